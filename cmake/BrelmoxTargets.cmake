@@ -1,0 +1,46 @@
+# Shared target conventions: warnings as errors in our own code, precompiled
+# Qt headers, one static library a source folder, one test executable a folder.
+
+set(CMAKE_AUTOMOC ON)
+
+function(brelmox_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# brelmox_library(<folder> SOURCES ... [PUBLIC_LIBS ...])
+# Creates the static library brelmox_<folder> with src/ as include root, so
+# code includes "platform/errors.h", "foundation/xml/xml_item.h" and so on.
+function(brelmox_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS" ${ARGN})
+  set(target brelmox_${name})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS})
+  target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  target_precompile_headers(${target} PRIVATE
+    <QString> <QStringList> <QVariant> <QByteArray> <QList> <QHash> <QObject>
+    <memory> <vector> <functional>)
+  brelmox_warnings(${target})
+endfunction()
+
+# brelmox_test(<folder> [SOURCES ...] [LIBS ...])
+# One GoogleTest executable a folder, discovered by ctest with the folder as
+# prefix, so `ctest -R '^foundation\.'` runs one subsystem's tests. Subfolders
+# add their sources with target_sources(test_<folder> PRIVATE ...).
+function(brelmox_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  set(target test_${name})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} brelmox_test_main)
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QByteArray> <QList>)
+  brelmox_warnings(${target})
+  gtest_discover_tests(${target} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# brelmox_bench(<name> SOURCES ... LIBS ...)
+function(brelmox_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  brelmox_warnings(${name})
+endfunction()

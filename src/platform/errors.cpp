@@ -1,0 +1,60 @@
+#include "platform/errors.h"
+
+#include <QReadWriteLock>
+
+namespace {
+
+QReadWriteLock translatorLock;
+Exception::Translator &translatorSlot()
+{
+    static Exception::Translator translator;
+    return translator;
+}
+
+} // namespace
+
+QString FillPlaceholders(const QString &text, const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return text;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('%') && i + 1 < text.size()) {
+            const int n = text.at(i + 1).digitValue();
+            if (n >= 1 && n <= arguments.size()) {
+                result += arguments.at(n - 1);
+                ++i;
+                continue;
+            }
+        }
+        result += c;
+    }
+    return result;
+}
+
+Exception::Exception(QString message, QStringList arguments)
+    : FMessage(std::move(message))
+    , FArguments(std::move(arguments))
+    , FWhat(FillPlaceholders(FMessage, FArguments).toUtf8())
+{
+}
+
+QString Exception::Message() const
+{
+    QReadLocker locker(&translatorLock);
+    const Translator &translate = translatorSlot();
+    return FillPlaceholders(translate ? translate(FMessage) : FMessage, FArguments);
+}
+
+const char *Exception::what() const noexcept
+{
+    return FWhat.constData();
+}
+
+void Exception::SetTranslator(Translator translator)
+{
+    QWriteLocker locker(&translatorLock);
+    translatorSlot() = std::move(translator);
+}

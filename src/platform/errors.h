@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+// Base of every failure the system raises. The message is the user's text; a
+// text in braces is translated when it is shown, through the hook that the
+// translation layer installs at start-up. Placeholders %1..%9 stay inside the
+// braces and are filled with the arguments after translation.
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message, QStringList arguments = {});
+
+    // The message as the user sees it (translated when a translator is installed).
+    QString Message() const;
+    // The message as it was raised, before translation.
+    const QString &RawMessage() const { return FMessage; }
+    const QStringList &Arguments() const { return FArguments; }
+
+    const char *what() const noexcept override;
+
+    using Translator = std::function<QString(const QString &)>;
+    static void SetTranslator(Translator translator);
+
+private:
+    QString FMessage;
+    QStringList FArguments;
+    QByteArray FWhat;
+};
+
+// Replaces %1..%9 in one pass, so an argument that itself holds "%2" stays as it is.
+QString FillPlaceholders(const QString &text, const QStringList &arguments);
+
+#define BRELMOX_DECLARE_EXCEPTION(Name, Base)                                                      \
+    class Name : public Base {                                                                     \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+    };
+
+// The platform's own kinds.
+BRELMOX_DECLARE_EXCEPTION(EConvertError, Exception)
+BRELMOX_DECLARE_EXCEPTION(ERangeError, Exception)
+BRELMOX_DECLARE_EXCEPTION(EListError, Exception)
+BRELMOX_DECLARE_EXCEPTION(EFileError, Exception)
+BRELMOX_DECLARE_EXCEPTION(EDecompressionError, Exception)
+BRELMOX_DECLARE_EXCEPTION(EDatabaseError, Exception)
+BRELMOX_DECLARE_EXCEPTION(EMathError, Exception)
