@@ -17,14 +17,21 @@ QString FillPlaceholders(const QString &text, const QStringList &arguments)
 {
     if (arguments.isEmpty())
         return text;
+    static const QString conversions = QStringLiteral("sdfgxuen");
     QString result;
     result.reserve(text.size());
+    qsizetype next = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('%') && i + 1 < text.size()) {
-            const int n = text.at(i + 1).digitValue();
-            if (n >= 1 && n <= arguments.size()) {
-                result += arguments.at(n - 1);
+            const QChar kind = text.at(i + 1);
+            if (kind == QLatin1Char('%')) {
+                result += c;
+                ++i;
+                continue;
+            }
+            if (conversions.contains(kind.toLower()) && next < arguments.size()) {
+                result += arguments.at(next++);
                 ++i;
                 continue;
             }

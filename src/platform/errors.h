@@ -8,8 +8,8 @@
 
 // Base of every failure the system raises. The message is the user's text; a
 // text in braces is translated when it is shown, through the hook that the
-// translation layer installs at start-up. Placeholders %1..%9 stay inside the
-// braces and are filled with the arguments after translation.
+// translation layer installs at start-up. Placeholders (%s, %d, ...) stay
+// inside the braces and are filled with the arguments, in order, after translation.
 class Exception : public std::exception {
 public:
     explicit Exception(QString message, QStringList arguments = {});
@@ -31,7 +31,9 @@ private:
     QByteArray FWhat;
 };
 
-// Replaces %1..%9 in one pass, so an argument that itself holds "%2" stays as it is.
+// Fills the placeholders %s %d %f %g %x %u %e %n in order with the arguments
+// (already formatted as texts) and turns "%%" into "%", in one pass, so an
+// argument that itself holds "%s" stays as it is.
 QString FillPlaceholders(const QString &text, const QStringList &arguments);
 
 #define BRELMOX_DECLARE_EXCEPTION(Name, Base)                                                      \

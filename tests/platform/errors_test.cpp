@@ -22,9 +22,9 @@ TEST(Errors, KindsDeriveFromTheOneBase)
 
 TEST(Errors, PlaceholdersAreFilledAfterTranslation)
 {
-    const EFileError error(QStringLiteral("{Нет файла %1}"), {QStringLiteral("a%2.txt")});
-    EXPECT_STREQ(error.what(), "{Нет файла a%2.txt}");
-    Exception::SetTranslator([](const QString &) { return QStringLiteral("File %1 missing"); });
-    EXPECT_EQ(error.Message(), QStringLiteral("File a%2.txt missing"));
+    const EFileError error(QStringLiteral("{Нет файла %s в позиции %d}"), {QStringLiteral("a%s.txt"), QStringLiteral("7")});
+    EXPECT_STREQ(error.what(), "{Нет файла a%s.txt в позиции 7}");
+    Exception::SetTranslator([](const QString &) { return QStringLiteral("100%% of file %s at %d"); });
+    EXPECT_EQ(error.Message(), QStringLiteral("100% of file a%s.txt at 7"));
     Exception::SetTranslator({});
 }

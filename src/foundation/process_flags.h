@@ -1,0 +1,15 @@
+#pragma once
+
+// Process-wide mode flags, false at start; set by start-up, the login and the
+// working session, read across the system.
+struct ProcessFlags {
+    bool AutomationMode = false; // started by automation or with "regserver"
+    bool ServiceMode = false;    // running as the order server worker
+    bool QuietXMLMerge = false;
+    bool ServerOfferLoad = false;
+    bool SessionByAutomation = false;
+    bool SessionStarted = false;
+    bool ConnectOnly = false;
+};
+
+ProcessFlags &Flags();

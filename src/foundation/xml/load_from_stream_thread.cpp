@@ -1,0 +1,30 @@
+#include "foundation/xml/load_from_stream_thread.h"
+
+#include "foundation/xml/xml_text_form.h"
+
+TLoadFromStreamThread::TLoadFromStreamThread(TXMLItem *root, QByteArray input)
+    : FRoot(root)
+    , FStream(std::move(input))
+    , FThread([this] {
+        LoadXMLBytes(*FRoot, FStream);
+        FStream = QByteArray();
+        FFinished = true;
+    })
+{
+}
+
+TLoadFromStreamThread::~TLoadFromStreamThread()
+{
+    WaitFor();
+}
+
+void TLoadFromStreamThread::WaitFor()
+{
+    if (FThread.joinable())
+        FThread.join();
+}
+
+bool TLoadFromStreamThread::Finished() const
+{
+    return FFinished;
+}

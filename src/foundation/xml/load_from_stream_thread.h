@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <atomic>
+#include <thread>
+
+class TXMLItem;
+
+// Parses a copy of a large input into an element on its own thread. The
+// document that owns the element waits for it before anyone reads the tree.
+class TLoadFromStreamThread {
+public:
+    TLoadFromStreamThread(TXMLItem *root, QByteArray input);
+    ~TLoadFromStreamThread();
+    TLoadFromStreamThread(const TLoadFromStreamThread &) = delete;
+    TLoadFromStreamThread &operator=(const TLoadFromStreamThread &) = delete;
+
+    void WaitFor();
+    bool Finished() const;
+
+private:
+    TXMLItem *FRoot;
+    QByteArray FStream;
+    std::atomic<bool> FFinished{false};
+    std::thread FThread;
+};

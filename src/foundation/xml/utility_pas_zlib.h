@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+class QIODevice;
+
+// zlib streams (RFC 1950) as every stored block of the system uses them.
+// The level is the compression level index 0..3; 3, zlib's level 9, is what
+// every caller passes.
+constexpr int HighestCompression = 3;
+
+// Compresses the source from its current position to its end into Dest.
+void CompressStream(QIODevice &Source, QIODevice &Dest, int Level = HighestCompression);
+// Inflates a zlib stream from the source's current position and appends the
+// output to Dest; raises EDecompressionError on data that is not a whole
+// zlib stream.
+void DecompressStream(QIODevice &Source, QIODevice &Dest);
+
+QByteArray CompressBytes(const QByteArray &data, int Level = HighestCompression);
+QByteArray DecompressBytes(const QByteArray &block);

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+enum class XMLEscapeMode { Text, Name };
+
+// Escapes & < > " ' line feed and carriage return, and "/" in names.
+QString XMLEscape(const QString &text, XMLEscapeMode mode = XMLEscapeMode::Text);
+// Decodes exactly the eight references XMLEscape writes, each once.
+QString XMLUnescape(QStringView text);

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TECXMLParser;
+
+// One element of the XML document tree: a name, a text, attribute lines
+// "name=value" and an ordered list of owned children. Callers address data by
+// name through NamedItem, which ignores case and creates a missing child, so a
+// missing element reads as empty text, 0 or false.
+//
+// Record-list operations (Sort, Group, Filter, ...) treat the children as
+// records and the grandchildren as their fields.
+class TXMLItem {
+public:
+    // An element made without a document serves as a scratch tree.
+    explicit TXMLItem(TECXMLParser *parser = nullptr);
+    ~TXMLItem();
+    TXMLItem(const TXMLItem &) = delete;
+    TXMLItem &operator=(const TXMLItem &) = delete;
+
+    const QString &Name() const { return FName; }
+    void SetName(const QString &name);
+    // The element's text (the original also calls it AsString; SetAsString
+    // below parses the XML form instead).
+    const QString &Text() const { return FText; }
+    void SetText(const QString &text) { FText = text; }
+    QStringList &Params() { return FParams; }
+    const QStringList &Params() const { return FParams; }
+
+    std::intptr_t Tag() const { return FTag; }
+    void SetTag(std::intptr_t tag) { FTag = tag; }
+    void *Data() const { return FData; }
+    void SetData(void *data) { FData = data; }
+    int NCount() const { return FNCount; }
+    void SetNCount(int count) { FNCount = count; }
+    TXMLItem *Parent() const { return FParent; }
+    TECXMLParser *Parser() const { return FParser; }
+
+    int SubItemCount() const { return int(FSubItems.size()); }
+    int Count() const { return SubItemCount(); }
+    // Child at a 0-based position; raises EListError outside the list.
+    TXMLItem *SubItems(int index) const;
+    // First child with that name (case-insensitive), appended when missing.
+    TXMLItem *NamedItem(const QString &name) { return GetNamedItem(name); }
+    TXMLItem *GetNamedItem(const QString &name);
+
+    // Typed views of the text. Numbers are read accepting "." and "," and
+    // written with the process-wide decimal separator.
+    int AsInteger() const;
+    void SetAsInteger(int value);
+    qint64 AsInt64() const;
+    void SetAsInt64(qint64 value);
+    double AsFloat() const;
+    void SetAsFloat(double value);
+    void SetAsFloat00(double value);
+    bool AsBoolean() const;
+    void SetAsBoolean(bool value);
+
+    // Structure.
+    TXMLItem *New(const QString &NewName = QString());
+    int IndexOfName(const QString &ItemName, int IndexFrom = 0) const;
+    int IndexOf(const TXMLItem *Item) const;
+    void Delete(int index);
+    void Delete(const QString &name);
+    void DeleteItemsByName(const QString &name);
+    void Move(TXMLItem *Item, int ToPosition);
+    void Clear();
+    void CopyFrom(const TXMLItem *Source);
+    void AddFrom(const TXMLItem *Source);
+    void Merge(const TXMLItem *Source);
+    void ReplaceAll(const QString &S1, const QString &S2);
+    void GarbageCollection();
+    void DeleteTempFiles();
+
+    // Record lists.
+    QString GetValues(const QString &Name, const QString &Separator);
+    void Explode(const QString &S, const QString &Delimiter, const QString &Name);
+    void Sort(const QString &FNS);
+    void SortI(const QString &FNS, bool R);
+    void Group(const QString &FNS, const QString &SI, const QString &SR, const QString &SS,
+               const QString &SD);
+    // Keeps the records for which Rule, with [FIELD] placeholders filled from
+    // the record's fields, evaluates true (xml_item_filter.cpp).
+    void Filter(const QString &Rule);
+    int IndexOfSortedRecord(const QString &RName, const QString &RValue, int &index);
+    TXMLItem *GetSortedRecord(const QString &RName, const QString &RValue);
+
+    // Text forms: the element and its descendants at indent 0, without byte
+    // order mark and declaration; SetAsString replaces the element's content
+    // by parsing Value.
+    QString GetAsString() const;
+    void SetAsString(const QString &Value);
+    // Byte order mark and the UTF-8 text form at indent 0, without declaration.
+    void SaveToStream(QIODevice &Stream) const;
+
+    // Upper-cased name, the key of every name comparison.
+    const QString &UpperName() const { return FUpperName; }
+    // Name comparison of the whole tree: both sides upper-cased, then compared.
+    static bool SameTextUpper(const QString &a, const QString &b);
+
+private:
+    friend class TECXMLParser;
+    friend class XMLTreeBuilder;
+
+    TXMLItem *AppendChild(std::unique_ptr<TXMLItem> child);
+    int IndexOfUpperName(const QString &upperName, int IndexFrom) const;
+    void InvalidateNameIndex() const;
+    void ClearSubItems();
+    void ReorderSubItems(const std::vector<int> &order);
+    void MergeFrom(const TXMLItem *Source, bool replaceText);
+
+    std::intptr_t FTag = 0;
+    QString FText;
+    QString FName;
+    QString FUpperName;
+    int FNCount = 0;
+    QStringList FParams;
+    std::vector<std::unique_ptr<TXMLItem>> FSubItems;
+    TXMLItem *FParent = nullptr;
+    TECXMLParser *FParser = nullptr;
+    void *FData = nullptr;
+    // Position of the first child of each upper-cased name, built on demand
+    // for long child lists so lookups stay O(1); dropped on any change.
+    mutable std::unique_ptr<QHash<QString, int>> FNameIndex;
+};

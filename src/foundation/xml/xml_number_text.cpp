@@ -1,0 +1,112 @@
+#include "foundation/xml/xml_number_text.h"
+
+#include "foundation/format_settings.h"
+#include "platform/errors.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int SignificantDigits = 15;
+
+[[noreturn]] void RaiseNotANumber(const QString &text)
+{
+    throw EConvertError(QStringLiteral("{'%s' не является допустимым числом}"), {text});
+}
+
+// Accepts [sign] digits [separator digits] [E [sign] digits] with at least one
+// digit in the mantissa; the separator may be "." or ",".
+bool IsNumberSyntax(QStringView s)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    auto isDigit = [&](qsizetype k) { return k < n && s[k] >= u'0' && s[k] <= u'9'; };
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype mantissaDigits = 0;
+    while (isDigit(i)) {
+        ++i;
+        ++mantissaDigits;
+    }
+    if (i < n && (s[i] == u'.' || s[i] == u',')) {
+        ++i;
+        while (isDigit(i)) {
+            ++i;
+            ++mantissaDigits;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        if (!isDigit(i))
+            return false;
+        while (isDigit(i))
+            ++i;
+    }
+    return i == n;
+}
+
+} // namespace
+
+double XMLTextToFloat(const QString &text)
+{
+    if (text.isEmpty() || text == QLatin1String("NAN") || text == QLatin1String("INF"))
+        return 0.0;
+    const QString trimmed = text.trimmed();
+    if (!IsNumberSyntax(trimmed))
+        RaiseNotANumber(text);
+    QString normalized = trimmed;
+    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double value = normalized.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        RaiseNotANumber(text);
+    return value;
+}
+
+QString XMLFloatToText(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (value == 0.0)
+        return QStringLiteral("0");
+
+    // "d.dddddddddddddde+XX": the 15 significant digits and the exponent.
+    const QString scientific = QString::number(std::fabs(value), 'e', SignificantDigits - 1);
+    const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
+    QString digits = scientific.left(ePos);
+    digits.remove(1, 1);
+    const int exponent = scientific.mid(ePos + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+
+    const QChar separator = DecimalSeparator();
+    QString result;
+    if (value < 0)
+        result += QLatin1Char('-');
+    if (exponent >= SignificantDigits || exponent < -4) {
+        result += digits.at(0);
+        if (digits.size() > 1)
+            result += separator + digits.mid(1);
+        result += QLatin1Char('E') + QString::number(exponent);
+    } else if (exponent >= 0) {
+        if (digits.size() <= exponent + 1) {
+            result += digits + QString(exponent + 1 - digits.size(), QLatin1Char('0'));
+        } else {
+            result += digits.left(exponent + 1) + separator + digits.mid(exponent + 1);
+        }
+    } else {
+        result += QLatin1Char('0') + separator + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
+    return result;
+}
+
+double RoundToCents(double value)
+{
+    return QString::number(value, 'f', 2).toDouble();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// The one way lower layers show a message or ask a question. The user
+// interface installs a handler that shows a dialog; tests install one that
+// answers; without a handler the message goes to the log and the default
+// button is taken.
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+
+// Buttons as flags, combinable with |.
+enum TMsgDlgBtn : unsigned {
+    mbYes = 1u << 0,
+    mbNo = 1u << 1,
+    mbOK = 1u << 2,
+    mbCancel = 1u << 3,
+    mbAbort = 1u << 4,
+    mbRetry = 1u << 5,
+    mbIgnore = 1u << 6,
+    mbAll = 1u << 7,
+};
+using TMsgDlgButtons = unsigned;
+
+// Modal results with the original numbers, which callers compare against.
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7,
+    mrAll = 8,
+};
+
+using MessageDialogHandler =
+    std::function<int(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)>;
+
+// Shows the text (translated by the handler's side) and returns the modal result.
+int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
+// Installs the handler; returns the previous one so tests can restore it.
+MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler);

@@ -1,0 +1,291 @@
+#include "foundation/format_settings.h"
+#include "foundation/process_flags.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+
+#include <QTemporaryDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+QString Names(const TXMLItem &item)
+{
+    QStringList names;
+    for (int i = 0; i < item.Count(); ++i)
+        names << item.SubItems(i)->Name();
+    return names.join(QLatin1Char(','));
+}
+
+// Fixes the process-wide decimal separator for one test and restores it.
+class DecimalSeparatorScope {
+public:
+    explicit DecimalSeparatorScope(QChar separator)
+        : FSaved(DecimalSeparator())
+    {
+        SetDecimalSeparator(separator);
+    }
+    ~DecimalSeparatorScope() { SetDecimalSeparator(FSaved); }
+
+private:
+    QChar FSaved;
+};
+
+} // namespace
+
+TEST(XMLItem, NamedItemIgnoresCaseAndCreatesMissingChildren)
+{
+    TECXMLParser doc;
+    TXMLItem *root = doc.Root();
+    EXPECT_EQ(root->Name(), QStringLiteral("Root"));
+    TXMLItem *price = root->New(QStringLiteral("PRICE"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("price")), price);
+
+    TXMLItem *missing = root->NamedItem(QStringLiteral("Цена"));
+    EXPECT_EQ(root->Count(), 2);
+    EXPECT_EQ(missing->AsFloat(), 0.0);
+    EXPECT_EQ(root->NamedItem(QStringLiteral("ЦЕНА")), missing);
+    EXPECT_EQ(missing->Parser(), &doc);
+    EXPECT_EQ(missing->Parent(), root);
+}
+
+TEST(XMLItem, LookupAmongManyChildrenFindsTheFirstOfEachName)
+{
+    TXMLItem root;
+    for (int i = 0; i < 10000; ++i)
+        root.New(QStringLiteral("n%1").arg(i % 5000))->SetAsInteger(i);
+    EXPECT_EQ(root.NamedItem(QStringLiteral("N4999"))->AsInteger(), 4999);
+    EXPECT_EQ(root.IndexOfName(QStringLiteral("n17"), 18), 5017);
+
+    // The index follows renames, deletions and moves.
+    root.SubItems(0)->SetName(QStringLiteral("renamed"));
+    EXPECT_EQ(root.NamedItem(QStringLiteral("n0"))->AsInteger(), 5000);
+    root.Delete(QStringLiteral("n1"));
+    EXPECT_EQ(root.NamedItem(QStringLiteral("N1"))->AsInteger(), 5001);
+    root.Move(root.SubItems(9000), 0);
+    EXPECT_EQ(root.IndexOfName(QStringLiteral("renamed")), 1);
+    EXPECT_EQ(root.Count(), 9999);
+}
+
+TEST(XMLItem, NewWithoutNameTakesTheNextFreeNodeName)
+{
+    TXMLItem root;
+    root.New(QStringLiteral("Node1"));
+    root.New(QStringLiteral("Node2"));
+    EXPECT_EQ(root.New()->Name(), QStringLiteral("Node3"));
+    EXPECT_EQ(root.NCount(), 3);
+    root.Clear();
+    EXPECT_EQ(root.New()->Name(), QStringLiteral("Node4"));
+    EXPECT_EQ(root.New(QStringLiteral("Node4"))->Name(), QStringLiteral("Node4"));
+    EXPECT_EQ(root.Count(), 2);
+}
+
+TEST(XMLItem, ReadsNumbersWithEitherSeparator)
+{
+    struct Case {
+        const char *text;
+        double asFloat;
+        int asInteger;
+        bool asBoolean;
+    };
+    const Case cases[] = {
+        {"", 0, 0, false},        {"1,5", 1.5, 2, true},   {"1.5", 1.5, 2, true},
+        {"2.5", 2.5, 2, true},    {"3,5", 3.5, 4, true},   {"0.5", 0.5, 0, false},
+        {"NAN", 0, 0, false},     {"INF", 0, 0, false},    {"-7", -7, -7, true},
+        {" 12 ", 12, 12, true},   {"1E3", 1000, 1000, true}, {"-2.5", -2.5, -2, true},
+    };
+    for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+        DecimalSeparatorScope scope(separator);
+        for (const Case &c : cases) {
+            TXMLItem item;
+            item.SetText(QString::fromUtf8(c.text));
+            EXPECT_DOUBLE_EQ(item.AsFloat(), c.asFloat) << c.text;
+            EXPECT_EQ(item.AsInteger(), c.asInteger) << c.text;
+            EXPECT_EQ(item.AsBoolean(), c.asBoolean) << c.text;
+        }
+    }
+}
+
+TEST(XMLItem, BadNumbersRaise)
+{
+    TXMLItem item;
+    for (const char *text : {"abc", "1.2.3", "1 000", "nan", "1,5e", "--1", "1e400"}) {
+        item.SetText(QString::fromUtf8(text));
+        EXPECT_THROW(item.AsFloat(), EConvertError) << text;
+        EXPECT_THROW(item.AsInteger(), EConvertError) << text;
+        EXPECT_THROW(item.AsBoolean(), EConvertError) << text;
+    }
+    item.SetText(QStringLiteral("3000000000"));
+    EXPECT_THROW(item.AsInteger(), ERangeError);
+    EXPECT_EQ(item.AsInt64(), 3000000000LL);
+    EXPECT_THROW(item.SubItems(0), EListError);
+    EXPECT_THROW(item.Delete(-1), EListError);
+}
+
+TEST(XMLItem, WritesNumbersInTheGeneralFormat)
+{
+    struct Case {
+        double value;
+        const char *dot;
+    };
+    const Case cases[] = {
+        {1.5, "1.5"},          {0.1, "0.1"},          {0.00001, "1E-5"},      {0.0001, "0.0001"},
+        {-0.25, "-0.25"},      {100, "100"},          {1e15, "1E15"},         {1e14, "100000000000000"},
+        {1.0 / 3, "0.333333333333333"}, {123456.789, "123456.789"}, {2.5e-7, "2.5E-7"}, {0, "0"},
+    };
+    for (const Case &c : cases) {
+        TXMLItem item;
+        {
+            DecimalSeparatorScope scope(QLatin1Char('.'));
+            item.SetAsFloat(c.value);
+            EXPECT_EQ(item.Text(), QString::fromUtf8(c.dot)) << c.value;
+        }
+        DecimalSeparatorScope scope(QLatin1Char(','));
+        item.SetAsFloat(c.value);
+        EXPECT_EQ(item.Text(), QString::fromUtf8(c.dot).replace(QLatin1Char('.'), QLatin1Char(',')));
+        EXPECT_DOUBLE_EQ(item.AsFloat(), QString::fromUtf8(c.dot).toDouble());
+    }
+
+    TXMLItem item;
+    item.SetAsFloat00(1.999);
+    EXPECT_EQ(item.Text(), QStringLiteral("2"));
+    item.SetAsFloat00(0.5);
+    EXPECT_EQ(item.Text(), QStringLiteral("0.5"));
+    item.SetAsInt64(-9000000000LL);
+    EXPECT_EQ(item.Text(), QStringLiteral("-9000000000"));
+    item.SetAsBoolean(true);
+    EXPECT_EQ(item.Text(), QStringLiteral("1"));
+}
+
+TEST(XMLItem, StructureOperations)
+{
+    TXMLItem root;
+    root.New(QStringLiteral("A"));
+    root.New(QStringLiteral("B"));
+    TXMLItem *c = root.New(QStringLiteral("C"));
+    root.New(QStringLiteral("a"));
+
+    root.Move(c, 0);
+    EXPECT_EQ(Names(root), QStringLiteral("C,A,B,a"));
+    root.Move(c, 3);
+    EXPECT_EQ(Names(root), QStringLiteral("A,B,a,C"));
+    EXPECT_EQ(root.IndexOf(c), 3);
+    EXPECT_EQ(root.IndexOfName(QStringLiteral("A"), 1), 2);
+    EXPECT_EQ(root.IndexOfName(QStringLiteral("Z")), -1);
+
+    // Deleting a missing name creates and deletes it again: no visible change.
+    root.Delete(QStringLiteral("Z"));
+    EXPECT_EQ(Names(root), QStringLiteral("A,B,a,C"));
+
+    c->New(QStringLiteral("A"))->New(QStringLiteral("A"));
+    root.DeleteItemsByName(QStringLiteral("a"));
+    EXPECT_EQ(Names(root), QStringLiteral("B,a,C"));
+    EXPECT_EQ(Names(*root.SubItems(2)), QString());
+}
+
+TEST(XMLItem, CopyAddMergeAndReplace)
+{
+    TXMLItem source;
+    source.SetName(QStringLiteral("S"));
+    source.SetText(QStringLiteral("s"));
+    source.Params() << QStringLiteral("x=1");
+    source.New(QStringLiteral("A"))->SetText(QStringLiteral("1"));
+    source.New(QStringLiteral("B"))->New(QStringLiteral("C"))->SetText(QStringLiteral("2"));
+
+    TXMLItem copy;
+    copy.New(QStringLiteral("old"));
+    copy.CopyFrom(&source);
+    EXPECT_EQ(copy.GetAsString(), QStringLiteral("<S>s\r\n  <A>1</A>\r\n  <B>\r\n    <C>2</C>\r\n  </B>\r\n</S>"));
+    EXPECT_TRUE(copy.Params().isEmpty());
+
+    TXMLItem target;
+    target.SetName(QStringLiteral("T"));
+    target.SetText(QStringLiteral("t"));
+    target.New(QStringLiteral("a"))->SetText(QStringLiteral("kept"));
+    target.New(QStringLiteral("D"));
+    target.Merge(&source);
+    EXPECT_EQ(target.Text(), QStringLiteral("t"));
+    EXPECT_EQ(target.NamedItem(QStringLiteral("A"))->Text(), QStringLiteral("kept"));
+    EXPECT_EQ(target.NamedItem(QStringLiteral("B"))->NamedItem(QStringLiteral("C"))->Text(), QStringLiteral("2"));
+    EXPECT_EQ(Names(target), QStringLiteral("a,D,B"));
+
+    target.AddFrom(&source);
+    EXPECT_EQ(target.Name(), QStringLiteral("T"));
+    EXPECT_EQ(target.Text(), QStringLiteral("s"));
+    EXPECT_EQ(target.NamedItem(QStringLiteral("A"))->Text(), QStringLiteral("1"));
+
+    target.ReplaceAll(QStringLiteral("1"), QStringLiteral("один"));
+    EXPECT_EQ(target.NamedItem(QStringLiteral("A"))->Text(), QStringLiteral("один"));
+}
+
+TEST(XMLItem, AddFromGluesChildrenOfOneNameAndWarnsUnlessQuiet)
+{
+    TXMLItem source;
+    source.SetName(QStringLiteral("S"));
+    source.New(QStringLiteral("P"))->New(QStringLiteral("X"))->SetText(QStringLiteral("1"));
+    source.New(QStringLiteral("p"))->New(QStringLiteral("Y"))->SetText(QStringLiteral("2"));
+
+    QStringList shown;
+    const MessageDialogHandler previous = SetMessageDialogHandler(
+        [&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            shown << text;
+            return int(mrOk);
+        });
+    TXMLItem target;
+    target.AddFrom(&source);
+    EXPECT_EQ(target.Count(), 1);
+    EXPECT_EQ(target.SubItems(0)->GetAsString(), QStringLiteral("<P>\r\n  <X>1</X>\r\n  <Y>2</Y>\r\n</P>"));
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], QStringLiteral("{Внимание! Склейка XML узлов при копировании: }S.p"));
+
+    Flags().QuietXMLMerge = true;
+    TXMLItem quiet;
+    quiet.AddFrom(&source);
+    Flags().QuietXMLMerge = false;
+    EXPECT_EQ(shown.size(), 1);
+    SetMessageDialogHandler(previous);
+}
+
+TEST(XMLItem, GarbageCollectionKeepsBranchesAndNonZeroTexts)
+{
+    TXMLItem root;
+    root.New(QStringLiteral("A"))->SetText(QStringLiteral("0"));
+    root.New(QStringLiteral("B"));
+    root.New(QStringLiteral("C"))->SetText(QStringLiteral("7"));
+    root.New(QStringLiteral("D"))->New(QStringLiteral("E"))->SetText(QStringLiteral("0"));
+    root.GarbageCollection();
+    EXPECT_EQ(Names(root), QStringLiteral("C,D"));
+    EXPECT_EQ(root.SubItems(1)->Count(), 0);
+}
+
+TEST(XMLItem, DeleteTempFilesRemovesNamedFilesAtAnyDepth)
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("a.tmp"));
+    const QString second = dir.filePath(QStringLiteral("b.tmp"));
+    for (const QString &path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TXMLItem root;
+    root.New(QStringLiteral("FileName"))->SetText(first);
+    root.New(QStringLiteral("X"))->New(QStringLiteral("FILENAME"))->SetText(second);
+    root.New(QStringLiteral("filename"))->SetText(dir.filePath(QStringLiteral("missing")));
+    root.DeleteTempFiles();
+    EXPECT_FALSE(QFile::exists(first));
+    EXPECT_FALSE(QFile::exists(second));
+}
+
+TEST(ECXMLParser, ClearRenamesTheRootNode)
+{
+    TECXMLParser doc;
+    doc.Root()->New(QStringLiteral("A"));
+    doc.Clear();
+    EXPECT_EQ(doc.Root()->Name(), QStringLiteral("Node"));
+    EXPECT_EQ(doc.Root()->Count(), 0);
+}

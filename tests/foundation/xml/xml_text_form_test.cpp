@@ -1,0 +1,205 @@
+#include "common/test_support.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/ecxml_tokenizer.h"
+#include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QBuffer>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Save(TECXMLParser &doc)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    doc.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void Load(TECXMLParser &doc, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    doc.LoadFromStream(buffer);
+}
+
+QString Parsed(const QString &text)
+{
+    TXMLItem item;
+    item.SetAsString(text);
+    return item.GetAsString();
+}
+
+} // namespace
+
+TEST(XMLTextForm, WritesTheDocumentByteForByte)
+{
+    TECXMLParser doc;
+    doc.Root()->New(QStringLiteral("A"))->SetText(QStringLiteral("1"));
+    doc.Root()->New(QStringLiteral("B"))->SetText(QStringLiteral("   "));
+    EXPECT_EQ(Save(doc), ReadFixture(QStringLiteral("xml/simple.xml")));
+
+    TECXMLParser model;
+    TXMLItem *root = model.Root();
+    root->SetName(QStringLiteral("Модель"));
+    root->SetText(QStringLiteral("Текст &lt; \"в кавычках\" 'a' <b> 1/2"));
+    root->New(QStringLiteral("1"))->SetText(QStringLiteral("-3"));
+    root->New(QStringLiteral("-3"));
+    root->New(QStringLiteral("a/b"))->SetText(QStringLiteral("x\r\ny"));
+    root->New(QStringLiteral("Фраза с пробелами"))->SetText(QStringLiteral("да"));
+    TXMLItem *item = root->New(QStringLiteral("item"));
+    item->Params() << QStringLiteral("a=1") << QStringLiteral("b=<2>") << QStringLiteral("empty=")
+                   << QStringLiteral("noequals");
+    item->New(QStringLiteral("Уровень2"))->New(QStringLiteral("Уровень3"))->SetText(QStringLiteral("глубоко"));
+    EXPECT_EQ(Save(model), ReadFixture(QStringLiteral("xml/full.xml")));
+}
+
+TEST(XMLTextForm, ReadsEscapesNamesAttributesAndCyrillic)
+{
+    TECXMLParser doc;
+    Load(doc, ReadFixture(QStringLiteral("xml/full.xml")));
+    TXMLItem *root = doc.Root();
+    EXPECT_EQ(root->Name(), QStringLiteral("Модель"));
+    EXPECT_EQ(root->Text(), QStringLiteral("Текст &lt; \"в кавычках\" 'a' <b> 1/2"));
+    EXPECT_EQ(root->SubItems(0)->Name(), QStringLiteral("1"));
+    EXPECT_EQ(root->SubItems(0)->AsInteger(), -3);
+    EXPECT_EQ(root->SubItems(1)->Name(), QStringLiteral("-3"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("A/B"))->Text(), QStringLiteral("x\r\ny"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("ФРАЗА С ПРОБЕЛАМИ"))->Text(), QStringLiteral("да"));
+    // A tag's whole inner text is its name; the attributes are parsed beside it.
+    TXMLItem *item = root->SubItems(4);
+    EXPECT_EQ(item->Name(), QStringLiteral("item a=\"1\" b=\"<2>\""));
+    EXPECT_EQ(item->Params(), QStringList({QStringLiteral("a=1"), QStringLiteral("b=<2>")}));
+    EXPECT_EQ(item->SubItems(0)->SubItems(0)->Text(), QStringLiteral("глубоко"));
+    EXPECT_EQ(root->Count(), 5);
+}
+
+TEST(XMLTextForm, RoundTripKeepsEveryTextAndName)
+{
+    TECXMLParser doc;
+    TXMLItem *node = doc.Root();
+    for (int depth = 0; depth < 300; ++depth) {
+        node->New(QStringLiteral("брат %1").arg(depth))->SetText(QStringLiteral("&amp;'\"<>/ ё\n%1").arg(depth));
+        node = node->New(QStringLiteral("Уровень/%1").arg(depth));
+    }
+    node->SetText(QStringLiteral("дно"));
+    const QByteArray text = Save(doc);
+
+    TECXMLParser copy;
+    Load(copy, text);
+    EXPECT_EQ(Save(copy), text);
+    EXPECT_EQ(copy.Root()->SubItems(1)->SubItems(0)->Text(), QStringLiteral("&amp;'\"<>/ ё\n1"));
+}
+
+TEST(XMLTextForm, ReaderEdgeCases)
+{
+    struct Case {
+        const char *input;
+        const char *expected;
+    };
+    const Case cases[] = {
+        // Leading and trailing blanks of a text are lost; inner ones stay.
+        {"<A>  a b  </A>", "<A>a b</A>"},
+        {"<A>   </A>", "<A/>"},
+        {"<A>a&amp;lt;b</A>", "<A>a&amp;lt;b</A>"},
+        {"<A><br/><BR /><B/></A>", "<A>\r\n  <B/>\r\n</A>"},
+        // A comment ends at its first ">", the rest is text.
+        {"<A><!-- x > y --></A>", "<A>y --&gt;</A>"},
+        {"<?xml version=\"1.0\"?><A>1</A>", "<A>1</A>"},
+        // Texts on several lines are joined with CR LF.
+        {"<A>one<B/>two</A>", "<A>one&#13;&#10;two\r\n  <B/>\r\n</A>"},
+        // Blanks before ">" do not end up in the attribute value.
+        {"<A b=\"1\" >x</A>", "<A b=&quot;1&quot;  b=\"1\">x</A b=&quot;1&quot; >"},
+        {"<A b=\"\"/>", "<A b=&quot;&quot;/>"},
+        // Truncated and malformed input: whatever was read stays, nothing raises.
+        {"<A><B>1", "<A>\r\n  <B>1</B>\r\n</A>"},
+        {"<A><B", "<A>\r\n  <B/>\r\n</A>"},
+        {"</X></Y><A/>", "</>"},
+        {"<A/><B/>", "<A/>"},
+        {"<A>1</A></B>2", "<A>1</A>"},
+        {"just text", "<>just text</>"},
+        {"", "</>"},
+        {"<", "</>"},
+        {"<>", "</>"},
+        {"<A>\t</A>", "<A/>"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Parsed(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+
+    TXMLItem attributes;
+    attributes.SetAsString(QStringLiteral("<A b=\"1\" c=\"x y\"  d=&quot; e>t</A>"));
+    EXPECT_EQ(attributes.Params(),
+              QStringList({QStringLiteral("b=1"), QStringLiteral("c=x y"), QStringLiteral("d=\""), QStringLiteral("e")}));
+    attributes.SetAsString(QStringLiteral("<A b=\"\"/>"));
+    EXPECT_EQ(attributes.Params(), QStringList({QStringLiteral("b=")}));
+}
+
+TEST(XMLTextForm, LoadingIntoAChildSendsTrailingTokensToItsParent)
+{
+    TXMLItem root;
+    TXMLItem *child = root.New(QStringLiteral("C"));
+    child->SetAsString(QStringLiteral("<X>1</X><Y/>"));
+    EXPECT_EQ(root.GetAsString(), QStringLiteral("<Item>\r\n  <X>1</X>\r\n  <Y/>\r\n</Item>"));
+}
+
+TEST(XMLTextForm, InputWithoutByteOrderMarkIsWindows1251)
+{
+    QStringEncoder encoder("windows-1251");
+    ASSERT_TRUE(encoder.isValid());
+    const QByteArray ansi = encoder.encode(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><Окно>Привет</Окно>"));
+    TECXMLParser doc;
+    Load(doc, ansi);
+    EXPECT_EQ(doc.Root()->Name(), QStringLiteral("Окно"));
+    EXPECT_EQ(doc.Root()->Text(), QStringLiteral("Привет"));
+}
+
+TEST(XMLTextForm, TokenizerCountsLinesAndClassifiesTokens)
+{
+    TXMLTokenizer tokens(QStringLiteral("<?x?>\n<!-- c -->\r\n<A>\n text \n</A><B/>"));
+    QList<int> kinds;
+    while (tokens.CurrentToken() != TXMLTokenizer::EndOfInput) {
+        kinds << tokens.CurrentToken();
+        tokens.Next();
+    }
+    EXPECT_EQ(kinds, QList<int>({8, 6, 10, 9, 11, 12}));
+    EXPECT_EQ(tokens.SourceLine(), 4);
+}
+
+TEST(XMLTextForm, EscapeAndUnescapeAreInverse)
+{
+    const QString text = QStringLiteral("a&b<c>d\"e'f\ng\rh/i&lt;");
+    EXPECT_EQ(XMLEscape(text), QStringLiteral("a&amp;b&lt;c&gt;d&quot;e&apos;f&#10;g&#13;h/i&amp;lt;"));
+    EXPECT_EQ(XMLEscape(QStringLiteral("a/b"), XMLEscapeMode::Name), QStringLiteral("a&#47;b"));
+    EXPECT_EQ(XMLUnescape(XMLEscape(text, XMLEscapeMode::Name)), text);
+    EXPECT_EQ(XMLUnescape(u"&amp;amp; &#65; &unknown; &"), QStringLiteral("&amp; &#65; &unknown; &"));
+}
+
+TEST(XMLTextForm, FilesSaveAndLoadAndMissingFilesRaise)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("model.xml"));
+    TECXMLParser doc;
+    doc.Root()->NamedItem(QStringLiteral("Размер"))->SetAsInteger(1400);
+    doc.SaveToFile(path);
+    TECXMLParser copy;
+    copy.LoadFromFile(path);
+    EXPECT_EQ(copy.Root()->NamedItem(QStringLiteral("размер"))->AsInteger(), 1400);
+    EXPECT_THROW(copy.LoadFromFile(dir.filePath(QStringLiteral("missing.xml"))), EFileError);
+    EXPECT_THROW(doc.SaveToFile(dir.filePath(QStringLiteral("no/such/folder.xml"))), EFileError);
+}
+
+TEST(XMLTextForm, ElementStreamHasByteOrderMarkAndNoDeclaration)
+{
+    TXMLItem item;
+    item.SetName(QStringLiteral("Я"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    item.SaveToStream(buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("\xEF\xBB\xBF<\xD0\xAF/>"));
+}
