@@ -1,0 +1,136 @@
+#include "foundation/lang/translation.h"
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QMutex>
+#include <QStringDecoder>
+
+namespace {
+
+// A translation may itself hold keys, which are translated in turn; a
+// dictionary whose entries refer to each other must not hang the program,
+// so translated text is rescanned only this many times per call.
+constexpr int MaxRescans = 1024;
+
+struct Dictionaries {
+    Dictionaries()
+    {
+        LoadInto(main, QStringLiteral("LNG"));
+    }
+
+    // Reads a resource dictionary into the document; a missing resource or one
+    // that is not UTF-8 text leaves the document as it was (texts then show
+    // their keys). The tree reader itself never fails.
+    static void LoadInto(TECXMLParser &document, const QString &name)
+    {
+        QFile file(QStringLiteral(":/lang/") + name.toUpper() + QStringLiteral(".xml"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(file.readAll());
+        if (utf8.hasError())
+            return;
+        document.Root()->SetAsString(text);
+    }
+
+    QMutex mutex;
+    QString language = QStringLiteral("ru");
+    TECXMLParser main;
+    TECXMLParser second;
+};
+
+Dictionaries &State()
+{
+    static Dictionaries state;
+    return state;
+}
+
+bool HasBrace(const QString &text)
+{
+    return text.contains(QLatin1Char('{')) || text.contains(QLatin1Char('}'));
+}
+
+} // namespace
+
+QString CurrentLanguage()
+{
+    Dictionaries &state = State();
+    QMutexLocker locker(&state.mutex);
+    return state.language;
+}
+
+void SetCurrentLanguage(const QString &language)
+{
+    Dictionaries &state = State();
+    QMutexLocker locker(&state.mutex);
+    state.language = language;
+}
+
+TECXMLParser &LangDictionary()
+{
+    return State().main;
+}
+
+TECXMLParser &LangDictionary2()
+{
+    return State().second;
+}
+
+void LoadLanguageResource(const QString &name)
+{
+    Dictionaries &state = State();
+    QMutexLocker locker(&state.mutex);
+    Dictionaries::LoadInto(state.main, name);
+}
+
+QString TranslateKey(const QString &key)
+{
+    Dictionaries &state = State();
+    QMutexLocker locker(&state.mutex);
+    if (state.language == QLatin1String("ru"))
+        return key;
+    QString text = state.main.Root()->NamedItem(key)->NamedItem(state.language)->Text();
+    if (text.isEmpty())
+        text = state.second.Root()->NamedItem(key)->NamedItem(state.language)->Text();
+    return text.isEmpty() ? key : text;
+}
+
+QString TranslateText(const QString &text)
+{
+    if (!text.contains(QLatin1Char('{')))
+        return text;
+    QString result = text;
+    qsizetype open = -1;
+    int rescans = 0;
+    qsizetype i = 0;
+    while (i < result.size()) {
+        const QChar c = result.at(i);
+        if (c == QLatin1Char('{')) {
+            open = i++;
+            continue;
+        }
+        if (c == QLatin1Char('}') && open >= 0) {
+            const QString translation = TranslateKey(result.mid(open + 1, i - open - 1));
+            result.replace(open, i - open + 1, translation);
+            // Scanning goes on inside the translation, so keys in it are translated too.
+            if (HasBrace(translation) && rescans < MaxRescans) {
+                ++rescans;
+                i = open;
+            } else {
+                i = open + translation.size();
+            }
+            open = -1;
+            continue;
+        }
+        ++i;
+    }
+    return result;
+}
+
+void InstallExceptionTranslator()
+{
+    Exception::SetTranslator(&TranslateText);
+}

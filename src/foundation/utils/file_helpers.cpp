@@ -1,0 +1,35 @@
+#include "foundation/utils/file_helpers.h"
+
+#include "platform/errors.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+void FindFiles(QStringList &List, const QString &Folder, const QString &Mask, bool Recurse)
+{
+    if (Folder.isEmpty())
+        return;
+    const QDir dir(Folder);
+    // "*.*" is the old way to say "every file", also those without a dot.
+    const QString filter = Mask == QLatin1String("*.*") ? QStringLiteral("*") : Mask;
+    const QFileInfoList files =
+        dir.entryInfoList({filter}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo &file : files)
+        List.append(file.absoluteFilePath());
+    if (!Recurse)
+        return;
+    const QFileInfoList folders =
+        dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &folder : folders)
+        if (!folder.fileName().startsWith(QLatin1Char('.')))
+            FindFiles(List, folder.absoluteFilePath(), Mask, true);
+}
+
+QString NewTempFileDeletedOnReboot()
+{
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tmpXXXXXX"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw EFileError(QStringLiteral("{Не удалось создать временный файл}"));
+    return file.fileName();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Small text and number routines used across the system.
+
+// Equal after locale-aware upper-casing of both sides.
+bool SameTextUpper(const QString &a, const QString &b);
+// The text without carriage returns and line feeds.
+QString RemoveLineBreaks(const QString &text);
+// Str followed by Value, with Delimiter between them only when both are non-empty.
+QString AddStrValue(const QString &Str, const QString &Value, const QString &Delimiter);
+// Every occurrence of S1 replaced by S2, case-sensitive, left to right,
+// without rescanning what was put in; an empty S1 changes nothing.
+QString ReplaceAllStr(const QString &S1, const QString &S2, const QString &text);
+// As ReplaceAllStr, but refuses (EMathError) when any argument holds the
+// reserved character "®", which older stored formulas use as a marker.
+QString StrReplace(const QString &S1, const QString &S2, const QString &text);
+// Whether some character, upper-cased, is in "АБВГДЕЁЖЗИКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯІЇҐ".
+// The list lacks Й and Є; catalogue parameter names are sorted by it, so it stays.
+bool HasCyrillicCapital(const QString &text);
+
+// Equal within 0.00001.
+bool SameFloat(double a, double b);
+// Direction code of a segment: 2 right, 4 left (horizontal), 3 up, 1 down
+// (vertical), 5 oblique; a zero-length segment gives 2.
+int PointsDirection(double x1, double y1, double x2, double y2);
+
+// A new GUID in braces: "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}", upper case.
+QString GetGUID();

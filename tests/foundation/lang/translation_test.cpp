@@ -1,0 +1,130 @@
+#include "foundation/lang/translation.h"
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test starts in Russian with a small German main dictionary and an
+// empty second one, and leaves the program's own dictionary behind.
+class Translation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LangDictionary().Root()->Clear();
+        LangDictionary2().Root()->Clear();
+        Add(LangDictionary(), QStringLiteral("Файл"), QStringLiteral("Datei"));
+        Add(LangDictionary(), QStringLiteral("a"), QStringLiteral("x {b} y"));
+        Add(LangDictionary(), QStringLiteral("b"), QStringLiteral("B"));
+        Add(LangDictionary(), QStringLiteral("loop"), QStringLiteral("<{loop}>"));
+        Add(LangDictionary2(), QStringLiteral("Заказ"), QStringLiteral("Auftrag"));
+        SetCurrentLanguage(QStringLiteral("ru"));
+    }
+    void TearDown() override
+    {
+        SetCurrentLanguage(QStringLiteral("ru"));
+        LoadLanguageResource(QStringLiteral("LNG"));
+        LangDictionary2().Root()->Clear();
+        Exception::SetTranslator({});
+    }
+    static void Add(TECXMLParser &dictionary, const QString &key, const QString &german)
+    {
+        dictionary.Root()->NamedItem(key)->NamedItem(QStringLiteral("de"))->SetText(german);
+    }
+    static bool Holds(TECXMLParser &dictionary, const QString &key)
+    {
+        return dictionary.Root()->IndexOfName(key) >= 0;
+    }
+};
+
+TEST_F(Translation, RussianDropsOnlyTheBraces)
+{
+    EXPECT_EQ(TranslateText(QStringLiteral("Открыть {Файл} %s")), QStringLiteral("Открыть Файл %s"));
+    EXPECT_FALSE(Holds(LangDictionary(), QStringLiteral("Открыть")));
+}
+
+TEST_F(Translation, TextsInGerman)
+{
+    SetCurrentLanguage(QStringLiteral("de"));
+    const struct {
+        const char16_t *text;
+        const char16_t *expected;
+    } cases[] = {
+        {u"{Файл}", u"Datei"},
+        {u"{ФАЙЛ}: %s", u"Datei: %s"},         // keys match ignoring case
+        {u"{Заказ}", u"Auftrag"},              // only in the second dictionary
+        {u"{Нет такого}", u"Нет такого"},      // in neither: the key itself
+        {u"{a {b} c}", u"{a B c}"},            // only the innermost pair
+        {u"{a}", u"x B y"},                    // keys inside a translation
+        {u"{}", u""},
+        {u"} {b", u"} {b"},                    // unpaired braces stay
+        {u"{b}}{b}", u"B}B"},
+        {u"no keys", u"no keys"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TranslateText(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
+            << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(Translation, SelfReferringEntryEnds)
+{
+    SetCurrentLanguage(QStringLiteral("de"));
+    const QString text = TranslateText(QStringLiteral("{loop}"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<<<"))) << text.left(20).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("{loop}")));
+}
+
+TEST_F(Translation, MissingKeyIsAddedEmptyToBothDictionaries)
+{
+    SetCurrentLanguage(QStringLiteral("de"));
+    const QString key = QStringLiteral("Нет такого");
+    EXPECT_EQ(TranslateKey(key), key);
+    EXPECT_TRUE(Holds(LangDictionary(), key));
+    EXPECT_TRUE(Holds(LangDictionary2(), key));
+    EXPECT_TRUE(LangDictionary2().Root()->NamedItem(key)->NamedItem(QStringLiteral("de"))->Text().isEmpty());
+}
+
+TEST_F(Translation, LanguageCodesIgnoreCaseButOnlyExactRuSkipsLookups)
+{
+    SetCurrentLanguage(QStringLiteral("DE"));
+    EXPECT_EQ(TranslateKey(QStringLiteral("Файл")), QStringLiteral("Datei"));
+    SetCurrentLanguage(QStringLiteral("RU"));
+    EXPECT_EQ(TranslateKey(QStringLiteral("Файл")), QStringLiteral("Файл"));
+    EXPECT_TRUE(Holds(LangDictionary2(), QStringLiteral("Файл")));
+}
+
+TEST_F(Translation, ResourceDictionaries)
+{
+    LoadLanguageResource(QStringLiteral("LNG"));
+    SetCurrentLanguage(QStringLiteral("en"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Файл}")), QStringLiteral("File"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Ожидается \")\" в позиции %d}")),
+              QStringLiteral("\")\" expected at position %d"));
+    SetCurrentLanguage(QStringLiteral("ua"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Закрыть}")), QStringLiteral("Закрити"));
+
+    LoadLanguageResource(QStringLiteral("lng_aan"));
+    SetCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Заказ}")), QStringLiteral("Auftrag"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Применить}")), QStringLiteral("Применить"));
+
+    // A dictionary that is not there leaves the loaded one in place.
+    LoadLanguageResource(QStringLiteral("NOSUCH"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Цена}")), QStringLiteral("Preis"));
+}
+
+TEST_F(Translation, ExceptionMessagesAreTranslatedThenFilled)
+{
+    LoadLanguageResource(QStringLiteral("LNG"));
+    InstallExceptionTranslator();
+    SetCurrentLanguage(QStringLiteral("de"));
+    const EConvertError error(QStringLiteral("{Неизвестная функция %s}"), {QStringLiteral("{x}")});
+    EXPECT_EQ(error.Message(), QStringLiteral("Unbekannte Funktion {x}"));
+    SetCurrentLanguage(QStringLiteral("ru"));
+    EXPECT_EQ(error.Message(), QStringLiteral("Неизвестная функция {x}"));
+}
+
+} // namespace

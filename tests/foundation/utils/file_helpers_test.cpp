@@ -1,0 +1,77 @@
+#include "foundation/utils/file_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FileHelpers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        for (const char *path : {"a.txt", "b.TXT", "c.dat", "noext", ".hidden.txt", "sub/d.txt",
+                                 "sub/deeper/e.txt", ".git/f.txt"})
+            Touch(QString::fromLatin1(path));
+    }
+    void Touch(const QString &path)
+    {
+        const QString full = folder.filePath(path);
+        QDir().mkpath(QFileInfo(full).path());
+        QFile file(full);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QStringList Relative(const QStringList &paths) const
+    {
+        QStringList result;
+        for (const QString &path : paths)
+            result.append(QDir(folder.path()).relativeFilePath(path));
+        return result;
+    }
+    QTemporaryDir folder;
+};
+
+TEST_F(FileHelpers, FindFiles)
+{
+    const struct {
+        const char *mask;
+        bool recurse;
+        QStringList expected;
+    } cases[] = {
+        {"*.txt", false, {".hidden.txt", "a.txt", "b.TXT"}},
+        {"*.txt", true, {".hidden.txt", "a.txt", "b.TXT", "sub/d.txt", "sub/deeper/e.txt"}},
+        {"*.*", false, {".hidden.txt", "a.txt", "b.TXT", "c.dat", "noext"}},
+        {"?.dat", true, {"c.dat"}},
+    };
+    for (const auto &c : cases) {
+        QStringList found;
+        FindFiles(found, folder.path(), QString::fromLatin1(c.mask), c.recurse);
+        EXPECT_EQ(Relative(found), c.expected) << c.mask << " " << c.recurse;
+    }
+
+    QStringList found{QStringLiteral("kept")};
+    FindFiles(found, QString(), QStringLiteral("*.*"), true);
+    FindFiles(found, folder.filePath(QStringLiteral("missing")), QStringLiteral("*.*"), true);
+    EXPECT_EQ(found, QStringList{QStringLiteral("kept")});
+}
+
+TEST(TempFiles, NewTempFileDeletedOnReboot)
+{
+    const QString a = NewTempFileDeletedOnReboot();
+    const QString b = NewTempFileDeletedOnReboot();
+    EXPECT_NE(a, b);
+    for (const QString &path : {a, b}) {
+        const QFileInfo info(path);
+        EXPECT_TRUE(info.exists());
+        EXPECT_EQ(info.size(), 0);
+        EXPECT_TRUE(info.fileName().startsWith(QStringLiteral("tmp")));
+        EXPECT_EQ(info.absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+        QFile::remove(path);
+    }
+}
+
+} // namespace
