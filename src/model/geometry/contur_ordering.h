@@ -1,0 +1,14 @@
+#pragma once
+
+class TXMLItem;
+
+// The two orderings of a model's contour lists; TZkImage's methods of the same
+// names delegate here.
+
+// Rectangles first, rows of overlapping heights from the top down and from
+// left to right within a row; the walk of neighbouring pairs is kept as the
+// model files expect it. Does nothing when the model's DConfig NewSortAlgo is set.
+void SortConturs(TXMLItem *Conturs, bool NewSortAlgo);
+// Groups Conturs by the reference contours of SConturs that hold their inner
+// points, in the reference order; the rest follow in their old order.
+void SortContursBy(TXMLItem *Conturs, const TXMLItem *SConturs);
