@@ -64,18 +64,30 @@ void TXMLTokenizer::Next()
         FToken = StartTag;
 }
 
-QString TXMLTokenizer::TokenString() const
+bool TXMLTokenizer::TokenHasLineBreaks() const
+{
+    const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
+    return token.contains(u'\r') || token.contains(u'\n');
+}
+
+QStringView TXMLTokenizer::TokenView() const
 {
     QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
+    while (!token.isEmpty() && token.back() == u' ')
+        token.chop(1);
+    return token;
+}
+
+QString TXMLTokenizer::TokenString() const
+{
+    if (!TokenHasLineBreaks())
+        return TokenView().toString();
     QString result;
-    if (token.contains(u'\r') || token.contains(u'\n')) {
-        result.reserve(token.size());
-        for (const QChar c : token) {
-            if (c != u'\r' && c != u'\n')
-                result.append(c);
-        }
-    } else {
-        result = token.toString();
+    const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
+    result.reserve(token.size());
+    for (const QChar c : token) {
+        if (c != u'\r' && c != u'\n')
+            result.append(c);
     }
     qsizetype end = result.size();
     while (end > 0 && result.at(end - 1) == u' ')

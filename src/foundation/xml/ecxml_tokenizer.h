@@ -26,6 +26,10 @@ public:
     Token CurrentToken() const { return FToken; }
     // The token without trailing blanks and without any carriage return or line feed.
     QString TokenString() const;
+    // The same as a view into the input when the token holds no line break,
+    // which is the common case and needs no copy.
+    bool TokenHasLineBreaks() const;
+    QStringView TokenView() const;
     int SourceLine() const { return FSourceLine; }
     void Next();
 

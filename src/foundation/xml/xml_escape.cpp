@@ -1,5 +1,6 @@
 #include "foundation/xml/xml_escape.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -40,34 +41,36 @@ constexpr std::array<Reference, 8> References{{
 
 } // namespace
 
-QString XMLEscape(const QString &text, XMLEscapeMode mode)
+void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode)
 {
-    qsizetype first = 0;
-    while (first < text.size() && !NeedsEscape(text.at(first), mode))
-        ++first;
-    if (first == text.size())
-        return text;
-
-    QString result;
-    result.reserve(text.size() + 16);
-    result.append(QStringView(text).left(first));
-    for (qsizetype i = first; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!NeedsEscape(c, mode)) {
-            result.append(c);
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!NeedsEscape(c, mode))
             continue;
-        }
+        out.append(text.mid(done, i - done));
+        done = i + 1;
         switch (c.unicode()) {
-        case u'&': result.append(QLatin1StringView("&amp;")); break;
-        case u'<': result.append(QLatin1StringView("&lt;")); break;
-        case u'>': result.append(QLatin1StringView("&gt;")); break;
-        case u'"': result.append(QLatin1StringView("&quot;")); break;
-        case u'\'': result.append(QLatin1StringView("&apos;")); break;
-        case u'\n': result.append(QLatin1StringView("&#10;")); break;
-        case u'\r': result.append(QLatin1StringView("&#13;")); break;
-        default: result.append(QLatin1StringView("&#47;")); break;
+        case u'&': out.append(QLatin1StringView("&amp;")); break;
+        case u'<': out.append(QLatin1StringView("&lt;")); break;
+        case u'>': out.append(QLatin1StringView("&gt;")); break;
+        case u'"': out.append(QLatin1StringView("&quot;")); break;
+        case u'\'': out.append(QLatin1StringView("&apos;")); break;
+        case u'\n': out.append(QLatin1StringView("&#10;")); break;
+        case u'\r': out.append(QLatin1StringView("&#13;")); break;
+        default: out.append(QLatin1StringView("&#47;")); break;
         }
     }
+    out.append(text.mid(done));
+}
+
+QString XMLEscape(const QString &text, XMLEscapeMode mode)
+{
+    if (std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return NeedsEscape(c, mode); }))
+        return text;
+    QString result;
+    result.reserve(text.size() + 16);
+    AppendXMLEscaped(result, text, mode);
     return result;
 }
 

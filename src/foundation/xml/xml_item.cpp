@@ -39,13 +39,19 @@ TXMLItem::~TXMLItem()
 {
     // Free the subtree without recursion, so deeply nested input cannot
     // exhaust the stack.
-    std::vector<std::unique_ptr<TXMLItem>> pending = std::move(FSubItems);
+    std::vector<std::unique_ptr<TXMLItem>> pending;
+    auto release = [&pending](std::vector<std::unique_ptr<TXMLItem>> &children) {
+        for (auto &child : children) {
+            if (!child->FSubItems.empty())
+                pending.push_back(std::move(child));
+        }
+        children.clear(); // leaves are freed here, with nothing below them
+    };
+    release(FSubItems);
     while (!pending.empty()) {
         std::unique_ptr<TXMLItem> item = std::move(pending.back());
         pending.pop_back();
-        for (auto &child : item->FSubItems)
-            pending.push_back(std::move(child));
-        item->FSubItems.clear();
+        release(item->FSubItems);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <QIODevice>
 
+#include <array>
+
 namespace {
 
 const QLatin1StringView LineEnd("\r\n");
@@ -28,12 +30,15 @@ bool IsBlankAfterTrim(const QString &text)
 
 void AppendIndent(QString &out, int indent)
 {
-    out.append(QString(indent, QLatin1Char(' ')));
+    static const QString blanks(256, QLatin1Char(' '));
+    for (; indent > blanks.size(); indent -= int(blanks.size()))
+        out.append(blanks);
+    out.append(QStringView(blanks).left(indent));
 }
 
 void AppendNamePart(QString &out, const TXMLItem &item)
 {
-    out.append(XMLEscape(item.Name(), XMLEscapeMode::Name));
+    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
     for (const QString &line : item.Params()) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == line.size() - 1)
@@ -41,7 +46,7 @@ void AppendNamePart(QString &out, const TXMLItem &item)
         out.append(QLatin1Char(' '));
         out.append(QStringView(line).left(eq));
         out.append(QLatin1StringView("=\""));
-        out.append(XMLEscape(line.mid(eq + 1)));
+        AppendXMLEscaped(out, QStringView(line).mid(eq + 1));
         out.append(QLatin1Char('"'));
     }
 }
@@ -59,7 +64,7 @@ void WriteElement(QString &out, const TXMLItem &item, int indent)
     }
     out.append(QLatin1Char('>'));
     if (hasText)
-        out.append(XMLEscape(item.Text()));
+        AppendXMLEscaped(out, item.Text());
     if (count > 0) {
         for (int i = 0; i < count; ++i) {
             out.append(LineEnd);
@@ -69,7 +74,7 @@ void WriteElement(QString &out, const TXMLItem &item, int indent)
         AppendIndent(out, indent);
     }
     out.append(QLatin1StringView("</"));
-    out.append(XMLEscape(item.Name(), XMLEscapeMode::Name));
+    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
     out.append(QLatin1Char('>'));
 }
 
@@ -95,22 +100,39 @@ QByteArray XMLDocumentText(const TXMLItem &root)
 
 class XMLTreeBuilder {
 public:
-    static void Load(TXMLItem &element, TXMLTokenizer &tokens);
+    explicit XMLTreeBuilder(TXMLTokenizer &tokens)
+        : FTokens(tokens)
+    {
+    }
+    void Load(TXMLItem &element);
 
 private:
+    // What a tag's inner text gives: the name, its upper-cased key and the
+    // attribute lines. Documents repeat a few names many times, so tags are
+    // looked up in a small direct-mapped cache and share these strings.
+    struct Tag {
+        QString inner;
+        QString name;
+        QString upperName;
+        QStringList params;
+    };
+
+    const Tag &ReadTag(QStringView inner);
     // Names the current element after the tag, or appends a child so named
     // when the current element already has a name; returns the tag's element.
-    static TXMLItem *TakeTag(TXMLItem *current, QStringView inner);
-    static void ParseAttributes(TXMLItem &element, QStringView inner);
+    static TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
+    static QStringList ParseAttributes(QStringView inner);
+
+    TXMLTokenizer &FTokens;
+    std::array<Tag, 1024> FTagCache;
 };
 
-void XMLTreeBuilder::ParseAttributes(TXMLItem &element, QStringView inner)
+QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 {
-    QStringList &params = element.FParams;
-    params.clear();
+    QStringList params;
     const qsizetype blank = inner.indexOf(u' ');
     if (blank < 0)
-        return;
+        return params;
     // Blanks outside double quotes separate the attributes.
     const QStringView part = inner.mid(blank + 1);
     bool quoted = false;
@@ -141,25 +163,37 @@ void XMLTreeBuilder::ParseAttributes(TXMLItem &element, QStringView inner)
         }
         line = line.left(eq + 1) + XMLUnescape(value);
     }
+    return params;
 }
 
-TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, QStringView inner)
+const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag(QStringView inner)
 {
-    QString name = XMLUnescape(inner);
+    Tag &tag = FTagCache[qHash(inner) % FTagCache.size()];
+    if (tag.inner != inner || tag.name.isNull()) {
+        tag.inner = inner.toString();
+        tag.name = XMLUnescape(inner);
+        tag.upperName = tag.name.toUpper();
+        tag.params = ParseAttributes(inner);
+    }
+    return tag;
+}
+
+TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
+{
     TXMLItem *element = current;
     if (!IsBlankAfterTrim(current->FName)) {
         auto child = std::make_unique<TXMLItem>(current->FParser);
-        child->FUpperName = name.toUpper();
-        child->FName = std::move(name);
+        child->FName = tag.name;
+        child->FUpperName = tag.upperName;
         element = current->AppendChild(std::move(child));
     } else {
-        element->SetName(name);
+        element->SetName(tag.name);
     }
-    ParseAttributes(*element, inner);
+    element->FParams = tag.params;
     return element;
 }
 
-void XMLTreeBuilder::Load(TXMLItem &element, TXMLTokenizer &tokens)
+void XMLTreeBuilder::Load(TXMLItem &element)
 {
     element.ClearSubItems();
     element.FParams.clear();
@@ -167,37 +201,43 @@ void XMLTreeBuilder::Load(TXMLItem &element, TXMLTokenizer &tokens)
     element.SetName(QString());
 
     TXMLItem *current = &element;
-    for (; current && tokens.CurrentToken() != TXMLTokenizer::EndOfInput; tokens.Next()) {
-        switch (tokens.CurrentToken()) {
+    for (; current && FTokens.CurrentToken() != TXMLTokenizer::EndOfInput; FTokens.Next()) {
+        const TXMLTokenizer::Token kind = FTokens.CurrentToken();
+        if (kind != TXMLTokenizer::Text && kind != TXMLTokenizer::StartTag && kind != TXMLTokenizer::EmptyTag) {
+            if (kind == TXMLTokenizer::EndTag)
+                current = current->Parent();
+            continue;
+        }
+        // Tokens with line breaks are rare; only they need a cleaned copy.
+        QString cleaned;
+        QStringView token = FTokens.TokenView();
+        if (FTokens.TokenHasLineBreaks()) {
+            cleaned = FTokens.TokenString();
+            token = cleaned;
+        }
+        switch (kind) {
         case TXMLTokenizer::Text: {
-            const QString text = XMLUnescape(tokens.TokenString());
+            QString text = XMLUnescape(token);
             if (IsBlankAfterTrim(current->FText))
-                current->FText = text;
+                current->FText = std::move(text);
             else
                 current->FText += LineEnd + text;
             break;
         }
         case TXMLTokenizer::StartTag: {
-            const QString token = tokens.TokenString();
             const qsizetype innerLength = token.size() - (token.endsWith(u'>') ? 2 : 1);
-            current = TakeTag(current, QStringView(token).mid(1, innerLength));
+            current = TakeTag(current, ReadTag(token.mid(1, innerLength)));
             break;
         }
-        case TXMLTokenizer::EmptyTag: {
-            const QString token = tokens.TokenString();
-            const QStringView inner = QStringView(token).mid(1, token.size() - 3);
+        default: {
+            const QStringView inner = token.mid(1, token.size() - 3);
             if (IsBlankAfterTrim(current->FName)) {
-                current = TakeTag(current, inner)->Parent();
+                current = TakeTag(current, ReadTag(inner))->Parent();
             } else if (inner.trimmed().compare(u"br", Qt::CaseInsensitive) != 0) {
-                TakeTag(current, inner);
+                TakeTag(current, ReadTag(inner));
             }
             break;
         }
-        case TXMLTokenizer::EndTag:
-            current = current->Parent();
-            break;
-        default:
-            break;
         }
     }
 }
@@ -205,13 +245,13 @@ void XMLTreeBuilder::Load(TXMLItem &element, TXMLTokenizer &tokens)
 void LoadXMLText(TXMLItem &element, QString decoded)
 {
     TXMLTokenizer tokens(std::move(decoded));
-    XMLTreeBuilder::Load(element, tokens);
+    XMLTreeBuilder(tokens).Load(element);
 }
 
 void LoadXMLBytes(TXMLItem &element, const QByteArray &bytes)
 {
     TXMLTokenizer tokens(bytes);
-    XMLTreeBuilder::Load(element, tokens);
+    XMLTreeBuilder(tokens).Load(element);
 }
 
 // The element's own text-form operations ------------------------------------
