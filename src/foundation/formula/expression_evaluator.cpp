@@ -2,6 +2,7 @@
 
 #include "foundation/format_settings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -17,6 +18,37 @@ const double kInTolerance = 0.00001;
 // hostile formula cannot exhaust the stack (the outer pair that the evaluator
 // adds is not counted).
 const int kMaxNesting = 256;
+
+// Position of pattern in text at or after from, or -1. A plain scan: the
+// patterns are a few characters long and formulas are short.
+qsizetype Find(QStringView text, QStringView pattern, qsizetype from)
+{
+    const qsizetype last = text.size() - pattern.size();
+    for (qsizetype i = from; i <= last; ++i) {
+        if (text[i] == pattern[0] && std::equal(pattern.begin() + 1, pattern.end(), text.begin() + i + 1))
+            return i;
+    }
+    return -1;
+}
+
+// Replaces every occurrence, left to right, like QString::replace.
+void ReplaceAll(QString &text, QStringView before, QStringView after)
+{
+    qsizetype found = Find(text, before, 0);
+    if (found < 0)
+        return;
+    QString result;
+    result.reserve(text.size() + 8);
+    qsizetype from = 0;
+    while (found >= 0) {
+        result += QStringView(text).mid(from, found - from);
+        result += after;
+        from = found + before.size();
+        found = Find(text, before, from);
+    }
+    result += QStringView(text).mid(from);
+    text = std::move(result);
+}
 
 // Normalised formula: blanks dropped, enclosed in "(" ")", upper-cased, the
 // logical words and two-character comparisons turned into the one-character
@@ -35,20 +67,18 @@ QString NormalizeFormula(const QString &text, QChar separator)
     result += QLatin1Char(')');
     result = std::move(result).toUpper();
 
-    const QString orOperator = QStringLiteral(")^(");
-    const QString andOperator = QStringLiteral(")&(");
-    result.replace(QStringLiteral("OR"), orOperator);
-    result.replace(QStringLiteral("ИЛИ"), orOperator);
-    result.replace(QStringLiteral("AND"), andOperator);
-    result.replace(QStringLiteral("И"), andOperator);
+    ReplaceAll(result, u"OR", u")^(");
+    ReplaceAll(result, u"ИЛИ", u")^(");
+    ReplaceAll(result, u"AND", u")&(");
+    ReplaceAll(result, u"И", u")&(");
     result.replace(QLatin1Char('.'), separator);
     result.replace(QLatin1Char(','), separator);
-    result.replace(QStringLiteral("=="), QStringLiteral("="));
-    result.replace(QStringLiteral(">="), QStringLiteral("!"));
-    result.replace(QStringLiteral("<="), QStringLiteral("?"));
-    result.replace(QStringLiteral("<>"), QStringLiteral("#"));
-    result.replace(orOperator, QStringLiteral("o"));
-    result.replace(andOperator, QStringLiteral("a"));
+    ReplaceAll(result, u"==", u"=");
+    ReplaceAll(result, u">=", u"!");
+    ReplaceAll(result, u"<=", u"?");
+    ReplaceAll(result, u"<>", u"#");
+    ReplaceAll(result, u")^(", u"o");
+    ReplaceAll(result, u")&(", u"a");
     return result;
 }
 
