@@ -12,7 +12,8 @@ QString ScrambleStoredPassword(const QString &password);
 // The older stored form: the scrambled bytes of the Windows-1251 form.
 QByteArray ScrambleStoredPasswordRaw(const QString &password);
 // The password back from either stored form (a text starting with "*" is the
-// hexadecimal form; anything else is the older form in Windows-1251).
+// hexadecimal form, and damaged digits in it raise EConvertError; anything
+// else is the older form in Windows-1251).
 QString UnscrambleStoredPassword(const QString &stored);
 
 // The older scrambling of database user passwords ("_" followed by it in the

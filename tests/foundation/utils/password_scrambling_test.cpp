@@ -1,5 +1,7 @@
 #include "foundation/utils/password_scrambling.h"
 
+#include "platform/errors.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 
@@ -23,6 +25,7 @@ TEST(PasswordScrambling, StoredFormRoundTrips)
     }
     EXPECT_EQ(ScrambleStoredPassword(QString()), QString());
     EXPECT_EQ(UnscrambleStoredPassword(QString()), QString());
+    EXPECT_THROW(UnscrambleStoredPassword(QStringLiteral("*0G")), EConvertError);
 }
 
 TEST(PasswordScrambling, OlderRawFormReadsBackFromItsText)
