@@ -361,7 +361,7 @@ private:
         value = strtod_l(chars, nullptr, cLocale);
         if (!std::isfinite(value))
             Raise<EConvertError>(u"{Число %s вне допустимого диапазона в позиции %d}",
-                                 {QString::fromLatin1(chars, length), Position(start)});
+                                 {QStringView(FData + start, length).toString(), Position(start)});
         return value;
     }
 

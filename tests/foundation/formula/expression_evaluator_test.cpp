@@ -134,7 +134,11 @@ TEST(ExpressionEvaluator, PointAndCommaAreDecimalSeparatorsWhateverTheSetting)
         ExpectValues({{u"1,5+1.5", 3}, {u"min(1,5;2)", 1.5}, {u"2,5e1", 25}});
     }
     SeparatorScope scope(QLatin1Char(','));
-    ExpectErrors({{u"1.", Kind::Syntax, u"{Ожидается цифра в позиции 4}\r\r(1,)"}});
+    ExpectErrors({
+        {u"1.", Kind::Syntax, u"{Ожидается цифра в позиции 4}\r\r(1,)"},
+        {u"1.5e400", Kind::Convert,
+         u"{Число 1,5E400 вне допустимого диапазона в позиции 2}\r\r(1,5E400)"},
+    });
 }
 
 TEST(ExpressionEvaluator, ConditionIsValueNotZero)
