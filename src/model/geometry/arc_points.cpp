@@ -1,6 +1,7 @@
 #include "model/geometry/arc_points.h"
 
 #include "foundation/xml/xml_item.h"
+#include "model/geometry/geometry_math.h"
 #include "model/geometry/segment_geometry.h"
 #include "platform/errors.h"
 
@@ -16,7 +17,7 @@ constexpr double RadiansPerDegree = std::numbers::pi / 180;
 
 bool SamePoint(const QPointF &a, const QPointF &b)
 {
-    return SameCoord(a.x(), b.x()) && SameCoord(a.y(), b.y());
+    return geometry_detail::SamePoint(a.x(), a.y(), b.x(), b.y());
 }
 
 std::vector<QPointF> ArcWalk(double Step, double X1, double Y1, double X2, double Y2, double R)

@@ -1,5 +1,6 @@
 #include "model/geometry/contur_containment.h"
 
+#include "model/geometry/geometry_math.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/geometry/segment_intersection.h"
@@ -11,6 +12,9 @@
 
 namespace {
 
+using geometry_detail::Distance;
+using geometry_detail::SamePoint;
+
 constexpr double Pi = std::numbers::pi;
 // Aims tried in the standard order before the ray is chosen from the gaps
 // between the vertex directions; keeps a point that lines up with many
@@ -20,11 +24,6 @@ constexpr int AimAttempts = 10;
 constexpr int InnerPointSteps = 5;
 // Horizontal lines tried when the cut polygon's mean falls outside.
 constexpr std::size_t ScanLineCandidates = 8;
-
-bool SamePoint(double AX, double AY, double BX, double BY)
-{
-    return SameCoord(AX, BX) && SameCoord(AY, BY);
-}
 
 const ConturVertex &Next(const ConturPoints &contur, std::size_t i)
 {
@@ -39,12 +38,21 @@ std::optional<bool> RayParity(const ConturPoints &contur, double PX, double PY, 
     if (AX == PX && AY == PY)
         return std::nullopt;
     bool inside = false;
+    const auto side = [&](const ConturVertex &v) {
+        return PointSideOfLine(PX, PY, AX, AY, v.X, v.Y);
+    };
+    double sideV = contur.empty() ? 0 : side(contur.front());
     for (std::size_t j = 0; j < contur.size(); ++j) {
         const ConturVertex &v = contur[j];
         const ConturVertex &w = Next(contur, j);
-        if (SameCoord(PointSideOfLine(PX, PY, AX, AY, v.X, v.Y), 0)
-            || SameCoord(PointSideOfLine(PX, PY, AX, AY, w.X, w.Y), 0))
+        const double sideW = side(w);
+        if (SameCoord(sideV, 0) || SameCoord(sideW, 0))
             return std::nullopt;
+        // A straight edge with both ends clearly on one side never meets the line.
+        const bool oneSide = v.R == 0 && (sideV > 0) == (sideW > 0);
+        sideV = sideW;
+        if (oneSide)
+            continue;
         double IX1 = 0;
         double IY1 = 0;
         double IX2 = 0;
@@ -81,7 +89,7 @@ std::optional<bool> GapRayParity(const ConturPoints &contur, double PX, double P
         if (angle < 0)
             angle += Pi;
         angles.push_back(angle >= Pi ? angle - Pi : angle);
-        extent = std::max(extent, std::hypot(v.X - PX, v.Y - PY));
+        extent = std::max(extent, Distance(v.X - PX, v.Y - PY));
     }
     std::sort(angles.begin(), angles.end());
     double bestGap = angles.front() + Pi - angles.back();
@@ -95,6 +103,33 @@ std::optional<bool> GapRayParity(const ConturPoints &contur, double PX, double P
     }
     return RayParity(contur, PX, PY, PX + std::cos(bestAngle) * extent,
                      PY + std::sin(bestAngle) * extent);
+}
+
+// Whether the point lies on the outline, within the tolerance.
+bool OnOutline(const ConturPoints &contur, double X, double Y)
+{
+    for (std::size_t i = 0; i < contur.size(); ++i) {
+        const ConturVertex &v = contur[i];
+        const ConturVertex &w = Next(contur, i);
+        if (v.R != 0) {
+            if (PointOnArc(X, Y, v.X, v.Y, w.X, w.Y, v.R))
+                return true;
+            continue;
+        }
+        const double dx = w.X - v.X;
+        const double dy = w.Y - v.Y;
+        const double length2 = dx * dx + dy * dy;
+        const double t =
+            length2 == 0 ? 0 : std::clamp(((X - v.X) * dx + (Y - v.Y) * dy) / length2, 0.0, 1.0);
+        if (Distance(X - v.X - t * dx, Y - v.Y - t * dy) <= CoordTolerance)
+            return true;
+    }
+    return false;
+}
+
+bool ClearlyInside(const ConturPoints &contur, double X, double Y)
+{
+    return PointInContur(contur, X, Y) && !OnOutline(contur, X, Y);
 }
 
 // Mean of the polygon left after Steps passes of corner cutting.
@@ -211,7 +246,7 @@ std::optional<std::pair<double, double>> ScanLineInnerPoint(const ConturPoints &
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate &a, const Candidate &b) { return a.room > b.room; });
     for (const Candidate &c : candidates) {
-        if (c.room > 0 && PointInContur(contur, c.X, c.Y))
+        if (ClearlyInside(contur, c.X, c.Y))
             return std::pair{c.X, c.Y};
     }
     return std::nullopt;
@@ -254,11 +289,11 @@ void GetConturInnerPoint(const ConturPoints &Contur, int Steps, bool SkipConcave
     if (Contur.empty())
         return;
     CutPolygonMean(Contur, Steps, SkipConcave, X, Y);
-    if (PointInContur(Contur, X, Y))
+    if (ClearlyInside(Contur, X, Y))
         return;
     if (!SkipConcave) {
         CutPolygonMean(Contur, Steps, true, X, Y);
-        if (PointInContur(Contur, X, Y))
+        if (ClearlyInside(Contur, X, Y))
             return;
     }
     if (const auto point = ScanLineInnerPoint(Contur)) {

@@ -9,11 +9,12 @@
 bool PointInContur(const ConturPoints &Contur, double X, double Y);
 bool PointInContur(const TXMLItem *Contur, double X, double Y);
 
-// A point inside the contour: the mean of a polygon cut from it Steps times
-// (leaving out left turns with SkipConcave), or, when that mean falls outside
-// (concave outlines), the middle of the widest inner stretch of a horizontal
-// line through the contour. (0, 0) for an empty contour; a contour without an
-// inside (fewer than three vertices, no area) gives the mean.
+// A point inside the contour, off its outline: the mean of a polygon cut from
+// it Steps times (leaving out left turns with SkipConcave), or, when that mean
+// falls outside or on the outline (concave outlines), the middle of the widest
+// inner stretch of a horizontal line through the contour. (0, 0) for an empty
+// contour; a contour without an inside (fewer than three vertices, no area)
+// gives the mean.
 void GetConturInnerPoint(const ConturPoints &Contur, int Steps, bool SkipConcave, double &X,
                          double &Y);
 void GetConturInnerPoint(const TXMLItem *Contur, int Steps, bool SkipConcave, double &X, double &Y);

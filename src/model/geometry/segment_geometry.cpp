@@ -1,26 +1,22 @@
 #include "model/geometry/segment_geometry.h"
 
+#include "model/geometry/geometry_math.h"
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace {
 
+using geometry_detail::Distance;
+
 constexpr double Pi = std::numbers::pi;
 constexpr double TwoPi = 2 * std::numbers::pi;
-// Rounding slack, so that 1.00 and 1.01 count as the same coordinate.
-constexpr double ToleranceSlack = 1e-9;
 
 } // namespace
 
-bool SameCoord(double A, double B)
-{
-    return std::abs(A - B) <= CoordTolerance + ToleranceSlack;
-}
-
 double SegmentLength(double X1, double Y1, double X2, double Y2, double R)
 {
-    const double chord = std::hypot(X2 - X1, Y2 - Y1);
+    const double chord = Distance(X2 - X1, Y2 - Y1);
     if (R == 0 || chord == 0)
         return chord;
     return ArcRadius(X1, Y1, X2, Y2, R) * ArcCentralAngle(X1, Y1, X2, Y2, R);
@@ -56,14 +52,14 @@ double ArcRadius(double X1, double Y1, double X2, double Y2, double R)
 {
     if (R == 0)
         return 0;
-    return std::max(std::abs(R), std::hypot(X2 - X1, Y2 - Y1) / 2);
+    return std::max(std::abs(R), Distance(X2 - X1, Y2 - Y1) / 2);
 }
 
 double ArcCentralAngle(double X1, double Y1, double X2, double Y2, double R)
 {
     // From the half chord and the radius rather than an arc cosine of the two
     // radii, which loses all precision on flat arcs.
-    const double halfChord = std::hypot(X2 - X1, Y2 - Y1) / 2;
+    const double halfChord = Distance(X2 - X1, Y2 - Y1) / 2;
     const double radius = ArcRadius(X1, Y1, X2, Y2, R);
     if (halfChord == 0 || radius == 0)
         return Pi;
@@ -78,13 +74,13 @@ void GetArcMidPoint(double X1, double Y1, double X2, double Y2, double R, double
         return;
     const double dx = X2 - X1;
     const double dy = Y2 - Y1;
-    const double length = std::hypot(dx, dy);
+    const double length = Distance(dx, dy);
     if (length == 0)
         return;
     double CX = 0;
     double CY = 0;
     GetArcCenter(X1, Y1, X2, Y2, R, CX, CY);
-    const double sagitta = ArcRadius(X1, Y1, X2, Y2, R) - std::hypot(MX - CX, MY - CY);
+    const double sagitta = ArcRadius(X1, Y1, X2, Y2, R) - Distance(MX - CX, MY - CY);
     // The left normal of P1 -> P2 for R > 0, the right one for R < 0.
     const double side = R > 0 ? sagitta : -sagitta;
     MX += -dy / length * side;
@@ -147,7 +143,7 @@ void OffsetSegment(double X1, double Y1, double X2, double Y2, double R, double 
         NR = 0;
         const double dx = X2 - X1;
         const double dy = Y2 - Y1;
-        const double length = std::hypot(dx, dy);
+        const double length = Distance(dx, dy);
         // A segment without length has no side to move to.
         const double nx = length == 0 ? 0 : dy / length * D;
         const double ny = length == 0 ? 0 : -dx / length * D;
@@ -164,7 +160,7 @@ void OffsetSegment(double X1, double Y1, double X2, double Y2, double R, double 
     const double signedRadius = R > 0 ? ArcRadius(X1, Y1, X2, Y2, R) : -ArcRadius(X1, Y1, X2, Y2, R);
     const double distance = std::abs(signedRadius - D);
     const auto moveEnd = [&](double X, double Y, double &NX, double &NY) {
-        const double length = std::hypot(X - CX, Y - CY);
+        const double length = Distance(X - CX, Y - CY);
         NX = length == 0 ? X : CX + (X - CX) / length * distance;
         NY = length == 0 ? Y : CY + (Y - CY) / length * distance;
     };
@@ -172,16 +168,11 @@ void OffsetSegment(double X1, double Y1, double X2, double Y2, double R, double 
     moveEnd(X2, Y2, NX2, NY2);
 }
 
-double PointSideOfLine(double AX, double AY, double BX, double BY, double TX, double TY)
-{
-    return (AX - BX) * (AY - TY) - (AY - BY) * (AX - TX);
-}
-
 double PointLineDistance(double PX, double PY, double X1, double Y1, double X2, double Y2)
 {
-    const double length = std::hypot(X2 - X1, Y2 - Y1);
+    const double length = Distance(X2 - X1, Y2 - Y1);
     if (length == 0)
-        return std::hypot(PX - X1, PY - Y1);
+        return Distance(PX - X1, PY - Y1);
     return ((X2 - X1) * (PY - Y1) - (Y2 - Y1) * (PX - X1)) / length;
 }
 
@@ -190,7 +181,7 @@ double PointArcDistance(double PX, double PY, double X1, double Y1, double X2, d
     double CX = 0;
     double CY = 0;
     GetArcCenter(X1, Y1, X2, Y2, R, CX, CY);
-    return std::abs(std::hypot(PX - CX, PY - CY) - ArcRadius(X1, Y1, X2, Y2, R));
+    return std::abs(Distance(PX - CX, PY - CY) - ArcRadius(X1, Y1, X2, Y2, R));
 }
 
 void PerpendicularFoot(double PX, double PY, double X1, double Y1, double X2, double Y2, double &FX,
@@ -208,7 +199,7 @@ bool ProjectionInSegment(double PX, double PY, double X1, double Y1, double X2, 
 {
     const double dx = X2 - X1;
     const double dy = Y2 - Y1;
-    if (std::hypot(dx, dy) <= CoordTolerance)
+    if (Distance(dx, dy) <= CoordTolerance)
         return false;
     // Neither triangle angle at an end is obtuse.
     return (PX - X1) * dx + (PY - Y1) * dy >= 0 && (PX - X2) * -dx + (PY - Y2) * -dy >= 0;
@@ -224,7 +215,7 @@ bool PointOnArc(double PX, double PY, double X1, double Y1, double X2, double Y2
     double CX = 0;
     double CY = 0;
     GetArcCenter(X1, Y1, X2, Y2, R, CX, CY);
-    if (!SameCoord(std::hypot(PX - CX, PY - CY), ArcRadius(X1, Y1, X2, Y2, R)))
+    if (!SameCoord(Distance(PX - CX, PY - CY), ArcRadius(X1, Y1, X2, Y2, R)))
         return false;
     return PointSideOfLine(X1, Y1, X2, Y2, PX, PY) >= 0 || (SameCoord(PX, X1) && SameCoord(PY, Y1))
         || (SameCoord(PX, X2) && SameCoord(PY, Y2));

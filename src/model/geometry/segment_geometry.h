@@ -12,7 +12,15 @@
 // Two coordinates are the same when they differ by at most this much.
 inline constexpr double CoordTolerance = 0.01;
 
-bool SameCoord(double A, double B);
+// Inline, like PointSideOfLine: every contour walk calls them per edge.
+inline bool SameCoord(double A, double B)
+{
+    // A little slack for rounding, so that 1.00 and 1.01 count as the same.
+    constexpr double RoundingSlack = 1e-9;
+    const double difference = A - B;
+    return difference <= CoordTolerance + RoundingSlack
+        && difference >= -(CoordTolerance + RoundingSlack);
+}
 
 double SegmentLength(double X1, double Y1, double X2, double Y2, double R);
 void GetArcCenter(double X1, double Y1, double X2, double Y2, double R, double &CX, double &CY);
@@ -43,7 +51,10 @@ void OffsetSegment(double X1, double Y1, double X2, double Y2, double R, double 
                    double &NY1, double &NX2, double &NY2, double &NR);
 
 // Cross product (B - A) x (T - A): positive when T lies left of A -> B.
-double PointSideOfLine(double AX, double AY, double BX, double BY, double TX, double TY);
+inline double PointSideOfLine(double AX, double AY, double BX, double BY, double TX, double TY)
+{
+    return (AX - BX) * (AY - TY) - (AY - BY) * (AX - TX);
+}
 // Signed distance from the unbounded line, positive to the left of P1 -> P2;
 // the distance to P1 when the line has no length.
 double PointLineDistance(double PX, double PY, double X1, double Y1, double X2, double Y2);

@@ -1,5 +1,6 @@
 #include "model/geometry/segment_intersection.h"
 
+#include "model/geometry/geometry_math.h"
 #include "model/geometry/segment_geometry.h"
 
 #include <algorithm>
@@ -7,10 +8,8 @@
 
 namespace {
 
-bool SamePoint(double AX, double AY, double BX, double BY)
-{
-    return SameCoord(AX, BX) && SameCoord(AY, BY);
-}
+using geometry_detail::Distance;
+using geometry_detail::SamePoint;
 
 // Keeps the candidates that pass; a failing one takes the other's place.
 template<typename Passes>
@@ -134,7 +133,7 @@ bool ArcArcIntersection(double AX1, double AY1, double AX2, double AY2, double A
     GetArcCenter(BX1, BY1, BX2, BY2, BR, C2X, C2Y);
     const double r1 = ArcRadius(AX1, AY1, AX2, AY2, AR);
     const double r2 = ArcRadius(BX1, BY1, BX2, BY2, BR);
-    const double d = std::hypot(C2X - C1X, C2Y - C1Y);
+    const double d = Distance(C2X - C1X, C2Y - C1Y);
     if (d > r1 + r2 || d < std::abs(r1 - r2) || SameCoord(d, 0))
         return false;
     const double a = (r1 * r1 - r2 * r2 + d * d) / (2 * d);

@@ -147,19 +147,20 @@ TEST(ConturContainment, InnerPointLiesInsideConcaveContours)
     const ConturPoints comb{{0, 0, 0},      {0, 1000, 0},   {100, 1000, 0}, {100, 200, 0},
                             {450, 200, 0},  {450, 1000, 0}, {550, 1000, 0}, {550, 200, 0},
                             {900, 200, 0},  {900, 1000, 0}, {1000, 1000, 0}, {1000, 0, 0}};
+    // Two teeth whose vertex mean (100, 440), kept by every cut, lies on the
+    // side of the second tooth.
+    const ConturPoints twoTeeth{{0, 0, 0},     {0, 1000, 0},   {50, 1000, 0},  {50, 100, 0},
+                                {100, 100, 0}, {100, 1000, 0}, {150, 1000, 0}, {150, 100, 0},
+                                {200, 100, 0}, {200, 0, 0}};
     const ConturSample u = UShapeSample(0, 0, 1000, 1000, 600, 900);
-    const ConturSample shallow = UShapeSample(0, 0, 1000, 1000, 980, 990);
-    const ConturSample l = LShapeSample(0, 0, 1000, 1000, 950, 950);
-    const struct {
-        const char *Name;
-        ConturPoints Contur;
-    } cases[] = {
-        {"U", u.Contur},
-        {"thin U", shallow.Contur},
-        {"thin L", l.Contur},
-        {"comb", comb},
-        {"counter-clockwise U", ReverseContur(u.Contur)},
-        {"inward arch", ArchSample(0, 0, 1000, 300, 700, true).Contur},
+    const ConturSample cases[] = {
+        u,
+        UShapeSample(0, 0, 1000, 1000, 980, 990),
+        LShapeSample(0, 0, 1000, 1000, 950, 950),
+        PolygonSample("comb", comb),
+        PolygonSample("comb with the mean on a side", twoTeeth),
+        {"counter-clockwise U", ReverseContur(u.Contur), u.Reference},
+        ArchSample(0, 0, 1000, 300, 700, true),
     };
     for (const auto &c : cases) {
         for (int steps : {0, 1, 5, 10}) {
@@ -167,7 +168,8 @@ TEST(ConturContainment, InnerPointLiesInsideConcaveContours)
                 double X = NAN;
                 double Y = NAN;
                 GetConturInnerPoint(c.Contur, steps, skipConcave, X, Y);
-                EXPECT_TRUE(PointInContur(c.Contur, X, Y)) << c.Name << " " << steps;
+                EXPECT_TRUE(InsideReference(c, X, Y)) << c.Kind << " " << steps;
+                EXPECT_GT(DistanceToOutline(c.Reference, QPointF(X, Y)), 0.01) << c.Kind << " " << steps;
             }
         }
     }
@@ -188,6 +190,7 @@ TEST(ConturContainment, InnerPointOfRandomContoursIsInside)
         double Y = NAN;
         GetConturInnerPoint(sample.Contur, 5, false, X, Y);
         EXPECT_TRUE(InsideReference(sample, X, Y)) << sample.Kind << " at " << X << ", " << Y;
+        EXPECT_GT(DistanceToOutline(sample.Reference, QPointF(X, Y)), 0.01) << sample.Kind;
     }
 }
 

@@ -35,6 +35,11 @@ double Uniform(std::mt19937 &Random, double From, double To)
     return From + (To - From) * (double(Random()) / 4294967296.0);
 }
 
+ConturSample PolygonSample(const char *Kind, const ConturPoints &Contur)
+{
+    return {Kind, Contur, Corners(Contur)};
+}
+
 ConturSample RectangleSample(double X, double Y, double W, double H)
 {
     ConturPoints contur{{X, Y, 0}, {X, Y + H, 0}, {X + W, Y + H, 0}, {X + W, Y, 0}};

@@ -18,6 +18,8 @@ struct ConturSample {
     std::vector<QPointF> Reference;
 };
 
+// Any straight-edged contour; its reference is its own vertices.
+ConturSample PolygonSample(const char *Kind, const ConturPoints &Contur);
 ConturSample RectangleSample(double X, double Y, double W, double H);
 // An L: the rectangle with its upper right corner cut out (one left turn).
 ConturSample LShapeSample(double X, double Y, double W, double H, double CutW, double CutH);
