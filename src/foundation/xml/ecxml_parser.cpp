@@ -17,6 +17,12 @@ void OpenFile(QFile &file, QIODevice::OpenMode mode)
         throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
 }
 
+TECXMLParser::ShowHandler &ShowHandlerSlot()
+{
+    static TECXMLParser::ShowHandler handler;
+    return handler;
+}
+
 QByteArray ReadWholeStream(QIODevice &stream)
 {
     if (!stream.isSequential())
@@ -62,6 +68,17 @@ void TECXMLParser::Clear()
 {
     Root()->Clear();
     FRoot->SetName(QStringLiteral("Node"));
+}
+
+void TECXMLParser::Show()
+{
+    if (const ShowHandler &show = ShowHandlerSlot())
+        show(*this);
+}
+
+void TECXMLParser::SetShowHandler(ShowHandler handler)
+{
+    ShowHandlerSlot() = std::move(handler);
 }
 
 QByteArray TECXMLParser::SaveToBytes()

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QIODevice;
@@ -24,6 +25,11 @@ public:
     TXMLItem *Root();
     // Empties the root and renames it "Node".
     void Clear();
+    // Shows the tree in a modal window; the user interface installs the
+    // window with SetShowHandler, without one nothing is shown.
+    void Show();
+    using ShowHandler = std::function<void(TECXMLParser &)>;
+    static void SetShowHandler(ShowHandler handler);
 
     void SaveToStream(QIODevice &Stream, const QString &XSL = QString());
     void SaveToFile(const QString &FileName);
