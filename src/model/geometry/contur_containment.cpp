@@ -1,7 +1,7 @@
 #include "model/geometry/contur_containment.h"
 
-#include "model/geometry/geometry_math.h"
 #include "foundation/xml/xml_item.h"
+#include "model/geometry/geometry_math.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/geometry/segment_intersection.h"
 

@@ -6,8 +6,9 @@ class TXMLItem;
 // names delegate here.
 
 // Rectangles first, rows of overlapping heights from the top down and from
-// left to right within a row; the walk of neighbouring pairs is kept as the
-// model files expect it. Does nothing when the model's DConfig NewSortAlgo is set.
+// left to right within a row. The walk over neighbouring pairs stays as it is,
+// not a general sort: contour positions key the sash codes of stored models.
+// Does nothing when the model's DConfig NewSortAlgo is set.
 void SortConturs(TXMLItem *Conturs, bool NewSortAlgo);
 // Groups Conturs by the reference contours of SConturs that hold their inner
 // points, in the reference order; the rest follow in their old order.

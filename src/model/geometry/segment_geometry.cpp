@@ -1,6 +1,7 @@
 #include "model/geometry/segment_geometry.h"
 
 #include "model/geometry/geometry_math.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
