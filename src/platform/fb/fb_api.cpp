@@ -1,0 +1,166 @@
+#include "platform/fb/fb_api.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstdlib>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fbapi {
+
+bool Status::Contains(ISC_STATUS code) const
+{
+    for (int i = 0; i < ISC_STATUS_LENGTH - 1 && vector[i] != isc_arg_end;) {
+        const ISC_STATUS kind = vector[i];
+        if (kind == isc_arg_gds && vector[i + 1] == code)
+            return true;
+        i += kind == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
+}
+
+int Status::SqlCode() const
+{
+    return Failed() ? int(isc_sqlcode(vector)) : 0;
+}
+
+QString Status::Text() const
+{
+    QStringList lines;
+    const ISC_STATUS *cursor = vector;
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof buffer, &cursor) > 0)
+        lines << QString::fromUtf8(buffer);
+    return lines.join(QLatin1Char('\n'));
+}
+
+void Raise(const Status &status, const QString &message, QStringList arguments)
+{
+    const QString text = status.Text();
+    arguments << text;
+    throw EFbError(message, arguments, status.SqlCode(), status.GdsCode(), text);
+}
+
+namespace {
+
+// The table a data-changing statement writes to; empty for anything else.
+QString TargetTable(const QString &sqlText)
+{
+    static const QRegularExpression target(
+        QStringLiteral(R"(^\s*(?:update\s+or\s+insert\s+into|update|delete\s+from|insert\s+into|merge\s+into)\s+([A-Za-z_][A-Za-z0-9_$]*))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = target.match(sqlText);
+    return match.hasMatch() ? match.captured(1).toUpper() : QString();
+}
+
+} // namespace
+
+void Check(const Status &status, const QString &sqlText)
+{
+    if (!status.Failed())
+        return;
+    if (status.Contains(isc_lock_conflict) || status.Contains(isc_update_conflict) || status.Contains(isc_deadlock)) {
+        const QString text = status.Text();
+        const QString table = TargetTable(sqlText);
+        if (table.isEmpty())
+            throw EFbLockConflict(QStringLiteral("{Запись изменяется другим пользователем, повторите позже}\n%s"), {text},
+                                  status.SqlCode(), status.GdsCode(), text, table);
+        throw EFbLockConflict(QStringLiteral("{Запись таблицы %s изменяется другим пользователем, повторите позже}\n%s"),
+                              {table, text}, status.SqlCode(), status.GdsCode(), text, table);
+    }
+    Raise(status, QStringLiteral("{Ошибка базы данных}\n%s"));
+}
+
+namespace {
+
+// Embedded Firebird keeps its lock files in /tmp/firebird unless told
+// otherwise; the first user to create that folder owns it and locks everyone
+// else out. A folder of our own, refused when someone else planted it.
+void PrepareLockFolder()
+{
+    if (qEnvironmentVariableIsSet("FIREBIRD_LOCK"))
+        return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/firebird-") + QString::number(getuid());
+    const QByteArray path = QFile::encodeName(folder);
+    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        throw EDatabaseError(QStringLiteral("{Не удалось создать папку блокировок Firebird %s}"), {folder});
+    struct stat info {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
+        throw EDatabaseError(QStringLiteral("{Папка блокировок Firebird %s принадлежит другому пользователю}"), {folder});
+    qputenv("FIREBIRD_LOCK", path);
+}
+
+void ShutdownClient()
+{
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
+} // namespace
+
+void PrepareClient()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        PrepareLockFolder();
+        std::atexit(ShutdownClient);
+    });
+}
+
+void ParamBlock::Byte(char tag, char value)
+{
+    FData.append(tag);
+    FData.append(value);
+}
+
+namespace {
+
+void CheckLength(const QByteArray &value, qsizetype limit)
+{
+    if (value.size() > limit)
+        throw EDatabaseError(QStringLiteral("{Слишком длинный параметр подключения: %s}"), {QString::fromUtf8(value.left(40))});
+}
+
+} // namespace
+
+void ParamBlock::String(char tag, const QByteArray &value)
+{
+    CheckLength(value, 255);
+    FData.append(tag);
+    FData.append(char(value.size()));
+    FData.append(value);
+}
+
+void ParamBlock::Int(char tag, qint32 value)
+{
+    FData.append(tag);
+    FData.append(char(4));
+    for (int shift = 0; shift < 32; shift += 8)
+        FData.append(char((quint32(value) >> shift) & 0xFF));
+}
+
+void ParamBlock::LongString(char tag, const QByteArray &value)
+{
+    CheckLength(value, 0xFFFF);
+    FData.append(tag);
+    FData.append(char(value.size() & 0xFF));
+    FData.append(char(value.size() >> 8));
+    FData.append(value);
+}
+
+void ParamBlock::BareInt(char tag, qint32 value)
+{
+    FData.append(tag);
+    for (int shift = 0; shift < 32; shift += 8)
+        FData.append(char((quint32(value) >> shift) & 0xFF));
+}
+
+QByteArray FileName(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+} // namespace fbapi

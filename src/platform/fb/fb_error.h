@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/errors.h"
+
+// A failure reported by Firebird: the user message plus what Firebird said, so
+// callers can react to a particular SQL code or engine error.
+class EFbError : public EDatabaseError {
+public:
+    EFbError(QString message, QStringList arguments, int sqlCode, qint64 gdsCode, QString fbMessage);
+
+    // SQLCODE of the failure (negative), 0 when the failure did not come from Firebird.
+    int SqlCode() const { return FSqlCode; }
+    // The first engine error code (isc_...), 0 when none.
+    qint64 GdsCode() const { return FGdsCode; }
+    // Firebird's own text, all lines of the status vector.
+    const QString &FbMessage() const { return FFbMessage; }
+
+private:
+    int FSqlCode;
+    qint64 FGdsCode;
+    QString FFbMessage;
+};
+
+// A row that another transaction holds: under "nowait" the statement fails at
+// once instead of waiting. Table() names the table when the statement says it.
+class EFbLockConflict : public EFbError {
+public:
+    EFbLockConflict(QString message, QStringList arguments, int sqlCode, qint64 gdsCode, QString fbMessage,
+                    QString table);
+    const QString &Table() const { return FTable; }
+
+private:
+    QString FTable;
+};

@@ -1,0 +1,131 @@
+#include "platform/fb/fb_service.h"
+
+#include "platform/fb/fb_api.h"
+
+FbService::FbService(QString server, QString userName, QString password)
+    : FServer(std::move(server))
+    , FUserName(std::move(userName))
+    , FPassword(std::move(password))
+{
+}
+
+namespace {
+
+class ServiceHandle {
+public:
+    ~ServiceHandle()
+    {
+        if (handle != 0) {
+            fbapi::Status status;
+            isc_service_detach(&status, &handle);
+        }
+    }
+    isc_svc_handle handle = 0;
+};
+
+QByteArray Request(char action, const QString &database)
+{
+    fbapi::ParamBlock request;
+    request.Tag(action);
+    request.LongString(isc_spb_dbname, fbapi::FileName(database));
+    return QByteArray(request.Data(), request.Size());
+}
+
+QByteArray Append(QByteArray request, const fbapi::ParamBlock &more)
+{
+    return request.append(more.Data(), more.Size());
+}
+
+} // namespace
+
+void FbService::Run(const QString &database, const QByteArray &request, const Output &output)
+{
+    fbapi::PrepareClient();
+    const QString managerName =
+        FServer.isEmpty() ? QStringLiteral("service_mgr") : FServer + QStringLiteral(":service_mgr");
+    const QByteArray manager = managerName.toUtf8();
+    fbapi::ParamBlock spb(isc_spb_version);
+    spb.Tag(isc_spb_current_version);
+    spb.String(isc_spb_user_name, FUserName.toUtf8());
+    if (!FPassword.isEmpty())
+        spb.String(isc_spb_password, FPassword.toUtf8());
+
+    const QString failed = QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s");
+    ServiceHandle service;
+    fbapi::Status status;
+    isc_service_attach(&status, 0, manager.constData(), &service.handle, spb.Size(), spb.Data());
+    if (status.Failed())
+        fbapi::Raise(status, failed, {database});
+    isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
+    if (status.Failed())
+        fbapi::Raise(status, failed, {database});
+
+    // The service ends when it reports an empty line; a failure of the work
+    // itself comes with that last answer.
+    static const char item = isc_info_svc_line;
+    char answer[16384];
+    for (;;) {
+        isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof answer, answer);
+        if (status.Failed())
+            fbapi::Raise(status, failed, {database});
+        if (answer[0] != isc_info_svc_line)
+            break;
+        const int length = int(isc_vax_integer(answer + 1, 2));
+        if (length == 0)
+            break;
+        if (output)
+            output(QString::fromUtf8(answer + 3, length));
+    }
+}
+
+void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
+{
+    qint32 flags = 0;
+    if (options & BackupOption::IgnoreChecksums)
+        flags |= isc_spb_bkp_ignore_checksums;
+    if (options & BackupOption::IgnoreLimbo)
+        flags |= isc_spb_bkp_ignore_limbo;
+    if (options & BackupOption::NoGarbageCollection)
+        flags |= isc_spb_bkp_no_garbage_collect;
+    fbapi::ParamBlock more;
+    more.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
+    more.BareInt(isc_spb_options, flags);
+    if (output)
+        more.Tag(isc_spb_verbose);
+    Run(database, Append(Request(isc_action_svc_backup, database), more), output);
+}
+
+void FbService::Restore(const QString &backupFile, const QString &database, int pageSize, RestoreOptions options,
+                        const Output &output)
+{
+    qint32 flags = options & RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
+    if (options & RestoreOption::NoValidityCheck)
+        flags |= isc_spb_res_no_validity;
+    fbapi::ParamBlock request;
+    request.Tag(isc_action_svc_restore);
+    request.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
+    request.LongString(isc_spb_dbname, fbapi::FileName(database));
+    request.BareInt(isc_spb_res_page_size, pageSize);
+    request.BareInt(isc_spb_options, flags);
+    if (output)
+        request.Tag(isc_spb_verbose);
+    Run(database, QByteArray(request.Data(), request.Size()), output);
+}
+
+void FbService::Validate(const QString &database, ValidateOptions options, const Output &output)
+{
+    // Mending validates fully by itself and refuses the validation switches beside it.
+    qint32 flags = options & ValidateOption::Mend ? isc_spb_rpr_mend_db : isc_spb_rpr_validate_db | isc_spb_rpr_full;
+    if (options & ValidateOption::IgnoreChecksum)
+        flags |= isc_spb_rpr_ignore_checksum;
+    fbapi::ParamBlock more;
+    more.BareInt(isc_spb_options, flags);
+    Run(database, Append(Request(isc_action_svc_repair, database), more), output);
+}
+
+void FbService::SetWriteMode(const QString &database, WriteMode mode)
+{
+    fbapi::ParamBlock more;
+    more.Byte(isc_spb_prp_write_mode, char(mode == WriteMode::Sync ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async));
+    Run(database, Append(Request(isc_action_svc_properties, database), more), {});
+}

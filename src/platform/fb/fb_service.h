@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QFlags>
+#include <QString>
+
+#include <functional>
+
+// The Firebird services API for maintenance of a database file: backup,
+// restore, validation and the write mode. An empty server works in this
+// process (embedded engine); otherwise the services of that server are used.
+// Each call runs to the end before it returns; the service's report reaches
+// the output handler line by line as it comes.
+class FbService {
+public:
+    enum class BackupOption {
+        IgnoreChecksums = 0x01,
+        IgnoreLimbo = 0x02,
+        NoGarbageCollection = 0x04,
+    };
+    Q_DECLARE_FLAGS(BackupOptions, BackupOption)
+
+    enum class RestoreOption {
+        NoValidityCheck = 0x01,
+        // Replaces an existing database file; without it an existing file is an error.
+        Replace = 0x02,
+    };
+    Q_DECLARE_FLAGS(RestoreOptions, RestoreOption)
+
+    enum class ValidateOption {
+        IgnoreChecksum = 0x01,
+        // Repairs what validation finds.
+        Mend = 0x02,
+    };
+    Q_DECLARE_FLAGS(ValidateOptions, ValidateOption)
+
+    enum class WriteMode { Async, Sync };
+
+    using Output = std::function<void(const QString &line)>;
+
+    FbService(QString server, QString userName, QString password);
+
+    // With an output handler the services report verbosely.
+    void Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output = {});
+    void Restore(const QString &backupFile, const QString &database, int pageSize, RestoreOptions options,
+                 const Output &output = {});
+    void Validate(const QString &database, ValidateOptions options, const Output &output = {});
+    void SetWriteMode(const QString &database, WriteMode mode);
+
+private:
+    void Run(const QString &database, const QByteArray &request, const Output &output);
+
+    QString FServer;
+    QString FUserName;
+    QString FPassword;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(FbService::BackupOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FbService::RestoreOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FbService::ValidateOptions)
