@@ -124,7 +124,8 @@ private:
     static QStringList ParseAttributes(QStringView inner);
 
     TXMLTokenizer &FTokens;
-    std::array<Tag, 1024> FTagCache;
+    // Allocated with the first tag, so loading a short text stays cheap.
+    std::unique_ptr<std::array<Tag, 512>> FTagCache;
 };
 
 QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
@@ -168,7 +169,9 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 
 const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag(QStringView inner)
 {
-    Tag &tag = FTagCache[qHash(inner) % FTagCache.size()];
+    if (!FTagCache)
+        FTagCache = std::make_unique<std::array<Tag, 512>>();
+    Tag &tag = (*FTagCache)[qHash(inner) % FTagCache->size()];
     if (tag.inner != inner || tag.name.isNull()) {
         tag.inner = inner.toString();
         tag.name = XMLUnescape(inner);
