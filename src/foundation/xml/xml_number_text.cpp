@@ -3,7 +3,9 @@
 #include "foundation/format_settings.h"
 #include "platform/errors.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -14,37 +16,43 @@ constexpr int SignificantDigits = 15;
     throw EConvertError(QStringLiteral("{'%s' не является допустимым числом}"), {text});
 }
 
-// Accepts [sign] digits [separator digits] [E [sign] digits] with at least one
-// digit in the mantissa; the separator may be "." or ",".
-bool IsNumberSyntax(QStringView s)
+// Copies [sign] digits [separator digits] [E [sign] digits], with at least
+// one mantissa digit, into out as the C locale writes it ("." separator, no
+// "+" sign). Returns false for anything else.
+bool ToCNumber(QStringView s, std::string &out)
 {
+    out.clear();
     qsizetype i = 0;
     const qsizetype n = s.size();
     auto isDigit = [&](qsizetype k) { return k < n && s[k] >= u'0' && s[k] <= u'9'; };
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+    auto copyDigits = [&] {
+        qsizetype count = 0;
+        for (; isDigit(i); ++i, ++count)
+            out.push_back(char(s[i].unicode()));
+        return count;
+    };
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        if (s[i] == u'-')
+            out.push_back('-');
         ++i;
-    qsizetype mantissaDigits = 0;
-    while (isDigit(i)) {
-        ++i;
-        ++mantissaDigits;
     }
+    qsizetype mantissaDigits = copyDigits();
     if (i < n && (s[i] == u'.' || s[i] == u',')) {
+        out.push_back('.');
         ++i;
-        while (isDigit(i)) {
-            ++i;
-            ++mantissaDigits;
-        }
+        mantissaDigits += copyDigits();
     }
     if (mantissaDigits == 0)
         return false;
     if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        out.push_back('e');
         ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            out.push_back(char(s[i].unicode()));
             ++i;
-        if (!isDigit(i))
+        }
+        if (copyDigits() == 0)
             return false;
-        while (isDigit(i))
-            ++i;
     }
     return i == n;
 }
@@ -55,14 +63,15 @@ double XMLTextToFloat(const QString &text)
 {
     if (text.isEmpty() || text == QLatin1String("NAN") || text == QLatin1String("INF"))
         return 0.0;
-    const QString trimmed = text.trimmed();
-    if (!IsNumberSyntax(trimmed))
+    thread_local std::string number;
+    if (!ToCNumber(QStringView(text).trimmed(), number))
         RaiseNotANumber(text);
-    QString normalized = trimmed;
-    normalized.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = normalized.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0.0;
+    const char *end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars(number.data(), end, value);
+    if (error == std::errc::result_out_of_range && number.find("e-") != std::string::npos)
+        return 0.0; // too small to hold: reads as zero
+    if (error != std::errc() || stop != end)
         RaiseNotANumber(text);
     return value;
 }

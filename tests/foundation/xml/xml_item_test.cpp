@@ -98,6 +98,7 @@ TEST(XMLItem, ReadsNumbersWithEitherSeparator)
         {"2.5", 2.5, 2, true},    {"3,5", 3.5, 4, true},   {"0.5", 0.5, 0, false},
         {"NAN", 0, 0, false},     {"INF", 0, 0, false},    {"-7", -7, -7, true},
         {" 12 ", 12, 12, true},   {"1E3", 1000, 1000, true}, {"-2.5", -2.5, -2, true},
+        {"+1.5", 1.5, 2, true},   {"1E-400", 0, 0, false}, {".5", 0.5, 0, false},
     };
     for (const QChar separator : {QLatin1Char('.'), QLatin1Char(',')}) {
         DecimalSeparatorScope scope(separator);
