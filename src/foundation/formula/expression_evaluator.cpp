@@ -134,6 +134,16 @@ bool IsNamePart(char16_t c)
     return ch.isLetter() || ch.isDigit();
 }
 
+// Degrees to radians. An angle too large to convert directly is first reduced
+// to one turn, so sin and cos of any finite angle stay finite.
+double Radians(double degrees)
+{
+    const double radians = degrees * kPi / 180;
+    if (std::isfinite(radians))
+        return radians;
+    return std::fmod(degrees, 360.0) * kPi / 180;
+}
+
 // Binding level of a binary operator, 0 for any other character.
 int OperatorLevel(char16_t c)
 {
@@ -454,9 +464,9 @@ private:
                                   {name.toString(), Position(namePos)});
             return (function == Function::Asin ? std::asin(x) : std::acos(x)) * 180 / kPi;
         case Function::Sin:
-            return std::sin(x * kPi / 180);
+            return std::sin(Radians(x));
         case Function::Cos:
-            return std::cos(x * kPi / 180);
+            return std::cos(Radians(x));
         case Function::Rup:
             return std::ceil(x);
         case Function::Rdn:

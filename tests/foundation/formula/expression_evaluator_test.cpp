@@ -223,6 +223,21 @@ TEST(ExpressionEvaluator, ArithmeticFaultsRaiseInsteadOfInfOrNaN)
     });
 }
 
+TEST(ExpressionEvaluator, SinAndCosOfHugeAnglesStayFinite)
+{
+    // Found by fuzzing: 1e308 degrees overflowed on the way to radians and
+    // sin(inf) returned NaN.
+    for (const QString &formula : {QStringLiteral("((((sin(( (((((1e308)))))))))))"),
+                                  QStringLiteral("cos(-1e308)"), QStringLiteral("sin(1.7e308)")}) {
+        SCOPED_TRACE(formula.toStdString());
+        const double value = EvaluateExpression(formula);
+        EXPECT_TRUE(value >= -1 && value <= 1) << value;
+    }
+    // 1e308 is a whole number of turns plus 1e308 mod 360 degrees.
+    EXPECT_NEAR(EvaluateExpression(QStringLiteral("sin(1e308)")),
+                std::sin(std::fmod(1e308, 360.0) * 3.1415926535897932385 / 180), 1e-12);
+}
+
 TEST(ExpressionEvaluator, NestingIsLimited)
 {
     const int limit = 256;
