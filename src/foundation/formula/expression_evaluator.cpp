@@ -25,7 +25,8 @@ qsizetype Find(QStringView text, QStringView pattern, qsizetype from)
 {
     const qsizetype last = text.size() - pattern.size();
     for (qsizetype i = from; i <= last; ++i) {
-        if (text[i] == pattern[0] && std::equal(pattern.begin() + 1, pattern.end(), text.begin() + i + 1))
+        if (text[i] == pattern[0]
+            && std::equal(pattern.begin() + 1, pattern.end(), text.begin() + i + 1))
             return i;
     }
     return -1;
@@ -82,7 +83,9 @@ QString NormalizeFormula(const QString &text, QChar separator)
     return result;
 }
 
-enum class Function { Asin, Sin, Cos, Acos, Rup, Rdn, Round, Abs, Sqrt, Not, Min, Max, Iif, In, Unknown };
+enum class Function {
+    Asin, Sin, Cos, Acos, Rup, Rdn, Round, Abs, Sqrt, Not, Min, Max, Iif, In, Unknown
+};
 
 struct FunctionName {
     QStringView name;

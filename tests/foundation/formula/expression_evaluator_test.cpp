@@ -51,9 +51,9 @@ struct ErrorCase {
     const char16_t *message;
 };
 
-QString UntranslatedMessage(const Exception &e)
+std::string UntranslatedMessage(const Exception &e)
 {
-    return FillPlaceholders(e.RawMessage(), e.Arguments());
+    return FillPlaceholders(e.RawMessage(), e.Arguments()).toStdString();
 }
 
 void ExpectErrors(std::initializer_list<ErrorCase> cases)
@@ -66,13 +66,13 @@ void ExpectErrors(std::initializer_list<ErrorCase> cases)
             ADD_FAILURE() << "no error, value " << value;
         } catch (const ESyntaxError &e) {
             EXPECT_EQ(c.kind, Kind::Syntax) << e.what();
-            EXPECT_EQ(UntranslatedMessage(e).toStdString(), QString::fromUtf16(c.message).toStdString());
+            EXPECT_EQ(UntranslatedMessage(e), QString::fromUtf16(c.message).toStdString());
         } catch (const EMathError &e) {
             EXPECT_EQ(c.kind, Kind::Math) << e.what();
-            EXPECT_EQ(UntranslatedMessage(e).toStdString(), QString::fromUtf16(c.message).toStdString());
+            EXPECT_EQ(UntranslatedMessage(e), QString::fromUtf16(c.message).toStdString());
         } catch (const EConvertError &e) {
             EXPECT_EQ(c.kind, Kind::Convert) << e.what();
-            EXPECT_EQ(UntranslatedMessage(e).toStdString(), QString::fromUtf16(c.message).toStdString());
+            EXPECT_EQ(UntranslatedMessage(e), QString::fromUtf16(c.message).toStdString());
         }
     }
 }
@@ -219,7 +219,8 @@ TEST(ExpressionEvaluator, ArithmeticFaultsRaiseInsteadOfInfOrNaN)
         {u"1e300*1e300", Kind::Math, u"{Переполнение в позиции 7}\r\r(1E300*1E300)"},
         {u"-1e308-1e308", Kind::Math, u"{Переполнение в позиции 8}\r\r(-1E308-1E308)"},
         {u"1e308/1e-10", Kind::Math, u"{Переполнение в позиции 7}\r\r(1E308/1E-10)"},
-        {u"1e400", Kind::Convert, u"{Число 1E400 вне допустимого диапазона в позиции 2}\r\r(1E400)"},
+        {u"1e400", Kind::Convert,
+         u"{Число 1E400 вне допустимого диапазона в позиции 2}\r\r(1E400)"},
     });
 }
 
@@ -246,7 +247,8 @@ TEST(ExpressionEvaluator, NestingIsLimited)
     };
     EXPECT_EQ(EvaluateExpression(nested(QStringLiteral("("), limit)), 1);
     EXPECT_EQ(EvaluateExpression(nested(QStringLiteral("abs("), limit)), 1);
-    for (const QString &open : {QStringLiteral("("), QStringLiteral("abs("), QStringLiteral("1+(")}) {
+    for (const QString &open :
+         {QStringLiteral("("), QStringLiteral("abs("), QStringLiteral("1+(")}) {
         for (const int depth : {limit + 1, 100000}) {
             SCOPED_TRACE(open.toStdString() + " " + std::to_string(depth));
             try {
