@@ -3,6 +3,7 @@
 // on its own database file). Target: the layer no slower than isql.
 
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
@@ -36,16 +37,20 @@ struct Databases {
     QString layer = dir.filePath(QStringLiteral("LAYER.FDB"));
     QString isql = dir.filePath(QStringLiteral("ISQL.FDB"));
 
-    // Recreates both databases empty (isql's file must be closed here while isql runs).
+    // Recreates both databases empty (isql's file must be closed here while
+    // isql runs). Asynchronous writes, so the disk's sync speed stays out of the figures.
     void Reset()
     {
         for (const QString &path : {layer, isql}) {
             QFile::remove(path);
-            FbConnection connection;
-            connection.SetDatabaseName(path);
-            connection.CreateDatabase();
-            connection.DefaultTransaction().ExecuteImmediate(Table);
-            connection.DefaultTransaction().Commit();
+            {
+                FbConnection connection;
+                connection.SetDatabaseName(path);
+                connection.CreateDatabase();
+                connection.DefaultTransaction().ExecuteImmediate(Table);
+                connection.DefaultTransaction().Commit();
+            }
+            FbService(QString(), QStringLiteral("SYSDBA"), QString()).SetWriteMode(path, FbService::WriteMode::Async);
         }
     }
 };

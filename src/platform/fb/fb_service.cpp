@@ -2,6 +2,8 @@
 
 #include "platform/fb/fb_api.h"
 
+#include <QThread>
+
 FbService::FbService(QString server, QString userName, QString password)
     : FServer(std::move(server))
     , FUserName(std::move(userName))
@@ -60,8 +62,8 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
     if (status.Failed())
         fbapi::Raise(status, failed, {database});
 
-    // The service ends when it reports an empty line; a failure of the work
-    // itself comes with that last answer.
+    // The report ends with an empty line; a failure of the work itself comes
+    // back as the status of a query.
     static const char item = isc_info_svc_line;
     char answer[16384];
     for (;;) {
@@ -75,6 +77,16 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
             break;
         if (output)
             output(QString::fromUtf8(answer + 3, length));
+    }
+    // A quiet service may still be finishing its work.
+    static const char running = isc_info_svc_running;
+    for (;;) {
+        isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &running, sizeof answer, answer);
+        if (status.Failed())
+            fbapi::Raise(status, failed, {database});
+        if (answer[0] != isc_info_svc_running || isc_vax_integer(answer + 1, 4) == 0)
+            break;
+        QThread::msleep(20);
     }
 }
 

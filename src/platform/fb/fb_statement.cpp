@@ -168,8 +168,6 @@ struct FbStatement::Impl {
     struct ParamType {
         short type;
         short subType;
-        short scale;
-        short length;
     };
 
     QString sql;
@@ -222,10 +220,11 @@ void FbStatement::Impl::Bind(int index, FbTransaction &transaction)
     var.sqlscale = 0;
     var.sqlsubtype = described.subType;
     if (IsNullValue(value)) {
+        // An empty text: a NULL of any type, with no bytes behind it to read.
         param.indicator = -1;
-        var.sqltype = short(described.type | 1);
-        var.sqllen = described.length;
-        var.sqlscale = described.scale;
+        var.sqltype = SQL_TEXT | 1;
+        var.sqlsubtype = 0;
+        var.sqllen = 0;
         var.sqldata = reinterpret_cast<char *>(&param.number);
         return;
     }
@@ -441,7 +440,7 @@ void FbStatement::Prepare(const QString &sql)
     d->paramTypes.clear();
     for (int i = 0; i < inputs; ++i) {
         const XSQLVAR &var = d->in.Var(i);
-        d->paramTypes.push_back({short(var.sqltype & ~1), var.sqlsubtype, var.sqlscale, var.sqllen});
+        d->paramTypes.push_back({short(var.sqltype & ~1), var.sqlsubtype});
     }
     d->params.assign(inputs, {});
     d->prepared = true;
