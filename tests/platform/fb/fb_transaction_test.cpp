@@ -101,9 +101,10 @@ TEST_F(FbTransactionTest, AnIdleTransactionCommits)
     EXPECT_TRUE(PumpEventsUntil([&] { return !transaction.Active(); }));
     EXPECT_EQ(CountRows(reader->DefaultTransaction()), 1);
     // Work keeps it going: each statement restarts the wait.
+    transaction.SetIdleTimer(300);
     InsertRow(transaction, 2);
-    for (int i = 0; i < 5; ++i) {
-        PumpEventsUntil([] { return false; }, 20);
+    for (int i = 0; i < 6; ++i) {
+        PumpEventsUntil([] { return false; }, 100);
         CountRows(transaction);
     }
     EXPECT_TRUE(transaction.Active());
