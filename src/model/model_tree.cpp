@@ -1,0 +1,111 @@
+#include "model/model_tree.h"
+
+TXMLItem *FindItem(const TXMLItem *item, const QString &name)
+{
+    const int index = item->IndexOfName(name);
+    return index >= 0 ? item->SubItems(index) : nullptr;
+}
+
+double Num(const TXMLItem *item, const ModelName &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field ? field->AsFloat() : 0.0;
+}
+
+double Num(const TXMLItem *item, const QString &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field ? field->AsFloat() : 0.0;
+}
+
+int Int(const TXMLItem *item, const ModelName &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field ? field->AsInteger() : 0;
+}
+
+int Int(const TXMLItem *item, const QString &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field ? field->AsInteger() : 0;
+}
+
+bool Bool(const TXMLItem *item, const ModelName &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field && field->AsBoolean();
+}
+
+QString Txt(const TXMLItem *item, const ModelName &name)
+{
+    const TXMLItem *field = FindItem(item, name);
+    return field ? field->Text() : QString();
+}
+
+void SetNum(TXMLItem *item, const ModelName &name, double value)
+{
+    Item(item, name)->SetAsFloat(value);
+}
+
+void SetInt(TXMLItem *item, const ModelName &name, int value)
+{
+    Item(item, name)->SetAsInteger(value);
+}
+
+void SetBool(TXMLItem *item, const ModelName &name, bool value)
+{
+    Item(item, name)->SetAsBoolean(value);
+}
+
+void SetTxt(TXMLItem *item, const ModelName &name, const QString &text)
+{
+    Item(item, name)->SetText(text);
+}
+
+void MergeValues(TXMLItem *Target, const TXMLItem *Source)
+{
+    for (int i = 0; i < Source->Count(); ++i) {
+        const TXMLItem *child = Source->SubItems(i);
+        TXMLItem *target = Target->NamedItem(child->Name());
+        target->SetText(child->Text());
+        if (child->Count() > 0)
+            MergeValues(target, child);
+    }
+}
+
+TXMLItem *AppendCopy(TXMLItem *List, const TXMLItem *Source)
+{
+    TXMLItem *copy = List->New(Source->Name());
+    copy->CopyFrom(Source);
+    return copy;
+}
+
+void CopyChildren(TXMLItem *Target, const TXMLItem *Source)
+{
+    EmptyItem(Target);
+    for (int i = 0; i < Source->Count(); ++i)
+        AppendCopy(Target, Source->SubItems(i));
+}
+
+void EmptyItem(TXMLItem *item)
+{
+    item->SetText(QString());
+    item->Params().clear();
+    item->Clear();
+}
+
+QString SKey(int index)
+{
+    return QLatin1Char('S') + QString::number(index);
+}
+
+bool IsOpeningSashCode(int Code)
+{
+    switch (Code) {
+    case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 12: case 13:
+    case 14:
+        return true;
+    default:
+        return false;
+    }
+}

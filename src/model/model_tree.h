@@ -1,0 +1,161 @@
+#pragma once
+
+// Field access of the construction model tree, shared by the TZkImage units.
+//
+// Reads never create elements: a missing field reads as 0, empty text or
+// false, as the tree's lookups would give, but without leaving empty elements
+// behind. That matters here because the level caches hash the text of whole
+// levels, and a read must not change what a later hash sees. Writes find or
+// create the element under its proper name.
+
+#include "foundation/xml/xml_item.h"
+
+#include <QString>
+
+// An element name with its upper-cased key, so that the hot lookups of the
+// pipeline compare without upper-casing the name each time.
+struct ModelName {
+    explicit ModelName(const char *name)
+        : Name(QString::fromLatin1(name))
+        , Upper(Name.toUpper())
+    {
+    }
+    QString Name;
+    QString Upper;
+};
+
+namespace mn {
+#define BRELMOX_MODEL_NAME(id) inline const ModelName id{#id};
+BRELMOX_MODEL_NAME(X)
+BRELMOX_MODEL_NAME(Y)
+BRELMOX_MODEL_NAME(R)
+BRELMOX_MODEL_NAME(X1)
+BRELMOX_MODEL_NAME(Y1)
+BRELMOX_MODEL_NAME(X2)
+BRELMOX_MODEL_NAME(Y2)
+BRELMOX_MODEL_NAME(XN)
+BRELMOX_MODEL_NAME(YN)
+BRELMOX_MODEL_NAME(XK)
+BRELMOX_MODEL_NAME(YK)
+BRELMOX_MODEL_NAME(T)
+BRELMOX_MODEL_NAME(T1)
+BRELMOX_MODEL_NAME(T2)
+BRELMOX_MODEL_NAME(TT)
+BRELMOX_MODEL_NAME(V1)
+BRELMOX_MODEL_NAME(V2)
+BRELMOX_MODEL_NAME(EC)
+BRELMOX_MODEL_NAME(LI)
+BRELMOX_MODEL_NAME(LIT)
+BRELMOX_MODEL_NAME(NOR)
+BRELMOX_MODEL_NAME(Nor)
+BRELMOX_MODEL_NAME(INDEX)
+BRELMOX_MODEL_NAME(CINDEX)
+BRELMOX_MODEL_NAME(ConfigID)
+BRELMOX_MODEL_NAME(VConfigID)
+BRELMOX_MODEL_NAME(V1Config)
+BRELMOX_MODEL_NAME(V2Config)
+BRELMOX_MODEL_NAME(V1Type)
+BRELMOX_MODEL_NAME(V2Type)
+BRELMOX_MODEL_NAME(LR1)
+BRELMOX_MODEL_NAME(LR2)
+BRELMOX_MODEL_NAME(LType)
+BRELMOX_MODEL_NAME(AlType)
+BRELMOX_MODEL_NAME(AlPos)
+BRELMOX_MODEL_NAME(AlMode)
+BRELMOX_MODEL_NAME(MType1)
+BRELMOX_MODEL_NAME(MType1X)
+BRELMOX_MODEL_NAME(MType1Y)
+BRELMOX_MODEL_NAME(MType2)
+BRELMOX_MODEL_NAME(MType2X)
+BRELMOX_MODEL_NAME(MType2Y)
+BRELMOX_MODEL_NAME(Conturs)
+BRELMOX_MODEL_NAME(Lines)
+BRELMOX_MODEL_NAME(SashCodes)
+BRELMOX_MODEL_NAME(Time)
+BRELMOX_MODEL_NAME(ContursSelect)
+BRELMOX_MODEL_NAME(Cache)
+BRELMOX_MODEL_NAME(Params)
+BRELMOX_MODEL_NAME(XMIN)
+BRELMOX_MODEL_NAME(XMAX)
+BRELMOX_MODEL_NAME(YMIN)
+BRELMOX_MODEL_NAME(YMAX)
+BRELMOX_MODEL_NAME(ConstrTypes)
+BRELMOX_MODEL_NAME(ID)
+BRELMOX_MODEL_NAME(DName)
+BRELMOX_MODEL_NAME(NAME)
+BRELMOX_MODEL_NAME(C)
+BRELMOX_MODEL_NAME(DP)
+BRELMOX_MODEL_NAME(DT1)
+BRELMOX_MODEL_NAME(DT2)
+BRELMOX_MODEL_NAME(DST)
+BRELMOX_MODEL_NAME(Skip)
+BRELMOX_MODEL_NAME(NOT_FOUND)
+BRELMOX_MODEL_NAME(ConfigName)
+BRELMOX_MODEL_NAME(ConfigCount)
+BRELMOX_MODEL_NAME(FixGabar)
+BRELMOX_MODEL_NAME(ZeroW)
+BRELMOX_MODEL_NAME(W0)
+BRELMOX_MODEL_NAME(W1)
+BRELMOX_MODEL_NAME(WR)
+BRELMOX_MODEL_NAME(PTW)
+BRELMOX_MODEL_NAME(AXIS_DIST)
+BRELMOX_MODEL_NAME(DConfig)
+BRELMOX_MODEL_NAME(PParams)
+BRELMOX_MODEL_NAME(Config)
+BRELMOX_MODEL_NAME(PConfig)
+BRELMOX_MODEL_NAME(SConfig)
+BRELMOX_MODEL_NAME(FT)
+BRELMOX_MODEL_NAME(NewSortAlgo)
+BRELMOX_MODEL_NAME(DrawConturIndex)
+BRELMOX_MODEL_NAME(MarkID)
+BRELMOX_MODEL_NAME(PFColor)
+BRELMOX_MODEL_NAME(Value)
+#undef BRELMOX_MODEL_NAME
+} // namespace mn
+
+// The child of that name, or nullptr; never creates.
+inline TXMLItem *FindItem(const TXMLItem *item, const ModelName &name)
+{
+    const int index = item->IndexOfName(name.Upper);
+    return index >= 0 ? item->SubItems(index) : nullptr;
+}
+TXMLItem *FindItem(const TXMLItem *item, const QString &name);
+
+// The child of that name, appended under its proper name when missing.
+inline TXMLItem *Item(TXMLItem *item, const ModelName &name)
+{
+    const int index = item->IndexOfName(name.Upper);
+    return index >= 0 ? item->SubItems(index) : item->New(name.Name);
+}
+inline TXMLItem *Item(TXMLItem *item, const QString &name)
+{
+    return item->NamedItem(name);
+}
+
+double Num(const TXMLItem *item, const ModelName &name);
+double Num(const TXMLItem *item, const QString &name);
+int Int(const TXMLItem *item, const ModelName &name);
+int Int(const TXMLItem *item, const QString &name);
+bool Bool(const TXMLItem *item, const ModelName &name);
+QString Txt(const TXMLItem *item, const ModelName &name);
+
+void SetNum(TXMLItem *item, const ModelName &name, double value);
+void SetInt(TXMLItem *item, const ModelName &name, int value);
+void SetBool(TXMLItem *item, const ModelName &name, bool value);
+void SetTxt(TXMLItem *item, const ModelName &name, const QString &text);
+
+// Copies the children of Source into Target, overwriting the texts of
+// children that Target already has and keeping the others.
+void MergeValues(TXMLItem *Target, const TXMLItem *Source);
+// A new last child of List that is a copy of Source (name, text, children).
+TXMLItem *AppendCopy(TXMLItem *List, const TXMLItem *Source);
+// Replaces Target's children by copies of Source's children.
+void CopyChildren(TXMLItem *Target, const TXMLItem *Source);
+// Empties an element's text and children.
+void EmptyItem(TXMLItem *item);
+
+// "S" followed by a number: the key of per-contour records.
+QString SKey(int index);
+
+// Opening sash codes: the sashes that open, tilt or slide.
+bool IsOpeningSashCode(int Code);

@@ -1,0 +1,499 @@
+// The bars of a contour: one result record per edge, the inner contour left
+// inside the bars, and the bar outlines handed to the view for painting; and
+// the drawing-free half of the drawing refresh.
+
+#include "model/zk_image.h"
+
+#include "model/geometry/contur_geometry.h"
+#include "model/geometry/segment_geometry.h"
+#include "model/geometry/segment_intersection.h"
+#include "model/model_tree.h"
+#include "model/zk_image_view.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// A sine below this cannot carry a joint allowance.
+constexpr double MinAllowanceSine = 1e-6;
+
+// Joint codes a bar end settles on.
+constexpr int Mitre = 1;
+constexpr int Butt = 2;
+constexpr int Through = 4;
+constexpr int Tenon = 8;
+constexpr int Straight = 16;
+
+struct Pt {
+    double X = 0;
+    double Y = 0;
+};
+
+struct Seg {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+    double R = 0;
+
+    Pt Start() const { return {X1, Y1}; }
+    Pt End() const { return {X2, Y2}; }
+    bool Vertical() const { return SameCoord(X1, X2); }
+    bool Horizontal() const { return SameCoord(Y1, Y2); }
+    // The segment moved W to its right (inwards on a clockwise contour).
+    Seg Moved(double W) const
+    {
+        Seg moved;
+        OffsetSegment(X1, Y1, X2, Y2, R, W, moved.X1, moved.Y1, moved.X2, moved.Y2, moved.R);
+        return moved;
+    }
+};
+
+double Dist(const Pt &a, const Pt &b)
+{
+    return SegmentLength(a.X, a.Y, b.X, b.Y, 0);
+}
+
+// Where the two (unbounded) segments cross, the candidate nearer to Near.
+bool Cross(const Seg &a, const Seg &b, const Pt &Near, Pt &Out)
+{
+    Pt p;
+    Pt q;
+    if (!SegmentsIntersection(a.X1, a.Y1, a.X2, a.Y2, a.R, b.X1, b.Y1, b.X2, b.Y2, b.R, false, false,
+                              p.X, p.Y, q.X, q.Y))
+        return false;
+    Out = Dist(q, Near) < Dist(p, Near) ? q : p;
+    return true;
+}
+
+enum class Pass { Result, Inner, Drawing };
+
+// One contour's bars: its vertices read once, with their profile records.
+class ConturBars {
+public:
+    ConturBars(TZkImage &Image, const TXMLItem *Contur, const QString &SN, const QString &SNT)
+        : FImage(Image)
+        , FSN(SN)
+        , FSNT(SNT)
+    {
+        const int n = Contur->Count();
+        for (int i = 0; i < n; ++i) {
+            const TXMLItem *vertex = Contur->SubItems(i);
+            const TXMLItem *next = Contur->SubItems((i + 1) % n);
+            Vertex v;
+            v.Item = vertex;
+            v.Record = Image.GetConfigRecord(vertex);
+            v.Edge = {Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
+                      Num(vertex, mn::R)};
+            FVertices.push_back(v);
+        }
+    }
+
+    void Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW);
+
+private:
+    struct Vertex {
+        const TXMLItem *Item = nullptr;
+        const TXMLItem *Record = nullptr;
+        Seg Edge;
+        bool Skip = false;
+    };
+    // What one bar settled on.
+    struct Bar {
+        int P = 0;
+        int N = 0;
+        int A = 0;
+        int G = 0;
+        int T = Mitre;
+        int U = Mitre;
+        bool TenonStart = false;
+        bool TenonEnd = false;
+        double Wcur = 0;
+        double Wprev = 0;
+        double Wnext = 0;
+        Pt Q0, Q1, Q2, Q3;
+        double R0 = 0, R1 = 0, R2 = 0, R3 = 0;
+        Seg PrevInner;
+        Seg CurInner;
+    };
+
+    int Count() const { return int(FVertices.size()); }
+    const Vertex &V(int k) const { return FVertices[std::size_t(((k % Count()) + Count()) % Count())]; }
+    int Wrap(int k) const { return ((k % Count()) + Count()) % Count(); }
+    double Width(int k, const QString &key) const { return Num(V(k).Record, key); }
+    int Unskipped(int From, int Step, int FirstOffset) const
+    {
+        for (int s = FirstOffset; s <= Count(); ++s) {
+            const int k = Wrap(From + Step * s);
+            if (!V(k).Skip)
+                return k;
+        }
+        return Wrap(From);
+    }
+    Bar Layout(int i, bool honour) const;
+    void WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines);
+    void WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const;
+    void DrawBar(int i, const Bar &bar, int PW) const;
+    void MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const;
+
+    TZkImage &FImage;
+    QString FSN;
+    QString FSNT;
+    std::vector<Vertex> FVertices;
+};
+
+ConturBars::Bar ConturBars::Layout(int i, bool honour) const
+{
+    Bar bar;
+    const Vertex &cv = V(i);
+    bar.P = Unskipped(i, -1, 1);
+    bar.N = Unskipped(i, 1, 1);
+    bar.A = Unskipped(i, 1, 0);
+    bar.G = Unskipped(i, -1, 0);
+    const Seg &C = cv.Edge;
+    const Seg &P = V(bar.P).Edge;
+    const Seg &N = V(bar.N).Edge;
+    bar.Wcur = Width(i, FSN);
+    bar.Wprev = Width(bar.P, FSN);
+    bar.Wnext = Width(bar.N, FSN);
+    const double WA = Width(bar.A, FSN);
+    const double WG = Width(bar.G, FSN);
+
+    // Joint codes asked for at the two ends, within what both profiles allow.
+    const auto settle = [&](int own, int other, int allowedOwn, int allowedOther, bool &tenon) {
+        const int allowed = allowedOwn & allowedOther;
+        int code = std::max(own & allowed, other & allowed);
+        if (code < 1)
+            code = 1;
+        tenon = (code & Tenon) != 0;
+        return code & (Mitre | Butt | Through);
+    };
+    const int ttC = Int(cv.Record, mn::TT);
+    int t = settle(Int(cv.Record, mn::T1), Int(V(bar.P).Record, mn::T2), ttC, Int(V(bar.P).Record, mn::TT),
+                   bar.TenonStart);
+    int u = settle(Int(cv.Record, mn::T2), Int(V(bar.N).Record, mn::T1), ttC, Int(V(bar.N).Record, mn::TT),
+                   bar.TenonEnd);
+    if (t == Through)
+        t = P.Vertical() ? Through : P.Horizontal() ? Butt : C.Vertical() ? Butt : C.Horizontal() ? Through : Butt;
+    else if (t == Butt)
+        t = P.Vertical() ? Butt : P.Horizontal() ? Through : C.Vertical() ? Through : C.Horizontal() ? Butt : Through;
+    if (u == Through)
+        u = N.Vertical() ? Through : N.Horizontal() ? Butt : C.Vertical() ? Butt : Through;
+    else if (u == Butt)
+        u = N.Vertical() ? Butt : N.Horizontal() ? Through : C.Vertical() ? Through : Butt;
+    if (P.R != 0 || C.R != 0 || !honour) {
+        t = Mitre;
+        bar.TenonStart = false;
+    }
+    if (C.R != 0 || N.R != 0 || !honour) {
+        u = Mitre;
+        bar.TenonEnd = false;
+    }
+    const auto collinear = [](const Seg &before, const Seg &after) {
+        if (before.R != 0 || after.R != 0)
+            return false;
+        if (!SameCoord(before.X2, after.X1) || !SameCoord(before.Y2, after.Y1))
+            return false;
+        const double cross = (after.X1 - before.X1) * (after.Y1 - after.Y2)
+                             - (after.Y1 - before.Y1) * (after.X1 - after.X2);
+        return std::abs(cross) <= 0.01;
+    };
+    if (collinear(P, C)) {
+        t = Straight;
+        bar.TenonStart = false;
+    }
+    if (collinear(C, N)) {
+        u = Straight;
+        bar.TenonEnd = false;
+    }
+    bar.T = t;
+    bar.U = u;
+
+    const Pt vi = C.Start();
+    const Pt vn = C.End();
+    bar.Q0 = vi;
+    if (t == Butt && !bar.TenonStart) {
+        bar.Wprev = Width(bar.P, FSNT);
+        Pt q;
+        if (Cross(P.Moved(bar.Wprev), C, vi, q))
+            bar.Q0 = q;
+    }
+    bar.Q1 = vn;
+    if (u == Butt && !bar.TenonEnd) {
+        bar.Wnext = Width(bar.N, FSNT);
+        Pt q;
+        if (Cross(N.Moved(bar.Wnext), C, vn, q))
+            bar.Q1 = q;
+    }
+    bar.R0 = C.R;
+    bar.R1 = V(i + 1).Edge.R;
+
+    const Seg gInner = V(bar.G).Edge.Moved(WG);
+    const Seg nLine = N.Moved(u == Through || bar.TenonEnd ? 0 : bar.Wnext);
+    if (!Cross(gInner, nLine, vn, bar.Q2))
+        bar.Q2 = gInner.End();
+    bar.R2 = -gInner.R;
+
+    const Seg pLine = P.Moved(t == Through || bar.TenonStart ? 0 : bar.Wprev);
+    const Seg aInner = V(bar.A).Edge.Moved(WA);
+    if (!Cross(pLine, aInner, vi, bar.Q3))
+        bar.Q3 = aInner.Start();
+    bar.R3 = pLine.R;
+
+    bar.PrevInner = P.Moved(bar.Wprev);
+    bar.CurInner = C.Moved(bar.Wcur);
+    return bar;
+}
+
+void ConturBars::WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const
+{
+    const Vertex &cv = V(i);
+    if (bar.T == Straight) {
+        TXMLItem *step = FContur->New(cv.Item->Name());
+        SetNum(step, mn::X, bar.PrevInner.X2);
+        SetNum(step, mn::Y, bar.PrevInner.Y2);
+        SetNum(step, mn::R, 0);
+    }
+    Pt at;
+    if (!Cross(bar.PrevInner, bar.CurInner, cv.Edge.Start(), at))
+        at = bar.CurInner.Start();
+    TXMLItem *vertex = FContur->New(cv.Item->Name());
+    SetNum(vertex, mn::X, at.X);
+    SetNum(vertex, mn::Y, at.Y);
+    SetNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
+    SetTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
+    for (int level = 0; level <= 9; ++level) {
+        const QString key = QStringLiteral("LI_") + QString::number(level);
+        if (const TXMLItem *mark = FindItem(cv.Item, key))
+            Item(vertex, key)->SetText(mark->Text());
+    }
+    SetTxt(vertex, mn::VConfigID, Txt(cv.Item, mn::ConfigID));
+    SetTxt(vertex, mn::NOR, Txt(cv.Item, mn::NOR));
+}
+
+void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
+{
+    for (const bool atStart : {true, false}) {
+        for (int k = 0; k < Lines->Count(); ++k) {
+            TXMLItem *line = Lines->SubItems(k);
+            const double x = Num(line, atStart ? mn::X1 : mn::X2);
+            const double y = Num(line, atStart ? mn::Y1 : mn::Y2);
+            if (!SameCoord(x, At.X) || !SameCoord(y, At.Y))
+                continue;
+            SetInt(line, atStart ? mn::MType1 : mn::MType2, 1);
+            SetNum(line, atStart ? mn::MType1X : mn::MType2X, At.X);
+            SetNum(line, atStart ? mn::MType1Y : mn::MType2Y, At.Y);
+            Length -= Num(FImage.GetConfigRecord(line), mn::W1);
+            return;
+        }
+    }
+}
+
+void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines)
+{
+    const Vertex &cv = V(i);
+    const Seg &C = cv.Edge;
+    TXMLItem *result = CResult->New(QStringLiteral("Item"));
+    MergeValues(result, cv.Record);
+    SetNum(result, ModelName("AXIS_DIST1"), Num(V(bar.P).Record, mn::AXIS_DIST));
+    SetNum(result, ModelName("AXIS_DIST2"), Num(V(bar.N).Record, mn::AXIS_DIST));
+    const double lAxis = SegmentLength(bar.Q0.X, bar.Q0.Y, bar.Q1.X, bar.Q1.Y, C.R);
+
+    double a1 = M_PI / 2;
+    double a2 = M_PI / 2;
+    if (bar.Wcur != 0) {
+        // The outer edge at each end, an arc by its tangent there.
+        Pt before{bar.Q0.X, bar.Q0.Y};
+        Pt ahead{bar.Q1.X, bar.Q1.Y};
+        if (C.R != 0) {
+            double cx = 0;
+            double cy = 0;
+            GetArcCenter(C.X1, C.Y1, C.X2, C.Y2, C.R, cx, cy);
+            PolarPoint(cx, cy, bar.Q1.X, bar.Q1.Y, 10, M_PI / 2, 0, 0, false, before.X, before.Y);
+            PolarPoint(cx, cy, bar.Q0.X, bar.Q0.Y, 10, -M_PI / 2, 0, 0, false, ahead.X, ahead.Y);
+        }
+        a2 = M_PI - TurnAngle(before.X, before.Y, bar.Q1.X, bar.Q1.Y, bar.Q1.X, bar.Q1.Y, bar.Q2.X,
+                              bar.Q2.Y);
+        a1 = TurnAngle(ahead.X, ahead.Y, bar.Q0.X, bar.Q0.Y, bar.Q0.X, bar.Q0.Y, bar.Q3.X, bar.Q3.Y)
+             + M_PI;
+    }
+    double length = lAxis;
+    const double allowance = Num(cv.Record, mn::PTW);
+    for (const double angle : {a1, a2}) {
+        const double sine = std::sin(angle);
+        if (std::abs(sine) >= MinAllowanceSine)
+            length += allowance / sine;
+        else if (allowance != 0)
+            FImage.AddWarning(QStringLiteral("{Припуск на соединение не добавлен: угол реза близок к 0}")
+                              + QStringLiteral(" (%1)").arg(i + 1));
+    }
+    if (Lines && bar.T == Straight)
+        MarkLine(Lines, C.Start(), length);
+    if (Lines && bar.U == Straight)
+        MarkLine(Lines, C.End(), length);
+    const double wr = Num(cv.Record, mn::WR);
+    if (a1 > M_PI / 2)
+        length += wr * std::abs(std::tan(a1 - M_PI / 2));
+    if (a2 > M_PI / 2)
+        length += wr * std::abs(std::tan(a2 - M_PI / 2));
+
+    SetNum(result, ModelName("LAxis"), lAxis);
+    SetNum(result, ModelName("L"), length);
+    SetNum(result, ModelName("A1"), a1 * 180 / M_PI);
+    SetNum(result, ModelName("A2"), a2 * 180 / M_PI);
+    SetInt(result, mn::T1, bar.T);
+    SetInt(result, mn::T2, bar.U);
+    SetBool(result, ModelName("TN1"), bar.TenonStart);
+    SetBool(result, ModelName("TN2"), bar.TenonEnd);
+    SetInt(result, ModelName("CI"), CI);
+    SetInt(result, mn::LI, i + 1);
+    SetTxt(result, ModelName("SLineIndex"), Txt(cv.Item, mn::LI));
+    SetTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
+    SetNum(result, mn::X1, bar.Q0.X);
+    SetNum(result, mn::Y1, bar.Q0.Y);
+    SetNum(result, mn::X2, bar.Q1.X);
+    SetNum(result, mn::Y2, bar.Q1.Y);
+    SetNum(result, mn::R, C.R);
+    SetTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
+    TXMLItem *points = Item(result, ModelName("Points"));
+    EmptyItem(points);
+    const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
+    const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
+    for (int k = 0; k < 4; ++k) {
+        TXMLItem *point = points->New(QStringLiteral("Item"));
+        SetNum(point, mn::X, corners[k].X);
+        SetNum(point, mn::Y, corners[k].Y);
+        SetNum(point, mn::R, radii[k]);
+    }
+}
+
+void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
+{
+    ZkImageView *view = FImage.View();
+    if (!view)
+        return;
+    TXMLItem item;
+    item.SetName(QStringLiteral("Bar"));
+    MergeValues(Item(&item, ModelName("Record")), V(i).Record);
+    SetTxt(&item, mn::ConfigID, Txt(V(i).Item, mn::ConfigID));
+    SetInt(&item, mn::T1, bar.T);
+    SetInt(&item, mn::T2, bar.U);
+    TXMLItem *points = Item(&item, ModelName("Points"));
+    const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
+    const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
+    for (int k = 0; k < 4; ++k) {
+        TXMLItem *point = points->New(QStringLiteral("Item"));
+        SetNum(point, mn::X, corners[k].X);
+        SetNum(point, mn::Y, corners[k].Y);
+        SetNum(point, mn::R, radii[k]);
+    }
+    const Seg &C = V(i).Edge;
+    const auto addPoint = [&](const char *name, const Seg &a, const Seg &b, const Pt &near) {
+        Pt at;
+        if (!Cross(a, b, near, at))
+            return;
+        TXMLItem *point = Item(&item, ModelName(name));
+        SetNum(point, mn::X, at.X);
+        SetNum(point, mn::Y, at.Y);
+    };
+    if (bar.TenonStart) {
+        addPoint("P4", bar.PrevInner, C, C.Start());
+        addPoint("P5", bar.PrevInner, bar.CurInner, C.Start());
+    }
+    if (bar.TenonEnd) {
+        const Seg nextInner = V(bar.N).Edge.Moved(bar.Wnext);
+        addPoint("P6", C, nextInner, C.End());
+        addPoint("P7", bar.CurInner, nextInner, C.End());
+    }
+    view->DrawBar(FImage, item, PW);
+}
+
+void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW)
+{
+    for (Vertex &v : FVertices)
+        v.Skip = false;
+    const bool honour = pass != Pass::Inner;
+    const bool detectSkips = pass != Pass::Result;
+    TXMLItem *target = pass == Pass::Inner ? FContur : pass == Pass::Result ? CResult : nullptr;
+    const int noted = target ? target->Count() : 0;
+    bool restart = true;
+    while (restart) {
+        restart = false;
+        bool allSkipped = true;
+        for (const Vertex &v : FVertices)
+            allSkipped = allSkipped && v.Skip;
+        if (allSkipped || FVertices.empty())
+            return;
+        while (target && target->Count() > noted)
+            target->Delete(target->Count() - 1);
+        for (int i = 0; i < Count(); ++i) {
+            const Bar bar = Layout(i, honour);
+            if (pass == Pass::Inner && !V(i).Skip)
+                WriteInnerVertex(i, bar, FContur);
+            if (pass == Pass::Result)
+                WriteResult(i, CI, bar, CResult, Lines);
+            if (detectSkips && !V(i).Skip) {
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                const bool cutsLong = Dist(bar.Q0, bar.Q3) > 0.01 && Dist(bar.Q1, bar.Q2) > 0.01;
+                if (cutsLong && SegmentsIntersection(bar.Q0.X, bar.Q0.Y, bar.Q3.X, bar.Q3.Y, 0, bar.Q1.X,
+                                                     bar.Q1.Y, bar.Q2.X, bar.Q2.Y, 0, true, true, x1, y1,
+                                                     x2, y2)) {
+                    FVertices[std::size_t(i)].Skip = true;
+                    restart = true;
+                    break;
+                }
+            }
+        }
+    }
+    if (pass == Pass::Drawing) {
+        for (int i = 0; i < Count(); ++i)
+            DrawBar(i, Layout(i, honour), PW);
+    }
+}
+
+} // namespace
+
+void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *FContur,
+                          const QString &SN, QString SNT, TXMLItem *CResult, TXMLItem *Lines, int PW)
+{
+    Q_UNUSED(CI);
+    if (SNT.isEmpty())
+        SNT = SN;
+    ConturBars bars(*this, Contur, SN, SNT);
+    // The record's CI is the contour's place among its siblings.
+    const int position = Contur->Parent() ? Contur->Parent()->IndexOf(Contur) : 0;
+    if (CResult)
+        bars.Run(Pass::Result, position, nullptr, CResult, Lines, PW);
+    if (FContur)
+        bars.Run(Pass::Inner, position, FContur, nullptr, nullptr, PW);
+    if (Draw)
+        bars.Run(Pass::Drawing, position, nullptr, nullptr, nullptr, PW);
+}
+
+void TZkImage::UpdateDrawing(bool Draw)
+{
+    TXMLItem *config = DConfig();
+    if (Num(config, mn::PFColor) == 0)
+        Item(config, mn::PFColor)->SetAsInt64(0xFFA6CAF0LL);
+    TXMLItem *level = LevelItem(FLevel);
+    const int sizes = level->IndexOfName(QStringLiteral("Sizes"));
+    if (sizes >= 0)
+        level->Delete(sizes);
+    SetConfig();
+
+    // The overall extent of the frame, arcs' bulges included.
+    TXMLItem *level0 = LevelItem(0);
+    const TXMLItem *frames = Item(level0, mn::Conturs);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < frames->Count(); ++i)
+        GetConturBounds(frames->SubItems(i), minX, minY, maxX, maxY, i > 0);
+    TXMLItem *params = Item(level0, mn::Params);
+    SetNum(params, mn::XMIN, minX);
+    SetNum(params, mn::YMIN, minY);
+    SetNum(params, mn::XMAX, maxX);
+    SetNum(params, mn::YMAX, maxY);
+
+    if (Draw && FView)
+        FView->Paint(*this);
+}

@@ -1,0 +1,440 @@
+// The level pipeline: raising Level derives each level from the ones below,
+// skipping the blocks whose inputs did not change; the frame and impost blocks.
+
+#include "model/zk_image.h"
+
+#include "foundation/utils/crc32.h"
+#include "foundation/xml/xml_text_form.h"
+#include "model/geometry/contur_containment.h"
+#include "model/geometry/contur_geometry.h"
+#include "model/model_tree.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+const ModelName TLines("TLines");
+const ModelName TConturs("TConturs");
+const ModelName CConturs("CConturs");
+const ModelName RConturs("RConturs");
+const ModelName RConturLines("RConturLines");
+const ModelName IConturLines("IConturLines");
+const ModelName DimConturs("DimConturs");
+const ModelName DimConturs_OLD("DimConturs_OLD");
+const ModelName ILines("ILines");
+const ModelName IConturs("IConturs");
+const ModelName TConturLines("TConturLines");
+
+void DeleteChild(TXMLItem *Parent, const ModelName &Name)
+{
+    const int index = Parent->IndexOfName(Name.Upper);
+    if (index >= 0)
+        Parent->Delete(index);
+}
+
+} // namespace
+
+quint32 TZkImage::HashItem(quint32 Seed, const TXMLItem *Item, bool FollowRefs) const
+{
+    quint32 hash = CRC32OfChars(Seed, XMLElementText(*Item, 0));
+    if (FollowRefs)
+        hash = HashConfigRefs(hash, Item);
+    return hash;
+}
+
+quint32 TZkImage::CalcLevelHash(int Level)
+{
+    const auto level = [this](int n) { return LevelItem(n); };
+    quint32 h = 7;
+    const auto add = [&](int n, const ModelName &name) { h = HashItem(h, Item(level(n), name), true); };
+    switch (Level) {
+    case 0:
+        add(0, mn::Conturs);
+        add(0, mn::Lines);
+        break;
+    case 1:
+        add(0, mn::Cache);
+        add(1, mn::Conturs);
+        add(1, mn::Lines);
+        break;
+    case 2:
+        add(1, mn::Cache);
+        add(2, mn::Conturs);
+        add(2, mn::SashCodes);
+        break;
+    case 3:
+        add(2, mn::Cache);
+        add(3, mn::Conturs);
+        add(3, mn::Lines);
+        break;
+    case 4:
+        add(3, mn::Cache);
+        add(4, mn::Conturs);
+        add(4, mn::SashCodes);
+        break;
+    case 5:
+        add(4, mn::Cache);
+        break;
+    case 6:
+        add(4, mn::Cache);
+        add(6, mn::Lines);
+        break;
+    default:
+        return QRandomGenerator::global()->bounded(0x7FFFFFFF);
+    }
+    return h;
+}
+
+void TZkImage::SetLevel(int Value)
+{
+    if (!((Value >= 0 && Value <= 6) || Value == 9))
+        return;
+    FSelectType = 0;
+    FSetupLine = false;
+    FSetupLines = false;
+    FMoveVertex = false;
+    FLineAlignTo = false;
+    for (int i = FLevel + 1; i <= Value; ++i) {
+        const int L = FLevel;
+        TXMLItem *level = LevelItem(L);
+        if (L > 0) {
+            TXMLItem *lines = Item(level, mn::Lines);
+            for (int j = 0; j < lines->Count(); ++j)
+                UpdateLineNor(lines->SubItems(j));
+        }
+        SetConfig();
+        if (FInteractive && L > 0)
+            DeleteLinesOutsideFrame(Item(level, mn::Lines));
+        DeleteChild(level, mn::ContursSelect);
+        RunBlock(L);
+        FDefLineName.clear();
+        FLevel = i;
+    }
+    FLevel = Value;
+    FDefLineName.clear();
+    UpdateDrawing(true);
+}
+
+void TZkImage::RunBlock(int L)
+{
+    if (L < 0 || L > 6)
+        return;
+    TXMLItem *cache = Item(LevelItem(L), mn::Cache);
+    const qint64 stored = cache->Text().isEmpty() ? 0 : cache->AsInt64();
+    if (stored == qint64(CalcLevelHash(L)))
+        return;
+    ++FBlockRuns[std::size_t(L)];
+    switch (L) {
+    case 0: Block0(); break;
+    case 1: Block1(); break;
+    case 2: Block2(); break;
+    case 3: Block3(); break;
+    case 4: Block4(); break;
+    case 5: Block5(); break;
+    case 6: Block6(); break;
+    default: break;
+    }
+    // Only a block that ran to its end stores its hash, so a failed one runs again.
+    Item(LevelItem(L), mn::Cache)->SetAsInt64(qint64(CalcLevelHash(L)));
+}
+
+void TZkImage::OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K)
+{
+    EmptyItem(B);
+    for (int i = 0; i < A->Count(); ++i) {
+        const TXMLItem *contur = A->SubItems(i);
+        DrawContur(false, i, contur, B->New(contur->Name()), K, QString(), nullptr, nullptr, 1);
+    }
+}
+
+int TZkImage::CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
+                         TXMLItem *S, const QString &CutKey)
+{
+    EmptyItem(T);
+    GetLines(A, L, T, K, false);
+    return UpdateConturs(A, L, T, R, S, CutKey, true);
+}
+
+void TZkImage::WriteDimConturs(TXMLItem *Target) const
+{
+    const TXMLItem *fields = FindItem(LevelItem(1), mn::Conturs);
+    for (int i = 0; fields && i < fields->Count(); ++i) {
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        GetConturBounds(fields->SubItems(i), minX, minY, maxX, maxY, false);
+        TXMLItem *entry = Target->NamedItem(QLatin1Char('C') + QString::number(i));
+        SetNum(entry, mn::X, maxX - minX);
+        SetNum(entry, mn::Y, maxY - minY);
+        SetNum(entry, mn::XMIN, minX);
+        SetNum(entry, mn::YMIN, minY);
+    }
+}
+
+void TZkImage::CarrySashCodes(TXMLItem *SashCodes, TXMLItem *TSashCodes, const TXMLItem *NewConturs,
+                              const TXMLItem *OldConturs)
+{
+    CopyChildren(TSashCodes, SashCodes);
+    TSashCodes->SetText(SashCodes->Text());
+    EmptyItem(SashCodes);
+    for (int i = 0; i < NewConturs->Count(); ++i) {
+        for (int j = 0; j < OldConturs->Count(); ++j) {
+            if (!ConturInConturByPoint(NewConturs->SubItems(i), OldConturs->SubItems(j)))
+                continue;
+            const TXMLItem *old = FindItem(TSashCodes, SKey(j));
+            TXMLItem *code = SashCodes->NamedItem(SKey(i));
+            EmptyItem(code);
+            if (old) {
+                code->SetText(old->Text());
+                MergeValues(code, old);
+            }
+        }
+    }
+}
+
+void TZkImage::RescaleChangedFields()
+{
+    TXMLItem *level0 = LevelItem(0);
+    const TXMLItem *oldDims = Item(level0, DimConturs_OLD);
+    const TXMLItem *newDims = Item(level0, DimConturs);
+    if (oldDims->Count() != newDims->Count())
+        return;
+    const TXMLItem *oldFields = Item(LevelItem(1), CConturs);
+    for (int i = 0; i < newDims->Count(); ++i) {
+        const TXMLItem *oldDim = oldDims->SubItems(i);
+        const TXMLItem *newDim = newDims->SubItems(i);
+        const double oldX = Num(oldDim, mn::X), oldY = Num(oldDim, mn::Y);
+        const double newX = Num(newDim, mn::X), newY = Num(newDim, mn::Y);
+        if (oldX == newX && oldY == newY)
+            continue;
+        const double kx = oldX != 0 ? newX / oldX : 1;
+        const double ky = oldY != 0 ? newY / oldY : 1;
+        if (kx == 1 && ky == 1)
+            continue;
+        if (i >= oldFields->Count())
+            continue;
+        const TXMLItem *oldField = oldFields->SubItems(i);
+        const double oldMinX = Num(oldDim, mn::XMIN), oldMinY = Num(oldDim, mn::YMIN);
+        const double newMinX = Num(newDim, mn::XMIN), newMinY = Num(newDim, mn::YMIN);
+        for (int n = 1; n <= 9; ++n) {
+            TXMLItem *lines = Item(LevelItem(n), mn::Lines);
+            for (int j = 0; j < lines->Count(); ++j) {
+                TXMLItem *line = lines->SubItems(j);
+                if (!LineMidInContur(line, oldField))
+                    continue;
+                for (const ModelName *x : {&mn::X1, &mn::X2})
+                    SetNum(line, *x, (Num(line, *x) - oldMinX) * kx + newMinX);
+                for (const ModelName *y : {&mn::Y1, &mn::Y2})
+                    SetNum(line, *y, (Num(line, *y) - oldMinY) * ky + newMinY);
+                UpdateLineXYbyCoors(j, n);
+            }
+        }
+    }
+}
+
+// The frame builds the fields of level 1.
+void TZkImage::Block0()
+{
+    TXMLItem *level0 = LevelItem(0);
+    TXMLItem *level1 = LevelItem(1);
+    TXMLItem *frames = Item(level0, mn::Conturs);
+    TXMLItem *lines = Item(level0, mn::Lines);
+
+    DeleteChild(level0, DimConturs_OLD);
+    WriteDimConturs(Item(level0, DimConturs_OLD));
+
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < frames->Count(); ++i) {
+        TXMLItem *contur = frames->SubItems(i);
+        GetConturBounds(contur, minX, minY, maxX, maxY, i > 0);
+        for (int j = 0; j < contur->Count(); ++j)
+            SetTxt(contur->SubItems(j), mn::VConfigID, Txt(contur->SubItems(j), mn::ConfigID));
+    }
+    TXMLItem *params = Item(level0, mn::Params);
+    SetNum(params, mn::XMIN, minX);
+    SetNum(params, mn::YMIN, minY);
+    SetNum(params, mn::XMAX, maxX);
+    SetNum(params, mn::YMAX, maxY);
+
+    TXMLItem *tLines = Item(level0, TLines);
+    EmptyItem(tLines);
+    FRoundLineW = true;
+    try {
+        GetLines(frames, lines, tLines, QStringLiteral("W0"), true);
+    } catch (...) {
+        FRoundLineW = false;
+        throw;
+    }
+    FRoundLineW = false;
+    TXMLItem *rConturs = Item(level0, RConturs);
+    TXMLItem *rConturLines = Item(level0, RConturLines);
+    UpdateConturs(frames, lines, tLines, rConturs, rConturLines, QStringLiteral("WR"), true);
+    for (int i = 0; i < lines->Count(); ++i) {
+        const TXMLItem *line = lines->SubItems(i);
+        if (Num(GetConfigRecord(line), mn::W0) != 0)
+            continue;
+        TXMLItem *strip = rConturLines->New(QStringLiteral("Item"));
+        strip->SetAsInteger(i);
+        const double r = Num(line, mn::R);
+        TXMLItem *a = strip->New(QStringLiteral("Item"));
+        SetNum(a, mn::X, Num(line, mn::X1));
+        SetNum(a, mn::Y, Num(line, mn::Y1));
+        SetNum(a, mn::R, r);
+        TXMLItem *b = strip->New(QStringLiteral("Item"));
+        SetNum(b, mn::X, Num(line, mn::X2));
+        SetNum(b, mn::Y, Num(line, mn::Y2));
+        SetNum(b, mn::R, -r);
+    }
+
+    CopyChildren(Item(level0, TConturs), frames);
+    CalcIConturLines(QStringLiteral("W0"));
+    TXMLItem *result = Item(level0, ModelName("ResultL0"));
+    EmptyItem(result);
+    CalcLines(lines, Item(level0, IConturLines), result);
+
+    TXMLItem *fields = Item(level1, mn::Conturs);
+    TXMLItem *oldFields = Item(level1, CConturs);
+    CopyChildren(oldFields, fields);
+    EmptyItem(fields);
+    if (maxX - minX > 1 && maxY - minY > 1) {
+        for (int n = 0; n < rConturs->Count(); ++n) {
+            TXMLItem *field = AppendCopy(fields, rConturs->SubItems(n));
+            for (int v = 0; v < field->Count(); ++v) {
+                SetInt(field->SubItems(v), mn::LI, 0);
+                SetInt(field->SubItems(v), mn::NOR, n);
+            }
+        }
+    }
+    CopyConfigIDs(oldFields, fields);
+
+    TXMLItem *inner = Item(level1, TConturs);
+    OffsetConturs(fields, inner, QStringLiteral("W5"));
+    if (inner->Count() == fields->Count()) {
+        for (int i = 0; i < fields->Count(); ++i) {
+            TXMLItem *field = fields->SubItems(i);
+            const TXMLItem *offset = inner->SubItems(i);
+            if (field->Count() != offset->Count())
+                continue;
+            for (int v = 0; v < field->Count(); ++v) {
+                SetTxt(field->SubItems(v), ModelName("X_1"), Txt(offset->SubItems(v), mn::X));
+                SetTxt(field->SubItems(v), ModelName("Y_1"), Txt(offset->SubItems(v), mn::Y));
+            }
+        }
+    }
+
+    DeleteChild(level0, DimConturs);
+    WriteDimConturs(Item(level0, DimConturs));
+    RescaleChangedFields();
+
+    DeleteChild(level1, TConturs);
+    DeleteChild(level1, CConturs);
+    DeleteChild(level0, TLines);
+    DeleteChild(level0, RConturs);
+}
+
+// The imposts build the sash fields of level 2.
+void TZkImage::Block1()
+{
+    TXMLItem *level1 = LevelItem(1);
+    TXMLItem *level2 = LevelItem(2);
+    TXMLItem *fields = Item(level1, mn::Conturs);
+    TXMLItem *lines = Item(level1, mn::Lines);
+    const ModelName *marks[6] = {&mn::MType1, &mn::MType1X, &mn::MType1Y,
+                                 &mn::MType2, &mn::MType2X, &mn::MType2Y};
+
+    for (int i = 0; i < lines->Count(); ++i) {
+        SetInt(lines->SubItems(i), mn::MType1, 0);
+        SetInt(lines->SubItems(i), mn::MType2, 0);
+    }
+
+    TXMLItem *tLines = Item(level1, TLines);
+    CopyChildren(tLines, lines);
+    TXMLItem *dLines = Item(level1, ModelName("DLines"));
+    EmptyItem(dLines);
+    GetLines(fields, tLines, dLines, QStringLiteral("W"), true);
+    UpdateConturs(fields, lines, dLines, Item(level1, ModelName("DConturs")), nullptr,
+                  QStringLiteral("WR"), true);
+
+    TXMLItem *resultConturs = Item(level1, ModelName("ResultConturs"));
+    TXMLItem *resultR1 = Item(level1, ModelName("ResultR1"));
+    EmptyItem(resultConturs);
+    EmptyItem(resultR1);
+    for (int i = 0; i < fields->Count(); ++i) {
+        const TXMLItem *field = fields->SubItems(i);
+        DrawContur(false, i, field, resultConturs->New(field->Name()), QStringLiteral("WR"),
+                   QStringLiteral("W1"), resultR1, tLines, 1);
+    }
+    for (int i = 0; i < lines->Count() && i < tLines->Count(); ++i) {
+        for (const ModelName *mark : marks)
+            SetTxt(lines->SubItems(i), *mark, Txt(tLines->SubItems(i), *mark));
+    }
+
+    TXMLItem *tConturs = Item(level1, TConturs);
+    TXMLItem *ttConturs = Item(level1, ModelName("TTConturs"));
+    EmptyItem(ttConturs);
+    OffsetConturs(fields, tConturs, QStringLiteral("W5"));
+    CutConturs(tConturs, lines, tLines, QStringLiteral("W5"), ttConturs,
+               Item(level1, ModelName("IConturLinesDraw")), QStringLiteral("W5"));
+
+    OffsetConturs(fields, tConturs, QStringLiteral("W1"));
+    TXMLItem *iiLines = Item(level1, ModelName("IILines"));
+    EmptyItem(iiLines);
+    GetLines(tConturs, lines, iiLines, QStringLiteral("W1"), true);
+    CalcIConturLines(QStringLiteral("W1"));
+    TXMLItem *resultL1 = Item(level1, ModelName("ResultL1"));
+    EmptyItem(resultL1);
+    CalcLines(lines, Item(level1, IConturLines), resultL1);
+
+    TXMLItem *tsConturs = Item(level1, ModelName("TSConturs"));
+    TXMLItem *sConturs = Item(level1, ModelName("SConturs"));
+    OffsetConturs(fields, tsConturs, QStringLiteral("W2"));
+    const int skipped = CutConturs(tsConturs, lines, tLines, QStringLiteral("W2"), sConturs,
+                                   Item(level1, ModelName("SConturLines")), QStringLiteral("W2"));
+    SetInt(level1, ModelName("SkipConturs"), skipped);
+
+    for (int i = 0; i < lines->Count(); ++i)
+        SetInt(lines->SubItems(i), ModelName("CCount"), 0);
+    for (int i = 0; i < sConturs->Count(); ++i) {
+        const TXMLItem *contur = sConturs->SubItems(i);
+        for (int v = 0; v < contur->Count(); ++v) {
+            const int li = Int(contur->SubItems(v), mn::LI);
+            if (li <= 0 || li > lines->Count())
+                continue;
+            TXMLItem *count = Item(lines->SubItems(li - 1), ModelName("CCount"));
+            count->SetAsInteger(count->AsInteger() + 1);
+        }
+    }
+
+    TXMLItem *sashFields = Item(level2, mn::Conturs);
+    if (FInteractive)
+        CarrySashCodes(Item(level2, mn::SashCodes), Item(level2, ModelName("TSashCodes")), sConturs,
+                       sashFields);
+    TXMLItem *oldSashFields = Item(level2, CConturs);
+    CopyChildren(oldSashFields, sashFields);
+    CopyChildren(sashFields, sConturs);
+    CopyConfigIDs(oldSashFields, sashFields);
+}
+
+void TZkImage::CalcIConturLines(const QString &SN)
+{
+    TXMLItem *level = LevelItem(FLevel);
+    TXMLItem *lines = Item(level, mn::Lines);
+    TXMLItem *stripsOut = Item(level, IConturLines);
+    TXMLItem *tLines = Item(level, TLines);
+    TXMLItem *iLines = Item(level, ILines);
+    TXMLItem *tConturs = Item(level, TConturs);
+    TXMLItem *iConturs = Item(level, IConturs);
+    TXMLItem *strips = Item(level, TConturLines);
+    EmptyItem(stripsOut);
+    for (int i = 0; i < lines->Count(); ++i) {
+        EmptyItem(tLines);
+        AppendCopy(tLines, lines->SubItems(i));
+        EmptyItem(iLines);
+        GetLines(tConturs, tLines, iLines, QStringLiteral("WR"), false);
+        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
+        if (strips->Count() == 1)
+            AppendCopy(stripsOut, strips->SubItems(0))->SetAsInteger(i);
+        EmptyItem(iLines);
+        GetLines(tConturs, tLines, iLines, SN, false);
+        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
+        CopyChildren(tConturs, iConturs);
+    }
+}
