@@ -1,0 +1,328 @@
+#include "platform/dataset/data_set_provider.h"
+
+#include "platform/dataset/table_metadata.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_names.h"
+#include "platform/fb/fb_statement.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Prepared statements kept per provider; more distinct texts than this start over.
+constexpr int StatementCacheLimit = 64;
+
+FieldType TypeOf(const FbColumn &column, int charSetId, bool knownCharSet)
+{
+    const bool unicode = !knownCharSet || TableMetadata::IsUnicodeCharSet(charSetId);
+    switch (column.Type) {
+    case FbFieldType::SmallInt: return FieldType::SmallInt;
+    case FbFieldType::Integer: return FieldType::Integer;
+    case FbFieldType::BigInt: return FieldType::LargeInt;
+    case FbFieldType::Double: return FieldType::Float;
+    case FbFieldType::Timestamp: return FieldType::DateTime;
+    case FbFieldType::Text: return unicode ? FieldType::WideString : FieldType::String;
+    case FbFieldType::Bytes: return FieldType::Bytes;
+    case FbFieldType::TextBlob: return unicode ? FieldType::WideMemo : FieldType::Memo;
+    case FbFieldType::Blob: return FieldType::Blob;
+    case FbFieldType::Unsupported: break;
+    }
+    throw EDatabaseError(QStringLiteral("{Столбец %s имеет неподдерживаемый тип}"), {column.Name});
+}
+
+QString UniqueName(const QString &name, const FieldDefList &defs)
+{
+    QString unique = name;
+    for (int n = 1; defs.IndexOf(unique) >= 0; ++n)
+        unique = name + QLatin1Char('_') + QString::number(n);
+    return unique;
+}
+
+bool IsNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+} // namespace
+
+DataSetProvider::DataSetProvider(FbTransaction &transaction, QObject *owner)
+    : QObject(owner)
+    , FTransaction(transaction)
+{
+}
+
+DataSetProvider::~DataSetProvider() = default;
+
+QString DataSetProvider::StatementText(const QString &commandText) const
+{
+    if (commandText.trimmed().isEmpty())
+        return FSQL;
+    if (!FAllowCommandText)
+        throw EDatabaseError(QStringLiteral("{Поставщик данных %s не принимает текст запроса}"), {Name()});
+    return commandText;
+}
+
+const TableMetadata &DataSetProvider::Metadata(const QString &table)
+{
+    const QString key = table.toUpper();
+    auto at = FMetadata.find(key);
+    if (at == FMetadata.end())
+        at = FMetadata.insert(key, std::make_shared<TableMetadata>(TableMetadata::Read(FTransaction, key)));
+    return *at.value();
+}
+
+FbStatement &DataSetProvider::Statement(const QString &sql)
+{
+    if (auto found = FStatements.value(sql))
+        return *found;
+    if (FStatements.size() >= StatementCacheLimit)
+        FStatements.clear();
+    auto statement = std::make_shared<FbStatement>(FTransaction, sql);
+    FStatements.insert(sql, statement);
+    return *statement;
+}
+
+void DataSetProvider::BindParams(FbStatement &statement, const QVariantMap &params) const
+{
+    statement.ClearParams();
+    for (int i = 0; i < statement.ParamCount(); ++i) {
+        const QString name = statement.ParamName(i);
+        if (!name.isEmpty() && params.contains(name))
+            statement.SetParam(i, params.value(name));
+    }
+}
+
+DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVariantMap &params)
+{
+    const QString sql = StatementText(commandText);
+    if (sql.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("{У поставщика данных %s нет текста запроса}"), {Name()});
+    FbStatement &statement = Statement(sql);
+    BindParams(statement, params);
+    statement.Execute();
+
+    DataPacket packet;
+    QSet<QString> relations;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        if (!statement.Column(i).Relation.isEmpty())
+            relations.insert(statement.Column(i).Relation.toUpper());
+    packet.UpdateTable = FUpdateTableName.trimmed().toUpper();
+    if (packet.UpdateTable.isEmpty() && relations.size() == 1)
+        packet.UpdateTable = *relations.begin();
+    const TableMetadata *table = packet.UpdateTable.isEmpty() ? nullptr : &Metadata(packet.UpdateTable);
+    QStringList keys;
+    for (const QString &key : FKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        keys << key.trimmed().toUpper();
+    if (keys.isEmpty() && table)
+        keys = table->PrimaryKey();
+
+    for (int i = 0; i < statement.ColumnCount(); ++i) {
+        const FbColumn &column = statement.Column(i);
+        const QString relation = column.Relation.toUpper();
+        const QString origin = (column.FieldName.isEmpty() ? column.Name : column.FieldName).toUpper();
+        const TableMetadata::Column *source = relation.isEmpty() ? nullptr : Metadata(relation).FindColumn(origin);
+        // A column is written when it is a stored column of the update table.
+        const bool fromTable = table && (relation.isEmpty() || relation == packet.UpdateTable);
+        const TableMetadata::Column *target = fromTable ? table->FindColumn(origin) : nullptr;
+        const bool written = target && !target->Computed && IsSqlName(origin);
+
+        FieldDef def;
+        def.Name = UniqueName(column.Name, packet.Defs);
+        def.DataType = TypeOf(column, source ? source->CharSetId : 0, source != nullptr);
+        def.Size = column.Size;
+        def.Required = written && target->Required;
+        def.Origin = written ? origin : QString();
+        def.Flags = {};
+        if (written) {
+            def.Flags |= ProviderFlag::InUpdate;
+            if (!IsBlobType(def.DataType))
+                def.Flags |= ProviderFlag::InWhere;
+            if (keys.contains(origin))
+                def.Flags |= ProviderFlag::InKey;
+        }
+        packet.Defs.Add(def);
+    }
+
+    const int columns = statement.ColumnCount();
+    while (statement.Fetch()) {
+        std::vector<QVariant> row(static_cast<size_t>(columns));
+        for (int i = 0; i < columns; ++i)
+            row[size_t(i)] = statement.Value(i);
+        packet.Rows.push_back(std::move(row));
+    }
+    return packet;
+}
+
+void DataSetProvider::Execute(const QString &commandText, const QVariantMap &params)
+{
+    FbStatement statement(FTransaction, StatementText(commandText));
+    BindParams(statement, params);
+    statement.Execute();
+    if (FAfterExecute)
+        FAfterExecute(*this);
+}
+
+QString DataSetProvider::WhereClause(const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
+                                     ProviderFlag by, QVariantList &params, const QString &table) const
+{
+    QStringList terms;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const UpdateField &field = fields[i];
+        if (!field.Flags.testFlag(by) || field.Origin.isEmpty() || IsBlobType(field.DataType))
+            continue;
+        if (IsNull(oldValues[i])) {
+            terms << field.Origin + QStringLiteral(" is null");
+        } else {
+            terms << field.Origin + QStringLiteral(" = ?");
+            params << oldValues[i];
+        }
+    }
+    if (terms.isEmpty()) {
+        if (by == ProviderFlag::InKey)
+            throw EDatabaseError(QStringLiteral("{Для таблицы %s не заданы ключевые поля}"), {table});
+        throw EDatabaseError(QStringLiteral("{Нет полей, по которым можно найти запись таблицы %s}"), {table});
+    }
+    return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
+}
+
+ProviderFlag DataSetProvider::UpdateBy() const
+{
+    return FUpdateMode == UpdateWhere::KeyOnly ? ProviderFlag::InKey : ProviderFlag::InWhere;
+}
+
+// Writes one change; false when an UPDATE or DELETE found no row.
+bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
+                              QString &sqlText)
+{
+    QVariantList params;
+    QStringList columns;
+    switch (update.Kind) {
+    case UpdateKind::Insert: {
+        QStringList marks;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (!fields[i].Flags.testFlag(ProviderFlag::InUpdate) || fields[i].Origin.isEmpty() ||
+                IsNull(update.NewValues[i]))
+                continue;
+            columns << fields[i].Origin;
+            marks << QStringLiteral("?");
+            params << update.NewValues[i];
+        }
+        sqlText = columns.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
+                                    : QStringLiteral("insert into %1 (%2) values (%3)")
+                                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        break;
+    }
+    case UpdateKind::Modify: {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (!fields[i].Flags.testFlag(ProviderFlag::InUpdate) || fields[i].Origin.isEmpty() ||
+                !ValueChanged(update.OldValues[i], update.NewValues[i]))
+                continue;
+            columns << fields[i].Origin + QStringLiteral(" = ?");
+            params << update.NewValues[i];
+        }
+        if (columns.isEmpty())
+            return true;
+        sqlText = QStringLiteral("update %1 set %2").arg(table, columns.join(QStringLiteral(", "))) +
+                  WhereClause(fields, update.OldValues, UpdateBy(), params, table);
+        break;
+    }
+    case UpdateKind::Delete:
+        sqlText = QStringLiteral("delete from %1").arg(table) +
+                  WhereClause(fields, update.OldValues, UpdateBy(), params, table);
+        break;
+    }
+    FbStatement &statement = Statement(sqlText);
+    for (int i = 0; i < params.size(); ++i)
+        statement.SetParam(i, params.at(i));
+    statement.Execute();
+    return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
+}
+
+UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int maxErrors)
+{
+    if (request.TableName.isEmpty())
+        throw EDatabaseError(QStringLiteral("{Не определена таблица для сохранения изменений поставщика %s}"), {Name()});
+    const QString table = CheckSqlName(request.TableName);
+    for (const UpdateField &field : request.Fields)
+        if (!field.Origin.isEmpty())
+            CheckSqlName(field.Origin);
+
+    UpdateResult result;
+    result.Applied.assign(request.Updates.size(), false);
+    const bool allOrNothing = maxErrors >= 0;
+    const QString savepoint = QStringLiteral("BRELMOX_APPLY");
+    if (allOrNothing) {
+        FTransaction.EnsureActive();
+        FTransaction.SetSavepoint(savepoint);
+    }
+    for (size_t i = 0; i < request.Updates.size(); ++i) {
+        QString sqlText;
+        UpdateError error;
+        error.Index = int(i);
+        try {
+            if (Resolve(table, request.Fields, request.Updates[i], sqlText)) {
+                result.Applied[i] = true;
+                continue;
+            }
+            error.Message = QStringLiteral("{Запись не найдена или изменена другим пользователем}");
+        } catch (const EFbError &e) {
+            error.Message = e.Message();
+            error.ErrorCode = e.SqlCode();
+        } catch (const Exception &e) {
+            error.Message = e.Message();
+        }
+        error.Context = sqlText;
+        result.Errors.push_back(error);
+        if (allOrNothing && int(result.Errors.size()) > maxErrors)
+            break;
+    }
+    if (allOrNothing) {
+        if (int(result.Errors.size()) > maxErrors) {
+            FTransaction.RollbackToSavepoint(savepoint);
+            result.Applied.assign(request.Updates.size(), false);
+            result.RolledBack = true;
+        }
+        FTransaction.ReleaseSavepoint(savepoint);
+    }
+    if (!result.RolledBack && FAfterApplyUpdates)
+        FAfterApplyUpdates(*this);
+    return result;
+}
+
+std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &table,
+                                                               const std::vector<UpdateField> &fields,
+                                                               const std::vector<QVariant> &oldValues)
+{
+    const QString name = CheckSqlName(table);
+    QStringList columns;
+    std::vector<size_t> read;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Origin.isEmpty())
+            continue;
+        columns << CheckSqlName(fields[i].Origin);
+        read.push_back(i);
+    }
+    if (columns.isEmpty())
+        return std::nullopt;
+    // The row is found by its key wherever there is one, so a row that
+    // another user changed is still found.
+    const bool keyed = std::any_of(fields.begin(), fields.end(),
+                                   [](const UpdateField &field) { return field.Flags.testFlag(ProviderFlag::InKey); });
+    QVariantList params;
+    const QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name) +
+                        WhereClause(fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
+    FbStatement &statement = Statement(sql);
+    for (int i = 0; i < params.size(); ++i)
+        statement.SetParam(i, params.at(i));
+    statement.Execute();
+    if (!statement.Fetch())
+        return std::nullopt;
+    std::vector<QVariant> values = oldValues;
+    for (size_t c = 0; c < read.size(); ++c)
+        values[read[c]] = statement.Value(int(c));
+    statement.Close();
+    return values;
+}

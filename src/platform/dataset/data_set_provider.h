@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/dataset/data_packet.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class FbStatement;
+class FbTransaction;
+class TableMetadata;
+
+// How UPDATE and DELETE find their row: by the values the row was loaded with
+// in every field that can be compared (a NULL as IS NULL, no blobs), or by
+// the key fields alone.
+enum class UpdateWhere { All, KeyOnly };
+
+// Reads the rows of a SELECT for data sets and writes their logged changes
+// back as INSERT, UPDATE and DELETE on one table.
+//
+// The table to update is the one every column of the statement comes from,
+// or UpdateTableName where the statement joins or unions tables. A column is
+// written when it is a stored column of that table (expressions and other
+// tables' columns are read only); the key is the table's primary key unless
+// KeyFields names other columns. Values always travel as parameters, and
+// every name built into SQL is a checked identifier.
+//
+// Statements run in the given transaction and are not committed here: the
+// AfterApplyUpdates handler commits (the data layer installs one per database).
+class DataSetProvider : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSetProvider(FbTransaction &transaction, QObject *owner = nullptr);
+    ~DataSetProvider() override;
+
+    QString Name() const { return objectName(); }
+    void SetName(const QString &name) { setObjectName(name); }
+    FbTransaction &Transaction() const { return FTransaction; }
+
+    // The provider's own statement; a data set's command text replaces it
+    // when AllowCommandText is set.
+    const QString &SQL() const { return FSQL; }
+    void SetSQL(const QString &sql) { FSQL = sql; }
+    bool AllowCommandText() const { return FAllowCommandText; }
+    void SetAllowCommandText(bool allow) { FAllowCommandText = allow; }
+    UpdateWhere UpdateMode() const { return FUpdateMode; }
+    void SetUpdateMode(UpdateWhere mode) { FUpdateMode = mode; }
+    const QString &UpdateTableName() const { return FUpdateTableName; }
+    void SetUpdateTableName(const QString &table) { FUpdateTableName = table; }
+    // Key columns separated by ";"; empty: the table's primary key.
+    const QString &KeyFields() const { return FKeyFields; }
+    void SetKeyFields(const QString &fields) { FKeyFields = fields; }
+
+    using ProviderEvent = std::function<void(DataSetProvider &)>;
+    const ProviderEvent &AfterApplyUpdates() const { return FAfterApplyUpdates; }
+    void SetAfterApplyUpdates(ProviderEvent handler) { FAfterApplyUpdates = std::move(handler); }
+    const ProviderEvent &AfterExecute() const { return FAfterExecute; }
+    void SetAfterExecute(ProviderEvent handler) { FAfterExecute = std::move(handler); }
+
+    // The rows of the statement with their field definitions. Parameters go
+    // by name (upper case, without the colon).
+    DataPacket GetRecords(const QString &commandText, const QVariantMap &params);
+    // Runs the statement for its effect.
+    void Execute(const QString &commandText, const QVariantMap &params);
+    // Writes the changes in order. MaxErrors -1 lets every change the
+    // database accepts stand; with n >= 0 more than n refusals roll all of
+    // this apply back (and stop it). AfterApplyUpdates runs unless rolled back.
+    UpdateResult ApplyUpdates(const UpdateRequest &request, int maxErrors);
+    // The database's current values of a row, found as an update finds it
+    // from the values it was loaded with; nullopt when it is gone. Fields the
+    // table does not hold keep those values.
+    std::optional<std::vector<QVariant>> FetchRow(const QString &table, const std::vector<UpdateField> &fields,
+                                                  const std::vector<QVariant> &oldValues);
+
+private:
+    QString StatementText(const QString &commandText) const;
+    const TableMetadata &Metadata(const QString &table);
+    FbStatement &Statement(const QString &sql);
+    void BindParams(FbStatement &statement, const QVariantMap &params) const;
+    bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
+                 QString &sqlText);
+    ProviderFlag UpdateBy() const;
+    QString WhereClause(const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
+                        ProviderFlag by, QVariantList &params, const QString &table) const;
+
+    FbTransaction &FTransaction;
+    QString FSQL;
+    bool FAllowCommandText = true;
+    UpdateWhere FUpdateMode = UpdateWhere::All;
+    QString FUpdateTableName;
+    QString FKeyFields;
+    ProviderEvent FAfterApplyUpdates;
+    ProviderEvent FAfterExecute;
+    QHash<QString, std::shared_ptr<TableMetadata>> FMetadata;
+    QHash<QString, std::shared_ptr<FbStatement>> FStatements;
+};

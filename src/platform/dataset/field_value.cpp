@@ -1,0 +1,308 @@
+#include "platform/dataset/field_value.h"
+
+#include "platform/errors.h"
+
+#include <QLocale>
+#include <QStringEncoder>
+
+#include <cmath>
+
+namespace {
+
+FieldFormatSettings &Settings()
+{
+    static FieldFormatSettings settings;
+    return settings;
+}
+
+// The day a bare time belongs to.
+const QDate TimeBaseDate(1899, 12, 30);
+
+[[noreturn]] void NotConvertible(FieldType type, const QString &text)
+{
+    static const char *const names[] = {"?", "String", "WideString", "SmallInt", "Integer", "LargeInt", "Float",
+                                        "Boolean", "Date", "Time", "DateTime", "Bytes", "Memo", "WideMemo", "Blob",
+                                        "Graphic"};
+    throw EConvertError(QStringLiteral("{Значение '%s' нельзя преобразовать в тип %s}"),
+                        {text.left(100), QString::fromLatin1(names[int(type)])});
+}
+
+// Parsing accepts one or two digits where the format writes two.
+QString LenientFormat(QString format)
+{
+    for (const char *pair : {"dd", "MM", "hh", "HH", "mm", "ss"}) {
+        const QString doubled = QString::fromLatin1(pair);
+        if (!format.contains(doubled + doubled.at(0)))
+            format.replace(doubled, doubled.left(1));
+    }
+    return format;
+}
+
+QDateTime ParseWith(const QString &text, const QStringList &formats)
+{
+    const QString trimmed = text.trimmed();
+    for (const QString &format : formats) {
+        const QDateTime value = QDateTime::fromString(trimmed, LenientFormat(format));
+        if (value.isValid())
+            return value;
+    }
+    return {};
+}
+
+QStringList TimeFormats()
+{
+    const QString &time = Settings().LongTimeFormat;
+    return {time, time + QStringLiteral(".zzz"), QStringLiteral("hh:mm")};
+}
+
+double TextToFloat(const QString &text, bool *ok)
+{
+    QString normal = text.trimmed();
+    normal.replace(QLatin1Char(','), QLatin1Char('.'));
+    return QLocale::c().toDouble(normal, ok);
+}
+
+QString FloatToText(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    if (Settings().DecimalSeparator != QLatin1Char('.'))
+        text.replace(QLatin1Char('.'), Settings().DecimalSeparator);
+    return text;
+}
+
+QDateTime NormalDateTime(FieldType type, QDateTime value)
+{
+    if (type == FieldType::Date)
+        return QDateTime(value.date(), QTime(0, 0));
+    if (type == FieldType::Time)
+        return QDateTime(TimeBaseDate, value.time());
+    return value;
+}
+
+template <typename T>
+int Order(const T &a, const T &b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+const FieldFormatSettings &FieldFormats()
+{
+    return Settings();
+}
+
+void SetFieldFormats(const FieldFormatSettings &settings)
+{
+    Settings() = settings;
+}
+
+bool IsBlobType(FieldType type)
+{
+    return type == FieldType::Memo || type == FieldType::WideMemo || type == FieldType::Blob ||
+           type == FieldType::Graphic;
+}
+
+bool IsTextType(FieldType type)
+{
+    return type == FieldType::String || type == FieldType::WideString || type == FieldType::Memo ||
+           type == FieldType::WideMemo;
+}
+
+bool IsDateTimeType(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+}
+
+bool IsNumericType(FieldType type)
+{
+    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
+           type == FieldType::Float;
+}
+
+QVariant ToFieldValue(FieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const int source = value.typeId();
+    if (source == QMetaType::QString && !IsTextType(type))
+        return TextToFieldValue(type, value.toString());
+    bool ok = true;
+    switch (type) {
+    case FieldType::String:
+    case FieldType::WideString:
+    case FieldType::Memo:
+    case FieldType::WideMemo:
+        if (source == QMetaType::QByteArray)
+            return QString::fromUtf8(value.toByteArray());
+        return FieldValueToText(FieldType::WideString, value);
+    case FieldType::SmallInt:
+    case FieldType::Integer: {
+        if (source == QMetaType::Double) {
+            const double number = value.toDouble();
+            if (number != std::trunc(number) || std::abs(number) > 2147483647.0)
+                NotConvertible(type, value.toString());
+            return int(number);
+        }
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok || number < -2147483648LL || number > 2147483647LL ||
+            (type == FieldType::SmallInt && (number < -32768 || number > 32767)))
+            NotConvertible(type, value.toString());
+        return int(number);
+    }
+    case FieldType::LargeInt: {
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok)
+            NotConvertible(type, value.toString());
+        return number;
+    }
+    case FieldType::Float: {
+        const double number = value.toDouble(&ok);
+        if (!ok)
+            NotConvertible(type, value.toString());
+        return number;
+    }
+    case FieldType::Boolean:
+        if (source == QMetaType::Bool)
+            return value;
+        {
+            const qlonglong number = value.toLongLong(&ok);
+            if (!ok)
+                NotConvertible(type, value.toString());
+            return number != 0;
+        }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime:
+        if (source == QMetaType::QDateTime)
+            return NormalDateTime(type, value.toDateTime());
+        if (source == QMetaType::QDate)
+            return NormalDateTime(type, QDateTime(value.toDate(), QTime(0, 0)));
+        if (source == QMetaType::QTime)
+            return NormalDateTime(type, QDateTime(TimeBaseDate, value.toTime()));
+        NotConvertible(type, value.toString());
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic:
+        if (source == QMetaType::QByteArray)
+            return value;
+        NotConvertible(type, value.toString());
+    case FieldType::Unknown:
+        break;
+    }
+    NotConvertible(type, value.toString());
+}
+
+QString FieldValueToText(FieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QString: return value.toString();
+    case QMetaType::Double: return FloatToText(value.toDouble());
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDateTime: return DateTimeToText(type, value.toDateTime());
+    case QMetaType::QByteArray: return QString::fromLatin1(value.toByteArray());
+    default: return value.toString();
+    }
+}
+
+QVariant TextToFieldValue(FieldType type, const QString &text)
+{
+    if (IsTextType(type))
+        return text;
+    if (text.trimmed().isEmpty())
+        return {};
+    bool ok = false;
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        const qlonglong number = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            NotConvertible(type, text);
+        return ToFieldValue(type, number);
+    }
+    case FieldType::Float: {
+        const double number = TextToFloat(text, &ok);
+        if (!ok)
+            NotConvertible(type, text);
+        return number;
+    }
+    case FieldType::Boolean: {
+        const QString word = text.trimmed();
+        if (word.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (word.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        NotConvertible(type, text);
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+        const QDateTime value = type == FieldType::Date   ? TextToDate(text)
+                                : type == FieldType::Time ? TextToTime(text)
+                                                          : TextToDateTime(text);
+        if (!value.isValid())
+            NotConvertible(type, text);
+        return value;
+    }
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic: return text.toLatin1();
+    default: break;
+    }
+    NotConvertible(type, text);
+}
+
+QString DateTimeToText(FieldType type, const QDateTime &value)
+{
+    const FieldFormatSettings &formats = Settings();
+    if (type == FieldType::Time)
+        return value.time().toString(formats.LongTimeFormat);
+    const QString date = value.date().toString(formats.ShortDateFormat);
+    if (type == FieldType::Date || value.time() == QTime(0, 0))
+        return date;
+    return date + QLatin1Char(' ') + value.time().toString(formats.LongTimeFormat);
+}
+
+QDateTime TextToDate(const QString &text)
+{
+    return ParseWith(text, {Settings().ShortDateFormat});
+}
+
+QDateTime TextToDateTime(const QString &text)
+{
+    QStringList formats{Settings().ShortDateFormat};
+    for (const QString &time : TimeFormats())
+        formats << Settings().ShortDateFormat + QLatin1Char(' ') + time;
+    return ParseWith(text, formats);
+}
+
+QDateTime TextToTime(const QString &text)
+{
+    const QDateTime value = ParseWith(text, TimeFormats());
+    return value.isValid() ? QDateTime(TimeBaseDate, value.time()) : value;
+}
+
+int CompareFieldValues(FieldType type, const QVariant &a, const QVariant &b)
+{
+    const bool nullA = !a.isValid() || a.isNull();
+    const bool nullB = !b.isValid() || b.isNull();
+    if (nullA || nullB)
+        return int(nullB) - int(nullA);
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: return Order(a.toLongLong(), b.toLongLong());
+    case FieldType::Float: return Order(a.toDouble(), b.toDouble());
+    case FieldType::Boolean: return Order(a.toBool(), b.toBool());
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return Order(a.toDateTime(), b.toDateTime());
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic: return Order(a.toByteArray(), b.toByteArray());
+    default: return a.toString().compare(b.toString());
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/dataset/field.h"
+
+#include <QByteArrayView>
+#include <QStringList>
+
+class QImage;
+
+// Picture formats as a blob's first two bytes (little-endian) tell them:
+// 0 icon, "BM" bitmap, 89 50 PNG, D7 CD placeable metafile, FF D8 JPEG.
+enum class PictureFormat { None, Icon, Bitmap, Png, Metafile, Jpeg };
+PictureFormat PictureFormatOf(QByteArrayView bytes);
+
+// A blob field holding a picture (or text lines) of catalogue records and
+// constructions. Bitmaps may be stored behind an 8-byte header: 16-bit 1,
+// 16-bit 256, 32-bit length of the rest.
+class TEnhBlobField : public BlobField {
+public:
+    explicit TEnhBlobField(const QString &fieldName, FieldType dataType = FieldType::Graphic,
+                           FieldKind kind = FieldKind::Data);
+
+    PictureFormat Format() const;
+
+    // Text lines: a memo's text, or the bytes as text (UTF-8 or UTF-16 with
+    // their byte order mark, otherwise Windows-1251).
+    void SaveToStrings(QStringList &strings) const;
+    // Loads a bitmap, with or without the header. Raises EConvertError when
+    // the blob is not one.
+    void SaveToBitmap(QImage &bitmap) const;
+    // Loads the blob into the image whatever its format; an empty blob
+    // leaves the image as it is. Raises EConvertError when it cannot be read.
+    void SaveToAnyImage(QImage &image) const;
+    // The stored picture, or an empty image when its format is not recognised
+    // or it cannot be read.
+    void SaveToPicture(QImage &picture) const;
+
+    void AssignTo(QStringList &strings) const { SaveToStrings(strings); }
+    // Onto a bitmap: a JPEG is drawn at (0, 0) and the bitmap keeps its size;
+    // anything else loads as SaveToBitmap.
+    void AssignTo(QImage &bitmap) const;
+};

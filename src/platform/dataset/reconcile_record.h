@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/dataset/data_packet.h"
+#include "platform/errors.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class DataSet;
+
+// What a reconcile handler decides for a change the database refused:
+// Skip     leave the change in the change log (the next apply tries again);
+// Abort    stop reconciling: this and the remaining refused changes stay logged;
+// Merge    take the change as settled: the record keeps its values, fields the
+//          change did not touch take the database's current values, and the
+//          change leaves the log unwritten;
+// Correct  the new values set on the reconcile record replace the record's
+//          values; the change stays logged for the next apply;
+// Cancel   undo the change: the record gets back the values it was loaded with;
+// Refresh  undo the change and give the record the database's current values
+//          (a record the database no longer has leaves the data set).
+enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
+
+// The refusal itself: the database's message and, as context, the statement.
+class EReconcileError : public EDatabaseError {
+public:
+    EReconcileError(const QString &message, const QString &context, int errorCode);
+    const QString &Context() const { return FContext; }
+    int ErrorCode() const { return FErrorCode; }
+
+private:
+    QString FContext;
+    int FErrorCode;
+};
+
+// One refused change as a reconcile handler reads it: its kind and, for each
+// data field, the value before the change, the value the change wrote (not
+// assigned when the change left the field alone) and the database's current
+// value. Field names compare without regard to case; an unknown name raises.
+class ReconcileRecord {
+public:
+    using CurrentValues = std::function<std::optional<std::vector<QVariant>>()>;
+
+    ReconcileRecord(const DataSet &dataSet, UpdateKind kind, std::vector<UpdateField> fields,
+                    std::vector<QVariant> oldValues, std::vector<QVariant> newValues, CurrentValues current);
+
+    UpdateKind Kind() const { return FKind; }
+    int FieldCount() const { return int(FFields.size()); }
+    const QString &FieldName(int index) const { return FFields.at(size_t(index)).Name; }
+
+    QVariant OldValue(const QString &fieldName) const;
+    bool NewValueAssigned(const QString &fieldName) const;
+    QVariant NewValue(const QString &fieldName) const;
+    // Sets the value the Correct action gives the record.
+    void SetNewValue(const QString &fieldName, const QVariant &value);
+    // The database's row as it is now; NULL values when it no longer exists.
+    QVariant CurValue(const QString &fieldName) const;
+    bool RecordExists() const { return CurrentRow().has_value(); }
+
+    // For the data set: the values the actions use.
+    const std::vector<QVariant> &NewValues() const { return FNewValues; }
+    const std::vector<bool> &Assigned() const { return FAssigned; }
+    const std::optional<std::vector<QVariant>> &CurrentRow() const;
+
+private:
+    int IndexOf(const QString &fieldName) const;
+
+    const DataSet &FDataSet;
+    UpdateKind FKind;
+    std::vector<UpdateField> FFields;
+    std::vector<QVariant> FOldValues;
+    std::vector<QVariant> FNewValues;
+    std::vector<bool> FAssigned;
+    CurrentValues FCurrent;
+    mutable bool FFetched = false;
+    mutable std::optional<std::vector<QVariant>> FCurrentRow;
+};
+
+using ReconcileErrorEvent =
+    std::function<ReconcileAction(DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record)>;
+
+// The platform's reconcile dialog: shows the refusal and lets the user choose.
+// The user interface installs the dialog; without it the message helper asks
+// with the buttons Ignore (skip), Cancel (undo the change) and Abort.
+ReconcileAction HandleReconcileError(DataSet &dataSet, const EReconcileError &error, UpdateKind kind,
+                                     ReconcileRecord &record);
+ReconcileErrorEvent SetReconcileDialog(ReconcileErrorEvent dialog);
