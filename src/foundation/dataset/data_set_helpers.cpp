@@ -1,0 +1,149 @@
+#include "foundation/dataset/data_set_helpers.h"
+
+#include "foundation/utils/crc32.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+
+namespace {
+
+TECXMLParser &DictFormStateDoc()
+{
+    static TECXMLParser document;
+    return document;
+}
+
+TECXMLParser &FilterStateDoc()
+{
+    static TECXMLParser document;
+    return document;
+}
+
+bool HasLookupCache(const DataSet &DS)
+{
+    for (const auto &field : DS.Fields())
+        if (field->Kind() == FieldKind::Lookup && field->LookupCache())
+            return true;
+    return false;
+}
+
+bool HasDeleteHandlers(DataSet &DS)
+{
+    return DS.Events().BeforeDelete || DS.Events().AfterDelete;
+}
+
+// Deletes every row; one by one when handlers watch the deletions.
+void DeleteAll(DataSet &DS)
+{
+    DS.SetFiltered(false);
+    if (!HasDeleteHandlers(DS)) {
+        DS.EmptyDataSet();
+        return;
+    }
+    for (DS.First(); !DS.IsEmpty(); DS.First())
+        DS.Delete();
+}
+
+bool WithoutProvider(const DataSet &DS)
+{
+    return DS.ProviderName().isEmpty() && !DS.Provider();
+}
+
+bool IDChanged(TECXMLParser &document, DataSet &DS, const QString &FieldName)
+{
+    TXMLItem *remembered = document.Root()->NamedItem(DS.Name());
+    const int value = DS.FieldByName(FieldName)->AsInteger();
+    if (remembered->AsInteger() == value)
+        return false;
+    remembered->SetAsInteger(value);
+    return true;
+}
+
+} // namespace
+
+void EmptyClientDataSet(DataSet &DS)
+{
+    if (!DS.Active())
+        return;
+    DeleteAll(DS);
+    if (WithoutProvider(DS) && !HasLookupCache(DS))
+        DS.MergeChangeLog();
+}
+
+void ClearClientDataSet(DataSet &DS)
+{
+    if (!DS.Active())
+        return;
+    DeleteAll(DS);
+    if (WithoutProvider(DS))
+        DS.MergeChangeLog();
+}
+
+void RefilterKeepID(DataSet &DS, bool Filtered)
+{
+    if (!DS.Active())
+        return;
+    DS.DisableControls();
+    struct Enable {
+        DataSet &ds;
+        ~Enable() { ds.EnableControls(); }
+    } enable{DS};
+    const int id = DS.FieldByName(QStringLiteral("ID"))->AsInteger();
+    DS.SetFiltered(false);
+    DS.SetFiltered(Filtered);
+    DS.Locate(QStringLiteral("ID"), id);
+}
+
+bool DictFormIDChanged(DataSet &DS, const QString &FieldName)
+{
+    return IDChanged(DictFormStateDoc(), DS, FieldName);
+}
+
+bool CurrentIDChanged(DataSet &DS, const QString &FieldName)
+{
+    return IDChanged(FilterStateDoc(), DS, FieldName);
+}
+
+void SaveFilterState(DataSet &DS, bool DisableControls)
+{
+    if (DisableControls)
+        DS.DisableControls();
+    TXMLItem *state = FilterStateDoc().Root()->NamedItem(DS.Name());
+    state->NamedItem(QStringLiteral("Filtered"))->SetAsBoolean(DS.Filtered());
+    state->NamedItem(QStringLiteral("ID"))->SetAsInteger(DS.FieldByName(QStringLiteral("ID"))->AsInteger());
+    DS.SetFiltered(false);
+}
+
+void RestoreFilterState(DataSet &DS)
+{
+    struct Enable {
+        DataSet &ds;
+        ~Enable() { ds.EnableControls(); }
+    } enable{DS};
+    TXMLItem *state = FilterStateDoc().Root()->NamedItem(DS.Name());
+    DS.SetFiltered(state->NamedItem(QStringLiteral("Filtered"))->AsBoolean());
+    DS.Locate(QStringLiteral("ID"), state->NamedItem(QStringLiteral("ID"))->AsInteger());
+}
+
+void CopySameNamedFields(DataSet &Destination, DataSet &Source)
+{
+    for (const auto &field : Source.Fields()) {
+        Field *target = Destination.FindField(field->FieldName());
+        if (target && target->Kind() == FieldKind::Data)
+            target->SetValue(field->Value());
+    }
+}
+
+void AppendAllRecords(DataSet &Destination, DataSet &Source)
+{
+    for (Source.First(); !Source.Eof(); Source.Next()) {
+        Destination.Append();
+        CopySameNamedFields(Destination, Source);
+        Destination.Post();
+    }
+}
+
+quint32 CRC32OfBlobField(const Field &B)
+{
+    return CRC32OfBuffer(B.AsBytes());
+}

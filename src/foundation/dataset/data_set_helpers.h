@@ -1,0 +1,37 @@
+#pragma once
+
+// Helpers that empty, re-filter and copy client data sets, and remember a
+// data set's filter and current record by its name (in two process-wide
+// documents; main thread only).
+
+#include <QString>
+
+class DataSet;
+class Field;
+
+// On an open data set: switches the filter off and deletes every row; a data
+// set without a provider then takes the deletions as settled (merges its
+// change log), unless one of its lookup fields keeps a lookup cache.
+void EmptyClientDataSet(DataSet &DS);
+// The same, merging the change log of a data set without a provider in any case.
+void ClearClientDataSet(DataSet &DS);
+// On an open data set, with its controls disabled: switches the filter off
+// and then to Filtered (so the filter runs again) and moves back to the row
+// with the "ID" it was on.
+void RefilterKeepID(DataSet &DS, bool Filtered);
+// Whether the integer field differs from the value last remembered for the
+// data set's name; remembers the new value.
+bool DictFormIDChanged(DataSet &DS, const QString &FieldName);
+bool CurrentIDChanged(DataSet &DS, const QString &FieldName);
+// Remembers whether the data set is filtered and the "ID" of its current row,
+// then switches its filter off (disabling its controls first when asked).
+void SaveFilterState(DataSet &DS, bool DisableControls);
+// Switches the filter back, moves to the remembered "ID" and enables the controls.
+void RestoreFilterState(DataSet &DS);
+// Every data field of the destination's row being edited takes the value of
+// the source's field of the same name, where the source has one.
+void CopySameNamedFields(DataSet &Destination, DataSet &Source);
+// Appends a copy of every row of the source, from its first.
+void AppendAllRecords(DataSet &Destination, DataSet &Source);
+// CRC-32 of the blob's bytes.
+quint32 CRC32OfBlobField(const Field &B);
