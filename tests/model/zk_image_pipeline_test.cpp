@@ -9,6 +9,7 @@
 
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 
 #include <gtest/gtest.h>
 
@@ -351,4 +352,56 @@ TEST(ZkImageConturBars, WidthZeroAndShortEdges)
     bare.DrawContur(false, 0, square, nullptr, QStringLiteral("WR"), QString(), out, nullptr, 1);
     ASSERT_EQ(out->Count(), 4);
     ExpectBars(out->SubItems(0), 90, 90, 100, 100);
+}
+
+namespace {
+
+// Counts what the model hands to the editor's half.
+class CountingView : public ZkImageView {
+public:
+    void Paint(TZkImage &) override { ++Paints; }
+    void MakeAlign(TZkImage &) override { ++Aligns; }
+    void EditLineProperties(TZkImage &Image, bool) override { Image.SetDefLineName(QStringLiteral("Impost")); }
+    void EditBarProperties(TZkImage &) override {}
+    void DrawBar(TZkImage &, const TXMLItem &Bar, int) override
+    {
+        ++Bars;
+        const TXMLItem *points = Bar.SubItems(Bar.IndexOfName(QStringLiteral("Points")));
+        Corners += points->Count();
+    }
+    double TextHeight(const QString &) override { return 0; }
+    double TextWidth(const QString &) override { return 0; }
+    void PrintSizeRec(TZkImage &, TXMLItem *) override {}
+    int Paints = 0;
+    int Aligns = 0;
+    int Bars = 0;
+    int Corners = 0;
+};
+
+} // namespace
+
+TEST(ZkImageConturBars, PaintingGoesThroughTheViewAndMissingRecordsGiveWidthZero)
+{
+    TZkImage image;
+    CountingView view;
+    image.SetView(&view);
+    TXMLItem *contur = AddContur(List(image, 1, "Conturs"), {{0, 100}, {100, 100}, {100, 0}, {0, 0}});
+    // A profile record that does not exist reads as width 0: square cuts.
+    contur->SubItems(0)->NamedItem(QStringLiteral("ConfigID"))->SetAsInteger(42);
+    TXMLItem *records = List(image, 1, "Records");
+    image.DrawContur(true, 0, contur, nullptr, QStringLiteral("WR"), QString(), records, nullptr, 1);
+    EXPECT_EQ(view.Bars, 4);
+    EXPECT_EQ(view.Corners, 16);
+    ExpectBars(FindRecord(records, 0, 100, 100, 100), 90, 90, 100, 100);
+
+    image.UpdateDrawing(false);
+    EXPECT_EQ(view.Paints, 0);
+    image.UpdateDrawing(true);
+    EXPECT_EQ(view.Paints, 1);
+    EXPECT_EQ(view.Aligns, 2); // the configuration runs the alignment last
+
+    // Arming a line asks the view for its configuration.
+    image.AddNewLine(10, 10);
+    EXPECT_TRUE(image.SetupLine());
+    EXPECT_EQ(image.DefLineName(), QStringLiteral("Impost"));
 }
