@@ -1,0 +1,127 @@
+#include "platform/dataset/data_set.h"
+
+#include "platform/errors.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::unique_ptr<DataSet> Sample()
+{
+    auto ds = std::make_unique<DataSet>();
+    FieldDefList &defs = ds->FieldDefs();
+    defs.Add(QStringLiteral("ID"), FieldType::Integer, 0, true);
+    defs.Add(QStringLiteral("S"), FieldType::SmallInt);
+    defs.Add(QStringLiteral("BIG"), FieldType::LargeInt);
+    defs.Add(QStringLiteral("NAME"), FieldType::String, 30);
+    defs.Add(QStringLiteral("WNAME"), FieldType::WideString, 30);
+    defs.Add(QStringLiteral("QTY"), FieldType::Float);
+    defs.Add(QStringLiteral("OK"), FieldType::Boolean);
+    defs.Add(QStringLiteral("D"), FieldType::Date);
+    defs.Add(QStringLiteral("T"), FieldType::Time);
+    defs.Add(QStringLiteral("DT"), FieldType::DateTime);
+    defs.Add(QStringLiteral("RAW"), FieldType::Bytes, 8);
+    defs.Add(QStringLiteral("NOTE"), FieldType::WideMemo);
+    defs.Add(QStringLiteral("IMG"), FieldType::Blob);
+    ds->CreateDataSet();
+    for (int id = 1; id <= 4; ++id) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        if (id != 2) { // row 2 is NULL everywhere else
+            ds->FieldByName(QStringLiteral("S"))->SetAsInteger(-id);
+            ds->FieldByName(QStringLiteral("BIG"))->SetAsLargeInt(qint64(id) << 40);
+            ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Имя %1").arg(id));
+            ds->FieldByName(QStringLiteral("WNAME"))->SetAsString(QStringLiteral("Ω %1").arg(id));
+            ds->FieldByName(QStringLiteral("QTY"))->SetAsFloat(id / 3.0);
+            ds->FieldByName(QStringLiteral("OK"))->SetAsBoolean(id % 2);
+            ds->FieldByName(QStringLiteral("D"))->SetAsDateTime(QDateTime(QDate(2024, 1, id), QTime(0, 0)));
+            ds->FieldByName(QStringLiteral("T"))->SetValue(QTime(10, id, 5, 7));
+            ds->FieldByName(QStringLiteral("DT"))->SetAsDateTime(QDateTime(QDate(1899, 12, 30 - id), QTime(23, 59, 59, 999)));
+            ds->FieldByName(QStringLiteral("RAW"))->SetAsBytes(QByteArray(id, '\0'));
+            ds->FieldByName(QStringLiteral("NOTE"))->SetAsString(QString(5000 * id, QChar(0x3A9)));
+            ds->FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray(3 * id, char(0xFF)));
+        }
+        ds->Post();
+    }
+    return ds;
+}
+
+// Every row with its change-log state and its values, in natural order,
+// unfiltered (a data set's full content).
+QStringList Content(DataSet &ds)
+{
+    QStringList rows;
+    ds.SetFiltered(false);
+    ds.SetIndexFieldNames(QString());
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        QStringList row{QString::number(int(ds.RecordUpdateStatus()))};
+        for (const auto &field : ds.Fields())
+            row << (field->IsNull() ? QStringLiteral("<null>") : field->Value().toString()) + QLatin1Char('/') +
+                       field->OldValue().toString();
+        rows << row.join(QLatin1Char('|'));
+    }
+    rows << QString::number(ds.ChangeCount());
+    return rows;
+}
+
+} // namespace
+
+TEST(DataSetFormatTest, SavedAndLoadedBackIsEqual)
+{
+    auto ds = Sample();
+    ds->MergeChangeLog();
+    // Leave a modified, an inserted and a deleted row in the change log.
+    ds->Locate(QStringLiteral("ID"), 3);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("QTY"))->SetAsFloat(99.5);
+    ds->Post();
+    ds->Locate(QStringLiteral("ID"), 4);
+    ds->Delete();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
+    ds->Post();
+
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    ds->SaveToStream(stream);
+    stream.seek(0);
+    DataSet loaded;
+    loaded.LoadFromStream(stream);
+    EXPECT_EQ(Content(loaded), Content(*ds));
+    for (int i = 0; i < ds->FieldCount(); ++i) {
+        EXPECT_EQ(loaded.Fields().At(i)->FieldName(), ds->Fields().At(i)->FieldName());
+        EXPECT_EQ(loaded.Fields().At(i)->DataType(), ds->Fields().At(i)->DataType());
+        EXPECT_EQ(loaded.Fields().At(i)->Size(), ds->Fields().At(i)->Size());
+    }
+    // The change log came along: cancelling it restores the same rows in both.
+    loaded.CancelUpdates();
+    ds->CancelUpdates();
+    EXPECT_EQ(Content(loaded), Content(*ds));
+    EXPECT_EQ(loaded.RecordCount(), 4);
+}
+
+TEST(DataSetFormatTest, DamagedFormRaisesAndChangesNothing)
+{
+    auto source = Sample();
+    const QByteArray good = source->SaveToBytes();
+    DataSet target;
+    target.LoadFromBytes(good);
+    const QStringList before = Content(target);
+
+    QByteArray flipped = good;
+    flipped[flipped.size() / 2] = char(flipped[flipped.size() / 2] ^ 0x20);
+    QByteArray futureVersion = good;
+    futureVersion[5] = 2;
+    QByteArray longer = good;
+    longer.append('\0');
+    const QByteArray cases[] = {
+        QByteArray(), good.left(10), good.left(good.size() - 1), flipped, futureVersion, longer,
+        QByteArray("BRDX") + good.mid(4),
+    };
+    for (const QByteArray &bytes : cases) {
+        EXPECT_THROW(target.LoadFromBytes(bytes), EDatabaseError);
+        EXPECT_EQ(Content(target), before);
+    }
+}
