@@ -1,5 +1,7 @@
 #include "model/geometry/segment_geometry.h"
 
+#include "contur_samples.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -248,4 +250,26 @@ TEST(SegmentGeometry, AlignSideTest)
     for (const auto &c : cases)
         EXPECT_EQ(CheckAlignPointOFLine(c.X, c.Y, 5, 5, c.AT, c.AM, c.AP), c.Result)
             << c.AT << " " << c.AM << " " << c.AP;
+}
+
+TEST(SegmentGeometry, OffsetThereAndBackGivesEveryEdgeBack)
+{
+    std::mt19937 random(20261212);
+    for (const ConturSample &sample : RandomSamples(random, 20)) {
+        const ConturPoints &contur = sample.Contur;
+        for (std::size_t i = 0; i < contur.size(); ++i) {
+            const ConturVertex &a = contur[i];
+            const ConturVertex &b = contur[(i + 1) % contur.size()];
+            // Stay inside the arc's radius, so the offset arc keeps its side.
+            const double limit = a.R == 0 ? 200.0 : std::min(200.0, std::abs(a.R) / 2);
+            const double d = Uniform(random, -limit, limit);
+            double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, R = 0;
+            OffsetSegment(a.X, a.Y, b.X, b.Y, a.R, d, X1, Y1, X2, Y2, R);
+            double BX1 = 0, BY1 = 0, BX2 = 0, BY2 = 0, BR = 0;
+            OffsetSegment(X1, Y1, X2, Y2, R, -d, BX1, BY1, BX2, BY2, BR);
+            EXPECT_TRUE(SameCoord(BX1, a.X) && SameCoord(BY1, a.Y) && SameCoord(BX2, b.X) && SameCoord(BY2, b.Y))
+                << sample.Kind << " edge " << i << " offset " << d;
+            EXPECT_NEAR(BR, a.R, 0.01) << sample.Kind << " edge " << i;
+        }
+    }
 }
