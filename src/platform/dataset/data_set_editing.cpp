@@ -81,7 +81,8 @@ void DataSet::Post()
         DataRow *row = FEditRow;
         FChanges.Modifying(row);
         row->Values = std::move(FEditBuffer);
-        at = FCursor.IndexOf(row);
+        if (FCursor.CurrentRow() != row)
+            at = FCursor.IndexOf(row);
         if (!AcceptRow(*row)) {
             FCursor.RemoveAt(at);
         } else if (!FOrder.Empty()) {
