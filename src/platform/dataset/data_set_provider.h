@@ -70,7 +70,9 @@ public:
     void Execute(const QString &commandText, const QVariantMap &params);
     // Writes the changes in order. MaxErrors -1 lets every change the
     // database accepts stand; with n >= 0 more than n refusals roll all of
-    // this apply back (and stop it). AfterApplyUpdates runs unless rolled back.
+    // this apply back (and stop it). AfterApplyUpdates runs unless rolled
+    // back; when it raises, the error goes to the caller and the data set
+    // keeps its change log (the transaction is the caller's to roll back).
     UpdateResult ApplyUpdates(const UpdateRequest &request, int maxErrors);
     // The database's current values of a row, found as an update finds it
     // from the values it was loaded with; nullopt when it is gone. Fields the

@@ -67,6 +67,11 @@ void Field::SetLookup(DataSet *lookupDataSet, const QString &lookupKeyFields, co
     FLookupList.reset();
 }
 
+DataSet *Field::LookupDataSet() const
+{
+    return FLookupDataSet.data();
+}
+
 void Field::SetLookupCache(bool cache)
 {
     FLookupCache = cache;

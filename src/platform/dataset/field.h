@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -18,7 +19,8 @@ class DataSet;
 // A data set creates its fields from its field definitions when it opens,
 // unless fields were added to it before (persistent fields): those are bound
 // to the definitions by name, and calculated and lookup fields are always
-// added that way.
+// added that way. Fields made from definitions stay until an open brings
+// other definitions; then they are made anew.
 class Field {
 public:
     Field(const QString &fieldName, FieldType dataType, int size = 0, FieldKind kind = FieldKind::Data);
@@ -58,7 +60,7 @@ public:
     // LookupKeyFields equal this data set's KeyFields (names separated by ";").
     void SetLookup(DataSet *lookupDataSet, const QString &lookupKeyFields, const QString &lookupResultField,
                    const QString &keyFields);
-    DataSet *LookupDataSet() const { return FLookupDataSet; }
+    DataSet *LookupDataSet() const;
     const QString &LookupKeyFields() const { return FLookupKeyFields; }
     const QString &LookupResultField() const { return FLookupResultField; }
     const QString &KeyFields() const { return FKeyFields; }
@@ -112,7 +114,7 @@ private:
     bool FRequired = false;
     QString FOrigin;
     ProviderFlags FProviderFlags = ProviderFlag::InUpdate | ProviderFlag::InWhere;
-    DataSet *FLookupDataSet = nullptr;
+    QPointer<DataSet> FLookupDataSet; // a lookup data set may go first
     QString FLookupKeyFields;
     QString FLookupResultField;
     QString FKeyFields;
