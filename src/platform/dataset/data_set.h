@@ -221,7 +221,6 @@ private:
     // data_set_editing.cpp
     void BeginInsert(bool append);
     void CheckRequired() const;
-    void DropRow(DataRow *row);
 
     // data_set_updates.cpp
     DataSetProvider &CheckProvider() const;

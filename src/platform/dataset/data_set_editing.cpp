@@ -122,12 +122,6 @@ void DataSet::CheckBrowseMode()
         Cancel();
 }
 
-void DataSet::DropRow(DataRow *row)
-{
-    FChanges.Forget(row);
-    FRows.Remove(row);
-}
-
 void DataSet::Delete()
 {
     CheckActive();

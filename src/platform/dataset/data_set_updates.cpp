@@ -242,6 +242,7 @@ void DataSet::Refresh()
     BindFields(FFieldDefs);
     FCursor.Clear();
     FRows.Clear();
+    CompileOrClear();
     InstallRows(std::move(packet.Rows), FFieldDefs);
     RebuildView(0);
     ScrollTo(recNo - 1, false, false);

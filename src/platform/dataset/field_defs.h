@@ -27,7 +27,6 @@ public:
     void Clear() { FItems.clear(); }
     int Count() const { return int(FItems.size()); }
     const FieldDef &Items(int index) const { return FItems.at(size_t(index)); }
-    FieldDef &Items(int index) { return FItems.at(size_t(index)); }
     // -1 when no definition has that name (compared without regard to case).
     int IndexOf(const QString &name) const;
 

@@ -42,4 +42,3 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(ProviderFlags)
 bool IsBlobType(FieldType type);
 bool IsTextType(FieldType type);     // String, WideString, Memo, WideMemo
 bool IsDateTimeType(FieldType type); // Date, Time, DateTime
-bool IsNumericType(FieldType type);  // SmallInt, Integer, LargeInt, Float

@@ -114,12 +114,6 @@ bool IsDateTimeType(FieldType type)
     return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
 }
 
-bool IsNumericType(FieldType type)
-{
-    return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt ||
-           type == FieldType::Float;
-}
-
 QVariant ToFieldValue(FieldType type, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
