@@ -5,6 +5,7 @@
 #include "platform/fb/fb_transaction.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
 #include <QLockFile>
 
@@ -24,6 +25,13 @@ CREATE TABLE HOLIDAYS (
   IMG BLOB SUB_TYPE 0,
   NOTE BLOB SUB_TYPE 1 CHARACTER SET UTF8);
 CREATE TABLE CLIENTS (ID INTEGER NOT NULL PRIMARY KEY, NAME DNAME);
+CREATE EXCEPTION CONSTRUCTIONS_T_NO 'refused by the trigger';
+SET TERM ^ ;
+CREATE TRIGGER HOLIDAYS_T_NO FOR HOLIDAYS BEFORE UPDATE AS
+BEGIN
+  IF (NEW.NAME = 'forbidden') THEN EXCEPTION CONSTRUCTIONS_T_NO;
+END^
+SET TERM ; ^
 COMMIT;
 )");
 
@@ -47,8 +55,10 @@ QString TemplateFile()
             FbScript(connection.DefaultTransaction()).Execute(Schema);
             for (int id = 1; id <= 20; ++id)
                 FbExecute(connection.DefaultTransaction(),
-                          QStringLiteral("insert into holidays (id, name, wname, qty, n) values (?, ?, ?, ?, 0)"),
-                          {id, QStringLiteral("h%1").arg(id), QStringLiteral("ш%1").arg(id), double(id)});
+                          QStringLiteral("insert into holidays (id, name, wname, qty, n, zdate, note) "
+                                         "values (?, ?, ?, ?, 0, ?, ?)"),
+                          {id, QStringLiteral("h%1").arg(id), QStringLiteral("ш%1").arg(id), double(id),
+                           QDateTime(QDate(2024, 5, id), QTime(10, 30, 15, 123)), QStringLiteral("заметка %1").arg(id)});
             connection.DefaultTransaction().Commit();
             connection.Close();
         }

@@ -11,8 +11,10 @@
 
 // A copy of the shared test database of the data-set tests in a fresh
 // temporary folder: the table HOLIDAYS (ID key; NAME Windows-1251, WNAME
-// UTF8, QTY >= 0, N integer, ZDATE, IMG blob, NOTE text blob) with the rows
-// ID 1..20, NAME "h<ID>", WNAME "ш<ID>", QTY ID, N 0; and CLIENTS (ID key, NAME).
+// UTF8, QTY >= 0, N integer, ZDATE, IMG blob, NOTE text blob; an update to
+// NAME "forbidden" raises the exception CONSTRUCTIONS_T_NO) with the rows
+// ID 1..20, NAME "h<ID>", WNAME "ш<ID>", QTY ID, N 0, ZDATE 2024-05-<ID>
+// 10:30:15.123, NOTE "заметка <ID>"; and CLIENTS (ID key, NAME).
 class DataSetDatabase {
 public:
     DataSetDatabase();

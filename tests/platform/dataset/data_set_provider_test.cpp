@@ -306,6 +306,23 @@ TEST(DataSetProviderTest, RefreshAndSavedDataSetInABlob)
     EXPECT_EQ(copy.UpdateTable(), QStringLiteral("HOLIDAYS"));
 }
 
+TEST(DataSetProviderTest, TriggerRefusalNamesItsException)
+{
+    DataSetDatabase db;
+    auto provider = db.Provider(AllHolidays, UpdateWhere::KeyOnly);
+    auto ds = db.Open(*provider);
+    SetName(*ds, 2, QStringLiteral("forbidden"));
+    QString seen;
+    ds->Events().OnReconcileError = [&](DataSet &, const EReconcileError &error, UpdateKind, ReconcileRecord &) {
+        seen = (error.Message() + error.Context()).toLower();
+        return ReconcileAction::Cancel;
+    };
+    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_TRUE(seen.contains(QStringLiteral("constructions_t_no"))) << seen.toStdString();
+    EXPECT_EQ(ds->ChangeCount(), 0);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("h2"));
+}
+
 // Two users change the same row; the refused change is recorded by the
 // reconcile handler and played again over the refreshed rows, as the data
 // modules do for their shared lists. A wide text is not recorded.
