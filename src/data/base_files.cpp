@@ -1,0 +1,85 @@
+#include "data/base_files.h"
+
+#include "platform/errors.h"
+
+#include "data/brsrv.h"
+#include "data/schema_scripts.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_script.h"
+
+#include <QFileInfo>
+
+QString LocalDatabaseFile(const QString &databaseName)
+{
+    // A server name ends at the first ":" that comes before any "/".
+    const qsizetype colon = databaseName.indexOf(QLatin1Char(':'));
+    const qsizetype slash = databaseName.indexOf(QLatin1Char('/'));
+    if (colon > 0 && (slash < 0 || colon < slash))
+        return {};
+    return databaseName;
+}
+
+bool DatabaseOpens(const QString &databaseName, const QString &user, const QString &password)
+{
+    const QString file = LocalDatabaseFile(databaseName);
+    if (!file.isEmpty() && !QFileInfo::exists(file))
+        return false;
+    FbConnection probe;
+    try {
+        probe.SetDatabaseName(databaseName);
+        probe.SetUserName(user);
+        probe.SetPassword(password);
+        probe.Open();
+        probe.Close();
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
+                        const std::function<void(FbConnection &)> &build)
+{
+    const QString file = LocalDatabaseFile(databaseName);
+    const bool exists = file.isEmpty() ? DatabaseOpens(databaseName, user, password) : QFileInfo::exists(file);
+    if (exists)
+        throw EDatabaseError(QStringLiteral("{База данных %s уже существует}"), {databaseName});
+    FbConnection base;
+    base.SetDatabaseName(databaseName);
+    base.SetUserName(user);
+    base.SetPassword(password);
+    base.CreateDatabase(8192);
+    try {
+        if (build)
+            build(base);
+        base.Close();
+    } catch (...) {
+        try {
+            base.DropDatabase();
+        } catch (const Exception &) {
+            // The first error is the one to report.
+        }
+        throw;
+    }
+}
+
+void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password)
+{
+    QString script;
+    switch (CID) {
+    case dbCatalogue:
+        script = SchemaScript(QStringLiteral("install_catalogue.sql"));
+        break;
+    case dbOrders:
+        script = SchemaScript(QStringLiteral("install_orders.sql"));
+        break;
+    case dbPrices:
+        break;
+    default:
+        throw EDatabaseError(QStringLiteral("{Неверный код базы данных: %s}"), {QString::number(CID)});
+    }
+    CreateDatabaseFile(databaseName, user, password, [&](FbConnection &base) {
+        if (!script.isEmpty())
+            FbScript(base.DefaultTransaction()).Execute(script);
+    });
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class FbConnection;
+
+// The file behind a database name when it is opened in this process
+// ("/data/BROFFERS.FDB"); empty for a name on a server ("host:/data/...").
+QString LocalDatabaseFile(const QString &databaseName);
+
+// Whether the database can be opened as user with password.
+bool DatabaseOpens(const QString &databaseName, const QString &user, const QString &password);
+
+// Creates a new database (page size 8192) and lets build fill it while it is
+// connected. An existing database is never replaced: that raises. When the
+// creation or build fails the new database is dropped again, so nothing
+// half-made stays behind.
+void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
+                        const std::function<void(FbConnection &)> &build = {});
+
+// Creates the catalogue (code 1), orders (4) or prices (6) database as the
+// system installs it, for the schema steps of the first start to extend.
+void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password);

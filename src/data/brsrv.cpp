@@ -1,0 +1,274 @@
+#include "data/brsrv.h"
+
+#include "platform/errors.h"
+
+#include "data/base_files.h"
+#include "data/base_metadata.h"
+#include "foundation/connection_values.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_script.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+TBRSRV *BRSRV = nullptr;
+
+namespace {
+
+std::function<void()> &WaitForPThreadsHook()
+{
+    static std::function<void()> join;
+    return join;
+}
+
+// The catalogue and prices are read rarely and close sooner.
+constexpr int ShortIdle = 10000;
+constexpr int LongIdle = 60000;
+
+// Opens a connection and starts its transaction; a missing database file is
+// named in the error.
+void ConnectBase(FbConnection &base)
+{
+    if (!base.Connected()) {
+        const QString file = LocalDatabaseFile(base.DatabaseName());
+        if (!file.isEmpty() && !QFileInfo::exists(file))
+            throw EDatabaseError(QStringLiteral("{Не найден файл базы данных %s}"), {base.DatabaseName()});
+        base.Open();
+    }
+    if (!base.DefaultTransaction().Active())
+        base.DefaultTransaction().StartTransaction();
+}
+
+} // namespace
+
+struct TBRSRV::Components {
+    FbConnection G, U, O, C, P, S44, SC, CL, TEMP, Import;
+    FbStatement wq{G.DefaultTransaction()};
+    FbStatement iwqg{G.DefaultTransaction()};
+    FbStatement wq2{U.DefaultTransaction()};
+    FbStatement iwqu{U.DefaultTransaction()};
+    FbStatement iwqo{O.DefaultTransaction()};
+    FbStatement wq_i44{O.DefaultTransaction()};
+    FbStatement wq_status{O.DefaultTransaction()};
+    FbStatement iwqc{C.DefaultTransaction()};
+    FbStatement iwq_ip{P.DefaultTransaction()};
+    FbStatement wq_STAT{S44.DefaultTransaction()};
+    FbStatement wq_sc{SC.DefaultTransaction()};
+    FbStatement wq_cl1{CL.DefaultTransaction()};
+
+    // In component order: the connections that get a file name from the paths.
+    std::array<FbConnection *, 8> Named() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL}; }
+    std::array<FbConnection *, 10> All() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL, &TEMP, &Import}; }
+    std::array<FbStatement *, 12> Queries()
+    {
+        return {&wq, &iwqg, &wq2, &iwqu, &iwqo, &wq_i44, &wq_status, &iwqc, &iwq_ip, &wq_STAT, &wq_sc, &wq_cl1};
+    }
+};
+
+TBRSRV::TBRSRV(QObject *owner)
+    : QObject(owner)
+    , d(std::make_unique<Components>())
+{
+    FSchemaVersion.fill(-1);
+    FSchemaFailed.fill(false);
+    for (FbConnection *connection : d->All()) {
+        connection->SetIdleTimer(connection == &d->G || connection == &d->P ? ShortIdle : LongIdle);
+        connection->DefaultTransaction().SetIdleTimer(LongIdle);
+    }
+    SetDBPaths(false);
+}
+
+TBRSRV::~TBRSRV()
+{
+    try {
+        if (WaitForPThreadsHook())
+            WaitForPThreadsHook()();
+        CommitTransaction(d->G.DefaultTransaction());
+        CommitTransaction(d->U.DefaultTransaction());
+        SetDBPaths(false);
+    } catch (const std::exception &error) {
+        qWarning() << "closing the databases:" << error.what();
+    }
+}
+
+void TBRSRV::SetWaitForPThreads(std::function<void()> join)
+{
+    WaitForPThreadsHook() = std::move(join);
+}
+
+FbConnection &TBRSRV::IBDatabaseG() { return d->G; }
+FbConnection &TBRSRV::IBDatabaseU() { return d->U; }
+FbConnection &TBRSRV::IBDatabaseO() { return d->O; }
+FbConnection &TBRSRV::IBDatabaseC() { return d->C; }
+FbConnection &TBRSRV::IBDatabaseP() { return d->P; }
+FbConnection &TBRSRV::IBDataBase44() { return d->S44; }
+FbConnection &TBRSRV::IBDatabase_SC() { return d->SC; }
+FbConnection &TBRSRV::IBDatabase_CL() { return d->CL; }
+FbConnection &TBRSRV::IBDatabaseTEMP() { return d->TEMP; }
+FbConnection &TBRSRV::IBDatabaseImport() { return d->Import; }
+FbTransaction &TBRSRV::IBTransactionG() { return d->G.DefaultTransaction(); }
+FbTransaction &TBRSRV::IBTransactionU() { return d->U.DefaultTransaction(); }
+FbTransaction &TBRSRV::IBTransactionO() { return d->O.DefaultTransaction(); }
+FbTransaction &TBRSRV::IBTransactionC() { return d->C.DefaultTransaction(); }
+FbTransaction &TBRSRV::IBTransactionP() { return d->P.DefaultTransaction(); }
+FbStatement &TBRSRV::wq() { return d->wq; }
+FbStatement &TBRSRV::iwqg() { return d->iwqg; }
+FbStatement &TBRSRV::wq2() { return d->wq2; }
+FbStatement &TBRSRV::iwqu() { return d->iwqu; }
+FbStatement &TBRSRV::iwqo() { return d->iwqo; }
+FbStatement &TBRSRV::wq_i44() { return d->wq_i44; }
+FbStatement &TBRSRV::wq_status() { return d->wq_status; }
+FbStatement &TBRSRV::iwqc() { return d->iwqc; }
+FbStatement &TBRSRV::iwq_ip() { return d->iwq_ip; }
+FbStatement &TBRSRV::wq_STAT() { return d->wq_STAT; }
+FbStatement &TBRSRV::wq_sc() { return d->wq_sc; }
+FbStatement &TBRSRV::wq_cl1() { return d->wq_cl1; }
+
+FbConnection &TBRSRV::Database(int CID)
+{
+    switch (CID > 10 ? CID - 10 : CID) {
+    case dbCatalogue:
+        return d->G;
+    case dbPersonal:
+        return d->U;
+    case dbOrders:
+        return d->O;
+    case dbCutting:
+        return d->C;
+    case dbPrices:
+        return d->P;
+    default:
+        throw EDatabaseError(QStringLiteral("{Неверный код базы данных: %s}"), {QString::number(CID)});
+    }
+}
+
+FbTransaction &TBRSRV::Transaction(int CID)
+{
+    return Database(CID).DefaultTransaction();
+}
+
+void TBRSRV::OpenDatabase(int CID)
+{
+    ConnectBase(Database(CID));
+}
+
+void TBRSRV::SetDBPaths(bool TryConnect)
+{
+    ConnectionValues &values = Connection();
+    const QChar separator = values.DataFolder.contains(QLatin1Char('/')) ? QLatin1Char('/') : QLatin1Char('\\');
+    for (QString *folder : {&values.DataFolder, &values.OffersFolder}) {
+        if (!folder->endsWith(separator))
+            *folder += separator;
+    }
+
+    for (FbStatement *query : d->Queries())
+        query->Close();
+    for (FbConnection *connection : d->All()) {
+        // Ending a transaction here keeps its work, as the idle end does.
+        if (connection->DefaultTransaction().Active()) {
+            try {
+                connection->DefaultTransaction().Commit();
+            } catch (const Exception &error) {
+                qWarning() << "closing" << connection->DatabaseName() << error.what();
+            }
+        }
+        connection->Close();
+        connection->SetDatabaseName(QString());
+    }
+
+    const QString user = _UserName.toUpper();
+    const QString prefix = values.ServerPrefix;
+    d->G.SetDatabaseName(prefix + values.DataFolder + QStringLiteral("BRGLOBAL.FDB"));
+    const QString ownCatalogue = QStringLiteral("BRGLOBAL.") + user + QStringLiteral(".FDB");
+    if (TryConnect && RemoteBaseExist(ownCatalogue, values.DataFolder))
+        d->G.SetDatabaseName(prefix + values.DataFolder + ownCatalogue);
+    const QString orders = prefix + values.OffersFolder + QStringLiteral("BROFFERS.FDB");
+    for (FbConnection *connection : {&d->O, &d->S44, &d->SC, &d->CL})
+        connection->SetDatabaseName(orders);
+    d->C.SetDatabaseName(prefix + values.OffersFolder + QStringLiteral("BRCUTS.FDB"));
+    d->P.SetDatabaseName(prefix + values.DataFolder + QStringLiteral("BRPRICES.FDB"));
+    d->U.SetDatabaseName(prefix + values.OffersFolder + QStringLiteral("BR_") + user + QStringLiteral(".FDB"));
+
+    for (FbConnection *connection : d->Named()) {
+        connection->SetUserName(values.DatabaseUser);
+        connection->SetPassword(values.DatabasePassword);
+        connection->SetCharSet(QStringLiteral("UTF8"));
+        if (!TryConnect)
+            continue;
+        // A database that refuses UTF8 is used with WIN1251 from now on.
+        try {
+            connection->Open();
+        } catch (const Exception &) {
+            connection->Close();
+            connection->SetCharSet(QStringLiteral("WIN1251"));
+        }
+        connection->Close();
+    }
+}
+
+bool TBRSRV::RemoteBaseExist(const QString &filename, const QString &DBPATH)
+{
+    const ConnectionValues &values = Connection();
+    return DatabaseOpens(values.ServerPrefix + DBPATH + filename, values.DatabaseUser, values.DatabasePassword);
+}
+
+void TBRSRV::CreateBase(const QString &BaseName)
+{
+    CreateDatabaseFile(BaseName, Connection().DatabaseUser, Connection().DatabasePassword);
+}
+
+void TBRSRV::CloseGBase()
+{
+    if (d->G.DefaultTransaction().Active())
+        d->G.DefaultTransaction().Commit();
+    d->G.Close();
+}
+
+void TBRSRV::CommitTransaction(FbTransaction &Transaction)
+{
+    if (Transaction.Active())
+        Transaction.CommitRetaining();
+}
+
+void TBRSRV::ExecQuery(FbConnection &Database, const QString &SqlText)
+{
+    ConnectBase(Database);
+    FbScript(Database.DefaultTransaction()).Execute(SqlText);
+    CommitTransaction(Database.DefaultTransaction());
+}
+
+void TBRSRV::ZExecQueryG(const QString &SqlText)
+{
+    ExecQuery(d->G, SqlText);
+}
+
+void TBRSRV::ZExecQueryU(const QString &SqlText)
+{
+    ExecQuery(d->U, SqlText);
+}
+
+void TBRSRV::ZExecQueryO(const QString &SqlText)
+{
+    ExecQuery(d->O, SqlText);
+}
+
+void TBRSRV::ZExecQueryC(const QString &SqlText)
+{
+    ExecQuery(d->C, SqlText);
+}
+
+void TBRSRV::ZExecQueryP(const QString &SqlText)
+{
+    ExecQuery(d->P, SqlText);
+}
+
+QString TBRSRV::FormatSQLUTF(const QString &s, const FbConnection &DB)
+{
+    if (DB.CharSet().toUpper() != QLatin1String("UTF8"))
+        return s;
+    static const QRegularExpression win1251(QStringLiteral("win1251"), QRegularExpression::CaseInsensitiveOption);
+    return QString(s).replace(win1251, QStringLiteral("utf8"));
+}

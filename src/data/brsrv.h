@@ -1,0 +1,213 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class BaseMetadata;
+class FbConnection;
+class FbStatement;
+class FbTransaction;
+struct SchemaTable;
+
+// Database codes by which data sets and statements name their database; a
+// code plus 10 names the same database with updates by key fields only.
+enum TDatabaseCode : int {
+    dbCatalogue = 1,
+    dbPersonal = 3,
+    dbOrders = 4,
+    dbCutting = 5,
+    dbPrices = 6,
+};
+
+// The database access module: owns every Firebird connection of the system,
+// builds the databases' file names from the connection values of the login,
+// runs statements and scripts, hands out record IDs from the generators
+// (one a table, named after it with "_ID"), creates and upgrades the schema,
+// and carries the logged-in user's identity. One instance, BRSRV.
+//
+// Everything runs on the main thread except the connections kept for the
+// background threads (IBDataBase44, IBDatabase_SC, IBDatabase_CL).
+class TBRSRV : public QObject {
+    Q_OBJECT
+public:
+    // DataModuleCreate: every connection closed, names set for an empty user.
+    explicit TBRSRV(QObject *owner = nullptr);
+    // DataModuleDestroy: joins the writer threads, commits the catalogue and
+    // personal work and closes everything.
+    ~TBRSRV() override;
+
+    // --- connections -------------------------------------------------------
+    FbConnection &IBDatabaseG();
+    FbConnection &IBDatabaseU();
+    FbConnection &IBDatabaseO();
+    FbConnection &IBDatabaseC();
+    FbConnection &IBDatabaseP();
+    FbConnection &IBDataBase44();
+    FbConnection &IBDatabase_SC();
+    FbConnection &IBDatabase_CL();
+    FbConnection &IBDatabaseTEMP();
+    FbConnection &IBDatabaseImport();
+    FbTransaction &IBTransactionG();
+    FbTransaction &IBTransactionU();
+    FbTransaction &IBTransactionO();
+    FbTransaction &IBTransactionC();
+    FbTransaction &IBTransactionP();
+    // The connection of a database code (1, 3, 4, 5, 6 or those plus 10);
+    // any other code raises.
+    FbConnection &Database(int CID);
+    FbTransaction &Transaction(int CID);
+    // Opens the connection of a code with its transaction. A database file
+    // that does not exist raises an error naming it.
+    void OpenDatabase(int CID);
+
+    // General queries on the databases, for the statements of other modules.
+    FbStatement &wq();      // catalogue
+    FbStatement &iwqg();    // catalogue
+    FbStatement &wq2();     // personal
+    FbStatement &iwqu();    // personal
+    FbStatement &iwqo();    // orders
+    FbStatement &wq_i44();  // orders
+    FbStatement &wq_status(); // orders
+    FbStatement &iwqc();    // cutting
+    FbStatement &iwq_ip();  // prices
+    FbStatement &wq_STAT(); // orders, statistics writer's connection
+    FbStatement &wq_sc();   // orders, save writer's connection
+    FbStatement &wq_cl1();  // orders, clean-up thread's connection
+
+    // Closes every connection and sets every file name and parameter from
+    // the connection values and _UserName; with TryConnect also probes each
+    // database's character set (UTF8, else WIN1251) and looks for the
+    // user's own catalogue file.
+    void SetDBPaths(bool TryConnect);
+    // True when ServerPrefix + DBPATH + filename can be opened.
+    bool RemoteBaseExist(const QString &filename, const QString &DBPATH);
+    // Creates a new database file under the full name BaseName. An existing
+    // database is never replaced: that raises, and so does a failed creation,
+    // which leaves no file behind.
+    void CreateBase(const QString &BaseName);
+    void CloseGBase();
+    // Commit with retaining when active.
+    static void CommitTransaction(FbTransaction &Transaction);
+
+    // --- statements --------------------------------------------------------
+    // Run an SQL script on the catalogue, personal, orders, cutting or prices
+    // database and commit with retaining; errors propagate.
+    void ZExecQueryG(const QString &SqlText);
+    void ZExecQueryU(const QString &SqlText);
+    void ZExecQueryO(const QString &SqlText);
+    void ZExecQueryC(const QString &SqlText);
+    void ZExecQueryP(const QString &SqlText);
+    // s with every "win1251" turned into "utf8" when DB talks UTF8.
+    static QString FormatSQLUTF(const QString &s, const FbConnection &DB);
+
+    // --- record IDs: the generator's value after the step ------------------
+    // A failed reservation raises; it never hands out an ID.
+    int ReserveOId(const QString &TableName, int NC);
+    int ReserveGID(const QString &TableName);
+    int ReserveUId(const QString &TableName);
+    int ReserveLocalId(const QString &TableName);
+    int ReservePId(const QString &TableName);
+
+    // --- lookups -----------------------------------------------------------
+    // The orders server's time; the local time when it cannot be read.
+    QDateTime GetServerTime();
+    // The catalogue's update marker, read on Q.
+    static QString GetObnGUI(FbStatement &Q);
+    // The catalogue's update label: "№" + number and " ( " + date + " )", or "N/A".
+    static QString GetObnStr(FbStatement &Q);
+    // Whether the user belongs to a comma list of group IDs and negated user
+    // IDs; an empty list admits everybody.
+    bool CheckInGroup(const QString &Group_IDS) const;
+    // The ID of another client whose name matches NAME apart from case,
+    // blanks and punctuation; 0 when there is none.
+    int GetSameClientID(const QString &NAME, int ID);
+    // Keeps the entries of List that stand for the units Start to
+    // Start + Count - 1 of Total units spread evenly.
+    static QString CommaListWindow(int Count, int Start, int Total, const QString &List);
+
+    // --- schema (schema index: 1 catalogue, 2 personal, 4 orders, 5 cutting) --
+    // Sends SqlText while the database's base_version is below 187; true when
+    // it ran. A failure other than "already exists" is logged and keeps the
+    // database below 187 until a later start succeeds.
+    bool ExecUpgradeSQL(int Index, const QString &SqlText);
+    // Writes base_version; 187 only to the databases whose upgrade had no failure.
+    void SetBaseVersion(int N);
+    // Runs every schema step on the catalogue, orders, personal and cutting databases.
+    void CreateBases();
+    // Every character-set-less text domain of Q's database becomes WIN1251.
+    static void ConvertDomainsToWin1251(FbStatement &Q);
+    // The version read from a database, -1 before the first statement for it.
+    int SchemaVersion(int Index) const;
+    // Forgets what was read, so the next statements read the versions again.
+    void ResetSchemaVersionCache();
+    // The users and statistics tables of the orders database, brought up to
+    // date by the login.
+    void UpgradeUsersTable();
+    void UpgradeOffersStatTable();
+
+    // Schema changes for the upgrade statements of the data modules, each
+    // sent through ExecUpgradeSQL with Firebird's own DDL. A text column
+    // longer than the domain keeps its length; a blob column keeps its type.
+    bool AlterColumnDomain(int Index, const QString &Table, const QString &Column, const QString &Domain);
+    bool SetColumnNotNull(int Index, const QString &Table, const QString &Column);
+    // Maintenance statements of the data modules, committed with retaining;
+    // errors propagate. RemoveDuplicateIds keeps one row of each ID.
+    // TrimHistory keeps the newest Keep rows (by ID) of each KeyColumn value.
+    // SetGeneratorToMaxId moves the table's generator up to its largest ID
+    // (0 for an empty table) when it is behind; it never moves it back.
+    void RemoveDuplicateIds(int CID, const QString &Table);
+    void TrimHistory(int CID, const QString &Table, const QString &KeyColumn, int Keep);
+    void SetGeneratorToMaxId(int CID, const QString &Table);
+
+    // The join of the writer threads before the connections close; the
+    // threads module installs it.
+    static void SetWaitForPThreads(std::function<void()> join);
+
+    // --- the logged-in user (set by the login) ------------------------------
+    QString _UserName;
+    int _UserId = 0;
+    int _UserGroup = 0;
+    QString _UserGroupS;
+
+    // Messages collected by the reconcile handler, CR between entries.
+    QString ReconcileErrorText;
+    int ConstructionsFilterPID = -1;
+
+private:
+    struct Components;
+    enum class UpgradeResult { Done, Exists, Failed, Skipped };
+
+    // The connection of a schema index.
+    FbConnection &MainConnection(int Index);
+    void ExecQuery(FbConnection &Database, const QString &SqlText);
+    void RunSchemaStatement(int Index, const QString &SqlText);
+    int Reserve(int CID, const QString &TableName, int Step);
+    int ReadSchemaVersion(int Index);
+    UpgradeResult SendUpgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn, QString &Failure);
+    void RecordFailure(int Index, const QString &SqlText, const QString &Failure);
+    UpgradeResult Upgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn = false);
+    BaseMetadata &Metadata(int Index);
+    bool NeedsUpgrade(int Index);
+    void PrepareBase_1();
+    void CreateDomains(int Index);
+    void UpgradeTable(int Index, const SchemaTable &Table);
+    void CreateTable(int Index, const SchemaTable &Table);
+    void ExtendTable(int Index, const SchemaTable &Table);
+    void UpgradeTableKeys(int Index, const SchemaTable &Table);
+    void UpgradeConstructionsTrigger();
+    void UpgradeOffersProcedures();
+
+    std::unique_ptr<Components> d;
+    // SchemaVersionCache, by schema index 1..5; -1 not read yet.
+    std::array<int, 6> FSchemaVersion;
+    std::array<bool, 6> FSchemaFailed;
+    std::array<std::unique_ptr<BaseMetadata>, 6> FMetadata;
+};
+
+// The single instance, set and cleared by whoever creates it.
+extern TBRSRV *BRSRV;

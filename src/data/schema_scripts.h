@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// A schema script that travels inside the program (":/sql/<name>").
+QString SchemaScript(const QString &name);

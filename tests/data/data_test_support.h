@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/brsrv.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <ostream>
+
+// Readable failure messages.
+void PrintTo(const QString &text, std::ostream *out);
+void PrintTo(const QStringList &list, std::ostream *out);
+
+// The user every database test logs in as.
+inline const QString TestUser = QStringLiteral("tester");
+
+// A fresh temporary folder for one test, which the connection values point
+// to. Installed() fills it with the five databases as the system installs
+// them; Started() with the same databases after a complete first start
+// (schema steps and version 187). Both are copies of templates that the
+// first test process of a build creates.
+class DataTestFolder {
+public:
+    DataTestFolder();
+    QString Path(const QString &fileName = QString()) const;
+    void Installed() const;
+    void Started() const;
+
+private:
+    QTemporaryDir FDir;
+};
+
+// The access module for TestUser on the folder's databases.
+std::unique_ptr<TBRSRV> NewModule();
+
+// A start of the working session as far as the schema goes: the login's
+// table upgrades, every schema step and the version written at the end.
+void RunStart(TBRSRV &module);
+
+// Counts the schema statements sent while it lives.
+class SchemaStatementCounter {
+public:
+    SchemaStatementCounter();
+    ~SchemaStatementCounter();
+    const QStringList &Statements() const;
+};

@@ -1,0 +1,251 @@
+#include "data_test_support.h"
+#include "layout_reader.h"
+
+#include "data/base_files.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_error.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The schema indexes of the databases that the upgrade builds.
+const std::pair<int, int> UpgradedBases[] = {{1, dbCatalogue}, {2, dbPersonal}, {4, dbOrders}, {5, dbCutting}};
+
+int BaseVersion(TBRSRV &module, int CID)
+{
+    return int(FbGenId(module.Transaction(CID), QStringLiteral("base_version"), 0));
+}
+
+QStringList Kind(const QStringList &lines, const QString &kind)
+{
+    QStringList found;
+    for (const QString &line : lines) {
+        if (line.startsWith(kind))
+            found << line;
+    }
+    found.sort();
+    return found;
+}
+
+QStringList Missing(const QStringList &wanted, const QStringList &present)
+{
+    QStringList missing;
+    for (const QString &line : wanted) {
+        if (!present.contains(line))
+            missing << line;
+    }
+    return missing;
+}
+
+// "SOURCE LENGTH" of a column: its domain (or own type name) and its text length.
+QString ColumnShape(TBRSRV &module, int CID, const QString &table, const QString &column)
+{
+    const QVariant shape = FbSelectValue(module.Transaction(CID),
+                                         QStringLiteral("select trim(rf.rdb$field_source) || ' ' || "
+                                                        "coalesce(f.rdb$character_length, 0) from rdb$relation_fields rf "
+                                                        "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                                                        "where rf.rdb$relation_name = ? and rf.rdb$field_name = ?"),
+                                         {table, column});
+    return shape.toString();
+}
+
+class SchemaTest : public ::testing::Test {
+protected:
+    DataTestFolder folder;
+};
+
+TEST_F(SchemaTest, FirstStartGivesEveryDatabaseItsListedLayout)
+{
+    folder.Started();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    const std::pair<int, QString> bases[] = {{dbCatalogue, QStringLiteral("data/layout_catalogue.txt")},
+                                             {dbOrders, QStringLiteral("data/layout_orders.txt")},
+                                             {dbPersonal, QStringLiteral("data/layout_personal.txt")},
+                                             {dbCutting, QStringLiteral("data/layout_cutting.txt")}};
+    for (const auto &[code, fixture] : bases) {
+        SCOPED_TRACE(fixture.toStdString());
+        const QStringList actual = ReadLayout(module->Transaction(code));
+        const QStringList expected = FixtureLayout(fixture);
+        // Tables and domains exactly as listed; keys, indexes, generators and code at least.
+        for (const QString &kind : {QStringLiteral("TABLE "), QStringLiteral("DOMAIN ")}) {
+            const QStringList want = Kind(expected, kind);
+            const QStringList have = Kind(actual, kind);
+            EXPECT_EQ(Missing(want, have), QStringList());
+            EXPECT_EQ(Missing(have, want), QStringList());
+        }
+        QStringList others = expected;
+        others.removeIf([](const QString &line) { return line.startsWith(QLatin1String("TABLE ")) ||
+                                                         line.startsWith(QLatin1String("DOMAIN ")); });
+        EXPECT_EQ(Missing(others, actual), QStringList());
+    }
+    // The prices database gets nothing from the schema steps.
+    EXPECT_EQ(Kind(ReadLayout(module->Transaction(dbPrices)), QStringLiteral("TABLE ")), QStringList());
+}
+
+TEST_F(SchemaTest, SecondStartSendsNoStatementAndKeepsVersion187)
+{
+    folder.Started();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    for (const auto &[index, code] : UpgradedBases)
+        EXPECT_EQ(BaseVersion(*module, code), 187) << index;
+    // A text domain without a character set still gets WIN1251 on every start.
+    module->ZExecQueryG(QStringLiteral("CREATE DOMAIN DPLAIN AS VARCHAR(50)"));
+    {
+        SchemaStatementCounter counter;
+        RunStart(*module);
+        EXPECT_EQ(counter.Statements(), QStringList());
+    }
+    EXPECT_EQ(FbSelectValue(module->IBTransactionG(),
+                            QStringLiteral("select rdb$character_set_id from rdb$fields where rdb$field_name = 'DPLAIN'"))
+                  .toInt(),
+              52);
+    for (const auto &[index, code] : UpgradedBases)
+        EXPECT_EQ(BaseVersion(*module, code), 187) << index;
+}
+
+TEST_F(SchemaTest, FailedStatementKeepsVersionBelow187UntilALaterStartSucceeds)
+{
+    folder.Installed();
+    // An order without ID: ID cannot be made NOT NULL nor become the key.
+    {
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        module->ZExecQueryO(QStringLiteral("insert into offers (noact) values (1)"));
+        RunStart(*module);
+        EXPECT_EQ(BaseVersion(*module, dbOrders), 0);
+        EXPECT_EQ(BaseVersion(*module, dbCatalogue), 187);
+        EXPECT_EQ(BaseVersion(*module, dbPersonal), 187);
+        module->ZExecQueryO(QStringLiteral("update offers set id = 1 where id is null"));
+    }
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    RunStart(*module);
+    EXPECT_EQ(BaseVersion(*module, dbOrders), 187);
+    EXPECT_TRUE(ReadLayout(module->IBTransactionO()).contains(QStringLiteral("KEY PK_OFFERS ON OFFERS")));
+}
+
+TEST_F(SchemaTest, FollowUpRunsOnlyOnTheStartThatAddsItsColumn)
+{
+    for (const bool columnExists : {false, true}) {
+        SCOPED_TRACE(columnExists);
+        DataTestFolder own;
+        own.Installed();
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        module->ZExecQueryG(QStringLiteral("ALTER TABLE GOODS ADD OptNP VARCHAR(80)"));
+        module->ZExecQueryG(QStringLiteral("insert into goods (id, optnp) values (1, 'old')"));
+        if (columnExists) {
+            module->ZExecQueryG(QStringLiteral("ALTER TABLE GOODS ADD OptNPS VARCHAR(80)"));
+            module->ZExecQueryG(QStringLiteral("update goods set OptNPS = 'kept'"));
+        }
+        RunStart(*module);
+        EXPECT_EQ(FbSelectValue(module->IBTransactionG(), QStringLiteral("select OptNPS from goods")).toString(),
+                  columnExists ? QStringLiteral("kept") : QStringLiteral("old"));
+        EXPECT_EQ(BaseVersion(*module, dbCatalogue), 187);
+    }
+}
+
+TEST_F(SchemaTest, DomainChangesAndNotNullRunOnFirebird3WithoutCuttingText)
+{
+    folder.Installed();
+    const QString longText = QString(290, QLatin1Char('x'));
+    {
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        // Older layouts with columns of their own types and stored values.
+        module->ZExecQueryU(QStringLiteral("CREATE TABLE CUTTINGS (ID INTEGER, PID INTEGER, X INTEGER, Y INTEGER); "
+                                           "COMMIT; insert into cuttings values (1, 1, 5, 6);"));
+        module->ZExecQueryG(QStringLiteral("CREATE TABLE UTYPES (ID INTEGER, PID VARCHAR(300), NAME VARCHAR(80))"));
+        module->ZExecQueryG(QStringLiteral("insert into utypes (id, pid) values (1, '") + longText + QStringLiteral("')"));
+        module->ZExecQueryG(QStringLiteral("CREATE TABLE UPARAMS (ID INTEGER, EXPR VARCHAR(255))"));
+        module->ZExecQueryO(QStringLiteral("ALTER TABLE USERS ADD ADATA BLOB SUB_TYPE 0"));
+        module->ZExecQueryO(QStringLiteral("CREATE TABLE CLIENTS (ID INTEGER, R1 INTEGER); COMMIT; "
+                                           "insert into clients values (1, 7);"));
+        RunStart(*module);
+    }
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    for (const auto &[index, code] : UpgradedBases)
+        EXPECT_EQ(BaseVersion(*module, code), 187) << index;
+    EXPECT_EQ(ColumnShape(*module, dbPersonal, QStringLiteral("CUTTINGS"), QStringLiteral("X")), QStringLiteral("DFLOAT 0"));
+    EXPECT_EQ(FbSelectValue(module->IBTransactionU(), QStringLiteral("select x + y from cuttings")).toDouble(), 11.0);
+    EXPECT_TRUE(ReadLayout(module->IBTransactionU()).contains(QStringLiteral("KEY PK_CUTTINGS ON CUTTINGS")));
+    // Longer than DNAME255: kept as it is, value and all.
+    EXPECT_TRUE(ColumnShape(*module, dbCatalogue, QStringLiteral("UTYPES"), QStringLiteral("PID")).endsWith(QLatin1String(" 300")));
+    EXPECT_EQ(FbSelectValue(module->IBTransactionG(), QStringLiteral("select pid from utypes")).toString(), longText);
+    EXPECT_EQ(ColumnShape(*module, dbCatalogue, QStringLiteral("UPARAMS"), QStringLiteral("EXPR")),
+              QStringLiteral("DNAME1000 1000"));
+    // A blob keeps its type; the number columns become DFLOAT after their text copies were made.
+    EXPECT_TRUE(ColumnShape(*module, dbOrders, QStringLiteral("USERS"), QStringLiteral("ADATA")).startsWith(QLatin1String("RDB$")));
+    EXPECT_EQ(ColumnShape(*module, dbOrders, QStringLiteral("CLIENTS"), QStringLiteral("R1")), QStringLiteral("DFLOAT 0"));
+    EXPECT_EQ(FbSelectValue(module->IBTransactionO(), QStringLiteral("select rs1 from clients")).toString(),
+              QStringLiteral("7"));
+}
+
+TEST_F(SchemaTest, ExecUpgradeSQLReportsWhatRan)
+{
+    folder.Started();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    EXPECT_THROW(module->ExecUpgradeSQL(6, QStringLiteral("create generator g")), ERangeError);
+    EXPECT_FALSE(module->ExecUpgradeSQL(3, QStringLiteral("create generator g")));
+    // At version 187 nothing is sent.
+    EXPECT_FALSE(module->ExecUpgradeSQL(5, QStringLiteral("create generator g")));
+    module->SetBaseVersion(0);
+    EXPECT_EQ(BaseVersion(*module, dbCutting), 0);
+    EXPECT_TRUE(module->ExecUpgradeSQL(5, QStringLiteral("create generator g")));
+    // Already there: done, and no obstacle to version 187.
+    EXPECT_FALSE(module->ExecUpgradeSQL(5, QStringLiteral("create generator g")));
+    module->SetBaseVersion(187);
+    EXPECT_EQ(BaseVersion(*module, dbCutting), 187);
+    // Any other failure holds the version back.
+    module->SetBaseVersion(0);
+    EXPECT_FALSE(module->ExecUpgradeSQL(5, QStringLiteral("insert into no_such_table values (1)")));
+    module->SetBaseVersion(187);
+    EXPECT_EQ(BaseVersion(*module, dbCutting), 0);
+    EXPECT_EQ(BaseVersion(*module, dbCatalogue), 187);
+}
+
+TEST_F(SchemaTest, MissingDatabaseFileIsNamed)
+{
+    folder.Installed();
+    ASSERT_TRUE(QFile::remove(folder.Path(QStringLiteral("BRGLOBAL.FDB"))));
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    try {
+        module->CreateBases();
+        FAIL() << "a missing catalogue must raise";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(folder.Path(QStringLiteral("BRGLOBAL.FDB")))) << error.what();
+    }
+    EXPECT_THROW(module->OpenDatabase(7), EDatabaseError);
+    EXPECT_THROW(module->Database(2), EDatabaseError);
+}
+
+TEST_F(SchemaTest, CreateBaseNeverReplacesADatabaseAndLeavesNothingHalfMade)
+{
+    folder.Started();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    const QString cuts = folder.Path(QStringLiteral("BRCUTS.FDB"));
+    module->ZExecQueryC(QStringLiteral("insert into cuts (id) values (42)"));
+    module->SetDBPaths(false);
+    try {
+        module->CreateBase(cuts);
+        FAIL() << "an existing database must not be replaced";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(cuts)) << error.what();
+    }
+    EXPECT_EQ(FbSelectValue(module->IBTransactionC(), QStringLiteral("select count(*) from cuts")).toInt(), 1);
+
+    const QString fresh = folder.Path(QStringLiteral("NEW.FDB"));
+    EXPECT_THROW(CreateDatabaseFile(fresh, QStringLiteral("SYSDBA"), QString(),
+                                    [](FbConnection &base) { base.DefaultTransaction().ExecuteImmediate(
+                                                                 QStringLiteral("create table broken (")); }),
+                 EFbError);
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_THROW(module->CreateBase(folder.Path(QStringLiteral("no/such/folder/X.FDB"))), EDatabaseError);
+    EXPECT_THROW(CreateInstalledBase(dbCutting, fresh, QStringLiteral("SYSDBA"), QString()), EDatabaseError);
+    EXPECT_FALSE(QFile::exists(fresh));
+    module->CreateBase(fresh);
+    EXPECT_TRUE(QFile::exists(fresh));
+}
+
+} // namespace
