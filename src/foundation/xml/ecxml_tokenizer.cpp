@@ -26,9 +26,9 @@ QString TXMLTokenizer::Decode(const QByteArray &input)
 
 void TXMLTokenizer::Next()
 {
-    const QChar *data = FData.constData();
+    const char16_t *data = reinterpret_cast<const char16_t *>(FData.constData());
     while (FCurPos < FDataLength) {
-        const char16_t c = data[FCurPos].unicode();
+        const char16_t c = data[FCurPos];
         if (c == u'\n')
             ++FSourceLine;
         else if (c != u' ' && c != u'\r')
@@ -36,38 +36,42 @@ void TXMLTokenizer::Next()
         ++FCurPos;
     }
     FLastPos = FCurPos;
+    FHasLineBreaks = false;
     if (FCurPos >= FDataLength) {
         FToken = EndOfInput;
         return;
     }
 
-    const QStringView rest = QStringView(FData).mid(FCurPos);
-    if (data[FCurPos] != u'<') {
-        const qsizetype end = rest.indexOf(u'<');
-        FCurPos = end < 0 ? FDataLength : FCurPos + end;
+    // A tag runs to its first ">", a text to the next "<".
+    const bool tag = data[FCurPos] == u'<';
+    const char16_t stop = tag ? u'>' : u'<';
+    qsizetype pos = FCurPos + (tag ? 1 : 0);
+    for (; pos < FDataLength; ++pos) {
+        const char16_t c = data[pos];
+        if (c == stop)
+            break;
+        if (c == u'\r' || c == u'\n')
+            FHasLineBreaks = true;
+    }
+    if (!tag) {
+        FCurPos = pos;
         FToken = Text;
         return;
     }
+    FCurPos = pos < FDataLength ? pos + 1 : FDataLength;
 
-    const qsizetype close = rest.indexOf(u'>');
-    FCurPos = close < 0 ? FDataLength : FCurPos + close + 1;
-    const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
-    if (token.startsWith(u"<?"))
+    const char16_t *token = data + FLastPos;
+    const qsizetype length = FCurPos - FLastPos;
+    if (length >= 2 && token[1] == u'?')
         FToken = Declaration;
-    else if (token.startsWith(u"<!--"))
+    else if (length >= 4 && token[1] == u'!' && token[2] == u'-' && token[3] == u'-')
         FToken = Comment;
-    else if (token.endsWith(u"/>"))
+    else if (length >= 2 && token[length - 1] == u'>' && token[length - 2] == u'/')
         FToken = EmptyTag;
-    else if (token.startsWith(u"</"))
+    else if (length >= 2 && token[1] == u'/')
         FToken = EndTag;
     else
         FToken = StartTag;
-}
-
-bool TXMLTokenizer::TokenHasLineBreaks() const
-{
-    const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
-    return token.contains(u'\r') || token.contains(u'\n');
 }
 
 QStringView TXMLTokenizer::TokenView() const
@@ -80,7 +84,7 @@ QStringView TXMLTokenizer::TokenView() const
 
 QString TXMLTokenizer::TokenString() const
 {
-    if (!TokenHasLineBreaks())
+    if (!FHasLineBreaks)
         return TokenView().toString();
     QString result;
     const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);

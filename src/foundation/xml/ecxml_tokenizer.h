@@ -28,7 +28,7 @@ public:
     QString TokenString() const;
     // The same as a view into the input when the token holds no line break,
     // which is the common case and needs no copy.
-    bool TokenHasLineBreaks() const;
+    bool TokenHasLineBreaks() const { return FHasLineBreaks; }
     QStringView TokenView() const;
     int SourceLine() const { return FSourceLine; }
     void Next();
@@ -42,4 +42,5 @@ private:
     qsizetype FCurPos = 0;  // 0-based here; the scan position
     qsizetype FLastPos = 0; // start of the current token
     qsizetype FDataLength = 0;
+    bool FHasLineBreaks = false;
 };

@@ -76,7 +76,7 @@ QString XMLEscape(const QString &text, XMLEscapeMode mode)
 
 QString XMLUnescape(QStringView text)
 {
-    qsizetype amp = text.indexOf(u'&');
+    qsizetype amp = text.indexOf(QChar(u'&'));
     if (amp < 0)
         return text.toString();
 
@@ -93,7 +93,7 @@ QString XMLUnescape(QStringView text)
                 break;
             }
         }
-        amp = text.indexOf(u'&', std::max(done, amp + 1));
+        amp = text.indexOf(QChar(u'&'), std::max(done, amp + 1));
     }
     result.append(text.mid(done));
     return result;

@@ -228,7 +228,7 @@ void XMLTreeBuilder::Load(TXMLItem &element)
             break;
         }
         case TXMLTokenizer::StartTag: {
-            const qsizetype innerLength = token.size() - (token.endsWith(u'>') ? 2 : 1);
+            const qsizetype innerLength = token.size() - (token.back() == u'>' ? 2 : 1);
             current = TakeTag(current, ReadTag(token.mid(1, innerLength)));
             break;
         }
