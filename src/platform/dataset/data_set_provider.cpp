@@ -165,27 +165,30 @@ void DataSetProvider::Execute(const QString &commandText, const QVariantMap &par
         FAfterExecute(*this);
 }
 
-QString DataSetProvider::WhereClause(const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
-                                     ProviderFlag by, QVariantList &params, const QString &table) const
+void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &fields,
+                                  const std::vector<QVariant> &oldValues, ProviderFlag by, Params &params,
+                                  const QString &table) const
 {
-    QStringList terms;
+    bool first = true;
     for (size_t i = 0; i < fields.size(); ++i) {
         const UpdateField &field = fields[i];
         if (!field.Flags.testFlag(by) || field.Origin.isEmpty() || IsBlobType(field.DataType))
             continue;
+        sql += first ? QLatin1String(" where ") : QLatin1String(" and ");
+        first = false;
+        sql += field.Origin;
         if (IsNull(oldValues[i])) {
-            terms << field.Origin + QStringLiteral(" is null");
+            sql += QLatin1String(" is null");
         } else {
-            terms << field.Origin + QStringLiteral(" = ?");
-            params << oldValues[i];
+            sql += QLatin1String(" = ?");
+            params.push_back(&oldValues[i]);
         }
     }
-    if (terms.isEmpty()) {
+    if (first) {
         if (by == ProviderFlag::InKey)
             throw EDatabaseError(QStringLiteral("{Для таблицы %s не заданы ключевые поля}"), {table});
         throw EDatabaseError(QStringLiteral("{Нет полей, по которым можно найти запись таблицы %s}"), {table});
     }
-    return QStringLiteral(" where ") + terms.join(QStringLiteral(" and "));
 }
 
 ProviderFlag DataSetProvider::UpdateBy() const
@@ -195,48 +198,50 @@ ProviderFlag DataSetProvider::UpdateBy() const
 
 // Writes one change; false when an UPDATE or DELETE found no row.
 bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
-                              QString &sqlText)
+                              QString &sql)
 {
-    QVariantList params;
-    QStringList columns;
+    Params params;
+    sql.clear();
+    sql.reserve(128);
+    auto written = [&fields](size_t i) {
+        return fields[i].Flags.testFlag(ProviderFlag::InUpdate) && !fields[i].Origin.isEmpty();
+    };
     switch (update.Kind) {
     case UpdateKind::Insert: {
-        QStringList marks;
+        QString marks;
+        sql += QLatin1String("insert into ") + table;
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (!fields[i].Flags.testFlag(ProviderFlag::InUpdate) || fields[i].Origin.isEmpty() ||
-                IsNull(update.NewValues[i]))
+            if (!written(i) || IsNull(update.NewValues[i]))
                 continue;
-            columns << fields[i].Origin;
-            marks << QStringLiteral("?");
-            params << update.NewValues[i];
+            sql += params.empty() ? QLatin1String(" (") : QLatin1String(", ");
+            sql += fields[i].Origin;
+            marks += params.empty() ? QLatin1String("?") : QLatin1String(", ?");
+            params.push_back(&update.NewValues[i]);
         }
-        sqlText = columns.isEmpty() ? QStringLiteral("insert into %1 default values").arg(table)
-                                    : QStringLiteral("insert into %1 (%2) values (%3)")
-                                          .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        sql += params.empty() ? QStringLiteral(" default values") : QLatin1String(") values (") + marks + QLatin1Char(')');
         break;
     }
-    case UpdateKind::Modify: {
+    case UpdateKind::Modify:
+        sql += QLatin1String("update ") + table;
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (!fields[i].Flags.testFlag(ProviderFlag::InUpdate) || fields[i].Origin.isEmpty() ||
-                !ValueChanged(update.OldValues[i], update.NewValues[i]))
+            if (!written(i) || !ValueChanged(update.OldValues[i], update.NewValues[i]))
                 continue;
-            columns << fields[i].Origin + QStringLiteral(" = ?");
-            params << update.NewValues[i];
+            sql += params.empty() ? QLatin1String(" set ") : QLatin1String(", ");
+            sql += fields[i].Origin + QLatin1String(" = ?");
+            params.push_back(&update.NewValues[i]);
         }
-        if (columns.isEmpty())
+        if (params.empty())
             return true;
-        sqlText = QStringLiteral("update %1 set %2").arg(table, columns.join(QStringLiteral(", "))) +
-                  WhereClause(fields, update.OldValues, UpdateBy(), params, table);
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
         break;
-    }
     case UpdateKind::Delete:
-        sqlText = QStringLiteral("delete from %1").arg(table) +
-                  WhereClause(fields, update.OldValues, UpdateBy(), params, table);
+        sql += QLatin1String("delete from ") + table;
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
         break;
     }
-    FbStatement &statement = Statement(sqlText);
-    for (int i = 0; i < params.size(); ++i)
-        statement.SetParam(i, params.at(i));
+    FbStatement &statement = Statement(sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        statement.SetParam(int(i), *params[i]);
     statement.Execute();
     return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
 }
@@ -311,12 +316,12 @@ std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &ta
     // another user changed is still found.
     const bool keyed = std::any_of(fields.begin(), fields.end(),
                                    [](const UpdateField &field) { return field.Flags.testFlag(ProviderFlag::InKey); });
-    QVariantList params;
-    const QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name) +
-                        WhereClause(fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
+    Params params;
+    QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name);
+    AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
     FbStatement &statement = Statement(sql);
-    for (int i = 0; i < params.size(); ++i)
-        statement.SetParam(i, params.at(i));
+    for (size_t i = 0; i < params.size(); ++i)
+        statement.SetParam(int(i), *params[i]);
     statement.Execute();
     if (!statement.Fetch())
         return std::nullopt;

@@ -86,10 +86,11 @@ private:
     FbStatement &Statement(const QString &sql);
     void BindParams(FbStatement &statement, const QVariantMap &params) const;
     bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
-                 QString &sqlText);
+                 QString &sql);
+    using Params = std::vector<const QVariant *>;
     ProviderFlag UpdateBy() const;
-    QString WhereClause(const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
-                        ProviderFlag by, QVariantList &params, const QString &table) const;
+    void AppendWhere(QString &sql, const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
+                     ProviderFlag by, Params &params, const QString &table) const;
 
     FbTransaction &FTransaction;
     QString FSQL;

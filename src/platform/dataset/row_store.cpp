@@ -7,40 +7,58 @@ RowStore::~RowStore() = default;
 
 DataRow *RowStore::Add(std::vector<QVariant> values, RowStatus status, const DataRow *before)
 {
-    auto row = std::make_unique<DataRow>();
+    DataRow *row = nullptr;
+    if (FFree.empty()) {
+        row = &FPool.emplace_back();
+    } else {
+        row = FFree.back();
+        FFree.pop_back();
+    }
     row->Id = FNextId++;
     row->Status = status;
+    row->LogIndex = -1;
     row->Values = std::move(values);
-    DataRow *added = row.get();
+    row->Original.clear();
     if (!before) {
-        FRows.push_back(std::move(row));
-        return added;
+        FRows.push_back(row);
+        return row;
     }
-    const auto at = std::find_if(FRows.begin(), FRows.end(), [before](const auto &r) { return r.get() == before; });
-    FRows.insert(at, std::move(row));
-    return added;
+    FRows.insert(std::find(FRows.begin(), FRows.end(), before), row);
+    return row;
+}
+
+void RowStore::Release(DataRow *row)
+{
+    row->Values = {};
+    row->Original = {};
+    FFree.push_back(row);
 }
 
 void RowStore::Remove(const DataRow *row)
 {
     // Deleting from the end is the common case.
-    if (!FRows.empty() && FRows.back().get() == row) {
-        FRows.pop_back();
+    auto at = !FRows.empty() && FRows.back() == row ? FRows.end() - 1 : std::find(FRows.begin(), FRows.end(), row);
+    if (at == FRows.end())
         return;
-    }
-    const auto at = std::find_if(FRows.begin(), FRows.end(), [row](const auto &r) { return r.get() == row; });
-    if (at != FRows.end())
-        FRows.erase(at);
+    Release(*at);
+    FRows.erase(at);
 }
 
 void RowStore::RemoveIf(const std::function<bool(const DataRow &)> &predicate)
 {
-    std::erase_if(FRows, [&predicate](const auto &row) { return predicate(*row); });
+    std::erase_if(FRows, [this, &predicate](DataRow *row) {
+        if (!predicate(*row))
+            return false;
+        Release(row);
+        return true;
+    });
 }
 
 void RowStore::Clear()
 {
     FRows.clear();
+    FFree.clear();
+    FPool.clear();
 }
 
 void ChangeLog::Add(DataRow *row)

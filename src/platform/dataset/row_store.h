@@ -2,8 +2,8 @@
 
 #include <QVariant>
 
+#include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
 
 // The state of a row against the data it was loaded with.
@@ -33,7 +33,7 @@ public:
     RowStore &operator=(const RowStore &) = delete;
 
     int Count() const { return int(FRows.size()); }
-    DataRow *At(int index) const { return FRows[size_t(index)].get(); }
+    DataRow *At(int index) const { return FRows[size_t(index)]; }
     void Reserve(int count) { FRows.reserve(size_t(count)); }
 
     // Adds a row at the end, or before the row `before` when given.
@@ -44,7 +44,13 @@ public:
     void Clear();
 
 private:
-    std::vector<std::unique_ptr<DataRow>> FRows;
+    void Release(DataRow *row);
+
+    // Rows live in the pool (their addresses never change); removed ones
+    // wait in FFree to be used again.
+    std::deque<DataRow> FPool;
+    std::vector<DataRow *> FFree;
+    std::vector<DataRow *> FRows;
     quint64 FNextId = 1;
 };
 
