@@ -101,26 +101,28 @@ void BM_DataSetLoadChangeApply(benchmark::State &state)
     const double before = db.QtyOf(Step);
     int errors = 0;
     int changed = 0;
+    auto work = [&] {
+        ds.Open();
+        Field *qty = ds.FieldByName(QStringLiteral("QTY"));
+        changed = 0;
+        for (ds.First(); !ds.Eof(); ds.MoveBy(Step)) {
+            ds.Edit();
+            qty->SetAsFloat(qty->AsFloat() + 1);
+            ds.Post();
+            ++changed;
+        }
+        errors = ds.ApplyUpdates(-1);
+        ds.Close();
+    };
+    work(); // warm-up, untimed, as for the bare path
     for (auto _ : state) {
-        Timed(state, "data set", [&] {
-            ds.Open();
-            Field *qty = ds.FieldByName(QStringLiteral("QTY"));
-            changed = 0;
-            for (ds.First(); !ds.Eof(); ds.MoveBy(Step)) {
-                ds.Edit();
-                qty->SetAsFloat(qty->AsFloat() + 1);
-                ds.Post();
-                ++changed;
-            }
-            errors = ds.ApplyUpdates(-1);
-            ds.Close();
-        });
+        Timed(state, "data set", work);
         if (errors != 0 || changed != Rows / Step) {
             state.SkipWithError("the data set did not apply every change");
             return;
         }
     }
-    if (db.QtyOf(1) != 1.5 + double(state.iterations()) || db.QtyOf(Step) != before)
+    if (db.QtyOf(1) != 2.5 + double(state.iterations()) || db.QtyOf(Step) != before)
         state.SkipWithError("the changes did not reach the database");
     state.SetItemsProcessed(state.iterations() * Rows);
 }
@@ -130,38 +132,40 @@ void BM_BareStatements(benchmark::State &state)
     Database &db = Databases().bare;
     FbTransaction &transaction = db.connection->DefaultTransaction();
     int updated = 0;
+    auto work = [&] {
+        std::vector<int> ids;
+        std::vector<double> quantities;
+        FbStatement select(transaction, Select);
+        select.Execute();
+        for (int row = 0; select.Fetch(); ++row) {
+            const int id = select.Value(0).toInt();
+            benchmark::DoNotOptimize(select.Value(1).toString());
+            const double qty = select.Value(2).toDouble();
+            benchmark::DoNotOptimize(select.Value(3).toDateTime());
+            if (row % Step == 0) {
+                ids.push_back(id);
+                quantities.push_back(qty + 1);
+            }
+        }
+        FbStatement update(transaction, QStringLiteral("update bench set qty = ? where id = ?"));
+        updated = 0;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            update.SetParam(0, quantities[i]);
+            update.SetParam(1, ids[i]);
+            update.Execute();
+            updated += int(update.RowsAffected());
+        }
+        transaction.CommitRetaining();
+    };
+    work(); // warm-up, untimed, as for the data-set path
     for (auto _ : state) {
-        Timed(state, "bare", [&] {
-            std::vector<int> ids;
-            std::vector<double> quantities;
-            FbStatement select(transaction, Select);
-            select.Execute();
-            for (int row = 0; select.Fetch(); ++row) {
-                const int id = select.Value(0).toInt();
-                benchmark::DoNotOptimize(select.Value(1).toString());
-                const double qty = select.Value(2).toDouble();
-                benchmark::DoNotOptimize(select.Value(3).toDateTime());
-                if (row % Step == 0) {
-                    ids.push_back(id);
-                    quantities.push_back(qty + 1);
-                }
-            }
-            FbStatement update(transaction, QStringLiteral("update bench set qty = ? where id = ?"));
-            updated = 0;
-            for (size_t i = 0; i < ids.size(); ++i) {
-                update.SetParam(0, quantities[i]);
-                update.SetParam(1, ids[i]);
-                update.Execute();
-                updated += int(update.RowsAffected());
-            }
-            transaction.CommitRetaining();
-        });
+        Timed(state, "bare", work);
         if (updated != Rows / Step) {
             state.SkipWithError("the statements did not change every row");
             return;
         }
     }
-    if (db.QtyOf(1) != 1.5 + double(state.iterations()))
+    if (db.QtyOf(1) != 2.5 + double(state.iterations()))
         state.SkipWithError("the changes did not reach the database");
     state.SetItemsProcessed(state.iterations() * Rows);
 }
