@@ -1,8 +1,8 @@
 // Reading and evaluating catalogue-like formulas once each, against muparser
 // setting the same formula in its own syntax and evaluating it once.
+#include "bench_support.h"
 #include "foundation/formula/expression_evaluator.h"
 
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -125,18 +125,13 @@ template <typename Evaluate>
 double MedianNanosecondsPerFormula(Evaluate evaluate)
 {
     constexpr int Passes = 2000;
-    std::vector<double> times;
-    for (int run = 0; run < 7; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        for (int pass = 0; pass < Passes; ++pass) {
-            for (const Formula &formula : Formulas())
-                benchmark::DoNotOptimize(evaluate(formula));
-        }
-        times.push_back(double(timer.nsecsElapsed()) / (Passes * double(Formulas().size())));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianNanoseconds(7, [&] {
+               for (int pass = 0; pass < Passes; ++pass) {
+                   for (const Formula &formula : Formulas())
+                       benchmark::DoNotOptimize(evaluate(formula));
+               }
+           }) /
+           (Passes * double(Formulas().size()));
 }
 
 } // namespace

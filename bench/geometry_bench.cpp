@@ -1,6 +1,7 @@
 // Cost of the contour kernel against the vertex count: containment, inner
 // points, offsets, intersections and areas on contours of 4 to 400 vertices,
 // with a textbook crossing-number test on the same polygons as the baseline.
+#include "bench_support.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
@@ -213,11 +214,7 @@ double MedianNanosecondsPerCall(const ConturOperation &operation, const ConturPo
     };
     // Batches of about a millisecond each.
     const int calls = std::max(1, int(1e6 / std::max(timeCalls(1), 1.0)));
-    std::vector<double> times;
-    for (int pass = 0; pass < 7; ++pass)
-        times.push_back(timeCalls(calls) / calls);
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return MedianNanoseconds(7, [&] { timeCalls(calls); }) / calls;
 }
 
 } // namespace

@@ -3,15 +3,16 @@
 // glazing bar in every column), cold (no caches), warm (nothing changed) and
 // after one frame vertex moved. Target, reported and not a gate: the warm
 // raise costs under 5% of the cold one.
+#include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 
-#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -150,21 +151,16 @@ BENCHMARK(BM_RaiseAfterVertexMoved)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMi
 
 double MedianMilliseconds(int n, bool warm)
 {
-    std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
-        TZkImage image;
-        image.Data()->LoadFromBytes(Model(n));
+    const auto prepare = [n, warm] {
+        auto image = std::make_unique<TZkImage>();
+        image->Data()->LoadFromBytes(Model(n));
         if (warm) {
-            image.SetLevel(9);
-            image.SetLevel(0);
+            image->SetLevel(9);
+            image->SetLevel(0);
         }
-        QElapsedTimer timer;
-        timer.start();
-        image.SetLevel(9);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+        return image;
+    };
+    return MedianNanoseconds(5, prepare, [](std::unique_ptr<TZkImage> &image) { image->SetLevel(9); }) / 1e6;
 }
 
 } // namespace

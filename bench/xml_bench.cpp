@@ -1,16 +1,15 @@
 // Parsing and writing a model-sized XML document, against pugixml as the
 // baseline parser, and name lookups among many children.
 
+#include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -111,19 +110,6 @@ void BM_NamedItemAmongChildren(benchmark::State &state)
 }
 BENCHMARK(BM_NamedItemAmongChildren)->RangeMultiplier(10)->Range(10, 100000)->Complexity();
 
-double MedianMilliseconds(void (*parse)(const QByteArray &), const QByteArray &bytes)
-{
-    std::vector<double> times;
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        parse(bytes);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,8 +119,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const QByteArray &bytes = Document();
-    const double ours = MedianMilliseconds(ParseOurs, bytes);
-    const double baseline = MedianMilliseconds(ParsePugixml, bytes);
+    const double ours = MedianNanoseconds(5, [&] { ParseOurs(bytes); }) / 1e6;
+    const double baseline = MedianNanoseconds(5, [&] { ParsePugixml(bytes); }) / 1e6;
     std::printf("parse of %.1f MB: ours %.1f ms, pugixml %.1f ms, ratio %.2f (target <= 2.0)\n",
                 double(bytes.size()) / 1048576.0, ours, baseline, ours / baseline);
     return 0;

@@ -1,5 +1,7 @@
 #include "foundation/format_settings.h"
 
+#include "platform/dataset/field_value.h"
+
 #include <atomic>
 
 namespace {
@@ -14,4 +16,8 @@ QChar DecimalSeparator()
 void SetDecimalSeparator(QChar separator)
 {
     decimalSeparator.store(separator.unicode());
+    // Field texts of the data sets follow the same separator.
+    FieldFormatSettings fieldFormats = FieldFormats();
+    fieldFormats.DecimalSeparator = separator;
+    SetFieldFormats(fieldFormats);
 }

@@ -1,8 +1,10 @@
 #include "foundation/ui/translate_form.h"
 
+#include "foundation/lang/translate_data_set.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -105,6 +107,8 @@ void TranslateForm(QObject *owner)
             TranslateWidget(widget, form);
         else if (auto *action = qobject_cast<QAction *>(object))
             TranslateAction(action, form);
+        else if (auto *dataSet = qobject_cast<DataSet *>(object))
+            TranslateDataSetTexts(*dataSet);
     }
 }
 

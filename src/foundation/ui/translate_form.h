@@ -12,7 +12,9 @@ class TECXMLParser;
 //  - group box titles, and the texts of buttons, check boxes and radio
 //    buttons, except tool buttons that show an action;
 //  - every combo box item and every tab title;
-//  - the column headers of table and tree views.
+//  - the column headers of table and tree views;
+//  - the display labels of the fields of its data sets, which also learn to
+//    translate their "_T" columns (see foundation/lang/translate_data_set.h).
 // Before translation the window title, the label texts and the action texts
 // are kept in FormTextsStore, so RestoreFormTexts can put them back when the
 // language changes.

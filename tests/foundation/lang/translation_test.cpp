@@ -1,7 +1,11 @@
 #include "foundation/lang/translation.h"
 
+#include "foundation/lang/translate_data_set.h"
+
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -128,3 +132,36 @@ TEST_F(Translation, ExceptionMessagesAreTranslatedThenFilled)
 }
 
 } // namespace
+
+TEST_F(Translation, DataSetShowsTheTranslationOfNameInNameT)
+{
+    DataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("NAME"), FieldType::String, 40);
+    ds.AddField(std::make_unique<Field>(QStringLiteral("NAME"), FieldType::String, 40));
+    Field *translated = ds.AddField(
+        std::make_unique<Field>(QStringLiteral("NAME_T"), FieldType::String, 40, FieldKind::Calculated));
+    translated->SetDisplayLabel(QStringLiteral("{Файл}"));
+    TranslateDataSetTexts(ds);
+    ASSERT_TRUE(ds.Events().OnCalcFields);
+    ds.CreateDataSet();
+
+    SetCurrentLanguage(QStringLiteral("de"));
+    ds.Append();
+    ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("{Заказ} 7"));
+    ds.Post();
+    EXPECT_EQ(ds.FieldByName(QStringLiteral("NAME_T"))->AsString(), QStringLiteral("Auftrag 7"));
+    EXPECT_EQ(translated->DisplayLabel(), QStringLiteral("Файл"));
+
+    // A data set that already has a handler keeps it.
+    DataSet own;
+    own.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    own.AddField(std::make_unique<Field>(QStringLiteral("ID"), FieldType::Integer));
+    own.AddField(std::make_unique<Field>(QStringLiteral("X_T"), FieldType::String, 10, FieldKind::Calculated));
+    bool called = false;
+    own.Events().OnCalcFields = [&](DataSet &) { called = true; };
+    TranslateDataSetTexts(own);
+    own.CreateDataSet();
+    own.Append();
+    own.Post();
+    EXPECT_TRUE(called);
+}
