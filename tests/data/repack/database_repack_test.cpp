@@ -1,0 +1,308 @@
+#include "data/repack/database_repack.h"
+
+#include "platform/errors.h"
+
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_script.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A charset-less domain as old databases have it (its bytes are Windows-1251),
+// a Windows-1251 column, a binary column and a blob.
+const QString Schema = QStringLiteral(R"(
+CREATE DOMAIN DNAME AS VARCHAR(80);
+CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME DNAME,
+  NOTE VARCHAR(200) CHARACTER SET WIN1251, CODE VARCHAR(16) CHARACTER SET OCTETS, IMG BLOB SUB_TYPE 0);
+COMMIT;
+)");
+constexpr int RowCount = 300;
+
+QString Name(int id)
+{
+    return QStringLiteral("Окно ") + QString::number(id);
+}
+
+QByteArray Code(int id)
+{
+    return QByteArray("\x00\xff", 2) + QByteArray::number(id);
+}
+
+void CreateBase(const QString &file)
+{
+    FbConnection connection;
+    connection.SetDatabaseName(file);
+    connection.SetCharSet(QStringLiteral("WIN1251"));
+    connection.CreateDatabase();
+    FbTransaction &transaction = connection.DefaultTransaction();
+    FbScript(transaction).Execute(Schema);
+    FbStatement insert(transaction, QStringLiteral("insert into goods values (?, ?, ?, ?, ?)"));
+    for (int id = 1; id <= RowCount; ++id) {
+        insert.SetParam(0, id);
+        insert.SetParam(1, Name(id));
+        insert.SetParam(2, QString(QStringLiteral("Дверь ") + QString(id % 50, QChar(0x436))));
+        insert.SetParam(3, Code(id));
+        insert.SetParam(4, QByteArray(500 + id, char(id)));
+        insert.Execute();
+    }
+    transaction.Commit();
+    connection.Close();
+}
+
+// Every row as a text, read through a connection of that character set.
+QStringList Rows(const QString &file, const QString &charSet = QStringLiteral("WIN1251"))
+{
+    FbConnection connection;
+    connection.SetDatabaseName(file);
+    connection.SetCharSet(charSet);
+    FbStatement select(connection.DefaultTransaction(),
+                       QStringLiteral("select id, name, note, code, img from goods order by id"));
+    select.Execute();
+    QStringList rows;
+    while (select.Fetch()) {
+        rows << select.Value(0).toString() + QLatin1Char('|') + select.Value(1).toString() + QLatin1Char('|') +
+                    select.Value(2).toString() + QLatin1Char('|') + QString::fromLatin1(select.Value(3).toByteArray().toHex()) +
+                    QLatin1Char('|') +
+                    QString::fromLatin1(QCryptographicHash::hash(select.Value(4).toByteArray(), QCryptographicHash::Md5).toHex());
+    }
+    return rows;
+}
+
+QVariant SelectValue(const QString &file, const QString &sql)
+{
+    FbConnection connection;
+    connection.SetDatabaseName(file);
+    return FbSelectValue(connection.DefaultTransaction(), sql);
+}
+
+// RDB$CHARACTER_SET_ID of a column: 0 none, 1 octets, 4 UTF8, 52 Windows-1251.
+int ColumnCharSet(const QString &file, const QString &column)
+{
+    return SelectValue(file, QStringLiteral("select f.rdb$character_set_id from rdb$relation_fields rf "
+                                            "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
+                                            "where rf.rdb$relation_name = 'GOODS' and rf.rdb$field_name = '") +
+                                 column + QStringLiteral("'"))
+        .toInt();
+}
+
+QByteArray FileHash(const QString &file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(&input);
+    return hash.result();
+}
+
+class Repack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static QTemporaryDir templateFolder;
+        static const QString source = [] {
+            const QString file = templateFolder.filePath(QStringLiteral("TEMPLATE.FDB"));
+            CreateBase(file);
+            return file;
+        }();
+        ASSERT_TRUE(FFolder.isValid());
+        FBase = FFolder.filePath(QStringLiteral("BRGLOBAL.FDB"));
+        ASSERT_TRUE(QFile::copy(source, FBase));
+        FFiles = RepackFiles::For(FBase);
+        FRows = Rows(FBase);
+        FHash = FileHash(FBase);
+        ASSERT_EQ(FRows.size(), RowCount);
+    }
+
+    // The database is byte for byte what it was, it opens with every row,
+    // and no previous file was set aside. (Opening a database writes to it,
+    // so the bytes to compare next time are taken afresh.)
+    void ExpectUntouched()
+    {
+        EXPECT_EQ(FileHash(FBase), FHash);
+        EXPECT_FALSE(QFile::exists(FFiles.Old));
+        EXPECT_EQ(Rows(FBase), FRows);
+        FHash = FileHash(FBase);
+    }
+
+    QTemporaryDir FFolder;
+    QString FBase;
+    RepackFiles FFiles;
+    QStringList FRows;
+    QByteArray FHash;
+};
+
+} // namespace
+
+TEST(RepackFiles, AreNamedAfterTheDatabaseUpToItsFirstDot)
+{
+    const struct {
+        QString base, copy, archive, fix, old;
+    } cases[] = {
+        {QStringLiteral("/data/BRGLOBAL.FDB"), QStringLiteral("/data/BRGLOBAL_copy.fdb"),
+         QStringLiteral("/data/BRGLOBAL_copy.fdk"), QStringLiteral("/data/BRGLOBAL_fix.fdb"),
+         QStringLiteral("/data/BRGLOBAL_old.fdb")},
+        {QStringLiteral("/data/BRGLOBAL.IVANOV.FDB"), QStringLiteral("/data/BRGLOBAL_copy.fdb"),
+         QStringLiteral("/data/BRGLOBAL_copy.fdk"), QStringLiteral("/data/BRGLOBAL_fix.fdb"),
+         QStringLiteral("/data/BRGLOBAL_old.fdb")},
+        {QStringLiteral("/my.data/BASE"), QStringLiteral("/my.data/BASE_copy.fdb"), QStringLiteral("/my.data/BASE_copy.fdk"),
+         QStringLiteral("/my.data/BASE_fix.fdb"), QStringLiteral("/my.data/BASE_old.fdb")},
+        {QStringLiteral("BROFFERS.FDB"), QStringLiteral("BROFFERS_copy.fdb"), QStringLiteral("BROFFERS_copy.fdk"),
+         QStringLiteral("BROFFERS_fix.fdb"), QStringLiteral("BROFFERS_old.fdb")},
+    };
+    for (const auto &c : cases) {
+        const RepackFiles files = RepackFiles::For(c.base);
+        EXPECT_EQ(files.Base, c.base);
+        EXPECT_EQ(files.Copy, c.copy) << c.base.toStdString();
+        EXPECT_EQ(files.Archive, c.archive) << c.base.toStdString();
+        EXPECT_EQ(files.Fix, c.fix) << c.base.toStdString();
+        EXPECT_EQ(files.Old, c.old) << c.base.toStdString();
+    }
+}
+
+TEST_F(Repack, RebuildsTheDatabaseWithEveryRowAndKeepsThePreviousFile)
+{
+    QStringList log;
+    DatabaseRepack repack;
+    repack.SetLog([&log](const QString &line) { log << line; });
+    ASSERT_TRUE(repack.RepackAExecute(FBase, false));
+
+    EXPECT_EQ(Rows(FBase), FRows);
+    EXPECT_NE(FileHash(FBase), FHash);
+    EXPECT_EQ(FileHash(FFiles.Old), FHash);
+    EXPECT_FALSE(QFile::exists(FFiles.Fix));
+    EXPECT_EQ(SelectValue(FBase, QStringLiteral("select mon$forced_writes from mon$database")).toInt(), 1);
+    // Without the conversion the character sets stay.
+    EXPECT_EQ(ColumnCharSet(FBase, QStringLiteral("NAME")), 0);
+    EXPECT_EQ(ColumnCharSet(FBase, QStringLiteral("NOTE")), 52);
+
+    const QString report = log.join(QLatin1Char('\n'));
+    for (const QString &step : QStringList{QStringLiteral("Начат процесс перепаковки базы данных \"") + FBase + QLatin1Char('"'),
+                                QStringLiteral("Копирование файла \"") + FBase + QStringLiteral("\" -> \"") + FFiles.Copy,
+                                QStringLiteral("Экспорт данных из \"") + FFiles.Copy + QStringLiteral("\" -> \"") +
+                                    FFiles.Archive,
+                                QStringLiteral("Создание базы \"") + FFiles.Fix + QStringLiteral("\" <- \"") +
+                                    FFiles.Archive,
+                                QStringLiteral("Процесс перепаковки базы данных \"") + FBase + QStringLiteral("\" завершен."),
+                                QStringLiteral("GOODS")})
+        EXPECT_TRUE(report.contains(step)) << step.toStdString() << "\n" << report.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$")).match(log.constLast()).hasMatch());
+
+    // A second repack replaces the previous file set aside by the first.
+    const QByteArray repacked = FileHash(FBase);
+    repack.RepackAExecute(FBase, false);
+    EXPECT_EQ(FileHash(FFiles.Old), repacked);
+    EXPECT_EQ(Rows(FBase), FRows);
+}
+
+TEST_F(Repack, ConvertsTheTextColumnsToUtf8)
+{
+    DatabaseRepack repack;
+    repack.SetAnsiToUtf(true);
+    QStringList log;
+    repack.SetLog([&log](const QString &line) { log << line; });
+    repack.RepackAExecute(FBase, false);
+
+    EXPECT_EQ(ColumnCharSet(FBase, QStringLiteral("NAME")), 4);
+    EXPECT_EQ(ColumnCharSet(FBase, QStringLiteral("NOTE")), 4);
+    // Binary columns are no text.
+    EXPECT_EQ(ColumnCharSet(FBase, QStringLiteral("CODE")), 1);
+    EXPECT_EQ(Rows(FBase, QStringLiteral("UTF8")), FRows);
+    EXPECT_EQ(SelectValue(FBase, QStringLiteral("select name from goods where id = 7")).toString(), Name(7));
+    EXPECT_TRUE(log.contains(QStringLiteral("Converting GOODS.NOTE"))) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Converting GOODS.CODE")));
+}
+
+TEST_F(Repack, AFailedStepLeavesTheDatabaseAsItWas)
+{
+    // A folder in the place of a file the repack writes makes that step fail.
+    for (const QString *blocked : {&FFiles.Copy, &FFiles.Archive, &FFiles.Fix}) {
+        ASSERT_TRUE(QDir().mkdir(*blocked));
+        DatabaseRepack repack;
+        EXPECT_THROW(repack.RepackAExecute(FBase, false), Exception) << blocked->toStdString();
+        ExpectUntouched();
+        QDir(*blocked).removeRecursively();
+    }
+}
+
+TEST_F(Repack, AWriteToTheDatabaseDuringTheRepackIsNotLost)
+{
+    DatabaseRepack repack;
+    repack.SetLog([this](const QString &line) {
+        if (!line.startsWith(QStringLiteral("Экспорт данных")))
+            return;
+        FbConnection connection;
+        connection.SetDatabaseName(FBase);
+        FbExecute(connection.DefaultTransaction(), QStringLiteral("insert into goods (id) values (?)"), {RowCount + 1});
+        connection.DefaultTransaction().Commit();
+    });
+    try {
+        repack.RepackAExecute(FBase, false);
+        ADD_FAILURE() << "the repack replaced a database that changed";
+    } catch (const EFileError &error) {
+        EXPECT_TRUE(error.Message().contains(FFiles.Fix)) << error.what();
+    }
+    EXPECT_EQ(Rows(FBase).size(), RowCount + 1);
+    EXPECT_TRUE(QFile::exists(FFiles.Fix));
+    EXPECT_FALSE(QFile::exists(FFiles.Old));
+}
+
+TEST_F(Repack, AMissingFileOrACancelledQuestionChangesNothing)
+{
+    DatabaseRepack repack;
+    const QString missing = FFolder.filePath(QStringLiteral("MISSING.FDB"));
+    try {
+        repack.RepackAExecute(missing, false);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError &error) {
+        EXPECT_TRUE(error.Message().contains(missing)) << error.what();
+    }
+    EXPECT_THROW(repack.RepackAExecute(QString(), false), EFileError);
+    EXPECT_FALSE(QFile::exists(FFolder.filePath(QStringLiteral("MISSING_copy.fdb"))));
+
+    QString question;
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&question](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            question = text;
+            return int(mrCancel);
+        });
+    EXPECT_FALSE(repack.RepackAExecute(FBase, true));
+    SetMessageDialogHandler(previous);
+    EXPECT_EQ(question, QStringLiteral("{Начать процесс перепаковки файла} \"") + FBase + QStringLiteral("\" ?"));
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
+    ExpectUntouched();
+}
+
+TEST_F(Repack, KillingTheProcessHalfWayLeavesTheDatabaseWhole)
+{
+    // The child stops inside the step that follows each of these lines.
+    for (const QString &after : {QStringLiteral("Копирование файла"), QStringLiteral("Подготовка к экспорту"),
+                                 QStringLiteral("Экспорт данных"), QStringLiteral("Создание базы")}) {
+        QProcess child;
+        child.start(QStringLiteral(REPACK_CHILD), {FBase, after});
+        ASSERT_TRUE(child.waitForStarted());
+        QByteArray output;
+        while (!output.contains("PAUSED\n") && child.waitForReadyRead(60000))
+            output += child.readAllStandardOutput();
+        ASSERT_TRUE(output.contains("PAUSED\n")) << after.toStdString() << "\n"
+                                                 << output.constData() << child.readAllStandardError().constData();
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        ExpectUntouched();
+    }
+    // What the killed repacks left behind does not stand in the way of the next one.
+    DatabaseRepack repack;
+    repack.RepackAExecute(FBase, false);
+    EXPECT_EQ(Rows(FBase), FRows);
+}
