@@ -1,13 +1,12 @@
 #include "data_set_db_support.h"
 
+#include "common/shared_template.h"
+
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
-#include <QLockFile>
 
 #include <gtest/gtest.h>
 
@@ -35,37 +34,22 @@ SET TERM ; ^
 COMMIT;
 )");
 
-// Built once per schema, shared by the test processes of this build.
 QString TemplateFile()
 {
-    const QByteArray key = QCryptographicHash::hash(Schema.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
-    const QString folder = QStringLiteral(BRELMOX_DATASET_TEMPLATE_DIR);
-    const QString file = folder + QStringLiteral("/dataset_template_") + QString::fromLatin1(key) + QStringLiteral(".fdb");
-    QLockFile lock(folder + QStringLiteral("/dataset_template.lock"));
-    lock.setStaleLockTime(60000);
-    if (!lock.lock())
-        ADD_FAILURE() << "cannot lock the template folder";
-    if (!QFile::exists(file)) {
-        const QString building = file + QStringLiteral(".new");
-        QFile::remove(building);
-        {
-            FbConnection connection;
-            connection.SetDatabaseName(building);
-            connection.CreateDatabase();
-            FbScript(connection.DefaultTransaction()).Execute(Schema);
-            for (int id = 1; id <= 20; ++id)
-                FbExecute(connection.DefaultTransaction(),
-                          QStringLiteral("insert into holidays (id, name, wname, qty, n, zdate, note) "
-                                         "values (?, ?, ?, ?, 0, ?, ?)"),
-                          {id, QStringLiteral("h%1").arg(id), QStringLiteral("ш%1").arg(id), double(id),
-                           QDateTime(QDate(2024, 5, id), QTime(10, 30, 15, 123)), QStringLiteral("заметка %1").arg(id)});
-            connection.DefaultTransaction().Commit();
-            connection.Close();
-        }
-        if (!QFile::rename(building, file))
-            ADD_FAILURE() << "cannot place the template database";
-    }
-    return file;
+    return SharedTemplate(QStringLiteral("dataset"), TextKey(Schema), [](const QString &path) {
+        FbConnection connection;
+        connection.SetDatabaseName(path);
+        connection.CreateDatabase();
+        FbScript(connection.DefaultTransaction()).Execute(Schema);
+        for (int id = 1; id <= 20; ++id)
+            FbExecute(connection.DefaultTransaction(),
+                      QStringLiteral("insert into holidays (id, name, wname, qty, n, zdate, note) "
+                                     "values (?, ?, ?, ?, 0, ?, ?)"),
+                      {id, QStringLiteral("h%1").arg(id), QStringLiteral("ш%1").arg(id), double(id),
+                       QDateTime(QDate(2024, 5, id), QTime(10, 30, 15, 123)), QStringLiteral("заметка %1").arg(id)});
+        connection.DefaultTransaction().Commit();
+        connection.Close();
+    });
 }
 
 } // namespace
@@ -74,9 +58,7 @@ DataSetDatabase::DataSetDatabase()
 {
     static const QString source = TemplateFile();
     FPath = FDir.filePath(QStringLiteral("DATASET.FDB"));
-    if (!QFile::copy(source, FPath))
-        ADD_FAILURE() << "cannot copy the template database";
-    QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner);
+    CopyTemplateFile(source, FPath);
     FConnection = Connect();
 }
 

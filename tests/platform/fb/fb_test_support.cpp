@@ -1,14 +1,12 @@
 #include "fb_test_support.h"
 
+#include "common/shared_template.h"
+
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLockFile>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -37,30 +35,15 @@ CREATE GENERATOR G;
 COMMIT;
 )");
 
-// Built once per schema text, shared by every test process of this build.
 QString TemplateFile()
 {
-    const QByteArray key = QCryptographicHash::hash(TemplateSchema.toUtf8(), QCryptographicHash::Md5).toHex().left(12);
-    const QString folder = QStringLiteral(BRELMOX_FB_TEMPLATE_DIR);
-    const QString file = folder + QStringLiteral("/fb_template_") + QString::fromLatin1(key) + QStringLiteral(".fdb");
-    QLockFile lock(folder + QStringLiteral("/fb_template.lock"));
-    lock.setStaleLockTime(60000);
-    if (!lock.lock())
-        ADD_FAILURE() << "cannot lock the template folder";
-    if (!QFile::exists(file)) {
-        const QString building = file + QStringLiteral(".new");
-        QFile::remove(building);
-        {
-            FbConnection connection;
-            connection.SetDatabaseName(building);
-            connection.CreateDatabase();
-            FbScript(connection.DefaultTransaction()).Execute(TemplateSchema);
-            connection.Close();
-        }
-        if (!QFile::rename(building, file))
-            ADD_FAILURE() << "cannot place the template database";
-    }
-    return file;
+    return SharedTemplate(QStringLiteral("fb"), TextKey(TemplateSchema), [](const QString &path) {
+        FbConnection connection;
+        connection.SetDatabaseName(path);
+        connection.CreateDatabase();
+        FbScript(connection.DefaultTransaction()).Execute(TemplateSchema);
+        connection.Close();
+    });
 }
 
 } // namespace
@@ -80,10 +63,7 @@ QString FbTestFolder::Template(const QString &fileName) const
 {
     static const QString source = TemplateFile();
     const QString target = Path(fileName);
-    if (!QFile::copy(source, target))
-        ADD_FAILURE() << "cannot copy the template database";
-    // A copy of a read-only template would be read-only too.
-    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    CopyTemplateFile(source, target);
     return target;
 }
 
