@@ -2,7 +2,12 @@
 
 #include <QElapsedTimer>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
 #include <vector>
 
 // The median of several timed runs, for the ratio lines the benchmarks print
@@ -26,4 +31,23 @@ template <typename Run>
 double MedianNanoseconds(int runs, Run run)
 {
     return MedianNanoseconds(runs, [] { return 0; }, [&run](int) { run(); });
+}
+
+// Mean seconds per iteration of each key timed with Timed, for the ratio lines.
+inline std::map<std::string, double> &TimedSeconds()
+{
+    static std::map<std::string, double> seconds;
+    return seconds;
+}
+
+// Times one iteration by hand (for benchmarks registered with UseManualTime,
+// so the set-up of each iteration stays out) and keeps the mean per key.
+template <typename Work>
+void Timed(benchmark::State &state, const char *key, Work work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    state.SetIterationTime(elapsed.count());
+    TimedSeconds()[key] += elapsed.count() / double(state.max_iterations);
 }

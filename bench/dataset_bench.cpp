@@ -3,6 +3,7 @@
 // the Firebird layer. Each path has its own database file with the same rows.
 // Target: the data-set path costs at most 1.3 times the bare path.
 
+#include "bench_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/data_set_provider.h"
 #include "platform/fb/fb_connection.h"
@@ -15,9 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -70,22 +69,6 @@ Files &Databases()
 {
     static Files files;
     return files;
-}
-
-std::map<std::string, double> &Seconds()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-template <typename Work>
-void Timed(benchmark::State &state, const char *key, Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    Seconds()[key] += elapsed.count() / double(state.max_iterations);
 }
 
 void BM_DataSetLoadChangeApply(benchmark::State &state)
@@ -181,7 +164,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    const auto &seconds = Seconds();
+    const auto &seconds = TimedSeconds();
     if (seconds.count("data set") && seconds.count("bare") && seconds.at("bare") > 0)
         std::printf("load 100000 rows, change 10000, apply: data set %.0f ms, bare statements %.0f ms, "
                     "ratio %.2f (target <= 1.30)\n",

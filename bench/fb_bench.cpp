@@ -2,6 +2,7 @@
 // same statements fed to isql-fb as a script (the baseline, run as a process
 // on its own database file). Target: the layer no slower than isql.
 
+#include "bench_support.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
@@ -15,9 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -59,12 +58,6 @@ Databases &Files()
 {
     static Databases databases;
     return databases;
-}
-
-std::map<std::string, double> &Seconds()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
 }
 
 int CountRows(const QString &path)
@@ -114,18 +107,6 @@ bool RunIsql(benchmark::State &state, const QString &database, const QString &sc
         return false;
     }
     return true;
-}
-
-// Times one iteration by hand (the set-up of each iteration stays out) and
-// keeps the mean per key for the ratio printed at the end.
-template <typename Work>
-void Timed(benchmark::State &state, const char *key, Work work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(elapsed.count());
-    Seconds()[key] += elapsed.count() / double(state.max_iterations);
 }
 
 void BM_LayerInsert(benchmark::State &state)
@@ -223,7 +204,7 @@ BENCHMARK(BM_IsqlSelect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 void Ratio(const char *what, const char *layer, const char *isql)
 {
-    const auto &seconds = Seconds();
+    const auto &seconds = TimedSeconds();
     if (!seconds.count(layer) || !seconds.count(isql) || seconds.at(isql) <= 0)
         return;
     std::printf("%s: layer %.0f ms, isql-fb %.0f ms, ratio layer/isql %.2f (target <= 1.00)\n", what,
