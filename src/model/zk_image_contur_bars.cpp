@@ -135,6 +135,7 @@ private:
     void WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines);
     void WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const;
     void DrawBar(int i, const Bar &bar, int PW) const;
+    static void AddBarCorners(TXMLItem *points, const Bar &bar);
     void MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const;
 
     TZkImage &FImage;
@@ -290,6 +291,20 @@ void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
     }
 }
 
+
+// The bar's four corners with the radii of the edges they start, in order.
+void ConturBars::AddBarCorners(TXMLItem *points, const Bar &bar)
+{
+    const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
+    const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
+    for (int k = 0; k < 4; ++k) {
+        TXMLItem *point = points->New(QStringLiteral("Item"));
+        SetNum(point, mn::X, corners[k].X);
+        SetNum(point, mn::Y, corners[k].Y);
+        SetNum(point, mn::R, radii[k]);
+    }
+}
+
 void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines)
 {
     const Vertex &cv = V(i);
@@ -358,14 +373,7 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     SetTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
     TXMLItem *points = Item(result, ModelName("Points"));
     EmptyItem(points);
-    const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
-    const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
-    for (int k = 0; k < 4; ++k) {
-        TXMLItem *point = points->New(QStringLiteral("Item"));
-        SetNum(point, mn::X, corners[k].X);
-        SetNum(point, mn::Y, corners[k].Y);
-        SetNum(point, mn::R, radii[k]);
-    }
+    AddBarCorners(points, bar);
 }
 
 void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
@@ -380,14 +388,7 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     SetInt(&item, mn::T1, bar.T);
     SetInt(&item, mn::T2, bar.U);
     TXMLItem *points = Item(&item, ModelName("Points"));
-    const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
-    const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
-    for (int k = 0; k < 4; ++k) {
-        TXMLItem *point = points->New(QStringLiteral("Item"));
-        SetNum(point, mn::X, corners[k].X);
-        SetNum(point, mn::Y, corners[k].Y);
-        SetNum(point, mn::R, radii[k]);
-    }
+    AddBarCorners(points, bar);
     const Seg &C = V(i).Edge;
     const auto addPoint = [&](const char *name, const Seg &a, const Seg &b, const Pt &near) {
         Pt at;
