@@ -41,10 +41,12 @@ BEGIN
     SELECT SUM(COALESCE(C.QQ, 1)) FROM CONSTRUCTIONS C WHERE C.PID = :PID INTO :PTOTAL;
     FOR SELECT C.ID, COALESCE(C.QQ, 1) FROM CONSTRUCTIONS C WHERE C.PID = :PID ORDER BY C.ID INTO :CID, :QQ DO
     BEGIN
+      /* Dialect 1 sums integers as doubles: the numbers are cast back for the text. */
       IF (QQ <= 1) THEN
-        UPDATE CONSTRUCTIONS SET POS = (:PNO + 1) || ' / ' || :PTOTAL WHERE ID = :CID;
+        UPDATE CONSTRUCTIONS SET POS = CAST(:PNO + 1 AS INTEGER) || ' / ' || :PTOTAL WHERE ID = :CID;
       ELSE
-        UPDATE CONSTRUCTIONS SET POS = (:PNO + 1) || '-' || (:PNO + :QQ) || ' / ' || :PTOTAL WHERE ID = :CID;
+        UPDATE CONSTRUCTIONS SET POS = CAST(:PNO + 1 AS INTEGER) || '-' || CAST(:PNO + :QQ AS INTEGER) || ' / ' || :PTOTAL
+          WHERE ID = :CID;
       PNO = PNO + QQ;
     END
   END

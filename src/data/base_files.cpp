@@ -1,9 +1,8 @@
 #include "data/base_files.h"
 
-#include "platform/errors.h"
-
 #include "data/brsrv.h"
 #include "data/schema_scripts.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 

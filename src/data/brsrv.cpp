@@ -1,17 +1,16 @@
 #include "data/brsrv.h"
 
-#include "platform/errors.h"
-
 #include "data/base_files.h"
 #include "data/base_metadata.h"
+#include "data/brsrv_components.h"
 #include "foundation/connection_values.h"
-#include "platform/fb/fb_connection.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_script.h"
-#include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 TBRSRV *BRSRV = nullptr;
@@ -44,30 +43,6 @@ void ConnectBase(FbConnection &base)
 
 } // namespace
 
-struct TBRSRV::Components {
-    FbConnection G, U, O, C, P, S44, SC, CL, TEMP, Import;
-    FbStatement wq{G.DefaultTransaction()};
-    FbStatement iwqg{G.DefaultTransaction()};
-    FbStatement wq2{U.DefaultTransaction()};
-    FbStatement iwqu{U.DefaultTransaction()};
-    FbStatement iwqo{O.DefaultTransaction()};
-    FbStatement wq_i44{O.DefaultTransaction()};
-    FbStatement wq_status{O.DefaultTransaction()};
-    FbStatement iwqc{C.DefaultTransaction()};
-    FbStatement iwq_ip{P.DefaultTransaction()};
-    FbStatement wq_STAT{S44.DefaultTransaction()};
-    FbStatement wq_sc{SC.DefaultTransaction()};
-    FbStatement wq_cl1{CL.DefaultTransaction()};
-
-    // In component order: the connections that get a file name from the paths.
-    std::array<FbConnection *, 8> Named() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL}; }
-    std::array<FbConnection *, 10> All() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL, &TEMP, &Import}; }
-    std::array<FbStatement *, 12> Queries()
-    {
-        return {&wq, &iwqg, &wq2, &iwqu, &iwqo, &wq_i44, &wq_status, &iwqc, &iwq_ip, &wq_STAT, &wq_sc, &wq_cl1};
-    }
-};
-
 TBRSRV::TBRSRV(QObject *owner)
     : QObject(owner)
     , d(std::make_unique<Components>())
@@ -78,6 +53,7 @@ TBRSRV::TBRSRV(QObject *owner)
         connection->SetIdleTimer(connection == &d->G || connection == &d->P ? ShortIdle : LongIdle);
         connection->DefaultTransaction().SetIdleTimer(LongIdle);
     }
+    CreateDesignQueries();
     SetDBPaths(false);
 }
 
@@ -88,6 +64,7 @@ TBRSRV::~TBRSRV()
             WaitForPThreadsHook()();
         CommitTransaction(d->G.DefaultTransaction());
         CommitTransaction(d->U.DefaultTransaction());
+        d->UsersI->Close();
         SetDBPaths(false);
     } catch (const std::exception &error) {
         qWarning() << "closing the databases:" << error.what();
@@ -164,7 +141,7 @@ void TBRSRV::SetDBPaths(bool TryConnect)
             *folder += separator;
     }
 
-    for (FbStatement *query : d->Queries())
+    for (FbStatement *query : d->Statements())
         query->Close();
     for (FbConnection *connection : d->All()) {
         // Ending a transaction here keeps its work, as the idle end does.
@@ -192,20 +169,29 @@ void TBRSRV::SetDBPaths(bool TryConnect)
     d->P.SetDatabaseName(prefix + values.DataFolder + QStringLiteral("BRPRICES.FDB"));
     d->U.SetDatabaseName(prefix + values.OffersFolder + QStringLiteral("BR_") + user + QStringLiteral(".FDB"));
 
+    // A database that refuses UTF8 is used with WIN1251 from now on. Each
+    // file is probed once: attaching to a database costs far more than the
+    // answer, and the connections to one file share it.
+    QHash<QString, QString> probed;
     for (FbConnection *connection : d->Named()) {
         connection->SetUserName(values.DatabaseUser);
         connection->SetPassword(values.DatabasePassword);
         connection->SetCharSet(QStringLiteral("UTF8"));
         if (!TryConnect)
             continue;
-        // A database that refuses UTF8 is used with WIN1251 from now on.
-        try {
-            connection->Open();
-        } catch (const Exception &) {
+        const auto known = probed.constFind(connection->DatabaseName());
+        if (known == probed.constEnd()) {
+            try {
+                connection->Open();
+            } catch (const Exception &) {
+                connection->Close();
+                connection->SetCharSet(QStringLiteral("WIN1251"));
+            }
             connection->Close();
-            connection->SetCharSet(QStringLiteral("WIN1251"));
+            probed.insert(connection->DatabaseName(), connection->CharSet());
+        } else {
+            connection->SetCharSet(*known);
         }
-        connection->Close();
     }
 }
 

@@ -9,10 +9,16 @@
 #include <memory>
 
 class BaseMetadata;
+class DataSet;
+class DataSetProvider;
+class EReconcileError;
 class FbConnection;
 class FbStatement;
 class FbTransaction;
+class ReconcileRecord;
 struct SchemaTable;
+enum class ReconcileAction;
+enum class UpdateKind;
 
 // Database codes by which data sets and statements name their database; a
 // code plus 10 names the same database with updates by key fields only.
@@ -93,6 +99,43 @@ public:
     void CloseGBase();
     // Commit with retaining when active.
     static void CommitTransaction(FbTransaction &Transaction);
+
+    // --- providers ---------------------------------------------------------
+    // Makes sure a query named TableName ("select * from " + TableName on
+    // the database of CID) and a provider named ProviderName (empty:
+    // "dsp_" + TableName) on it exist; an existing one stays as it is. The
+    // provider updates by key fields when UOK is set or CID is above 10, and
+    // commits its database with retaining after applied updates.
+    void CreateProvider(int CID, const QString &TableName, const QString &ProviderName = QString(),
+                        bool UOK = false);
+    // Binds the data set to the provider its ProviderName names; a command
+    // text becomes the SQL of the provider's query. Nothing happens when
+    // there is no such provider.
+    void AttachProvider(DataSet &DataSet);
+    // Gives every data set of the data module the default handlers it lacks.
+    void SetProviders(QObject &DataModule);
+    void CDSBeforeOpen(DataSet &DataSet);
+    void CDSBeforeExecute(DataSet &DataSet);
+    // Skips refusals of the constructions renumbering trigger silently;
+    // collects every other message in ReconcileErrorText and lets the
+    // platform's reconcile dialog decide.
+    ReconcileAction CDSReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind UpdateKind,
+                                      ReconcileRecord &Record);
+    // A provider of the module by name (any case); nullptr when there is none.
+    DataSetProvider *Provider(const QString &ProviderName) const;
+    // The SQL of a query of the module; setting it reaches every provider on it.
+    QString QuerySQL(const QString &QueryName) const;
+    void SetQuerySQL(const QString &QueryName, const QString &SqlText);
+    // The users of the orders database; applies its changes at once.
+    DataSet &usersI();
+
+    // Reopen the constructions or offcut-profile query, or refilter the
+    // module's tablesc or tnhistory data set, for one parent ID; false when
+    // it already showed that parent.
+    bool SetConstructionsFLT(int Pid);
+    bool SetOstProfilesHistoryFLT(int Pid);
+    bool SetTablescFLT(int Pid);
+    bool SetTNHistoryFLT(int Pid);
 
     // --- statements --------------------------------------------------------
     // Run an SQL script on the catalogue, personal, orders, cutting or prices
@@ -177,6 +220,10 @@ public:
     // Messages collected by the reconcile handler, CR between entries.
     QString ReconcileErrorText;
     int ConstructionsFilterPID = -1;
+    // The parents the filtered data sets show now.
+    int TablescFilterPID = -1;
+    int TNHistoryFilterPID = -1;
+    int OstProfilesHistoryFilterPID = 1;
 
 private:
     struct Components;
@@ -201,6 +248,9 @@ private:
     void UpgradeTableKeys(int Index, const SchemaTable &Table);
     void UpgradeConstructionsTrigger();
     void UpgradeOffersProcedures();
+    void CreateDesignQueries();
+    void AddProvider(const QString &ProviderName, const QString &QueryName, int CID);
+    bool RefilterModuleDataSet(const QString &Name, int &FilterPID, int Pid);
 
     std::unique_ptr<Components> d;
     // SchemaVersionCache, by schema index 1..5; -1 not read yet.

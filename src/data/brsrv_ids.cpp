@@ -1,7 +1,6 @@
 #include "data/brsrv.h"
 
 #include "platform/errors.h"
-
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 
