@@ -1,15 +1,11 @@
 #include "data_test_support.h"
 
+#include "common/shared_template.h"
 #include "data/base_files.h"
 #include "foundation/connection_values.h"
 #include "platform/fb/fb_service.h"
 
-#include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLockFile>
 #include <QLoggingCategory>
 
 #include <gtest/gtest.h>
@@ -31,6 +27,7 @@ void PointConnectionAt(const QString &folder)
 
 void BuildInstalled(const QString &folder)
 {
+    QDir().mkpath(folder);
     PointConnectionAt(folder);
     const ConnectionValues &values = Connection();
     const auto path = [&](const QString &file) -> QString { return values.DataFolder + file; };
@@ -54,38 +51,10 @@ void BuildStarted(const QString &folder)
     RunStart(*module);
 }
 
-// Templates are rebuilt whenever the test program changes, and shared by
-// the test processes of one build.
-QString TemplateFolder(const QString &kind, void (*build)(const QString &))
-{
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QByteArray stamp = (program.lastModified().toString(Qt::ISODateWithMs) + QString::number(program.size())).toUtf8();
-    const QString key = QString::fromLatin1(QCryptographicHash::hash(stamp, QCryptographicHash::Md5).toHex().left(12));
-    const QString root = QStringLiteral(BRELMOX_DATA_TEMPLATE_DIR);
-    const QString folder = root + QStringLiteral("/data_") + kind + QLatin1Char('_') + key;
-    QLockFile lock(root + QStringLiteral("/data_template.lock"));
-    lock.setStaleLockTime(300000);
-    if (!lock.lock())
-        ADD_FAILURE() << "cannot lock the template folder";
-    if (!QFileInfo::exists(folder)) {
-        const QString building = folder + QStringLiteral(".new");
-        QDir(building).removeRecursively();
-        QDir().mkpath(building);
-        build(building);
-        if (!QDir().rename(building, folder))
-            ADD_FAILURE() << "cannot place the template databases";
-    }
-    return folder;
-}
-
 void CopyTemplate(const QString &source, const QString &target)
 {
-    for (const QString &file : BaseFiles) {
-        const QString copy = target + QLatin1Char('/') + file;
-        if (!QFile::copy(source + QLatin1Char('/') + file, copy))
-            ADD_FAILURE() << "cannot copy " << file.toStdString();
-        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
-    }
+    for (const QString &file : BaseFiles)
+        CopyTemplateFile(source + QLatin1Char('/') + file, target + QLatin1Char('/') + file);
 }
 
 QStringList &CountedStatements()
@@ -133,14 +102,14 @@ QString DataTestFolder::Path(const QString &fileName) const
 
 void DataTestFolder::Installed() const
 {
-    static const QString source = TemplateFolder(QStringLiteral("installed"), BuildInstalled);
+    static const QString source = SharedTemplate(QStringLiteral("data_installed"), ProgramBuildKey(), BuildInstalled);
     CopyTemplate(source, FDir.path());
     PointConnectionAt(FDir.path());
 }
 
 void DataTestFolder::Started() const
 {
-    static const QString source = TemplateFolder(QStringLiteral("started"), BuildStarted);
+    static const QString source = SharedTemplate(QStringLiteral("data_started"), ProgramBuildKey(), BuildStarted);
     CopyTemplate(source, FDir.path());
     PointConnectionAt(FDir.path());
 }
