@@ -49,7 +49,11 @@ TBRSRV::TBRSRV(QObject *owner)
 {
     FSchemaVersion.fill(-1);
     FSchemaFailed.fill(false);
+    // The idle check runs on this thread, so the connections kept for the
+    // background threads get none.
     for (FbConnection *connection : d->All()) {
+        if (connection == &d->S44 || connection == &d->SC || connection == &d->CL)
+            continue;
         connection->SetIdleTimer(connection == &d->G || connection == &d->P ? ShortIdle : LongIdle);
         connection->DefaultTransaction().SetIdleTimer(LongIdle);
     }
@@ -84,7 +88,6 @@ FbConnection &TBRSRV::IBDatabaseP() { return d->P; }
 FbConnection &TBRSRV::IBDataBase44() { return d->S44; }
 FbConnection &TBRSRV::IBDatabase_SC() { return d->SC; }
 FbConnection &TBRSRV::IBDatabase_CL() { return d->CL; }
-FbConnection &TBRSRV::IBDatabaseTEMP() { return d->TEMP; }
 FbConnection &TBRSRV::IBDatabaseImport() { return d->Import; }
 FbTransaction &TBRSRV::IBTransactionG() { return d->G.DefaultTransaction(); }
 FbTransaction &TBRSRV::IBTransactionU() { return d->U.DefaultTransaction(); }

@@ -56,7 +56,6 @@ public:
     FbConnection &IBDataBase44();
     FbConnection &IBDatabase_SC();
     FbConnection &IBDatabase_CL();
-    FbConnection &IBDatabaseTEMP();
     FbConnection &IBDatabaseImport();
     FbTransaction &IBTransactionG();
     FbTransaction &IBTransactionU();

@@ -16,7 +16,7 @@
 #include <memory>
 
 struct TBRSRV::Components {
-    FbConnection G, U, O, C, P, S44, SC, CL, TEMP, Import;
+    FbConnection G, U, O, C, P, S44, SC, CL, Import;
     FbStatement wq{G.DefaultTransaction()};
     FbStatement iwqg{G.DefaultTransaction()};
     FbStatement wq2{U.DefaultTransaction()};
@@ -45,7 +45,7 @@ struct TBRSRV::Components {
 
     // In component order: the connections that get a file name from the paths.
     std::array<FbConnection *, 8> Named() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL}; }
-    std::array<FbConnection *, 10> All() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL, &TEMP, &Import}; }
+    std::array<FbConnection *, 9> All() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL, &Import}; }
     std::array<FbStatement *, 12> Statements()
     {
         return {&wq, &iwqg, &wq2, &iwqu, &iwqo, &wq_i44, &wq_status, &iwqc, &iwq_ip, &wq_STAT, &wq_sc, &wq_cl1};
