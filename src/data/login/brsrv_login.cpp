@@ -1,0 +1,164 @@
+#include "data/login/brsrv_login.h"
+
+#include "platform/errors.h"
+
+#include "data/brsrv.h"
+#include "foundation/connection_values.h"
+#include "foundation/utils/password_scrambling.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace {
+
+QByteArray Ansi(const QString &text)
+{
+    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// Whether the orders database allows a new user to be created at login. A
+// database without the settings table has never had the switch set; any
+// failure to read it refuses.
+bool CreationAllowed(FbTransaction &Orders)
+{
+    try {
+        if (FbSelectValue(Orders, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'USERCONFIGO'"))
+                .isNull())
+            return true;
+        return FbSelectValue(Orders, QStringLiteral("select i1 from userconfigo where id = 10061")).toInt() == 0;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void TakeUser(TBRSRV &Module, DataSet &users)
+{
+    Module._UserId = users.FieldByName(QStringLiteral("ID"))->AsInteger();
+    Module._UserGroup = users.FieldByName(QStringLiteral("GROUP_ID"))->AsInteger();
+    Module._UserGroupS = users.FieldByName(QStringLiteral("GROUP_IDS"))->AsString();
+}
+
+// A user of that name with that password, created in usersI.
+void CreateUser(TBRSRV &Module, DataSet &users, const QString &UserName, const QString &Password)
+{
+    const int id = Module.ReserveOId(QStringLiteral("USERS"), 1);
+    users.Append();
+    users.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+    users.FieldByName(QStringLiteral("NAME"))->SetAsString(UserName);
+    users.FieldByName(QStringLiteral("PASSWRD"))->SetAsString(ScrambleStoredPassword(Password));
+    users.Post();
+    // The post applies at once; a refused insert stays in the change log.
+    if (users.ChangeCount() != 0)
+        throw EDatabaseError(QStringLiteral("{Не удалось добавить пользователя %s}"), {UserName});
+}
+
+// Creates a database of the user's folder that is missing, and probes the
+// character set of its connection now that it exists.
+void CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Base)
+{
+    const ConnectionValues &values = Connection();
+    if (Module.RemoteBaseExist(FileName, values.OffersFolder))
+        return;
+    Module.CreateBase(values.ServerPrefix + values.OffersFolder + FileName);
+    ProbeCharSet(Base);
+}
+
+} // namespace
+
+bool StoredPasswordMatches(const QString &Stored, const QString &Password)
+{
+    return Stored == Password || Stored == ScrambleStoredPassword(Password) ||
+           Stored == FromAnsi(ScrambleStoredPasswordRaw(Password)) ||
+           Stored == QLatin1Char('_') + FromAnsi(EncodeHostPas(Ansi(Password)));
+}
+
+void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Password, bool &Uname, bool &UOK)
+{
+    const QString name = UserName.toUpper();
+    Field &names = *usersI.FieldByName(QStringLiteral("NAME"));
+    Field &passwords = *usersI.FieldByName(QStringLiteral("PASSWRD"));
+    for (usersI.First(); !usersI.Eof(); usersI.Next()) {
+        if (names.AsString().toUpper() != name)
+            continue;
+        Uname = true;
+        if (StoredPasswordMatches(passwords.AsString(), Password)) {
+            UOK = true;
+            return;
+        }
+    }
+}
+
+void ProbeCharSet(FbConnection &Connection)
+{
+    Connection.Close();
+    Connection.SetCharSet(QStringLiteral("UTF8"));
+    try {
+        Connection.Open();
+    } catch (const Exception &) {
+        Connection.Close();
+        Connection.SetCharSet(QStringLiteral("WIN1251"));
+    }
+    Connection.Close();
+}
+
+int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    Module._UserName = UserName;
+    // Nobody's rights stay behind from an earlier login.
+    Module._UserId = 0;
+    Module._UserGroup = 0;
+    Module._UserGroupS.clear();
+    Module.SetDBPaths(true);
+    if (UserName.isEmpty())
+        return 1;
+
+    Module.OpenDatabase(dbOrders);
+    Module.UpgradeUsersTable();
+    FbTransaction &orders = Module.IBTransactionO();
+    DataSet &users = Module.usersI();
+    bool found = false;
+    try {
+        users.Open();
+        bool nameExists = false;
+        FindUsersI(users, UserName, Password, nameExists, found);
+        if (!found && !nameExists && CreationAllowed(orders)) {
+            CreateUser(Module, users, UserName, Password);
+            found = true;
+        }
+        if (found)
+            TakeUser(Module, users);
+        users.Close();
+    } catch (...) {
+        users.Close();
+        Module.IBDatabaseO().Close();
+        throw;
+    }
+    TBRSRV::CommitTransaction(orders);
+    orders.Commit();
+    Module.IBDatabaseO().Close();
+    if (!found)
+        return 1;
+
+    Module.SetDBPaths(true);
+    Module._UserName = UserName;
+    const QString user = UserName.toUpper();
+    CreateMissingBase(Module, QStringLiteral("BR_") + user + QStringLiteral(".FDB"), Module.IBDatabaseU());
+    Module.OpenDatabase(dbPersonal);
+    Module.OpenDatabase(dbCatalogue);
+    Module.OpenDatabase(dbOrders);
+    Module.UpgradeOffersStatTable();
+    CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
+    return 0;
+}
