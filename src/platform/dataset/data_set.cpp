@@ -224,22 +224,26 @@ void DataSet::InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDe
     CalculateAll();
 }
 
+DataSet::TemporaryState::TemporaryState(DataSet &dataSet, DataSetState state, std::vector<QVariant> *values)
+    : FDataSet(dataSet)
+    , FState(dataSet.FState)
+    , FValues(dataSet.FTempValues)
+{
+    dataSet.FState = state;
+    dataSet.FTempValues = values;
+}
+
+DataSet::TemporaryState::~TemporaryState()
+{
+    FDataSet.FState = FState;
+    FDataSet.FTempValues = FValues;
+}
+
 void DataSet::CalculateRow(std::vector<QVariant> &values)
 {
     if (!FHasCalcFields)
         return;
-    struct Restore {
-        DataSet &ds;
-        DataSetState state;
-        std::vector<QVariant> *temp;
-        ~Restore()
-        {
-            ds.FState = state;
-            ds.FTempValues = temp;
-        }
-    } restore{*this, FState, FTempValues};
-    FState = DataSetState::CalcFields;
-    FTempValues = &values;
+    const TemporaryState calculating(*this, DataSetState::CalcFields, &values);
     for (const auto &field : FFields) {
         if (field->Kind() == FieldKind::Calculated) {
             values[size_t(field->Index())] = QVariant();

@@ -196,6 +196,21 @@ Q_SIGNALS:
     void StateChanged();
 
 private:
+    // Puts the data set into a passing state (calculating or filtering) on
+    // the values of one row, and back when it goes out of scope.
+    class TemporaryState {
+    public:
+        TemporaryState(DataSet &dataSet, DataSetState state, std::vector<QVariant> *values);
+        ~TemporaryState();
+        TemporaryState(const TemporaryState &) = delete;
+        TemporaryState &operator=(const TemporaryState &) = delete;
+
+    private:
+        DataSet &FDataSet;
+        DataSetState FState;
+        std::vector<QVariant> *FValues;
+    };
+
     // data_set.cpp
     void SetState(DataSetState state);
     void CheckActive() const;

@@ -27,18 +27,7 @@ bool DataSet::AcceptRow(DataRow &row)
         return false;
     if (!FOnFilterRecord)
         return true;
-    struct Restore {
-        DataSet &ds;
-        DataSetState state;
-        std::vector<QVariant> *temp;
-        ~Restore()
-        {
-            ds.FState = state;
-            ds.FTempValues = temp;
-        }
-    } restore{*this, FState, FTempValues};
-    FState = DataSetState::Filter;
-    FTempValues = &row.Values;
+    const TemporaryState filtering(*this, DataSetState::Filter, &row.Values);
     return FOnFilterRecord(*this);
 }
 
