@@ -4,6 +4,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_packet.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field.h"
 
 #include <QSet>
@@ -13,6 +14,24 @@ namespace {
 TXMLItem &Log(const QString &LogName)
 {
     return *SmartRefreshLog().Root()->NamedItem(QStringLiteral("Log"))->NamedItem(LogName);
+}
+
+TXMLItem &Settings()
+{
+    return *SmartRefreshLog().Root()->NamedItem(QStringLiteral("Settings"));
+}
+
+// The ID of the applied record: its old value, or the new one of an insert,
+// which has no old values (the log would name no record otherwise).
+int AppliedID(const std::vector<UpdateField> &fields, const RowUpdate &update)
+{
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) != 0)
+            continue;
+        const std::vector<QVariant> &values = update.Kind == UpdateKind::Insert ? update.NewValues : update.OldValues;
+        return i < values.size() ? values[i].toInt() : 0;
+    }
+    return 0;
 }
 
 struct Entry {
@@ -77,6 +96,19 @@ TECXMLParser &SmartRefreshLog()
 {
     static TECXMLParser log;
     return log;
+}
+
+void RegisterSmartRefreshProvider(DataSetProvider *Provider, const QString &LogName)
+{
+    if (!Provider || Provider->BeforeUpdateRecord())
+        return;
+    Settings().NamedItem(Provider->Name())->SetText(LogName);
+    Provider->SetUpdateMode(UpdateWhere::KeyOnly);
+    Provider->SetBeforeUpdateRecord(
+        [](DataSetProvider &provider, const std::vector<UpdateField> &fields, const RowUpdate &update) {
+            LogSmartRefreshRecord(Settings().NamedItem(provider.Name())->Text(), AppliedID(fields, update),
+                                  update.Kind);
+        });
 }
 
 void LogSmartRefreshRecord(const QString &LogName, int ID, UpdateKind Kind)

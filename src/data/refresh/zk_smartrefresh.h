@@ -3,6 +3,7 @@
 #include <QString>
 
 class DataSet;
+class DataSetProvider;
 class TECXMLParser;
 enum class UpdateKind;
 
@@ -16,6 +17,11 @@ enum class UpdateKind;
 // record in the order applied, with the children ID and UpdateKind (0
 // modified, 1 inserted, 2 deleted). Main thread only.
 TECXMLParser &SmartRefreshLog();
+
+// Hooks the provider: every record it applies from now on is logged under
+// LogName, and it finds rows by their key. A provider that is null or already
+// has a before-update-record handler is left as it is.
+void RegisterSmartRefreshProvider(DataSetProvider *Provider, const QString &LogName);
 
 // Appends a record that was applied to the log; what a hooked provider does
 // before it applies each record.

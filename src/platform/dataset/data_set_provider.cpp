@@ -268,6 +268,8 @@ UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int max
         UpdateError error;
         error.Index = int(i);
         try {
+            if (FBeforeUpdateRecord)
+                FBeforeUpdateRecord(*this, request.Fields, request.Updates[i]);
             if (Resolve(table, request.Fields, request.Updates[i], sqlText)) {
                 result.Applied[i] = true;
                 continue;

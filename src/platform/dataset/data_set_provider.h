@@ -60,6 +60,12 @@ public:
     using ProviderEvent = std::function<void(DataSetProvider &)>;
     const ProviderEvent &AfterApplyUpdates() const { return FAfterApplyUpdates; }
     void SetAfterApplyUpdates(ProviderEvent handler) { FAfterApplyUpdates = std::move(handler); }
+    // Before each logged change is written; a handler that raises refuses
+    // that change like the database would.
+    using UpdateRecordEvent =
+        std::function<void(DataSetProvider &, const std::vector<UpdateField> &fields, const RowUpdate &update)>;
+    const UpdateRecordEvent &BeforeUpdateRecord() const { return FBeforeUpdateRecord; }
+    void SetBeforeUpdateRecord(UpdateRecordEvent handler) { FBeforeUpdateRecord = std::move(handler); }
     const ProviderEvent &AfterExecute() const { return FAfterExecute; }
     void SetAfterExecute(ProviderEvent handler) { FAfterExecute = std::move(handler); }
 
@@ -98,6 +104,7 @@ private:
     UpdateWhere FUpdateMode = UpdateWhere::All;
     QString FUpdateTableName;
     QString FKeyFields;
+    UpdateRecordEvent FBeforeUpdateRecord;
     ProviderEvent FAfterApplyUpdates;
     ProviderEvent FAfterExecute;
     QHash<QString, std::shared_ptr<TableMetadata>> FMetadata;

@@ -151,3 +151,49 @@ TEST_F(SmartRefresh, ARecordThatCannotBeReadLeavesTheDataSetAsItWas)
     // The log stays for another try.
     EXPECT_EQ(LogCount(), 1);
 }
+
+TEST_F(SmartRefresh, AHookedProviderLogsEveryRecordItApplies)
+{
+    DataSetProvider editorProvider(FEditor.DefaultTransaction());
+    editorProvider.SetName(QStringLiteral("dsp_goods_editor"));
+    editorProvider.SetSQL(QStringLiteral("select * from goods"));
+    editorProvider.SetAfterApplyUpdates([](DataSetProvider &provider) { provider.Transaction().CommitRetaining(); });
+    RegisterSmartRefreshProvider(&editorProvider, LogName);
+    EXPECT_EQ(editorProvider.UpdateMode(), UpdateWhere::KeyOnly);
+
+    DataSet editor;
+    editor.SetName(QStringLiteral("goods"));
+    editor.SetProvider(&editorProvider);
+    editor.Open();
+    ASSERT_TRUE(editor.Locate(QStringLiteral("ID"), 1));
+    editor.Edit();
+    editor.FieldByName(QStringLiteral("PRICE"))->SetAsFloat(11);
+    editor.Post();
+    editor.Append();
+    editor.FieldByName(QStringLiteral("ID"))->SetAsInteger(4);
+    editor.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("штульп"));
+    editor.Post();
+    ASSERT_TRUE(editor.Locate(QStringLiteral("ID"), 3));
+    editor.Delete();
+    EXPECT_EQ(editor.ApplyUpdates(-1), 0);
+
+    TXMLItem *log = SmartRefreshLog().Root()->NamedItem(QStringLiteral("Log"))->NamedItem(LogName);
+    QStringList entries;
+    for (int i = 0; i < log->Count(); ++i)
+        entries << log->SubItems(i)->NamedItem(QStringLiteral("ID"))->Text() + QLatin1Char('/') +
+                       log->SubItems(i)->NamedItem(QStringLiteral("UpdateKind"))->Text();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("1/0"), QStringLiteral("4/1"), QStringLiteral("3/2")}));
+
+    SmartRefreshDataSet(FGoods, LogName, true);
+    EXPECT_EQ(Records(), (QStringList{QStringLiteral("1 рама 11"), QStringLiteral("2 створка 20"), QStringLiteral("4 штульп ")}));
+
+    // A provider with a handler of its own is not hooked, and its records are not logged.
+    DataSetProvider own(FEditor.DefaultTransaction());
+    own.SetName(QStringLiteral("dsp_own"));
+    bool called = false;
+    own.SetBeforeUpdateRecord([&](DataSetProvider &, const std::vector<UpdateField> &, const RowUpdate &) { called = true; });
+    RegisterSmartRefreshProvider(&own, QStringLiteral("links"));
+    RegisterSmartRefreshProvider(nullptr, QStringLiteral("links"));
+    EXPECT_EQ(own.UpdateMode(), UpdateWhere::All);
+    EXPECT_EQ(SmartRefreshLog().Root()->NamedItem(QStringLiteral("Settings"))->IndexOfName(QStringLiteral("dsp_own")), -1);
+}
