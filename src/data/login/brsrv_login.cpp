@@ -1,32 +1,17 @@
 #include "data/login/brsrv_login.h"
 
-#include "platform/errors.h"
-
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
 #include "foundation/utils/password_scrambling.h"
+#include "platform/ansi_code_page.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace {
-
-QByteArray Ansi(const QString &text)
-{
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
-}
-
-QString FromAnsi(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
 
 // Whether the orders database allows a new user to be created at login. A
 // database without the settings table has never had the switch set; any
@@ -80,8 +65,8 @@ void CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Ba
 bool StoredPasswordMatches(const QString &Stored, const QString &Password)
 {
     return Stored == Password || Stored == ScrambleStoredPassword(Password) ||
-           Stored == FromAnsi(ScrambleStoredPasswordRaw(Password)) ||
-           Stored == QLatin1Char('_') + FromAnsi(EncodeHostPas(Ansi(Password)));
+           Stored == AnsiToText(ScrambleStoredPasswordRaw(Password)) ||
+           Stored == QLatin1Char('_') + AnsiToText(EncodeHostPas(TextToAnsi(Password)));
 }
 
 void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Password, bool &Uname, bool &UOK)

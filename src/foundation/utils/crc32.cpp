@@ -1,6 +1,6 @@
 #include "foundation/utils/crc32.h"
 
-#include <QStringEncoder>
+#include "platform/ansi_code_page.h"
 
 #include <zlib.h>
 
@@ -27,9 +27,7 @@ quint32 CRC32OfBuffer(QByteArrayView bytes)
 
 quint32 CRC32OfString(const QString &text)
 {
-    QStringEncoder ansi("windows-1251", QStringConverter::Flag::Stateless);
-    const QByteArray bytes = ansi.encode(text);
-    return CRC32OfBuffer(bytes);
+    return CRC32OfBuffer(TextToAnsi(text));
 }
 
 quint32 CRC32OfChars(quint32 start, const QString &text, qsizetype count)

@@ -2,9 +2,7 @@
 
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/scramble_buffer.h"
-
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "platform/ansi_code_page.h"
 
 namespace {
 
@@ -30,18 +28,6 @@ QByteArray Unscrambled(QByteArray bytes)
     return bytes;
 }
 
-QByteArray Ansi(const QString &text)
-{
-    QStringEncoder encoder("windows-1251", QStringConverter::Flag::Stateless);
-    return encoder.encode(text);
-}
-
-QString FromAnsi(const QByteArray &bytes)
-{
-    QStringDecoder decoder("windows-1251", QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
-
 } // namespace
 
 QString ScrambleStoredPassword(const QString &password)
@@ -53,14 +39,14 @@ QString ScrambleStoredPassword(const QString &password)
 
 QByteArray ScrambleStoredPasswordRaw(const QString &password)
 {
-    return Scrambled(Ansi(password));
+    return Scrambled(TextToAnsi(password));
 }
 
 QString UnscrambleStoredPassword(const QString &stored)
 {
     if (stored.startsWith(QLatin1Char('*')))
         return QString::fromUtf8(Unscrambled(HexToStream(QStringView(stored).mid(1))));
-    return FromAnsi(Unscrambled(Ansi(stored)));
+    return AnsiToText(Unscrambled(TextToAnsi(stored)));
 }
 
 QByteArray EncodeHostPas(const QByteArray &s)

@@ -1,6 +1,6 @@
 #include "foundation/xml/ecxml_tokenizer.h"
 
-#include <QStringDecoder>
+#include "platform/ansi_code_page.h"
 
 TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
     : TXMLTokenizer(Decode(input))
@@ -18,10 +18,7 @@ QString TXMLTokenizer::Decode(const QByteArray &input)
 {
     if (input.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(input.constData() + 3, input.size() - 3);
-    QStringDecoder decoder("windows-1251");
-    if (decoder.isValid())
-        return decoder.decode(input);
-    return QString::fromLatin1(input);
+    return AnsiToText(input);
 }
 
 void TXMLTokenizer::Next()

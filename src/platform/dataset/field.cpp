@@ -1,10 +1,13 @@
 #include "platform/dataset/field.h"
 
+#include "platform/ansi_code_page.h"
+
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 
-#include <QStringEncoder>
+
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -178,10 +181,7 @@ QByteArray Field::AsBytes() const
     const QVariant value = Value();
     switch (FDataType) {
     case FieldType::String:
-    case FieldType::Memo: {
-        QStringEncoder ansi("windows-1251", QStringConverter::Flag::Stateless);
-        return ansi(value.toString());
-    }
+    case FieldType::Memo: return TextToAnsi(value.toString());
     case FieldType::WideString:
     case FieldType::WideMemo: return Utf16Bytes(value.toString());
     case FieldType::Bytes:
@@ -195,11 +195,7 @@ void Field::SetAsBytes(const QByteArray &bytes)
 {
     switch (FDataType) {
     case FieldType::String:
-    case FieldType::Memo: {
-        QStringDecoder ansi("windows-1251", QStringConverter::Flag::Stateless);
-        SetValue(QString(ansi(bytes)));
-        return;
-    }
+    case FieldType::Memo: SetValue(AnsiToText(bytes)); return;
     case FieldType::WideString:
     case FieldType::WideMemo: SetValue(FromUtf16Bytes(bytes)); return;
     case FieldType::Bytes:

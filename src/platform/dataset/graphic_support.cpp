@@ -1,4 +1,5 @@
 #include "platform/dataset/graphic_support.h"
+#include "platform/ansi_code_page.h"
 
 #include "platform/errors.h"
 
@@ -67,7 +68,7 @@ void TEnhBlobField::SaveToStrings(QStringList &strings) const
         else if (bytes.startsWith("\xFF\xFE"))
             text = QStringDecoder(QStringConverter::Utf16LE)(bytes.mid(2));
         else
-            text = QStringDecoder("windows-1251")(bytes);
+            text = AnsiToText(bytes);
     }
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
