@@ -1,6 +1,7 @@
 #include "foundation/xml/xml_item.h"
 
 #include "foundation/process_flags.h"
+#include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_number_text.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -289,7 +290,7 @@ void TXMLItem::SetAsFloat(double value)
 
 void TXMLItem::SetAsFloat00(double value)
 {
-    SetAsFloat(RoundToCents(value));
+    SetAsFloat(XMLTextToFloat(FormatFloat(QStringLiteral("0.00"), value)));
 }
 
 qint64 TXMLItem::AsInt64() const

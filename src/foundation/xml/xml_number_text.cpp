@@ -114,8 +114,3 @@ QString XMLFloatToText(double value)
     }
     return result;
 }
-
-double RoundToCents(double value)
-{
-    return QString::number(value, 'f', 2).toDouble();
-}

@@ -10,5 +10,3 @@
 // raises EConvertError.
 double XMLTextToFloat(const QString &text);
 QString XMLFloatToText(double value);
-// The number rounded to two decimals as the mask "0.00" shows it.
-double RoundToCents(double value);

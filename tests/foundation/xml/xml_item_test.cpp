@@ -157,6 +157,8 @@ TEST(XMLItem, WritesNumbersInTheGeneralFormat)
     EXPECT_EQ(item.Text(), QStringLiteral("2"));
     item.SetAsFloat00(0.5);
     EXPECT_EQ(item.Text(), QStringLiteral("0.5"));
+    item.SetAsFloat00(-2.675);
+    EXPECT_EQ(item.Text(), QStringLiteral("-2.68"));
     item.SetAsInt64(-9000000000LL);
     EXPECT_EQ(item.Text(), QStringLiteral("-9000000000"));
     item.SetAsBoolean(true);
