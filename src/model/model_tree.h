@@ -116,7 +116,7 @@ BRELMOX_MODEL_NAME(Value)
 // The child of that name, or nullptr; never creates.
 inline TXMLItem *FindItem(const TXMLItem *item, const ModelName &name)
 {
-    const int index = item->IndexOfName(name.Upper);
+    const int index = item->IndexOfUpperName(name.Upper);
     return index >= 0 ? item->SubItems(index) : nullptr;
 }
 TXMLItem *FindItem(const TXMLItem *item, const QString &name);
@@ -124,7 +124,7 @@ TXMLItem *FindItem(const TXMLItem *item, const QString &name);
 // The child of that name, appended under its proper name when missing.
 inline TXMLItem *Item(TXMLItem *item, const ModelName &name)
 {
-    const int index = item->IndexOfName(name.Upper);
+    const int index = item->IndexOfUpperName(name.Upper);
     return index >= 0 ? item->SubItems(index) : item->New(name.Name);
 }
 inline TXMLItem *Item(TXMLItem *item, const QString &name)

@@ -27,7 +27,7 @@ const ModelName TConturLines("TConturLines");
 
 void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 {
-    const int index = Parent->IndexOfName(Name.Upper);
+    const int index = Parent->IndexOfUpperName(Name.Upper);
     if (index >= 0)
         Parent->Delete(index);
 }

@@ -67,6 +67,9 @@ public:
     // Structure.
     TXMLItem *New(const QString &NewName = QString());
     int IndexOfName(const QString &ItemName, int IndexFrom = 0) const;
+    // The same for a name already upper-cased, for callers that keep their
+    // names in that form and look them up often.
+    int IndexOfUpperName(const QString &upperName, int IndexFrom = 0) const;
     int IndexOf(const TXMLItem *Item) const;
     void Delete(int index);
     void Delete(const QString &name);
@@ -111,7 +114,6 @@ private:
     friend class XMLTreeBuilder;
 
     TXMLItem *AppendChild(std::unique_ptr<TXMLItem> child);
-    int IndexOfUpperName(const QString &upperName, int IndexFrom) const;
     void InvalidateNameIndex() const;
     void ClearSubItems();
     void ReorderSubItems(const std::vector<int> &order);
