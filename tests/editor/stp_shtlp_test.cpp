@@ -1,6 +1,6 @@
 // The shtulp dialog as the level pipeline's prompt.
 
-#include "model/ui/stp_shtlp.h"
+#include "editor/stp_shtlp.h"
 
 #include <QPushButton>
 #include <QTimer>

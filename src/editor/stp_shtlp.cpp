@@ -1,4 +1,4 @@
-#include "model/ui/stp_shtlp.h"
+#include "editor/stp_shtlp.h"
 
 #include "foundation/ui/translate_form.h"
 
