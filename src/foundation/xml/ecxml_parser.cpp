@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QSaveFile>
 
 namespace {
 
@@ -93,10 +94,13 @@ void TECXMLParser::SaveToStream(QIODevice &Stream, const QString & /*XSL*/)
 
 void TECXMLParser::SaveToFile(const QString &FileName)
 {
-    QFile file(FileName);
-    OpenFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    // Written beside and renamed over the old file, so a failed save never
+    // leaves a truncated document behind.
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
     SaveToStream(file);
-    if (!file.flush())
+    if (!file.commit())
         throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FileName, file.errorString()});
 }
 

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -192,6 +193,13 @@ TEST(XMLTextForm, FilesSaveAndLoadAndMissingFilesRaise)
     EXPECT_EQ(copy.Root()->NamedItem(QStringLiteral("размер"))->AsInteger(), 1400);
     EXPECT_THROW(copy.LoadFromFile(dir.filePath(QStringLiteral("missing.xml"))), EFileError);
     EXPECT_THROW(doc.SaveToFile(dir.filePath(QStringLiteral("no/such/folder.xml"))), EFileError);
+
+    // Saving again replaces the content whole.
+    doc.Root()->Clear();
+    doc.SaveToFile(path);
+    copy.LoadFromFile(path);
+    EXPECT_EQ(copy.Root()->Count(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("model.xml")});
 }
 
 TEST(XMLTextForm, ElementStreamHasByteOrderMarkAndNoDeclaration)
