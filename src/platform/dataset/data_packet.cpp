@@ -1,9 +1,11 @@
 #include "platform/dataset/data_packet.h"
 
+#include "platform/dataset/field_value.h"
+
 bool ValueChanged(const QVariant &oldValue, const QVariant &newValue)
 {
-    const bool oldNull = !oldValue.isValid() || oldValue.isNull();
-    const bool newNull = !newValue.isValid() || newValue.isNull();
+    const bool oldNull = IsNullValue(oldValue);
+    const bool newNull = IsNullValue(newValue);
     if (oldNull || newNull)
         return oldNull != newNull;
     return oldValue != newValue;

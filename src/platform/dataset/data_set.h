@@ -231,6 +231,8 @@ private:
     void CompileFilter();
     void CompileIndex();
     void ScrollTo(int index, bool bof, bool eof);
+    // ScrollTo between the scroll events, told to the views.
+    void Scroll(int index, bool bof, bool eof);
     int FindRecord(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const;
 
     // data_set_editing.cpp

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_set.h"
 
+#include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 
 void DataSet::BeginInsert(bool append)
@@ -59,7 +60,7 @@ void DataSet::CheckRequired() const
 {
     for (const auto &field : FFields) {
         const QVariant &value = FEditBuffer[size_t(field->Index())];
-        if (field->Kind() == FieldKind::Data && field->Required() && (!value.isValid() || value.isNull()))
+        if (field->Kind() == FieldKind::Data && field->Required() && IsNullValue(value))
             throw EDatabaseError(QStringLiteral("{Поле %s должно иметь значение}"), {field->DisplayLabel()});
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/dataset/data_set_format.h"
 
+#include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 
 #include <QDateTime>
@@ -27,7 +28,7 @@ quint32 Checksum(const QByteArray &bytes)
 
 void WriteValue(QDataStream &stream, FieldType type, const QVariant &value)
 {
-    const bool present = value.isValid() && !value.isNull();
+    const bool present = !IsNullValue(value);
     stream << quint8(present);
     if (!present)
         return;

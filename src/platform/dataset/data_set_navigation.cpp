@@ -144,24 +144,26 @@ void DataSet::ScrollTo(int index, bool bof, bool eof)
     FCursor.SetEof(eof || FCursor.Count() == 0);
 }
 
+void DataSet::Scroll(int index, bool bof, bool eof)
+{
+    Fire(FEvents.BeforeScroll);
+    ScrollTo(index, bof, eof);
+    Fire(FEvents.AfterScroll);
+    NotifyScrolled();
+}
+
 void DataSet::First()
 {
     CheckActive();
     CheckBrowseMode();
-    Fire(FEvents.BeforeScroll);
-    ScrollTo(0, true, false);
-    Fire(FEvents.AfterScroll);
-    NotifyScrolled();
+    Scroll(0, true, false);
 }
 
 void DataSet::Last()
 {
     CheckActive();
     CheckBrowseMode();
-    Fire(FEvents.BeforeScroll);
-    ScrollTo(FCursor.Count() - 1, false, true);
-    Fire(FEvents.AfterScroll);
-    NotifyScrolled();
+    Scroll(FCursor.Count() - 1, false, true);
 }
 
 int DataSet::MoveBy(int distance)
@@ -207,10 +209,7 @@ void DataSet::SetRecNo(int recNo)
 {
     CheckActive();
     CheckBrowseMode();
-    Fire(FEvents.BeforeScroll);
-    ScrollTo(recNo - 1, false, false);
-    Fire(FEvents.AfterScroll);
-    NotifyScrolled();
+    Scroll(recNo - 1, false, false);
 }
 
 Bookmark DataSet::GetBookmark() const
@@ -233,10 +232,7 @@ void DataSet::GotoBookmark(Bookmark bookmark)
     const int at = bookmark ? FCursor.IndexOfId(bookmark) : -1;
     if (at < 0)
         throw EDatabaseError(QStringLiteral("{Запись закладки не найдена в наборе данных %s}"), {Name()});
-    Fire(FEvents.BeforeScroll);
-    ScrollTo(at, false, false);
-    Fire(FEvents.AfterScroll);
-    NotifyScrolled();
+    Scroll(at, false, false);
 }
 
 int DataSet::FindRecord(const QString &keyFields, const QVariant &keyValues, LocateOptions options) const
@@ -258,7 +254,7 @@ int DataSet::FindRecord(const QString &keyFields, const QVariant &keyValues, Loc
     for (qsizetype i = 0; i < names.size(); ++i) {
         const Field *field = FFields.FieldByName(names.at(i));
         Key key{size_t(field->Index()), field->DataType(), IsTextType(field->DataType()), values.at(i)};
-        if (key.value.isValid() && !key.value.isNull()) {
+        if (!IsNullValue(key.value)) {
             if (key.asText) {
                 key.value = FieldValueToText(FieldType::WideString, key.value);
             } else {
@@ -278,8 +274,8 @@ int DataSet::FindRecord(const QString &keyFields, const QVariant &keyValues, Loc
     auto matches = [&](const DataRow &row) {
         for (const Key &key : keys) {
             const QVariant &value = row.Values[key.at];
-            const bool nullValue = !value.isValid() || value.isNull();
-            const bool nullKey = !key.value.isValid() || key.value.isNull();
+            const bool nullValue = IsNullValue(value);
+            const bool nullKey = IsNullValue(key.value);
             if (nullValue || nullKey) {
                 if (nullValue != nullKey)
                     return false;
@@ -309,10 +305,7 @@ bool DataSet::Locate(const QString &keyFields, const QVariant &keyValues, Locate
     const int at = FindRecord(keyFields, keyValues, options);
     if (at < 0)
         return false;
-    Fire(FEvents.BeforeScroll);
-    ScrollTo(at, false, false);
-    Fire(FEvents.AfterScroll);
-    NotifyScrolled();
+    Scroll(at, false, false);
     return true;
 }
 

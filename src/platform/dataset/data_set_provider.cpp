@@ -1,5 +1,6 @@
 #include "platform/dataset/data_set_provider.h"
 
+#include "platform/dataset/field_value.h"
 #include "platform/dataset/table_metadata.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_error.h"
@@ -41,11 +42,6 @@ QString UniqueName(const QString &name, const FieldDefList &defs)
     return unique;
 }
 
-bool IsNull(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 } // namespace
 
 DataSetProvider::DataSetProvider(FbTransaction &transaction, QObject *owner)
@@ -83,6 +79,15 @@ FbStatement &DataSetProvider::Statement(const QString &sql)
     auto statement = std::make_shared<FbStatement>(FTransaction, sql);
     FStatements.insert(sql, statement);
     return *statement;
+}
+
+FbStatement &DataSetProvider::Run(const QString &sql, const Params &params)
+{
+    FbStatement &statement = Statement(sql);
+    for (size_t i = 0; i < params.size(); ++i)
+        statement.SetParam(int(i), *params[i]);
+    statement.Execute();
+    return statement;
 }
 
 void DataSetProvider::BindParams(FbStatement &statement, const QVariantMap &params) const
@@ -177,7 +182,7 @@ void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &
         sql += first ? QLatin1String(" where ") : QLatin1String(" and ");
         first = false;
         sql += field.Origin;
-        if (IsNull(oldValues[i])) {
+        if (IsNullValue(oldValues[i])) {
             sql += QLatin1String(" is null");
         } else {
             sql += QLatin1String(" = ?");
@@ -211,7 +216,7 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
         QString marks;
         sql += QLatin1String("insert into ") + table;
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (!written(i) || IsNull(update.NewValues[i]))
+            if (!written(i) || IsNullValue(update.NewValues[i]))
                 continue;
             sql += params.empty() ? QLatin1String(" (") : QLatin1String(", ");
             sql += fields[i].Origin;
@@ -239,10 +244,7 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
         AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
         break;
     }
-    FbStatement &statement = Statement(sql);
-    for (size_t i = 0; i < params.size(); ++i)
-        statement.SetParam(int(i), *params[i]);
-    statement.Execute();
+    FbStatement &statement = Run(sql, params);
     return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
 }
 
@@ -321,10 +323,7 @@ std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &ta
     Params params;
     QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name);
     AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
-    FbStatement &statement = Statement(sql);
-    for (size_t i = 0; i < params.size(); ++i)
-        statement.SetParam(int(i), *params[i]);
-    statement.Execute();
+    FbStatement &statement = Run(sql, params);
     if (!statement.Fetch())
         return std::nullopt;
     std::vector<QVariant> values = oldValues;

@@ -94,6 +94,8 @@ private:
     bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
                  QString &sql);
     using Params = std::vector<const QVariant *>;
+    // The cached statement for sql, executed with positional parameters.
+    FbStatement &Run(const QString &sql, const Params &params);
     ProviderFlag UpdateBy() const;
     void AppendWhere(QString &sql, const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
                      ProviderFlag by, Params &params, const QString &table) const;

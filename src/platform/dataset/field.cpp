@@ -6,7 +6,6 @@
 #include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 
-
 #include <QStringDecoder>
 
 #include <cmath>
@@ -130,8 +129,7 @@ void Field::SetValue(const QVariant &value)
 
 bool Field::IsNull() const
 {
-    const QVariant value = Value();
-    return !value.isValid() || value.isNull();
+    return IsNullValue(Value());
 }
 
 QVariant Field::OldValue() const

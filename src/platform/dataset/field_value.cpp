@@ -3,7 +3,6 @@
 #include "platform/errors.h"
 
 #include <QLocale>
-#include <QStringEncoder>
 
 #include <cmath>
 
@@ -114,9 +113,14 @@ bool IsDateTimeType(FieldType type)
     return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
 }
 
+bool IsNullValue(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
 QVariant ToFieldValue(FieldType type, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (IsNullValue(value))
         return {};
     const int source = value.typeId();
     if (source == QMetaType::QString && !IsTextType(type))
@@ -132,15 +136,17 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
         return FieldValueToText(FieldType::WideString, value);
     case FieldType::SmallInt:
     case FieldType::Integer: {
+        // A float must be whole; both sources then meet the same range.
+        qlonglong number = 0;
         if (source == QMetaType::Double) {
-            const double number = value.toDouble();
-            if (number != std::trunc(number) || std::abs(number) > 2147483647.0)
-                NotConvertible(type, value.toString());
-            return int(number);
+            const double real = value.toDouble();
+            ok = real == std::trunc(real) && std::abs(real) <= 2147483648.0;
+            number = ok ? qlonglong(real) : 0;
+        } else {
+            number = value.toLongLong(&ok);
         }
-        const qlonglong number = value.toLongLong(&ok);
-        if (!ok || number < -2147483648LL || number > 2147483647LL ||
-            (type == FieldType::SmallInt && (number < -32768 || number > 32767)))
+        const bool small = type == FieldType::SmallInt;
+        if (!ok || number < (small ? -32768 : -2147483648LL) || number > (small ? 32767 : 2147483647LL))
             NotConvertible(type, value.toString());
         return int(number);
     }
@@ -189,7 +195,7 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
 
 QString FieldValueToText(FieldType type, const QVariant &value)
 {
-    if (!value.isValid() || value.isNull())
+    if (IsNullValue(value))
         return {};
     switch (value.typeId()) {
     case QMetaType::QString: return value.toString();
@@ -281,8 +287,8 @@ QDateTime TextToTime(const QString &text)
 
 int CompareFieldValues(FieldType type, const QVariant &a, const QVariant &b)
 {
-    const bool nullA = !a.isValid() || a.isNull();
-    const bool nullB = !b.isValid() || b.isNull();
+    const bool nullA = IsNullValue(a);
+    const bool nullB = IsNullValue(b);
     if (nullA || nullB)
         return int(nullB) - int(nullA);
     switch (type) {

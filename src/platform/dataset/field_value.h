@@ -17,6 +17,9 @@ struct FieldFormatSettings {
 const FieldFormatSettings &FieldFormats();
 void SetFieldFormats(const FieldFormatSettings &settings);
 
+// An invalid QVariant or one holding a null value: a field without a value.
+bool IsNullValue(const QVariant &value);
+
 // The value in the QVariant type of the field type (see field_type.h); NULL
 // stays NULL. Raises EConvertError when the value does not convert.
 QVariant ToFieldValue(FieldType type, const QVariant &value);

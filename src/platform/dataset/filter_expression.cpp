@@ -280,11 +280,6 @@ private:
     Token FToken;
 };
 
-bool IsNull(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 QVariant ValueOf(const Node &node, const std::vector<QVariant> &values)
 {
     return node.Kind == Op::Field ? values[size_t(node.FieldIndex)] : node.Value;
@@ -313,7 +308,7 @@ bool Compare(const Node &node, const std::vector<QVariant> &values)
 {
     const QVariant left = Operand(*node.Left, node.Type, values);
     const QVariant right = Operand(*node.Right, node.Type, values);
-    if (IsNull(left) || IsNull(right))
+    if (IsNullValue(left) || IsNullValue(right))
         return false;
     const int order = CompareFieldValues(node.Type, left, right);
     switch (node.Kind) {
@@ -332,12 +327,12 @@ bool Evaluate(const Node &node, const std::vector<QVariant> &values)
     case Op::Or: return Evaluate(*node.Left, values) || Evaluate(*node.Right, values);
     case Op::And: return Evaluate(*node.Left, values) && Evaluate(*node.Right, values);
     case Op::Not: return !Evaluate(*node.Left, values);
-    case Op::IsNull: return IsNull(ValueOf(*node.Left, values));
-    case Op::IsNotNull: return !IsNull(ValueOf(*node.Left, values));
+    case Op::IsNull: return IsNullValue(ValueOf(*node.Left, values));
+    case Op::IsNotNull: return !IsNullValue(ValueOf(*node.Left, values));
     case Op::Field:
     case Op::Constant: {
         const QVariant value = ValueOf(node, values);
-        return !IsNull(value) && value.toBool();
+        return !IsNullValue(value) && value.toBool();
     }
     default: return Compare(node, values);
     }

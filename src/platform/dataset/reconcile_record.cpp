@@ -38,7 +38,7 @@ ReconcileRecord::ReconcileRecord(const DataSet &dataSet, UpdateKind kind, std::v
 {
     FAssigned.resize(FFields.size());
     for (size_t i = 0; i < FFields.size(); ++i) {
-        const bool hasValue = FNewValues[i].isValid() && !FNewValues[i].isNull();
+        const bool hasValue = !IsNullValue(FNewValues[i]);
         FAssigned[i] = kind == UpdateKind::Insert   ? hasValue
                        : kind == UpdateKind::Modify ? ValueChanged(FOldValues[i], FNewValues[i])
                                                     : false;

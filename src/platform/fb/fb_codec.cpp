@@ -1,6 +1,6 @@
 #include "platform/fb/fb_codec.h"
 
-#include <QStringDecoder>
+#include "platform/ansi_code_page.h"
 
 #include <array>
 #include <vector>
@@ -19,17 +19,16 @@ public:
     }
 };
 
-// A single-byte set through two tables built once from Qt's own decoder, so
+// A single-byte set through two tables built once from the ANSI code page, so
 // encoding is a lookup and an unmapped character is seen, not replaced.
 class Win1251Codec : public FbCodec {
 public:
     Win1251Codec()
         : FEncode(0x10000, -1)
     {
-        QStringDecoder decoder("windows-1251");
         for (int byte = 0; byte < 256; ++byte) {
             const char c = char(byte);
-            const QString decoded = decoder.decode(QByteArrayView(&c, 1));
+            const QString decoded = AnsiToText(QByteArrayView(&c, 1));
             const char16_t unicode = decoded.size() == 1 ? decoded.at(0).unicode() : u'\uFFFD';
             FDecode[byte] = unicode;
             if (unicode != u'\uFFFD')

@@ -635,20 +635,27 @@ qint64 FbStatement::RowsAffected() const
     return rows;
 }
 
-void FbExecute(FbTransaction &transaction, const QString &sql, const QVariantList &params)
+namespace {
+
+void ExecuteWith(FbStatement &statement, const QVariantList &params)
 {
-    FbStatement statement(transaction, sql);
     for (int i = 0; i < params.size(); ++i)
         statement.SetParam(i, params.at(i));
     statement.Execute();
 }
 
+} // namespace
+
+void FbExecute(FbTransaction &transaction, const QString &sql, const QVariantList &params)
+{
+    FbStatement statement(transaction, sql);
+    ExecuteWith(statement, params);
+}
+
 QVariant FbSelectValue(FbTransaction &transaction, const QString &sql, const QVariantList &params)
 {
     FbStatement statement(transaction, sql);
-    for (int i = 0; i < params.size(); ++i)
-        statement.SetParam(i, params.at(i));
-    statement.Execute();
+    ExecuteWith(statement, params);
     return statement.Fetch() ? statement.Value(0) : QVariant();
 }
 

@@ -350,3 +350,27 @@ TEST(DataSetTest, EmptyDataSetAndCloseDropRows)
     EXPECT_TRUE(ds->FieldByName(QStringLiteral("ID"))->IsNull());
     EXPECT_THROW(ds->First(), EDatabaseError);
 }
+
+TEST(DataSetTest, WholeNumbersStayInTheirTypeRange)
+{
+    struct Case {
+        FieldType type;
+        QVariant value;
+        QVariant expected; // invalid: EConvertError
+    };
+    const Case cases[] = {
+        {FieldType::SmallInt, 32767.0, 32767},
+        {FieldType::SmallInt, 100000.0, {}},
+        {FieldType::SmallInt, 100000, {}},
+        {FieldType::Integer, -2147483648.0, int(-2147483647 - 1)},
+        {FieldType::Integer, 2147483648.0, {}},
+        {FieldType::Integer, 2.5, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        if (c.expected.isValid())
+            EXPECT_EQ(ToFieldValue(c.type, c.value), c.expected);
+        else
+            EXPECT_THROW(ToFieldValue(c.type, c.value), EConvertError);
+    }
+}
