@@ -12,14 +12,18 @@ MessageDialogHandler &handlerSlot()
     return handler;
 }
 
+// With nobody to ask, a question takes its cautious answer: nothing that
+// the user did not agree to is started.
 int DefaultResult(TMsgDlgButtons buttons)
 {
+    if (buttons & mbCancel)
+        return mrCancel;
+    if (buttons & mbNo)
+        return mrNo;
     if (buttons & mbOK)
         return mrOk;
     if (buttons & mbYes)
         return mrYes;
-    if (buttons & mbCancel)
-        return mrCancel;
     return mrNone;
 }
 

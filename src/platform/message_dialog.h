@@ -6,8 +6,8 @@
 
 // The one way lower layers show a message or ask a question. The user
 // interface installs a handler that shows a dialog; tests install one that
-// answers; without a handler the message goes to the log and the default
-// button is taken.
+// answers; without a handler the message goes to the log and a question takes
+// its cautious answer (Cancel, else No, else OK).
 
 enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 

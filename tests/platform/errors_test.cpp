@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/message_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,18 @@ TEST(Errors, PlaceholdersAreFilledAfterTranslation)
     Exception::SetTranslator([](const QString &) { return QStringLiteral("100%% of file %s at %d"); });
     EXPECT_EQ(error.Message(), QStringLiteral("100% of file a%s.txt at 7"));
     Exception::SetTranslator({});
+}
+
+TEST(MessageDialog, WithoutAHandlerAQuestionTakesItsCautiousAnswer)
+{
+    const MessageDialogHandler previous = SetMessageDialogHandler({});
+    EXPECT_EQ(MessageDlg(QStringLiteral("x"), TMsgDlgType::mtWarning, mbOK), mrOk);
+    EXPECT_EQ(MessageDlg(QStringLiteral("x"), TMsgDlgType::mtWarning, mbOK | mbCancel), mrCancel);
+    EXPECT_EQ(MessageDlg(QStringLiteral("x"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrNo);
+
+    int asked = 0;
+    SetMessageDialogHandler([&](const QString &, TMsgDlgType, TMsgDlgButtons) { return ++asked, int(mrYes); });
+    EXPECT_EQ(MessageDlg(QStringLiteral("x"), TMsgDlgType::mtConfirmation, mbYes | mbNo), mrYes);
+    EXPECT_EQ(asked, 1);
+    SetMessageDialogHandler(previous);
 }
