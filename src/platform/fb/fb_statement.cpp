@@ -627,6 +627,8 @@ qint64 FbStatement::RowsAffected() const
     while (cursor + 3 <= end && *cursor != isc_info_end) {
         const char tag = *cursor;
         const short length = short(isc_vax_integer(cursor + 1, 2));
+        if (length < 0 || length > 8 || cursor + 3 + length > end)
+            break; // a malformed answer: count what was read
         const qint64 count = isc_vax_integer(cursor + 3, length);
         if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count || tag == isc_info_req_delete_count)
             rows += count;
