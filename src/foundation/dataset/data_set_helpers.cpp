@@ -61,6 +61,23 @@ bool IDChanged(TECXMLParser &document, DataSet &DS, const QString &FieldName)
 
 } // namespace
 
+EnableControlsOnExit::~EnableControlsOnExit()
+{
+    FDataSet.EnableControls();
+}
+
+void AppendRecord(DataSet &DS, const std::function<void()> &Fill)
+{
+    DS.Append();
+    try {
+        Fill();
+    } catch (...) {
+        DS.Cancel();
+        throw;
+    }
+    DS.Post();
+}
+
 void EmptyClientDataSet(DataSet &DS)
 {
     if (!DS.Active())
@@ -84,10 +101,7 @@ void RefilterKeepID(DataSet &DS, bool Filtered)
     if (!DS.Active())
         return;
     DS.DisableControls();
-    struct Enable {
-        DataSet &ds;
-        ~Enable() { ds.EnableControls(); }
-    } enable{DS};
+    const EnableControlsOnExit enable(DS);
     const int id = DS.FieldByName(QStringLiteral("ID"))->AsInteger();
     DS.SetFiltered(false);
     DS.SetFiltered(Filtered);
@@ -106,20 +120,20 @@ bool CurrentIDChanged(DataSet &DS, const QString &FieldName)
 
 void SaveFilterState(DataSet &DS, bool DisableControls)
 {
-    if (DisableControls)
-        DS.DisableControls();
+    // The "ID" is read first: a data set without one raises before its
+    // controls are disabled.
+    const int id = DS.FieldByName(QStringLiteral("ID"))->AsInteger();
     TXMLItem *state = FilterStateDoc().Root()->NamedItem(DS.Name());
     state->NamedItem(QStringLiteral("Filtered"))->SetAsBoolean(DS.Filtered());
-    state->NamedItem(QStringLiteral("ID"))->SetAsInteger(DS.FieldByName(QStringLiteral("ID"))->AsInteger());
+    state->NamedItem(QStringLiteral("ID"))->SetAsInteger(id);
+    if (DisableControls)
+        DS.DisableControls();
     DS.SetFiltered(false);
 }
 
 void RestoreFilterState(DataSet &DS)
 {
-    struct Enable {
-        DataSet &ds;
-        ~Enable() { ds.EnableControls(); }
-    } enable{DS};
+    const EnableControlsOnExit enable(DS);
     TXMLItem *state = FilterStateDoc().Root()->NamedItem(DS.Name());
     DS.SetFiltered(state->NamedItem(QStringLiteral("Filtered"))->AsBoolean());
     DS.Locate(QStringLiteral("ID"), state->NamedItem(QStringLiteral("ID"))->AsInteger());
@@ -136,11 +150,8 @@ void CopySameNamedFields(DataSet &Destination, DataSet &Source)
 
 void AppendAllRecords(DataSet &Destination, DataSet &Source)
 {
-    for (Source.First(); !Source.Eof(); Source.Next()) {
-        Destination.Append();
-        CopySameNamedFields(Destination, Source);
-        Destination.Post();
-    }
+    for (Source.First(); !Source.Eof(); Source.Next())
+        AppendRecord(Destination, [&] { CopySameNamedFields(Destination, Source); });
 }
 
 quint32 CRC32OfBlobField(const Field &B)

@@ -6,8 +6,30 @@
 
 #include <QString>
 
+#include <functional>
+
 class DataSet;
 class Field;
+
+// Enables the data set's controls again when it goes out of scope, also when
+// the work between raises.
+class EnableControlsOnExit {
+public:
+    explicit EnableControlsOnExit(DataSet &DS)
+        : FDataSet(DS)
+    {
+    }
+    ~EnableControlsOnExit();
+    EnableControlsOnExit(const EnableControlsOnExit &) = delete;
+    EnableControlsOnExit &operator=(const EnableControlsOnExit &) = delete;
+
+private:
+    DataSet &FDataSet;
+};
+
+// Appends a row, lets Fill set its fields and posts it. When Fill raises, the
+// row is cancelled, so no half-filled row is left pending for a later Post.
+void AppendRecord(DataSet &DS, const std::function<void()> &Fill);
 
 // On an open data set: switches the filter off and deletes every row; a data
 // set without a provider then takes the deletions as settled (merges its

@@ -132,20 +132,14 @@ void AppendToDataSet(TXMLItem &item, DataSet &DS, bool ClearDataSet)
 {
     if (ClearDataSet)
         EmptyClientDataSet(DS);
-    for (int i = 0; i < item.SubItemCount(); ++i) {
-        DS.Append();
-        AssignToDataSet(*item.SubItems(i), DS);
-        DS.Post();
-    }
+    for (int i = 0; i < item.SubItemCount(); ++i)
+        AppendRecord(DS, [&] { AssignToDataSet(*item.SubItems(i), DS); });
 }
 
 void StoreToDataSet(TXMLItem &item, DataSet &DS, const QString &StringFields)
 {
     DS.DisableControls();
-    struct Enable {
-        DataSet &ds;
-        ~Enable() { ds.EnableControls(); }
-    } enable{DS};
+    const EnableControlsOnExit enable(DS);
     EmptyClientDataSet(DS);
     DS.Close();
     DS.FieldDefs().Clear();
@@ -183,19 +177,19 @@ void StoreToDataSet(TXMLItem &item, DataSet &DS, const QString &StringFields)
     const int columns = first ? first->SubItemCount() : 0;
     for (int r = 0; r < item.SubItemCount(); ++r) {
         TXMLItem *record = item.SubItems(r);
-        DS.Append();
-        for (int c = 0; c < columns && c < record->SubItemCount(); ++c) {
-            TXMLItem *child = record->SubItems(c);
-            Field *field = DS.FindField(child->Name());
-            if (!field)
-                continue;
-            if (field->DataType() == FieldType::Blob)
-                field->SetAsBytes(Base64ToStream(child->Text()));
-            else if (field->DataType() == FieldType::Float)
-                field->SetAsFloat(child->AsFloat());
-            else
-                field->SetAsString(child->Text());
-        }
-        DS.Post();
+        AppendRecord(DS, [&] {
+            for (int c = 0; c < columns && c < record->SubItemCount(); ++c) {
+                TXMLItem *child = record->SubItems(c);
+                Field *field = DS.FindField(child->Name());
+                if (!field)
+                    continue;
+                if (field->DataType() == FieldType::Blob)
+                    field->SetAsBytes(Base64ToStream(child->Text()));
+                else if (field->DataType() == FieldType::Float)
+                    field->SetAsFloat(child->AsFloat());
+                else
+                    field->SetAsString(child->Text());
+            }
+        });
     }
 }

@@ -117,6 +117,18 @@ TEST(DataSetHelpersTest, FilterStateAndRefilterKeepTheRecord)
     EXPECT_TRUE(DictFormIDChanged(*ds, QStringLiteral("ID")));
 }
 
+TEST(DataSetHelpersTest, SaveFilterStateWithoutIDLeavesTheControlsEnabled)
+{
+    DataSet ds;
+    ds.SetName(QStringLiteral("noid"));
+    ds.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 20);
+    ds.CreateDataSet();
+    ds.SetFiltered(true);
+    EXPECT_THROW(SaveFilterState(ds, true), EDatabaseError);
+    EXPECT_FALSE(ds.ControlsDisabled());
+    EXPECT_TRUE(ds.Filtered());
+}
+
 TEST(DataSetHelpersTest, AppendAllRecordsCopiesSameNamedFields)
 {
     auto source = Numbers(QStringLiteral("source"), 3);

@@ -3,6 +3,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field_value.h"
+#include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,29 @@ TEST(XmlDataSetTest, StoreToDataSetInfersColumns)
     EXPECT_EQ(ds.Fields().At(0)->FieldName(), QStringLiteral("ID"));
     EXPECT_EQ(ds.Fields().At(0)->DataType(), FieldType::Float);
     EXPECT_TRUE(ds.IsEmpty());
+}
+
+TEST(XmlDataSetTest, DamagedRecordLeavesNoHalfFilledRowPending)
+{
+    auto ds = AllKinds();
+    TXMLItem list;
+    TXMLItem *good = list.New(QStringLiteral("R1"));
+    good->NamedItem(QStringLiteral("ID"))->SetText(QStringLiteral("1"));
+    TXMLItem *bad = list.New(QStringLiteral("R2"));
+    bad->NamedItem(QStringLiteral("ID"))->SetText(QStringLiteral("2"));
+    bad->NamedItem(QStringLiteral("IMG"))->SetText(QStringLiteral("0G"));
+    EXPECT_THROW(AppendToDataSet(list, *ds, true), EConvertError);
+    EXPECT_EQ(ds->State(), DataSetState::Browse);
+    ASSERT_EQ(ds->RecordCount(), 1);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+
+    TXMLItem stored;
+    stored.New(QStringLiteral("R"))->NamedItem(QStringLiteral("IMG_blob"))->SetText(QStringLiteral("AP8="));
+    stored.New(QStringLiteral("R"))->NamedItem(QStringLiteral("IMG_blob"))->SetText(QStringLiteral("AP8"));
+    DataSet built;
+    EXPECT_THROW(StoreToDataSet(stored, built, QString()), EConvertError);
+    EXPECT_EQ(built.State(), DataSetState::Browse);
+    EXPECT_EQ(built.RecordCount(), 1);
+    EXPECT_FALSE(built.ControlsDisabled());
 }
