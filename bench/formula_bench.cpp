@@ -3,14 +3,12 @@
 #include "bench_support.h"
 #include "foundation/formula/expression_evaluator.h"
 
-
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 

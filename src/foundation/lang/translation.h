@@ -28,8 +28,9 @@ TECXMLParser &LangDictionary2();
 // "LNG_AAN"); a missing or unreadable resource leaves it as it was.
 void LoadLanguageResource(const QString &name);
 
-// The translation of one key given without braces. Every key and language
-// looked up is added, empty, to both dictionaries (in memory only).
+// The translation of one key given without braces. A key or language that
+// the main dictionary has no translation for is added to it, empty, and then
+// looked up in the second one, where it is added the same way (in memory only).
 QString TranslateKey(const QString &key);
 
 // The text with every innermost {key} replaced by its translation; braces
