@@ -1,9 +1,9 @@
 #include "data/refresh/zk_smartrefresh.h"
 
-#include "platform/errors.h"
-
+#include "common/shared_template.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 #include "platform/dataset/data_packet.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/data_set_provider.h"
@@ -21,6 +21,20 @@ namespace {
 
 const QString LogName = QStringLiteral("goods");
 
+void CreateGoods(const QString &file)
+{
+    FbConnection base;
+    base.SetDatabaseName(file);
+    base.CreateDatabase();
+    FbScript(base.DefaultTransaction())
+        .Execute(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(80), PRICE DOUBLE PRECISION); COMMIT;"
+                                "INSERT INTO GOODS VALUES (1, 'рама', 10);"
+                                "INSERT INTO GOODS VALUES (2, 'створка', 20);"
+                                "INSERT INTO GOODS VALUES (3, 'импост', 30);"
+                                "COMMIT;"));
+    base.Close();
+}
+
 // A goods table with three records, shown by a data set whose provider finds
 // rows by key, as the catalogue's data sets do; the editor's changes come
 // through a connection of their own.
@@ -28,15 +42,10 @@ class SmartRefresh : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        static const QString source = SharedTemplate(QStringLiteral("smartrefresh"), ProgramBuildKey(), CreateGoods);
         ASSERT_TRUE(FFolder.isValid());
         FBase.SetDatabaseName(FFolder.filePath(QStringLiteral("GOODS.FDB")));
-        FBase.CreateDatabase();
-        FbScript(FBase.DefaultTransaction())
-            .Execute(QStringLiteral("CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(80), PRICE DOUBLE PRECISION); COMMIT;"
-                                    "INSERT INTO GOODS VALUES (1, 'рама', 10);"
-                                    "INSERT INTO GOODS VALUES (2, 'створка', 20);"
-                                    "INSERT INTO GOODS VALUES (3, 'импост', 30);"
-                                    "COMMIT;"));
+        CopyTemplateFile(source, FBase.DatabaseName());
         FEditor.SetDatabaseName(FBase.DatabaseName());
         FProvider = std::make_unique<DataSetProvider>(FBase.DefaultTransaction());
         FProvider->SetSQL(QStringLiteral("select * from goods"));

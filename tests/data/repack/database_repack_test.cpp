@@ -1,7 +1,7 @@
 #include "data/repack/database_repack.h"
 
+#include "common/shared_template.h"
 #include "platform/errors.h"
-
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
@@ -110,15 +110,10 @@ class Repack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        static QTemporaryDir templateFolder;
-        static const QString source = [] {
-            const QString file = templateFolder.filePath(QStringLiteral("TEMPLATE.FDB"));
-            CreateBase(file);
-            return file;
-        }();
+        static const QString source = SharedTemplate(QStringLiteral("repack"), ProgramBuildKey(), CreateBase);
         ASSERT_TRUE(FFolder.isValid());
         FBase = FFolder.filePath(QStringLiteral("BRGLOBAL.FDB"));
-        ASSERT_TRUE(QFile::copy(source, FBase));
+        CopyTemplateFile(source, FBase);
         FFiles = RepackFiles::For(FBase);
         FRows = Rows(FBase);
         FHash = FileHash(FBase);
