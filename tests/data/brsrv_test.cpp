@@ -210,9 +210,8 @@ TEST_F(BrsrvTest, ScriptsCommitAndTheModuleKeepsWorkWhenItCloses)
         EXPECT_THROW(module->ZExecQueryC(QStringLiteral("insert into no_such_table values (1)")), EDatabaseError);
         FbExecute(module->IBTransactionU(), QStringLiteral("insert into cuttings (id) values (7)"));
         // Another connection sees what the script committed.
-        FbConnection other;
-        other.SetDatabaseName(module->IBDatabaseC().DatabaseName());
-        EXPECT_EQ(FbSelectValue(other.DefaultTransaction(), QStringLiteral("select count(*) from cuts")).toInt(), 2);
+        EXPECT_EQ(CommittedValue(module->IBDatabaseC().DatabaseName(), QStringLiteral("select count(*) from cuts")).toInt(),
+                  2);
     }
     TBRSRV::SetWaitForPThreads({});
     EXPECT_TRUE(joined);

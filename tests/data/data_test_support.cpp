@@ -3,6 +3,8 @@
 #include "common/shared_template.h"
 #include "data/base_files.h"
 #include "foundation/connection_values.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_service.h"
 
 #include <QDir>
@@ -112,6 +114,13 @@ void DataTestFolder::Started() const
     static const QString source = SharedTemplate(QStringLiteral("data_started"), ProgramBuildKey(), BuildStarted);
     CopyTemplate(source, FDir.path());
     PointConnectionAt(FDir.path());
+}
+
+QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params)
+{
+    FbConnection other;
+    other.SetDatabaseName(databaseName);
+    return FbSelectValue(other.DefaultTransaction(), sql, params);
 }
 
 std::unique_ptr<TBRSRV> NewModule()

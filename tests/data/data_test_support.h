@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <memory>
 #include <ostream>
@@ -31,6 +32,10 @@ public:
 private:
     QTemporaryDir FDir;
 };
+
+// A value read through an attachment of its own to the database, so that
+// only committed work counts.
+QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params = {});
 
 // The access module for TestUser on the folder's databases.
 std::unique_ptr<TBRSRV> NewModule();

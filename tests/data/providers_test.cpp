@@ -30,12 +30,10 @@ protected:
         return dataSet;
     }
 
-    // What another attachment sees, so only committed rows count.
+    // Only committed rows count.
     int CommittedCount(FbConnection &base, const QString &table)
     {
-        FbConnection other;
-        other.SetDatabaseName(base.DatabaseName());
-        return FbSelectValue(other.DefaultTransaction(), QStringLiteral("select count(*) from ") + table).toInt();
+        return CommittedValue(base.DatabaseName(), QStringLiteral("select count(*) from ") + table).toInt();
     }
 
     DataTestFolder folder;

@@ -6,27 +6,16 @@
 #include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/password_scrambling.h"
+#include "platform/ansi_code_page.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString FromAnsi(const QByteArray &bytes)
-{
-    return QStringDecoder("windows-1251").decode(bytes);
-}
-
-QByteArray Ansi(const QString &text)
-{
-    return QStringEncoder("windows-1251").encode(text);
-}
 
 class LoginTest : public ::testing::Test {
 protected:
@@ -47,9 +36,7 @@ protected:
 
     QVariant OrdersValue(const QString &sql, const QVariantList &params = {})
     {
-        FbConnection orders;
-        orders.SetDatabaseName(FFolder.Path(QStringLiteral("BROFFERS.FDB")));
-        return FbSelectValue(orders.DefaultTransaction(), sql, params);
+        return CommittedValue(FFolder.Path(QStringLiteral("BROFFERS.FDB")), sql, params);
     }
 
     void AddUser(int id, const QString &name, const QString &stored, int group = 0, const QString &groups = {})
@@ -92,11 +79,11 @@ TEST(StoredPassword, MatchesEachFormTheUsersTableHolds)
     } cases[] = {
         {password, true},
         {ScrambleStoredPassword(password), true},
-        {FromAnsi(ScrambleStoredPasswordRaw(password)), true},
-        {QLatin1Char('_') + FromAnsi(EncodeHostPas(Ansi(password))), true},
+        {AnsiToText(ScrambleStoredPasswordRaw(password)), true},
+        {QLatin1Char('_') + AnsiToText(EncodeHostPas(TextToAnsi(password))), true},
         {QStringLiteral("пароль7"), false},
         {ScrambleStoredPassword(QStringLiteral("Пароль8")), false},
-        {FromAnsi(EncodeHostPas(Ansi(password))), false},
+        {AnsiToText(EncodeHostPas(TextToAnsi(password))), false},
         {QString(), false},
     };
     for (const auto &c : cases)
@@ -154,7 +141,7 @@ TEST_F(LoginTest, RefusesAnEmptyNameAndAWrongPasswordWithoutCreatingAnything)
 TEST_F(LoginTest, OfTwoUsersOfOneNameThePasswordChoosesTheUser)
 {
     AddUser(20, QStringLiteral("sidorov"), QStringLiteral("first"), 1);
-    AddUser(21, QStringLiteral("SIDOROV"), QLatin1Char('_') + FromAnsi(EncodeHostPas("second")), 2);
+    AddUser(21, QStringLiteral("SIDOROV"), QLatin1Char('_') + AnsiToText(EncodeHostPas("second")), 2);
     ASSERT_EQ(LoginAndClose(QStringLiteral("Sidorov"), QStringLiteral("second")), 0);
     EXPECT_EQ(FModule->_UserId, 21);
     EXPECT_EQ(FModule->_UserGroup, 2);
