@@ -36,6 +36,19 @@ bool DatabaseOpens(const QString &databaseName, const QString &user, const QStri
     }
 }
 
+void ProbeCharSet(FbConnection &connection)
+{
+    connection.Close();
+    connection.SetCharSet(QStringLiteral("UTF8"));
+    try {
+        connection.Open();
+    } catch (const Exception &) {
+        connection.Close();
+        connection.SetCharSet(QStringLiteral("WIN1251"));
+    }
+    connection.Close();
+}
+
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
                         const std::function<void(FbConnection &)> &build)
 {

@@ -13,6 +13,10 @@ QString LocalDatabaseFile(const QString &databaseName);
 // Whether the database can be opened as user with password.
 bool DatabaseOpens(const QString &databaseName, const QString &user, const QString &password);
 
+// The character set a connection uses with its database: UTF8 when the
+// database opens with it, else WIN1251. The connection is closed afterwards.
+void ProbeCharSet(FbConnection &connection);
+
 // Creates a new database (page size 8192) and lets build fill it while it is
 // connected. An existing database is never replaced: that raises. When the
 // creation or build fails the new database is dropped again, so nothing

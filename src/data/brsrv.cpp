@@ -184,13 +184,7 @@ void TBRSRV::SetDBPaths(bool TryConnect)
             continue;
         const auto known = probed.constFind(connection->DatabaseName());
         if (known == probed.constEnd()) {
-            try {
-                connection->Open();
-            } catch (const Exception &) {
-                connection->Close();
-                connection->SetCharSet(QStringLiteral("WIN1251"));
-            }
-            connection->Close();
+            ProbeCharSet(*connection);
             probed.insert(connection->DatabaseName(), connection->CharSet());
         } else {
             connection->SetCharSet(*known);

@@ -1,5 +1,6 @@
 #include "data/login/brsrv_login.h"
 
+#include "data/base_files.h"
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
 #include "foundation/utils/password_scrambling.h"
@@ -85,19 +86,6 @@ void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Passwor
     }
 }
 
-void ProbeCharSet(FbConnection &Connection)
-{
-    Connection.Close();
-    Connection.SetCharSet(QStringLiteral("UTF8"));
-    try {
-        Connection.Open();
-    } catch (const Exception &) {
-        Connection.Close();
-        Connection.SetCharSet(QStringLiteral("WIN1251"));
-    }
-    Connection.Close();
-}
-
 int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
 {
     Module._UserName = UserName;
@@ -130,7 +118,6 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
         Module.IBDatabaseO().Close();
         throw;
     }
-    TBRSRV::CommitTransaction(orders);
     orders.Commit();
     Module.IBDatabaseO().Close();
     if (!found)

@@ -3,7 +3,6 @@
 #include <QString>
 
 class DataSet;
-class FbConnection;
 class TBRSRV;
 
 // The login of the system's users against the USERS table of the orders
@@ -38,7 +37,3 @@ void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Passwor
 // holds: "_" and the host-password scrambling, the scrambled text form (what
 // new users get), the older scrambled bytes, or the password itself.
 bool StoredPasswordMatches(const QString &Stored, const QString &Password);
-
-// The character-set probe of the access module for one connection: UTF8 when
-// the database opens with it, else WIN1251. The connection is closed afterwards.
-void ProbeCharSet(FbConnection &Connection);
