@@ -321,12 +321,13 @@ void TBRSRV::CreateTable(int Index, const SchemaTable &Table)
     BaseMetadata &metadata = Metadata(Index);
     const QString table = CheckSqlName(Table.Name);
     const QList<ColumnDef> columns = ParseColumns(Table.Columns);
+    const auto notNull = [&Table](const ColumnDef &column) {
+        return Table.IdNotNull && column.Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    };
     QStringList parts;
-    for (const ColumnDef &column : columns) {
-        const bool notNull = Table.IdNotNull && column.Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+    for (const ColumnDef &column : columns)
         parts << column.Name + QLatin1Char(' ') + FinalType(Table, column) +
-                     (notNull ? QStringLiteral(" NOT NULL") : QString());
-    }
+                     (notNull(column) ? QStringLiteral(" NOT NULL") : QString());
     // The key comes with the table: one statement less on every new database.
     if (Table.PrimaryKey)
         parts << QStringLiteral("CONSTRAINT PK_") + table + QStringLiteral(" PRIMARY KEY (ID)");
@@ -334,10 +335,8 @@ void TBRSRV::CreateTable(int Index, const SchemaTable &Table)
                         parts.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (Upgrade(Index, sql) != UpgradeResult::Done)
         return;
-    for (const ColumnDef &column : columns) {
-        const bool notNull = Table.IdNotNull && column.Name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
-        metadata.NoteColumn(Table.Name, column.Name, FieldOfType(metadata, FinalType(Table, column), notNull));
-    }
+    for (const ColumnDef &column : columns)
+        metadata.NoteColumn(Table.Name, column.Name, FieldOfType(metadata, FinalType(Table, column), notNull(column)));
     if (Table.PrimaryKey) {
         metadata.NotePrimaryKey(table);
         metadata.NoteIndex(QStringLiteral("PK_") + table);

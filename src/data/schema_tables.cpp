@@ -11,8 +11,8 @@ namespace {
 // The five production batch tables share one layout and one generator.
 SchemaTable BatchTable(const QString &name)
 {
-    SchemaTable table = {
-        .Name = "%1",
+    return {
+        .Name = name,
         .Columns = "ID DID, PID DID, NAME DNAME, ZDATE DDATE, ZREM DNAME, zstatus DNAME, StatusNPID DID, "
                    "PO DID, NERROR_ID DID, STATUSNPDATE DDATE, NPERROR DNAME255, DriverID DID, "
                    "AutomobileID DID, StatusID DID, ManID DID, Color DID, ZRES0 DNAME, ZRES1 DNAME, "
@@ -22,13 +22,9 @@ SchemaTable BatchTable(const QString &name)
                    "ZRES20 DNAME, ZRESD1 DDATE, ZRESD2 DDATE, ZRESD3 DDATE, ZRESD4 DDATE",
         .IdNotNull = true,
         .PrimaryKey = true,
-        .Indexes = {{"%1_ZDATE", "ZDATE"}},
+        .Indexes = {{name + "_ZDATE", "ZDATE"}},
         .Generator = "parts_id",
     };
-    table.Name = name;
-    for (SchemaTable::Index &index : table.Indexes)
-        index.Name = index.Name.arg(name);
-    return table;
 }
 
 } // namespace
