@@ -109,14 +109,14 @@ void TZkImage::CalcLines(const TXMLItem *Lines, const TXMLItem *LConturs, TXMLIt
                                + QStringLiteral(" (%1)").arg(i + 1));
             }
 
-            SetNum(result, ModelName("A1"), a1 * 180 / M_PI);
-            SetNum(result, ModelName("A2"), a2 * 180 / M_PI);
-            SetNum(result, ModelName("L"), length);
+            SetNum(result, mn::A1, a1 * 180 / M_PI);
+            SetNum(result, mn::A2, a2 * 180 / M_PI);
+            SetNum(result, mn::L, length);
             SetTxt(result, mn::ConfigID, Txt(line, mn::ConfigID));
             SetInt(result, ModelName("Index"), i);
             SetInt(result, ModelName("KU1"), int(startSide.size()));
             SetInt(result, ModelName("KU2"), int(endSide.size()));
-            TXMLItem *points = Item(result, ModelName("Points"));
+            TXMLItem *points = Item(result, mn::Points);
             points->CopyFrom(polygon);
             points->SetName(QStringLiteral("Points"));
             points->SetText(QString());

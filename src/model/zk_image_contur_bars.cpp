@@ -354,9 +354,9 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
         length += wr * std::abs(std::tan(a2 - M_PI / 2));
 
     SetNum(result, ModelName("LAxis"), lAxis);
-    SetNum(result, ModelName("L"), length);
-    SetNum(result, ModelName("A1"), a1 * 180 / M_PI);
-    SetNum(result, ModelName("A2"), a2 * 180 / M_PI);
+    SetNum(result, mn::L, length);
+    SetNum(result, mn::A1, a1 * 180 / M_PI);
+    SetNum(result, mn::A2, a2 * 180 / M_PI);
     SetInt(result, mn::T1, bar.T);
     SetInt(result, mn::T2, bar.U);
     SetBool(result, ModelName("TN1"), bar.TenonStart);
@@ -371,7 +371,7 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     SetNum(result, mn::Y2, bar.Q1.Y);
     SetNum(result, mn::R, C.R);
     SetTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
-    TXMLItem *points = Item(result, ModelName("Points"));
+    TXMLItem *points = Item(result, mn::Points);
     EmptyItem(points);
     AddBarCorners(points, bar);
 }
@@ -387,7 +387,7 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     SetTxt(&item, mn::ConfigID, Txt(V(i).Item, mn::ConfigID));
     SetInt(&item, mn::T1, bar.T);
     SetInt(&item, mn::T2, bar.U);
-    TXMLItem *points = Item(&item, ModelName("Points"));
+    TXMLItem *points = Item(&item, mn::Points);
     AddBarCorners(points, bar);
     const Seg &C = V(i).Edge;
     const auto addPoint = [&](const char *name, const Seg &a, const Seg &b, const Pt &near) {

@@ -13,16 +13,10 @@
 
 namespace {
 
-const ModelName TLines("TLines");
-const ModelName TConturs("TConturs");
-const ModelName CConturs("CConturs");
 const ModelName RConturs("RConturs");
 const ModelName RConturLines("RConturLines");
-const ModelName IConturLines("IConturLines");
 const ModelName DimConturs("DimConturs");
 const ModelName DimConturs_OLD("DimConturs_OLD");
-const ModelName ILines("ILines");
-const ModelName IConturs("IConturs");
 const ModelName TConturLines("TConturLines");
 
 void DeleteChild(TXMLItem *Parent, const ModelName &Name)
@@ -197,7 +191,7 @@ void TZkImage::RescaleChangedFields()
     const TXMLItem *newDims = Item(level0, DimConturs);
     if (oldDims->Count() != newDims->Count())
         return;
-    const TXMLItem *oldFields = Item(LevelItem(1), CConturs);
+    const TXMLItem *oldFields = Item(LevelItem(1), mn::CConturs);
     for (int i = 0; i < newDims->Count(); ++i) {
         const TXMLItem *oldDim = oldDims->SubItems(i);
         const TXMLItem *newDim = newDims->SubItems(i);
@@ -254,7 +248,7 @@ void TZkImage::Block0()
     SetNum(params, mn::XMAX, maxX);
     SetNum(params, mn::YMAX, maxY);
 
-    TXMLItem *tLines = Item(level0, TLines);
+    TXMLItem *tLines = Item(level0, mn::TLines);
     EmptyItem(tLines);
     FRoundLineW = true;
     try {
@@ -284,14 +278,14 @@ void TZkImage::Block0()
         SetNum(b, mn::R, -r);
     }
 
-    CopyChildren(Item(level0, TConturs), frames);
+    CopyChildren(Item(level0, mn::TConturs), frames);
     CalcIConturLines(QStringLiteral("W0"));
     TXMLItem *result = Item(level0, ModelName("ResultL0"));
     EmptyItem(result);
-    CalcLines(lines, Item(level0, IConturLines), result);
+    CalcLines(lines, Item(level0, mn::IConturLines), result);
 
     TXMLItem *fields = Item(level1, mn::Conturs);
-    TXMLItem *oldFields = Item(level1, CConturs);
+    TXMLItem *oldFields = Item(level1, mn::CConturs);
     CopyChildren(oldFields, fields);
     EmptyItem(fields);
     if (maxX - minX > 1 && maxY - minY > 1) {
@@ -305,7 +299,7 @@ void TZkImage::Block0()
     }
     CopyConfigIDs(oldFields, fields);
 
-    TXMLItem *inner = Item(level1, TConturs);
+    TXMLItem *inner = Item(level1, mn::TConturs);
     OffsetConturs(fields, inner, QStringLiteral("W5"));
     if (inner->Count() == fields->Count()) {
         for (int i = 0; i < fields->Count(); ++i) {
@@ -324,9 +318,9 @@ void TZkImage::Block0()
     WriteDimConturs(Item(level0, DimConturs));
     RescaleChangedFields();
 
-    DeleteChild(level1, TConturs);
-    DeleteChild(level1, CConturs);
-    DeleteChild(level0, TLines);
+    DeleteChild(level1, mn::TConturs);
+    DeleteChild(level1, mn::CConturs);
+    DeleteChild(level0, mn::TLines);
     DeleteChild(level0, RConturs);
 }
 
@@ -345,15 +339,15 @@ void TZkImage::Block1()
         SetInt(lines->SubItems(i), mn::MType2, 0);
     }
 
-    TXMLItem *tLines = Item(level1, TLines);
+    TXMLItem *tLines = Item(level1, mn::TLines);
     CopyChildren(tLines, lines);
-    TXMLItem *dLines = Item(level1, ModelName("DLines"));
+    TXMLItem *dLines = Item(level1, mn::DLines);
     EmptyItem(dLines);
     GetLines(fields, tLines, dLines, QStringLiteral("W"), true);
-    UpdateConturs(fields, lines, dLines, Item(level1, ModelName("DConturs")), nullptr,
+    UpdateConturs(fields, lines, dLines, Item(level1, mn::DConturs), nullptr,
                   QStringLiteral("WR"), true);
 
-    TXMLItem *resultConturs = Item(level1, ModelName("ResultConturs"));
+    TXMLItem *resultConturs = Item(level1, mn::ResultConturs);
     TXMLItem *resultR1 = Item(level1, ModelName("ResultR1"));
     EmptyItem(resultConturs);
     EmptyItem(resultR1);
@@ -367,27 +361,27 @@ void TZkImage::Block1()
             SetTxt(lines->SubItems(i), *mark, Txt(tLines->SubItems(i), *mark));
     }
 
-    TXMLItem *tConturs = Item(level1, TConturs);
+    TXMLItem *tConturs = Item(level1, mn::TConturs);
     TXMLItem *ttConturs = Item(level1, ModelName("TTConturs"));
     EmptyItem(ttConturs);
     OffsetConturs(fields, tConturs, QStringLiteral("W5"));
     CutConturs(tConturs, lines, tLines, QStringLiteral("W5"), ttConturs,
-               Item(level1, ModelName("IConturLinesDraw")), QStringLiteral("W5"));
+               Item(level1, mn::IConturLinesDraw), QStringLiteral("W5"));
 
     OffsetConturs(fields, tConturs, QStringLiteral("W1"));
-    TXMLItem *iiLines = Item(level1, ModelName("IILines"));
+    TXMLItem *iiLines = Item(level1, mn::IILines);
     EmptyItem(iiLines);
     GetLines(tConturs, lines, iiLines, QStringLiteral("W1"), true);
     CalcIConturLines(QStringLiteral("W1"));
     TXMLItem *resultL1 = Item(level1, ModelName("ResultL1"));
     EmptyItem(resultL1);
-    CalcLines(lines, Item(level1, IConturLines), resultL1);
+    CalcLines(lines, Item(level1, mn::IConturLines), resultL1);
 
-    TXMLItem *tsConturs = Item(level1, ModelName("TSConturs"));
-    TXMLItem *sConturs = Item(level1, ModelName("SConturs"));
+    TXMLItem *tsConturs = Item(level1, mn::TSConturs);
+    TXMLItem *sConturs = Item(level1, mn::SConturs);
     OffsetConturs(fields, tsConturs, QStringLiteral("W2"));
     const int skipped = CutConturs(tsConturs, lines, tLines, QStringLiteral("W2"), sConturs,
-                                   Item(level1, ModelName("SConturLines")), QStringLiteral("W2"));
+                                   Item(level1, mn::SConturLines), QStringLiteral("W2"));
     SetInt(level1, ModelName("SkipConturs"), skipped);
 
     for (int i = 0; i < lines->Count(); ++i)
@@ -405,9 +399,9 @@ void TZkImage::Block1()
 
     TXMLItem *sashFields = Item(level2, mn::Conturs);
     if (FInteractive)
-        CarrySashCodes(Item(level2, mn::SashCodes), Item(level2, ModelName("TSashCodes")), sConturs,
+        CarrySashCodes(Item(level2, mn::SashCodes), Item(level2, mn::TSashCodes), sConturs,
                        sashFields);
-    TXMLItem *oldSashFields = Item(level2, CConturs);
+    TXMLItem *oldSashFields = Item(level2, mn::CConturs);
     CopyChildren(oldSashFields, sashFields);
     CopyChildren(sashFields, sConturs);
     CopyConfigIDs(oldSashFields, sashFields);
@@ -417,11 +411,11 @@ void TZkImage::CalcIConturLines(const QString &SN)
 {
     TXMLItem *level = LevelItem(FLevel);
     TXMLItem *lines = Item(level, mn::Lines);
-    TXMLItem *stripsOut = Item(level, IConturLines);
-    TXMLItem *tLines = Item(level, TLines);
-    TXMLItem *iLines = Item(level, ILines);
-    TXMLItem *tConturs = Item(level, TConturs);
-    TXMLItem *iConturs = Item(level, IConturs);
+    TXMLItem *stripsOut = Item(level, mn::IConturLines);
+    TXMLItem *tLines = Item(level, mn::TLines);
+    TXMLItem *iLines = Item(level, mn::ILines);
+    TXMLItem *tConturs = Item(level, mn::TConturs);
+    TXMLItem *iConturs = Item(level, mn::IConturs);
     TXMLItem *strips = Item(level, TConturLines);
     EmptyItem(stripsOut);
     for (int i = 0; i < lines->Count(); ++i) {

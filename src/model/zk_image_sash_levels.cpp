@@ -16,14 +16,9 @@
 namespace {
 
 const ModelName Shtulp("Shtulp");
-const ModelName SConturs("SConturs");
-const ModelName SConturLines("SConturLines");
-const ModelName TConturs("TConturs");
-const ModelName TLines("TLines");
 const ModelName FubLines("FubLines");
 const ModelName FubConturs("FubConturs");
 const ModelName FubSashCodes("FubSashCodes");
-const ModelName ResultConturs("ResultConturs");
 const ModelName FSashConturs("FSashConturs");
 const ModelName NOS("NOS");
 const ModelName Pres("Pres");
@@ -71,7 +66,7 @@ void TZkImage::OffsetOpeningSashes(TXMLItem *B, const QString &K)
 
 void TZkImage::DetectShtulps(bool Mark)
 {
-    const TXMLItem *fields = Item(LevelItem(1), SConturs);
+    const TXMLItem *fields = Item(LevelItem(1), mn::SConturs);
     TXMLItem *lines = Item(LevelItem(1), mn::Lines);
     const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
     TXMLItem *roles = Item(LevelItem(2), Shtulp);
@@ -178,8 +173,8 @@ void TZkImage::Block2()
     TXMLItem *lines1 = Item(level1, mn::Lines);
     TXMLItem *sashes = Item(level2, mn::Conturs);
 
-    CutConturs(Item(level1, ModelName("TSConturs")), lines1, Item(level1, TLines),
-               QStringLiteral("W2"), Item(level1, SConturs), Item(level1, SConturLines));
+    CutConturs(Item(level1, mn::TSConturs), lines1, Item(level1, mn::TLines),
+               QStringLiteral("W2"), Item(level1, mn::SConturs), Item(level1, mn::SConturLines));
 
     if (FInteractive) {
         EmptyItem(Item(level2, Shtulp));
@@ -195,7 +190,7 @@ void TZkImage::Block2()
     DetectShtulps(false);
 
     TXMLItem *outer = Item(level2, FSashConturs);
-    TXMLItem *inner = Item(level2, ResultConturs);
+    TXMLItem *inner = Item(level2, mn::ResultConturs);
     TXMLItem *records = Item(level2, ModelName("ResultR2"));
     EmptyItem(outer);
     EmptyItem(inner);
@@ -269,7 +264,7 @@ void TZkImage::Block2()
                     if (Int(entry, ModelName("LD")) > toEnd) {
                         SetNum(entry, ModelName("LD"), toEnd);
                         SetInt(entry, ModelName("LS"), code);
-                        SetTxt(entry, ModelName("LI"), Txt(vertex, mn::ConfigID));
+                        SetTxt(entry, mn::LI, Txt(vertex, mn::ConfigID));
                     }
                 }
             }
@@ -284,37 +279,37 @@ void TZkImage::Block3()
     TXMLItem *level3 = LevelItem(3);
     TXMLItem *level4 = LevelItem(4);
     TXMLItem *lines = Item(level3, mn::Lines);
-    TXMLItem *tConturs = Item(level3, TConturs);
-    TXMLItem *tLines = Item(level3, TLines);
-    TXMLItem *fields = Item(level3, SConturs);
+    TXMLItem *tConturs = Item(level3, mn::TConturs);
+    TXMLItem *tLines = Item(level3, mn::TLines);
+    TXMLItem *fields = Item(level3, mn::SConturs);
 
     OffsetOpeningSashes(tConturs, QStringLiteral("W5"));
     CutConturs(tConturs, lines, tLines, QStringLiteral("W5"), fields,
-               Item(level3, ModelName("IConturLinesDraw")));
+               Item(level3, mn::IConturLinesDraw));
 
     OffsetOpeningSashes(tConturs, QStringLiteral("W3"));
-    TXMLItem *iiLines = Item(level3, ModelName("IILines"));
+    TXMLItem *iiLines = Item(level3, mn::IILines);
     EmptyItem(iiLines);
     GetLines(tConturs, lines, iiLines, QStringLiteral("W3"), true);
     CalcIConturLines(QStringLiteral("W3"));
     TXMLItem *resultL3 = Item(level3, ModelName("ResultL3"));
     EmptyItem(resultL3);
-    CalcLines(lines, Item(level3, ModelName("IConturLines")), resultL3);
+    CalcLines(lines, Item(level3, mn::IConturLines), resultL3);
 
     OffsetOpeningSashes(tConturs, QStringLiteral("W4"));
-    CutConturs(tConturs, lines, tLines, QStringLiteral("W4"), fields, Item(level3, SConturLines));
+    CutConturs(tConturs, lines, tLines, QStringLiteral("W4"), fields, Item(level3, mn::SConturLines));
 
     TXMLItem *level4Fields = Item(level4, mn::Conturs);
     if (FInteractive)
-        CarrySashCodes(Item(level4, mn::SashCodes), Item(level4, ModelName("TSashCodes")), fields,
+        CarrySashCodes(Item(level4, mn::SashCodes), Item(level4, mn::TSashCodes), fields,
                        level4Fields);
-    TXMLItem *oldFields = Item(level4, ModelName("CConturs"));
+    TXMLItem *oldFields = Item(level4, mn::CConturs);
     CopyChildren(oldFields, level4Fields);
     CopyChildren(level4Fields, fields);
     CopyConfigIDs(oldFields, level4Fields);
 
-    CutConturs(Item(level1, ModelName("DConturs")), lines, Item(level3, ModelName("DLines")),
-               QStringLiteral("W"), Item(level3, ModelName("DConturs")), nullptr);
+    CutConturs(Item(level1, mn::DConturs), lines, Item(level3, mn::DLines),
+               QStringLiteral("W"), Item(level3, mn::DConturs), nullptr);
 
     CopyChildren(tLines, Item(level1, mn::Lines));
     for (int i = 0; i < lines->Count(); ++i)
@@ -357,7 +352,7 @@ void TZkImage::Block4()
     }
 
     TXMLItem *outer = Item(level4, FSashConturs);
-    TXMLItem *offsets = Item(level4, ResultConturs);
+    TXMLItem *offsets = Item(level4, mn::ResultConturs);
     TXMLItem *records = Item(level4, ModelName("ResultR4"));
     EmptyItem(outer);
     EmptyItem(offsets);
@@ -382,7 +377,7 @@ void TZkImage::Block5()
 {
     TXMLItem *level5 = LevelItem(5);
     TXMLItem *openings = Item(level5, mn::Conturs);
-    TXMLItem *offsets = Item(level5, ResultConturs);
+    TXMLItem *offsets = Item(level5, mn::ResultConturs);
     TXMLItem *records = Item(level5, ModelName("ResultR5"));
     EmptyItem(offsets);
     EmptyItem(records);
@@ -411,13 +406,13 @@ void TZkImage::Block6()
     TXMLItem *level6 = LevelItem(6);
     TXMLItem *glass = Item(level6, mn::Conturs);
     TXMLItem *lines = Item(level6, mn::Lines);
-    TXMLItem *iLines = Item(level6, ModelName("ILines"));
+    TXMLItem *iLines = Item(level6, mn::ILines);
     EmptyItem(iLines);
     GetLines(glass, lines, iLines, QStringLiteral("W"), true);
     EmptyItem(iLines);
     GetLines(glass, lines, iLines, QStringLiteral("WR"), false);
-    UpdateConturs(glass, lines, iLines, Item(level6, ModelName("IConturs")),
-                  Item(level6, ModelName("IConturLines")), QStringLiteral("WR"), true);
+    UpdateConturs(glass, lines, iLines, Item(level6, mn::IConturs),
+                  Item(level6, mn::IConturLines), QStringLiteral("WR"), true);
 }
 
 void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
@@ -428,11 +423,11 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     const TXMLItem *sashes = Item(level2, mn::Conturs);
     const TXMLItem *inner = Item(level4, mn::Conturs);
 
-    TXMLItem *fieldOffsets = Item(level1, TConturs);
-    TXMLItem *fieldRegions = Item(level1, SConturs);
+    TXMLItem *fieldOffsets = Item(level1, mn::TConturs);
+    TXMLItem *fieldRegions = Item(level1, mn::SConturs);
     OffsetConturs(Item(level1, mn::Conturs), fieldOffsets, SN);
-    CutConturs(fieldOffsets, Item(level1, mn::Lines), Item(level1, TLines), SN, fieldRegions,
-               Item(level1, SConturLines));
+    CutConturs(fieldOffsets, Item(level1, mn::Lines), Item(level1, mn::TLines), SN, fieldRegions,
+               Item(level1, mn::SConturLines));
     for (int j = 0; j < sashes->Count(); ++j) {
         if (IsOpeningSashCode(SashCodeOf(level2, j)))
             continue;
@@ -448,11 +443,11 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
         }
     }
 
-    TXMLItem *sashOffsets = Item(level4, TConturs);
-    TXMLItem *sashRegions = Item(level4, SConturs);
+    TXMLItem *sashOffsets = Item(level4, mn::TConturs);
+    TXMLItem *sashRegions = Item(level4, mn::SConturs);
     OffsetConturs(sashes, sashOffsets, SN);
-    CutConturs(sashOffsets, Item(LevelItem(3), mn::Lines), Item(level4, TLines), SN, sashRegions,
-               Item(level4, SConturLines));
+    CutConturs(sashOffsets, Item(LevelItem(3), mn::Lines), Item(level4, mn::TLines), SN, sashRegions,
+               Item(level4, mn::SConturLines));
     for (int i = 0; i < inner->Count(); ++i) {
         if (IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;
@@ -469,8 +464,8 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
 
     TXMLItem *innerRegions = Item(level4, ModelName("SHConturs"));
     OffsetConturs(inner, sashOffsets, SN);
-    CutConturs(sashOffsets, Item(level4, mn::Lines), Item(level4, TLines), SN, innerRegions,
-               Item(level4, SConturLines));
+    CutConturs(sashOffsets, Item(level4, mn::Lines), Item(level4, mn::TLines), SN, innerRegions,
+               Item(level4, mn::SConturLines));
     for (int i = 0; i < inner->Count(); ++i) {
         if (!IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;

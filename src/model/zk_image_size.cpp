@@ -65,8 +65,8 @@ void TZkImage::ChangeSizeOk(int ModalResult)
     SaveToHistory();
     const int savedSelectType = FSelectType;
     int t = Int(rec, mn::T);
-    const double xn = Num(rec, mn::XN), xk = Num(rec, ModelName("XK"));
-    const double yn = Num(rec, mn::YN), yk = Num(rec, ModelName("YK"));
+    const double xn = Num(rec, mn::XN), xk = Num(rec, mn::XK);
+    const double yn = Num(rec, mn::YN), yk = Num(rec, mn::YK);
     const int p = Int(rec, ModelName("P"));
     if ((t == 1 || t == 2) && FSelectType >= 3 && FSelectType <= 5) {
         const TXMLItem *lines = Item(LevelItem(FLevel), mn::Lines);
