@@ -81,21 +81,28 @@ void TZkImage::ChangeSizeOk(int ModalResult)
         else if (line && (FSelectType == 4 || FSelectType == 5) && Num(line, c2) == near)
             t = -t;
     }
-    switch (t) {
-    case 1:
-        ChangeXInVertexes(xn, xk, xn + size, p);
-        break;
-    case -1:
-        ChangeXInVertexes(xn, xn, xk - size, p);
-        break;
-    case 2:
-        ChangeYInVertexes(yn, yk, yn + size, p);
-        break;
-    case -2:
-        ChangeYInVertexes(yn, yn, yk - size, p);
-        break;
-    default:
-        break;
+    try {
+        switch (t) {
+        case 1:
+            ChangeXInVertexes(xn, xk, xn + size, p);
+            break;
+        case -1:
+            ChangeXInVertexes(xn, xn, xk - size, p);
+            break;
+        case 2:
+            ChangeYInVertexes(yn, yk, yn + size, p);
+            break;
+        case -2:
+            ChangeYInVertexes(yn, yn, yk - size, p);
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        // A refused change leaves the model as it was and no undo step.
+        RestoreFromHistory();
+        FSelectType = savedSelectType;
+        throw;
     }
     FSelectType = savedSelectType;
     UpdateDrawing(true);

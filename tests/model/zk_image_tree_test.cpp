@@ -244,6 +244,18 @@ TEST(ZkImageTree, ScalingAFrameWithoutWidthIsRefusedAndChangesNothing)
     const QString before = Text(image.LevelItem(0)->NamedItem(QStringLiteral("Conturs")));
     EXPECT_THROW(image.ChangeXInVertexes(500, 500, 800, 0), EMathError);
     EXPECT_EQ(Text(image.LevelItem(0)->NamedItem(QStringLiteral("Conturs"))), before);
+
+    // Through the size dialog: refused as well, and no undo step is left.
+    QuerySize().Record = LevelList(image, 0, QStringLiteral("SizeRecord"));
+    QuerySize().Record->NamedItem(QStringLiteral("T"))->SetAsInteger(1);
+    QuerySize().Record->NamedItem(QStringLiteral("XN"))->SetAsFloat(500);
+    QuerySize().Record->NamedItem(QStringLiteral("XK"))->SetAsFloat(500);
+    QuerySize().Size = 300;
+    const int undoSteps = image.HistoryCount();
+    EXPECT_THROW(image.ChangeSizeOk(1), EMathError);
+    QuerySize().Record = nullptr;
+    EXPECT_EQ(image.HistoryCount(), undoSteps);
+    EXPECT_EQ(Text(image.LevelItem(0)->NamedItem(QStringLiteral("Conturs"))), before);
 }
 
 TEST(ZkImageTree, SavedAndReloadedModelKeepsNamesAndLevelOrder)
