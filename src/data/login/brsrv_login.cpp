@@ -93,9 +93,13 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module._UserId = 0;
     Module._UserGroup = 0;
     Module._UserGroupS.clear();
-    Module.SetDBPaths(true);
-    if (UserName.isEmpty())
+    if (UserName.isEmpty()) {
+        Module.SetDBPaths(false);
         return 1;
+    }
+    // The probe opens the databases that exist; the login works on those
+    // connections, so each database is attached once.
+    Module.SetDBPaths(true);
 
     Module.OpenDatabase(dbOrders);
     Module.UpgradeUsersTable();
@@ -113,16 +117,18 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
         if (found)
             TakeUser(Module, users);
         users.Close();
+        orders.Commit();
     } catch (...) {
         users.Close();
-        Module.IBDatabaseO().Close();
+        Module.SetDBPaths(false);
         throw;
     }
-    orders.Commit();
-    Module.IBDatabaseO().Close();
-    if (!found)
+    if (!found) {
+        Module.SetDBPaths(false);
         return 1;
+    }
 
+    // The same names again: the open connections stay as they are.
     Module.SetDBPaths(true);
     Module._UserName = UserName;
     const QString user = UserName.toUpper();
@@ -132,5 +138,8 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module.OpenDatabase(dbOrders);
     Module.UpgradeOffersStatTable();
     CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
+    // The cutting and prices databases open on their first use.
+    Module.IBDatabaseC().Close();
+    Module.IBDatabaseP().Close();
     return 0;
 }
