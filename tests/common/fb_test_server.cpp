@@ -207,7 +207,6 @@ FbTestServer::FbTestServer()
     const QString security = SharedTemplate(QStringLiteral("fb_security"), TextKey(Password()), BuildSecurityDatabase);
     LinkInstallation(FRoot.path());
     CopyTemplateFile(security, FRoot.filePath(QStringLiteral("security3.fdb")));
-    QDir(FRoot.path()).mkpath(QStringLiteral("data"));
     // Another test process may take the port between our look and the server's bind.
     for (int attempt = 0; attempt < 3; ++attempt) {
         FPort = FreePort();
@@ -228,11 +227,6 @@ FbTestServer::~FbTestServer()
 QString FbTestServer::Prefix() const
 {
     return QStringLiteral("localhost/%1:").arg(FPort);
-}
-
-QString FbTestServer::DataFolder() const
-{
-    return FRoot.filePath(QStringLiteral("data"));
 }
 
 bool FbTestServer::Launch()

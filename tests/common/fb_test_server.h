@@ -7,10 +7,11 @@
 
 // A Firebird server of the test process's own: the server binary of Debian's
 // firebird3.0-server run directly on a free loopback port, with its own
-// configuration, security database (user SYSDBA, password Password()), lock
-// folder and data folder, so no system server is used or changed. Started on
-// the first Instance() and killed when the process ends (and by the kernel
-// should the process die first).
+// configuration, security database (user SYSDBA, password Password()) and
+// lock folder, so no system server is used or changed; the tests keep their
+// databases in folders of their own, which the server reaches by path.
+// Started on the first Instance() and killed when the process ends (and by
+// the kernel should the process die first).
 class FbTestServer {
 public:
     // nullptr when the server binary is not installed; tests skip with SkipReason().
@@ -23,8 +24,6 @@ public:
     int Port() const { return FPort; }
     // What goes before a folder in a database name on this server: "localhost/<port>:".
     QString Prefix() const;
-    // A folder that only this server's databases use.
-    QString DataFolder() const;
 
     // Ends the server at once, as a crash or a power cut would.
     void Stop();

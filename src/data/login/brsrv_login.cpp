@@ -86,21 +86,14 @@ void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Passwor
     }
 }
 
-int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
+namespace {
+
+// The login's steps; the caller closes everything when one fails.
+int LoginSteps(TBRSRV &Module, const QString &UserName, const QString &Password)
 {
-    Module._UserName = UserName;
-    // Nobody's rights stay behind from an earlier login.
-    Module._UserId = 0;
-    Module._UserGroup = 0;
-    Module._UserGroupS.clear();
-    if (UserName.isEmpty()) {
-        Module.SetDBPaths(false);
-        return 1;
-    }
     // The probe opens the databases that exist; the login works on those
     // connections, so each database is attached once.
     Module.SetDBPaths(true);
-
     Module.OpenDatabase(dbOrders);
     Module.UpgradeUsersTable();
     FbTransaction &orders = Module.IBTransactionO();
@@ -117,12 +110,11 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
         if (found)
             TakeUser(Module, users);
         users.Close();
-        orders.Commit();
     } catch (...) {
         users.Close();
-        Module.SetDBPaths(false);
         throw;
     }
+    orders.Commit();
     if (!found) {
         Module.SetDBPaths(false);
         return 1;
@@ -142,4 +134,25 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module.IBDatabaseC().Close();
     Module.IBDatabaseP().Close();
     return 0;
+}
+
+} // namespace
+
+int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    Module._UserName = UserName;
+    // Nobody's rights stay behind from an earlier login.
+    Module._UserId = 0;
+    Module._UserGroup = 0;
+    Module._UserGroupS.clear();
+    if (UserName.isEmpty()) {
+        Module.SetDBPaths(false);
+        return 1;
+    }
+    try {
+        return LoginSteps(Module, UserName, Password);
+    } catch (...) {
+        Module.SetDBPaths(false);
+        throw;
+    }
 }
