@@ -2,12 +2,17 @@
 # Installs every Debian package that building, testing and running need.
 # Idempotent: only missing packages are installed, and the package lists are
 # refreshed first only when something is missing.
+#
+# The Firebird server package is there for the tests, which start servers of
+# their own; the system service it starts is stopped and switched off right
+# after its installation, so nothing listens on port 3050 unless a user sets a
+# server up.
 set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
 )
@@ -28,7 +33,34 @@ if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
+# Stops the Firebird service and keeps it from starting at boot, with systemd
+# when it runs, else with the init script; a missing service is no error.
+stop_firebird_service() {
+  local unit=firebird3.0
+  if [ -d /run/systemd/system ] && command -v systemctl >/dev/null 2>&1; then
+    $SUDO systemctl disable --now "$unit" >/dev/null 2>&1 || true
+    return
+  fi
+  if command -v service >/dev/null 2>&1; then
+    $SUDO service "$unit" stop >/dev/null 2>&1 || true
+  elif [ -x "/etc/init.d/$unit" ]; then
+    $SUDO "/etc/init.d/$unit" stop >/dev/null 2>&1 || true
+  fi
+  if command -v systemctl >/dev/null 2>&1; then
+    $SUDO systemctl disable "$unit" >/dev/null 2>&1 || true
+  fi
+  if command -v update-rc.d >/dev/null 2>&1; then
+    $SUDO update-rc.d "$unit" disable >/dev/null 2>&1 || true
+  fi
+}
+
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+for pkg in "${missing[@]}"; do
+  if [ "$pkg" = firebird3.0-server ]; then
+    stop_firebird_service
+  fi
+done

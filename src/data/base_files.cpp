@@ -10,12 +10,7 @@
 
 QString LocalDatabaseFile(const QString &databaseName)
 {
-    // A server name ends at the first ":" that comes before any "/".
-    const qsizetype colon = databaseName.indexOf(QLatin1Char(':'));
-    const qsizetype slash = databaseName.indexOf(QLatin1Char('/'));
-    if (colon > 0 && (slash < 0 || colon < slash))
-        return {};
-    return databaseName;
+    return databaseName.indexOf(QLatin1Char(':')) > 0 ? QString() : databaseName;
 }
 
 bool DatabaseOpens(const QString &databaseName, const QString &user, const QString &password)
@@ -36,17 +31,21 @@ bool DatabaseOpens(const QString &databaseName, const QString &user, const QStri
     }
 }
 
-void ProbeCharSet(FbConnection &connection)
+bool ProbeCharSet(FbConnection &connection)
 {
     connection.Close();
     connection.SetCharSet(QStringLiteral("UTF8"));
-    try {
-        connection.Open();
-    } catch (const Exception &) {
-        connection.Close();
-        connection.SetCharSet(QStringLiteral("WIN1251"));
+    const QString file = LocalDatabaseFile(connection.DatabaseName());
+    if (file.isEmpty() || QFileInfo::exists(file)) {
+        try {
+            connection.Open();
+            return true;
+        } catch (const Exception &) {
+            connection.Close();
+        }
     }
-    connection.Close();
+    connection.SetCharSet(QStringLiteral("WIN1251"));
+    return false;
 }
 
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,

@@ -7,15 +7,21 @@
 class FbConnection;
 
 // The file behind a database name when it is opened in this process
-// ("/data/BROFFERS.FDB"); empty for a name on a server ("host:/data/...").
+// ("/data/BROFFERS.FDB"); empty for a name on a server. Firebird reads a ":"
+// after the first character as the end of the server part, and a server with
+// a port is written "host/3051:/data/...", so the part before the ":" may
+// hold a "/" ("inet://host:3051//data/..." is a server name too).
 QString LocalDatabaseFile(const QString &databaseName);
 
 // Whether the database can be opened as user with password.
 bool DatabaseOpens(const QString &databaseName, const QString &user, const QString &password);
 
 // The character set a connection uses with its database: UTF8 when the
-// database opens with it, else WIN1251. The connection is closed afterwards.
-void ProbeCharSet(FbConnection &connection);
+// database opens with it, else WIN1251. A database that opened stays
+// connected for its users (each attachment is a round trip to a server); one
+// that did not is left closed, and a missing local file is not tried. True
+// when the connection is open.
+bool ProbeCharSet(FbConnection &connection);
 
 // Creates a new database (page size 8192) and lets build fill it while it is
 // connected. An existing database is never replaced: that raises. When the

@@ -41,6 +41,13 @@ void ConnectBase(FbConnection &base)
         base.DefaultTransaction().StartTransaction();
 }
 
+// Whether the connection is open on that database with the login's credentials.
+bool IsOpenAs(const FbConnection &connection, const QString &name, const ConnectionValues &values)
+{
+    return connection.Connected() && connection.DatabaseName() == name &&
+           connection.UserName() == values.DatabaseUser && connection.Password() == values.DatabasePassword;
+}
+
 } // namespace
 
 TBRSRV::TBRSRV(QObject *owner)
@@ -52,7 +59,7 @@ TBRSRV::TBRSRV(QObject *owner)
     // The idle check runs on this thread, so the connections kept for the
     // background threads get none.
     for (FbConnection *connection : d->All()) {
-        if (connection == &d->S44 || connection == &d->SC || connection == &d->CL)
+        if (d->ForThreads(connection))
             continue;
         connection->SetIdleTimer(connection == &d->G || connection == &d->P ? ShortIdle : LongIdle);
         connection->DefaultTransaction().SetIdleTimer(LongIdle);
@@ -144,6 +151,22 @@ void TBRSRV::SetDBPaths(bool TryConnect)
             *folder += separator;
     }
 
+    const QString user = _UserName.toUpper();
+    const QString prefix = values.ServerPrefix;
+    const QString catalogue = prefix + values.DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    const QString ownCatalogue = prefix + values.DataFolder + QStringLiteral("BRGLOBAL.") + user + QStringLiteral(".FDB");
+    const QString orders = prefix + values.OffersFolder + QStringLiteral("BROFFERS.FDB");
+    const QHash<const FbConnection *, QString> names = {
+        {&d->G, catalogue},
+        {&d->U, prefix + values.OffersFolder + QStringLiteral("BR_") + user + QStringLiteral(".FDB")},
+        {&d->O, orders},
+        {&d->C, prefix + values.OffersFolder + QStringLiteral("BRCUTS.FDB")},
+        {&d->P, prefix + values.DataFolder + QStringLiteral("BRPRICES.FDB")},
+        {&d->S44, orders},
+        {&d->SC, orders},
+        {&d->CL, orders},
+    };
+
     for (FbStatement *query : d->Statements())
         query->Close();
     for (FbConnection *connection : d->All()) {
@@ -155,47 +178,64 @@ void TBRSRV::SetDBPaths(bool TryConnect)
                 qWarning() << "closing" << connection->DatabaseName() << error.what();
             }
         }
+        // A main connection already open on its database stays open: each
+        // attachment is a round trip to a server, and the login calls this
+        // twice. The catalogue's database is the user's own where the probe
+        // found one.
+        const QString name = names.value(connection);
+        const bool keep = TryConnect && !name.isEmpty() && !d->ForThreads(connection) &&
+                          (connection == &d->G ? IsOpenAs(*connection, ownCatalogue, values) ||
+                                                     (IsOpenAs(*connection, catalogue, values) &&
+                                                      d->OwnCatalogueProbed == ownCatalogue)
+                                               : IsOpenAs(*connection, name, values));
+        if (keep)
+            continue;
         connection->Close();
-        connection->SetDatabaseName(QString());
-    }
-
-    const QString user = _UserName.toUpper();
-    const QString prefix = values.ServerPrefix;
-    d->G.SetDatabaseName(prefix + values.DataFolder + QStringLiteral("BRGLOBAL.FDB"));
-    const QString ownCatalogue = QStringLiteral("BRGLOBAL.") + user + QStringLiteral(".FDB");
-    if (TryConnect && RemoteBaseExist(ownCatalogue, values.DataFolder))
-        d->G.SetDatabaseName(prefix + values.DataFolder + ownCatalogue);
-    const QString orders = prefix + values.OffersFolder + QStringLiteral("BROFFERS.FDB");
-    for (FbConnection *connection : {&d->O, &d->S44, &d->SC, &d->CL})
-        connection->SetDatabaseName(orders);
-    d->C.SetDatabaseName(prefix + values.OffersFolder + QStringLiteral("BRCUTS.FDB"));
-    d->P.SetDatabaseName(prefix + values.DataFolder + QStringLiteral("BRPRICES.FDB"));
-    d->U.SetDatabaseName(prefix + values.OffersFolder + QStringLiteral("BR_") + user + QStringLiteral(".FDB"));
-
-    // A database that refuses UTF8 is used with WIN1251 from now on. Each
-    // file is probed once: attaching to a database costs far more than the
-    // answer, and the connections to one file share it.
-    QHash<QString, QString> probed;
-    for (FbConnection *connection : d->Named()) {
+        connection->SetDatabaseName(name);
         connection->SetUserName(values.DatabaseUser);
         connection->SetPassword(values.DatabasePassword);
         connection->SetCharSet(QStringLiteral("UTF8"));
-        if (!TryConnect)
-            continue;
-        const auto known = probed.constFind(connection->DatabaseName());
-        if (known == probed.constEnd()) {
-            ProbeCharSet(*connection);
-            probed.insert(connection->DatabaseName(), connection->CharSet());
-        } else {
-            connection->SetCharSet(*known);
+    }
+    if (!TryConnect)
+        return;
+
+    // A database that refuses UTF8 is used with WIN1251 from now on. The
+    // probe of a main connection leaves it open for use; each file is probed
+    // once, and the background threads' connections to it take the answer.
+    QHash<QString, QString> probed;
+    for (FbConnection *connection : d->Named()) {
+        if (!connection->Connected()) {
+            const auto known = probed.constFind(connection->DatabaseName());
+            if (known != probed.constEnd()) {
+                connection->SetCharSet(*known);
+                continue;
+            }
+            // The user's own catalogue replaces the shared one where it exists.
+            if (connection == &d->G) {
+                connection->SetDatabaseName(ownCatalogue);
+                if (!ProbeCharSet(*connection)) {
+                    connection->SetDatabaseName(catalogue);
+                    ProbeCharSet(*connection);
+                }
+                d->OwnCatalogueProbed = ownCatalogue;
+            } else {
+                ProbeCharSet(*connection);
+            }
         }
+        probed.insert(connection->DatabaseName(), connection->CharSet());
     }
 }
 
 bool TBRSRV::RemoteBaseExist(const QString &filename, const QString &DBPATH)
 {
     const ConnectionValues &values = Connection();
-    return DatabaseOpens(values.ServerPrefix + DBPATH + filename, values.DatabaseUser, values.DatabasePassword);
+    const QString name = values.ServerPrefix + DBPATH + filename;
+    // A connection of the module open on it answers without another attachment.
+    for (FbConnection *connection : d->Named()) {
+        if (IsOpenAs(*connection, name, values))
+            return true;
+    }
+    return DatabaseOpens(name, values.DatabaseUser, values.DatabasePassword);
 }
 
 void TBRSRV::CreateBase(const QString &BaseName)

@@ -87,9 +87,13 @@ public:
     // Closes every connection and sets every file name and parameter from
     // the connection values and _UserName; with TryConnect also probes each
     // database's character set (UTF8, else WIN1251) and looks for the
-    // user's own catalogue file.
+    // user's own catalogue file. Each attachment is a round trip to a
+    // server, so with TryConnect a main connection that the probe opened
+    // stays open, and one already open on its database with the same
+    // credentials is kept (its transaction is committed either way).
     void SetDBPaths(bool TryConnect);
-    // True when ServerPrefix + DBPATH + filename can be opened.
+    // True when ServerPrefix + DBPATH + filename can be opened; a main
+    // connection open on it answers without attaching.
     bool RemoteBaseExist(const QString &filename, const QString &DBPATH);
     // Creates a new database file under the full name BaseName. An existing
     // database is never replaced: that raises, and so does a failed creation,

@@ -42,10 +42,18 @@ struct TBRSRV::Components {
     std::map<QString, std::unique_ptr<DataSetProvider>> Providers;
     QHash<QString, QString> ProviderQuery;
     std::unique_ptr<DataSet> UsersI;
+    // The user's own catalogue that the last probe looked for (and did not
+    // find when the catalogue connection is open on the shared one).
+    QString OwnCatalogueProbed;
 
     // In component order: the connections that get a file name from the paths.
     std::array<FbConnection *, 8> Named() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL}; }
     std::array<FbConnection *, 9> All() { return {&G, &U, &O, &C, &P, &S44, &SC, &CL, &Import}; }
+    // The connections kept for the background threads.
+    bool ForThreads(const FbConnection *connection) const
+    {
+        return connection == &S44 || connection == &SC || connection == &CL;
+    }
     std::array<FbStatement *, 12> Statements()
     {
         return {&wq, &iwqg, &wq2, &iwqu, &iwqo, &wq_i44, &wq_status, &iwqc, &iwq_ip, &wq_STAT, &wq_sc, &wq_cl1};

@@ -1,5 +1,6 @@
 #include "data_test_support.h"
 
+#include "data/base_files.h"
 #include "foundation/connection_values.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
@@ -51,6 +52,25 @@ TEST_F(BrsrvTest, PathsFollowTheUserAndTheFolders)
     }
 }
 
+TEST(BaseFiles, ANameWithAServerPartIsNoLocalFile)
+{
+    const struct {
+        QString Name;
+        bool Local;
+    } cases[] = {
+        {QStringLiteral("/data/BROFFERS.FDB"), true},
+        {QStringLiteral("data/BROFFERS.FDB"), true},
+        {QStringLiteral("srv:/data/BROFFERS.FDB"), false},
+        {QStringLiteral("srv/3051:/data/BROFFERS.FDB"), false},
+        {QStringLiteral("192.168.1.5/3051:/data/BROFFERS.FDB"), false},
+        {QStringLiteral("srv:C:\\Data\\BROFFERS.FDB"), false},
+        {QStringLiteral("inet://srv:3051//data/BROFFERS.FDB"), false},
+        {QStringLiteral("[::1]/3051:/data/BROFFERS.FDB"), false},
+    };
+    for (const auto &[name, local] : cases)
+        EXPECT_EQ(LocalDatabaseFile(name), local ? name : QString()) << name.toStdString();
+}
+
 TEST_F(BrsrvTest, ProbeFindsTheUsersCatalogueAndFallsBackToWin1251)
 {
     folder.Started();
@@ -61,12 +81,22 @@ TEST_F(BrsrvTest, ProbeFindsTheUsersCatalogueAndFallsBackToWin1251)
     EXPECT_EQ(FileOf(module.IBDatabaseG()), QStringLiteral("BRGLOBAL.FDB"));
     module.SetDBPaths(true);
     EXPECT_EQ(FileOf(module.IBDatabaseG()), QStringLiteral("BRGLOBAL.NEWBIE.FDB"));
-    // No personal database yet: it is used with WIN1251, the others with UTF8.
+    // No personal database yet: it is used with WIN1251, the others with UTF8,
+    // and they stay open for the login to use.
     EXPECT_EQ(module.IBDatabaseU().CharSet(), QStringLiteral("WIN1251"));
+    EXPECT_FALSE(module.IBDatabaseU().Connected());
     for (FbConnection *base : {&module.IBDatabaseG(), &module.IBDatabaseO(), &module.IBDatabaseC(), &module.IBDatabaseP()}) {
         EXPECT_EQ(base->CharSet(), QStringLiteral("UTF8")) << base->DatabaseName().toStdString();
-        EXPECT_FALSE(base->Connected());
+        EXPECT_TRUE(base->Connected());
     }
+    EXPECT_EQ(module.IBDataBase44().CharSet(), QStringLiteral("UTF8"));
+    EXPECT_FALSE(module.IBDataBase44().Connected());
+    // Probing again keeps the open connections and attaches nothing.
+    const quint64 attached = FbConnection::AttachAttempts();
+    module.SetDBPaths(true);
+    EXPECT_EQ(FbConnection::AttachAttempts(), attached);
+    EXPECT_EQ(FileOf(module.IBDatabaseG()), QStringLiteral("BRGLOBAL.NEWBIE.FDB"));
+    EXPECT_TRUE(module.IBDatabaseO().Connected());
     EXPECT_EQ(TBRSRV::FormatSQLUTF(QStringLiteral("select * from x_Win1251"), module.IBDatabaseO()),
               QStringLiteral("select * from x_utf8"));
     EXPECT_EQ(TBRSRV::FormatSQLUTF(QStringLiteral("select * from x_Win1251"), module.IBDatabaseU()),

@@ -120,6 +120,8 @@ QVariant CommittedValue(const QString &databaseName, const QString &sql, const Q
 {
     FbConnection other;
     other.SetDatabaseName(databaseName);
+    other.SetUserName(Connection().DatabaseUser);
+    other.SetPassword(Connection().DatabasePassword);
     return FbSelectValue(other.DefaultTransaction(), sql, params);
 }
 

@@ -33,8 +33,8 @@ private:
     QTemporaryDir FDir;
 };
 
-// A value read through an attachment of its own to the database, so that
-// only committed work counts.
+// A value read through an attachment of its own to the database (as the
+// connection values' database user), so that only committed work counts.
 QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params = {});
 
 // The access module for TestUser on the folder's databases.

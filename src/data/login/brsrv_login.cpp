@@ -86,17 +86,14 @@ void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Passwor
     }
 }
 
-int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
-{
-    Module._UserName = UserName;
-    // Nobody's rights stay behind from an earlier login.
-    Module._UserId = 0;
-    Module._UserGroup = 0;
-    Module._UserGroupS.clear();
-    Module.SetDBPaths(true);
-    if (UserName.isEmpty())
-        return 1;
+namespace {
 
+// The login's steps; the caller closes everything when one fails.
+int LoginSteps(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    // The probe opens the databases that exist; the login works on those
+    // connections, so each database is attached once.
+    Module.SetDBPaths(true);
     Module.OpenDatabase(dbOrders);
     Module.UpgradeUsersTable();
     FbTransaction &orders = Module.IBTransactionO();
@@ -115,14 +112,15 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
         users.Close();
     } catch (...) {
         users.Close();
-        Module.IBDatabaseO().Close();
         throw;
     }
     orders.Commit();
-    Module.IBDatabaseO().Close();
-    if (!found)
+    if (!found) {
+        Module.SetDBPaths(false);
         return 1;
+    }
 
+    // The same names again: the open connections stay as they are.
     Module.SetDBPaths(true);
     Module._UserName = UserName;
     const QString user = UserName.toUpper();
@@ -132,5 +130,29 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module.OpenDatabase(dbOrders);
     Module.UpgradeOffersStatTable();
     CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
+    // The cutting and prices databases open on their first use.
+    Module.IBDatabaseC().Close();
+    Module.IBDatabaseP().Close();
     return 0;
+}
+
+} // namespace
+
+int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    Module._UserName = UserName;
+    // Nobody's rights stay behind from an earlier login.
+    Module._UserId = 0;
+    Module._UserGroup = 0;
+    Module._UserGroupS.clear();
+    if (UserName.isEmpty()) {
+        Module.SetDBPaths(false);
+        return 1;
+    }
+    try {
+        return LoginSteps(Module, UserName, Password);
+    } catch (...) {
+        Module.SetDBPaths(false);
+        throw;
+    }
 }

@@ -18,8 +18,9 @@ class TBRSRV;
 // 10061 ("Отключить автосоздание пользователей при подключении") switches
 // that off; when the setting cannot be read no user is created. The user's
 // personal database and the cutting database are created when missing, and
-// take their character set from a probe made after their creation. Database
-// failures raise.
+// take their character set from a probe made after their creation. Each
+// database that exists is attached once: the character-set probes and the
+// existence checks use the module's connections. Database failures raise.
 //
 // The password is always checked: no mode of the program lets a wrong one in.
 int Login(TBRSRV &Module, const QString &UserName, const QString &Password);

@@ -23,6 +23,12 @@ bool Status::Contains(ISC_STATUS code) const
     return false;
 }
 
+bool Status::ConnectionLost() const
+{
+    return Failed() && (Contains(isc_net_read_err) || Contains(isc_net_write_err) || Contains(isc_network_error) ||
+                        Contains(isc_lost_db_connection) || Contains(isc_att_shutdown));
+}
+
 int Status::SqlCode() const
 {
     return Failed() ? int(isc_sqlcode(vector)) : 0;
@@ -71,6 +77,11 @@ void Check(const Status &status, const QString &sqlText)
                                   status.SqlCode(), status.GdsCode(), text, table);
         throw EFbLockConflict(QStringLiteral("{Запись таблицы %s изменяется другим пользователем, повторите позже}\n%s"),
                               {table, text}, status.SqlCode(), status.GdsCode(), text, table);
+    }
+    if (status.ConnectionLost()) {
+        const QString text = status.Text();
+        throw EFbConnectionLost(QStringLiteral("{Связь с сервером базы данных прервалась, повторите действие}\n%s"),
+                                {text}, status.SqlCode(), status.GdsCode(), text);
     }
     Raise(status, QStringLiteral("{Ошибка базы данных}\n%s"));
 }

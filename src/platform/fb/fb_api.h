@@ -22,6 +22,8 @@ struct Status {
     bool Failed() const { return vector[0] == 1 && vector[1] != 0; }
     qint64 GdsCode() const { return Failed() ? qint64(vector[1]) : 0; }
     bool Contains(ISC_STATUS code) const;
+    // The server dropped the attachment: every later call on it fails too.
+    bool ConnectionLost() const;
     int SqlCode() const;
     // All lines of Firebird's message.
     QString Text() const;
@@ -33,8 +35,8 @@ struct Status {
 [[noreturn]] void Raise(const Status &status, const QString &message, QStringList arguments = {});
 
 // Raises when the call failed: a lock conflict as EFbLockConflict naming the
-// table that the statement sqlText writes to, anything else with the generic
-// database message.
+// table that the statement sqlText writes to, a dropped attachment as
+// EFbConnectionLost, anything else with the generic database message.
 void Check(const Status &status, const QString &sqlText = {});
 
 // The creation of the environment before the first call into the client:

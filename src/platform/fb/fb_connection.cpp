@@ -6,6 +6,13 @@
 #include "platform/fb/fb_transaction.h"
 
 #include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<quint64> attachAttempts{0};
+
+} // namespace
 
 FbConnection::FbConnection()
     : FCodec(FbCodec::Find(FCharSet))
@@ -107,6 +114,7 @@ void FbConnection::Open()
     const QByteArray name = fbapi::FileName(FDatabaseName);
     fbapi::Status status;
     FbHandle handle = 0;
+    ++attachAttempts;
     isc_attach_database(&status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData());
     if (status.Failed())
         fbapi::Raise(status, QStringLiteral("{Не удалось открыть базу данных %s}\n%s"), {FDatabaseName});
@@ -124,6 +132,7 @@ void FbConnection::CreateDatabase(int pageSize)
     const QByteArray name = fbapi::FileName(FDatabaseName);
     fbapi::Status status;
     FbHandle handle = 0;
+    ++attachAttempts;
     isc_create_database(&status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData(), 0);
     if (status.Failed())
         fbapi::Raise(status, QStringLiteral("{Не удалось создать базу данных %s}\n%s"), {FDatabaseName});
@@ -163,12 +172,32 @@ void FbConnection::Detach(bool commit)
         return;
     for (FbTransaction *transaction : FTransactions)
         transaction->EndForDetach(commit);
+    ReleaseAttachment();
+}
+
+void FbConnection::DropLostAttachment()
+{
+    if (!Connected())
+        return;
+    for (FbTransaction *transaction : FTransactions)
+        transaction->AttachmentLost();
+    ReleaseAttachment();
+}
+
+void FbConnection::ReleaseAttachment()
+{
     fbapi::Status status;
     isc_detach_database(&status, &FHandle);
-    // A failed detach (a lost server) leaves nothing we could still use.
+    // A failed detach (a lost server) leaves nothing we could still use; for
+    // a dropped attachment it frees what the client holds.
     FHandle = 0;
     if (FIdleTimer)
         FIdleTimer->Disarm();
+}
+
+quint64 FbConnection::AttachAttempts()
+{
+    return attachAttempts;
 }
 
 void FbConnection::CloseWhenIdle()

@@ -17,8 +17,10 @@ using FbHandle = unsigned int;
 // attachment uses SQL dialect 1 and the character set of CharSet().
 //
 // Statements open the connection and start its transaction when needed, so an
-// idle timer that closed them is invisible to callers. Objects of one
-// connection belong to the thread that uses it.
+// idle timer that closed them is invisible to callers. An attachment that the
+// server dropped (a restart, a cut network) is attached again the same way on
+// the next use (see FbTransaction). Objects of one connection belong to the
+// thread that uses it.
 class FbConnection {
 public:
     FbConnection();
@@ -56,6 +58,10 @@ public:
 
     FbTransaction &DefaultTransaction() { return *FDefaultTransaction; }
 
+    // How often this process has asked to attach or create a database,
+    // successful or not: over a network each one is a round trip.
+    static quint64 AttachAttempts();
+
     // For the layer's own classes.
     FbHandle &Handle() { return FHandle; }
     // Counts attachments, so statements know when their prepared handles died.
@@ -66,12 +72,16 @@ public:
     QByteArray EncodeText(const QString &text) const;
     void AddTransaction(FbTransaction *transaction);
     void RemoveTransaction(FbTransaction *transaction);
+    // Forgets an attachment that the server dropped: its transactions end,
+    // remembering lost changes, and the next use attaches again.
+    void DropLostAttachment();
 
 private:
     void CheckClosed() const;
     QByteArray Dpb(bool forCreate, int pageSize) const;
     void Attached();
     void Detach(bool commit);
+    void ReleaseAttachment();
     void CloseWhenIdle();
 
     QString FDatabaseName;

@@ -32,3 +32,12 @@ public:
 private:
     QString FTable;
 };
+
+// The server dropped the connection (it restarted, or the network went away):
+// the attachment is dead. The layer attaches again on the next use and runs a
+// statement once more when its transaction had no uncommitted changes, so
+// callers see this only when such changes were lost or the second try failed.
+class EFbConnectionLost : public EFbError {
+public:
+    using EFbError::EFbError;
+};

@@ -186,6 +186,8 @@ struct FbStatement::Impl {
     bool cursorOpen = false;
     bool singletonPending = false;
     bool hasRow = false;
+    // A row of the open cursor has reached the caller.
+    bool rowsFetched = false;
 
     void Bind(int index, FbTransaction &transaction);
     QVariant Decode(int index, FbTransaction &transaction) const;
@@ -377,11 +379,16 @@ const QString &FbStatement::SQL() const
 
 void FbStatement::Prepare(const QString &sql)
 {
+    FTransaction.Run([&] { PrepareOnce(sql); });
+}
+
+void FbStatement::PrepareOnce(const QString &sql)
+{
     Close();
     d->prepared = false;
     d->sql = sql;
     d->parsed = ParseSqlParams(sql);
-    FTransaction.EnsureActive();
+    FTransaction.StartIfInactive();
     FbConnection &connection = FTransaction.Connection();
     if (d->attachment != connection.Attachment())
         d->handle = 0; // died with its attachment
@@ -503,12 +510,18 @@ void FbStatement::Execute()
 {
     if (!d->prepared)
         throw EDatabaseError(QStringLiteral("{Запрос не подготовлен}"));
-    FTransaction.EnsureActive();
+    FTransaction.Run([this] { ExecuteOnce(); });
+}
+
+void FbStatement::ExecuteOnce()
+{
+    FTransaction.StartIfInactive();
     FbConnection &connection = FTransaction.Connection();
     if (d->attachment != connection.Attachment()) {
-        // The connection was closed and opened again: prepare anew, keep the values.
-        std::vector<Impl::Param> kept = std::move(d->params);
-        Prepare(d->sql);
+        // The connection was closed and opened again: prepare anew, keep the
+        // values (a copy, so a failed prepare leaves them for the next try).
+        const std::vector<Impl::Param> kept = d->params;
+        PrepareOnce(d->sql);
         for (size_t i = 0; i < kept.size() && i < d->params.size(); ++i)
             d->params[i].value = kept[i].value;
     }
@@ -527,7 +540,10 @@ void FbStatement::Execute()
         isc_dsql_execute(&status, &FTransaction.Handle(), &d->handle, Dialect, input);
         fbapi::Check(status, d->sql);
         d->cursorOpen = d->out.Count() > 0;
+        d->rowsFetched = false;
     }
+    if (d->type != isc_info_sql_stmt_select && d->type != isc_info_sql_stmt_select_for_upd)
+        FTransaction.NoteChange();
     FTransaction.NoteWork();
 }
 
@@ -542,7 +558,24 @@ bool FbStatement::Fetch()
     if (!d->cursorOpen)
         return false;
     fbapi::Status status;
-    const ISC_STATUS result = isc_dsql_fetch(&status, &d->handle, Dialect, d->out.Get());
+    ISC_STATUS result = isc_dsql_fetch(&status, &d->handle, Dialect, d->out.Get());
+    if (status.ConnectionLost()) {
+        // The cursor is gone with its attachment.
+        d->cursorOpen = false;
+        FTransaction.ConnectionLost();
+        // A server learns of a select with its first fetch, so a dropped
+        // attachment shows here: before any row reached the caller the
+        // select runs again (Execute attaches anew), else the error stands.
+        if (!d->rowsFetched) {
+            Execute();
+            status = fbapi::Status();
+            result = isc_dsql_fetch(&status, &d->handle, Dialect, d->out.Get());
+            if (status.ConnectionLost()) {
+                d->cursorOpen = false;
+                FTransaction.ConnectionLost();
+            }
+        }
+    }
     if (result == 100) {
         Close();
         return false;
@@ -550,6 +583,7 @@ bool FbStatement::Fetch()
     fbapi::Check(status, d->sql);
     FTransaction.NoteWork();
     d->hasRow = true;
+    d->rowsFetched = true;
     return true;
 }
 

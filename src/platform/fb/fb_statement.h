@@ -38,7 +38,8 @@ struct FbColumn {
 // Parameters are "?" or ":name"; a name used twice is set once.
 //
 // The statement prepares on its transaction's connection and prepares again
-// by itself after the connection was closed and reopened.
+// by itself after the connection was closed and reopened, or dropped by the
+// server and attached again (see FbTransaction for when it runs again).
 class FbStatement {
 public:
     explicit FbStatement(FbTransaction &transaction);
@@ -81,6 +82,9 @@ public:
     qint64 RowsAffected() const;
 
 private:
+    void PrepareOnce(const QString &sql);
+    void ExecuteOnce();
+
     struct Impl;
     FbTransaction &FTransaction;
     std::unique_ptr<Impl> d;

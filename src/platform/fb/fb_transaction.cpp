@@ -31,16 +31,7 @@ void FbTransaction::StartTransaction()
 {
     if (Active())
         throw EDatabaseError(QStringLiteral("{Транзакция уже активна}"));
-    FbConnection &connection = Connection();
-    connection.Open();
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_nowait};
-    fbapi::Status status;
-    isc_start_transaction(&status, &FHandle, 1, &connection.Handle(), short(sizeof tpb), tpb);
-    fbapi::Check(status);
-    if (FIdleTimer)
-        FIdleTimer->Arm();
-    connection.NoteWork();
+    Run([this] { StartIfInactive(); });
 }
 
 void FbTransaction::EnsureActive()
@@ -49,10 +40,77 @@ void FbTransaction::EnsureActive()
         StartTransaction();
 }
 
-void FbTransaction::Finish(End how)
+void FbTransaction::StartIfInactive()
+{
+    if (Active())
+        return;
+    FbConnection &connection = Connection();
+    connection.Open();
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    fbapi::Status status;
+    isc_start_transaction(&status, &FHandle, 1, &connection.Handle(), short(sizeof tpb), tpb);
+    fbapi::Check(status);
+    FChanged = false;
+    if (FIdleTimer)
+        FIdleTimer->Arm();
+    connection.NoteWork();
+}
+
+void FbTransaction::Run(const std::function<void()> &work)
+{
+    ReportLostChanges();
+    try {
+        work();
+        return;
+    } catch (const EFbConnectionLost &) {
+        ConnectionLost();
+    }
+    // Nothing uncommitted was lost: the statement runs again on a new attachment.
+    try {
+        work();
+    } catch (const EFbConnectionLost &) {
+        ConnectionLost();
+        throw;
+    }
+}
+
+void FbTransaction::ConnectionLost()
+{
+    if (FConnection)
+        FConnection->DropLostAttachment();
+    ReportLostChanges();
+}
+
+void FbTransaction::AttachmentLost()
+{
+    if (Active()) {
+        // Frees what the client holds; the server rolled the work back.
+        fbapi::Status status;
+        isc_rollback_transaction(&status, &FHandle);
+        FHandle = 0;
+        FLostChanges = FLostChanges || FChanged;
+    }
+    FChanged = false;
+    if (FIdleTimer)
+        FIdleTimer->Disarm();
+}
+
+void FbTransaction::ReportLostChanges()
+{
+    if (!FLostChanges)
+        return;
+    FLostChanges = false;
+    const QString database = FConnection ? FConnection->DatabaseName() : QString();
+    throw EFbConnectionLost(QStringLiteral("{Связь с сервером базы данных %s прервалась, и изменения, ещё не "
+                                           "сохранённые в ней, пропали. Внесите их заново.}"),
+                            {database}, -902, isc_lost_db_connection, QString());
+}
+
+bool FbTransaction::Finish(End how)
 {
     if (!Active())
-        return;
+        return true;
     fbapi::Status status;
     switch (how) {
     case End::Commit:
@@ -68,30 +126,55 @@ void FbTransaction::Finish(End how)
         isc_rollback_retaining(&status, &FHandle);
         break;
     }
+    if (status.ConnectionLost()) {
+        if (FConnection)
+            FConnection->DropLostAttachment();
+        else
+            AttachmentLost();
+        return false;
+    }
     fbapi::Check(status);
+    FChanged = false;
     if (!Active() && FIdleTimer)
         FIdleTimer->Disarm();
     NoteWork();
+    return true;
+}
+
+// A commit of changes that a dropped attachment took along reports them.
+void FbTransaction::Keep(End how)
+{
+    ReportLostChanges();
+    if (!Finish(how))
+        ReportLostChanges();
+}
+
+// A rollback wanted the changes gone: a dropped attachment took them.
+void FbTransaction::Discard(End how)
+{
+    FLostChanges = false;
+    Finish(how);
+    FLostChanges = false;
 }
 
 void FbTransaction::Commit()
 {
-    Finish(End::Commit);
+    Keep(End::Commit);
 }
 
 void FbTransaction::CommitRetaining()
 {
-    Finish(End::CommitRetaining);
+    Keep(End::CommitRetaining);
 }
 
 void FbTransaction::Rollback()
 {
-    Finish(End::Rollback);
+    Discard(End::Rollback);
 }
 
 void FbTransaction::RollbackRetaining()
 {
-    Finish(End::RollbackRetaining);
+    Discard(End::RollbackRetaining);
 }
 
 void FbTransaction::EndForDetach(bool commit)
@@ -99,7 +182,9 @@ void FbTransaction::EndForDetach(bool commit)
     if (!Active())
         return;
     try {
-        Finish(commit ? End::Commit : End::Rollback);
+        // Changes lost with a dropped attachment stay to be reported on the next use.
+        if (!Finish(commit ? End::Commit : End::Rollback) && !commit)
+            FLostChanges = false;
         return;
     } catch (const Exception &error) {
         qWarning().noquote() << "Firebird transaction end failed:" << error.what();
@@ -108,6 +193,7 @@ void FbTransaction::EndForDetach(bool commit)
     isc_rollback_transaction(&status, &FHandle);
     // Whatever is left dies with the attachment.
     FHandle = 0;
+    FChanged = false;
     if (FIdleTimer)
         FIdleTimer->Disarm();
 }
@@ -143,15 +229,22 @@ void FbTransaction::NoteWork()
 
 void FbTransaction::ExecuteImmediate(const QString &sql)
 {
-    EnsureActive();
-    FbConnection &connection = Connection();
-    const QByteArray text = connection.EncodeText(sql);
-    fbapi::Status status;
-    isc_dsql_execute_immediate(&status, &connection.Handle(), &FHandle, 0, text.constData(), 1, nullptr);
-    fbapi::Check(status, sql);
+    Run([&] {
+        StartIfInactive();
+        FbConnection &connection = Connection();
+        const QByteArray text = connection.EncodeText(sql);
+        fbapi::Status status;
+        isc_dsql_execute_immediate(&status, &connection.Handle(), &FHandle, 0, text.constData(), 1, nullptr);
+        fbapi::Check(status, sql);
+    });
     // COMMIT or ROLLBACK sent as a statement ends the transaction behind our back.
-    if (!Active() && FIdleTimer)
-        FIdleTimer->Disarm();
+    if (Active()) {
+        NoteChange();
+    } else {
+        FChanged = false;
+        if (FIdleTimer)
+            FIdleTimer->Disarm();
+    }
     NoteWork();
 }
 

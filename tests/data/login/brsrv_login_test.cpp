@@ -96,7 +96,11 @@ TEST(StoredPassword, MatchesEachFormTheUsersTableHolds)
 TEST_F(LoginTest, ALoggedInUserHasTheSessionsConnectionsAndGroups)
 {
     AddUser(12, QStringLiteral("Petrov"), ScrambleStoredPassword(QStringLiteral("secret")), 5, QStringLiteral("3,7"));
+    ASSERT_EQ(QFile::copy(FFolder.Path(QStringLiteral("BR_TESTER.FDB")), FFolder.Path(QStringLiteral("BR_PETROV.FDB"))), true);
+    const quint64 attached = FbConnection::AttachAttempts();
     ASSERT_EQ(Login(*FModule, QStringLiteral("PETROV"), QStringLiteral("secret")), 0);
+    // The five databases, once each.
+    EXPECT_EQ(FbConnection::AttachAttempts() - attached, 5u);
     EXPECT_EQ(FModule->_UserName, QStringLiteral("PETROV"));
     EXPECT_EQ(FModule->_UserId, 12);
     EXPECT_EQ(FModule->_UserGroup, 5);
