@@ -12,6 +12,12 @@ MessageDialogHandler &handlerSlot()
     return handler;
 }
 
+InputQueryHandler &inputSlot()
+{
+    static InputQueryHandler handler;
+    return handler;
+}
+
 // With nobody to ask, a question takes its cautious answer: nothing that
 // the user did not agree to is started.
 int DefaultResult(TMsgDlgButtons buttons)
@@ -46,5 +52,28 @@ MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler)
 {
     QMutexLocker locker(&handlerMutex);
     std::swap(handlerSlot(), handler);
+    return handler;
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    InputQueryHandler handler;
+    {
+        QMutexLocker locker(&handlerMutex);
+        handler = inputSlot();
+    }
+    return handler && handler(caption, prompt, value);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue)
+{
+    QString value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+InputQueryHandler SetInputQueryHandler(InputQueryHandler handler)
+{
+    QMutexLocker locker(&handlerMutex);
+    std::swap(inputSlot(), handler);
     return handler;
 }

@@ -44,3 +44,13 @@ using MessageDialogHandler =
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
 // Installs the handler; returns the previous one so tests can restore it.
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler);
+
+// Asks for one line of text, in the same way: the handler shows the caption,
+// the prompt and an edit holding value, and returns whether the user
+// confirmed (value then holds the text). Without a handler nothing is asked
+// and the answer is false, value unchanged.
+using InputQueryHandler = std::function<bool(const QString &caption, const QString &prompt, QString &value)>;
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// The text the user confirmed, or the default on Cancel.
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
+InputQueryHandler SetInputQueryHandler(InputQueryHandler handler);
