@@ -71,6 +71,11 @@ TBvoDBTreeViewDataLink::TBvoDBTreeViewDataLink(TBvoDBTreeView &treeView, bool ma
 {
 }
 
+DataSource *TBvoDBTreeViewDataLink::Source() const
+{
+    return FSource;
+}
+
 void TBvoDBTreeViewDataLink::SetSource(DataSource *source)
 {
     if (FSource)
@@ -100,6 +105,7 @@ TBvoDBTreeView::TBvoDBTreeView(QWidget *parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setMouseTracking(true);
+    viewport()->setMouseTracking(true);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     connect(this, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *current) { CurrentNodeChanged(current); });
     connect(this, &QTreeWidget::itemExpanded, this, &TBvoDBTreeView::NodeExpanded);

@@ -36,7 +36,7 @@ class TBvoDBTreeViewDataLink : public QObject {
 public:
     TBvoDBTreeViewDataLink(TBvoDBTreeView &treeView, bool master);
 
-    DataSource *Source() const { return FSource; }
+    DataSource *Source() const;
     void SetSource(DataSource *source);
     DataSet *GetDataSet() const;
 

@@ -1,5 +1,6 @@
 #include "foundation/ui/cx_filter_form_f.h"
 
+#include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/registry.h"
 #include "platform/ui/db_grid.h"
@@ -92,7 +93,8 @@ void TCxFilterFormF::showEvent(QShowEvent *event)
 void TCxFilterFormF::FormShow()
 {
     const Field *field = Grid ? Grid->FocusedField() : nullptr;
-    setWindowTitle(QStringLiteral("Поиск/фильтрация по полю ") + (field ? Grid->ColumnCaption(field->FieldName()) : QString()));
+    setWindowTitle(TranslateText(QStringLiteral("{Поиск/фильтрация по полю} ")) +
+                   (field ? Grid->ColumnCaption(field->FieldName()) : QString()));
 }
 
 void TCxFilterFormF::SearchEditChange()

@@ -5,6 +5,7 @@
 #include "foundation/ui/bvo_db_tree_view.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/ui/v_db_grid.h"
+#include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
@@ -694,7 +695,5 @@ int ShowDictFrm(DataSet *Folders, DataSet *Items, bool Editable, QWidget *Hosted
     form.SetChangesAllowed(ChangesAllowed);
     form.Move->setVisible(Folders != nullptr);
     form.HostControl(Hosted);
-    const int result = form.exec() == QDialog::Accepted ? form.ID : -1;
-    form.RestoreDataSets();
-    return result;
+    return form.exec() == QDialog::Accepted ? form.ID : -1;
 }

@@ -143,6 +143,12 @@ private:
     bool FPressed = false;
 };
 
+// Whether the key is one of the index's field names.
+bool IndexHasKey(const QString &index, const QString &key)
+{
+    return index.split(QLatin1Char(';')).contains(key, Qt::CaseInsensitive);
+}
+
 bool CtrlHeld()
 {
     return QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
@@ -208,9 +214,7 @@ bool TvDBGrid::ColumnSorted(int column) const
 {
     const DataSet *dataSet = GetDataSet();
     const QString key = SortKey(column);
-    return dataSet && !key.isEmpty() &&
-           (QLatin1Char(';') + dataSet->IndexFieldNames() + QLatin1Char(';'))
-               .contains(QLatin1Char(';') + key + QLatin1Char(';'), Qt::CaseInsensitive);
+    return dataSet && !key.isEmpty() && IndexHasKey(dataSet->IndexFieldNames(), key);
 }
 
 void TvDBGrid::GridOnButton1Click(int column)
@@ -225,10 +229,7 @@ void TvDBGrid::GridOnButton1Click(int column)
     const QString previous = dataSet->IndexFieldNames();
     QString index;
     if (CtrlHeld() && !previous.isEmpty())
-        index = (QLatin1Char(';') + previous + QLatin1Char(';'))
-                        .contains(QLatin1Char(';') + key + QLatin1Char(';'), Qt::CaseInsensitive)
-                    ? previous
-                    : previous + QLatin1Char(';') + key;
+        index = IndexHasKey(previous, key) ? previous : previous + QLatin1Char(';') + key;
     else
         index = previous.compare(key, Qt::CaseInsensitive) == 0 ? QStringLiteral("id") : key;
     try {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset/data_set.h"
+#include "platform/ui/data_source.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -8,8 +9,6 @@
 
 #include <functional>
 #include <vector>
-
-class DataSource;
 
 // A table model over the data set of a data source: one column a field, one
 // row a record in the data set's order. Values are read on demand from the

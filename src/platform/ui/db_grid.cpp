@@ -146,6 +146,11 @@ DBGrid::~DBGrid()
 {
     if (FKeptStore && GetDataSet())
         StoreLayout(*FKeptStore, FKeptKey);
+    // A cell editor still open commits while the widget goes: the grid's
+    // members are gone by then, so it no longer listens.
+    for (const QObject *sender : {static_cast<QObject *>(FModel), static_cast<QObject *>(FView->selectionModel()),
+                                  static_cast<QObject *>(FView), static_cast<QObject *>(FView->horizontalHeader())})
+        disconnect(sender, nullptr, this, nullptr);
 }
 
 void DBGrid::KeepLayout(std::shared_ptr<LayoutStore> store, const QString &key)
@@ -272,6 +277,8 @@ Field *DBGrid::FocusedField() const
     const QModelIndex current = FView->currentIndex();
     if (current.isValid())
         return FModel->FieldAt(current.column());
+    if (Field *field = FModel->FieldAt(FFocusedColumn))
+        return field;
     for (int position = 0; position < ColumnCount(); ++position) {
         const int column = FView->horizontalHeader()->logicalIndex(position);
         if (!FView->isColumnHidden(column))
@@ -284,6 +291,7 @@ void DBGrid::SetFocusedField(const QString &fieldName)
 {
     const int column = ColumnOf(fieldName);
     const int row = std::max(FView->currentIndex().row(), FModel->CurrentRow());
+    FFocusedColumn = column;
     if (column >= 0 && row >= 0)
         FView->selectionModel()->setCurrentIndex(FModel->index(row, column), QItemSelectionModel::NoUpdate);
 }
@@ -331,9 +339,8 @@ void DBGrid::FollowDataSet(int row)
     if (row < 0) {
         selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     } else {
-        const int current = FView->currentIndex().column();
         const Field *focused = FocusedField();
-        const int column = current >= 0 ? current : focused ? focused->Index() : 0;
+        const int column = focused ? focused->Index() : 0;
         const QModelIndex index = FModel->index(row, column);
         selection->setCurrentIndex(index, FMultiSelect ? QItemSelectionModel::NoUpdate
                                                        : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -344,6 +351,9 @@ void DBGrid::FollowDataSet(int row)
 
 void DBGrid::FollowView(const QModelIndex &current, const QModelIndex &)
 {
+    // The focused column outlives rows: a filter that leaves none keeps it.
+    if (current.isValid())
+        FFocusedColumn = current.column();
     if (FFollowing || FModel->Changing() || !current.isValid() || current.row() == FModel->CurrentRow())
         return;
     FFollowing = true;

@@ -172,6 +172,7 @@ private:
     QSet<QString> FFixedColumns;          // upper-cased names the user may not show or hide
     QString FSearchText;
     QElapsedTimer FSearchTimer;
+    int FFocusedColumn = -1;
     bool FNewColumns = false; // the model was reset: columns follow their fields again
     GridEvent FOnCellDblClick;
     std::shared_ptr<LayoutStore> FKeptStore;

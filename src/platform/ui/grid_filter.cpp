@@ -18,7 +18,7 @@ QRegularExpression LikeExpression(const QString &pattern)
             expression += QRegularExpression::escape(QString(c));
     }
     return QRegularExpression(QRegularExpression::anchoredPattern(expression),
-                              QRegularExpression::CaseInsensitiveOption |
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption |
                                   QRegularExpression::DotMatchesEverythingOption);
 }
 
