@@ -304,6 +304,12 @@ void TzkDictFormF::showEvent(QShowEvent *event)
     if (!FShown) {
         FShown = true;
         FormShow();
+        // The tree 177 pixels wide; the description 400, but never more than
+        // 40 % of the list's panel, so that at the designed size the list keeps
+        // room for its columns.
+        Splitter1->setSizes({177, std::max(width() - 177, 0)});
+        const int description = std::min(400, PanelGrid->width() * 2 / 5);
+        Splitter2->setSizes({std::max(PanelGrid->width() - description, 0), description});
     }
     QDialog::showEvent(event);
 }
@@ -381,12 +387,17 @@ int ShowDictionary(DataSet *Folders, DataSet *Items, TECXMLParser *Params, const
     form.mds = new DataSource(&form);
     form.mds->setObjectName(QStringLiteral("mds"));
     form.mds->SetDataSet(Folders);
+    // Only a folder chosen in the window unticks "all folders".
+    if (Folders && Folders->Active() && Folders->FindField(QStringLiteral("ID")))
+        DictFormIDChanged(*Folders, QStringLiteral("ID"));
     QObject::connect(form.mds, &DataSource::DataChange, &form, &TzkDictFormF::DSDataChange);
     form.PanelTree->setVisible(Folders != nullptr);
     if (Folders)
         form.MasterTree->SetMasterSource(form.mds);
     DBGrid *grid = form.cxGridDBTableView;
     grid->SetDataSource(form.dds);
+    if (Items && Items->Active())
+        ResetDictFormID(*Items); // the description shows for the first record whatever was remembered
     form.DDSDataChange();
 
     // 8. Columns: visible fields, the folder field and, when asked, all.

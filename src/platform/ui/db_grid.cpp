@@ -553,12 +553,14 @@ int DBGrid::RowCount() const
 
 bool DBGrid::FooterVisible() const
 {
-    return !FFooter->isHidden();
+    return FFooterVisible;
 }
 
+// A footer without summaries would be an empty strip: it shows once there are some.
 void DBGrid::SetFooterVisible(bool visible)
 {
-    FFooter->setVisible(visible);
+    FFooterVisible = visible;
+    FFooter->setVisible(visible && !FSummaries.isEmpty());
 }
 
 QString DBGrid::FooterText(const QString &fieldName) const
@@ -571,6 +573,7 @@ void DBGrid::UpdateSummaries()
     FFooterTexts.clear();
     for (const SummaryItem &item : std::as_const(FSummaries))
         FFooterTexts.insert(item.FieldName.toUpper(), SummaryText(item));
+    FFooter->setVisible(FFooterVisible && !FSummaries.isEmpty());
     FFooter->update();
 }
 

@@ -173,6 +173,7 @@ private:
     QString FSearchText;
     QElapsedTimer FSearchTimer;
     int FFocusedColumn = -1;
+    bool FFooterVisible = false;
     bool FNewColumns = false; // the model was reset: columns follow their fields again
     GridEvent FOnCellDblClick;
     std::shared_ptr<LayoutStore> FKeptStore;
