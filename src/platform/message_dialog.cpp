@@ -1,5 +1,7 @@
 #include "platform/message_dialog.h"
 
+#include "platform/errors.h"
+
 #include <QDebug>
 #include <QMutex>
 
@@ -46,6 +48,11 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
         return handler(text, type, buttons);
     qWarning().noquote() << text;
     return DefaultResult(buttons);
+}
+
+void ShowError(const Exception &error)
+{
+    MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
 }
 
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler)

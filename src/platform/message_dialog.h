@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class Exception;
+
 // The one way lower layers show a message or ask a question. The user
 // interface installs a handler that shows a dialog; tests install one that
 // answers; without a handler the message goes to the log and a question takes
@@ -42,6 +44,8 @@ using MessageDialogHandler =
 
 // Shows the text (translated by the handler's side) and returns the modal result.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
+// Shows a failure's message as an error, with OK.
+void ShowError(const Exception &error);
 // Installs the handler; returns the previous one so tests can restore it.
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler);
 

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -99,7 +100,7 @@ TEST_F(VDBGridTest, SearchButtonOpensTheFieldSearchAndCtrlWidensTheColumn)
     QString caption;
     WhenModal([&](QWidget *modal) {
         caption = modal->windowTitle();
-        TypeText(modal->focusWidget(), QStringLiteral("им"));
+        TypeText(modal->findChild<QLineEdit *>(QStringLiteral("Edit1")), QStringLiteral("им"));
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     ClickButton(*grid, "NAME", 2);

@@ -412,7 +412,7 @@ void TBvoDBTreeView::DataSetChanged(TBvoDBTreeViewDataLink &link)
         try {
             ActivateLink(link);
         } catch (const Exception &error) {
-            MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+            ShowError(error);
         }
         return;
     }
@@ -466,7 +466,7 @@ void TBvoDBTreeView::CurrentNodeChanged(QTreeWidgetItem *current)
             dataSet->Locate(link.FFields[fKey].FieldRef->FieldName(), node->FKeyValue);
         }
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
     link.FBookmark = dataSet->GetBookmark();
     link.FLastCount = dataSet->RecordCount();
@@ -481,7 +481,7 @@ void TBvoDBTreeView::NodeExpanded(QTreeWidgetItem *item)
     try {
         UpdateNode(static_cast<TBvoDBTreeNode *>(item));
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 
@@ -504,7 +504,7 @@ void TBvoDBTreeView::NodeLabelChanged(QTreeWidgetItem *item)
     try {
         EditNodeLabel(static_cast<TBvoDBTreeNode *>(item), item->text(0));
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 

@@ -473,7 +473,7 @@ void TDictFrm::AddCustomerExecute()
             throw;
         }
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 
@@ -489,7 +489,7 @@ void TDictFrm::DelCustomerExecute()
     try {
         items->Delete();
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 
@@ -514,7 +514,7 @@ void TDictFrm::RenCustExecute()
         items->Post();
     } catch (const Exception &error) {
         items->Cancel();
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 
@@ -546,7 +546,7 @@ void TDictFrm::MoveExecute()
             items->ApplyUpdates(-1);
     } catch (const Exception &error) {
         items->Cancel();
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
     items->SetFiltered(filtered);
     DBGrid1->ClearSelectedRows();
@@ -611,7 +611,7 @@ void TDictFrm::CrtFolderExecute()
         DBTree->SetUpdateLocked(false);
         RebuildLevel(level);
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 

@@ -20,12 +20,6 @@ bool IsNumeric(FieldType type)
     }
 }
 
-// A failure of an edit made in a view: the user sees it, the view goes on.
-void ShowFailure(const Exception &error)
-{
-    MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
-}
-
 } // namespace
 
 DataSetModel::DataSetModel(QObject *owner)
@@ -180,7 +174,7 @@ bool DataSetModel::MoveTo(int row)
         dataSet->SetRecNo(record + 1);
         return true;
     } catch (const Exception &error) {
-        ShowFailure(error);
+        ShowError(error);
         return false;
     }
 }
@@ -279,7 +273,7 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return true;
     } catch (const Exception &error) {
         dataSet->Cancel();
-        ShowFailure(error);
+        ShowError(error);
         return false;
     }
 }

@@ -477,7 +477,7 @@ void DBGrid::SortByField(const QString &fieldName, bool append)
     try {
         dataSet->SetIndexFieldNames(names);
     } catch (const Exception &error) {
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
     }
 }
 

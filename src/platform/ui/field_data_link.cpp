@@ -66,7 +66,7 @@ bool FieldDataLink::Write(const std::function<void(Field &)> &write)
         return true;
     } catch (const Exception &error) {
         FWriting = false;
-        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        ShowError(error);
         Q_EMIT DataChanged();
         return false;
     }

@@ -154,7 +154,7 @@ void ReconcileErrorForm::accept()
                 FRecord.SetNewValue(name, TextToFieldValue(TypeOf(FDataSet, name), text));
             }
         } catch (const Exception &failure) {
-            MessageDlg(failure.Message(), TMsgDlgType::mtError, mbOK);
+            ShowError(failure);
             return;
         }
     }
