@@ -50,9 +50,14 @@ Exception::Exception(QString message, QStringList arguments)
 
 QString Exception::Message() const
 {
+    return FillPlaceholders(Translate(FMessage), FArguments);
+}
+
+QString Exception::Translate(const QString &text)
+{
     QReadLocker locker(&translatorLock);
     const Translator &translate = translatorSlot();
-    return FillPlaceholders(translate ? translate(FMessage) : FMessage, FArguments);
+    return translate ? translate(text) : text;
 }
 
 const char *Exception::what() const noexcept

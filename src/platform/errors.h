@@ -24,6 +24,9 @@ public:
 
     using Translator = std::function<QString(const QString &)>;
     static void SetTranslator(Translator translator);
+    // A user text through the installed translator (as it is without one),
+    // for the platform's own dialogs.
+    static QString Translate(const QString &text);
 
 private:
     QString FMessage;

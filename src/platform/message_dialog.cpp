@@ -1,5 +1,7 @@
 #include "platform/message_dialog.h"
 
+#include "platform/errors.h"
+
 #include <QDebug>
 #include <QMutex>
 
@@ -9,6 +11,12 @@ QMutex handlerMutex;
 MessageDialogHandler &handlerSlot()
 {
     static MessageDialogHandler handler;
+    return handler;
+}
+
+InputQueryHandler &inputSlot()
+{
+    static InputQueryHandler handler;
     return handler;
 }
 
@@ -42,9 +50,37 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
     return DefaultResult(buttons);
 }
 
+void ShowError(const Exception &error)
+{
+    MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+}
+
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler)
 {
     QMutexLocker locker(&handlerMutex);
     std::swap(handlerSlot(), handler);
+    return handler;
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    InputQueryHandler handler;
+    {
+        QMutexLocker locker(&handlerMutex);
+        handler = inputSlot();
+    }
+    return handler && handler(caption, prompt, value);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue)
+{
+    QString value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+InputQueryHandler SetInputQueryHandler(InputQueryHandler handler)
+{
+    QMutexLocker locker(&handlerMutex);
+    std::swap(inputSlot(), handler);
     return handler;
 }

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+class Exception;
+
 // The one way lower layers show a message or ask a question. The user
 // interface installs a handler that shows a dialog; tests install one that
 // answers; without a handler the message goes to the log and a question takes
@@ -42,5 +44,17 @@ using MessageDialogHandler =
 
 // Shows the text (translated by the handler's side) and returns the modal result.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
+// Shows a failure's message as an error, with OK.
+void ShowError(const Exception &error);
 // Installs the handler; returns the previous one so tests can restore it.
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler);
+
+// Asks for one line of text, in the same way: the handler shows the caption,
+// the prompt and an edit holding value, and returns whether the user
+// confirmed (value then holds the text). Without a handler nothing is asked
+// and the answer is false, value unchanged.
+using InputQueryHandler = std::function<bool(const QString &caption, const QString &prompt, QString &value)>;
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// The text the user confirmed, or the default on Cancel.
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultValue);
+InputQueryHandler SetInputQueryHandler(InputQueryHandler handler);

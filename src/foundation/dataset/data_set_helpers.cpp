@@ -113,6 +113,11 @@ bool DictFormIDChanged(DataSet &DS, const QString &FieldName)
     return IDChanged(DictFormStateDoc(), DS, FieldName);
 }
 
+void ResetDictFormID(const DataSet &DS)
+{
+    DictFormStateDoc().Root()->NamedItem(DS.Name())->SetAsInteger(0);
+}
+
 bool CurrentIDChanged(DataSet &DS, const QString &FieldName)
 {
     return IDChanged(FilterStateDoc(), DS, FieldName);

@@ -44,6 +44,8 @@ void RefilterKeepID(DataSet &DS, bool Filtered);
 // Whether the integer field differs from the value last remembered for the
 // data set's name; remembers the new value.
 bool DictFormIDChanged(DataSet &DS, const QString &FieldName);
+// Sets the value remembered for the data set's name back to 0.
+void ResetDictFormID(const DataSet &DS);
 bool CurrentIDChanged(DataSet &DS, const QString &FieldName);
 // Remembers whether the data set is filtered and the "ID" of its current row,
 // then switches its filter off (disabling its controls first when asked).

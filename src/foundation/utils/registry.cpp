@@ -38,12 +38,25 @@ QString LoadStringFromRegistry(int Root, const QString &Key, const QString &Name
 
 void SaveStringToRegistry(int Root, const QString &Key, const QString &Name, const QString &Value)
 {
+    SaveStringsToRegistry(Root, Key, {{Name, Value}});
+}
+
+void SaveStringsToRegistry(int Root, const QString &Key, const QList<std::pair<QString, QString>> &Values)
+{
     const std::unique_ptr<QSettings> settings = Hive(Root);
-    settings->setValue(SettingsKey(Key, Name), Value);
+    for (const auto &[name, value] : Values)
+        settings->setValue(SettingsKey(Key, name), value);
     settings->sync();
     if (settings->status() != QSettings::NoError)
         throw ERegistryException(QStringLiteral("{Не удалось записать параметр %s в реестр}"),
-                                 {Key + QLatin1Char('\\') + Name});
+                                 {Values.size() == 1 ? Key + QLatin1Char('\\') + Values.first().first : Key});
+}
+
+bool RegistryKeyExists(int Root, const QString &Key)
+{
+    const std::unique_ptr<QSettings> settings = Hive(Root);
+    settings->beginGroup(SettingsKey(Key, QString()));
+    return !settings->allKeys().isEmpty();
 }
 
 int LoadIntegerFromRegistry(int Root, const QString &Key, const QString &Name, int Default)

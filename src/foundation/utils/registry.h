@@ -2,7 +2,10 @@
 
 #include "platform/errors.h"
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // Per-user and machine-wide settings under the keys the system has always
 // used ("Software\Qel\Brelmox", "Software\Qel\Grids\..."), kept in QSettings
@@ -24,6 +27,11 @@ QString LoadStringFromRegistry(int Root, const QString &Key, const QString &Name
 // Writes the value, creating the key; raises ERegistryException when the
 // settings cannot be stored.
 void SaveStringToRegistry(int Root, const QString &Key, const QString &Name, const QString &Value);
+// Writes several values under one key at once, creating it; raises as
+// SaveStringToRegistry.
+void SaveStringsToRegistry(int Root, const QString &Key, const QList<std::pair<QString, QString>> &Values);
+// Whether the key exists (has a value or a sub-key); never raises.
+bool RegistryKeyExists(int Root, const QString &Key);
 // The value read as a decimal integer, or Default when it is not one (an
 // empty text included).
 int LoadIntegerFromRegistry(int Root, const QString &Key, const QString &Name, int Default);

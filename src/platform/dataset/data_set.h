@@ -126,6 +126,8 @@ public:
     QVariant Lookup(const QString &keyFields, const QVariant &keyValues, const QString &resultFields) const;
     // A value of the record at a 0-based position, for views.
     QVariant ValueAt(int record, int fieldIndex) const;
+    // The bookmark of the record at a 0-based position (0 outside), for views.
+    Bookmark BookmarkAt(int record) const;
 
     // Editing.
     void Append();

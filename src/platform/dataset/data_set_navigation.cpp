@@ -332,3 +332,8 @@ QVariant DataSet::ValueAt(int record, int fieldIndex) const
         return {};
     return FCursor.At(record)->Values[size_t(fieldIndex)];
 }
+
+Bookmark DataSet::BookmarkAt(int record) const
+{
+    return record >= 0 && record < FCursor.Count() ? FCursor.At(record)->Id : 0;
+}

@@ -287,6 +287,10 @@ QDateTime TextToTime(const QString &text)
 
 int CompareFieldValues(FieldType type, const QVariant &a, const QVariant &b)
 {
+    // Texts are compared in place, before anything else: sorting a large data
+    // set compares them often (a NULL text is no QString).
+    if (IsTextType(type) && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString)
+        return static_cast<const QString *>(a.constData())->compare(*static_cast<const QString *>(b.constData()));
     const bool nullA = IsNullValue(a);
     const bool nullB = IsNullValue(b);
     if (nullA || nullB)

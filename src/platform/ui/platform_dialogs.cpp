@@ -1,0 +1,179 @@
+#include "platform/ui/platform_dialogs.h"
+
+#include "platform/dataset/reconcile_record.h"
+#include "platform/errors.h"
+#include "platform/ui/reconcile_error_form.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QThread>
+#include <QVBoxLayout>
+
+namespace {
+
+struct ButtonKind {
+    TMsgDlgBtn Kind;
+    const char *Name;
+    const char *Caption;
+    TModalResult Result;
+};
+
+// In the order the buttons stand.
+constexpr ButtonKind ButtonKinds[] = {
+    {mbYes, "Yes", "{Да}", mrYes},
+    {mbNo, "No", "{Нет}", mrNo},
+    {mbOK, "OK", "OK", mrOk},
+    {mbCancel, "Cancel", "{Отмена}", mrCancel},
+    {mbAbort, "Abort", "{Прервать}", mrAbort},
+    {mbRetry, "Retry", "{Повторить}", mrRetry},
+    {mbIgnore, "Ignore", "{Пропустить}", mrIgnore},
+    {mbAll, "All", "{Все}", mrAll},
+};
+
+QString Caption(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QStringLiteral("{Предупреждение}");
+    case TMsgDlgType::mtError: return QStringLiteral("{Ошибка}");
+    case TMsgDlgType::mtInformation: return QStringLiteral("{Информация}");
+    case TMsgDlgType::mtConfirmation: return QStringLiteral("{Подтверждение}");
+    case TMsgDlgType::mtCustom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+QStyle::StandardPixmap Icon(TMsgDlgType type)
+{
+    switch (type) {
+    case TMsgDlgType::mtWarning: return QStyle::SP_MessageBoxWarning;
+    case TMsgDlgType::mtError: return QStyle::SP_MessageBoxCritical;
+    case TMsgDlgType::mtConfirmation: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+// Runs the dialog on the main thread, whichever thread asks.
+template <typename Result, typename Show>
+Result OnMainThread(Show show)
+{
+    if (QThread::currentThread() == qApp->thread())
+        return show();
+    Result result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = show(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+} // namespace
+
+MessageForm::MessageForm(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("MessageForm"));
+    setWindowTitle(Exception::Translate(Caption(type)));
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("Image"));
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(Icon(type), nullptr, this).pixmap(size, size));
+    Message = new QLabel(Exception::Translate(text), this);
+    Message->setObjectName(QStringLiteral("Message"));
+    Message->setWordWrap(true);
+    Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    if (buttons == 0)
+        buttons = mbOK;
+    FEscapeResult = (buttons & mbCancel) ? mrCancel : (buttons & mbNo) ? mrNo : (buttons & mbOK) ? mrOk : mrCancel;
+    const TMsgDlgBtn defaultKind = (buttons & mbOK) ? mbOK : mbYes;
+    for (const ButtonKind &kind : ButtonKinds) {
+        if (!(buttons & kind.Kind))
+            continue;
+        auto *button = new QPushButton(Exception::Translate(QString::fromUtf8(kind.Caption)), this);
+        button->setObjectName(QString::fromLatin1(kind.Name));
+        button->setDefault(kind.Kind == defaultKind);
+        button->setAutoDefault(kind.Kind == defaultKind);
+        const int result = kind.Result;
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+        row->addWidget(button);
+    }
+    row->addStretch();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(icon, 0, Qt::AlignTop);
+    body->addWidget(Message, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(body);
+    layout->addLayout(row);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    Message->setMinimumWidth(260);
+    Message->setMaximumWidth(520);
+}
+
+QPushButton *MessageForm::Button(TMsgDlgBtn kind) const
+{
+    for (const ButtonKind &known : ButtonKinds)
+        if (known.Kind == kind)
+            return findChild<QPushButton *>(QString::fromLatin1(known.Name));
+    return nullptr;
+}
+
+void MessageForm::reject()
+{
+    done(FEscapeResult);
+}
+
+InputQueryForm::InputQueryForm(const QString &caption, const QString &prompt, const QString &value, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("InputQueryForm"));
+    setWindowTitle(Exception::Translate(caption));
+    Prompt = new QLabel(Exception::Translate(prompt), this);
+    Prompt->setObjectName(QStringLiteral("Prompt"));
+    Edit = new QLineEdit(value, this);
+    Edit->setObjectName(QStringLiteral("Edit"));
+    Edit->selectAll();
+    Prompt->setBuddy(Edit);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(Exception::Translate(QStringLiteral("{Отмена}")), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Prompt);
+    layout->addWidget(Edit);
+    layout->addLayout(buttons);
+    setMinimumWidth(320);
+}
+
+void InstallPlatformDialogs()
+{
+    SetMessageDialogHandler([](const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) {
+        return OnMainThread<int>([&] {
+            MessageForm form(text, type, buttons, QApplication::activeWindow());
+            return form.exec();
+        });
+    });
+    SetInputQueryHandler([](const QString &caption, const QString &prompt, QString &value) {
+        return OnMainThread<bool>([&] {
+            InputQueryForm form(caption, prompt, value, QApplication::activeWindow());
+            if (form.exec() != QDialog::Accepted)
+                return false;
+            value = form.Edit->text();
+            return true;
+        });
+    });
+    SetReconcileDialog([](DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record) {
+        return OnMainThread<ReconcileAction>([&] { return ShowReconcileErrorForm(dataSet, error, kind, record); });
+    });
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/message_dialog.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The Qt faces of the platform's questions: the message dialog behind
+// MessageDlg, the input box behind InputQuery and the reconcile dialog (see
+// reconcile_error_form.h). Texts pass the installed translator. The shell
+// installs them at start; tests answer the dialogs by their buttons' names.
+
+// A translated text with the given buttons, each named after its kind ("Yes",
+// "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All") and closing the
+// dialog with its modal result. Enter presses OK or else Yes; Escape and
+// closing the window give Cancel, else No, else OK.
+class MessageForm : public QDialog {
+    Q_OBJECT
+public:
+    MessageForm(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent = nullptr);
+
+    QLabel *Message = nullptr;
+    QPushButton *Button(TMsgDlgBtn kind) const;
+
+    void reject() override;
+
+private:
+    int FEscapeResult = mrCancel;
+};
+
+// One line of text with a prompt, OK and Cancel.
+class InputQueryForm : public QDialog {
+    Q_OBJECT
+public:
+    InputQueryForm(const QString &caption, const QString &prompt, const QString &value, QWidget *parent = nullptr);
+
+    QLabel *Prompt = nullptr;
+    QLineEdit *Edit = nullptr;
+    QPushButton *OKButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+};
+
+// Installs the three dialogs (from the main thread; a question from another
+// thread is shown on the main thread, which the asking thread waits for).
+void InstallPlatformDialogs();
