@@ -1,10 +1,11 @@
 #include "data/rights/rights_checks.h"
 
 #include "data/brsrv.h"
-#include "data/settings/config_blob.h"
 #include "data/settings/settings_values.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_blob.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -14,7 +15,6 @@
 #include <QLoggingCategory>
 
 #include <initializer_list>
-#include <optional>
 
 namespace {
 
@@ -33,18 +33,26 @@ bool StartsWithTag(const QByteArray &block)
     return at < block.size() && block[at] == '<';
 }
 
-// Rules are stored compressed without scrambling, or as plain XML text.
-RulesBlob LoadRulesBlob(TECXMLParser &Document, const QByteArray &block)
+bool Inflates(const QByteArray &block)
 {
+    try {
+        DecompressBytes(block);
+        return true;
+    } catch (const EDecompressionError &) {
+        return false;
+    }
+}
+
+// Rules are stored compressed without scrambling, or as plain XML text;
+// anything else is damaged.
+RulesBlob LoadRulesBlob(TECXMLParser &Document, const Field &B)
+{
+    const QByteArray block = B.AsBytes();
     if (block.isEmpty())
         return RulesBlob::Empty;
-    std::optional<QByteArray> text = InflateConfigBlock(block, 0, 0, 0);
-    if (!text) {
-        if (!StartsWithTag(block))
-            return RulesBlob::Unreadable;
-        text = block;
-    }
-    Document.LoadFromBytes(*text);
+    if (!StartsWithTag(block) && !Inflates(block))
+        return RulesBlob::Unreadable;
+    LoadFromBlob(Document, B, 0, 0, 0);
     return RulesBlob::Loaded;
 }
 
@@ -353,7 +361,7 @@ void RightsChecks::LoadStatusRules()
                 continue;
             const int id = statuses->FieldByName(QStringLiteral("ID"))->AsInteger();
             TECXMLParser rules;
-            const RulesBlob loaded = LoadRulesBlob(rules, adata.AsBytes());
+            const RulesBlob loaded = LoadRulesBlob(rules, adata);
             TXMLItem *item = root->NamedItem(QString::number(id));
             if (loaded == RulesBlob::Unreadable) {
                 qCWarning(lcRights) << "the rules of status" << id << "cannot be read";
@@ -377,7 +385,7 @@ void RightsChecks::LoadUserRights()
     FUserRightsUnreadable = false;
     DataSet *users = FSources.users;
     if (users && users->Active() && users->Locate(QStringLiteral("ID"), FSources.Module->_UserId)) {
-        if (LoadRulesBlob(*FUserRightsDoc, users->FieldByName(QStringLiteral("ADATA"))->AsBytes()) ==
+        if (LoadRulesBlob(*FUserRightsDoc, *users->FieldByName(QStringLiteral("ADATA"))) ==
             RulesBlob::Unreadable) {
             qCWarning(lcRights) << "the rights of user" << FSources.Module->_UserId << "cannot be read";
             FUserRightsUnreadable = true;

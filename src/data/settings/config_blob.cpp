@@ -2,8 +2,6 @@
 
 #include "foundation/connection_values.h"
 #include "foundation/xml/ecxml_parser.h"
-#include "foundation/xml/scramble_buffer.h"
-#include "foundation/xml/utility_pas_zlib.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
@@ -12,25 +10,15 @@
 #include <QFile>
 #include <QSaveFile>
 
-std::optional<QByteArray> InflateConfigBlock(QByteArray Block, int StartKey, int MultKey, int Key)
-{
-    if (Key != 0)
-        UnscrambleBuffer(Block.data(), Block.size(), StartKey, MultKey, Key);
-    try {
-        return DecompressBytes(Block);
-    } catch (const EDecompressionError &) {
-        return std::nullopt;
-    }
-}
-
 ConfigBlobResult LoadConfigBlock(TECXMLParser &Document, const QByteArray &Block, int StartKey, int MultKey, int Key)
 {
     if (Block.isEmpty())
         return ConfigBlobResult::NoDocument;
-    const std::optional<QByteArray> text = InflateConfigBlock(Block, StartKey, MultKey, Key);
-    if (!text)
+    try {
+        Document.LoadFromBytesCompressed(Block, StartKey, MultKey, Key);
+    } catch (const EDecompressionError &) {
         return ConfigBlobResult::Damaged;
-    Document.LoadFromBytes(*text);
+    }
     return ConfigBlobResult::Loaded;
 }
 

@@ -3,8 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <optional>
-
 class Field;
 class TECXMLParser;
 
@@ -21,10 +19,9 @@ enum class ConfigBlobResult {
     Damaged,    // does not unscramble and inflate: the document is left as it was
 };
 
-// The text of a stored document block (scrambled with the key triple when
-// Key is not 0, then compressed); nullopt when it does not inflate. A plain,
-// uncompressed block is not a document.
-std::optional<QByteArray> InflateConfigBlock(QByteArray Block, int StartKey, int MultKey, int Key);
+// Reads a stored document block (compressed, then scrambled with the key
+// triple when Key is not 0) into the document. With a Key other than 0 a
+// plain, uncompressed block is damaged, not a document.
 ConfigBlobResult LoadConfigBlock(TECXMLParser &Document, const QByteArray &Block, int StartKey, int MultKey,
                                  int Key);
 // Reads one document blob into the document.

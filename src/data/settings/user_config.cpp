@@ -305,7 +305,8 @@ bool UserConfig::MayReplaceStoredBlob(DataSet &DS, const QString &Name)
     if (!DS.Locate(IdField, 0))
         return true;
     const QByteArray block = DS.FieldByName(DocumentColumn)->AsBytes();
-    if (block.isEmpty() || InflateConfigBlock(block, ConfigStartKey, ConfigMultKey, ConfigKey))
+    TECXMLParser stored;
+    if (LoadConfigBlock(stored, block, ConfigStartKey, ConfigMultKey, ConfigKey) != ConfigBlobResult::Damaged)
         return true;
     const QString copy = KeepDamagedConfigBlock(Name, block);
     const bool replace = MessageDlg(QStringLiteral("{Сохранённые настройки повреждены:} ") + Name +

@@ -38,6 +38,7 @@ struct RightsCase {
     QString OrderRules = {}; // items of the order's status
     QString BatchRules = {}; // items of the batch's status
     int ZType = 0;
+    int Tab = 0; // the orders window's tab, for a new order
     int Creator = 0;
     bool EditOthers = false; // setting 1204
     const char *DataSet = "offers";
@@ -114,6 +115,7 @@ protected:
         for (DataSet *ds : {&status_offers, users.get(), &offers, parts.get()})
             ds->Refresh();
         settings.Value<bool>(SettingTable::Personal, 1204) = c.EditOthers;
+        rights->SetOffersTabNo(c.Tab);
         rights->LoadRightsData();
         ASSERT_TRUE(offers.Locate(QStringLiteral("ID"), OrderID));
         ASSERT_TRUE(parts->Locate(QStringLiteral("ID"), BatchID));
@@ -194,6 +196,8 @@ TEST_F(RightsChecksTest, ChecksFollowTheRulesInTheirOrder)
          .Creator = UserID},
         {.Title = "new order refused in insert state", .User = QStringLiteral("<Tabs><T0><BlockNew>1</BlockNew></T0></Tabs>"),
          .Operation = "new", .Refusal = QStringLiteral("Права пользователя не позволяют создавать новый заказ!")},
+        {.Title = "new order on another tab", .User = QStringLiteral("<Tabs><T0><BlockNew>1</BlockNew></T0></Tabs>"),
+         .Tab = 1, .Operation = "new"},
         {.Title = "new order checked alone", .User = QStringLiteral("<Tabs><T0><BlockAll>1</BlockAll></T0></Tabs>"),
          .Operation = "new"},
         {.Title = "status forbids deleting", .OrderRules = QStringLiteral("<OffersBlockDelete>1</OffersBlockDelete>"),
@@ -303,9 +307,11 @@ TEST_F(RightsChecksTest, LoadingKeepsTheStatusFilterAndReadsPricesHidden)
 
 TEST_F(RightsChecksTest, RecordStatusChecksTakeTheStatusOfTheRow)
 {
-    Prepare({.Title = "", .BatchRules = QStringLiteral("<PartsBlockOffers>1</PartsBlockOffers>")});
-    EXPECT_NO_THROW(rights->CheckRecordStatusRights(QStringLiteral("parts"), 0));
+    // No record: no query and no check, although every check would refuse.
+    Prepare({.Title = "", .UserBlob = Damaged});
+    EXPECT_NO_THROW(rights->CheckRecordStatusRights(QStringLiteral("no_such_table"), 0));
     EXPECT_NO_THROW(rights->CheckRecordStatusRights(QStringLiteral("parts"), -5));
+    Prepare({.Title = "", .BatchRules = QStringLiteral("<PartsBlockOffers>1</PartsBlockOffers>")});
     EXPECT_NO_THROW(rights->CheckRecordStatusRights(QStringLiteral("offers"), OrderID)); // status 7 has no rules
     try {
         rights->CheckRecordStatusRights(QStringLiteral("parts"), BatchID);

@@ -11,6 +11,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
@@ -191,6 +192,7 @@ TEST_F(UserConfigTest, AFirstStartWritesEveryRowWithItsDefault)
     for (int i = 0; i < int(table.size()); ++i) {
         const SettingDef &def = table[std::size_t(i)];
         SCOPED_TRACE("setting " + std::to_string(def.ID) + " of table " + std::to_string(int(def.Table)));
+        EXPECT_EQ(SettingIndex(def.Table, def.ID, def.Default.index()), i); // one entry a setting
         const StoredRows &rows = stored[int(def.Table)];
         ASSERT_TRUE(rows.contains(def.ID));
         ExpectStored(def, def.Default, rows.value(def.ID));
@@ -270,6 +272,7 @@ TEST_F(UserConfigTest, WrittenSettingsSurviveReopeningAndAnExistingLongTextStays
     Write(C, 504, position);
     Write(C, 1312, rule);
     Write(C, 6, QStringLiteral("другие реквизиты"));
+    Write(C, 302, 2.0);
     Reopen();
     Start();
     const SettingsValues &values = config->Values();
@@ -279,6 +282,10 @@ TEST_F(UserConfigTest, WrittenSettingsSurviveReopeningAndAnExistingLongTextStays
     EXPECT_EQ(values.Value<ReportPosition>(C, 504), position);
     EXPECT_EQ(values.Value<TextPair>(C, 1312), rule);
     EXPECT_EQ(values.Text(6), QStringLiteral("Brelmox"));
+    // Model kind 2 follows row 302; kind 1 has no row.
+    EXPECT_EQ(values.ModelCoefficient(2), 2.0);
+    EXPECT_EQ(values.ModelCoefficient(1), 1.5);
+    EXPECT_THROW(values.ModelCoefficient(11), ERangeError);
     const StoredRows rows = Rows(C);
     ExpectStored(SettingsTable()[std::size_t(SettingsValues::IndexOf<MountingRate>(C, 14))], rate, rows.value(14));
 }
