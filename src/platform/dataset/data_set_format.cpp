@@ -26,13 +26,20 @@ quint32 Checksum(const QByteArray &bytes)
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
-void WriteValue(QDataStream &stream, FieldType type, const QVariant &value)
+// Whether the stamp keeps its date and time. A local time in a daylight-saving
+// gap does (it is invalid as a stamp but keeps both, as the database gives it).
+bool HasWallClock(const QDateTime &stamp)
+{
+    return stamp.date().isValid() && stamp.time().isValid();
+}
+
+void WriteValue(QDataStream &stream, const FieldDef &def, const QVariant &value)
 {
     const bool present = !IsNullValue(value);
     stream << quint8(present);
     if (!present)
         return;
-    switch (type) {
+    switch (def.DataType) {
     case FieldType::SmallInt:
     case FieldType::Integer: stream << qint32(value.toInt()); break;
     case FieldType::LargeInt: stream << qint64(value.toLongLong()); break;
@@ -41,8 +48,12 @@ void WriteValue(QDataStream &stream, FieldType type, const QVariant &value)
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: {
-        // The wall-clock date and time, independent of the time zone.
+        // The wall-clock date and time, independent of the time zone. A
+        // stamp outside the range of a date with time has neither.
         const QDateTime stamp = value.toDateTime();
+        if (!HasWallClock(stamp))
+            throw EDatabaseError(QStringLiteral("{Поле %s содержит недопустимую дату и не может быть сохранено}"),
+                                 {def.Name});
         stream << qint64(stamp.date().toJulianDay()) << qint32(stamp.time().msecsSinceStartOfDay());
         break;
     }
@@ -89,11 +100,12 @@ QVariant ReadValue(QDataStream &stream, FieldType type)
         qint64 day = 0;
         qint32 msecs = 0;
         stream >> day >> msecs;
-        const QDate date = QDate::fromJulianDay(day);
-        const QTime time = QTime::fromMSecsSinceStartOfDay(msecs);
-        if (!date.isValid() || !time.isValid())
+        // A day far outside the range of a date with time is a valid date
+        // but gives no stamp that could be written back.
+        const QDateTime stamp(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
+        if (!HasWallClock(stamp))
             Damaged();
-        return QDateTime(date, time);
+        return stamp;
     }
     case FieldType::Bytes:
     case FieldType::Blob:
@@ -127,7 +139,7 @@ StoredDataSetWriter::StoredDataSetWriter(const FieldDefList &defs, const QString
 void StoredDataSetWriter::WriteValues(const std::vector<QVariant> &values, const std::vector<int> &slots)
 {
     for (int i = 0; i < FDefs.Count(); ++i)
-        WriteValue(FStream, FDefs.Items(i).DataType, values[size_t(slots[size_t(i)])]);
+        WriteValue(FStream, FDefs.Items(i), values[size_t(slots[size_t(i)])]);
 }
 
 void StoredDataSetWriter::AddRow(const DataRow &row, const std::vector<int> &slots)
