@@ -26,6 +26,21 @@ quint32 Checksum(const QByteArray &bytes)
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
+// Reads a text or byte array after checking that its length fits in what is
+// left, so that a damaged length costs no allocation of its size.
+template <typename T>
+void ReadSized(QDataStream &stream, T &value)
+{
+    QIODevice *device = stream.device();
+    char length[4];
+    if (device->peek(length, 4) == 4) {
+        const quint32 size = qFromBigEndian<quint32>(length);
+        if (size != 0xFFFFFFFF && qint64(size) > device->bytesAvailable() - 4)
+            Damaged();
+    }
+    stream >> value;
+}
+
 // Whether the stamp keeps its date and time. A local time in a daylight-saving
 // gap does (it is invalid as a stamp but keeps both, as the database gives it).
 bool HasWallClock(const QDateTime &stamp)
@@ -111,12 +126,12 @@ QVariant ReadValue(QDataStream &stream, FieldType type)
     case FieldType::Blob:
     case FieldType::Graphic: {
         QByteArray bytes;
-        stream >> bytes;
+        ReadSized(stream, bytes);
         return bytes;
     }
     default: {
         QString text;
-        stream >> text;
+        ReadSized(stream, text);
         return text;
     }
     }
@@ -178,7 +193,8 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
     stream.setVersion(StreamVersion);
     StoredDataSet stored;
     quint32 fieldCount = 0;
-    stream >> stored.UpdateTable >> fieldCount;
+    ReadSized(stream, stored.UpdateTable);
+    stream >> fieldCount;
     if (stream.status() != QDataStream::Ok || fieldCount == 0 || fieldCount > quint32(payload.size()))
         Damaged();
     for (quint32 i = 0; i < fieldCount; ++i) {
@@ -187,7 +203,10 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
         qint32 size = 0;
         quint8 required = 0;
         quint8 flags = 0;
-        stream >> def.Name >> type >> size >> required >> def.Origin >> flags;
+        ReadSized(stream, def.Name);
+        stream >> type >> size >> required;
+        ReadSized(stream, def.Origin);
+        stream >> flags;
         if (stream.status() != QDataStream::Ok || type == 0 || type > quint8(FieldType::Graphic) || size < 0)
             Damaged();
         def.DataType = FieldType(type);
