@@ -100,25 +100,21 @@ void DataSetProvider::BindParams(FbStatement &statement, const QVariantMap &para
     }
 }
 
-QString DataSetProvider::UpdateTableOf(const FbStatement &statement) const
-{
-    const QString named = FUpdateTableName.trimmed().toUpper();
-    if (!named.isEmpty())
-        return named;
-    QSet<QString> relations;
-    for (int i = 0; i < statement.ColumnCount(); ++i)
-        if (!statement.Column(i).Relation.isEmpty())
-            relations.insert(statement.Column(i).Relation.toUpper());
-    return relations.size() == 1 ? *relations.begin() : QString();
-}
-
 QString DataSetProvider::UpdateTable(const QString &commandText)
 {
     const QString named = FUpdateTableName.trimmed().toUpper();
     if (!named.isEmpty())
         return named;
     const QString sql = StatementText(commandText);
-    return sql.trimmed().isEmpty() ? QString() : UpdateTableOf(Statement(sql));
+    if (sql.trimmed().isEmpty())
+        return QString();
+    // Prepared once and kept, so GetRecords and every apply share it.
+    const FbStatement &statement = Statement(sql);
+    QSet<QString> relations;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        if (!statement.Column(i).Relation.isEmpty())
+            relations.insert(statement.Column(i).Relation.toUpper());
+    return relations.size() == 1 ? *relations.begin() : QString();
 }
 
 QString DataSetProvider::CheckedUpdateTable(const QString &dataSetTable, const QString &commandText)
@@ -143,7 +139,7 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
     statement.Execute();
 
     DataPacket packet;
-    packet.UpdateTable = UpdateTableOf(statement);
+    packet.UpdateTable = UpdateTable(commandText);
     const TableMetadata *table = packet.UpdateTable.isEmpty() ? nullptr : &Metadata(packet.UpdateTable);
     QStringList keys;
     for (const QString &key : FKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))

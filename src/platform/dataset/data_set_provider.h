@@ -95,7 +95,6 @@ public:
 
 private:
     QString StatementText(const QString &commandText) const;
-    QString UpdateTableOf(const FbStatement &statement) const;
     // The update table of the command text; raises when it or the data
     // set's table is missing, or when they differ.
     QString CheckedUpdateTable(const QString &dataSetTable, const QString &commandText);
