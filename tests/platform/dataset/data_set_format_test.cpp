@@ -69,10 +69,12 @@ QStringList Content(DataSet &ds)
     return rows;
 }
 
-// The saved form with its header's checksum made to fit the payload again.
-QByteArray WithChecksum(QByteArray bytes)
+// The saved form with its header's payload length and checksum made to fit
+// the payload again.
+QByteArray WithFittedHeader(QByteArray bytes)
 {
     const QByteArray payload = bytes.mid(16);
+    qToBigEndian(quint32(payload.size()), bytes.data() + 8);
     qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.constData()), uInt(payload.size()))),
                  bytes.data() + 12);
     return bytes;
@@ -128,9 +130,13 @@ TEST(DataSetFormatTest, DamagedFormRaisesAndChangesNothing)
     futureVersion[5] = 2;
     QByteArray longer = good;
     longer.append('\0');
+    // A fitting header over a damaged payload: the update table's length
+    // claims more than is left, or the payload ends early.
+    QByteArray longText = good;
+    qToBigEndian(quint32(0x7FFFFFFE), longText.data() + 16);
     const QByteArray cases[] = {
         QByteArray(), good.left(10), good.left(good.size() - 1), flipped, futureVersion, longer,
-        QByteArray("BRDX") + good.mid(4),
+        QByteArray("BRDX") + good.mid(4), WithFittedHeader(longText), WithFittedHeader(good.left(good.size() - 1)),
     };
     for (const QByteArray &bytes : cases) {
         EXPECT_THROW(target.LoadFromBytes(bytes), EDatabaseError);
@@ -164,7 +170,7 @@ TEST(DataSetFormatTest, DayOutsideTheStampRangeIsRefused)
         QByteArray far = good;
         qToBigEndian(farDay, far.data() + at);
         try {
-            target.LoadFromBytes(WithChecksum(far));
+            target.LoadFromBytes(WithFittedHeader(far));
             ADD_FAILURE() << farDay << " loaded";
         } catch (const EDatabaseError &e) {
             EXPECT_EQ(e.RawMessage(), QStringLiteral("{Сохранённый набор данных повреждён}"));
