@@ -26,7 +26,8 @@ enum TMsgDlgBtn : unsigned {
 };
 using TMsgDlgButtons = unsigned;
 
-// Modal results with the original numbers, which callers compare against.
+// Modal results. The numbers are fixed: callers compare against them and pass
+// them on as results.
 enum TModalResult : int {
     mrNone = 0,
     mrOk = 1,

@@ -2,7 +2,8 @@
 
 // Data-set rows as XML record lists and back: a record list is an element
 // whose children are records "R" + row number, each with one child per field.
-// (The original has these as methods of TXMLItem; the element comes first here.)
+// Free functions taking the element first rather than methods of TXMLItem,
+// so that the XML tree does not depend on the data-set layer.
 
 #include <QString>
 

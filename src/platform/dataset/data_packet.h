@@ -38,7 +38,11 @@ struct RowUpdate {
 };
 
 struct UpdateRequest {
+    // The table the data set's rows came from, as the data set knows it; the
+    // provider writes only when this is the table of its own statement.
     QString TableName;
+    // The data set's command text (empty: the provider's own statement).
+    QString CommandText;
     std::vector<UpdateField> Fields;
     std::vector<RowUpdate> Updates;
 };

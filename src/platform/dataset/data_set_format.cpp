@@ -26,13 +26,35 @@ quint32 Checksum(const QByteArray &bytes)
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
-void WriteValue(QDataStream &stream, FieldType type, const QVariant &value)
+// Reads a text or byte array after checking that its length fits in what is
+// left, so that a damaged length costs no allocation of its size.
+template <typename T>
+void ReadSized(QDataStream &stream, T &value)
+{
+    QIODevice *device = stream.device();
+    char length[4];
+    if (device->peek(length, 4) == 4) {
+        const quint32 size = qFromBigEndian<quint32>(length);
+        if (size != 0xFFFFFFFF && qint64(size) > device->bytesAvailable() - 4)
+            Damaged();
+    }
+    stream >> value;
+}
+
+// Whether the stamp keeps its date and time. A local time in a daylight-saving
+// gap does (it is invalid as a stamp but keeps both, as the database gives it).
+bool HasWallClock(const QDateTime &stamp)
+{
+    return stamp.date().isValid() && stamp.time().isValid();
+}
+
+void WriteValue(QDataStream &stream, const FieldDef &def, const QVariant &value)
 {
     const bool present = !IsNullValue(value);
     stream << quint8(present);
     if (!present)
         return;
-    switch (type) {
+    switch (def.DataType) {
     case FieldType::SmallInt:
     case FieldType::Integer: stream << qint32(value.toInt()); break;
     case FieldType::LargeInt: stream << qint64(value.toLongLong()); break;
@@ -41,8 +63,12 @@ void WriteValue(QDataStream &stream, FieldType type, const QVariant &value)
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: {
-        // The wall-clock date and time, independent of the time zone.
+        // The wall-clock date and time, independent of the time zone. A
+        // stamp outside the range of a date with time has neither.
         const QDateTime stamp = value.toDateTime();
+        if (!HasWallClock(stamp))
+            throw EDatabaseError(QStringLiteral("{Поле %s содержит недопустимую дату и не может быть сохранено}"),
+                                 {def.Name});
         stream << qint64(stamp.date().toJulianDay()) << qint32(stamp.time().msecsSinceStartOfDay());
         break;
     }
@@ -89,22 +115,23 @@ QVariant ReadValue(QDataStream &stream, FieldType type)
         qint64 day = 0;
         qint32 msecs = 0;
         stream >> day >> msecs;
-        const QDate date = QDate::fromJulianDay(day);
-        const QTime time = QTime::fromMSecsSinceStartOfDay(msecs);
-        if (!date.isValid() || !time.isValid())
+        // A day far outside the range of a date with time is a valid date
+        // but gives no stamp that could be written back.
+        const QDateTime stamp(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
+        if (!HasWallClock(stamp))
             Damaged();
-        return QDateTime(date, time);
+        return stamp;
     }
     case FieldType::Bytes:
     case FieldType::Blob:
     case FieldType::Graphic: {
         QByteArray bytes;
-        stream >> bytes;
+        ReadSized(stream, bytes);
         return bytes;
     }
     default: {
         QString text;
-        stream >> text;
+        ReadSized(stream, text);
         return text;
     }
     }
@@ -127,7 +154,7 @@ StoredDataSetWriter::StoredDataSetWriter(const FieldDefList &defs, const QString
 void StoredDataSetWriter::WriteValues(const std::vector<QVariant> &values, const std::vector<int> &slots)
 {
     for (int i = 0; i < FDefs.Count(); ++i)
-        WriteValue(FStream, FDefs.Items(i).DataType, values[size_t(slots[size_t(i)])]);
+        WriteValue(FStream, FDefs.Items(i), values[size_t(slots[size_t(i)])]);
 }
 
 void StoredDataSetWriter::AddRow(const DataRow &row, const std::vector<int> &slots)
@@ -166,7 +193,8 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
     stream.setVersion(StreamVersion);
     StoredDataSet stored;
     quint32 fieldCount = 0;
-    stream >> stored.UpdateTable >> fieldCount;
+    ReadSized(stream, stored.UpdateTable);
+    stream >> fieldCount;
     if (stream.status() != QDataStream::Ok || fieldCount == 0 || fieldCount > quint32(payload.size()))
         Damaged();
     for (quint32 i = 0; i < fieldCount; ++i) {
@@ -175,7 +203,10 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
         qint32 size = 0;
         quint8 required = 0;
         quint8 flags = 0;
-        stream >> def.Name >> type >> size >> required >> def.Origin >> flags;
+        ReadSized(stream, def.Name);
+        stream >> type >> size >> required;
+        ReadSized(stream, def.Origin);
+        stream >> flags;
         if (stream.status() != QDataStream::Ok || type == 0 || type > quint8(FieldType::Graphic) || size < 0)
             Damaged();
         def.DataType = FieldType(type);

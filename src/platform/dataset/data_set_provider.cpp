@@ -100,6 +100,35 @@ void DataSetProvider::BindParams(FbStatement &statement, const QVariantMap &para
     }
 }
 
+QString DataSetProvider::UpdateTable(const QString &commandText)
+{
+    const QString named = FUpdateTableName.trimmed().toUpper();
+    if (!named.isEmpty())
+        return named;
+    const QString sql = StatementText(commandText);
+    if (sql.trimmed().isEmpty())
+        return QString();
+    // Prepared once and kept, so GetRecords and every apply share it.
+    const FbStatement &statement = Statement(sql);
+    QSet<QString> relations;
+    for (int i = 0; i < statement.ColumnCount(); ++i)
+        if (!statement.Column(i).Relation.isEmpty())
+            relations.insert(statement.Column(i).Relation.toUpper());
+    return relations.size() == 1 ? *relations.begin() : QString();
+}
+
+QString DataSetProvider::CheckedUpdateTable(const QString &dataSetTable, const QString &commandText)
+{
+    const QString table = UpdateTable(commandText);
+    if (table.isEmpty() || dataSetTable.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("{Не определена таблица для сохранения изменений поставщика %s}"), {Name()});
+    if (dataSetTable.trimmed().toUpper() != table)
+        throw EDatabaseError(
+            QStringLiteral("{Изменения набора данных относятся к таблице %s, а поставщик данных %s сохраняет в таблицу %s}"),
+            {dataSetTable, Name(), table});
+    return CheckSqlName(table);
+}
+
 DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVariantMap &params)
 {
     const QString sql = StatementText(commandText);
@@ -110,13 +139,7 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
     statement.Execute();
 
     DataPacket packet;
-    QSet<QString> relations;
-    for (int i = 0; i < statement.ColumnCount(); ++i)
-        if (!statement.Column(i).Relation.isEmpty())
-            relations.insert(statement.Column(i).Relation.toUpper());
-    packet.UpdateTable = FUpdateTableName.trimmed().toUpper();
-    if (packet.UpdateTable.isEmpty() && relations.size() == 1)
-        packet.UpdateTable = *relations.begin();
+    packet.UpdateTable = UpdateTable(commandText);
     const TableMetadata *table = packet.UpdateTable.isEmpty() ? nullptr : &Metadata(packet.UpdateTable);
     QStringList keys;
     for (const QString &key : FKeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -250,9 +273,7 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
 
 UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int maxErrors)
 {
-    if (request.TableName.isEmpty())
-        throw EDatabaseError(QStringLiteral("{Не определена таблица для сохранения изменений поставщика %s}"), {Name()});
-    const QString table = CheckSqlName(request.TableName);
+    const QString table = CheckedUpdateTable(request.TableName, request.CommandText);
     for (const UpdateField &field : request.Fields)
         if (!field.Origin.isEmpty())
             CheckSqlName(field.Origin);
@@ -301,11 +322,11 @@ UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int max
     return result;
 }
 
-std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &table,
+std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &table, const QString &commandText,
                                                                const std::vector<UpdateField> &fields,
                                                                const std::vector<QVariant> &oldValues)
 {
-    const QString name = CheckSqlName(table);
+    const QString name = CheckedUpdateTable(table, commandText);
     QStringList columns;
     std::vector<size_t> read;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -25,7 +25,9 @@ enum class UpdateWhere { All, KeyOnly };
 // back as INSERT, UPDATE and DELETE on one table.
 //
 // The table to update is the one every column of the statement comes from,
-// or UpdateTableName where the statement joins or unions tables. A column is
+// or UpdateTableName where the statement joins or unions tables; the provider
+// alone decides it, and refuses changes of a data set that names another
+// table (one loaded from a file, say). A column is
 // written when it is a stored column of that table (expressions and other
 // tables' columns are read only); the key is the table's primary key unless
 // KeyFields names other columns. Values always travel as parameters, and
@@ -74,6 +76,9 @@ public:
     DataPacket GetRecords(const QString &commandText, const QVariantMap &params);
     // Runs the statement for its effect.
     void Execute(const QString &commandText, const QVariantMap &params);
+    // The table that changes of the statement's rows go to: UpdateTableName,
+    // else the one table every column comes from; empty when there is none.
+    QString UpdateTable(const QString &commandText);
     // Writes the changes in order. MaxErrors -1 lets every change the
     // database accepts stand; with n >= 0 more than n refusals roll all of
     // this apply back (and stop it). AfterApplyUpdates runs unless rolled
@@ -82,12 +87,17 @@ public:
     UpdateResult ApplyUpdates(const UpdateRequest &request, int maxErrors);
     // The database's current values of a row, found as an update finds it
     // from the values it was loaded with; nullopt when it is gone. Fields the
-    // table does not hold keep those values.
-    std::optional<std::vector<QVariant>> FetchRow(const QString &table, const std::vector<UpdateField> &fields,
+    // table does not hold keep those values. The table and command text are
+    // the data set's, checked as ApplyUpdates checks them.
+    std::optional<std::vector<QVariant>> FetchRow(const QString &table, const QString &commandText,
+                                                  const std::vector<UpdateField> &fields,
                                                   const std::vector<QVariant> &oldValues);
 
 private:
     QString StatementText(const QString &commandText) const;
+    // The update table of the command text; raises when it or the data
+    // set's table is missing, or when they differ.
+    QString CheckedUpdateTable(const QString &dataSetTable, const QString &commandText);
     const TableMetadata &Metadata(const QString &table);
     FbStatement &Statement(const QString &sql);
     void BindParams(FbStatement &statement, const QVariantMap &params) const;

@@ -86,6 +86,7 @@ int DataSet::ApplyUpdates(int MaxErrors)
 
     UpdateRequest request;
     request.TableName = FUpdateTable;
+    request.CommandText = FCommandText;
     std::vector<int> slots;
     request.Fields = UpdateFields(slots);
     const std::vector<DataRow *> rows = FChanges.Rows();
@@ -151,11 +152,12 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
         kind == UpdateKind::Delete ? std::vector<QVariant>(slots.size()) : Pick(row.Values, slots);
     DataSetProvider *provider = FProvider;
     const QString table = FUpdateTable;
+    const QString commandText = FCommandText;
     ReconcileRecord record(*this, kind, fields, oldValues, newValues,
-                           [provider, table, fields, oldValues, kind]() -> std::optional<std::vector<QVariant>> {
+                           [provider, table, commandText, fields, oldValues, kind]() -> std::optional<std::vector<QVariant>> {
                                if (kind == UpdateKind::Insert || !provider)
                                    return std::nullopt;
-                               return provider->FetchRow(table, fields, oldValues);
+                               return provider->FetchRow(table, commandText, fields, oldValues);
                            });
     const EReconcileError exception(error.Message, error.Context, error.ErrorCode);
     const ReconcileAction action =
@@ -263,7 +265,7 @@ void DataSet::RefreshRecord()
                              {Name()});
     std::vector<int> slots;
     const std::vector<UpdateField> fields = UpdateFields(slots);
-    const auto current = CheckProvider().FetchRow(FUpdateTable, fields, Pick(row->Values, slots));
+    const auto current = CheckProvider().FetchRow(FUpdateTable, FCommandText, fields, Pick(row->Values, slots));
     if (!current)
         throw EDatabaseError(QStringLiteral("{Запись не найдена или изменена другим пользователем}"));
     Put(row->Values, slots, *current);

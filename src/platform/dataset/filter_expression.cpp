@@ -6,11 +6,17 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 enum class Op { Or, And, Not, Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual, IsNull, IsNotNull, Field, Constant };
 
 enum class TokenKind { End, Name, Number, Text, Symbol, LeftParen, RightParen };
+
+// Parentheses and NOTs nested deeper than this are refused, so that no text
+// can exhaust the stack of the parser or of the evaluation.
+constexpr int MaxNesting = 256;
 
 struct Token {
     TokenKind Kind = TokenKind::End;
@@ -29,6 +35,8 @@ struct FilterExpression::Node {
     Op Kind = Op::Constant;
     std::unique_ptr<Node> Left;
     std::unique_ptr<Node> Right;
+    // The operands of OR and AND, in order: a long chain stays one flat node.
+    std::vector<std::unique_ptr<Node>> Terms;
     int FieldIndex = -1;
     FieldType Type = FieldType::Unknown;
     QVariant Value;
@@ -61,6 +69,24 @@ private:
         throw EDatabaseError(QStringLiteral("{Ошибка в тексте фильтра в позиции %d: %s}"),
                              {QString::number(FToken.Position + 1), FText});
     }
+
+    // Counts one level of nesting while it lives.
+    class Nested {
+    public:
+        explicit Nested(Parser &parser)
+            : FParser(parser)
+        {
+            if (++FParser.FDepth > MaxNesting)
+                throw EDatabaseError(QStringLiteral("{Слишком глубокая вложенность в тексте фильтра в позиции %d: %s}"),
+                                     {QString::number(FParser.FToken.Position + 1), FParser.FText});
+        }
+        ~Nested() { --FParser.FDepth; }
+        Nested(const Nested &) = delete;
+        Nested &operator=(const Nested &) = delete;
+
+    private:
+        Parser &FParser;
+    };
 
     bool IsWord(const char *word) const
     {
@@ -148,29 +174,28 @@ private:
         return node;
     }
 
-    std::unique_ptr<Node> ParseOr()
+    // Operands joined by the word, as one node when there are several.
+    std::unique_ptr<Node> ParseChain(Op kind, const char *word, std::unique_ptr<Node> (Parser::*operand)())
     {
-        auto left = ParseAnd();
-        while (IsWord("OR")) {
+        auto first = (this->*operand)();
+        if (!IsWord(word))
+            return first;
+        auto chain = Make(kind, nullptr);
+        chain->Terms.push_back(std::move(first));
+        while (IsWord(word)) {
             Advance();
-            left = Make(Op::Or, std::move(left), ParseAnd());
+            chain->Terms.push_back((this->*operand)());
         }
-        return left;
+        return chain;
     }
 
-    std::unique_ptr<Node> ParseAnd()
-    {
-        auto left = ParseNot();
-        while (IsWord("AND")) {
-            Advance();
-            left = Make(Op::And, std::move(left), ParseNot());
-        }
-        return left;
-    }
+    std::unique_ptr<Node> ParseOr() { return ParseChain(Op::Or, "OR", &Parser::ParseAnd); }
+    std::unique_ptr<Node> ParseAnd() { return ParseChain(Op::And, "AND", &Parser::ParseNot); }
 
     std::unique_ptr<Node> ParseNot()
     {
         if (IsWord("NOT")) {
+            const Nested nested(*this);
             Advance();
             return Make(Op::Not, ParseNot());
         }
@@ -241,6 +266,7 @@ private:
         auto node = std::make_unique<Node>();
         switch (FToken.Kind) {
         case TokenKind::LeftParen: {
+            const Nested nested(*this);
             Advance();
             auto inner = ParseOr();
             if (FToken.Kind != TokenKind::RightParen)
@@ -278,6 +304,7 @@ private:
     const FieldList &FFields;
     qsizetype FPos = 0;
     Token FToken;
+    int FDepth = 0;
 };
 
 QVariant ValueOf(const Node &node, const std::vector<QVariant> &values)
@@ -324,8 +351,12 @@ bool Compare(const Node &node, const std::vector<QVariant> &values)
 bool Evaluate(const Node &node, const std::vector<QVariant> &values)
 {
     switch (node.Kind) {
-    case Op::Or: return Evaluate(*node.Left, values) || Evaluate(*node.Right, values);
-    case Op::And: return Evaluate(*node.Left, values) && Evaluate(*node.Right, values);
+    case Op::Or:
+        return std::any_of(node.Terms.begin(), node.Terms.end(),
+                           [&values](const auto &term) { return Evaluate(*term, values); });
+    case Op::And:
+        return std::all_of(node.Terms.begin(), node.Terms.end(),
+                           [&values](const auto &term) { return Evaluate(*term, values); });
     case Op::Not: return !Evaluate(*node.Left, values);
     case Op::IsNull: return IsNullValue(ValueOf(*node.Left, values));
     case Op::IsNotNull: return !IsNullValue(ValueOf(*node.Left, values));

@@ -3,8 +3,11 @@
 #include "platform/errors.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 namespace {
 
@@ -66,6 +69,17 @@ QStringList Content(DataSet &ds)
     return rows;
 }
 
+// The saved form with its header's payload length and checksum made to fit
+// the payload again.
+QByteArray WithFittedHeader(QByteArray bytes)
+{
+    const QByteArray payload = bytes.mid(16);
+    qToBigEndian(quint32(payload.size()), bytes.data() + 8);
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(payload.constData()), uInt(payload.size()))),
+                 bytes.data() + 12);
+    return bytes;
+}
+
 } // namespace
 
 TEST(DataSetFormatTest, SavedAndLoadedBackIsEqual)
@@ -116,12 +130,61 @@ TEST(DataSetFormatTest, DamagedFormRaisesAndChangesNothing)
     futureVersion[5] = 2;
     QByteArray longer = good;
     longer.append('\0');
+    // A fitting header over a damaged payload: the update table's length
+    // claims more than is left, or the payload ends early.
+    QByteArray longText = good;
+    qToBigEndian(quint32(0x7FFFFFFE), longText.data() + 16);
     const QByteArray cases[] = {
         QByteArray(), good.left(10), good.left(good.size() - 1), flipped, futureVersion, longer,
-        QByteArray("BRDX") + good.mid(4),
+        QByteArray("BRDX") + good.mid(4), WithFittedHeader(longText), WithFittedHeader(good.left(good.size() - 1)),
     };
     for (const QByteArray &bytes : cases) {
         EXPECT_THROW(target.LoadFromBytes(bytes), EDatabaseError);
         EXPECT_EQ(Content(target), before);
     }
+}
+
+// A day that is a valid date but lies outside the range of a date with time
+// would load as an invalid stamp that no later save could write back.
+TEST(DataSetFormatTest, DayOutsideTheStampRangeIsRefused)
+{
+    DataSet source;
+    source.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    source.FieldDefs().Add(QStringLiteral("D"), FieldType::DateTime);
+    source.CreateDataSet();
+    source.Append();
+    source.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    source.FieldByName(QStringLiteral("D"))->SetAsDateTime(QDateTime(QDate(2024, 1, 1), QTime(12, 0)));
+    source.Post();
+    const QByteArray good = source.SaveToBytes();
+    char day[8];
+    qToBigEndian(qint64(QDate(2024, 1, 1).toJulianDay()), day);
+    const qsizetype at = good.indexOf(QByteArray(day, 8));
+    ASSERT_GT(at, 16);
+
+    DataSet target;
+    target.LoadFromBytes(good);
+    const QStringList before = Content(target);
+    for (const qint64 farDay : {qint64(500000000000), qint64(-500000000000)}) {
+        ASSERT_TRUE(QDate::fromJulianDay(farDay).isValid());
+        QByteArray far = good;
+        qToBigEndian(farDay, far.data() + at);
+        try {
+            target.LoadFromBytes(WithFittedHeader(far));
+            ADD_FAILURE() << farDay << " loaded";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.RawMessage(), QStringLiteral("{Сохранённый набор данных повреждён}"));
+        }
+        EXPECT_EQ(Content(target), before);
+    }
+
+    // Such a value set in a field is refused by the save, which writes nothing.
+    target.First();
+    target.Edit();
+    target.FieldByName(QStringLiteral("D"))->SetValue(QDate::fromJulianDay(500000000000));
+    target.Post();
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    EXPECT_THROW(target.SaveToStream(stream), EDatabaseError);
+    EXPECT_EQ(stream.size(), 0);
 }

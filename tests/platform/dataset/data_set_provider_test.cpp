@@ -365,3 +365,48 @@ TEST(DataSetProviderTest, RefusedChangeReplayedOverFreshRows)
     EXPECT_EQ(db.ValueNow(QStringLiteral("select qty from holidays where id = 9")).toDouble(), 90.0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select wname from holidays where id = 9")).toString(), QStringLiteral("ш9"));
 }
+
+// The provider's own statement decides the table that changes go to: a saved
+// data set of another table, loaded and attached to it, is refused whole.
+TEST(DataSetProviderTest, LoadedDataSetOfAnotherTableIsRefused)
+{
+    DataSetDatabase db;
+    db.ChangeElsewhere(QStringLiteral("insert into clients (id, name) values (3, 'c3')"));
+    auto clientsProvider = db.Provider(QStringLiteral("select * from clients"));
+    auto clients = db.Open(*clientsProvider, QStringLiteral("clients"));
+    SetName(*clients, 3, QStringLiteral("changed"));
+    clients->Append();
+    clients->FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+    clients->Post();
+    const QByteArray otherTable = clients->SaveToBytes();
+
+    auto provider = db.Provider(AllHolidays);
+    provider->SetName(QStringLiteral("holidaysProvider"));
+    DataSet loaded;
+    loaded.SetProvider(provider.get());
+    loaded.LoadFromBytes(otherTable);
+    ASSERT_EQ(loaded.ChangeCount(), 2);
+    const QStringList holidaysBefore = HolidaysNow(db);
+    try {
+        loaded.ApplyUpdates(-1);
+        ADD_FAILURE() << "applied";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("CLIENTS")) && e.Message().contains(QStringLiteral("HOLIDAYS")))
+            << e.Message().toStdString();
+    }
+    loaded.First();
+    EXPECT_THROW(loaded.RefreshRecord(), EDatabaseError);
+    EXPECT_EQ(loaded.ChangeCount(), 2);
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select list(id || ':' || name) from clients")).toString(),
+              QStringLiteral("3:c3"));
+    EXPECT_EQ(HolidaysNow(db), holidaysBefore);
+
+    // A saved data set of the provider's own table applies as one opened there.
+    auto holidays = db.Open(*provider);
+    SetName(*holidays, 4, QStringLiteral("four"));
+    DataSet own;
+    own.SetProvider(provider.get());
+    own.LoadFromBytes(holidays->SaveToBytes());
+    EXPECT_EQ(own.ApplyUpdates(-1), 0);
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("four"));
+}

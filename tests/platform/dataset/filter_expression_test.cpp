@@ -1,5 +1,6 @@
 #include "platform/dataset/filter_expression.h"
 
+#include "common/test_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 
@@ -61,4 +62,39 @@ TEST(FilterExpressionTest, RejectsBadTexts)
     Fixture fixture;
     for (const char *text : {"PID =", "PID = 5)", "(PID = 5", "NAME = 'open", "NOPE = 1", "PID IS 5", "PID = 5 ~"})
         EXPECT_THROW(FilterExpression(QString::fromUtf8(text), fixture.ds.Fields()), EDatabaseError) << text;
+}
+
+// Nesting is limited so that no text exhausts the stack (the fixture is the
+// fuzzer's text of 2,492 opening parentheses); a long chain of OR or AND
+// nests nothing.
+TEST(FilterExpressionTest, NestingIsLimited)
+{
+    Fixture fixture;
+    const auto repeat = [](const char *part, int count) { return QString::fromLatin1(part).repeated(count); };
+    const QString nestingMessage = QStringLiteral("{Слишком глубокая вложенность в тексте фильтра в позиции %d: %s}");
+    const struct {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {repeat("(", 256) + QStringLiteral("PID = 5") + repeat(")", 256), true},
+        {repeat("NOT ", 256) + QStringLiteral("PID = 5"), true},
+        {repeat("(NOT ", 128) + QStringLiteral("PID = 5") + repeat(")", 128), true},
+        {QStringLiteral("PID = 1") + repeat(" OR PID = 1", 30000) + QStringLiteral(" OR PID = 5"), true},
+        {QStringLiteral("PID = 5") + repeat(" AND PID = 5", 30000), true},
+        {repeat("(", 257) + QStringLiteral("PID = 5") + repeat(")", 257), false},
+        {repeat("NOT ", 257) + QStringLiteral("PID = 5"), false},
+        {repeat("(", 100000), false},
+        {QString::fromUtf8(ReadFixture(QStringLiteral("dataset/filter_deep_parentheses.txt"))), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.left(40).toStdString());
+        try {
+            const FilterExpression filter(c.text, fixture.ds.Fields());
+            EXPECT_TRUE(c.accepted);
+            EXPECT_TRUE(filter.Accept(Row));
+        } catch (const EDatabaseError &e) {
+            EXPECT_FALSE(c.accepted);
+            EXPECT_EQ(e.RawMessage(), nestingMessage);
+        }
+    }
 }

@@ -1,0 +1,64 @@
+// Feeds arbitrary blocks and key triples to the compressed loader. A block it
+// refuses raises one of the system's exceptions. The reader may lose parts of
+// what it reads, but what it writes it reads back: a second load/save round
+// gives the same text as the first (unless attributes are in the tree: an
+// element's name keeps its tag's whole inner text, and writing repeats the
+// attributes after it), and the same text written compressed and scrambled
+// with the same keys loads as the same tree as the plain text.
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+bool HasAttributes(const TXMLItem *item)
+{
+    if (!item->Params().isEmpty())
+        return true;
+    for (int i = 0; i < item->Count(); ++i)
+        if (HasAttributes(item->SubItems(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    // The key triple (StartKey, MultKey, Key) comes first, then the block.
+    constexpr std::size_t KeySize = 12;
+    if (size < KeySize)
+        return 0;
+    const int startKey = qFromLittleEndian<qint32>(data);
+    const int multKey = qFromLittleEndian<qint32>(data + 4);
+    const int key = qFromLittleEndian<qint32>(data + 8);
+    const QByteArray block(reinterpret_cast<const char *>(data + KeySize), qsizetype(size - KeySize));
+
+    TECXMLParser first;
+    try {
+        first.LoadFromBytesCompressed(block, startKey, multKey, key);
+    } catch (const Exception &) {
+        return 0; // damaged, or scrambled with other keys
+    }
+    const QByteArray text = first.SaveToBytes();
+
+    TECXMLParser plain;
+    plain.LoadFromBytes(text);
+    const QByteArray again = plain.SaveToBytes();
+    if (again != text && !HasAttributes(first.Root()))
+        std::abort();
+
+    TECXMLParser packed;
+    packed.LoadFromBytesCompressed(first.SaveToBytesCompressed(startKey, multKey, key), startKey, multKey, key);
+    if (packed.SaveToBytes() != again)
+        std::abort();
+    return 0;
+}
