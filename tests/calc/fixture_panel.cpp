@@ -20,33 +20,33 @@ QVariant Converted(const TXMLItem &Item, FieldType Type, const QString &Place)
     return FixtureValue(Item, defs, 0, Place);
 }
 
-template <class Member>
-Setter TextOf(Member CalcPanelState::*member)
+// The value of the element in the type of its member.
+template <class T>
+Setter ValueOf(T CalcPanelState::*member, FieldType type)
 {
-    return [member](CalcPanelState &state, const TXMLItem &item, const QString &place) {
-        state.*member = Converted(item, FieldType::WideString, place).toString();
+    return [member, type](CalcPanelState &state, const TXMLItem &item, const QString &place) {
+        state.*member = Converted(item, type, place).value<T>();
     };
+}
+
+Setter TextOf(QString CalcPanelState::*member)
+{
+    return ValueOf(member, FieldType::WideString);
 }
 
 Setter IntegerOf(int CalcPanelState::*member)
 {
-    return [member](CalcPanelState &state, const TXMLItem &item, const QString &place) {
-        state.*member = Converted(item, FieldType::Integer, place).toInt();
-    };
+    return ValueOf(member, FieldType::Integer);
 }
 
 Setter NumberOf(double CalcPanelState::*member)
 {
-    return [member](CalcPanelState &state, const TXMLItem &item, const QString &place) {
-        state.*member = Converted(item, FieldType::Float, place).toDouble();
-    };
+    return ValueOf(member, FieldType::Float);
 }
 
 Setter FlagOf(bool CalcPanelState::*member)
 {
-    return [member](CalcPanelState &state, const TXMLItem &item, const QString &place) {
-        state.*member = Converted(item, FieldType::Boolean, place).toBool();
-    };
+    return ValueOf(member, FieldType::Boolean);
 }
 
 QList<int> IntegerList(const TXMLItem &Item, const QString &Place)
