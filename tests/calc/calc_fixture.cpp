@@ -1,0 +1,189 @@
+#include "calc_fixture.h"
+
+#include "fixture_databases.h"
+#include "fixture_tables.h"
+
+#include "data/dm_memory_sets.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+namespace {
+
+QString Key(const QString &Name)
+{
+    return Name.toUpper();
+}
+
+// Sets the fixture makes without rows: the calculation fills them.
+const QStringList ResultSets = {
+    QStringLiteral("profiles"),          QStringLiteral("GMGS"),
+    QStringLiteral("panes_images"),      QStringLiteral("constructions_arc"),
+    QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
+    QStringLiteral("LogoCD"),
+};
+
+// The key index of the sets that the main data module keeps sorted.
+const std::pair<const char *, const char *> SetIndexes[] = {
+    {"profsys", "ORDERID"}, {"furn", "SortID;ID"},       {"articuls", "ORDERID;ID"},
+    {"panetypes", "SortID;ID"}, {"LamTypes", "SortID;ID"}, {"t_pricl", "SortID;ID"},
+    {"t_rassh", "SortID;ID"},  {"curarticuls", "SORTID"},
+};
+
+FieldDefList FixtureFields(const QString &Set, const QString &File)
+{
+    if (FindStoredTable(Set))
+        return StoredTableFields(Set);
+    if (IsMemoryDataSet(Set))
+        return MemoryDataSetFields(Set);
+    throw EFixtureError(FixturePlace(File, Set) + QStringLiteral(": no such table"));
+}
+
+} // namespace
+
+CalcFixture::CalcFixture()
+{
+    LoadTables(QStringLiteral("catalogue.xml"), false);
+    LoadTables(QStringLiteral("main_data.xml"), false);
+    DataSet &copy = NewSet(QStringLiteral("panetypes_copy"), Set(QStringLiteral("panetypes")).FieldDefs());
+    DataSet &panetypes = Set(QStringLiteral("panetypes"));
+    for (panetypes.First(); !panetypes.Eof(); panetypes.Next()) {
+        copy.Append();
+        for (int i = 0; i < panetypes.FieldCount(); ++i)
+            copy.Fields().At(i)->SetValue(panetypes.Fields().At(i)->Value());
+        copy.Post();
+    }
+    for (const QString &name : ResultSets)
+        NewSet(name, MemoryDataSetFields(name));
+    for (const auto &[set, index] : SetIndexes)
+        Set(QString::fromLatin1(set)).SetIndexFieldNames(QString::fromLatin1(index));
+
+    FSettings = std::make_unique<FixtureSettings>(FixtureFile(QStringLiteral("settings.xml")));
+    LoadDocuments();
+    LoadPanelState(FPanel.State(), FixtureFile(QStringLiteral("panel.xml")));
+    FConfig = std::make_unique<TECXMLParser>();
+    FConfig->Root()->CopyFrom(&FixtureFile(QStringLiteral("config.xml")).Root());
+    Bind();
+}
+
+CalcFixture::~CalcFixture() = default;
+
+DataSet &CalcFixture::Set(const QString &Name) const
+{
+    const auto found = FSets.find(Key(Name));
+    if (found == FSets.end())
+        throw EFixtureError(QStringLiteral("the fixture has no data set %1").arg(Name));
+    return *found->second;
+}
+
+QStringList CalcFixture::SetNames() const
+{
+    QStringList names;
+    for (const auto &[key, set] : FSets)
+        names << set->Name();
+    return names;
+}
+
+TECXMLParser &CalcFixture::Document(const QString &Name) const
+{
+    const auto found = FDocuments.find(Key(Name));
+    if (found == FDocuments.end())
+        throw EFixtureError(QStringLiteral("the fixture has no document %1").arg(Name));
+    return *found->second;
+}
+
+void CalcFixture::AddTables(const QString &FileName)
+{
+    LoadTables(FileName, true);
+}
+
+void CalcFixture::LoadPanelVariant(const QString &FileName)
+{
+    LoadPanelState(FPanel.State(), FixtureFile(FileName));
+}
+
+const TXMLItem &CalcFixture::Config() const
+{
+    return *FConfig->Root();
+}
+
+std::unique_ptr<TZkImage> CalcFixture::RaiseModel(const QString &Name) const
+{
+    const FixtureFile file(QStringLiteral("models/") + Name + QStringLiteral(".xml"));
+    auto image = std::make_unique<TZkImage>();
+    const TXMLItem &root = file.Root();
+    for (int i = 0; i < root.Count(); ++i) {
+        const TXMLItem *part = root.SubItems(i);
+        bool isLevel = false;
+        const int level = part->Name().toInt(&isLevel);
+        if (isLevel && (level < 0 || level > 9))
+            throw EFixtureError(QStringLiteral("fixture %1: no level %2").arg(file.Name(), part->Name()));
+        TXMLItem *target = isLevel ? image->LevelItem(level) : image->Root()->NamedItem(part->Name());
+        target->CopyFrom(part);
+    }
+    image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Config());
+    image->SetLevel(9);
+    return image;
+}
+
+const QStringList &CalcFixture::ModelNames()
+{
+    static const QStringList names = {
+        QStringLiteral("base_window"),  QStringLiteral("impost_window"), QStringLiteral("arch_window"),
+        QStringLiteral("shtulp_window"), QStringLiteral("bars_window"),
+    };
+    return names;
+}
+
+void CalcFixture::LoadTables(const QString &FileName, bool Append)
+{
+    const FixtureFile file(FileName);
+    const TXMLItem &root = file.Root();
+    for (int i = 0; i < root.Count(); ++i) {
+        const TXMLItem *table = root.SubItems(i);
+        const QString name = table->Name();
+        const bool loaded = FSets.count(Key(name)) > 0;
+        if (loaded && !Append)
+            throw EFixtureError(FixturePlace(FileName, name) + QStringLiteral(": the table is given twice"));
+        DataSet &set = loaded ? Set(name) : NewSet(name, FixtureFields(name, FileName));
+        AppendFixtureRows(set, *table, FileName);
+    }
+}
+
+DataSet &CalcFixture::NewSet(const QString &Name, const FieldDefList &Defs)
+{
+    auto set = std::make_unique<DataSet>();
+    set->SetName(Name);
+    set->FieldDefs() = Defs;
+    set->CreateDataSet();
+    DataSet &created = *set;
+    FSets[Key(Name)] = std::move(set);
+    return created;
+}
+
+void CalcFixture::LoadDocuments()
+{
+    const FixtureFile file(QStringLiteral("documents.xml"));
+    const TXMLItem &root = file.Root();
+    for (int i = 0; i < root.Count(); ++i) {
+        const TXMLItem *holder = root.SubItems(i);
+        if (!CalcEnvironment::DocumentNames().contains(holder->Name(), Qt::CaseInsensitive))
+            throw EFixtureError(QStringLiteral("fixture %1: no document %2").arg(file.Name(), holder->Name()));
+        if (holder->Count() != 1)
+            throw EFixtureError(QStringLiteral("fixture %1: %2 holds one root").arg(file.Name(), holder->Name()));
+        auto document = std::make_unique<TECXMLParser>();
+        document->Root()->CopyFrom(holder->SubItems(0));
+        FDocuments[Key(holder->Name())] = std::move(document);
+    }
+}
+
+void CalcFixture::Bind()
+{
+    for (const QString &name : CalcEnvironment::DataSetNames())
+        FEnvironment.BindDataSet(name, &Set(name));
+    for (const QString &name : CalcEnvironment::DocumentNames())
+        FEnvironment.BindDocument(name, &Document(name));
+    FEnvironment.BindSettings(FSettings.get());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "calc/calc_environment.h"
+#include "fixture_panel.h"
+#include "fixture_settings.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+
+class DataSet;
+class FieldDefList;
+class TECXMLParser;
+class TXMLItem;
+class TZkImage;
+
+// The calculation tests' world, read from tests/fixtures/calc (see its
+// README): the catalogue and the main data module's data sets in memory,
+// with the fields the database (stored tables) or the main data module's
+// layouts (in-memory sets) give them; the typed settings; the configuration
+// documents and table caches; the panel; the hand-worked Config section;
+// and the models of one window drawn several ways. The environment is bound
+// to all of it.
+class CalcFixture {
+public:
+    // Loads catalogue.xml, main_data.xml, settings.xml, documents.xml and panel.xml.
+    CalcFixture();
+    ~CalcFixture();
+    CalcFixture(const CalcFixture &) = delete;
+    CalcFixture &operator=(const CalcFixture &) = delete;
+
+    CalcEnvironment &Environment() { return FEnvironment; }
+    FixturePanel &Panel() { return FPanel; }
+    FixtureSettings &Settings() { return *FSettings; }
+
+    // Every data set of the fixture (goods and links too) by its name.
+    DataSet &Set(const QString &Name) const;
+    QStringList SetNames() const;
+    TECXMLParser &Document(const QString &Name) const;
+
+    // Appends the rows of a further table file (catalogue_roots.xml adds the
+    // optional root objects) to the sets already loaded.
+    void AddTables(const QString &FileName);
+    // Sets the panel values a variant file names (panel_laminated.xml).
+    void LoadPanelVariant(const QString &FileName);
+
+    // config.xml: the Config section worked out by hand.
+    const TXMLItem &Config() const;
+    // The model of models/<Name>.xml with the fixture's Config, raised to level 9.
+    std::unique_ptr<TZkImage> RaiseModel(const QString &Name) const;
+
+    // The models of the fixture.
+    static const QStringList &ModelNames();
+
+private:
+    void LoadTables(const QString &FileName, bool Append);
+    DataSet &NewSet(const QString &Name, const FieldDefList &Defs);
+    void LoadDocuments();
+    void Bind();
+
+    std::map<QString, std::unique_ptr<DataSet>> FSets;
+    std::map<QString, std::unique_ptr<TECXMLParser>> FDocuments;
+    std::unique_ptr<FixtureSettings> FSettings;
+    std::unique_ptr<TECXMLParser> FConfig;
+    FixturePanel FPanel;
+    CalcEnvironment FEnvironment;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "calc/calc_environment.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+class FixtureFile;
+
+// The typed settings of settings.xml: table "Settings" with ID, KIND (Flag,
+// Integer, Float, Text, TwoIntegers, ModelCoefficient) and VALUE. A setting
+// the file does not give raises ERangeError naming it and its kind.
+class FixtureSettings : public CalcSettings {
+public:
+    explicit FixtureSettings(const FixtureFile &File);
+
+    bool Flag(int ID) const override;
+    int Integer(int ID) const override;
+    double Float(int ID) const override;
+    QString Text(int ID) const override;
+    std::pair<int, int> Integers(int ID) const override;
+    double ModelCoefficient(int Kind) const override;
+
+    // Replaces or adds one value, for tests that change a setting.
+    void Set(const QString &Kind, int ID, const QVariant &Value);
+
+private:
+    QVariant Value(const QString &Kind, int ID) const;
+
+    QHash<QString, QVariant> FValues;
+};
