@@ -5,10 +5,14 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class TECXMLParser;
 class TXMLItem;
+class WorkContur;
 class ZkImageView;
+struct CutLine;
+struct OffsetLine;
 
 // One construction as a levelled XML model. The root's first ten children are
 // the levels "0" .. "9" (frame, imposts, sashes, imposts in sashes, sashes in
@@ -199,6 +203,16 @@ private:
     void Block5();
     void Block6();
     void CalcIConturLines(const QString &SN);
+    // The tree-free halves of GetLines, UpdateConturs and DivContur, on the
+    // lists of work_conturs.h.
+    void GetWorkLines(const std::vector<WorkContur> *Conturs, const std::vector<TXMLItem *> &GLines,
+                      std::vector<OffsetLine> &Lines, const QString &SN, bool UL);
+    int UpdateWorkConturs(const std::vector<WorkContur> &Conturs,
+                          const std::vector<const TXMLItem *> &Lines, const std::vector<CutLine> &Cuts,
+                          std::vector<WorkContur> &RConturs, std::vector<WorkContur> *RConturLines,
+                          const QString &SN);
+    void DivideWorkContur(std::vector<WorkContur> &Conturs, int CI, int V1, int V2, double R, int LI,
+                          int VConfigID, bool KeepPlace) const;
     void DetectShtulps(bool Mark);
     void CalcOpeningConturs(TXMLItem *Conturs, const QString &SN);
     void OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K);

@@ -8,6 +8,7 @@
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/model_tree.h"
+#include "model/work_conturs.h"
 
 #include <QRandomGenerator>
 
@@ -18,6 +19,7 @@ const ModelName RConturLines("RConturLines");
 const ModelName DimConturs("DimConturs");
 const ModelName DimConturs_OLD("DimConturs_OLD");
 const ModelName TConturLines("TConturLines");
+const QString WRKey = QStringLiteral("WR");
 
 void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 {
@@ -418,17 +420,34 @@ void TZkImage::CalcIConturLines(const QString &SN)
     TXMLItem *iConturs = Item(level, mn::IConturs);
     TXMLItem *strips = Item(level, TConturLines);
     EmptyItem(stripsOut);
+    if (lines->Count() == 0)
+        return;
+    // The working lists stay in memory from line to line; the tree gets them
+    // as the last line leaves them.
+    WorkConturs work = ReadWorkConturs(tConturs);
+    WorkConturs regions;
+    WorkConturs lineStrips;
+    std::vector<OffsetLine> offsets;
     for (int i = 0; i < lines->Count(); ++i) {
-        EmptyItem(tLines);
-        AppendCopy(tLines, lines->SubItems(i));
-        EmptyItem(iLines);
-        GetLines(tConturs, tLines, iLines, QStringLiteral("WR"), false);
-        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
-        if (strips->Count() == 1)
-            AppendCopy(stripsOut, strips->SubItems(0))->SetAsInteger(i);
-        EmptyItem(iLines);
-        GetLines(tConturs, tLines, iLines, SN, false);
-        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
-        CopyChildren(tConturs, iConturs);
+        TXMLItem *line = lines->SubItems(i);
+        for (const QString *key : {&WRKey, &SN}) {
+            offsets.clear();
+            GetWorkLines(&work, {line}, offsets, *key, false);
+            UpdateWorkConturs(work, {line}, CutsOf(offsets), regions, &lineStrips, WRKey);
+            if (key == &WRKey && lineStrips.size() == 1) {
+                lineStrips.front().AppendTo(stripsOut);
+                stripsOut->SubItems(stripsOut->Count() - 1)->SetAsInteger(i);
+            }
+        }
+        work = std::move(regions);
     }
+    EmptyItem(tLines);
+    AppendCopy(tLines, lines->SubItems(lines->Count() - 1));
+    EmptyItem(iLines);
+    WriteOffsetLines(iLines, offsets);
+    EmptyItem(strips);
+    AppendWorkConturs(strips, lineStrips);
+    EmptyItem(iConturs);
+    AppendWorkConturs(iConturs, work);
+    CopyChildren(tConturs, iConturs);
 }
