@@ -1,9 +1,38 @@
 #include "model/model_tree.h"
 
+#include "foundation/format_settings.h"
+#include "foundation/xml/xml_number_text.h"
+
+#include <array>
+#include <bit>
+
 TXMLItem *FindItem(const TXMLItem *item, const QString &name)
 {
     const int index = item->IndexOfName(name);
     return index >= 0 ? item->SubItems(index) : nullptr;
+}
+
+TreeNumber ToTreeNumber(double value)
+{
+    struct Entry {
+        quint64 Bits = 0;
+        QChar Separator;
+        TreeNumber Number;
+    };
+    // Direct-mapped by the value's bits; the separator belongs to the key as
+    // the text is written with the one in force.
+    constexpr int SizeBits = 12;
+    thread_local std::array<Entry, std::size_t(1) << SizeBits> remembered;
+    const quint64 bits = std::bit_cast<quint64>(value);
+    const QChar separator = DecimalSeparator();
+    Entry &entry = remembered[std::size_t((bits * 0x9E3779B97F4A7C15ULL) >> (64 - SizeBits))];
+    if (entry.Bits != bits || entry.Separator != separator || entry.Number.Text.isNull()) {
+        entry.Bits = bits;
+        entry.Separator = separator;
+        entry.Number.Text = XMLFloatToText(value);
+        entry.Number.Value = XMLTextToFloat(entry.Number.Text);
+    }
+    return entry.Number;
 }
 
 double Num(const TXMLItem *item, const ModelName &name)
@@ -44,7 +73,7 @@ QString Txt(const TXMLItem *item, const ModelName &name)
 
 void SetNum(TXMLItem *item, const ModelName &name, double value)
 {
-    Item(item, name)->SetAsFloat(value);
+    Item(item, name)->SetText(ToTreeNumber(value).Text);
 }
 
 void SetInt(TXMLItem *item, const ModelName &name, int value)
@@ -66,7 +95,8 @@ void MergeValues(TXMLItem *Target, const TXMLItem *Source)
 {
     for (int i = 0; i < Source->Count(); ++i) {
         const TXMLItem *child = Source->SubItems(i);
-        TXMLItem *target = Target->NamedItem(child->Name());
+        const int at = Target->IndexOfUpperName(child->UpperName());
+        TXMLItem *target = at >= 0 ? Target->SubItems(at) : Target->New(child->Name());
         target->SetText(child->Text());
         if (child->Count() > 0)
             MergeValues(target, child);
@@ -97,6 +127,11 @@ void EmptyItem(TXMLItem *item)
 QString SKey(int index)
 {
     return QLatin1Char('S') + QString::number(index);
+}
+
+QString ConfigRecordKey(int ConfigID)
+{
+    return QLatin1Char('C') + QString::number(ConfigID);
 }
 
 bool IsOpeningSashCode(int Code)

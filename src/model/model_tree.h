@@ -16,8 +16,12 @@
 // pipeline compare without upper-casing the name each time.
 struct ModelName {
     explicit ModelName(const char *name)
-        : Name(QString::fromLatin1(name))
-        , Upper(Name.toUpper())
+        : ModelName(QString::fromLatin1(name))
+    {
+    }
+    explicit ModelName(const QString &name)
+        : Name(name)
+        , Upper(name.toUpper())
     {
     }
     QString Name;
@@ -151,6 +155,16 @@ inline TXMLItem *Item(TXMLItem *item, const QString &name)
     return item->NamedItem(name);
 }
 
+// A number as the tree keeps it: its text and the value read back from it.
+struct TreeNumber {
+    QString Text;
+    double Value = 0;
+};
+// The text is XMLFloatToText's. Conversions are remembered: the pipeline
+// writes the same few coordinates over and over, and each conversion of a
+// double to its shortest decimal text is costly.
+TreeNumber ToTreeNumber(double value);
+
 double Num(const TXMLItem *item, const ModelName &name);
 double Num(const TXMLItem *item, const QString &name);
 int Int(const TXMLItem *item, const ModelName &name);
@@ -175,6 +189,9 @@ void EmptyItem(TXMLItem *item);
 
 // "S" followed by a number: the key of per-contour records.
 QString SKey(int index);
+// "C" followed by a ConfigID: the key of a profile record in PParams, upper
+// case as it stands.
+QString ConfigRecordKey(int ConfigID);
 
 // Opening sash codes: the sashes that open, tilt or slide.
 bool IsOpeningSashCode(int Code);

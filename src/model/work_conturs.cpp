@@ -28,14 +28,6 @@ bool SameField(const ModelName &A, const ModelName &B)
 
 } // namespace
 
-TreeNumber ToTreeNumber(double value)
-{
-    TreeNumber number;
-    number.Text = XMLFloatToText(value);
-    number.Value = XMLTextToFloat(number.Text);
-    return number;
-}
-
 WorkVertex WorkVertex::Copy(const TXMLItem *Element)
 {
     WorkVertex vertex;
@@ -141,6 +133,7 @@ WorkContur WorkContur::Make(const QString &Name)
 void WorkContur::Changed()
 {
     FFresh = false;
+    FInnerFresh = false;
 }
 
 WorkVertex &WorkContur::Edit(int i)
@@ -198,6 +191,18 @@ bool WorkContur::Contains(double X, double Y) const
     return PointInContur(points, X, Y);
 }
 
+void WorkContur::InnerPoint(double &X, double &Y) const
+{
+    if (!FInnerFresh) {
+        // The steps ConturInConturByPoint and FindEnclosingContur take.
+        constexpr int InnerPointSteps = 5;
+        GetConturInnerPoint(Points(), InnerPointSteps, false, FInnerX, FInnerY);
+        FInnerFresh = true;
+    }
+    X = FInnerX;
+    Y = FInnerY;
+}
+
 void WorkContur::AppendTo(TXMLItem *List) const
 {
     TXMLItem *contur = List->New(FName);
@@ -228,6 +233,16 @@ int FindWorkConturAtPoint(const WorkConturs &Conturs, double X, double Y)
             return int(i);
     }
     return -1;
+}
+
+bool WorkConturInContur(const WorkContur &A, const WorkContur &B)
+{
+    if (A.Count() == 0)
+        return false;
+    double x = 0;
+    double y = 0;
+    A.InnerPoint(x, y);
+    return B.Contains(x, y);
 }
 
 namespace {
@@ -321,7 +336,7 @@ void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines)
         TXMLItem *item = List->New(QStringLiteral("Item"));
         for (int k = 0; k < 5; ++k) {
             const TreeNumber &number = line.Tree[k];
-            Item(item, *ends[k])->SetText(number.Text.isNull() ? XMLFloatToText(number.Value)
+            Item(item, *ends[k])->SetText(number.Text.isNull() ? ToTreeNumber(number.Value).Text
                                                                : number.Text);
         }
         SetInt(item, mn::T, line.T);

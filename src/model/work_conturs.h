@@ -10,20 +10,13 @@
 // elements that the steps would have left in the tree.
 
 #include "model/geometry/contur_geometry.h"
+#include "model/model_tree.h"
 
 #include <QString>
 
 #include <vector>
 
 class TXMLItem;
-struct ModelName;
-
-// A number as the tree keeps it: its text and the value read back from it.
-struct TreeNumber {
-    QString Text;
-    double Value = 0;
-};
-TreeNumber ToTreeNumber(double value);
 
 // One vertex: the element it copies (none for a vertex made here) and the
 // fields written since, kept in the order of their first write.
@@ -84,6 +77,8 @@ public:
     void Bounds(double &MinX, double &MinY, double &MaxX, double &MaxY) const;
     // PointInContur, answered at once for points well outside the box.
     bool Contains(double X, double Y) const;
+    // GetConturInnerPoint with 5 steps, as ConturInConturByPoint takes it.
+    void InnerPoint(double &X, double &Y) const;
 
     void AppendTo(TXMLItem *List) const;
 
@@ -94,6 +89,9 @@ private:
     QString FText;
     std::vector<WorkVertex> FVertices;
     mutable bool FFresh = false;
+    mutable bool FInnerFresh = false;
+    mutable double FInnerX = 0;
+    mutable double FInnerY = 0;
     mutable ConturPoints FPoints;
     mutable double FMinX = 0;
     mutable double FMinY = 0;
@@ -107,6 +105,8 @@ WorkConturs ReadWorkConturs(const TXMLItem *List);
 void AppendWorkConturs(TXMLItem *List, const WorkConturs &Conturs);
 // FindConturAtPoint over the list.
 int FindWorkConturAtPoint(const WorkConturs &Conturs, double X, double Y);
+// ConturInConturByPoint: whether A's inner point lies in B; false for an empty A.
+bool WorkConturInContur(const WorkContur &A, const WorkContur &B);
 
 // An item of an offset-line list: a contour edge (T 0) or a side of a bar
 // (T 1), with its fields as GetLines writes them.

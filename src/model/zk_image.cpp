@@ -123,7 +123,15 @@ void TZkImage::ClearDesigner()
 
 TXMLItem *TZkImage::GetConfigRecord(const TXMLItem *Item) const
 {
-    return PParams()->NamedItem(QLatin1Char('C') + QString::number(Int(Item, mn::ConfigID)));
+    return ConfigRecord(Int(Item, mn::ConfigID));
+}
+
+TXMLItem *TZkImage::ConfigRecord(int ConfigID) const
+{
+    TXMLItem *params = PParams();
+    const QString key = ConfigRecordKey(ConfigID);
+    const int at = params->IndexOfUpperName(key);
+    return at >= 0 ? params->SubItems(at) : params->New(key);
 }
 
 TXMLItem *TZkImage::GetConfigRootOfItem(const TXMLItem *Item) const
@@ -389,10 +397,10 @@ void TZkImage::CopyConfigIDs(const TXMLItem *Old, TXMLItem *New) const
 
 quint32 TZkImage::HashConfigRefs(quint32 Hash, const TXMLItem *Item) const
 {
-    if (const TXMLItem *id = FindItem(Item, mn::ConfigID)) {
-        const TXMLItem *record = PParams()->NamedItem(QLatin1Char('C') + QString::number(id->AsInteger()));
-        Hash = HashItem(Hash, record, false);
-    }
+    if (Item->Count() == 0)
+        return Hash;
+    if (const TXMLItem *id = FindItem(Item, mn::ConfigID))
+        Hash = HashItem(Hash, ConfigRecord(id->AsInteger()), false);
     for (int i = 0; i < Item->Count(); ++i)
         Hash = HashConfigRefs(Hash, Item->SubItems(i));
     return Hash;

@@ -193,6 +193,8 @@ public:
 
 private:
     void EnsureLevels() const;
+    // PParams/C<ConfigID>, made when missing.
+    TXMLItem *ConfigRecord(int ConfigID) const;
     // Level pipeline (zk_image_levels.cpp, zk_image_sash_levels.cpp).
     void RunBlock(int L);
     void Block0();
@@ -211,6 +213,8 @@ private:
                           const std::vector<const TXMLItem *> &Lines, const std::vector<CutLine> &Cuts,
                           std::vector<WorkContur> &RConturs, std::vector<WorkContur> *RConturLines,
                           const QString &SN);
+    // GetLineNor over fields read once.
+    static int LineNorIn(const std::vector<WorkContur> &Fields, const TXMLItem *Line);
     void DivideWorkContur(std::vector<WorkContur> &Conturs, int CI, int V1, int V2, double R, int LI,
                           int VConfigID, bool KeepPlace) const;
     void DetectShtulps(bool Mark);

@@ -6,6 +6,8 @@
 #include "model/model_tree.h"
 #include "model/zk_image_view.h"
 
+#include <array>
+
 namespace {
 
 // The configuration of a list whose ID (or display name) matches, or nullptr.
@@ -57,6 +59,24 @@ void ApplyConfig(TXMLItem *Record, const TXMLItem *List, const QString &ListName
         MergeValues(Record, config);
 }
 
+// The references S1 .. S8 of a level-1 vertex's record, in that order: the
+// first child of each name, or nullptr.
+std::array<TXMLItem *, 8> LevelZeroReferences(const TXMLItem *Record)
+{
+    std::array<TXMLItem *, 8> references{};
+    for (int i = 0; i < Record->Count(); ++i) {
+        TXMLItem *child = Record->SubItems(i);
+        const QString &name = child->UpperName();
+        if (name.size() != 2 || name[0] != QLatin1Char('S') || name[1] < QLatin1Char('1')
+            || name[1] > QLatin1Char('8'))
+            continue;
+        TXMLItem *&reference = references[std::size_t(name[1].unicode() - '1')];
+        if (!reference)
+            reference = child;
+    }
+    return references;
+}
+
 } // namespace
 
 void TZkImage::SetConfigID(TXMLItem *Rec)
@@ -79,11 +99,10 @@ void TZkImage::SetConfig()
             const TXMLItem *field = fields->SubItems(i);
             for (int j = 0; j < field->Count(); ++j) {
                 const TXMLItem *vertex = field->SubItems(j);
-                if (Int(vertex, mn::ConfigID) == 0)
+                const int configId = Int(vertex, mn::ConfigID);
+                if (configId == 0)
                     continue;
-                TXMLItem *record = GetConfigRecord(vertex);
-                for (int s = 1; s <= 8; ++s) {
-                    TXMLItem *reference = FindItem(record, SKey(s));
+                for (TXMLItem *reference : LevelZeroReferences(ConfigRecord(configId))) {
                     if (!reference || reference->Text().isEmpty())
                         continue;
                     const TXMLItem *found = FindConfigByName(list, reference->Text());
@@ -105,11 +124,12 @@ void TZkImage::SetConfig()
     // Lines of the line levels.
     if (level == 0 || level == 1 || level == 3 || level == 6) {
         TXMLItem *lines = Item(levelItem, mn::Lines);
+        const ModelName impostList(QLatin1Char('L') + QString::number(level));
+        const ModelName shtulpList(impostList.Name + QStringLiteral("_1"));
         for (int i = 0; i < lines->Count(); ++i) {
             TXMLItem *line = lines->SubItems(i);
             const int lineType = Int(line, mn::LType);
-            const QString listName = QLatin1Char('L') + QString::number(level)
-                                     + (lineType == 1 || lineType == 2 ? QStringLiteral("_1") : QString());
+            const ModelName &listName = lineType == 1 || lineType == 2 ? shtulpList : impostList;
             const TXMLItem *root = level == 1 || level == 3 ? GetConfigRootOfItem(line) : config;
             const TXMLItem *list = FindItem(root, listName);
             const QString defaultName = list ? list->Text() : QString();
@@ -129,7 +149,7 @@ void TZkImage::SetConfig()
                 SetTxt(record, mn::NAME, defaultName);
             }
             RefindByIdentity(record, list, level == 0);
-            ApplyConfig(record, list, listName);
+            ApplyConfig(record, list, listName.Name);
             if (level == 0) {
                 const double fixGabar = Num(record, mn::FixGabar);
                 if (fixGabar > 0) {
@@ -148,6 +168,9 @@ void TZkImage::SetConfig()
     if (level == 0 || level == 1 || level == 2 || level == 4 || level == 5) {
         TXMLItem *conturs = Item(levelItem, mn::Conturs);
         const QString baseName = QLatin1Char('R') + QString::number(level);
+        const ModelName baseList(baseName);
+        const ModelName bottomList(baseName + QLatin1Char('4'));
+        const ModelName topList(baseName + QLatin1Char('2'));
         for (int i = 0; i < conturs->Count(); ++i) {
             TXMLItem *contur = conturs->SubItems(i);
             const int n = contur->Count();
@@ -158,12 +181,12 @@ void TZkImage::SetConfig()
                 const int direction = SegmentDirection(Num(vertex, mn::X), Num(vertex, mn::Y),
                                                        Num(next, mn::X), Num(next, mn::Y),
                                                        Num(vertex, mn::R));
-                QString listName = baseName;
-                if (direction == 4 && HasConfigs(FindItem(root, baseName + QLatin1Char('4'))))
-                    listName = baseName + QLatin1Char('4');
-                else if (direction == 2 && HasConfigs(FindItem(root, baseName + QLatin1Char('2'))))
-                    listName = baseName + QLatin1Char('2');
-                const TXMLItem *list = FindItem(root, listName);
+                const ModelName *listName = &baseList;
+                if (direction == 4 && HasConfigs(FindItem(root, bottomList)))
+                    listName = &bottomList;
+                else if (direction == 2 && HasConfigs(FindItem(root, topList)))
+                    listName = &topList;
+                const TXMLItem *list = FindItem(root, *listName);
                 const QString defaultName = list ? list->Text() : QString();
                 if (level == 5)
                     SetInt(vertex, mn::ConfigID, -1);
@@ -183,7 +206,7 @@ void TZkImage::SetConfig()
                 RefindByIdentity(record, list, false);
                 const QString t1 = Txt(record, mn::T1);
                 const QString t2 = Txt(record, mn::T2);
-                ApplyConfig(record, list, listName);
+                ApplyConfig(record, list, listName->Name);
                 const bool fixedJoints = Bool(record, mn::DST);
                 if (Int(record, mn::DT1) != 1 && !fixedJoints)
                     SetTxt(record, mn::T1, t1);

@@ -95,8 +95,10 @@ void TZkImage::SetLevel(int Value)
         TXMLItem *level = LevelItem(L);
         if (L > 0) {
             TXMLItem *lines = Item(level, mn::Lines);
+            const TXMLItem *fieldList = FindItem(LevelItem(1), mn::Conturs);
+            const WorkConturs fields = fieldList ? ReadWorkConturs(fieldList) : WorkConturs();
             for (int j = 0; j < lines->Count(); ++j)
-                UpdateLineNor(lines->SubItems(j));
+                SetInt(lines->SubItems(j), mn::Nor, LineNorIn(fields, lines->SubItems(j)));
         }
         SetConfig();
         if (FInteractive && L > 0)
@@ -207,14 +209,17 @@ void TZkImage::RescaleChangedFields()
             continue;
         if (i >= oldFields->Count())
             continue;
-        const TXMLItem *oldField = oldFields->SubItems(i);
+        const WorkContur oldField = WorkContur::Copy(oldFields->SubItems(i));
         const double oldMinX = Num(oldDim, mn::XMIN), oldMinY = Num(oldDim, mn::YMIN);
         const double newMinX = Num(newDim, mn::XMIN), newMinY = Num(newDim, mn::YMIN);
         for (int n = 1; n <= 9; ++n) {
             TXMLItem *lines = Item(LevelItem(n), mn::Lines);
             for (int j = 0; j < lines->Count(); ++j) {
                 TXMLItem *line = lines->SubItems(j);
-                if (!LineMidInContur(line, oldField))
+                double mx = 0;
+                double my = 0;
+                GetLineMidPoint(line, mx, my);
+                if (!oldField.Contains(mx, my))
                     continue;
                 for (const ModelName *x : {&mn::X1, &mn::X2})
                     SetNum(line, *x, (Num(line, *x) - oldMinX) * kx + newMinX);

@@ -9,6 +9,7 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 #include "model/shtulp_prompt.h"
+#include "model/work_conturs.h"
 
 #include <algorithm>
 #include <climits>
@@ -66,22 +67,32 @@ void TZkImage::OffsetOpeningSashes(TXMLItem *B, const QString &K)
 
 void TZkImage::DetectShtulps(bool Mark)
 {
-    const TXMLItem *fields = Item(LevelItem(1), mn::SConturs);
+    const WorkConturs fields = ReadWorkConturs(Item(LevelItem(1), mn::SConturs));
     TXMLItem *lines = Item(LevelItem(1), mn::Lines);
-    const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
+    const TXMLItem *level2 = LevelItem(2);
+    const WorkConturs sashes = ReadWorkConturs(Item(LevelItem(2), mn::Conturs));
     TXMLItem *roles = Item(LevelItem(2), Shtulp);
-    for (int i = 0; i < fields->Count(); ++i) {
-        const TXMLItem *field = fields->SubItems(i);
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const WorkContur &field = fields[std::size_t(i)];
         roles->NamedItem(SKey(i))->SetAsInteger(0);
         double ix = 0;
         double iy = 0;
-        GetConturInnerPoint(field, 5, false, ix, iy);
-        const int k = FindConturAtPoint(sashes, ix, iy);
+        field.InnerPoint(ix, iy);
+        const int k = FindWorkConturAtPoint(sashes, ix, iy);
         TXMLItem *role = roles->NamedItem(SKey(k));
-        const int n = field->Count();
+        // EnclosingSashCode of the field: the last level-2 contour holding it.
+        const auto enclosingCode = [&] {
+            int code = 0;
+            for (int j = 0; j < int(sashes.size()); ++j) {
+                if (WorkConturInContur(field, sashes[std::size_t(j)]))
+                    code = SashCodeOf(level2, j);
+            }
+            return code;
+        };
+        const int n = field.Count();
         for (int j = 0; j < n; ++j) {
-            const TXMLItem *vertex = field->SubItems(j);
-            const int li = Int(vertex, mn::LI);
+            const WorkVertex &vertex = field.Vertex(j);
+            const int li = vertex.Integer(mn::LI);
             if (li <= 0 || li > lines->Count())
                 continue;
             TXMLItem *line = lines->SubItems(li - 1);
@@ -98,10 +109,9 @@ void TZkImage::DetectShtulps(bool Mark)
                 continue;
             }
             role->SetAsInteger(-1);
-            const TXMLItem *next = field->SubItems((j + 1) % n);
-            const int edge = SegmentDirection(Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X),
-                                              Num(next, mn::Y), Num(vertex, mn::R));
-            const int c = EnclosingSashCode(field);
+            const WorkVertex &next = field.Vertex((j + 1) % n);
+            const int edge = SegmentDirection(vertex.X(), vertex.Y(), next.X(), next.Y(), vertex.R());
+            const int c = enclosingCode();
             const auto take = [&](int value, const ModelName &flag) {
                 role->SetAsInteger(value);
                 SetInt(role, mn::LI, li);
@@ -221,50 +231,51 @@ void TZkImage::Block2()
                nullptr);
     TXMLItem *regionCodes = Item(level1, FubSashCodes);
     EmptyItem(regionCodes);
-    for (int i = 0; i < regions->Count(); ++i) {
-        for (int j = 0; j < sashes->Count(); ++j) {
-            if (ConturInConturByPoint(sashes->SubItems(j), regions->SubItems(i)))
+    const WorkConturs sashShapes = ReadWorkConturs(sashes);
+    const WorkConturs regionShapes = ReadWorkConturs(regions);
+    for (int i = 0; i < int(regionShapes.size()); ++i) {
+        for (int j = 0; j < int(sashShapes.size()); ++j) {
+            if (WorkConturInContur(sashShapes[std::size_t(j)], regionShapes[std::size_t(i)]))
                 SetFubCode(regionCodes, i, SashCodeOf(level2, j), j + 1);
         }
     }
 
-    const TXMLItem *fields = Item(level1, mn::Conturs);
+    const WorkConturs fields = ReadWorkConturs(Item(level1, mn::Conturs));
     TXMLItem *info = Item(level1, ModelName("STVContursInfo"));
     EmptyItem(info);
-    for (int i = 0; i < fields->Count(); ++i) {
-        const TXMLItem *field = fields->SubItems(i);
+    for (const WorkContur &field : fields) {
         TXMLItem *entry = info->New(QStringLiteral("Item"));
         SetInt(entry, ModelName("LS"), 0);
         SetInt(entry, ModelName("RS"), 0);
         SetInt(entry, ModelName("LD"), INT_MAX);
         SetInt(entry, ModelName("RD"), INT_MAX);
-        const int n = field->Count();
+        const int n = field.Count();
         for (int v = 0; v < n; ++v) {
-            const TXMLItem *p1 = field->SubItems(v);
-            const TXMLItem *p2 = field->SubItems((v + 1) % n);
-            const double x1 = Num(p1, mn::X), y1 = Num(p1, mn::Y);
-            const double x2 = Num(p2, mn::X), y2 = Num(p2, mn::Y);
-            if (SegmentDirection(x1, y1, x2, y2, Num(p1, mn::R)) != 4)
+            const WorkVertex &p1 = field.Vertex(v);
+            const WorkVertex &p2 = field.Vertex((v + 1) % n);
+            const double x1 = p1.X(), y1 = p1.Y();
+            const double x2 = p2.X(), y2 = p2.Y();
+            if (SegmentDirection(x1, y1, x2, y2, p1.R()) != 4)
                 continue;
-            for (int k = 0; k < sashes->Count(); ++k) {
-                const TXMLItem *sash = sashes->SubItems(k);
-                if (!ConturInConturByPoint(sash, field))
+            for (int k = 0; k < int(sashShapes.size()); ++k) {
+                const WorkContur &sash = sashShapes[std::size_t(k)];
+                if (!WorkConturInContur(sash, field))
                     continue;
                 const int code = SashCodeOf(level2, k);
-                for (int p = 0; p < sash->Count(); ++p) {
-                    const TXMLItem *vertex = sash->SubItems(p);
-                    const double px = Num(vertex, mn::X), py = Num(vertex, mn::Y);
+                for (int p = 0; p < sash.Count(); ++p) {
+                    const WorkVertex &vertex = sash.Vertex(p);
+                    const double px = vertex.X(), py = vertex.Y();
                     const double toStart = SegmentLength(px, py, x1, y1, 0);
                     if (Int(entry, ModelName("RD")) > toStart) {
                         SetNum(entry, ModelName("RD"), toStart);
                         SetInt(entry, ModelName("RS"), code);
-                        SetTxt(entry, ModelName("RI"), Txt(vertex, mn::ConfigID));
+                        SetTxt(entry, ModelName("RI"), vertex.Text(mn::ConfigID));
                     }
                     const double toEnd = SegmentLength(px, py, x2, y2, 0);
                     if (Int(entry, ModelName("LD")) > toEnd) {
                         SetNum(entry, ModelName("LD"), toEnd);
                         SetInt(entry, ModelName("LS"), code);
-                        SetTxt(entry, mn::LI, Txt(vertex, mn::ConfigID));
+                        SetTxt(entry, mn::LI, vertex.Text(mn::ConfigID));
                     }
                 }
             }
@@ -337,9 +348,11 @@ void TZkImage::Block4()
                nullptr);
     TXMLItem *regionCodes = Item(level2, FubSashCodes);
     EmptyItem(regionCodes);
-    for (int i = 0; i < regions->Count(); ++i) {
-        for (int j = 0; j < inner->Count(); ++j) {
-            if (ConturInConturByPoint(inner->SubItems(j), regions->SubItems(i)))
+    const WorkConturs innerShapes = ReadWorkConturs(inner);
+    const WorkConturs regionShapes = ReadWorkConturs(regions);
+    for (int i = 0; i < int(regionShapes.size()); ++i) {
+        for (int j = 0; j < int(innerShapes.size()); ++j) {
+            if (WorkConturInContur(innerShapes[std::size_t(j)], regionShapes[std::size_t(i)]))
                 SetFubCode(regionCodes, i, SashCodeOf(level4, j), -(j + 1));
         }
     }
@@ -394,10 +407,14 @@ void TZkImage::Block5()
 
     TXMLItem *overlay = Item(level5, ModelName("Overlay_5_2"));
     EmptyItem(overlay);
-    const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
-    for (int i = 0; i < openings->Count(); ++i)
-        overlay->NamedItem(QString::number(i))
-            ->SetAsInteger(FindEnclosingContur(openings->SubItems(i), sashes));
+    const WorkConturs sashes = ReadWorkConturs(Item(LevelItem(2), mn::Conturs));
+    const WorkConturs openingShapes = ReadWorkConturs(openings);
+    for (int i = 0; i < int(openingShapes.size()); ++i) {
+        double x = 0;
+        double y = 0;
+        openingShapes[std::size_t(i)].InnerPoint(x, y);
+        overlay->NamedItem(QString::number(i))->SetAsInteger(FindWorkConturAtPoint(sashes, x, y));
+    }
 }
 
 // The glazing bars cut the glass into panes.
@@ -428,17 +445,20 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(Item(level1, mn::Conturs), fieldOffsets, SN);
     CutConturs(fieldOffsets, Item(level1, mn::Lines), Item(level1, mn::TLines), SN, fieldRegions,
                Item(level1, mn::SConturLines));
-    for (int j = 0; j < sashes->Count(); ++j) {
+    const WorkConturs sashShapes = ReadWorkConturs(sashes);
+    const WorkConturs innerShapes = ReadWorkConturs(inner);
+    const WorkConturs fieldRegionShapes = ReadWorkConturs(fieldRegions);
+    for (int j = 0; j < int(sashShapes.size()); ++j) {
         if (IsOpeningSashCode(SashCodeOf(level2, j)))
             continue;
-        const TXMLItem *sash = sashes->SubItems(j);
-        if (sashes->Count() == fieldRegions->Count()
-            && ConturInConturByPoint(fieldRegions->SubItems(j), sash)) {
+        const WorkContur &sash = sashShapes[std::size_t(j)];
+        if (sashShapes.size() == fieldRegionShapes.size()
+            && WorkConturInContur(fieldRegionShapes[std::size_t(j)], sash)) {
             AppendCopy(Conturs, fieldRegions->SubItems(j))->SetAsInteger(1);
             continue;
         }
-        for (int m = 0; m < fieldRegions->Count(); ++m) {
-            if (ConturInConturByPoint(fieldRegions->SubItems(m), sash))
+        for (int m = 0; m < int(fieldRegionShapes.size()); ++m) {
+            if (WorkConturInContur(fieldRegionShapes[std::size_t(m)], sash))
                 AppendCopy(Conturs, fieldRegions->SubItems(m))->SetAsInteger(1);
         }
     }
@@ -448,12 +468,13 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(sashes, sashOffsets, SN);
     CutConturs(sashOffsets, Item(LevelItem(3), mn::Lines), Item(level4, mn::TLines), SN, sashRegions,
                Item(level4, mn::SConturLines));
-    for (int i = 0; i < inner->Count(); ++i) {
+    const WorkConturs sashRegionShapes = ReadWorkConturs(sashRegions);
+    for (int i = 0; i < int(innerShapes.size()); ++i) {
         if (IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;
-        for (int m = 0; m < sashRegions->Count(); ++m) {
+        for (int m = 0; m < int(sashRegionShapes.size()); ++m) {
             const TXMLItem *region = sashRegions->SubItems(m);
-            if (!ConturInConturByPoint(region, inner->SubItems(i)))
+            if (!WorkConturInContur(sashRegionShapes[std::size_t(m)], innerShapes[std::size_t(i)]))
                 continue;
             const int value = region->Text().isEmpty() ? 0 : region->AsInteger();
             TXMLItem *copy = AppendCopy(Conturs, region);
@@ -466,11 +487,12 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(inner, sashOffsets, SN);
     CutConturs(sashOffsets, Item(level4, mn::Lines), Item(level4, mn::TLines), SN, innerRegions,
                Item(level4, mn::SConturLines));
-    for (int i = 0; i < inner->Count(); ++i) {
+    const WorkConturs innerRegionShapes = ReadWorkConturs(innerRegions);
+    for (int i = 0; i < int(innerShapes.size()); ++i) {
         if (!IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;
-        for (int m = 0; m < innerRegions->Count(); ++m) {
-            if (ConturInConturByPoint(innerRegions->SubItems(m), inner->SubItems(i)))
+        for (int m = 0; m < int(innerRegionShapes.size()); ++m) {
+            if (WorkConturInContur(innerRegionShapes[std::size_t(m)], innerShapes[std::size_t(i)]))
                 AppendCopy(Conturs, innerRegions->SubItems(m))->SetAsInteger(4);
         }
     }
