@@ -112,9 +112,12 @@ TXMLItem *AppendCopy(TXMLItem *List, const TXMLItem *Source)
 
 void CopyChildren(TXMLItem *Target, const TXMLItem *Source)
 {
-    EmptyItem(Target);
+    Target->SetText(QString());
+    Target->Params().clear();
+    ChildWriter children(Target);
     for (int i = 0; i < Source->Count(); ++i)
-        AppendCopy(Target, Source->SubItems(i));
+        children.Copy(Source->SubItems(i));
+    children.Finish();
 }
 
 void EmptyItem(TXMLItem *item)
@@ -143,4 +146,54 @@ bool IsOpeningSashCode(int Code)
     default:
         return false;
     }
+}
+
+TXMLItem *ChildWriter::Next(const QString &Name)
+{
+    if (FWritten >= FParent->Count()) {
+        ++FWritten;
+        return FParent->New(Name);
+    }
+    TXMLItem *child = FParent->SubItems(FWritten++);
+    if (child->Name() != Name)
+        child->SetName(Name);
+    child->SetText(QString());
+    child->Params().clear();
+    child->SetTag(0);
+    child->SetData(nullptr);
+    child->SetNCount(0);
+    return child;
+}
+
+TXMLItem *ChildWriter::Copy(const TXMLItem *Source)
+{
+    TXMLItem *child = Next(Source->Name());
+    AssignContent(child, Source);
+    return child;
+}
+
+TXMLItem *ChildWriter::Field(const ModelName &Name)
+{
+    const int at = FParent->IndexOfUpperName(Name.Upper);
+    if (at >= 0 && at < FWritten)
+        return FParent->SubItems(at);
+    TXMLItem *child = Next(Name.Name);
+    ChildWriter(child).Finish();
+    return child;
+}
+
+void ChildWriter::Finish()
+{
+    while (FParent->Count() > FWritten)
+        FParent->Delete(FParent->Count() - 1);
+}
+
+void AssignContent(TXMLItem *Target, const TXMLItem *Source)
+{
+    Target->SetText(Source->Text());
+    Target->Params().clear();
+    ChildWriter children(Target);
+    for (int i = 0; i < Source->Count(); ++i)
+        children.Copy(Source->SubItems(i));
+    children.Finish();
 }

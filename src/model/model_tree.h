@@ -187,6 +187,39 @@ void CopyChildren(TXMLItem *Target, const TXMLItem *Source);
 // Empties an element's text and children.
 void EmptyItem(TXMLItem *item);
 
+// Rewrites an element's children in order. Each child it hands out is an
+// old child in that place, when there is one, emptied of text and attributes
+// but keeping its own children for the caller to rewrite in turn; so a list
+// rebuilt with content of the same shape as before, as the level pipeline
+// rebuilds its lists, takes no new elements. Finish drops what was not
+// rewritten; until then the old children beyond those handed out stay.
+class ChildWriter {
+public:
+    explicit ChildWriter(TXMLItem *Parent)
+        : FParent(Parent)
+    {
+    }
+    // The next child, named Name.
+    TXMLItem *Next(const QString &Name);
+    // Passes over the next child, leaving it as it is.
+    void Skip() { ++FWritten; }
+    // Makes the next child a copy of Source.
+    TXMLItem *Copy(const TXMLItem *Source);
+    // The first child of that name handed out so far, else the next child,
+    // emptied of children too: a field written as Item () writes it.
+    TXMLItem *Field(const ModelName &Name);
+    void Finish();
+    int Written() const { return FWritten; }
+
+private:
+    TXMLItem *FParent;
+    int FWritten = 0;
+};
+
+// Makes Target's content (text, attributes, children) a copy of Source's, as
+// CopyFrom does, rewriting Target's own children in place.
+void AssignContent(TXMLItem *Target, const TXMLItem *Source);
+
 // "S" followed by a number: the key of per-contour records.
 QString SKey(int index);
 // "C" followed by a ConfigID: the key of a profile record in PParams, upper

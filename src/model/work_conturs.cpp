@@ -105,11 +105,17 @@ void WorkVertex::SetInteger(const ModelName &Name, int Value)
     SetText(Name, QString::number(Value));
 }
 
-void WorkVertex::AppendTo(TXMLItem *Contur) const
+void WorkVertex::WriteTo(TXMLItem *Vertex) const
 {
-    TXMLItem *vertex = FSource ? AppendCopy(Contur, FSource) : Contur->New(FName);
+    ChildWriter children(Vertex);
+    if (FSource) {
+        Vertex->SetText(FSource->Text());
+        for (int i = 0; i < FSource->Count(); ++i)
+            children.Copy(FSource->SubItems(i));
+    }
     for (const Field &field : FFields)
-        Item(vertex, *field.Name)->SetText(field.Text);
+        children.Field(*field.Name)->SetText(field.Text);
+    children.Finish();
 }
 
 WorkContur WorkContur::Copy(const TXMLItem *Element)
@@ -205,10 +211,16 @@ void WorkContur::InnerPoint(double &X, double &Y) const
 
 void WorkContur::AppendTo(TXMLItem *List) const
 {
-    TXMLItem *contur = List->New(FName);
-    contur->SetText(FText);
+    WriteTo(List->New(FName));
+}
+
+void WorkContur::WriteTo(TXMLItem *Contur) const
+{
+    Contur->SetText(FText);
+    ChildWriter vertices(Contur);
     for (const WorkVertex &vertex : FVertices)
-        vertex.AppendTo(contur);
+        vertex.WriteTo(vertices.Next(vertex.Name()));
+    vertices.Finish();
 }
 
 WorkConturs ReadWorkConturs(const TXMLItem *List)
@@ -220,10 +232,14 @@ WorkConturs ReadWorkConturs(const TXMLItem *List)
     return conturs;
 }
 
-void AppendWorkConturs(TXMLItem *List, const WorkConturs &Conturs)
+void WriteWorkConturs(TXMLItem *List, const WorkConturs &Conturs)
 {
+    List->SetText(QString());
+    List->Params().clear();
+    ChildWriter children(List);
     for (const WorkContur &contur : Conturs)
-        contur.AppendTo(List);
+        contur.WriteTo(children.Next(contur.Name()));
+    children.Finish();
 }
 
 int FindWorkConturAtPoint(const WorkConturs &Conturs, double X, double Y)
@@ -327,33 +343,40 @@ OffsetLine OffsetLine::Stored(TXMLItem *Element)
 void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines)
 {
     const ModelName *ends[5] = {&mn::X1, &mn::Y1, &mn::X2, &mn::Y2, &mn::R};
+    ChildWriter items(List);
     for (const OffsetLine &line : Lines) {
         if (line.Element) {
             if (line.EC)
                 SetInt(line.Element, mn::EC, 1);
+            items.Skip();
             continue;
         }
-        TXMLItem *item = List->New(QStringLiteral("Item"));
+        ChildWriter fields(items.Next(QStringLiteral("Item")));
         for (int k = 0; k < 5; ++k) {
             const TreeNumber &number = line.Tree[k];
-            Item(item, *ends[k])->SetText(number.Text.isNull() ? ToTreeNumber(number.Value).Text
-                                                               : number.Text);
+            fields.Field(*ends[k])->SetText(number.Text.isNull() ? ToTreeNumber(number.Value).Text
+                                                                 : number.Text);
         }
-        SetInt(item, mn::T, line.T);
-        SetInt(item, mn::INDEX, line.Index);
+        const auto setInt = [&](const ModelName &name, int value) {
+            fields.Field(name)->SetText(QString::number(value));
+        };
+        setInt(mn::T, line.T);
+        setInt(mn::INDEX, line.Index);
         if (line.T == 0) {
-            SetInt(item, mn::CINDEX, line.CIndex);
+            setInt(mn::CINDEX, line.CIndex);
         } else {
-            SetInt(item, mn::V1, line.V1);
-            SetInt(item, mn::T1, line.T1);
-            SetInt(item, mn::V2, line.V2);
-            SetInt(item, mn::T2, line.T2);
+            setInt(mn::V1, line.V1);
+            setInt(mn::T1, line.T1);
+            setInt(mn::V2, line.V2);
+            setInt(mn::T2, line.T2);
         }
-        SetTxt(item, mn::VConfigID, line.VConfigID);
-        SetTxt(item, mn::NOR, line.NOR);
+        fields.Field(mn::VConfigID)->SetText(line.VConfigID);
+        fields.Field(mn::NOR)->SetText(line.NOR);
         if (line.EC)
-            SetInt(item, mn::EC, 1);
+            setInt(mn::EC, 1);
+        fields.Finish();
     }
+    items.Finish();
 }
 
 std::vector<CutLine> CutsOf(const std::vector<OffsetLine> &Lines)

@@ -37,7 +37,8 @@ public:
     void SetNumber(const ModelName &Name, double Value) { SetNumber(Name, ToTreeNumber(Value)); }
     void SetInteger(const ModelName &Name, int Value);
 
-    void AppendTo(TXMLItem *Contur) const;
+    // Writes the vertex into an element of its name, as a ChildWriter hands out.
+    void WriteTo(TXMLItem *Vertex) const;
 
 private:
     struct Field {
@@ -81,6 +82,8 @@ public:
     void InnerPoint(double &X, double &Y) const;
 
     void AppendTo(TXMLItem *List) const;
+    // Writes the contour into an element of its name, as a ChildWriter hands out.
+    void WriteTo(TXMLItem *Contur) const;
 
 private:
     void Changed();
@@ -101,8 +104,8 @@ private:
 using WorkConturs = std::vector<WorkContur>;
 
 WorkConturs ReadWorkConturs(const TXMLItem *List);
-// Appends the contours to the list.
-void AppendWorkConturs(TXMLItem *List, const WorkConturs &Conturs);
+// Replaces the list's content by the contours.
+void WriteWorkConturs(TXMLItem *List, const WorkConturs &Conturs);
 // FindConturAtPoint over the list.
 int FindWorkConturAtPoint(const WorkConturs &Conturs, double X, double Y);
 // ConturInConturByPoint: whether A's inner point lies in B; false for an empty A.
@@ -142,7 +145,8 @@ struct OffsetLine {
     static OffsetLine Stored(TXMLItem *Element);
 };
 
-// Writes the EC marks of the items that stood in the list and appends the rest.
+// Writes the EC marks of the items that stood in the list and writes the
+// others after them, in place of what else the list held.
 void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines);
 
 // A cut of the division: a side of a bar, as the tree keeps it.

@@ -2,6 +2,7 @@
 
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "model/element_hashes.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
@@ -31,6 +32,7 @@ double CurrentDateTimeValue()
 TZkImage::TZkImage()
     : FData(std::make_unique<TECXMLParser>())
     , FHistory(std::make_unique<TECXMLParser>())
+    , FHashes(std::make_unique<ElementHashes>())
 {
     ClearDesigner();
 }
@@ -94,6 +96,7 @@ void TZkImage::ResetBlockRuns()
 void TZkImage::ClearDesigner()
 {
     FHistory->Clear();
+    FHashes->Clear();
     TXMLItem *root = Root();
     for (const QString &name : LevelNames)
         EmptyItem(root->NamedItem(name));
@@ -397,12 +400,8 @@ void TZkImage::CopyConfigIDs(const TXMLItem *Old, TXMLItem *New) const
 
 quint32 TZkImage::HashConfigRefs(quint32 Hash, const TXMLItem *Item) const
 {
-    if (Item->Count() == 0)
-        return Hash;
-    if (const TXMLItem *id = FindItem(Item, mn::ConfigID))
-        Hash = HashItem(Hash, ConfigRecord(id->AsInteger()), false);
-    for (int i = 0; i < Item->Count(); ++i)
-        Hash = HashConfigRefs(Hash, Item->SubItems(i));
+    for (const int id : FHashes->ConfigRefs(Item))
+        Hash = HashItem(Hash, ConfigRecord(id), false);
     return Hash;
 }
 

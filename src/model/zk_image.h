@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class ElementHashes;
 class TECXMLParser;
 class TXMLItem;
 class WorkContur;
@@ -205,6 +206,9 @@ private:
     void Block5();
     void Block6();
     void CalcIConturLines(const QString &SN);
+    // EmptyItem (Lines) and GetLines, rewriting Lines' own elements.
+    void RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines, const QString &SN,
+                      bool UL);
     // The tree-free halves of GetLines, UpdateConturs and DivContur, on the
     // lists of work_conturs.h.
     void GetWorkLines(const std::vector<WorkContur> *Conturs, const std::vector<TXMLItem *> &GLines,
@@ -231,6 +235,7 @@ private:
 
     std::unique_ptr<TECXMLParser> FData;
     std::unique_ptr<TECXMLParser> FHistory;
+    std::unique_ptr<ElementHashes> FHashes;
     ZkImageView *FView = nullptr;
     int FSashCode = 0;
     double FAddXLine = 0;

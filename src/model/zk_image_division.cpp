@@ -158,12 +158,9 @@ int TZkImage::UpdateConturs(const TXMLItem *Conturs, const TXMLItem *Lines, cons
     WorkConturs strips;
     const int dropped = UpdateWorkConturs(ReadWorkConturs(Conturs), lines, ReadCuts(RLines), regions,
                                           RConturLines ? &strips : nullptr, SN);
-    EmptyItem(RConturs);
-    AppendWorkConturs(RConturs, regions);
-    if (RConturLines) {
-        EmptyItem(RConturLines);
-        AppendWorkConturs(RConturLines, strips);
-    }
+    WriteWorkConturs(RConturs, regions);
+    if (RConturLines)
+        WriteWorkConturs(RConturLines, strips);
     return dropped;
 }
 

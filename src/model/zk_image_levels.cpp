@@ -3,8 +3,7 @@
 
 #include "model/zk_image.h"
 
-#include "foundation/utils/crc32.h"
-#include "foundation/xml/xml_text_form.h"
+#include "model/element_hashes.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/model_tree.h"
@@ -32,7 +31,7 @@ void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 
 quint32 TZkImage::HashItem(quint32 Seed, const TXMLItem *Item, bool FollowRefs) const
 {
-    quint32 hash = CRC32OfChars(Seed, XMLElementText(*Item, 0));
+    quint32 hash = FHashes->Hash(Seed, Item);
     if (FollowRefs)
         hash = HashConfigRefs(hash, Item);
     return hash;
@@ -93,8 +92,8 @@ void TZkImage::SetLevel(int Value)
     for (int i = FLevel + 1; i <= Value; ++i) {
         const int L = FLevel;
         TXMLItem *level = LevelItem(L);
-        if (L > 0) {
-            TXMLItem *lines = Item(level, mn::Lines);
+        TXMLItem *lines = L > 0 ? Item(level, mn::Lines) : nullptr;
+        if (lines && lines->Count() > 0) {
             const TXMLItem *fieldList = FindItem(LevelItem(1), mn::Conturs);
             const WorkConturs fields = fieldList ? ReadWorkConturs(fieldList) : WorkConturs();
             for (int j = 0; j < lines->Count(); ++j)
@@ -102,7 +101,7 @@ void TZkImage::SetLevel(int Value)
         }
         SetConfig();
         if (FInteractive && L > 0)
-            DeleteLinesOutsideFrame(Item(level, mn::Lines));
+            DeleteLinesOutsideFrame(lines);
         DeleteChild(level, mn::ContursSelect);
         RunBlock(L);
         FDefLineName.clear();
@@ -148,9 +147,23 @@ void TZkImage::OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K)
 int TZkImage::CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
                          TXMLItem *S, const QString &CutKey)
 {
-    EmptyItem(T);
-    GetLines(A, L, T, K, false);
-    return UpdateConturs(A, L, T, R, S, CutKey, true);
+    const WorkConturs conturs = ReadWorkConturs(A);
+    std::vector<TXMLItem *> lines;
+    for (int i = 0; i < L->Count(); ++i)
+        lines.push_back(L->SubItems(i));
+    std::vector<OffsetLine> offsets;
+    GetWorkLines(&conturs, lines, offsets, K, false);
+    T->SetText(QString());
+    T->Params().clear();
+    WriteOffsetLines(T, offsets);
+    WorkConturs regions;
+    WorkConturs strips;
+    const int dropped = UpdateWorkConturs(conturs, {lines.begin(), lines.end()}, CutsOf(offsets), regions,
+                                          S ? &strips : nullptr, CutKey);
+    WriteWorkConturs(R, regions);
+    if (S)
+        WriteWorkConturs(S, strips);
+    return dropped;
 }
 
 void TZkImage::WriteDimConturs(TXMLItem *Target) const
@@ -256,10 +269,9 @@ void TZkImage::Block0()
     SetNum(params, mn::YMAX, maxY);
 
     TXMLItem *tLines = Item(level0, mn::TLines);
-    EmptyItem(tLines);
     FRoundLineW = true;
     try {
-        GetLines(frames, lines, tLines, QStringLiteral("W0"), true);
+        RebuildLines(frames, lines, tLines, QStringLiteral("W0"), true);
     } catch (...) {
         FRoundLineW = false;
         throw;
@@ -349,8 +361,7 @@ void TZkImage::Block1()
     TXMLItem *tLines = Item(level1, mn::TLines);
     CopyChildren(tLines, lines);
     TXMLItem *dLines = Item(level1, mn::DLines);
-    EmptyItem(dLines);
-    GetLines(fields, tLines, dLines, QStringLiteral("W"), true);
+    RebuildLines(fields, tLines, dLines, QStringLiteral("W"), true);
     UpdateConturs(fields, lines, dLines, Item(level1, mn::DConturs), nullptr,
                   QStringLiteral("WR"), true);
 
@@ -376,9 +387,7 @@ void TZkImage::Block1()
                Item(level1, mn::IConturLinesDraw), QStringLiteral("W5"));
 
     OffsetConturs(fields, tConturs, QStringLiteral("W1"));
-    TXMLItem *iiLines = Item(level1, mn::IILines);
-    EmptyItem(iiLines);
-    GetLines(tConturs, lines, iiLines, QStringLiteral("W1"), true);
+    RebuildLines(tConturs, lines, Item(level1, mn::IILines), QStringLiteral("W1"), true);
     CalcIConturLines(QStringLiteral("W1"));
     TXMLItem *resultL1 = Item(level1, ModelName("ResultL1"));
     EmptyItem(resultL1);
@@ -424,9 +433,13 @@ void TZkImage::CalcIConturLines(const QString &SN)
     TXMLItem *tConturs = Item(level, mn::TConturs);
     TXMLItem *iConturs = Item(level, mn::IConturs);
     TXMLItem *strips = Item(level, TConturLines);
-    EmptyItem(stripsOut);
-    if (lines->Count() == 0)
+    stripsOut->SetText(QString());
+    stripsOut->Params().clear();
+    ChildWriter stripWriter(stripsOut);
+    if (lines->Count() == 0) {
+        stripWriter.Finish();
         return;
+    }
     // The working lists stay in memory from line to line; the tree gets them
     // as the last line leaves them.
     WorkConturs work = ReadWorkConturs(tConturs);
@@ -440,19 +453,23 @@ void TZkImage::CalcIConturLines(const QString &SN)
             GetWorkLines(&work, {line}, offsets, *key, false);
             UpdateWorkConturs(work, {line}, CutsOf(offsets), regions, &lineStrips, WRKey);
             if (key == &WRKey && lineStrips.size() == 1) {
-                lineStrips.front().AppendTo(stripsOut);
-                stripsOut->SubItems(stripsOut->Count() - 1)->SetAsInteger(i);
+                TXMLItem *strip = stripWriter.Next(lineStrips.front().Name());
+                lineStrips.front().WriteTo(strip);
+                strip->SetAsInteger(i);
             }
         }
         work = std::move(regions);
     }
-    EmptyItem(tLines);
-    AppendCopy(tLines, lines->SubItems(lines->Count() - 1));
-    EmptyItem(iLines);
+    stripWriter.Finish();
+    tLines->SetText(QString());
+    tLines->Params().clear();
+    ChildWriter lastLine(tLines);
+    lastLine.Copy(lines->SubItems(lines->Count() - 1));
+    lastLine.Finish();
+    iLines->SetText(QString());
+    iLines->Params().clear();
     WriteOffsetLines(iLines, offsets);
-    EmptyItem(strips);
-    AppendWorkConturs(strips, lineStrips);
-    EmptyItem(iConturs);
-    AppendWorkConturs(iConturs, work);
+    WriteWorkConturs(strips, lineStrips);
+    WriteWorkConturs(iConturs, work);
     CopyChildren(tConturs, iConturs);
 }

@@ -183,6 +183,17 @@ void TZkImage::GetLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lin
     WriteOffsetLines(Lines, items);
 }
 
+void TZkImage::RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines,
+                            const QString &SN, bool UL)
+{
+    std::vector<OffsetLine> items;
+    const WorkConturs conturs = Conturs ? ReadWorkConturs(Conturs) : WorkConturs();
+    GetWorkLines(Conturs ? &conturs : nullptr, Children(GLines), items, SN, UL);
+    Lines->SetText(QString());
+    Lines->Params().clear();
+    WriteOffsetLines(Lines, items);
+}
+
 void TZkImage::GetWorkLines(const WorkConturs *Conturs, const std::vector<TXMLItem *> &GLines,
                             std::vector<OffsetLine> &Lines, const QString &SN, bool UL)
 {

@@ -299,9 +299,7 @@ void TZkImage::Block3()
                Item(level3, mn::IConturLinesDraw));
 
     OffsetOpeningSashes(tConturs, QStringLiteral("W3"));
-    TXMLItem *iiLines = Item(level3, mn::IILines);
-    EmptyItem(iiLines);
-    GetLines(tConturs, lines, iiLines, QStringLiteral("W3"), true);
+    RebuildLines(tConturs, lines, Item(level3, mn::IILines), QStringLiteral("W3"), true);
     CalcIConturLines(QStringLiteral("W3"));
     TXMLItem *resultL3 = Item(level3, ModelName("ResultL3"));
     EmptyItem(resultL3);
@@ -322,15 +320,19 @@ void TZkImage::Block3()
     CutConturs(Item(level1, mn::DConturs), lines, Item(level3, mn::DLines),
                QStringLiteral("W"), Item(level3, mn::DConturs), nullptr);
 
-    CopyChildren(tLines, Item(level1, mn::Lines));
-    for (int i = 0; i < lines->Count(); ++i)
-        AppendCopy(tLines, lines->SubItems(i));
+    const TXMLItem *frameLines = Item(level1, mn::Lines);
+    tLines->SetText(QString());
+    tLines->Params().clear();
+    ChildWriter allLines(tLines);
+    for (const TXMLItem *list : {frameLines, static_cast<const TXMLItem *>(lines)}) {
+        for (int i = 0; i < list->Count(); ++i)
+            allLines.Copy(list->SubItems(i));
+    }
+    allLines.Finish();
     TXMLItem *aLines = Item(level3, ModelName("ALines"));
     TXMLItem *aConturs = Item(level3, ModelName("AConturs"));
-    EmptyItem(aLines);
-    EmptyItem(aConturs);
     const TXMLItem *frameFields = Item(level1, mn::Conturs);
-    GetLines(frameFields, tLines, aLines, QStringLiteral("W"), true);
+    RebuildLines(frameFields, tLines, aLines, QStringLiteral("W"), true);
     UpdateConturs(frameFields, tLines, aLines, aConturs, nullptr, QStringLiteral("WR"), true);
 }
 
@@ -424,12 +426,9 @@ void TZkImage::Block6()
     TXMLItem *glass = Item(level6, mn::Conturs);
     TXMLItem *lines = Item(level6, mn::Lines);
     TXMLItem *iLines = Item(level6, mn::ILines);
-    EmptyItem(iLines);
-    GetLines(glass, lines, iLines, QStringLiteral("W"), true);
-    EmptyItem(iLines);
-    GetLines(glass, lines, iLines, QStringLiteral("WR"), false);
-    UpdateConturs(glass, lines, iLines, Item(level6, mn::IConturs),
-                  Item(level6, mn::IConturLines), QStringLiteral("WR"), true);
+    RebuildLines(glass, lines, iLines, QStringLiteral("W"), true);
+    CutConturs(glass, lines, iLines, QStringLiteral("WR"), Item(level6, mn::IConturs),
+               Item(level6, mn::IConturLines));
 }
 
 void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
