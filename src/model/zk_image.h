@@ -206,6 +206,11 @@ private:
     void Block5();
     void Block6();
     void CalcIConturLines(const QString &SN);
+    // SetConfig's records of one level, with the name given for new lines;
+    // without the alignment that SetConfig runs after them.
+    void ConfigureLevel(int Level, const QString &DefLineName);
+    // The region numbers of a level's lines (UpdateLineNor for each).
+    void UpdateLinesNor(TXMLItem *Lines);
     // EmptyItem (Lines) and GetLines, rewriting Lines' own elements.
     void RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines, const QString &SN,
                       bool UL);

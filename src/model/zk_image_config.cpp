@@ -90,6 +90,13 @@ void TZkImage::SetConfigID(TXMLItem *Rec)
 
 void TZkImage::SetConfig()
 {
+    ConfigureLevel(FLevel, FDefLineName);
+    if (FView)
+        FView->MakeAlign(*this);
+}
+
+void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
+{
     TXMLItem *config = Item(Root(), mn::Config);
 
     // Level-0 configurations referenced from the records of level-1 vertices.
@@ -119,7 +126,7 @@ void TZkImage::SetConfig()
         }
     }
 
-    const int level = FLevel;
+    const int level = Level;
     TXMLItem *levelItem = LevelItem(level);
     // Lines of the line levels.
     if (level == 0 || level == 1 || level == 3 || level == 6) {
@@ -135,10 +142,10 @@ void TZkImage::SetConfig()
             const QString defaultName = list ? list->Text() : QString();
             if (Int(line, mn::ConfigID) == 0) {
                 SetConfigID(line);
-                if (FindConfigByName(list, FDefLineName)) {
+                if (FindConfigByName(list, DefLineName)) {
                     TXMLItem *record = GetConfigRecord(line);
-                    SetTxt(record, mn::NAME, FDefLineName);
-                    if (TXMLItem::SameTextUpper(FDefLineName, defaultName))
+                    SetTxt(record, mn::NAME, DefLineName);
+                    if (TXMLItem::SameTextUpper(DefLineName, defaultName))
                         SetInt(record, mn::DP, 1);
                 }
             }
@@ -215,7 +222,4 @@ void TZkImage::SetConfig()
             }
         }
     }
-
-    if (FView)
-        FView->MakeAlign(*this);
 }

@@ -20,6 +20,18 @@ const ModelName DimConturs_OLD("DimConturs_OLD");
 const ModelName TConturLines("TConturLines");
 const QString WRKey = QStringLiteral("WR");
 
+bool HasVertexWithoutConfig(const TXMLItem *Conturs)
+{
+    for (int i = 0; i < Conturs->Count(); ++i) {
+        const TXMLItem *contur = Conturs->SubItems(i);
+        for (int v = 0; v < contur->Count(); ++v) {
+            if (Int(contur->SubItems(v), mn::ConfigID) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 {
     const int index = Parent->IndexOfUpperName(Name.Upper);
@@ -93,12 +105,8 @@ void TZkImage::SetLevel(int Value)
         const int L = FLevel;
         TXMLItem *level = LevelItem(L);
         TXMLItem *lines = L > 0 ? Item(level, mn::Lines) : nullptr;
-        if (lines && lines->Count() > 0) {
-            const TXMLItem *fieldList = FindItem(LevelItem(1), mn::Conturs);
-            const WorkConturs fields = fieldList ? ReadWorkConturs(fieldList) : WorkConturs();
-            for (int j = 0; j < lines->Count(); ++j)
-                SetInt(lines->SubItems(j), mn::Nor, LineNorIn(fields, lines->SubItems(j)));
-        }
+        if (lines)
+            UpdateLinesNor(lines);
         SetConfig();
         if (FInteractive && L > 0)
             DeleteLinesOutsideFrame(lines);
@@ -110,6 +118,16 @@ void TZkImage::SetLevel(int Value)
     FLevel = Value;
     FDefLineName.clear();
     UpdateDrawing(true);
+}
+
+void TZkImage::UpdateLinesNor(TXMLItem *Lines)
+{
+    if (Lines->Count() == 0)
+        return;
+    const TXMLItem *fieldList = FindItem(LevelItem(1), mn::Conturs);
+    const WorkConturs fields = fieldList ? ReadWorkConturs(fieldList) : WorkConturs();
+    for (int j = 0; j < Lines->Count(); ++j)
+        SetInt(Lines->SubItems(j), mn::Nor, LineNorIn(fields, Lines->SubItems(j)));
 }
 
 void TZkImage::RunBlock(int L)
@@ -317,6 +335,13 @@ void TZkImage::Block0()
         }
     }
     CopyConfigIDs(oldFields, fields);
+    // New fields take their profile records now, as the prologue of level 1
+    // would give them (its line records first, so the numbers come out the
+    // same): their inner contours below need the widths.
+    if (HasVertexWithoutConfig(fields)) {
+        UpdateLinesNor(Item(level1, mn::Lines));
+        ConfigureLevel(1, QString());
+    }
 
     TXMLItem *inner = Item(level1, mn::TConturs);
     OffsetConturs(fields, inner, QStringLiteral("W5"));

@@ -70,10 +70,10 @@ TEST(ZkImagePipeline, FrameOnlyModel)
     ASSERT_EQ(fields->Count(), 1);
     EXPECT_EQ(FindContur(fields, {0, 0, 1000, 1400}), 0);
     EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("NOR")), 0);
-    // The W5 inner contour: a new field has no profile record yet when the
-    // frame block makes it, so its inner contour is the field itself ...
-    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("X_1")), 0);
-    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("Y_1")), 1400);
+    // The W5 inner contour, 60 in: a new field takes its profile records
+    // before the frame block offsets it ...
+    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("X_1")), 60);
+    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("Y_1")), 1340);
 
     // Frame bars: one record per edge, mitred 45/45, inner contour 60 in.
     const TXMLItem *bars = List(image, 1, "ResultR1");
@@ -108,8 +108,8 @@ TEST(ZkImagePipeline, FrameOnlyModel)
     ASSERT_EQ(beadBars->Count(), 4);
     ExpectBars(FindRecord(beadBars, 60, 1340, 940, 1340), 45, 45, 880, 880);
 
-    // ... and once the frame block runs again (any change of the frame's
-    // text), the fields keep their records and lie 60 in.
+    // ... and keeps them when the frame block runs again (any change of the
+    // frame's text), still 60 in.
     image.SetLevel(0);
     List(image, 0, "Conturs")->SubItems(0)->SubItems(0)->NamedItem(QStringLiteral("Y"))->SetText(QStringLiteral("1400.0"));
     image.SetLevel(9);
@@ -181,6 +181,36 @@ TEST(ZkImagePipeline, OneImpostModel)
         yValues.append(Field(ys->SubItems(i), QStringLiteral("Value")));
     EXPECT_EQ(xValues, (QList<double>{0, 500, 1000}));
     EXPECT_EQ(yValues, (QList<double>{0, 60, 1340, 1400}));
+}
+
+TEST(ZkImagePipeline, AFreshRaiseAndARaiseAfterAnEditAgree)
+{
+    // The derived lists that read the fields' profile records and inner
+    // contours, as a fresh raise leaves them.
+    const auto derived = [](TZkImage &Image) {
+        QString text;
+        for (const auto &[level, name] : {std::pair{1, "Conturs"}, {1, "ResultConturs"}, {2, "Conturs"},
+                                          {5, "Conturs"}, {6, "Conturs"}})
+            text += List(Image, level, name)->GetAsString();
+        return text;
+    };
+    TZkImage image;
+    BuildImpost(image);
+    image.SetLevel(9);
+    const QString fresh = derived(image);
+    const TXMLItem *vertex = List(image, 1, "Conturs")->SubItems(0)->SubItems(0);
+    EXPECT_EQ(Field(vertex, QStringLiteral("X_1")), 60);
+    EXPECT_EQ(Field(vertex, QStringLiteral("Y_1")), 1340);
+
+    // A frame vertex moved out and back: every block runs again, on fields
+    // that now carry their records from the raises before.
+    TXMLItem *x = List(image, 0, "Conturs")->SubItems(0)->SubItems(1)->NamedItem(QStringLiteral("X"));
+    for (const double at : {1010.0, 1000.0}) {
+        image.SetLevel(0);
+        x->SetAsFloat(at);
+        image.SetLevel(9);
+    }
+    EXPECT_EQ(derived(image), fresh);
 }
 
 TEST(ZkImagePipeline, RaisingAgainWithoutAChangeRebuildsNothing)
