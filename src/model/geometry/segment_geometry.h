@@ -42,7 +42,8 @@ double TurnAngle(double P1X, double P1Y, double P2X, double P2Y, double Q1X, dou
                  double Q2X, double Q2Y);
 // The point Dist away from the base (B when FromB, else P2) at Angle against
 // the direction P1 -> P2: pi/2 to the left, -pi/2 to the right, pi further on,
-// 0 back. A distance of (nearly) 0 or a direction without length gives the base.
+// 0 back. A distance of (nearly) 0, or ends that are the same point within the
+// tolerance, give the base.
 void PolarPoint(double P1X, double P1Y, double P2X, double P2Y, double Dist, double Angle,
                 double BX, double BY, bool FromB, double &OX, double &OY);
 // The segment moved D to the right of its direction (inwards on a clockwise
