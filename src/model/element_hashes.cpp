@@ -7,7 +7,6 @@
 
 #include <zlib.h>
 
-#include <cstring>
 
 namespace {
 
@@ -50,32 +49,38 @@ struct ElementHashes::Entry {
         std::size_t Char = 0;
     };
 
+    // One part whose length the cursor stands on. Once the lengths matched so
+    // far, the characters kept reach at least as far as this part's.
     bool Same(Cursor &At, const QString &Part) const
     {
-        if (At.Size >= Sizes.size() || Sizes[At.Size] != Part.size())
+        const qsizetype length = Part.size();
+        if (Sizes[At.Size] != length)
             return false;
         ++At.Size;
-        const std::size_t length = std::size_t(Part.size());
-        if (length > 0
-            && std::memcmp(Chars.data() + At.Char, Part.constData(), length * sizeof(char16_t)) != 0)
-            return false;
-        At.Char += length;
+        const char16_t *kept = Chars.data() + At.Char;
+        const QChar *chars = Part.constData();
+        for (qsizetype k = 0; k < length; ++k) {
+            if (kept[k] != chars[k].unicode())
+                return false;
+        }
+        At.Char += std::size_t(length);
         return true;
     }
 
     bool Same(Cursor &At, const TXMLItem *Item) const
     {
-        if (At.Size >= Sizes.size() || Sizes[At.Size] != Item->SubItemCount())
+        // Count, name, text and attribute count at least.
+        if (At.Size + 4 > Sizes.size() || Sizes[At.Size] != Item->SubItemCount())
             return false;
         ++At.Size;
         if (!Same(At, Item->Name()) || !Same(At, Item->Text()))
             return false;
         const QStringList &params = Item->Params();
-        if (At.Size >= Sizes.size() || Sizes[At.Size] != params.size())
+        if (Sizes[At.Size] != params.size())
             return false;
         ++At.Size;
         for (const QString &line : params) {
-            if (!Same(At, line))
+            if (At.Size >= Sizes.size() || !Same(At, line))
                 return false;
         }
         for (int i = 0; i < Item->SubItemCount(); ++i) {
@@ -110,9 +115,11 @@ ElementHashes::Entry &ElementHashes::Current(const TXMLItem *Item)
     return entry;
 }
 
-quint32 ElementHashes::Hash(quint32 Seed, const TXMLItem *Item)
+quint32 ElementHashes::Hash(quint32 Seed, const TXMLItem *Item, const std::vector<int> **Refs)
 {
-    const Entry &entry = Current(Item);
+    Entry &entry = Current(Item);
+    if (Refs)
+        *Refs = &RefsOf(Item, entry);
     // Seed run through the text's length in zero bytes, then the text's own CRC.
     return quint32(crc32_combine_op(Seed, entry.Crc, entry.Advance));
 }
@@ -133,7 +140,11 @@ void GatherConfigRefs(const TXMLItem *Item, std::vector<int> &Refs)
 
 const std::vector<int> &ElementHashes::ConfigRefs(const TXMLItem *Item)
 {
-    Entry &entry = Current(Item);
+    return RefsOf(Item, Current(Item));
+}
+
+const std::vector<int> &ElementHashes::RefsOf(const TXMLItem *Item, Entry &entry)
+{
     if (!entry.RefsKnown) {
         std::vector<int> refs;
         GatherConfigRefs(Item, refs);

@@ -26,17 +26,18 @@ public:
     ElementHashes(const ElementHashes &) = delete;
     ElementHashes &operator=(const ElementHashes &) = delete;
 
-    // CRC32OfChars (Seed, the element's text form at indent 0).
-    quint32 Hash(quint32 Seed, const TXMLItem *Item);
-    // The ConfigIDs that the element and its descendants refer to, depth
+    // CRC32OfChars (Seed, the element's text form at indent 0); with Refs,
+    // also the ConfigIDs that the element and its descendants refer to, depth
     // first in child order (an element refers through its first ConfigID
     // child).
+    quint32 Hash(quint32 Seed, const TXMLItem *Item, const std::vector<int> **Refs = nullptr);
     const std::vector<int> &ConfigRefs(const TXMLItem *Item);
     void Clear();
 
 private:
     struct Entry;
     Entry &Current(const TXMLItem *Item);
+    static const std::vector<int> &RefsOf(const TXMLItem *Item, Entry &Current);
 
     std::unordered_map<const TXMLItem *, Entry> FEntries;
 };

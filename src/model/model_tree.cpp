@@ -3,13 +3,27 @@
 #include "foundation/format_settings.h"
 #include "foundation/xml/xml_number_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 TXMLItem *FindItem(const TXMLItem *item, const QString &name)
 {
     const int index = item->IndexOfName(name);
     return index >= 0 ? item->SubItems(index) : nullptr;
+}
+
+const ModelName &mn::LevelLineKey(int Level)
+{
+    static const ModelName keys[10] = {ModelName("LI_0"), ModelName("LI_1"), ModelName("LI_2"),
+                                       ModelName("LI_3"), ModelName("LI_4"), ModelName("LI_5"),
+                                       ModelName("LI_6"), ModelName("LI_7"), ModelName("LI_8"),
+                                       ModelName("LI_9")};
+    return keys[std::clamp(Level, 0, 9)];
 }
 
 TreeNumber ToTreeNumber(double value)
@@ -35,34 +49,74 @@ TreeNumber ToTreeNumber(double value)
     return entry.Number;
 }
 
+double TextToNumber(const QString &Text)
+{
+    // Direct-mapped by the characters, which the entry keeps to compare.
+    constexpr qsizetype MaxLength = 15;
+    constexpr int SizeBits = 12;
+    struct Entry {
+        qsizetype Length; // 0: empty
+        char16_t Chars[MaxLength];
+        double Value;
+    };
+    const qsizetype length = Text.size();
+    if (length == 0 || length > MaxLength)
+        return XMLTextToFloat(Text);
+    thread_local std::array<Entry, std::size_t(1) << SizeBits> remembered;
+    const auto *chars = reinterpret_cast<const char16_t *>(Text.constData());
+    quint32 hash = 2166136261U;
+    for (qsizetype k = 0; k < length; ++k)
+        hash = (hash ^ chars[k]) * 16777619U;
+    Entry &entry = remembered[hash >> (32 - SizeBits)];
+    if (entry.Length == length && std::memcmp(entry.Chars, chars, std::size_t(length) * 2) == 0)
+        return entry.Value;
+    const double value = XMLTextToFloat(Text);
+    entry.Length = length;
+    std::memcpy(entry.Chars, chars, std::size_t(length) * 2);
+    entry.Value = value;
+    return value;
+}
+
+int FieldInteger(const TXMLItem *field)
+{
+    if (!field || field->Text().isEmpty())
+        return 0;
+    const double rounded = std::nearbyint(TextToNumber(field->Text()));
+    if (rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())
+        return int(rounded);
+    return field->AsInteger(); // raises the tree's range error
+}
+
+bool FieldBoolean(const TXMLItem *field)
+{
+    return field && !field->Text().isEmpty() && std::nearbyint(TextToNumber(field->Text())) != 0.0;
+}
+
 double Num(const TXMLItem *item, const ModelName &name)
 {
     const TXMLItem *field = FindItem(item, name);
-    return field ? field->AsFloat() : 0.0;
+    return field ? TextToNumber(field->Text()) : 0.0;
 }
 
 double Num(const TXMLItem *item, const QString &name)
 {
     const TXMLItem *field = FindItem(item, name);
-    return field ? field->AsFloat() : 0.0;
+    return field ? TextToNumber(field->Text()) : 0.0;
 }
 
 int Int(const TXMLItem *item, const ModelName &name)
 {
-    const TXMLItem *field = FindItem(item, name);
-    return field ? field->AsInteger() : 0;
+    return FieldInteger(FindItem(item, name));
 }
 
 int Int(const TXMLItem *item, const QString &name)
 {
-    const TXMLItem *field = FindItem(item, name);
-    return field ? field->AsInteger() : 0;
+    return FieldInteger(FindItem(item, name));
 }
 
 bool Bool(const TXMLItem *item, const ModelName &name)
 {
-    const TXMLItem *field = FindItem(item, name);
-    return field && field->AsBoolean();
+    return FieldBoolean(FindItem(item, name));
 }
 
 QString Txt(const TXMLItem *item, const ModelName &name)
@@ -134,7 +188,24 @@ QString SKey(int index)
 
 QString ConfigRecordKey(int ConfigID)
 {
-    return QLatin1Char('C') + QString::number(ConfigID);
+    // Records are looked up all the time; their numbers stay small.
+    constexpr int Remembered = 1 << 16;
+    if (ConfigID < 0 || ConfigID >= Remembered)
+        return QLatin1Char('C') + QString::number(ConfigID);
+    thread_local std::vector<QString> keys;
+    if (std::size_t(ConfigID) >= keys.size())
+        keys.resize(std::size_t(ConfigID) + 1);
+    QString &key = keys[std::size_t(ConfigID)];
+    if (key.isNull())
+        key = QLatin1Char('C') + QString::number(ConfigID);
+    return key;
+}
+
+TXMLItem *RecordIn(TXMLItem *Params, int ConfigID)
+{
+    const QString key = ConfigRecordKey(ConfigID);
+    const int at = Params->IndexOfUpperName(key);
+    return at >= 0 ? Params->SubItems(at) : Params->New(key);
 }
 
 bool IsOpeningSashCode(int Code)

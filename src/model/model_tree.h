@@ -134,6 +134,8 @@ BRELMOX_MODEL_NAME(A1)
 BRELMOX_MODEL_NAME(A2)
 BRELMOX_MODEL_NAME(L)
 #undef BRELMOX_MODEL_NAME
+// "LI_" followed by a level: the line of that level whose cut made a vertex.
+const ModelName &LevelLineKey(int Level);
 } // namespace mn
 
 // The child of that name, or nullptr; never creates.
@@ -164,6 +166,14 @@ struct TreeNumber {
 // writes the same few coordinates over and over, and each conversion of a
 // double to its shortest decimal text is costly.
 TreeNumber ToTreeNumber(double value);
+
+// XMLTextToFloat, remembered for short texts: the pipeline reads the same few
+// coordinates and widths over and over.
+double TextToNumber(const QString &Text);
+
+// A field's value as Int and Bool read it; a missing field (nullptr) is 0.
+int FieldInteger(const TXMLItem *field);
+bool FieldBoolean(const TXMLItem *field);
 
 double Num(const TXMLItem *item, const ModelName &name);
 double Num(const TXMLItem *item, const QString &name);
@@ -225,6 +235,8 @@ QString SKey(int index);
 // "C" followed by a ConfigID: the key of a profile record in PParams, upper
 // case as it stands.
 QString ConfigRecordKey(int ConfigID);
+// The profile record C<ConfigID> of a PParams element, made when missing.
+TXMLItem *RecordIn(TXMLItem *Params, int ConfigID);
 
 // Opening sash codes: the sashes that open, tilt or slide.
 bool IsOpeningSashCode(int Code);

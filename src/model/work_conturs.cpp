@@ -18,7 +18,7 @@ constexpr double BoxMargin = 1;
 // An integer field as the tree reads it.
 int TextAsInteger(const QString &Text)
 {
-    return Text.isEmpty() ? 0 : int(std::nearbyint(XMLTextToFloat(Text)));
+    return Text.isEmpty() ? 0 : int(std::nearbyint(TextToNumber(Text)));
 }
 
 bool SameField(const ModelName &A, const ModelName &B)
@@ -79,11 +79,11 @@ void WorkVertex::SetText(const ModelName &Name, const QString &Text)
     else
         FFields.push_back({&Name, Text});
     if (SameField(Name, mn::X))
-        FX = XMLTextToFloat(Text);
+        FX = TextToNumber(Text);
     else if (SameField(Name, mn::Y))
-        FY = XMLTextToFloat(Text);
+        FY = TextToNumber(Text);
     else if (SameField(Name, mn::R))
-        FR = XMLTextToFloat(Text);
+        FR = TextToNumber(Text);
 }
 
 void WorkVertex::SetNumber(const ModelName &Name, const TreeNumber &Value)

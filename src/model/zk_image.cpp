@@ -131,10 +131,7 @@ TXMLItem *TZkImage::GetConfigRecord(const TXMLItem *Item) const
 
 TXMLItem *TZkImage::ConfigRecord(int ConfigID) const
 {
-    TXMLItem *params = PParams();
-    const QString key = ConfigRecordKey(ConfigID);
-    const int at = params->IndexOfUpperName(key);
-    return at >= 0 ? params->SubItems(at) : params->New(key);
+    return RecordIn(PParams(), ConfigID);
 }
 
 TXMLItem *TZkImage::GetConfigRootOfItem(const TXMLItem *Item) const
@@ -400,7 +397,8 @@ void TZkImage::CopyConfigIDs(const TXMLItem *Old, TXMLItem *New) const
 
 quint32 TZkImage::HashConfigRefs(quint32 Hash, const TXMLItem *Item) const
 {
-    for (const int id : FHashes->ConfigRefs(Item))
+    const std::vector<int> ids = FHashes->ConfigRefs(Item);
+    for (const int id : ids)
         Hash = HashItem(Hash, ConfigRecord(id), false);
     return Hash;
 }

@@ -69,14 +69,22 @@ bool Cross(const Seg &a, const Seg &b, const Pt &Near, Pt &Out)
 
 enum class Pass { Result, Inner, Drawing };
 
+const ModelName AXIS_DIST1("AXIS_DIST1");
+const ModelName AXIS_DIST2("AXIS_DIST2");
+const ModelName LAxis("LAxis");
+const ModelName TN1("TN1");
+const ModelName TN2("TN2");
+const ModelName CIField("CI");
+const ModelName SLineIndex("SLineIndex");
+
 // One contour's bars: its vertices read once, with their profile records.
 class ConturBars {
 public:
     ConturBars(TZkImage &Image, const TXMLItem *Contur, const QString &SN, const QString &SNT)
         : FImage(Image)
-        , FSN(SN)
-        , FSNT(SNT)
     {
+        const ModelName widthKey(SN);
+        const ModelName sideWidthKey(SNT);
         const int n = Contur->Count();
         for (int i = 0; i < n; ++i) {
             const TXMLItem *vertex = Contur->SubItems(i);
@@ -86,6 +94,11 @@ public:
             v.Record = Image.GetConfigRecord(vertex);
             v.Edge = {Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
                       Num(vertex, mn::R)};
+            v.Width = Num(v.Record, widthKey);
+            v.SideWidth = Num(v.Record, sideWidthKey);
+            v.T1 = Int(v.Record, mn::T1);
+            v.T2 = Int(v.Record, mn::T2);
+            v.TT = Int(v.Record, mn::TT);
             FVertices.push_back(v);
         }
     }
@@ -97,6 +110,12 @@ private:
         const TXMLItem *Item = nullptr;
         const TXMLItem *Record = nullptr;
         Seg Edge;
+        // The record's widths named SN and SNT and its joint codes.
+        double Width = 0;
+        double SideWidth = 0;
+        int T1 = 0;
+        int T2 = 0;
+        int TT = 0;
         bool Skip = false;
     };
     // What one bar settled on.
@@ -121,7 +140,8 @@ private:
     int Count() const { return int(FVertices.size()); }
     const Vertex &V(int k) const { return FVertices[std::size_t(((k % Count()) + Count()) % Count())]; }
     int Wrap(int k) const { return ((k % Count()) + Count()) % Count(); }
-    double Width(int k, const QString &key) const { return Num(V(k).Record, key); }
+    double Width(int k) const { return V(k).Width; }
+    double SideWidth(int k) const { return V(k).SideWidth; }
     int Unskipped(int From, int Step, int FirstOffset) const
     {
         for (int s = FirstOffset; s <= Count(); ++s) {
@@ -139,8 +159,6 @@ private:
     void MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const;
 
     TZkImage &FImage;
-    QString FSN;
-    QString FSNT;
     std::vector<Vertex> FVertices;
 };
 
@@ -155,11 +173,11 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     const Seg &C = cv.Edge;
     const Seg &P = V(bar.P).Edge;
     const Seg &N = V(bar.N).Edge;
-    bar.Wcur = Width(i, FSN);
-    bar.Wprev = Width(bar.P, FSN);
-    bar.Wnext = Width(bar.N, FSN);
-    const double WA = Width(bar.A, FSN);
-    const double WG = Width(bar.G, FSN);
+    bar.Wcur = Width(i);
+    bar.Wprev = Width(bar.P);
+    bar.Wnext = Width(bar.N);
+    const double WA = Width(bar.A);
+    const double WG = Width(bar.G);
 
     // Joint codes asked for at the two ends, within what both profiles allow.
     const auto settle = [&](int own, int other, int allowedOwn, int allowedOther, bool &tenon) {
@@ -170,10 +188,10 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
         tenon = (code & Tenon) != 0;
         return code & (Mitre | Butt | Through);
     };
-    const int ttC = Int(cv.Record, mn::TT);
-    int t = settle(Int(cv.Record, mn::T1), Int(V(bar.P).Record, mn::T2), ttC, Int(V(bar.P).Record, mn::TT),
+    const int ttC = cv.TT;
+    int t = settle(cv.T1, V(bar.P).T2, ttC, V(bar.P).TT,
                    bar.TenonStart);
-    int u = settle(Int(cv.Record, mn::T2), Int(V(bar.N).Record, mn::T1), ttC, Int(V(bar.N).Record, mn::TT),
+    int u = settle(cv.T2, V(bar.N).T1, ttC, V(bar.N).TT,
                    bar.TenonEnd);
     if (t == Through)
         t = P.Vertical() ? Through : P.Horizontal() ? Butt : C.Vertical() ? Butt : C.Horizontal() ? Through : Butt;
@@ -215,14 +233,14 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     const Pt vn = C.End();
     bar.Q0 = vi;
     if (t == Butt && !bar.TenonStart) {
-        bar.Wprev = Width(bar.P, FSNT);
+        bar.Wprev = SideWidth(bar.P);
         Pt q;
         if (Cross(P.Moved(bar.Wprev), C, vi, q))
             bar.Q0 = q;
     }
     bar.Q1 = vn;
     if (u == Butt && !bar.TenonEnd) {
-        bar.Wnext = Width(bar.N, FSNT);
+        bar.Wnext = SideWidth(bar.N);
         Pt q;
         if (Cross(N.Moved(bar.Wnext), C, vn, q))
             bar.Q1 = q;
@@ -265,7 +283,7 @@ void ConturBars::WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) cons
     SetNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
     SetTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
     for (int level = 0; level <= 9; ++level) {
-        const QString key = QStringLiteral("LI_") + QString::number(level);
+        const ModelName &key = mn::LevelLineKey(level);
         if (const TXMLItem *mark = FindItem(cv.Item, key))
             Item(vertex, key)->SetText(mark->Text());
     }
@@ -311,8 +329,8 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     const Seg &C = cv.Edge;
     TXMLItem *result = CResult->New(QStringLiteral("Item"));
     MergeValues(result, cv.Record);
-    SetNum(result, ModelName("AXIS_DIST1"), Num(V(bar.P).Record, mn::AXIS_DIST));
-    SetNum(result, ModelName("AXIS_DIST2"), Num(V(bar.N).Record, mn::AXIS_DIST));
+    SetNum(result, AXIS_DIST1, Num(V(bar.P).Record, mn::AXIS_DIST));
+    SetNum(result, AXIS_DIST2, Num(V(bar.N).Record, mn::AXIS_DIST));
     const double lAxis = SegmentLength(bar.Q0.X, bar.Q0.Y, bar.Q1.X, bar.Q1.Y, C.R);
 
     double a1 = M_PI / 2;
@@ -353,17 +371,17 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     if (a2 > M_PI / 2)
         length += wr * std::abs(std::tan(a2 - M_PI / 2));
 
-    SetNum(result, ModelName("LAxis"), lAxis);
+    SetNum(result, LAxis, lAxis);
     SetNum(result, mn::L, length);
     SetNum(result, mn::A1, a1 * 180 / M_PI);
     SetNum(result, mn::A2, a2 * 180 / M_PI);
     SetInt(result, mn::T1, bar.T);
     SetInt(result, mn::T2, bar.U);
-    SetBool(result, ModelName("TN1"), bar.TenonStart);
-    SetBool(result, ModelName("TN2"), bar.TenonEnd);
-    SetInt(result, ModelName("CI"), CI);
+    SetBool(result, TN1, bar.TenonStart);
+    SetBool(result, TN2, bar.TenonEnd);
+    SetInt(result, CIField, CI);
     SetInt(result, mn::LI, i + 1);
-    SetTxt(result, ModelName("SLineIndex"), Txt(cv.Item, mn::LI));
+    SetTxt(result, SLineIndex, Txt(cv.Item, mn::LI));
     SetTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
     SetNum(result, mn::X1, bar.Q0.X);
     SetNum(result, mn::Y1, bar.Q0.Y);

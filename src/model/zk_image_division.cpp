@@ -139,11 +139,6 @@ void WidenNegativeCut(WorkContur &Region, int LineNumber, double W)
     }
 }
 
-const ModelName LevelLineKeys[10] = {ModelName("LI_0"), ModelName("LI_1"), ModelName("LI_2"),
-                                     ModelName("LI_3"), ModelName("LI_4"), ModelName("LI_5"),
-                                     ModelName("LI_6"), ModelName("LI_7"), ModelName("LI_8"),
-                                     ModelName("LI_9")};
-
 } // namespace
 
 int TZkImage::UpdateConturs(const TXMLItem *Conturs, const TXMLItem *Lines, const TXMLItem *RLines,
@@ -326,7 +321,7 @@ void TZkImage::DivideWorkContur(WorkConturs &Conturs, int CI, int V1, int V2, do
                                 int VConfigID, bool KeepPlace) const
 {
     auto [a, b] = SplitContur(Conturs[std::size_t(CI)], V1, V2, R, LI, VConfigID,
-                              LevelLineKeys[std::clamp(FLevel, 0, 9)]);
+                              mn::LevelLineKey(FLevel));
     Conturs.erase(Conturs.begin() + CI);
     if (!KeepPlace) {
         Conturs.push_back(std::move(a));
@@ -341,7 +336,7 @@ void TZkImage::DivideWorkContur(WorkConturs &Conturs, int CI, int V1, int V2, do
 void TZkImage::DivContur(TXMLItem *Conturs, int CI, int V1, int V2, double R, int LI, int VConfigID)
 {
     auto [a, b] = SplitContur(WorkContur::Copy(Conturs->SubItems(CI)), V1, V2, R, LI, VConfigID,
-                              LevelLineKeys[std::clamp(FLevel, 0, 9)]);
+                              mn::LevelLineKey(FLevel));
     a.AppendTo(Conturs);
     TXMLItem *first = Conturs->SubItems(Conturs->Count() - 1);
     b.AppendTo(Conturs);

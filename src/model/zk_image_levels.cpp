@@ -43,9 +43,14 @@ void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 
 quint32 TZkImage::HashItem(quint32 Seed, const TXMLItem *Item, bool FollowRefs) const
 {
-    quint32 hash = FHashes->Hash(Seed, Item);
-    if (FollowRefs)
-        hash = HashConfigRefs(hash, Item);
+    if (!FollowRefs)
+        return FHashes->Hash(Seed, Item);
+    const std::vector<int> *refs = nullptr;
+    quint32 hash = FHashes->Hash(Seed, Item, &refs);
+    // A copy: hashing the records may let the remembered hashes start afresh.
+    const std::vector<int> ids = *refs;
+    for (const int id : ids)
+        hash = HashItem(hash, ConfigRecord(id), false);
     return hash;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
+#include "model/model_tree.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -14,26 +15,14 @@ constexpr double DegreesPerRadian = 180 / std::numbers::pi;
 constexpr double RightAngle = 90;
 constexpr double AngleTolerance = 0.01;
 
-// First child of that (upper-case) name, read without creating it.
-double FieldValue(const TXMLItem *Item, QLatin1String upperName)
-{
-    for (int i = 0; i < Item->SubItemCount(); ++i) {
-        const TXMLItem *field = Item->SubItems(i);
-        if (field->UpperName() == upperName)
-            return field->AsFloat();
-    }
-    return 0;
-}
-
 struct Line {
     double X1, Y1, X2, Y2, R;
 };
 
 Line ReadLine(const TXMLItem *item)
 {
-    return {FieldValue(item, QLatin1String("X1")), FieldValue(item, QLatin1String("Y1")),
-            FieldValue(item, QLatin1String("X2")), FieldValue(item, QLatin1String("Y2")),
-            FieldValue(item, QLatin1String("R"))};
+    return {Num(item, mn::X1), Num(item, mn::Y1), Num(item, mn::X2), Num(item, mn::Y2),
+            Num(item, mn::R)};
 }
 
 const ConturVertex &Next(const ConturPoints &contur, std::size_t i)
@@ -72,9 +61,7 @@ ConturPoints ReadContur(const TXMLItem *Contur)
     points.reserve(std::size_t(Contur->SubItemCount()));
     for (int i = 0; i < Contur->SubItemCount(); ++i) {
         const TXMLItem *vertex = Contur->SubItems(i);
-        points.push_back({FieldValue(vertex, QLatin1String("X")),
-                          FieldValue(vertex, QLatin1String("Y")),
-                          FieldValue(vertex, QLatin1String("R"))});
+        points.push_back({Num(vertex, mn::X), Num(vertex, mn::Y), Num(vertex, mn::R)});
     }
     return points;
 }
