@@ -166,9 +166,7 @@ TXMLItem *AppendCopy(TXMLItem *List, const TXMLItem *Source)
 
 void CopyChildren(TXMLItem *Target, const TXMLItem *Source)
 {
-    Target->SetText(QString());
-    Target->Params().clear();
-    ChildWriter children(Target);
+    ChildWriter children = RewriteList(Target);
     for (int i = 0; i < Source->Count(); ++i)
         children.Copy(Source->SubItems(i));
     children.Finish();
@@ -243,20 +241,70 @@ TXMLItem *ChildWriter::Copy(const TXMLItem *Source)
     return child;
 }
 
-TXMLItem *ChildWriter::Field(const ModelName &Name)
+int ChildWriter::Found(const QString &Upper) const
 {
-    const int at = FParent->IndexOfUpperName(Name.Upper);
-    if (at >= 0 && at < FWritten)
+    const int at = FParent->IndexOfUpperName(Upper);
+    return at < FWritten ? at : -1;
+}
+
+TXMLItem *ChildWriter::Field(const QString &Name, const QString &Upper)
+{
+    const int at = Found(Upper);
+    if (at >= 0)
         return FParent->SubItems(at);
-    TXMLItem *child = Next(Name.Name);
+    TXMLItem *child = Next(Name);
     ChildWriter(child).Finish();
     return child;
+}
+
+TXMLItem *ChildWriter::Node(const ModelName &Name)
+{
+    const int at = Found(Name.Upper);
+    return at >= 0 ? FParent->SubItems(at) : Next(Name.Name);
 }
 
 void ChildWriter::Finish()
 {
     while (FParent->Count() > FWritten)
         FParent->Delete(FParent->Count() - 1);
+}
+
+ChildWriter RewriteList(TXMLItem *List)
+{
+    List->SetText(QString());
+    List->Params().clear();
+    return ChildWriter(List);
+}
+
+void WriteNum(ChildWriter &Fields, const ModelName &Name, double Value)
+{
+    Fields.Field(Name)->SetText(ToTreeNumber(Value).Text);
+}
+
+void WriteInt(ChildWriter &Fields, const ModelName &Name, int Value)
+{
+    Fields.Field(Name)->SetAsInteger(Value);
+}
+
+void WriteBool(ChildWriter &Fields, const ModelName &Name, bool Value)
+{
+    Fields.Field(Name)->SetAsBoolean(Value);
+}
+
+void WriteTxt(ChildWriter &Fields, const ModelName &Name, const QString &Text)
+{
+    Fields.Field(Name)->SetText(Text);
+}
+
+void WriteValues(ChildWriter &Fields, const TXMLItem *Source)
+{
+    for (int i = 0; i < Source->Count(); ++i) {
+        const TXMLItem *child = Source->SubItems(i);
+        TXMLItem *target = Fields.Field(child->Name(), child->UpperName());
+        target->SetText(child->Text());
+        if (child->Count() > 0)
+            MergeValues(target, child);
+    }
 }
 
 void AssignContent(TXMLItem *Target, const TXMLItem *Source)

@@ -205,26 +205,49 @@ void EmptyItem(TXMLItem *item);
 // rewritten; until then the old children beyond those handed out stay.
 class ChildWriter {
 public:
-    explicit ChildWriter(TXMLItem *Parent)
+    // From: the children before it stay as they are.
+    explicit ChildWriter(TXMLItem *Parent, int From = 0)
         : FParent(Parent)
+        , FWritten(From)
     {
     }
+    TXMLItem *Parent() const { return FParent; }
     // The next child, named Name.
     TXMLItem *Next(const QString &Name);
     // Passes over the next child, leaving it as it is.
     void Skip() { ++FWritten; }
+    // Takes back what was handed out from position To on, to hand out again.
+    void Rewind(int To) { FWritten = To; }
     // Makes the next child a copy of Source.
     TXMLItem *Copy(const TXMLItem *Source);
     // The first child of that name handed out so far, else the next child,
     // emptied of children too: a field written as Item () writes it.
-    TXMLItem *Field(const ModelName &Name);
+    TXMLItem *Field(const ModelName &Name) { return Field(Name.Name, Name.Upper); }
+    TXMLItem *Field(const QString &Name, const QString &Upper);
+    // The same, but a next child keeps its children for the caller to rewrite.
+    TXMLItem *Node(const ModelName &Name);
     void Finish();
     int Written() const { return FWritten; }
 
 private:
+    int Found(const QString &Upper) const;
+
     TXMLItem *FParent;
     int FWritten = 0;
 };
+
+// The fields of a fresh element as SetNum, SetInt, SetBool and SetTxt write
+// them, through the element's writer.
+void WriteNum(ChildWriter &Fields, const ModelName &Name, double Value);
+void WriteInt(ChildWriter &Fields, const ModelName &Name, int Value);
+void WriteBool(ChildWriter &Fields, const ModelName &Name, bool Value);
+void WriteTxt(ChildWriter &Fields, const ModelName &Name, const QString &Text);
+// MergeValues into a fresh element, through its writer.
+void WriteValues(ChildWriter &Fields, const TXMLItem *Source);
+
+// EmptyItem (List) for a list about to be written again: its text and
+// attributes go, its children stay for the writer to rewrite.
+ChildWriter RewriteList(TXMLItem *List);
 
 // Makes Target's content (text, attributes, children) a copy of Source's, as
 // CopyFrom does, rewriting Target's own children in place.

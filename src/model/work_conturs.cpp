@@ -234,9 +234,7 @@ WorkConturs ReadWorkConturs(const TXMLItem *List)
 
 void WriteWorkConturs(TXMLItem *List, const WorkConturs &Conturs)
 {
-    List->SetText(QString());
-    List->Params().clear();
-    ChildWriter children(List);
+    ChildWriter children = RewriteList(List);
     for (const WorkContur &contur : Conturs)
         contur.WriteTo(children.Next(contur.Name()));
     children.Finish();
@@ -340,18 +338,17 @@ OffsetLine OffsetLine::Stored(TXMLItem *Element)
     return line;
 }
 
-void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines)
+void WriteOffsetLines(ChildWriter &Items, const std::vector<OffsetLine> &Lines)
 {
     const ModelName *ends[5] = {&mn::X1, &mn::Y1, &mn::X2, &mn::Y2, &mn::R};
-    ChildWriter items(List);
     for (const OffsetLine &line : Lines) {
         if (line.Element) {
             if (line.EC)
                 SetInt(line.Element, mn::EC, 1);
-            items.Skip();
+            Items.Skip();
             continue;
         }
-        ChildWriter fields(items.Next(QStringLiteral("Item")));
+        ChildWriter fields(Items.Next(QStringLiteral("Item")));
         for (int k = 0; k < 5; ++k) {
             const TreeNumber &number = line.Tree[k];
             fields.Field(*ends[k])->SetText(number.Text.isNull() ? ToTreeNumber(number.Value).Text
@@ -376,7 +373,7 @@ void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines)
             setInt(mn::EC, 1);
         fields.Finish();
     }
-    items.Finish();
+    Items.Finish();
 }
 
 std::vector<CutLine> CutsOf(const std::vector<OffsetLine> &Lines)

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class ChildWriter;
 class TXMLItem;
 
 // One vertex: the element it copies (none for a vertex made here) and the
@@ -145,9 +146,9 @@ struct OffsetLine {
     static OffsetLine Stored(TXMLItem *Element);
 };
 
-// Writes the EC marks of the items that stood in the list and writes the
-// others after them, in place of what else the list held.
-void WriteOffsetLines(TXMLItem *List, const std::vector<OffsetLine> &Lines);
+// Writes the EC marks of the items that stood in the list (the writer passes
+// over them) and writes the others in place of what else the list held.
+void WriteOffsetLines(ChildWriter &Items, const std::vector<OffsetLine> &Lines);
 
 // A cut of the division: a side of a bar, as the tree keeps it.
 struct CutLine {

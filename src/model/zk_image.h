@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class ChildWriter;
 class ElementHashes;
 class TECXMLParser;
 class TXMLItem;
@@ -228,7 +229,16 @@ private:
                           int VConfigID, bool KeepPlace) const;
     void DetectShtulps(bool Mark);
     void CalcOpeningConturs(TXMLItem *Conturs, const QString &SN);
+    // DrawContur writing through writers: FContur's writer hands out the
+    // inner contour's vertices (and drops what it held beyond them), CResult's
+    // the bar records.
+    void WriteContur(bool Draw, int CI, const TXMLItem *Contur, ChildWriter *FContur,
+                     const QString &SN, QString SNT, ChildWriter *CResult, TXMLItem *Lines, int PW);
     void OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K);
+    // A sash's offset contour (key SN) and bar records, kept for opening
+    // codes only, and its outer contour (key WF).
+    void WriteSashBars(int I, const TXMLItem *Sash, int Code, const QString &SN, ChildWriter &Offsets,
+                       ChildWriter &Records, ChildWriter &Outer);
     void OffsetOpeningSashes(TXMLItem *B, const QString &K);
     int CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
                    TXMLItem *S, const QString &CutKey = QStringLiteral("WR"));

@@ -11,6 +11,7 @@
 #include "model/zk_image_view.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -103,7 +104,9 @@ public:
         }
     }
 
-    void Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW);
+    // Pass::Inner writes the inner contour's vertices through Out and
+    // Pass::Result the bar records; Pass::Drawing paints.
+    void Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int PW);
 
 private:
     struct Vertex {
@@ -152,10 +155,10 @@ private:
         return Wrap(From);
     }
     Bar Layout(int i, bool honour) const;
-    void WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines);
-    void WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const;
+    void WriteResult(int i, int CI, const Bar &bar, ChildWriter &CResult, TXMLItem *Lines);
+    void WriteInnerVertex(int i, const Bar &bar, ChildWriter &FContur) const;
     void DrawBar(int i, const Bar &bar, int PW) const;
-    static void AddBarCorners(TXMLItem *points, const Bar &bar);
+    static void AddBarCorners(ChildWriter &Points, const Bar &bar);
     void MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const;
 
     TZkImage &FImage;
@@ -265,30 +268,32 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     return bar;
 }
 
-void ConturBars::WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const
+void ConturBars::WriteInnerVertex(int i, const Bar &bar, ChildWriter &FContur) const
 {
     const Vertex &cv = V(i);
     if (bar.T == Straight) {
-        TXMLItem *step = FContur->New(cv.Item->Name());
-        SetNum(step, mn::X, bar.PrevInner.X2);
-        SetNum(step, mn::Y, bar.PrevInner.Y2);
-        SetNum(step, mn::R, 0);
+        ChildWriter step(FContur.Next(cv.Item->Name()));
+        WriteNum(step, mn::X, bar.PrevInner.X2);
+        WriteNum(step, mn::Y, bar.PrevInner.Y2);
+        WriteNum(step, mn::R, 0);
+        step.Finish();
     }
     Pt at;
     if (!Cross(bar.PrevInner, bar.CurInner, cv.Edge.Start(), at))
         at = bar.CurInner.Start();
-    TXMLItem *vertex = FContur->New(cv.Item->Name());
-    SetNum(vertex, mn::X, at.X);
-    SetNum(vertex, mn::Y, at.Y);
-    SetNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
-    SetTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
+    ChildWriter vertex(FContur.Next(cv.Item->Name()));
+    WriteNum(vertex, mn::X, at.X);
+    WriteNum(vertex, mn::Y, at.Y);
+    WriteNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
+    WriteTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
     for (int level = 0; level <= 9; ++level) {
         const ModelName &key = mn::LevelLineKey(level);
         if (const TXMLItem *mark = FindItem(cv.Item, key))
-            Item(vertex, key)->SetText(mark->Text());
+            WriteTxt(vertex, key, mark->Text());
     }
-    SetTxt(vertex, mn::VConfigID, Txt(cv.Item, mn::ConfigID));
-    SetTxt(vertex, mn::NOR, Txt(cv.Item, mn::NOR));
+    WriteTxt(vertex, mn::VConfigID, Txt(cv.Item, mn::ConfigID));
+    WriteTxt(vertex, mn::NOR, Txt(cv.Item, mn::NOR));
+    vertex.Finish();
 }
 
 void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
@@ -311,26 +316,27 @@ void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
 
 
 // The bar's four corners with the radii of the edges they start, in order.
-void ConturBars::AddBarCorners(TXMLItem *points, const Bar &bar)
+void ConturBars::AddBarCorners(ChildWriter &Points, const Bar &bar)
 {
     const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
     const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
     for (int k = 0; k < 4; ++k) {
-        TXMLItem *point = points->New(QStringLiteral("Item"));
-        SetNum(point, mn::X, corners[k].X);
-        SetNum(point, mn::Y, corners[k].Y);
-        SetNum(point, mn::R, radii[k]);
+        ChildWriter point(Points.Next(QStringLiteral("Item")));
+        WriteNum(point, mn::X, corners[k].X);
+        WriteNum(point, mn::Y, corners[k].Y);
+        WriteNum(point, mn::R, radii[k]);
+        point.Finish();
     }
 }
 
-void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines)
+void ConturBars::WriteResult(int i, int CI, const Bar &bar, ChildWriter &CResult, TXMLItem *Lines)
 {
     const Vertex &cv = V(i);
     const Seg &C = cv.Edge;
-    TXMLItem *result = CResult->New(QStringLiteral("Item"));
-    MergeValues(result, cv.Record);
-    SetNum(result, AXIS_DIST1, Num(V(bar.P).Record, mn::AXIS_DIST));
-    SetNum(result, AXIS_DIST2, Num(V(bar.N).Record, mn::AXIS_DIST));
+    ChildWriter result(CResult.Next(QStringLiteral("Item")));
+    WriteValues(result, cv.Record);
+    WriteNum(result, AXIS_DIST1, Num(V(bar.P).Record, mn::AXIS_DIST));
+    WriteNum(result, AXIS_DIST2, Num(V(bar.N).Record, mn::AXIS_DIST));
     const double lAxis = SegmentLength(bar.Q0.X, bar.Q0.Y, bar.Q1.X, bar.Q1.Y, C.R);
 
     double a1 = M_PI / 2;
@@ -371,27 +377,31 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     if (a2 > M_PI / 2)
         length += wr * std::abs(std::tan(a2 - M_PI / 2));
 
-    SetNum(result, LAxis, lAxis);
-    SetNum(result, mn::L, length);
-    SetNum(result, mn::A1, a1 * 180 / M_PI);
-    SetNum(result, mn::A2, a2 * 180 / M_PI);
-    SetInt(result, mn::T1, bar.T);
-    SetInt(result, mn::T2, bar.U);
-    SetBool(result, TN1, bar.TenonStart);
-    SetBool(result, TN2, bar.TenonEnd);
-    SetInt(result, CIField, CI);
-    SetInt(result, mn::LI, i + 1);
-    SetTxt(result, SLineIndex, Txt(cv.Item, mn::LI));
-    SetTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
-    SetNum(result, mn::X1, bar.Q0.X);
-    SetNum(result, mn::Y1, bar.Q0.Y);
-    SetNum(result, mn::X2, bar.Q1.X);
-    SetNum(result, mn::Y2, bar.Q1.Y);
-    SetNum(result, mn::R, C.R);
-    SetTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
-    TXMLItem *points = Item(result, mn::Points);
-    EmptyItem(points);
-    AddBarCorners(points, bar);
+    WriteNum(result, LAxis, lAxis);
+    WriteNum(result, mn::L, length);
+    WriteNum(result, mn::A1, a1 * 180 / M_PI);
+    WriteNum(result, mn::A2, a2 * 180 / M_PI);
+    WriteInt(result, mn::T1, bar.T);
+    WriteInt(result, mn::T2, bar.U);
+    WriteBool(result, TN1, bar.TenonStart);
+    WriteBool(result, TN2, bar.TenonEnd);
+    WriteInt(result, CIField, CI);
+    WriteInt(result, mn::LI, i + 1);
+    WriteTxt(result, SLineIndex, Txt(cv.Item, mn::LI));
+    WriteTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
+    WriteNum(result, mn::X1, bar.Q0.X);
+    WriteNum(result, mn::Y1, bar.Q0.Y);
+    WriteNum(result, mn::X2, bar.Q1.X);
+    WriteNum(result, mn::Y2, bar.Q1.Y);
+    WriteNum(result, mn::R, C.R);
+    WriteTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
+    TXMLItem *points = result.Node(mn::Points);
+    points->SetText(QString());
+    points->Params().clear();
+    ChildWriter corners(points);
+    AddBarCorners(corners, bar);
+    corners.Finish();
+    result.Finish();
 }
 
 void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
@@ -405,8 +415,9 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     SetTxt(&item, mn::ConfigID, Txt(V(i).Item, mn::ConfigID));
     SetInt(&item, mn::T1, bar.T);
     SetInt(&item, mn::T2, bar.U);
-    TXMLItem *points = Item(&item, mn::Points);
+    ChildWriter points(Item(&item, mn::Points));
     AddBarCorners(points, bar);
+    points.Finish();
     const Seg &C = V(i).Edge;
     const auto addPoint = [&](const char *name, const Seg &a, const Seg &b, const Pt &near) {
         Pt at;
@@ -428,14 +439,13 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     view->DrawBar(FImage, item, PW);
 }
 
-void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW)
+void ConturBars::Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int PW)
 {
     for (Vertex &v : FVertices)
         v.Skip = false;
     const bool honour = pass != Pass::Inner;
     const bool detectSkips = pass != Pass::Result;
-    TXMLItem *target = pass == Pass::Inner ? FContur : pass == Pass::Result ? CResult : nullptr;
-    const int noted = target ? target->Count() : 0;
+    const int noted = Out ? Out->Written() : 0;
     bool restart = true;
     while (restart) {
         restart = false;
@@ -444,14 +454,14 @@ void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TX
             allSkipped = allSkipped && v.Skip;
         if (allSkipped || FVertices.empty())
             return;
-        while (target && target->Count() > noted)
-            target->Delete(target->Count() - 1);
+        if (Out)
+            Out->Rewind(noted);
         for (int i = 0; i < Count(); ++i) {
             const Bar bar = Layout(i, honour);
             if (pass == Pass::Inner && !V(i).Skip)
-                WriteInnerVertex(i, bar, FContur);
+                WriteInnerVertex(i, bar, *Out);
             if (pass == Pass::Result)
-                WriteResult(i, CI, bar, CResult, Lines);
+                WriteResult(i, CI, bar, *Out, Lines);
             if (detectSkips && !V(i).Skip) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 const bool cutsLong = Dist(bar.Q0, bar.Q3) > 0.01 && Dist(bar.Q1, bar.Q2) > 0.01;
@@ -476,6 +486,23 @@ void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TX
 void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *FContur,
                           const QString &SN, QString SNT, TXMLItem *CResult, TXMLItem *Lines, int PW)
 {
+    // What the lists hold already stays; the contour's part follows it.
+    std::optional<ChildWriter> inner;
+    std::optional<ChildWriter> results;
+    if (FContur)
+        inner.emplace(FContur, FContur->Count());
+    if (CResult)
+        results.emplace(CResult, CResult->Count());
+    WriteContur(Draw, CI, Contur, inner ? &*inner : nullptr, SN, SNT, results ? &*results : nullptr,
+                Lines, PW);
+    if (results)
+        results->Finish();
+}
+
+void TZkImage::WriteContur(bool Draw, int CI, const TXMLItem *Contur, ChildWriter *FContur,
+                           const QString &SN, QString SNT, ChildWriter *CResult, TXMLItem *Lines,
+                           int PW)
+{
     Q_UNUSED(CI);
     if (SNT.isEmpty())
         SNT = SN;
@@ -483,11 +510,13 @@ void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *F
     // The record's CI is the contour's place among its siblings.
     const int position = Contur->Parent() ? Contur->Parent()->IndexOf(Contur) : 0;
     if (CResult)
-        bars.Run(Pass::Result, position, nullptr, CResult, Lines, PW);
-    if (FContur)
-        bars.Run(Pass::Inner, position, FContur, nullptr, nullptr, PW);
+        bars.Run(Pass::Result, position, CResult, Lines, PW);
+    if (FContur) {
+        bars.Run(Pass::Inner, position, FContur, nullptr, PW);
+        FContur->Finish();
+    }
     if (Draw)
-        bars.Run(Pass::Drawing, position, nullptr, nullptr, nullptr, PW);
+        bars.Run(Pass::Drawing, position, nullptr, nullptr, PW);
 }
 
 void TZkImage::UpdateDrawing(bool Draw)

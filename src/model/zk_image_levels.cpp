@@ -160,11 +160,13 @@ void TZkImage::RunBlock(int L)
 
 void TZkImage::OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K)
 {
-    EmptyItem(B);
+    ChildWriter offsets = RewriteList(B);
     for (int i = 0; i < A->Count(); ++i) {
         const TXMLItem *contur = A->SubItems(i);
-        DrawContur(false, i, contur, B->New(contur->Name()), K, QString(), nullptr, nullptr, 1);
+        ChildWriter inner(offsets.Next(contur->Name()));
+        WriteContur(false, i, contur, &inner, K, QString(), nullptr, nullptr, 1);
     }
+    offsets.Finish();
 }
 
 int TZkImage::CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
@@ -176,9 +178,8 @@ int TZkImage::CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QStr
         lines.push_back(L->SubItems(i));
     std::vector<OffsetLine> offsets;
     GetWorkLines(&conturs, lines, offsets, K, false);
-    T->SetText(QString());
-    T->Params().clear();
-    WriteOffsetLines(T, offsets);
+    ChildWriter offsetList = RewriteList(T);
+    WriteOffsetLines(offsetList, offsets);
     WorkConturs regions;
     WorkConturs strips;
     const int dropped = UpdateWorkConturs(conturs, {lines.begin(), lines.end()}, CutsOf(offsets), regions,
@@ -395,15 +396,16 @@ void TZkImage::Block1()
     UpdateConturs(fields, lines, dLines, Item(level1, mn::DConturs), nullptr,
                   QStringLiteral("WR"), true);
 
-    TXMLItem *resultConturs = Item(level1, mn::ResultConturs);
-    TXMLItem *resultR1 = Item(level1, ModelName("ResultR1"));
-    EmptyItem(resultConturs);
-    EmptyItem(resultR1);
+    ChildWriter resultConturs = RewriteList(Item(level1, mn::ResultConturs));
+    ChildWriter resultR1 = RewriteList(Item(level1, ModelName("ResultR1")));
     for (int i = 0; i < fields->Count(); ++i) {
         const TXMLItem *field = fields->SubItems(i);
-        DrawContur(false, i, field, resultConturs->New(field->Name()), QStringLiteral("WR"),
-                   QStringLiteral("W1"), resultR1, tLines, 1);
+        ChildWriter inner(resultConturs.Next(field->Name()));
+        WriteContur(false, i, field, &inner, QStringLiteral("WR"), QStringLiteral("W1"), &resultR1,
+                    tLines, 1);
     }
+    resultConturs.Finish();
+    resultR1.Finish();
     for (int i = 0; i < lines->Count() && i < tLines->Count(); ++i) {
         for (const ModelName *mark : marks)
             SetTxt(lines->SubItems(i), *mark, Txt(tLines->SubItems(i), *mark));
@@ -463,9 +465,7 @@ void TZkImage::CalcIConturLines(const QString &SN)
     TXMLItem *tConturs = Item(level, mn::TConturs);
     TXMLItem *iConturs = Item(level, mn::IConturs);
     TXMLItem *strips = Item(level, TConturLines);
-    stripsOut->SetText(QString());
-    stripsOut->Params().clear();
-    ChildWriter stripWriter(stripsOut);
+    ChildWriter stripWriter = RewriteList(stripsOut);
     if (lines->Count() == 0) {
         stripWriter.Finish();
         return;
@@ -491,14 +491,11 @@ void TZkImage::CalcIConturLines(const QString &SN)
         work = std::move(regions);
     }
     stripWriter.Finish();
-    tLines->SetText(QString());
-    tLines->Params().clear();
-    ChildWriter lastLine(tLines);
+    ChildWriter lastLine = RewriteList(tLines);
     lastLine.Copy(lines->SubItems(lines->Count() - 1));
     lastLine.Finish();
-    iLines->SetText(QString());
-    iLines->Params().clear();
-    WriteOffsetLines(iLines, offsets);
+    ChildWriter offsetList = RewriteList(iLines);
+    WriteOffsetLines(offsetList, offsets);
     WriteWorkConturs(strips, lineStrips);
     WriteWorkConturs(iConturs, work);
     CopyChildren(tConturs, iConturs);

@@ -180,7 +180,8 @@ void TZkImage::GetLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lin
         items.push_back(OffsetLine::Stored(Lines->SubItems(i)));
     const WorkConturs conturs = Conturs ? ReadWorkConturs(Conturs) : WorkConturs();
     GetWorkLines(Conturs ? &conturs : nullptr, Children(GLines), items, SN, UL);
-    WriteOffsetLines(Lines, items);
+    ChildWriter list(Lines);
+    WriteOffsetLines(list, items);
 }
 
 void TZkImage::RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines,
@@ -189,9 +190,8 @@ void TZkImage::RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem 
     std::vector<OffsetLine> items;
     const WorkConturs conturs = Conturs ? ReadWorkConturs(Conturs) : WorkConturs();
     GetWorkLines(Conturs ? &conturs : nullptr, Children(GLines), items, SN, UL);
-    Lines->SetText(QString());
-    Lines->Params().clear();
-    WriteOffsetLines(Lines, items);
+    ChildWriter list = RewriteList(Lines);
+    WriteOffsetLines(list, items);
 }
 
 void TZkImage::GetWorkLines(const WorkConturs *Conturs, const std::vector<TXMLItem *> &GLines,

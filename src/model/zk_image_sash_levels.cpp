@@ -44,25 +44,33 @@ void SetFubCode(TXMLItem *Codes, int Region, int Code, int Nos)
     SetBool(entry, Pres, true);
 }
 
-void DropLastRecords(TXMLItem *Records, int Count)
-{
-    for (int k = 0; k < Count && Records->Count() > 0; ++k)
-        Records->Delete(Records->Count() - 1);
-}
-
 } // namespace
+
+void TZkImage::WriteSashBars(int I, const TXMLItem *Sash, int Code, const QString &SN,
+                             ChildWriter &Offsets, ChildWriter &Records, ChildWriter &Outer)
+{
+    ChildWriter offset(Offsets.Next(Sash->Name()));
+    WriteContur(false, I, Sash, &offset, SN, QString(), &Records, nullptr, 1);
+    // Only opening sashes keep bar records: a fixed one's go again.
+    if (!IsOpeningSashCode(Code))
+        Records.Rewind(std::max(0, Records.Written() - Sash->Count()));
+    ChildWriter outer(Outer.Next(Sash->Name()));
+    WriteContur(false, I, Sash, &outer, QStringLiteral("WF"), QString(), nullptr, nullptr, 1);
+}
 
 void TZkImage::OffsetOpeningSashes(TXMLItem *B, const QString &K)
 {
     const TXMLItem *level2 = LevelItem(2);
     const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
-    EmptyItem(B);
+    ChildWriter offsets = RewriteList(B);
     for (int j = 0; j < sashes->Count(); ++j) {
         if (!IsOpeningSashCode(SashCodeOf(level2, j)))
             continue;
         const TXMLItem *sash = sashes->SubItems(j);
-        DrawContur(false, j, sash, B->New(sash->Name()), K, QString(), nullptr, nullptr, 1);
+        ChildWriter inner(offsets.Next(sash->Name()));
+        WriteContur(false, j, sash, &inner, K, QString(), nullptr, nullptr, 1);
     }
+    offsets.Finish();
 }
 
 void TZkImage::DetectShtulps(bool Mark)
@@ -199,21 +207,16 @@ void TZkImage::Block2()
     EmptyItem(Item(level2, Shtulp));
     DetectShtulps(false);
 
-    TXMLItem *outer = Item(level2, FSashConturs);
-    TXMLItem *inner = Item(level2, mn::ResultConturs);
-    TXMLItem *records = Item(level2, ModelName("ResultR2"));
-    EmptyItem(outer);
-    EmptyItem(inner);
-    EmptyItem(records);
+    ChildWriter outer = RewriteList(Item(level2, FSashConturs));
+    ChildWriter inner = RewriteList(Item(level2, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level2, ModelName("ResultR2")));
     for (int i = 0; i < sashes->Count(); ++i) {
         const TXMLItem *sash = sashes->SubItems(i);
-        DrawContur(false, i, sash, inner->New(sash->Name()), QStringLiteral("W3"), QString(), records,
-                   nullptr, 1);
-        if (!IsOpeningSashCode(SashCodeOf(level2, i)))
-            DropLastRecords(records, sash->Count());
-        DrawContur(false, i, sash, outer->New(sash->Name()), QStringLiteral("WF"), QString(), nullptr,
-                   nullptr, 1);
+        WriteSashBars(i, sash, SashCodeOf(level2, i), QStringLiteral("W3"), inner, records, outer);
     }
+    outer.Finish();
+    inner.Finish();
+    records.Finish();
 
     TXMLItem *openings = Item(level3, mn::Conturs);
     TXMLItem *numbers = Item(level3, NOS);
@@ -321,9 +324,7 @@ void TZkImage::Block3()
                QStringLiteral("W"), Item(level3, mn::DConturs), nullptr);
 
     const TXMLItem *frameLines = Item(level1, mn::Lines);
-    tLines->SetText(QString());
-    tLines->Params().clear();
-    ChildWriter allLines(tLines);
+    ChildWriter allLines = RewriteList(tLines);
     for (const TXMLItem *list : {frameLines, static_cast<const TXMLItem *>(lines)}) {
         for (int i = 0; i < list->Count(); ++i)
             allLines.Copy(list->SubItems(i));
@@ -366,21 +367,16 @@ void TZkImage::Block4()
         SetFubCode(regionCodes, regions->Count() - 1, -code, j + 1);
     }
 
-    TXMLItem *outer = Item(level4, FSashConturs);
-    TXMLItem *offsets = Item(level4, mn::ResultConturs);
-    TXMLItem *records = Item(level4, ModelName("ResultR4"));
-    EmptyItem(outer);
-    EmptyItem(offsets);
-    EmptyItem(records);
+    ChildWriter outer = RewriteList(Item(level4, FSashConturs));
+    ChildWriter offsets = RewriteList(Item(level4, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level4, ModelName("ResultR4")));
     for (int i = 0; i < inner->Count(); ++i) {
-        const TXMLItem *contur = inner->SubItems(i);
-        DrawContur(false, i, contur, offsets->New(contur->Name()), QStringLiteral("WR"), QString(),
-                   records, nullptr, 1);
-        if (!IsOpeningSashCode(SashCodeOf(level4, i)))
-            DropLastRecords(records, contur->Count());
-        DrawContur(false, i, contur, outer->New(contur->Name()), QStringLiteral("WF"), QString(),
-                   nullptr, nullptr, 1);
+        WriteSashBars(i, inner->SubItems(i), SashCodeOf(level4, i), QStringLiteral("WR"), offsets,
+                      records, outer);
     }
+    outer.Finish();
+    offsets.Finish();
+    records.Finish();
 
     TXMLItem *openings = Item(LevelItem(5), mn::Conturs);
     EmptyItem(openings);
@@ -392,15 +388,15 @@ void TZkImage::Block5()
 {
     TXMLItem *level5 = LevelItem(5);
     TXMLItem *openings = Item(level5, mn::Conturs);
-    TXMLItem *offsets = Item(level5, mn::ResultConturs);
-    TXMLItem *records = Item(level5, ModelName("ResultR5"));
-    EmptyItem(offsets);
-    EmptyItem(records);
+    ChildWriter offsets = RewriteList(Item(level5, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level5, ModelName("ResultR5")));
     for (int i = 0; i < openings->Count(); ++i) {
         const TXMLItem *opening = openings->SubItems(i);
-        DrawContur(false, i, opening, offsets->New(opening->Name()), QStringLiteral("WR"), QString(),
-                   records, nullptr, 1);
+        ChildWriter inner(offsets.Next(opening->Name()));
+        WriteContur(false, i, opening, &inner, QStringLiteral("WR"), QString(), &records, nullptr, 1);
     }
+    offsets.Finish();
+    records.Finish();
 
     TXMLItem *glass = Item(LevelItem(6), mn::Conturs);
     EmptyItem(glass);
