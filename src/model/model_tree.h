@@ -133,6 +133,7 @@ BRELMOX_MODEL_NAME(Points)
 BRELMOX_MODEL_NAME(A1)
 BRELMOX_MODEL_NAME(A2)
 BRELMOX_MODEL_NAME(L)
+BRELMOX_MODEL_NAME(L0)
 #undef BRELMOX_MODEL_NAME
 // "LI_" followed by a level: the line of that level whose cut made a vertex.
 const ModelName &LevelLineKey(int Level);

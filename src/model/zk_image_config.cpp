@@ -80,28 +80,32 @@ private:
 
 // Finds the record's configuration again by its ID (and, where allowed, its
 // display name) when its name is gone from the list, and takes the new name.
-void RefindByIdentity(RecordFields &Record, const TXMLItem *List, bool ByDisplayName)
+// Gives the configuration that the record's name then names, if any.
+const TXMLItem *RefindByIdentity(RecordFields &Record, const TXMLItem *List, bool ByDisplayName)
 {
-    if (FindConfigByName(List, Record.Txt(mn::NAME)))
-        return;
+    if (const TXMLItem *named = FindConfigByName(List, Record.Txt(mn::NAME)))
+        return named;
     const TXMLItem *found = FindConfigBy(List, mn::ID, Record.Txt(mn::ID));
     if (!found && ByDisplayName)
         found = FindConfigBy(List, mn::DName, Record.Txt(mn::DName));
-    if (found)
-        Record.SetTxt(mn::NAME, found->Name());
+    if (!found)
+        return nullptr;
+    Record.SetTxt(mn::NAME, found->Name());
+    return FindConfigByName(List, found->Name());
 }
 
-// Marks whether the name is in the list and copies its values when it is.
-void ApplyConfig(RecordFields &Record, const TXMLItem *List, const QString &ListName)
+// Marks whether the record's configuration (Config, nullptr when its name is
+// not in the list) was found, and copies its values when it was.
+void ApplyConfig(RecordFields &Record, const TXMLItem *Config, const TXMLItem *List,
+                 const QString &ListName)
 {
     Record.SetBool(mn::NOT_FOUND, false);
     Record.SetTxt(mn::ConfigName, ListName);
     Record.SetInt(mn::ConfigCount, List ? List->Count() : 0);
-    const TXMLItem *config = FindConfigByName(List, Record.Txt(mn::NAME));
-    if (!config)
+    if (!Config)
         Record.SetBool(mn::NOT_FOUND, true);
     else
-        MergeValues(Record.Record(), config);
+        MergeValues(Record.Record(), Config);
 }
 
 // The references S1 .. S8 of a level-1 vertex's record, in that order: the
@@ -144,29 +148,30 @@ void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
 {
     TXMLItem *config = Item(Root(), mn::Config);
     TXMLItem *params = nullptr;
-    const auto recordOf = [&](const TXMLItem *Item) {
+    const auto record = [&](int ConfigID) {
         if (!params)
             params = PParams();
-        return RecordIn(params, Int(Item, mn::ConfigID));
+        return RecordIn(params, ConfigID);
     };
 
-    // Level-0 configurations referenced from the records of level-1 vertices.
-    if (const TXMLItem *fields = FindItem(LevelItem(1), mn::Conturs)) {
-        const TXMLItem *list = FindItem(config, QStringLiteral("L0"));
+    // Level-0 configurations referenced from the records of level-1 vertices;
+    // without a list of them there is nothing to refresh the references from.
+    const TXMLItem *levelZeroList = FindItem(config, mn::L0);
+    if (const TXMLItem *fields = levelZeroList ? FindItem(LevelItem(1), mn::Conturs) : nullptr) {
         for (int i = 0; i < fields->Count(); ++i) {
             const TXMLItem *field = fields->SubItems(i);
             for (int j = 0; j < field->Count(); ++j) {
-                const TXMLItem *vertex = field->SubItems(j);
-                if (Int(vertex, mn::ConfigID) == 0)
+                const int configId = Int(field->SubItems(j), mn::ConfigID);
+                if (configId == 0)
                     continue;
-                for (TXMLItem *reference : LevelZeroReferences(recordOf(vertex))) {
+                for (TXMLItem *reference : LevelZeroReferences(record(configId))) {
                     if (!reference || reference->Text().isEmpty())
                         continue;
-                    const TXMLItem *found = FindConfigByName(list, reference->Text());
+                    const TXMLItem *found = FindConfigByName(levelZeroList, reference->Text());
                     if (!found)
-                        found = FindConfigBy(list, mn::ID, Txt(reference, mn::ID));
+                        found = FindConfigBy(levelZeroList, mn::ID, Txt(reference, mn::ID));
                     if (!found)
-                        found = FindConfigBy(list, mn::DName, Txt(reference, mn::DName));
+                        found = FindConfigBy(levelZeroList, mn::DName, Txt(reference, mn::DName));
                     if (!found)
                         continue;
                     MergeValues(reference, found);
@@ -197,33 +202,34 @@ void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
             const TXMLItem *root = level == 1 || level == 3 ? rootOf(line) : config;
             const TXMLItem *list = FindItem(root, listName);
             const QString defaultName = list ? list->Text() : QString();
-            if (Int(line, mn::ConfigID) == 0) {
+            int configId = Int(line, mn::ConfigID);
+            if (configId == 0) {
                 SetConfigID(line);
+                configId = Int(line, mn::ConfigID);
                 if (FindConfigByName(list, DefLineName)) {
-                    TXMLItem *record = recordOf(line);
-                    SetTxt(record, mn::NAME, DefLineName);
+                    TXMLItem *named = record(configId);
+                    SetTxt(named, mn::NAME, DefLineName);
                     if (TXMLItem::SameTextUpper(DefLineName, defaultName))
-                        SetInt(record, mn::DP, 1);
+                        SetInt(named, mn::DP, 1);
                 }
             }
-            RecordFields record(recordOf(line));
-            if ((record.Txt(mn::NAME).isEmpty() || record.Int(mn::DP) == 1) && !defaultName.isEmpty()) {
-                record.SetInt(mn::C, 1);
-                record.SetInt(mn::DP, 1);
-                record.SetTxt(mn::NAME, defaultName);
+            RecordFields fields(record(configId));
+            if ((fields.Txt(mn::NAME).isEmpty() || fields.Int(mn::DP) == 1) && !defaultName.isEmpty()) {
+                fields.SetInt(mn::C, 1);
+                fields.SetInt(mn::DP, 1);
+                fields.SetTxt(mn::NAME, defaultName);
             }
-            RefindByIdentity(record, list, level == 0);
-            ApplyConfig(record, list, listName.Name);
+            ApplyConfig(fields, RefindByIdentity(fields, list, level == 0), list, listName.Name);
             if (level == 0) {
-                TXMLItem *fields = record.Record();
-                const double fixGabar = Num(fields, mn::FixGabar);
+                TXMLItem *values = fields.Record();
+                const double fixGabar = Num(values, mn::FixGabar);
                 if (fixGabar > 0) {
-                    SetNum(fields, mn::W0, fixGabar);
-                    SetNum(fields, mn::WR, fixGabar);
+                    SetNum(values, mn::W0, fixGabar);
+                    SetNum(values, mn::WR, fixGabar);
                 }
-                if (Bool(fields, mn::ZeroW)) {
-                    SetNum(fields, mn::W0, 0);
-                    SetNum(fields, mn::WR, 0);
+                if (Bool(values, mn::ZeroW)) {
+                    SetNum(values, mn::W0, 0);
+                    SetNum(values, mn::WR, 0);
                 }
             }
         }
@@ -236,6 +242,20 @@ void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
         const ModelName baseList(baseName);
         const ModelName bottomList(baseName + QLatin1Char('4'));
         const ModelName topList(baseName + QLatin1Char('2'));
+        // The lists of a root: the level's, and those of bottom and top edges
+        // when they have configurations.
+        struct Lists {
+            const TXMLItem *Base;
+            const TXMLItem *Bottom;
+            const TXMLItem *Top;
+        };
+        const auto listsOf = [&](const TXMLItem *Root) {
+            const TXMLItem *bottom = FindItem(Root, bottomList);
+            const TXMLItem *top = FindItem(Root, topList);
+            return Lists{FindItem(Root, baseList), HasConfigs(bottom) ? bottom : nullptr,
+                         HasConfigs(top) ? top : nullptr};
+        };
+        const Lists configLists = listsOf(config);
         for (int i = 0; i < conturs->Count(); ++i) {
             TXMLItem *contur = conturs->SubItems(i);
             const ConturPoints points = ReadContur(contur);
@@ -245,38 +265,45 @@ void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
                 const ConturVertex &from = points[std::size_t(j)];
                 const ConturVertex &to = points[std::size_t((j + 1) % n)];
                 const TXMLItem *root = level >= 1 && level <= 4 ? rootOf(vertex) : config;
+                const Lists lists = root == config ? configLists : listsOf(root);
                 const int direction = SegmentDirection(from.X, from.Y, to.X, to.Y, from.R);
                 const ModelName *listName = &baseList;
-                if (direction == 4 && HasConfigs(FindItem(root, bottomList)))
+                const TXMLItem *list = lists.Base;
+                if (direction == 4 && lists.Bottom) {
                     listName = &bottomList;
-                else if (direction == 2 && HasConfigs(FindItem(root, topList)))
+                    list = lists.Bottom;
+                } else if (direction == 2 && lists.Top) {
                     listName = &topList;
-                const TXMLItem *list = FindItem(root, *listName);
+                    list = lists.Top;
+                }
                 const QString defaultName = list ? list->Text() : QString();
                 if (level == 5)
                     SetInt(vertex, mn::ConfigID, -1);
-                if (Int(vertex, mn::ConfigID) == 0)
+                int configId = Int(vertex, mn::ConfigID);
+                if (configId == 0) {
                     SetConfigID(vertex);
-                RecordFields record(recordOf(vertex));
-                if ((record.Txt(mn::NAME).isEmpty() || record.Int(mn::DP) == 1)
-                    && !defaultName.isEmpty()) {
-                    record.SetInt(mn::C, 1);
-                    record.SetInt(mn::DP, 1);
-                    if (record.Txt(mn::NAME) != defaultName) {
-                        record.SetInt(mn::DT1, 1);
-                        record.SetInt(mn::DT2, 1);
-                    }
-                    record.SetTxt(mn::NAME, defaultName);
+                    configId = Int(vertex, mn::ConfigID);
                 }
-                RefindByIdentity(record, list, false);
-                const QString t1 = record.Txt(mn::T1);
-                const QString t2 = record.Txt(mn::T2);
-                ApplyConfig(record, list, listName->Name);
-                const bool fixedJoints = record.Bool(mn::DST);
-                if (record.Int(mn::DT1) != 1 && !fixedJoints)
-                    record.SetTxt(mn::T1, t1);
-                if (record.Int(mn::DT2) != 1 && !fixedJoints)
-                    record.SetTxt(mn::T2, t2);
+                RecordFields fields(record(configId));
+                if ((fields.Txt(mn::NAME).isEmpty() || fields.Int(mn::DP) == 1)
+                    && !defaultName.isEmpty()) {
+                    fields.SetInt(mn::C, 1);
+                    fields.SetInt(mn::DP, 1);
+                    if (fields.Txt(mn::NAME) != defaultName) {
+                        fields.SetInt(mn::DT1, 1);
+                        fields.SetInt(mn::DT2, 1);
+                    }
+                    fields.SetTxt(mn::NAME, defaultName);
+                }
+                const TXMLItem *named = RefindByIdentity(fields, list, false);
+                const QString t1 = fields.Txt(mn::T1);
+                const QString t2 = fields.Txt(mn::T2);
+                ApplyConfig(fields, named, list, listName->Name);
+                const bool fixedJoints = fields.Bool(mn::DST);
+                if (fields.Int(mn::DT1) != 1 && !fixedJoints)
+                    fields.SetTxt(mn::T1, t1);
+                if (fields.Int(mn::DT2) != 1 && !fixedJoints)
+                    fields.SetTxt(mn::T2, t2);
             }
         }
     }
