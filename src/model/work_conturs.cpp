@@ -382,8 +382,9 @@ std::vector<CutLine> CutsOf(const std::vector<OffsetLine> &Lines)
     for (const OffsetLine &line : Lines) {
         if (line.T != 1)
             continue;
-        cuts.push_back({line.Tree[0].Value, line.Tree[1].Value, line.Tree[2].Value,
-                        line.Tree[3].Value, line.Tree[4].Value, line.Index,
+        cuts.push_back({{line.Tree[0].Value, line.Tree[1].Value, line.Tree[2].Value,
+                         line.Tree[3].Value, line.Tree[4].Value},
+                        line.Index,
                         TextAsInteger(line.VConfigID)});
     }
     return cuts;
@@ -396,8 +397,7 @@ std::vector<CutLine> ReadCuts(const TXMLItem *Lines)
         const TXMLItem *item = Lines->SubItems(k);
         if (Int(item, mn::T) != 1)
             continue;
-        cuts.push_back({Num(item, mn::X1), Num(item, mn::Y1), Num(item, mn::X2), Num(item, mn::Y2),
-                        Num(item, mn::R), Int(item, mn::INDEX), Int(item, mn::VConfigID)});
+        cuts.push_back({ReadSegmentEnds(item), Int(item, mn::INDEX), Int(item, mn::VConfigID)});
     }
     return cuts;
 }

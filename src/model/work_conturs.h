@@ -10,6 +10,7 @@
 // elements that the steps would have left in the tree.
 
 #include "model/geometry/contur_geometry.h"
+#include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 
 #include <QString>
@@ -114,13 +115,8 @@ bool WorkConturInContur(const WorkContur &A, const WorkContur &B);
 
 // An item of an offset-line list: a contour edge (T 0) or a side of a bar
 // (T 1), with its fields as GetLines writes them.
-struct OffsetLine {
-    // Ends and radius as computed, which later clips of the same list see.
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    double R = 0;
+// Its ends and radius are as computed, which later clips of the same list see.
+struct OffsetLine : SegmentEnds {
     // The same as the tree keeps them, which the cuts read.
     TreeNumber Tree[5];
     int T = 0;
@@ -151,12 +147,7 @@ struct OffsetLine {
 void WriteOffsetLines(ChildWriter &Items, const std::vector<OffsetLine> &Lines);
 
 // A cut of the division: a side of a bar, as the tree keeps it.
-struct CutLine {
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    double R = 0;
+struct CutLine : SegmentEnds {
     int Index = 0;
     int VConfigID = 0;
 };

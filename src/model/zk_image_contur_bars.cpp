@@ -31,13 +31,7 @@ struct Pt {
     double Y = 0;
 };
 
-struct Seg {
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    double R = 0;
-
+struct Seg : SegmentEnds {
     Pt Start() const { return {X1, Y1}; }
     Pt End() const { return {X2, Y2}; }
     bool Vertical() const { return SameCoord(X1, X2); }
@@ -93,8 +87,8 @@ public:
             Vertex v;
             v.Item = vertex;
             v.Record = Image.GetConfigRecord(vertex);
-            v.Edge = {Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
-                      Num(vertex, mn::R)};
+            v.Edge = {{Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
+                       Num(vertex, mn::R)}};
             v.Width = Num(v.Record, widthKey);
             v.SideWidth = Num(v.Record, sideWidthKey);
             v.T1 = Int(v.Record, mn::T1);

@@ -15,16 +15,6 @@ constexpr double DegreesPerRadian = 180 / std::numbers::pi;
 constexpr double RightAngle = 90;
 constexpr double AngleTolerance = 0.01;
 
-struct Line {
-    double X1, Y1, X2, Y2, R;
-};
-
-Line ReadLine(const TXMLItem *item)
-{
-    return {Num(item, mn::X1), Num(item, mn::Y1), Num(item, mn::X2), Num(item, mn::Y2),
-            Num(item, mn::R)};
-}
-
 const ConturVertex &Next(const ConturPoints &contur, std::size_t i)
 {
     return contur[(i + 1) % contur.size()];
@@ -55,6 +45,11 @@ double CircularSegmentArea(const ConturVertex &a, const ConturVertex &b)
 
 } // namespace
 
+SegmentEnds ReadSegmentEnds(const TXMLItem *Line)
+{
+    return {Num(Line, mn::X1), Num(Line, mn::Y1), Num(Line, mn::X2), Num(Line, mn::Y2), Num(Line, mn::R)};
+}
+
 ConturPoints ReadContur(const TXMLItem *Contur)
 {
     ConturPoints points;
@@ -77,13 +72,13 @@ TXMLItem *CyclicSubItem(const TXMLItem *Item, int Index)
 
 void GetLineMidPoint(const TXMLItem *Line, double &MX, double &MY)
 {
-    const auto line = ReadLine(Line);
+    const auto line = ReadSegmentEnds(Line);
     GetArcMidPoint(line.X1, line.Y1, line.X2, line.Y2, line.R, MX, MY);
 }
 
 int LineDirection(const TXMLItem *Line)
 {
-    const auto line = ReadLine(Line);
+    const auto line = ReadSegmentEnds(Line);
     return SegmentDirection(line.X1, line.Y1, line.X2, line.Y2, line.R);
 }
 
@@ -234,7 +229,7 @@ int CountLineEndsAtPoint(const TXMLItem *Lines, double X, double Y)
 {
     int count = 0;
     for (int i = 0; i < Lines->SubItemCount(); ++i) {
-        const auto line = ReadLine(Lines->SubItems(i));
+        const auto line = ReadSegmentEnds(Lines->SubItems(i));
         if ((SameCoord(line.X1, X) && SameCoord(line.Y1, Y))
             || (SameCoord(line.X2, X) && SameCoord(line.Y2, Y)))
             ++count;

@@ -9,6 +9,15 @@
 // the chord, the arc is the half circle over the chord on the same side.
 // Angles are radians; "clockwise angle" is measured from +X turning clockwise.
 
+// A segment: its ends and signed radius.
+struct SegmentEnds {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+    double R = 0;
+};
+
 // Two coordinates are the same when they differ by at most this much.
 inline constexpr double CoordTolerance = 0.01;
 
