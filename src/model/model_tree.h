@@ -212,7 +212,6 @@ public:
         , FWritten(From)
     {
     }
-    TXMLItem *Parent() const { return FParent; }
     // The next child, named Name.
     TXMLItem *Next(const QString &Name);
     // Passes over the next child, leaving it as it is.

@@ -478,14 +478,15 @@ void TZkImage::CalcIConturLines(const QString &SN)
     std::vector<OffsetLine> offsets;
     for (int i = 0; i < lines->Count(); ++i) {
         TXMLItem *line = lines->SubItems(i);
-        for (const QString *key : {&WRKey, &SN}) {
+        // Its strip between the WR sides, then the cut by its SN sides.
+        for (const bool strip : {true, false}) {
             offsets.clear();
-            GetWorkLines(&work, {line}, offsets, *key, false);
+            GetWorkLines(&work, {line}, offsets, strip ? WRKey : SN, false);
             UpdateWorkConturs(work, {line}, CutsOf(offsets), regions, &lineStrips, WRKey);
-            if (key == &WRKey && lineStrips.size() == 1) {
-                TXMLItem *strip = stripWriter.Next(lineStrips.front().Name());
-                lineStrips.front().WriteTo(strip);
-                strip->SetAsInteger(i);
+            if (strip && lineStrips.size() == 1) {
+                TXMLItem *kept = stripWriter.Next(lineStrips.front().Name());
+                lineStrips.front().WriteTo(kept);
+                kept->SetAsInteger(i);
             }
         }
         work = std::move(regions);
