@@ -7,6 +7,7 @@
 
 #include "model_test_support.h"
 
+#include "foundation/utils/crc32.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "model/zk_image_view.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -242,6 +244,41 @@ TEST(ZkImagePipeline, RaisingAgainWithoutAChangeRebuildsNothing)
     for (int n = 0; n <= 5; ++n)
         EXPECT_EQ(image.BlockRuns(n), 0) << n;
     EXPECT_EQ(image.BlockRuns(6), 1);
+}
+
+// The hashes are taken again from what the elements hold at each call: a text
+// of the same length, an attribute, a renamed or a removed child all count,
+// and so does a profile record that a vertex refers to.
+TEST(ZkImagePipeline, LevelHashesFollowEveryChangeOfText)
+{
+    TZkImage image;
+    BuildImpost(image);
+    image.SetLevel(9);
+    TXMLItem *fields = List(image, 1, "Conturs");
+    TXMLItem *vertex = fields->SubItems(0)->SubItems(0);
+    TXMLItem *record = image.GetConfigRecord(vertex);
+    const auto expected = [&](quint32 Seed, const TXMLItem *Item) {
+        return CRC32OfChars(Seed, Item->GetAsString());
+    };
+    const std::function<void()> edits[] = {
+        [&] { vertex->NamedItem(QStringLiteral("X"))->SetText(QStringLiteral("1")); },
+        [&] { vertex->NamedItem(QStringLiteral("X"))->SetText(QStringLiteral("2")); },
+        [&] { vertex->Params().append(QStringLiteral("a=1")); },
+        [&] { vertex->SubItems(0)->SetName(QStringLiteral("Q")); },
+        [&] { vertex->Delete(vertex->Count() - 1); },
+        [&] { fields->New(QStringLiteral("Item")); },
+    };
+    for (const auto &edit : edits) {
+        const quint32 before = image.HashItem(11, fields, false);
+        EXPECT_EQ(before, expected(11, fields));
+        edit();
+        EXPECT_EQ(image.HashItem(11, fields, false), expected(11, fields));
+        EXPECT_NE(image.HashItem(11, fields, false), before);
+    }
+    const quint32 withRecord = image.HashItem(7, fields->SubItems(0), true);
+    EXPECT_EQ(withRecord, image.HashConfigRefs(expected(7, fields->SubItems(0)), fields->SubItems(0)));
+    record->NamedItem(QStringLiteral("WR"))->SetText(QStringLiteral("61"));
+    EXPECT_NE(image.HashItem(7, fields->SubItems(0), true), withRecord);
 }
 
 TEST(ZkImagePipeline, ResizedFrameStretchesTheImpostsOfChangedFieldsOnly)
