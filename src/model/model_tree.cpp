@@ -77,14 +77,21 @@ double TextToNumber(const QString &Text)
     return value;
 }
 
-int FieldInteger(const TXMLItem *field)
+int TextToInteger(const QString &Text)
 {
-    if (!field || field->Text().isEmpty())
+    if (Text.isEmpty())
         return 0;
-    const double rounded = std::nearbyint(TextToNumber(field->Text()));
+    const double rounded = std::nearbyint(TextToNumber(Text));
     if (rounded >= std::numeric_limits<int>::min() && rounded <= std::numeric_limits<int>::max())
         return int(rounded);
-    return field->AsInteger(); // raises the tree's range error
+    TXMLItem field;
+    field.SetText(Text);
+    return field.AsInteger(); // raises the tree's range error
+}
+
+int FieldInteger(const TXMLItem *field)
+{
+    return field ? TextToInteger(field->Text()) : 0;
 }
 
 bool FieldBoolean(const TXMLItem *field)

@@ -172,6 +172,8 @@ TreeNumber ToTreeNumber(double value);
 // coordinates and widths over and over.
 double TextToNumber(const QString &Text);
 
+// A text as Int reads it.
+int TextToInteger(const QString &Text);
 // A field's value as Int and Bool read it; a missing field (nullptr) is 0.
 int FieldInteger(const TXMLItem *field);
 bool FieldBoolean(const TXMLItem *field);

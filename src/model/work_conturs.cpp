@@ -1,7 +1,6 @@
 #include "model/work_conturs.h"
 
 #include "foundation/xml/xml_item.h"
-#include "foundation/xml/xml_number_text.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
@@ -14,12 +13,6 @@ namespace {
 // Far beyond the 0.01 by which a crossing or a contained point may stray from
 // an outline: what lies this much outside a box cannot meet what is inside.
 constexpr double BoxMargin = 1;
-
-// An integer field as the tree reads it.
-int TextAsInteger(const QString &Text)
-{
-    return Text.isEmpty() ? 0 : int(std::nearbyint(TextToNumber(Text)));
-}
 
 bool SameField(const ModelName &A, const ModelName &B)
 {
@@ -69,7 +62,7 @@ QString WorkVertex::Text(const ModelName &Name) const
 
 int WorkVertex::Integer(const ModelName &Name) const
 {
-    return TextAsInteger(Text(Name));
+    return TextToInteger(Text(Name));
 }
 
 void WorkVertex::SetText(const ModelName &Name, const QString &Text)
@@ -385,7 +378,7 @@ std::vector<CutLine> CutsOf(const std::vector<OffsetLine> &Lines)
         cuts.push_back({{line.Tree[0].Value, line.Tree[1].Value, line.Tree[2].Value,
                          line.Tree[3].Value, line.Tree[4].Value},
                         line.Index,
-                        TextAsInteger(line.VConfigID)});
+                        TextToInteger(line.VConfigID)});
     }
     return cuts;
 }
