@@ -7,7 +7,6 @@
 
 #include <zlib.h>
 
-
 namespace {
 
 // Elements remembered at most; beyond it the memory starts again empty.
