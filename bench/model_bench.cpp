@@ -1,8 +1,10 @@
 // Cost of raising a construction model from level 0 to 9: grids of 1, 9 and
 // 36 fields (imposts, an arched top, tilt-and-turn and fixed sashes, a
 // glazing bar in every column), cold (no caches), warm (nothing changed) and
-// after one frame vertex moved. Target, reported and not a gate: the warm
-// raise costs under 5% of the cold one.
+// after one frame vertex moved. Targets, reported and not gates: the warm
+// raise costs under 5% of the cold one, the raise after the move less than
+// the cold one, and a field of the 36-field grid at most 1.5 times what the
+// single field costs cold. Freeing a model is not part of its raise.
 #include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -12,8 +14,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -111,10 +114,13 @@ void BM_RaiseCold(benchmark::State &state)
     const QByteArray &bytes = Model(FieldsSide(state));
     for (auto _ : state) {
         state.PauseTiming();
-        TZkImage image;
-        image.Data()->LoadFromBytes(bytes);
+        auto image = std::make_unique<TZkImage>();
+        image->Data()->LoadFromBytes(bytes);
         state.ResumeTiming();
-        image.SetLevel(9);
+        image->SetLevel(9);
+        state.PauseTiming();
+        image.reset();
+        state.ResumeTiming();
     }
     state.counters["fields"] = FieldsSide(state) * FieldsSide(state);
 }
@@ -149,18 +155,25 @@ void BM_RaiseAfterVertexMoved(benchmark::State &state)
 }
 BENCHMARK(BM_RaiseAfterVertexMoved)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
-double MedianMilliseconds(int n, bool warm)
+enum class Raise { Cold, Warm, AfterVertexMoved };
+
+// Median of a raise from level 0 to 9 of a model prepared untimed.
+double MedianMilliseconds(int n, Raise raise)
 {
-    const auto prepare = [n, warm] {
+    const auto prepare = [n, raise] {
         auto image = std::make_unique<TZkImage>();
         image->Data()->LoadFromBytes(Model(n));
-        if (warm) {
+        if (raise != Raise::Cold) {
             image->SetLevel(9);
             image->SetLevel(0);
         }
+        if (raise == Raise::AfterVertexMoved)
+            MoveFrameVertex(*image, true);
         return image;
     };
-    return MedianNanoseconds(5, prepare, [](std::unique_ptr<TZkImage> &image) { image->SetLevel(9); }) / 1e6;
+    const int runs = n < 6 ? 21 : 9;
+    return MedianNanoseconds(runs, prepare, [](std::unique_ptr<TZkImage> &image) { image->SetLevel(9); })
+           / 1e6;
 }
 
 } // namespace
@@ -171,18 +184,25 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
+    std::map<int, double> coldPerField;
     for (int n : {1, 3, 6}) {
         TZkImage check;
         check.Data()->LoadFromBytes(Model(n));
         check.SetLevel(9);
-        std::printf("%2d fields: %d sash fields, %d glass openings, %d panes\n", n * n,
+        const int fields = n * n;
+        std::printf("%2d fields: %d sash fields, %d glass openings, %d panes\n", fields,
                     check.LevelItem(2)->NamedItem(QStringLiteral("Conturs"))->Count(),
                     check.LevelItem(6)->NamedItem(QStringLiteral("Conturs"))->Count(),
                     check.LevelItem(6)->NamedItem(QStringLiteral("IConturs"))->Count());
-        const double cold = MedianMilliseconds(n, false);
-        const double warm = MedianMilliseconds(n, true);
-        std::printf("%2d fields: cold %.1f ms, warm %.2f ms, warm/cold %.1f%% (target < 5%%)\n", n * n,
-                    cold, warm, 100 * warm / cold);
+        const double cold = MedianMilliseconds(n, Raise::Cold);
+        const double warm = MedianMilliseconds(n, Raise::Warm);
+        const double moved = MedianMilliseconds(n, Raise::AfterVertexMoved);
+        coldPerField[fields] = cold / fields;
+        std::printf("%2d fields: cold %.2f ms (%.2f ms a field), warm %.3f ms (%.1f%% of cold, target "
+                    "< 5%%), after one vertex moved %.2f ms (%.0f%% of cold, target < 100%%)\n",
+                    fields, cold, cold / fields, warm, 100 * warm / cold, moved, 100 * moved / cold);
     }
+    std::printf("cold cost a field, 36 fields against 1: %.2f times (target <= 1.5)\n",
+                coldPerField[36] / coldPerField[1]);
     return 0;
 }

@@ -16,8 +16,12 @@
 // pipeline compare without upper-casing the name each time.
 struct ModelName {
     explicit ModelName(const char *name)
-        : Name(QString::fromLatin1(name))
-        , Upper(Name.toUpper())
+        : ModelName(QString::fromLatin1(name))
+    {
+    }
+    explicit ModelName(const QString &name)
+        : Name(name)
+        , Upper(name.toUpper())
     {
     }
     QString Name;
@@ -129,7 +133,10 @@ BRELMOX_MODEL_NAME(Points)
 BRELMOX_MODEL_NAME(A1)
 BRELMOX_MODEL_NAME(A2)
 BRELMOX_MODEL_NAME(L)
+BRELMOX_MODEL_NAME(L0)
 #undef BRELMOX_MODEL_NAME
+// "LI_" followed by a level: the line of that level whose cut made a vertex.
+const ModelName &LevelLineKey(int Level);
 } // namespace mn
 
 // The child of that name, or nullptr; never creates.
@@ -150,6 +157,26 @@ inline TXMLItem *Item(TXMLItem *item, const QString &name)
 {
     return item->NamedItem(name);
 }
+
+// A number as the tree keeps it: its text and the value read back from it.
+struct TreeNumber {
+    QString Text;
+    double Value = 0;
+};
+// The text is XMLFloatToText's. Conversions are remembered: the pipeline
+// writes the same few coordinates over and over, and each conversion of a
+// double to its shortest decimal text is costly.
+TreeNumber ToTreeNumber(double value);
+
+// XMLTextToFloat, remembered for short texts: the pipeline reads the same few
+// coordinates and widths over and over.
+double TextToNumber(const QString &Text);
+
+// A text as Int reads it.
+int TextToInteger(const QString &Text);
+// A field's value as Int and Bool read it; a missing field (nullptr) is 0.
+int FieldInteger(const TXMLItem *field);
+bool FieldBoolean(const TXMLItem *field);
 
 double Num(const TXMLItem *item, const ModelName &name);
 double Num(const TXMLItem *item, const QString &name);
@@ -173,8 +200,68 @@ void CopyChildren(TXMLItem *Target, const TXMLItem *Source);
 // Empties an element's text and children.
 void EmptyItem(TXMLItem *item);
 
+// Rewrites an element's children in order. Each child it hands out is an
+// old child in that place, when there is one, emptied of text and attributes
+// but keeping its own children for the caller to rewrite in turn; so a list
+// rebuilt with content of the same shape as before, as the level pipeline
+// rebuilds its lists, takes no new elements. Finish drops what was not
+// rewritten; until then the old children beyond those handed out stay.
+class ChildWriter {
+public:
+    // From: the children before it stay as they are.
+    explicit ChildWriter(TXMLItem *Parent, int From = 0)
+        : FParent(Parent)
+        , FWritten(From)
+    {
+    }
+    // The next child, named Name.
+    TXMLItem *Next(const QString &Name);
+    // Passes over the next child, leaving it as it is.
+    void Skip() { ++FWritten; }
+    // Takes back what was handed out from position To on, to hand out again.
+    void Rewind(int To) { FWritten = To; }
+    // Makes the next child a copy of Source.
+    TXMLItem *Copy(const TXMLItem *Source);
+    // The first child of that name handed out so far, else the next child,
+    // emptied of children too: a field written as Item () writes it.
+    TXMLItem *Field(const ModelName &Name) { return Field(Name.Name, Name.Upper); }
+    TXMLItem *Field(const QString &Name, const QString &Upper);
+    // The same, but a next child keeps its children for the caller to rewrite.
+    TXMLItem *Node(const ModelName &Name);
+    void Finish();
+    int Written() const { return FWritten; }
+
+private:
+    int Found(const QString &Upper) const;
+
+    TXMLItem *FParent;
+    int FWritten = 0;
+};
+
+// The fields of a fresh element as SetNum, SetInt, SetBool and SetTxt write
+// them, through the element's writer.
+void WriteNum(ChildWriter &Fields, const ModelName &Name, double Value);
+void WriteInt(ChildWriter &Fields, const ModelName &Name, int Value);
+void WriteBool(ChildWriter &Fields, const ModelName &Name, bool Value);
+void WriteTxt(ChildWriter &Fields, const ModelName &Name, const QString &Text);
+// MergeValues into a fresh element, through its writer.
+void WriteValues(ChildWriter &Fields, const TXMLItem *Source);
+
+// EmptyItem (List) for a list about to be written again: its text and
+// attributes go, its children stay for the writer to rewrite.
+ChildWriter RewriteList(TXMLItem *List);
+
+// Makes Target's content (text, attributes, children) a copy of Source's, as
+// CopyFrom does, rewriting Target's own children in place.
+void AssignContent(TXMLItem *Target, const TXMLItem *Source);
+
 // "S" followed by a number: the key of per-contour records.
 QString SKey(int index);
+// "C" followed by a ConfigID: the key of a profile record in PParams, upper
+// case as it stands.
+QString ConfigRecordKey(int ConfigID);
+// The profile record C<ConfigID> of a PParams element, made when missing.
+TXMLItem *RecordIn(TXMLItem *Params, int ConfigID);
 
 // Opening sash codes: the sashes that open, tilt or slide.
 bool IsOpeningSashCode(int Code);

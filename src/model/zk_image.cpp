@@ -2,6 +2,7 @@
 
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "model/element_hashes.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
@@ -31,6 +32,7 @@ double CurrentDateTimeValue()
 TZkImage::TZkImage()
     : FData(std::make_unique<TECXMLParser>())
     , FHistory(std::make_unique<TECXMLParser>())
+    , FHashes(std::make_unique<ElementHashes>())
 {
     ClearDesigner();
 }
@@ -94,6 +96,7 @@ void TZkImage::ResetBlockRuns()
 void TZkImage::ClearDesigner()
 {
     FHistory->Clear();
+    FHashes->Clear();
     TXMLItem *root = Root();
     for (const QString &name : LevelNames)
         EmptyItem(root->NamedItem(name));
@@ -123,7 +126,12 @@ void TZkImage::ClearDesigner()
 
 TXMLItem *TZkImage::GetConfigRecord(const TXMLItem *Item) const
 {
-    return PParams()->NamedItem(QLatin1Char('C') + QString::number(Int(Item, mn::ConfigID)));
+    return ConfigRecord(Int(Item, mn::ConfigID));
+}
+
+TXMLItem *TZkImage::ConfigRecord(int ConfigID) const
+{
+    return RecordIn(PParams(), ConfigID);
 }
 
 TXMLItem *TZkImage::GetConfigRootOfItem(const TXMLItem *Item) const
@@ -389,12 +397,9 @@ void TZkImage::CopyConfigIDs(const TXMLItem *Old, TXMLItem *New) const
 
 quint32 TZkImage::HashConfigRefs(quint32 Hash, const TXMLItem *Item) const
 {
-    if (const TXMLItem *id = FindItem(Item, mn::ConfigID)) {
-        const TXMLItem *record = PParams()->NamedItem(QLatin1Char('C') + QString::number(id->AsInteger()));
-        Hash = HashItem(Hash, record, false);
-    }
-    for (int i = 0; i < Item->Count(); ++i)
-        Hash = HashConfigRefs(Hash, Item->SubItems(i));
+    const std::vector<int> ids = FHashes->ConfigRefs(Item);
+    for (const int id : ids)
+        Hash = HashItem(Hash, ConfigRecord(id), false);
     return Hash;
 }
 

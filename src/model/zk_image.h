@@ -5,10 +5,16 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
+class ChildWriter;
+class ElementHashes;
 class TECXMLParser;
 class TXMLItem;
+class WorkContur;
 class ZkImageView;
+struct CutLine;
+struct OffsetLine;
 
 // One construction as a levelled XML model. The root's first ten children are
 // the levels "0" .. "9" (frame, imposts, sashes, imposts in sashes, sashes in
@@ -189,6 +195,8 @@ public:
 
 private:
     void EnsureLevels() const;
+    // PParams/C<ConfigID>, made when missing.
+    TXMLItem *ConfigRecord(int ConfigID) const;
     // Level pipeline (zk_image_levels.cpp, zk_image_sash_levels.cpp).
     void RunBlock(int L);
     void Block0();
@@ -199,9 +207,38 @@ private:
     void Block5();
     void Block6();
     void CalcIConturLines(const QString &SN);
+    // SetConfig's records of one level, with the name given for new lines;
+    // without the alignment that SetConfig runs after them.
+    void ConfigureLevel(int Level, const QString &DefLineName);
+    // The region numbers of a level's lines (UpdateLineNor for each).
+    void UpdateLinesNor(TXMLItem *Lines);
+    // EmptyItem (Lines) and GetLines, rewriting Lines' own elements.
+    void RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines, const QString &SN,
+                      bool UL);
+    // The tree-free halves of GetLines, UpdateConturs and DivContur, on the
+    // lists of work_conturs.h.
+    void GetWorkLines(const std::vector<WorkContur> *Conturs, const std::vector<TXMLItem *> &GLines,
+                      std::vector<OffsetLine> &Lines, const QString &SN, bool UL);
+    int UpdateWorkConturs(const std::vector<WorkContur> &Conturs,
+                          const std::vector<const TXMLItem *> &Lines, const std::vector<CutLine> &Cuts,
+                          std::vector<WorkContur> &RConturs, std::vector<WorkContur> *RConturLines,
+                          const QString &SN);
+    // GetLineNor over fields read once.
+    static int LineNorIn(const std::vector<WorkContur> &Fields, const TXMLItem *Line);
+    void DivideWorkContur(std::vector<WorkContur> &Conturs, int CI, int V1, int V2, double R, int LI,
+                          int VConfigID, bool KeepPlace) const;
     void DetectShtulps(bool Mark);
     void CalcOpeningConturs(TXMLItem *Conturs, const QString &SN);
+    // DrawContur writing through writers: FContur's writer hands out the
+    // inner contour's vertices (and drops what it held beyond them), CResult's
+    // the bar records.
+    void WriteContur(bool Draw, int CI, const TXMLItem *Contur, ChildWriter *FContur,
+                     const QString &SN, QString SNT, ChildWriter *CResult, TXMLItem *Lines, int PW);
     void OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K);
+    // A sash's offset contour (key SN) and bar records, kept for opening
+    // codes only, and its outer contour (key WF).
+    void WriteSashBars(int I, const TXMLItem *Sash, int Code, const QString &SN, ChildWriter &Offsets,
+                       ChildWriter &Records, ChildWriter &Outer);
     void OffsetOpeningSashes(TXMLItem *B, const QString &K);
     int CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
                    TXMLItem *S, const QString &CutKey = QStringLiteral("WR"));
@@ -213,6 +250,7 @@ private:
 
     std::unique_ptr<TECXMLParser> FData;
     std::unique_ptr<TECXMLParser> FHistory;
+    std::unique_ptr<ElementHashes> FHashes;
     ZkImageView *FView = nullptr;
     int FSashCode = 0;
     double FAddXLine = 0;

@@ -11,6 +11,7 @@
 #include "model/zk_image_view.h"
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -30,13 +31,7 @@ struct Pt {
     double Y = 0;
 };
 
-struct Seg {
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    double R = 0;
-
+struct Seg : SegmentEnds {
     Pt Start() const { return {X1, Y1}; }
     Pt End() const { return {X2, Y2}; }
     bool Vertical() const { return SameCoord(X1, X2); }
@@ -69,14 +64,22 @@ bool Cross(const Seg &a, const Seg &b, const Pt &Near, Pt &Out)
 
 enum class Pass { Result, Inner, Drawing };
 
+const ModelName AXIS_DIST1("AXIS_DIST1");
+const ModelName AXIS_DIST2("AXIS_DIST2");
+const ModelName LAxis("LAxis");
+const ModelName TN1("TN1");
+const ModelName TN2("TN2");
+const ModelName CIField("CI");
+const ModelName SLineIndex("SLineIndex");
+
 // One contour's bars: its vertices read once, with their profile records.
 class ConturBars {
 public:
     ConturBars(TZkImage &Image, const TXMLItem *Contur, const QString &SN, const QString &SNT)
         : FImage(Image)
-        , FSN(SN)
-        , FSNT(SNT)
     {
+        const ModelName widthKey(SN);
+        const ModelName sideWidthKey(SNT);
         const int n = Contur->Count();
         for (int i = 0; i < n; ++i) {
             const TXMLItem *vertex = Contur->SubItems(i);
@@ -84,19 +87,32 @@ public:
             Vertex v;
             v.Item = vertex;
             v.Record = Image.GetConfigRecord(vertex);
-            v.Edge = {Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
-                      Num(vertex, mn::R)};
+            v.Edge = {{Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X), Num(next, mn::Y),
+                       Num(vertex, mn::R)}};
+            v.Width = Num(v.Record, widthKey);
+            v.SideWidth = Num(v.Record, sideWidthKey);
+            v.T1 = Int(v.Record, mn::T1);
+            v.T2 = Int(v.Record, mn::T2);
+            v.TT = Int(v.Record, mn::TT);
             FVertices.push_back(v);
         }
     }
 
-    void Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW);
+    // Pass::Inner writes the inner contour's vertices through Out and
+    // Pass::Result the bar records; Pass::Drawing paints.
+    void Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int PW);
 
 private:
     struct Vertex {
         const TXMLItem *Item = nullptr;
         const TXMLItem *Record = nullptr;
         Seg Edge;
+        // The record's widths named SN and SNT and its joint codes.
+        double Width = 0;
+        double SideWidth = 0;
+        int T1 = 0;
+        int T2 = 0;
+        int TT = 0;
         bool Skip = false;
     };
     // What one bar settled on.
@@ -121,7 +137,8 @@ private:
     int Count() const { return int(FVertices.size()); }
     const Vertex &V(int k) const { return FVertices[std::size_t(((k % Count()) + Count()) % Count())]; }
     int Wrap(int k) const { return ((k % Count()) + Count()) % Count(); }
-    double Width(int k, const QString &key) const { return Num(V(k).Record, key); }
+    double Width(int k) const { return V(k).Width; }
+    double SideWidth(int k) const { return V(k).SideWidth; }
     int Unskipped(int From, int Step, int FirstOffset) const
     {
         for (int s = FirstOffset; s <= Count(); ++s) {
@@ -132,15 +149,13 @@ private:
         return Wrap(From);
     }
     Bar Layout(int i, bool honour) const;
-    void WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines);
-    void WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const;
+    void WriteResult(int i, int CI, const Bar &bar, ChildWriter &CResult, TXMLItem *Lines);
+    void WriteInnerVertex(int i, const Bar &bar, ChildWriter &FContur) const;
     void DrawBar(int i, const Bar &bar, int PW) const;
-    static void AddBarCorners(TXMLItem *points, const Bar &bar);
+    static void AddBarCorners(ChildWriter &Points, const Bar &bar);
     void MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const;
 
     TZkImage &FImage;
-    QString FSN;
-    QString FSNT;
     std::vector<Vertex> FVertices;
 };
 
@@ -155,11 +170,11 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     const Seg &C = cv.Edge;
     const Seg &P = V(bar.P).Edge;
     const Seg &N = V(bar.N).Edge;
-    bar.Wcur = Width(i, FSN);
-    bar.Wprev = Width(bar.P, FSN);
-    bar.Wnext = Width(bar.N, FSN);
-    const double WA = Width(bar.A, FSN);
-    const double WG = Width(bar.G, FSN);
+    bar.Wcur = Width(i);
+    bar.Wprev = Width(bar.P);
+    bar.Wnext = Width(bar.N);
+    const double WA = Width(bar.A);
+    const double WG = Width(bar.G);
 
     // Joint codes asked for at the two ends, within what both profiles allow.
     const auto settle = [&](int own, int other, int allowedOwn, int allowedOther, bool &tenon) {
@@ -170,10 +185,10 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
         tenon = (code & Tenon) != 0;
         return code & (Mitre | Butt | Through);
     };
-    const int ttC = Int(cv.Record, mn::TT);
-    int t = settle(Int(cv.Record, mn::T1), Int(V(bar.P).Record, mn::T2), ttC, Int(V(bar.P).Record, mn::TT),
+    const int ttC = cv.TT;
+    int t = settle(cv.T1, V(bar.P).T2, ttC, V(bar.P).TT,
                    bar.TenonStart);
-    int u = settle(Int(cv.Record, mn::T2), Int(V(bar.N).Record, mn::T1), ttC, Int(V(bar.N).Record, mn::TT),
+    int u = settle(cv.T2, V(bar.N).T1, ttC, V(bar.N).TT,
                    bar.TenonEnd);
     if (t == Through)
         t = P.Vertical() ? Through : P.Horizontal() ? Butt : C.Vertical() ? Butt : C.Horizontal() ? Through : Butt;
@@ -215,14 +230,14 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     const Pt vn = C.End();
     bar.Q0 = vi;
     if (t == Butt && !bar.TenonStart) {
-        bar.Wprev = Width(bar.P, FSNT);
+        bar.Wprev = SideWidth(bar.P);
         Pt q;
         if (Cross(P.Moved(bar.Wprev), C, vi, q))
             bar.Q0 = q;
     }
     bar.Q1 = vn;
     if (u == Butt && !bar.TenonEnd) {
-        bar.Wnext = Width(bar.N, FSNT);
+        bar.Wnext = SideWidth(bar.N);
         Pt q;
         if (Cross(N.Moved(bar.Wnext), C, vn, q))
             bar.Q1 = q;
@@ -247,30 +262,32 @@ ConturBars::Bar ConturBars::Layout(int i, bool honour) const
     return bar;
 }
 
-void ConturBars::WriteInnerVertex(int i, const Bar &bar, TXMLItem *FContur) const
+void ConturBars::WriteInnerVertex(int i, const Bar &bar, ChildWriter &FContur) const
 {
     const Vertex &cv = V(i);
     if (bar.T == Straight) {
-        TXMLItem *step = FContur->New(cv.Item->Name());
-        SetNum(step, mn::X, bar.PrevInner.X2);
-        SetNum(step, mn::Y, bar.PrevInner.Y2);
-        SetNum(step, mn::R, 0);
+        ChildWriter step(FContur.Next(cv.Item->Name()));
+        WriteNum(step, mn::X, bar.PrevInner.X2);
+        WriteNum(step, mn::Y, bar.PrevInner.Y2);
+        WriteNum(step, mn::R, 0);
+        step.Finish();
     }
     Pt at;
     if (!Cross(bar.PrevInner, bar.CurInner, cv.Edge.Start(), at))
         at = bar.CurInner.Start();
-    TXMLItem *vertex = FContur->New(cv.Item->Name());
-    SetNum(vertex, mn::X, at.X);
-    SetNum(vertex, mn::Y, at.Y);
-    SetNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
-    SetTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
+    ChildWriter vertex(FContur.Next(cv.Item->Name()));
+    WriteNum(vertex, mn::X, at.X);
+    WriteNum(vertex, mn::Y, at.Y);
+    WriteNum(vertex, mn::R, cv.Edge.R != 0 ? bar.CurInner.R : 0.0);
+    WriteTxt(vertex, mn::LI, Txt(cv.Item, mn::LI));
     for (int level = 0; level <= 9; ++level) {
-        const QString key = QStringLiteral("LI_") + QString::number(level);
+        const ModelName &key = mn::LevelLineKey(level);
         if (const TXMLItem *mark = FindItem(cv.Item, key))
-            Item(vertex, key)->SetText(mark->Text());
+            WriteTxt(vertex, key, mark->Text());
     }
-    SetTxt(vertex, mn::VConfigID, Txt(cv.Item, mn::ConfigID));
-    SetTxt(vertex, mn::NOR, Txt(cv.Item, mn::NOR));
+    WriteTxt(vertex, mn::VConfigID, Txt(cv.Item, mn::ConfigID));
+    WriteTxt(vertex, mn::NOR, Txt(cv.Item, mn::NOR));
+    vertex.Finish();
 }
 
 void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
@@ -293,26 +310,27 @@ void ConturBars::MarkLine(TXMLItem *Lines, const Pt &At, double &Length) const
 
 
 // The bar's four corners with the radii of the edges they start, in order.
-void ConturBars::AddBarCorners(TXMLItem *points, const Bar &bar)
+void ConturBars::AddBarCorners(ChildWriter &Points, const Bar &bar)
 {
     const Pt corners[4] = {bar.Q0, bar.Q1, bar.Q2, bar.Q3};
     const double radii[4] = {bar.R0, bar.R1, bar.R2, bar.R3};
     for (int k = 0; k < 4; ++k) {
-        TXMLItem *point = points->New(QStringLiteral("Item"));
-        SetNum(point, mn::X, corners[k].X);
-        SetNum(point, mn::Y, corners[k].Y);
-        SetNum(point, mn::R, radii[k]);
+        ChildWriter point(Points.Next(QStringLiteral("Item")));
+        WriteNum(point, mn::X, corners[k].X);
+        WriteNum(point, mn::Y, corners[k].Y);
+        WriteNum(point, mn::R, radii[k]);
+        point.Finish();
     }
 }
 
-void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, TXMLItem *Lines)
+void ConturBars::WriteResult(int i, int CI, const Bar &bar, ChildWriter &CResult, TXMLItem *Lines)
 {
     const Vertex &cv = V(i);
     const Seg &C = cv.Edge;
-    TXMLItem *result = CResult->New(QStringLiteral("Item"));
-    MergeValues(result, cv.Record);
-    SetNum(result, ModelName("AXIS_DIST1"), Num(V(bar.P).Record, mn::AXIS_DIST));
-    SetNum(result, ModelName("AXIS_DIST2"), Num(V(bar.N).Record, mn::AXIS_DIST));
+    ChildWriter result(CResult.Next(QStringLiteral("Item")));
+    WriteValues(result, cv.Record);
+    WriteNum(result, AXIS_DIST1, Num(V(bar.P).Record, mn::AXIS_DIST));
+    WriteNum(result, AXIS_DIST2, Num(V(bar.N).Record, mn::AXIS_DIST));
     const double lAxis = SegmentLength(bar.Q0.X, bar.Q0.Y, bar.Q1.X, bar.Q1.Y, C.R);
 
     double a1 = M_PI / 2;
@@ -353,27 +371,31 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, TXMLItem *CResult, T
     if (a2 > M_PI / 2)
         length += wr * std::abs(std::tan(a2 - M_PI / 2));
 
-    SetNum(result, ModelName("LAxis"), lAxis);
-    SetNum(result, mn::L, length);
-    SetNum(result, mn::A1, a1 * 180 / M_PI);
-    SetNum(result, mn::A2, a2 * 180 / M_PI);
-    SetInt(result, mn::T1, bar.T);
-    SetInt(result, mn::T2, bar.U);
-    SetBool(result, ModelName("TN1"), bar.TenonStart);
-    SetBool(result, ModelName("TN2"), bar.TenonEnd);
-    SetInt(result, ModelName("CI"), CI);
-    SetInt(result, mn::LI, i + 1);
-    SetTxt(result, ModelName("SLineIndex"), Txt(cv.Item, mn::LI));
-    SetTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
-    SetNum(result, mn::X1, bar.Q0.X);
-    SetNum(result, mn::Y1, bar.Q0.Y);
-    SetNum(result, mn::X2, bar.Q1.X);
-    SetNum(result, mn::Y2, bar.Q1.Y);
-    SetNum(result, mn::R, C.R);
-    SetTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
-    TXMLItem *points = Item(result, mn::Points);
-    EmptyItem(points);
-    AddBarCorners(points, bar);
+    WriteNum(result, LAxis, lAxis);
+    WriteNum(result, mn::L, length);
+    WriteNum(result, mn::A1, a1 * 180 / M_PI);
+    WriteNum(result, mn::A2, a2 * 180 / M_PI);
+    WriteInt(result, mn::T1, bar.T);
+    WriteInt(result, mn::T2, bar.U);
+    WriteBool(result, TN1, bar.TenonStart);
+    WriteBool(result, TN2, bar.TenonEnd);
+    WriteInt(result, CIField, CI);
+    WriteInt(result, mn::LI, i + 1);
+    WriteTxt(result, SLineIndex, Txt(cv.Item, mn::LI));
+    WriteTxt(result, mn::ConfigID, Txt(cv.Item, mn::ConfigID));
+    WriteNum(result, mn::X1, bar.Q0.X);
+    WriteNum(result, mn::Y1, bar.Q0.Y);
+    WriteNum(result, mn::X2, bar.Q1.X);
+    WriteNum(result, mn::Y2, bar.Q1.Y);
+    WriteNum(result, mn::R, C.R);
+    WriteTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
+    TXMLItem *points = result.Node(mn::Points);
+    points->SetText(QString());
+    points->Params().clear();
+    ChildWriter corners(points);
+    AddBarCorners(corners, bar);
+    corners.Finish();
+    result.Finish();
 }
 
 void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
@@ -387,8 +409,9 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     SetTxt(&item, mn::ConfigID, Txt(V(i).Item, mn::ConfigID));
     SetInt(&item, mn::T1, bar.T);
     SetInt(&item, mn::T2, bar.U);
-    TXMLItem *points = Item(&item, mn::Points);
+    ChildWriter points(Item(&item, mn::Points));
     AddBarCorners(points, bar);
+    points.Finish();
     const Seg &C = V(i).Edge;
     const auto addPoint = [&](const char *name, const Seg &a, const Seg &b, const Pt &near) {
         Pt at;
@@ -410,14 +433,13 @@ void ConturBars::DrawBar(int i, const Bar &bar, int PW) const
     view->DrawBar(FImage, item, PW);
 }
 
-void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TXMLItem *Lines, int PW)
+void ConturBars::Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int PW)
 {
     for (Vertex &v : FVertices)
         v.Skip = false;
     const bool honour = pass != Pass::Inner;
     const bool detectSkips = pass != Pass::Result;
-    TXMLItem *target = pass == Pass::Inner ? FContur : pass == Pass::Result ? CResult : nullptr;
-    const int noted = target ? target->Count() : 0;
+    const int noted = Out ? Out->Written() : 0;
     bool restart = true;
     while (restart) {
         restart = false;
@@ -426,14 +448,14 @@ void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TX
             allSkipped = allSkipped && v.Skip;
         if (allSkipped || FVertices.empty())
             return;
-        while (target && target->Count() > noted)
-            target->Delete(target->Count() - 1);
+        if (Out)
+            Out->Rewind(noted);
         for (int i = 0; i < Count(); ++i) {
             const Bar bar = Layout(i, honour);
             if (pass == Pass::Inner && !V(i).Skip)
-                WriteInnerVertex(i, bar, FContur);
+                WriteInnerVertex(i, bar, *Out);
             if (pass == Pass::Result)
-                WriteResult(i, CI, bar, CResult, Lines);
+                WriteResult(i, CI, bar, *Out, Lines);
             if (detectSkips && !V(i).Skip) {
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                 const bool cutsLong = Dist(bar.Q0, bar.Q3) > 0.01 && Dist(bar.Q1, bar.Q2) > 0.01;
@@ -458,6 +480,23 @@ void ConturBars::Run(Pass pass, int CI, TXMLItem *FContur, TXMLItem *CResult, TX
 void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *FContur,
                           const QString &SN, QString SNT, TXMLItem *CResult, TXMLItem *Lines, int PW)
 {
+    // What the lists hold already stays; the contour's part follows it.
+    std::optional<ChildWriter> inner;
+    std::optional<ChildWriter> results;
+    if (FContur)
+        inner.emplace(FContur, FContur->Count());
+    if (CResult)
+        results.emplace(CResult, CResult->Count());
+    WriteContur(Draw, CI, Contur, inner ? &*inner : nullptr, SN, SNT, results ? &*results : nullptr,
+                Lines, PW);
+    if (results)
+        results->Finish();
+}
+
+void TZkImage::WriteContur(bool Draw, int CI, const TXMLItem *Contur, ChildWriter *FContur,
+                           const QString &SN, QString SNT, ChildWriter *CResult, TXMLItem *Lines,
+                           int PW)
+{
     Q_UNUSED(CI);
     if (SNT.isEmpty())
         SNT = SN;
@@ -465,11 +504,13 @@ void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *F
     // The record's CI is the contour's place among its siblings.
     const int position = Contur->Parent() ? Contur->Parent()->IndexOf(Contur) : 0;
     if (CResult)
-        bars.Run(Pass::Result, position, nullptr, CResult, Lines, PW);
-    if (FContur)
-        bars.Run(Pass::Inner, position, FContur, nullptr, nullptr, PW);
+        bars.Run(Pass::Result, position, CResult, Lines, PW);
+    if (FContur) {
+        bars.Run(Pass::Inner, position, FContur, nullptr, PW);
+        FContur->Finish();
+    }
     if (Draw)
-        bars.Run(Pass::Drawing, position, nullptr, nullptr, nullptr, PW);
+        bars.Run(Pass::Drawing, position, nullptr, nullptr, PW);
 }
 
 void TZkImage::UpdateDrawing(bool Draw)

@@ -3,11 +3,11 @@
 
 #include "model/zk_image.h"
 
-#include "foundation/utils/crc32.h"
-#include "foundation/xml/xml_text_form.h"
+#include "model/element_hashes.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/model_tree.h"
+#include "model/work_conturs.h"
 
 #include <QRandomGenerator>
 
@@ -18,6 +18,19 @@ const ModelName RConturLines("RConturLines");
 const ModelName DimConturs("DimConturs");
 const ModelName DimConturs_OLD("DimConturs_OLD");
 const ModelName TConturLines("TConturLines");
+const QString WRKey = QStringLiteral("WR");
+
+bool HasVertexWithoutConfig(const TXMLItem *Conturs)
+{
+    for (int i = 0; i < Conturs->Count(); ++i) {
+        const TXMLItem *contur = Conturs->SubItems(i);
+        for (int v = 0; v < contur->Count(); ++v) {
+            if (Int(contur->SubItems(v), mn::ConfigID) == 0)
+                return true;
+        }
+    }
+    return false;
+}
 
 void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 {
@@ -30,9 +43,14 @@ void DeleteChild(TXMLItem *Parent, const ModelName &Name)
 
 quint32 TZkImage::HashItem(quint32 Seed, const TXMLItem *Item, bool FollowRefs) const
 {
-    quint32 hash = CRC32OfChars(Seed, XMLElementText(*Item, 0));
-    if (FollowRefs)
-        hash = HashConfigRefs(hash, Item);
+    if (!FollowRefs)
+        return FHashes->Hash(Seed, Item);
+    const std::vector<int> *refs = nullptr;
+    quint32 hash = FHashes->Hash(Seed, Item, &refs);
+    // A copy: hashing the records may let the remembered hashes start afresh.
+    const std::vector<int> ids = *refs;
+    for (const int id : ids)
+        hash = HashItem(hash, ConfigRecord(id), false);
     return hash;
 }
 
@@ -91,14 +109,12 @@ void TZkImage::SetLevel(int Value)
     for (int i = FLevel + 1; i <= Value; ++i) {
         const int L = FLevel;
         TXMLItem *level = LevelItem(L);
-        if (L > 0) {
-            TXMLItem *lines = Item(level, mn::Lines);
-            for (int j = 0; j < lines->Count(); ++j)
-                UpdateLineNor(lines->SubItems(j));
-        }
+        TXMLItem *lines = L > 0 ? Item(level, mn::Lines) : nullptr;
+        if (lines)
+            UpdateLinesNor(lines);
         SetConfig();
         if (FInteractive && L > 0)
-            DeleteLinesOutsideFrame(Item(level, mn::Lines));
+            DeleteLinesOutsideFrame(lines);
         DeleteChild(level, mn::ContursSelect);
         RunBlock(L);
         FDefLineName.clear();
@@ -107,6 +123,16 @@ void TZkImage::SetLevel(int Value)
     FLevel = Value;
     FDefLineName.clear();
     UpdateDrawing(true);
+}
+
+void TZkImage::UpdateLinesNor(TXMLItem *Lines)
+{
+    if (Lines->Count() == 0)
+        return;
+    const TXMLItem *fieldList = FindItem(LevelItem(1), mn::Conturs);
+    const WorkConturs fields = fieldList ? ReadWorkConturs(fieldList) : WorkConturs();
+    for (int j = 0; j < Lines->Count(); ++j)
+        SetInt(Lines->SubItems(j), mn::Nor, LineNorIn(fields, Lines->SubItems(j)));
 }
 
 void TZkImage::RunBlock(int L)
@@ -134,19 +160,34 @@ void TZkImage::RunBlock(int L)
 
 void TZkImage::OffsetConturs(const TXMLItem *A, TXMLItem *B, const QString &K)
 {
-    EmptyItem(B);
+    ChildWriter offsets = RewriteList(B);
     for (int i = 0; i < A->Count(); ++i) {
         const TXMLItem *contur = A->SubItems(i);
-        DrawContur(false, i, contur, B->New(contur->Name()), K, QString(), nullptr, nullptr, 1);
+        ChildWriter inner(offsets.Next(contur->Name()));
+        WriteContur(false, i, contur, &inner, K, QString(), nullptr, nullptr, 1);
     }
+    offsets.Finish();
 }
 
 int TZkImage::CutConturs(const TXMLItem *A, TXMLItem *L, TXMLItem *T, const QString &K, TXMLItem *R,
                          TXMLItem *S, const QString &CutKey)
 {
-    EmptyItem(T);
-    GetLines(A, L, T, K, false);
-    return UpdateConturs(A, L, T, R, S, CutKey, true);
+    const WorkConturs conturs = ReadWorkConturs(A);
+    std::vector<TXMLItem *> lines;
+    for (int i = 0; i < L->Count(); ++i)
+        lines.push_back(L->SubItems(i));
+    std::vector<OffsetLine> offsets;
+    GetWorkLines(&conturs, lines, offsets, K, false);
+    ChildWriter offsetList = RewriteList(T);
+    WriteOffsetLines(offsetList, offsets);
+    WorkConturs regions;
+    WorkConturs strips;
+    const int dropped = UpdateWorkConturs(conturs, {lines.begin(), lines.end()}, CutsOf(offsets), regions,
+                                          S ? &strips : nullptr, CutKey);
+    WriteWorkConturs(R, regions);
+    if (S)
+        WriteWorkConturs(S, strips);
+    return dropped;
 }
 
 void TZkImage::WriteDimConturs(TXMLItem *Target) const
@@ -205,14 +246,17 @@ void TZkImage::RescaleChangedFields()
             continue;
         if (i >= oldFields->Count())
             continue;
-        const TXMLItem *oldField = oldFields->SubItems(i);
+        const WorkContur oldField = WorkContur::Copy(oldFields->SubItems(i));
         const double oldMinX = Num(oldDim, mn::XMIN), oldMinY = Num(oldDim, mn::YMIN);
         const double newMinX = Num(newDim, mn::XMIN), newMinY = Num(newDim, mn::YMIN);
         for (int n = 1; n <= 9; ++n) {
             TXMLItem *lines = Item(LevelItem(n), mn::Lines);
             for (int j = 0; j < lines->Count(); ++j) {
                 TXMLItem *line = lines->SubItems(j);
-                if (!LineMidInContur(line, oldField))
+                double mx = 0;
+                double my = 0;
+                GetLineMidPoint(line, mx, my);
+                if (!oldField.Contains(mx, my))
                     continue;
                 for (const ModelName *x : {&mn::X1, &mn::X2})
                     SetNum(line, *x, (Num(line, *x) - oldMinX) * kx + newMinX);
@@ -249,10 +293,9 @@ void TZkImage::Block0()
     SetNum(params, mn::YMAX, maxY);
 
     TXMLItem *tLines = Item(level0, mn::TLines);
-    EmptyItem(tLines);
     FRoundLineW = true;
     try {
-        GetLines(frames, lines, tLines, QStringLiteral("W0"), true);
+        RebuildLines(frames, lines, tLines, QStringLiteral("W0"), true);
     } catch (...) {
         FRoundLineW = false;
         throw;
@@ -298,6 +341,13 @@ void TZkImage::Block0()
         }
     }
     CopyConfigIDs(oldFields, fields);
+    // New fields take their profile records now, as the prologue of level 1
+    // would give them (its line records first, so the numbers come out the
+    // same): their inner contours below need the widths.
+    if (HasVertexWithoutConfig(fields)) {
+        UpdateLinesNor(Item(level1, mn::Lines));
+        ConfigureLevel(1, QString());
+    }
 
     TXMLItem *inner = Item(level1, mn::TConturs);
     OffsetConturs(fields, inner, QStringLiteral("W5"));
@@ -342,20 +392,20 @@ void TZkImage::Block1()
     TXMLItem *tLines = Item(level1, mn::TLines);
     CopyChildren(tLines, lines);
     TXMLItem *dLines = Item(level1, mn::DLines);
-    EmptyItem(dLines);
-    GetLines(fields, tLines, dLines, QStringLiteral("W"), true);
+    RebuildLines(fields, tLines, dLines, QStringLiteral("W"), true);
     UpdateConturs(fields, lines, dLines, Item(level1, mn::DConturs), nullptr,
                   QStringLiteral("WR"), true);
 
-    TXMLItem *resultConturs = Item(level1, mn::ResultConturs);
-    TXMLItem *resultR1 = Item(level1, ModelName("ResultR1"));
-    EmptyItem(resultConturs);
-    EmptyItem(resultR1);
+    ChildWriter resultConturs = RewriteList(Item(level1, mn::ResultConturs));
+    ChildWriter resultR1 = RewriteList(Item(level1, ModelName("ResultR1")));
     for (int i = 0; i < fields->Count(); ++i) {
         const TXMLItem *field = fields->SubItems(i);
-        DrawContur(false, i, field, resultConturs->New(field->Name()), QStringLiteral("WR"),
-                   QStringLiteral("W1"), resultR1, tLines, 1);
+        ChildWriter inner(resultConturs.Next(field->Name()));
+        WriteContur(false, i, field, &inner, QStringLiteral("WR"), QStringLiteral("W1"), &resultR1,
+                    tLines, 1);
     }
+    resultConturs.Finish();
+    resultR1.Finish();
     for (int i = 0; i < lines->Count() && i < tLines->Count(); ++i) {
         for (const ModelName *mark : marks)
             SetTxt(lines->SubItems(i), *mark, Txt(tLines->SubItems(i), *mark));
@@ -369,9 +419,7 @@ void TZkImage::Block1()
                Item(level1, mn::IConturLinesDraw), QStringLiteral("W5"));
 
     OffsetConturs(fields, tConturs, QStringLiteral("W1"));
-    TXMLItem *iiLines = Item(level1, mn::IILines);
-    EmptyItem(iiLines);
-    GetLines(tConturs, lines, iiLines, QStringLiteral("W1"), true);
+    RebuildLines(tConturs, lines, Item(level1, mn::IILines), QStringLiteral("W1"), true);
     CalcIConturLines(QStringLiteral("W1"));
     TXMLItem *resultL1 = Item(level1, ModelName("ResultL1"));
     EmptyItem(resultL1);
@@ -417,18 +465,39 @@ void TZkImage::CalcIConturLines(const QString &SN)
     TXMLItem *tConturs = Item(level, mn::TConturs);
     TXMLItem *iConturs = Item(level, mn::IConturs);
     TXMLItem *strips = Item(level, TConturLines);
-    EmptyItem(stripsOut);
-    for (int i = 0; i < lines->Count(); ++i) {
-        EmptyItem(tLines);
-        AppendCopy(tLines, lines->SubItems(i));
-        EmptyItem(iLines);
-        GetLines(tConturs, tLines, iLines, QStringLiteral("WR"), false);
-        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
-        if (strips->Count() == 1)
-            AppendCopy(stripsOut, strips->SubItems(0))->SetAsInteger(i);
-        EmptyItem(iLines);
-        GetLines(tConturs, tLines, iLines, SN, false);
-        UpdateConturs(tConturs, tLines, iLines, iConturs, strips, QStringLiteral("WR"), true);
-        CopyChildren(tConturs, iConturs);
+    ChildWriter stripWriter = RewriteList(stripsOut);
+    if (lines->Count() == 0) {
+        stripWriter.Finish();
+        return;
     }
+    // The working lists stay in memory from line to line; the tree gets them
+    // as the last line leaves them.
+    WorkConturs work = ReadWorkConturs(tConturs);
+    WorkConturs regions;
+    WorkConturs lineStrips;
+    std::vector<OffsetLine> offsets;
+    for (int i = 0; i < lines->Count(); ++i) {
+        TXMLItem *line = lines->SubItems(i);
+        // Its strip between the WR sides, then the cut by its SN sides.
+        for (const bool strip : {true, false}) {
+            offsets.clear();
+            GetWorkLines(&work, {line}, offsets, strip ? WRKey : SN, false);
+            UpdateWorkConturs(work, {line}, CutsOf(offsets), regions, &lineStrips, WRKey);
+            if (strip && lineStrips.size() == 1) {
+                TXMLItem *kept = stripWriter.Next(lineStrips.front().Name());
+                lineStrips.front().WriteTo(kept);
+                kept->SetAsInteger(i);
+            }
+        }
+        work = std::move(regions);
+    }
+    stripWriter.Finish();
+    ChildWriter lastLine = RewriteList(tLines);
+    lastLine.Copy(lines->SubItems(lines->Count() - 1));
+    lastLine.Finish();
+    ChildWriter offsetList = RewriteList(iLines);
+    WriteOffsetLines(offsetList, offsets);
+    WriteWorkConturs(strips, lineStrips);
+    WriteWorkConturs(iConturs, work);
+    CopyChildren(tConturs, iConturs);
 }

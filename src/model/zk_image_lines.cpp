@@ -6,21 +6,13 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/geometry/segment_intersection.h"
 #include "model/model_tree.h"
+#include "model/work_conturs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace {
-
-struct Segment {
-    double X1 = 0;
-    double Y1 = 0;
-    double X2 = 0;
-    double Y2 = 0;
-    double R = 0;
-    int T = 0;
-    QString VConfigID;
-};
 
 // The nearest crossing on one side of the moved line's middle.
 struct Crossing {
@@ -33,44 +25,62 @@ struct Crossing {
     double R = 0;
 };
 
-// Lists the items of Lines as segments, kept beside the tree while one
-// GetLines runs so that the clip loops do not re-read the tree.
-class OffsetLineBuilder {
-public:
-    explicit OffsetLineBuilder(TXMLItem *lines)
-        : FLines(lines)
-    {
-        for (int i = 0; i < lines->Count(); ++i) {
-            const TXMLItem *item = lines->SubItems(i);
-            FSegments.push_back({Num(item, mn::X1), Num(item, mn::Y1), Num(item, mn::X2),
-                                 Num(item, mn::Y2), Num(item, mn::R), Int(item, mn::T),
-                                 Txt(item, mn::VConfigID)});
+// Whether the moved line (an unbounded straight line, or the full circle of
+// an arc) can meet an item: only what lies in the item's box can count as a
+// crossing on it, so a box wholly to one side of the line, or wholly inside or
+// outside the circle, gives none.
+bool MayCross(const OffsetLine &Item, double SX, double SY, double EX, double EY, double R)
+{
+    const double xs[2] = {Item.MinX, Item.MaxX};
+    const double ys[2] = {Item.MinY, Item.MaxY};
+    if (R != 0) {
+        double cx = 0;
+        double cy = 0;
+        GetArcCenter(SX, SY, EX, EY, R, cx, cy);
+        const double radius = ArcRadius(SX, SY, EX, EY, R);
+        const double nearX = std::clamp(cx, Item.MinX, Item.MaxX) - cx;
+        const double nearY = std::clamp(cy, Item.MinY, Item.MaxY) - cy;
+        if (std::sqrt(nearX * nearX + nearY * nearY) > radius)
+            return false;
+        double farthest = 0;
+        for (const double x : xs) {
+            for (const double y : ys)
+                farthest = std::max(farthest, std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy)));
+        }
+        return farthest >= radius;
+    }
+    const double dx = EX - SX;
+    const double dy = EY - SY;
+    if (dx == 0 && dy == 0)
+        return SX >= Item.MinX && SX <= Item.MaxX && SY >= Item.MinY && SY <= Item.MaxY;
+    bool left = false;
+    bool right = false;
+    for (const double x : xs) {
+        for (const double y : ys) {
+            const double side = dx * (y - SY) - dy * (x - SX);
+            left = left || side >= 0;
+            right = right || side <= 0;
         }
     }
+    return left && right;
+}
 
-    void AddConturEdges(const TXMLItem *Conturs)
+// Builds an offset-line list: contour edges first, then the clipped sides of
+// the bars, each clipped against what the list holds when it comes.
+class OffsetLineBuilder {
+public:
+    explicit OffsetLineBuilder(std::vector<OffsetLine> &lines)
+        : FLines(lines)
     {
-        for (int c = 0; c < Conturs->Count(); ++c) {
-            const TXMLItem *contur = Conturs->SubItems(c);
-            const int n = contur->Count();
-            for (int v = 0; v < n; ++v) {
-                const TXMLItem *a = contur->SubItems(v);
-                const TXMLItem *b = contur->SubItems((v + 1) % n);
-                TXMLItem *item = FLines->New(QStringLiteral("Item"));
-                Segment s{Num(a, mn::X), Num(a, mn::Y), Num(b, mn::X), Num(b, mn::Y), Num(a, mn::R), 0,
-                          Txt(a, mn::VConfigID)};
-                SetNum(item, mn::X1, s.X1);
-                SetNum(item, mn::Y1, s.Y1);
-                SetNum(item, mn::X2, s.X2);
-                SetNum(item, mn::Y2, s.Y2);
-                SetNum(item, mn::R, s.R);
-                SetInt(item, mn::T, 0);
-                SetInt(item, mn::INDEX, v);
-                SetInt(item, mn::CINDEX, c);
-                SetTxt(item, mn::VConfigID, s.VConfigID);
-                SetTxt(item, mn::NOR, Txt(a, mn::NOR));
-                FSegments.push_back(s);
-            }
+    }
+
+    void AddConturEdges(const WorkConturs &Conturs)
+    {
+        for (int c = 0; c < int(Conturs.size()); ++c) {
+            const WorkContur &contur = Conturs[std::size_t(c)];
+            const int n = contur.Count();
+            for (int v = 0; v < n; ++v)
+                FLines.push_back(OffsetLine::Edge(contur.Vertex(v), contur.Vertex((v + 1) % n), v, c));
         }
     }
 
@@ -86,14 +96,16 @@ public:
         double dx = 0;
         double dy = 0;
         PolarPoint(SX, SY, cx, cy, 10, M_PI / 2, cx, cy, true, dx, dy);
-        const auto keep = [&](int k, const Segment &item, double x, double y) {
+        const auto keep = [&](int k, const OffsetLine &item, double x, double y) {
             Crossing &side = PointSideOfLine(cx, cy, dx, dy, x, y) >= 0 ? start : end;
             const double distance = SegmentLength(cx, cy, x, y, 0);
             if (!side.Found || distance < side.Distance)
                 side = {true, x, y, distance, k, item.T, item.R};
         };
-        for (int k = 0; k < int(FSegments.size()); ++k) {
-            const Segment &item = FSegments[std::size_t(k)];
+        for (int k = 0; k < int(FLines.size()); ++k) {
+            const OffsetLine &item = FLines[std::size_t(k)];
+            if (!MayCross(item, SX, SY, EX, EY, R))
+                continue;
             double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if (!SegmentsIntersection(SX, SY, EX, EY, R, item.X1, item.Y1, item.X2, item.Y2, item.R,
                                       false, true, x1, y1, x2, y2))
@@ -103,7 +115,7 @@ public:
         }
         if (!start.Found || !end.Found)
             return false;
-        for (const Segment &item : FSegments) {
+        for (const OffsetLine &item : FLines) {
             if (!SameCoord(item.R, R))
                 continue;
             const bool forward = SameCoord(item.X1, start.X) && SameCoord(item.Y1, start.Y)
@@ -113,25 +125,17 @@ public:
             if (forward || backward)
                 return false;
         }
-        TXMLItem *item = FLines->New(QStringLiteral("Item"));
-        SetNum(item, mn::X1, start.X);
-        SetNum(item, mn::Y1, start.Y);
-        SetNum(item, mn::X2, end.X);
-        SetNum(item, mn::Y2, end.Y);
-        SetNum(item, mn::R, R);
-        SetInt(item, mn::T, 1);
-        SetInt(item, mn::INDEX, SourceIndex);
-        SetInt(item, mn::V1, start.Index);
-        SetInt(item, mn::T1, start.T);
-        SetInt(item, mn::V2, end.Index);
-        SetInt(item, mn::T2, end.T);
-        const QString configId = Txt(Source, mn::ConfigID);
-        SetTxt(item, mn::VConfigID, configId);
-        SetTxt(item, mn::NOR, Txt(Source, mn::NOR));
-        FSegments.push_back({start.X, start.Y, end.X, end.Y, R, 1, configId});
+        OffsetLine side = OffsetLine::Side(start.X, start.Y, end.X, end.Y, R, SourceIndex);
+        side.V1 = start.Index;
+        side.T1 = start.T;
+        side.V2 = end.Index;
+        side.T2 = end.T;
+        side.VConfigID = Txt(Source, mn::ConfigID);
+        side.NOR = Txt(Source, mn::NOR);
+        FLines.push_back(side);
+        OffsetLine &s1 = FLines[std::size_t(start.Index)];
+        OffsetLine &s2 = FLines[std::size_t(end.Index)];
         if (Upd) {
-            const Segment &s1 = FSegments[std::size_t(start.Index)];
-            const Segment &s2 = FSegments[std::size_t(end.Index)];
             SetNum(Source, mn::X1, start.X);
             SetNum(Source, mn::Y1, start.Y);
             SetNum(Source, mn::X2, end.X);
@@ -147,41 +151,64 @@ public:
             SetInt(Source, mn::T2, end.T);
             SetNum(Source, mn::LR2, end.R);
         }
-        SetInt(FLines->SubItems(start.Index), mn::EC, 1);
-        SetInt(FLines->SubItems(end.Index), mn::EC, 1);
+        s1.EC = true;
+        s2.EC = true;
         return true;
     }
 
-    void RemoveLast()
-    {
-        FLines->Delete(FLines->Count() - 1);
-        FSegments.pop_back();
-    }
+    void RemoveLast() { FLines.pop_back(); }
 
 private:
-    TXMLItem *FLines;
-    std::vector<Segment> FSegments;
+    std::vector<OffsetLine> &FLines;
 };
+
+std::vector<TXMLItem *> Children(TXMLItem *List)
+{
+    std::vector<TXMLItem *> children;
+    for (int i = 0; List && i < List->Count(); ++i)
+        children.push_back(List->SubItems(i));
+    return children;
+}
 
 } // namespace
 
 void TZkImage::GetLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines, const QString &SN,
                         bool UL)
 {
+    std::vector<OffsetLine> items;
+    for (int i = 0; i < Lines->Count(); ++i)
+        items.push_back(OffsetLine::Stored(Lines->SubItems(i)));
+    const WorkConturs conturs = Conturs ? ReadWorkConturs(Conturs) : WorkConturs();
+    GetWorkLines(Conturs ? &conturs : nullptr, Children(GLines), items, SN, UL);
+    ChildWriter list(Lines);
+    WriteOffsetLines(list, items);
+}
+
+void TZkImage::RebuildLines(const TXMLItem *Conturs, TXMLItem *GLines, TXMLItem *Lines,
+                            const QString &SN, bool UL)
+{
+    std::vector<OffsetLine> items;
+    const WorkConturs conturs = Conturs ? ReadWorkConturs(Conturs) : WorkConturs();
+    GetWorkLines(Conturs ? &conturs : nullptr, Children(GLines), items, SN, UL);
+    ChildWriter list = RewriteList(Lines);
+    WriteOffsetLines(list, items);
+}
+
+void TZkImage::GetWorkLines(const WorkConturs *Conturs, const std::vector<TXMLItem *> &GLines,
+                            std::vector<OffsetLine> &Lines, const QString &SN, bool UL)
+{
     OffsetLineBuilder builder(Lines);
     if (Conturs)
-        builder.AddConturEdges(Conturs);
-    if (!GLines)
-        return;
-    for (int l = 0; l < GLines->Count(); ++l) {
-        TXMLItem *line = GLines->SubItems(l);
+        builder.AddConturEdges(*Conturs);
+    for (int l = 0; l < int(GLines.size()); ++l) {
+        TXMLItem *line = GLines[std::size_t(l)];
         const double xn = Num(line, mn::XN), yn = Num(line, mn::YN);
         const double xk = Num(line, mn::XK), yk = Num(line, mn::YK);
         const double r = Num(line, mn::R);
         double mx = 0;
         double my = 0;
         GetArcMidPoint(xn, yn, xk, yk, r, mx, my);
-        if (Conturs && FindConturAtPoint(Conturs, mx, my) < 0)
+        if (Conturs && FindWorkConturAtPoint(*Conturs, mx, my) < 0)
             continue;
         if (UL && builder.AddOffsetLine(line, l, xn, yn, xk, yk, r, true))
             builder.RemoveLast();

@@ -6,6 +6,7 @@
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
+#include "model/work_conturs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,14 +133,19 @@ double TZkImage::CalcAngle(const TXMLItem *XMLItem, int I, const QString &SN) co
 
 int TZkImage::GetLineNor(const TXMLItem *Line) const
 {
+    const TXMLItem *fields = FindItem(LevelItem(1), mn::Conturs);
+    return LineNorIn(fields ? ReadWorkConturs(fields) : WorkConturs(), Line);
+}
+
+int TZkImage::LineNorIn(const std::vector<WorkContur> &Fields, const TXMLItem *Line)
+{
     double mx = 0;
     double my = 0;
     GetArcMidPoint(Num(Line, mn::XN), Num(Line, mn::YN), Num(Line, mn::XK), Num(Line, mn::YK),
                    Num(Line, mn::R), mx, my);
-    const TXMLItem *fields = FindItem(LevelItem(1), mn::Conturs);
     int result = -1;
-    for (int i = 0; fields && i < fields->Count(); ++i) {
-        if (PointInContur(fields->SubItems(i), mx, my))
+    for (int i = 0; i < int(Fields.size()); ++i) {
+        if (Fields[std::size_t(i)].Contains(mx, my))
             result = i;
     }
     return result;

@@ -9,6 +9,7 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 #include "model/shtulp_prompt.h"
+#include "model/work_conturs.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,45 +44,63 @@ void SetFubCode(TXMLItem *Codes, int Region, int Code, int Nos)
     SetBool(entry, Pres, true);
 }
 
-void DropLastRecords(TXMLItem *Records, int Count)
-{
-    for (int k = 0; k < Count && Records->Count() > 0; ++k)
-        Records->Delete(Records->Count() - 1);
-}
-
 } // namespace
+
+void TZkImage::WriteSashBars(int I, const TXMLItem *Sash, int Code, const QString &SN,
+                             ChildWriter &Offsets, ChildWriter &Records, ChildWriter &Outer)
+{
+    ChildWriter offset(Offsets.Next(Sash->Name()));
+    WriteContur(false, I, Sash, &offset, SN, QString(), &Records, nullptr, 1);
+    // Only opening sashes keep bar records: a fixed one's go again.
+    if (!IsOpeningSashCode(Code))
+        Records.Rewind(std::max(0, Records.Written() - Sash->Count()));
+    ChildWriter outer(Outer.Next(Sash->Name()));
+    WriteContur(false, I, Sash, &outer, QStringLiteral("WF"), QString(), nullptr, nullptr, 1);
+}
 
 void TZkImage::OffsetOpeningSashes(TXMLItem *B, const QString &K)
 {
     const TXMLItem *level2 = LevelItem(2);
     const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
-    EmptyItem(B);
+    ChildWriter offsets = RewriteList(B);
     for (int j = 0; j < sashes->Count(); ++j) {
         if (!IsOpeningSashCode(SashCodeOf(level2, j)))
             continue;
         const TXMLItem *sash = sashes->SubItems(j);
-        DrawContur(false, j, sash, B->New(sash->Name()), K, QString(), nullptr, nullptr, 1);
+        ChildWriter inner(offsets.Next(sash->Name()));
+        WriteContur(false, j, sash, &inner, K, QString(), nullptr, nullptr, 1);
     }
+    offsets.Finish();
 }
 
 void TZkImage::DetectShtulps(bool Mark)
 {
-    const TXMLItem *fields = Item(LevelItem(1), mn::SConturs);
+    const WorkConturs fields = ReadWorkConturs(Item(LevelItem(1), mn::SConturs));
     TXMLItem *lines = Item(LevelItem(1), mn::Lines);
-    const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
+    const TXMLItem *level2 = LevelItem(2);
+    const WorkConturs sashes = ReadWorkConturs(Item(LevelItem(2), mn::Conturs));
     TXMLItem *roles = Item(LevelItem(2), Shtulp);
-    for (int i = 0; i < fields->Count(); ++i) {
-        const TXMLItem *field = fields->SubItems(i);
+    for (int i = 0; i < int(fields.size()); ++i) {
+        const WorkContur &field = fields[std::size_t(i)];
         roles->NamedItem(SKey(i))->SetAsInteger(0);
         double ix = 0;
         double iy = 0;
-        GetConturInnerPoint(field, 5, false, ix, iy);
-        const int k = FindConturAtPoint(sashes, ix, iy);
+        field.InnerPoint(ix, iy);
+        const int k = FindWorkConturAtPoint(sashes, ix, iy);
         TXMLItem *role = roles->NamedItem(SKey(k));
-        const int n = field->Count();
+        // EnclosingSashCode of the field: the last level-2 contour holding it.
+        const auto enclosingCode = [&] {
+            int code = 0;
+            for (int j = 0; j < int(sashes.size()); ++j) {
+                if (WorkConturInContur(field, sashes[std::size_t(j)]))
+                    code = SashCodeOf(level2, j);
+            }
+            return code;
+        };
+        const int n = field.Count();
         for (int j = 0; j < n; ++j) {
-            const TXMLItem *vertex = field->SubItems(j);
-            const int li = Int(vertex, mn::LI);
+            const WorkVertex &vertex = field.Vertex(j);
+            const int li = vertex.Integer(mn::LI);
             if (li <= 0 || li > lines->Count())
                 continue;
             TXMLItem *line = lines->SubItems(li - 1);
@@ -98,10 +117,9 @@ void TZkImage::DetectShtulps(bool Mark)
                 continue;
             }
             role->SetAsInteger(-1);
-            const TXMLItem *next = field->SubItems((j + 1) % n);
-            const int edge = SegmentDirection(Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X),
-                                              Num(next, mn::Y), Num(vertex, mn::R));
-            const int c = EnclosingSashCode(field);
+            const WorkVertex &next = field.Vertex((j + 1) % n);
+            const int edge = SegmentDirection(vertex.X(), vertex.Y(), next.X(), next.Y(), vertex.R());
+            const int c = enclosingCode();
             const auto take = [&](int value, const ModelName &flag) {
                 role->SetAsInteger(value);
                 SetInt(role, mn::LI, li);
@@ -189,21 +207,16 @@ void TZkImage::Block2()
     EmptyItem(Item(level2, Shtulp));
     DetectShtulps(false);
 
-    TXMLItem *outer = Item(level2, FSashConturs);
-    TXMLItem *inner = Item(level2, mn::ResultConturs);
-    TXMLItem *records = Item(level2, ModelName("ResultR2"));
-    EmptyItem(outer);
-    EmptyItem(inner);
-    EmptyItem(records);
+    ChildWriter outer = RewriteList(Item(level2, FSashConturs));
+    ChildWriter inner = RewriteList(Item(level2, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level2, ModelName("ResultR2")));
     for (int i = 0; i < sashes->Count(); ++i) {
         const TXMLItem *sash = sashes->SubItems(i);
-        DrawContur(false, i, sash, inner->New(sash->Name()), QStringLiteral("W3"), QString(), records,
-                   nullptr, 1);
-        if (!IsOpeningSashCode(SashCodeOf(level2, i)))
-            DropLastRecords(records, sash->Count());
-        DrawContur(false, i, sash, outer->New(sash->Name()), QStringLiteral("WF"), QString(), nullptr,
-                   nullptr, 1);
+        WriteSashBars(i, sash, SashCodeOf(level2, i), QStringLiteral("W3"), inner, records, outer);
     }
+    outer.Finish();
+    inner.Finish();
+    records.Finish();
 
     TXMLItem *openings = Item(level3, mn::Conturs);
     TXMLItem *numbers = Item(level3, NOS);
@@ -221,50 +234,51 @@ void TZkImage::Block2()
                nullptr);
     TXMLItem *regionCodes = Item(level1, FubSashCodes);
     EmptyItem(regionCodes);
-    for (int i = 0; i < regions->Count(); ++i) {
-        for (int j = 0; j < sashes->Count(); ++j) {
-            if (ConturInConturByPoint(sashes->SubItems(j), regions->SubItems(i)))
+    const WorkConturs sashShapes = ReadWorkConturs(sashes);
+    const WorkConturs regionShapes = ReadWorkConturs(regions);
+    for (int i = 0; i < int(regionShapes.size()); ++i) {
+        for (int j = 0; j < int(sashShapes.size()); ++j) {
+            if (WorkConturInContur(sashShapes[std::size_t(j)], regionShapes[std::size_t(i)]))
                 SetFubCode(regionCodes, i, SashCodeOf(level2, j), j + 1);
         }
     }
 
-    const TXMLItem *fields = Item(level1, mn::Conturs);
+    const WorkConturs fields = ReadWorkConturs(Item(level1, mn::Conturs));
     TXMLItem *info = Item(level1, ModelName("STVContursInfo"));
     EmptyItem(info);
-    for (int i = 0; i < fields->Count(); ++i) {
-        const TXMLItem *field = fields->SubItems(i);
+    for (const WorkContur &field : fields) {
         TXMLItem *entry = info->New(QStringLiteral("Item"));
         SetInt(entry, ModelName("LS"), 0);
         SetInt(entry, ModelName("RS"), 0);
         SetInt(entry, ModelName("LD"), INT_MAX);
         SetInt(entry, ModelName("RD"), INT_MAX);
-        const int n = field->Count();
+        const int n = field.Count();
         for (int v = 0; v < n; ++v) {
-            const TXMLItem *p1 = field->SubItems(v);
-            const TXMLItem *p2 = field->SubItems((v + 1) % n);
-            const double x1 = Num(p1, mn::X), y1 = Num(p1, mn::Y);
-            const double x2 = Num(p2, mn::X), y2 = Num(p2, mn::Y);
-            if (SegmentDirection(x1, y1, x2, y2, Num(p1, mn::R)) != 4)
+            const WorkVertex &p1 = field.Vertex(v);
+            const WorkVertex &p2 = field.Vertex((v + 1) % n);
+            const double x1 = p1.X(), y1 = p1.Y();
+            const double x2 = p2.X(), y2 = p2.Y();
+            if (SegmentDirection(x1, y1, x2, y2, p1.R()) != 4)
                 continue;
-            for (int k = 0; k < sashes->Count(); ++k) {
-                const TXMLItem *sash = sashes->SubItems(k);
-                if (!ConturInConturByPoint(sash, field))
+            for (int k = 0; k < int(sashShapes.size()); ++k) {
+                const WorkContur &sash = sashShapes[std::size_t(k)];
+                if (!WorkConturInContur(sash, field))
                     continue;
                 const int code = SashCodeOf(level2, k);
-                for (int p = 0; p < sash->Count(); ++p) {
-                    const TXMLItem *vertex = sash->SubItems(p);
-                    const double px = Num(vertex, mn::X), py = Num(vertex, mn::Y);
+                for (int p = 0; p < sash.Count(); ++p) {
+                    const WorkVertex &vertex = sash.Vertex(p);
+                    const double px = vertex.X(), py = vertex.Y();
                     const double toStart = SegmentLength(px, py, x1, y1, 0);
                     if (Int(entry, ModelName("RD")) > toStart) {
                         SetNum(entry, ModelName("RD"), toStart);
                         SetInt(entry, ModelName("RS"), code);
-                        SetTxt(entry, ModelName("RI"), Txt(vertex, mn::ConfigID));
+                        SetTxt(entry, ModelName("RI"), vertex.Text(mn::ConfigID));
                     }
                     const double toEnd = SegmentLength(px, py, x2, y2, 0);
                     if (Int(entry, ModelName("LD")) > toEnd) {
                         SetNum(entry, ModelName("LD"), toEnd);
                         SetInt(entry, ModelName("LS"), code);
-                        SetTxt(entry, mn::LI, Txt(vertex, mn::ConfigID));
+                        SetTxt(entry, mn::LI, vertex.Text(mn::ConfigID));
                     }
                 }
             }
@@ -288,9 +302,7 @@ void TZkImage::Block3()
                Item(level3, mn::IConturLinesDraw));
 
     OffsetOpeningSashes(tConturs, QStringLiteral("W3"));
-    TXMLItem *iiLines = Item(level3, mn::IILines);
-    EmptyItem(iiLines);
-    GetLines(tConturs, lines, iiLines, QStringLiteral("W3"), true);
+    RebuildLines(tConturs, lines, Item(level3, mn::IILines), QStringLiteral("W3"), true);
     CalcIConturLines(QStringLiteral("W3"));
     TXMLItem *resultL3 = Item(level3, ModelName("ResultL3"));
     EmptyItem(resultL3);
@@ -311,15 +323,17 @@ void TZkImage::Block3()
     CutConturs(Item(level1, mn::DConturs), lines, Item(level3, mn::DLines),
                QStringLiteral("W"), Item(level3, mn::DConturs), nullptr);
 
-    CopyChildren(tLines, Item(level1, mn::Lines));
-    for (int i = 0; i < lines->Count(); ++i)
-        AppendCopy(tLines, lines->SubItems(i));
+    const TXMLItem *frameLines = Item(level1, mn::Lines);
+    ChildWriter allLines = RewriteList(tLines);
+    for (const TXMLItem *list : {frameLines, static_cast<const TXMLItem *>(lines)}) {
+        for (int i = 0; i < list->Count(); ++i)
+            allLines.Copy(list->SubItems(i));
+    }
+    allLines.Finish();
     TXMLItem *aLines = Item(level3, ModelName("ALines"));
     TXMLItem *aConturs = Item(level3, ModelName("AConturs"));
-    EmptyItem(aLines);
-    EmptyItem(aConturs);
     const TXMLItem *frameFields = Item(level1, mn::Conturs);
-    GetLines(frameFields, tLines, aLines, QStringLiteral("W"), true);
+    RebuildLines(frameFields, tLines, aLines, QStringLiteral("W"), true);
     UpdateConturs(frameFields, tLines, aLines, aConturs, nullptr, QStringLiteral("WR"), true);
 }
 
@@ -337,9 +351,11 @@ void TZkImage::Block4()
                nullptr);
     TXMLItem *regionCodes = Item(level2, FubSashCodes);
     EmptyItem(regionCodes);
-    for (int i = 0; i < regions->Count(); ++i) {
-        for (int j = 0; j < inner->Count(); ++j) {
-            if (ConturInConturByPoint(inner->SubItems(j), regions->SubItems(i)))
+    const WorkConturs innerShapes = ReadWorkConturs(inner);
+    const WorkConturs regionShapes = ReadWorkConturs(regions);
+    for (int i = 0; i < int(regionShapes.size()); ++i) {
+        for (int j = 0; j < int(innerShapes.size()); ++j) {
+            if (WorkConturInContur(innerShapes[std::size_t(j)], regionShapes[std::size_t(i)]))
                 SetFubCode(regionCodes, i, SashCodeOf(level4, j), -(j + 1));
         }
     }
@@ -351,21 +367,16 @@ void TZkImage::Block4()
         SetFubCode(regionCodes, regions->Count() - 1, -code, j + 1);
     }
 
-    TXMLItem *outer = Item(level4, FSashConturs);
-    TXMLItem *offsets = Item(level4, mn::ResultConturs);
-    TXMLItem *records = Item(level4, ModelName("ResultR4"));
-    EmptyItem(outer);
-    EmptyItem(offsets);
-    EmptyItem(records);
+    ChildWriter outer = RewriteList(Item(level4, FSashConturs));
+    ChildWriter offsets = RewriteList(Item(level4, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level4, ModelName("ResultR4")));
     for (int i = 0; i < inner->Count(); ++i) {
-        const TXMLItem *contur = inner->SubItems(i);
-        DrawContur(false, i, contur, offsets->New(contur->Name()), QStringLiteral("WR"), QString(),
-                   records, nullptr, 1);
-        if (!IsOpeningSashCode(SashCodeOf(level4, i)))
-            DropLastRecords(records, contur->Count());
-        DrawContur(false, i, contur, outer->New(contur->Name()), QStringLiteral("WF"), QString(),
-                   nullptr, nullptr, 1);
+        WriteSashBars(i, inner->SubItems(i), SashCodeOf(level4, i), QStringLiteral("WR"), offsets,
+                      records, outer);
     }
+    outer.Finish();
+    offsets.Finish();
+    records.Finish();
 
     TXMLItem *openings = Item(LevelItem(5), mn::Conturs);
     EmptyItem(openings);
@@ -377,15 +388,15 @@ void TZkImage::Block5()
 {
     TXMLItem *level5 = LevelItem(5);
     TXMLItem *openings = Item(level5, mn::Conturs);
-    TXMLItem *offsets = Item(level5, mn::ResultConturs);
-    TXMLItem *records = Item(level5, ModelName("ResultR5"));
-    EmptyItem(offsets);
-    EmptyItem(records);
+    ChildWriter offsets = RewriteList(Item(level5, mn::ResultConturs));
+    ChildWriter records = RewriteList(Item(level5, ModelName("ResultR5")));
     for (int i = 0; i < openings->Count(); ++i) {
         const TXMLItem *opening = openings->SubItems(i);
-        DrawContur(false, i, opening, offsets->New(opening->Name()), QStringLiteral("WR"), QString(),
-                   records, nullptr, 1);
+        ChildWriter inner(offsets.Next(opening->Name()));
+        WriteContur(false, i, opening, &inner, QStringLiteral("WR"), QString(), &records, nullptr, 1);
     }
+    offsets.Finish();
+    records.Finish();
 
     TXMLItem *glass = Item(LevelItem(6), mn::Conturs);
     EmptyItem(glass);
@@ -394,10 +405,14 @@ void TZkImage::Block5()
 
     TXMLItem *overlay = Item(level5, ModelName("Overlay_5_2"));
     EmptyItem(overlay);
-    const TXMLItem *sashes = Item(LevelItem(2), mn::Conturs);
-    for (int i = 0; i < openings->Count(); ++i)
-        overlay->NamedItem(QString::number(i))
-            ->SetAsInteger(FindEnclosingContur(openings->SubItems(i), sashes));
+    const WorkConturs sashes = ReadWorkConturs(Item(LevelItem(2), mn::Conturs));
+    const WorkConturs openingShapes = ReadWorkConturs(openings);
+    for (int i = 0; i < int(openingShapes.size()); ++i) {
+        double x = 0;
+        double y = 0;
+        openingShapes[std::size_t(i)].InnerPoint(x, y);
+        overlay->NamedItem(QString::number(i))->SetAsInteger(FindWorkConturAtPoint(sashes, x, y));
+    }
 }
 
 // The glazing bars cut the glass into panes.
@@ -407,12 +422,9 @@ void TZkImage::Block6()
     TXMLItem *glass = Item(level6, mn::Conturs);
     TXMLItem *lines = Item(level6, mn::Lines);
     TXMLItem *iLines = Item(level6, mn::ILines);
-    EmptyItem(iLines);
-    GetLines(glass, lines, iLines, QStringLiteral("W"), true);
-    EmptyItem(iLines);
-    GetLines(glass, lines, iLines, QStringLiteral("WR"), false);
-    UpdateConturs(glass, lines, iLines, Item(level6, mn::IConturs),
-                  Item(level6, mn::IConturLines), QStringLiteral("WR"), true);
+    RebuildLines(glass, lines, iLines, QStringLiteral("W"), true);
+    CutConturs(glass, lines, iLines, QStringLiteral("WR"), Item(level6, mn::IConturs),
+               Item(level6, mn::IConturLines));
 }
 
 void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
@@ -428,17 +440,20 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(Item(level1, mn::Conturs), fieldOffsets, SN);
     CutConturs(fieldOffsets, Item(level1, mn::Lines), Item(level1, mn::TLines), SN, fieldRegions,
                Item(level1, mn::SConturLines));
-    for (int j = 0; j < sashes->Count(); ++j) {
+    const WorkConturs sashShapes = ReadWorkConturs(sashes);
+    const WorkConturs innerShapes = ReadWorkConturs(inner);
+    const WorkConturs fieldRegionShapes = ReadWorkConturs(fieldRegions);
+    for (int j = 0; j < int(sashShapes.size()); ++j) {
         if (IsOpeningSashCode(SashCodeOf(level2, j)))
             continue;
-        const TXMLItem *sash = sashes->SubItems(j);
-        if (sashes->Count() == fieldRegions->Count()
-            && ConturInConturByPoint(fieldRegions->SubItems(j), sash)) {
+        const WorkContur &sash = sashShapes[std::size_t(j)];
+        if (sashShapes.size() == fieldRegionShapes.size()
+            && WorkConturInContur(fieldRegionShapes[std::size_t(j)], sash)) {
             AppendCopy(Conturs, fieldRegions->SubItems(j))->SetAsInteger(1);
             continue;
         }
-        for (int m = 0; m < fieldRegions->Count(); ++m) {
-            if (ConturInConturByPoint(fieldRegions->SubItems(m), sash))
+        for (int m = 0; m < int(fieldRegionShapes.size()); ++m) {
+            if (WorkConturInContur(fieldRegionShapes[std::size_t(m)], sash))
                 AppendCopy(Conturs, fieldRegions->SubItems(m))->SetAsInteger(1);
         }
     }
@@ -448,12 +463,13 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(sashes, sashOffsets, SN);
     CutConturs(sashOffsets, Item(LevelItem(3), mn::Lines), Item(level4, mn::TLines), SN, sashRegions,
                Item(level4, mn::SConturLines));
-    for (int i = 0; i < inner->Count(); ++i) {
+    const WorkConturs sashRegionShapes = ReadWorkConturs(sashRegions);
+    for (int i = 0; i < int(innerShapes.size()); ++i) {
         if (IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;
-        for (int m = 0; m < sashRegions->Count(); ++m) {
+        for (int m = 0; m < int(sashRegionShapes.size()); ++m) {
             const TXMLItem *region = sashRegions->SubItems(m);
-            if (!ConturInConturByPoint(region, inner->SubItems(i)))
+            if (!WorkConturInContur(sashRegionShapes[std::size_t(m)], innerShapes[std::size_t(i)]))
                 continue;
             const int value = region->Text().isEmpty() ? 0 : region->AsInteger();
             TXMLItem *copy = AppendCopy(Conturs, region);
@@ -466,11 +482,12 @@ void TZkImage::CalcOpeningConturs(TXMLItem *Conturs, const QString &SN)
     OffsetConturs(inner, sashOffsets, SN);
     CutConturs(sashOffsets, Item(level4, mn::Lines), Item(level4, mn::TLines), SN, innerRegions,
                Item(level4, mn::SConturLines));
-    for (int i = 0; i < inner->Count(); ++i) {
+    const WorkConturs innerRegionShapes = ReadWorkConturs(innerRegions);
+    for (int i = 0; i < int(innerShapes.size()); ++i) {
         if (!IsOpeningSashCode(SashCodeOf(level4, i)))
             continue;
-        for (int m = 0; m < innerRegions->Count(); ++m) {
-            if (ConturInConturByPoint(innerRegions->SubItems(m), inner->SubItems(i)))
+        for (int m = 0; m < int(innerRegionShapes.size()); ++m) {
+            if (WorkConturInContur(innerRegionShapes[std::size_t(m)], innerShapes[std::size_t(i)]))
                 AppendCopy(Conturs, innerRegions->SubItems(m))->SetAsInteger(4);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "model_test_support.h"
 
+#include "foundation/utils/crc32.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "model/zk_image_view.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -70,10 +72,10 @@ TEST(ZkImagePipeline, FrameOnlyModel)
     ASSERT_EQ(fields->Count(), 1);
     EXPECT_EQ(FindContur(fields, {0, 0, 1000, 1400}), 0);
     EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("NOR")), 0);
-    // The W5 inner contour: a new field has no profile record yet when the
-    // frame block makes it, so its inner contour is the field itself ...
-    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("X_1")), 0);
-    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("Y_1")), 1400);
+    // The W5 inner contour, 60 in: a new field takes its profile records
+    // before the frame block offsets it ...
+    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("X_1")), 60);
+    EXPECT_EQ(Field(fields->SubItems(0)->SubItems(0), QStringLiteral("Y_1")), 1340);
 
     // Frame bars: one record per edge, mitred 45/45, inner contour 60 in.
     const TXMLItem *bars = List(image, 1, "ResultR1");
@@ -108,8 +110,8 @@ TEST(ZkImagePipeline, FrameOnlyModel)
     ASSERT_EQ(beadBars->Count(), 4);
     ExpectBars(FindRecord(beadBars, 60, 1340, 940, 1340), 45, 45, 880, 880);
 
-    // ... and once the frame block runs again (any change of the frame's
-    // text), the fields keep their records and lie 60 in.
+    // ... and keeps them when the frame block runs again (any change of the
+    // frame's text), still 60 in.
     image.SetLevel(0);
     List(image, 0, "Conturs")->SubItems(0)->SubItems(0)->NamedItem(QStringLiteral("Y"))->SetText(QStringLiteral("1400.0"));
     image.SetLevel(9);
@@ -183,6 +185,36 @@ TEST(ZkImagePipeline, OneImpostModel)
     EXPECT_EQ(yValues, (QList<double>{0, 60, 1340, 1400}));
 }
 
+TEST(ZkImagePipeline, AFreshRaiseAndARaiseAfterAnEditAgree)
+{
+    // The derived lists that read the fields' profile records and inner
+    // contours, as a fresh raise leaves them.
+    const auto derived = [](TZkImage &Image) {
+        QString text;
+        for (const auto &[level, name] : {std::pair{1, "Conturs"}, {1, "ResultConturs"}, {2, "Conturs"},
+                                          {5, "Conturs"}, {6, "Conturs"}})
+            text += List(Image, level, name)->GetAsString();
+        return text;
+    };
+    TZkImage image;
+    BuildImpost(image);
+    image.SetLevel(9);
+    const QString fresh = derived(image);
+    const TXMLItem *vertex = List(image, 1, "Conturs")->SubItems(0)->SubItems(0);
+    EXPECT_EQ(Field(vertex, QStringLiteral("X_1")), 60);
+    EXPECT_EQ(Field(vertex, QStringLiteral("Y_1")), 1340);
+
+    // A frame vertex moved out and back: every block runs again, on fields
+    // that now carry their records from the raises before.
+    TXMLItem *x = List(image, 0, "Conturs")->SubItems(0)->SubItems(1)->NamedItem(QStringLiteral("X"));
+    for (const double at : {1010.0, 1000.0}) {
+        image.SetLevel(0);
+        x->SetAsFloat(at);
+        image.SetLevel(9);
+    }
+    EXPECT_EQ(derived(image), fresh);
+}
+
 TEST(ZkImagePipeline, RaisingAgainWithoutAChangeRebuildsNothing)
 {
     TZkImage image;
@@ -212,6 +244,41 @@ TEST(ZkImagePipeline, RaisingAgainWithoutAChangeRebuildsNothing)
     for (int n = 0; n <= 5; ++n)
         EXPECT_EQ(image.BlockRuns(n), 0) << n;
     EXPECT_EQ(image.BlockRuns(6), 1);
+}
+
+// The hashes are taken again from what the elements hold at each call: a text
+// of the same length, an attribute, a renamed or a removed child all count,
+// and so does a profile record that a vertex refers to.
+TEST(ZkImagePipeline, LevelHashesFollowEveryChangeOfText)
+{
+    TZkImage image;
+    BuildImpost(image);
+    image.SetLevel(9);
+    TXMLItem *fields = List(image, 1, "Conturs");
+    TXMLItem *vertex = fields->SubItems(0)->SubItems(0);
+    TXMLItem *record = image.GetConfigRecord(vertex);
+    const auto expected = [&](quint32 Seed, const TXMLItem *Item) {
+        return CRC32OfChars(Seed, Item->GetAsString());
+    };
+    const std::function<void()> edits[] = {
+        [&] { vertex->NamedItem(QStringLiteral("X"))->SetText(QStringLiteral("1")); },
+        [&] { vertex->NamedItem(QStringLiteral("X"))->SetText(QStringLiteral("2")); },
+        [&] { vertex->Params().append(QStringLiteral("a=1")); },
+        [&] { vertex->SubItems(0)->SetName(QStringLiteral("Q")); },
+        [&] { vertex->Delete(vertex->Count() - 1); },
+        [&] { fields->New(QStringLiteral("Item")); },
+    };
+    for (const auto &edit : edits) {
+        const quint32 before = image.HashItem(11, fields, false);
+        EXPECT_EQ(before, expected(11, fields));
+        edit();
+        EXPECT_EQ(image.HashItem(11, fields, false), expected(11, fields));
+        EXPECT_NE(image.HashItem(11, fields, false), before);
+    }
+    const quint32 withRecord = image.HashItem(7, fields->SubItems(0), true);
+    EXPECT_EQ(withRecord, image.HashConfigRefs(expected(7, fields->SubItems(0)), fields->SubItems(0)));
+    record->NamedItem(QStringLiteral("WR"))->SetText(QStringLiteral("61"));
+    EXPECT_NE(image.HashItem(7, fields->SubItems(0), true), withRecord);
 }
 
 TEST(ZkImagePipeline, ResizedFrameStretchesTheImpostsOfChangedFieldsOnly)

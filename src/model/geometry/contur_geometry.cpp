@@ -2,6 +2,7 @@
 
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
+#include "model/model_tree.h"
 #include "platform/errors.h"
 
 #include <algorithm>
@@ -13,28 +14,6 @@ namespace {
 constexpr double DegreesPerRadian = 180 / std::numbers::pi;
 constexpr double RightAngle = 90;
 constexpr double AngleTolerance = 0.01;
-
-// First child of that (upper-case) name, read without creating it.
-double FieldValue(const TXMLItem *Item, QLatin1String upperName)
-{
-    for (int i = 0; i < Item->SubItemCount(); ++i) {
-        const TXMLItem *field = Item->SubItems(i);
-        if (field->UpperName() == upperName)
-            return field->AsFloat();
-    }
-    return 0;
-}
-
-struct Line {
-    double X1, Y1, X2, Y2, R;
-};
-
-Line ReadLine(const TXMLItem *item)
-{
-    return {FieldValue(item, QLatin1String("X1")), FieldValue(item, QLatin1String("Y1")),
-            FieldValue(item, QLatin1String("X2")), FieldValue(item, QLatin1String("Y2")),
-            FieldValue(item, QLatin1String("R"))};
-}
 
 const ConturVertex &Next(const ConturPoints &contur, std::size_t i)
 {
@@ -66,15 +45,18 @@ double CircularSegmentArea(const ConturVertex &a, const ConturVertex &b)
 
 } // namespace
 
+SegmentEnds ReadSegmentEnds(const TXMLItem *Line)
+{
+    return {Num(Line, mn::X1), Num(Line, mn::Y1), Num(Line, mn::X2), Num(Line, mn::Y2), Num(Line, mn::R)};
+}
+
 ConturPoints ReadContur(const TXMLItem *Contur)
 {
     ConturPoints points;
     points.reserve(std::size_t(Contur->SubItemCount()));
     for (int i = 0; i < Contur->SubItemCount(); ++i) {
         const TXMLItem *vertex = Contur->SubItems(i);
-        points.push_back({FieldValue(vertex, QLatin1String("X")),
-                          FieldValue(vertex, QLatin1String("Y")),
-                          FieldValue(vertex, QLatin1String("R"))});
+        points.push_back({Num(vertex, mn::X), Num(vertex, mn::Y), Num(vertex, mn::R)});
     }
     return points;
 }
@@ -90,13 +72,13 @@ TXMLItem *CyclicSubItem(const TXMLItem *Item, int Index)
 
 void GetLineMidPoint(const TXMLItem *Line, double &MX, double &MY)
 {
-    const auto line = ReadLine(Line);
+    const auto line = ReadSegmentEnds(Line);
     GetArcMidPoint(line.X1, line.Y1, line.X2, line.Y2, line.R, MX, MY);
 }
 
 int LineDirection(const TXMLItem *Line)
 {
-    const auto line = ReadLine(Line);
+    const auto line = ReadSegmentEnds(Line);
     return SegmentDirection(line.X1, line.Y1, line.X2, line.Y2, line.R);
 }
 
@@ -247,7 +229,7 @@ int CountLineEndsAtPoint(const TXMLItem *Lines, double X, double Y)
 {
     int count = 0;
     for (int i = 0; i < Lines->SubItemCount(); ++i) {
-        const auto line = ReadLine(Lines->SubItems(i));
+        const auto line = ReadSegmentEnds(Lines->SubItems(i));
         if ((SameCoord(line.X1, X) && SameCoord(line.Y1, Y))
             || (SameCoord(line.X2, X) && SameCoord(line.Y2, Y)))
             ++count;

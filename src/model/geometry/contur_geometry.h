@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/geometry/segment_geometry.h"
+
 #include <vector>
 
 class TXMLItem;
@@ -20,6 +22,8 @@ using ConturPoints = std::vector<ConturVertex>;
 
 // Reads the vertices without creating missing fields (a missing field is 0).
 ConturPoints ReadContur(const TXMLItem *Contur);
+// A line element's X1, Y1, X2, Y2 and R, read the same way.
+SegmentEnds ReadSegmentEnds(const TXMLItem *Line);
 
 // The child at Index taken around the list: -1 is the last child, the count
 // the first. Raises EListError for an element without children.

@@ -12,7 +12,7 @@ namespace {
 constexpr int InnerPointSteps = 5;
 
 struct SortEntry {
-    TXMLItem *Item;
+    std::size_t Index;
     double MinX, MinY, MaxX, MaxY;
     bool Rectangle;
 };
@@ -42,16 +42,12 @@ void ApplyOrder(TXMLItem *List, const std::vector<TXMLItem *> &order)
 
 } // namespace
 
-void SortConturs(TXMLItem *Conturs, bool NewSortAlgo)
+std::vector<std::size_t> ConturSortOrder(const std::vector<ConturPoints> &Conturs)
 {
-    if (NewSortAlgo)
-        return;
     std::vector<SortEntry> entries;
-    for (int i = 0; i < Conturs->SubItemCount(); ++i) {
-        TXMLItem *contur = Conturs->SubItems(i);
-        const ConturPoints points = ReadContur(contur);
-        SortEntry entry{contur, 0, 0, 0, 0, IsConturRectangle(points)};
-        GetConturBounds(points, entry.MinX, entry.MinY, entry.MaxX, entry.MaxY, false);
+    for (std::size_t i = 0; i < Conturs.size(); ++i) {
+        SortEntry entry{i, 0, 0, 0, 0, IsConturRectangle(Conturs[i])};
+        GetConturBounds(Conturs[i], entry.MinX, entry.MinY, entry.MaxX, entry.MaxY, false);
         entries.push_back(entry);
     }
     // A walk back after each swap, as in a gnome sort. The comparison is not a
@@ -74,9 +70,22 @@ void SortConturs(TXMLItem *Conturs, bool NewSortAlgo)
             ++i;
         }
     }
-    std::vector<TXMLItem *> order;
+    std::vector<std::size_t> order;
     for (const SortEntry &entry : entries)
-        order.push_back(entry.Item);
+        order.push_back(entry.Index);
+    return order;
+}
+
+void SortConturs(TXMLItem *Conturs, bool NewSortAlgo)
+{
+    if (NewSortAlgo)
+        return;
+    std::vector<ConturPoints> points;
+    for (int i = 0; i < Conturs->SubItemCount(); ++i)
+        points.push_back(ReadContur(Conturs->SubItems(i)));
+    std::vector<TXMLItem *> order;
+    for (const std::size_t i : ConturSortOrder(points))
+        order.push_back(Conturs->SubItems(int(i)));
     ApplyOrder(Conturs, order);
 }
 

@@ -9,6 +9,7 @@
 namespace {
 
 using geometry_detail::Distance;
+using geometry_detail::SamePoint;
 
 constexpr double Pi = std::numbers::pi;
 constexpr double TwoPi = 2 * std::numbers::pi;
@@ -130,7 +131,8 @@ void PolarPoint(double P1X, double P1Y, double P2X, double P2Y, double Dist, dou
 {
     OX = FromB ? BX : P2X;
     OY = FromB ? BY : P2Y;
-    if (SameCoord(Dist, 0) || (P1X == P2X && P1Y == P2Y))
+    // Ends within the tolerance of each other give no direction to turn from.
+    if (SameCoord(Dist, 0) || SamePoint(P1X, P1Y, P2X, P2Y))
         return;
     const double direction = std::atan2(P2Y - P1Y, P2X - P1X);
     OX += Dist * -std::cos(Angle - direction);

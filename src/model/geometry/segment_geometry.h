@@ -9,6 +9,15 @@
 // the chord, the arc is the half circle over the chord on the same side.
 // Angles are radians; "clockwise angle" is measured from +X turning clockwise.
 
+// A segment: its ends and signed radius.
+struct SegmentEnds {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+    double R = 0;
+};
+
 // Two coordinates are the same when they differ by at most this much.
 inline constexpr double CoordTolerance = 0.01;
 
@@ -42,7 +51,8 @@ double TurnAngle(double P1X, double P1Y, double P2X, double P2Y, double Q1X, dou
                  double Q2X, double Q2Y);
 // The point Dist away from the base (B when FromB, else P2) at Angle against
 // the direction P1 -> P2: pi/2 to the left, -pi/2 to the right, pi further on,
-// 0 back. A distance of (nearly) 0 or a direction without length gives the base.
+// 0 back. A distance of (nearly) 0, or ends that are the same point within the
+// tolerance, give the base.
 void PolarPoint(double P1X, double P1Y, double P2X, double P2Y, double Dist, double Angle,
                 double BX, double BY, bool FromB, double &OX, double &OY);
 // The segment moved D to the right of its direction (inwards on a clockwise

@@ -152,6 +152,34 @@ TEST(SegmentGeometry, PolarPointAgainstTheDirection)
     EXPECT_EQ(OY, 3);
 }
 
+// Points 0.005 apart are the same point: each comparison of the kernel that
+// the rules call "equal" takes them so, in either coordinate and direction.
+TEST(SegmentGeometry, PointsHalfTheToleranceApartAreEqual)
+{
+    constexpr double Near = 0.005;
+    const struct {
+        const char *Name;
+        double DX, DY;
+        int Direction; // vertical and horizontal both: their codes added
+    } cases[] = {
+        {"east", Near, 0, 3 + 2}, {"west", -Near, 0, 3 + 4},     {"north", 0, Near, 1 + 2},
+        {"south", 0, -Near, 3 + 2}, {"diagonal", Near, -Near, 3 + 2},
+    };
+    for (const auto &c : cases) {
+        // PolarPoint: no direction to turn from, so the base itself.
+        for (const bool fromB : {false, true}) {
+            double OX = NAN;
+            double OY = NAN;
+            PolarPoint(3, 3, 3 + c.DX, 3 + c.DY, 40, Pi / 2, 50, 50, fromB, OX, OY);
+            EXPECT_EQ(OX, fromB ? 50 : 3 + c.DX) << c.Name;
+            EXPECT_EQ(OY, fromB ? 50 : 3 + c.DY) << c.Name;
+        }
+        EXPECT_EQ(SegmentDirection(3, 3, 3 + c.DX, 3 + c.DY, 0), c.Direction) << c.Name;
+        // An end of the arc, whichever side of the chord.
+        EXPECT_TRUE(PointOnArc(c.DX, c.DY, 0, 0, 2, 0, 10)) << c.Name;
+    }
+}
+
 TEST(SegmentGeometry, OffsetMovesToTheRight)
 {
     double X1 = NAN, Y1 = NAN, X2 = NAN, Y2 = NAN, R = NAN;
