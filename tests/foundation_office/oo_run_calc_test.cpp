@@ -75,5 +75,5 @@ TEST_F(OORunCalcOfficeTest, OpensNewDocumentsAndFilesWithTheirFilter)
     OfficeParams missing;
     missing.FileName = folder.filePath(QStringLiteral("missing.ods"));
     missing.Hidden = true;
-    EXPECT_THROW(OO_RunCalc(missing), ::Exception);
+    EXPECT_THROW(OO_RunCalc(missing), EFileError);
 }

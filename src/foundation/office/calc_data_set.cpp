@@ -129,6 +129,13 @@ struct PendingValue {
 };
 using PendingRow = std::vector<PendingValue>;
 
+// An empty cell reads as an empty text (a number never is one).
+bool IsEmptyCell(const uno::Any &value)
+{
+    rtl::OUString text;
+    return (value >>= text) && text.isEmpty();
+}
+
 // Reads the first sheet of an imported document in blocks of cells.
 class SheetReader {
 public:
@@ -232,7 +239,7 @@ std::vector<PendingRow> ReadRows(const SheetReader &reader, const std::vector<Co
         for (int i = 0; i < block.getLength(); ++i) {
             const uno::Sequence<uno::Any> &cells = block[i];
             const int sheetRow = first + i;
-            if (reader.Text(cells[0], 0, sheetRow).isEmpty())
+            if (IsEmptyCell(cells[0]))
                 return rows;
             PendingRow row;
             for (const ColumnMap &column : columns) {

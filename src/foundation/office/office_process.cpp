@@ -73,6 +73,11 @@ QString LogTail(const QString &path)
 
 } // namespace
 
+void RaiseOfficeStartFailure(const QString &reason)
+{
+    throw EMathError(QStringLiteral("{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"), {reason});
+}
+
 OfficeProcess::OfficeProcess(const Launch &launch, const uno::Reference<uno::XComponentContext> &local)
     : FLaunch(launch)
     , FPipeName(NextPipeName(launch.Headless))
@@ -99,12 +104,12 @@ void OfficeProcess::Start()
         // The user's own profile and a detached process: the documents stay
         // with the user after this process ends.
         if (!QProcess::startDetached(FLaunch.Program, arguments, QString(), &FDetachedPid))
-            Fail(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
+            RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
         return;
     }
     FProfile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brelmox-office-XXXXXX"));
     if (!FProfile->isValid())
-        Fail(FProfile->errorString());
+        RaiseOfficeStartFailure(FProfile->errorString());
     const QString profile = FProfile->filePath(QStringLiteral("profile"));
     SeedProfile(profile);
     arguments << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--nolockcheck")
@@ -119,7 +124,7 @@ void OfficeProcess::Start()
     FProcess->setChildProcessModifier([] { ::setpgid(0, 0); });
     FProcess->start();
     if (!FProcess->waitForStarted())
-        Fail(QStringLiteral("%1: %2").arg(FLaunch.Program, FProcess->errorString()));
+        RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, FProcess->errorString()));
     FGroup = FProcess->processId();
 }
 
@@ -130,7 +135,7 @@ void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
     try {
         resolver = bridge::UnoUrlResolver::create(local);
     } catch (const uno::Exception &failure) {
-        Fail(ToQString(failure.Message));
+        RaiseOfficeStartFailure(ToQString(failure.Message));
     }
     QDeadlineTimer deadline(FLaunch.TimeoutSeconds * 1000);
     bool launcherGone = false;
@@ -142,14 +147,14 @@ void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
         } catch (const connection::NoConnectException &failure) {
             reason = ToQString(failure.Message);
         } catch (const uno::Exception &failure) {
-            Fail(ToQString(failure.Message));
+            RaiseOfficeStartFailure(ToQString(failure.Message));
         }
         if (FProcess && FProcess->state() == QProcess::NotRunning) {
             const QString log = LogTail(FProfile->filePath(QStringLiteral("office.log")));
-            Fail(QStringLiteral("%1: exit code %2%3")
-                     .arg(FLaunch.Program)
-                     .arg(FProcess->exitCode())
-                     .arg(log.isEmpty() ? QString() : QStringLiteral("\n") + log));
+            RaiseOfficeStartFailure(QStringLiteral("%1: exit code %2%3")
+                                        .arg(FLaunch.Program)
+                                        .arg(FProcess->exitCode())
+                                        .arg(log.isEmpty() ? QString() : QStringLiteral("\n") + log));
         }
         if (!launcherGone && FDetachedPid > 0 && ::kill(pid_t(FDetachedPid), 0) != 0) {
             // The launcher ended: it failed, or handed the connection to an
@@ -158,17 +163,12 @@ void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
             deadline = QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), HandOverSeconds * 1000));
         }
         if (deadline.hasExpired())
-            Fail(reason);
+            RaiseOfficeStartFailure(reason);
         if (FProcess)
             FProcess->waitForFinished(100);
         else
             QThread::msleep(100);
     }
-}
-
-void OfficeProcess::Fail(const QString &reason)
-{
-    throw EMathError(QStringLiteral("{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"), {reason});
 }
 
 bool OfficeProcess::Alive() const

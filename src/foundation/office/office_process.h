@@ -12,6 +12,10 @@ class XComponentContext;
 class QProcess;
 class QTemporaryDir;
 
+// Raises EMathError with the message of an office that does not start,
+// followed by the reason.
+[[noreturn]] void RaiseOfficeStartFailure(const QString &reason);
+
 // One office process that this process started and drives through a named
 // pipe of its own. Without windows it runs with a private user profile in a
 // temporary folder, so concurrent processes never share an office, and it
@@ -46,7 +50,6 @@ public:
 private:
     void Start();
     void Connect(const css::uno::Reference<css::uno::XComponentContext> &local);
-    [[noreturn]] void Fail(const QString &reason);
     void EndHeadless();
     void KillGroup();
 

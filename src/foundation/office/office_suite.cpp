@@ -50,8 +50,7 @@ const uno::Reference<uno::XComponentContext> &LocalContext()
         try {
             suite.Local = cppu::defaultBootstrap_InitialComponentContext();
         } catch (const uno::Exception &failure) {
-            throw EMathError(QStringLiteral("{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"),
-                             {ToQString(failure.Message)});
+            RaiseOfficeStartFailure(ToQString(failure.Message));
         }
     }
     return suite.Local;

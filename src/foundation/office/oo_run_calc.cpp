@@ -19,6 +19,9 @@ QString OfficeFileUrl(const QString &fileName)
 
 void OO_RunCalc(OfficeParams &params)
 {
+    // The office would only report an unsupported address.
+    if (!params.FileName.isEmpty() && !QFileInfo::exists(params.FileName))
+        throw EFileError(QStringLiteral("{Файл %s не найден}"), {params.FileName});
     params.Context = OfficeContext(params.Hidden);
     OfficeCall([&] {
         params.ServiceManager = params.Context->getServiceManager();

@@ -24,9 +24,9 @@ struct OfficeParams {
 // Starts the office when needed (without windows for a hidden document) and
 // opens FileName, or a new spreadsheet when it is empty, in a new frame with
 // the load properties "Hidden" and, with a filter name, "FilterName" and
-// "FilterFlags". Raises EMathError when the office cannot be started,
-// EOfficeError when the office refuses, and EFileError when the file does
-// not open.
+// "FilterFlags". Raises EFileError when the file is missing or does not
+// open, EMathError when the office cannot be started and EOfficeError when
+// the office refuses.
 void OO_RunCalc(OfficeParams &params);
 
 // The address of a file for the office: an absolute, encoded file URL.
