@@ -22,7 +22,7 @@ TEST(OORunCalcTest, AnOfficeThatDoesNotStartRaisesTheStartMessage)
         const char *reason;
     } cases[] = {
         {"/nonexistent/soffice", "/nonexistent/soffice"},
-        {"false", "exit code 1"}, // starts and ends at once
+        {"/bin/false", "exit code 1"}, // starts and ends at once
     };
     for (const auto &c : cases) {
         OfficeOptions options;
