@@ -7,6 +7,10 @@
 # their own; the system service it starts is stopped and switched off right
 # after its installation, so nothing listens on port 3050 unless a user sets a
 # server up.
+#
+# LibreOffice Calc is the office suite that spreadsheets go through, and
+# libreoffice-dev its SDK (cppumaker and the UNO headers); xdg-utils hands
+# mail to the user's mail program.
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +19,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
+  libreoffice-calc libreoffice-dev xdg-utils
 )
 
 missing=()

@@ -1,0 +1,236 @@
+#include "foundation/office/office_process.h"
+
+#include "foundation/office/uno_support.h"
+
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
+
+#include <atomic>
+
+#include <signal.h>
+#include <unistd.h>
+
+using namespace css;
+
+namespace {
+
+// Seconds an ended office may take to close before its processes are killed.
+constexpr int EndSeconds = 20;
+// Seconds an office the user runs may take to open a handed-over connection.
+constexpr int HandOverSeconds = 10;
+
+QString NextPipeName(bool headless)
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("brelmox_%1_%2_%3")
+        .arg(QCoreApplication::applicationPid())
+        .arg(headless ? QStringLiteral("hidden") : QStringLiteral("shown"))
+        .arg(++counter);
+}
+
+// A new profile that has met this office's version already: on a first
+// meeting the office runs graphics self-tests that cost seconds of each start.
+void SeedProfile(const QString &profile)
+{
+    QDir().mkpath(profile + QStringLiteral("/user"));
+    QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return; // only slower
+    settings.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<oor:items xmlns:oor="http://openoffice.org/2001/registry" xmlns:xs="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
+<item oor:path="/org.openoffice.Setup/Product"><prop oor:name="ooSetupLastVersion" oor:op="fuse"><value>99.0</value></prop></item>
+</oor:items>
+)");
+}
+
+QString LogTail(const QString &path)
+{
+    QFile log(path);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = log.size();
+    log.seek(qMax<qint64>(0, size - 600));
+    return QString::fromLocal8Bit(log.readAll()).trimmed();
+}
+
+} // namespace
+
+void RaiseOfficeStartFailure(const QString &reason)
+{
+    throw EMathError(QStringLiteral("{Ошибка запуска Calc. Переустановите LibreOffice!}\n\r\n\r%s"), {reason});
+}
+
+OfficeProcess::OfficeProcess(const Launch &launch, const uno::Reference<uno::XComponentContext> &local)
+    : FLaunch(launch)
+    , FPipeName(NextPipeName(launch.Headless))
+{
+    Start();
+    try {
+        Connect(local);
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+OfficeProcess::~OfficeProcess()
+{
+    Stop();
+}
+
+void OfficeProcess::Start()
+{
+    QStringList arguments{QStringLiteral("--nologo"), QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
+                          QStringLiteral("--accept=pipe,name=%1;urp;").arg(FPipeName)};
+    if (!FLaunch.Headless) {
+        // The user's own profile and a detached process: the documents stay
+        // with the user after this process ends.
+        if (!QProcess::startDetached(FLaunch.Program, arguments, QString(), &FDetachedPid))
+            RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
+        return;
+    }
+    FProfile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brelmox-office-XXXXXX"));
+    if (!FProfile->isValid())
+        RaiseOfficeStartFailure(FProfile->errorString());
+    const QString profile = FProfile->filePath(QStringLiteral("profile"));
+    SeedProfile(profile);
+    arguments << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--nolockcheck")
+              << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded);
+    FProcess = std::make_unique<QProcess>();
+    FProcess->setProgram(FLaunch.Program);
+    FProcess->setArguments(arguments);
+    FProcess->setStandardInputFile(QProcess::nullDevice());
+    FProcess->setStandardOutputFile(QProcess::nullDevice());
+    FProcess->setStandardErrorFile(FProfile->filePath(QStringLiteral("office.log")));
+    // A group of its own, so the office's child processes end with it.
+    FProcess->setChildProcessModifier([] { ::setpgid(0, 0); });
+    FProcess->start();
+    if (!FProcess->waitForStarted())
+        RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, FProcess->errorString()));
+    FGroup = FProcess->processId();
+}
+
+void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
+{
+    const rtl::OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipeName));
+    uno::Reference<bridge::XUnoUrlResolver> resolver;
+    try {
+        resolver = bridge::UnoUrlResolver::create(local);
+    } catch (const uno::Exception &failure) {
+        RaiseOfficeStartFailure(ToQString(failure.Message));
+    }
+    QDeadlineTimer deadline(FLaunch.TimeoutSeconds * 1000);
+    bool launcherGone = false;
+    for (;;) {
+        QString reason;
+        try {
+            FContext.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
+            return;
+        } catch (const connection::NoConnectException &failure) {
+            reason = ToQString(failure.Message);
+        } catch (const uno::Exception &failure) {
+            RaiseOfficeStartFailure(ToQString(failure.Message));
+        }
+        if (FProcess && FProcess->state() == QProcess::NotRunning) {
+            const QString log = LogTail(FProfile->filePath(QStringLiteral("office.log")));
+            RaiseOfficeStartFailure(QStringLiteral("%1: exit code %2%3")
+                                        .arg(FLaunch.Program)
+                                        .arg(FProcess->exitCode())
+                                        .arg(log.isEmpty() ? QString() : QStringLiteral("\n") + log));
+        }
+        if (!launcherGone && FDetachedPid > 0 && ::kill(pid_t(FDetachedPid), 0) != 0) {
+            // The launcher ended: it failed, or handed the connection to an
+            // office the user runs, which takes a moment to open it.
+            launcherGone = true;
+            deadline = QDeadlineTimer(qMin<qint64>(deadline.remainingTime(), HandOverSeconds * 1000));
+        }
+        if (deadline.hasExpired())
+            RaiseOfficeStartFailure(reason);
+        if (FProcess)
+            FProcess->waitForFinished(100);
+        else
+            QThread::msleep(100);
+    }
+}
+
+bool OfficeProcess::Alive() const
+{
+    if (!FContext.is() || (FProcess && FProcess->state() == QProcess::NotRunning))
+        return false;
+    try {
+        return FContext->getServiceManager().is();
+    } catch (const uno::Exception &) {
+        return false;
+    }
+}
+
+void OfficeProcess::Stop()
+{
+    if (FLaunch.Headless) {
+        EndHeadless();
+        return;
+    }
+    if (FContext.is()) {
+        try {
+            uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(FContext);
+            if (desktop->getFrames()->getCount() == 0)
+                desktop->terminate();
+        } catch (const uno::Exception &) {
+            // The office is gone or busy with the user: leave it as it is.
+        }
+    }
+    FContext.clear();
+}
+
+void OfficeProcess::EndHeadless()
+{
+    if (FContext.is()) {
+        try {
+            uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(FContext);
+            // Closed documents cannot veto the end.
+            uno::Reference<container::XEnumeration> documents = desktop->getComponents()->createEnumeration();
+            while (documents->hasMoreElements()) {
+                uno::Reference<util::XCloseable> document(documents->nextElement(), uno::UNO_QUERY);
+                if (document.is())
+                    document->close(true);
+            }
+            desktop->terminate();
+        } catch (const uno::Exception &) {
+            // The connection drops while the office ends; a refusal ends in the kill below.
+        }
+        FContext.clear();
+    }
+    if (FProcess) {
+        if (FProcess->state() != QProcess::NotRunning && !FProcess->waitForFinished(EndSeconds * 1000))
+            KillGroup();
+        KillGroup(); // whatever of the group outlived its launcher
+        FProcess->waitForFinished(EndSeconds * 1000);
+        FProcess.reset();
+        FGroup = 0;
+    }
+    FProfile.reset();
+}
+
+void OfficeProcess::KillGroup()
+{
+    if (FGroup > 0)
+        ::kill(-pid_t(FGroup), SIGKILL);
+}
