@@ -2,54 +2,130 @@
 
 #include "platform/ansi_code_page.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+bool HasByteOrderMark(const QByteArray &input)
+{
+    return input.startsWith("\xEF\xBB\xBF");
+}
+
+} // namespace
+
 TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
-    : TXMLTokenizer(Decode(input))
+    : TXMLTokenizer(HasByteOrderMark(input) ? input : AnsiToText(input).toUtf8(), HasByteOrderMark(input) ? 3 : 0)
 {
 }
 
-TXMLTokenizer::TXMLTokenizer(QString decoded)
-    : FData(std::move(decoded))
+TXMLTokenizer::TXMLTokenizer(const QString &decoded)
+    : TXMLTokenizer(decoded.toUtf8(), 0)
+{
+}
+
+TXMLTokenizer::TXMLTokenizer(QByteArray utf8, qsizetype start)
+    : FData(std::move(utf8))
+    , FCurPos(start)
     , FDataLength(FData.size())
 {
     Next();
 }
 
-QString TXMLTokenizer::Decode(const QByteArray &input)
+namespace {
+
+#if defined(__SSE2__)
+unsigned Matches(__m128i bytes, char c)
 {
-    if (input.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(input.constData() + 3, input.size() - 3);
-    return AnsiToText(input);
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
 }
+
+// Set bits of a mask that has few, without relying on a popcount instruction.
+int CountBits(unsigned mask)
+{
+    int count = 0;
+    for (; mask; mask &= mask - 1)
+        ++count;
+    return count;
+}
+#endif
+
+// First position at or after pos that is not a blank, carriage return or
+// line feed; counts the line feeds passed.
+qsizetype SkipBlanks(const char *data, qsizetype pos, qsizetype length, int &lines)
+{
+#if defined(__SSE2__)
+    for (; pos + 16 <= length; pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        const unsigned feeds = Matches(bytes, '\n');
+        const unsigned other = ~(Matches(bytes, ' ') | Matches(bytes, '\r') | feeds) & 0xFFFF;
+        if (other) {
+            const int at = std::countr_zero(other);
+            lines += CountBits(feeds & ((1u << at) - 1));
+            return pos + at;
+        }
+        lines += CountBits(feeds);
+    }
+#endif
+    for (; pos < length; ++pos) {
+        const char c = data[pos];
+        if (c == '\n')
+            ++lines;
+        else if (c != ' ' && c != '\r')
+            break;
+    }
+    return pos;
+}
+
+// Position of the first stop character at or after pos, or length; tells
+// whether a carriage return or line feed and whether an ampersand come
+// before it.
+qsizetype FindStop(const char *data, qsizetype pos, qsizetype length, char stop, bool &lineBreaks, bool &ampersands)
+{
+#if defined(__SSE2__)
+    for (; pos + 16 <= length; pos += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
+        const unsigned stops = Matches(bytes, stop);
+        const unsigned breaks = Matches(bytes, '\r') | Matches(bytes, '\n');
+        const unsigned amps = Matches(bytes, '&');
+        const unsigned before = stops ? (1u << std::countr_zero(stops)) - 1 : 0xFFFF;
+        lineBreaks = lineBreaks || (breaks & before);
+        ampersands = ampersands || (amps & before);
+        if (stops)
+            return pos + std::countr_zero(stops);
+    }
+#endif
+    for (; pos < length; ++pos) {
+        const char c = data[pos];
+        if (c == stop)
+            break;
+        lineBreaks = lineBreaks || c == '\r' || c == '\n';
+        ampersands = ampersands || c == '&';
+    }
+    return pos;
+}
+
+} // namespace
 
 void TXMLTokenizer::Next()
 {
-    const char16_t *data = reinterpret_cast<const char16_t *>(FData.constData());
-    while (FCurPos < FDataLength) {
-        const char16_t c = data[FCurPos];
-        if (c == u'\n')
-            ++FSourceLine;
-        else if (c != u' ' && c != u'\r')
-            break;
-        ++FCurPos;
-    }
+    const char *data = FData.constData();
+    FCurPos = SkipBlanks(data, FCurPos, FDataLength, FSourceLine);
     FLastPos = FCurPos;
     FHasLineBreaks = false;
+    FHasReferences = false;
     if (FCurPos >= FDataLength) {
         FToken = EndOfInput;
         return;
     }
 
     // A tag runs to its first ">", a text to the next "<".
-    const bool tag = data[FCurPos] == u'<';
-    const char16_t stop = tag ? u'>' : u'<';
-    qsizetype pos = FCurPos + (tag ? 1 : 0);
-    for (; pos < FDataLength; ++pos) {
-        const char16_t c = data[pos];
-        if (c == stop)
-            break;
-        if (c == u'\r' || c == u'\n')
-            FHasLineBreaks = true;
-    }
+    const bool tag = data[FCurPos] == '<';
+    const qsizetype pos = FindStop(data, FCurPos + (tag ? 1 : 0), FDataLength, tag ? '>' : '<', FHasLineBreaks,
+                                   FHasReferences);
     if (!tag) {
         FCurPos = pos;
         FToken = Text;
@@ -57,39 +133,25 @@ void TXMLTokenizer::Next()
     }
     FCurPos = pos < FDataLength ? pos + 1 : FDataLength;
 
-    const char16_t *token = data + FLastPos;
+    const char *token = data + FLastPos;
     const qsizetype length = FCurPos - FLastPos;
-    if (length >= 2 && token[1] == u'?')
+    if (length >= 2 && token[1] == '?')
         FToken = Declaration;
-    else if (length >= 4 && token[1] == u'!' && token[2] == u'-' && token[3] == u'-')
+    else if (length >= 4 && token[1] == '!' && token[2] == '-' && token[3] == '-')
         FToken = Comment;
-    else if (length >= 2 && token[length - 1] == u'>' && token[length - 2] == u'/')
+    else if (length >= 2 && token[length - 1] == '>' && token[length - 2] == '/')
         FToken = EmptyTag;
-    else if (length >= 2 && token[1] == u'/')
+    else if (length >= 2 && token[1] == '/')
         FToken = EndTag;
     else
         FToken = StartTag;
 }
 
-QStringView TXMLTokenizer::TokenView() const
-{
-    QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
-    while (!token.isEmpty() && token.back() == u' ')
-        token.chop(1);
-    return token;
-}
-
 QString TXMLTokenizer::TokenString() const
 {
-    if (!FHasLineBreaks)
-        return TokenView().toString();
-    QString result;
-    const QStringView token = QStringView(FData).mid(FLastPos, FCurPos - FLastPos);
-    result.reserve(token.size());
-    for (const QChar c : token) {
-        if (c != u'\r' && c != u'\n')
-            result.append(c);
-    }
+    QString result = QString::fromUtf8(TokenBytes());
+    if (FHasLineBreaks)
+        result.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     qsizetype end = result.size();
     while (end > 0 && result.at(end - 1) == u' ')
         --end;

@@ -5,64 +5,200 @@
 #include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_store.h"
 
 #include <QIODevice>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 const QLatin1StringView LineEnd("\r\n");
+const QLatin1StringView ByteOrderMark("\xEF\xBB\xBF");
 
 bool IsBlankOrControl(QChar c)
 {
     return c.unicode() <= u' ';
 }
 
-bool IsBlankAfterTrim(const QString &text)
+bool IsBlankAfterTrim(QStringView text)
 {
-    for (const QChar c : text) {
-        if (!IsBlankOrControl(c))
+    return std::all_of(text.begin(), text.end(), IsBlankOrControl);
+}
+
+// Decodes UTF-8 exactly as QString::fromUtf8 does while the input is valid;
+// returns -1 at the first invalid sequence, which the caller leaves to Qt's
+// decoder and its replacement characters. out has room for in.size().
+qsizetype DecodeValidUtf8(QByteArrayView in, char16_t *out)
+{
+    const auto *p = reinterpret_cast<const uchar *>(in.data());
+    const uchar *end = p + in.size();
+    char16_t *o = out;
+    const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
+    while (p < end) {
+#if defined(__SSE2__)
+        for (; end - p >= 16; p += 16, o += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            if (_mm_movemask_epi8(bytes))
+                break;
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+        }
+        if (p == end)
+            break;
+#endif
+        const uchar c = *p;
+        if (c < 0x80) {
+            *o++ = c;
+            p += 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return -1;
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return -1;
+            const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return -1;
+            *o++ = char16_t(u);
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                return -1;
+            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
+                | (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return -1;
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    return o - out;
+}
+
+// A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
+// a time.
+std::size_t TagHash(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    quint64 hash = quint64(left);
+    for (; left > 0; left -= 8, p += 8) {
+        quint64 word = 0;
+        std::memcpy(&word, p, std::size_t(std::min<qsizetype>(left, 8)));
+        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
+        hash ^= hash >> 32;
+    }
+    return std::size_t(hash);
+}
+
+bool SameBytes(QByteArrayView a, QByteArrayView b)
+{
+    if (a.size() != b.size())
+        return false;
+    const char *p = a.data();
+    const char *q = b.data();
+    qsizetype left = a.size();
+    for (; left >= 8; left -= 8, p += 8, q += 8) {
+        quint64 x;
+        quint64 y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; left > 0; --left) {
+        if (*p++ != *q++)
             return false;
     }
     return true;
 }
 
-void AppendIndent(QString &out, int indent)
+// Collects the text form as UTF-8, encoding each run of characters straight
+// into one growing buffer.
+class Utf8Writer {
+public:
+    void append(QLatin1StringView ascii)
+    {
+        char *out = Room(ascii.size());
+        std::copy_n(ascii.data(), ascii.size(), out);
+        FUsed += ascii.size();
+    }
+    void append(QStringView text)
+    {
+        char *out = Room(3 * text.size());
+        FUsed = FEncoder.appendToBuffer(out, text) - FBytes.data();
+    }
+    QByteArray Take()
+    {
+        FBytes.truncate(FUsed);
+        return std::move(FBytes);
+    }
+
+private:
+    char *Room(qsizetype length)
+    {
+        if (FBytes.size() - FUsed < length)
+            FBytes.resize(std::max(FBytes.size() * 2, FUsed + length + 4096));
+        return FBytes.data() + FUsed;
+    }
+
+    QByteArray FBytes;
+    qsizetype FUsed = 0;
+    QStringEncoder FEncoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+};
+
+template <class Out>
+void AppendIndent(Out &out, int indent)
 {
-    static const QString blanks(256, QLatin1Char(' '));
-    for (; indent > blanks.size(); indent -= int(blanks.size()))
-        out.append(blanks);
-    out.append(QStringView(blanks).left(indent));
+    static const QByteArray blanks(256, ' ');
+    for (; indent > 0; indent -= int(blanks.size()))
+        out.append(QLatin1StringView(blanks.constData(), std::min(indent, int(blanks.size()))));
 }
 
-void AppendNamePart(QString &out, const TXMLItem &item)
+template <class Out>
+void AppendNamePart(Out &out, const TXMLItem &item)
 {
     AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
     for (const QString &line : item.Params()) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == line.size() - 1)
             continue;
-        out.append(QLatin1Char(' '));
+        out.append(QLatin1StringView(" "));
         out.append(QStringView(line).left(eq));
         out.append(QLatin1StringView("=\""));
         AppendXMLEscaped(out, QStringView(line).mid(eq + 1));
-        out.append(QLatin1Char('"'));
+        out.append(QLatin1StringView("\""));
     }
 }
 
-void WriteElement(QString &out, const TXMLItem &item, int indent)
+template <class Out>
+void WriteElement(Out &out, const TXMLItem &item, int indent)
 {
     const bool hasText = !IsBlankAfterTrim(item.Text());
     const int count = item.SubItemCount();
     AppendIndent(out, indent);
-    out.append(QLatin1Char('<'));
+    out.append(QLatin1StringView("<"));
     AppendNamePart(out, item);
     if (!hasText && count == 0) {
         out.append(QLatin1StringView("/>"));
         return;
     }
-    out.append(QLatin1Char('>'));
+    out.append(QLatin1StringView(">"));
     if (hasText)
         AppendXMLEscaped(out, item.Text());
     if (count > 0) {
@@ -75,7 +211,7 @@ void WriteElement(QString &out, const TXMLItem &item, int indent)
     }
     out.append(QLatin1StringView("</"));
     AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
-    out.append(QLatin1Char('>'));
+    out.append(QLatin1StringView(">"));
 }
 
 } // namespace
@@ -87,45 +223,79 @@ QString XMLElementText(const TXMLItem &item, int indent)
     return out;
 }
 
+QByteArray XMLElementBytes(const TXMLItem &item)
+{
+    Utf8Writer out;
+    out.append(ByteOrderMark);
+    WriteElement(out, item, 0);
+    return out.Take();
+}
+
 QByteArray XMLDocumentText(const TXMLItem &root)
 {
-    QString out;
+    Utf8Writer out;
+    out.append(ByteOrderMark);
     out.append(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     out.append(LineEnd);
     WriteElement(out, root, 2);
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
+    return out.Take();
 }
 
 // Reader --------------------------------------------------------------------
 
 class XMLTreeBuilder {
 public:
-    explicit XMLTreeBuilder(TXMLTokenizer &tokens)
+    XMLTreeBuilder(TXMLTokenizer &tokens, TXMLItem &element)
         : FTokens(tokens)
+        , FStore(element.Store())
     {
     }
     void Load(TXMLItem &element);
 
 private:
-    // What a tag's inner text gives: the name, its upper-cased key and the
-    // attribute lines. Documents repeat a few names many times, so tags are
-    // looked up in a small direct-mapped cache and share these strings.
+    // What a tag gives: the name (its whole inner text), whether it is a
+    // "br" and the attribute lines. Documents repeat a few tags many times,
+    // so tags are kept by their bytes in a small direct-mapped cache; a tag
+    // too long for an entry's copy of the bytes is read each time.
     struct Tag {
-        QString inner;
-        QString name;
-        QString upperName;
-        QStringList params;
+        static constexpr qsizetype MaxBytes = 40;
+        std::array<char, MaxBytes> bytes;
+        int length = -1;
+        bool br = false;
+        int params = -1; // in FParams
+        const XMLName *name = nullptr;
     };
 
-    const Tag &ReadTag(QStringView inner);
-    // Names the current element after the tag, or appends a child so named
-    // when the current element already has a name; returns the tag's element.
-    static TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
+    const Tag &ReadTag();
+    // Names the current element after the tag, or adds a child so named when
+    // the current element already has a name; returns the tag's element.
+    TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
+    void ReadText(TXMLItem *current);
+    // Decodes the token into the store's room and cuts it as the scanner's
+    // token string: line breaks out, trailing blanks off. Returns the room.
+    char16_t *DecodeToken(qsizetype &length);
+    // The elements being read keep their children aside until they close,
+    // then get a child list of exactly that size.
+    void Open(TXMLItem *element);
+    TXMLItem *Close(TXMLItem *element);
     static QStringList ParseAttributes(QStringView inner);
 
+    struct Frame {
+        TXMLItem *element;
+        std::size_t firstChild;
+    };
+
     TXMLTokenizer &FTokens;
+    XMLStore &FStore;
+    QStringDecoder FDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    std::vector<Frame> FFrames;
+    std::vector<TXMLItem *> FChildren;
     // Allocated with the first tag, so loading a short text stays cheap.
     std::unique_ptr<std::array<Tag, 512>> FTagCache;
+    Tag FLongTag;
+    // The attribute lists of the tags that have any.
+    std::vector<QStringList> FParams;
 };
 
 QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
@@ -134,7 +304,8 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
     const qsizetype blank = inner.indexOf(u' ');
     if (blank < 0)
         return params;
-    // Blanks outside double quotes separate the attributes.
+    // Blanks outside double quotes separate the attributes; a blank at the
+    // end (before ">") separates nothing.
     const QStringView part = inner.mid(blank + 1);
     bool quoted = false;
     qsizetype start = 0;
@@ -156,105 +327,177 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
         if (eq < 0)
             continue;
         QStringView value = QStringView(line).mid(eq + 1);
-        if (value.size() >= 2) {
+        // Quotes come off values longer than two characters only, so a lone
+        // quote of a short or cut value stays; "" is the empty value.
+        if (value.size() > 2) {
             if (value.startsWith(u'"'))
                 value = value.mid(1);
             if (value.endsWith(u'"'))
                 value.chop(1);
+        } else if (value == u"\"\"") {
+            value = {};
         }
         line = line.left(eq + 1) + XMLUnescape(value);
     }
     return params;
 }
 
-const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag(QStringView inner)
+char16_t *XMLTreeBuilder::DecodeToken(qsizetype &length)
+{
+    const QByteArrayView bytes = FTokens.TokenBytes();
+    char16_t *text = FStore.BeginText(FDecoder.requiredSpace(bytes.size()));
+    length = DecodeValidUtf8(bytes, text);
+    if (length < 0)
+        length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(text), bytes)) - text;
+    if (FTokens.TokenHasLineBreaks())
+        length = std::remove_if(text, text + length, [](char16_t c) { return c == u'\r' || c == u'\n'; }) - text;
+    while (length > 0 && text[length - 1] == u' ')
+        --length;
+    return text;
+}
+
+const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
 {
     if (!FTagCache)
         FTagCache = std::make_unique<std::array<Tag, 512>>();
-    Tag &tag = (*FTagCache)[qHash(inner) % FTagCache->size()];
-    if (tag.inner != inner || tag.name.isNull()) {
-        tag.inner = inner.toString();
-        tag.name = XMLUnescape(inner);
-        tag.upperName = tag.name.toUpper();
-        tag.params = ParseAttributes(inner);
+    const QByteArrayView bytes = FTokens.TokenBytes();
+    const bool cached = bytes.size() <= Tag::MaxBytes;
+    Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
+    if (tag.name && SameBytes(bytes, QByteArrayView(tag.bytes.data(), qsizetype(tag.length))))
+        return tag;
+    tag.length = cached ? int(bytes.size()) : -1;
+    std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
+
+    qsizetype length = 0;
+    char16_t *token = DecodeToken(length);
+    // The inner text: after "<", before ">" or, for an empty-element tag, "/>".
+    const qsizetype innerLength = FTokens.CurrentToken() == TXMLTokenizer::EmptyTag
+        ? length - 3
+        : length - (token[length - 1] == u'>' ? 2 : 1);
+    const QStringView inner(token + 1, innerLength);
+    const QStringView trimmed = inner.trimmed();
+    tag.br = trimmed.size() == 2 && trimmed.compare(u"br", Qt::CaseInsensitive) == 0;
+    QStringList params = ParseAttributes(inner);
+    tag.params = -1;
+    if (!params.isEmpty()) {
+        tag.params = int(FParams.size());
+        FParams.push_back(std::move(params));
     }
+    const qsizetype nameLength = FTokens.TokenHasReferences() ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
+    std::size_t hash = 0;
+    tag.name = FStore.FindName(QStringView(token + 1, nameLength), hash);
+    if (tag.name)
+        FStore.CancelText();
+    else
+        tag.name = FStore.AddName(FStore.EndText(1, nameLength), hash);
     return tag;
+}
+
+void XMLTreeBuilder::Open(TXMLItem *element)
+{
+    FFrames.push_back({element, FChildren.size()});
+}
+
+TXMLItem *XMLTreeBuilder::Close(TXMLItem *element)
+{
+    if (!FFrames.empty() && FFrames.back().element == element) {
+        const std::size_t first = FFrames.back().firstChild;
+        const int count = int(FChildren.size() - first);
+        if (count > 0) {
+            int capacity = count;
+            element->FSubItems = FStore.AllocateItems(capacity);
+            element->FCapacity = capacity;
+            element->FCount = count;
+            std::copy(FChildren.begin() + qsizetype(first), FChildren.end(), element->FSubItems);
+            FChildren.resize(first);
+        }
+        FFrames.pop_back();
+    }
+    return element->FParent;
 }
 
 TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
 {
     TXMLItem *element = current;
-    if (!IsBlankAfterTrim(current->FName)) {
-        auto child = std::make_unique<TXMLItem>(current->FParser);
-        child->FName = tag.name;
-        child->FUpperName = tag.upperName;
-        element = current->AppendChild(std::move(child));
+    if (!IsBlankAfterTrim(current->Name())) {
+        element = FStore.NewElement(current, tag.name);
+        if (!FFrames.empty() && FFrames.back().element == current)
+            FChildren.push_back(element);
+        else
+            current->AppendChild(element);
     } else {
-        element->SetName(tag.name);
+        element->FName = tag.name;
+        if (element->FParent)
+            element->FParent->InvalidateNameIndex();
     }
-    element->FParams = tag.params;
+    if (tag.params >= 0)
+        element->Extras().Params = FParams[std::size_t(tag.params)];
+    else if (XMLExtras *extras = element->FindExtras())
+        extras->Params.clear();
     return element;
+}
+
+void XMLTreeBuilder::ReadText(TXMLItem *current)
+{
+    qsizetype length = 0;
+    char16_t *text = DecodeToken(length);
+    if (FTokens.TokenHasReferences())
+        length = XMLUnescapeInPlace(text, length);
+    QString value = FStore.EndText(0, length);
+    if (IsBlankAfterTrim(current->FText))
+        current->FText = std::move(value);
+    else
+        current->FText += LineEnd + value;
 }
 
 void XMLTreeBuilder::Load(TXMLItem &element)
 {
-    element.ClearSubItems();
-    element.FParams.clear();
-    element.FText.clear();
+    element.Clear();
     element.SetName(QString());
 
     TXMLItem *current = &element;
+    Open(current);
     for (; current && FTokens.CurrentToken() != TXMLTokenizer::EndOfInput; FTokens.Next()) {
-        const TXMLTokenizer::Token kind = FTokens.CurrentToken();
-        if (kind != TXMLTokenizer::Text && kind != TXMLTokenizer::StartTag && kind != TXMLTokenizer::EmptyTag) {
-            if (kind == TXMLTokenizer::EndTag)
-                current = current->Parent();
-            continue;
-        }
-        // Tokens with line breaks are rare; only they need a cleaned copy.
-        QString cleaned;
-        QStringView token = FTokens.TokenView();
-        if (FTokens.TokenHasLineBreaks()) {
-            cleaned = FTokens.TokenString();
-            token = cleaned;
-        }
-        switch (kind) {
-        case TXMLTokenizer::Text: {
-            QString text = XMLUnescape(token);
-            if (IsBlankAfterTrim(current->FText))
-                current->FText = std::move(text);
-            else
-                current->FText += LineEnd + text;
+        switch (FTokens.CurrentToken()) {
+        case TXMLTokenizer::Text:
+            ReadText(current);
             break;
-        }
         case TXMLTokenizer::StartTag: {
-            const qsizetype innerLength = token.size() - (token.back() == u'>' ? 2 : 1);
-            current = TakeTag(current, ReadTag(token.mid(1, innerLength)));
+            TXMLItem *element = TakeTag(current, ReadTag());
+            if (element != current)
+                Open(element);
+            current = element;
             break;
         }
-        default: {
-            const QStringView inner = token.mid(1, token.size() - 3);
-            if (IsBlankAfterTrim(current->FName)) {
-                current = TakeTag(current, ReadTag(inner))->Parent();
-            } else if (inner.trimmed().compare(u"br", Qt::CaseInsensitive) != 0) {
-                TakeTag(current, ReadTag(inner));
-            }
+        case TXMLTokenizer::EmptyTag: {
+            const Tag &tag = ReadTag();
+            if (IsBlankAfterTrim(current->Name()))
+                current = Close(TakeTag(current, tag));
+            else if (!tag.br)
+                TakeTag(current, tag);
             break;
         }
+        case TXMLTokenizer::EndTag:
+            current = Close(current);
+            break;
+        default: // declarations, processing instructions and comments
+            break;
         }
     }
+    while (!FFrames.empty())
+        Close(FFrames.back().element);
 }
 
-void LoadXMLText(TXMLItem &element, QString decoded)
+void LoadXMLText(TXMLItem &element, const QString &decoded)
 {
-    TXMLTokenizer tokens(std::move(decoded));
-    XMLTreeBuilder(tokens).Load(element);
+    TXMLTokenizer tokens(decoded);
+    XMLTreeBuilder(tokens, element).Load(element);
 }
 
 void LoadXMLBytes(TXMLItem &element, const QByteArray &bytes)
 {
     TXMLTokenizer tokens(bytes);
-    XMLTreeBuilder(tokens).Load(element);
+    XMLTreeBuilder(tokens, element).Load(element);
 }
 
 // The element's own text-form operations ------------------------------------
@@ -271,6 +514,5 @@ void TXMLItem::SetAsString(const QString &Value)
 
 void TXMLItem::SaveToStream(QIODevice &Stream) const
 {
-    Stream.write("\xEF\xBB\xBF");
-    Stream.write(XMLElementText(*this, 0).toUtf8());
+    Stream.write(XMLElementBytes(*this));
 }
