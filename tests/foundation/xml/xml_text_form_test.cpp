@@ -141,6 +141,34 @@ TEST(XMLTextForm, ReaderEdgeCases)
     EXPECT_EQ(attributes.Params(), QStringList({QStringLiteral("b=")}));
 }
 
+TEST(XMLTextForm, AttributeQuotesComeOffValuesLongerThanTwoCharacters)
+{
+    const struct {
+        const char *input;
+        QStringList params;
+    } cases[] = {
+        {"<A v=\"1\"/>", {QStringLiteral("v=1")}},
+        {"<A v=\"12/>", {QStringLiteral("v=12")}},
+        {"<A v=\"\"\"/>", {QStringLiteral("v=\"")}},
+        {"<A v=\"&lt;1&gt;\" w=x>t</A>", {QStringLiteral("v=<1>"), QStringLiteral("w=x")}},
+        // A value of two characters or less keeps a lone quote, wherever the
+        // input was cut.
+        {"<B v=\"x/>", {QStringLiteral("v=\"x")}},
+        {"<C v=x\"/>", {QStringLiteral("v=x\"")}},
+        {"<A x=\"1", {QStringLiteral("x=\"1")}},
+        {"<A v=\"/>", {QStringLiteral("v=\"")}},
+        {"<A v=x/>", {QStringLiteral("v=x")}},
+        // Two quotes are the empty value; a blank before ">" ends no value.
+        {"<A v=\"\"/>", {QStringLiteral("v=")}},
+        {"<A v=\"1\" />", {QStringLiteral("v=1")}},
+    };
+    for (const auto &c : cases) {
+        TXMLItem item;
+        item.SetAsString(QString::fromUtf8(c.input));
+        EXPECT_EQ(item.Params(), c.params) << c.input;
+    }
+}
+
 TEST(XMLTextForm, LoadingIntoAChildSendsTrailingTokensToItsParent)
 {
     TXMLItem root;
