@@ -86,16 +86,23 @@ qsizetype SkipBlanks(const char *data, qsizetype pos, qsizetype length, int &lin
 qsizetype FindStop(const char *data, qsizetype pos, qsizetype length, char stop, bool &lineBreaks, bool &ampersands)
 {
 #if defined(__SSE2__)
+    const __m128i stops = _mm_set1_epi8(stop);
+    const __m128i returns = _mm_set1_epi8('\r');
+    const __m128i feeds = _mm_set1_epi8('\n');
+    const __m128i amps = _mm_set1_epi8('&');
     for (; pos + 16 <= length; pos += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
-        const unsigned stops = Matches(bytes, stop);
-        const unsigned breaks = Matches(bytes, '\r') | Matches(bytes, '\n');
-        const unsigned amps = Matches(bytes, '&');
-        const unsigned before = stops ? (1u << std::countr_zero(stops)) - 1 : 0xFFFF;
-        lineBreaks = lineBreaks || (breaks & before);
-        ampersands = ampersands || (amps & before);
-        if (stops)
-            return pos + std::countr_zero(stops);
+        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, feeds));
+        const __m128i found = _mm_cmpeq_epi8(bytes, stops);
+        const __m128i ampersand = _mm_cmpeq_epi8(bytes, amps);
+        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(breaks, found), ampersand)))
+            continue;
+        const unsigned stopMask = unsigned(_mm_movemask_epi8(found));
+        const unsigned before = stopMask ? (1u << std::countr_zero(stopMask)) - 1 : 0xFFFF;
+        lineBreaks = lineBreaks || (unsigned(_mm_movemask_epi8(breaks)) & before);
+        ampersands = ampersands || (unsigned(_mm_movemask_epi8(ampersand)) & before);
+        if (stopMask)
+            return pos + std::countr_zero(stopMask);
     }
 #endif
     for (; pos < length; ++pos) {

@@ -33,9 +33,22 @@ std::pair<char16_t, qsizetype> Reference(QStringView text)
 
 } // namespace
 
+void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode)
+{
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!XMLNeedsEscape(text[i].unicode(), mode))
+            continue;
+        out.append(text.mid(done, i - done));
+        out.append(XMLEntity(text[i].unicode(), mode));
+        done = i + 1;
+    }
+    out.append(text.mid(done));
+}
+
 QString XMLEscape(const QString &text, XMLEscapeMode mode)
 {
-    if (std::all_of(text.cbegin(), text.cend(), [mode](QChar c) { return XMLEntity(c.unicode(), mode).isEmpty(); }))
+    if (std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return XMLNeedsEscape(c.unicode(), mode); }))
         return text;
     QString result;
     result.reserve(text.size() + 16);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+
 enum class XMLEscapeMode { Text, Name };
 
 // The reference that stands for c in the text form, or an empty view when c
@@ -23,23 +25,21 @@ inline QLatin1StringView XMLEntity(char16_t c, XMLEscapeMode mode)
     }
 }
 
-// Appends the escaped text to out, which takes QStringView runs and
-// QLatin1StringView references (a QString, or a writer of another encoding).
-template <class Out>
-void AppendXMLEscaped(Out &out, QStringView text, XMLEscapeMode mode = XMLEscapeMode::Text)
+// Whether XMLEntity has a reference for c, by a table of the ASCII range.
+inline bool XMLNeedsEscape(char16_t c, XMLEscapeMode mode)
 {
-    qsizetype done = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QLatin1StringView entity = XMLEntity(text[i].unicode(), mode);
-        if (entity.isEmpty())
-            continue;
-        out.append(text.mid(done, i - done));
-        out.append(entity);
-        done = i + 1;
-    }
-    out.append(text.mid(done));
+    static constexpr auto table = [] {
+        std::array<quint8, 128> marks{};
+        for (const char c : {'&', '<', '>', '"', '\'', '\n', '\r'})
+            marks[std::size_t(c)] = 3;
+        marks['/'] = 2;
+        return marks;
+    }();
+    return c < 128 && (table[c] & (mode == XMLEscapeMode::Name ? 2 : 1));
 }
 
+// Appends the escaped text to out, for writers that build one large text.
+void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode = XMLEscapeMode::Text);
 // Escapes what XMLEntity names.
 QString XMLEscape(const QString &text, XMLEscapeMode mode = XMLEscapeMode::Text);
 // Decodes exactly the eight references XMLEscape writes, each once.

@@ -35,11 +35,6 @@ const XMLName &DefaultName()
     return name;
 }
 
-void RaiseListIndex(int index)
-{
-    throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(index)});
-}
-
 } // namespace
 
 TXMLItem::TXMLItem(TECXMLParser *parser)
@@ -85,6 +80,11 @@ XMLExtras &TXMLItem::Extras()
 XMLExtras *TXMLItem::FindExtras() const
 {
     return FHasExtras ? FStore->FindExtras(this) : nullptr;
+}
+
+void TXMLItem::RaiseListIndex(int index)
+{
+    throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(index)});
 }
 
 TECXMLParser *TXMLItem::Parser() const
@@ -136,13 +136,6 @@ void *TXMLItem::Data() const
 void TXMLItem::SetData(void *data)
 {
     Extras().Data = data;
-}
-
-TXMLItem *TXMLItem::SubItems(int index) const
-{
-    if (index < 0 || index >= FCount)
-        RaiseListIndex(index);
-    return FSubItems[index];
 }
 
 void TXMLItem::InvalidateNameIndex()
@@ -284,15 +277,19 @@ void TXMLItem::ClearSubItems()
         return;
     TXMLItem **items = FSubItems;
     const int count = FCount;
+    const int capacity = FCapacity;
     FSubItems = nullptr;
     FCount = 0;
+    FCapacity = 0;
+    // Below the root of a tree is everything in its store, which is then
+    // reused whole.
+    if (FOwnsStore) {
+        FStore->DeleteEverything(items, count);
+        return;
+    }
     for (int i = 0; i < count; ++i)
         FStore->DeleteTree(items[i]);
-    FStore->ReleaseItems(items, FCapacity);
-    FCapacity = 0;
-    // The root of a tree is the last element of its store.
-    if (FOwnsStore)
-        FStore->Reset();
+    FStore->ReleaseItems(items, capacity);
 }
 
 void TXMLItem::Clear()

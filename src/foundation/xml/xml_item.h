@@ -57,7 +57,12 @@ public:
     int SubItemCount() const { return FCount; }
     int Count() const { return SubItemCount(); }
     // Child at a 0-based position; raises EListError outside the list.
-    TXMLItem *SubItems(int index) const;
+    TXMLItem *SubItems(int index) const
+    {
+        if (unsigned(index) >= unsigned(FCount))
+            RaiseListIndex(index);
+        return FSubItems[index];
+    }
     // First child with that name (case-insensitive), appended when missing.
     TXMLItem *NamedItem(const QString &name) { return GetNamedItem(name); }
     TXMLItem *GetNamedItem(const QString &name);
@@ -126,6 +131,7 @@ private:
     // An element below parent in parent's store.
     TXMLItem(XMLStore *store, TXMLItem *parent, const XMLName *name);
 
+    [[noreturn]] static void RaiseListIndex(int index);
     XMLStore &Store();
     // What few elements have (tag, data, attributes, a name index) is kept
     // beside the tree by the store.

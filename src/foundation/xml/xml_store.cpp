@@ -174,11 +174,6 @@ void XMLStore::ReleaseMemory()
     FTextNext = FTextEnd = nullptr;
 }
 
-void XMLStore::Reset()
-{
-    Q_ASSERT(FLiveElements == 0);
-    ReleaseMemory();
-}
 
 void XMLStore::NextChunk()
 {
@@ -215,7 +210,6 @@ void *XMLStore::Allocate(std::size_t bytes)
 TXMLItem *XMLStore::NewElement(TXMLItem *parent, const XMLName *name)
 {
     void *memory = FFreeElements ? Pop(FFreeElements) : Allocate(ElementBytes);
-    ++FLiveElements;
     return new (memory) TXMLItem(this, parent, name);
 }
 
@@ -233,8 +227,20 @@ void XMLStore::DeleteTree(TXMLItem *element)
             ReleaseItems(item->FSubItems, item->FCapacity);
         item->~TXMLItem();
         Push(FFreeElements, item);
-        --FLiveElements;
     }
+}
+
+void XMLStore::DeleteEverything(TXMLItem **items, int count)
+{
+    // The memory is reused whole, so the elements only need destroying.
+    std::vector<TXMLItem *> pending(items, items + count);
+    while (!pending.empty()) {
+        TXMLItem *item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item->FSubItems, item->FSubItems + item->FCount);
+        item->~TXMLItem();
+    }
+    ReleaseMemory();
 }
 
 TXMLItem **XMLStore::AllocateItems(int &capacity)
@@ -263,31 +269,36 @@ const XMLName *XMLStore::FindName(QStringView name, std::size_t &hash) const
         return nullptr;
     const std::size_t mask = FNameSlots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const XMLName *entry = FNameSlots[slot];
-        if (!entry || entry->Name == name)
-            return entry;
+        const NameSlot &probe = FNameSlots[slot];
+        if (probe.entry == 0)
+            return nullptr;
+        if (probe.hash == quint32(hash) && FNames[probe.entry - 1].Name == name)
+            return &FNames[probe.entry - 1];
     }
 }
 
-void XMLStore::PlaceName(const XMLName *entry, std::size_t hash)
+void XMLStore::PlaceName(std::size_t entry, std::size_t hash)
 {
     const std::size_t mask = FNameSlots.size() - 1;
     std::size_t slot = hash & mask;
-    while (FNameSlots[slot])
+    while (FNameSlots[slot].entry != 0)
         slot = (slot + 1) & mask;
-    FNameSlots[slot] = entry;
+    FNameSlots[slot] = {quint32(hash), quint32(entry + 1)};
 }
 
 const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
 {
     if ((FNames.size() + 1) * 2 > FNameSlots.size()) {
-        FNameSlots.assign(std::max<std::size_t>(64, FNameSlots.size() * 2), nullptr);
-        for (const XMLName &entry : FNames)
-            PlaceName(&entry, qHash(QStringView(entry.Name)));
+        std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
+        std::swap(slots, FNameSlots);
+        for (const NameSlot &slot : slots) {
+            if (slot.entry != 0)
+                PlaceName(slot.entry - 1, slot.hash);
+        }
     }
-    const XMLName *entry = &FNames.emplace_back(XMLName{name, UpperCase(name)});
-    PlaceName(entry, hash);
-    return entry;
+    FNames.push_back(XMLName{name, UpperCase(name)});
+    PlaceName(FNames.size() - 1, hash);
+    return &FNames.back();
 }
 
 const XMLName *XMLStore::Intern(const QString &name)

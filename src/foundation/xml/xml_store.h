@@ -51,8 +51,9 @@ public:
     // Frees the element and everything below it; it must already be out of
     // its parent's list.
     void DeleteTree(TXMLItem *element);
-    // Makes the whole memory reusable; only when no element is left.
-    void Reset();
+    // Frees the trees under the given list of the root's children, which are
+    // all the elements of the store, and reuses the whole memory.
+    void DeleteEverything(TXMLItem **items, int count);
 
     // A child list with room for at least capacity elements; capacity is
     // raised to the room granted.
@@ -85,10 +86,9 @@ private:
     void LeaveTextBlock();
     void ReleaseMemory();
     QString UpperCase(const QString &name);
-    void PlaceName(const XMLName *entry, std::size_t hash);
+    void PlaceName(std::size_t entry, std::size_t hash);
 
     TECXMLParser *FParser;
-    qsizetype FLiveElements = 0;
 
     struct Chunk {
         char *memory;
@@ -105,9 +105,15 @@ private:
     std::vector<void *> FFreeItems;
 
     // Interned names, found by content through an open-addressing table
-    // whose size is a power of two, at most half full.
+    // whose size is a power of two, at most half full. A slot keeps the
+    // name's hash beside its place in FNames (plus one; 0 is free), so a
+    // probe reads an entry only when the hashes agree.
+    struct NameSlot {
+        quint32 hash;
+        quint32 entry;
+    };
     std::deque<XMLName> FNames;
-    std::vector<const XMLName *> FNameSlots;
+    std::vector<NameSlot> FNameSlots;
 
     // The blocks this store writes texts into, each holding one reference of
     // the store; the last is being filled. It holds as many more references

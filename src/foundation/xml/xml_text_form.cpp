@@ -9,7 +9,6 @@
 
 #include <QIODevice>
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <array>
@@ -44,18 +43,18 @@ qsizetype DecodeValidUtf8(QByteArrayView in, char16_t *out)
     const uchar *end = p + in.size();
     char16_t *o = out;
     const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
-    while (p < end) {
 #if defined(__SSE2__)
-        for (; end - p >= 16; p += 16, o += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-            if (_mm_movemask_epi8(bytes))
-                break;
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-        }
-        if (p == end)
+    // An ASCII start sixteen bytes at a time; texts that leave ASCII rarely
+    // come back to it for long.
+    for (; end - p >= 16; p += 16, o += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(bytes))
             break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
 #endif
+    while (p < end) {
         const uchar c = *p;
         if (c < 0x80) {
             *o++ = c;
@@ -90,76 +89,148 @@ qsizetype DecodeValidUtf8(QByteArrayView in, char16_t *out)
     return o - out;
 }
 
+// The bytes from p as one word; length 8 or less. Words of equal lengths are
+// equal exactly when their bytes are.
+quint64 Word(const char *p, qsizetype length)
+{
+    if (length >= 4) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        return first | quint64(last) << 32;
+    }
+    quint64 word = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        word |= quint64(uchar(p[i])) << (8 * i);
+    return word;
+}
+
 // A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
 // a time.
 std::size_t TagHash(QByteArrayView bytes)
 {
     const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    quint64 hash = quint64(left);
-    for (; left > 0; left -= 8, p += 8) {
-        quint64 word = 0;
-        std::memcpy(&word, p, std::size_t(std::min<qsizetype>(left, 8)));
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ULL;
-        hash ^= hash >> 32;
-    }
-    return std::size_t(hash);
+    quint64 hash = quint64(bytes.size());
+    for (qsizetype left = bytes.size(); left > 0; left -= 8, p += 8)
+        hash = (hash ^ Word(p, std::min<qsizetype>(left, 8))) * 0x9E3779B97F4A7C15ULL;
+    // Every bit of the words reaches the low bits that pick the entry.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    return std::size_t(hash ^ (hash >> 33));
 }
 
 bool SameBytes(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
-    const char *p = a.data();
-    const char *q = b.data();
-    qsizetype left = a.size();
-    for (; left >= 8; left -= 8, p += 8, q += 8) {
-        quint64 x;
-        quint64 y;
-        std::memcpy(&x, p, 8);
-        std::memcpy(&y, q, 8);
-        if (x != y)
-            return false;
-    }
-    for (; left > 0; --left) {
-        if (*p++ != *q++)
+    for (qsizetype at = 0; at < a.size(); at += 8) {
+        const qsizetype length = std::min<qsizetype>(a.size() - at, 8);
+        if (Word(a.data() + at, length) != Word(b.data() + at, length))
             return false;
     }
     return true;
 }
 
-// Collects the text form as UTF-8, encoding each run of characters straight
-// into one growing buffer.
+// Spells a text as the UTF-8 form writes it, handing put the bytes of each
+// character: escaped unless raw, and encoded as QString::toUtf8 encodes,
+// which writes an unpaired surrogate as "?".
+template <class Put>
+void SpellUtf8(QStringView text, bool raw, XMLEscapeMode mode, Put &&put)
+{
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            if (!raw && XMLNeedsEscape(c, mode)) {
+                const QLatin1StringView entity = XMLEntity(c, mode);
+                put(entity.data(), entity.size());
+            } else {
+                const char byte = char(c);
+                put(&byte, 1);
+            }
+        } else if (c < 0x800) {
+            const char bytes[] = {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+            put(bytes, 2);
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            const char bytes[] = {char(0xF0 | u >> 18), char(0x80 | (u >> 12 & 0x3F)), char(0x80 | (u >> 6 & 0x3F)),
+                                  char(0x80 | (u & 0x3F))};
+            put(bytes, 4);
+        } else if (QChar::isSurrogate(c)) {
+            put("?", 1);
+        } else {
+            const char bytes[] = {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+            put(bytes, 3);
+        }
+    }
+}
+
+// The writers of the text form. Each takes ASCII pieces, raw texts and texts
+// to escape.
+class Utf16Writer {
+public:
+    void append(QLatin1StringView ascii) { FText.append(ascii); }
+    void append(QStringView text) { FText.append(text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { AppendXMLEscaped(FText, text, mode); }
+    QString Take() { return std::move(FText); }
+
+private:
+    QString FText;
+};
+
+// Counts what Utf8Writer writes, so that it can take its buffer whole.
+class Utf8Counter {
+public:
+    void append(QLatin1StringView ascii) { FBytes += ascii.size(); }
+    void append(QStringView text) { Count(text, true, XMLEscapeMode::Text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { Count(text, false, mode); }
+    qsizetype Bytes() const { return FBytes; }
+
+private:
+    void Count(QStringView text, bool raw, XMLEscapeMode mode)
+    {
+        SpellUtf8(text, raw, mode, [this](const char *, qsizetype length) { FBytes += length; });
+    }
+
+    qsizetype FBytes = 0;
+};
+
 class Utf8Writer {
 public:
-    void append(QLatin1StringView ascii)
+    explicit Utf8Writer(qsizetype bytes)
+        : FBytes(bytes, Qt::Uninitialized)
+        , FOut(FBytes.data())
     {
-        char *out = Room(ascii.size());
-        std::copy_n(ascii.data(), ascii.size(), out);
-        FUsed += ascii.size();
     }
-    void append(QStringView text)
-    {
-        char *out = Room(3 * text.size());
-        FUsed = FEncoder.appendToBuffer(out, text) - FBytes.data();
-    }
+    void append(QLatin1StringView ascii) { Put(ascii.data(), ascii.size()); }
+    void append(QStringView text) { Write(text, true, XMLEscapeMode::Text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { Write(text, false, mode); }
     QByteArray Take()
     {
-        FBytes.truncate(FUsed);
+        FBytes.truncate(FOut - FBytes.constData());
         return std::move(FBytes);
     }
 
 private:
-    char *Room(qsizetype length)
+    void Write(QStringView text, bool raw, XMLEscapeMode mode)
     {
-        if (FBytes.size() - FUsed < length)
-            FBytes.resize(std::max(FBytes.size() * 2, FUsed + length + 4096));
-        return FBytes.data() + FUsed;
+        SpellUtf8(text, raw, mode, [this](const char *bytes, qsizetype length) { Put(bytes, length); });
+    }
+    void Put(const char *bytes, qsizetype length)
+    {
+        // The counter sized the buffer; it grows only if the two ever disagree.
+        if (FBytes.constData() + FBytes.size() - FOut < length) {
+            const qsizetype used = FOut - FBytes.constData();
+            FBytes.resize(2 * (used + length));
+            FOut = FBytes.data() + used;
+        }
+        FOut = std::copy_n(bytes, length, FOut);
     }
 
     QByteArray FBytes;
-    qsizetype FUsed = 0;
-    QStringEncoder FEncoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    char *FOut;
 };
 
 template <class Out>
@@ -173,7 +244,7 @@ void AppendIndent(Out &out, int indent)
 template <class Out>
 void AppendNamePart(Out &out, const TXMLItem &item)
 {
-    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
+    out.appendEscaped(item.Name(), XMLEscapeMode::Name);
     for (const QString &line : item.Params()) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == line.size() - 1)
@@ -181,7 +252,7 @@ void AppendNamePart(Out &out, const TXMLItem &item)
         out.append(QLatin1StringView(" "));
         out.append(QStringView(line).left(eq));
         out.append(QLatin1StringView("=\""));
-        AppendXMLEscaped(out, QStringView(line).mid(eq + 1));
+        out.appendEscaped(QStringView(line).mid(eq + 1), XMLEscapeMode::Text);
         out.append(QLatin1StringView("\""));
     }
 }
@@ -200,7 +271,7 @@ void WriteElement(Out &out, const TXMLItem &item, int indent)
     }
     out.append(QLatin1StringView(">"));
     if (hasText)
-        AppendXMLEscaped(out, item.Text());
+        out.appendEscaped(item.Text(), XMLEscapeMode::Text);
     if (count > 0) {
         for (int i = 0; i < count; ++i) {
             out.append(LineEnd);
@@ -210,35 +281,48 @@ void WriteElement(Out &out, const TXMLItem &item, int indent)
         AppendIndent(out, indent);
     }
     out.append(QLatin1StringView("</"));
-    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
+    out.appendEscaped(item.Name(), XMLEscapeMode::Name);
     out.append(QLatin1StringView(">"));
+}
+
+// Byte order mark, an optional declaration line and the element, as UTF-8.
+template <class Out>
+void WriteUtf8(Out &out, const TXMLItem &item, bool declaration)
+{
+    out.append(ByteOrderMark);
+    if (declaration) {
+        out.append(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        out.append(LineEnd);
+    }
+    WriteElement(out, item, declaration ? 2 : 0);
+}
+
+QByteArray Utf8Text(const TXMLItem &item, bool declaration)
+{
+    Utf8Counter counter;
+    WriteUtf8(counter, item, declaration);
+    Utf8Writer out(counter.Bytes());
+    WriteUtf8(out, item, declaration);
+    return out.Take();
 }
 
 } // namespace
 
 QString XMLElementText(const TXMLItem &item, int indent)
 {
-    QString out;
+    Utf16Writer out;
     WriteElement(out, item, indent);
-    return out;
+    return out.Take();
 }
 
 QByteArray XMLElementBytes(const TXMLItem &item)
 {
-    Utf8Writer out;
-    out.append(ByteOrderMark);
-    WriteElement(out, item, 0);
-    return out.Take();
+    return Utf8Text(item, false);
 }
 
 QByteArray XMLDocumentText(const TXMLItem &root)
 {
-    Utf8Writer out;
-    out.append(ByteOrderMark);
-    out.append(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    out.append(LineEnd);
-    WriteElement(out, root, 2);
-    return out.Take();
+    return Utf8Text(root, true);
 }
 
 // Reader --------------------------------------------------------------------

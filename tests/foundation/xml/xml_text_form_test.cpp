@@ -230,6 +230,23 @@ TEST(XMLTextForm, FilesSaveAndLoadAndMissingFilesRaise)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("model.xml")});
 }
 
+TEST(XMLTextForm, StreamIsTheTextFormInUtf8)
+{
+    // Pairs of surrogates are one character; an unpaired one is written as
+    // QString::toUtf8 writes it.
+    const QChar loneHigh(0xD83D);
+    const QChar loneLow(0xDE00);
+    TXMLItem item;
+    item.SetName(QStringLiteral("Окно/😀") + loneLow);
+    item.SetText(QStringLiteral("ß € 😀 <&>\"'\r\n") + loneHigh);
+    item.New(QStringLiteral("a") + loneHigh)->SetText(loneLow + QStringLiteral("x") + loneHigh);
+    item.New(QStringLiteral("b"))->Params() << QStringLiteral("k=") + loneHigh + QStringLiteral("ü");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    item.SaveToStream(buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("\xEF\xBB\xBF") + item.GetAsString().toUtf8());
+}
+
 TEST(XMLTextForm, ElementStreamHasByteOrderMarkAndNoDeclaration)
 {
     TXMLItem item;
