@@ -124,32 +124,16 @@ double PugixmlBytesPerElement(const QByteArray &bytes, int &elements)
     return double(HeapInUse() - before) / elements;
 }
 
-void BM_ParseOurs(benchmark::State &state)
+void BM_Parse(benchmark::State &state, void (*parse)(const QByteArray &))
 {
     const QByteArray &bytes = Document();
     for (auto _ : state)
-        ParseOurs(bytes);
+        parse(bytes);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParseOurs)->Unit(benchmark::kMillisecond);
-
-void BM_ParseOursTree(benchmark::State &state)
-{
-    const QByteArray &bytes = Document();
-    for (auto _ : state)
-        ParseOursTree(bytes);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_ParseOursTree)->Unit(benchmark::kMillisecond);
-
-void BM_ParsePugixml(benchmark::State &state)
-{
-    const QByteArray &bytes = Document();
-    for (auto _ : state)
-        ParsePugixml(bytes);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
-}
-BENCHMARK(BM_ParsePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, Ours, ParseOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, OursTree, ParseOursTree)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, Pugixml, ParsePugixml)->Unit(benchmark::kMillisecond);
 
 void BM_Write(benchmark::State &state)
 {

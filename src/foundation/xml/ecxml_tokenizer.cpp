@@ -10,15 +10,20 @@
 
 namespace {
 
-bool HasByteOrderMark(const QByteArray &input)
+const QByteArrayView ByteOrderMark("\xEF\xBB\xBF");
+
+// Where the text of UTF-8 input starts: after its byte order mark and, as
+// UTF-8 decoding drops a leading mark, after a second one right behind it.
+qsizetype Utf8Start(const QByteArray &input)
 {
-    return input.startsWith("\xEF\xBB\xBF");
+    return QByteArrayView(input).sliced(3).startsWith(ByteOrderMark) ? 6 : 3;
 }
 
 } // namespace
 
 TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
-    : TXMLTokenizer(HasByteOrderMark(input) ? input : AnsiToText(input).toUtf8(), HasByteOrderMark(input) ? 3 : 0)
+    : TXMLTokenizer(input.startsWith(ByteOrderMark) ? input : AnsiToText(input).toUtf8(),
+                    input.startsWith(ByteOrderMark) ? Utf8Start(input) : 0)
 {
 }
 
@@ -57,6 +62,10 @@ int CountBits(unsigned mask)
 // line feed; counts the line feeds passed.
 qsizetype SkipBlanks(const char *data, qsizetype pos, qsizetype length, int &lines)
 {
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    // Most tokens follow the last one directly.
+    if (pos < length && !blank(data[pos]))
+        return pos;
 #if defined(__SSE2__)
     for (; pos + 16 <= length; pos += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
@@ -70,13 +79,8 @@ qsizetype SkipBlanks(const char *data, qsizetype pos, qsizetype length, int &lin
         lines += CountBits(feeds);
     }
 #endif
-    for (; pos < length; ++pos) {
-        const char c = data[pos];
-        if (c == '\n')
-            ++lines;
-        else if (c != ' ' && c != '\r')
-            break;
-    }
+    for (; pos < length && blank(data[pos]); ++pos)
+        lines += data[pos] == '\n';
     return pos;
 }
 
@@ -95,12 +99,16 @@ qsizetype FindStop(const char *data, qsizetype pos, qsizetype length, char stop,
         const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, feeds));
         const __m128i found = _mm_cmpeq_epi8(bytes, stops);
         const __m128i ampersand = _mm_cmpeq_epi8(bytes, amps);
-        if (!_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(breaks, found), ampersand)))
-            continue;
         const unsigned stopMask = unsigned(_mm_movemask_epi8(found));
-        const unsigned before = stopMask ? (1u << std::countr_zero(stopMask)) - 1 : 0xFFFF;
-        lineBreaks = lineBreaks || (unsigned(_mm_movemask_epi8(breaks)) & before);
-        ampersands = ampersands || (unsigned(_mm_movemask_epi8(ampersand)) & before);
+        const unsigned otherMask = unsigned(_mm_movemask_epi8(_mm_or_si128(breaks, ampersand)));
+        if (!(stopMask | otherMask))
+            continue;
+        // The bytes before the first stop, all sixteen when there is none.
+        const unsigned before = ((stopMask & (0u - stopMask)) - 1) & 0xFFFF;
+        if (otherMask & before) {
+            lineBreaks = lineBreaks || (unsigned(_mm_movemask_epi8(breaks)) & before);
+            ampersands = ampersands || (unsigned(_mm_movemask_epi8(ampersand)) & before);
+        }
         if (stopMask)
             return pos + std::countr_zero(stopMask);
     }

@@ -77,57 +77,53 @@ public:
 
     char *TakeChunk()
     {
-        {
-            const std::lock_guard lock(FLock);
-            if (!FChunks.empty()) {
-                char *chunk = FChunks.back();
-                FChunks.pop_back();
-                return chunk;
-            }
-        }
-        return static_cast<char *>(std::malloc(PooledChunkBytes));
+        char *chunk = Take(FChunks);
+        return chunk ? chunk : static_cast<char *>(std::malloc(PooledChunkBytes));
     }
 
     void GiveChunk(char *chunk)
     {
-        {
-            const std::lock_guard lock(FLock);
-            if (FChunks.size() < PoolChunks) {
-                FChunks.push_back(chunk);
-                return;
-            }
-        }
-        std::free(chunk);
+        if (!Keep(FChunks, chunk, PoolChunks))
+            std::free(chunk);
     }
 
     TextBlock *TakeTextBlock()
     {
-        {
-            const std::lock_guard lock(FLock);
-            if (!FTextBlocks.empty()) {
-                TextBlock *block = FTextBlocks.back();
-                FTextBlocks.pop_back();
-                return block;
-            }
-        }
-        return AllocateTextBlock(PooledTextBlock);
+        TextBlock *block = Take(FTextBlocks);
+        return block ? block : AllocateTextBlock(PooledTextBlock);
     }
 
     // Takes the store's reference. A block that no text of a caller still
-    // shares is kept for reuse; otherwise its last text frees it.
+    // shares is kept for reuse while the pool has room; any other is let go,
+    // so that its last text frees it.
     void GiveTextBlock(TextBlock *block)
     {
-        if (!block->isShared()) {
-            const std::lock_guard lock(FLock);
-            if (FTextBlocks.size() < PoolTextBlocks) {
-                FTextBlocks.push_back(block);
-                return;
-            }
-        }
-        ReleaseTextBlock(block);
+        if (block->isShared() || !Keep(FTextBlocks, block, PoolTextBlocks))
+            ReleaseTextBlock(block);
     }
 
 private:
+    template <class T>
+    T *Take(std::vector<T *> &kept)
+    {
+        const std::lock_guard lock(FLock);
+        if (kept.empty())
+            return nullptr;
+        T *memory = kept.back();
+        kept.pop_back();
+        return memory;
+    }
+
+    template <class T>
+    bool Keep(std::vector<T *> &kept, T *memory, std::size_t most)
+    {
+        const std::lock_guard lock(FLock);
+        if (kept.size() >= most)
+            return false;
+        kept.push_back(memory);
+        return true;
+    }
+
     std::mutex FLock;
     std::vector<char *> FChunks;
     std::vector<TextBlock *> FTextBlocks;

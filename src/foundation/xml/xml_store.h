@@ -29,7 +29,8 @@ struct XMLExtras {
 // allocations and freed with as few.
 //
 // Elements and child lists are cut from chunks of raw memory and go back to
-// free lists; once the tree is empty the chunks are reused from their start.
+// free lists; when the root lets go of everything below it, the chunks are
+// reused from their start.
 // Names are interned: the elements of one name share one entry with its
 // upper-cased form. Texts read from a document are written one after the
 // other into shared UTF-16 blocks, each a QString slice of its block (Qt's
