@@ -304,10 +304,12 @@ TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
         if (element->FParent)
             element->FParent->InvalidateNameIndex();
     }
-    if (tag.params >= 0)
+    if (tag.params >= 0) {
         element->Extras().Params = FParams[std::size_t(tag.params)];
-    else if (XMLExtras *extras = element->FindExtras())
-        extras->Params.clear();
+    } else if (element == current) { // a child just made has no attributes to clear
+        if (XMLExtras *extras = element->FindExtras())
+            extras->Params.clear();
+    }
     return element;
 }
 
