@@ -38,8 +38,8 @@ public:
 
     const QString &Name() const { return FName->Name; }
     void SetName(const QString &name);
-    // The element's text. It is also the element's string value; SetAsString
-    // below is not its setter but parses the XML form.
+    // The element's text, which is also its string value: GetAsString and
+    // SetAsString below are not its accessors but the element's XML form.
     const QString &Text() const { return FText; }
     void SetText(const QString &text) { FText = text; }
     QStringList &Params();
