@@ -19,29 +19,6 @@ qsizetype Utf8Start(const QByteArray &input)
     return QByteArrayView(input).sliced(3).startsWith(ByteOrderMark) ? 6 : 3;
 }
 
-} // namespace
-
-TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
-    : TXMLTokenizer(input.startsWith(ByteOrderMark) ? input : AnsiToText(input).toUtf8(),
-                    input.startsWith(ByteOrderMark) ? Utf8Start(input) : 0)
-{
-}
-
-TXMLTokenizer::TXMLTokenizer(const QString &decoded)
-    : TXMLTokenizer(decoded.toUtf8(), 0)
-{
-}
-
-TXMLTokenizer::TXMLTokenizer(QByteArray utf8, qsizetype start)
-    : FData(std::move(utf8))
-    , FCurPos(start)
-    , FDataLength(FData.size())
-{
-    Next();
-}
-
-namespace {
-
 #if defined(__SSE2__)
 unsigned Matches(__m128i bytes, char c)
 {
@@ -125,6 +102,25 @@ qsizetype FindStop(const char *data, qsizetype pos, qsizetype length, char stop,
 
 } // namespace
 
+TXMLTokenizer::TXMLTokenizer(const QByteArray &input)
+    : TXMLTokenizer(input.startsWith(ByteOrderMark) ? input : AnsiToText(input).toUtf8(),
+                    input.startsWith(ByteOrderMark) ? Utf8Start(input) : 0)
+{
+}
+
+TXMLTokenizer::TXMLTokenizer(const QString &decoded)
+    : TXMLTokenizer(decoded.toUtf8(), 0)
+{
+}
+
+TXMLTokenizer::TXMLTokenizer(QByteArray utf8, qsizetype start)
+    : FData(std::move(utf8))
+    , FCurPos(start)
+    , FDataLength(FData.size())
+{
+    Next();
+}
+
 void TXMLTokenizer::Next()
 {
     const char *data = FData.constData();
@@ -160,16 +156,4 @@ void TXMLTokenizer::Next()
         FToken = EndTag;
     else
         FToken = StartTag;
-}
-
-QString TXMLTokenizer::TokenString() const
-{
-    QString result = QString::fromUtf8(TokenBytes());
-    if (FHasLineBreaks)
-        result.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    qsizetype end = result.size();
-    while (end > 0 && result.at(end - 1) == u' ')
-        --end;
-    result.truncate(end);
-    return result;
 }

@@ -29,8 +29,6 @@ public:
     explicit TXMLTokenizer(const QString &decoded);
 
     Token CurrentToken() const { return FToken; }
-    // The token without trailing blanks and without any carriage return or line feed.
-    QString TokenString() const;
     // The token's UTF-8 bytes as they stand in the input, and whether they
     // hold a line break or an ampersand (which may start a reference).
     QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
