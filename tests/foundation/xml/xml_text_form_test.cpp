@@ -169,6 +169,20 @@ TEST(XMLTextForm, AttributeQuotesComeOffValuesLongerThanTwoCharacters)
     }
 }
 
+TEST(XMLTextForm, RepeatedTagsReadAlikeWhateverTheirLength)
+{
+    // The reader keeps short tags it has seen; longer ones are read each time.
+    for (const int length : {1, 32, 33, 200}) {
+        const QString tag = QStringLiteral("<") + QString(length, QLatin1Char('n')) + QStringLiteral(" a=\"1\">");
+        TXMLItem root;
+        root.SetAsString(QStringLiteral("<R>") + tag + QStringLiteral("x</n>") + tag + QStringLiteral("y</n></R>"));
+        ASSERT_EQ(root.Count(), 2) << length;
+        EXPECT_EQ(root.SubItems(1)->Name(), root.SubItems(0)->Name()) << length;
+        EXPECT_EQ(root.SubItems(1)->Params(), QStringList{QStringLiteral("a=1")}) << length;
+        EXPECT_EQ(root.SubItems(1)->Text(), QStringLiteral("y")) << length;
+    }
+}
+
 TEST(XMLTextForm, LoadingIntoAChildSendsTrailingTokensToItsParent)
 {
     TXMLItem root;
