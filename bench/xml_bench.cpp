@@ -1,16 +1,21 @@
 // Parsing and writing a model-sized XML document, against pugixml as the
-// baseline parser, and name lookups among many children.
+// baseline parser, the memory a parsed document holds, and name lookups among
+// many children.
 
 #include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <malloc.h>
+
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -46,11 +51,22 @@ const QByteArray &Document()
     return bytes;
 }
 
+// Through the document, as callers load: a stream this large is parsed on the
+// background thread and Root waits for it.
 void ParseOurs(const QByteArray &bytes)
 {
     TECXMLParser doc;
     doc.LoadFromBytes(bytes);
     if (doc.Root()->Count() == 0)
+        std::abort();
+}
+
+// The tree alone, on the calling thread.
+void ParseOursTree(const QByteArray &bytes)
+{
+    TXMLItem root;
+    LoadXMLBytes(root, bytes);
+    if (root.Count() == 0)
         std::abort();
 }
 
@@ -62,23 +78,62 @@ void ParsePugixml(const QByteArray &bytes)
         std::abort();
 }
 
-void BM_ParseOurs(benchmark::State &state)
+qsizetype HeapInUse()
 {
-    const QByteArray &bytes = Document();
-    for (auto _ : state)
-        ParseOurs(bytes);
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    const struct mallinfo2 info = mallinfo2();
+    return qsizetype(info.uordblks + info.hblkhd);
 }
-BENCHMARK(BM_ParseOurs)->Unit(benchmark::kMillisecond);
 
-void BM_ParsePugixml(benchmark::State &state)
+int CountElements(const TXMLItem &item)
+{
+    int count = 1;
+    for (int i = 0; i < item.Count(); ++i)
+        count += CountElements(*item.SubItems(i));
+    return count;
+}
+
+int CountElements(const pugi::xml_node &node)
+{
+    int count = node.type() == pugi::node_element ? 1 : 0;
+    for (const pugi::xml_node &child : node.children())
+        count += CountElements(child);
+    return count;
+}
+
+// Heap bytes a parsed document holds, per element. A document kept loaded
+// first takes up the memory that freed trees left for reuse, so that the
+// measured one allocates all of its own.
+double OursBytesPerElement(const QByteArray &bytes, int &elements)
+{
+    TECXMLParser first;
+    first.LoadFromBytes(bytes);
+    first.Root();
+    const qsizetype before = HeapInUse();
+    TECXMLParser doc;
+    doc.LoadFromBytes(bytes);
+    elements = CountElements(*doc.Root());
+    return double(HeapInUse() - before) / elements;
+}
+
+double PugixmlBytesPerElement(const QByteArray &bytes, int &elements)
+{
+    const qsizetype before = HeapInUse();
+    pugi::xml_document doc;
+    doc.load_buffer(bytes.constData(), size_t(bytes.size()));
+    elements = CountElements(doc);
+    return double(HeapInUse() - before) / elements;
+}
+
+void BM_Parse(benchmark::State &state, void (*parse)(const QByteArray &))
 {
     const QByteArray &bytes = Document();
     for (auto _ : state)
-        ParsePugixml(bytes);
+        parse(bytes);
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ParsePugixml)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, Ours, ParseOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, OursTree, ParseOursTree)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Parse, Pugixml, ParsePugixml)->Unit(benchmark::kMillisecond);
 
 void BM_Write(benchmark::State &state)
 {
@@ -114,14 +169,36 @@ BENCHMARK(BM_NamedItemAmongChildren)->RangeMultiplier(10)->Range(10, 100000)->Co
 
 int main(int argc, char **argv)
 {
+    // Freed memory stays with the process, so that both parsers are timed on
+    // memory already mapped: on a loaded virtual machine the first touch of
+    // fresh pages costs more than a whole parse and depends on the machine,
+    // not on the parser.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     const QByteArray &bytes = Document();
-    const double ours = MedianNanoseconds(5, [&] { ParseOurs(bytes); }) / 1e6;
-    const double baseline = MedianNanoseconds(5, [&] { ParsePugixml(bytes); }) / 1e6;
-    std::printf("parse of %.1f MB: ours %.1f ms, pugixml %.1f ms, ratio %.2f (target <= 2.0)\n",
-                double(bytes.size()) / 1048576.0, ours, baseline, ours / baseline);
+    const double ours = MedianNanoseconds(7, [&] { ParseOurs(bytes); }) / 1e6;
+    const double tree = MedianNanoseconds(7, [&] { ParseOursTree(bytes); }) / 1e6;
+    const double baseline = MedianNanoseconds(7, [&] { ParsePugixml(bytes); }) / 1e6;
+    TECXMLParser loaded;
+    loaded.LoadFromBytes(bytes);
+    loaded.Root();
+    const double write = MedianNanoseconds(7, [&] { benchmark::DoNotOptimize(loaded.SaveToBytes()); }) / 1e6;
+    int oursElements = 0;
+    int pugixmlElements = 0;
+    const double oursBytes = OursBytesPerElement(bytes, oursElements);
+    const double pugixmlBytes = PugixmlBytesPerElement(bytes, pugixmlElements);
+
+    std::printf("parse of %.1f MB: ours %.1f ms (the tree alone %.1f ms), pugixml %.1f ms, ratio %.2f "
+                "(tree alone %.2f; target <= 2.0)\n",
+                double(bytes.size()) / 1048576.0, ours, tree, baseline, ours / baseline, tree / baseline);
+    std::printf("write of the document: ours %.1f ms\n", write);
+    std::printf("memory of the parsed document: ours %.0f bytes per element (%d elements), "
+                "pugixml %.0f bytes per element (%d elements)\n",
+                oursBytes, oursElements, pugixmlBytes, pugixmlElements);
     return 0;
 }

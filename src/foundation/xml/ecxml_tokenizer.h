@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
-// Scanner of the tolerant XML reader. The input is decoded as UTF-8 when it
-// starts with a byte order mark, otherwise as Windows-1251; any encoding named
-// in a declaration is ignored. A token starting with "<" runs to the first ">"
-// whatever lies between; anything else is text up to the next "<".
+// Scanner of the tolerant XML reader. Stored input is UTF-8 when it starts
+// with a byte order mark, otherwise Windows-1251; any encoding named in a
+// declaration is ignored. The scan runs over UTF-8 bytes: every character
+// that delimits a token is ASCII, which never occurs inside a multi-byte
+// sequence, so only the texts and names the tree keeps are ever decoded.
+// A token starting with "<" runs to the first ">" whatever lies between;
+// anything else is text up to the next "<".
 class TXMLTokenizer {
 public:
     enum Token : char {
@@ -20,27 +23,29 @@ public:
         EmptyTag = 12,
     };
 
+    // Input as stored (see above).
     explicit TXMLTokenizer(const QByteArray &input);
-    explicit TXMLTokenizer(QString decoded);
+    // Text already decoded.
+    explicit TXMLTokenizer(const QString &decoded);
 
     Token CurrentToken() const { return FToken; }
-    // The token without trailing blanks and without any carriage return or line feed.
-    QString TokenString() const;
-    // The same as a view into the input when the token holds no line break,
-    // which is the common case and needs no copy.
+    // The token's UTF-8 bytes as they stand in the input, and whether they
+    // hold a line break or an ampersand (which may start a reference).
+    QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
     bool TokenHasLineBreaks() const { return FHasLineBreaks; }
-    QStringView TokenView() const;
+    bool TokenHasReferences() const { return FHasReferences; }
     int SourceLine() const { return FSourceLine; }
     void Next();
 
-    static QString Decode(const QByteArray &input);
-
 private:
+    TXMLTokenizer(QByteArray utf8, qsizetype start);
+
     int FSourceLine = 1;
     Token FToken = EndOfInput;
-    QString FData;
+    QByteArray FData;       // UTF-8
     qsizetype FCurPos = 0;  // 0-based here; the scan position
     qsizetype FLastPos = 0; // start of the current token
     qsizetype FDataLength = 0;
     bool FHasLineBreaks = false;
+    bool FHasReferences = false;
 };

@@ -5,11 +5,7 @@
 TLoadFromStreamThread::TLoadFromStreamThread(TXMLItem *root, QByteArray input)
     : FRoot(root)
     , FStream(std::move(input))
-    , FThread([this] {
-        LoadXMLBytes(*FRoot, FStream);
-        FStream = QByteArray();
-        FFinished = true;
-    })
+    , FThread([this] { Load(); })
 {
 }
 
@@ -18,8 +14,18 @@ TLoadFromStreamThread::~TLoadFromStreamThread()
     WaitFor();
 }
 
+void TLoadFromStreamThread::Load()
+{
+    if (FStarted.exchange(true))
+        return;
+    LoadXMLBytes(*FRoot, FStream);
+    FStream = QByteArray();
+    FFinished = true;
+}
+
 void TLoadFromStreamThread::WaitFor()
 {
+    Load();
     if (FThread.joinable())
         FThread.join();
 }

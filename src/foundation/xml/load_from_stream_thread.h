@@ -8,7 +8,9 @@
 class TXMLItem;
 
 // Parses a copy of a large input into an element on its own thread. The
-// document that owns the element waits for it before anyone reads the tree.
+// document that owns the element waits for it before anyone reads the tree;
+// when that wait comes before the thread has begun, the waiting caller parses
+// the input itself instead of waiting for the thread to be scheduled.
 class TLoadFromStreamThread {
 public:
     TLoadFromStreamThread(TXMLItem *root, QByteArray input);
@@ -20,8 +22,12 @@ public:
     bool Finished() const;
 
 private:
+    // Parses the input on the first thread that comes, once.
+    void Load();
+
     TXMLItem *FRoot;
     QByteArray FStream;
+    std::atomic<bool> FStarted{false};
     std::atomic<bool> FFinished{false};
     std::thread FThread;
 };

@@ -1,43 +1,35 @@
 #include "foundation/xml/xml_escape.h"
 
 #include <algorithm>
-#include <array>
+#include <utility>
 
 namespace {
 
-bool NeedsEscape(QChar c, XMLEscapeMode mode)
+// The character of the reference at the start of text, with the reference's
+// length, or 0 when none of the eight stands there.
+std::pair<char16_t, qsizetype> Reference(QStringView text)
 {
-    switch (c.unicode()) {
-    case u'&':
-    case u'<':
-    case u'>':
-    case u'"':
-    case u'\'':
-    case u'\n':
-    case u'\r':
-        return true;
-    case u'/':
-        return mode == XMLEscapeMode::Name;
-    default:
-        return false;
+    const auto is = [text](QLatin1StringView entity) {
+        return text.size() >= entity.size()
+            && std::equal(entity.begin(), entity.end(), text.begin(), [](char a, QChar b) { return b == QLatin1Char(a); });
+    };
+    switch (text.size() > 1 ? text[1].unicode() : 0) {
+    case u'l': return {is(QLatin1StringView("&lt;")) ? u'<' : 0, 4};
+    case u'g': return {is(QLatin1StringView("&gt;")) ? u'>' : 0, 4};
+    case u'q': return {is(QLatin1StringView("&quot;")) ? u'"' : 0, 6};
+    case u'a':
+        if (is(QLatin1StringView("&amp;")))
+            return {u'&', 5};
+        return {is(QLatin1StringView("&apos;")) ? u'\'' : 0, 6};
+    case u'#':
+        if (is(QLatin1StringView("&#10;")))
+            return {u'\n', 5};
+        if (is(QLatin1StringView("&#13;")))
+            return {u'\r', 5};
+        return {is(QLatin1StringView("&#47;")) ? u'/' : 0, 5};
+    default: return {0, 0};
     }
 }
-
-struct Reference {
-    QLatin1StringView entity;
-    char16_t character;
-};
-
-constexpr std::array<Reference, 8> References{{
-    {QLatin1StringView("&lt;"), u'<'},
-    {QLatin1StringView("&gt;"), u'>'},
-    {QLatin1StringView("&quot;"), u'"'},
-    {QLatin1StringView("&apos;"), u'\''},
-    {QLatin1StringView("&#10;"), u'\n'},
-    {QLatin1StringView("&#13;"), u'\r'},
-    {QLatin1StringView("&#47;"), u'/'},
-    {QLatin1StringView("&amp;"), u'&'},
-}};
 
 } // namespace
 
@@ -45,28 +37,18 @@ void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode)
 {
     qsizetype done = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (!NeedsEscape(c, mode))
+        if (!XMLNeedsEscape(text[i].unicode(), mode))
             continue;
         out.append(text.mid(done, i - done));
+        out.append(XMLEntity(text[i].unicode(), mode));
         done = i + 1;
-        switch (c.unicode()) {
-        case u'&': out.append(QLatin1StringView("&amp;")); break;
-        case u'<': out.append(QLatin1StringView("&lt;")); break;
-        case u'>': out.append(QLatin1StringView("&gt;")); break;
-        case u'"': out.append(QLatin1StringView("&quot;")); break;
-        case u'\'': out.append(QLatin1StringView("&apos;")); break;
-        case u'\n': out.append(QLatin1StringView("&#10;")); break;
-        case u'\r': out.append(QLatin1StringView("&#13;")); break;
-        default: out.append(QLatin1StringView("&#47;")); break;
-        }
     }
     out.append(text.mid(done));
 }
 
 QString XMLEscape(const QString &text, XMLEscapeMode mode)
 {
-    if (std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return NeedsEscape(c, mode); }))
+    if (std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return XMLNeedsEscape(c.unicode(), mode); }))
         return text;
     QString result;
     result.reserve(text.size() + 16);
@@ -74,27 +56,31 @@ QString XMLEscape(const QString &text, XMLEscapeMode mode)
     return result;
 }
 
+qsizetype XMLUnescapeInPlace(char16_t *text, qsizetype length)
+{
+    char16_t *const end = text + length;
+    char16_t *in = std::find(text, end, u'&');
+    char16_t *out = in;
+    while (in < end) {
+        // in is at an ampersand: its reference, then the run up to the next.
+        const auto [character, size] = Reference(QStringView(in, end));
+        if (character) {
+            *out++ = character;
+            in += size;
+        } else {
+            *out++ = *in++;
+        }
+        char16_t *next = std::find(in, end, u'&');
+        out = std::copy(in, next, out);
+        in = next;
+    }
+    return out - text;
+}
+
 QString XMLUnescape(QStringView text)
 {
-    qsizetype amp = text.indexOf(QChar(u'&'));
-    if (amp < 0)
-        return text.toString();
-
-    QString result;
-    result.reserve(text.size());
-    qsizetype done = 0;
-    while (amp >= 0) {
-        const QStringView rest = text.mid(amp);
-        for (const Reference &reference : References) {
-            if (rest.startsWith(reference.entity)) {
-                result.append(text.mid(done, amp - done));
-                result.append(QChar(reference.character));
-                done = amp + reference.entity.size();
-                break;
-            }
-        }
-        amp = text.indexOf(QChar(u'&'), std::max(done, amp + 1));
-    }
-    result.append(text.mid(done));
+    QString result = text.toString();
+    if (text.contains(u'&'))
+        result.truncate(XMLUnescapeInPlace(reinterpret_cast<char16_t *>(result.data()), result.size()));
     return result;
 }

@@ -3,10 +3,12 @@
 #include "foundation/process_flags.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_number_text.h"
+#include "foundation/xml/xml_store.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
 #include <QFile>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -27,33 +29,67 @@ void ReportXMLMergeGlue(const QString &names)
                TMsgDlgType::mtWarning, mbOK);
 }
 
+const XMLName &DefaultName()
+{
+    static const XMLName name{QStringLiteral("Item"), QStringLiteral("ITEM")};
+    return name;
+}
+
 } // namespace
 
 TXMLItem::TXMLItem(TECXMLParser *parser)
-    : FName(QStringLiteral("Item"))
-    , FUpperName(QStringLiteral("ITEM"))
-    , FParser(parser)
+    : FName(&DefaultName())
+    , FOwnsStore(true)
+{
+    // A document's root needs its store at once to answer Parser(); a scratch
+    // tree makes it with its first child or name.
+    if (parser)
+        FStore = new XMLStore(parser);
+}
+
+TXMLItem::TXMLItem(XMLStore *store, TXMLItem *parent, const XMLName *name)
+    : FName(name)
+    , FParent(parent)
+    , FStore(store)
 {
 }
 
 TXMLItem::~TXMLItem()
 {
-    // Free the subtree without recursion, so deeply nested input cannot
-    // exhaust the stack.
-    std::vector<std::unique_ptr<TXMLItem>> pending;
-    auto release = [&pending](std::vector<std::unique_ptr<TXMLItem>> &children) {
-        for (auto &child : children) {
-            if (!child->FSubItems.empty())
-                pending.push_back(std::move(child));
-        }
-        children.clear(); // leaves are freed here, with nothing below them
-    };
-    release(FSubItems);
-    while (!pending.empty()) {
-        std::unique_ptr<TXMLItem> item = std::move(pending.back());
-        pending.pop_back();
-        release(item->FSubItems);
+    if (FOwnsStore) {
+        ClearSubItems();
+        delete FStore;
+    } else if (FHasExtras) {
+        FStore->DropExtras(this);
     }
+}
+
+XMLStore &TXMLItem::Store()
+{
+    if (!FStore)
+        FStore = new XMLStore(nullptr);
+    return *FStore;
+}
+
+XMLExtras &TXMLItem::Extras()
+{
+    FHasExtras = true;
+    return Store().Extras(this);
+}
+
+XMLExtras *TXMLItem::FindExtras() const
+{
+    return FHasExtras ? FStore->FindExtras(this) : nullptr;
+}
+
+void TXMLItem::RaiseListIndex(int index)
+{
+    throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(index)});
+}
+
+TECXMLParser *TXMLItem::Parser() const
+{
+    return FStore ? FStore->Parser() : nullptr;
 }
 
 bool TXMLItem::SameTextUpper(const QString &a, const QString &b)
@@ -63,40 +99,66 @@ bool TXMLItem::SameTextUpper(const QString &a, const QString &b)
 
 void TXMLItem::SetName(const QString &name)
 {
-    FName = name;
-    FUpperName = name.toUpper();
+    FName = Store().Intern(name);
     if (FParent)
         FParent->InvalidateNameIndex();
 }
 
-TXMLItem *TXMLItem::SubItems(int index) const
+QStringList &TXMLItem::Params()
 {
-    if (index < 0 || index >= SubItemCount())
-        throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(index)});
-    return FSubItems[std::size_t(index)].get();
+    return Extras().Params;
 }
 
-void TXMLItem::InvalidateNameIndex() const
+const QStringList &TXMLItem::Params() const
 {
-    FNameIndex.reset();
+    static const QStringList none;
+    const XMLExtras *extras = FindExtras();
+    return extras ? extras->Params : none;
+}
+
+std::intptr_t TXMLItem::Tag() const
+{
+    const XMLExtras *extras = FindExtras();
+    return extras ? extras->Tag : 0;
+}
+
+void TXMLItem::SetTag(std::intptr_t tag)
+{
+    Extras().Tag = tag;
+}
+
+void *TXMLItem::Data() const
+{
+    const XMLExtras *extras = FindExtras();
+    return extras ? extras->Data : nullptr;
+}
+
+void TXMLItem::SetData(void *data)
+{
+    Extras().Data = data;
+}
+
+void TXMLItem::InvalidateNameIndex()
+{
+    if (XMLExtras *extras = FindExtras())
+        extras->NameIndex.clear();
 }
 
 int TXMLItem::IndexOfUpperName(const QString &upperName, int IndexFrom) const
 {
-    const int count = SubItemCount();
     if (IndexFrom < 0)
         IndexFrom = 0;
-    if (IndexFrom == 0 && count >= NameIndexThreshold) {
-        if (!FNameIndex) {
-            FNameIndex = std::make_unique<QHash<QString, int>>();
-            FNameIndex->reserve(count);
-            for (int i = count - 1; i >= 0; --i)
-                FNameIndex->insert(FSubItems[std::size_t(i)]->FUpperName, i);
+    if (IndexFrom == 0 && FCount >= NameIndexThreshold) {
+        QHash<QString, int> &index = const_cast<TXMLItem *>(this)->Extras().NameIndex;
+        if (index.isEmpty()) {
+            index.reserve(FCount);
+            for (int i = FCount - 1; i >= 0; --i)
+                index.insert(FSubItems[i]->UpperName(), i);
         }
-        return FNameIndex->value(upperName, -1);
+        return index.value(upperName, -1);
     }
-    for (int i = IndexFrom; i < count; ++i) {
-        if (FSubItems[std::size_t(i)]->FUpperName == upperName)
+    for (int i = IndexFrom; i < FCount; ++i) {
+        if (FSubItems[i]->UpperName() == upperName)
             return i;
     }
     return -1;
@@ -109,8 +171,8 @@ int TXMLItem::IndexOfName(const QString &ItemName, int IndexFrom) const
 
 int TXMLItem::IndexOf(const TXMLItem *Item) const
 {
-    for (int i = 0; i < SubItemCount(); ++i) {
-        if (FSubItems[std::size_t(i)].get() == Item)
+    for (int i = 0; i < FCount; ++i) {
+        if (FSubItems[i] == Item)
             return i;
     }
     return -1;
@@ -119,45 +181,52 @@ int TXMLItem::IndexOf(const TXMLItem *Item) const
 TXMLItem *TXMLItem::GetNamedItem(const QString &name)
 {
     const int index = IndexOfName(name);
-    return index >= 0 ? FSubItems[std::size_t(index)].get() : New(name);
+    return index >= 0 ? FSubItems[index] : New(name);
 }
 
-TXMLItem *TXMLItem::AppendChild(std::unique_ptr<TXMLItem> child)
+TXMLItem *TXMLItem::AppendChild(TXMLItem *child)
 {
-    child->FParent = this;
-    TXMLItem *added = child.get();
-    FSubItems.push_back(std::move(child));
-    if (FNameIndex && !FNameIndex->contains(added->FUpperName))
-        FNameIndex->insert(added->FUpperName, SubItemCount() - 1);
-    return added;
+    if (FCount == FCapacity) {
+        int capacity = std::max(4, FCapacity * 2);
+        TXMLItem **items = FStore->AllocateItems(capacity);
+        if (FSubItems) {
+            std::copy_n(FSubItems, FCount, items);
+            FStore->ReleaseItems(FSubItems, FCapacity);
+        }
+        FSubItems = items;
+        FCapacity = capacity;
+    }
+    FSubItems[FCount++] = child;
+    if (XMLExtras *extras = FindExtras(); extras && !extras->NameIndex.isEmpty()
+                                          && !extras->NameIndex.contains(child->UpperName()))
+        extras->NameIndex.insert(child->UpperName(), FCount - 1);
+    return child;
 }
 
 TXMLItem *TXMLItem::New(const QString &NewName)
 {
-    auto child = std::make_unique<TXMLItem>(FParser);
-    if (!NewName.isEmpty()) {
-        child->FName = NewName;
-        child->FUpperName = NewName.toUpper();
-    } else {
-        QString name;
-        do {
-            ++FNCount;
-            name = QStringLiteral("Node") + QString::number(FNCount);
-        } while (IndexOfName(name) >= 0);
-        child->FName = name;
-        child->FUpperName = name.toUpper();
-    }
-    return AppendChild(std::move(child));
+    XMLStore &store = Store();
+    if (!NewName.isEmpty())
+        return AppendChild(store.NewElement(this, store.Intern(NewName)));
+    QString name;
+    do {
+        ++FNCount;
+        name = QStringLiteral("Node") + QString::number(FNCount);
+    } while (IndexOfName(name) >= 0);
+    return AppendChild(store.NewElement(this, store.Intern(name)));
 }
 
 void TXMLItem::Delete(int index)
 {
-    if (index < 0 || index >= SubItemCount())
-        throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(index)});
-    // Detach first, so the subtree is freed after the list is consistent again.
-    std::unique_ptr<TXMLItem> removed = std::move(FSubItems[std::size_t(index)]);
-    FSubItems.erase(FSubItems.begin() + index);
+    if (index < 0 || index >= FCount)
+        RaiseListIndex(index);
+    // Out of the list first, so the subtree is freed after the list is
+    // consistent again.
+    TXMLItem *removed = FSubItems[index];
+    std::copy(FSubItems + index + 1, FSubItems + FCount, FSubItems + index);
+    --FCount;
     InvalidateNameIndex();
+    FStore->DeleteTree(removed);
 }
 
 void TXMLItem::Delete(const QString &name)
@@ -171,8 +240,8 @@ void TXMLItem::DeleteItemsByName(const QString &name)
     const int index = IndexOfName(name);
     if (index >= 0)
         Delete(index);
-    for (const auto &child : FSubItems)
-        child->DeleteItemsByName(name);
+    for (int i = 0; i < FCount; ++i)
+        FSubItems[i]->DeleteItemsByName(name);
 }
 
 void TXMLItem::Move(TXMLItem *Item, int ToPosition)
@@ -180,11 +249,11 @@ void TXMLItem::Move(TXMLItem *Item, int ToPosition)
     const int from = IndexOf(Item);
     if (from < 0)
         throw EListError(QStringLiteral("{Элемент не найден в списке}"));
-    if (ToPosition < 0 || ToPosition >= SubItemCount())
-        throw EListError(QStringLiteral("{Индекс списка вне границ (%d)}"), {QString::number(ToPosition)});
+    if (ToPosition < 0 || ToPosition >= FCount)
+        RaiseListIndex(ToPosition);
     if (from == ToPosition)
         return;
-    auto first = FSubItems.begin();
+    TXMLItem **first = FSubItems;
     if (from < ToPosition)
         std::rotate(first + from, first + from + 1, first + ToPosition + 1);
     else
@@ -192,16 +261,42 @@ void TXMLItem::Move(TXMLItem *Item, int ToPosition)
     InvalidateNameIndex();
 }
 
+void TXMLItem::ReorderSubItems(const int *order)
+{
+    QVarLengthArray<TXMLItem *, 64> sorted(FCount);
+    for (int i = 0; i < FCount; ++i)
+        sorted[i] = FSubItems[order[i]];
+    std::copy_n(sorted.constData(), FCount, FSubItems);
+    InvalidateNameIndex();
+}
+
 void TXMLItem::ClearSubItems()
 {
-    FSubItems.clear();
     InvalidateNameIndex();
+    if (!FSubItems)
+        return;
+    TXMLItem **items = FSubItems;
+    const int count = FCount;
+    const int capacity = FCapacity;
+    FSubItems = nullptr;
+    FCount = 0;
+    FCapacity = 0;
+    // Below the root of a tree is everything in its store, which is then
+    // reused whole.
+    if (FOwnsStore) {
+        FStore->DeleteEverything(items, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        FStore->DeleteTree(items[i]);
+    FStore->ReleaseItems(items, capacity);
 }
 
 void TXMLItem::Clear()
 {
     ClearSubItems();
-    FParams.clear();
+    if (XMLExtras *extras = FindExtras())
+        extras->Params.clear();
     FText.clear();
 }
 
@@ -210,18 +305,22 @@ void TXMLItem::CopyFrom(const TXMLItem *Source)
     if (Source == this)
         return;
     Clear();
-    SetName(Source->FName);
+    SetName(Source->Name());
     FText = Source->FText;
-    for (const auto &child : Source->FSubItems)
-        New(child->FName)->CopyFrom(child.get());
+    for (int i = 0; i < Source->FCount; ++i) {
+        const TXMLItem *child = Source->FSubItems[i];
+        New(child->Name())->CopyFrom(child);
+    }
 }
 
 void TXMLItem::MergeFrom(const TXMLItem *Source, bool replaceText)
 {
     if (replaceText || FText.isEmpty())
         FText = Source->FText;
-    for (const auto &child : Source->FSubItems)
-        GetNamedItem(child->FName)->MergeFrom(child.get(), replaceText);
+    for (int i = 0; i < Source->FCount; ++i) {
+        const TXMLItem *child = Source->FSubItems[i];
+        GetNamedItem(child->Name())->MergeFrom(child, replaceText);
+    }
 }
 
 void TXMLItem::AddFrom(const TXMLItem *Source)
@@ -229,12 +328,11 @@ void TXMLItem::AddFrom(const TXMLItem *Source)
     if (Source == this)
         return;
     FText = Source->FText;
-    const int count = Source->SubItemCount();
-    for (int i = 0; i < count; ++i) {
-        const TXMLItem *child = Source->FSubItems[std::size_t(i)].get();
-        if (i > 0 && Source->IndexOfUpperName(child->FUpperName, 0) < i)
-            ReportXMLMergeGlue(Source->FName + QLatin1Char('.') + child->FName);
-        GetNamedItem(child->FName)->AddFrom(child);
+    for (int i = 0; i < Source->FCount; ++i) {
+        const TXMLItem *child = Source->FSubItems[i];
+        if (i > 0 && Source->IndexOfUpperName(child->UpperName(), 0) < i)
+            ReportXMLMergeGlue(Source->Name() + QLatin1Char('.') + child->Name());
+        GetNamedItem(child->Name())->AddFrom(child);
     }
 }
 
@@ -249,18 +347,18 @@ void TXMLItem::ReplaceAll(const QString &S1, const QString &S2)
 {
     if (S1.isEmpty())
         return;
-    if (FName.contains(S1))
-        SetName(QString(FName).replace(S1, S2));
+    if (Name().contains(S1))
+        SetName(QString(Name()).replace(S1, S2));
     FText.replace(S1, S2);
-    for (const auto &child : FSubItems)
-        child->ReplaceAll(S1, S2);
+    for (int i = 0; i < FCount; ++i)
+        FSubItems[i]->ReplaceAll(S1, S2);
 }
 
 void TXMLItem::GarbageCollection()
 {
-    for (int i = SubItemCount() - 1; i >= 0; --i) {
-        TXMLItem *child = FSubItems[std::size_t(i)].get();
-        if (child->SubItemCount() > 0)
+    for (int i = FCount - 1; i >= 0; --i) {
+        TXMLItem *child = FSubItems[i];
+        if (child->FCount > 0)
             child->GarbageCollection();
         else if (child->FText.isEmpty() || child->FText == QLatin1String("0"))
             Delete(i);
@@ -269,8 +367,9 @@ void TXMLItem::GarbageCollection()
 
 void TXMLItem::DeleteTempFiles()
 {
-    for (const auto &child : FSubItems) {
-        if (child->FUpperName == QLatin1String("FILENAME"))
+    for (int i = 0; i < FCount; ++i) {
+        TXMLItem *child = FSubItems[i];
+        if (child->UpperName() == QLatin1String("FILENAME"))
             QFile::remove(child->FText);
         child->DeleteTempFiles();
     }

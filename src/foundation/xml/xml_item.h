@@ -1,15 +1,21 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 class QIODevice;
 class TECXMLParser;
+class XMLStore;
+struct XMLExtras;
+
+// A name shared by the elements of one tree that carry it, with the
+// upper-cased form that every name comparison uses.
+struct XMLName {
+    QString Name;
+    QString UpperName;
+};
 
 // One element of the XML document tree: a name, a text, attribute lines
 // "name=value" and an ordered list of owned children. Callers address data by
@@ -18,6 +24,10 @@ class TECXMLParser;
 //
 // Record-list operations (Sort, Group, Filter, ...) treat the children as
 // records and the grandchildren as their fields.
+//
+// An element made with the constructor is the root of a tree and owns the
+// store (xml_store.h) that every element below it lives in; the elements
+// below are made only by New and NamedItem and freed by their parent.
 class TXMLItem {
 public:
     // An element made without a document serves as a scratch tree.
@@ -26,28 +36,33 @@ public:
     TXMLItem(const TXMLItem &) = delete;
     TXMLItem &operator=(const TXMLItem &) = delete;
 
-    const QString &Name() const { return FName; }
+    const QString &Name() const { return FName->Name; }
     void SetName(const QString &name);
-    // The element's text (the original also calls it AsString; SetAsString
-    // below parses the XML form instead).
+    // The element's text, which is also its string value: GetAsString and
+    // SetAsString below are not its accessors but the element's XML form.
     const QString &Text() const { return FText; }
     void SetText(const QString &text) { FText = text; }
-    QStringList &Params() { return FParams; }
-    const QStringList &Params() const { return FParams; }
+    QStringList &Params();
+    const QStringList &Params() const;
 
-    std::intptr_t Tag() const { return FTag; }
-    void SetTag(std::intptr_t tag) { FTag = tag; }
-    void *Data() const { return FData; }
-    void SetData(void *data) { FData = data; }
+    std::intptr_t Tag() const;
+    void SetTag(std::intptr_t tag);
+    void *Data() const;
+    void SetData(void *data);
     int NCount() const { return FNCount; }
     void SetNCount(int count) { FNCount = count; }
     TXMLItem *Parent() const { return FParent; }
-    TECXMLParser *Parser() const { return FParser; }
+    TECXMLParser *Parser() const;
 
-    int SubItemCount() const { return int(FSubItems.size()); }
+    int SubItemCount() const { return FCount; }
     int Count() const { return SubItemCount(); }
     // Child at a 0-based position; raises EListError outside the list.
-    TXMLItem *SubItems(int index) const;
+    TXMLItem *SubItems(int index) const
+    {
+        if (unsigned(index) >= unsigned(FCount))
+            RaiseListIndex(index);
+        return FSubItems[index];
+    }
     // First child with that name (case-insensitive), appended when missing.
     TXMLItem *NamedItem(const QString &name) { return GetNamedItem(name); }
     TXMLItem *GetNamedItem(const QString &name);
@@ -105,31 +120,38 @@ public:
     void SaveToStream(QIODevice &Stream) const;
 
     // Upper-cased name, the key of every name comparison.
-    const QString &UpperName() const { return FUpperName; }
+    const QString &UpperName() const { return FName->UpperName; }
     // Name comparison of the whole tree: both sides upper-cased, then compared.
     static bool SameTextUpper(const QString &a, const QString &b);
 
 private:
-    friend class TECXMLParser;
+    friend class XMLStore;
     friend class XMLTreeBuilder;
 
-    TXMLItem *AppendChild(std::unique_ptr<TXMLItem> child);
-    void InvalidateNameIndex() const;
+    // An element below parent in parent's store.
+    TXMLItem(XMLStore *store, TXMLItem *parent, const XMLName *name);
+
+    [[noreturn]] static void RaiseListIndex(int index);
+    XMLStore &Store();
+    // What few elements have (tag, data, attributes, a name index) is kept
+    // beside the tree by the store.
+    XMLExtras &Extras();
+    XMLExtras *FindExtras() const;
+    TXMLItem *AppendChild(TXMLItem *child);
+    void InvalidateNameIndex();
     void ClearSubItems();
-    void ReorderSubItems(const std::vector<int> &order);
+    // Puts the children in the given order of their current positions.
+    void ReorderSubItems(const int *order);
     void MergeFrom(const TXMLItem *Source, bool replaceText);
 
-    std::intptr_t FTag = 0;
     QString FText;
-    QString FName;
-    QString FUpperName;
-    int FNCount = 0;
-    QStringList FParams;
-    std::vector<std::unique_ptr<TXMLItem>> FSubItems;
+    const XMLName *FName;
+    TXMLItem **FSubItems = nullptr;
     TXMLItem *FParent = nullptr;
-    TECXMLParser *FParser = nullptr;
-    void *FData = nullptr;
-    // Position of the first child of each upper-cased name, built on demand
-    // for long child lists so lookups stay O(1); dropped on any change.
-    mutable std::unique_ptr<QHash<QString, int>> FNameIndex;
+    XMLStore *FStore = nullptr;
+    int FCount = 0;
+    int FCapacity = 0;
+    int FNCount = 0;
+    bool FOwnsStore = false;
+    bool FHasExtras = false;
 };

@@ -126,7 +126,8 @@ std::vector<int> StableOrder(int count, Less less)
 QString TXMLItem::GetValues(const QString &Name, const QString &Separator)
 {
     QStringList values;
-    for (const auto &record : FSubItems) {
+    for (int i = 0; i < FCount; ++i) {
+        TXMLItem *record = FSubItems[i];
         const QString &text = Name.isEmpty() ? record->Text() : record->NamedItem(Name)->Text();
         if (!text.isEmpty())
             values.append(text);
@@ -163,7 +164,7 @@ void TXMLItem::Sort(const QString &FNS)
     std::vector<std::vector<SortValue>> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         for (const SortKey &key : keys)
-            values[std::size_t(i)].push_back(ReadSortValue(FSubItems[std::size_t(i)].get(), key));
+            values[std::size_t(i)].push_back(ReadSortValue(FSubItems[i], key));
     }
     ReorderSubItems(StableOrder(count, [&](int left, int right) {
         for (qsizetype k = 0; k < keys.size(); ++k) {
@@ -175,7 +176,7 @@ void TXMLItem::Sort(const QString &FNS)
                 return c < 0;
         }
         return false;
-    }));
+    }).data());
 }
 
 void TXMLItem::SortI(const QString &FNS, bool R)
@@ -188,24 +189,14 @@ void TXMLItem::SortI(const QString &FNS, bool R)
     std::vector<std::vector<double>> values(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         for (const QString &field : fields)
-            values[std::size_t(i)].push_back(FSubItems[std::size_t(i)]->NamedItem(field)->AsFloat());
+            values[std::size_t(i)].push_back(FSubItems[i]->NamedItem(field)->AsFloat());
     }
     ReorderSubItems(StableOrder(count, [&](int left, int right) {
         const auto &a = values[std::size_t(left)];
         const auto &b = values[std::size_t(right)];
         return R ? std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end())
                  : std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
-    }));
-}
-
-void TXMLItem::ReorderSubItems(const std::vector<int> &order)
-{
-    std::vector<std::unique_ptr<TXMLItem>> sorted;
-    sorted.reserve(order.size());
-    for (const int index : order)
-        sorted.push_back(std::move(FSubItems[std::size_t(index)]));
-    FSubItems = std::move(sorted);
-    InvalidateNameIndex();
+    }).data());
 }
 
 void TXMLItem::Group(const QString &FNS, const QString &SI, const QString &SR, const QString &SS,
@@ -219,7 +210,7 @@ void TXMLItem::Group(const QString &FNS, const QString &SI, const QString &SR, c
 
     int i = 0;
     while (i < SubItemCount()) {
-        TXMLItem *record = FSubItems[std::size_t(i)].get();
+        TXMLItem *record = FSubItems[i];
         QString key;
         for (const QString &field : keyFields)
             key += QLatin1Char(';') + record->NamedItem(field)->Text();
@@ -231,7 +222,7 @@ void TXMLItem::Group(const QString &FNS, const QString &SI, const QString &SR, c
             ++i;
             continue;
         }
-        TXMLItem *first = FSubItems[std::size_t(*seen)].get();
+        TXMLItem *first = FSubItems[*seen];
         for (const QString &field : sumFields) {
             TXMLItem *target = first->NamedItem(field);
             target->SetAsFloat(target->AsFloat() + record->NamedItem(field)->AsFloat());
@@ -257,13 +248,13 @@ int TXMLItem::IndexOfSortedRecord(const QString &RName, const QString &RValue, i
     int high = count - 1;
     while (low != high) {
         const int middle = low + (high - low) / 2;
-        if (CompareUpper(RValue, FSubItems[std::size_t(middle)]->NamedItem(RName)->Text()) <= 0)
+        if (CompareUpper(RValue, FSubItems[middle]->NamedItem(RName)->Text()) <= 0)
             high = middle;
         else
             low = middle + 1;
     }
     index = low;
-    return CompareUpper(RValue, FSubItems[std::size_t(low)]->NamedItem(RName)->Text()) == 0 ? low : -1;
+    return CompareUpper(RValue, FSubItems[low]->NamedItem(RName)->Text()) == 0 ? low : -1;
 }
 
 TXMLItem *TXMLItem::GetSortedRecord(const QString &RName, const QString &RValue)
@@ -271,14 +262,14 @@ TXMLItem *TXMLItem::GetSortedRecord(const QString &RName, const QString &RValue)
     int index = -1;
     const int found = IndexOfSortedRecord(RName, RValue, index);
     if (found >= 0)
-        return FSubItems[std::size_t(found)].get();
+        return FSubItems[found];
     const bool empty = SubItemCount() == 0;
     TXMLItem *record = New();
     record->NamedItem(RName)->SetText(RValue);
     int position = 0;
     if (!empty) {
         position = index;
-        if (CompareUpper(RValue, FSubItems[std::size_t(index)]->NamedItem(RName)->Text()) > 0)
+        if (CompareUpper(RValue, FSubItems[index]->NamedItem(RName)->Text()) > 0)
             ++position;
     }
     Move(record, position);

@@ -1,260 +1,210 @@
-// The indented text form of an element: writer and tolerant reader.
+// The indented text form of an element: the writer, and the element's own
+// text-form operations.
 
 #include "foundation/xml/xml_text_form.h"
 
-#include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_item.h"
 
 #include <QIODevice>
 
-#include <array>
+#include <algorithm>
 
 namespace {
 
-const QLatin1StringView LineEnd("\r\n");
+const QLatin1StringView ByteOrderMark("\xEF\xBB\xBF");
 
-bool IsBlankOrControl(QChar c)
+// Spells a text as the UTF-8 form writes it, handing put the bytes of each
+// character: escaped unless raw, and encoded as QString::toUtf8 encodes,
+// which writes an unpaired surrogate as "?".
+template <class Put>
+void SpellUtf8(QStringView text, bool raw, XMLEscapeMode mode, Put &&put)
 {
-    return c.unicode() <= u' ';
-}
-
-bool IsBlankAfterTrim(const QString &text)
-{
-    for (const QChar c : text) {
-        if (!IsBlankOrControl(c))
-            return false;
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
+        if (c < 0x80) {
+            if (!raw && XMLNeedsEscape(c, mode)) {
+                const QLatin1StringView entity = XMLEntity(c, mode);
+                put(entity.data(), entity.size());
+            } else {
+                const char byte = char(c);
+                put(&byte, 1);
+            }
+        } else if (c < 0x800) {
+            const char bytes[] = {char(0xC0 | c >> 6), char(0x80 | (c & 0x3F))};
+            put(bytes, 2);
+        } else if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p)) {
+            const char32_t u = QChar::surrogateToUcs4(c, *p++);
+            const char bytes[] = {char(0xF0 | u >> 18), char(0x80 | (u >> 12 & 0x3F)), char(0x80 | (u >> 6 & 0x3F)),
+                                  char(0x80 | (u & 0x3F))};
+            put(bytes, 4);
+        } else if (QChar::isSurrogate(c)) {
+            put("?", 1);
+        } else {
+            const char bytes[] = {char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F))};
+            put(bytes, 3);
+        }
     }
-    return true;
 }
 
-void AppendIndent(QString &out, int indent)
+// The writers of the text form. Each takes ASCII pieces, raw texts and texts
+// to escape.
+class Utf16Writer {
+public:
+    void append(QLatin1StringView ascii) { FText.append(ascii); }
+    void append(QStringView text) { FText.append(text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { AppendXMLEscaped(FText, text, mode); }
+    QString Take() { return std::move(FText); }
+
+private:
+    QString FText;
+};
+
+// Counts what Utf8Writer writes, so that it can take its buffer whole.
+class Utf8Counter {
+public:
+    void append(QLatin1StringView ascii) { FBytes += ascii.size(); }
+    void append(QStringView text) { Count(text, true, XMLEscapeMode::Text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { Count(text, false, mode); }
+    qsizetype Bytes() const { return FBytes; }
+
+private:
+    void Count(QStringView text, bool raw, XMLEscapeMode mode)
+    {
+        SpellUtf8(text, raw, mode, [this](const char *, qsizetype length) { FBytes += length; });
+    }
+
+    qsizetype FBytes = 0;
+};
+
+class Utf8Writer {
+public:
+    explicit Utf8Writer(qsizetype bytes)
+        : FBytes(bytes, Qt::Uninitialized)
+        , FOut(FBytes.data())
+    {
+    }
+    void append(QLatin1StringView ascii) { Put(ascii.data(), ascii.size()); }
+    void append(QStringView text) { Write(text, true, XMLEscapeMode::Text); }
+    void appendEscaped(QStringView text, XMLEscapeMode mode) { Write(text, false, mode); }
+    QByteArray Take()
+    {
+        FBytes.truncate(FOut - FBytes.constData());
+        return std::move(FBytes);
+    }
+
+private:
+    void Write(QStringView text, bool raw, XMLEscapeMode mode)
+    {
+        SpellUtf8(text, raw, mode, [this](const char *bytes, qsizetype length) { Put(bytes, length); });
+    }
+    void Put(const char *bytes, qsizetype length)
+    {
+        // The counter sized the buffer; it grows only if the two ever disagree.
+        if (FBytes.constData() + FBytes.size() - FOut < length) {
+            const qsizetype used = FOut - FBytes.constData();
+            FBytes.resize(2 * (used + length));
+            FOut = FBytes.data() + used;
+        }
+        FOut = std::copy_n(bytes, length, FOut);
+    }
+
+    QByteArray FBytes;
+    char *FOut;
+};
+
+template <class Out>
+void AppendIndent(Out &out, int indent)
 {
-    static const QString blanks(256, QLatin1Char(' '));
-    for (; indent > blanks.size(); indent -= int(blanks.size()))
-        out.append(blanks);
-    out.append(QStringView(blanks).left(indent));
+    static const QByteArray blanks(256, ' ');
+    for (; indent > 0; indent -= int(blanks.size()))
+        out.append(QLatin1StringView(blanks.constData(), std::min(indent, int(blanks.size()))));
 }
 
-void AppendNamePart(QString &out, const TXMLItem &item)
+template <class Out>
+void AppendNamePart(Out &out, const TXMLItem &item)
 {
-    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
+    out.appendEscaped(item.Name(), XMLEscapeMode::Name);
     for (const QString &line : item.Params()) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0 || eq == line.size() - 1)
             continue;
-        out.append(QLatin1Char(' '));
+        out.append(QLatin1StringView(" "));
         out.append(QStringView(line).left(eq));
         out.append(QLatin1StringView("=\""));
-        AppendXMLEscaped(out, QStringView(line).mid(eq + 1));
-        out.append(QLatin1Char('"'));
+        out.appendEscaped(QStringView(line).mid(eq + 1), XMLEscapeMode::Text);
+        out.append(QLatin1StringView("\""));
     }
 }
 
-void WriteElement(QString &out, const TXMLItem &item, int indent)
+template <class Out>
+void WriteElement(Out &out, const TXMLItem &item, int indent)
 {
-    const bool hasText = !IsBlankAfterTrim(item.Text());
+    const bool hasText = !XMLIsBlank(item.Text());
     const int count = item.SubItemCount();
     AppendIndent(out, indent);
-    out.append(QLatin1Char('<'));
+    out.append(QLatin1StringView("<"));
     AppendNamePart(out, item);
     if (!hasText && count == 0) {
         out.append(QLatin1StringView("/>"));
         return;
     }
-    out.append(QLatin1Char('>'));
+    out.append(QLatin1StringView(">"));
     if (hasText)
-        AppendXMLEscaped(out, item.Text());
+        out.appendEscaped(item.Text(), XMLEscapeMode::Text);
     if (count > 0) {
         for (int i = 0; i < count; ++i) {
-            out.append(LineEnd);
+            out.append(XMLLineEnd);
             WriteElement(out, *item.SubItems(i), indent + 2);
         }
-        out.append(LineEnd);
+        out.append(XMLLineEnd);
         AppendIndent(out, indent);
     }
     out.append(QLatin1StringView("</"));
-    AppendXMLEscaped(out, item.Name(), XMLEscapeMode::Name);
-    out.append(QLatin1Char('>'));
+    out.appendEscaped(item.Name(), XMLEscapeMode::Name);
+    out.append(QLatin1StringView(">"));
+}
+
+// Byte order mark, an optional declaration line and the element, as UTF-8.
+template <class Out>
+void WriteUtf8(Out &out, const TXMLItem &item, bool declaration)
+{
+    out.append(ByteOrderMark);
+    if (declaration) {
+        out.append(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+        out.append(XMLLineEnd);
+    }
+    WriteElement(out, item, declaration ? 2 : 0);
+}
+
+QByteArray Utf8Text(const TXMLItem &item, bool declaration)
+{
+    Utf8Counter counter;
+    WriteUtf8(counter, item, declaration);
+    Utf8Writer out(counter.Bytes());
+    WriteUtf8(out, item, declaration);
+    return out.Take();
 }
 
 } // namespace
 
 QString XMLElementText(const TXMLItem &item, int indent)
 {
-    QString out;
+    Utf16Writer out;
     WriteElement(out, item, indent);
-    return out;
+    return out.Take();
+}
+
+QByteArray XMLElementBytes(const TXMLItem &item)
+{
+    return Utf8Text(item, false);
 }
 
 QByteArray XMLDocumentText(const TXMLItem &root)
 {
-    QString out;
-    out.append(QLatin1StringView("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
-    out.append(LineEnd);
-    WriteElement(out, root, 2);
-    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
-}
-
-// Reader --------------------------------------------------------------------
-
-class XMLTreeBuilder {
-public:
-    explicit XMLTreeBuilder(TXMLTokenizer &tokens)
-        : FTokens(tokens)
-    {
-    }
-    void Load(TXMLItem &element);
-
-private:
-    // What a tag's inner text gives: the name, its upper-cased key and the
-    // attribute lines. Documents repeat a few names many times, so tags are
-    // looked up in a small direct-mapped cache and share these strings.
-    struct Tag {
-        QString inner;
-        QString name;
-        QString upperName;
-        QStringList params;
-    };
-
-    const Tag &ReadTag(QStringView inner);
-    // Names the current element after the tag, or appends a child so named
-    // when the current element already has a name; returns the tag's element.
-    static TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
-    static QStringList ParseAttributes(QStringView inner);
-
-    TXMLTokenizer &FTokens;
-    // Allocated with the first tag, so loading a short text stays cheap.
-    std::unique_ptr<std::array<Tag, 512>> FTagCache;
-};
-
-QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
-{
-    QStringList params;
-    const qsizetype blank = inner.indexOf(u' ');
-    if (blank < 0)
-        return params;
-    // Blanks outside double quotes separate the attributes.
-    const QStringView part = inner.mid(blank + 1);
-    bool quoted = false;
-    qsizetype start = 0;
-    auto takeLine = [&](qsizetype end) {
-        if (end > start)
-            params.append(part.mid(start, end - start).toString());
-        start = end + 1;
-    };
-    for (qsizetype i = 0; i < part.size(); ++i) {
-        if (part[i] == u'"')
-            quoted = !quoted;
-        else if (part[i] == u' ' && !quoted)
-            takeLine(i);
-    }
-    takeLine(part.size());
-
-    for (QString &line : params) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        QStringView value = QStringView(line).mid(eq + 1);
-        if (value.size() >= 2) {
-            if (value.startsWith(u'"'))
-                value = value.mid(1);
-            if (value.endsWith(u'"'))
-                value.chop(1);
-        }
-        line = line.left(eq + 1) + XMLUnescape(value);
-    }
-    return params;
-}
-
-const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag(QStringView inner)
-{
-    if (!FTagCache)
-        FTagCache = std::make_unique<std::array<Tag, 512>>();
-    Tag &tag = (*FTagCache)[qHash(inner) % FTagCache->size()];
-    if (tag.inner != inner || tag.name.isNull()) {
-        tag.inner = inner.toString();
-        tag.name = XMLUnescape(inner);
-        tag.upperName = tag.name.toUpper();
-        tag.params = ParseAttributes(inner);
-    }
-    return tag;
-}
-
-TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
-{
-    TXMLItem *element = current;
-    if (!IsBlankAfterTrim(current->FName)) {
-        auto child = std::make_unique<TXMLItem>(current->FParser);
-        child->FName = tag.name;
-        child->FUpperName = tag.upperName;
-        element = current->AppendChild(std::move(child));
-    } else {
-        element->SetName(tag.name);
-    }
-    element->FParams = tag.params;
-    return element;
-}
-
-void XMLTreeBuilder::Load(TXMLItem &element)
-{
-    element.ClearSubItems();
-    element.FParams.clear();
-    element.FText.clear();
-    element.SetName(QString());
-
-    TXMLItem *current = &element;
-    for (; current && FTokens.CurrentToken() != TXMLTokenizer::EndOfInput; FTokens.Next()) {
-        const TXMLTokenizer::Token kind = FTokens.CurrentToken();
-        if (kind != TXMLTokenizer::Text && kind != TXMLTokenizer::StartTag && kind != TXMLTokenizer::EmptyTag) {
-            if (kind == TXMLTokenizer::EndTag)
-                current = current->Parent();
-            continue;
-        }
-        // Tokens with line breaks are rare; only they need a cleaned copy.
-        QString cleaned;
-        QStringView token = FTokens.TokenView();
-        if (FTokens.TokenHasLineBreaks()) {
-            cleaned = FTokens.TokenString();
-            token = cleaned;
-        }
-        switch (kind) {
-        case TXMLTokenizer::Text: {
-            QString text = XMLUnescape(token);
-            if (IsBlankAfterTrim(current->FText))
-                current->FText = std::move(text);
-            else
-                current->FText += LineEnd + text;
-            break;
-        }
-        case TXMLTokenizer::StartTag: {
-            const qsizetype innerLength = token.size() - (token.back() == u'>' ? 2 : 1);
-            current = TakeTag(current, ReadTag(token.mid(1, innerLength)));
-            break;
-        }
-        default: {
-            const QStringView inner = token.mid(1, token.size() - 3);
-            if (IsBlankAfterTrim(current->FName)) {
-                current = TakeTag(current, ReadTag(inner))->Parent();
-            } else if (inner.trimmed().compare(u"br", Qt::CaseInsensitive) != 0) {
-                TakeTag(current, ReadTag(inner));
-            }
-            break;
-        }
-        }
-    }
-}
-
-void LoadXMLText(TXMLItem &element, QString decoded)
-{
-    TXMLTokenizer tokens(std::move(decoded));
-    XMLTreeBuilder(tokens).Load(element);
-}
-
-void LoadXMLBytes(TXMLItem &element, const QByteArray &bytes)
-{
-    TXMLTokenizer tokens(bytes);
-    XMLTreeBuilder(tokens).Load(element);
+    return Utf8Text(root, true);
 }
 
 // The element's own text-form operations ------------------------------------
@@ -271,6 +221,5 @@ void TXMLItem::SetAsString(const QString &Value)
 
 void TXMLItem::SaveToStream(QIODevice &Stream) const
 {
-    Stream.write("\xEF\xBB\xBF");
-    Stream.write(XMLElementText(*this, 0).toUtf8());
+    Stream.write(XMLElementBytes(*this));
 }

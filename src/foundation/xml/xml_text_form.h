@@ -5,12 +5,28 @@
 
 class TXMLItem;
 
+// Lines of the text form end with CR LF; texts read on several lines are
+// joined with it.
+inline constexpr QLatin1StringView XMLLineEnd("\r\n");
+
+// Whether a text is empty once trimmed of every character up to the blank.
+inline bool XMLIsBlank(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > u' ')
+            return false;
+    }
+    return true;
+}
+
 // The element and its descendants as indented text (lines end with CR LF).
 QString XMLElementText(const TXMLItem &item, int indent);
+// Byte order mark and the element at indent 0, as UTF-8.
+QByteArray XMLElementBytes(const TXMLItem &item);
 // Byte order mark, declaration line and the root at indent 2, as UTF-8.
 QByteArray XMLDocumentText(const TXMLItem &root);
 
 // The tolerant reader: replaces the element's content and name by the tree in
 // the input; never raises.
-void LoadXMLText(TXMLItem &element, QString decoded);
+void LoadXMLText(TXMLItem &element, const QString &decoded);
 void LoadXMLBytes(TXMLItem &element, const QByteArray &bytes);

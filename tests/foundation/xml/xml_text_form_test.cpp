@@ -141,6 +141,48 @@ TEST(XMLTextForm, ReaderEdgeCases)
     EXPECT_EQ(attributes.Params(), QStringList({QStringLiteral("b=")}));
 }
 
+TEST(XMLTextForm, AttributeQuotesComeOffValuesLongerThanTwoCharacters)
+{
+    const struct {
+        const char *input;
+        QStringList params;
+    } cases[] = {
+        {"<A v=\"1\"/>", {QStringLiteral("v=1")}},
+        {"<A v=\"12/>", {QStringLiteral("v=12")}},
+        {"<A v=\"\"\"/>", {QStringLiteral("v=\"")}},
+        {"<A v=\"&lt;1&gt;\" w=x>t</A>", {QStringLiteral("v=<1>"), QStringLiteral("w=x")}},
+        // A value of two characters or less keeps a lone quote, wherever the
+        // input was cut.
+        {"<B v=\"x/>", {QStringLiteral("v=\"x")}},
+        {"<C v=x\"/>", {QStringLiteral("v=x\"")}},
+        {"<A x=\"1", {QStringLiteral("x=\"1")}},
+        {"<A v=\"/>", {QStringLiteral("v=\"")}},
+        {"<A v=x/>", {QStringLiteral("v=x")}},
+        // Two quotes are the empty value; a blank before ">" ends no value.
+        {"<A v=\"\"/>", {QStringLiteral("v=")}},
+        {"<A v=\"1\" />", {QStringLiteral("v=1")}},
+    };
+    for (const auto &c : cases) {
+        TXMLItem item;
+        item.SetAsString(QString::fromUtf8(c.input));
+        EXPECT_EQ(item.Params(), c.params) << c.input;
+    }
+}
+
+TEST(XMLTextForm, RepeatedTagsReadAlikeWhateverTheirLength)
+{
+    // The reader keeps short tags it has seen; longer ones are read each time.
+    for (const int length : {1, 32, 33, 200}) {
+        const QString tag = QStringLiteral("<") + QString(length, QLatin1Char('n')) + QStringLiteral(" a=\"1\">");
+        TXMLItem root;
+        root.SetAsString(QStringLiteral("<R>") + tag + QStringLiteral("x</n>") + tag + QStringLiteral("y</n></R>"));
+        ASSERT_EQ(root.Count(), 2) << length;
+        EXPECT_EQ(root.SubItems(1)->Name(), root.SubItems(0)->Name()) << length;
+        EXPECT_EQ(root.SubItems(1)->Params(), QStringList{QStringLiteral("a=1")}) << length;
+        EXPECT_EQ(root.SubItems(1)->Text(), QStringLiteral("y")) << length;
+    }
+}
+
 TEST(XMLTextForm, LoadingIntoAChildSendsTrailingTokensToItsParent)
 {
     TXMLItem root;
@@ -200,6 +242,23 @@ TEST(XMLTextForm, FilesSaveAndLoadAndMissingFilesRaise)
     copy.LoadFromFile(path);
     EXPECT_EQ(copy.Root()->Count(), 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("model.xml")});
+}
+
+TEST(XMLTextForm, StreamIsTheTextFormInUtf8)
+{
+    // Pairs of surrogates are one character; an unpaired one is written as
+    // QString::toUtf8 writes it.
+    const QChar loneHigh(0xD83D);
+    const QChar loneLow(0xDE00);
+    TXMLItem item;
+    item.SetName(QStringLiteral("Окно/😀") + loneLow);
+    item.SetText(QStringLiteral("ß € 😀 <&>\"'\r\n") + loneHigh);
+    item.New(QStringLiteral("a") + loneHigh)->SetText(loneLow + QStringLiteral("x") + loneHigh);
+    item.New(QStringLiteral("b"))->Params() << QStringLiteral("k=") + loneHigh + QStringLiteral("ü");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    item.SaveToStream(buffer);
+    EXPECT_EQ(buffer.data(), QByteArray("\xEF\xBB\xBF") + item.GetAsString().toUtf8());
 }
 
 TEST(XMLTextForm, ElementStreamHasByteOrderMarkAndNoDeclaration)

@@ -1,0 +1,386 @@
+#include "foundation/xml/xml_store.h"
+
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+// Chunks grow from FirstChunkBytes to PooledChunkBytes, so a small scratch
+// tree stays small; lists longer than a quarter chunk get their own block.
+constexpr std::size_t FirstChunkBytes = 4096;
+constexpr std::size_t PooledChunkBytes = 65536;
+constexpr std::size_t LargeBytes = PooledChunkBytes / 4;
+// Text blocks grow the same way, in characters.
+constexpr qsizetype FirstTextBlock = 256;
+constexpr qsizetype PooledTextBlock = 32768;
+constexpr qsizetype OwnBlockText = PooledTextBlock / 4;
+// What the shared pool keeps at most.
+constexpr std::size_t PoolChunks = 512;     // 32 MB
+constexpr std::size_t PoolTextBlocks = 256; // 16 MB
+
+constexpr std::size_t Aligned(std::size_t bytes)
+{
+    return (bytes + alignof(void *) - 1) / alignof(void *) * alignof(void *);
+}
+
+constexpr std::size_t ElementBytes = Aligned(sizeof(TXMLItem));
+static_assert(alignof(TXMLItem) <= alignof(void *));
+
+struct FreeSlot {
+    FreeSlot *next;
+};
+
+void *Pop(void *&list)
+{
+    auto *slot = static_cast<FreeSlot *>(list);
+    list = slot->next;
+    return slot;
+}
+
+void Push(void *&list, void *memory)
+{
+    list = new (memory) FreeSlot{static_cast<FreeSlot *>(list)};
+}
+
+using TextBlock = QTypedArrayData<char16_t>;
+
+TextBlock *AllocateTextBlock(qsizetype length)
+{
+    return TextBlock::allocate(length).first;
+}
+
+char16_t *Start(TextBlock *block)
+{
+    return TextBlock::dataStart(block, alignof(TextBlock::AlignmentDummy));
+}
+
+void ReleaseTextBlock(TextBlock *block)
+{
+    if (!block->deref())
+        TextBlock::deallocate(block);
+}
+
+// Full-sized chunks and text blocks that stores gave back, for the next
+// store of any thread. It lives as long as the process, so stores freed
+// late in its exit can still give back.
+class XMLMemoryPool {
+public:
+    static XMLMemoryPool &Instance()
+    {
+        static XMLMemoryPool *pool = new XMLMemoryPool;
+        return *pool;
+    }
+
+    char *TakeChunk()
+    {
+        char *chunk = Take(FChunks);
+        return chunk ? chunk : static_cast<char *>(std::malloc(PooledChunkBytes));
+    }
+
+    void GiveChunk(char *chunk)
+    {
+        if (!Keep(FChunks, chunk, PoolChunks))
+            std::free(chunk);
+    }
+
+    TextBlock *TakeTextBlock()
+    {
+        TextBlock *block = Take(FTextBlocks);
+        return block ? block : AllocateTextBlock(PooledTextBlock);
+    }
+
+    // Takes the store's reference. A block that no text of a caller still
+    // shares is kept for reuse while the pool has room; any other is let go,
+    // so that its last text frees it.
+    void GiveTextBlock(TextBlock *block)
+    {
+        if (block->isShared() || !Keep(FTextBlocks, block, PoolTextBlocks))
+            ReleaseTextBlock(block);
+    }
+
+private:
+    template <class T>
+    T *Take(std::vector<T *> &kept)
+    {
+        const std::lock_guard lock(FLock);
+        if (kept.empty())
+            return nullptr;
+        T *memory = kept.back();
+        kept.pop_back();
+        return memory;
+    }
+
+    template <class T>
+    bool Keep(std::vector<T *> &kept, T *memory, std::size_t most)
+    {
+        const std::lock_guard lock(FLock);
+        if (kept.size() >= most)
+            return false;
+        kept.push_back(memory);
+        return true;
+    }
+
+    std::mutex FLock;
+    std::vector<char *> FChunks;
+    std::vector<TextBlock *> FTextBlocks;
+};
+
+} // namespace
+
+XMLStore::XMLStore(TECXMLParser *parser)
+    : FParser(parser)
+{
+}
+
+XMLStore::~XMLStore()
+{
+    ReleaseMemory();
+    for (const Chunk &chunk : FChunks)
+        std::free(chunk.memory);
+}
+
+void XMLStore::ReleaseMemory()
+{
+    for (void *block : FLargeBlocks)
+        std::free(block);
+    FLargeBlocks.clear();
+    FFreeElements = nullptr;
+    FFreeItems.clear();
+    // Full-sized chunks go back to the pool, the small first ones stay.
+    XMLMemoryPool &pool = XMLMemoryPool::Instance();
+    while (!FChunks.empty() && FChunks.back().size == PooledChunkBytes) {
+        pool.GiveChunk(FChunks.back().memory);
+        FChunks.pop_back();
+    }
+    FChunksUsed = 0;
+    FNext = FEnd = nullptr;
+
+    LeaveTextBlock();
+    for (TextBlock *block : FTextBlocks) {
+        if (block->constAllocatedCapacity() == PooledTextBlock)
+            pool.GiveTextBlock(block);
+        else
+            ReleaseTextBlock(block);
+    }
+    FTextBlocks.clear();
+    FTextNext = FTextEnd = nullptr;
+}
+
+
+void XMLStore::NextChunk()
+{
+    if (FChunksUsed == FChunks.size()) {
+        const std::size_t size = FChunks.empty() ? FirstChunkBytes : std::min(FChunks.back().size * 2, PooledChunkBytes);
+        char *memory = size == PooledChunkBytes ? XMLMemoryPool::Instance().TakeChunk()
+                                                : static_cast<char *>(std::malloc(size));
+        if (!memory)
+            throw std::bad_alloc();
+        FChunks.push_back({memory, size});
+    }
+    const Chunk &chunk = FChunks[FChunksUsed++];
+    FNext = chunk.memory;
+    FEnd = chunk.memory + chunk.size;
+}
+
+void *XMLStore::Allocate(std::size_t bytes)
+{
+    bytes = Aligned(bytes);
+    if (bytes > LargeBytes) {
+        void *block = std::malloc(bytes);
+        if (!block)
+            throw std::bad_alloc();
+        FLargeBlocks.push_back(block);
+        return block;
+    }
+    if (std::size_t(FEnd - FNext) < bytes)
+        NextChunk();
+    void *memory = FNext;
+    FNext += bytes;
+    return memory;
+}
+
+TXMLItem *XMLStore::NewElement(TXMLItem *parent, const XMLName *name)
+{
+    void *memory = FFreeElements ? Pop(FFreeElements) : Allocate(ElementBytes);
+    return new (memory) TXMLItem(this, parent, name);
+}
+
+void XMLStore::DeleteTree(TXMLItem *element)
+{
+    // Without recursion, so deeply nested input cannot exhaust the stack.
+    QVarLengthArray<TXMLItem *, 64> pending;
+    pending.append(element);
+    while (!pending.isEmpty()) {
+        TXMLItem *item = pending.back();
+        pending.removeLast();
+        if (item->FCount > 0)
+            pending.append(item->FSubItems, item->FCount);
+        if (item->FSubItems)
+            ReleaseItems(item->FSubItems, item->FCapacity);
+        item->~TXMLItem();
+        Push(FFreeElements, item);
+    }
+}
+
+void XMLStore::DeleteEverything(TXMLItem **items, int count)
+{
+    // The memory is reused whole, so the elements only need destroying.
+    std::vector<TXMLItem *> pending(items, items + count);
+    while (!pending.empty()) {
+        TXMLItem *item = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), item->FSubItems, item->FSubItems + item->FCount);
+        item->~TXMLItem();
+    }
+    ReleaseMemory();
+}
+
+TXMLItem **XMLStore::AllocateItems(int &capacity)
+{
+    // A freed list of class k has room for 2^k or more.
+    const std::size_t sizeClass = std::size_t(std::bit_width(unsigned(capacity - 1)));
+    if (sizeClass < FFreeItems.size() && FFreeItems[sizeClass]) {
+        capacity = 1 << sizeClass;
+        return static_cast<TXMLItem **>(Pop(FFreeItems[sizeClass]));
+    }
+    return static_cast<TXMLItem **>(Allocate(std::size_t(capacity) * sizeof(TXMLItem *)));
+}
+
+void XMLStore::ReleaseItems(TXMLItem **items, int capacity)
+{
+    const std::size_t sizeClass = std::size_t(std::bit_width(unsigned(capacity)) - 1);
+    if (sizeClass >= FFreeItems.size())
+        FFreeItems.resize(sizeClass + 1);
+    Push(FFreeItems[sizeClass], items);
+}
+
+const XMLName *XMLStore::FindName(QStringView name, std::size_t &hash) const
+{
+    hash = qHash(name);
+    if (FNameSlots.empty())
+        return nullptr;
+    const std::size_t mask = FNameSlots.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const NameSlot &probe = FNameSlots[slot];
+        if (probe.entry == 0)
+            return nullptr;
+        if (probe.hash == quint32(hash) && FNames[probe.entry - 1].Name == name)
+            return &FNames[probe.entry - 1];
+    }
+}
+
+void XMLStore::PlaceName(std::size_t entry, std::size_t hash)
+{
+    const std::size_t mask = FNameSlots.size() - 1;
+    std::size_t slot = hash & mask;
+    while (FNameSlots[slot].entry != 0)
+        slot = (slot + 1) & mask;
+    FNameSlots[slot] = {quint32(hash), quint32(entry + 1)};
+}
+
+const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
+{
+    if ((FNames.size() + 1) * 2 > FNameSlots.size()) {
+        std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
+        std::swap(slots, FNameSlots);
+        for (const NameSlot &slot : slots) {
+            if (slot.entry != 0)
+                PlaceName(slot.entry - 1, slot.hash);
+        }
+    }
+    FNames.push_back(XMLName{name, UpperCase(name)});
+    PlaceName(FNames.size() - 1, hash);
+    return &FNames.back();
+}
+
+const XMLName *XMLStore::Intern(const QString &name)
+{
+    std::size_t hash = 0;
+    const XMLName *found = FindName(name, hash);
+    return found ? found : AddName(name, hash);
+}
+
+QString XMLStore::UpperCase(const QString &name)
+{
+    bool lower = false;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return name.toUpper();
+        lower = lower || (c >= u'a' && c <= u'z');
+    }
+    if (!lower)
+        return name;
+    char16_t *upper = BeginText(name.size());
+    std::transform(name.cbegin(), name.cend(), upper, [](QChar c) {
+        return c >= u'a' && c <= u'z' ? char16_t(c.unicode() - u'a' + u'A') : c.unicode();
+    });
+    return EndText(0, name.size());
+}
+
+void XMLStore::LeaveTextBlock()
+{
+    // The store's own reference keeps the count above zero.
+    if (FTextReferences > 0)
+        FTextBlocks.back()->ref_.fetchAndSubRelaxed(FTextReferences);
+    FTextReferences = 0;
+}
+
+void XMLStore::NextTextBlock(qsizetype length)
+{
+    LeaveTextBlock();
+    const qsizetype last = FTextBlocks.empty() ? 0 : FTextBlocks.back()->constAllocatedCapacity();
+    const qsizetype size = std::max(std::min(last == 0 ? FirstTextBlock : last * 4, PooledTextBlock), length);
+    TextBlock *block = size == PooledTextBlock ? XMLMemoryPool::Instance().TakeTextBlock() : AllocateTextBlock(size);
+    FTextBlocks.push_back(block);
+    FTextNext = Start(block);
+    FTextEnd = FTextNext + block->constAllocatedCapacity();
+    // Every text takes at least one character with its terminator.
+    FTextReferences = int(block->constAllocatedCapacity());
+    block->ref_.fetchAndAddRelaxed(FTextReferences);
+}
+
+char16_t *XMLStore::BeginText(qsizetype length)
+{
+    if (length + 1 > OwnBlockText) {
+        FOwnBlock = AllocateTextBlock(length + 1);
+        FOpenBegin = Start(FOwnBlock);
+        return FOpenBegin;
+    }
+    if (FTextEnd - FTextNext < length + 1)
+        NextTextBlock(length + 1);
+    FOpenBegin = FTextNext;
+    return FOpenBegin;
+}
+
+QString XMLStore::EndText(qsizetype offset, qsizetype length)
+{
+    char16_t *begin = FOpenBegin + offset;
+    begin[length] = u'\0';
+    TextBlock *block = FOwnBlock;
+    if (block) {
+        FOwnBlock = nullptr; // the slice takes the block's only reference
+    } else {
+        block = FTextBlocks.back();
+        --FTextReferences;
+        FTextNext = begin + length + 1;
+    }
+    return QString(QString::DataPointer(block, begin, length));
+}
+
+void XMLStore::CancelText()
+{
+    if (FOwnBlock) {
+        TextBlock::deallocate(FOwnBlock);
+        FOwnBlock = nullptr;
+    }
+}
+
+XMLExtras *XMLStore::FindExtras(const TXMLItem *element)
+{
+    const auto found = FExtras.find(element);
+    return found == FExtras.end() ? nullptr : &found->second;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "foundation/xml/xml_item.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+class TECXMLParser;
+
+// What few elements carry, kept beside the tree.
+struct XMLExtras {
+    std::intptr_t Tag = 0;
+    void *Data = nullptr;
+    QStringList Params;
+    // Position of the first child of each upper-cased name, built on demand
+    // for long child lists so lookups stay O(1); empty until built.
+    QHash<QString, int> NameIndex;
+};
+
+// The memory behind one tree: its elements, their child lists, their names
+// and the texts the reader found. The root of a tree owns the store; every
+// element below it lives in it, so a whole tree is made with a few large
+// allocations and freed with as few.
+//
+// Elements and child lists are cut from chunks of raw memory and go back to
+// free lists; when the root lets go of everything below it, the chunks are
+// reused from their start.
+// Names are interned: the elements of one name share one entry with its
+// upper-cased form. Texts read from a document are written one after the
+// other into shared UTF-16 blocks, each a QString slice of its block (Qt's
+// own reference count keeps a block alive while a caller holds a text of it,
+// and a change copies the text out). Full-sized chunks and blocks go back to
+// a pool that the stores of all threads share, so loading document after
+// document reuses memory that is already mapped.
+class XMLStore {
+public:
+    explicit XMLStore(TECXMLParser *parser);
+    ~XMLStore();
+    XMLStore(const XMLStore &) = delete;
+    XMLStore &operator=(const XMLStore &) = delete;
+
+    TECXMLParser *Parser() const { return FParser; }
+
+    // An element below parent, not yet in its child list.
+    TXMLItem *NewElement(TXMLItem *parent, const XMLName *name);
+    // Frees the element and everything below it; it must already be out of
+    // its parent's list.
+    void DeleteTree(TXMLItem *element);
+    // Frees the trees under the given list of the root's children, which are
+    // all the elements of the store, and reuses the whole memory.
+    void DeleteEverything(TXMLItem **items, int count);
+
+    // A child list with room for at least capacity elements; capacity is
+    // raised to the room granted.
+    TXMLItem **AllocateItems(int &capacity);
+    void ReleaseItems(TXMLItem **items, int capacity);
+
+    const XMLName *Intern(const QString &name);
+    // The entry of a name, or none; hash receives the name's hash for
+    // AddName, which takes a name FindName does not know.
+    const XMLName *FindName(QStringView name, std::size_t &hash) const;
+    const XMLName *AddName(const QString &name, std::size_t hash);
+
+    // Writing a text slice: room for length characters, then the part
+    // actually kept (offset and length from the start of the room).
+    char16_t *BeginText(qsizetype length);
+    QString EndText(qsizetype offset, qsizetype length);
+    // Gives up the room without keeping a text.
+    void CancelText();
+
+    XMLExtras &Extras(const TXMLItem *element) { return FExtras[element]; }
+    XMLExtras *FindExtras(const TXMLItem *element);
+    void DropExtras(const TXMLItem *element) { FExtras.erase(element); }
+
+private:
+    using TextBlock = QTypedArrayData<char16_t>;
+
+    void *Allocate(std::size_t bytes);
+    void NextChunk();
+    void NextTextBlock(qsizetype length);
+    void LeaveTextBlock();
+    void ReleaseMemory();
+    QString UpperCase(const QString &name);
+    void PlaceName(std::size_t entry, std::size_t hash);
+
+    TECXMLParser *FParser;
+
+    struct Chunk {
+        char *memory;
+        std::size_t size;
+    };
+    std::vector<Chunk> FChunks;
+    std::size_t FChunksUsed = 0;
+    char *FNext = nullptr;
+    char *FEnd = nullptr;
+    std::vector<void *> FLargeBlocks; // child lists too long for a chunk
+    void *FFreeElements = nullptr;
+    // Free child lists by size class: a list of class k has room for at
+    // least 2^k elements.
+    std::vector<void *> FFreeItems;
+
+    // Interned names, found by content through an open-addressing table
+    // whose size is a power of two, at most half full. A slot keeps the
+    // name's hash beside its place in FNames (plus one; 0 is free), so a
+    // probe reads an entry only when the hashes agree.
+    struct NameSlot {
+        quint32 hash;
+        quint32 entry;
+    };
+    std::deque<XMLName> FNames;
+    std::vector<NameSlot> FNameSlots;
+
+    // The blocks this store writes texts into, each holding one reference of
+    // the store; the last is being filled. It holds as many more references
+    // as texts may still be cut from it, so cutting one costs no atomic
+    // operation; they are given back when the block is left.
+    std::vector<TextBlock *> FTextBlocks;
+    char16_t *FTextNext = nullptr;
+    char16_t *FTextEnd = nullptr;
+    int FTextReferences = 0;
+    // A long text gets a block of its own, which its slice alone holds.
+    TextBlock *FOwnBlock = nullptr;
+    char16_t *FOpenBegin = nullptr;
+
+    std::unordered_map<const TXMLItem *, XMLExtras> FExtras;
+};

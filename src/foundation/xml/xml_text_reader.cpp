@@ -1,0 +1,377 @@
+// The tolerant reader of the text form: builds the tree from UTF-8 bytes.
+
+#include "foundation/xml/ecxml_tokenizer.h"
+#include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_store.h"
+#include "foundation/xml/xml_text_form.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+// Decodes UTF-8 exactly as QString::fromUtf8 does while the input is valid;
+// returns -1 at the first invalid sequence, which the caller leaves to Qt's
+// decoder and its replacement characters. out has room for in.size().
+qsizetype DecodeValidUtf8(QByteArrayView in, char16_t *out)
+{
+    const auto *p = reinterpret_cast<const uchar *>(in.data());
+    const uchar *end = p + in.size();
+    char16_t *o = out;
+    const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
+#if defined(__SSE2__)
+    // An ASCII start sixteen bytes at a time; texts that leave ASCII rarely
+    // come back to it for long.
+    for (; end - p >= 16; p += 16, o += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (_mm_movemask_epi8(bytes))
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+    }
+#endif
+    while (p < end) {
+        const uchar c = *p;
+        if (c < 0x80) {
+            *o++ = c;
+            p += 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (end - p < 2 || !continuation(p[1]))
+                return -1;
+            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                return -1;
+            const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                return -1;
+            *o++ = char16_t(u);
+            p += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                return -1;
+            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
+                | (p[3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF)
+                return -1;
+            *o++ = QChar::highSurrogate(u);
+            *o++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            return -1;
+        }
+    }
+    return o - out;
+}
+
+// The bytes from p as one word; length 8 or less. Words of equal lengths are
+// equal exactly when their bytes are.
+quint64 Word(const char *p, qsizetype length)
+{
+    if (length >= 4) {
+        quint32 first;
+        quint32 last;
+        std::memcpy(&first, p, 4);
+        std::memcpy(&last, p + length - 4, 4);
+        return first | quint64(last) << 32;
+    }
+    quint64 word = 0;
+    for (qsizetype i = 0; i < length; ++i)
+        word |= quint64(uchar(p[i])) << (8 * i);
+    return word;
+}
+
+// A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
+// a time.
+std::size_t TagHash(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    quint64 hash = quint64(bytes.size());
+    for (qsizetype left = bytes.size(); left > 0; left -= 8, p += 8)
+        hash = (hash ^ Word(p, std::min<qsizetype>(left, 8))) * 0x9E3779B97F4A7C15ULL;
+    // Every bit of the words reaches the low bits that pick the entry.
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    return std::size_t(hash ^ (hash >> 33));
+}
+
+bool SameBytes(const char *a, const char *b, qsizetype length)
+{
+    for (qsizetype at = 0; at < length; at += 8) {
+        const qsizetype part = std::min<qsizetype>(length - at, 8);
+        if (Word(a + at, part) != Word(b + at, part))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class XMLTreeBuilder {
+public:
+    XMLTreeBuilder(TXMLTokenizer &tokens, TXMLItem &element)
+        : FTokens(tokens)
+        , FStore(element.Store())
+    {
+    }
+    void Load(TXMLItem &element);
+
+private:
+    // What a tag gives: the name (its whole inner text), whether it is a
+    // "br" and the attribute lines. Documents repeat a few tags many times,
+    // so tags are kept by their bytes in a small direct-mapped cache; a tag
+    // too long for an entry's copy of the bytes is read each time.
+    struct Tag {
+        static constexpr qsizetype MaxBytes = 40;
+        std::array<char, MaxBytes> bytes;
+        int length = -1;
+        bool br = false;
+        int params = -1; // in FParams
+        const XMLName *name = nullptr;
+    };
+
+    const Tag &ReadTag();
+    // Names the current element after the tag, or adds a child so named when
+    // the current element already has a name; returns the tag's element.
+    TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
+    void ReadText(TXMLItem *current);
+    // Decodes the token into the store's room and cuts it as the scanner's
+    // token string: line breaks out, trailing blanks off. Returns the room.
+    char16_t *DecodeToken(qsizetype &length);
+    // The elements being read keep their children aside until they close,
+    // then get a child list of exactly that size.
+    void Open(TXMLItem *element);
+    TXMLItem *Close(TXMLItem *element);
+    static QStringList ParseAttributes(QStringView inner);
+
+    struct Frame {
+        TXMLItem *element;
+        std::size_t firstChild;
+    };
+
+    TXMLTokenizer &FTokens;
+    XMLStore &FStore;
+    QStringDecoder FDecoder{QStringDecoder::Utf8,
+                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    std::vector<Frame> FFrames;
+    std::vector<TXMLItem *> FChildren;
+    // Allocated with the first tag, so loading a short text stays cheap.
+    std::unique_ptr<std::array<Tag, 512>> FTagCache;
+    Tag FLongTag;
+    // The attribute lists of the tags that have any.
+    std::vector<QStringList> FParams;
+};
+
+QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
+{
+    QStringList params;
+    const qsizetype blank = inner.indexOf(u' ');
+    if (blank < 0)
+        return params;
+    // Blanks outside double quotes separate the attributes; a blank at the
+    // end (before ">") separates nothing.
+    const QStringView part = inner.mid(blank + 1);
+    bool quoted = false;
+    qsizetype start = 0;
+    auto takeLine = [&](qsizetype end) {
+        if (end > start)
+            params.append(part.mid(start, end - start).toString());
+        start = end + 1;
+    };
+    for (qsizetype i = 0; i < part.size(); ++i) {
+        if (part[i] == u'"')
+            quoted = !quoted;
+        else if (part[i] == u' ' && !quoted)
+            takeLine(i);
+    }
+    takeLine(part.size());
+
+    for (QString &line : params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        QStringView value = QStringView(line).mid(eq + 1);
+        // Quotes come off values longer than two characters only, so a lone
+        // quote of a short or cut value stays; "" is the empty value.
+        if (value.size() > 2) {
+            if (value.startsWith(u'"'))
+                value = value.mid(1);
+            if (value.endsWith(u'"'))
+                value.chop(1);
+        } else if (value == u"\"\"") {
+            value = {};
+        }
+        line = line.left(eq + 1) + XMLUnescape(value);
+    }
+    return params;
+}
+
+char16_t *XMLTreeBuilder::DecodeToken(qsizetype &length)
+{
+    const QByteArrayView bytes = FTokens.TokenBytes();
+    char16_t *text = FStore.BeginText(FDecoder.requiredSpace(bytes.size()));
+    length = DecodeValidUtf8(bytes, text);
+    if (length < 0)
+        length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(text), bytes)) - text;
+    if (FTokens.TokenHasLineBreaks())
+        length = std::remove_if(text, text + length, [](char16_t c) { return c == u'\r' || c == u'\n'; }) - text;
+    while (length > 0 && text[length - 1] == u' ')
+        --length;
+    return text;
+}
+
+const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
+{
+    if (!FTagCache)
+        FTagCache = std::make_unique<std::array<Tag, 512>>();
+    const QByteArrayView bytes = FTokens.TokenBytes();
+    const bool cached = bytes.size() <= Tag::MaxBytes;
+    Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
+    if (tag.name && tag.length == bytes.size() && SameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
+        return tag;
+    tag.length = cached ? int(bytes.size()) : -1;
+    std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
+
+    qsizetype length = 0;
+    char16_t *token = DecodeToken(length);
+    // The inner text: after "<", before ">" or, for an empty-element tag, "/>".
+    const qsizetype innerLength = FTokens.CurrentToken() == TXMLTokenizer::EmptyTag
+        ? length - 3
+        : length - (token[length - 1] == u'>' ? 2 : 1);
+    const QStringView inner(token + 1, innerLength);
+    const QStringView trimmed = inner.trimmed();
+    tag.br = trimmed.size() == 2 && trimmed.compare(u"br", Qt::CaseInsensitive) == 0;
+    QStringList params = ParseAttributes(inner);
+    tag.params = -1;
+    if (!params.isEmpty()) {
+        tag.params = int(FParams.size());
+        FParams.push_back(std::move(params));
+    }
+    const qsizetype nameLength = FTokens.TokenHasReferences() ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
+    std::size_t hash = 0;
+    tag.name = FStore.FindName(QStringView(token + 1, nameLength), hash);
+    if (tag.name)
+        FStore.CancelText();
+    else
+        tag.name = FStore.AddName(FStore.EndText(1, nameLength), hash);
+    return tag;
+}
+
+void XMLTreeBuilder::Open(TXMLItem *element)
+{
+    FFrames.push_back({element, FChildren.size()});
+}
+
+TXMLItem *XMLTreeBuilder::Close(TXMLItem *element)
+{
+    if (!FFrames.empty() && FFrames.back().element == element) {
+        const std::size_t first = FFrames.back().firstChild;
+        const int count = int(FChildren.size() - first);
+        if (count > 0) {
+            int capacity = count;
+            element->FSubItems = FStore.AllocateItems(capacity);
+            element->FCapacity = capacity;
+            element->FCount = count;
+            std::copy(FChildren.begin() + qsizetype(first), FChildren.end(), element->FSubItems);
+            FChildren.resize(first);
+        }
+        FFrames.pop_back();
+    }
+    return element->FParent;
+}
+
+TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
+{
+    TXMLItem *element = current;
+    if (!XMLIsBlank(current->Name())) {
+        element = FStore.NewElement(current, tag.name);
+        if (!FFrames.empty() && FFrames.back().element == current)
+            FChildren.push_back(element);
+        else
+            current->AppendChild(element);
+    } else {
+        element->FName = tag.name;
+        if (element->FParent)
+            element->FParent->InvalidateNameIndex();
+    }
+    if (tag.params >= 0) {
+        element->Extras().Params = FParams[std::size_t(tag.params)];
+    } else if (element == current) { // a child just made has no attributes to clear
+        if (XMLExtras *extras = element->FindExtras())
+            extras->Params.clear();
+    }
+    return element;
+}
+
+void XMLTreeBuilder::ReadText(TXMLItem *current)
+{
+    qsizetype length = 0;
+    char16_t *text = DecodeToken(length);
+    if (FTokens.TokenHasReferences())
+        length = XMLUnescapeInPlace(text, length);
+    QString value = FStore.EndText(0, length);
+    if (XMLIsBlank(current->FText))
+        current->FText = std::move(value);
+    else
+        current->FText += XMLLineEnd + value;
+}
+
+void XMLTreeBuilder::Load(TXMLItem &element)
+{
+    element.Clear();
+    element.SetName(QString());
+
+    TXMLItem *current = &element;
+    Open(current);
+    for (; current && FTokens.CurrentToken() != TXMLTokenizer::EndOfInput; FTokens.Next()) {
+        switch (FTokens.CurrentToken()) {
+        case TXMLTokenizer::Text:
+            ReadText(current);
+            break;
+        case TXMLTokenizer::StartTag: {
+            TXMLItem *element = TakeTag(current, ReadTag());
+            if (element != current)
+                Open(element);
+            current = element;
+            break;
+        }
+        case TXMLTokenizer::EmptyTag: {
+            const Tag &tag = ReadTag();
+            if (XMLIsBlank(current->Name()))
+                current = Close(TakeTag(current, tag));
+            else if (!tag.br)
+                TakeTag(current, tag);
+            break;
+        }
+        case TXMLTokenizer::EndTag:
+            current = Close(current);
+            break;
+        default: // declarations, processing instructions and comments
+            break;
+        }
+    }
+    while (!FFrames.empty())
+        Close(FFrames.back().element);
+}
+
+void LoadXMLText(TXMLItem &element, const QString &decoded)
+{
+    TXMLTokenizer tokens(decoded);
+    XMLTreeBuilder(tokens, element).Load(element);
+}
+
+void LoadXMLBytes(TXMLItem &element, const QByteArray &bytes)
+{
+    TXMLTokenizer tokens(bytes);
+    XMLTreeBuilder(tokens, element).Load(element);
+}
