@@ -3,6 +3,7 @@
 #include "common/shared_template.h"
 #include "data/base_files.h"
 #include "foundation/connection_values.h"
+#include "platform/dataset/data_set.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_service.h"
@@ -123,6 +124,19 @@ QVariant CommittedValue(const QString &databaseName, const QString &sql, const Q
     other.SetUserName(Connection().DatabaseUser);
     other.SetPassword(Connection().DatabasePassword);
     return FbSelectValue(other.DefaultTransaction(), sql, params);
+}
+
+std::unique_ptr<DataSet> OpenBoundDataSet(TBRSRV &module, const QString &Table, int Code, const QString &Index)
+{
+    auto dataSet = std::make_unique<DataSet>();
+    dataSet->SetName(Table);
+    dataSet->SetTag(Code);
+    dataSet->SetProviderName(QStringLiteral("dsp_") + Table);
+    module.CreateProvider(Code, Table);
+    module.AttachProvider(*dataSet);
+    dataSet->SetIndexFieldNames(Index);
+    dataSet->Open();
+    return dataSet;
 }
 
 std::unique_ptr<TBRSRV> NewModule()

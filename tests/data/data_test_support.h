@@ -8,6 +8,8 @@
 #include <QVariant>
 
 #include <memory>
+
+class DataSet;
 #include <ostream>
 
 // Readable failure messages.
@@ -36,6 +38,12 @@ private:
 // A value read through an attachment of its own to the database (as the
 // connection values' database user), so that only committed work counts.
 QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params = {});
+
+// A client data set of a data module on the module's provider "dsp_" + Table
+// (made when missing): named after its table, tagged with its database code,
+// indexed on Index and open.
+std::unique_ptr<DataSet> OpenBoundDataSet(TBRSRV &module, const QString &Table, int Code,
+                                          const QString &Index = QStringLiteral("ID"));
 
 // The access module for TestUser on the folder's databases.
 std::unique_ptr<TBRSRV> NewModule();

@@ -1,0 +1,49 @@
+#include "data/settings/config_blob.h"
+
+#include "foundation/connection_values.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+ConfigBlobResult LoadConfigBlock(TECXMLParser &Document, const QByteArray &Block, int StartKey, int MultKey, int Key)
+{
+    if (Block.isEmpty())
+        return ConfigBlobResult::NoDocument;
+    try {
+        Document.LoadFromBytesCompressed(Block, StartKey, MultKey, Key);
+    } catch (const EDecompressionError &) {
+        return ConfigBlobResult::Damaged;
+    }
+    return ConfigBlobResult::Loaded;
+}
+
+ConfigBlobResult LoadConfigBlob(TECXMLParser &Document, const Field &B, int StartKey, int MultKey, int Key)
+{
+    return LoadConfigBlock(Document, B.AsBytes(), StartKey, MultKey, Key);
+}
+
+QString KeepDamagedConfigBlock(const QString &DocumentName, const QByteArray &Block)
+{
+    const QString folder = DefaultDataFolder();
+    if (!QDir().mkpath(folder))
+        throw EFileError(QStringLiteral("{Не удалось создать папку %s}"), {folder});
+    const QString stem = folder + DocumentName + QLatin1Char(' ') + QDate::currentDate().toString(Qt::ISODate);
+    for (int n = 1;; ++n) {
+        const QString path = stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QStringLiteral(".damaged");
+        QFile existing(path);
+        if (existing.exists()) {
+            if (existing.open(QIODevice::ReadOnly) && existing.readAll() == Block)
+                return path;
+            continue;
+        }
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Block) != Block.size() || !file.commit())
+            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {path, file.errorString()});
+        return path;
+    }
+}
