@@ -153,7 +153,12 @@ TDM::TDM(TBRSRV &Module, QObject *owner)
 {
     BindDataSets();
     TBRSRV::SetOffersTabNoSource([this] { return OffersTabNo(); });
-    DataModuleCreate();
+    try {
+        DataModuleCreate();
+    } catch (...) {
+        TBRSRV::SetOffersTabNoSource({});
+        throw;
+    }
 }
 
 TDM::~TDM()

@@ -325,6 +325,10 @@ void TDM::OpenOrders()
         number->SetDisplayLabel(TranslateText(QStringLiteral("{№ заказа}")));
         list.AddField(std::move(number));
     });
+    for (const auto &field : offers->Fields()) {
+        if (field->Kind() == FieldKind::Lookup)
+            field->SetLookupCache(true);
+    }
     SetLabel(*offers, QStringLiteral("NONAKL"), QStringLiteral("№"));
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));

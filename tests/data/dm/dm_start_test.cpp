@@ -7,6 +7,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_statement.h"
 
 #include <QDateTime>
 
@@ -74,9 +75,13 @@ TEST_F(DMStartTest, FirstStartMakesTheTablesAndSeedsAndWritesTheVersion)
 
 TEST_F(DMStartTest, SecondStartSendsNoUpgradeStatement)
 {
+    // Every start: the settings rows keep no captions of their own.
+    Exec(Catalogue, QStringLiteral("update userconfig set groupname = 'x', rem = 'y' where id = 13"));
     SchemaStatementCounter counter;
     Start();
     EXPECT_EQ(counter.Statements(), QStringList());
+    EXPECT_EQ(Committed(Catalogue, QStringLiteral("select count(*) from userconfig where groupname <> '' or rem <> ''")).toInt(),
+              0);
     EXPECT_TRUE(dm->offers->Active());
     EXPECT_TRUE(dm->offers->IsEmpty());
     EXPECT_TRUE(dm->Clients->IsEmpty());
@@ -93,7 +98,22 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype, zreadyd) values (2, 0, '05.02.2021')"));
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype, zreadyd) values (3, 0, '+380 44 123 45 67')"));
     module->ZExecQueryO(QStringLiteral("insert into offers (id, ztype) values (4, 0)"));
+    // An offcut history of an older layout: 105 entries of workshop 1, 3 of workshop 2.
+    module->ZExecQueryO(QStringLiteral("CREATE TABLE OstProfilesHistory (ID DID NOT NULL, PID DID, NAME DNAME, "
+                                       "ZDATE DDATE, ZREM DNAME)"));
+    module->ZExecQueryO(QStringLiteral("ALTER TABLE OstProfilesHistory ADD manID DID"));
+    module->ZExecQueryO(QStringLiteral("CREATE TABLE OstProfilesProfiles (ID DID, P_ID DID, PID DID)"));
+    for (int id = 1; id <= 108; ++id)
+        FbExecute(module->IBTransactionO(), QStringLiteral("insert into OstProfilesHistory (id, manid) values (?, ?)"),
+                  {id, id <= 105 ? 1 : 2});
+    for (const int pid : {1, 105})
+        FbExecute(module->IBTransactionO(), QStringLiteral("insert into OstProfilesProfiles (id, pid) values (?, ?)"),
+                  {pid, pid});
+    TBRSRV::CommitTransaction(module->IBTransactionO());
+    SchemaStatementCounter counter;
     Start();
+    EXPECT_TRUE(counter.Statements().contains(QStringLiteral("schema 4 ALTER DOMAIN DID DROP NOT NULL")));
+    EXPECT_TRUE(counter.Statements().contains(QStringLiteral("schema 4 ALTER TABLE OFFERS ALTER ZREADYD_D TO ZREADYD")));
 
     EXPECT_EQ(Count(Catalogue, QStringLiteral("COLORS")), 0);
     const auto ready = [this](int id) {
@@ -107,6 +127,18 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
                                                "'OFFERS_ZREDYD'"))
                   .toInt(),
               1);
+    // The newest hundred entries of each workshop stay, with their profiles.
+    const auto history = [this](const char *condition) {
+        return Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where ") +
+                                     QLatin1String(condition))
+            .toInt();
+    };
+    EXPECT_EQ(history("manid = 1"), 100);
+    EXPECT_EQ(history("manid = 1 and id <= 5"), 0);
+    EXPECT_EQ(history("manid = 2"), 3);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select list(pid) from OstProfilesProfiles")).toString(),
+              QStringLiteral("105"));
+    // Every statement ran, or the version would stay below.
     for (const QString &file : {Catalogue, Orders, Personal})
         EXPECT_EQ(BaseVersion(folder.Path(file)), 187) << file.toStdString();
 }
