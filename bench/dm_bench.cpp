@@ -26,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <cstdio>
 #include <memory>
 
@@ -78,8 +80,9 @@ struct Session {
         const QByteArray parameters = tree.SaveToBytesCompressed(0, 0, 0);
         FbTransaction &catalogue = module->IBTransactionG();
         {
-            FbStatement insert(catalogue, QStringLiteral("insert into kompl (id, pid, name, tip, mat, sortid, kuparams) "
-                                                         "values (?, 1, ?, ?, ?, ?, ?)"));
+            FbStatement insert(catalogue,
+                               QStringLiteral("insert into kompl (id, pid, name, tip, mat, sortid, kuparams) "
+                                              "values (?, 1, ?, ?, ?, ?, ?)"));
             for (int id = 1; id <= Accessories; ++id) {
                 insert.SetParam(0, id);
                 insert.SetParam(1, QStringLiteral("Комплектующее %1").arg(id));
@@ -91,8 +94,9 @@ struct Session {
             }
         }
         {
-            FbStatement insert(catalogue, QStringLiteral("insert into articuls (id, articul, wr, w5, orderid, kuparams) "
-                                                         "values (?, ?, 60, 20, ?, ?)"));
+            FbStatement insert(catalogue,
+                               QStringLiteral("insert into articuls (id, articul, wr, w5, orderid, kuparams) "
+                                              "values (?, ?, 60, 20, ?, ?)"));
             for (int id = 1; id <= Articles; ++id) {
                 insert.SetParam(0, id);
                 insert.SetParam(1, QStringLiteral("A-%1").arg(id));
@@ -143,51 +147,46 @@ Session &Shared()
     return *SharedSession();
 }
 
-// A data set on the orders list's provider, read whole.
-int ReadList(DataSet &list)
+// Reads the orders of the benchmark's size through a data set on the
+// provider, once untimed and then timed under "<what> <count>".
+void TimeReads(benchmark::State &state, const char *what, const QString &providerName, const QString &commandText,
+               const std::function<void(int count)> &prepare)
 {
-    list.Close();
-    list.Open();
-    return list.RecordCount();
+    Session &session = Shared();
+    const int count = int(state.range(0));
+    session.GrowOrders(count);
+    prepare(count);
+    DataSet list;
+    list.SetProviderName(providerName);
+    if (!commandText.isEmpty())
+        list.SetCommandText(commandText.arg(count));
+    session.module->AttachProvider(list);
+    const std::string key = std::string(what) + ' ' + std::to_string(count);
+    int rows = 0;
+    const auto read = [&] {
+        list.Close();
+        list.Open();
+        rows = list.RecordCount();
+    };
+    read();
+    for (auto _ : state)
+        Timed(state, key.c_str(), read);
+    if (rows != count)
+        state.SkipWithError("orders are missing");
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_OrdersList(benchmark::State &state)
 {
-    Session &session = Shared();
-    const int count = int(state.range(0));
-    session.GrowOrders(count);
-    DataSet list;
-    list.SetName(QStringLiteral("offers"));
-    list.SetProviderName(QStringLiteral("dsp_offers"));
-    session.module->AttachProvider(list);
-    session.module->ReFilterOffersByQuery(QStringLiteral(" id <= ") + QString::number(count));
-    ReadList(list);
-    int rows = 0;
-    for (auto _ : state)
-        Timed(state, count == 1000 ? "list 1000" : "list 10000", [&] { rows = ReadList(list); });
-    if (rows != count)
-        state.SkipWithError("the list misses orders");
-    state.SetItemsProcessed(state.iterations() * count);
+    TimeReads(state, "list", QStringLiteral("dsp_offers"), QString(), [](int count) {
+        Shared().module->ReFilterOffersByQuery(QStringLiteral(" id <= ") + QString::number(count));
+    });
 }
 
 void BM_BareSelect(benchmark::State &state)
 {
-    Session &session = Shared();
-    const int count = int(state.range(0));
-    session.GrowOrders(count);
-    session.module->CreateProvider(dbOrders, QStringLiteral("bench_offers"));
-    DataSet list;
-    list.SetName(QStringLiteral("bench_offers"));
-    list.SetProviderName(QStringLiteral("dsp_bench_offers"));
-    list.SetCommandText(QStringLiteral("select * from offers where id <= ") + QString::number(count));
-    session.module->AttachProvider(list);
-    ReadList(list);
-    int rows = 0;
-    for (auto _ : state)
-        Timed(state, count == 1000 ? "bare 1000" : "bare 10000", [&] { rows = ReadList(list); });
-    if (rows != count)
-        state.SkipWithError("the select misses orders");
-    state.SetItemsProcessed(state.iterations() * count);
+    TimeReads(state, "bare", QStringLiteral("dsp_bench_offers"), QStringLiteral("select * from offers where id <= %1"),
+              [](int) { Shared().module->CreateProvider(dbOrders, QStringLiteral("bench_offers")); });
 }
 
 void BM_MakeTableCache(benchmark::State &state)

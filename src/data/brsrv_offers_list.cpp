@@ -16,25 +16,31 @@ std::function<int()> &OffersTabNoSource()
 
 // The columns of OFFERS that the list carries, each under its own name.
 constexpr const char *OfferColumns[] = {
-    "NONSTANDART", "NOACT", "ACTDATE", "NONAKL", "NOBILL", "CUSTOMERADDR", "CUSTOMERTEL", "MENEGERNAME", "PAY1",
-    "PAY2", "PAY3", "ZREM", "ZRES0", "ZRES1", "ZRES2", "MANDATA", "MANID", "ZRES3", "STATUSID", "COLOR", "OS", "OSDATE",
-    "ZON", "ONDATE", "OFFERTYPEID", "CONSTRUCTNAME", "NOTEXT", "DATEOUT", "ZMAKE", "ZRES4", "ZRES5", "PAYDATE",
-    "ClientID", "ZTYPE", "MAKERID", "PNO", "zreadyd", "COID", "COEXP", "COSEND", "PARTID", "CreatorID", "StatusNPID",
-    "STATUSNPDATE", "NPERROR", "PART1ID", "ZMAKEDATE", "NO1C", "SCDATE", "SUDATE", "DIRECTID", "MANAGERID", "ZRES6",
-    "ZRES7", "ZRES8", "ZRES9", "ZRES10", "PAYCODE", "ZSUMO", "ZRES11", "ZRES12", "ZRES13", "ZRES14", "ZRES15",
-    "ZRES16", "ZRES17", "ZRES18", "ZRES19", "ZRES20", "Part2ID", "Part3ID", "Part4ID", "NERROR_ID", "Pay_1C",
-    "UList1_ID", "UList2_ID", "UList3_ID", "UList4_ID", "UList5_ID", "UList6_ID", "UList7_ID", "UList8_ID",
-    "UList9_ID", "GI1", "GI3", "GI4", "GI5", "GI6", "GI7", "GI8", "GI9", "ClientNameS", "ShiftID", "GRoup_ID",
-    "MeasureDate", "ZRESD1", "ZRESD2", "ZRESD3", "ZRESD4", "MeasureID", "DateOutPlan", "NoTextO", "OptHistory",
-    "SPDATE", "DELIVERY_TYPE_1C", "GUID", "c1_skidding", "is99profile",
+    "NONSTANDART", "NOACT",        "ACTDATE",     "NONAKL",      "NOBILL",        "CUSTOMERADDR", "CUSTOMERTEL",
+    "MENEGERNAME", "PAY1",         "PAY2",        "PAY3",        "ZREM",          "ZRES0",        "ZRES1",
+    "ZRES2",       "MANDATA",      "MANID",       "ZRES3",       "STATUSID",      "COLOR",        "OS",
+    "OSDATE",      "ZON",          "ONDATE",      "OFFERTYPEID", "CONSTRUCTNAME", "NOTEXT",       "DATEOUT",
+    "ZMAKE",       "ZRES4",        "ZRES5",       "PAYDATE",     "ClientID",      "ZTYPE",        "MAKERID",
+    "PNO",         "zreadyd",      "COID",        "COEXP",       "COSEND",        "PARTID",       "CreatorID",
+    "StatusNPID",  "STATUSNPDATE", "NPERROR",     "PART1ID",     "ZMAKEDATE",     "NO1C",         "SCDATE",
+    "SUDATE",      "DIRECTID",     "MANAGERID",   "ZRES6",       "ZRES7",         "ZRES8",        "ZRES9",
+    "ZRES10",      "PAYCODE",      "ZSUMO",       "ZRES11",      "ZRES12",        "ZRES13",       "ZRES14",
+    "ZRES15",      "ZRES16",       "ZRES17",      "ZRES18",      "ZRES19",        "ZRES20",       "Part2ID",
+    "Part3ID",     "Part4ID",      "NERROR_ID",   "Pay_1C",      "UList1_ID",     "UList2_ID",    "UList3_ID",
+    "UList4_ID",   "UList5_ID",    "UList6_ID",   "UList7_ID",   "UList8_ID",     "UList9_ID",    "GI1",
+    "GI3",         "GI4",          "GI5",         "GI6",         "GI7",           "GI8",          "GI9",
+    "ClientNameS", "ShiftID",      "GRoup_ID",    "MeasureDate", "ZRESD1",        "ZRESD2",       "ZRESD3",
+    "ZRESD4",      "MeasureID",    "DateOutPlan", "NoTextO",     "OptHistory",    "SPDATE",       "DELIVERY_TYPE_1C",
+    "GUID",        "c1_skidding",  "is99profile",
 };
 
 // The head of the list: totals, the first position's choices, client and batches.
 QStringList ListHead()
 {
-    QStringList lines = {QStringLiteral("select * from (select offers.id as ID"), QStringLiteral(",parts.zdate as PARTS_DATE")};
-    for (const char *total : {"ZSUM", "ZSUMI", "ZSUMB", "ZQTY", "ZSQR", "ZQTYS", "OE", "QIMP", "QPANES", "QSPANES", "F1",
-                              "F2", "F3", "F4", "F5", "WEIGHT", "Pays_Sum"})
+    QStringList lines = {QStringLiteral("select * from (select offers.id as ID"),
+                         QStringLiteral(",parts.zdate as PARTS_DATE")};
+    for (const char *total : {"ZSUM", "ZSUMI", "ZSUMB", "ZQTY", "ZSQR", "ZQTYS", "OE", "QIMP", "QPANES", "QSPANES",
+                              "F1", "F2", "F3", "F4", "F5", "WEIGHT", "Pays_Sum"})
         lines << QStringLiteral(",offers_total.") + QLatin1String(total);
     for (const char *first : {"ProfName", "FurnName", "ColorName", "CTName", "R1", "R2", "R3", "R4", "R5", "R6", "R7",
                               "R8", "R9", "PaneTypeID", "utypeid"})
@@ -90,8 +96,9 @@ QString RewriteQuotedDates(const QString &Q)
             break;
         }
         const QDateTime date = TextToDate(content);
-        result += date.isValid() ? QLatin1Char('\'') + date.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'')
-                                 : Q.mid(open, close + 1 - open);
+        result += date.isValid()
+                      ? QLatin1Char('\'') + date.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'')
+                      : Q.mid(open, close + 1 - open);
         at = close + 1;
     }
     return result + Q.mid(at);
@@ -160,8 +167,10 @@ void TBRSRV::ReFilterOffersByQuery(const QString &Q)
     const QString sql = FormatSQLUTF(lines.join(QLatin1Char('\n')), IBDatabaseO());
     OffersSQL = sql;
 
-    TXMLItem *tab = OffersTabsDoc().Root()->NamedItem(QStringLiteral("Tabs"))->NamedItem(QStringLiteral("T") +
-                                                                                          QString::number(OffersTabNo()));
+    TXMLItem *tab = OffersTabsDoc()
+                        .Root()
+                        ->NamedItem(QStringLiteral("Tabs"))
+                        ->NamedItem(QStringLiteral("T") + QString::number(OffersTabNo()));
     const QString filter = tab->NamedItem(QStringLiteral("OffersFilter"))->Text();
     if (!filter.isEmpty())
         AppendCondition(condition, filter);
@@ -201,8 +210,9 @@ void TBRSRV::FilterOffersByID(int ID)
 void TBRSRV::FilterOffersByTextNO(const QString &NO)
 {
     OpenDatabase(dbOrders);
-    const QVariant found = FbSelectValue(
-        IBTransactionO(), QStringLiteral("select offers.id from offers where offers.ztype=0 and offers.notext=?"), {NO});
+    const QVariant found =
+        FbSelectValue(IBTransactionO(),
+                      QStringLiteral("select offers.id from offers where offers.ztype=0 and offers.notext=?"), {NO});
     FilterOffersByID(found.isValid() ? found.toInt() : -1);
 }
 

@@ -21,9 +21,9 @@ namespace {
 struct DataSetBinding {
     const char *Name;
     int Code;
-    const char *Table;    // empty: the data set's name
+    const char *Table; // empty: the data set's name
     const char *Provider; // empty: "dsp_" and the table
-    const char *Index;    // key index fields; empty: none
+    const char *Index; // key index fields; empty: none
 };
 
 constexpr DataSetBinding Bindings[] = {
@@ -201,8 +201,7 @@ void TDM::BindDataSets()
     }
     status_offers->SetFilter(QStringLiteral("O=1"));
     status_parts->SetFilter(QStringLiteral("P=1"));
-    CUTS->SetCommandText(
-        QStringLiteral("select id,pid,sn,name,zdate,getrec,storerec from cuts order by id desc"));
+    CUTS->SetCommandText(QStringLiteral("select id,pid,sn,name,zdate,getrec,storerec from cuts order by id desc"));
     BindMemoryDataSets();
     InstallFilters();
     offers->Events().OnCalcFields = [this](DataSet &list) { offersCalcFields(list); };

@@ -25,8 +25,7 @@ namespace {
 
 // The price-group codes of the price groups 1 and 3 to 9, in the order the
 // codes are looked up; a later match overrides an earlier one.
-constexpr std::pair<int, int> SymbolCodes[] = {{1, -1}, {3, -2}, {4, -5}, {5, -6},
-                                               {6, -7}, {7, -8}, {8, -9}, {9, -10}};
+constexpr std::pair<int, int> SymbolCodes[] = {{1, -1}, {3, -2}, {4, -5}, {5, -6}, {6, -7}, {7, -8}, {8, -9}, {9, -10}};
 // "всегда 0": no price group.
 constexpr int NoPriceGroup = -3;
 
@@ -264,7 +263,8 @@ void TDM::AddPersonalAccessories(const QStringList &Names)
             komplcat->FieldByName(QStringLiteral("ID"))->SetAsInteger(Category);
             komplcat->FieldByName(QStringLiteral("PID"))->SetAsInteger(0);
             komplcat->FieldByName(QStringLiteral("SortID"))->SetAsInteger(Category);
-            komplcat->FieldByName(QStringLiteral("NAME"))->SetAsString(TranslateText(QStringLiteral("{Пользовательские}")));
+            komplcat->FieldByName(QStringLiteral("NAME"))
+                ->SetAsString(TranslateText(QStringLiteral("{Пользовательские}")));
         });
     for (int i = 0; i < own->SubItemCount(); ++i) {
         TXMLItem *u = own->SubItems(i);

@@ -77,7 +77,8 @@ void TDM::RefreshDirectionstable()
                 Directions->Append();
             try {
                 for (const char *name : DirectionFields)
-                    Directions->FieldByName(QLatin1String(name))->SetValue(iwqg->FieldByName(QLatin1String(name))->Value());
+                    Directions->FieldByName(QLatin1String(name))
+                        ->SetValue(iwqg->FieldByName(QLatin1String(name))->Value());
                 Directions->Post();
             } catch (...) {
                 Directions->Cancel();

@@ -6,33 +6,10 @@
 
 namespace {
 
-// The in-memory data sets and their key index fields.
-struct MemorySet {
-    const char *Name;
-    const char *Index;
-};
-
-constexpr MemorySet MemorySets[] = {
-    {"curarticuls", "SORTID"}, {"curkompl", ""},
-    {"constructions_calculation", ""}, {"constructions_calculationU", ""},
-    {"constructions_panes", ""}, {"constructions_spanels", ""},
-    {"constructions_nopanes", ""}, {"constructions_stvorki", ""},
-    {"constructions_arc", ""}, {"panes", ""},
-    {"spanels", ""}, {"nopanes", ""},
-    {"panesU", ""}, {"spanelsU", ""},
-    {"noPanesU", ""}, {"panes_images", ""},
-    {"profiles", ""}, {"calculation_buffer", ""},
-    {"calculationU_buffer", ""}, {"CurKompl_Buffer", ""},
-    {"constructions_arc_buffer", ""}, {"panes_images_buffer", ""},
-    {"addkompl", ""}, {"changekompl", ""},
-    {"r_construction", ""}, {"r_panes", ""},
-    {"r_stvorki", ""}, {"DDATA", "DOrder;UNAME"},
-    {"DPanes", "NO"}, {"DStvorki", "NO"},
-    {"DKOMPL", "NO"}, {"grouprep", ""},
-    {"GMGS", "NAME"}, {"pict", ""},
-    {"IntReports", ""}, {"RGroups", ""},
-    {"main_t", "Y;X"}, {"main_t1", ""},
-    {"IDTData", ""},
+// The in-memory data sets with key index fields.
+constexpr std::pair<const char *, const char *> KeyedMemorySets[] = {
+    {"curarticuls", "SORTID"}, {"DDATA", "DOrder;UNAME"}, {"DPanes", "NO"},  {"DStvorki", "NO"},
+    {"DKOMPL", "NO"},          {"GMGS", "NAME"},          {"main_t", "Y;X"},
 };
 
 void AddFields(FieldDefList &Defs, FieldType Type, const QStringList &Names, int Size = 0)
@@ -76,14 +53,12 @@ FieldDefList ModuleLayout(const QString &Name)
 
 void TDM::BindMemoryDataSets()
 {
-    for (const MemorySet &set : MemorySets) {
-        DataSet *dataSet = findChild<DataSet *>(QString::fromLatin1(set.Name), Qt::FindDirectChildrenOnly);
-        dataSet->SetIndexFieldNames(QString::fromLatin1(set.Index));
-    }
+    for (const auto &[name, index] : KeyedMemorySets)
+        findChild<DataSet *>(QLatin1String(name), Qt::FindDirectChildrenOnly)->SetIndexFieldNames(QLatin1String(index));
     // The design lines carry their length as a calculated field.
     const std::pair<const char *, FieldType> lines[] = {
-        {"ID", FieldType::Integer}, {"X1", FieldType::Float}, {"Y1", FieldType::Float}, {"X2", FieldType::Float},
-        {"Y2", FieldType::Float},   {"R", FieldType::Float},  {"AI", FieldType::Integer}, {"RASM", FieldType::Integer},
+        {"ID", FieldType::Integer}, {"X1", FieldType::Float},  {"Y1", FieldType::Float},   {"X2", FieldType::Float},
+        {"Y2", FieldType::Float},   {"R", FieldType::Float},   {"AI", FieldType::Integer}, {"RASM", FieldType::Integer},
         {"LL", FieldType::Float},   {"IC", FieldType::Integer}};
     for (const auto &[name, type] : lines)
         main_t1->AddField(std::make_unique<Field>(QLatin1String(name), type, 0,
@@ -105,11 +80,34 @@ void TDM::CreateMemoryDataSet(DataSet &DataSet)
 
 void TDM::CreateResultSets()
 {
-    for (DataSet *dataSet : {panes, spanels, nopanes, panesU, spanelsU, noPanesU, panes_images, panes_images_buffer,
-                             constructions_stvorki, constructions_panes, constructions_spanels, constructions_nopanes,
-                             profiles, DPanes, DStvorki, DDATA, DKOMPL, r_panes, constructions_calculation,
-                             constructions_calculationU, calculation_buffer, calculationU_buffer, constructions_arc,
-                             constructions_arc_buffer, CurKompl_Buffer, r_construction, r_stvorki, GMGS})
+    for (DataSet *dataSet : {panes,
+                             spanels,
+                             nopanes,
+                             panesU,
+                             spanelsU,
+                             noPanesU,
+                             panes_images,
+                             panes_images_buffer,
+                             constructions_stvorki,
+                             constructions_panes,
+                             constructions_spanels,
+                             constructions_nopanes,
+                             profiles,
+                             DPanes,
+                             DStvorki,
+                             DDATA,
+                             DKOMPL,
+                             r_panes,
+                             constructions_calculation,
+                             constructions_calculationU,
+                             calculation_buffer,
+                             calculationU_buffer,
+                             constructions_arc,
+                             constructions_arc_buffer,
+                             CurKompl_Buffer,
+                             r_construction,
+                             r_stvorki,
+                             GMGS})
         CreateMemoryDataSet(*dataSet);
     if (r_construction->Active()) {
         r_construction->Append();

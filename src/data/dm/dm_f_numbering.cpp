@@ -116,9 +116,7 @@ void TDM::GetNewOfNo()
     int number = nonakl->AsInteger();
     bool numbered = false;
     QString text = offers->FieldByName(QStringLiteral("NoText"))->AsString();
-    const auto withNumber = [&](const QString &head) {
-        return n.TemplateOnly ? head : head + QString::number(number);
-    };
+    const auto withNumber = [&](const QString &head) { return n.TemplateOnly ? head : head + QString::number(number); };
 
     if (n.ByMaximum) {
         number = maximum(QStringLiteral("select max(nonakl) from offers where ztype in (0,2,3)"), {});
@@ -132,7 +130,8 @@ void TDM::GetNewOfNo()
         if (found.isValid()) {
             const QVariantList row = found.toList();
             QVariantMap params = {{QStringLiteral("CLIENTID"), row.at(0)}};
-            QString sql = QStringLiteral("select max(nonakl) from offers where ztype in (0,2,3) and (ClientID = :ClientID");
+            QString sql =
+                QStringLiteral("select max(nonakl) from offers where ztype in (0,2,3) and (ClientID = :ClientID");
             if (n.PerClientAndFtpID) {
                 sql += QStringLiteral(" or ClientID in (select id from clients where FtpID = :FtpID and FtpID <> ''))");
                 params.insert(QStringLiteral("FTPID"), row.at(2).toString());
@@ -178,13 +177,12 @@ void TDM::offersCalcFields(DataSet &DataSet)
 void TDM::CheckUniqueOfferGUID()
 {
     const QString guid = offers->FieldByName(QStringLiteral("GUID"))->AsString();
-    if (guid.isEmpty() ||
-        UserConfigDoc().Root()->NamedItem(QStringLiteral("DisableGuidCheck"))->AsBoolean())
+    if (guid.isEmpty() || UserConfigDoc().Root()->NamedItem(QStringLiteral("DisableGuidCheck"))->AsBoolean())
         return;
-    const QVariant other =
-        SelectValue(*iwqo, QStringLiteral("select id from offers where ztype in (0,2,3) and guid = :guid and id <> :id"),
-                    {{QStringLiteral("GUID"), guid},
-                     {QStringLiteral("ID"), offers->FieldByName(QStringLiteral("ID"))->AsInteger()}});
+    const QVariant other = SelectValue(
+        *iwqo, QStringLiteral("select id from offers where ztype in (0,2,3) and guid = :guid and id <> :id"),
+        {{QStringLiteral("GUID"), guid},
+         {QStringLiteral("ID"), offers->FieldByName(QStringLiteral("ID"))->AsInteger()}});
     if (other.isValid())
         throw EDatabaseError(QStringLiteral("{Дублирование GUID заказов не допускается}!\r\r%s\r\r%s"),
                              {offers->FieldByName(QStringLiteral("No"))->AsString(), guid});

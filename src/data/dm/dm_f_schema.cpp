@@ -48,12 +48,16 @@ const QList<SchemaTable> &ModuleTables()
             {.Name = "PPARTS_RECSTAT",
              .Columns = "NAME DNAME, MATNAME DNAME, L DFLOAT, RL DFLOAT, SL DFLOAT",
              .Indexes = {{"PPARTS_RECSTAT_NAME", "NAME"}, {"PPARTS_RECSTAT_MATNAME", "MATNAME"}}},
-            {.Name = "measures", .Columns = "ID DIDKEY, PID DID, NAME DNAME", .PrimaryKey = true,
+            {.Name = "measures",
+             .Columns = "ID DIDKEY, PID DID, NAME DNAME",
+             .PrimaryKey = true,
              .Generator = "measures_Id"},
             ListTable("automobils", "ID DID, PID DID, NAME DNAME", "automobils_Id"),
             {.Name = "managers", .Columns = "ID DID, PID DID, NAME DNAME, CODE DNAME", .Generator = "managers_Id"},
             {.Name = "makers", .Columns = "ID DID, PID DID, NAME DNAME, CODE DNAME", .Generator = "makers_Id"},
-            {.Name = "pcurrency", .Columns = "ID DIDKEY, PID DID, NAME DNAME, K DFLOAT", .PrimaryKey = true,
+            {.Name = "pcurrency",
+             .Columns = "ID DIDKEY, PID DID, NAME DNAME, K DFLOAT",
+             .PrimaryKey = true,
              .Generator = "pcurrency_Id"},
             {.Name = "OstProfiles",
              .Columns = "ID DID, PID DID, ZVALUE DID, ZQTY DID, ColorName DNAME, SideName DNAME, ZREM DNAME, "
@@ -72,9 +76,11 @@ const QList<SchemaTable> &ModuleTables()
             ListTable("OstPanes", "ID DID, PID DID, H DID, W DID, Q DID, ZREM DNAME", "OSTPanes_Id"),
             ListTable("STOCK1DIM", "ID DID, NAME DNAME255, L DID, Q DID, ZREM DNAME, DELTA DID", "STOCK1DIM_Id"),
             {.Name = "TABLESC", .Columns = "PID DID, C_ID DID, ZVALUE DBLOB"},
-            {.Name = "offersrep", .Columns = "PID DID, RID DID, CID DID, ZVALUE DFLOAT",
+            {.Name = "offersrep",
+             .Columns = "PID DID, RID DID, CID DID, ZVALUE DFLOAT",
              .Indexes = {{"AOFFERSREP_IDX1", "PID"}}},
-            {.Name = "offersrepd", .Columns = "PID DID, RID DID, CID DID, ZVALUE DFLOAT",
+            {.Name = "offersrepd",
+             .Columns = "PID DID, RID DID, CID DID, ZVALUE DFLOAT",
              .Indexes = {{"AOFFERSREPD_IDX1", "PID"}}},
             {.Name = "holidays",
              .Columns = "ID DID, PID DID, NAME DNAME, M DID, D DID, Y DID, Q DID",
@@ -90,8 +96,10 @@ const QList<SchemaTable> &ModuleTables()
         };
         for (int n = 1; n <= 9; ++n) {
             const QString name = QStringLiteral("ULIST") + QString::number(n);
-            list << SchemaTable{.Name = name, .Columns = "ID DIDKEY, NAME DNAME, CODE DNAME, REMARK DNAME",
-                                .PrimaryKey = true, .Generator = name + QStringLiteral("_Id")};
+            list << SchemaTable{.Name = name,
+                                .Columns = "ID DIDKEY, NAME DNAME, CODE DNAME, REMARK DNAME",
+                                .PrimaryKey = true,
+                                .Generator = name + QStringLiteral("_Id")};
         }
         return list;
     }();

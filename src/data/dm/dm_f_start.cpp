@@ -37,7 +37,7 @@ constexpr int SecondDictionaryRow = 669;
 std::unique_ptr<Field> FieldOf(const FieldDef &def)
 {
     std::unique_ptr<Field> field = IsBlobType(def.DataType) ? std::make_unique<BlobField>(def.Name, def.DataType)
-                                                             : std::make_unique<Field>(def.Name, def.DataType, def.Size);
+                                                            : std::make_unique<Field>(def.Name, def.DataType, def.Size);
     field->SetRequired(def.Required);
     return field;
 }
@@ -58,10 +58,12 @@ void TDM::DataModuleCreate()
     CreateResultSets();
     Gauge(10);
     FModule.SetProviders(*this);
-    ConstrKindNames = {QStringLiteral("Окна и балконные двери"), QStringLiteral("Фасадные двери, открывание вовнутрь"),
+    ConstrKindNames = {QStringLiteral("Окна и балконные двери"),
+                       QStringLiteral("Фасадные двери, открывание вовнутрь"),
                        QStringLiteral("Фасадные двери, открывание наружу"),
                        QStringLiteral("Офисные двери, открывание вовнутрь"),
-                       QStringLiteral("Офисные двери, открывание наружу"), QStringLiteral("Раздвижная система"),
+                       QStringLiteral("Офисные двери, открывание наружу"),
+                       QStringLiteral("Раздвижная система"),
                        QStringLiteral("Перегородка")};
     Config.Values().AssignDefaults();
 
@@ -171,8 +173,8 @@ void TDM::ApplyGlobalCaptions()
 {
     TXMLItem *root = GlobalConfigDoc().Root();
     for (int n = 1; n <= 4; ++n) {
-        const QString label = root->NamedItem(QStringLiteral("RezNames"))->NamedItem(QStringLiteral("RED") +
-                                                                                    QString::number(n))->Text();
+        const QString label =
+            root->NamedItem(QStringLiteral("RezNames"))->NamedItem(QStringLiteral("RED") + QString::number(n))->Text();
         if (label.isEmpty())
             continue;
         SetLabel(*offers, QStringLiteral("ZResD") + QString::number(n), label);
@@ -210,7 +212,8 @@ void TDM::SaveIDTData()
         return;
     QList<std::pair<QString, QString>> values;
     for (const auto &[field, value] : RememberedChoices)
-        values.append({QString::fromLatin1(value), QString::number(IDTData->FieldByName(QString::fromLatin1(field))->AsInteger())});
+        values.append({QString::fromLatin1(value),
+                       QString::number(IDTData->FieldByName(QString::fromLatin1(field))->AsInteger())});
     SaveStringsToRegistry(RegistryCurrentUser, IDTDataKey(), values);
 }
 
@@ -218,7 +221,8 @@ void TDM::OpenCatalogue()
 {
     for (DataSet *dataSet : {LamTypes, Reports, Utypes})
         dataSet->Open();
-    SeedWhenEmpty(*Utypes, dbCatalogue, {QStringLiteral("INSERT INTO UTYPES (ID, PID, NAME) VALUES (1, '', 'по умолчанию')")});
+    SeedWhenEmpty(*Utypes, dbCatalogue,
+                  {QStringLiteral("INSERT INTO UTYPES (ID, PID, NAME) VALUES (1, '', 'по умолчанию')")});
     FConstrTypeK.clear();
 
     for (DataSet *dataSet : {panetypes, panetypes_copy, NPErrors, constrtypes})

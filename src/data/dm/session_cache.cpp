@@ -9,8 +9,9 @@ void FillStartItems(TXMLItem &root)
 {
     // Each list's generator is named after the list.
     TXMLItem *generators = root.NamedItem(QStringLiteral("Generators"));
-    QStringList lists = {QStringLiteral("directions"), QStringLiteral("mans"),      QStringLiteral("makers"),
-                         QStringLiteral("managers"),   QStringLiteral("shift"),     QStringLiteral("drivers"),
+    QStringList lists = {QStringLiteral("directions"), QStringLiteral("mans"),
+                         QStringLiteral("makers"),     QStringLiteral("managers"),
+                         QStringLiteral("shift"),      QStringLiteral("drivers"),
                          QStringLiteral("automobils"), QStringLiteral("OstConstructions"),
                          QStringLiteral("OstPanes"),   QStringLiteral("Stock1Dim")};
     for (int n = 1; n <= 9; ++n)
@@ -19,8 +20,11 @@ void FillStartItems(TXMLItem &root)
         generators->NamedItem(list)->SetText(list);
     // The offers column that refers to each of these lists.
     TXMLItem *fields = root.NamedItem(QStringLiteral("OfferListFields"));
-    const std::pair<const char *, const char *> references[] = {
-        {"directions", "DirectID"}, {"mans", "manid"}, {"makers", "makerid"}, {"managers", "managerid"}, {"shift", "shift"}};
+    const std::pair<const char *, const char *> references[] = {{"directions", "DirectID"},
+                                                                {"mans", "manid"},
+                                                                {"makers", "makerid"},
+                                                                {"managers", "managerid"},
+                                                                {"shift", "shift"}};
     for (const auto &[list, column] : references)
         fields->NamedItem(QString::fromLatin1(list))->SetText(QString::fromLatin1(column));
 }

@@ -54,7 +54,10 @@ QString FormatDateTime(const QString &Format, const QDateTime &Value)
             else
                 result += Padded(date.day(), count);
             break;
-        case 'h': result += Padded(time.hour(), qMin(count, 2)); hour = true; break;
+        case 'h':
+            result += Padded(time.hour(), qMin(count, 2));
+            hour = true;
+            break;
         case 'n': result += Padded(time.minute(), qMin(count, 2)); break;
         case 's': result += Padded(time.second(), qMin(count, 2)); break;
         case 'z': result += Padded(time.msec(), count >= 3 ? 3 : 1); break;

@@ -62,18 +62,21 @@ protected:
         Exec(Catalogue, QStringLiteral("update constrtypes set hid = 1 where id = 3"));
         const QString accessory = QStringLiteral("insert into kompl (id, pid, name, tip, mat, sortid, kuparams) "
                                                  "values (?, ?, ?, ?, ?, ?, ?)");
-        Exec(Catalogue, accessory, {11, 1, QStringLiteral("Подоконник"), 11, QStringLiteral("Опции"), 2,
-                                    Parameters({{QStringLiteral("shirina"), 1}, {QStringLiteral("poz"), 2}})});
+        Exec(Catalogue, accessory,
+             {11, 1, QStringLiteral("Подоконник"), 11, QStringLiteral("Опции"), 2,
+              Parameters({{QStringLiteral("shirina"), 1}, {QStringLiteral("poz"), 2}})});
         Exec(Catalogue, accessory, {12, 1, QStringLiteral("Отлив"), 11, QStringLiteral("Опции"), 1, QByteArray()});
         Exec(Catalogue, accessory, {13, 1, QStringLiteral("Скрытая"), 7, QString(), 3, QByteArray()});
         Exec(Catalogue, accessory, {14, 1, QStringLiteral("Ручка"), 7, QString(), 4, QByteArray()});
         Exec(Catalogue, QStringLiteral("update kompl set hia = 1 where id = 13"));
         Exec(Catalogue,
-             QStringLiteral("insert into articuls (id, articul, wr, w5, orderid, kuparams) values (21, 'A-60', 60, 20, 1, ?)"),
+             QStringLiteral(
+                 "insert into articuls (id, articul, wr, w5, orderid, kuparams) values (21, 'A-60', 60, 20, 1, ?)"),
              {Parameters({{QStringLiteral("glubina"), 1}})});
         const QString pane = QStringLiteral("insert into panetypes (id, name, sortid, kuparams) values (?, ?, ?, ?)");
-        Exec(Catalogue, pane, {31, QStringLiteral("4-16-4"), 1,
-                               Parameters({{QStringLiteral("shablon"), 1}, {QStringLiteral("kamer"), 0}})});
+        Exec(Catalogue, pane,
+             {31, QStringLiteral("4-16-4"), 1,
+              Parameters({{QStringLiteral("shablon"), 1}, {QStringLiteral("kamer"), 0}})});
         Exec(Catalogue, pane, {32, QStringLiteral("4-10-4"), 2, Parameters({{QStringLiteral("tolschina"), 0}})});
         TECXMLParser coefficients;
         coefficients.Root()->NamedItem(QStringLiteral("K1"))->SetAsFloat(1.5);
@@ -94,8 +97,9 @@ TEST_F(DMCachesTest, CachesTheCatalogueAndRebuildsAlike)
     EXPECT_DOUBLE_EQ(dm->ConstrTypeK(1), 1.25);
     EXPECT_DOUBLE_EQ(dm->ConstrTypeK(200), 1.0);
     EXPECT_EQ(Cache(QStringLiteral("Colors"))->SubItemCount(), 9);
-    EXPECT_EQ(Cache(QStringLiteral("Colors"))->NamedItem(QStringLiteral("7"))->NamedItem(QStringLiteral("BC"))->AsInteger(),
-              16711680);
+    EXPECT_EQ(
+        Cache(QStringLiteral("Colors"))->NamedItem(QStringLiteral("7"))->NamedItem(QStringLiteral("BC"))->AsInteger(),
+        16711680);
 
     // Offer options sorted by SortID, with their global parameters.
     TXMLItem *options = Cache(QStringLiteral("OfferOptions"));
@@ -107,7 +111,8 @@ TEST_F(DMCachesTest, CachesTheCatalogueAndRebuildsAlike)
     EXPECT_TRUE(Cache(QStringLiteral("is7Tip"))->AsBoolean());
     EXPECT_EQ(Cache(QStringLiteral("is7Tip"))->NamedItem(QStringLiteral("Kid"))->AsInteger(), 14);
 
-    EXPECT_EQ(VariableNames(QStringLiteral("KUParams/GVars")), (QStringList{QStringLiteral("SHIRINA"), QStringLiteral("GLUBINA")}));
+    EXPECT_EQ(VariableNames(QStringLiteral("KUParams/GVars")),
+              (QStringList{QStringLiteral("SHIRINA"), QStringLiteral("GLUBINA")}));
     TXMLItem *article = Cache(QStringLiteral("AUParams/21"));
     EXPECT_EQ(article->NamedItem(QStringLiteral("Габарит"))->NamedItem(QStringLiteral("Value"))->AsFloat(), 60.0);
     EXPECT_EQ(article->NamedItem(QStringLiteral("Штапик"))->NamedItem(QStringLiteral("NAME"))->Text(),
@@ -153,7 +158,8 @@ TEST_F(DMCachesTest, PersonalAccessoriesJoinTheCatalogueOnce)
         EXPECT_EQ(kompl.FieldByName(QStringLiteral("PID"))->AsInteger(), 10000);
         EXPECT_EQ(kompl.FieldByName(QStringLiteral("TIP"))->AsInteger(), 1);
         EXPECT_EQ(kompl.FieldByName(QStringLiteral("MAXL"))->AsFloat(), 10000.0);
-        EXPECT_EQ(kompl.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Уплотнитель (1.5 + 0.2 / м.п.)"));
+        EXPECT_EQ(kompl.FieldByName(QStringLiteral("NAME"))->AsString(),
+                  QStringLiteral("Уплотнитель (1.5 + 0.2 / м.п.)"));
         EXPECT_EQ(kompl.FieldByName(QStringLiteral("DEMONT"))->AsInteger(), -5);
         ASSERT_TRUE(kompl.Locate(QStringLiteral("ID"), -10006));
         EXPECT_EQ(kompl.FieldByName(QStringLiteral("TIP"))->AsInteger(), 2);
@@ -174,7 +180,7 @@ TEST_F(DMCachesTest, PersonalAccessoriesJoinTheCatalogueOnce)
 
 TEST_F(DMCachesTest, PriceGroupCodesFollowTheGroupNames)
 {
-    const QStringList names = {QStringLiteral("всегда 0"), QStringLiteral("Изделие"), QStringLiteral("-"),
+    const QStringList names = {QStringLiteral("всегда 0"),      QStringLiteral("Изделие"), QStringLiteral("-"),
                                QStringLiteral("Комплектующие"), QStringLiteral("Ламинат"), QStringLiteral("-")};
     const std::pair<int, int> cases[] = {{0, -3}, {1, -1}, {2, -3}, {3, -2}, {4, -5}, {5, -3}, {7, -3}};
     for (const auto &[index, code] : cases)

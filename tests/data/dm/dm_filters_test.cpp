@@ -18,8 +18,8 @@ protected:
         for (const int id : {7, 9})
             Exec(Catalogue, QStringLiteral("insert into furn (id, furn) values (?, 'F')"), {id});
         Start();
-        for (const char *name : {"S_PID", "Group_IDS", "PID", "FURNSYS_IDS", "CONSTRTYPES_IDS", "PROFSYS_IDS", "NAME",
-                                 "CONSTRPID"})
+        for (const char *name :
+             {"S_PID", "Group_IDS", "PID", "FURNSYS_IDS", "CONSTRTYPES_IDS", "PROFSYS_IDS", "NAME", "CONSTRPID"})
             row.FieldDefs().Add(QLatin1String(name), FieldType::WideString, 255);
         for (const char *name : {"NSID", "TIP", "HIA", "HID"})
             row.FieldDefs().Add(QLatin1String(name), FieldType::Integer);

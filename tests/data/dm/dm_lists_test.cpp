@@ -65,4 +65,3 @@ TEST_F(DMListsTest, ReopenAppliesWhatIsPending)
     EXPECT_TRUE(drivers.Active());
     EXPECT_TRUE(drivers.Locate(QStringLiteral("ID"), 9));
 }
-

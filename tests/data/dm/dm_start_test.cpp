@@ -14,11 +14,33 @@
 namespace {
 
 const QStringList CatalogueTables = {"OTHERGOODS", "COLORS", "OFFERTYPE", "CLIENTSFROM"};
-const QStringList OrdersTables = {"POFFERS_RECSTAT", "PPARTS_RECSTAT", "MEASURES", "AUTOMOBILS", "MANAGERS",
-                                  "MAKERS", "PCURRENCY", "OSTPROFILES", "OSTPROFILESHISTORY", "OSTPROFILESPROFILES",
-                                  "OSTCONSTRUCTIONS", "OSTPANES", "STOCK1DIM", "TABLESC", "OFFERSREP", "OFFERSREPD",
-                                  "HOLIDAYS", "BARSPARAMS", "ULIST1", "ULIST2", "ULIST3", "ULIST4", "ULIST5",
-                                  "ULIST6", "ULIST7", "ULIST8", "ULIST9"};
+const QStringList OrdersTables = {"POFFERS_RECSTAT",
+                                  "PPARTS_RECSTAT",
+                                  "MEASURES",
+                                  "AUTOMOBILS",
+                                  "MANAGERS",
+                                  "MAKERS",
+                                  "PCURRENCY",
+                                  "OSTPROFILES",
+                                  "OSTPROFILESHISTORY",
+                                  "OSTPROFILESPROFILES",
+                                  "OSTCONSTRUCTIONS",
+                                  "OSTPANES",
+                                  "STOCK1DIM",
+                                  "TABLESC",
+                                  "OFFERSREP",
+                                  "OFFERSREPD",
+                                  "HOLIDAYS",
+                                  "BARSPARAMS",
+                                  "ULIST1",
+                                  "ULIST2",
+                                  "ULIST3",
+                                  "ULIST4",
+                                  "ULIST5",
+                                  "ULIST6",
+                                  "ULIST7",
+                                  "ULIST8",
+                                  "ULIST9"};
 
 int BaseVersion(const QString &file)
 {
@@ -80,7 +102,8 @@ TEST_F(DMStartTest, SecondStartSendsNoUpgradeStatement)
     SchemaStatementCounter counter;
     Start();
     EXPECT_EQ(counter.Statements(), QStringList());
-    EXPECT_EQ(Committed(Catalogue, QStringLiteral("select count(*) from userconfig where groupname <> '' or rem <> ''")).toInt(),
+    EXPECT_EQ(Committed(Catalogue, QStringLiteral("select count(*) from userconfig where groupname <> '' or rem <> ''"))
+                  .toInt(),
               0);
     EXPECT_TRUE(dm->offers->Active());
     EXPECT_TRUE(dm->offers->IsEmpty());
@@ -113,7 +136,8 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
     SchemaStatementCounter counter;
     Start();
     EXPECT_TRUE(counter.Statements().contains(QStringLiteral("schema 4 ALTER DOMAIN DID DROP NOT NULL")));
-    EXPECT_TRUE(counter.Statements().contains(QStringLiteral("schema 4 ALTER TABLE OFFERS ALTER ZREADYD_D TO ZREADYD")));
+    EXPECT_TRUE(
+        counter.Statements().contains(QStringLiteral("schema 4 ALTER TABLE OFFERS ALTER ZREADYD_D TO ZREADYD")));
 
     EXPECT_EQ(Count(Catalogue, QStringLiteral("COLORS")), 0);
     const auto ready = [this](int id) {
@@ -129,8 +153,8 @@ TEST_F(DMFirstStartTest, ExistingColoursStayAndTextDatesBecomeDates)
               1);
     // The newest hundred entries of each workshop stay, with their profiles.
     const auto history = [this](const char *condition) {
-        return Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where ") +
-                                     QLatin1String(condition))
+        return Committed(Orders,
+                         QStringLiteral("select count(*) from OstProfilesHistory where ") + QLatin1String(condition))
             .toInt();
     };
     EXPECT_EQ(history("manid = 1"), 100);

@@ -32,16 +32,22 @@ protected:
             FbConnection orders;
             orders.SetDatabaseName(folder.Path(QStringLiteral("BROFFERS.FDB")));
             FbTransaction &t = orders.DefaultTransaction();
-            const QString order = QStringLiteral("insert into offers (id, ztype, creatorid, group_id, partid, part2id, "
-                                                 "clientid, actdate, zrem, notext) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            const QString order =
+                QStringLiteral("insert into offers (id, ztype, creatorid, group_id, partid, part2id, "
+                               "clientid, actdate, zrem, notext) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             FbExecute(t, order, {1, 0, 5, -1, 1, 11, 17, Day(2024, 2, 5), QStringLiteral("x"), QStringLiteral("N1")});
             FbExecute(t, order, {2, 1, 6, 2, QVariant(), 12, 18, Day(2024, 2, 4), QVariant(), QStringLiteral("N2")});
-            FbExecute(t, order, {3, 0, 6, 3, QVariant(), QVariant(), QVariant(), Day(2024, 3, 1), QVariant(), QVariant()});
-            FbExecute(t, order, {4, 0, 7, 9, QVariant(), 11, QVariant(), Day(2024, 3, 2), QStringLiteral("x"), QVariant()});
-            FbExecute(t, order, {5, 2, 5, 4, QVariant(), QVariant(), QVariant(), Day(2024, 3, 3), QVariant(), QVariant()});
+            FbExecute(t, order,
+                      {3, 0, 6, 3, QVariant(), QVariant(), QVariant(), Day(2024, 3, 1), QVariant(), QVariant()});
+            FbExecute(t, order,
+                      {4, 0, 7, 9, QVariant(), 11, QVariant(), Day(2024, 3, 2), QStringLiteral("x"), QVariant()});
+            FbExecute(t, order,
+                      {5, 2, 5, 4, QVariant(), QVariant(), QVariant(), Day(2024, 3, 3), QVariant(), QVariant()});
             FbExecute(t, QStringLiteral("insert into parts (id, name, zdate) values (1, 'P1', ?)"), {Day(2024, 1, 9)});
-            FbExecute(t, QStringLiteral("insert into parts2 (id, name, zdate) values (11, 'B11', ?)"), {Day(2024, 5, 1)});
-            FbExecute(t, QStringLiteral("insert into parts2 (id, name, zdate) values (12, 'B12', ?)"), {Day(2023, 1, 1)});
+            FbExecute(t, QStringLiteral("insert into parts2 (id, name, zdate) values (11, 'B11', ?)"),
+                      {Day(2024, 5, 1)});
+            FbExecute(t, QStringLiteral("insert into parts2 (id, name, zdate) values (12, 'B12', ?)"),
+                      {Day(2023, 1, 1)});
             FbExecute(t, QStringLiteral("insert into clients (id, name) values (17, 'Иванов')"));
             FbExecute(t, QStringLiteral("insert into clients (id, name) values (18, 'O''Brien')"));
             t.Commit();
@@ -76,8 +82,10 @@ protected:
     QString Sql() const { return module->QuerySQL(QStringLiteral("offers")); }
     TXMLItem *Tab(int n)
     {
-        return module->OffersTabsDoc().Root()->NamedItem(QStringLiteral("Tabs"))->NamedItem(QStringLiteral("T") +
-                                                                                          QString::number(n));
+        return module->OffersTabsDoc()
+            .Root()
+            ->NamedItem(QStringLiteral("Tabs"))
+            ->NamedItem(QStringLiteral("T") + QString::number(n));
     }
 
     DataTestFolder folder;
@@ -103,23 +111,87 @@ TEST_F(OffersListTest, ConditionsTabsAndBatchKindsSelectTheOrders)
         QString sqlPart; // a line the SQL must hold
     } cases[] = {
         {"everything", "", 1, "", false, false, "", false, {1, 2, 3, 4, 5}, ") as OFFERS"},
-        {"a batch of kind 3", "parts.zdate > '2024-01-01'", 3, "", false, false, "", false, {1, 4},
+        {"a batch of kind 3",
+         "parts.zdate > '2024-01-01'",
+         3,
+         "",
+         false,
+         false,
+         "",
+         false,
+         {1, 4},
          "where id in (select offers.id from offers left join parts2 as parts on parts.id=offers.part2ID "
          "where parts.zdate > '2024-01-01')"},
-        {"own orders of a table condition", "offers.ztype = 0", 1, "", true, false, "", false, {1},
+        {"own orders of a table condition",
+         "offers.ztype = 0",
+         1,
+         "",
+         true,
+         false,
+         "",
+         false,
+         {1},
          "where  CreatorID = 5"},
-        {"a date in the short format", "ACTDATE = '05.02.2024'", 1, "", false, false, "", false, {1},
+        {"a date in the short format",
+         "ACTDATE = '05.02.2024'",
+         1,
+         "",
+         false,
+         false,
+         "",
+         false,
+         {1},
          "where ACTDATE = '2024-02-05'"},
-        {"a quoted name with a quote", "ClientName = 'O''Brien'", 1, "", false, false, "", false, {2},
+        {"a quoted name with a quote",
+         "ClientName = 'O''Brien'",
+         1,
+         "",
+         false,
+         false,
+         "",
+         false,
+         {2},
          "where ClientName = 'O''Brien'"},
-        {"group visibility without groups", "", 1, "", false, true, "", false, {1, 2, 5},
+        {"group visibility without groups",
+         "",
+         1,
+         "",
+         false,
+         true,
+         "",
+         false,
+         {1, 2, 5},
          "where  ((Group_ID = -1) or (Group_ID = 2) or (CreatorID = 5) )"},
-        {"group visibility with groups", "", 1, "", false, true, "3, 4", false, {1, 2, 3, 5},
+        {"group visibility with groups",
+         "",
+         1,
+         "",
+         false,
+         true,
+         "3, 4",
+         false,
+         {1, 2, 3, 5},
          "or (Group_ID in (3,4)))"},
-        {"a tab filter on the table", "", 1, "offers.zrem = 'x'", true, false, "", false, {1},
+        {"a tab filter on the table",
+         "",
+         1,
+         "offers.zrem = 'x'",
+         true,
+         false,
+         "",
+         false,
+         {1},
          "where id in (select offers.id from offers left join parts as parts on parts.id=offers.partID "
          "where (offers.zrem = 'x') and  CreatorID = 5)"},
-        {"a tab filter on the list", "", 1, "ClientName = 'Иванов'", false, false, "", false, {1},
+        {"a tab filter on the list",
+         "",
+         1,
+         "ClientName = 'Иванов'",
+         false,
+         false,
+         "",
+         false,
+         {1},
          "where ClientName = 'Иванов'"},
         {"suppressed with a condition", "ID > 0", 1, "", false, false, "", true, {}, "where id = 0"},
         {"suppressed without one", "", 1, "", false, false, "", true, {1, 2, 3, 4, 5}, ") as OFFERS"},
