@@ -212,6 +212,16 @@ public:
     TECXMLParser &OfferConfigDoc() { return Config.OfferConfigDoc(); }
     TECXMLParser &NonStandartDoc() { return *FNonStandartDoc; }
     void LoaduserConfigParams(bool Write) { Config.LoaduserConfigParams(Write); }
+    void LoadOfferParams(bool Write) { Config.LoadOfferParams(Write); }
+    void LoadDGlobalParams(bool Write) { Config.LoadDGlobalParams(Write); }
+    void LoadPaneParams(bool Write) { Config.LoadPaneParams(Write); }
+    void LoadDrawingParams(bool Write) { Config.LoadDrawingParams(Write); }
+    void LoadMontParams(bool Write) { Config.LoadMontParams(Write); }
+    void LoadReqParams(bool Write) { Config.LoadReqParams(Write); }
+    void LoadReportParams(bool Write) { Config.LoadReportParams(Write); }
+    void LoadLamParams(bool Write) { Config.LoadLamParams(Write); }
+    void LoadDilerParams(bool Write) { Config.LoadDilerParams(Write); }
+    void LoadOCParams(bool Write) { Config.LoadOCParams(Write); }
     void LoadPrices() { Config.LoadPrices(); }
     void SaveUserConfig(bool G, bool U, bool O) { Config.SaveUserConfig(G, U, O); }
     int GetClientID() { return Config.GetClientID(); }

@@ -337,7 +337,7 @@ void TDM::OpenOrders()
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));
     // The captions of the settings and the configuration reach the new fields.
-    Config.LoadDGlobalParams(false);
+    LoadDGlobalParams(false);
     ApplyGlobalCaptions();
     TryOpen(*documents);
     TryOpen(*organs);
