@@ -4,6 +4,7 @@
 #include "data/base_metadata.h"
 #include "data/brsrv_components.h"
 #include "foundation/connection_values.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_transaction.h"
@@ -53,6 +54,7 @@ bool IsOpenAs(const FbConnection &connection, const QString &name, const Connect
 TBRSRV::TBRSRV(QObject *owner)
     : QObject(owner)
     , d(std::make_unique<Components>())
+    , FOffersTabsDoc(std::make_unique<TECXMLParser>())
 {
     FSchemaVersion.fill(-1);
     FSchemaFailed.fill(false);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -16,6 +17,7 @@ class FbConnection;
 class FbStatement;
 class FbTransaction;
 class ReconcileRecord;
+class TECXMLParser;
 struct SchemaTable;
 enum class ReconcileAction;
 enum class UpdateKind;
@@ -115,7 +117,8 @@ public:
     // text becomes the SQL of the provider's query. Nothing happens when
     // there is no such provider.
     void AttachProvider(DataSet &DataSet);
-    // Gives every data set of the data module the default handlers it lacks.
+    // Gives every data set of the data module the default handlers it lacks;
+    // the filters of SetTablescFLT and SetTNHistoryFLT then reach its data sets.
     void SetProviders(QObject &DataModule);
     void CDSBeforeOpen(DataSet &DataSet);
     void CDSBeforeExecute(DataSet &DataSet);
@@ -133,8 +136,9 @@ public:
     DataSet &usersI();
 
     // Reopen the constructions or offcut-profile query, or refilter the
-    // module's tablesc or tnhistory data set, for one parent ID; false when
-    // it already showed that parent.
+    // tablesc or tnhistory data set of the data module given to SetProviders
+    // (or of this module), for one parent ID; false when it already showed
+    // that parent.
     bool SetConstructionsFLT(int Pid);
     bool SetOstProfilesHistoryFLT(int Pid);
     bool SetTablescFLT(int Pid);
@@ -201,6 +205,17 @@ public:
     // longer than the domain keeps its length; a blob column keeps its type.
     bool AlterColumnDomain(int Index, const QString &Table, const QString &Column, const QString &Domain);
     bool SetColumnNotNull(int Index, const QString &Table, const QString &Column);
+    // A text column becomes a DDATE column of the same name: a new column
+    // takes every stored text that reads as a date (any other text becomes
+    // NULL), the old column and its index go, the new one is renamed and
+    // indexed under IndexName. True when the column changed.
+    bool ConvertTextColumnToDate(int Index, const QString &Table, const QString &Column, const QString &IndexName);
+    // Brings one table of a database up to its layout (the schema steps'
+    // rule), for the tables that the data modules add.
+    void UpgradeTable(int Index, const SchemaTable &Table);
+    // Whether the database's base_version is below the current one, so that
+    // upgrade statements still go out.
+    bool NeedsUpgrade(int Index);
     // Maintenance statements of the data modules, committed with retaining;
     // errors propagate. RemoveDuplicateIds keeps one row of each ID.
     // TrimHistory keeps the newest Keep rows (by ID) of each KeyColumn value.
@@ -213,6 +228,34 @@ public:
     // The join of the writer threads before the connections close; the
     // threads module installs it.
     static void SetWaitForPThreads(std::function<void()> join);
+
+    // --- the orders list (the SQL of the offers query) ----------------------
+    // Rebuilds the SQL of the offers query from the caller's condition Q and
+    // the options of the orders window's current tab; the caller opens the
+    // list. Q may name the list's columns, "offers." columns of the table or
+    // "parts." columns of the batch of the chosen kind. A quoted literal of
+    // Q ('' stands for a quote) whose whole content is a date in the short
+    // date format is rewritten as YYYY-MM-DD. A _UserGroupS that is not a
+    // list of integers is refused (EConvertError).
+    void ReFilterOffersByQuery(const QString &Q);
+    void FilterOffersByID(int ID);
+    // The order of ZTYPE 0 with that text number; none gives an empty list.
+    void FilterOffersByTextNO(const QString &NO);
+    void ClearOffersFilter();
+    // The orders window's tab settings: Tabs/T<n> holds OffersFilter,
+    // ViewSelf and ViewSelfGroup of tab n.
+    TECXMLParser &OffersTabsDoc();
+    // The orders tab the window shows; the rights checks keep it, and the
+    // main data module installs them as its source (without one: tab 0).
+    int OffersTabNo() const;
+    static void SetOffersTabNoSource(std::function<int()> Source);
+    // The batch kind 1 to 5 that the window shows (parts, parts1 .. parts4).
+    int BatchKind = 1;
+    // Raised while the window switches its tab by program: a list with a
+    // condition stays empty.
+    bool SuppressOffersList = false;
+    // The last orders list built, without its outer condition.
+    QString OffersSQL;
 
     // --- the logged-in user (set by the login) ------------------------------
     QString _UserName;
@@ -242,10 +285,8 @@ private:
     void RecordFailure(int Index, const QString &SqlText, const QString &Failure);
     UpgradeResult Upgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn = false);
     BaseMetadata &Metadata(int Index);
-    bool NeedsUpgrade(int Index);
     void PrepareBase_1();
     void CreateDomains(int Index);
-    void UpgradeTable(int Index, const SchemaTable &Table);
     void CreateTable(int Index, const SchemaTable &Table);
     void ExtendTable(int Index, const SchemaTable &Table);
     void UpgradeTableKeys(int Index, const SchemaTable &Table);
@@ -256,6 +297,9 @@ private:
     bool RefilterModuleDataSet(const QString &Name, int &FilterPID, int Pid);
 
     std::unique_ptr<Components> d;
+    std::unique_ptr<TECXMLParser> FOffersTabsDoc;
+    // The data module whose data sets SetProviders bound last.
+    QPointer<QObject> FDataModule;
     // SchemaVersionCache, by schema index 1..5; -1 not read yet.
     std::array<int, 6> FSchemaVersion;
     std::array<bool, 6> FSchemaFailed;

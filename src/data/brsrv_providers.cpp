@@ -150,6 +150,7 @@ void TBRSRV::AttachProvider(DataSet &DataSet)
 
 void TBRSRV::SetProviders(QObject &DataModule)
 {
+    FDataModule = &DataModule;
     for (DataSet *dataSet : DataModule.findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
         DataSetEvents &events = dataSet->Events();
         if (!events.BeforeOpen)
@@ -214,7 +215,14 @@ bool TBRSRV::RefilterModuleDataSet(const QString &Name, int &FilterPID, int Pid)
 {
     if (FilterPID > 0 && FilterPID == Pid)
         return false;
-    DataSet *dataSet = findChild<DataSet *>(Name, Qt::FindDirectChildrenOnly);
+    const QObject *module = FDataModule ? FDataModule.data() : this;
+    DataSet *dataSet = nullptr;
+    for (DataSet *child : module->findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->Name().compare(Name, Qt::CaseInsensitive) == 0) {
+            dataSet = child;
+            break;
+        }
+    }
     if (!dataSet)
         throw EDatabaseError(QStringLiteral("{Нет набора данных %s}"), {Name});
     if (!dataSet->Active())

@@ -3,6 +3,7 @@
 #include "data/base_metadata.h"
 #include "data/schema_scripts.h"
 #include "data/schema_tables.h"
+#include "platform/dataset/field_value.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_names.h"
@@ -522,4 +523,86 @@ void TBRSRV::CreateBases()
             UpgradeOffersProcedures();
         }
     }
+}
+
+namespace {
+
+// A date stored as text by older versions: ISO, day.month.year, the short
+// date format, or Firebird's own text form (5-JAN-2020); each optionally
+// with a time, which is dropped. Anything else is no date.
+QDate StoredTextToDate(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    QStringList parts = trimmed.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('-'));
+    // Firebird writes the month as JAN, Qt reads Jan.
+    if (parts.size() == 3 && !parts.at(1).isEmpty() && parts.at(1).at(0).isLetter())
+        parts[1] = parts.at(1).left(1).toUpper() + parts.at(1).mid(1).toLower();
+    const QString date = parts.join(QLatin1Char('-'));
+    for (const char *format : {"yyyy-M-d", "d.M.yyyy", "d-MMM-yyyy"}) {
+        const QDate value = QDate::fromString(date, QLatin1String(format));
+        if (value.isValid())
+            return value;
+    }
+    const QDateTime value = TextToDateTime(trimmed);
+    return value.isValid() ? value.date() : QDate();
+}
+
+} // namespace
+
+bool TBRSRV::ConvertTextColumnToDate(int Index, const QString &Table, const QString &Column, const QString &IndexName)
+{
+    if (!NeedsUpgrade(Index))
+        return false;
+    BaseMetadata &metadata = Metadata(Index);
+    const BaseMetadata::Field *field = metadata.Column(Table, Column);
+    if (!field || !IsTextFieldType(field->Type))
+        return false;
+    const QString table = CheckSqlName(Table);
+    const QString column = CheckSqlName(Column);
+    const QString index = CheckSqlName(IndexName);
+    const QString dates = CheckSqlName(Column + QStringLiteral("_D"));
+    if (!metadata.Column(Table, dates) &&
+        Upgrade(Index, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ADD ") + dates +
+                           QStringLiteral(" DDATE")) == UpgradeResult::Failed)
+        return false;
+
+    // Each distinct text is read once; the dates go in as parameters.
+    FbTransaction &transaction = MainConnection(Index).DefaultTransaction();
+    try {
+        QStringList texts;
+        {
+            FbStatement query(transaction, QStringLiteral("select distinct ") + column + QStringLiteral(" from ") + table +
+                                               QStringLiteral(" where ") + column + QStringLiteral(" is not null"));
+            query.Execute();
+            while (query.Fetch())
+                texts << query.Value(0).toString();
+        }
+        for (const QString &text : texts) {
+            const QDate date = StoredTextToDate(text);
+            if (date.isValid())
+                FbExecute(transaction,
+                          QStringLiteral("update ") + table + QStringLiteral(" set ") + dates +
+                              QStringLiteral(" = ? where ") + column + QStringLiteral(" = ?"),
+                          {QDateTime(date, QTime(0, 0)), text});
+        }
+        CommitTransaction(transaction);
+    } catch (const Exception &error) {
+        transaction.RollbackRetaining();
+        RecordFailure(Index, QStringLiteral("copy of ") + table + QLatin1Char('.') + column, error.Message());
+        return false;
+    }
+
+    if (metadata.HasIndex(IndexName) &&
+        Upgrade(Index, QStringLiteral("DROP INDEX ") + index) == UpgradeResult::Failed)
+        return false;
+    if (Upgrade(Index, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" DROP ") + column) ==
+            UpgradeResult::Failed ||
+        Upgrade(Index, QStringLiteral("ALTER TABLE ") + table + QStringLiteral(" ALTER ") + dates +
+                           QStringLiteral(" TO ") + column) == UpgradeResult::Failed)
+        return false;
+    metadata.NoteColumn(Table, Column, FieldOfType(metadata, QStringLiteral("DDATE"), false));
+    if (Upgrade(Index, QStringLiteral("CREATE INDEX ") + index + QStringLiteral(" ON ") + table + QStringLiteral(" (") +
+                           column + QLatin1Char(')')) == UpgradeResult::Done)
+        metadata.NoteIndex(IndexName);
+    return true;
 }

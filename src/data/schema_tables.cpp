@@ -389,6 +389,8 @@ const QList<SchemaTable> &OrdersTables()
              .Installed = true,
              .IdNotNull = true,
              .PrimaryKey = true,
+             // The orders list totals each order's positions.
+             .Indexes = {{"CONSTRUCTIONS_PID", "PID"}},
              .FollowUps = {{"RPOS", "update constructions set rpos=pos"}},
             },
             {.Name = "OFFERS",

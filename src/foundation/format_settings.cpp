@@ -21,3 +21,16 @@ void SetDecimalSeparator(QChar separator)
     fieldFormats.DecimalSeparator = separator;
     SetFieldFormats(fieldFormats);
 }
+
+// The field texts keep the one copy of the format.
+QString ShortDateFormat()
+{
+    return FieldFormats().ShortDateFormat;
+}
+
+void SetShortDateFormat(const QString &format)
+{
+    FieldFormatSettings fieldFormats = FieldFormats();
+    fieldFormats.ShortDateFormat = format;
+    SetFieldFormats(fieldFormats);
+}

@@ -2,6 +2,9 @@
 
 #include "common/shared_template.h"
 #include "data/base_files.h"
+#include "data/dm/dm_f.h"
+#include "data/login/brsrv_login.h"
+#include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
 #include "platform/dataset/data_set.h"
 #include "platform/fb/fb_connection.h"
@@ -52,6 +55,14 @@ void BuildStarted(const QString &folder)
     BuildInstalled(folder);
     const std::unique_ptr<TBRSRV> module = NewModule();
     RunStart(*module);
+}
+
+void BuildSessionStarted(const QString &folder)
+{
+    BuildInstalled(folder);
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    { const TDM dm(*module); }
+    WaitForClearThread();
 }
 
 void CopyTemplate(const QString &source, const QString &target)
@@ -117,6 +128,14 @@ void DataTestFolder::Started() const
     PointConnectionAt(FDir.path());
 }
 
+void DataTestFolder::SessionStarted() const
+{
+    static const QString source =
+        SharedTemplate(QStringLiteral("data_session"), ProgramBuildKey(), BuildSessionStarted);
+    CopyTemplate(source, FDir.path());
+    PointConnectionAt(FDir.path());
+}
+
 QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params)
 {
     FbConnection other;
@@ -144,6 +163,15 @@ std::unique_ptr<TBRSRV> NewModule()
     auto module = std::make_unique<TBRSRV>();
     module->_UserName = TestUser;
     module->SetDBPaths(true);
+    return module;
+}
+
+std::unique_ptr<TBRSRV> LoggedInModule()
+{
+    auto module = std::make_unique<TBRSRV>();
+    if (Login(*module, TestUser, TestPassword) != 0)
+        ADD_FAILURE() << "the test user cannot log in";
+    module->CreateBases();
     return module;
 }
 

@@ -21,15 +21,17 @@ inline const QString TestUser = QStringLiteral("tester");
 
 // A fresh temporary folder for one test, which the connection values point
 // to. Installed() fills it with the five databases as the system installs
-// them; Started() with the same databases after a complete first start
-// (schema steps and version 187). Both are copies of templates that the
-// first test process of a build creates.
+// them; Started() with the same databases after the schema steps and version
+// 187; SessionStarted() after a first working session: the login of TestUser,
+// the schema steps and the main data module's start (which writes 187). All
+// are copies of templates that the first test process of a build creates.
 class DataTestFolder {
 public:
     DataTestFolder();
     QString Path(const QString &fileName = QString()) const;
     void Installed() const;
     void Started() const;
+    void SessionStarted() const;
 
 private:
     QTemporaryDir FDir;
@@ -51,6 +53,12 @@ std::unique_ptr<TBRSRV> NewModule();
 // A start of the working session as far as the schema goes: the login's
 // table upgrades, every schema step and the version written at the end.
 void RunStart(TBRSRV &module);
+
+// The password of TestUser.
+inline const QString TestPassword = QStringLiteral("secret");
+// The access module after the login of TestUser (made on first login) and
+// the schema steps, as the working session has it before its data modules.
+std::unique_ptr<TBRSRV> LoggedInModule();
 
 // Counts the schema statements sent while it lives.
 class SchemaStatementCounter {

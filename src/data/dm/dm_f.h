@@ -1,0 +1,409 @@
+#pragma once
+
+#include "data/dm/dm_hooks.h"
+#include "data/rights/rights_checks.h"
+#include "data/settings/user_config.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class DataSet;
+struct ProxyParams;
+class TBRSRV;
+class TCheckUpdatesThread;
+class TECXMLParser;
+class TXMLItem;
+
+// The main data module: the client data sets through which the program
+// reads and writes orders, constructions, batches, clients, lists, settings
+// and the catalogue, bound to the providers of the database access module.
+// Creating it (DataModuleCreate) brings the schema's later additions, loads
+// the settings and rights, opens the data sets, builds the table caches and
+// starts the maintenance threads; destroying it (DataModuleDestroy) stores
+// the remembered choices. One instance, DM; main thread only.
+//
+// Each data set is named after its table (its objectName) and carries its
+// database code in Tag; the code of each topic lives in its own file
+// (dm_f_*.cpp).
+class TDM : public QObject {
+    Q_OBJECT
+    // First: the members below take it.
+    TBRSRV &FModule;
+
+public:
+    // DataModuleCreate. A failure of its main block is shown, leaves the
+    // databases at version 0 so the next start upgrades again, and raises.
+    explicit TDM(TBRSRV &Module, QObject *owner = nullptr);
+    // DataModuleDestroy.
+    ~TDM() override;
+
+    // The process-wide calls into the layers above.
+    static DMHooks &Hooks();
+    TBRSRV &Module() const { return FModule; }
+
+    // --- catalogue database (code 1) ---------------------------------------
+    DataSet *profsys = Make("profsys");
+    DataSet *furn = Make("furn");
+    DataSet *t_pricl = Make("t_pricl");
+    DataSet *t_rassh = Make("t_rassh");
+    DataSet *t_inners = Make("t_inners");
+    DataSet *komplcat = Make("komplcat");
+    DataSet *kompl = Make("kompl");
+    DataSet *panetypes = Make("panetypes");
+    DataSet *panetypes_copy = Make("panetypes_copy");
+    DataSet *articuls = Make("articuls");
+    DataSet *goodcat = Make("goodcat");
+    DataSet *othergoods = Make("othergoods");
+    DataSet *othergoods1 = Make("othergoods1");
+    DataSet *othergoods2 = Make("othergoods2");
+    DataSet *frst = Make("frst");
+    DataSet *scnd = Make("scnd");
+    DataSet *userparams = Make("userparams");
+    DataSet *totnakld1 = Make("totnakld1");
+    DataSet *totnakld2 = Make("totnakld2");
+    DataSet *LamTypes = Make("LamTypes");
+    DataSet *constrtypes = Make("constrtypes");
+    DataSet *status_offers = Make("status_offers");
+    DataSet *status_parts = Make("status_parts");
+    DataSet *statusnp = Make("statusnp");
+    DataSet *Colors = Make("Colors");
+    DataSet *FDecors = Make("FDecors");
+    DataSet *Utypes = Make("Utypes");
+    DataSet *offertype = Make("offertype");
+    DataSet *ClientsFrom = Make("ClientsFrom");
+    DataSet *NPErrors = Make("NPErrors");
+    DataSet *OMRules = Make("OMRules");
+    DataSet *uparams = Make("uparams");
+    DataSet *_GlobalORS = Make("_GlobalORS");
+    DataSet *Notice = Make("Notice");
+    DataSet *Reports = Make("Reports");
+    DataSet *NConfig = Make("NConfig");
+    DataSet *NRacks = Make("NRacks");
+    DataSet *nvpos = Make("nvpos");
+    DataSet *nusers = Make("nusers");
+    DataSet *Regions = Make("Regions");
+
+    // --- settings rows (catalogue, personal, orders) ----------------------
+    DataSet *userconfig = Make("userconfig");
+    DataSet *UserConfigU = Make("userconfigu");
+    DataSet *userconfigo = Make("userconfigo");
+
+    // --- personal database (code 3) ---------------------------------------
+    DataSet *curpanes = Make("curpanes");
+    DataSet *cuttings = Make("cuttings");
+    DataSet *store = Make("store");
+    DataSet *CurRParams = Make("CurRParams");
+    DataSet *figures = Make("figures");
+    DataSet *Models = Make("Models");
+
+    // --- orders database (code 4) -----------------------------------------
+    DataSet *offers = Make("offers");
+    DataSet *offers_copy = Make("offers_copy");
+    DataSet *constructions = Make("constructions");
+    DataSet *tablesc = Make("tablesc");
+    DataSet *documents = Make("documents");
+    DataSet *organs = Make("organs");
+    DataSet *Clients = Make("Clients");
+    DataSet *parts = Make("parts");
+    DataSet *Parts_all = Make("Parts_all");
+    DataSet *Pays = Make("Pays");
+    DataSet *PCurrency = Make("PCurrency");
+    DataSet *TNHistory = Make("TNHistory");
+    DataSet *NHistory = Make("NHistory");
+    DataSet *NPHistory = Make("NPHistory");
+    DataSet *BarsParams = Make("BarsParams");
+    DataSet *users = Make("users");
+    DataSet *rprms = Make("rprms");
+    DataSet *mans = Make("mans");
+    DataSet *makers = Make("makers");
+    DataSet *managers = Make("managers");
+    DataSet *drivers = Make("drivers");
+    DataSet *automobils = Make("automobils");
+    DataSet *shift = Make("shift");
+    DataSet *measures = Make("measures");
+    DataSet *Directions = Make("Directions");
+    DataSet *Holidays = Make("Holidays");
+    DataSet *ostprofiles = Make("ostprofiles");
+    DataSet *OstProfilesHistory = Make("OstProfilesHistory");
+    DataSet *OstProfilesProfiles = Make("OstProfilesProfiles");
+    DataSet *OstConstructions = Make("OstConstructions");
+    DataSet *Ostpanes = Make("Ostpanes");
+    DataSet *Stock1Dim = Make("Stock1Dim");
+    DataSet *UList1 = Make("UList1");
+    DataSet *UList2 = Make("UList2");
+    DataSet *UList3 = Make("UList3");
+    DataSet *UList4 = Make("UList4");
+    DataSet *UList5 = Make("UList5");
+    DataSet *UList6 = Make("UList6");
+    DataSet *UList7 = Make("UList7");
+    DataSet *UList8 = Make("UList8");
+    DataSet *UList9 = Make("UList9");
+
+    // --- cutting database (code 5) ----------------------------------------
+    DataSet *CUTS = Make("CUTS");
+
+    // --- general queries, used with a command text set by the caller -------
+    DataSet *iwqo = Make("iwqo");
+    DataSet *iwqg = Make("iwqg");
+    DataSet *iwqu = Make("iwqu");
+    DataSet *iwqc = Make("iwqc");
+    DataSet *wq2 = Make("wq2");
+    DataSet *swq1 = Make("swq1");
+
+    // --- second views of catalogue tables ---------------------------------
+    DataSet *t_pricl_copy = Make("t_pricl_copy");
+    DataSet *t_rassh_copy = Make("t_rassh_copy");
+
+    // --- in memory ---------------------------------------------------------
+    DataSet *curarticuls = Make("curarticuls");
+    DataSet *curkompl = Make("curkompl");
+    DataSet *constructions_calculation = Make("constructions_calculation");
+    DataSet *constructions_calculationU = Make("constructions_calculationU");
+    DataSet *constructions_panes = Make("constructions_panes");
+    DataSet *constructions_spanels = Make("constructions_spanels");
+    DataSet *constructions_nopanes = Make("constructions_nopanes");
+    DataSet *constructions_stvorki = Make("constructions_stvorki");
+    DataSet *constructions_arc = Make("constructions_arc");
+    DataSet *panes = Make("panes");
+    DataSet *spanels = Make("spanels");
+    DataSet *nopanes = Make("nopanes");
+    DataSet *panesU = Make("panesU");
+    DataSet *spanelsU = Make("spanelsU");
+    DataSet *noPanesU = Make("noPanesU");
+    DataSet *panes_images = Make("panes_images");
+    DataSet *profiles = Make("profiles");
+    DataSet *calculation_buffer = Make("calculation_buffer");
+    DataSet *calculationU_buffer = Make("calculationU_buffer");
+    DataSet *CurKompl_Buffer = Make("CurKompl_Buffer");
+    DataSet *constructions_arc_buffer = Make("constructions_arc_buffer");
+    DataSet *panes_images_buffer = Make("panes_images_buffer");
+    DataSet *addkompl = Make("addkompl");
+    DataSet *changekompl = Make("changekompl");
+    DataSet *r_construction = Make("r_construction");
+    DataSet *r_panes = Make("r_panes");
+    DataSet *r_stvorki = Make("r_stvorki");
+    DataSet *DDATA = Make("DDATA");
+    DataSet *DPanes = Make("DPanes");
+    DataSet *DStvorki = Make("DStvorki");
+    DataSet *DKOMPL = Make("DKOMPL");
+    DataSet *grouprep = Make("grouprep");
+    DataSet *GMGS = Make("GMGS");
+    DataSet *pict = Make("pict");
+    DataSet *IntReports = Make("IntReports");
+    DataSet *RGroups = Make("RGroups");
+    DataSet *main_t = Make("main_t");
+    DataSet *main_t1 = Make("main_t1");
+    DataSet *IDTData = Make("IDTData");
+
+    // --- the settings and rights units ------------------------------------
+    UserConfig Config{{userconfig, UserConfigU, userconfigo, offers, parts}};
+    RightsChecks Rights{{&FModule, &Config.Values(), offers, parts, status_offers, users}};
+
+    // Settings and documents (dm_f.cpp forwards to the units).
+    SettingsValues &Values() { return Config.Values(); }
+    TECXMLParser &GlobalConfigDoc() { return Config.GlobalConfigDoc(); }
+    TECXMLParser &UserConfigDoc() { return Config.UserConfigDoc(); }
+    TECXMLParser &OfferConfigDoc() { return Config.OfferConfigDoc(); }
+    TECXMLParser &NonStandartDoc() { return *FNonStandartDoc; }
+    void LoaduserConfigParams(bool Write) { Config.LoaduserConfigParams(Write); }
+    void LoadOfferParams(bool Write) { Config.LoadOfferParams(Write); }
+    void LoadDGlobalParams(bool Write) { Config.LoadDGlobalParams(Write); }
+    void LoadPaneParams(bool Write) { Config.LoadPaneParams(Write); }
+    void LoadDrawingParams(bool Write) { Config.LoadDrawingParams(Write); }
+    void LoadMontParams(bool Write) { Config.LoadMontParams(Write); }
+    void LoadReqParams(bool Write) { Config.LoadReqParams(Write); }
+    void LoadReportParams(bool Write) { Config.LoadReportParams(Write); }
+    void LoadLamParams(bool Write) { Config.LoadLamParams(Write); }
+    void LoadDilerParams(bool Write) { Config.LoadDilerParams(Write); }
+    void LoadOCParams(bool Write) { Config.LoadOCParams(Write); }
+    void LoadPrices() { Config.LoadPrices(); }
+    void SaveUserConfig(bool G, bool U, bool O) { Config.SaveUserConfig(G, U, O); }
+    int GetClientID() { return Config.GetClientID(); }
+    // Fills the proxy of an HTTP client from the user's stored settings.
+    void ApplyProxySettings(ProxyParams &P);
+    void LoadRightsData() { Rights.LoadRightsData(); }
+    void CheckUserRights(DataSet &D, const QString &Operation, int Status)
+    {
+        Rights.CheckUserRights(D, Operation, Status);
+    }
+    void CheckRecordStatusRights(const QString &TableName, int ID) { Rights.CheckRecordStatusRights(TableName, ID); }
+    bool PricesHidden() const { return Rights.PricesHidden(); }
+    bool RightsCheckSuspended() const { return Rights.RightsCheckSuspended(); }
+    void SetRightsCheckSuspended(bool Suspended) { Rights.SetRightsCheckSuspended(Suspended); }
+    // The orders tab the orders window shows; the orders list follows it.
+    int OffersTabNo() const { return Rights.OffersTabNo(); }
+    void SetOffersTabNo(int Tab) { Rights.SetOffersTabNo(Tab); }
+
+    // --- module values -----------------------------------------------------
+    // Translated captions: delivery kinds 1 to 4 and order kinds (ZType 0 to 3).
+    QStringList DeliveryKindNames;
+    QStringList OfferKindNames;
+    // The construction kinds: seven fixed names until the caches name the
+    // catalogue's construction types, in their order.
+    QStringList ConstrKindNames;
+    // The coefficient "K" of the construction type at a position; 1.0 where
+    // none was set.
+    double ConstrTypeK(int Position) const;
+    void SetConstrTypeK(int Position, double K);
+    // The IDs, as decimal texts, of the orders and batches selected in the
+    // orders window's grids.
+    QStringList SelectedOffers;
+    QStringList SelectedParts;
+    // The modifications of one apply that the database refused, kept for
+    // the replay: the data set's name and, per refused record, its ID and
+    // the new values of its fields.
+    struct RefusedModification {
+        int ID = 0;
+        QList<QPair<QString, QVariant>> Values;
+    };
+    struct RefusedUpdates {
+        QString DataSetName;
+        QList<RefusedModification> Entries;
+    };
+    RefusedUpdates Refused;
+
+    // The values the catalogue filters compare with, kept by the pricing
+    // panel and the calculation.
+    int CurrentConstrTypeID = 0;
+    int CurrentUTypeID = 0;
+    int CurrentColorID = 0;
+    // Set when the construction-type filter refused a type for its profile
+    // systems.
+    bool ConstrTypeRejected = false;
+
+    // --- order numbering ---------------------------------------------------
+    // The working set of the numbering settings, chosen by UpdateUserNP.
+    struct NumberingSettings {
+        bool ByMaximum = false;
+        bool ByGenerator = false;
+        bool PerClient = false;
+        bool PerClientAndFtpID = false;
+        bool TextNumbers = false;
+        bool UniqueNumbers = false;
+        bool WithinYear = false;
+        bool TemplateOnly = false;
+        bool Personal = false; // the personal set (1014) is the working one
+    };
+    const NumberingSettings &Numbering() const { return FNumbering; }
+    void UpdateUserNP();
+    // Numbers the current offers record (NONAKL, NoText); the caller has it
+    // in insert or edit state and posts. A failing query or generator
+    // assigns nothing and raises.
+    void GetNewOfNo();
+    // The checks that keep GUIDs and numbers of orders unique; each raises
+    // with the message the user sees.
+    void CheckUniqueOfferGUID();
+    void CheckUniqueOfferNumber();
+    // Calculated fields and posting of offers (the numbering's part).
+    void offersCalcFields(DataSet &DataSet);
+    void offersBeforePost(DataSet &DataSet);
+
+    // --- table caches and the calculation base -----------------------------
+    void MakeTableCache();
+    void RefreshCalcBase();
+    void IfRefreshCalcBase();
+    void RefreshOOVData();
+    // The price-group code of an RGroups ID, given the RGroups names in ID order.
+    int NameToSymbolCode(int Index, const QStringList &Names) const;
+    // The marker of the calculation base in memory.
+    QString LoadedUpdateMarker;
+
+    // --- lists and reopening -------------------------------------------------
+    // Applies the data set's changes (all errors allowed) and closes it when
+    // open, then opens it.
+    void ReopenDS(DataSet &DataSet);
+    // Reopens the list when its generator moved since it was last loaded.
+    void RefreshList(DataSet &DataSet, const QString &GeneratorName);
+    // Copies the directions of the catalogue into Directions.
+    void RefreshDirectionstable();
+
+    // --- catalogue filters --------------------------------------------------
+    bool komplFilterRecord(DataSet &DataSet);
+    bool komplcatFilterRecord(DataSet &DataSet);
+    bool profsysFilterRecord(DataSet &DataSet);
+    bool furnFilterRecord(DataSet &DataSet);
+    bool FDecorsFilterRecord(DataSet &DataSet);
+    bool LamTypesFilterRecord(DataSet &DataSet);
+    bool constrtypesFilterRecord(DataSet &DataSet);
+    bool UtypesFilterRecord(DataSet &DataSet);
+    bool panetypesFilterRecord(DataSet &DataSet);
+    bool t_priclFilterRecord(DataSet &DataSet);
+    bool t_rasshFilterRecord(DataSet &DataSet);
+    bool status_offersFilterRecord(DataSet &DataSet);
+    bool NConfigFilterRecord(DataSet &DataSet);
+    bool frstFilterRecord(DataSet &DataSet);
+    // The ID of the current profile system and fitting system; 0 when none.
+    int CurrentProfSysID() const;
+    int CurrentFurnID() const;
+
+private:
+    // dm_f.cpp: the components.
+    DataSet *Make(const char *Name);
+    void BindDataSets();
+    void BROBeforeOpen(DataSet &DataSet);
+    // Opens the data set, ignoring a failure (tables that a database may lack).
+    void TryOpen(DataSet &DataSet);
+    void Gauge(int Position);
+
+    // dm_f_memory.cpp: the in-memory data sets.
+    void BindMemoryDataSets();
+    void CreateMemoryDataSet(DataSet &DataSet);
+    void CreateResultSets();
+
+    // dm_f_filters.cpp
+    void InstallFilters();
+
+    // dm_f_start.cpp: the steps of DataModuleCreate.
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void TranslateCaptions();
+    void LoadDatabaseStart();
+    void LoadSettings();
+    void LoadSecondDictionary();
+    void ApplyGlobalCaptions();
+    void LoadIDTData();
+    void SaveIDTData();
+    void OpenCatalogue();
+    void OpenLists();
+    void OpenOrders();
+    void OpenStock();
+    void StartThreads();
+    void OpenWithPersistentFields(DataSet &Data, const std::function<void(DataSet &)> &AddFields);
+    QString IDTDataKey();
+
+    // dm_f_schema.cpp: the schema additions of the start.
+    void UpgradeSchema(int Index, const QString &TableName);
+    void SeedWhenEmpty(DataSet &DataSet, int Index, const QStringList &Statements);
+    void ConvertOffersReadyDate();
+    void CreatePersonalObjects(const QStringList &Statements);
+    void TrimStockHistory();
+
+    // dm_f_reports.cpp
+    void LoadIntReports();
+
+    // dm_f_caches.cpp
+    void FillRGroups(QStringList &Names);
+    void CacheTypes();
+    void CacheAccessories();
+    void AddPersonalAccessories(const QStringList &Names);
+    void CacheArticles();
+    void CachePaneTypes();
+    void CacheRegions();
+
+    // dm_f_numbering.cpp
+    QVariant SelectValue(DataSet &Query, const QString &Sql, const QVariantMap &Params);
+
+    std::unique_ptr<TECXMLParser> FNonStandartDoc;
+    QList<double> FConstrTypeK;
+    NumberingSettings FNumbering;
+    std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
+};
+
+// The single instance, set and cleared by the working session.
+extern TDM *DM;

@@ -1,0 +1,116 @@
+#include "data/dm/dm_f.h"
+
+#include "data/dm_memory_sets.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+namespace {
+
+// The in-memory data sets with key index fields.
+constexpr std::pair<const char *, const char *> KeyedMemorySets[] = {
+    {"curarticuls", "SORTID"}, {"DDATA", "DOrder;UNAME"}, {"DPanes", "NO"},  {"DStvorki", "NO"},
+    {"DKOMPL", "NO"},          {"GMGS", "NAME"},          {"main_t", "Y;X"},
+};
+
+void AddFields(FieldDefList &Defs, FieldType Type, const QStringList &Names, int Size = 0)
+{
+    for (const QString &name : Names)
+        Defs.Add(name, Type, Size);
+}
+
+// The layouts of the module's own in-memory sets that the calculation does
+// not share; a set whose layout is not known yet yields none.
+FieldDefList ModuleLayout(const QString &Name)
+{
+    FieldDefList defs;
+    const auto is = [&Name](const char *name) { return Name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0; };
+    if (is("main_t")) {
+        defs.Add(QStringLiteral("ID"), FieldType::Integer);
+        AddFields(defs, FieldType::Float, {QStringLiteral("X"), QStringLiteral("Y")});
+    } else if (is("RGroups")) {
+        defs.Add(QStringLiteral("ID"), FieldType::Integer);
+        defs.Add(QStringLiteral("NAME"), FieldType::WideString, 80);
+    } else if (is("IntReports")) {
+        defs.Add(QStringLiteral("ID"), FieldType::Integer);
+        defs.Add(QStringLiteral("NO"), FieldType::WideString, 20);
+        defs.Add(QStringLiteral("NAME"), FieldType::WideString, 255);
+        defs.Add(QStringLiteral("REPORT"), FieldType::Blob);
+    } else if (is("IDTData")) {
+        AddFields(defs, FieldType::Integer,
+                  {QStringLiteral("ID1"), QStringLiteral("ID2"), QStringLiteral("ID3"), QStringLiteral("ID4"),
+                   QStringLiteral("ID5"), QStringLiteral("ID_mans_work"), QStringLiteral("ID_shift_work"),
+                   QStringLiteral("ID_pays_filter_1"), QStringLiteral("ID_pays_filter_2")});
+    } else if (is("DDATA")) {
+        defs.Add(QStringLiteral("DOrder"), FieldType::Integer);
+        defs.Add(QStringLiteral("UNAME"), FieldType::WideString, 255);
+    } else if (is("DPanes") || is("DStvorki") || is("DKOMPL")) {
+        defs.Add(QStringLiteral("NO"), FieldType::Integer);
+    }
+    return defs;
+}
+
+} // namespace
+
+void TDM::BindMemoryDataSets()
+{
+    for (const auto &[name, index] : KeyedMemorySets)
+        findChild<DataSet *>(QLatin1String(name), Qt::FindDirectChildrenOnly)->SetIndexFieldNames(QLatin1String(index));
+    // The design lines carry their length as a calculated field.
+    const std::pair<const char *, FieldType> lines[] = {
+        {"ID", FieldType::Integer}, {"X1", FieldType::Float},  {"Y1", FieldType::Float},   {"X2", FieldType::Float},
+        {"Y2", FieldType::Float},   {"R", FieldType::Float},   {"AI", FieldType::Integer}, {"RASM", FieldType::Integer},
+        {"LL", FieldType::Float},   {"IC", FieldType::Integer}};
+    for (const auto &[name, type] : lines)
+        main_t1->AddField(std::make_unique<Field>(QLatin1String(name), type, 0,
+                                                  qstrcmp(name, "LL") == 0 ? FieldKind::Calculated : FieldKind::Data));
+}
+
+void TDM::CreateMemoryDataSet(DataSet &DataSet)
+{
+    if (DataSet.FieldCount() == 0) {
+        const FieldDefList defs =
+            IsMemoryDataSet(DataSet.Name()) ? MemoryDataSetFields(DataSet.Name()) : ModuleLayout(DataSet.Name());
+        // Its layout comes with the subsystem that fills it.
+        if (defs.Count() == 0)
+            return;
+        DataSet.FieldDefs() = defs;
+    }
+    DataSet.CreateDataSet();
+}
+
+void TDM::CreateResultSets()
+{
+    for (DataSet *dataSet : {panes,
+                             spanels,
+                             nopanes,
+                             panesU,
+                             spanelsU,
+                             noPanesU,
+                             panes_images,
+                             panes_images_buffer,
+                             constructions_stvorki,
+                             constructions_panes,
+                             constructions_spanels,
+                             constructions_nopanes,
+                             profiles,
+                             DPanes,
+                             DStvorki,
+                             DDATA,
+                             DKOMPL,
+                             r_panes,
+                             constructions_calculation,
+                             constructions_calculationU,
+                             calculation_buffer,
+                             calculationU_buffer,
+                             constructions_arc,
+                             constructions_arc_buffer,
+                             CurKompl_Buffer,
+                             r_construction,
+                             r_stvorki,
+                             GMGS})
+        CreateMemoryDataSet(*dataSet);
+    if (r_construction->Active()) {
+        r_construction->Append();
+        r_construction->Post();
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class DataSet;
+
+// The calls of the main data module into the layers above it. The working
+// session installs them before it creates the module (TDM::Hooks()); a hook
+// left unset does nothing.
+struct DMHooks {
+    // The login window's progress bar, set during the start (10 to 80); the
+    // hook lets the message loop run.
+    std::function<void(int Position)> Gauge;
+
+    // The progress window of a calculation-base refresh: shown with its
+    // caption, moved on, and closed (also after a failure).
+    std::function<void(const QString &Caption)> ShowProgress;
+    std::function<void(int Position)> SetProgress;
+    std::function<void()> CloseProgress;
+
+    // The calculation data module: reopens a catalogue data set for its
+    // table with the columns the calculation needs (OptReOpenDS). Unset, the
+    // data set reopens on its provider's plain query.
+    std::function<void(DataSet &Data, const QString &TableName)> ReopenCalcDataSet;
+    // Runs the calculation data module's destroy and create handlers.
+    std::function<void()> RecreateCalcModule;
+
+    // The calculation panel of a construction, freed and created again.
+    std::function<void()> RecreateCalcPanel;
+    // The position of the panel's construction-type selector (ComboBoxCTypes);
+    // unset, no position is chosen (-1).
+    std::function<int()> ConstrTypesIndex;
+
+    // The model-selection window's update labels (main.SetObnLabels).
+    std::function<void()> SetObnLabels;
+
+    // The orders window: rebuild its status menus (RefreshOOVData); update
+    // its update labels and its six report slots after a refresh.
+    std::function<void()> RebuildStatusMenus;
+    std::function<void()> UpdateObnLabels;
+
+    // The application ends after a start that failed.
+    std::function<void()> Terminate;
+};
