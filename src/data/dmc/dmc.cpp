@@ -241,7 +241,7 @@ void TDMC::InstallHandlers()
     goods->Events().AfterRefresh = refreshGoodsViews;
     goods->Events().AfterApplyUpdates = [this, refreshGoodsViews](DataSet &applied) {
         refreshGoodsViews(applied);
-        if (!applied.IsEmpty())
+        if (!applied.IsEmpty() && applied.ChangeCount() == 0)
             applied.RefreshRecord();
     };
     const auto refresh = [](DataSet *copy) {
@@ -285,6 +285,7 @@ void TDMC::InstallHandlers()
     MatPrices->Events().AfterRefresh = refreshPricesCopy;
     MatPrices->Events().AfterApplyUpdates = refreshPricesCopy;
     MatPricesCopy->Events().OnCalcFields = [this](DataSet &calculated) { MatPricesCopyCalcFields(calculated); };
+    connect(MatPricesCopy, &DataSet::DataSetChanged, this, [this] { FPriceRowsValid = false; });
 
     Links->Events().BeforePost = [this](DataSet &posted) { LinksBeforePost(posted); };
     LamTypes->Events().BeforePost = [this](DataSet &posted) { LamTypesBeforePost(posted); };

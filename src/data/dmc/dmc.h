@@ -184,6 +184,8 @@ private:
     TXMLItem &CacheRecord(const QString &Section, const QString &Key);
     TXMLItem &GoodPrices(int ID);
     void LoadGoodPrices(TXMLItem &Record, int ID);
+    // The position of an object's row in MatPricesCopy; -1 when it has none.
+    int PriceRowOf(int ID);
     void MarkGoodPricesNotLoaded(int ID);
     bool WarningAnswered(const QString &Text, bool &ShowWarnings);
     void goodsBeforePost(DataSet &DataSet);
@@ -231,6 +233,10 @@ private:
 
     std::unique_ptr<TECXMLParser> FPriceCache;
     QStringList FGCIDList;
+    // Positions of the price rows in MatPricesCopy by object ID, made on
+    // first use after the data set changed.
+    QHash<int, int> FPriceRows;
+    bool FPriceRowsValid = false;
     // The price checks' warnings until the user answers Ignore.
     bool FShowPriceWarnings = true;
     // goods is being edited or inserted (its calculated fields then skip

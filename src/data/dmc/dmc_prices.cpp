@@ -78,8 +78,15 @@ void SetCachedFloat(TXMLItem &Record, const QString &Key, const QVariant &Value)
 
 TXMLItem &TDMC::CacheRecord(const QString &Section, const QString &Key)
 {
-    const QString keyName = Section == QLatin1String("2") ? QStringLiteral("NAME") : IdField;
-    return *FPriceCache->Root()->NamedItem(Section)->GetSortedRecord(keyName, Key);
+    // Records are named by their key, so finding one is a hashed lookup
+    // and adding one appends: the grids ask for thousands of them.
+    TXMLItem &section = *FPriceCache->Root()->NamedItem(Section);
+    const int at = section.IndexOfName(Key);
+    if (at >= 0)
+        return *section.SubItems(at);
+    TXMLItem &record = *section.New(Key);
+    record.NamedItem(Section == QLatin1String("2") ? QStringLiteral("NAME") : IdField)->SetText(Key);
+    return record;
 }
 
 double TDMC::GetDecodedValue(double f)
@@ -117,24 +124,42 @@ TXMLItem &TDMC::GoodPrices(int ID)
     return record;
 }
 
+int TDMC::PriceRowOf(int ID)
+{
+    // Every object looks its row up when the objects are read: by a table
+    // of positions rather than a walk through all rows each time.
+    if (!FPriceRowsValid) {
+        FPriceRows.clear();
+        const int id = MatPricesCopy->FieldByName(IdField)->Index();
+        for (int record = MatPricesCopy->RecordCount() - 1; record >= 0; --record)
+            FPriceRows.insert(MatPricesCopy->ValueAt(record, id).toInt(), record);
+        FPriceRowsValid = true;
+    }
+    return FPriceRows.value(ID, -1);
+}
+
 void TDMC::LoadGoodPrices(TXMLItem &Record, int ID)
 {
     for (const QString &key : GoodPriceKeys)
         Record.NamedItem(key)->SetText(QString());
-    const QVariant row = MatPricesCopy->Lookup(
-        IdField, ID, QStringLiteral("P_IN;P_IN1C;P_IN2C;P_IN3C;P_IN1K;P_IN2K;P_IN3K;C_ID;M_ID"));
-    if (!row.isValid())
+    const int row = PriceRowOf(ID);
+    if (row < 0)
         return;
-    const QVariantList values = row.toList();
-    if (!values.at(0).isNull())
-        SetCachedFloat(Record, QStringLiteral("INP"), Decoded(values.at(0)));
+    const auto value = [this, row](const QString &Name) {
+        return MatPricesCopy->ValueAt(row, MatPricesCopy->FieldByName(Name)->Index());
+    };
+    const QVariant stored = value(QStringLiteral("P_IN"));
+    if (!stored.isNull())
+        SetCachedFloat(Record, QStringLiteral("INP"), Decoded(stored));
     for (int k = 0; k < 3; ++k) {
-        SetCachedFloat(Record, QStringLiteral("C") + QString::number(k + 1), values.at(1 + k));
-        if (!values.at(4 + k).isNull())
-            SetCachedFloat(Record, QStringLiteral("K") + QString::number(k + 1), Decoded(values.at(4 + k)));
+        const QString n = QString::number(k + 1);
+        SetCachedFloat(Record, QStringLiteral("C") + n, value(Prices.at(k) + QStringLiteral("C")));
+        const QVariant fixed = value(FixedAmounts.at(k));
+        if (!fixed.isNull())
+            SetCachedFloat(Record, QStringLiteral("K") + n, Decoded(fixed));
     }
-    const QVariant currency = values.at(7);
-    const QVariant margin = values.at(8);
+    const QVariant currency = value(QStringLiteral("C_ID"));
+    const QVariant margin = value(QStringLiteral("M_ID"));
     Record.NamedItem(QStringLiteral("C_ID"))->SetText(currency.isNull() ? QString() : currency.toString());
     Record.NamedItem(QStringLiteral("M_ID"))->SetText(margin.isNull() ? QString() : margin.toString());
     Record.NamedItem(QStringLiteral("CN"))->SetText(Currency->Lookup(IdField, currency, QStringLiteral("NAME")).toString());

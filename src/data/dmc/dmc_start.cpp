@@ -37,6 +37,7 @@ void TDMC::DataModuleCreate()
 {
     FPriceCache = std::make_unique<TECXMLParser>();
     FGCIDList.clear();
+    TIDS->CreateDataSet();
     OpenPrices();
     OpenObjects();
     OpenLists();
