@@ -28,21 +28,20 @@ struct DataSetBinding {
     const char *Table;    // the query the provider reads; empty: the data set's name
     const char *Provider; // empty: "dsp_" and the table
     const char *Index;
-    bool KeyOnly = false;       // updates and refreshes find rows by key
     const char *KeyFields = ""; // the key where the table has no primary key
 };
 
 constexpr int dbPricesByKey = dbPrices + 10;
 
 constexpr DataSetBinding Bindings[] = {
-    // Objects and their links are refreshed record by record from what the
-    // object editor applied, which needs rows found by their key.
-    {"goods", dbCatalogue, "", "", "ID", true},
-    {"goods_copy", dbCatalogue, "", "", "ID", true},
-    {"goods_copy1", dbCatalogue, "", "", "ID", true},
+    {"goods", dbCatalogue, "", "", "ID"},
+    {"goods_copy", dbCatalogue, "", "", "ID"},
+    {"goods_copy1", dbCatalogue, "", "", "ID"},
     {"goodcat", dbCatalogue, "", "", "SORTID;ID"},
     {"goodcat_copy", dbCatalogue, "goodcat", "", "SORTID;ID"},
-    {"Links", dbCatalogue, "links", "", "ID", true, "ID"},
+    // Links are read again record by record from what the object editor
+    // applied, which needs a key; the table has no primary key.
+    {"Links", dbCatalogue, "links", "", "ID", "ID"},
     {"KOMLCAT", dbCatalogue, "komlcat", "", "SORTID;ID"},
     {"KOMLCAT_copy", dbCatalogue, "komlcat", "", "SORTID;ID"},
     {"kompl", dbCatalogue, "", "", "SORTID;ID"},
@@ -88,8 +87,7 @@ constexpr DataSetBinding Bindings[] = {
     {"Users", dbOrders, "users", "", "ID"},
 };
 
-// How the provider of a bound data set finds rows, and its key where the table has none.
-const char *KeyOnlyProperty = "brelmoxKeyOnly";
+// The key of a bound data set's table where it has no primary key.
 const char *KeyFieldsProperty = "brelmoxKeyFields";
 
 // The narrow views of the objects read only these columns.
@@ -176,7 +174,6 @@ void TDMC::BindDataSets()
         dataSet->SetIndexFieldNames(QString::fromLatin1(binding.Index));
         if (binding.Code > 0) {
             dataSet->setProperty(dmc::TableProperty, table);
-            dataSet->setProperty(KeyOnlyProperty, binding.KeyOnly);
             dataSet->setProperty(KeyFieldsProperty, QString::fromLatin1(binding.KeyFields));
             dataSet->Events().BeforeOpen = [this](DataSet &opened) { BROBeforeOpen(opened); };
         }
@@ -313,8 +310,7 @@ void TDMC::SetDefaultHandlers()
 void TDMC::BROBeforeOpen(DataSet &DataSet)
 {
     const QString provider = DataSet.ProviderName();
-    FModule.CreateProvider(DataSet.Tag(), DataSet.property(dmc::TableProperty).toString(), provider,
-                           DataSet.property(KeyOnlyProperty).toBool());
+    FModule.CreateProvider(DataSet.Tag(), DataSet.property(dmc::TableProperty).toString(), provider);
     const QString keyFields = DataSet.property(KeyFieldsProperty).toString();
     if (!keyFields.isEmpty())
         FModule.Provider(provider)->SetKeyFields(keyFields);
