@@ -10,6 +10,9 @@ struct ProcessFlags {
     bool SessionByAutomation = false;
     bool SessionStarted = false;
     bool ConnectOnly = false;
+    // Object prices: the catalogue data module opens the price tables only
+    // while set; the automation that updates purchase prices sets it.
+    bool ObjectPrices = false;
 };
 
 ProcessFlags &Flags();

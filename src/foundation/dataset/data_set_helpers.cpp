@@ -159,6 +159,21 @@ void AppendAllRecords(DataSet &Destination, DataSet &Source)
         AppendRecord(Destination, [&] { CopySameNamedFields(Destination, Source); });
 }
 
+void OpenWithPersistentFields(DataSet &DS, const std::function<void(DataSet &)> &AddFields)
+{
+    DS.Open();
+    const FieldDefList defs = DS.FieldDefs();
+    DS.Close();
+    for (const FieldDef &def : defs) {
+        std::unique_ptr<Field> field = IsBlobType(def.DataType) ? std::make_unique<BlobField>(def.Name, def.DataType)
+                                                                 : std::make_unique<Field>(def.Name, def.DataType, def.Size);
+        field->SetRequired(def.Required);
+        DS.AddField(std::move(field));
+    }
+    AddFields(DS);
+    DS.Open();
+}
+
 quint32 CRC32OfBlobField(const Field &B)
 {
     return CRC32OfBuffer(B.AsBytes());

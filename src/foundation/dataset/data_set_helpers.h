@@ -57,5 +57,9 @@ void RestoreFilterState(DataSet &DS);
 void CopySameNamedFields(DataSet &Destination, DataSet &Source);
 // Appends a copy of every row of the source, from its first.
 void AppendAllRecords(DataSet &Destination, DataSet &Source);
+// Opens the data set with persistent fields: one for every column its
+// provider returns, then those AddFields adds (calculated and lookup fields,
+// which exist only as persistent fields). The data set must have no fields yet.
+void OpenWithPersistentFields(DataSet &DS, const std::function<void(DataSet &)> &AddFields);
 // CRC-32 of the blob's bytes.
 quint32 CRC32OfBlobField(const Field &B);

@@ -2,9 +2,16 @@
 
 #include <QGuiApplication>
 
+static std::optional<Qt::KeyboardModifiers> &ModifiersForTests()
+{
+    static std::optional<Qt::KeyboardModifiers> modifiers;
+    return modifiers;
+}
+
 static bool IsDown(Qt::KeyboardModifier modifier)
 {
-    return QGuiApplication::queryKeyboardModifiers().testFlag(modifier);
+    const std::optional<Qt::KeyboardModifiers> &forTests = ModifiersForTests();
+    return (forTests ? *forTests : QGuiApplication::queryKeyboardModifiers()).testFlag(modifier);
 }
 
 bool IsShiftDown()
@@ -20,4 +27,9 @@ bool IsAltDown()
 bool IsCtrlDown()
 {
     return IsDown(Qt::ControlModifier);
+}
+
+void SetKeyboardModifiersForTests(std::optional<Qt::KeyboardModifiers> modifiers)
+{
+    ModifiersForTests() = modifiers;
 }

@@ -57,6 +57,12 @@ bool HasCyrillicCapital(const QString &text)
     return false;
 }
 
+bool IdListContains(const QString &List, int ID)
+{
+    const QString list = QLatin1Char(',') + List + QLatin1Char(',');
+    return list.contains(QLatin1Char(',') + QString::number(ID) + QLatin1Char(','));
+}
+
 bool SameFloat(double a, double b)
 {
     return std::fabs(a - b) <= 0.00001;

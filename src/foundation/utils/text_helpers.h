@@ -20,6 +20,9 @@ QString StrReplace(const QString &S1, const QString &S2, const QString &text);
 // The list lacks Й and Є; catalogue parameter names are sorted by it, so it stays.
 bool HasCyrillicCapital(const QString &text);
 
+// Whether a comma list of IDs ("3,12,40") names the ID.
+bool IdListContains(const QString &List, int ID);
+
 // Equal within 0.00001.
 bool SameFloat(double a, double b);
 // Direction code of a segment: 2 right, 4 left (horizontal), 3 up, 1 down

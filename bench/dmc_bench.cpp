@@ -1,0 +1,141 @@
+// Opening the catalogue data module on a generated catalogue of 5,000
+// objects, each with a price row, with the price tables (the objects then
+// show their cached prices) against the same module without them (the
+// baseline). Target: the prices cost at most as much again (ratio < 2).
+
+#include "bench_support.h"
+#include "data/base_files.h"
+#include "data/brsrv.h"
+#include "data/dmc/dmc.h"
+#include "data/login/brsrv_login.h"
+#include "data/settings/settings_values.h"
+#include "foundation/connection_values.h"
+#include "foundation/process_flags.h"
+#include "foundation/utils/stored_values.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/fb_service.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Objects = 5000;
+
+// One folder with the catalogue, orders and prices databases after a first
+// start, the access module logged in, and the generated catalogue.
+struct Session {
+    QTemporaryDir dir;
+    std::unique_ptr<TBRSRV> module;
+    SettingsValues settings;
+
+    Session()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("registry")));
+        ConnectionValues &values = Connection();
+        values.DataFolder = dir.path() + QLatin1Char('/');
+        values.OffersFolder = values.DataFolder;
+        values.DatabaseUser = QStringLiteral("SYSDBA");
+        for (const auto &[code, file] : {std::pair{dbCatalogue, "BRGLOBAL.FDB"}, std::pair{dbOrders, "BROFFERS.FDB"},
+                                         std::pair{dbPrices, "BRPRICES.FDB"}}) {
+            const QString path = dir.filePath(QLatin1String(file));
+            CreateInstalledBase(code, path, values.DatabaseUser, values.DatabasePassword);
+            FbService(QString(), values.DatabaseUser, QString()).SetWriteMode(path, FbService::WriteMode::Async);
+        }
+        module = std::make_unique<TBRSRV>();
+        Login(*module, QStringLiteral("bench"), QStringLiteral("bench"));
+        module->CreateBases();
+        FillCatalogue();
+    }
+
+    void FillCatalogue()
+    {
+        FbTransaction &catalogue = module->IBTransactionG();
+        FbTransaction &prices = module->IBTransactionP();
+        FbExecute(prices, QStringLiteral("insert into currency (id, name, c1, c2, c3) values (1, 'Курс', ?, ?, ?)"),
+                  {EncodeStoredValue(40), EncodeStoredValue(1), EncodeStoredValue(42)});
+        FbExecute(prices, QStringLiteral("insert into margins (id, name, zvalue) values (1, 'Наценка', ?)"),
+                  {EncodeStoredValue(1.3)});
+        FbStatement object(catalogue, QStringLiteral("insert into goods (id, pid, mat_name, articul, mat_type) "
+                                                     "values (?, 0, ?, ?, 1)"));
+        FbStatement price(prices, QStringLiteral("insert into matprices (id, c_id, m_id, p_in, p_in1, p_in2, p_in3) "
+                                                 "values (?, 1, 1, ?, ?, ?, ?)"));
+        for (int id = 1; id <= Objects; ++id) {
+            object.SetParam(0, id);
+            object.SetParam(1, QStringLiteral("Объект %1").arg(id));
+            object.SetParam(2, QStringLiteral("A-%1").arg(id));
+            object.Execute();
+            price.SetParam(0, id);
+            for (int k = 1; k <= 4; ++k)
+                price.SetParam(k, EncodeStoredValue(id * 0.5 + k));
+            price.Execute();
+        }
+        TBRSRV::CommitTransaction(catalogue);
+        TBRSRV::CommitTransaction(prices);
+    }
+};
+
+Session &Shared()
+{
+    static Session session;
+    return session;
+}
+
+void OpenModule(benchmark::State &state, bool Prices, const char *Key)
+{
+    Session &session = Shared();
+    Flags().ObjectPrices = Prices;
+    ConfiguratorValues values;
+    values.ShowAllGoods = true;
+    TDMC::Hooks().Configurator = [values] { return values; };
+    double shown = 0;
+    for (auto _ : state) {
+        std::unique_ptr<TDMC> module;
+        Timed(state, Key, [&] { module = std::make_unique<TDMC>(*session.module, session.settings); });
+        shown = module->goods->Lookup(QStringLiteral("ID"), Objects, QStringLiteral("INP")).toDouble();
+        if (module->goods->RecordCount() != Objects)
+            state.SkipWithError("the objects were not read");
+    }
+    if (Prices && shown != DecodeStoredValue(EncodeStoredValue(Objects * 0.5 + 1)))
+        state.SkipWithError("the objects do not show their prices");
+    Flags().ObjectPrices = false;
+}
+
+void BM_OpenWithPrices(benchmark::State &state)
+{
+    OpenModule(state, true, "prices");
+}
+
+void BM_OpenWithoutPrices(benchmark::State &state)
+{
+    OpenModule(state, false, "plain");
+}
+
+BENCHMARK(BM_OpenWithoutPrices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenWithPrices)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    const auto &seconds = TimedSeconds();
+    if (seconds.count("prices") && seconds.count("plain") && seconds.at("plain") > 0)
+        std::printf("catalogue module of %d objects: %.0f ms with prices, %.0f ms without, ratio %.2f (target < 2)\n",
+                    Objects, seconds.at("prices") * 1000, seconds.at("plain") * 1000,
+                    seconds.at("prices") / seconds.at("plain"));
+    benchmark::Shutdown();
+    return 0;
+}
