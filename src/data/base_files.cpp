@@ -85,12 +85,11 @@ void CreateInstalledBase(int CID, const QString &databaseName, const QString &us
         script = SchemaScript(QStringLiteral("install_orders.sql"));
         break;
     case dbPrices:
+        script = SchemaScript(QStringLiteral("install_prices.sql"));
         break;
     default:
         throw EDatabaseError(QStringLiteral("{Неверный код базы данных: %s}"), {QString::number(CID)});
     }
-    CreateDatabaseFile(databaseName, user, password, [&](FbConnection &base) {
-        if (!script.isEmpty())
-            FbScript(base.DefaultTransaction()).Execute(script);
-    });
+    CreateDatabaseFile(databaseName, user, password,
+                       [&](FbConnection &base) { FbScript(base.DefaultTransaction()).Execute(script); });
 }

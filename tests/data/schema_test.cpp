@@ -83,8 +83,25 @@ TEST_F(SchemaTest, FirstStartGivesEveryDatabaseItsListedLayout)
                                                          line.startsWith(QLatin1String("DOMAIN ")); });
         EXPECT_EQ(Missing(others, actual), QStringList());
     }
-    // The prices database gets nothing from the schema steps.
-    EXPECT_EQ(Kind(ReadLayout(module->Transaction(dbPrices)), QStringLiteral("TABLE ")), QStringList());
+    // The prices database keeps its installed layout: no schema step touches it.
+    QStringList prices = ReadLayout(module->Transaction(dbPrices));
+    QStringList installed = FixtureLayout(QStringLiteral("data/layout_prices.txt"));
+    prices.sort();
+    installed.sort();
+    EXPECT_EQ(prices, installed);
+}
+
+TEST_F(SchemaTest, InstalledPricesDatabaseTakesRowsWithDefaultsAndIds)
+{
+    folder.Installed();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    module->ZExecQueryP(QStringLiteral("insert into matprices (id, p_in) values (7, 2.5)"));
+    FbTransaction &prices = module->IBTransactionP();
+    EXPECT_EQ(FbSelectValue(prices, QStringLiteral("select c_id from matprices where id = 7")).toInt(), 1);
+    EXPECT_EQ(FbSelectValue(prices, QStringLiteral("select m_id from matprices where id = 7")).toInt(), 1);
+    EXPECT_THROW(module->ZExecQueryP(QStringLiteral("insert into matprices (id) values (7)")), EFbError);
+    EXPECT_EQ(module->ReservePId(QStringLiteral("currency")), 1);
+    EXPECT_EQ(module->ReservePId(QStringLiteral("margins")), 1);
 }
 
 TEST_F(SchemaTest, SecondStartSendsNoStatementAndKeepsVersion187)
