@@ -38,7 +38,7 @@ public:
         values.DataFolder = FDir.path() + QLatin1Char('/');
         values.OffersFolder = values.DataFolder;
         values.DatabaseUser = QStringLiteral("SYSDBA");
-        const auto path = [&](const char *file) { return values.DataFolder + QLatin1String(file); };
+        const auto path = [&](const char *file) -> QString { return values.DataFolder + QLatin1String(file); };
         CreateInstalledBase(dbCatalogue, path("BRGLOBAL.FDB"), values.DatabaseUser, values.DatabasePassword);
         CreateInstalledBase(dbOrders, path("BROFFERS.FDB"), values.DatabaseUser, values.DatabasePassword);
         CreateInstalledBase(dbPrices, path("BRPRICES.FDB"), values.DatabaseUser, values.DatabasePassword);

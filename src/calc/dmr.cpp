@@ -1,5 +1,6 @@
 #include "calc/dmr.h"
 
+#include "calc/bounded_table.h"
 #include "data/base_metadata.h"
 #include "data/brsrv.h"
 #include "foundation/lang/translation.h"
@@ -145,8 +146,7 @@ void TDMr::MatPricesBeforeOpen(DataSet &DS)
 ObjectSlot &TDMr::ObjectTable(int Slot)
 {
     if (Slot < 0 || Slot > MaxObjectSlot)
-        throw ERangeError(QStringLiteral("{Индекс %d вне границ таблицы %s}"),
-                          {QString::number(Slot), QStringLiteral("ObjectTable")});
+        RaiseTableIndexError("ObjectTable", Slot);
     return FObjectTable[size_t(Slot)];
 }
 

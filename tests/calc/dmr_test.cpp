@@ -6,6 +6,8 @@
 #include "fixture_databases.h"
 
 #include "calc/dmr.h"
+#include "data/base_metadata.h"
+#include "foundation/utils/stored_values.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -22,6 +24,7 @@
 namespace {
 
 const QString CatalogueFile = QStringLiteral("BRGLOBAL.FDB");
+const QString PricesFile = QStringLiteral("BRPRICES.FDB");
 
 class DMrTest : public ::testing::Test {
 protected:
@@ -30,13 +33,21 @@ protected:
     // the columns of the first one their character set.
     void Catalogue(const QString &Sql, const QVariantList &Params = {})
     {
+        Execute(CatalogueFile, Sql, Params);
+    }
+    void Prices(const QString &Sql, const QVariantList &Params = {})
+    {
+        Execute(PricesFile, Sql, Params);
+    }
+    void Execute(const QString &File, const QString &Sql, const QVariantList &Params)
+    {
         FbConnection base;
-        base.SetDatabaseName(Databases.Path(CatalogueFile));
+        base.SetDatabaseName(Databases.Path(File));
         base.SetUserName(QStringLiteral("SYSDBA"));
-        if (!FConverted) {
+        if (!FConverted.contains(File)) {
             FbStatement query(base.DefaultTransaction());
             TBRSRV::ConvertDomainsToWin1251(query);
-            FConverted = true;
+            FConverted << File;
         }
         FbExecute(base.DefaultTransaction(), Sql, Params);
         base.DefaultTransaction().Commit();
@@ -78,7 +89,7 @@ protected:
     }
 
     FixtureDatabases Databases;
-    bool FConverted = false;
+    QStringList FConverted;
     std::unique_ptr<TBRSRV> Module;
     std::unique_ptr<TDMr> Dmr;
 };
@@ -328,4 +339,42 @@ TEST_F(DMrTest, AMissingCatalogueTableRaisesTheTypedErrorNamingIt)
     const QString refusal = Refusal();
     EXPECT_TRUE(refusal.startsWith(QStringLiteral("{Расчетная база данных недоступна}!"))) << refusal.toStdString();
     EXPECT_TRUE(refusal.contains(QStringLiteral("LINKS"), Qt::CaseInsensitive)) << refusal.toStdString();
+}
+
+TEST_F(DMrTest, ThePriceTablesStandInTheirFinalFormOnThePricesDatabase)
+{
+    SchemaStatementCounter counter;
+    TDMr &dmr = Create();
+    for (const DataSet *priced : {dmr.MatPrices, dmr.Currency, dmr.Margins})
+        EXPECT_TRUE(priced->Active()) << priced->Name().toStdString();
+    EXPECT_TRUE(counter.Statements().filter(QStringLiteral("MATPRICES"), Qt::CaseInsensitive).isEmpty());
+    BaseMetadata prices;
+    prices.Load(Module->IBTransactionP());
+    const std::pair<const char *, const char *> later[] = {
+        {"MATPRICES", "P_IN1K"}, {"MATPRICES", "P_IN2K"}, {"MATPRICES", "P_IN3K"}, {"CURRENCY", "SORTID"},
+        {"CURRENCY", "O1"},      {"CURRENCY", "O2"},      {"CURRENCY", "O3"},      {"MARGINS", "SORTID"}};
+    for (const auto &[table, column] : later)
+        EXPECT_NE(prices.Column(QLatin1String(table), QLatin1String(column)), nullptr) << table << "." << column;
+    EXPECT_TRUE(prices.HasPrimaryKey(QStringLiteral("MATPRICES")));
+    EXPECT_TRUE(prices.Column(QStringLiteral("MATPRICES"), QStringLiteral("ID"))->NotNull);
+    // The cutting database has no price tables to upgrade.
+    BaseMetadata cutting;
+    cutting.Load(Module->IBTransactionC());
+    EXPECT_FALSE(cutting.HasTable(QStringLiteral("MATPRICES")));
+}
+
+TEST_F(DMrTest, APriceOfMatPricesIsDecodedAndWinsOverTheObjects)
+{
+    Prices(QStringLiteral("insert into matprices (ID, P_IN) values (11, ?)"), {EncodeStoredValue(12.5)});
+    Prices(QStringLiteral("drop table margins"));
+    TDMr &dmr = Create();
+    EXPECT_FALSE(dmr.Margins->Active()); // a missing price table stays closed
+    EXPECT_TRUE(dmr.MatPrices->Active());
+    dmr.GetCalcItemByName(QStringLiteral("Ручка"));
+    dmr.GetCalcItemByName(QStringLiteral("Петля"));
+    ASSERT_EQ(dmr.TemplateRows.Last, 1);
+    EXPECT_EQ(dmr.TemplateRows.Rows[0].inprize, 12.5);
+    EXPECT_EQ(dmr.TemplateRows.Rows[1].inprize, -1);
+    // Kept in memory, never written to the catalogue.
+    EXPECT_EQ(dmr.t_parts->ChangeCount(), 0);
 }
