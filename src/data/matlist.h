@@ -4,7 +4,7 @@
 
 #include <vector>
 
-// The records of a material list (specification): one row per material,
+// The records of a material list (bill of materials): one row per material,
 // profile piece, fitting, glass unit, additional item, machining operation or
 // price line. They travel between the calculation, the pricing panel, the
 // orders window, reports, production and the order server. Rows are plain
