@@ -180,6 +180,29 @@ TEST_F(ZkDictTest, SearchBoxMatchesAnyListedFieldFromTheStartOrAnywhere)
     ShowDictionary(catalogue.Folders.get(), catalogue.Items.get(), &params);
 }
 
+// The search of one opening does not hide records in the next, whose box starts empty.
+TEST_F(ZkDictTest, TheNextOpeningStartsWithoutTheLastSearch)
+{
+    TECXMLParser params;
+    params.Root()->NamedItem(QStringLiteral("MainFilter"))->New(QStringLiteral("F"))->SetText(QStringLiteral("NAME"));
+    WhenModal([](QWidget *modal) {
+        TzkDictFormF *form = Frm(modal);
+        TypeText(form->SearchEdit, QStringLiteral("отлив"));
+        EXPECT_EQ(Names(form).size(), 2);
+        form->BitBtn2->click();
+    });
+    ShowDictionary(nullptr, catalogue.Items.get(), &params);
+    for (TECXMLParser *next : {&params, static_cast<TECXMLParser *>(nullptr)}) {
+        WhenModal([](QWidget *modal) {
+            TzkDictFormF *form = Frm(modal);
+            EXPECT_TRUE(form->SearchEdit->text().isEmpty());
+            EXPECT_EQ(Names(form).size(), 6);
+            form->BitBtn2->click();
+        });
+        ShowDictionary(nullptr, catalogue.Items.get(), next);
+    }
+}
+
 TEST_F(ZkDictTest, MultiSelectFillsSelectedRows)
 {
     TECXMLParser params;

@@ -93,6 +93,7 @@ TzkDictFormF::TzkDictFormF(QWidget *parent)
     MasterTree->SetReadOnly(true);
     Panel1 = new QWidget(PanelTree);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(35); // the check box in line with the search row
     CheckBoxFA = new QCheckBox(QStringLiteral("{Не фильтровать по папкам}"), Panel1);
     CheckBoxFA->setObjectName(QStringLiteral("CheckBoxFA"));
     CheckBoxFA->setChecked(true);
@@ -146,7 +147,7 @@ TzkDictFormF::TzkDictFormF(QWidget *parent)
     search->addWidget(rgin);
     search->addWidget(SearchEdit, 1);
     auto *grid = new QVBoxLayout(PanelGrid);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(0, 5, 5, 5); // in line with the tree panel's border
     grid->addWidget(Splitter2, 1);
     grid->addWidget(PanelSearch);
 
@@ -434,6 +435,10 @@ int ShowDictionary(DataSet *Folders, DataSet *Items, TECXMLParser *Params, const
     // 14.-15.
     RegistryLayoutStore store;
     grid->RestoreLayout(store, form.LayoutKey());
+    // The grid's filter here is the search box's, which starts empty: a kept
+    // one would hide records for no reason the window shows.
+    grid->Filter().Clear();
+    grid->ApplyFilter();
     for (int column = 0; column < grid->ColumnCount(); ++column) {
         const Field *field = grid->Model()->FieldAt(column);
         grid->SetColumnVisible(field->FieldName(), showAll || (field->Visible() && added(*field)));
