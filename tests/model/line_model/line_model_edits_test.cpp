@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <random>
 
 namespace {
@@ -21,33 +23,56 @@ constexpr double Near = 1e-9;
 
 // A window 1000 x 500 with vertical lines at the given X values: one contour,
 // an opening between each two lines, a frame line record and a design line
-// at each X and along the top and the bottom.
+// at each X and along the top and the bottom. A Turned window lies on its
+// side: X and Y change places, so the lines run across at those Y values.
 struct Columns {
     TLineModel Model;
     DesignData Design{Model};
+    bool Turned;
 
-    explicit Columns(const std::vector<double> &Xs)
+    explicit Columns(const std::vector<double> &Xs, bool Turned = false)
+        : Turned(Turned)
     {
         const int openings = int(Xs.size()) - 1;
         SetRegionCounts(Model, 0, openings);
-        SetRectRegion(Model, 0, Xs.front(), 0, Xs.back(), 500);
+        Rect(0, Xs.front(), 0, Xs.back(), 500);
         for (int i = 0; i < openings; ++i)
-            SetRectRegion(Model, i + 1, Xs[std::size_t(i)], 0, Xs[std::size_t(i) + 1], 500);
+            Rect(i + 1, Xs[std::size_t(i)], 0, Xs[std::size_t(i) + 1], 500);
         for (double x : Xs) {
-            AddLine(Model, x, 0, x, 500);
-            Design.AddLine(x, 0, x, 500);
+            Line(x, 0, x, 500);
+            if (Turned)
+                Design.AddLine(0, x, 500, x);
+            else
+                Design.AddLine(x, 0, x, 500);
         }
-        AddLine(Model, Xs.front(), 0, Xs.back(), 0);
-        AddLine(Model, Xs.front(), 500, Xs.back(), 500);
+        Line(Xs.front(), 0, Xs.back(), 0);
+        Line(Xs.front(), 500, Xs.back(), 500);
     }
 
-    // The X values of the vertical line records, in order.
+    void Rect(int Region, double X0, double Y0, double X1, double Y1)
+    {
+        if (Turned)
+            SetRectRegion(Model, Region, Y0, X0, Y1, X1);
+        else
+            SetRectRegion(Model, Region, X0, Y0, X1, Y1);
+    }
+    void Line(double X1, double Y1, double X2, double Y2)
+    {
+        if (Turned)
+            AddLine(Model, Y1, X1, Y2, X2);
+        else
+            AddLine(Model, X1, Y1, X2, Y2);
+    }
+
+    // The X values of the vertical line records (Y of the horizontal ones
+    // when turned), in order.
     std::vector<double> LineXs() const
     {
         std::vector<double> xs;
         for (int i = 1; i <= Model.LineCount(); ++i) {
-            if (Model.Lines(i).X1 == Model.Lines(i).X2)
-                xs.push_back(Model.Lines(i).X1);
+            const LineRecord &line = Model.Lines(i);
+            if (Turned ? line.Y1 == line.Y2 : line.X1 == line.X2)
+                xs.push_back(Turned ? line.Y1 : line.X1);
         }
         return xs;
     }
@@ -55,9 +80,10 @@ struct Columns {
     {
         std::vector<double> xs;
         for (const RegionVertex &v : Model.Regions(Region))
-            xs.push_back(v.X);
+            xs.push_back(Turned ? v.Y : v.X);
         return xs;
     }
+    std::vector<double> DesignXs() { return Design.LineValues(Turned ? "Y2" : "X2"); }
 };
 
 } // namespace
@@ -129,6 +155,33 @@ TEST(LineModelEdits, ResizeScalesEveryValueFromItsOwnOldValue)
         EXPECT_EQ(w.VertexXs(1).at(1), c.after.at(1));
         EXPECT_EQ(w.Model.XG(), c.to);
         EXPECT_EQ(w.Model.Figures().SizeCaption, QString::number(c.to) + QStringLiteral("x500"));
+    }
+}
+
+TEST(LineModelEdits, ResizeYAndTheCornerResizesNeverMergeValuesEither)
+{
+    // Walking the values and moving each to its new place would turn 400
+    // into 600 and then move both to 900.
+    const std::vector<double> before{0, 400, 600, 1000};
+    const std::vector<double> after{0, 600, 900, 1500};
+    const struct {
+        const char *name;
+        bool turned;
+        std::function<void(TLineModel &)> resize;
+    } cases[] = {
+        {"ResizeY", true, [](TLineModel &m) { ResizeY(m, 1000, 1500, WithPanel()); }},
+        {"ResizeUgolX", false, [](TLineModel &m) { ResizeUgolX(m, 0, 0, 1000, 1500, WithPanel()); }},
+        {"ResizeUgolY", true, [](TLineModel &m) { ResizeUgolY(m, 0, 0, 1000, 1500, WithPanel()); }},
+    };
+    for (const auto &c : cases) {
+        Columns w(before, c.turned);
+        c.resize(w.Model);
+        EXPECT_EQ(w.LineXs(), after) << c.name;
+        EXPECT_EQ(w.DesignXs(), after) << c.name;
+        auto opening = w.VertexXs(2);
+        std::sort(opening.begin(), opening.end());
+        EXPECT_EQ(opening, std::vector<double>({600, 600, 600, 900, 900})) << c.name;
+        EXPECT_EQ(c.turned ? w.Model.YG() : w.Model.XG(), 1500) << c.name;
     }
 }
 
