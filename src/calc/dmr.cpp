@@ -71,7 +71,6 @@ void Label(DataSet &DS, std::initializer_list<std::pair<const char *, const char
 TDMr::TDMr(TBRSRV &Module, QObject *owner)
     : QObject(owner)
     , FModule(Module)
-    , FObjectTable(size_t(MaxObjectSlot + 1))
 {
     t_parts = NewDataSet(QStringLiteral("t_parts"), dbCatalogue, QStringLiteral("dsp_goods_m"));
     AddFields(*t_parts, GoodsFields);
@@ -145,16 +144,13 @@ void TDMr::MatPricesBeforeOpen(DataSet &DS)
 
 ObjectSlot &TDMr::ObjectTable(int Slot)
 {
-    if (Slot < 0 || Slot > MaxObjectSlot)
-        RaiseTableIndexError("ObjectTable", Slot);
-    return FObjectTable[size_t(Slot)];
+    return Objects[Slot];
 }
 
 void TDMr::DataModuleCreate()
 {
     MountingGoodsID = 0;
     TemplateRows.Reset();
-    FObjectTable[0].Name = QStringLiteral("-");
     try {
         FModule.SetProviders(*this);
         FModule.CreateBases();
@@ -230,8 +226,7 @@ void TDMr::OpenPriceTables()
 void TDMr::DataModuleDestroy()
 {
     TemplateRows.Reset();
-    for (ObjectSlot &slot : FObjectTable)
-        slot = ObjectSlot();
+    Objects.Clear();
     for (DataSet *DS : {t_parts, Links, iwq1, iwq, MatPrices, iwqb, iwqc})
         DS->Close();
 }

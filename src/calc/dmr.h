@@ -1,5 +1,8 @@
 #pragma once
 
+#include "calc/bounded_table.h"
+#include "calc/object_table.h"
+#include "calc/spisok_store.h"
 #include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/errors.h"
@@ -21,15 +24,9 @@ class TXMLItem;
 // working session decides what follows.
 BRELMOX_DECLARE_EXCEPTION(ECalcBaseUnavailable, EDatabaseError)
 
-// One slot of the walk's object table: the object's name and its parameter
-// names, parameter values and evaluated values. The walk adds the rest of
-// a slot's values.
-struct ObjectSlot {
-    QString Name;
-    QStringList ParamNames;
-    QStringList ParamValues;
-    QStringList ParamCache;
-};
+// The walk's root inputs by slot 0..2000.
+template <typename T>
+using RootTable = BoundedTable<T, 0, CalcObjectTable::MaxSlot>;
 
 // The calculation data module (one instance, DMr, the first one the working
 // session creates): the calculation catalogue of the catalogue database
@@ -111,6 +108,31 @@ public:
     // Grows a material list by the growth rule to hold row SL; never shrinks.
     static void SetSpisokLength(arrayofmatlist &Spisok, int SL);
 
+    // --- material rows and prices (spisok_store.cpp) --------------------------
+    PriceSettings Pricing;
+    // Fills row index from the object at GIndex of "1", or with GIndex -1
+    // from the object of goods ID id; false when there is none.
+    bool StorePartsInSpisokEx(arrayofmatlist &Spisok, int index, int id, int GIndex, bool CRedID);
+    void TransPrices(double &Price, double &InPrice, int redid, const QString &Object = QString()) const;
+    // Direction codes of the elements of pid and copy numbers of the cells of
+    // cid, cached in CalcCacheXML.
+    static QString GetPTypes(const QString &pid);
+    static QString GetNumConstrs(const QString &cid);
+    // Merges rows 0..index of equal prof, vh, znach, a1 and a2 into the first.
+    static void GroupSpisok(int &index, arrayofmatlist &Spisok);
+
+    // --- the material-list walk (dmr_matlist.cpp) ----------------------------
+    // Walks the roots Names[i] with variable lines Vars[i], quantity QTY[i]
+    // and requisites Req[i], appending rows after index. A walk started while
+    // one runs is refused: the object table exists once.
+    void _GetMatList(arrayofmatlist &Spisok, int &index, const QStringList &Names, const RootTable<QStringList> &Vars,
+                     const RootTable<int> &QTY, const RootTable<ttipr> &Req, bool ChkClause, bool OFL);
+    // One root prof with a copy of pparams; element 0 of the engine's root
+    // tables is overwritten. tip is not used.
+    void GetMatList(arrayofmatlist &Spisok, int &index, const QString &prof, QStringList &pparams, int QTY_TY,
+                    double a1, double a2, const QString &tip, const QString &vh, bool ChkClause, const QString &pid,
+                    const QString &cid, int nor, int nos, int nop, int nok, bool OFL, const QString &pt, int redid);
+
     // --- reopening data sets ------------------------------------------------
     // Reopens DS with a query over exactly its own data fields of table
     // TName. With ReadOnly its text fields are first sized to the longest
@@ -123,6 +145,7 @@ public:
     // --- the walk's object table, slots 0..2000 -----------------------------
     // Slot 0 is the container of the roots, named "-".
     ObjectSlot &ObjectTable(int Slot);
+    CalcObjectTable Objects;
 
 private:
     // Moves t_parts to object id, trying RecNo first; false when it is not there.
@@ -135,7 +158,6 @@ private:
     void OpenPriceTables();
 
     TBRSRV &FModule;
-    std::vector<ObjectSlot> FObjectTable;
     QHash<int, double> FInPrices;
 };
 

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/matlist.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+// One slot of the walk's object table: a calculation object reached from a
+// root, with its parameters (names upper-cased, formulas, evaluated values
+// position for position), its rules and measures and the row it wrote.
+struct ObjectSlot {
+    QString Name;
+    int GoodsID = 0;
+    int Parent = 0;      // slot whose link produced it; 0 for a root
+    int CacheIndex = -1; // position in CatalogueCache "1"
+    int LinkID = -1;     // -1 for a root
+    int LinkType = 0;    // ZTYPE of the link; 1 substitutes the parent's row
+    int RowIndex = -1;   // its row in the walk's list; -1 none
+    QStringList ParamNames;
+    QStringList ParamValues;
+    QStringList ParamCache; // "" until evaluated
+
+    int Qty = 0;
+    QString Condition;
+    bool Include = true;
+    bool Typed = false; // goods Mat_Type is not 0
+    bool Glued = false;
+    QString Rule, Rule1, Msg, Msg1;
+    bool RuleAfter = false;
+    bool Rule1After = false;
+    QString LinkRemark;
+    QString MeasureExpr, PriceMeasureExpr;
+    QString MeasureText, MeasureValue;
+    QString PriceMeasureText, PriceMeasureValue;
+    QString RowRuleMsg, RowRuleRaise;
+    ttipr Req;
+    bool ParentRowZeroed = false;
+
+    // Position of a parameter (case-insensitive, the first match); -1 none.
+    int ParamIndex(const QString &Name) const;
+    bool HasParam(const QString &Name) const { return ParamIndex(Name) >= 0; }
+};
+
+// The objects of one walk in slots 0..2000 with the walk's counters and the
+// values the engine sets around it. Slot 0 is the container of every root,
+// named "-"; slots 1..ObjCount are in use.
+class CalcObjectTable {
+public:
+    static constexpr int MaxSlot = 2000;
+
+    CalcObjectTable();
+
+    // Raises ERangeError outside 0..2000.
+    ObjectSlot &operator[](int Slot);
+    const ObjectSlot &operator[](int Slot) const;
+    // Every slot emptied, slot 0 named again.
+    void Clear();
+
+    int ObjCount = 0;
+    int ObjCursor = 1;
+    int RootIndex = 0;
+    bool RootDone = false;
+    int PieceCounter = 0;
+
+    // --- set by the engine and its callers -------------------------------
+    bool AlwaysCalcOnly = false;      // only links with ВСЕГДАСЧИТАТЬ "1" produce objects
+    bool CollectRefusals = false;     // refusals join CalcMessageList instead of stopping
+    bool PricesHidden = false;        // rows get price and purchase price 0
+    bool PiecesOnlyMerge = false;     // the keyword merge takes piece rows only
+    bool PurchasePricesReset = false; // the session's first walk has cleared them
+    QString RowNo;                    // position number and text of the rows made
+    QString RowPos;
+    QString ColorName;                // colour name of the product
+
+    // A walk is running: the table exists once, so a second one is refused.
+    bool Running = false;
+
+    // --- parameters being evaluated, to stop reference cycles -------------
+    bool IsEvaluating(int Slot, int Param) const;
+    void BeginEvaluating(int Slot, int Param) { FEvaluating.emplace_back(Slot, Param); }
+    void EndEvaluating() { FEvaluating.pop_back(); }
+    // The parameter a cycle was found at, while the cycle unwinds; -1 none.
+    std::pair<int, int> CycleAt{-1, -1};
+
+private:
+    std::vector<ObjectSlot> FSlots;
+    std::vector<std::pair<int, int>> FEvaluating;
+};
