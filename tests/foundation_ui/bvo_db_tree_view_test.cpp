@@ -1,9 +1,11 @@
 #include "ui_fixture.h"
 
+#include "common/widget_support.h"
 #include "foundation/ui/bvo_db_tree_view.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -123,6 +125,45 @@ TEST_F(TreeTest, FailedPostAfterALabelEditRestoresTheLabelAndRaises)
     folders->Events().BeforePost = {};
     tree.EditNodeLabel(Top(1), QStringLiteral("Новое"));
     EXPECT_EQ(folders->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Новое"));
+}
+
+// F2 on a folder, a new name and Enter: the name is posted; a refused post
+// is shown and the label comes back.
+TEST_F(TreeTest, LabelTypedByTheUserIsPostedOrComesBack)
+{
+    QStringList messages;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrOk);
+    });
+    tree.resize(200, 120);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+    auto rename = [&](const QString &name) {
+        tree.setCurrentItem(Top(1));
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *open : tree.viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                editor = open; // a closed editor lingers until it is deleted
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        TypeText(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor commits from the event loop
+    };
+    rename(QStringLiteral("Фурнитура"));
+    EXPECT_EQ(Top(1)->text(0), QStringLiteral("Фурнитура"));
+    EXPECT_EQ(folders->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Фурнитура"));
+
+    folders->Events().BeforePost = [](DataSet &) { throw EDatabaseError(QStringLiteral("refused")); };
+    rename(QStringLiteral("Стекло"));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("refused")});
+    EXPECT_EQ(Top(1)->text(0), QStringLiteral("Фурнитура"));
+    EXPECT_EQ(folders->State(), DataSetState::Browse);
+    folders->Events().BeforePost = {};
+    SetMessageDialogHandler(previous);
 }
 
 TEST_F(TreeTest, MouseNearTheEdgesScrollsALine)

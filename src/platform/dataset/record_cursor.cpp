@@ -6,12 +6,55 @@
 
 int RecordOrder::Compare(const DataRow &a, const DataRow &b) const
 {
-    for (const Key &key : FKeys) {
-        const size_t at = size_t(key.FieldIndex);
-        if (const int order = CompareFieldValues(key.Type, a.Values[at], b.Values[at]))
+    return CompareFrom(0, a, b);
+}
+
+int RecordOrder::CompareFrom(size_t key, const DataRow &a, const DataRow &b) const
+{
+    for (; key < FKeys.size(); ++key) {
+        const size_t at = size_t(FKeys[key].FieldIndex);
+        if (const int order = CompareFieldValues(FKeys[key].Type, a.Values[at], b.Values[at]))
             return order;
     }
     return 0;
+}
+
+void RecordOrder::Sort(std::vector<DataRow *> &rows) const
+{
+    if (FKeys.empty())
+        return;
+    const size_t at = size_t(FKeys.front().FieldIndex);
+    const auto heldAsText = [at](const DataRow *row) {
+        const QVariant &value = row->Values[at];
+        return value.typeId() == QMetaType::QString || IsNullValue(value);
+    };
+    if (!IsTextType(FKeys.front().Type) || !std::all_of(rows.begin(), rows.end(), heldAsText)) {
+        std::stable_sort(rows.begin(), rows.end(), [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; });
+        return;
+    }
+    // Sorted by a text first (a list by its names), each row's text is looked
+    // up once and the comparisons read it straight: the order of Compare,
+    // NULL first.
+    struct Entry {
+        QStringView Text;
+        bool Null;
+        DataRow *Row;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (DataRow *row : rows) {
+        const QVariant &value = row->Values[at];
+        const bool text = value.typeId() == QMetaType::QString;
+        entries.push_back({text ? QStringView(*static_cast<const QString *>(value.constData())) : QStringView(), !text, row});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
+        int order = a.Null || b.Null ? int(b.Null) - int(a.Null) : a.Text.compare(b.Text);
+        if (order == 0)
+            order = CompareFrom(1, *a.Row, *b.Row);
+        return order < 0;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        rows[i] = entries[i].Row;
 }
 
 int RecordCursor::IndexOf(const DataRow *row) const
@@ -35,9 +78,7 @@ void RecordCursor::Rebuild(const RowStore &store, const Accept &accept, const Re
         if (row->Status != RowStatus::Deleted && (!accept || accept(*row)))
             FRows.push_back(row);
     }
-    if (!order.Empty())
-        std::stable_sort(FRows.begin(), FRows.end(),
-                         [&order](const DataRow *a, const DataRow *b) { return order.Compare(*a, *b) < 0; });
+    order.Sort(FRows);
     MoveTo(FCurrent);
 }
 

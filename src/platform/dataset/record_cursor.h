@@ -18,8 +18,12 @@ public:
     bool Empty() const { return FKeys.empty(); }
     // Negative, 0 or positive as a sorts before, with or after b.
     int Compare(const DataRow &a, const DataRow &b) const;
+    // Puts the rows in this order, keeping the order of equal ones.
+    void Sort(std::vector<DataRow *> &rows) const;
 
 private:
+    int CompareFrom(size_t key, const DataRow &a, const DataRow &b) const;
+
     std::vector<Key> FKeys;
 };
 

@@ -307,6 +307,26 @@ TEST(DataSetTest, LocateFilterSortAndBookmarksOnTenThousandRows)
     EXPECT_EQ(ds->RecordCount(), 10001);
 }
 
+TEST(DataSetTest, TextSortPutsNullFirstAndKeepsTiesInTheirOrder)
+{
+    auto ds = MakeDataSet();
+    const struct {
+        int id;
+        const char *name;
+    } rows[] = {{4, "b"}, {2, nullptr}, {3, "a"}, {1, "b"}, {5, nullptr}, {6, "B"}};
+    for (const auto &row : rows) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("ID"))->SetAsInteger(row.id);
+        if (row.name)
+            ds->FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(row.name));
+        ds->Post();
+    }
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(Ids(*ds), (QList<int>{2, 5, 6, 3, 4, 1})); // letter case counts: "B" before "a"
+    ds->SetIndexFieldNames(QStringLiteral("NAME;ID"));
+    EXPECT_EQ(Ids(*ds), (QList<int>{2, 5, 6, 3, 1, 4}));
+}
+
 TEST(DataSetTest, NotificationsWaitForEnableControls)
 {
     auto ds = MakeDataSet();
