@@ -206,6 +206,12 @@ void TDM::BindDataSets()
     InstallFilters();
     offers->Events().OnCalcFields = [this](DataSet &list) { offersCalcFields(list); };
     offers->Events().BeforePost = [this](DataSet &list) { offersBeforePost(list); };
+    InstallOffersHandlers();
+    InstallListHandlers();
+    InstallClientHandlers();
+    InstallBatchHandlers();
+    InstallStockHandlers();
+    InstallReconcileHandlers();
 }
 
 void TDM::BROBeforeOpen(DataSet &DataSet)

@@ -3,6 +3,7 @@
 #include "data/dm/dm_hooks.h"
 #include "data/rights/rights_checks.h"
 #include "data/settings/user_config.h"
+#include "platform/errors.h"
 
 #include <QList>
 #include <QObject>
@@ -19,6 +20,14 @@ class TBRSRV;
 class TCheckUpdatesThread;
 class TECXMLParser;
 class TXMLItem;
+class EReconcileError;
+class ReconcileRecord;
+enum class ReconcileAction;
+enum class UpdateKind;
+
+// A refusal that the user is not told about (an insert or delete of an
+// order without the orders window's permission).
+BRELMOX_DECLARE_EXCEPTION(EAbort, Exception)
 
 // The main data module: the client data sets through which the program
 // reads and writes orders, constructions, batches, clients, lists, settings
@@ -342,6 +351,122 @@ public:
     int CurrentProfSysID() const;
     int CurrentFurnID() const;
 
+    // --- replay of refused updates ---------------------------------------------
+    // The messages of refused updates of orders, positions and settings, CR
+    // between them; the orders window reads and clears it.
+    QString ReconcileMessages;
+    // Starts a new record of refusals for the data set about to apply.
+    void BROBeforeApplyUpdates(DataSet &DataSet);
+    // Asks the reconcile dialog; a refused modification whose answer keeps
+    // the user's values (Skip, Merge, Correct) is recorded for the replay.
+    ReconcileAction BROReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
+                                      ReconcileRecord &Record);
+    ReconcileAction constructionsReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
+                                                ReconcileRecord &Record);
+    // Plays the recorded values again over the data set's fresh rows and
+    // applies; a change still refused after MaxReplayRounds is reported once
+    // and dropped.
+    void ReApplyUpdates();
+    static constexpr int MaxReplayRounds = 3;
+    // Applies the data set's changes at once, then replays refusals.
+    void BROAfterPost(DataSet &DataSet);
+
+    // --- orders and positions -------------------------------------------------
+    // The orders window sets and clears these around its own actions.
+    bool AllowOfferInsert = false;
+    bool AllowOfferDelete = false;
+    bool SuspendOfferRefresh = false;
+    // The next post of offers is not applied at once; every after-post clears it.
+    bool SkipOfferApplyOnce = false;
+    // The next post of offers writes a change-log entry.
+    bool LogOfferChanges = true;
+    // After the next post of offers its summary is recomputed.
+    bool OfferRefreshPending = false;
+    // The ZType the orders window shows; offers accepts only that kind.
+    int CurrentOfferKind = 0;
+    double OfferViewRate = 1.0;
+    // Set by the orders window to let an insert of offers through (its Tag).
+    bool OffersInsertTag = false;
+
+    void offersBeforeInsert(DataSet &DataSet);
+    void offersBeforeDelete(DataSet &DataSet);
+    void offersAfterPost(DataSet &DataSet);
+    void offersAfterDelete(DataSet &DataSet);
+    void offersAfterOpen(DataSet &DataSet);
+    bool offersFilterRecord(DataSet &DataSet);
+    void constructionsCalcFields(DataSet &DataSet);
+    void constructionsBeforeApplyUpdates(DataSet &DataSet);
+    void constructionsAfterApplyUpdates(DataSet &DataSet);
+    void documentsAfterPost(DataSet &DataSet);
+    // Recomputes the summary fields of the current order from its positions.
+    void OffersrefreshCurrentRecord(bool NA, bool PayCodeToo);
+    // NONSTANDART and SPDATE of one order (0: the current one) in the database.
+    void UpdateOffersNonStandart(int OrderID);
+    // Stores the notes of NonStandartDoc for its construction.
+    void SaveCurrNonStandartToBase();
+    // Replaces the child rows of NewID in TableName by copies of those of
+    // OldID; ReplaceField's base-36 prefix of OldID becomes NewID's.
+    void CopyConstructionsTable(const QString &TableName, const QString &ReplaceField, int NewID, int OldID,
+                                const QString &PIDField);
+    void ConstructionsFirst();
+    void OffersEdit();
+    void offersApplyUpdates(int MaxErrors);
+    // The change log of the current data module: MakeOfferCH with the positions.
+    void MakeOfferCH(int OID, int CID, int Action);
+
+    // The offers file cache: while its counter is above 0, the positions of a
+    // visited order come back from a temporary file.
+    void EnableOffersCache();
+    void DisableOffersCache();
+    // Follows the current order with the positions.
+    void ds_offersDataChange();
+
+    // --- lists, clients, batches, payments, holidays, cut jobs, stock ---------
+    // A new list row's ID comes from the generator of the list's own table.
+    void ListBeforePost(DataSet &DataSet);
+    // Refuses (with an error box) a row that an order refers to.
+    void ListBeforeDelete(DataSet &DataSet);
+    void ListAfterDelete(DataSet &DataSet);
+    void ClientsBeforePost(DataSet &DataSet);
+    void ClientsBeforeDelete(DataSet &DataSet);
+    // The client's NAME; empty when the ID is not in Clients.
+    QString GetClientName(int ClientID);
+    // FullAddr of the current client without a leading "*".
+    QString GetClientAddr();
+    // Set by callers that post a client on the program's own initiative: the
+    // name check stays out (the Tag of the client's ID).
+    bool SkipClientNameCheck = false;
+    // The batch stage of the orders window (1 to 4) and its table suffix.
+    int CurrentBatchStage = 1;
+    QString BatchStageSuffix;
+    void partsBeforePost(DataSet &DataSet);
+    void partsBeforeDelete(DataSet &DataSet);
+    // Raises when another batch of the stage has the current batch's name.
+    void TestPartnameUnique();
+    void partsAfterRefresh(DataSet &DataSet);
+    void partsAfterApplyUpdates(DataSet &DataSet);
+    void ds_partsDataChange();
+    // Set by the orders window for one post or delete of a payment that needs
+    // no password (the Tag of the payment's ID); every check clears it.
+    bool PaysUnlocked = false;
+    void PaysBeforePost(DataSet &DataSet);
+    void PaysBeforeDelete(DataSet &DataSet);
+    void PaysCalcFields(DataSet &DataSet);
+    void PaysCurrency_NameChange();
+    bool PaysFilterRecord(DataSet &DataSet);
+    void ds_IDTDataDataChange(const QString &FieldName);
+    void HolidaysBeforePost(DataSet &DataSet);
+    void CUTSBeforeDelete(DataSet &DataSet);
+    bool ostprofilesFilterRecord(DataSet &DataSet);
+    bool OstProfilesHistoryFilterRecord(DataSet &DataSet);
+    bool RegionsFilterRecord(DataSet &DataSet);
+    void ds_ostprofileshistoryDataChange();
+    // Calculated fields: record numbers, production history texts, segment lengths.
+    void OstpanesCalcFields(DataSet &DataSet);
+    void cuttingsCalcFields(DataSet &DataSet);
+    void TNHistoryCalcFields(DataSet &DataSet);
+    void main_t1CalcFields(DataSet &DataSet);
+
 private:
     // dm_f.cpp: the components.
     DataSet *Make(const char *Name);
@@ -396,6 +521,25 @@ private:
     void CachePaneTypes();
     void CacheRegions();
 
+    // dm_f_offers.cpp, dm_f_offers_cache.cpp
+    void InstallOffersHandlers();
+    void offersPostRules(DataSet &DataSet);
+    void LogOfferFieldChanges(DataSet &DataSet);
+    void ShowSummaryWarnings(int OrderID);
+    void LoadConstructionsFromDatabase(int OrderID);
+
+    // dm_f_list_rules.cpp, dm_f_clients.cpp, dm_f_batches.cpp, dm_f_stock.cpp
+    void InstallListHandlers();
+    void InstallClientHandlers();
+    void InstallBatchHandlers();
+    void InstallStockHandlers();
+    // Whether an order refers to ID through the column; the column is checked.
+    bool OfferRefersTo(const QString &Column, int ID);
+
+    // dm_f_reconcile.cpp
+    void InstallReconcileHandlers();
+    void ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entries);
+
     // dm_f_numbering.cpp
     QVariant SelectValue(DataSet &Query, const QString &Sql, const QVariantMap &Params);
 
@@ -403,6 +547,8 @@ private:
     QList<double> FConstrTypeK;
     NumberingSettings FNumbering;
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
+    bool FReplaying = false;
+    int FLastPartID = 0;
 };
 
 // The single instance, set and cleared by the working session.

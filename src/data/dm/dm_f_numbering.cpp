@@ -216,8 +216,9 @@ void TDM::CheckUniqueOfferNumber()
 
 void TDM::offersBeforePost(DataSet &DataSet)
 {
-    if (&DataSet != offers)
-        return;
-    CheckUniqueOfferGUID();
-    CheckUniqueOfferNumber();
+    if (&DataSet == offers) {
+        CheckUniqueOfferGUID();
+        CheckUniqueOfferNumber();
+    }
+    offersPostRules(DataSet);
 }

@@ -41,6 +41,26 @@ struct DMHooks {
     std::function<void()> RebuildStatusMenus;
     std::function<void()> UpdateObnLabels;
 
+    // The orders window recomputes its totals labels.
+    std::function<void()> RecalcOffersTotals;
+    // The orders window reloads its orders (its calendar action) and
+    // refreshes the items of its batch grid.
+    std::function<void()> ReloadOffers;
+    std::function<void()> RefreshBatchGrid;
+    // The result lists of the orders window's request export, while it builds
+    // one: entry of list (1 to 5) of group (1 to 8); unset, none.
+    std::function<QString(int Group, int List, int Entry)> ExtOfferResultLists;
+
+    // The production window's selectors (workshop, offcut stock, history
+    // workshop): their key values; unset while the window does not exist.
+    std::function<int()> WorkshopSelector;
+    std::function<int()> StockSelector;
+    std::function<int()> HistoryWorkshopSelector;
+
+    // The drawing scale of the current line model (the shape builder's
+    // segments); unset while there is none.
+    std::function<double()> CurrentDrawScale;
+
     // The application ends after a start that failed.
     std::function<void()> Terminate;
 };

@@ -36,6 +36,8 @@ protected:
         Exec(Orders, client, {18, QStringLiteral("Второй"), QString(), QStringLiteral("F")});
         Exec(Orders, client, {19, QStringLiteral("Третий"), QStringLiteral("K-"), QString()});
         Start();
+        // The orders window's permission to make orders.
+        dm->AllowOfferInsert = true;
         dm->Clients->Close();
         dm->Clients->SetCommandText(QStringLiteral("select * from clients"));
         dm->Clients->Open();

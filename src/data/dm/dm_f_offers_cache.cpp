@@ -1,0 +1,104 @@
+// The positions follow the current order; while the offers file cache is in
+// use (reports and batch windows walking many orders), the positions of an
+// order already visited come back from a temporary file.
+
+#include "data/dm/dm_f.h"
+
+#include "data/brsrv.h"
+#include "data/dm/session_cache.h"
+#include "foundation/utils/file_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <QFile>
+#include <QScopeGuard>
+
+namespace {
+
+TXMLItem *CacheItem(const char *Name)
+{
+    return SessionCacheDoc().Root()->NamedItem(QLatin1String(Name));
+}
+
+QByteArray ReadCacheFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Не удается открыть файл %s}"), {FileName});
+    return file.readAll();
+}
+
+void WriteCacheFile(const QString &FileName, const QByteArray &Bytes)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(Bytes) != Bytes.size())
+        throw EFileError(QStringLiteral("{Не удается записать файл %s}"), {FileName});
+}
+
+} // namespace
+
+void TDM::EnableOffersCache()
+{
+    TXMLItem *cache = CacheItem("Offers");
+    cache->SetAsInteger(cache->AsInteger() + 1);
+}
+
+void TDM::DisableOffersCache()
+{
+    TXMLItem *cache = CacheItem("Offers");
+    cache->SetAsInteger(cache->AsInteger() - 1);
+    if (cache->AsInteger() >= 1)
+        return;
+    cache->SetAsInteger(0);
+    cache->DeleteTempFiles();
+    cache->Clear();
+    CacheItem("Constr")->Clear();
+    FModule.SetConstructionsFLT(-1);
+    constructions->DisableControls();
+    const auto enable = qScopeGuard([this] { constructions->EnableControls(); });
+    const QVariant current = constructions->Active() && !constructions->IsEmpty()
+                                 ? constructions->FieldByName(QStringLiteral("ID"))->Value()
+                                 : QVariant();
+    ds_offersDataChange();
+    if (current.isValid())
+        constructions->Locate(QStringLiteral("ID"), current);
+}
+
+void TDM::ds_offersDataChange()
+{
+    if (!offers->Active())
+        return;
+    const int id = offers->IsEmpty() ? 0 : offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (!FModule.SetConstructionsFLT(id))
+        return;
+    TXMLItem *cache = CacheItem("Offers");
+    TXMLItem *record = cache->GetSortedRecord(QStringLiteral("ID"), QString::number(id));
+    if (record->NamedItem(QStringLiteral("Loaded"))->AsBoolean() && cache->AsInteger() > 0) {
+        constructions->Close();
+        constructions->SetProvider(nullptr);
+        constructions->SetProviderName(QString());
+        constructions->LoadFromBytes(ReadCacheFile(record->NamedItem(QStringLiteral("FileName"))->Text()));
+        return;
+    }
+    LoadConstructionsFromDatabase(id);
+    if (cache->AsInteger() <= 0)
+        return;
+    const QString fileName = NewTempFileDeletedOnReboot();
+    record->NamedItem(QStringLiteral("FileName"))->SetText(fileName);
+    WriteCacheFile(fileName, constructions->SaveToBytes());
+    record->NamedItem(QStringLiteral("CRC"))->SetText(QString());
+    record->NamedItem(QStringLiteral("Loaded"))->SetAsBoolean(true);
+}
+
+void TDM::LoadConstructionsFromDatabase(int OrderID)
+{
+    TXMLItem *flags = CacheItem("Constr")->GetSortedRecord(QStringLiteral("ID"), QString::number(OrderID));
+    flags->Clear();
+    flags->NamedItem(QStringLiteral("ID"))->SetText(QString::number(OrderID));
+    constructions->Close();
+    constructions->SetProviderName(QStringLiteral("dsp_constructions"));
+    constructions->Open();
+}

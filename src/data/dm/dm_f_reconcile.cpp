@@ -1,0 +1,208 @@
+// The replay of refused updates: when another workstation changed a list row
+// under the user, the user's new values are played again over the fresh row.
+
+#include "data/dm/dm_f.h"
+
+#include "foundation/lang/translation.h"
+#include "foundation/utils/text_helpers.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/dataset/reconcile_record.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+
+#include <QScopeGuard>
+
+#include <utility>
+
+namespace {
+
+// The renumbering trigger of positions refuses rows it changes itself.
+bool IsRenumberingRefusal(const EReconcileError &E)
+{
+    return (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"));
+}
+
+// The answers after which the record still holds the user's values.
+bool KeepsUserValues(ReconcileAction Action)
+{
+    return Action == ReconcileAction::Skip || Action == ReconcileAction::Merge ||
+           Action == ReconcileAction::Correct;
+}
+
+// Wide texts, memos and blobs do not go back through a text conversion
+// unchanged, so only these kinds are played again.
+bool Replayable(FieldType Type)
+{
+    switch (Type) {
+    case FieldType::String:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::Float:
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: return true;
+    default: return false;
+    }
+}
+
+// Switches a data set's after-post handler off while it lives: the replay
+// applies once at its end.
+class AfterPostOff {
+public:
+    explicit AfterPostOff(DataSet &DS)
+        : FDataSet(DS)
+        , FHandler(std::exchange(DS.Events().AfterPost, nullptr))
+    {
+    }
+    ~AfterPostOff() { FDataSet.Events().AfterPost = FHandler; }
+    AfterPostOff(const AfterPostOff &) = delete;
+    AfterPostOff &operator=(const AfterPostOff &) = delete;
+
+private:
+    DataSet &FDataSet;
+    DataSetNotifyEvent FHandler;
+};
+
+} // namespace
+
+void TDM::InstallReconcileHandlers()
+{
+    DataSet *const replayed[] = {mans, makers, managers, drivers, automobils, shift, measures, PCurrency,
+                                 Directions, Holidays, Clients, parts, Pays, ostprofiles, OstConstructions,
+                                 Ostpanes, Stock1Dim, UList1, UList2, UList3, UList4, UList5, UList6,
+                                 UList7, UList8, UList9};
+    auto recordRefusals = [this](DataSet &DS, const EReconcileError &E, UpdateKind Kind, ReconcileRecord &Record) {
+        return BROReconcileError(DS, E, Kind, Record);
+    };
+    for (DataSet *dataSet : replayed) {
+        dataSet->Events().BeforeApplyUpdates = [this](DataSet &DS) { BROBeforeApplyUpdates(DS); };
+        dataSet->Events().OnReconcileError = recordRefusals;
+    }
+    for (DataSet *dataSet : {documents, organs, tablesc})
+        dataSet->Events().OnReconcileError = recordRefusals;
+    for (DataSet *dataSet : {offers, offers_copy, constructions, userparams, userconfig, UserConfigU, userconfigo})
+        dataSet->Events().OnReconcileError = [this](DataSet &DS, const EReconcileError &E, UpdateKind Kind,
+                                                    ReconcileRecord &Record) {
+            return constructionsReconcileError(DS, E, Kind, Record);
+        };
+    for (DataSet *dataSet : {ostprofiles, OstProfilesHistory, OstConstructions, Ostpanes, Stock1Dim, Pays, UList1,
+                             UList2, UList3, UList4, UList5, UList6, UList7, UList8, UList9}) {
+        dataSet->Events().AfterPost = [this](DataSet &DS) { BROAfterPost(DS); };
+        dataSet->Events().AfterDelete = [this](DataSet &DS) { BROAfterPost(DS); };
+    }
+}
+
+void TDM::BROBeforeApplyUpdates(DataSet &DataSet)
+{
+    ReApplyUpdates();
+    Refused.DataSetName = DataSet.Name();
+    Refused.Entries.clear();
+}
+
+ReconcileAction TDM::BROReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
+                                       ReconcileRecord &Record)
+{
+    if (IsRenumberingRefusal(E))
+        return ReconcileAction::Skip;
+    const ReconcileAction action = HandleReconcileError(DataSet, E, Kind, Record);
+    // After Cancel, Abort or Refresh the user gave the change up.
+    if (Kind != UpdateKind::Modify || Refused.DataSetName != DataSet.Name() || !KeepsUserValues(action))
+        return action;
+    RefusedModification entry;
+    entry.ID = Record.OldValue(QStringLiteral("ID")).toInt();
+    for (int i = 0; i < Record.FieldCount(); ++i) {
+        const QString &name = Record.FieldName(i);
+        const Field *field = DataSet.FindField(name);
+        if (field && field->Kind() == FieldKind::Data && Replayable(field->DataType()) &&
+            Record.NewValueAssigned(name))
+            entry.Values.append({name, Record.NewValue(name)});
+    }
+    Refused.Entries.append(entry);
+    return action;
+}
+
+ReconcileAction TDM::constructionsReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind Kind,
+                                                 ReconcileRecord &Record)
+{
+    if (IsRenumberingRefusal(E))
+        return ReconcileAction::Skip;
+    ReconcileMessages = AddStrValue(ReconcileMessages, E.Message(), QStringLiteral("\r"));
+    return HandleReconcileError(DataSet, E, Kind, Record);
+}
+
+void TDM::ReApplyUpdates()
+{
+    // The apply at the end of a round records its own refusals; the loop
+    // below plays them, so a nested call has nothing to do.
+    if (FReplaying)
+        return;
+    FReplaying = true;
+    const auto done = qScopeGuard([this] { FReplaying = false; });
+    for (int round = 0; round < MaxReplayRounds; ++round) {
+        DataSet *target = findChild<DataSet *>(Refused.DataSetName, Qt::FindDirectChildrenOnly);
+        if (!target || Refused.Entries.isEmpty())
+            return;
+        ReplayRefused(*target, std::exchange(Refused.Entries, {}));
+    }
+    if (Refused.Entries.isEmpty())
+        return;
+    QStringList ids;
+    for (const RefusedModification &entry : std::as_const(Refused.Entries))
+        ids << QString::number(entry.ID);
+    const QString name = Refused.DataSetName;
+    Refused.Entries.clear();
+    // Given up: the list shows what the database holds.
+    if (DataSet *target = findChild<DataSet *>(name, Qt::FindDirectChildrenOnly))
+        target->CancelUpdates();
+    MessageDlg(FillPlaceholders(
+                   TranslateText(QStringLiteral("{Изменения записей %s набора данных %s не сохранены: их изменил "
+                                                "другой пользователь}.")),
+                   {ids.join(QStringLiteral(", ")), name}),
+               TMsgDlgType::mtWarning, mbOK);
+}
+
+void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entries)
+{
+    Target.DisableControls();
+    const auto enable = qScopeGuard([&Target] { Target.EnableControls(); });
+    Target.CancelUpdates();
+    const bool filtered = Target.Filtered();
+    const QVariant currentID =
+        Target.IsEmpty() ? QVariant() : Target.FieldByName(QStringLiteral("ID"))->Value();
+    Target.SetFiltered(false);
+    Target.Refresh();
+    {
+        const AfterPostOff applyOnceAtTheEnd(Target);
+        for (const RefusedModification &entry : Entries) {
+            // A record deleted meanwhile is left out.
+            if (entry.Values.isEmpty() || !Target.Locate(QStringLiteral("ID"), entry.ID))
+                continue;
+            Target.Edit();
+            try {
+                for (const auto &[name, value] : entry.Values) {
+                    Field *field = Target.FieldByName(name);
+                    const bool readOnly = field->ReadOnly();
+                    field->SetReadOnly(false);
+                    const auto restore = qScopeGuard([field, readOnly] { field->SetReadOnly(readOnly); });
+                    field->SetValue(value);
+                }
+                Target.Post();
+            } catch (...) {
+                Target.Cancel();
+                throw;
+            }
+        }
+    }
+    Target.SetFiltered(filtered);
+    Target.ApplyUpdates(-1);
+    if (currentID.isValid())
+        Target.Locate(QStringLiteral("ID"), currentID);
+}
+
+void TDM::BROAfterPost(DataSet &DataSet)
+{
+    DataSet.ApplyUpdates(-1);
+    ReApplyUpdates();
+}
