@@ -33,14 +33,20 @@ QString Child(TXMLItem *Item, const char *Name)
     return Item->NamedItem(QLatin1String(Name))->Text();
 }
 
+// The object table exists once: a walk started while one runs is refused.
+void RefuseNestedWalk(const CalcObjectTable &Objects)
+{
+    if (Objects.Running)
+        throw Exception(QStringLiteral("{Расчет списка материалов уже выполняется}!"));
+}
+
 // Marks the object table as in use for the walk's lifetime.
 class WalkInProgress {
 public:
     explicit WalkInProgress(CalcObjectTable &Objects)
         : FObjects(Objects)
     {
-        if (FObjects.Running)
-            throw Exception(QStringLiteral("{Расчет списка материалов уже выполняется}!"));
+        RefuseNestedWalk(FObjects);
         FObjects.Running = true;
     }
     ~WalkInProgress() { FObjects.Running = false; }
@@ -257,6 +263,7 @@ void TDMr::GetMatList(arrayofmatlist &Spisok, int &index, const QString &prof, Q
                       double a1, double a2, const QString &, const QString &vh, bool ChkClause, const QString &pid,
                       const QString &cid, int nor, int nos, int nop, int nok, bool OFL, const QString &pt, int redid)
 {
+    RefuseNestedWalk(Objects);
     CalcState &state = Calc();
     state.CalcRootQty[0] = QTY_TY;
     ttipr &req = state.CalcRootReq[0];
