@@ -129,6 +129,11 @@ TEST(XMLTextForm, ReaderEdgeCases)
         {"<", "</>"},
         {"<>", "</>"},
         {"<A>\t</A>", "<A/>"},
+        // A tag's kind comes from its characters as they stand, and only then
+        // do line breaks leave its name: this name is written as a
+        // declaration, which the next read skips.
+        {"<A><\r\n?x>1</\r\n?x></A>", "<A>\r\n  <?x>1</?x>\r\n</A>"},
+        {"<A>\r\n  <?x>1</?x>\r\n</A>", "<A>1</A>"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Parsed(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
