@@ -102,7 +102,8 @@ void TStatThread::run()
         insert.SetParam(QStringLiteral("ZDATE"), FWhen);
         insert.SetParam(QStringLiteral("OID"), FOID);
         TECXMLParser record;
-        record.LoadFromBytes(FRecord.toUtf8());
+        // With its byte order mark, the text reads back as UTF-8.
+        record.LoadFromBytes(QByteArrayLiteral("\xEF\xBB\xBF") + FRecord.toUtf8());
         insert.SetParam(QStringLiteral("DATA"), record.SaveToBytesCompressed(0, 0, 0));
         insert.Execute();
         TBRSRV::CommitTransaction(transaction);

@@ -1,0 +1,197 @@
+#include "dm_test_support.h"
+
+#include "data/brsrv.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+namespace {
+
+// Order 1 refers to maker 3, client 17 and batch 5 of stage 3 (part2id).
+class DMListRulesTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Exec(Orders, QStringLiteral("insert into offers (id, ztype, makerid, clientid, part2id) values (1, 0, 3, 17, 5)"));
+        Exec(Orders, QStringLiteral("insert into makers (id, name) values (3, 'Завод')"));
+        Exec(Orders, QStringLiteral("insert into makers (id, name) values (4, 'Другой')"));
+        Exec(Orders, QStringLiteral("insert into measures (id, name) values (2, 'шт')"));
+        Exec(Orders, QStringLiteral("insert into clients (id, name) values (17, 'ООО \"Рога, и Копыта\"')"));
+        Exec(Orders, QStringLiteral("insert into clients (id, name) values (18, 'Свободный')"));
+        Exec(Orders, QStringLiteral("insert into parts (id, name, zstatus) values (5, 'Партия 5', '*')"));
+        Exec(Orders, QStringLiteral("insert into parts (id, name, zstatus) values (6, 'Партия 6', '')"));
+        Exec(QStringLiteral("BRCUTS.FDB"), QStringLiteral("insert into cuts (id, name, getrec, storerec) values (1, 'out', 2, 0)"));
+        Exec(QStringLiteral("BRCUTS.FDB"), QStringLiteral("insert into cuts (id, name, getrec, storerec) values (2, 'stored', 0, 3)"));
+        Start();
+        for (DataSet *list : {dm->makers, dm->measures, dm->Clients, dm->parts}) {
+            list->Close();
+            list->SetCommandText(QString());
+        }
+        dm->Clients->SetCommandText(QStringLiteral("select * from clients"));
+        for (DataSet *list : {dm->makers, dm->measures, dm->Clients, dm->parts})
+            list->Open();
+        dm->CUTS->Close();
+        dm->CUTS->Open();
+    }
+    int Count(const QString &sql) { return Committed(Orders, sql).toInt(); }
+    void PostName(DataSet &list, int id, const QString &name)
+    {
+        ASSERT_TRUE(list.Locate(QStringLiteral("ID"), id));
+        list.Edit();
+        list.FieldByName(QStringLiteral("NAME"))->SetAsString(name);
+        list.Post();
+    }
+};
+
+} // namespace
+
+TEST_F(DMListRulesTest, AListRowThatAnOrderUsesStays)
+{
+    ASSERT_TRUE(dm->makers->Locate(QStringLiteral("ID"), 3));
+    messages.clear();
+    EXPECT_THROW(dm->makers->Delete(), EAbort);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Запись не может быть удалена, так как на нее есть ссылки в заказах!")});
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from makers where id = 3")), 1);
+    ASSERT_TRUE(dm->makers->Locate(QStringLiteral("ID"), 4));
+    dm->makers->Delete();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from makers where id = 4")), 0);
+    // Measures have no column in the orders.
+    ASSERT_TRUE(dm->measures->Locate(QStringLiteral("ID"), 2));
+    dm->measures->Delete();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from measures where id = 2")), 0);
+}
+
+TEST_F(DMListRulesTest, ANewListRowTakesItsIDFromItsOwnGenerator)
+{
+    Exec(Orders, QStringLiteral("set generator measures_id to 40"));
+    Exec(Orders, QStringLiteral("set generator makers_id to 70"));
+    for (DataSet *list : {dm->measures, dm->makers}) {
+        list->Append();
+        list->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("новый"));
+        list->Post();
+    }
+    EXPECT_EQ(dm->measures->FieldByName(QStringLiteral("ID"))->AsInteger(), 41);
+    EXPECT_EQ(dm->makers->FieldByName(QStringLiteral("ID"))->AsInteger(), 71);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from measures where id = 41")), 1);
+}
+
+TEST_F(DMListRulesTest, HolidayIDsStartAfterTheSeeds)
+{
+    dm->Holidays->Append();
+    dm->Holidays->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Новый"));
+    dm->Holidays->Post();
+    EXPECT_EQ(dm->Holidays->FieldByName(QStringLiteral("ID"))->AsInteger(), 1001);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from holidays where id = 1001")), 1);
+}
+
+TEST_F(DMListRulesTest, ClientNamesAreUniqueApartFromCaseBlanksAndPunctuation)
+{
+    dm->Clients->Append();
+    dm->Clients->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("ооо рога и копыта."));
+    EXPECT_THROW(dm->Clients->Post(), EDatabaseError);
+    dm->Clients->Cancel();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from clients")), 2);
+    // Renaming a client to its own name is no duplicate.
+    PostName(*dm->Clients, 18, QStringLiteral("Свободный."));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select name from clients where id = 18")).toString(),
+              QStringLiteral("Свободный."));
+    EXPECT_EQ(dm->GetClientName(17), QStringLiteral("ООО \"Рога, и Копыта\""));
+    EXPECT_TRUE(dm->GetClientName(99).isEmpty());
+}
+
+TEST_F(DMListRulesTest, AClientWithOrdersStays)
+{
+    ASSERT_TRUE(dm->Clients->Locate(QStringLiteral("ID"), 17));
+    messages.clear();
+    EXPECT_THROW(dm->Clients->Delete(), EAbort);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Клиент не может быть удален, так как у него есть заказы!")});
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from clients where id = 17")), 1);
+    ASSERT_TRUE(dm->Clients->Locate(QStringLiteral("ID"), 18));
+    dm->Clients->Delete();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from clients where id = 18")), 0);
+}
+
+TEST_F(DMListRulesTest, BatchNamesAreUniqueAndAProcessedBatchKeepsItsName)
+{
+    DataSet &parts = *dm->parts;
+    // A name another batch has.
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 6));
+    parts.Edit();
+    parts.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Партия 5"));
+    EXPECT_THROW(parts.Post(), EDatabaseError);
+    parts.Cancel();
+    // A name with a quote goes in as a value.
+    PostName(parts, 6, QStringLiteral("Партия \"6\" 'x'"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select name from parts where id = 6")).toString(),
+              QStringLiteral("Партия \"6\" 'x'"));
+    // A processed batch posts with its old name only.
+    PostName(parts, 5, QStringLiteral("Партия 5"));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
+    parts.Edit();
+    parts.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Другая"));
+    EXPECT_THROW(parts.Post(), EDatabaseError);
+    parts.Cancel();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select name from parts where id = 5")).toString(),
+              QStringLiteral("Партия 5"));
+}
+
+TEST_F(DMListRulesTest, ABatchWithOrdersOfItsStageStays)
+{
+    DataSet &parts = *dm->parts;
+    dm->CurrentBatchStage = 1;
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
+    parts.Delete();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from parts where id = 5")), 0);
+
+    Exec(Orders, QStringLiteral("insert into parts (id, name) values (5, 'Партия 5')"));
+    parts.Close();
+    parts.Open();
+    dm->CurrentBatchStage = 3;
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
+    EXPECT_THROW(parts.Delete(), EDatabaseError);
+    EXPECT_EQ(dm->BatchStageSuffix, QStringLiteral("2"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from parts where id = 5")), 1);
+}
+
+TEST_F(DMListRulesTest, ACutJobWithOffcutsOutStays)
+{
+    const struct {
+        int ID;
+        const char *Message;
+    } cases[] = {{1, "Необходимо вернуть обрезки на склад перед удалением оптимизации!"},
+                 {2, "Необходимо забрать обрезки со склада перед удалением оптимизации!"}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(dm->CUTS->Locate(QStringLiteral("ID"), c.ID));
+        try {
+            dm->CUTS->Delete();
+            ADD_FAILURE() << c.ID;
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.Message(), QString::fromUtf8(c.Message));
+        }
+        EXPECT_TRUE(dm->CUTS->Locate(QStringLiteral("ID"), c.ID));
+    }
+}
+
+TEST_F(DMListRulesTest, APaymentTotalFollowsItsRate)
+{
+    DataSet pays;
+    for (const char *name : {"ZSum", "K"})
+        pays.AddField(std::make_unique<Field>(QLatin1String(name), FieldType::Float));
+    pays.AddField(std::make_unique<Field>(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated));
+    pays.Events().OnCalcFields = [this](DataSet &DS) { dm->PaysCalcFields(DS); };
+    pays.CreateDataSet();
+    const struct {
+        double K;
+        double Total;
+    } cases[] = {{-40, 25}, {2, 2000}, {0, 1000}};
+    for (const auto &c : cases) {
+        pays.Append();
+        pays.FieldByName(QStringLiteral("ZSum"))->SetAsFloat(1000);
+        pays.FieldByName(QStringLiteral("K"))->SetAsFloat(c.K);
+        pays.Post();
+        EXPECT_DOUBLE_EQ(pays.FieldByName(QStringLiteral("Total"))->AsFloat(), c.Total) << c.K;
+    }
+}

@@ -1,0 +1,218 @@
+#include "dm_test_support.h"
+
+#include "data/brsrv.h"
+#include "data/dm/offers_change_log.h"
+#include "data/dm/session_cache.h"
+#include "data/maintenance/writer_threads.h"
+#include "data/settings/settings_values.h"
+#include "foundation/process_flags.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <QDateTime>
+#include <QFile>
+
+namespace {
+
+QDateTime At(int hour, int minute)
+{
+    return QDateTime(QDate(2025, 4, 7), QTime(hour, minute));
+}
+
+// Two orders: 1 with three positions (QQ 1, 2, 3), 2 with one; clients 17 and 18.
+class DMOffersTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        const QString order = QStringLiteral("insert into offers (id, ztype, clientid, actdate, guid, zrem) "
+                                             "values (?, 0, 17, ?, ?, 'r')");
+        Exec(Orders, order, {1, At(0, 0), QStringLiteral("{G1}")});
+        Exec(Orders, order, {2, At(0, 0), QStringLiteral("{G2}")});
+        const QString position = QStringLiteral("insert into constructions (id, pid, pos, qq, profname) "
+                                                "values (?, ?, ?, ?, ?)");
+        Exec(Orders, position, {11, 1, QStringLiteral("K1"), 1, QStringLiteral("P70")});
+        Exec(Orders, position, {12, 1, QStringLiteral("K2"), 2, QStringLiteral("P70")});
+        Exec(Orders, position, {13, 1, QStringLiteral("K3"), 3, QStringLiteral("P70")});
+        Exec(Orders, position, {21, 2, QStringLiteral("K1"), 1, QStringLiteral("P70")});
+        Exec(Orders, QStringLiteral("set generator constructions_id to 100"));
+        Exec(Orders, QStringLiteral("insert into clients (id, name) values (17, 'Первый')"));
+        Exec(Orders, QStringLiteral("insert into clients (id, name) values (18, 'Второй')"));
+        Start();
+        ShowOrders(QStringLiteral("offers.ID in (1, 2)"));
+    }
+    void TearDown() override
+    {
+        JoinWriter(WriterThread::Statistics);
+        Flags().ServiceMode = false;
+        DMTest::TearDown();
+    }
+
+    void ShowOrders(const QString &Condition)
+    {
+        module->ReFilterOffersByQuery(Condition);
+        dm->offers->Close();
+        dm->offers->Open();
+    }
+    void GoTo(int OrderID) { ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), OrderID)); }
+    Field *Offer(const char *name) { return dm->offers->FieldByName(QLatin1String(name)); }
+    QStringList Positions()
+    {
+        QStringList ids;
+        for (dm->constructions->First(); !dm->constructions->Eof(); dm->constructions->Next())
+            ids << dm->constructions->FieldByName(QStringLiteral("ID"))->AsString();
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(DMOffersTest, APositionIsLabelledByItsPlaceInTheOrder)
+{
+    GoTo(1);
+    DataSet &positions = *dm->constructions;
+    ASSERT_EQ(positions.RecordCount(), 3);
+    positions.Append();
+    positions.Post();
+    EXPECT_EQ(positions.FieldByName(QStringLiteral("POS"))->AsString(), QStringLiteral("K4"));
+    EXPECT_GT(positions.FieldByName(QStringLiteral("ID"))->AsInteger(), 0);
+    ASSERT_TRUE(positions.Locate(QStringLiteral("ID"), 12));
+    positions.Edit();
+    positions.FieldByName(QStringLiteral("POS"))->SetAsString(QStringLiteral("X"));
+    positions.Post();
+    EXPECT_EQ(positions.FieldByName(QStringLiteral("POS"))->AsString(), QStringLiteral("K2"));
+}
+
+TEST_F(DMOffersTest, PostingAnOrderFillsItsDatesAndKeepsItsGUID)
+{
+    GoTo(1);
+    dm->offers->Edit();
+    Offer("ACTDATE")->SetAsDateTime(At(15, 30));
+    Offer("GUID")->Clear();
+    dm->offers->Post();
+    EXPECT_EQ(Offer("ACTDATE")->AsDateTime(), At(0, 0));
+    const QString guid = Offer("GUID")->AsString();
+    EXPECT_TRUE(guid.startsWith(QLatin1Char('{')));
+    EXPECT_FALSE(Offer("SUDATE")->IsNull());
+    EXPECT_FALSE(Offer("SCDATE")->IsNull());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select guid from offers where id = 1")).toString(), guid);
+    dm->offers->Edit();
+    Offer("ZREM")->SetAsString(QStringLiteral("again"));
+    dm->offers->Post();
+    EXPECT_EQ(Offer("GUID")->AsString(), guid);
+}
+
+TEST_F(DMOffersTest, TheSummaryFollowsAChangeOfClientEvenOutsideTheListsCondition)
+{
+    ShowOrders(QStringLiteral("offers.ZREM = 'r'"));
+    GoTo(1);
+    // A position written elsewhere: only a summary refresh shows it.
+    Exec(Orders, QStringLiteral("insert into constructions (id, pid, qq) values (14, 1, 10)"));
+    dm->offers->Edit();
+    Offer("ZREM")->SetAsString(QStringLiteral("remark"));
+    dm->offers->Post();
+    EXPECT_EQ(Offer("ZQTY")->AsInteger(), 6);
+    dm->offers->Edit();
+    Offer("ClientID")->SetAsInteger(18);
+    dm->offers->Post();
+    EXPECT_EQ(Offer("ZQTY")->AsInteger(), 16);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select clientid from offers where id = 1")).toInt(), 18);
+}
+
+TEST_F(DMOffersTest, DifferentProfileSystemsAreWarnedOfOutsideTheService)
+{
+    Exec(Orders, QStringLiteral("update constructions set profname = 'P58' where id = 13"));
+    GoTo(1);
+    dm->Values().Value<bool>(SettingTable::Catalogue, 56) = true;
+    const QString warning = QStringLiteral("Внимание! В заказе разные профильные системы!");
+    messages.clear();
+    dm->OffersrefreshCurrentRecord(false, false);
+    EXPECT_EQ(messages, QStringList{warning});
+    messages.clear();
+    Flags().ServiceMode = true;
+    dm->OffersrefreshCurrentRecord(false, false);
+    EXPECT_TRUE(messages.isEmpty());
+    GoTo(2);
+    Flags().ServiceMode = false;
+    dm->OffersrefreshCurrentRecord(false, false);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(DMOffersTest, OrdersAreMadeAndDeletedOnlyWithTheWindowsPermission)
+{
+    EXPECT_THROW(dm->offers->Append(), EAbort);
+    EXPECT_EQ(dm->offers->State(), DataSetState::Browse);
+    GoTo(2);
+    EXPECT_THROW(dm->offers->Delete(), EAbort);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 1);
+
+    dm->AllowOfferDelete = true;
+    dm->offers->Delete();
+    JoinWriter(WriterThread::Statistics);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 0);
+    const QByteArray data = Committed(Orders, QStringLiteral("select data from offers_ch where oid = 2")).toByteArray();
+    TECXMLParser record;
+    record.LoadFromBytesCompressed(data, 0, 0, 0);
+    EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger(), 4);
+    EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), 1);
+}
+
+TEST_F(DMOffersTest, VisitedOrdersComeBackFromTheFileCacheOnlyWhileItIsUsed)
+{
+    GoTo(1);
+    GoTo(2);
+    Exec(Orders, QStringLiteral("insert into constructions (id, pid) values (15, 1)"));
+    GoTo(1);
+    EXPECT_EQ(Positions(), (QStringList{QStringLiteral("11"), QStringLiteral("12"), QStringLiteral("13"),
+                                        QStringLiteral("15")}));
+
+    dm->EnableOffersCache();
+    GoTo(2);
+    GoTo(1);
+    Exec(Orders, QStringLiteral("insert into constructions (id, pid) values (16, 1)"));
+    GoTo(2);
+    GoTo(1);
+    // The visit before the row was added, read from its file.
+    EXPECT_EQ(dm->constructions->Provider(), nullptr);
+    EXPECT_EQ(Positions().size(), 4);
+    const QString file = SessionCacheDoc()
+                             .Root()
+                             ->NamedItem(QStringLiteral("Offers"))
+                             ->GetSortedRecord(QStringLiteral("ID"), QStringLiteral("1"))
+                             ->NamedItem(QStringLiteral("FileName"))
+                             ->Text();
+    EXPECT_TRUE(QFile::exists(file));
+
+    dm->DisableOffersCache();
+    EXPECT_EQ(Positions().size(), 5);
+    EXPECT_NE(dm->constructions->Provider(), nullptr);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(DMOffersTest, CopiedRowsTakeTheNewParentAndPrefix)
+{
+    Exec(Orders, QStringLiteral("insert into constructions_arc (constructions_id, name, r, img) values (46, '1A_draw', 5, ?)"),
+         {QByteArray("picture")});
+    Exec(Orders, QStringLiteral("insert into constructions_arc (constructions_id, name, r) values (46, 'x1A_1A_', 6)"));
+    Exec(Orders, QStringLiteral("insert into constructions_arc (constructions_id, name) values (47, 'old')"));
+    dm->CopyConstructionsTable(QStringLiteral("constructions_arc"), QStringLiteral("name"), 47, 46,
+                               QStringLiteral("constructions_id"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_arc where constructions_id = 47")).toInt(), 2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select img from constructions_arc where name = '1B_draw'")).toByteArray(),
+              QByteArray("picture"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select r from constructions_arc where name = 'x1B_1B_'")).toInt(), 6);
+    EXPECT_TRUE(Committed(Orders, QStringLiteral("select img from constructions_arc where name = 'x1B_1B_'")).isNull());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_arc where constructions_id = 46")).toInt(), 2);
+
+    // Names are checked before any SQL goes out.
+    for (const char *bad : {"constructions_arc; delete from offers", "constructions_arc where 1=1 --"})
+        EXPECT_THROW(dm->CopyConstructionsTable(QLatin1String(bad), QString(), 47, 46, QStringLiteral("constructions_id")),
+                     EDatabaseError);
+    EXPECT_THROW(dm->CopyConstructionsTable(QStringLiteral("constructions_arc"), QStringLiteral("name = 'a'"), 47, 46,
+                                            QStringLiteral("constructions_id")),
+                 EDatabaseError);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_arc where constructions_id = 47")).toInt(), 2);
+}
