@@ -97,14 +97,25 @@ TEST_F(DMStartTest, FirstStartMakesTheTablesAndSeedsAndWritesTheVersion)
 
 TEST_F(DMStartTest, SecondStartSendsNoUpgradeStatement)
 {
-    // Every start: the settings rows keep no captions of their own.
+    // Every start: the settings rows keep no captions of their own, and of a
+    // duplicated row (a catalogue without its key) the newest one stays.
     Exec(Catalogue, QStringLiteral("update userconfig set groupname = 'x', rem = 'y' where id = 13"));
+    const QString key = Committed(Catalogue, QStringLiteral("select rdb$constraint_name from rdb$relation_constraints "
+                                                            "where rdb$relation_name = 'USERCONFIG' and "
+                                                            "rdb$constraint_type = 'PRIMARY KEY'"))
+                            .toString()
+                            .trimmed();
+    ASSERT_FALSE(key.isEmpty());
+    Exec(Catalogue, QStringLiteral("alter table userconfig drop constraint ") + key);
+    Exec(Catalogue, QStringLiteral("insert into userconfig (id, i1) values (13, 1)"));
     SchemaStatementCounter counter;
     Start();
     EXPECT_EQ(counter.Statements(), QStringList());
     EXPECT_EQ(Committed(Catalogue, QStringLiteral("select count(*) from userconfig where groupname <> '' or rem <> ''"))
                   .toInt(),
               0);
+    EXPECT_EQ(Committed(Catalogue, QStringLiteral("select count(*) from userconfig where id = 13")).toInt(), 1);
+    EXPECT_TRUE(dm->Values().Flag(13));
     EXPECT_TRUE(dm->offers->Active());
     EXPECT_TRUE(dm->offers->IsEmpty());
     EXPECT_TRUE(dm->Clients->IsEmpty());
