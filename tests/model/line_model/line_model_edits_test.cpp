@@ -230,8 +230,10 @@ TEST(LineModelEdits, ResizeThereAndBackRestoresRandomPolygons)
             ResizeX(model, 1000 * f, 1000, WithPanel());
             ResizeY(model, 800 * f, 800, WithPanel());
             for (std::size_t i = 0; i < polygon.size(); ++i) {
-                EXPECT_NEAR(model.Regions(0)[i].X, polygon[i].X, 1e-5);
-                EXPECT_NEAR(model.Regions(1)[i].Y, polygon[i].Y, 1e-5);
+                for (int region : {0, 1}) {
+                    EXPECT_NEAR(model.Regions(region)[i].X, polygon[i].X, 1e-5);
+                    EXPECT_NEAR(model.Regions(region)[i].Y, polygon[i].Y, 1e-5);
+                }
                 EXPECT_NEAR(model.Lines(int(i) + 1).X1, polygon[i].X, 1e-5);
                 EXPECT_NEAR(model.Lines(int(i) + 1).Y1, polygon[i].Y, 1e-5);
             }
