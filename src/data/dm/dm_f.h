@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/dm/dm_hooks.h"
+#include "data/matlist.h"
 #include "data/rights/rights_checks.h"
 #include "data/settings/user_config.h"
 #include "platform/errors.h"
@@ -466,6 +467,15 @@ public:
     void cuttingsCalcFields(DataSet &DataSet);
     void TNHistoryCalcFields(DataSet &DataSet);
     void main_t1CalcFields(DataSet &DataSet);
+
+    // --- material lists ---------------------------------------------------------
+    // Fills the missing sash and frame numbers of rows 0 to LastIndex from the
+    // calculation's result document (graphic editor) or the line model.
+    void RecalRSPK(arrayofmatlist &List, int LastIndex);
+    // Appends one row of the "CU" layout per entry 0 to LastIndex; Summed
+    // gives one row per entry with its whole amount and no detail. An index
+    // beyond the list raises ERangeError before anything is appended.
+    void LoadSpisokInCUDataSet(int LastIndex, arrayofmatlist &List, bool Summed, DataSet &Target);
 
 private:
     // dm_f.cpp: the components.

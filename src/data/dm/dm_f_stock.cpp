@@ -3,6 +3,7 @@
 #include "data/dm/dm_f.h"
 
 #include "data/brsrv.h"
+#include "model/line_model/line_model.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
@@ -112,8 +113,9 @@ void TDM::TNHistoryCalcFields(DataSet &DataSet)
 void TDM::main_t1CalcFields(DataSet &DataSet)
 {
     Field *length = DataSet.FindField(QStringLiteral("LL"));
-    if (!length || !Hooks().CurrentDrawScale)
+    const TLineModel *model = Hooks().CurrentLineModel ? Hooks().CurrentLineModel() : nullptr;
+    if (!length || !model)
         return;
     auto value = [&DataSet](const char *name) { return DataSet.FieldByName(QLatin1String(name))->AsFloat(); };
-    length->SetAsFloat(std::hypot(value("Y2") - value("Y1"), value("X2") - value("X1")) * Hooks().CurrentDrawScale());
+    length->SetAsFloat(std::hypot(value("Y2") - value("Y1"), value("X2") - value("X1")) * model->DrawScale());
 }

@@ -5,6 +5,8 @@
 #include <functional>
 
 class DataSet;
+class TLineModel;
+class TXMLItem;
 
 // The calls of the main data module into the layers above it. The working
 // session installs them before it creates the module (TDM::Hooks()); a hook
@@ -57,9 +59,17 @@ struct DMHooks {
     std::function<int()> StockSelector;
     std::function<int()> HistoryWorkshopSelector;
 
-    // The drawing scale of the current line model (the shape builder's
-    // segments); unset while there is none.
-    std::function<double()> CurrentDrawScale;
+    // The line model of the current construction; nullptr while there is none.
+    std::function<const TLineModel *()> CurrentLineModel;
+    // The designer mode of the current construction (ModelTip; 7 the
+    // graphic editor) and the calculation's result document (CalcXML).
+    std::function<int()> ModelTip;
+    std::function<TXMLItem *()> CalcXML;
+    // The calculation data module's object cache: the item of a catalogue
+    // object by its cache index; nullptr when it has none.
+    std::function<TXMLItem *(int CacheIndex)> CalcObjectCacheItem;
+    // The pricing panel's discount percentage of a discount code (0 to 11).
+    std::function<double(int Code)> DiscountPercent;
 
     // The application ends after a start that failed.
     std::function<void()> Terminate;
