@@ -6,18 +6,15 @@
 // and the cache) is timed beside them.
 
 #include "bench_support.h"
+#include "first_start_bases.h"
 #include "calc/dmr.h"
-#include "data/base_files.h"
 #include "data/brsrv.h"
-#include "foundation/connection_values.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,34 +30,11 @@ class Catalogue {
 public:
     explicit Catalogue(int Rows)
     {
-        ConnectionValues &values = Connection();
-        values.ServerPrefix.clear();
-        values.DataFolder = FDir.path() + QLatin1Char('/');
-        values.OffersFolder = values.DataFolder;
-        values.DatabaseUser = QStringLiteral("SYSDBA");
-        const auto path = [&](const char *file) -> QString { return values.DataFolder + QLatin1String(file); };
-        CreateInstalledBase(dbCatalogue, path("BRGLOBAL.FDB"), values.DatabaseUser, values.DatabasePassword);
-        CreateInstalledBase(dbOrders, path("BROFFERS.FDB"), values.DatabaseUser, values.DatabasePassword);
-        CreateInstalledBase(dbPrices, path("BRPRICES.FDB"), values.DatabaseUser, values.DatabasePassword);
-        FModule = std::make_unique<TBRSRV>();
-        FModule->_UserName = QStringLiteral("bench");
-        FModule->CreateBase(path("BRCUTS.FDB"));
-        FModule->CreateBase(path("BR_BENCH.FDB"));
-        FbService service(QString(), values.DatabaseUser, values.DatabasePassword);
-        for (const char *file : {"BRGLOBAL.FDB", "BROFFERS.FDB", "BRPRICES.FDB", "BRCUTS.FDB", "BR_BENCH.FDB"})
-            service.SetWriteMode(path(file), FbService::WriteMode::Async);
-        FModule->SetDBPaths(true);
-        FModule->OpenDatabase(dbOrders);
-        FModule->UpgradeUsersTable();
-        FModule->OpenDatabase(dbPersonal);
-        FModule->OpenDatabase(dbCatalogue);
-        FModule->CreateBases();
-        FModule->SetBaseVersion(187);
         Generate(Rows);
-        FModule_ = std::make_unique<TDMr>(*FModule);
+        FModule_ = std::make_unique<TDMr>(FBases.Module());
     }
 
-    TBRSRV &Module() { return *FModule; }
+    TBRSRV &Module() { return FBases.Module(); }
     TDMr &DMr() { return *FModule_; }
 
 private:
@@ -68,7 +42,7 @@ private:
     // the objects carry parameters and a device.
     void Generate(int Rows)
     {
-        FbTransaction &transaction = FModule->IBTransactionG();
+        FbTransaction &transaction = FBases.Module().IBTransactionG();
         FbStatement insert(transaction, QStringLiteral("insert into goods (ID, MAT_NAME, ARTICUL, PARAMS, MAT_TYPE, "
                                                        "GOODP_O5, EDIZM, MATGROUP, DEVNAME, DEVPRIORITY) "
                                                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
@@ -89,8 +63,7 @@ private:
         transaction.CommitRetaining();
     }
 
-    QTemporaryDir FDir;
-    std::unique_ptr<TBRSRV> FModule;
+    FirstStartBases FBases;
     std::unique_ptr<TDMr> FModule_;
 };
 

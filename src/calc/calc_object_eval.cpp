@@ -89,7 +89,7 @@ QString MeasureOf(CalcObjectTable &Objects, int n, const QString &Expression, QS
         double value = 0;
         if (t.isEmpty() || !ReadsAsNumber(t, value))
             value = t.isEmpty() ? 0 : EvaluateExpression(t);
-        return XMLFloatToText(value);
+        return FormatParamValue(value);
     } catch (const Exception &E) {
         ReportMatListWarning(Report(Title, Objects[n], Objects[Objects[n].Parent].Name, What, Expression, t, E.Message()));
         throw;

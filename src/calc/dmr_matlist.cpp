@@ -14,24 +14,6 @@
 namespace {
 
 const QString CR = QStringLiteral("\r");
-const QString LineBreak = QStringLiteral("\r\n");
-
-// The lines of a text kept as lines joined by CR LF; a closing line break
-// ends the last line and starts none.
-QStringList TextLines(const QString &Text)
-{
-    if (Text.isEmpty())
-        return {};
-    QStringList lines = Text.split(LineBreak);
-    if (Text.endsWith(LineBreak))
-        lines.removeLast();
-    return lines;
-}
-
-QString Child(TXMLItem *Item, const char *Name)
-{
-    return Item->NamedItem(QLatin1String(Name))->Text();
-}
 
 // The object table exists once: a walk started while one runs is refused.
 void RefuseNestedWalk(const CalcObjectTable &Objects)
@@ -57,21 +39,19 @@ private:
     CalcObjectTable &FObjects;
 };
 
-// The fields a slot takes from its goods element, for a root and a child alike.
-void SetUpFromGoods(ObjectSlot &Slot, TXMLItem *Goods)
+// The fields a slot takes from its goods, for a root and a child alike.
+void SetUpFromGoods(ObjectSlot &Slot, const CalcGoods &Goods)
 {
-    Slot.Name = Child(Goods, "Mat_name");
-    Slot.Typed = Goods->NamedItem(QStringLiteral("Mat_type"))->AsFloat() != 0;
-    const QString expression = Child(Goods, "Mat_expr");
-    const qsizetype split = expression.indexOf(QLatin1String("//"));
-    Slot.MeasureExpr = (split < 0 ? expression : expression.left(split)).toUpper();
-    Slot.PriceMeasureExpr = split < 0 ? QString() : expression.mid(split + 2).toUpper();
-    Slot.Rule = Child(Goods, "Mat_rule").toUpper();
-    Slot.Msg = Child(Goods, "msg");
-    Slot.Rule1 = Child(Goods, "mat_rule1").toUpper();
-    Slot.Msg1 = Child(Goods, "msg1");
-    Slot.RuleAfter = Goods->NamedItem(QStringLiteral("mat_rule_after"))->AsFloat() != 0;
-    Slot.Rule1After = Goods->NamedItem(QStringLiteral("mat_rule1_after"))->AsFloat() != 0;
+    Slot.Name = Goods.Name;
+    Slot.Typed = Goods.Typed;
+    Slot.MeasureExpr = Goods.MeasureExpr;
+    Slot.PriceMeasureExpr = Goods.PriceMeasureExpr;
+    Slot.Rule = Goods.Rule;
+    Slot.Msg = Goods.Msg;
+    Slot.Rule1 = Goods.Rule1;
+    Slot.Msg1 = Goods.Msg1;
+    Slot.RuleAfter = Goods.RuleAfter;
+    Slot.Rule1After = Goods.Rule1After;
     Slot.Include = true;
     Slot.ParentRowZeroed = false;
     Slot.RowIndex = -1;
@@ -100,12 +80,12 @@ public:
             ApplyObjectKeywords(FWalk);
             return;
         }
-        TXMLItem *goods = Loaded(index);
+        const CalcGoods &goods = Loaded(index);
         FObjects.ObjCount = 1;
         ObjectSlot &slot = FObjects[1];
         SetUpFromGoods(slot, goods);
         slot.CacheIndex = index;
-        slot.GoodsID = goods->NamedItem(QStringLiteral("ID"))->AsInteger();
+        slot.GoodsID = goods.ID;
         slot.Parent = 0;
         slot.LinkID = -1;
         slot.LinkType = 0;
@@ -114,11 +94,10 @@ public:
         slot.LinkRemark.clear();
         slot.Req = Req;
         slot.ParamValues = Vars;
-        slot.ParamNames = TextLines(Child(goods, "ParamsText"));
-        TXMLItem *defaults = goods->NamedItem(QStringLiteral("DefParams"));
-        for (int i = 0; i < defaults->SubItemCount(); ++i) {
-            slot.ParamNames.insert(0, defaults->SubItems(i)->Name());
-            slot.ParamValues.insert(0, defaults->SubItems(i)->Text());
+        slot.ParamNames = goods.ParamNames;
+        for (int i = 0; i < goods.DefNames.size(); ++i) {
+            slot.ParamNames.insert(0, goods.DefNames.at(i));
+            slot.ParamValues.insert(0, goods.DefValues.at(i));
         }
         slot.ParamValues.append(QStringLiteral("*КВО=1"));
         slot.Glued = slot.ParamValues.contains(QStringLiteral("*СКЛЕЕН=1"), Qt::CaseInsensitive);
@@ -136,13 +115,13 @@ public:
     }
 
 private:
-    TXMLItem *Loaded(int Index)
+    const CalcGoods &Loaded(int Index)
     {
         TXMLItem *goods = FByName->SubItems(Index);
-        if (!goods->NamedItem(QStringLiteral("Loaded"))->AsBoolean())
+        if (goods->Tag() == 0 && !goods->NamedItem(QStringLiteral("Loaded"))->AsBoolean())
             FWalk.Dmr.LoadMatToXML(goods->NamedItem(QStringLiteral("ID"))->AsInteger(), goods,
                                    goods->NamedItem(QStringLiteral("RecNo"))->AsInteger());
-        return goods;
+        return FObjects.Goods(goods);
     }
 
     [[noreturn]] void Overflow()
@@ -156,23 +135,22 @@ private:
 
     void Expand(int c)
     {
-        TXMLItem *links = FByName->SubItems(FObjects[c].CacheIndex)->NamedItem(QStringLiteral("Links"));
-        for (int l = 0; l < links->SubItemCount(); ++l) {
-            TXMLItem *link = links->SubItems(l);
+        // The owner's goods stay put while children are read: the table keeps each once.
+        const CalcGoods &owner = FObjects.Goods(FByName->SubItems(FObjects[c].CacheIndex));
+        for (const CalcLink &link : owner.Links) {
             if (FObjects.ObjCount >= CalcObjectTable::MaxSlot)
                 Overflow();
             const int n = ++FObjects.ObjCount;
             ObjectSlot &slot = FObjects[n];
-            const ObjectSlot &owner = FObjects[c];
-            const int index = link->NamedItem(QStringLiteral("Index"))->AsInteger();
-            slot.Name = index >= 0 ? Child(FByName->SubItems(index), "Name") : QString();
-            slot.Condition = Child(link, "CONFEXPR");
-            slot.Include = index >= 0;
+            const ObjectSlot &container = FObjects[c];
+            slot.Name = link.ChildName;
+            slot.Condition = link.Condition;
+            slot.Include = link.Index >= 0;
             slot.Parent = c;
             slot.RowIndex = -1;
             if (FObjects.AlwaysCalcOnly) {
-                slot.ParamNames = TextLines(Child(link, "ParamsText1"));
-                slot.ParamValues = TextLines(Child(link, "ParamsText2"));
+                slot.ParamNames = link.ParamNames;
+                slot.ParamValues = link.ParamValues;
                 slot.ParamCache = QStringList();
                 for (int i = 0; i < slot.ParamValues.size(); ++i)
                     slot.ParamCache.append(QString());
@@ -188,24 +166,24 @@ private:
                 } catch (const Exception &E) {
                     ReportMatListWarning(QStringLiteral("{Ошибка в условии элемента линка}!") + CR + CR +
                                          QStringLiteral("{Объект}: ") + slot.Name + CR +
-                                         QStringLiteral("{Содержащий Объект}: ") + owner.Name + CR +
+                                         QStringLiteral("{Содержащий Объект}: ") + container.Name + CR +
                                          QStringLiteral("{Условие}: ") + slot.Condition + CR +
                                          QStringLiteral("{Расчетное значение}: ") + e + CR +
                                          QStringLiteral("{Ошибка}: ") + E.Message());
                 }
             }
             if (slot.Include) {
-                SetUpFromGoods(slot, Loaded(index));
-                slot.CacheIndex = index;
-                slot.GoodsID = link->NamedItem(QStringLiteral("GID"))->AsInteger();
-                slot.LinkID = link->NamedItem(QStringLiteral("ID"))->AsInteger();
-                slot.Qty = owner.Qty;
-                slot.LinkRemark = Child(link, "ZREM");
-                slot.LinkType = link->NamedItem(QStringLiteral("ZType"))->AsInteger();
-                slot.Glued = slot.LinkType == 1 && owner.Glued;
-                slot.Req = owner.Req;
-                slot.ParamNames = TextLines(Child(link, "ParamsText1"));
-                slot.ParamValues = TextLines(Child(link, "ParamsText2"));
+                SetUpFromGoods(slot, Loaded(link.Index));
+                slot.CacheIndex = link.Index;
+                slot.GoodsID = link.GID;
+                slot.LinkID = link.ID;
+                slot.Qty = container.Qty;
+                slot.LinkRemark = link.Remark;
+                slot.LinkType = link.ZType;
+                slot.Glued = slot.LinkType == 1 && container.Glued;
+                slot.Req = container.Req;
+                slot.ParamNames = link.ParamNames;
+                slot.ParamValues = link.ParamValues;
                 EvalCalcObject(FWalk, n);
             }
             if (!slot.Include)

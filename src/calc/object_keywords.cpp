@@ -7,8 +7,12 @@
 #include "calc/object_table.h"
 #include "foundation/xml/xml_item.h"
 
+#include <QHashFunctions>
+
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -45,11 +49,17 @@ QString JoinLists(const QString &First, const QString &Second)
 
 bool SameRows(const matlist &a, const matlist &b)
 {
-    return a.rule_msg == b.rule_msg && a.rule_raise == b.rule_raise && a.prof == b.prof && a.calcrem == b.calcrem &&
-           a.color_art == b.color_art && a.vh == b.vh && a.pt == b.pt && a.no == b.no && a.pos == b.pos &&
-           a.OptNPS == b.OptNPS && a.znach == b.znach && a.a1 == b.a1 && a.a2 == b.a2 && a.inprize == b.inprize &&
-           a.prize == b.prize && a.notopt == b.notopt && a.nor == b.nor && a.nos == b.nos && a.nop == b.nop &&
-           a.nok == b.nok && a.redid == b.redid && a.pid.isEmpty() == b.pid.isEmpty();
+    return a.znach == b.znach && a.a1 == b.a1 && a.a2 == b.a2 && a.inprize == b.inprize && a.prize == b.prize &&
+           a.notopt == b.notopt && a.nor == b.nor && a.nos == b.nos && a.nop == b.nop && a.nok == b.nok &&
+           a.redid == b.redid && a.pid.isEmpty() == b.pid.isEmpty() && a.prof == b.prof && a.rule_msg == b.rule_msg &&
+           a.rule_raise == b.rule_raise && a.calcrem == b.calcrem && a.color_art == b.color_art && a.vh == b.vh &&
+           a.pt == b.pt && a.no == b.no && a.pos == b.pos && a.OptNPS == b.OptNPS;
+}
+
+// Equal rows hash alike (SameRows decides).
+size_t RowHash(const matlist &Row)
+{
+    return qHashMulti(0, Row.prof, Row.znach, Row.nor, Row.nos, Row.nop, Row.nok, Row.redid, Row.pt, Row.no, Row.pos);
 }
 
 void RequestOpeningResizes(MatListWalkContext &Walk)
@@ -72,32 +82,40 @@ void RequestOpeningResizes(MatListWalkContext &Walk)
     }
 }
 
+// Each row goes into the first earlier row of the call that equals it and
+// still counts. Rows are found by their hash, so long lists do not compare
+// every pair.
 void MergeEqualRows(MatListWalkContext &Walk)
 {
     if (Walk.Objects[Walk.Objects.ObjCount].HasParam(Machining))
         return;
     const ElementRegistry &elements = Calc().CalcElements;
+    std::unordered_map<size_t, std::vector<int>> earlier;
     for (int i = Walk.Start + 1; i <= Walk.Index; ++i) {
         matlist &row = Walk.Spisok[size_t(i)];
-        if (Walk.Objects.PiecesOnlyMerge && row.mat_type != 1)
-            continue;
-        for (int k = Walk.Start + 1; k < i && row.qty != 0; ++k) {
-            matlist &target = Walk.Spisok[size_t(k)];
-            if (target.qty == 0 || !SameRows(target, row))
-                continue;
-            target.qty += row.qty;
-            const int at = int(elements.Names.indexOf(CommaListItem(target.pid, 1)));
-            const QString code = at >= 0 ? elements.Directions.value(at) : QString();
-            if (code == QLatin1String("2") || code == QLatin1String("3")) {
-                target.cid = JoinLists(target.cid, row.cid);
-                target.pid = JoinLists(target.pid, row.pid);
-            } else {
-                target.cid = JoinLists(row.cid, target.cid);
-                target.pid = JoinLists(row.pid, target.pid);
+        std::vector<int> &equal = earlier[RowHash(row)];
+        if (row.qty != 0 && !(Walk.Objects.PiecesOnlyMerge && row.mat_type != 1)) {
+            for (int k : equal) {
+                matlist &target = Walk.Spisok[size_t(k)];
+                if (target.qty == 0 || !SameRows(target, row))
+                    continue;
+                target.qty += row.qty;
+                const int at = int(elements.Names.indexOf(CommaListItem(target.pid, 1)));
+                const QString code = at >= 0 ? elements.Directions.value(at) : QString();
+                if (code == QLatin1String("2") || code == QLatin1String("3")) {
+                    target.cid = JoinLists(target.cid, row.cid);
+                    target.pid = JoinLists(target.pid, row.pid);
+                } else {
+                    target.cid = JoinLists(row.cid, target.cid);
+                    target.pid = JoinLists(row.pid, target.pid);
+                }
+                target.nc = true;
+                row.qty = 0;
+                break;
             }
-            target.nc = true;
-            row.qty = 0;
         }
+        if (row.qty != 0)
+            equal.push_back(i);
     }
 }
 

@@ -6,6 +6,8 @@
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/xml/xml_number_text.h"
 
+#include <cmath>
+
 namespace {
 
 const QString CR = QStringLiteral("\r");
@@ -86,7 +88,7 @@ QString EvaluateParam(CalcObjectTable &Objects, int i, int d, const QString &Nam
             Objects.CycleAt = {-1, -1};
     } else {
         try {
-            entry = XMLFloatToText(EvaluateExpression(formula));
+            entry = FormatParamValue(EvaluateExpression(formula));
         } catch (const Exception &E) {
             entry = ParamError;
             ReportMatListWarning(QStringLiteral("{Ошибка расчета значения параметра объекта}!") + CR + CR +
@@ -98,6 +100,13 @@ QString EvaluateParam(CalcObjectTable &Objects, int i, int d, const QString &Nam
 }
 
 } // namespace
+
+QString FormatParamValue(double Value)
+{
+    if (std::fabs(Value) < 1e15 && Value == std::trunc(Value))
+        return QString::number(qint64(Value));
+    return XMLFloatToText(Value);
+}
 
 void ReportMatListWarning(const QString &Text)
 {
@@ -157,7 +166,7 @@ QString ExpandParamsAndInline(CalcObjectTable &Objects, const QString &Text)
         if (open < 0 || close <= open)
             break;
         const double value = EvaluateExpression(text.mid(open + 2, close - open - 2));
-        text.replace(open, close - open + 2, XMLFloatToText(value));
+        text.replace(open, close - open + 2, FormatParamValue(value));
     }
     return text;
 }

@@ -26,5 +26,9 @@ QString ExpandParamsAndInline(CalcObjectTable &Objects, const QString &Text);
 // EConvertError naming the object and the parameter.
 double ObjectParamNumber(CalcObjectTable &Objects, int Slot, const QString &Name);
 
+// A value in the program's number format (XMLFloatToText), whole numbers
+// written directly.
+QString FormatParamValue(double Value);
+
 // Hands a warning of the material-list walk to the warning collector.
 void ReportMatListWarning(const QString &Text);

@@ -5,8 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <utility>
 #include <vector>
+
+class TXMLItem;
 
 // One slot of the walk's object table: a calculation object reached from a
 // root, with its parameters (names upper-cased, formulas, evaluated values
@@ -42,6 +45,42 @@ struct ObjectSlot {
     // Position of a parameter (case-insensitive, the first match); -1 none.
     int ParamIndex(const QString &Name) const;
     bool HasParam(const QString &Name) const { return ParamIndex(Name) >= 0; }
+};
+
+// A link of a goods element as the walk reads it.
+struct CalcLink {
+    int Index = -1; // the child's position in CatalogueCache "1"
+    int GID = 0;
+    int ID = 0;
+    int ZType = 0;
+    QString ChildName;
+    QString Condition;
+    QString Remark;
+    QStringList ParamNames;
+    QStringList ParamValues;
+};
+
+// What the walk reads of a loaded goods element of CatalogueCache "1", taken
+// from the element once.
+struct CalcGoods {
+    const TXMLItem *Element = nullptr;
+    int ID = 0;
+    QString Name;
+    bool Typed = false;
+    QString MeasureExpr, PriceMeasureExpr; // upper-cased
+    QString Rule, Msg, Rule1, Msg1;        // rules upper-cased
+    bool RuleAfter = false;
+    bool Rule1After = false;
+    QStringList ParamNames;                // the lines of ParamsText
+    QStringList DefNames, DefValues;       // DefParams in order
+    std::vector<CalcLink> Links;           // in link ID order
+    // What a stored row takes besides its prepared template row.
+    int TemplateIndex = -1; // Loaded_cache_index
+    double MatType = 0;
+    int ZGroup = 0;
+    int PriceGroup = 0;
+    double Price1 = 0, Price2 = 0, Price3 = 0, GoodPO5 = 0;
+    QString MatGroup1;
 };
 
 // The objects of one walk in slots 0..2000 with the walk's counters and the
@@ -85,7 +124,12 @@ public:
     // The parameter a cycle was found at, while the cycle unwinds; -1 none.
     std::pair<int, int> CycleAt{-1, -1};
 
+    // The walk's reading of a loaded goods element, made on first use. An
+    // element of a rebuilt catalogue cache is read again.
+    const CalcGoods &Goods(TXMLItem *Element);
+
 private:
     std::vector<ObjectSlot> FSlots;
+    std::vector<std::unique_ptr<CalcGoods>> FGoods;
     std::vector<std::pair<int, int>> FEvaluating;
 };

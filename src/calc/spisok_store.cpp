@@ -99,12 +99,12 @@ bool TDMr::StorePartsInSpisokEx(arrayofmatlist &Spisok, int index, int id, int G
             return false;
     }
     TXMLItem *element = byName->SubItems(GIndex);
-    if (!element->NamedItem(QStringLiteral("Loaded"))->AsBoolean())
+    if (element->Tag() == 0 && !element->NamedItem(QStringLiteral("Loaded"))->AsBoolean())
         LoadMatToXML(element->NamedItem(QStringLiteral("ID"))->AsInteger(), element,
                      element->NamedItem(QStringLiteral("RecNo"))->AsInteger());
-    const matlist &t = TemplateRows.Rows.at(size_t(element->NamedItem(QStringLiteral("Loaded_cache_index"))->AsInteger()));
+    const CalcGoods &goods = Objects.Goods(element);
+    const matlist &t = TemplateRows.Rows.at(size_t(goods.TemplateIndex));
     matlist &row = Spisok.at(size_t(index));
-    const auto number = [element](const char *name) { return element->NamedItem(QLatin1String(name))->AsFloat(); };
     const auto &rates = Pricing.CurrencyRates;
 
     row.cache_index = GIndex;
@@ -114,21 +114,21 @@ bool TDMr::StorePartsInSpisokEx(arrayofmatlist &Spisok, int index, int id, int G
     row.recyclers = t.recyclers;
     row.prize = t.prize;
     if (Pricing.PriceMode == 1) {
-        const int group = element->NamedItem(QStringLiteral("price_group"))->AsInteger();
+        const int group = goods.PriceGroup;
         const double c = group >= 1 && group <= 6 ? Pricing.PriceGroupCoefs[size_t(group - 1)] : 1.0;
-        row.prize = number("price_1") * c * rates[0] + number("price_2") * c * rates[1] + number("price_3") * c * rates[2];
+        row.prize = goods.Price1 * c * rates[0] + goods.Price2 * c * rates[1] + goods.Price3 * c * rates[2];
     }
     row.inprize = t.inprize;
     if (Pricing.PriceMode == 2) {
         // The purchase price is the one cached in memory for the goods row.
-        row.prize = number("GoodP_o5") * rates[0];
+        row.prize = goods.GoodPO5 * rates[0];
         row.inprize = t.inprize * rates[0];
-        if (Text(element, "MatGroup1") == QLatin1String("PRIZE_1"))
+        if (goods.MatGroup1 == QLatin1String("PRIZE_1"))
             row.prize = 1;
     }
     row.mat_type = t.mat_type;
     if (CRedID)
-        row.redid = element->NamedItem(QStringLiteral("ZGroup"))->AsInteger();
+        row.redid = goods.ZGroup;
     row.art = t.art;
     row.edizm = t.edizm;
     row.matgroup = t.matgroup;
@@ -143,7 +143,7 @@ bool TDMr::StorePartsInSpisokEx(arrayofmatlist &Spisok, int index, int id, int G
     row.devname = t.devname;
     row.devpriority = t.devpriority;
     row.dtype = t.dtype;
-    row.dgroup = number("Mat_type") == 1 ? 1 : t.dgroup;
+    row.dgroup = goods.MatType == 1 ? 1 : t.dgroup;
     row.dorder = t.dorder;
     row.tn1 = t.tn1;
     row.optorder = t.optorder;
