@@ -40,7 +40,7 @@ QByteArray Append(QByteArray request, const fbapi::ParamBlock &more)
 
 } // namespace
 
-void FbService::Run(const QString &database, const QByteArray &request, const Output &output)
+void FbService::Attach(FbHandle &handle, const QString &database)
 {
     fbapi::PrepareClient();
     const QString managerName =
@@ -51,13 +51,34 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
     spb.String(isc_spb_user_name, FUserName.toUtf8());
     if (!FPassword.isEmpty())
         spb.String(isc_spb_password, FPassword.toUtf8());
+    fbapi::Status status;
+    isc_service_attach(&status, 0, manager.constData(), &handle, spb.Size(), spb.Data());
+    if (status.Failed())
+        fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {database});
+}
 
+QString FbService::RootDirectory()
+{
+    ServiceHandle service;
+    Attach(service.handle, FServer);
+    static const char item = isc_info_svc_get_env;
+    char answer[1024];
+    fbapi::Status status;
+    isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof answer, answer);
+    if (status.Failed())
+        fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {FServer});
+    if (answer[0] != isc_info_svc_get_env)
+        return QString();
+    const int length = int(isc_vax_integer(answer + 1, 2));
+    return QString::fromUtf8(answer + 3, length);
+}
+
+void FbService::Run(const QString &database, const QByteArray &request, const Output &output)
+{
     const QString failed = QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s");
     ServiceHandle service;
+    Attach(service.handle, database);
     fbapi::Status status;
-    isc_service_attach(&status, 0, manager.constData(), &service.handle, spb.Size(), spb.Data());
-    if (status.Failed())
-        fbapi::Raise(status, failed, {database});
     isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
     if (status.Failed())
         fbapi::Raise(status, failed, {database});

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+using FbHandle = unsigned int;
+
 // The Firebird services API for maintenance of a database file: backup,
 // restore, validation and the write mode. An empty server works in this
 // process (embedded engine); otherwise the services of that server are used.
@@ -45,8 +47,12 @@ public:
                  const Output &output = {});
     void Validate(const QString &database, ValidateOptions options, const Output &output = {});
     void SetWriteMode(const QString &database, WriteMode mode);
+    // The server's root folder (where it keeps its own files), as the server
+    // reports it.
+    QString RootDirectory();
 
 private:
+    void Attach(FbHandle &handle, const QString &database);
     void Run(const QString &database, const QByteArray &request, const Output &output);
 
     QString FServer;

@@ -1,0 +1,168 @@
+#include "shell/about_box.h"
+
+#include "foundation/lang/translation.h"
+#include "foundation/ui/translate_form.h"
+#include "shell/program_info.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+TVHF *VHF = nullptr;
+
+TVHF::TVHF(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VHF"));
+    auto *layout = new QVBoxLayout(this);
+    TR = new QTabWidget(this);
+    TR->setObjectName(QStringLiteral("TR"));
+    layout->addWidget(TR);
+    for (int build = 1; build <= VersionHistoryCount; ++build) {
+        QFile notes(QStringLiteral(":/history/m%1.txt").arg(build));
+        if (!notes.open(QIODevice::ReadOnly))
+            continue;
+        auto *sheet = new QWidget(TR);
+        sheet->setObjectName(QStringLiteral("t%1").arg(build));
+        auto *memo = new QPlainTextEdit(sheet);
+        memo->setObjectName(QStringLiteral("m%1").arg(build));
+        memo->setPlainText(QString::fromUtf8(notes.readAll()));
+        TR->addTab(sheet, QString::number(build));
+    }
+    if (!VHF)
+        VHF = this;
+}
+
+QStringList TVHF::MemoLines(int Build) const
+{
+    const auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("m%1").arg(Build));
+    return memo ? memo->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+void AddTextToHistory(QString &Page, int Build, const QStringList &Lines)
+{
+    Page += QStringLiteral("<h2>Сборка %1:</h2><ul>").arg(Build, 3, 10, QLatin1Char('0'));
+    for (const HistoryTag &tag : HistoryTagColors) {
+        bool added = false;
+        for (const QString &line : Lines) {
+            if (line.left(3) != QLatin1String(tag.Tag))
+                continue;
+            Page += QStringLiteral("<li style=\"color: %1;\">").arg(QLatin1String(tag.Colour)) + line.mid(3) +
+                    QStringLiteral("</li>");
+            added = true;
+        }
+        if (added)
+            Page += QLatin1Char('\r');
+    }
+    Page += QStringLiteral("</ul>");
+}
+
+QString HistoryPage(int Newest, const std::function<QStringList(int Build)> &MemoLines)
+{
+    QString page = QStringLiteral(
+        "<html><head><style>h1 {font-size: 20px;} h2 {font-size: 14px;} "
+        "body {font-size: 12px; line-height: 20px;}</style></head><body>"
+        "<h1 align=\"center\">История изменений Brelmox 3.5</h1>");
+    for (int build = Newest; build >= 1; --build) {
+        const QStringList lines = MemoLines(build);
+        if (!lines.isEmpty())
+            AddTextToHistory(page, build, lines);
+    }
+    return page + QStringLiteral("</body></html>");
+}
+
+TVHAboutF::TVHAboutF(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("VHAboutF"));
+    setWindowTitle(QStringLiteral("История изменений Brelmox"));
+    auto *layout = new QVBoxLayout(this);
+    WebBrowser1 = new QTextBrowser(this);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    layout->addWidget(WebBrowser1, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(BitBtn1);
+    layout->addLayout(bottom);
+    resize(800, 600);
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void WebBrowserLoadHtml(QTextBrowser *Browser, const QString &Html)
+{
+    Browser->setHtml(Html);
+}
+
+TAboutBox::TAboutBox(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("{О программе}"));
+    auto *layout = new QVBoxLayout(this);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabItem1 = new QWidget(PageControl1);
+    TabItem1->setObjectName(QStringLiteral("TabItem1"));
+    auto *page = new QVBoxLayout(TabItem1);
+    ProductLabel = new QLabel(QStringLiteral("Brelmox 3.5"), TabItem1);
+    ProductLabel->setObjectName(QStringLiteral("ProductLabel"));
+    QFont titleFont = ProductLabel->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+    titleFont.setBold(true);
+    ProductLabel->setFont(titleFont);
+    ContactLabel = new QLabel(QStringLiteral("{Программа расчета и производства окон и дверей}"), TabItem1);
+    ContactLabel->setObjectName(QStringLiteral("ContactLabel"));
+    ContactLabel->setWordWrap(true);
+    page->addWidget(ProductLabel);
+    page->addWidget(ContactLabel);
+    page->addStretch(1);
+    auto *commands = new QHBoxLayout;
+    HistoryButton = new QPushButton(QStringLiteral("{История изменений}"), TabItem1);
+    HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
+    connect(HistoryButton, &QPushButton::clicked, this, &TAboutBox::HistoryAExecute);
+    OLE = new QPushButton(QStringLiteral("OLE"), TabItem1);
+    OLE->setObjectName(QStringLiteral("OLE"));
+    // Registration as an automation server comes with the automation interface.
+    OLE->hide();
+    commands->addWidget(HistoryButton);
+    commands->addWidget(OLE);
+    commands->addStretch(1);
+    page->addLayout(commands);
+    PageControl1->addTab(TabItem1, QStringLiteral("{О программе}"));
+    layout->addWidget(PageControl1, 1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    bottom->addWidget(OKButton);
+    layout->addLayout(bottom);
+    resize(440, 260);
+    TranslateForm(this);
+    if (!Program().VersionText.isEmpty())
+        PageControl1->setTabText(0, PageControl1->tabText(0) + QLatin1Char(' ') + Program().VersionText);
+    PageControl1->setCurrentWidget(TabItem1);
+}
+
+QString TAboutBox::HistoryText() const
+{
+    return HistoryPage(VersionHistoryCount,
+                       [](int build) { return VHF ? VHF->MemoLines(build) : QStringList(); });
+}
+
+void TAboutBox::HistoryAExecute()
+{
+    TVHAboutF history(this);
+    WebBrowserLoadHtml(history.WebBrowser1, HistoryText());
+    history.exec();
+}

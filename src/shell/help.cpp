@@ -1,0 +1,232 @@
+#include "shell/help.h"
+
+#include "data/settings/proxy_settings.h"
+#include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/progress_f.h"
+#include "foundation/utils/registry.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "shell/help_archive.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QProgressBar>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
+const QString DefaultSite = QStringLiteral("https://brelmox.example/");
+
+struct HttpAnswer {
+    int Status = 0;
+    qint64 Length = -1;
+    QByteArray Body;
+    QString Error;
+};
+
+// One request, waited for in a local event loop; Progress follows a download.
+HttpAnswer Request(QNetworkAccessManager &manager, const QUrl &url, bool head,
+                   const std::function<void(qint64 received)> &progress = {})
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brelmox"));
+    QNetworkReply *reply = head ? manager.head(request) : manager.get(request);
+    if (progress)
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) { progress(received); });
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    HttpAnswer answer;
+    answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    answer.Length = length.isValid() ? length.toLongLong() : -1;
+    if (reply->error() != QNetworkReply::NoError)
+        answer.Error = reply->errorString();
+    else if (!head)
+        answer.Body = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+void ApplyProxy(QNetworkAccessManager &manager, const std::function<void(ProxyParams &)> &source)
+{
+    ProxyParams params;
+    if (source)
+        source(params);
+    if (params.ProxyServer.isEmpty()) {
+        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        return;
+    }
+    QNetworkProxy proxy(QNetworkProxy::HttpProxy, params.ProxyServer, quint16(params.ProxyPort));
+    if (params.BasicAuthentication) {
+        proxy.setUser(params.ProxyUsername);
+        proxy.setPassword(params.ProxyPassword);
+    }
+    manager.setProxy(proxy);
+}
+
+} // namespace
+
+qint64 FileSizeOf(const QString &FileName)
+{
+    QFile file(FileName);
+    return file.open(QIODevice::ReadOnly) ? file.size() : -1;
+}
+
+HelpService::HelpService()
+    : FFolder(DefaultDataFolder())
+{
+    Open = [](const QUrl &page) { QDesktopServices::openUrl(page); };
+}
+
+void HelpService::SetFolder(const QString &Folder)
+{
+    FFolder = Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+}
+
+QString HelpService::HelpFileName() const
+{
+    return FFolder + QStringLiteral("brelmox.tgz");
+}
+
+QString HelpService::PdfFileName() const
+{
+    return FFolder + QStringLiteral("brelmox.pdf");
+}
+
+QString HelpService::PagesFolder() const
+{
+    return FFolder + QStringLiteral("help/");
+}
+
+QString HelpService::Site() const
+{
+    if (!FSite.isEmpty())
+        return FSite;
+    const QString stored = LoadStringFromRegistry(RegistryCurrentUser, BrelmoxKey, QStringLiteral("HelpSite"));
+    return stored.isEmpty() ? DefaultSite : stored;
+}
+
+void HelpService::SetSite(const QString &Url)
+{
+    FSite = Url;
+}
+
+QUrl HelpService::SiteFile(const QString &FileName) const
+{
+    QString site = Site();
+    if (!site.endsWith(QLatin1Char('/')))
+        site += QLatin1Char('/');
+    return QUrl(site + QStringLiteral("doc/") + QFileInfo(FileName).fileName());
+}
+
+void HelpService::FixLocalHelpSize()
+{
+    LocalHelpSize = FileSizeOf(HelpFileName());
+}
+
+void HelpService::ShowHelpByID(int ID)
+{
+    ShowPage(QString::number(ID) + QStringLiteral(".html"));
+}
+
+void HelpService::ShowHelpIndex()
+{
+    ShowPage(QStringLiteral("index.html"));
+}
+
+void HelpService::ShowPage(const QString &Page)
+{
+    if (!QFileInfo::exists(HelpFileName()))
+        DownloadHelp(QStringLiteral("{Загрузить файл \"%s\" с сайта программы?}"));
+    CheckHelpVer();
+    UnpackWhenNewer();
+    QString file = PagesFolder() + Page;
+    if (!QFileInfo::exists(file))
+        file = PagesFolder() + QStringLiteral("index.html");
+    if (!QFileInfo::exists(file))
+        file = PdfFileName();
+    if (QFileInfo::exists(file) && Open)
+        Open(QUrl::fromLocalFile(file));
+}
+
+void HelpService::UnpackWhenNewer()
+{
+    const QFileInfo archive(HelpFileName());
+    const QFileInfo index(PagesFolder() + QStringLiteral("index.html"));
+    if (!archive.exists() || (index.exists() && index.lastModified() >= archive.lastModified()))
+        return;
+    QFile file(archive.filePath());
+    if (file.open(QIODevice::ReadOnly))
+        UnpackHelpArchive(file.readAll(), PagesFolder());
+}
+
+void HelpService::CheckHelpVer()
+{
+    if (RemoteHelpSize != 0)
+        return;
+    QNetworkAccessManager manager;
+    ApplyProxy(manager, Proxy);
+    const HttpAnswer answer = Request(manager, SiteFile(HelpFileName()), true);
+    if (!answer.Error.isEmpty() && answer.Status == 0) {
+        RemoteHelpSize = -1;
+        return;
+    }
+    RemoteHelpSize = answer.Status == 200 ? answer.Length : -1;
+    if (LocalHelpSize != RemoteHelpSize)
+        DownloadHelp(QStringLiteral("{На сайте доступна новая помощь}. {Загрузить?}"));
+}
+
+void HelpService::Download(const QString &FileName)
+{
+    QNetworkAccessManager manager;
+    ApplyProxy(manager, Proxy);
+    const QUrl url = SiteFile(FileName);
+    TProgressF progress;
+    progress.setWindowTitle(TranslateText(QStringLiteral("{Загрузка}")));
+    const HttpAnswer size = Request(manager, url, true);
+    progress.Pr1->setRange(0, int(std::clamp<qint64>(size.Length, 0, std::numeric_limits<int>::max())));
+    progress.show();
+    const HttpAnswer answer =
+        Request(manager, url, false, [&](qint64 received) { progress.Pr1->setValue(int(received)); });
+    if (!answer.Error.isEmpty() || answer.Status != 200)
+        throw EFileError(QStringLiteral("{Не удалось загрузить %s}\n%s"),
+                         {url.toString(), answer.Error.isEmpty() ? QString::number(answer.Status) : answer.Error});
+    QDir().mkpath(FFolder);
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(answer.Body) != answer.Body.size() || !file.commit())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {FileName});
+}
+
+void HelpService::DownloadHelp(const QString &Message)
+{
+    const QString text = TranslateText(Message).replace(QStringLiteral("%s"), QFileInfo(HelpFileName()).fileName());
+    const int answer = MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbCancel | mbAll);
+    if (answer != mrYes && answer != mrAll)
+        return;
+    Download(HelpFileName());
+    if (answer == mrAll)
+        Download(PdfFileName());
+    // The new archive is the local one now: the comparison must not offer it again.
+    FixLocalHelpSize();
+    UnpackWhenNewer();
+    MessageDlg(QStringLiteral("Файл помощи обновлен."), TMsgDlgType::mtInformation, mbOK);
+}
+
+HelpService &Help()
+{
+    static HelpService help;
+    return help;
+}

@@ -1,0 +1,68 @@
+#include "shell/inp_psw_f.h"
+
+#include "foundation/ui/translate_form.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+TInpPsw::TInpPsw(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("InpPsw"));
+    setWindowTitle(QStringLiteral("{Введите пароль}"));
+    auto *layout = new QVBoxLayout(this);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *panelLayout = new QVBoxLayout(Panel2);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Label1 = new QLabel(Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    panelLayout->addWidget(Label1);
+    Panel2->hide();
+    layout->addWidget(Panel2);
+    MaskEditN = new QLineEdit(this);
+    MaskEditN->setObjectName(QStringLiteral("MaskEditN"));
+    MaskEditN->setEchoMode(QLineEdit::Password);
+    MaskEditN->setMinimumWidth(240);
+    layout->addWidget(MaskEditN);
+    TranslateForm(this);
+}
+
+void TInpPsw::Prepare(int Index, const QString &Caption, std::function<bool(const QString &)> Accept)
+{
+    MaskEditN->setProperty("Tag", Index);
+    Label1->setText(Caption);
+    Panel2->setVisible(!Caption.isEmpty());
+    FAccept = std::move(Accept);
+}
+
+void TInpPsw::BitBtn1Click()
+{
+    if (FAccept && FAccept(MaskEditN->text()))
+        accept();
+}
+
+void TInpPsw::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        BitBtn1Click();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool InpPswPrompt::Ask(int Index, const QString &Caption, const std::function<bool(const QString &)> &Accept)
+{
+    TInpPsw prompt;
+    prompt.Prepare(Index, Caption, Accept);
+    return prompt.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,63 @@
+#include "shell/login_connect.h"
+
+#include "data/login/brsrv_login.h"
+#include "foundation/connection_values.h"
+#include "shell/server_path.h"
+
+LoginConnect::LoginConnect(TBRSRV &Module, ServerDirectory &Directory)
+    : FModule(Module)
+    , FDirectory(Directory)
+{
+}
+
+ServerField LoginConnect::SetServerPath(const QString &FieldText, int ShownNumber)
+{
+    const ServerField field = ServerField::Parse(FieldText, ShownNumber);
+    Connection() = ResolveServer(field, Connection(), FDirectory);
+    return field;
+}
+
+bool LoginConnect::OnThisComputer(const ServerField &Field) const
+{
+    const QString text = Field.Text.toUpper();
+    return text == QLatin1String("LOCALHOST") || text == QLatin1String("127.0.0.1") ||
+           text == Connection().ComputerName.toUpper() || Connection().BaseNumber == 0;
+}
+
+ServerField LoginConnect::Connect(const QString &FieldText, int ShownNumber, const QString &User,
+                                  const QString &Password)
+{
+    const ServerField field = SetServerPath(FieldText, ShownNumber);
+    LogIn(field, User, Password);
+    return field;
+}
+
+void LoginConnect::LogIn(const ServerField &field, const QString &User, const QString &Password)
+{
+    const auto login = [&] {
+        if (Login(FModule, User, Password) != 0)
+            throw ELoginError(LoginRefusedText);
+    };
+    const auto failure = [](const Exception &error) {
+        const ConnectionValues &values = Connection();
+        return ELoginError(QStringLiteral("Ошибка подключения к базе данных!\r\r%s\r\r%s"),
+                           {error.Message(), values.ServerPrefix + QLatin1Char(':') + values.DataFolder});
+    };
+    try {
+        login();
+        return;
+    } catch (const ELoginError &) {
+        throw;
+    } catch (const Exception &error) {
+        if (!OnThisComputer(field))
+            throw failure(error);
+    }
+    Connection().ServerPrefix.clear();
+    try {
+        login();
+    } catch (const ELoginError &) {
+        throw;
+    } catch (const Exception &error) {
+        throw failure(error);
+    }
+}

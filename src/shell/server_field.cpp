@@ -1,0 +1,47 @@
+#include "shell/server_field.h"
+
+#include "shell/program_info.h"
+
+namespace {
+
+QString WithoutUncPrefix(const QString &text)
+{
+    return text.startsWith(QLatin1String("\\\\")) ? text.mid(2) : text;
+}
+
+} // namespace
+
+ServerField ServerField::Parse(const QString &FieldText, int ShownNumber)
+{
+    ServerField field;
+    field.Text = WithoutUncPrefix(FieldText);
+    if (field.Text.startsWith(QLatin1Char('\\'))) {
+        field.LocalFolder = true;
+        field.Folder = WithTrailingSlash(field.Text.mid(1));
+        return field;
+    }
+    field.BaseNumber = ShownNumber;
+    const qsizetype colon = field.Text.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const qsizetype next = field.Text.indexOf(QLatin1Char(':'), colon + 1);
+        bool ok = false;
+        const int number = field.Text.mid(colon + 1, next < 0 ? -1 : next - colon - 1).toInt(&ok);
+        if (ok) {
+            field.BaseNumber = number;
+            field.Text = field.Text.left(colon);
+        }
+    }
+    field.Host = field.Text;
+    return field;
+}
+
+QString ServerField::LocalFolderText(const QString &Folder)
+{
+    return QLatin1Char('\\') + WithTrailingSlash(Folder);
+}
+
+QString ServerField::HostOf(const QString &FieldText)
+{
+    const QString text = WithoutUncPrefix(FieldText);
+    return text.left(text.indexOf(QLatin1Char(':')));
+}

@@ -1,0 +1,141 @@
+#include "shell/session_setup.h"
+
+#include "calc/dmr.h"
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/settings/proxy_settings.h"
+#include "editor/stp_shtlp.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/dict_u.h"
+#include "foundation/ui/progress_f.h"
+#include "foundation/ui/show_xml_f.h"
+#include "foundation/ui/translate_form.h"
+#include "model/shtulp_prompt.h"
+#include "platform/ui/platform_dialogs.h"
+#include "shell/help.h"
+#include "shell/inp_psw_f.h"
+#include "shell/login_f.h"
+#include "shell/session_stand_in_f.h"
+#include "shell/work_session.h"
+
+#include <QApplication>
+#include <QProgressBar>
+
+#include <memory>
+
+namespace {
+
+// The progress window of a calculation-base refresh.
+std::unique_ptr<TProgressF> &RefreshProgress()
+{
+    static std::unique_ptr<TProgressF> window;
+    return window;
+}
+
+std::unique_ptr<TSessionStandInF> &StandIn()
+{
+    static std::unique_ptr<TSessionStandInF> window;
+    return window;
+}
+
+void Gauge(int Position)
+{
+    if (LoginF)
+        LoginF->PB->setValue(Position);
+    QApplication::processEvents();
+}
+
+void FillDataModuleHooks()
+{
+    DMHooks &hooks = TDM::Hooks();
+    hooks.Gauge = Gauge;
+    hooks.ShowProgress = [](const QString &Caption) {
+        RefreshProgress() = std::make_unique<TProgressF>();
+        RefreshProgress()->setWindowTitle(TranslateText(Caption));
+        RefreshProgress()->show();
+        QApplication::processEvents();
+    };
+    hooks.SetProgress = [](int Position) {
+        if (RefreshProgress())
+            RefreshProgress()->Pr1->setValue(Position);
+        QApplication::processEvents();
+    };
+    hooks.CloseProgress = [] { RefreshProgress().reset(); };
+    hooks.RecreateCalcModule = [] {
+        if (DMr) {
+            DMr->DataModuleDestroy();
+            DMr->DataModuleCreate();
+        }
+    };
+    hooks.Terminate = [] { QCoreApplication::quit(); };
+}
+
+} // namespace
+
+void InstallSessionFactories()
+{
+    WorkSession &session = Session();
+    session.SetFactory(SessionSlot::DMr, {[] {
+                                              DMr = new TDMr(*BRSRV);
+                                              TranslateForm(DMr);
+                                          },
+                                          [] {
+                                              delete DMr;
+                                              DMr = nullptr;
+                                          },
+                                          {}});
+    session.SetFactory(SessionSlot::DM, {[] {
+                                             DM = new TDM(*BRSRV);
+                                             TranslateForm(DM);
+                                         },
+                                         [] {
+                                             delete DM;
+                                             DM = nullptr;
+                                         },
+                                         {}});
+    session.SetFactory(SessionSlot::ViewOffersF,
+                       {[] {
+                            Gauge(100);
+                            StandIn() = std::make_unique<TSessionStandInF>();
+                        },
+                        [] { StandIn().reset(); },
+                        [] {
+                            if (LoginF)
+                                LoginF->hide();
+                            StandIn()->exec();
+                        }});
+    session.Gauge = Gauge;
+    session.HideLogin = [] {
+        if (LoginF)
+            LoginF->hide();
+    };
+    session.CloseLogin = [] {
+        if (LoginF)
+            LoginF->close();
+    };
+    session.ProcessMessages = [] { QApplication::processEvents(); };
+    FillDataModuleHooks();
+    Help().Proxy = [](ProxyParams &Proxy) {
+        if (BRSRV && DM)
+            ApplyProxySettings(*BRSRV, Proxy);
+    };
+}
+
+void InstallUiHandlers()
+{
+    InstallPlatformDialogs();
+    InstallExceptionTranslator();
+    InstallShowXMLWindow();
+    static StpShtlpPrompt shtulpPrompt;
+    SetShtulpPrompt(&shtulpPrompt);
+    static InpPswPrompt passwordPrompt;
+    SetAccessPasswordPrompt(&passwordPrompt);
+    SetDictReserveId([](const QString &TableName) {
+        if (!BRSRV)
+            return -1;
+        const QString table = TableName.toUpper();
+        if (table == QLatin1String("GOODS") || table == QLatin1String("GOODCAT"))
+            return BRSRV->ReserveGID(TableName);
+        return BRSRV->ReserveOId(TableName, 1);
+    });
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+// The window of a working session until the orders window takes its place:
+// who is logged in, to which server and database, and Exit, which ends the
+// session.
+class TSessionStandInF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSessionStandInF(QWidget *parent = nullptr);
+
+    QLabel *UserLabel = nullptr;
+    QLabel *ServerLabel = nullptr;
+    QLabel *DatabaseLabel = nullptr;
+    QPushButton *ExitButton = nullptr;
+};
