@@ -17,6 +17,11 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 const QString KVO = QStringLiteral("КВО");
+const QString Angle1 = QStringLiteral("НУГОЛ1");
+const QString Angle2 = QStringLiteral("НУГОЛ2");
+const QString OptProfile = QStringLiteral("ПРОФИЛЬОПТИМИЗАЦИИ");
+const QString NoCut = QStringLiteral("НЕКРОИТЬ");
+const QString CutAngles = QStringLiteral("УГЛЫРЕЗА");
 
 // The progress window stays hidden while a rule's message is prepared.
 class ProgressHidden {
@@ -223,10 +228,10 @@ void ApplyWarningRule(MatListWalkContext &Walk, int n)
 void ScalePrices(CalcObjectTable &Objects, int n, matlist &Row)
 {
     const ObjectSlot &slot = Objects[n];
-    const std::pair<const char *, int> coefficients[] = {
-        {"K_IN", 1}, {"K_OUT", 2}, {"K_INOUT", 3}, {"К_ВХ", 1}, {"К_ПР", 2}, {"К_ВХПР", 3}};
-    for (const auto &[name, prices] : coefficients) {
-        const QString keyword = QString::fromUtf8(name);
+    static const std::pair<QString, int> coefficients[] = {
+        {QStringLiteral("K_IN"), 1}, {QStringLiteral("K_OUT"), 2}, {QStringLiteral("K_INOUT"), 3},
+        {QStringLiteral("К_ВХ"), 1}, {QStringLiteral("К_ПР"), 2},  {QStringLiteral("К_ВХПР"), 3}};
+    for (const auto &[keyword, prices] : coefficients) {
         if (!slot.HasParam(keyword))
             continue;
         const double x = ObjectParamNumber(Objects, n, keyword);
@@ -241,8 +246,8 @@ void WriteRow(MatListWalkContext &Walk, int n)
 {
     CalcObjectTable &objects = Walk.Objects;
     ObjectSlot &slot = objects[n];
-    const auto number = [&](const char *Name) { return ObjectParamNumber(objects, n, QString::fromUtf8(Name)); };
-    const auto has = [&](const char *Name) { return slot.HasParam(QString::fromUtf8(Name)); };
+    const auto number = [&](const QString &Name) { return ObjectParamNumber(objects, n, Name); };
+    const auto has = [&](const QString &Name) { return slot.HasParam(Name); };
 
     ++Walk.Index;
     TDMr::SetSpisokLength(Walk.Spisok, Walk.Index);
@@ -260,18 +265,16 @@ void WriteRow(MatListWalkContext &Walk, int n)
     row.a1 = slot.Req.a1;
     row.a2 = slot.Req.a2;
     row.calcrem = slot.LinkRemark;
-    if (has("НУГОЛ1"))
-        row.a1 = number("НУГОЛ1");
-    if (has("НУГОЛ2"))
-        row.a2 = number("НУГОЛ2");
-    row.uOptProfile = has("ПРОФИЛЬОПТИМИЗАЦИИ")
-                          ? CheckedInt(std::nearbyint(number("ПРОФИЛЬОПТИМИЗАЦИИ")), slot, QStringLiteral("ПРОФИЛЬОПТИМИЗАЦИИ"))
-                          : 0;
+    if (has(Angle1))
+        row.a1 = number(Angle1);
+    if (has(Angle2))
+        row.a2 = number(Angle2);
+    row.uOptProfile = has(OptProfile) ? CheckedInt(std::nearbyint(number(OptProfile)), slot, OptProfile) : 0;
     row.vh = slot.Req.vh;
     row.pid = slot.Req.pid;
     row.cid = slot.Req.cid;
     row.nc = false;
-    row.notopt = has("НЕКРОИТЬ") && number("НЕКРОИТЬ") != 0;
+    row.notopt = has(NoCut) && number(NoCut) != 0;
     row.id = slot.GoodsID;
     row.pt = slot.Req.pt;
     row.nor = slot.Req.nor;
@@ -323,8 +326,8 @@ void WriteRow(MatListWalkContext &Walk, int n)
         }
     }
     ScalePrices(objects, n, row);
-    if (has("УГЛЫРЕЗА")) {
-        row.a1 = number("УГЛЫРЕЗА");
+    if (has(CutAngles)) {
+        row.a1 = number(CutAngles);
         row.a2 = row.a1;
     }
     row.matgroup1 = ExpandParamsAndInline(objects, row.matgroup1);
