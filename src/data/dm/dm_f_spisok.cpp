@@ -10,6 +10,9 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QHash>
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace {
@@ -105,15 +108,39 @@ void TDM::LoadSpisokInCUDataSet(int LastIndex, arrayofmatlist &List, bool Summed
     if (Hooks().DiscountPercent)
         for (int code = 0; code <= 10; ++code)
             discounts[code] = Hooks().DiscountPercent(code);
-    // Without the calculation's cache every object reads as empty.
+    // Without the calculation's cache every object reads as empty. Objects
+    // repeat along a list: each is read from the cache once per call.
     TECXMLParser noObject;
+    struct ObjectValues {
+        QStringList Texts;
+        std::vector<int> Integers;
+        std::vector<double> Floats;
+    };
+    QHash<int, ObjectValues> objects;
+    const auto objectValues = [&](int CacheIndex) -> const ObjectValues & {
+        auto found = objects.find(CacheIndex);
+        if (found != objects.end())
+            return *found;
+        TXMLItem *object = Hooks().CalcObjectCacheItem ? Hooks().CalcObjectCacheItem(CacheIndex) : nullptr;
+        if (!object)
+            object = noObject.Root();
+        ObjectValues values;
+        for (const auto &item : texts)
+            values.Texts << object->NamedItem(item.second)->Text();
+        for (const auto &item : integers)
+            values.Integers.push_back(object->NamedItem(item.second)->AsInteger());
+        for (const auto &item : floats)
+            values.Floats.push_back(object->NamedItem(item.second)->AsFloat());
+        return *objects.insert(CacheIndex, std::move(values));
+    };
 
+    // Views show the rows once, at the end.
+    Target.DisableControls();
+    const auto enable = qScopeGuard([&Target] { Target.EnableControls(); });
     int number = Target.RecordCount();
     for (int i = 0; i <= LastIndex; ++i) {
         const matlist &entry = List[size_t(i)];
-        TXMLItem *object = Hooks().CalcObjectCacheItem ? Hooks().CalcObjectCacheItem(entry.cache_index) : nullptr;
-        if (!object)
-            object = noObject.Root();
+        const ObjectValues &object = objectValues(entry.cache_index);
         Target.Append();
         try {
             no->SetAsInteger(++number);
@@ -160,12 +187,12 @@ void TDM::LoadSpisokInCUDataSet(int LastIndex, arrayofmatlist &List, bool Summed
             dtype->SetAsInteger(entry.dtype);
             dorder->SetAsInteger(entry.dorder);
             calcRem->SetAsString(entry.calcrem);
-            for (const auto &[field, item] : texts)
-                field->SetAsString(object->NamedItem(item)->Text());
-            for (const auto &[field, item] : integers)
-                field->SetAsInteger(object->NamedItem(item)->AsInteger());
-            for (const auto &[field, item] : floats)
-                field->SetAsFloat(object->NamedItem(item)->AsFloat());
+            for (size_t n = 0; n < texts.size(); ++n)
+                texts[n].first->SetAsString(object.Texts.at(qsizetype(n)));
+            for (size_t n = 0; n < integers.size(); ++n)
+                integers[n].first->SetAsInteger(object.Integers[n]);
+            for (size_t n = 0; n < floats.size(); ++n)
+                floats[n].first->SetAsFloat(object.Floats[n]);
             colorName->SetAsString(entry.color_name);
             colorSide->SetAsString(entry.color_side);
             Target.Post();
