@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 TXMLItem *FindItem(const TXMLItem *item, const QString &name)
@@ -179,10 +180,16 @@ void CopyChildren(TXMLItem *Target, const TXMLItem *Source)
     children.Finish();
 }
 
+void ClearParams(TXMLItem *Item)
+{
+    if (!std::as_const(*Item).Params().isEmpty())
+        Item->Params().clear();
+}
+
 void EmptyItem(TXMLItem *item)
 {
     item->SetText(QString());
-    item->Params().clear();
+    ClearParams(item);
     item->Clear();
 }
 
@@ -234,7 +241,7 @@ TXMLItem *ChildWriter::Next(const QString &Name)
     if (child->Name() != Name)
         child->SetName(Name);
     child->SetText(QString());
-    child->Params().clear();
+    ClearParams(child);
     child->SetTag(0);
     child->SetData(nullptr);
     child->SetNCount(0);
@@ -279,7 +286,7 @@ void ChildWriter::Finish()
 ChildWriter RewriteList(TXMLItem *List)
 {
     List->SetText(QString());
-    List->Params().clear();
+    ClearParams(List);
     return ChildWriter(List);
 }
 
@@ -317,7 +324,7 @@ void WriteValues(ChildWriter &Fields, const TXMLItem *Source)
 void AssignContent(TXMLItem *Target, const TXMLItem *Source)
 {
     Target->SetText(Source->Text());
-    Target->Params().clear();
+    ClearParams(Target);
     ChildWriter children(Target);
     for (int i = 0; i < Source->Count(); ++i)
         children.Copy(Source->SubItems(i));

@@ -124,6 +124,9 @@ std::intptr_t TXMLItem::Tag() const
 
 void TXMLItem::SetTag(std::intptr_t tag)
 {
+    // Rewriting a tree resets every element; the defaults need no entry.
+    if (tag == 0 && !FHasExtras)
+        return;
     Extras().Tag = tag;
 }
 
@@ -135,6 +138,8 @@ void *TXMLItem::Data() const
 
 void TXMLItem::SetData(void *data)
 {
+    if (!data && !FHasExtras)
+        return;
     Extras().Data = data;
 }
 
