@@ -6,6 +6,7 @@
 
 #include "calc/calc_state.h"
 #include "calc/form4.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -159,6 +160,26 @@ TEST(Form4Test, DesignationCodesOfAConstruction)
     model.SetCConturR(1);
     state.ConstrTable[1] = ConstrRecord();
     state.BindEnvironment(nullptr);
+}
+
+TEST(Form4Test, ResetEmptiesTheStateAndTheResultSets)
+{
+    CalcFixture fixture;
+    CalcState &state = Calc();
+    state.BindEnvironment(&fixture.Environment());
+    DataSet &results = fixture.Environment().constructions_calculation();
+    AppendRecord(results, [] {});
+    state.CalcSpisok.Last = 3;
+    state.SashCount = 2;
+    state.AddCalcMessage(QStringLiteral("old"));
+    ResetCalcState();
+    EXPECT_EQ(results.RecordCount(), 0);
+    EXPECT_EQ(state.CalcSpisok.Last, -1);
+    EXPECT_EQ(state.SashCount, 0);
+    EXPECT_EQ(state.CalcMessageList.Root()->SubItemCount(), 0);
+    state.BindEnvironment(nullptr);
+    // Unbound, the reset refuses rather than leave the result sets as they were.
+    EXPECT_THROW(ResetCalcState(), EDatabaseError);
 }
 
 } // namespace

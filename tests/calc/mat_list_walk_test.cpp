@@ -8,10 +8,12 @@
 
 #include "calc/calc_state.h"
 #include "calc/dmr.h"
+#include "calc/form4.h"
 #include "calc/mat_list_merge.h"
 #include "calc/object_keywords.h"
 #include "data/brsrv.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 
@@ -161,6 +163,9 @@ TEST_F(WalkTest, TheSashContainerGivesTheHandleWhileTheSashOpensAndTheHingesByTh
     EXPECT_EQ(handle.ver, 1);
     EXPECT_EQ(state.SashList.Rows[1].prize, 4);
     EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join(QStringLiteral("\n")).toStdString();
+    // The session's first walk cleared the purchase prices in memory, never in the catalogue.
+    EXPECT_TRUE(Dmr().Objects.PurchasePricesReset);
+    EXPECT_EQ(Dmr().t_parts->ChangeCount(), 0);
 
     // The product's list folds the hinges per product copy; the sash list keeps 2 x 1.
     MergeMatLists();
@@ -330,6 +335,12 @@ TEST_F(WalkTest, RestrictionAndWarningRules)
     } catch (const Exception &e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Нельзя 4"));
     }
+    // Collected refusals become messages and the walk goes on.
+    Dmr().Objects.CollectRefusals = true;
+    EXPECT_EQ(Walked(QStringLiteral("Запрет"), {QStringLiteral("*W=0")}), QStringList{QStringLiteral("Запрет 1x1")});
+    ASSERT_EQ(state.CalcMessageList.Root()->SubItemCount(), 1);
+    state.CalcMessageList.Clear();
+    Dmr().Objects.CollectRefusals = false;
     // Without reporting, the rows carry the texts and the walk goes on.
     state.ReportRefusals = false;
     MaterialList list;
@@ -430,6 +441,55 @@ TEST_F(WalkTest, KeywordsMergeRowsByDirectionAndMoveMachiningRows)
     EXPECT_EQ(machining.Rows[0].qty, 1);
     state.LineModel.SetSashCodeByNOS(1, 0);
     state.LineModel.SetSashCodeByNOS(2, 0);
+}
+
+TEST_F(WalkTest, OpeningKeywordsPricesHiddenAndObjectNames)
+{
+    Goods(185, QStringLiteral("Проем"), 1, QStringLiteral("1"),
+          {{QStringLiteral("PARAMS"),
+            QStringLiteral("ИЗМЕНИТЬРАЗМЕРПРОЕМА=2.6,ШИРИНА=700,ВЫСОТА=[H]+1,РИСОВАТЬВПРОЕМЕ=1,ШИРИНАРИСУНКА=5")}});
+    CalcState &state = Calc();
+    TDMr &dmr = Dmr();
+    dmr.Objects.PricesHidden = true;
+    ttipr req;
+    req.nor = 2;
+    req.nop = 4;
+    MaterialList list;
+    Walk(list, QStringLiteral("Проем"), {QStringLiteral("*H=900")}, 1, req);
+    dmr.Objects.PricesHidden = false;
+    ASSERT_EQ(list.Last, 0);
+    EXPECT_EQ(list.Rows[0].prize, 0);
+    EXPECT_EQ(list.Rows[0].inprize, 0);
+    ASSERT_EQ(state.OpeningResizeCount, 1);
+    const TPaneSize &request = std::as_const(state.OpeningResizeRequests)[1];
+    EXPECT_EQ(request.w, 700);
+    EXPECT_EQ(request.h, 901);
+    EXPECT_EQ(request.znoi, 3);
+    EXPECT_EQ(request.nor, 2);
+    TXMLItem *pictures = state.DrawInOpeningXML.Root();
+    ASSERT_EQ(pictures->SubItemCount(), 1);
+    TXMLItem *picture = pictures->SubItems(0);
+    EXPECT_EQ(picture->NamedItem(QStringLiteral("ID"))->AsInteger(), 185);
+    EXPECT_EQ(picture->NamedItem(QStringLiteral("NOP"))->AsInteger(), 4);
+    EXPECT_EQ(picture->NamedItem(QStringLiteral("W"))->Text(), QStringLiteral("5"));
+    // A picture height nobody gave reads as not found.
+    EXPECT_EQ(picture->NamedItem(QStringLiteral("H"))->Text(), QStringLiteral("(NOT FOUND)"));
+    EXPECT_EQ(picture->NamedItem(QStringLiteral("T"))->Text(), QStringLiteral("1"));
+
+    // Object names by ID from the catalogue cache, with the fallbacks.
+    Warnings.clear();
+    DMr = &dmr;
+    QString name;
+    Form4().GetORName(185, QStringLiteral("asker"), name, QStringLiteral("fallback"));
+    EXPECT_EQ(name, QStringLiteral("Проем"));
+    Form4().GetORName(999, QStringLiteral("asker"), name, QStringLiteral("fallback"));
+    EXPECT_EQ(name, QStringLiteral("asker"));
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].contains(QStringLiteral("999")) && Warnings[0].contains(QStringLiteral("\"asker\"")));
+    Form4().GetORName(0, QString(), name, QStringLiteral("fallback"));
+    EXPECT_EQ(name, QStringLiteral("fallback"));
+    EXPECT_EQ(Warnings.size(), 1);
+    DMr = nullptr;
 }
 
 TEST(MachiningTypeTest, HandleSideTypesFollowTheOpeningCode)
