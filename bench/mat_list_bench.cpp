@@ -199,7 +199,8 @@ void BM_GroupSpisok(benchmark::State &state)
         FillRows(list, rows, 0);
         Timed(state, key.c_str(), [&] { TDMr::GroupSpisok(list.Last, list.Rows); });
     }
-    if (std::none_of(list.Rows.begin(), list.Rows.begin() + list.Last + 1, [](const matlist &row) { return row.qty == 0; }))
+    if (std::none_of(list.Rows.begin(), list.Rows.begin() + list.Last + 1,
+                     [](const matlist &row) { return row.qty == 0; }))
         state.SkipWithError("nothing grouped");
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -225,8 +226,20 @@ void BM_MergeMatLists(benchmark::State &state)
 
 BENCHMARK(BM_Walk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_BareEvaluation)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_GroupSpisok)->Arg(1000)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_MergeMatLists)->Arg(1000)->Arg(5000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GroupSpisok)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_MergeMatLists)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

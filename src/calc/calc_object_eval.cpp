@@ -43,7 +43,8 @@ QString Report(const char *Title, const ObjectSlot &Slot, const QString &Contain
 {
     return QString::fromUtf8(Title) + QStringLiteral("!") + CR + CR + QStringLiteral("{Объект}: ") + Slot.Name + CR +
            QStringLiteral("{Содержащий Объект}: ") + Container + CR + QString::fromUtf8(What) + QStringLiteral(": ") +
-           Expression + CR + QStringLiteral("{Расчетное значение}: ") + Value + CR + QStringLiteral("{Ошибка}: ") + Error;
+           Expression + CR + QStringLiteral("{Расчетное значение}: ") + Value + CR + QStringLiteral("{Ошибка}: ") +
+           Error;
 }
 
 // Step 1 and 2: "*" name "=" value lines to the front, then the lists cut to one length.
@@ -96,7 +97,8 @@ QString MeasureOf(CalcObjectTable &Objects, int n, const QString &Expression, QS
             value = t.isEmpty() ? 0 : EvaluateExpression(t);
         return FormatParamValue(value);
     } catch (const Exception &E) {
-        ReportMatListWarning(Report(Title, Objects[n], Objects[Objects[n].Parent].Name, What, Expression, t, E.Message()));
+        ReportMatListWarning(
+            Report(Title, Objects[n], Objects[Objects[n].Parent].Name, What, Expression, t, E.Message()));
         throw;
     }
 }
@@ -172,9 +174,10 @@ void ApplyRestrictionRule(MatListWalkContext &Walk, int n)
         if (EvaluateCondition(e))
             return;
         ProgressHidden progress;
-        const QString text = slot.Msg.isEmpty()
-                                 ? TranslateText(slot.Name + QStringLiteral(" - {невозможно изготовление в данной конструкции}!"))
-                                 : ExpandParamsAndInline(Walk.Objects, slot.Msg);
+        const QString text =
+            slot.Msg.isEmpty()
+                ? TranslateText(slot.Name + QStringLiteral(" - {невозможно изготовление в данной конструкции}!"))
+                : ExpandParamsAndInline(Walk.Objects, slot.Msg);
         slot.RowRuleMsg = text;
         slot.RowRuleRaise = text;
         if (state.ReportRefusals) {
@@ -207,9 +210,10 @@ void ApplyWarningRule(MatListWalkContext &Walk, int n)
         if (EvaluateCondition(e))
             return;
         ProgressHidden progress;
-        const QString text = slot.Msg1.isEmpty()
-                                 ? TranslateText(slot.Name + QStringLiteral(" - {не рекомендуется изготовление в данной конструкции}!"))
-                                 : slot.Msg1;
+        const QString text =
+            slot.Msg1.isEmpty()
+                ? TranslateText(slot.Name + QStringLiteral(" - {не рекомендуется изготовление в данной конструкции}!"))
+                : slot.Msg1;
         if (slot.Rule1After && slot.Typed) {
             if (!slot.RowRuleMsg.isEmpty() && !text.isEmpty())
                 slot.RowRuleMsg += QLatin1Char(' ');
@@ -293,7 +297,8 @@ void WriteRow(MatListWalkContext &Walk, int n)
     };
     if (row.redid != 2 && row.redid != 6) {
         row.redid = std::max(slot.Req.redid, 0);
-        if (const matlist *parent = parentRow(slot.Parent); objects.RootDone && parent && parent->redid != 2 && parent->redid != 6)
+        if (const matlist *parent = parentRow(slot.Parent);
+            objects.RootDone && parent && parent->redid != 2 && parent->redid != 6)
             row.redid = parent->redid;
     }
     for (int p = slot.Parent; row.OptNPS.isEmpty() && p >= 1; p = objects[p].Parent) {
@@ -361,7 +366,8 @@ void WriteRow(MatListWalkContext &Walk, int n)
 void SetGlobalGP(CalcObjectTable &Objects, int n)
 {
     const ObjectSlot &slot = Objects[n];
-    if (!slot.HasParam(QStringLiteral("CGP")) || ObjectParamValue(Objects, n, QStringLiteral("CGP"), false) != QLatin1String("1"))
+    if (!slot.HasParam(QStringLiteral("CGP")) ||
+        ObjectParamValue(Objects, n, QStringLiteral("CGP"), false) != QLatin1String("1"))
         return;
     CalcState &state = Calc();
     for (int i = 1; i <= 20; ++i) {

@@ -73,7 +73,8 @@ QString ConstrCode(int k, int kind, bool Extended)
 
 bool StartsHidden(const QString &Name)
 {
-    return Name.startsWith(QLatin1Char('p'), Qt::CaseInsensitive) || Name.startsWith(QLatin1String("Z_"), Qt::CaseInsensitive);
+    return Name.startsWith(QLatin1Char('p'), Qt::CaseInsensitive) ||
+           Name.startsWith(QLatin1String("Z_"), Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -182,8 +182,10 @@ void RecordOpeningPictures(MatListWalkContext &Walk)
         TXMLItem *picture = pictures->New();
         picture->NamedItem(QStringLiteral("ID"))->SetAsInteger(row.id);
         picture->NamedItem(QStringLiteral("NOP"))->SetAsInteger(row.nop);
-        picture->NamedItem(QStringLiteral("W"))->SetText(ObjectParamValue(Walk.Objects, j, QStringLiteral("ШИРИНАРИСУНКА"), false));
-        picture->NamedItem(QStringLiteral("H"))->SetText(ObjectParamValue(Walk.Objects, j, QStringLiteral("ВЫСОТАРИСУНКА"), false));
+        picture->NamedItem(QStringLiteral("W"))
+            ->SetText(ObjectParamValue(Walk.Objects, j, QStringLiteral("ШИРИНАРИСУНКА"), false));
+        picture->NamedItem(QStringLiteral("H"))
+            ->SetText(ObjectParamValue(Walk.Objects, j, QStringLiteral("ВЫСОТАРИСУНКА"), false));
         picture->NamedItem(QStringLiteral("T"))->SetText(ObjectParamValue(Walk.Objects, j, keyword, false));
     }
 }

@@ -153,7 +153,8 @@ QString ExpandParamRefs(CalcObjectTable &Objects, const QString &Text, int Slot,
     qsizetype open = 0;
     qsizetype close = 0;
     while (NextReference(text, open, close))
-        text.replace(open, close - open + 1, ObjectParamValue(Objects, Slot, text.mid(open + 1, close - open - 1), Quiet));
+        text.replace(open, close - open + 1,
+                     ObjectParamValue(Objects, Slot, text.mid(open + 1, close - open - 1), Quiet));
     return text;
 }
 
@@ -179,6 +180,7 @@ double ObjectParamNumber(CalcObjectTable &Objects, int Slot, const QString &Name
             return XMLTextToFloat(value.trimmed());
     } catch (const EConvertError &) {
     }
-    throw EConvertError(QStringLiteral("{Значение параметра объекта не является числом}: %s\r{Объект}: %s\r{Параметр}: %s"),
-                        {value, Objects[Slot].Name, Name});
+    throw EConvertError(
+        QStringLiteral("{Значение параметра объекта не является числом}: %s\r{Объект}: %s\r{Параметр}: %s"),
+        {value, Objects[Slot].Name, Name});
 }

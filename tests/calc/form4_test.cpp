@@ -85,7 +85,8 @@ TEST(Form4Test, CountersSummaryAndDevPriority)
     CalcState &state = Calc();
     state.Reset();
     MaterialList &rows = state.CalcSpisok;
-    const auto add = [&rows](const char *Group, int Nor, int Nos, int Qty, double Znach, const char *Dev, int Priority) {
+    const auto add = [&rows](const char *Group, int Nor, int Nos, int Qty, double Znach, const char *Dev,
+                             int Priority) {
         ++rows.Last;
         GrowForIndex(rows.Rows, rows.Last);
         matlist &row = rows.Rows[size_t(rows.Last)];

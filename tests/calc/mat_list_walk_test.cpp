@@ -96,8 +96,9 @@ protected:
     }
     void Link(int ID, int Owner, int Child, const QString &Params = {}, const QString &Condition = {}, int Type = 0)
     {
-        Catalogue(QStringLiteral("insert into links (ID, G_PID, G_ID, PARAMS, CONFEXPR, ZTYPE) values (?, ?, ?, ?, ?, ?)"),
-                  {ID, Owner, Child, Params, Condition, Type});
+        Catalogue(
+            QStringLiteral("insert into links (ID, G_PID, G_ID, PARAMS, CONFEXPR, ZTYPE) values (?, ?, ?, ?, ?, ?)"),
+            {ID, Owner, Child, Params, Condition, Type});
     }
     TDMr &Dmr()
     {
@@ -215,7 +216,11 @@ TEST_F(WalkTest, MeasuresQuantitiesAndLinkKinds)
         {"Штука", {QStringLiteral("*M=7"), QStringLiteral("*M=3")}, 2, false, {QStringLiteral("Штука 6x1")}},
         {"Штука", {QStringLiteral("*M=1.5")}, 2, false, {QStringLiteral("Штука 3x1")}},
         {"Штука", {QStringLiteral("*M=1.25")}, 2, false, {QStringLiteral("Штука 2x1.25")}},
-        {"Рама", {}, 1, false, {QStringLiteral("Рама 0x1"), QStringLiteral("Подмена 1x1"), QStringLiteral("Подмена2 2x1")}},
+        {"Рама",
+         {},
+         1,
+         false,
+         {QStringLiteral("Рама 0x1"), QStringLiteral("Подмена 1x1"), QStringLiteral("Подмена2 2x1")}},
         {"Верх", {}, 1, true, {QStringLiteral("Верх 1x1"), QStringLiteral("Сред 1x1")}},
         {"Верх", {}, 1, false, {QStringLiteral("Верх 1x1"), QStringLiteral("Сред 1x1"), QStringLiteral("Низ 1x1")}},
         {"Нет такого", {}, 1, false, {}},
@@ -277,7 +282,8 @@ TEST_F(WalkTest, BrokenConditionsAndNumbersAndAWalkInsideAWalk)
     Goods(130, QStringLiteral("Ломаный"), 0, QString());
     Goods(131, QStringLiteral("Ребенок"), 1, QStringLiteral("1"));
     Link(130, 130, 131, {}, QStringLiteral("1+"));
-    Goods(132, QStringLiteral("Угол"), 1, QStringLiteral("1"), {{QStringLiteral("PARAMS"), QStringLiteral("НУГОЛ1=[НЕТ]")}});
+    Goods(132, QStringLiteral("Угол"), 1, QStringLiteral("1"),
+          {{QStringLiteral("PARAMS"), QStringLiteral("НУГОЛ1=[НЕТ]")}});
     Goods(133, QStringLiteral("Фреза"), 1, QStringLiteral("1"), {{QStringLiteral("PARAMS"), QStringLiteral("ОЦ=1")}});
 
     // A walk started from inside a walk (here from its warning) is refused.
@@ -309,14 +315,16 @@ TEST_F(WalkTest, BrokenConditionsAndNumbersAndAWalkInsideAWalk)
             Walked(QString::fromUtf8(root));
             ADD_FAILURE() << root;
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.Arguments(), (QStringList{QString::fromLatin1(text), QString::fromUtf8(root), QString::fromUtf8(keyword)}));
+            EXPECT_EQ(e.Arguments(),
+                      (QStringList{QString::fromLatin1(text), QString::fromUtf8(root), QString::fromUtf8(keyword)}));
         }
     }
 }
 
 TEST_F(WalkTest, RestrictionAndWarningRules)
 {
-    Goods(140, QStringLiteral("Запрет"), 1, QStringLiteral("1"), {{QStringLiteral("MAT_RULE"), QStringLiteral("[W]>1")}});
+    Goods(140, QStringLiteral("Запрет"), 1, QStringLiteral("1"),
+          {{QStringLiteral("MAT_RULE"), QStringLiteral("[W]>1")}});
     Goods(141, QStringLiteral("Позже"), 1, QStringLiteral("1"),
           {{QStringLiteral("MAT_RULE"), QStringLiteral("0")}, {QStringLiteral("MSG"), QStringLiteral("Нельзя (*2+2*)")},
            {QStringLiteral("MAT_RULE_AFTER"), 1}});

@@ -119,7 +119,11 @@ TEST_F(ObjectParamsTest, AReferenceCycleReadsAsNotFoundWithOneWarning)
         {"direct", {QStringLiteral("A=[A]+1")}, {}, 1, "A"},
         {"pair", {QStringLiteral("A=[B]"), QStringLiteral("B=[A]*2")}, {}, 1, "A"},
         // The child's E reads the root's C, whose cycle with D is reported there.
-        {"through the container", {QStringLiteral("C=[D]"), QStringLiteral("D=[C]")}, {QStringLiteral("E=[C]")}, 2, "E"},
+        {"through the container",
+         {QStringLiteral("C=[D]"), QStringLiteral("D=[C]")},
+         {QStringLiteral("E=[C]")},
+         2,
+         "E"},
     };
     for (Case &c : cases) {
         Objects.Clear();
@@ -157,7 +161,8 @@ TEST_F(ObjectParamsTest, ExpandersStopAtAClosingBracketBeforeTheFirstOpening)
     for (const Case &c : cases)
         EXPECT_EQ(ExpandParamRefs(Objects, QString::fromLatin1(c.Text), 1, false), QString::fromLatin1(c.Expected))
             << c.Text;
-    EXPECT_EQ(ExpandParamsAndInline(Objects, QStringLiteral("L=(*[A]+[B]*) mm, (*1/4*)")), QStringLiteral("L=8 mm, 0.25"));
+    EXPECT_EQ(ExpandParamsAndInline(Objects, QStringLiteral("L=(*[A]+[B]*) mm, (*1/4*)")),
+              QStringLiteral("L=8 mm, 0.25"));
     EXPECT_THROW(ExpandParamsAndInline(Objects, QStringLiteral("(*1+*)")), Exception);
 }
 
