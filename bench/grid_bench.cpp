@@ -134,6 +134,7 @@ void BM_DBGrid(benchmark::State &state)
 {
     const std::unique_ptr<DataSet> ds = MakeDataSet();
     bool sorted = false;
+    qsizetype widgets = 0;
     for (auto _ : state) {
         ds->SetIndexFieldNames(QString());
         ds->First();
@@ -160,9 +161,13 @@ void BM_DBGrid(benchmark::State &state)
         }
         ds->First();
         sorted = grid->Model()->data(grid->Model()->index(0, 1), Qt::DisplayRole).toString() == NameOf(Rows);
+        widgets = grid->findChildren<QWidget *>().size();
     }
     if (!sorted || ds->RecordCount() != Rows)
         state.SkipWithError("the grid did not show the records sorted");
+    // The rows are painted, not made: the grid's widgets are its parts alone.
+    else if (widgets > 50)
+        state.SkipWithError("the grid made a widget per row");
 }
 
 void BM_PlainTableView(benchmark::State &state)

@@ -57,6 +57,7 @@ TEST_F(DictTest, ItemsOnlyReturnTheChosenIdAndCancelMinusOne)
         EXPECT_TRUE(form->DBTree->isHidden());
         EXPECT_FALSE(form->HideFolders->isVisible());
         EXPECT_FALSE(form->Move->isVisible());
+        EXPECT_FALSE(form->Print->isVisible()); // until the spreadsheet export is installed
         form->DBGrid1->View()->setCurrentIndex(form->DBGrid1->Model()->index(1, 1));
         form->ButtonOK->click();
     });

@@ -125,6 +125,10 @@ TEST_F(ZkDictTest, WithoutAParameterTreeItPicksTheCurrentRecord)
     WhenModal([](QWidget *modal) {
         TzkDictFormF *form = Frm(modal);
         EXPECT_EQ(form->size(), QSize(854, 471));
+        for (const char *name : {"PanelTree", "MasterTree", "Panel1", "CheckBoxFA", "Splitter1", "PanelGrid",
+                                 "cxGridDBTableView", "Splitter2", "PanelDSC", "DBImageDSC", "DBMemoDSC", "PanelSearch",
+                                 "rgStart", "rgin", "SearchEdit", "Panel2", "Panel4", "BitBtnOk", "BitBtn2"})
+            EXPECT_NE(form->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
         EXPECT_TRUE(form->PanelTree->isHidden());
         EXPECT_TRUE(form->PanelSearch->isHidden());
         form->BitBtnOk->click();
@@ -244,6 +248,36 @@ TEST_F(ZkDictTest, DoubleClickRunsTheCallersHandlerAndDisablesOK)
         form->BitBtn2->click();
     });
     EXPECT_EQ(ShowDictionary(nullptr, catalogue.Items.get(), nullptr, callbacks), -1);
+}
+
+TEST_F(ZkDictTest, CallersPanelShowsOnTopAndColumnButtonsRunTheirHandlers)
+{
+    QWidget caller;
+    auto *panel = new QWidget(&caller);
+    panel->setObjectName(QStringLiteral("CallersFilter"));
+    panel->hide();
+    TECXMLParser params;
+    params.Root()->NamedItem(QStringLiteral("Columns"))->NamedItem(QStringLiteral("Articul"))
+        ->NamedItem(QStringLiteral("Property"))->SetText(QStringLiteral("buttonedit"));
+    QStringList clicks;
+    DictionaryCallbacks callbacks;
+    callbacks.TopFilterPanel = panel;
+    callbacks.PropertyClick.insert(QStringLiteral("Articul"), [&] { clicks << QStringLiteral("Articul"); });
+    WhenModal([&](QWidget *modal) {
+        TzkDictFormF *form = Frm(modal);
+        EXPECT_EQ(panel->parentWidget(), form->PanelGrid);
+        EXPECT_TRUE(panel->isVisible());
+        QTableView *view = form->cxGridDBTableView->View();
+        const QRect cell = view->visualRect(view->model()->index(0, form->cxGridDBTableView->Model()->ColumnOf(QStringLiteral("ARTICUL"))));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
+        EXPECT_EQ(clicks, QStringList{QStringLiteral("Articul")});
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));
+        EXPECT_EQ(clicks.size(), 1); // the cell itself is no button
+        form->BitBtn2->click();
+    });
+    ShowDictionary(nullptr, catalogue.Items.get(), &params, callbacks);
+    EXPECT_EQ(panel->parentWidget(), &caller);
+    EXPECT_TRUE(panel->isHidden());
 }
 
 TEST_F(ZkDictTest, PositionAndLayoutAreKeptPerDataSet)

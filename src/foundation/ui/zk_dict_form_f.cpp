@@ -427,10 +427,12 @@ int ShowDictionary(DataSet *Folders, DataSet *Items, TECXMLParser *Params, const
     for (int i = 0; i < columns->Count(); ++i) {
         TXMLItem *column = columns->SubItems(i);
         const int index = grid->Model()->ColumnOf(column->Name());
-        const auto click = Callbacks.PropertyClick.constFind(column->Name().toUpper());
-        if (index >= 0 && click != Callbacks.PropertyClick.constEnd() &&
-            column->NamedItem(QStringLiteral("Property"))->Text().compare(QLatin1String("ButtonEdit"), Qt::CaseInsensitive) == 0)
-            grid->View()->setItemDelegateForColumn(index, new ButtonEditDelegate(*click, grid));
+        if (index < 0 ||
+            column->NamedItem(QStringLiteral("Property"))->Text().compare(QLatin1String("ButtonEdit"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (auto click = Callbacks.PropertyClick.constBegin(); click != Callbacks.PropertyClick.constEnd(); ++click)
+            if (click.key().compare(column->Name(), Qt::CaseInsensitive) == 0)
+                grid->View()->setItemDelegateForColumn(index, new ButtonEditDelegate(click.value(), grid));
     }
     // 14.-15.
     RegistryLayoutStore store;

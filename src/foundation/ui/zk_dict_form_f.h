@@ -29,7 +29,7 @@ struct DictionaryCallbacks {
     // A control of the caller shown above the list while the window is open.
     QWidget *TopFilterPanel = nullptr;
     // The edit buttons of the columns that Columns/<field>/Property makes
-    // "ButtonEdit", by field name.
+    // "ButtonEdit", by field name (letter case ignored).
     QHash<QString, std::function<void()>> PropertyClick;
 };
 
