@@ -162,8 +162,11 @@ int TXMLItem::IndexOfUpperName(const QString &upperName, int IndexFrom) const
         }
         return index.value(upperName, -1);
     }
+    // Compared as views: equality only, which is cheaper than the ordering
+    // QString's operator== goes through.
+    const QStringView name(upperName);
     for (int i = IndexFrom; i < FCount; ++i) {
-        if (FSubItems[i]->UpperName() == upperName)
+        if (QStringView(FSubItems[i]->UpperName()) == name)
             return i;
     }
     return -1;
