@@ -268,7 +268,8 @@ TEST_F(ZkDictTest, CallersPanelShowsOnTopAndColumnButtonsRunTheirHandlers)
         EXPECT_EQ(panel->parentWidget(), form->PanelGrid);
         EXPECT_TRUE(panel->isVisible());
         QTableView *view = form->cxGridDBTableView->View();
-        const QRect cell = view->visualRect(view->model()->index(0, form->cxGridDBTableView->Model()->ColumnOf(QStringLiteral("ARTICUL"))));
+        const int articul = form->cxGridDBTableView->Model()->ColumnOf(QStringLiteral("ARTICUL"));
+        const QRect cell = view->visualRect(view->model()->index(0, articul));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 8, cell.center().y()));
         EXPECT_EQ(clicks, QStringList{QStringLiteral("Articul")});
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 8, cell.center().y()));

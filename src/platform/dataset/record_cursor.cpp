@@ -29,7 +29,8 @@ void RecordOrder::Sort(std::vector<DataRow *> &rows) const
         return value.typeId() == QMetaType::QString || IsNullValue(value);
     };
     if (!IsTextType(FKeys.front().Type) || !std::all_of(rows.begin(), rows.end(), heldAsText)) {
-        std::stable_sort(rows.begin(), rows.end(), [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; });
+        std::stable_sort(rows.begin(), rows.end(),
+                         [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; });
         return;
     }
     // Sorted by a text first (a list by its names), each row's text is looked
@@ -45,7 +46,8 @@ void RecordOrder::Sort(std::vector<DataRow *> &rows) const
     for (DataRow *row : rows) {
         const QVariant &value = row->Values[at];
         const bool text = value.typeId() == QMetaType::QString;
-        entries.push_back({text ? QStringView(*static_cast<const QString *>(value.constData())) : QStringView(), !text, row});
+        const QStringView view = text ? QStringView(*static_cast<const QString *>(value.constData())) : QStringView();
+        entries.push_back({view, !text, row});
     }
     std::stable_sort(entries.begin(), entries.end(), [this](const Entry &a, const Entry &b) {
         int order = a.Null || b.Null ? int(b.Null) - int(a.Null) : a.Text.compare(b.Text);
