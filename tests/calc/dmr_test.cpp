@@ -254,6 +254,8 @@ TEST_F(DMrTest, LoadingNeedsNoSlotOfTheWalksObjectTable)
         dmr.ObjectTable(slot).Name = QStringLiteral("O%1").arg(slot);
         dmr.ObjectTable(slot).ParamNames = QStringList{QStringLiteral("A")};
     }
+    // As after a walk that filled the table: no slot is left above ObjCount.
+    dmr.Objects.ObjCount = TDMr::MaxObjectSlot;
     TXMLItem *sash = dmr.GetCalcItemByName(QStringLiteral("СтворкаВСборе"));
     ASSERT_TRUE(sash->NamedItem(QStringLiteral("Loaded"))->AsBoolean());
     TXMLItem *hinges = sash->NamedItem(QStringLiteral("Links"))->SubItems(1);
