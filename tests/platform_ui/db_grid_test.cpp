@@ -216,6 +216,13 @@ TEST_F(GridTest, FooterSummariesOverRowsOrSelection)
     };
     grid.UpdateSummaries();
     EXPECT_EQ(grid.FooterText(QStringLiteral("NAME")), QStringLiteral("n=2"));
+
+    // Two summaries of one column: one under the other, in a footer two lines high.
+    const int oneLine = grid.findChild<QWidget *>(QStringLiteral("Footer"))->height();
+    grid.Summaries() << SummaryItem{QStringLiteral("QTY"), SummaryKind::Max, QStringLiteral("max %1"), -1, {}};
+    grid.UpdateSummaries();
+    EXPECT_EQ(grid.FooterText(QStringLiteral("QTY")), QStringLiteral("Σ 3.50\nmax 2.5"));
+    EXPECT_EQ(grid.findChild<QWidget *>(QStringLiteral("Footer"))->height(), oneLine + grid.fontMetrics().height());
 }
 
 TEST_F(GridTest, LayoutGoesToTheStoreAndComesBack)

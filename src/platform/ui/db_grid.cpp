@@ -98,6 +98,7 @@ DBGrid::DBGrid(QWidget *parent)
     FView->verticalHeader()->setDefaultSectionSize(FView->fontMetrics().height() + 6);
     FView->verticalHeader()->setFixedWidth(16);
     FFooter = new DBGridFooter(*this);
+    FFooter->setObjectName(QStringLiteral("Footer"));
     FFooter->hide();
 
     auto *layout = new QVBoxLayout(this);
@@ -565,14 +566,20 @@ void DBGrid::SetFooterVisible(bool visible)
 
 QString DBGrid::FooterText(const QString &fieldName) const
 {
-    return FFooterTexts.value(fieldName.toUpper());
+    return FFooterTexts.value(fieldName.toUpper()).join(QLatin1Char('\n'));
 }
 
 void DBGrid::UpdateSummaries()
 {
     FFooterTexts.clear();
-    for (const SummaryItem &item : std::as_const(FSummaries))
-        FFooterTexts.insert(item.FieldName.toUpper(), SummaryText(item));
+    qsizetype lines = 1;
+    for (const SummaryItem &item : std::as_const(FSummaries)) {
+        QStringList &texts = FFooterTexts[item.FieldName.toUpper()];
+        texts << SummaryText(item);
+        lines = std::max(lines, texts.size());
+    }
+    // Several summaries of a column show one under the other.
+    FFooter->setFixedHeight(int(lines) * FFooter->fontMetrics().height() + 8);
     FFooter->setVisible(FFooterVisible && !FSummaries.isEmpty());
     FFooter->update();
 }

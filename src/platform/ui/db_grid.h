@@ -116,7 +116,7 @@ public:
     bool SummaryOverSelected() const { return FSummaryOverSelected; }
     // Computes the summaries again (the grid does so on every change).
     void UpdateSummaries();
-    // The footer text of a column ("" without a summary).
+    // The footer text of a column: its summaries, one a line ("" without one).
     QString FooterText(const QString &fieldName) const;
 
     // The layout under the key: per field "W_" width, "P_" position and "V_"
@@ -168,7 +168,7 @@ private:
     GridFilter FFilter;
     FilterRecordEvent FOnFilterRecord;
     QList<SummaryItem> FSummaries;
-    QHash<QString, QString> FFooterTexts; // by upper-cased field name
+    QHash<QString, QStringList> FFooterTexts; // by upper-cased field name
     QSet<QString> FFixedColumns;          // upper-cased names the user may not show or hide
     QString FSearchText;
     QElapsedTimer FSearchTimer;
