@@ -211,6 +211,7 @@ void TDM::BindDataSets()
     InstallClientHandlers();
     InstallBatchHandlers();
     InstallStockHandlers();
+    InstallCatalogueHandlers();
     InstallReconcileHandlers();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class DataSet;
+class Field;
 struct ProxyParams;
 class TBRSRV;
 class TCheckUpdatesThread;
@@ -422,6 +423,21 @@ public:
     // Follows the current order with the positions.
     void ds_offersDataChange();
 
+    // The selections of the orders window's grids (SelectedOffers,
+    // SelectedParts), filled from the bookmarks its grids give.
+    void CollectSelectedOfferIds();
+    void CollectSelectedPartIds();
+    void LocateSelectedOffer(int Index);
+    void LocateSelectedPart(int Index);
+    // Group edits: one field of every selected order, or of every bookmarked
+    // row of a data set (whose bookmarks are renewed).
+    void SetOfferValue(const QString &FieldName, const QString &Value);
+    void SetOfferDictValue(DataSet &Dictionary, const QString &FieldName);
+    void SetDataSetValue(DataSet &DataSet, QList<quint64> &SelectedRows, bool Ask, const QString &Value,
+                         const QString &FieldName);
+    // Sorts the orders grid by the ";"-separated fields (empty: the number).
+    void ResortOffers(const QString &FieldNames);
+
     // --- lists, clients, batches, payments, holidays, cut jobs, stock ---------
     // A new list row's ID comes from the generator of the list's own table.
     void ListBeforePost(DataSet &DataSet);
@@ -476,6 +492,34 @@ public:
     // gives one row per entry with its whole amount and no detail. An index
     // beyond the list raises ERangeError before anything is appended.
     void LoadSpisokInCUDataSet(int LastIndex, arrayofmatlist &List, bool Summed, DataSet &Target);
+
+    // --- profile articles, accessories, result sets, pictures --------------------
+    // Active only while the model loader applies a stored model.
+    bool articulsFilterRecord(DataSet &DataSet);
+    // The caption of a profile element type; empty for an unknown code.
+    static QString GetTipName(int Tip);
+    // The smallest code 0 to 1000 with that caption; -1 when none has it.
+    static int GetTipByName(const QString &Name);
+    void komplBeforePost(DataSet &DataSet);
+    void komplBeforeDelete(DataSet &DataSet);
+    void komplCalcFields(DataSet &DataSet);
+    void curkomplBeforePost(DataSet &DataSet);
+    void curkomplCalcFields(DataSet &DataSet);
+    // The current construction must be calculated and priced again.
+    void CalcChange();
+    void ds_curarticulsDataChange();
+    void CurkomplDoChangeKompl(DataSet &DataSet);
+    void CurkomplDoLastKompl(DataSet &DataSet);
+    void constructions_calculationBeforePost(DataSet &DataSet);
+    // Marks a result set as changed for the background writer.
+    void OptDsEdit(DataSet &DataSet);
+    // A picture stored again as a bitmap when that is smaller.
+    void RepackIMG(Field &Blob);
+    // The zlib-expanded bytes of the field; its stored bytes when they do not expand.
+    QByteArray ExpandBlob(const Field &Blob);
+    // Clears the ";"-listed fields of every record of the construction and
+    // leaves the data set without pending changes.
+    void ClearImgByCID(DataSet &DataSet, int CID, const QString &FieldNames);
 
 private:
     // dm_f.cpp: the components.
@@ -545,6 +589,16 @@ private:
     void InstallStockHandlers();
     // Whether an order refers to ID through the column; the column is checked.
     bool OfferRefersTo(const QString &Column, int ID);
+
+    // dm_f_selection.cpp
+    void CollectSelectedIds(DataSet &List, const QList<quint64> &Rows, QStringList &Selected, bool PositiveOnly,
+                            const QString &Warning, const char *NameField);
+    void LocateSelected(DataSet &List, const QStringList &Selected, int Index,
+                        const std::function<bool(int ID)> &LocateInGrid, const QString &NotInTable);
+
+    // dm_f_articuls.cpp
+    void InstallCatalogueHandlers();
+    void RunAccessoryDialog(DataSet &Target, void (TDM::*Self)(DataSet &), const std::function<void()> &Operation);
 
     // dm_f_reconcile.cpp
     void InstallReconcileHandlers();

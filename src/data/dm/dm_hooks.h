@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -45,6 +46,19 @@ struct DMHooks {
 
     // The orders window recomputes its totals labels.
     std::function<void()> RecalcOffersTotals;
+    // The orders window's grids: whether the orders grid works in grid mode,
+    // the bookmarks of the selected rows of the orders and batch grids, the
+    // grid's own move to a record (false when it has none), its picker of a
+    // dictionary entry (-1 when cancelled), and its sort: cancelled, then
+    // ascending by the columns bound to a field.
+    std::function<bool()> OffersGridMode;
+    std::function<QList<quint64>()> SelectedOfferRows;
+    std::function<QList<quint64>()> SelectedPartRows;
+    std::function<bool(int ID)> LocateOfferInGrid;
+    std::function<bool(int ID)> LocatePartInGrid;
+    std::function<int(DataSet &Dictionary)> PickDictionaryEntry;
+    std::function<void()> CancelOffersSort;
+    std::function<void(const QString &FieldName)> SortOffersByField;
     // The orders window reloads its orders (its calendar action) and
     // refreshes the items of its batch grid.
     std::function<void()> ReloadOffers;
@@ -70,6 +84,26 @@ struct DMHooks {
     std::function<TXMLItem *(int CacheIndex)> CalcObjectCacheItem;
     // The pricing panel's discount percentage of a discount code (0 to 11).
     std::function<double(int Code)> DiscountPercent;
+
+    // The pricing panel: its selectors' positions (-1: none chosen), the
+    // glass unit's name, the check box "{Несколько типов конструкций в
+    // изделии}", the admitted element types of its articles filter, its
+    // article caption, and its calculated-state flags that CalcChange clears.
+    std::function<int()> LaminationIndex;
+    std::function<int()> GlassUnitIndex;
+    std::function<QString()> GlassUnitText;
+    std::function<int()> GasketIndex;
+    std::function<bool()> SeveralConstrTypes;
+    std::function<bool(int Tip)> ElementTypeAdmitted;
+    std::function<void(const QString &Caption)> ShowArticleCaption;
+    std::function<void()> ClearCalculatedState;
+    // The accessory dialogs' change and last-accessory operations.
+    std::function<void()> AccessoryChangeKompl;
+    std::function<void()> AccessoryLastKompl;
+    // The model loader: true while it applies a stored model, and the overall
+    // width ("XG") of the last model it loaded (0 before any).
+    std::function<bool()> ModelLoadActive;
+    std::function<double()> LastModelXG;
 
     // The application ends after a start that failed.
     std::function<void()> Terminate;

@@ -216,3 +216,16 @@ TEST_F(DMOffersTest, CopiedRowsTakeTheNewParentAndPrefix)
                  EDatabaseError);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_arc where constructions_id = 47")).toInt(), 2);
 }
+
+TEST_F(DMOffersTest, NonstandardNotesReplaceThoseOfTheConstruction)
+{
+    Exec(Orders, QStringLiteral("insert into constructions_nonstandart (constructions_id, name) values (11, 'old')"));
+    TXMLItem *root = dm->NonStandartDoc().Root();
+    root->NamedItem(QStringLiteral("Constructions_ID"))->SetAsInteger(11);
+    root->NamedItem(QStringLiteral("NonStandart"))->NamedItem(QStringLiteral("арка"));
+    root->NamedItem(QStringLiteral("NonStandart"))->NamedItem(QStringLiteral("O'Neil"));
+    dm->SaveCurrNonStandartToBase();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_nonstandart where constructions_id = 11")).toInt(), 2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_nonstandart where name = 'O''Neil'")).toInt(), 1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_nonstandart where name = 'old'")).toInt(), 0);
+}
