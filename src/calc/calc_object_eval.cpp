@@ -68,10 +68,7 @@ void SettleParamLists(ObjectSlot &Slot)
         names.removeLast();
     while (values.size() > names.size())
         values.removeLast();
-    Slot.ParamCache = QStringList();
-    Slot.ParamCache.reserve(values.size());
-    for (int i = 0; i < values.size(); ++i)
-        Slot.ParamCache.append(QString());
+    Slot.ParamCache = QStringList(values.size());
 }
 
 bool ReadsAsNumber(const QString &Text, double &Value)

@@ -15,7 +15,7 @@ const QString CR = QStringLiteral("\r");
 int IndexOfName(const QStringList &Names, const QString &Name)
 {
     for (int i = 0; i < Names.size(); ++i) {
-        if (Names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+        if (Names.at(i).size() == Name.size() && Names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -7,8 +7,10 @@
 
 int ObjectSlot::ParamIndex(const QString &Name) const
 {
+    // Case is folded character by character, so names of other lengths differ.
     for (int i = 0; i < ParamNames.size(); ++i) {
-        if (ParamNames.at(i).compare(Name, Qt::CaseInsensitive) == 0)
+        const QString &name = ParamNames.at(i);
+        if (name.size() == Name.size() && name.compare(Name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
