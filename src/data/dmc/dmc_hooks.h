@@ -41,8 +41,11 @@ struct DMCHooks {
     // The main data module's caption of a profile element type (GetTipName).
     std::function<QString(int Tip)> GetTipName;
     // The calculation data module reopens a catalogue data set for its table
-    // with the columns the calculation needs (OptReOpenDS). Unset, the data
-    // set opens on its provider's plain query.
+    // with the columns the calculation needs (OptReOpenDS). The objects come
+    // here when their plain query failed: closed, on "dsp_goods_m", without
+    // fields when that query made none, so the filler gives them the fields
+    // the calculation reads (those of t_parts). Unset, the data set opens on
+    // its provider's plain query.
     std::function<void(DataSet &Data, const QString &TableName)> ReopenCalcDataSet;
     // The main data module, whose data sets RefreshDMDataSet refreshes.
     std::function<QObject *()> MainDataModule;

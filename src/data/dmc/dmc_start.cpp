@@ -93,8 +93,14 @@ void TDMC::OpenObjects()
         goods->Close();
         goods->SetProviderName(QStringLiteral("dsp_goods_m"));
         goods->setProperty(dmc::TableProperty, QStringLiteral("GOODS_M"));
-        if (Hooks().ReopenCalcDataSet)
+        if (Hooks().ReopenCalcDataSet) {
             Hooks().ReopenCalcDataSet(*goods, QStringLiteral("goods"));
+            // It reads the columns of the fields it gave; the objects' own
+            // calculated fields join them before the objects show.
+            goods->Close();
+            if (goods->FieldCount() > 0 && !goods->FindField(QStringLiteral("ObjType")))
+                AddGoodsFields(*goods);
+        }
         OpenWithFields(*goods, addGoodsFields);
     }
     FolderDataChange(*goodcat, *goods, Configurator().ShowAllGoods);

@@ -96,6 +96,34 @@ TEST_F(DMCTest, PriceTablesStayClosedWithoutTheFlagOrTheDatabase)
     EXPECT_EQ(Messages, QStringList());
 }
 
+TEST_F(DMCTest, ObjectsThatCannotBeReadPlainlyAreReopenedForTheCalculation)
+{
+    // A column the data layer cannot read makes the objects' plain query fail.
+    Exec(dbCatalogue, QStringLiteral("alter table goods add ZFLAG boolean"));
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name, mat_type) values (1, 0, 'Рама', 1)"));
+    QStringList reopened;
+    TDMC::Hooks().ReopenCalcDataSet = [&reopened](DataSet &DS, const QString &Table) {
+        reopened << DS.ProviderName() + QLatin1Char(' ') + Table;
+        const QStringList integers = {QStringLiteral("ID"), QStringLiteral("PID"), QStringLiteral("PRICE_ID")};
+        const QStringList floats = {QStringLiteral("MAT_TYPE"), QStringLiteral("GOODP_IN"), QStringLiteral("GOODP_O5"),
+                                    QStringLiteral("PRICE_1"),  QStringLiteral("PRICE_2"),  QStringLiteral("PRICE_3")};
+        for (const QString &name : integers)
+            DS.AddField(std::make_unique<Field>(name, FieldType::Integer));
+        for (const QString &name : floats)
+            DS.AddField(std::make_unique<Field>(name, FieldType::Float));
+        DS.AddField(std::make_unique<Field>(QStringLiteral("MAT_NAME"), FieldType::WideString, 80));
+        DS.SetCommandText(QStringLiteral("select ") + (integers + floats).join(QStringLiteral(", ")) +
+                          QStringLiteral(", MAT_NAME from goods"));
+        DS.Open();
+    };
+    Values.ShowAllGoods = true;
+    TDMC &module = Create();
+    EXPECT_EQ(reopened, QStringList{QStringLiteral("dsp_goods_m goods")});
+    ASSERT_TRUE(module.goods->Active());
+    EXPECT_EQ(ValueOf(*module.goods, 1, QStringLiteral("MAT_NAME")).toString(), QStringLiteral("Рама"));
+    EXPECT_EQ(ValueOf(*module.goods, 1, QStringLiteral("ObjType")).toString(), QStringLiteral("Материал"));
+}
+
 TEST_F(DMCTest, ClientsComeFromTheClientsDocumentAndMarkTheirChanges)
 {
     Exec(dbCatalogue, QStringLiteral("insert into regions (id, name) values (3, 'Север')"));
