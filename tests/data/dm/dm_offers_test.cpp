@@ -229,3 +229,16 @@ TEST_F(DMOffersTest, NonstandardNotesReplaceThoseOfTheConstruction)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_nonstandart where name = 'O''Neil'")).toInt(), 1);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_nonstandart where name = 'old'")).toInt(), 0);
 }
+
+TEST_F(DMOffersTest, ThePayCodeOfClient136HasSevenDigits)
+{
+    GoTo(1);
+    dm->OffersrefreshCurrentRecord(false, true);
+    EXPECT_TRUE(Committed(Orders, QStringLiteral("select paycode from offers where id = 1")).isNull());
+    dm->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ClientID"))->SetAsInteger(136);
+    dm->OffersrefreshCurrentRecord(false, true);
+    const int code = Committed(Orders, QStringLiteral("select paycode from offers where id = 1")).toInt();
+    EXPECT_GE(code, 1000000);
+    EXPECT_LE(code, 9999999);
+    EXPECT_EQ(Offer("PayCode")->AsInteger(), code);
+}
