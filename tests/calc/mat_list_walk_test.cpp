@@ -200,6 +200,13 @@ TEST_F(WalkTest, MeasuresQuantitiesAndLinkKinds)
     Goods(126, QStringLiteral("Низ"), 1, QStringLiteral("1"));
     Link(124, 124, 125);
     Link(125, 125, 126);
+    // Links of the additional items' mode.
+    Goods(127, QStringLiteral("Доп"), 1, QStringLiteral("1"));
+    Goods(128, QStringLiteral("Всегда"), 1, QStringLiteral("1"));
+    Goods(129, QStringLiteral("Иногда"), 1, QStringLiteral("1"));
+    Link(127, 127, 128, QStringLiteral("ВСЕГДАСЧИТАТЬ=1"));
+    Link(128, 127, 129, QStringLiteral("ВСЕГДАСЧИТАТЬ=0"));
+    Link(129, 127, 126);
 
     struct Case {
         const char *Root;
@@ -227,6 +234,11 @@ TEST_F(WalkTest, MeasuresQuantitiesAndLinkKinds)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Walked(QString::fromUtf8(c.Root), c.Vars, c.Qty, {}, c.OFL), c.Expected) << c.Root;
+    EXPECT_EQ(Walked(QStringLiteral("Доп")), (QStringList{QStringLiteral("Доп 1x1"), QStringLiteral("Всегда 1x1"),
+                                                          QStringLiteral("Иногда 1x1"), QStringLiteral("Низ 1x1")}));
+    Dmr().Objects.AlwaysCalcOnly = true;
+    EXPECT_EQ(Walked(QStringLiteral("Доп")), (QStringList{QStringLiteral("Доп 1x1"), QStringLiteral("Всегда 1x1")}));
+    Dmr().Objects.AlwaysCalcOnly = false;
 
     // A missing root adds nothing and the next root is walked.
     MaterialList list;
