@@ -45,7 +45,8 @@ using RootTable = BoundedTable<T, 0, CalcObjectTable::MaxSlot>;
 // name or value, the lines separated by CR LF.
 //
 // The code by topic: dmr.cpp (components, creation, upgrades), dmr_cache.cpp
-// (the catalogue cache and its lazy loading), dmr_reopen.cpp (OptReOpenDS).
+// (the catalogue cache and its lazy loading), dmr_reopen.cpp (OptReOpenDS),
+// spisok_store.cpp (material rows and prices), dmr_matlist.cpp (the walk).
 class TDMr : public QObject {
     Q_OBJECT
 public:
