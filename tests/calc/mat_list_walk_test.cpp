@@ -5,6 +5,7 @@
 // and the stored rows' prices.
 
 #include "fixture_databases.h"
+#include "fixture_tables.h"
 
 #include "calc/calc_state.h"
 #include "calc/dmr.h"
@@ -20,6 +21,25 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// "prof qty x znach" of the rows of a section of the hand-worked bill of
+// materials that name one of the objects.
+QStringList ExpectedRows(const char *Section, const QStringList &Objects)
+{
+    const FixtureFile file(QStringLiteral("base_window.expected.xml"));
+    TXMLItem *section = file.Root().NamedItem(QString::fromLatin1(Section));
+    QStringList rows;
+    for (int i = 0; i < section->SubItemCount(); ++i) {
+        TXMLItem *row = section->SubItems(i);
+        const QString prof = row->NamedItem(QStringLiteral("prof"))->Text();
+        if (row->Name().startsWith(QLatin1Char('R')) && Objects.contains(prof))
+            rows << QStringLiteral("%1 %2x%3")
+                        .arg(prof)
+                        .arg(row->NamedItem(QStringLiteral("qty"))->AsInteger())
+                        .arg(row->NamedItem(QStringLiteral("znach"))->AsFloat());
+    }
+    return rows;
+}
 
 // "prof qty x znach" of the rows first + 1 .. last.
 QStringList Rows(const MaterialList &List, int First = 0)
@@ -168,10 +188,13 @@ TEST_F(WalkTest, TheSashContainerGivesTheHandleWhileTheSashOpensAndTheHingesByTh
     EXPECT_TRUE(Dmr().Objects.PurchasePricesReset);
     EXPECT_EQ(Dmr().t_parts->ChangeCount(), 0);
 
-    // The product's list folds the hinges per product copy; the sash list keeps 2 x 1.
+    // The product's list folds the hinges per product copy; the sash list
+    // keeps 2 x 1: the rows of the hand-worked bill of materials.
     MergeMatLists();
+    const QStringList objects{QStringLiteral("Ручка"), QStringLiteral("Петля")};
     EXPECT_EQ(Rows(state.CalcSpisok), (QStringList{QStringLiteral("Ручка 1x1"), QStringLiteral("Петля 1x2")}));
-    EXPECT_EQ(Rows(state.SashList), (QStringList{QStringLiteral("Ручка 1x1"), QStringLiteral("Петля 2x1")}));
+    EXPECT_EQ(Rows(state.CalcSpisok), ExpectedRows("CalcSpisok", objects));
+    EXPECT_EQ(Rows(state.SashList), ExpectedRows("SashList", objects));
 
     // Without a sash (opening code 16) the handle goes.
     EXPECT_EQ(Walked(QStringLiteral("СтворкаВСборе"), {QStringLiteral("*КОДОТКРЫВАНИЯ=16")}, 1, req),
