@@ -195,3 +195,73 @@ TEST_F(DMListRulesTest, APaymentTotalFollowsItsRate)
         EXPECT_DOUBLE_EQ(pays.FieldByName(QStringLiteral("Total"))->AsFloat(), c.Total) << c.K;
     }
 }
+
+TEST_F(DMListRulesTest, TheProductionWindowsSelectorsFilterTheStock)
+{
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, manid) values (1, 7, 2)"));
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, manid) values (2, 8, 2)"));
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, manid) values (3, 7, 3)"));
+    DataSet &stock = *dm->ostprofiles;
+    dm->ReopenDS(stock);
+    stock.SetFiltered(true);
+    EXPECT_EQ(stock.RecordCount(), 3) << "without the window every row";
+    int workshop = 2;
+    int store = 0;
+    TDM::Hooks().WorkshopSelector = [&workshop] { return workshop; };
+    TDM::Hooks().StockSelector = [&store] { return store; };
+    const auto shown = [&stock] {
+        stock.SetFiltered(false);
+        stock.SetFiltered(true);
+        return stock.RecordCount();
+    };
+    EXPECT_EQ(shown(), 2);
+    store = 7;
+    EXPECT_EQ(shown(), 1);
+    workshop = 0;
+    EXPECT_EQ(shown(), 2);
+}
+
+TEST_F(DMListRulesTest, ABatchChosenInTheGridReloadsTheOrdersOnce)
+{
+    int reloads = 0;
+    TDM::Hooks().ReloadOffers = [&reloads] { ++reloads; };
+    DataSet &parts = *dm->parts;
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 6));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 6));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
+    EXPECT_EQ(reloads, 3);
+}
+
+TEST_F(DMListRulesTest, ProductionHistoryTextsComeFromTheRequestExport)
+{
+    auto history = std::make_unique<DataSet>();
+    history->AddField(std::make_unique<Field>(QStringLiteral("RID"), FieldType::Integer));
+    for (int n = 1; n <= 3; ++n)
+        history->AddField(std::make_unique<Field>(QStringLiteral("i") + QString::number(n), FieldType::Integer));
+    for (const char *name : {"name", "DSC"})
+        history->AddField(std::make_unique<Field>(QLatin1String(name), FieldType::WideString, 80, FieldKind::Calculated));
+    history->AddField(std::make_unique<Field>(QStringLiteral("CurrQty"), FieldType::Integer, 0, FieldKind::Calculated));
+    history->Events().OnCalcFields = [this](DataSet &DS) { dm->TNHistoryCalcFields(DS); };
+    history->CreateDataSet();
+    TDM::Hooks().ExtOfferResultLists = [](int group, int list, int entry) {
+        return QStringLiteral("g%1l%2e%3").arg(group).arg(list).arg(entry);
+    };
+    const struct {
+        int RID;
+        const char *Name, *Dsc;
+    } cases[] = {{105, "g1l2e5", "g1l1e5"}, {812, "g8l1e12", "g8l2e12"}, {905, "", ""}, {0, "", ""}};
+    for (const auto &c : cases) {
+        Field *counted = history->FieldByName(QStringLiteral("i2"));
+        history->Append();
+        history->FieldByName(QStringLiteral("RID"))->SetAsInteger(c.RID);
+        counted->SetReadOnly(false);
+        counted->SetAsInteger(3);
+        counted->SetReadOnly(true);
+        history->FieldByName(QStringLiteral("i1"))->SetAsInteger(4);
+        history->Post();
+        EXPECT_EQ(history->FieldByName(QStringLiteral("name"))->AsString(), QLatin1String(c.Name)) << c.RID;
+        EXPECT_EQ(history->FieldByName(QStringLiteral("DSC"))->AsString(), QLatin1String(c.Dsc)) << c.RID;
+        EXPECT_EQ(history->FieldByName(QStringLiteral("CurrQty"))->AsInteger(), 3) << "read-only counts only";
+    }
+}
