@@ -21,12 +21,39 @@ int IndexOfName(const QStringList &Names, const QString &Name)
     return -1;
 }
 
-// The first "[" name "]" of a text, when the first "[" stands before the first "]".
-bool NextReference(const QString &Text, qsizetype &Open, qsizetype &Close)
+// Replaces each "[" name "]" of Text by its value from Slot, left to right
+// while the first "[" stands before the first "]". The text is built in one
+// pass; a value holding a bracket is read again with the rest. When a lookup
+// raises, Text holds the work so far. With StopAtCycle the replacing ends
+// once a reference cycle has been found.
+void SubstituteRefs(CalcObjectTable &Objects, QString &Text, int Slot, bool Quiet, bool StopAtCycle)
 {
-    Open = Text.indexOf(QLatin1Char('['));
-    Close = Text.indexOf(QLatin1Char(']'));
-    return Open >= 0 && Close > Open;
+    QString done; // the part replaced so far, without brackets
+    qsizetype from = 0;
+    try {
+        while (true) {
+            const qsizetype open = Text.indexOf(QLatin1Char('['), from);
+            const qsizetype close = Text.indexOf(QLatin1Char(']'), from);
+            if (open < 0 || close < open)
+                break;
+            const QString value = ObjectParamValue(Objects, Slot, Text.mid(open + 1, close - open - 1), Quiet);
+            if (value.contains(QLatin1Char('[')) || value.contains(QLatin1Char(']'))) {
+                Text = done + QStringView(Text).mid(from, open - from) + value + QStringView(Text).mid(close + 1);
+                done.clear();
+                from = 0;
+            } else {
+                done += QStringView(Text).mid(from, open - from);
+                done += value;
+                from = close + 1;
+            }
+            if (StopAtCycle && Objects.CycleAt.first >= 0)
+                break;
+        }
+    } catch (const Exception &) {
+        Text = done + QStringView(Text).mid(from);
+        throw;
+    }
+    Text = done + QStringView(Text).mid(from);
 }
 
 QString ObjectHeader(CalcObjectTable &Objects, int Slot, const QString &Name)
@@ -66,14 +93,7 @@ QString EvaluateParam(CalcObjectTable &Objects, int i, int d, const QString &Nam
     Objects.BeginEvaluating(i, d);
     QString formula = stored;
     try {
-        qsizetype open = 0;
-        qsizetype close = 0;
-        while (NextReference(formula, open, close)) {
-            const QString value = ObjectParamValue(Objects, context, formula.mid(open + 1, close - open - 1), false);
-            formula.replace(open, close - open + 1, value);
-            if (Objects.CycleAt.first >= 0)
-                break;
-        }
+        SubstituteRefs(Objects, formula, context, false, true);
     } catch (const Exception &) {
         ReportMatListWarning(QStringLiteral("{Не найден параметр объекта для подстановки значения}!") + CR + CR +
                              details(formula));
@@ -150,11 +170,7 @@ QString ObjectParamValue(CalcObjectTable &Objects, int Slot, const QString &Name
 QString ExpandParamRefs(CalcObjectTable &Objects, const QString &Text, int Slot, bool Quiet)
 {
     QString text = Text;
-    qsizetype open = 0;
-    qsizetype close = 0;
-    while (NextReference(text, open, close))
-        text.replace(open, close - open + 1,
-                     ObjectParamValue(Objects, Slot, text.mid(open + 1, close - open - 1), Quiet));
+    SubstituteRefs(Objects, text, Slot, Quiet, false);
     return text;
 }
 
