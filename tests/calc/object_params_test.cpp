@@ -149,11 +149,15 @@ TEST_F(ObjectParamsTest, AReferenceCycleReadsAsNotFoundWithOneWarning)
 TEST_F(ObjectParamsTest, ExpandersStopAtAClosingBracketBeforeTheFirstOpening)
 {
     Object(1, QStringLiteral("Root"), 0, {QStringLiteral("A=2"), QStringLiteral("B=[A]*3")});
+    // A global's text is put in as it stands and read again.
+    Calc().GlobalVarNames = QStringList{QStringLiteral("G")};
+    Calc().GlobalVarValues = QStringList{QStringLiteral("[A]-1")};
     struct Case {
         const char *Text;
         const char *Expected;
     } cases[] = {
         {"[A]+[B]", "2+6"},
+        {"([G])*[B]", "(2-1)*6"},
         {"x]+[A]", "x]+[A]"},
         {"[A]+x]+[B]", "2+x]+[B]"},
         {"[A", "[A"},
