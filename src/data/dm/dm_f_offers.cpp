@@ -146,7 +146,7 @@ void TDM::offersPostRules(DataSet &DataSet)
         SessionCacheDoc()
             .Root()
             ->NamedItem(QStringLiteral("Constr"))
-            ->GetSortedRecord(QStringLiteral("ID"), QString::number(offers->FieldByName(QStringLiteral("ID"))->AsInteger()))
+            ->GetSortedRecord(QStringLiteral("ID"), QString::number(FModule.ConstructionsFilterPID))
             ->NamedItem(id->AsString())
             ->SetAsBoolean(false);
     }

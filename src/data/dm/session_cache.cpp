@@ -24,7 +24,7 @@ void FillStartItems(TXMLItem &root)
                                                                 {"mans", "manid"},
                                                                 {"makers", "makerid"},
                                                                 {"managers", "managerid"},
-                                                                {"shift", "shift"}};
+                                                                {"shift", "ShiftID"}};
     for (const auto &[list, column] : references)
         fields->NamedItem(QString::fromLatin1(list))->SetText(QString::fromLatin1(column));
 }

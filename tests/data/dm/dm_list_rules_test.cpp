@@ -58,6 +58,16 @@ TEST_F(DMListRulesTest, AListRowThatAnOrderUsesStays)
     ASSERT_TRUE(dm->makers->Locate(QStringLiteral("ID"), 4));
     dm->makers->Delete();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from makers where id = 4")), 0);
+    // Shifts are referred to through ShiftID.
+    Exec(Orders, QStringLiteral("insert into shift (id, name) values (31, 'used')"));
+    Exec(Orders, QStringLiteral("insert into shift (id, name) values (32, 'free')"));
+    Exec(Orders, QStringLiteral("update offers set shiftid = 31 where id = 1"));
+    dm->ReopenDS(*dm->shift);
+    ASSERT_TRUE(dm->shift->Locate(QStringLiteral("ID"), 31));
+    EXPECT_THROW(dm->shift->Delete(), EAbort);
+    ASSERT_TRUE(dm->shift->Locate(QStringLiteral("ID"), 32));
+    dm->shift->Delete();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from shift where id in (31, 32)")), 1);
     // Measures have no column in the orders.
     ASSERT_TRUE(dm->measures->Locate(QStringLiteral("ID"), 2));
     dm->measures->Delete();
