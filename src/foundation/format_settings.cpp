@@ -6,6 +6,7 @@
 
 namespace {
 std::atomic<char16_t> decimalSeparator{u'.'};
+std::atomic<char16_t> thousandSeparator{u' '};
 }
 
 QChar DecimalSeparator()
@@ -19,6 +20,19 @@ void SetDecimalSeparator(QChar separator)
     // Field texts of the data sets follow the same separator.
     FieldFormatSettings fieldFormats = FieldFormats();
     fieldFormats.DecimalSeparator = separator;
+    SetFieldFormats(fieldFormats);
+}
+
+QChar ThousandSeparator()
+{
+    return QChar(thousandSeparator.load());
+}
+
+void SetThousandSeparator(QChar separator)
+{
+    thousandSeparator.store(separator.unicode());
+    FieldFormatSettings fieldFormats = FieldFormats();
+    fieldFormats.ThousandSeparator = separator;
     SetFieldFormats(fieldFormats);
 }
 

@@ -48,6 +48,20 @@ void SetLabel(DataSet &DS, const QString &FieldName, const QString &Label)
         field->SetDisplayLabel(Label);
 }
 
+// Amounts and counts of orders and batches show grouped by thousands,
+// unless a field has a format of its own.
+void SetNumberFormats(DataSet &DS)
+{
+    for (const auto &field : DS.Fields()) {
+        if (!field->DisplayFormat().isEmpty())
+            continue;
+        if (field->DataType() == FieldType::Float)
+            field->SetDisplayFormat(QStringLiteral("###,###,###,##0.00"));
+        else if (field->DataType() == FieldType::Integer || field->DataType() == FieldType::SmallInt)
+            field->SetDisplayFormat(QStringLiteral("###,###,###,##0"));
+    }
+}
+
 } // namespace
 
 void TDM::DataModuleCreate()
@@ -258,6 +272,7 @@ void TDM::OpenLists()
 {
     for (DataSet *dataSet : {Regions, mans, parts})
         dataSet->Open();
+    SetNumberFormats(*parts);
     RefreshList(*Parts_all, QStringLiteral("parts"));
     shift->Open();
     Gauge(40);
@@ -333,6 +348,7 @@ void TDM::OpenOrders()
         if (field->Kind() == FieldKind::Lookup)
             field->SetLookupCache(true);
     }
+    SetNumberFormats(*offers);
     SetLabel(*offers, QStringLiteral("NONAKL"), QStringLiteral("№"));
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));

@@ -45,6 +45,10 @@ public:
     void SetVisible(bool visible) { FVisible = visible; }
     int DisplayWidth() const { return FDisplayWidth; }
     void SetDisplayWidth(int width) { FDisplayWidth = width; }
+    // The number mask a numeric field is shown with ("###,##0.00", see
+    // FormatNumberMask); empty: the plain value text.
+    const QString &DisplayFormat() const { return FDisplayFormat; }
+    void SetDisplayFormat(const QString &format) { FDisplayFormat = format; }
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
     bool Required() const { return FRequired; }
@@ -110,6 +114,7 @@ private:
     QString FDisplayLabel;
     bool FVisible = true;
     int FDisplayWidth = 0;
+    QString FDisplayFormat;
     bool FReadOnly = false;
     bool FRequired = false;
     QString FOrigin;

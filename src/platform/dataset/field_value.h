@@ -11,6 +11,7 @@
 // threads read fields.
 struct FieldFormatSettings {
     QChar DecimalSeparator = QLatin1Char('.');
+    QChar ThousandSeparator = QLatin1Char(' '); // of display formats
     QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
     QString LongTimeFormat = QStringLiteral("hh:mm:ss");
 };

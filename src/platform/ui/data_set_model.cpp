@@ -1,6 +1,7 @@
 #include "platform/ui/data_set_model.h"
 
 #include "platform/dataset/field_value.h"
+#include "platform/dataset/number_mask.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
@@ -181,6 +182,14 @@ bool DataSetModel::MoveTo(int row)
 
 QString DataSetModel::DisplayText(const Field &field, const QVariant &value)
 {
+    if (IsNumeric(field.DataType()) && !field.DisplayFormat().isEmpty() && !IsNullValue(value))
+        return FormatNumberMask(field.DisplayFormat(), value.toDouble(), FieldFormats().DecimalSeparator,
+                                FieldFormats().ThousandSeparator);
+    return EditText(field, value);
+}
+
+QString DataSetModel::EditText(const Field &field, const QVariant &value)
+{
     switch (field.DataType()) {
     case FieldType::Memo:
     case FieldType::WideMemo: return QStringLiteral("(MEMO)");
@@ -215,8 +224,8 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!field || index.row() >= FRowCount)
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole: return DisplayText(*field, Value(index.row(), index.column()));
+    case Qt::DisplayRole: return DisplayText(*field, Value(index.row(), index.column()));
+    case Qt::EditRole: return EditText(*field, Value(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return IsNumeric(field->DataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                             : QVariant(Qt::AlignLeft | Qt::AlignVCenter);

@@ -45,8 +45,12 @@ public:
 
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
-    // The text a value of the field shows in a cell.
+    // The text a value of the field shows in a cell: with the field's display
+    // format when it has one.
     static QString DisplayText(const Field &field, const QVariant &value);
+    // The text an editor of the cell starts from: without the display format,
+    // so that it reads back as the value.
+    static QString EditText(const Field &field, const QVariant &value);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -247,3 +247,23 @@ TEST_F(DMStartTest, BuiltInReportsAreNumberedByTheRecordsAdded)
     EXPECT_EQ(dm->IntReports->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
     EXPECT_EQ(dm->IntReports->FieldByName(QStringLiteral("NO"))->AsString(), QStringLiteral("90"));
 }
+
+TEST_F(DMStartTest, OrdersAndBatchesShowNumbersGroupedByThousands)
+{
+    Start();
+    for (DataSet *dataSet : {dm->offers, dm->parts}) {
+        int floats = 0;
+        for (const auto &field : dataSet->Fields()) {
+            QString expected;
+            if (field->DataType() == FieldType::Float) {
+                expected = QStringLiteral("###,###,###,##0.00");
+                ++floats;
+            } else if (field->DataType() == FieldType::Integer || field->DataType() == FieldType::SmallInt) {
+                expected = QStringLiteral("###,###,###,##0");
+            }
+            EXPECT_EQ(field->DisplayFormat(), expected) << dataSet->Name().toStdString() << "."
+                                                        << field->FieldName().toStdString();
+        }
+        EXPECT_GT(floats, 0) << dataSet->Name().toStdString();
+    }
+}

@@ -12,9 +12,18 @@ namespace {
 
 class NumberText : public ::testing::Test {
 protected:
-    void SetUp() override { SetDecimalSeparator(QLatin1Char('.')); }
-    void TearDown() override { SetDecimalSeparator(saved); }
+    void SetUp() override
+    {
+        SetDecimalSeparator(QLatin1Char('.'));
+        SetThousandSeparator(QLatin1Char(' '));
+    }
+    void TearDown() override
+    {
+        SetDecimalSeparator(saved);
+        SetThousandSeparator(savedThousands);
+    }
     const QChar saved = DecimalSeparator();
+    const QChar savedThousands = ThousandSeparator();
 };
 
 TEST_F(NumberText, FormatFloat)
@@ -63,6 +72,38 @@ TEST_F(NumberText, FormatFloat)
               QStringLiteral("-INF"));
     SetDecimalSeparator(QLatin1Char(','));
     EXPECT_EQ(FormatFloat(QStringLiteral("0.00"), 2.5), QStringLiteral("2,50"));
+}
+
+TEST_F(NumberText, FormatFloatGroupsThousandsWhereTheMaskAsks)
+{
+    const struct {
+        const char *mask;
+        double value;
+        const char *expected;
+    } cases[] = {
+        {"###,###,###,##0.00", 1234567.891, "1 234 567.89"},
+        {"###,###,###,##0.00", 0, "0.00"},
+        {"###,###,###,##0.00", -1234.5, "-1 234.50"},
+        {"###,###,###,##0.00", -0.001, "0.00"},
+        {"###,###,###,##0.00", 999.999, "1 000.00"}, // rounding carries into a new group
+        {"###,###,###,##0.00", 999.99, "999.99"},
+        {"###,###,###,##0.00", 0.5, "0.50"},
+        {"###,###,###,##0", 1234567, "1 234 567"},
+        {"###,###,###,##0", 123, "123"},
+        {"###,###,###,##0", -100000, "-100 000"},
+        {"###,###,###,##0", 12345678901234.0, "12 345 678 901 234"}, // wider than the mask
+        {"#,##0.00 р", 2500, "2 500.00 р"},
+        {"000,000", 34, "000 034"},
+        {"0.00,0", 1234.5, "1234.500"},   // a "," among the decimals groups nothing
+        {"Итого, шт: 0", 1234, "Итого, шт: 1234"}, // nor one before the places
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected))
+            << c.mask << " " << c.value;
+
+    SetDecimalSeparator(QLatin1Char(','));
+    SetThousandSeparator(QChar(0x00A0));
+    EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234567.891), QStringLiteral("1\u00A0234\u00A0567,89"));
 }
 
 TEST_F(NumberText, ReformatNumberTextAcceptsBothSeparators)
