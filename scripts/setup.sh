@@ -10,7 +10,8 @@
 #
 # LibreOffice Calc is the office suite that spreadsheets go through, and
 # libreoffice-dev its SDK (cppumaker and the UNO headers); xdg-utils hands
-# mail to the user's mail program.
+# mail to the user's mail program; bsdtar of libarchive-tools unpacks the
+# .zip and .rar archives of support packages.
 set -euo pipefail
 
 PACKAGES=(
@@ -20,6 +21,7 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
   libreoffice-calc libreoffice-dev xdg-utils
+  libarchive-tools
 )
 
 missing=()

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QHttpMultiPart;
+class QIODevice;
+struct ProxyParams;
+
+// One answer of the web services: the HTTP status (0 when none came), the
+// body, the file name that Content-Disposition gives after its first "="
+// and, for a failed request, a message that names the address without
+// its account.
+struct HttpAnswer {
+    int Status = 0;
+    QByteArray Body;
+    QString Disposition;
+    QString Error;
+    bool Ok() const { return Error.isEmpty(); }
+};
+
+// A blocking HTTP client for the maintenance windows and modes: each request
+// waits in a local event loop, so the program's windows keep painting.
+class HttpExchange {
+public:
+    HttpExchange();
+
+    // Empty keeps the client's own user agent.
+    void SetUserAgent(const QString &Agent) { FUserAgent = Agent; }
+    // Connect and transfer time-out in milliseconds; 0 for none.
+    void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+    // The proxy record of the user's connection settings; an empty server
+    // is a direct connection.
+    void SetProxy(const ProxyParams &Proxy);
+
+    // Bytes so far and the expected total (-1 when unknown) of a download.
+    std::function<void(qint64 Received, qint64 Total)> Progress;
+
+    HttpAnswer Head(const QUrl &Url);
+    // With a sink the body goes there as it arrives and Body stays empty.
+    HttpAnswer Get(const QUrl &Url, QIODevice *Sink = nullptr);
+    HttpAnswer Post(const QUrl &Url, QHttpMultiPart &Form);
+
+private:
+    enum class Verb { Head, Get, Post };
+    HttpAnswer Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, QIODevice *Sink);
+
+    QNetworkAccessManager FManager;
+    QString FUserAgent;
+    int FTimeout = 0;
+};
+
+// The address as logs and messages may show it: no user, no password and
+// no query (the update service takes the account in the query).
+QString UrlForMessages(const QUrl &Url);
+
+// "http://" in front of an address without a scheme; an address that has
+// one ("https://" included) stays as given.
+QString WithHttpScheme(const QString &Address);
+
+// The answer's XML element of that name: the root itself when it has that
+// name, else the root's first child of that name; empty when there is none.
+// A body that is not XML raises.
+QString ReplyElement(const QByteArray &Body, const QString &Name);

@@ -1,0 +1,190 @@
+#include "shell/maintenance/support_import.h"
+
+#include "shell/maintenance/maintenance_base.h"
+#include "shell/maintenance/maintenance_settings.h"
+
+#include "data/settings/config_blob.h"
+#include "foundation/utils/file_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+QStringList Found(const QString &Folder, const QString &Mask)
+{
+    QStringList list;
+    FindFiles(list, Folder, Mask, true);
+    return list;
+}
+
+// Whether a member's path stays inside the folder it is unpacked into.
+bool StaysInside(const QString &Member)
+{
+    if (Member.startsWith(QLatin1Char('/')) || Member.startsWith(QLatin1Char('\\')) ||
+        (Member.size() > 1 && Member.at(1) == QLatin1Char(':')))
+        return false;
+    const QStringList parts = QString(Member).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral(".."));
+}
+
+QString BackupSuffix()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("_dd_MM_yyyy_hh_mm_ss"));
+}
+
+} // namespace
+
+SupportImport::SupportImport(QString Folder, QString ClientsFolder)
+    : FFolder(std::move(Folder))
+    , FClientsFolder(std::move(ClientsFolder))
+{
+}
+
+int SupportImport::Run()
+{
+    UnpackArchives();
+    const QStringList bases = Found(FFolder, QStringLiteral("*.fdb"));
+    const QStringList reports = Found(FFolder, QStringLiteral("*.fr3"));
+    const QStringList scripts = Found(FFolder, QStringLiteral("*.pas"));
+    int number = 0;
+    if (bases.size() == 1)
+        number = ReadClientID(bases.first());
+    else if (bases.size() > 1)
+        MessageDlg(QStringLiteral("Количество баз более одной!"), TMsgDlgType::mtError, mbOK);
+    if (number == 0)
+        number = AskClientNumber(bases, reports, scripts);
+    if (number <= 0)
+        return 0;
+    const QString client = FClientsFolder + QStringLiteral("%1/").arg(number, 3, 10, QLatin1Char('0'));
+    for (const QString &base : bases)
+        File(base, client + QStringLiteral("DATA/brglobal.fdb"));
+    for (const QString &file : reports + scripts)
+        File(file, client + QStringLiteral("REPORTS/") + QFileInfo(file).fileName());
+    return number;
+}
+
+void SupportImport::UnpackArchives()
+{
+    for (const QString &mask : {QStringLiteral("*.rar"), QStringLiteral("*.zip")})
+        for (const QString &archive : Found(FFolder, mask))
+            Unpack(archive);
+}
+
+void SupportImport::Unpack(const QString &Archive)
+{
+    for (const QString &member : ListMembers(Archive))
+        if (!StaysInside(member))
+            throw EFileError(QStringLiteral("%s: %s"), {Archive, member});
+    const QString target = QFileInfo(Archive).absolutePath();
+    QTemporaryDir staging(target + QStringLiteral("/.unpack-XXXXXX"));
+    if (!staging.isValid())
+        throw EFileError(QStringLiteral("%s: %s"), {target, staging.errorString()});
+    RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()});
+    // Only regular files leave the staging folder: a link cannot point a
+    // later write outside.
+    QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString destination = target + QLatin1Char('/') + QDir(staging.path()).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(destination).absolutePath());
+        if (QFileInfo::exists(destination) && !QFile::rename(destination, destination + BackupSuffix()))
+            throw EFileError(QStringLiteral("%s"), {destination});
+        if (!QFile::rename(source, destination))
+            throw EFileError(QStringLiteral("%s"), {destination});
+    }
+    if (!QFile::remove(Archive))
+        throw EFileError(QStringLiteral("%s"), {Archive});
+}
+
+QStringList SupportImport::ListMembers(const QString &Archive)
+{
+    QByteArray listing;
+    RunArchiver({QStringLiteral("-t"), QStringLiteral("-f"), Archive}, &listing);
+    return QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output)
+{
+    QProcess process;
+    process.start(ArchiveProgram, Arguments);
+    if (!process.waitForStarted())
+        throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
+    process.waitForFinished(-1);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw Exception(QStringLiteral("%s: %s"),
+                        {ArchiveProgram, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()});
+    if (Output)
+        *Output = process.readAllStandardOutput();
+}
+
+int SupportImport::ReadClientID(const QString &Database)
+{
+    try {
+        FbConnection connection;
+        OpenMaintenanceBase(connection, Database, QStringLiteral("WIN1251"));
+        FbTransaction transaction(connection);
+        const QVariant blob = FbSelectValue(transaction, QStringLiteral("select b1 from userconfig where id = 0"));
+        TECXMLParser config;
+        int number = 0;
+        if (LoadConfigBlock(config, blob.toByteArray(), ConfigStartKey, ConfigMultKey, ConfigKey) ==
+            ConfigBlobResult::Loaded)
+            number = config.Root()->NamedItem(QStringLiteral("ClientID"))->AsInteger();
+        transaction.Commit();
+        connection.Close();
+        return number;
+    } catch (const Exception &) {
+        return 0;
+    }
+}
+
+int SupportImport::AskClientNumber(const QStringList &Bases, const QStringList &Reports, const QStringList &Scripts)
+{
+    if (Scripts.isEmpty() && Reports.isEmpty() && Bases.size() < 2)
+        return 0;
+    bool ok = false;
+    const int number = InputBox(QStringLiteral("Введите номер клиента"), QStringLiteral("Ввод номра клиента"),
+                                QStringLiteral("0"))
+                           .trimmed()
+                           .toInt(&ok);
+    return ok ? number : 0;
+}
+
+void SupportImport::File(const QString &Source, const QString &Target)
+{
+    // A replaced file is kept beside the new one.
+    QString backup;
+    if (QFileInfo::exists(Target)) {
+        backup = Target + BackupSuffix();
+        if (!QFile::rename(Target, backup)) {
+            MessageDlg(QStringLiteral("%1: %2").arg(Target, QFile(Target).errorString()), TMsgDlgType::mtError, mbOK);
+            return;
+        }
+    }
+    QDir().mkpath(QFileInfo(Target).absolutePath());
+    QFile source(Source);
+    if (!source.copy(Target)) {
+        MessageDlg(QStringLiteral("%1: %2").arg(Target, source.errorString()), TMsgDlgType::mtError, mbOK);
+        if (!backup.isEmpty())
+            QFile::rename(backup, Target);
+        return;
+    }
+    if (!source.remove())
+        MessageDlg(QStringLiteral("%1: %2").arg(Source, source.errorString()), TMsgDlgType::mtError, mbOK);
+}
+
+int RunSupportImport(const QString &Folder)
+{
+    return SupportImport(Folder, ClientsFolder()).Run();
+}

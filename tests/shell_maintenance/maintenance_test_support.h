@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QTcpSocket;
+
+// One request as a stand-in service received it.
+struct ReceivedRequest {
+    QByteArray Method;
+    QByteArray Target; // path and query as sent
+    QHash<QByteArray, QByteArray> Headers; // names in lower case
+    QByteArray Body;
+};
+
+// What a stand-in answers; Close drops the connection without an answer.
+struct StandInAnswer {
+    int Status = 200;
+    QByteArray Body;
+    QList<std::pair<QByteArray, QByteArray>> Headers;
+    bool Close = false;
+};
+
+// An HTTP service on loopback, answering each whole request through Handler
+// and keeping what it received.
+class StandInService : public QObject {
+public:
+    StandInService();
+    // "127.0.0.1:<port>"
+    QString Host() const;
+    QString Url() const { return QStringLiteral("http://") + Host(); }
+
+    std::function<StandInAnswer(const ReceivedRequest &)> Handler;
+    QList<ReceivedRequest> Requests;
+
+private:
+    void Serve(QTcpSocket *Socket);
+
+    QTcpServer FServer;
+    QHash<QTcpSocket *, QByteArray> FPending;
+};
+
+// The registry of the test moved into a temporary folder, with the values
+// of the program's key given.
+class TestSettings {
+public:
+    TestSettings();
+    void Set(const QString &Name, const QString &Value);
+    QString Path(const QString &Name) const { return FFolder.filePath(Name); }
+
+private:
+    QTemporaryDir FFolder;
+};
+
+// The parts of a multipart form by field name: the part's headers block and
+// its body.
+struct FormPart {
+    QByteArray Headers;
+    QByteArray Body;
+};
+QHash<QByteArray, FormPart> FormParts(const ReceivedRequest &Request);
+
+void WriteFile(const QString &FileName, const QByteArray &Data);
+QByteArray ReadFile(const QString &FileName);
