@@ -6,7 +6,24 @@
 #include <QSettings>
 #include <QTcpSocket>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+namespace {
+
+// The embedded engine's lock files in a folder of this process: every test
+// works on its own copies of the databases, and a shared lock folder lets a
+// stuck process of another build hold everyone's.
+const bool ownLockFolder = [] {
+    static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/brelmox-fblock-XXXXXX"));
+    if (folder.isValid() && qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.path()));
+    return true;
+}();
+
+} // namespace
 
 StandInService::StandInService()
 {

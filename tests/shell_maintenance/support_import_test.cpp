@@ -1,0 +1,131 @@
+#include "shell/maintenance/support_import.h"
+
+#include "data_test_support.h"
+#include "maintenance_test_support.h"
+
+#include "data/settings/config_blob.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An archive made by bsdtar in Folder from the given files of Folder;
+// Rename rewrites member names as bsdtar's -s does.
+void MakeZip(const QString &Folder, const QString &Archive, const QStringList &Files, const QString &Rename = {})
+{
+    QStringList arguments{QStringLiteral("-a"), QStringLiteral("-cf"), Archive};
+    if (!Rename.isEmpty())
+        arguments << QStringLiteral("-s") << Rename;
+    QProcess tar;
+    tar.setWorkingDirectory(Folder);
+    tar.start(QStringLiteral("bsdtar"), arguments + Files);
+    ASSERT_TRUE(tar.waitForFinished()) << "bsdtar";
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
+    for (const QString &file : Files)
+        QFile::remove(Folder + QLatin1Char('/') + file);
+}
+
+class SupportImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Package = Folder.Path(QStringLiteral("package"));
+        Clients = Folder.Path(QStringLiteral("clients")) + QLatin1Char('/');
+        QDir().mkpath(Package + QStringLiteral("/sub"));
+        PreviousInput = SetInputQueryHandler([this](const QString &caption, const QString &, QString &value) {
+            Asked << caption;
+            value = Answer;
+            return true;
+        });
+        PreviousMessage = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            Messages << text;
+            return int(mrOk);
+        });
+    }
+    void TearDown() override
+    {
+        SetInputQueryHandler(PreviousInput);
+        SetMessageDialogHandler(PreviousMessage);
+    }
+
+    DataTestFolder Folder;
+    QString Package;
+    QString Clients;
+    QString Answer = QStringLiteral("7");
+    QStringList Asked;
+    QStringList Messages;
+    InputQueryHandler PreviousInput;
+    MessageDialogHandler PreviousMessage;
+};
+
+} // namespace
+
+TEST_F(SupportImportTest, ReportsFromAnArchiveAskForTheClientAndKeepReplacedFiles)
+{
+    WriteFile(Package + QStringLiteral("/sub/order.fr3"), "new template");
+    WriteFile(Package + QStringLiteral("/sub/calc.pas"), "begin end.");
+    MakeZip(Package + QStringLiteral("/sub"), QStringLiteral("pack.zip"), {QStringLiteral("order.fr3"), QStringLiteral("calc.pas")});
+    QDir().mkpath(Clients + QStringLiteral("007/REPORTS"));
+    WriteFile(Clients + QStringLiteral("007/REPORTS/order.fr3"), "old template");
+
+    EXPECT_EQ(SupportImport(Package, Clients).Run(), 7);
+
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("Введите номер клиента")});
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/order.fr3")), "new template");
+    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/calc.pas")), "begin end.");
+    const QStringList kept = QDir(Clients + QStringLiteral("007/REPORTS")).entryList({QStringLiteral("order.fr3_*")});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/") + kept.first()), "old template");
+    // Sources and the archive are gone.
+    EXPECT_EQ(QDir(Package + QStringLiteral("/sub")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+TEST_F(SupportImportTest, MemberLeavingTheFolderRefusesTheArchive)
+{
+    WriteFile(Package + QStringLiteral("/evil.pas"), "escape");
+    MakeZip(Package, QStringLiteral("evil.zip"), {QStringLiteral("evil.pas")}, QStringLiteral("|^|../../|"));
+    EXPECT_THROW(SupportImport(Package, Clients).Run(), EFileError);
+    EXPECT_FALSE(QFile::exists(Folder.Path(QStringLiteral("evil.pas"))));
+    EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/evil.zip")));
+}
+
+TEST_F(SupportImportTest, DatabaseWithItsClientNumberIsFiledWithoutAsking)
+{
+    Folder.Started();
+    {
+        TECXMLParser config;
+        config.Root()->NamedItem(QStringLiteral("ClientID"))->SetAsInteger(42);
+        FbConnection connection;
+        connection.SetDatabaseName(Folder.Path(QStringLiteral("BRGLOBAL.FDB")));
+        FbTransaction transaction(connection);
+        FbExecute(transaction, QStringLiteral("update or insert into userconfig (id, b1) values (0, ?) matching (id)"),
+                  {config.SaveToBytesCompressed(ConfigStartKey, ConfigMultKey, ConfigKey)});
+        transaction.Commit();
+        connection.Close();
+    }
+    ASSERT_TRUE(QFile::rename(Folder.Path(QStringLiteral("BRGLOBAL.FDB")), Package + QStringLiteral("/client.fdb")));
+
+    EXPECT_EQ(SupportImport(Package, Clients).Run(), 42);
+
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_TRUE(QFile::exists(Clients + QStringLiteral("042/DATA/brglobal.fdb")));
+    EXPECT_FALSE(QFile::exists(Package + QStringLiteral("/client.fdb")));
+}
+
+TEST_F(SupportImportTest, NothingToFileAsksNothing)
+{
+    WriteFile(Package + QStringLiteral("/readme.txt"), "text");
+    EXPECT_EQ(SupportImport(Package, Clients).Run(), 0);
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_FALSE(QDir(Clients).exists());
+}
