@@ -98,6 +98,9 @@ public:
     bool ShowCalcWarnings = true;      // the messages may be shown at the end
     bool ProductNoPane = false;        // the product's pane type has no glass unit
     bool KeepCalcLists = false;        // the element registry is kept between calculations
+    // The model loader's flag: a construction is being loaded or designed;
+    // outside it the system configuration is left alone.
+    bool ConstrSessionActive = false;
 
     // --- documents: the engine's own six first, in their creation order ----
     TECXMLParser ManDataDoc;       // FubData, WelData before packing
