@@ -104,15 +104,20 @@ QString WithHttpScheme(const QString &Address)
     return scheme.match(Address).hasMatch() ? Address : QStringLiteral("http://") + Address;
 }
 
-QString ReplyElement(const QByteArray &Body, const QString &Name)
+void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body)
 {
     // The reader takes text without a byte order mark as the ANSI code page;
     // the services answer UTF-8 unless their declaration says otherwise.
     static const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray declaration = Body.left(Body.indexOf("?>") + 1).toLower();
     const bool ansi = declaration.startsWith("<?xml") && declaration.contains("1251");
+    Document.LoadFromBytes(Body.startsWith(bom) || ansi ? Body : bom + Body);
+}
+
+QString ReplyElement(const QByteArray &Body, const QString &Name)
+{
     TECXMLParser document;
-    document.LoadFromBytes(Body.startsWith(bom) || ansi ? Body : bom + Body);
+    LoadReplyDocument(document, Body);
     TXMLItem *root = document.Root();
     if (TXMLItem::SameTextUpper(root->Name(), Name))
         return root->Text();

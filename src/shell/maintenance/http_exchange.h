@@ -9,6 +9,7 @@
 
 class QHttpMultiPart;
 class QIODevice;
+class TECXMLParser;
 struct ProxyParams;
 
 // One answer of the web services: the HTTP status (0 when none came), the
@@ -61,6 +62,10 @@ QString UrlForMessages(const QUrl &Url);
 // "http://" in front of an address without a scheme; an address that has
 // one ("https://" included) stays as given.
 QString WithHttpScheme(const QString &Address);
+
+// Loads a service's XML answer, UTF-8 unless its declaration names the
+// ANSI code page.
+void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body);
 
 // The answer's XML element of that name: the root itself when it has that
 // name, else the root's first child of that name; empty when there is none.

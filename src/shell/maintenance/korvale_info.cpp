@@ -1,0 +1,90 @@
+#include "shell/maintenance/korvale_info.h"
+
+#include "shell/maintenance/http_exchange.h"
+#include "shell/maintenance/install_info.h"
+#include "shell/maintenance/maintenance_settings.h"
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QStandardPaths>
+
+TKorvaleInfo::TKorvaleInfo(QByteArray Request, const ProxyParams &Proxy, QString Service, TECXMLParser *InfoReplyDoc)
+    : FRequest(std::move(Request))
+    , FProxy(Proxy)
+    , FService(std::move(Service))
+    , FInfoReplyDoc(InfoReplyDoc)
+{
+}
+
+QByteArray TKorvaleInfo::BuildRequest(TBRSRV &Module)
+{
+    TECXMLParser request;
+    request.Root()->SetName(QStringLiteral("BrelmoxRequest"));
+    request.Root()->NamedItem(QStringLiteral("Action"))->SetText(QStringLiteral("GetInfo35"));
+    FillInstallInfoXML(*request.Root()->NamedItem(QStringLiteral("BrelmoxData")), Module);
+    return request.SaveToBytes();
+}
+
+QString TKorvaleInfo::SessionMarker()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/Brelmox.KorvaleInfo");
+}
+
+void TKorvaleInfo::Execute()
+{
+    // Creating the marker is the test: only one start of the session wins.
+    QFile marker(SessionMarker());
+    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return;
+    marker.close();
+    try {
+        QHttpMultiPart form(QHttpMultiPart::FormDataType);
+        QHttpPart part;
+        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"request\""));
+        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=UTF-8"));
+        part.setRawHeader("Content-Transfer-Encoding", "binary");
+        part.setBody(FRequest);
+        form.append(part);
+        HttpExchange client;
+        client.SetUserAgent(QStringLiteral("Brelmox"));
+        client.SetProxy(FProxy);
+        const HttpAnswer answer = client.Post(QUrl(WithHttpScheme(FService) + QStringLiteral("/xml-gi35/")), form);
+        if (answer.Ok())
+            SIMThread(answer.Body);
+    } catch (const Exception &) {
+        // Nothing is shown and nothing retried in this session.
+    }
+}
+
+void TKorvaleInfo::SIMThread(const QByteArray &Answer)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, Answer] {
+            if (!FInfoReplyDoc)
+                return;
+            try {
+                LoadReplyDocument(*FInfoReplyDoc, Answer);
+            } catch (const Exception &) {
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void StartKorvaleInfo(TBRSRV &Module, TECXMLParser *InfoReplyDoc)
+{
+    ProxyParams proxy;
+    ApplyProxySettings(Module, proxy);
+    auto *thread = new TKorvaleInfo(TKorvaleInfo::BuildRequest(Module), proxy, InfoServiceAddress(), InfoReplyDoc);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}

@@ -1,0 +1,270 @@
+#include "shell/maintenance/diler_updates_f.h"
+
+#include "data_test_support.h"
+#include "maintenance_test_support.h"
+
+#include "shell/program_info.h"
+
+#include "data/settings/config_blob.h"
+#include "foundation/connection_values.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Blob(const std::function<void(TXMLItem &Root)> &Fill)
+{
+    TECXMLParser document;
+    Fill(*document.Root());
+    return document.SaveToBytesCompressed(ConfigStartKey, ConfigMultKey, ConfigKey);
+}
+
+StandInAnswer Info(const QByteArray &Result, const QByteArray &Update = {}, const QByteArray &Version = {})
+{
+    return {200,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Answer><result>" + Result + "</result><UpdateVersion>" + Update +
+                "</UpdateVersion><ProgramVersion>" + Version + "</ProgramVersion></Answer>",
+            {},
+            false};
+}
+
+quint16 ClosedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+class UpdateWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Folder.SessionStarted();
+        Program().VersionText = QStringLiteral("3.5.0.34");
+        Module = LoggedInModule();
+        SetUpdatesURL(Service.Url() + QStringLiteral("/svc"));
+        FbExecute(Module->IBTransactionU(),
+                  QStringLiteral("update or insert into userconfigu (id, b1) values (0, ?) matching (id)"),
+                  {Blob([](TXMLItem &Root) {
+                      TXMLItem *connection = Root.NamedItem(QStringLiteral("InternetConnection"));
+                      connection->NamedItem(QStringLiteral("UpdatesUser"))->SetText(QStringLiteral("d&u"));
+                      connection->NamedItem(QStringLiteral("UpdatesPassword"))->SetText(QStringLiteral("p w+1"));
+                  })});
+        Module->IBTransactionU().CommitRetaining();
+        Current = TBRSRV::GetObnStr(Module->wq());
+        Previous = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            Messages << text;
+            return Answers.isEmpty() ? int(mrOk) : Answers.takeFirst();
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageDialogHandler(Previous);
+        Program().VersionText.clear();
+        Connection().ServerPrefix.clear();
+    }
+    void SetUpdatesURL(const QString &Url)
+    {
+        FbExecute(Module->IBTransactionG(),
+                  QStringLiteral("update or insert into userconfig (id, b1) values (0, ?) matching (id)"),
+                  {Blob([&Url](TXMLItem &Root) { Root.NamedItem(QStringLiteral("UpdatesURL"))->SetText(Url); })});
+        Module->IBTransactionG().CommitRetaining();
+    }
+    // Offers Update and Version, answers HEAD of the three downloads with
+    // the given statuses, and GETs of them from Downloads.
+    void Offer(const QByteArray &Update, const QByteArray &Version, int Install, int Base, int Exe)
+    {
+        Service.Handler = [=, this](const ReceivedRequest &request) {
+            const QByteArray path = request.Target.left(request.Target.indexOf('?'));
+            if (path.endsWith("get_updates_info/"))
+                return Info("ok", Update, Version);
+            const int status = path.endsWith("get_updates_install/") ? Install
+                               : path.endsWith("get_updates_base/")  ? Base
+                                                                     : Exe;
+            StandInAnswer answer{status, Downloads.value(path.mid(path.lastIndexOf('/', path.size() - 2) + 1)), {}, false};
+            if (path.endsWith("get_updates_install/"))
+                answer.Headers.append(std::pair<QByteArray, QByteArray>("Content-Disposition", "attachment; filename=setup_35.exe"));
+            return answer;
+        };
+    }
+
+    StandInService Service;
+    TestSettings Settings;
+    DataTestFolder Folder;
+    std::unique_ptr<TBRSRV> Module;
+    QString Current;
+    QHash<QByteArray, QByteArray> Downloads;
+    QStringList Messages;
+    QList<int> Answers;
+    MessageDialogHandler Previous;
+};
+
+} // namespace
+
+TEST(UpdateAddress, BlanksSchemeAndSlash)
+{
+    TestSettings settings;
+    settings.Set(QStringLiteral("UpdatesHost1"), QStringLiteral("first.example"));
+    const std::pair<const char *, const char *> cases[] = {
+        {" 127.0.0.1:81 /svc", "http://127.0.0.1:81/svc/"},
+        {"", "http://first.example/"},
+        {"Brelmox.COM", "http://first.example/"},
+        {"https://secure.example/u/", "https://secure.example/u/"},
+        {"HTTP://plain.example", "HTTP://plain.example/"},
+    };
+    for (const auto &[given, expected] : cases)
+        EXPECT_EQ(NormalisedUpdateAddress(QString::fromUtf8(given)), QString::fromLatin1(expected)) << given;
+}
+
+TEST_F(UpdateWindowTest, OfferEnablesTheButtonsAndMarksTheDifference)
+{
+    Offer("№99", "3.5.0.34", 200, 200, 200);
+    TDilerUpdatesF window(*Module);
+
+    EXPECT_EQ(window.UpdateAddress(), Service.Url() + QStringLiteral("/svc/"));
+    EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("№99"));
+    EXPECT_EQ(window.CurObnLabel->text(), Current);
+    EXPECT_TRUE(TDilerUpdatesF::IsRed(window.CurObnLabel));
+    EXPECT_FALSE(TDilerUpdatesF::IsRed(window.CurProgramLabel));
+    EXPECT_TRUE(window.ButtonInstall->isEnabled());
+    EXPECT_TRUE(window.ButtonUpdate->isEnabled());
+    EXPECT_EQ(window.InstallFileName(), QStringLiteral("setup_35.exe"));
+    ASSERT_EQ(Service.Requests.size(), 4);
+    const QUrlQuery query(QUrl(QString::fromLatin1(Service.Requests.first().Target)));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("login"), QUrl::FullyDecoded), QStringLiteral("d&u"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded), QStringLiteral("p w+1"));
+    EXPECT_NE(Service.Requests.first().Headers.value("user-agent"), "Brelmox");
+}
+
+TEST_F(UpdateWindowTest, MissingProgramUpdateLeavesUpdateDisabled)
+{
+    Offer("№99", "3.5.0.35", 404, 200, 404);
+    TDilerUpdatesF window(*Module);
+    EXPECT_TRUE(TDilerUpdatesF::IsRed(window.CurProgramLabel));
+    EXPECT_FALSE(window.ButtonInstall->isEnabled());
+    EXPECT_FALSE(window.ButtonUpdate->isEnabled());
+}
+
+TEST_F(UpdateWindowTest, ErrorCodeOfTheServiceDisablesBothButtons)
+{
+    Service.Handler = [](const ReceivedRequest &) { return Info("E42"); };
+    TDilerUpdatesF window(*Module);
+    EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка"));
+    EXPECT_EQ(window.ServerProgramLabel->text(), QStringLiteral("Код ошибки: E42"));
+    EXPECT_TRUE(TDilerUpdatesF::IsRed(window.ServerObnLabel));
+    EXPECT_TRUE(TDilerUpdatesF::IsRed(window.ServerProgramLabel));
+    EXPECT_FALSE(window.ButtonInstall->isEnabled());
+    EXPECT_FALSE(window.ButtonUpdate->isEnabled());
+    EXPECT_EQ(Service.Requests.size(), 1);
+}
+
+TEST_F(UpdateWindowTest, UnreachableServiceShowsTheErrorWithoutTheAccount)
+{
+    SetUpdatesURL(QStringLiteral("127.0.0.1:%1").arg(ClosedPort()));
+    TDilerUpdatesF window(*Module);
+    EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка"));
+    EXPECT_FALSE(window.ServerProgramLabel->text().isEmpty());
+    EXPECT_FALSE(window.ServerProgramLabel->text().contains(QStringLiteral("p%20w"))) << window.ServerProgramLabel->text().toStdString();
+    EXPECT_FALSE(window.ServerProgramLabel->text().contains(QStringLiteral("login"))) << window.ServerProgramLabel->text().toStdString();
+    EXPECT_FALSE(window.ButtonUpdate->isEnabled());
+}
+
+TEST_F(UpdateWindowTest, EmptyAddressFallsBackToTheSecondHost)
+{
+    Settings.Set(QStringLiteral("UpdatesHost1"), QStringLiteral("127.0.0.1:%1").arg(ClosedPort()));
+    Settings.Set(QStringLiteral("UpdatesHost2"), Service.Host());
+    SetUpdatesURL(QString());
+    Offer("№99", "3.5.0.34", 404, 404, 404);
+    TDilerUpdatesF window(*Module);
+    EXPECT_EQ(window.UpdateAddress(), Service.Url() + QStringLiteral("/"));
+    EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("№99"));
+}
+
+TEST_F(UpdateWindowTest, AnotherServersDatabaseIsRefused)
+{
+    Offer("№99", "3.5.0.34", 200, 200, 200);
+    TDilerUpdatesF window(*Module);
+    const qsizetype asked = Service.Requests.size();
+    Connection().ServerPrefix = QStringLiteral("office-server:");
+    window.ButtonUpdateClick();
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("{Обновлять возможно только локальную базу}!")});
+    EXPECT_EQ(Service.Requests.size(), asked);
+}
+
+TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
+{
+    // The offered catalogue: this one with another update marker.
+    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    const QString offered = Folder.Path(QStringLiteral("offered.fdb"));
+    Module->CloseGBase();
+    ASSERT_TRUE(QFile::copy(catalogue, offered));
+    {
+        FbConnection connection;
+        connection.SetDatabaseName(offered);
+        FbTransaction transaction(connection);
+        FbExecute(transaction, QStringLiteral("update or insert into params (id, expr) values (-4, 'offered') matching (id)"));
+        transaction.Commit();
+        connection.Close();
+    }
+    Downloads.insert("get_updates_base/", CompressBytes(ReadFile(offered)));
+    Downloads.insert("get_updates_exe/", CompressBytes("new program"));
+    const QString program = Folder.Path(QStringLiteral("brelmox"));
+    WriteFile(program, "old program");
+    Offer("№99", "3.5.0.34", 404, 200, 200);
+
+    TDilerUpdatesF window(*Module);
+    window.ProgramFile = program;
+    QStringList restarted;
+    window.Restart = [&restarted](const QString &Program) { restarted << Program; };
+    // The program is up to date: asked, and confirmed.
+    Answers = {mrOk, mrOk, mrOk};
+    window.ButtonUpdateClick();
+
+    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), QStringLiteral("offered"));
+    const QStringList oldBases = QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*")});
+    EXPECT_EQ(oldBases.size(), 1);
+    EXPECT_EQ(ReadFile(program), "new program");
+    EXPECT_TRUE(QFileInfo(program).isExecutable());
+    EXPECT_EQ(QDir(Folder.Path()).entryList({QStringLiteral("brelmox_*")}).size(), 1);
+    EXPECT_EQ(restarted, QStringList{program});
+    EXPECT_EQ(window.result(), int(mrOk));
+    EXPECT_EQ(Messages.size(), 3);
+}
+
+TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
+{
+    Downloads.insert("get_updates_base/", CompressBytes("not a database"));
+    Offer("№99", "3.5.0.34", 404, 200, 200);
+    const QString before = TBRSRV::GetObnGUI(Module->wq());
+    TDilerUpdatesF window(*Module);
+    // The catalogue differs, so no question precedes the download.
+    EXPECT_ANY_THROW(window.ButtonUpdateClick());
+    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
+    EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+}
+
+TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)
+{
+    Offer(Current.toUtf8(), "3.5.0.34", 404, 200, 200);
+    TDilerUpdatesF window(*Module);
+    window.ProgramFile = Folder.Path(QStringLiteral("brelmox"));
+    ASSERT_FALSE(TDilerUpdatesF::IsRed(window.CurObnLabel));
+    Answers = {mrCancel, mrCancel, mrOk};
+    window.ButtonUpdateClick();
+    ASSERT_EQ(Messages.size(), 3);
+    EXPECT_TRUE(Messages[0].contains(QStringLiteral("{База не нуждается в обновлении}")));
+    EXPECT_TRUE(Messages[1].contains(QStringLiteral("{Исполняемый файл не нуждается в обновлении}")));
+    // Only the four requests of the window's creation went out.
+    EXPECT_EQ(Service.Requests.size(), 4);
+}
