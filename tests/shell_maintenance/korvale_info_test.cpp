@@ -1,0 +1,87 @@
+#include "shell/maintenance/install_info.h"
+#include "shell/maintenance/korvale_info.h"
+
+#include "data_test_support.h"
+#include "maintenance_test_support.h"
+
+#include "shell/program_info.h"
+
+#include "data/settings/config_blob.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/fb/fb_statement.h"
+
+#include <QDeadlineTimer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the thread to its end while the main thread serves the copy of the answer.
+void RunToEnd(TKorvaleInfo &Thread)
+{
+    Thread.start();
+    QDeadlineTimer deadline(20000);
+    while (!Thread.isFinished() && !deadline.hasExpired())
+        QTest::qWait(10);
+    ASSERT_TRUE(Thread.wait(1000));
+}
+
+} // namespace
+
+TEST(InstallInfo, BuildUpdateAndClientOfTheCatalogue)
+{
+    DataTestFolder folder;
+    folder.SessionStarted();
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    FbExecute(module->IBTransactionG(), QStringLiteral("delete from userconfig where id = 0"));
+    TECXMLParser element;
+    FillInstallInfoXML(*element.Root(), *module);
+    EXPECT_EQ(element.Root()->NamedItem(QStringLiteral("BuildVer"))->AsInteger(), Program().BuildNumber);
+    EXPECT_EQ(element.Root()->NamedItem(QStringLiteral("Ver"))->Text(), QStringLiteral("3.5"));
+    EXPECT_EQ(element.Root()->NamedItem(QStringLiteral("UserUpdate"))->Text(), TBRSRV::GetObnStr(module->wq()));
+    EXPECT_EQ(element.Root()->NamedItem(QStringLiteral("BaseCID"))->AsInteger(), 0);
+
+    TECXMLParser config;
+    config.Root()->NamedItem(QStringLiteral("ClientID"))->SetAsInteger(42);
+    FbExecute(module->IBTransactionG(), QStringLiteral("insert into userconfig (id, b1) values (0, ?)"),
+              {config.SaveToBytesCompressed(ConfigStartKey, ConfigMultKey, ConfigKey)});
+    FillInstallInfoXML(*element.Root(), *module);
+    EXPECT_EQ(element.Root()->NamedItem(QStringLiteral("BaseCID"))->AsInteger(), 42);
+}
+
+TEST(KorvaleInfo, OneRequestPerDesktopSession)
+{
+    QTemporaryDir runtime;
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    StandInService service;
+    service.Handler = [](const ReceivedRequest &) {
+        return StandInAnswer{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reply><Text>Привет</Text></Reply>", {}, false};
+    };
+    const QByteArray request = "<?xml version=\"1.0\"?><BrelmoxRequest><Action>GetInfo35</Action></BrelmoxRequest>";
+    TECXMLParser reply;
+
+    TKorvaleInfo first(request, ProxyParams{}, service.Url(), &reply);
+    RunToEnd(first);
+    ASSERT_EQ(service.Requests.size(), 1);
+    const ReceivedRequest &sent = service.Requests.first();
+    EXPECT_EQ(sent.Method, "POST");
+    EXPECT_EQ(sent.Target, "/xml-gi35/");
+    EXPECT_EQ(sent.Headers.value("user-agent"), "Brelmox");
+    const FormPart part = FormParts(sent).value("request");
+    EXPECT_EQ(part.Body, request);
+    EXPECT_TRUE(part.Headers.contains("charset=UTF-8")) << part.Headers.constData();
+    EXPECT_TRUE(part.Headers.contains("Content-Transfer-Encoding: binary")) << part.Headers.constData();
+    EXPECT_EQ(reply.Root()->NamedItem(QStringLiteral("Text"))->Text(), QStringLiteral("Привет"));
+
+    TKorvaleInfo second(request, ProxyParams{}, service.Url(), &reply);
+    RunToEnd(second);
+    EXPECT_EQ(service.Requests.size(), 1);
+    if (previous.isEmpty())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", previous);
+}
