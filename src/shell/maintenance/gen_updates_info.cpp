@@ -1,6 +1,7 @@
 #include "shell/maintenance/gen_updates_info.h"
 
 #include "shell/maintenance/maintenance_base.h"
+#include "shell/program_info.h"
 
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
@@ -12,6 +13,7 @@
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,4 +80,9 @@ void GenUpdatesInfo(const QString &Folder, const QString &ProgramFile, const QSt
     info.SaveToFile(QDir(output).filePath(QStringLiteral("info.xml")));
     WriteWhole(QDir(output).filePath(QStringLiteral("brglobal.zlib")), CompressBytes(ConsistentCopy(database)));
     WriteWhole(QDir(output).filePath(QStringLiteral("brelmox_d.zlib")), CompressBytes(ReadWhole(ProgramFile)));
+}
+
+void RunGenUpdatesInfo()
+{
+    GenUpdatesInfo(QDir::currentPath(), QCoreApplication::applicationFilePath(), Program().VersionText);
 }

@@ -10,3 +10,6 @@
 // backup restored into a temporary file), never from the live file. A
 // missing catalogue or output folder raises.
 void GenUpdatesInfo(const QString &Folder, const QString &ProgramFile, const QString &ProgramVersion);
+
+// The mode "GenUpdatesInfo" from the current folder, for this program file.
+void RunGenUpdatesInfo();
