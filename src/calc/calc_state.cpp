@@ -58,6 +58,7 @@ void CalcState::Reset()
     ConstrCount = 0;
     SashCount = 0;
     ConstrRNPK = 0;
+    ProductHasTSash = false;
     CalcMessageList.Clear();
     UsedBeadsDoc.Clear();
     CalcCacheXML.Clear();

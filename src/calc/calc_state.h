@@ -18,6 +18,7 @@
 
 class CalcEnvironment;
 class CalcPanel;
+class TZkImage;
 
 // The points at which the calculation empties parts of its state, besides
 // the general reset (CalcState::Reset). Each names what it empties.
@@ -227,6 +228,21 @@ public:
     int CurrentObjectID = 0; // object and discount group the glass and item stages prepare
     int CurrentRedID = 0;
     QString ProfileConfigNames;
+
+    // --- the product's constructions (product_constrs.h) -----------------
+    TZkImage *ProductImage = nullptr; // the model being calculated
+    int ProductF = 0;                 // the selected construction type's F
+    bool ProductHasTSash = false;     // some construction had a T-sash
+    std::array<int, 20> GlobalPPSlots{}; // PP1..PP20 merged while scanning
+    double TotalArea = 0;             // m², constructions that count
+    double TotalPerimeter = 0;        // m
+    double SashArea = 0;
+    double NonRectArea = 0;           // non-rectangular level-2 contours
+    double NonRectSashArea = 0;
+    double SashTotalCount = 0;
+    double XG = 0;                    // overall width and height
+    double YG = 0;
+    QString SizeCaption;              // "width x height", rounded
 
     // --- kept by one stage -----------------------------------------------
     double ItemNetHeight = 0;

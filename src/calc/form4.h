@@ -22,6 +22,14 @@ public:
     // DevName and DevPriority of the calculation document: the catalogue's
     // default, or the first row of CalcSpisok with a higher priority.
     void UpdateDevPriority();
+
+    // Formula variables (form4_params.cpp). A global variable by name,
+    // without regard to case, made when missing.
+    void SetGlobalParam(const QString &Name, double Value);
+    // The sash variable lines of SashTable entry i appended to slot j.
+    void AddLocalStvParams(int j, int i);
+    // Slot i2 takes slot i1's variables, quantity and requisites.
+    void CopyReq(int i1, int i2);
 };
 
 TForm4 &Form4();

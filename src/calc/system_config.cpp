@@ -6,6 +6,7 @@
 #include "calc/form4.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
+#include "model/model_tree.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -283,7 +284,6 @@ void WriteMainProfiles(TXMLItem *Config, double FFH)
 // or outside the opening codes?
 bool SomeSashCode(TXMLItem *Model, bool Opening)
 {
-    static const QList<int> openingCodes = {1, 2, 4, 5, 6, 8, 9, 10, 11, 12, 13, 14};
     if (!Model)
         return false;
     TXMLItem *level = Model->NamedItem(QStringLiteral("2"));
@@ -291,7 +291,7 @@ bool SomeSashCode(TXMLItem *Model, bool Opening)
     TXMLItem *codes = level->NamedItem(QStringLiteral("SashCodes"));
     for (int i = 0; conturs && i < conturs->SubItemCount(); ++i) {
         const int code = codes->NamedItem(QLatin1Char('S') + QString::number(i))->AsInteger();
-        if (openingCodes.contains(code) == Opening)
+        if (IsOpeningSashCode(code) == Opening)
             return true;
     }
     return false;

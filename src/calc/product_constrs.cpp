@@ -1,0 +1,405 @@
+#include "calc/product_constrs.h"
+
+#include "calc/calc_environment.h"
+#include "calc/calc_panel.h"
+#include "calc/calc_state.h"
+#include "calc/mat_list_merge.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/geometry/contur_containment.h"
+#include "model/geometry/contur_geometry.h"
+#include "model/geometry/segment_geometry.h"
+#include "model/model_tree.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <cmath>
+
+namespace {
+
+TZkImage &Image()
+{
+    TZkImage *image = Calc().ProductImage;
+    if (!image)
+        throw EDatabaseError(QStringLiteral("{Нет модели изделия}"));
+    return *image;
+}
+
+TXMLItem *Conturs(int Level)
+{
+    return Image().LevelItem(Level)->NamedItem(QStringLiteral("Conturs"));
+}
+
+TXMLItem *Lines(int Level)
+{
+    return Image().LevelItem(Level)->NamedItem(QStringLiteral("Lines"));
+}
+
+int SashCodeOf(int Level, int Index)
+{
+    return Image().LevelItem(Level)->NamedItem(QStringLiteral("SashCodes"))
+        ->NamedItem(QLatin1Char('S') + QString::number(Index))
+        ->AsInteger();
+}
+
+// A construction left out of the totals: fictitious frame and (fictitious
+// sash or FConstrR not 0) and FConstrR below 2.
+bool ExcludedFromTotals()
+{
+    CalcState &state = Calc();
+    const CalcPanelState &panel = state.Panel().State();
+    const int rule = state.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("FConstrR"))->AsInteger();
+    return (panel.FBox1 && (panel.FBox2 || rule != 0) && rule < 2) || panel.CheckBoxVirtual;
+}
+
+int Rounded(double Value)
+{
+    return int(std::nearbyint(Value));
+}
+
+bool AllArcs(const TXMLItem *Contur)
+{
+    for (int i = 0; i < Contur->SubItemCount(); ++i)
+        if (Contur->SubItems(i)->NamedItem(QStringLiteral("R"))->AsFloat() == 0)
+            return false;
+    return Contur->SubItemCount() > 0;
+}
+
+// The configuration record's flags and global parameters of one element.
+void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
+{
+    CollectElementGlobalPP(Image(), Record, false);
+    TXMLItem *record = const_cast<TXMLItem *>(Record);
+    c.UsesMP = c.UsesMP || record->NamedItem(QStringLiteral("MP"))->AsFloat() != 0;
+    const bool tSash = record->NamedItem(QStringLiteral("TSASH"))->AsBoolean();
+    c.HasTSash = c.HasTSash || tSash;
+    if (Sash && !tSash)
+        c.HasPlainSash = true;
+}
+
+} // namespace
+
+bool FloatsNear(double a, double b)
+{
+    return std::abs(b - a) <= 1e-5;
+}
+
+void MergeGlobalPP(int k, int p)
+{
+    if (k < 1 || k > 20)
+        throw ERangeError(QStringLiteral("{Индекс вне диапазона}: GlobalPPSlots %s"), {QString::number(k)});
+    if (p <= 0)
+        return;
+    int &slot = Calc().GlobalPPSlots[size_t(k - 1)];
+    slot = slot != 0 && slot != p ? -p : p;
+}
+
+void CollectElementGlobalPP(const TZkImage &Image, const TXMLItem *Element, bool ResolveConfig)
+{
+    TXMLItem *record = ResolveConfig ? Image.GetConfigRecord(Element) : const_cast<TXMLItem *>(Element);
+    if (!record)
+        return;
+    for (int k = 1; k <= 5; ++k) {
+        const int p = record->NamedItem(QStringLiteral("PP") + QString::number(k))->AsInteger();
+        if (p > 0)
+            MergeGlobalPP(k, p);
+    }
+}
+
+void CalcProductConstrs()
+{
+    CalcState &state = Calc();
+    state.TotalArea = 0;
+    state.TotalPerimeter = 0;
+    state.ConstrCount = 0;
+    state.ConstrTable[1] = ConstrRecord();
+    TXMLItem *constrs = state.CalcXML.Root()->NamedItem(QStringLiteral("CONSTRS"));
+    constrs->Clear();
+    const CalcSettings &settings = state.Environment().Settings();
+    const bool boxArea = settings.Flag(63);
+    const double slanted = settings.Float(310);
+    TXMLItem *frames = Conturs(1);
+    TXMLItem *sashes = Conturs(2);
+    TXMLItem *glass = Conturs(6);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < frames->SubItemCount(); ++i) {
+        const int n = state.ConstrCount + 1;
+        ConstrRecord &c = state.ConstrTable[n];
+        state.ConstrCount = n;
+        c = ConstrRecord();
+        const TXMLItem *frame = frames->SubItems(i);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        GetConturBounds(frame, x1, y1, x2, y2, false);
+        GetConturBounds(frame, minX, minY, maxX, maxY, i > 0);
+        c.ArcCount = CountArcEdges(frame);
+        c.H = Rounded(y2 - y1);
+        c.W = Rounded(x2 - x1);
+        c.IsRect = IsConturRectangle(frame);
+        c.ModelTip = 7;
+        c.ConstrNo = c.NOR = n;
+        c.ShapeMargin = 1;
+        c.F = state.ProductF;
+        for (int s = 0; s < sashes->SubItemCount(); ++s) {
+            if (!ConturInConturByPoint(sashes->SubItems(s), frame))
+                continue;
+            const int code = SashCodeOf(2, s);
+            c.Scheme = c.Scheme * 100 + (code == 0 ? 16 : code);
+        }
+        const int typeID = Image().LevelItem(1)->NamedItem(QStringLiteral("ConstrTypes"))
+                               ->NamedItem(QLatin1Char('S') + QString::number(i))
+                               ->AsInteger();
+        if (typeID > 0) {
+            TXMLItem *types = state.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("TableCache"))
+                                  ->NamedItem(QStringLiteral("ConstrTypes"));
+            for (int t = 0; t < types->SubItemCount(); ++t)
+                if (types->SubItems(t)->NamedItem(QStringLiteral("ID"))->AsInteger() == typeID)
+                    c.F = types->SubItems(t)->NamedItem(QStringLiteral("F"))->AsInteger();
+        }
+        c.Area = ConturArea(frame, boxArea);
+        c.PerimeterM = ConturPerimeter(frame) / 1000;
+        if (!ExcludedFromTotals()) {
+            state.TotalArea += c.Area;
+            state.TotalPerimeter += c.PerimeterM;
+        }
+        if (!c.IsRect)
+            c.ShapeMargin = std::max({c.ShapeMargin, settings.ModelCoefficient(1), slanted});
+        for (int g = 0; g < glass->SubItemCount(); ++g)
+            if (ConturInConturByPoint(glass->SubItems(g), frame) && !IsConturRectangle(glass->SubItems(g)))
+                c.ShapeMargin = std::max(c.ShapeMargin, slanted);
+        if (c.ArcCount > 0)
+            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(3));
+        if (AllArcs(frame))
+            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(5));
+        TXMLItem *record = constrs->New(QStringLiteral("CONSTR"));
+        record->NamedItem(QStringLiteral("H"))->SetAsInteger(int(c.H));
+        record->NamedItem(QStringLiteral("W"))->SetAsInteger(int(c.W));
+        record->NamedItem(QStringLiteral("NOR"))->SetAsInteger(n);
+        record->NamedItem(QStringLiteral("CU"))->SetAsInteger(c.ArcCount);
+        record->NamedItem(QStringLiteral("X1"))->SetAsFloat(x1);
+        record->NamedItem(QStringLiteral("Y1"))->SetAsFloat(y1);
+        record->NamedItem(QStringLiteral("X2"))->SetAsFloat(x2);
+        record->NamedItem(QStringLiteral("Y2"))->SetAsFloat(y2);
+        LoadConstrContours(n, false);
+    }
+    state.XG = maxX - minX;
+    state.YG = maxY - minY;
+    state.SizeCaption = QString::number(Rounded(state.XG)) + QLatin1Char('x') + QString::number(Rounded(state.YG));
+}
+
+void SumSashAreas()
+{
+    CalcState &state = Calc();
+    state.SashArea = state.NonRectArea = state.NonRectSashArea = state.SashTotalCount = 0;
+    if (ExcludedFromTotals())
+        return;
+    const bool boxArea = state.Environment().Settings().Flag(63);
+    TXMLItem *sashes = Conturs(2);
+    for (int s = 0; s < sashes->SubItemCount(); ++s) {
+        const TXMLItem *sash = sashes->SubItems(s);
+        const double area = ConturArea(sash, boxArea);
+        const bool rect = IsConturRectangle(sash);
+        if (IsOpeningSashCode(SashCodeOf(2, s))) {
+            state.SashTotalCount += 1;
+            state.SashArea += area;
+            if (!rect)
+                state.NonRectSashArea += area;
+        }
+        if (!rect)
+            state.NonRectArea += area;
+    }
+}
+
+void LoadConstrContours(int n, bool WithPanes)
+{
+    CalcState &state = Calc();
+    ConstrRecord &c = state.ConstrTable[n];
+    const TXMLItem *frame = Conturs(1)->SubItems(c.ConstrNo - 1);
+    c.GlazingOpenings = c.GlassUnits = c.Sandwiches = c.NonRectOpenings = 0;
+    if (WithPanes) {
+        TXMLItem *glass = Conturs(6);
+        TXMLItem *openings = Image().LevelItem(5)->NamedItem(QStringLiteral("NOP"));
+        for (int i = 1; i <= glass->SubItemCount(); ++i) {
+            const TXMLItem *contur = glass->SubItems(i - 1);
+            if (!ConturInConturByPoint(contur, frame) ||
+                openings->NamedItem(QLatin1Char('N') + QString::number(i))->AsBoolean())
+                continue;
+            const TPaneSize &pane = static_cast<const PaneTable &>(state.CalcPanes)[i];
+            ++c.GlazingOpenings;
+            if (pane.PaneType == 1)
+                ++c.GlassUnits;
+            else if (pane.PaneType >= 2 && pane.PaneType <= 4)
+                ++c.Sandwiches;
+            if (!IsConturRectangle(contur) && pane.PaneType != 0)
+                ++c.NonRectOpenings;
+        }
+    }
+    c.FixedFields = c.Sashes = c.TurnSashes = c.TiltTurnSashes = c.TiltSashes = c.Code4Sashes = 0;
+    c.SashBlanks = c.SashMaxW = c.SashMaxH = c.SashesInSash = 0;
+    c.FrameBlanks = frame->SubItemCount();
+    TXMLItem *sashes = Conturs(2);
+    for (int s = 0; s < sashes->SubItemCount(); ++s) {
+        const TXMLItem *sash = sashes->SubItems(s);
+        if (!ConturInConturByPoint(sash, frame))
+            continue;
+        const int code = SashCodeOf(2, s);
+        if (!IsOpeningSashCode(code)) {
+            ++c.FixedFields;
+            continue;
+        }
+        ++c.Sashes;
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        GetConturBounds(sash, x1, y1, x2, y2, false);
+        c.SashMaxW = std::max(c.SashMaxW, Rounded(x2 - x1));
+        c.SashMaxH = std::max(c.SashMaxH, Rounded(y2 - y1));
+        c.SashBlanks += sash->SubItemCount();
+        c.TurnSashes += code == 1 || code == 2;
+        c.TiltTurnSashes += code == 9 || code == 10;
+        c.TiltSashes += code == 8;
+        c.Code4Sashes += code == 4;
+    }
+    TXMLItem *inner = Conturs(4);
+    for (int s = 0; s < inner->SubItemCount(); ++s)
+        c.SashesInSash += ConturInConturByPoint(inner->SubItems(s), frame) && IsOpeningSashCode(SashCodeOf(4, s));
+    c.Imposts = c.Shtulps = c.HorizontalImposts = c.ImpostsInSash = 0;
+    for (const int level : {1, 3}) {
+        TXMLItem *lines = Lines(level);
+        for (int l = 0; l < lines->SubItemCount(); ++l) {
+            TXMLItem *line = lines->SubItems(l);
+            if (!LineMidInContur(line, frame))
+                continue;
+            const int type = line->NamedItem(QStringLiteral("LType"))->AsInteger();
+            if (level == 3) {
+                c.ImpostsInSash += type == 0;
+            } else if (type == 0) {
+                ++c.Imposts;
+                c.HorizontalImposts += FloatsNear(line->NamedItem(QStringLiteral("Y1"))->AsFloat(),
+                                                  line->NamedItem(QStringLiteral("Y2"))->AsFloat());
+            } else if (type == 1 || type == 2) {
+                ++c.Shtulps;
+            }
+        }
+    }
+
+    state.GlobalPPSlots.fill(0);
+    c.UsesMP = c.HasTSash = c.HasPlainSash = false;
+    const TZkImage &image = Image();
+    for (int level = 0; level <= 4; ++level) {
+        TXMLItem *conturs = Conturs(level);
+        const bool sashLevel = level == 2 || level == 4;
+        const auto ofConstruction = [level, &c](TXMLItem *Item) {
+            return level == 0 || Item->NamedItem(QStringLiteral("NOR"))->AsInteger() + 1 == c.NOR;
+        };
+        for (int k = 0; k < conturs->SubItemCount(); ++k) {
+            if (sashLevel && !IsOpeningSashCode(SashCodeOf(level, k)))
+                continue;
+            TXMLItem *contur = conturs->SubItems(k);
+            for (int v = 0; v < contur->SubItemCount(); ++v) {
+                TXMLItem *segment = contur->SubItems(v);
+                if (!ofConstruction(segment))
+                    continue;
+                if (const TXMLItem *record = image.GetConfigRecord(segment))
+                    ScanRecord(record, sashLevel, c);
+                // S1..S8 name the configurations of further profiles on the segment.
+                for (int e = 1; e <= 8; ++e) {
+                    const QString extra = segment->NamedItem(QLatin1Char('S') + QString::number(e))->Text();
+                    if (!extra.isEmpty())
+                        ScanRecord(image.PParams()->NamedItem(QLatin1Char('C') + extra), sashLevel, c);
+                }
+            }
+        }
+        TXMLItem *lines = Lines(level);
+        for (int l = 0; l < lines->SubItemCount(); ++l)
+            if (ofConstruction(lines->SubItems(l)))
+                CollectElementGlobalPP(image, lines->SubItems(l), true);
+    }
+    DataSet &items = state.Environment().curkompl();
+    for (items.First(); !items.Eof(); items.Next()) {
+        if (items.FieldByName(QStringLiteral("TIP"))->AsInteger() != 12)
+            continue;
+        for (int k = 1; k <= 5; ++k)
+            MergeGlobalPP(k, items.FieldByName(QStringLiteral("PP") + QString::number(k))->AsInteger());
+    }
+    for (int k = 1; k <= 20; ++k) {
+        c.GlobalPP[size_t(k - 1)] = state.GlobalPPSlots[size_t(k - 1)];
+        if (state.GlobalPPSlots[size_t(k - 1)] < 0)
+            throw EMathError(FillPlaceholders(
+                TranslateText(QStringLiteral("{Неверное использование основных профилей с глобальными параметрами}! {Параметр} PP%s")),
+                {QString::number(k)}));
+    }
+}
+
+void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2, double R,
+                         int Q, int GPT, double L, const QString &Makes, const QString &Further, int NOR, int NOS,
+                         bool SashInvert)
+{
+    CalcState &state = Calc();
+    ElementRegistry &registry = state.CalcElements;
+    int at = registry.Names.indexOf(Name);
+    if (at < 0) {
+        registry.Names << Name;
+        registry.Directions << QString::number(SegmentDirection(X1, Y1, X2, Y2, R) + (R != 0 ? 10 : 0));
+        registry.Rev << QStringLiteral("0");
+        registry.ArmSideP << QStringLiteral("0");
+        registry.Makes << Makes;
+        registry.Further << Further;
+        TXMLItem *props = state.ElementProps.Root()->NamedItem(Name);
+        props->NamedItem(QStringLiteral("ConfigID"))->SetAsInteger(ConfigID);
+        props->NamedItem(QStringLiteral("NOR"))->SetAsInteger(NOR);
+        props->NamedItem(QStringLiteral("NOS"))->SetAsInteger(NOS);
+        ResizeSpecArrays();
+        at = registry.Count() - 1;
+        registry.NOS[size_t(at)] = NOS;
+        registry.NOR[size_t(at)] = NOR;
+    }
+    const size_t i = size_t(at);
+    registry.Box[i] = registry.Box2[i] = ElementBox{X1, Y1, X2, Y2};
+    registry.Q[i] = Q;
+    registry.GPT[i] = GPT;
+    registry.L[i] = L;
+    registry.SplitByImpost[i] = 0;
+    registry.SashInvert[i] = SashInvert;
+}
+
+void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double CutLength, const QString &CelNo,
+                          bool Horizontal, double SecondLength, const QString &Prof)
+{
+    CalcState &state = Calc();
+    if (a > state.ProfilePieceCount) {
+        ++state.ProfilePieceCount;
+        state.ProfilePieces.resize(size_t(state.ProfilePieceCount + 2));
+        if (a > state.ProfilePieceCount)
+            throw ERangeError(QStringLiteral("{Индекс вне диапазона}: ProfilePieces %s"), {QString::number(a)});
+        ProfilePiece &piece = state.ProfilePieces[size_t(a)];
+        piece = ProfilePiece();
+        piece.Prof = Prof;
+        piece.CelNo = CelNo;
+        piece.C = state.ColorChoice;
+        piece.M = state.ColorMass;
+        piece.CT = CT;
+        piece.Q = Q;
+    }
+    if (a < 1)
+        throw ERangeError(QStringLiteral("{Индекс вне диапазона}: ProfilePieces %s"), {QString::number(a)});
+    ProfilePiece &piece = state.ProfilePieces[size_t(a)];
+    piece.IDS << Element;
+    if (Horizontal) {
+        piece.HorizontalCutLength = CutLength;
+        piece.W = SecondLength;
+    } else {
+        piece.OtherCutLength = CutLength;
+        piece.H = SecondLength;
+    }
+}
+
+void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2)
+{
+    for (int i = 0; i < ProfilePiece::DrillSlots; ++i) {
+        if (Slots[i] == 0) {
+            Slots[i] = std::hypot(X2 - X1, Y2 - Y1);
+            return;
+        }
+    }
+}

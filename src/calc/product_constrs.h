@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+class TXMLItem;
+class TZkImage;
+
+// The constructions of the product (the level-1 contours of the model bound
+// as CalcState::ProductImage), their counts and global profile parameters,
+// the product totals, and the registries the profile stages fill: the
+// calculated elements and the weld groups of profile pieces.
+
+// Coordinates of the line model are equal within 1e-5.
+bool FloatsNear(double a, double b);
+
+// ConstrTable, the CONSTRS section of CalcXML and the product totals.
+// More than 100 constructions raise ERangeError.
+void CalcProductConstrs();
+// Counts, sash maxima, blanks, flags and GlobalPP of construction n; with
+// panes also the glazed openings from CalcPanes. A conflict of global
+// profile parameters raises EMathError naming the parameter.
+void LoadConstrContours(int n, bool WithPanes);
+void SumSashAreas();
+// Slot k (1..20) takes p; a value of 0 or less is ignored, a second value
+// that differs leaves the slot at -p.
+void MergeGlobalPP(int k, int p);
+// PP1..PP5 of the element's configuration record (looked up in Image with
+// ResolveConfig, else the element is the record) merged into slots 1..5.
+void CollectElementGlobalPP(const TZkImage &Image, const TXMLItem *Element, bool ResolveConfig);
+
+// Registers an element by name, or updates the box, Q, GPT, L and the flags
+// of one registered before (texts, NOS, NOR and ElementProps keep the first).
+void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2,
+                         double R, int Q, int GPT, double L, const QString &Makes, const QString &Further,
+                         int NOR, int NOS, bool SashInvert);
+// Adds the element to weld group a; a new group must take the next number
+// (a larger one raises ERangeError).
+void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double CutLength, const QString &CelNo,
+                          bool Horizontal, double SecondLength, const QString &Prof);
+// The distance between the points in the first free slot (0) of the 100;
+// nothing when all are used.
+void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2);

@@ -1,0 +1,331 @@
+// Formula variables of the product, constructions, openings, sashes and
+// profile pieces, and the global setters of the calculation form.
+
+#include "calc_fixture.h"
+
+#include "calc/calc_state.h"
+#include "calc/calc_variables.h"
+#include "calc/form4.h"
+#include "calc/product_constrs.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class VariablesTest : public ::testing::Test {
+protected:
+    VariablesTest()
+    {
+        State.Reset();
+        State.ResetAt(CalcResetPoint::GlobalVariables);
+        State.BindEnvironment(&Fixture.Environment());
+        State.BindPanel(&Fixture.Panel());
+        State.CalcRootVars[1].clear();
+    }
+    ~VariablesTest() override
+    {
+        State.CalcRootVars[1].clear();
+        State.ResetAt(CalcResetPoint::GlobalVariables);
+        State.KomplSnapshot.clear();
+        State.SashTable[1] = SashRecord();
+        State.SashTable[2] = SashRecord();
+        State.ConstrTable[1] = ConstrRecord();
+        State.ProductImage = nullptr;
+        State.BindEnvironment(nullptr);
+        State.BindPanel(nullptr);
+        State.Reset();
+    }
+
+    QString Global(const QString &Name) const
+    {
+        const int at = State.GlobalVarNames.indexOf(Name);
+        return at < 0 ? QStringLiteral("(none)") : State.GlobalVarValues.at(at);
+    }
+    // The lines of slot 1 whose names begin with Prefix.
+    QStringList Lines(const QString &Prefix = {}) const
+    {
+        QStringList lines;
+        for (const QString &line : State.CalcRootVars[1])
+            if (line.startsWith(QLatin1Char('*') + Prefix))
+                lines << line;
+        return lines;
+    }
+    // The additional items as the calculation saves them, from rows of curkompl.
+    void Snapshot(const QList<QVariantMap> &Rows)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        for (const QVariantMap &row : Rows)
+            AppendRecord(items, [&] {
+                for (auto it = row.begin(); it != row.end(); ++it)
+                    items.FieldByName(it.key())->SetValue(it.value());
+            });
+        State.KomplSnapshot = items.SaveToBytes();
+    }
+
+    CalcFixture Fixture;
+    CalcState &State = Calc();
+};
+
+TEST_F(VariablesTest, GlobalSetters)
+{
+    Form4().SetGlobalParam(QStringLiteral("Alpha"), 1.5);
+    Form4().SetGlobalParam(QStringLiteral("ALPHA"), 2);
+    EXPECT_EQ(State.GlobalVarNames, QStringList{QStringLiteral("Alpha")});
+    EXPECT_EQ(Global(QStringLiteral("Alpha")), QStringLiteral("2"));
+
+    SetGlobalParamChecked(QStringLiteral("X"), true, 5);
+    SetGlobalParamChecked(QStringLiteral("x"), true, 5);
+    try {
+        SetGlobalParamChecked(QStringLiteral("X"), true, 6);
+        ADD_FAILURE() << "no conflict";
+    } catch (const EMathError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("\"X\""))) << e.Message().toStdString();
+    }
+    SetGlobalParamChecked(QStringLiteral("X"), true, 0);
+    SetGlobalParamChecked(QStringLiteral("X"), true, -1);
+    EXPECT_EQ(Global(QStringLiteral("X")), QStringLiteral("5"));
+    SetGlobalParamChecked(QStringLiteral("X"), false, 0);
+    EXPECT_EQ(Global(QStringLiteral("X")), QStringLiteral("0"));
+    SetGlobalParamChecked(QStringLiteral("X"), true, 6);
+    EXPECT_EQ(Global(QStringLiteral("X")), QStringLiteral("6"));
+    SetGlobalParamChecked(QStringLiteral("Y"), true, 0);
+    EXPECT_EQ(Global(QStringLiteral("Y")), QStringLiteral("0"));
+}
+
+TEST_F(VariablesTest, FittingExtraSashLines)
+{
+    SashRecord &s = State.SashTable[1];
+    s.W = 1180.5;
+    s.H = 1400;
+    s.SashCode = 1;
+    s.NOS = 1;
+    s.VMinDir = 3;
+    s.VMaxDir = 1;
+    Snapshot({{{QStringLiteral("TIP"), 3}, {QStringLiteral("PAR1"), 1}, {QStringLiteral("GP3"), 7}},
+              {{QStringLiteral("TIP"), 3}, {QStringLiteral("PAR1"), 2}, {QStringLiteral("GP4"), 9}}});
+    Form4().AddLocalStvParams(1, 1);
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines.mid(0, 4), (QStringList{QStringLiteral("*ШСТВОРКИ=1180"), QStringLiteral("*ВСТВОРКИ=1400"),
+                                            QStringLiteral("*ШСФ=1140"), QStringLiteral("*ВСФ=1360")}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*КОДОТКРЫВАНИЯВТОРОЙСТВОРКИ=0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ШСФВТОРОЙСТВОРКИ=-40")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ТИПМЕНЬШЕЙВЕРТИКАЛИ=3")));
+    EXPECT_EQ(lines.at(20), QStringLiteral("*КВОВЕРШИНСТВОРКИ=0"));
+    // No sides; twenty FP defaults, then FP3 of the item of sash 1 only.
+    EXPECT_EQ(lines.at(21), QStringLiteral("*FP1=0"));
+    EXPECT_EQ(lines.size(), 21 + 20 + 1);
+    EXPECT_EQ(lines.last(), QStringLiteral("*FP3=7"));
+
+    State.CalcRootVars[1].clear();
+    s.W = 1181.5;
+    Form4().AddLocalStvParams(1, 1);
+    EXPECT_EQ(Lines().first(), QStringLiteral("*ШСТВОРКИ=1182"));
+}
+
+TEST_F(VariablesTest, SashLinesOfAShtulpPair)
+{
+    // The shtulp window's pair, filled by hand as the sash stage would.
+    SashRecord &left = State.SashTable[1];
+    left.W = 600;
+    left.H = 1400;
+    left.FW = 560;
+    left.FH = 1360;
+    left.OpeningType = 1;
+    left.SashCode = 1;
+    left.Shtulp = 1;
+    left.Partner = 2;
+    left.NOS = 1;
+    left.Weight = 21.5;
+    left.VMin = left.VMax = 1400;
+    left.HMin = left.HMax = 600;
+    left.VMinDir = 3;
+    left.VMaxDir = 1;
+    left.VertexCount = 3;
+    left.SideLength = {600.4, 1400, 1520};
+    left.SideDirection = {2, 3, 5};
+    left.SideStartAngle = {270, 270, 245};
+    left.SideEndAngle = {270, 245, 245};
+    SashRecord &right = State.SashTable[2];
+    right = left;
+    right.SashCode = 2;
+    right.FW = 570;
+    right.Partner = 1;
+    right.NOS = 2;
+    AddSashVariables(1, 1);
+    const char *expected[] = {
+        "*ШСТВОРКИ=600", "*ВСТВОРКИ=1400", "*ШСФ=560", "*ВСФ=1360", "*ТИПОТКРЫВАНИЯ=1", "*КОДОТКРЫВАНИЯ=1",
+        "*ШТУЛЬП=1", "*СТВОРКАВСТВОРКЕ=0", "*ВЕССТВОРКИ=21.5", "*ИМПОСТВСТВОРКЕ=0", "*НОМЕРСТВОРКИ=1",
+        "*КОДОТКРЫВАНИЯВТОРОЙСТВОРКИ=2", "*ШСФВТОРОЙСТВОРКИ=570", "*МЕНЬШАЯВЕРТИКАЛЬ=1400",
+        "*БОЛЬШАЯВЕРТИКАЛЬ=1400", "*МЕНЬШАЯГОРИЗОНТАЛЬ=600", "*БОЛЬШАЯГОРИЗОНТАЛЬ=600", "*МЕНЬШАЯПОДУГЛОМ=0",
+        "*БОЛЬШАЯПОДУГЛОМ=0", "*РАДИУССТВОРКИ=0",
+        // crosswise, as catalogue formulas expect
+        "*ТИПМЕНЬШЕЙВЕРТИКАЛИ=1", "*ТИПБОЛЬШЕЙВЕРТИКАЛИ=3", "*КВОВЕРШИНСТВОРКИ=3",
+        "*1_ДЛИНА=600", "*1_РАДИУС=0", "*1_ТИП=2", "*1_УГОЛ1=270", "*1_УГОЛ2=270", "*1_ТИППРИМЫКАНИЯ=0",
+        "*2_ДЛИНА=1400", "*2_РАДИУС=0", "*2_ТИП=3", "*2_УГОЛ1=270", "*2_УГОЛ2=245", "*2_ТИППРИМЫКАНИЯ=0",
+        "*3_ДЛИНА=1520", "*3_РАДИУС=0", "*3_ТИП=5", "*3_УГОЛ1=245", "*3_УГОЛ2=245", "*3_ТИППРИМЫКАНИЯ=0",
+        "*4_ДЛИНА=0", "*4_РАДИУС=0", "*4_ТИП=0", "*4_УГОЛ1=0", "*4_УГОЛ2=0", "*4_ТИППРИМЫКАНИЯ=0",
+        "*5_ДЛИНА=0", "*5_РАДИУС=0", "*5_ТИП=0", "*5_УГОЛ1=0", "*5_УГОЛ2=0", "*5_ТИППРИМЫКАНИЯ=0"};
+    QStringList golden;
+    for (const char *line : expected)
+        golden << QString::fromUtf8(line);
+    const QStringList lines = Lines();
+    EXPECT_EQ(lines.mid(0, golden.size()), golden);
+    EXPECT_EQ(lines.size(), golden.size() + 30);
+    EXPECT_EQ(lines.last(), QStringLiteral("*FP30=0"));
+
+    // More than eleven sides is refused; what was filled stays.
+    left.VertexCount = 12;
+    EXPECT_THROW(AddSashVariables(1, 1), ERangeError);
+    EXPECT_EQ(Lines().size(), golden.size() + 30);
+}
+
+TEST_F(VariablesTest, OpeningAndConstructionLines)
+{
+    TPaneSize &pane = State.CalcPanes[1];
+    pane.w = -561.6;
+    pane.h = 1260.5;
+    pane.pw = 24;
+    pane.qc = 1;
+    pane.PaneType = 1;
+    pane.u90 = true;
+    pane.panetypes_id = 1;
+    QStringList list;
+    AddOpeningVariables(-1, list);
+    EXPECT_TRUE(list.isEmpty());
+    AddOpeningVariables(1, list);
+    EXPECT_EQ(list.mid(0, 3), (QStringList{QStringLiteral("*ШИРИНА=562"), QStringLiteral("*ВЫСОТА=1260"),
+                                           QStringLiteral("*ДЛИНА=1260")}));
+    EXPECT_TRUE(list.contains(QStringLiteral("*ШИРИНАПАКЕТА=24")));
+    EXPECT_TRUE(list.contains(QStringLiteral("*ТОЛЩИНАПАКЕТА=24")));
+    EXPECT_EQ(list.size(), 24);
+    EXPECT_THROW(AddOpeningVariables(500, list), ERangeError);
+    State.CalcPanes.Clear();
+
+    ConstrRecord &c = State.ConstrTable[1];
+    c.W = 1200;
+    c.H = 1400;
+    c.Area = 1.68;
+    c.Scheme = 1;
+    c.IsRect = true;
+    c.Sashes = 1;
+    c.FrameBlanks = 4;
+    AddConstrVariables(1, 1);
+    const QStringList lines = Lines();
+    ASSERT_EQ(lines.size(), 24);
+    EXPECT_EQ(lines.at(0), QStringLiteral("*ШКОНСТРУКЦИИ=1200"));
+    EXPECT_EQ(lines.at(4), QStringLiteral("*ПЛОЩАДЬКОНСТРУКЦИИ=1.68"));
+    EXPECT_EQ(lines.at(6), QStringLiteral("*ПРЯМОУГОЛЬНАЯ=1"));
+    EXPECT_EQ(lines.at(23), QStringLiteral("*КВОЗАГОТОВОКРАМ=4"));
+    EXPECT_THROW(AddConstrVariables(101, 1), ERangeError);
+}
+
+TEST_F(VariablesTest, ProfileLinesOfARegisteredElement)
+{
+    State.CalcElements = ElementRegistry();
+    State.ElementProps.Clear();
+    RegisterCalcElement(QStringLiteral("E1"), 3, 0, 0, 0, 1400, 0, 1, 2, 1400, {}, {}, 1, 0, false);
+    TXMLItem *props = State.ElementProps.Root()->NamedItem(QStringLiteral("E1"));
+    props->NamedItem(QStringLiteral("LR"))->SetAsFloat(1330);
+    props->NamedItem(QStringLiteral("WR"))->SetAsFloat(60);
+    props->NamedItem(QStringLiteral("W5S"))->SetAsFloat(20);
+    TXMLItem element;
+    for (const auto &[name, value] : {std::pair{"L", "1400"}, {"A1", "90"}, {"A2", "90"}, {"TYPE", "|"},
+                                      {"IDSR", "E1,E2"}})
+        element.NamedItem(QString::fromUtf8(name))->SetText(QString::fromUtf8(value));
+    State.CurrentSlot = 1;
+    AddProfileVariables(&element);
+    const QStringList lines = Lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ВЕРТИКАЛЬ=1")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ГОРИЗОНТАЛЬ=0")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ГЛТИППРОФИЛЯ=2")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ВНДЛИНА=1330")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("*ДЛИНАСТ=1330")));
+
+    // Without IDSR the defaults, the lengths from L.
+    State.CalcRootVars[1].clear();
+    element.NamedItem(QStringLiteral("IDSR"))->SetText(QString());
+    AddProfileVariables(&element);
+    EXPECT_TRUE(Lines().contains(QStringLiteral("*ВНДЛИНА=1400")));
+    EXPECT_TRUE(Lines().contains(QStringLiteral("*ТИППРОФИЛЯ=0")));
+    State.CurrentSlot = -1;
+    State.CalcElements = ElementRegistry();
+    State.ElementProps.Clear();
+}
+
+TEST_F(VariablesTest, ProductGlobals)
+{
+    State.ConstrCount = 1;
+    ConstrRecord &c = State.ConstrTable[1];
+    c.ConstrNo = c.NOR = 1;
+    c.MarginCoef = 1;
+    c.ShapeMargin = 1;
+    c.HasTSash = true;
+    c.GlobalPP[1] = 4;
+    State.ColorSideA = 1;
+    State.ColorChoice = 2;
+    Fixture.Document(QStringLiteral("TableCacheDoc")).Root()->NamedItem(QStringLiteral("TableCache"))
+        ->NamedItem(QStringLiteral("ConstrTypes"))->NamedItem(QStringLiteral("Окно"))
+        ->NamedItem(QStringLiteral("F"))->SetText(QStringLiteral("3"));
+    DataSet &params = Fixture.Set(QStringLiteral("uparams"));
+    AppendRecord(params, [&params] {
+        params.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        params.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Double"));
+        params.FieldByName(QStringLiteral("EXPR"))->SetAsString(QStringLiteral("[f]*2"));
+    });
+    SetProductParams(0);
+    EXPECT_EQ(Global(QStringLiteral("F")), QStringLiteral("3"));
+    EXPECT_EQ(Global(QStringLiteral("DOUBLE")), QStringLiteral("6"));
+    EXPECT_EQ(Global(QStringLiteral("PP2")), QStringLiteral("4"));
+    EXPECT_EQ(Global(QStringLiteral("ТСТВОРКА")), QStringLiteral("1"));
+    EXPECT_EQ(Global(QStringLiteral("ЛАМИНАЦИЯ")), QStringLiteral("1/2"));
+    EXPECT_EQ(Global(QStringLiteral("ЦЛВ")), QStringLiteral("0/1"));
+    State.ColorChoice = 1;
+    SetProductParams(0);
+    EXPECT_EQ(Global(QStringLiteral("ЦЛВ")), QStringLiteral("0/0"));
+
+    // Two constructions asking PP2 3 and 4: the whole product keeps 4, one
+    // construction its own.
+    State.ConstrCount = 2;
+    State.ConstrTable[2] = c;
+    State.ConstrTable[2].ConstrNo = State.ConstrTable[2].NOR = 2;
+    c.GlobalPP[1] = 3;
+    SetProductParams(-1);
+    EXPECT_EQ(Global(QStringLiteral("PP2")), QStringLiteral("4"));
+    SetProductParams(0);
+    EXPECT_EQ(Global(QStringLiteral("PP2")), QStringLiteral("3"));
+    State.ConstrTable[2] = ConstrRecord();
+
+    // An expression that does not evaluate names its parameter.
+    params.Edit();
+    params.FieldByName(QStringLiteral("EXPR"))->SetAsString(QStringLiteral("[F]*("));
+    params.Post();
+    try {
+        SetProductParams(-1);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EMathError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("DOUBLE"))) << e.Message().toStdString();
+    }
+}
+
+TEST_F(VariablesTest, CopiedSlots)
+{
+    State.CalcRootVars[1] = QStringList{QStringLiteral("*A=1")};
+    State.CalcRootQty[1] = 3;
+    State.CalcRootReq[1].nor = 2;
+    State.CalcRootVars[2] = QStringList{QStringLiteral("*B=2")};
+    Form4().CopyReq(1, 2);
+    EXPECT_EQ(State.CalcRootVars[2], QStringList{QStringLiteral("*A=1")});
+    EXPECT_EQ(State.CalcRootQty[2], 3);
+    EXPECT_EQ(State.CalcRootReq[2].nor, 2);
+    EXPECT_THROW(Form4().CopyReq(1, 2001), ERangeError);
+    State.CalcRootVars[2].clear();
+    State.CalcRootQty[1] = State.CalcRootQty[2] = 0;
+    State.CalcRootReq[1] = State.CalcRootReq[2] = ttipr();
+}
+
+} // namespace
