@@ -10,6 +10,7 @@
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/geometry/segment_geometry.h"
+#include "model/line_model/line_geometry.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
@@ -84,7 +85,7 @@ void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
 
 bool FloatsNear(double a, double b)
 {
-    return std::abs(b - a) <= 1e-5;
+    return FloatsEqual(a, b);
 }
 
 void MergeGlobalPP(int k, int p)

@@ -1,0 +1,188 @@
+// The product's constructions from the fixture's models, the merge of global
+// profile parameters, the element registry and the weld groups.
+
+#include "calc_fixture.h"
+
+#include "calc/calc_state.h"
+#include "calc/calc_variables.h"
+#include "calc/product_constrs.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProductConstrsTest : public ::testing::Test {
+protected:
+    ProductConstrsTest()
+    {
+        State.Reset();
+        State.BindEnvironment(&Fixture.Environment());
+        State.BindPanel(&Fixture.Panel());
+    }
+    ~ProductConstrsTest() override
+    {
+        State.ProductImage = nullptr;
+        State.CalcXML.Clear();
+        State.CalcRootVars[1].clear();
+        State.CalcElements = ElementRegistry();
+        State.ElementProps.Clear();
+        State.ProfilePieces.clear();
+        State.ProfilePieceCount = 0;
+        State.BindEnvironment(nullptr);
+        State.BindPanel(nullptr);
+        State.Reset();
+    }
+    void Calculate(const char *Model)
+    {
+        FImage = Fixture.RaiseModel(QString::fromUtf8(Model));
+        State.ProductImage = FImage.get();
+        CalcProductConstrs();
+    }
+
+    CalcFixture Fixture;
+    CalcState &State = Calc();
+    std::unique_ptr<TZkImage> FImage;
+};
+
+TEST_F(ProductConstrsTest, ConstructionsOfTheFixtureModels)
+{
+    struct Case {
+        const char *Model;
+        double Scheme;
+        int Sashes, FixedFields, Imposts, Shtulps, TurnSashes;
+    } cases[] = {
+        {"base_window", 1, 1, 0, 0, 0, 1},
+        {"impost_window", 1601, 1, 1, 1, 0, 1},
+        {"shtulp_window", 102, 2, 0, 0, 1, 2},
+        {"bars_window", 16, 0, 1, 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Calculate(c.Model);
+        ASSERT_EQ(State.ConstrCount, 1) << c.Model;
+        const ConstrRecord &r = State.ConstrTable[1];
+        EXPECT_EQ(r.Scheme, c.Scheme) << c.Model;
+        EXPECT_EQ(r.Sashes, c.Sashes) << c.Model;
+        EXPECT_EQ(r.FixedFields, c.FixedFields) << c.Model;
+        EXPECT_EQ(r.Imposts, c.Imposts) << c.Model;
+        EXPECT_EQ(r.Shtulps, c.Shtulps) << c.Model;
+        EXPECT_EQ(r.TurnSashes, c.TurnSashes) << c.Model;
+        EXPECT_EQ(r.W, 1200);
+        EXPECT_EQ(r.H, 1400);
+        EXPECT_EQ(r.FrameBlanks, 4);
+        EXPECT_EQ(State.SizeCaption, QStringLiteral("1200x1400"));
+        EXPECT_DOUBLE_EQ(State.TotalArea, 1.68) << c.Model;
+    }
+    TXMLItem *constr = State.CalcXML.Root()->NamedItem(QStringLiteral("CONSTRS"))->SubItems(0);
+    EXPECT_EQ(constr->Name(), QStringLiteral("CONSTR"));
+    EXPECT_EQ(constr->NamedItem(QStringLiteral("NOR"))->Text(), QStringLiteral("1"));
+    EXPECT_EQ(constr->NamedItem(QStringLiteral("W"))->Text(), QStringLiteral("1200"));
+}
+
+TEST_F(ProductConstrsTest, BaseWindowConstructionLines)
+{
+    Calculate("base_window");
+    AddConstrVariables(1, 1);
+    QStringList lines = State.CalcRootVars[1];
+    for (QString &line : lines)
+        line = line.section(QLatin1Char('='), 1);
+    // W, H, the sash's box, 1.68 m², code 1, a rectangle, no panes counted
+    // yet, one turn sash of four blanks in a frame of four.
+    EXPECT_EQ(lines.join(QLatin1Char(' ')),
+              QStringLiteral("1200 1400 %1 %2 1.68 1 1 0 0 0 0 1 0 1 0 0 0 0 0 0 0 0 4 4")
+                  .arg(State.ConstrTable[1].SashMaxW)
+                  .arg(State.ConstrTable[1].SashMaxH));
+    EXPECT_GT(State.ConstrTable[1].SashMaxW, 1000);
+    EXPECT_LT(State.ConstrTable[1].SashMaxW, 1200);
+}
+
+TEST_F(ProductConstrsTest, VirtualConstructionKeepsTheTotalsAtZero)
+{
+    Fixture.Panel().State().CheckBoxVirtual = true;
+    Calculate("base_window");
+    SumSashAreas();
+    EXPECT_EQ(State.TotalArea, 0);
+    EXPECT_EQ(State.TotalPerimeter, 0);
+    EXPECT_EQ(State.SashTotalCount, 0);
+    EXPECT_DOUBLE_EQ(State.ConstrTable[1].Area, 1.68);
+    EXPECT_DOUBLE_EQ(State.ConstrTable[1].PerimeterM, 5.2);
+}
+
+TEST_F(ProductConstrsTest, GlobalProfileParametersOfOneConstruction)
+{
+    Calculate("base_window");
+    DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+    const auto addItem = [&items](int PP2) {
+        AppendRecord(items, [&items, PP2] {
+            items.FieldByName(QStringLiteral("TIP"))->SetAsInteger(12);
+            items.FieldByName(QStringLiteral("PP2"))->SetAsInteger(PP2);
+        });
+    };
+    addItem(3);
+    addItem(3);
+    LoadConstrContours(1, false);
+    EXPECT_EQ(State.ConstrTable[1].GlobalPP[1], 3);
+    addItem(4);
+    try {
+        LoadConstrContours(1, false);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EMathError &e) {
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("PP2"))) << e.Message().toStdString();
+    }
+
+    struct Case {
+        int First, Second, Slot;
+    } merges[] = {{3, 3, 3}, {3, 4, -4}, {3, 0, 3}, {0, 5, 5}, {-2, 5, 5}};
+    for (const Case &m : merges) {
+        State.GlobalPPSlots.fill(0);
+        MergeGlobalPP(7, m.First);
+        MergeGlobalPP(7, m.Second);
+        EXPECT_EQ(State.GlobalPPSlots[6], m.Slot) << m.First << " " << m.Second;
+    }
+    EXPECT_THROW(MergeGlobalPP(21, 1), ERangeError);
+}
+
+TEST_F(ProductConstrsTest, ElementRegistryAndWeldGroups)
+{
+    RegisterCalcElement(QStringLiteral("E1"), 5, 0, 0, 0, 1400, 0, 1, 2, 1400, QStringLiteral("m"),
+                        QStringLiteral("f"), 1, 3, false);
+    RegisterCalcElement(QStringLiteral("E1"), 6, 0, 0, 1200, 0, 0, 2, 4, 1200, QStringLiteral("x"),
+                        QStringLiteral("y"), 2, 4, true);
+    const ElementRegistry &r = State.CalcElements;
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Makes.at(0), QStringLiteral("m"));
+    EXPECT_EQ(r.Rev.at(0), QStringLiteral("0"));
+    EXPECT_EQ(r.NOS[0], 3);
+    EXPECT_EQ(r.Q[0], 2);
+    EXPECT_EQ(r.L[0], 1200);
+    EXPECT_EQ(r.Box2[0].X2, 1200);
+    EXPECT_TRUE(r.SashInvert[0]);
+    EXPECT_EQ(State.ElementProps.Root()->NamedItem(QStringLiteral("E1"))->NamedItem(QStringLiteral("ConfigID"))->Text(),
+              QStringLiteral("5"));
+
+    RegisterProfilePiece(1, 1, QStringLiteral("E1"), 7, 1210, QStringLiteral("R1"), true, 1200, QStringLiteral("R60"));
+    RegisterProfilePiece(1, 2, QStringLiteral("E2"), 8, 1410, QStringLiteral("R2"), false, 1400, QStringLiteral("X"));
+    const ProfilePiece &piece = State.ProfilePieces[1];
+    EXPECT_EQ(piece.IDS, (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
+    EXPECT_EQ(piece.CT, 7);
+    EXPECT_EQ(piece.Prof, QStringLiteral("R60"));
+    EXPECT_EQ(piece.HorizontalCutLength, 1210);
+    EXPECT_EQ(piece.H, 1400);
+    EXPECT_GE(State.ProfilePieces.size(), 3u);
+    EXPECT_THROW(RegisterProfilePiece(5, 1, QStringLiteral("E3"), 0, 0, {}, false, 0, {}), ERangeError);
+
+    ProfilePiece drills;
+    for (int i = 0; i < ProfilePiece::DrillSlots; ++i)
+        AddCutPosition(drills.YL.data(), 0, 0, 3, 4);
+    AddCutPosition(drills.YL.data(), 0, 0, 6, 8);
+    EXPECT_EQ(drills.YL[99], 5);
+    EXPECT_TRUE(FloatsNear(1, 1 + 0.9e-5));
+    EXPECT_FALSE(FloatsNear(1, 1 + 2e-5));
+}
+
+} // namespace
