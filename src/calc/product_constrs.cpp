@@ -10,6 +10,7 @@
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/geometry/segment_geometry.h"
+#include "foundation/utils/text_helpers.h"
 #include "model/line_model/line_geometry.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -402,5 +403,45 @@ void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2)
             Slots[i] = std::hypot(X2 - X1, Y2 - Y1);
             return;
         }
+    }
+}
+
+void OrderContourSegments(int Sash, int Orientation, const TXMLItem *Contur, const QString &LinkField,
+                          const TXMLItem *Lines)
+{
+    SashRecord &s = Calc().SashTable[Sash];
+    const ConturPoints points = ReadContur(Contur);
+    const int count = int(points.size());
+    if (count > SashRecord::MaxSides)
+        throw ERangeError(QStringLiteral("{Сторон створки больше 11}: %s"), {QString::number(count)});
+    s.VertexCount = count;
+    int start = 0;
+    for (int i = 1; i < count; ++i) {
+        const ConturVertex &v = points[size_t(i)], &best = points[size_t(start)];
+        if ((!FloatsNear(v.X, best.X) && v.X < best.X) ||
+            (FloatsNear(v.X, best.X) && Orientation * v.Y > Orientation * best.Y))
+            start = i;
+    }
+    const auto vertex = [&points, count](int i) { return points[size_t(((i % count) + count) % count)]; };
+    const auto point = [](const ConturVertex &v) { return LinePoint{v.X, v.Y}; };
+    // The joint at vertex i: the side ending there against the side leaving it.
+    const auto joint = [&](int i) {
+        const ConturVertex before = vertex(i - 1), at = vertex(i), after = vertex(i + 1);
+        return Orientation * JointAngle(point(before), point(at), before.R, point(at), point(after), at.R) + 180;
+    };
+    for (int k = 0; k < count; ++k) {
+        const int i = start + k;
+        const ConturVertex a = vertex(i), b = vertex(i + 1);
+        const size_t side = size_t(k);
+        s.SideLength[side] = SegmentLength(a.X, a.Y, b.X, b.Y, a.R);
+        s.SideR[side] = a.R;
+        s.SideDirection[side] = PointsDirection(a.X, Orientation * a.Y, b.X, Orientation * b.Y);
+        s.SideStartAngle[side] = joint(i);
+        s.SideEndAngle[side] = joint(i + 1);
+        s.SideLineType[side] = 0;
+        const int link = Contur->SubItems(((i % count) + count) % count)->NamedItem(LinkField)->AsInteger();
+        if (Lines && link >= 1 && link <= Lines->SubItemCount())
+            s.SideLineType[side] =
+                10 + const_cast<TXMLItem *>(Lines)->SubItems(link - 1)->NamedItem(QStringLiteral("LType"))->AsInteger();
     }
 }

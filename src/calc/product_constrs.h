@@ -37,6 +37,13 @@ void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1
 // (a larger one raises ERangeError).
 void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double CutLength, const QString &CelNo,
                           bool Horizontal, double SecondLength, const QString &Prof);
+// The side table of sash Sash (0..1000) from its outer contour: from the
+// vertex of least X (ties: greatest Orientation * Y), each side's length, R,
+// direction code (Y times Orientation), joint angles (Orientation * angle +
+// 180) and the line-type code (10 + LType) of the line of Lines the vertex's
+// LinkField names (1-based). More than 11 sides raise ERangeError.
+void OrderContourSegments(int Sash, int Orientation, const TXMLItem *Contur, const QString &LinkField,
+                          const TXMLItem *Lines);
 // The distance between the points in the first free slot (0) of the 100;
 // nothing when all are used.
 void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2);

@@ -185,4 +185,43 @@ TEST_F(ProductConstrsTest, ElementRegistryAndWeldGroups)
     EXPECT_FALSE(FloatsNear(1, 1 + 2e-5));
 }
 
+TEST_F(ProductConstrsTest, SashSidesFromTheLeftmostVertex)
+{
+    // A triangle drawn from its top; the side table starts at the leftmost
+    // vertex with the greatest -Y, i.e. (0, 0), and runs in contour order.
+    TXMLItem contur;
+    const double vertices[][3] = {{0, 1000, 0}, {0, 0, 1}, {600, 0, 0}};
+    for (const auto &v : vertices) {
+        TXMLItem *vertex = contur.New(QStringLiteral("Item"));
+        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(v[0]);
+        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(v[1]);
+        vertex->NamedItem(QStringLiteral("LI_1"))->SetAsFloat(v[2]);
+    }
+    TXMLItem lines;
+    lines.New(QStringLiteral("Item"))->NamedItem(QStringLiteral("LType"))->SetAsInteger(1);
+    OrderContourSegments(3, -1, &contur, QStringLiteral("LI_1"), &lines);
+    const SashRecord &s = State.SashTable[3];
+    EXPECT_EQ(s.VertexCount, 3);
+    EXPECT_EQ(s.SideLength[0], 600);
+    EXPECT_NEAR(s.SideLength[1], std::hypot(600, 1000), 1e-9);
+    EXPECT_EQ(s.SideLength[2], 1000);
+    EXPECT_EQ(s.SideDirection[0], 2); // to the right
+    EXPECT_EQ(s.SideDirection[2], 3); // down in the model, up with Y negated
+    EXPECT_EQ(s.SideLineType[0], 11);
+    EXPECT_EQ(s.SideLineType[1], 0);
+    // Each side's end joint is the next side's start joint.
+    EXPECT_EQ(s.SideEndAngle[0], s.SideStartAngle[1]);
+    EXPECT_EQ(s.SideEndAngle[2], s.SideStartAngle[0]);
+    // The right angle at (0, 0) and the turns of a triangle, 360 in all,
+    // each negated and put past 180.
+    EXPECT_NEAR(s.SideStartAngle[0], 270, 1e-9);
+    EXPECT_NEAR(s.SideStartAngle[0] + s.SideStartAngle[1] + s.SideStartAngle[2], 3 * 180 + 360, 1e-9);
+    State.SashTable[3] = SashRecord();
+
+    for (int i = 0; i < 9; ++i)
+        contur.New(QStringLiteral("Item"));
+    EXPECT_THROW(OrderContourSegments(3, -1, &contur, QStringLiteral("LI_1"), nullptr), ERangeError);
+    EXPECT_THROW(OrderContourSegments(1001, -1, &lines, QStringLiteral("LI_1"), nullptr), ERangeError);
+}
+
 } // namespace
