@@ -11,6 +11,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_number_text.h"
+#include "model/geometry/contur_containment.h"
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -121,6 +122,25 @@ double Cot(double Degrees)
 int SwappedSide(int A)
 {
     return A == 1 ? 2 : A == 2 ? 1 : A;
+}
+
+// An item of types 3 to 6, 9 or -1 with PAR1 999 stands at the point (PAR2,
+// PAR3): PAR1 becomes the 1-based number of the first sash contour (type 3)
+// or glass contour (the others) of the model holding it.
+void PlaceItemAtPoint(DataSet &Items)
+{
+    const int tip = Items.FieldByName(QStringLiteral("TIP"))->AsInteger();
+    if (!((tip >= 3 && tip <= 6) || tip == 9 || tip == -1) ||
+        Items.FieldByName(QStringLiteral("PAR1"))->AsFloat() != 999 || !Calc().ProductImage)
+        return;
+    const TXMLItem *conturs = Calc().ProductImage->LevelItem(tip == 3 ? 2 : 6)->NamedItem(QStringLiteral("Conturs"));
+    const int at = FindConturAtPoint(conturs, Items.FieldByName(QStringLiteral("PAR2"))->AsFloat(),
+                                     Items.FieldByName(QStringLiteral("PAR3"))->AsFloat());
+    Items.Edit();
+    Items.FieldByName(QStringLiteral("PAR1"))->SetAsFloat(at + 1);
+    Items.FieldByName(QStringLiteral("PAR2"))->SetAsFloat(0);
+    Items.FieldByName(QStringLiteral("PAR3"))->SetAsFloat(0);
+    Items.Post();
 }
 
 } // namespace
@@ -565,6 +585,7 @@ void CheckItemParamScopes()
     };
     DataSet &items = state.Environment().curkompl();
     for (items.First(); !items.Eof(); items.Next()) {
+        PlaceItemAtPoint(items);
         setGP([&items](int k) { return items.FieldByName(QStringLiteral("GP") + QString::number(k))->AsFloat(); });
         ReadItemParams();
     }

@@ -8,6 +8,10 @@
 #include "calc/form4.h"
 #include "calc/product_constrs.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_blob.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "model/geometry/contur_containment.h"
+#include "model/zk_image.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -65,6 +69,47 @@ protected:
                     items.FieldByName(it.key())->SetValue(it.value());
             });
         State.KomplSnapshot = items.SaveToBytes();
+    }
+
+    // A row of curkompl with the given fields and KUParams (name, scope, value).
+    void AddItem(const QVariantMap &Fields, const QList<std::tuple<const char *, int, const char *>> &Params = {})
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        AppendRecord(items, [&] {
+            for (auto it = Fields.begin(); it != Fields.end(); ++it)
+                items.FieldByName(it.key())->SetValue(it.value());
+            TECXMLParser tree;
+            for (const auto &[name, scope, value] : Params) {
+                TXMLItem *param = tree.Root()->New(QStringLiteral("Item"));
+                param->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(name));
+                param->NamedItem(QStringLiteral("Scope"))->SetAsInteger(scope);
+                param->NamedItem(QStringLiteral("Value"))->SetText(QString::fromUtf8(value));
+            }
+            if (!Params.isEmpty())
+                SaveToBlob(tree, *items.FieldByName(QStringLiteral("KUParams")), 0, 0, 0);
+        });
+    }
+    TXMLItem *CacheVars(const char *Kind)
+    {
+        return Fixture.Document(QStringLiteral("TableCacheDoc")).Root()->NamedItem(QStringLiteral("TableCache"))
+            ->NamedItem(QStringLiteral("KUParams"))->NamedItem(QString::fromUtf8(Kind));
+    }
+    void AddCacheVar(const char *Kind, const char *Name, const char *Item)
+    {
+        TXMLItem *var = CacheVars(Kind)->New(QStringLiteral("Var"));
+        var->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(Name));
+        var->NamedItem(QStringLiteral("KomplName"))->SetText(QString::fromUtf8(Item));
+    }
+    // The message of the EMathError that Call raises; empty when none.
+    template <typename F>
+    QString Refusal(F Call)
+    {
+        try {
+            Call();
+        } catch (const EMathError &e) {
+            return e.Message();
+        }
+        return QString();
     }
 
     CalcFixture Fixture;
@@ -310,6 +355,85 @@ TEST_F(VariablesTest, ProductGlobals)
     } catch (const EMathError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("DOUBLE"))) << e.Message().toStdString();
     }
+}
+
+TEST_F(VariablesTest, ItemParameterScopes)
+{
+    AddCacheVar("GVars", "Ход", "Москитная сетка");
+    AddCacheVar("PVars", "Отлив", "Отлив 200");
+    AddItem({{QStringLiteral("NAME"), QStringLiteral("Ручка")}, {QStringLiteral("TIP"), 1},
+             {QStringLiteral("GP2"), 5}},
+            {{"Цвет", 1, "3"}, {"Длина", 0, "120"}, {"Шаг", 4, "7"}, {"Проем", 2, "1"}});
+    AddItem({{QStringLiteral("NAME"), QStringLiteral("Петля")}, {QStringLiteral("TIP"), 1},
+             {QStringLiteral("GP2"), 5}});
+    CheckItemParamScopes();
+    EXPECT_EQ(Global(QStringLiteral("ХОД")), QStringLiteral("0"));
+    EXPECT_EQ(Global(QStringLiteral("GP2")), QStringLiteral("5"));
+    EXPECT_EQ(Global(QStringLiteral("ЦВЕТ")), QStringLiteral("3"));
+
+    // Local lines of the current item, upper-cased; none of another scope.
+    DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+    items.First();
+    QStringList local;
+    AddLocalParamVariables(local);
+    EXPECT_EQ(local, (QStringList{QStringLiteral("*ДЛИНА=120"), QStringLiteral("*ШАГ=7")}));
+
+    // Conflicts name the variable and the item; the lists keep what was filled.
+    Form4().SetGlobalParam(QStringLiteral("шаг"), 1);
+    local.clear();
+    QString message = Refusal([&local] { AddLocalParamVariables(local); });
+    EXPECT_TRUE(message.contains(QStringLiteral("\"ШАГ\"")) && message.contains(QStringLiteral("\"Ручка\"")))
+        << message.toStdString();
+    EXPECT_EQ(local, QStringList{QStringLiteral("*ДЛИНА=120")});
+
+    State.ResetAt(CalcResetPoint::GlobalVariables);
+    Form4().SetGlobalParam(QStringLiteral("ОТЛИВ"), 1);
+    message = Refusal([] { CheckItemParamScopes(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("\"ОТЛИВ\"")) && message.contains(QStringLiteral("Отлив 200")))
+        << message.toStdString();
+
+    State.ResetAt(CalcResetPoint::GlobalVariables);
+    AddCacheVar("GVars", "ход", "Жалюзи");
+    message = Refusal([] { CheckItemParamScopes(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("\"ХОД\"")) && message.contains(QStringLiteral("Жалюзи")))
+        << message.toStdString();
+
+    CacheVars("GVars")->Clear();
+    State.ResetAt(CalcResetPoint::GlobalVariables);
+    items.Last();
+    items.Edit();
+    items.FieldByName(QStringLiteral("GP2"))->SetAsInteger(6);
+    items.Post();
+    message = Refusal([] { CheckItemParamScopes(); });
+    EXPECT_TRUE(message.contains(QStringLiteral("\"GP2\""))) << message.toStdString();
+}
+
+TEST_F(VariablesTest, ItemsPlacedByAPoint)
+{
+    const auto image = Fixture.RaiseModel(QStringLiteral("impost_window"));
+    State.ProductImage = image.get();
+    // The sash stands right of the impost at X 600, the fixed glass left.
+    AddItem({{QStringLiteral("TIP"), 3}, {QStringLiteral("PAR1"), 999}, {QStringLiteral("PAR2"), 900},
+             {QStringLiteral("PAR3"), 700}});
+    AddItem({{QStringLiteral("TIP"), 4}, {QStringLiteral("PAR1"), 999}, {QStringLiteral("PAR2"), 300},
+             {QStringLiteral("PAR3"), 700}});
+    AddItem({{QStringLiteral("TIP"), 4}, {QStringLiteral("PAR1"), 999}, {QStringLiteral("PAR2"), 5000},
+             {QStringLiteral("PAR3"), 700}});
+    CheckItemParamScopes();
+    DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+    QList<double> placed;
+    for (items.First(); !items.Eof(); items.Next()) {
+        placed << items.FieldByName(QStringLiteral("PAR1"))->AsFloat();
+        EXPECT_EQ(items.FieldByName(QStringLiteral("PAR2"))->AsFloat(), 0);
+    }
+    TXMLItem *sashes = image->LevelItem(2)->NamedItem(QStringLiteral("Conturs"));
+    TXMLItem *glass = image->LevelItem(6)->NamedItem(QStringLiteral("Conturs"));
+    ASSERT_EQ(sashes->SubItemCount(), 2);
+    ASSERT_EQ(glass->SubItemCount(), 2);
+    EXPECT_EQ(placed, (QList<double>{double(FindConturAtPoint(sashes, 900, 700) + 1),
+                                     double(FindConturAtPoint(glass, 300, 700) + 1), 0}));
+    EXPECT_GT(placed[0], 0);
+    EXPECT_GT(placed[1], 0);
 }
 
 TEST_F(VariablesTest, CopiedSlots)
