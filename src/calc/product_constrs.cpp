@@ -445,3 +445,68 @@ void OrderContourSegments(int Sash, int Orientation, const TXMLItem *Contur, con
                 10 + const_cast<TXMLItem *>(Lines)->SubItems(link - 1)->NamedItem(QStringLiteral("LType"))->AsInteger();
     }
 }
+
+ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments, TXMLItem *SashCodes,
+                               TXMLItem *SashConturs, TXMLItem *Lines, int LineIndex)
+{
+    const auto number = [](TXMLItem *Item, const char *Name) { return Item->NamedItem(QLatin1String(Name))->AsFloat(); };
+    const auto ends = [&number](TXMLItem *Item) {
+        return std::pair{LinePoint{number(Item, "X1"), number(Item, "Y1")}, LinePoint{number(Item, "X2"), number(Item, "Y2")}};
+    };
+    const auto onSegment = [](LinePoint P, std::pair<LinePoint, LinePoint> S) {
+        return SegmentOnSegment(P, P, S.first, S.second);
+    };
+    const auto near = [](LinePoint A, LinePoint B, double Reach) { return std::hypot(A.X - B.X, A.Y - B.Y) <= Reach; };
+    const double reach = number(Image().GetConfigRecord(Lines->SubItems(LineIndex)), "WR");
+    ImpostJoints result;
+    for (int i = 0; i < Segments->SubItemCount(); ++i) {
+        TXMLItem *segment = Segments->SubItems(i);
+        if (int(number(segment, "INDEX")) != LineIndex || int(number(segment, "T")) != 1)
+            continue;
+        const auto [start, end] = ends(segment);
+        const int nor = int(number(segment, "NOR"));
+        const int v1 = int(number(segment, "V1")), v2 = int(number(segment, "V2"));
+        for (int j = 0; j < Segments->SubItemCount(); ++j) {
+            TXMLItem *other = Segments->SubItems(j);
+            if (int(number(other, "INDEX")) == LineIndex || int(number(other, "NOR")) != nor)
+                continue;
+            const auto span = ends(other);
+            const int o1 = int(number(other, "V1")), o2 = int(number(other, "V2"));
+            const auto joins = [&](LinePoint P, int V) {
+                return onSegment(P, span) || (near(P, span.first, reach) && V == o1) ||
+                       (near(P, span.second, reach) && V == o2);
+            };
+            result.StartJoints += joins(start, v1);
+            result.EndJoints += joins(end, v2);
+        }
+        for (int k = 0; k < SashConturs->SubItemCount(); ++k) {
+            if (!IsOpeningSashCode(SashCodes->NamedItem(QLatin1Char('S') + QString::number(k))->AsInteger()))
+                continue;
+            TXMLItem *contur = SashConturs->SubItems(k);
+            const ConturPoints points = ReadContur(contur);
+            for (int v = 0; v < int(points.size()); ++v) {
+                if (int(number(contur->SubItems(v), "NOR")) != nor)
+                    continue;
+                const ConturVertex &a = points[size_t(v)], &b = points[size_t((v + 1) % int(points.size()))];
+                const std::pair side{LinePoint{a.X, a.Y}, LinePoint{b.X, b.Y}};
+                const auto corner = [&side](LinePoint P) {
+                    return SamePoint(P, side.first) || SamePoint(P, side.second);
+                };
+                if (SegmentOnSegment(start, end, side.first, side.second)) {
+                    result.SashCornersAtStart += corner(start);
+                    result.SashCornersAtEnd += corner(end);
+                    continue;
+                }
+                const bool startOn = onSegment(start, side) && !corner(start);
+                const bool endOn = onSegment(end, side) && !corner(end);
+                result.CrossAtStart = result.CrossAtStart || (startOn && !endOn);
+                result.CrossAtEnd = result.CrossAtEnd || (endOn && !startOn);
+            }
+        }
+    }
+    if (LimitStart > 2)
+        result.StartJoints = -1;
+    if (LimitEnd > 2)
+        result.EndJoints = -1;
+    return result;
+}

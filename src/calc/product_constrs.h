@@ -44,6 +44,21 @@ void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double C
 // LinkField names (1-based). More than 11 sides raise ERangeError.
 void OrderContourSegments(int Sash, int Orientation, const TXMLItem *Contur, const QString &LinkField,
                           const TXMLItem *Lines);
+// What meets the ends of one impost line.
+struct ImpostJoints {
+    int StartJoints = 0;        // other imposts joined at the start; -1 past the limit
+    int EndJoints = 0;
+    int SashCornersAtStart = 0; // sash corners where the impost runs along a sash side
+    int SashCornersAtEnd = 0;
+    bool CrossAtStart = false;  // the start alone lies on a sash side, off its corners
+    bool CrossAtEnd = false;
+};
+// The joints of line LineIndex of Lines from the impost segments (INDEX, T,
+// NOR, V1, V2, X1..Y2) and the opening sash contours (codes S<k> of
+// SashCodes); the line's configuration record in the product model gives WR,
+// the reach of a joint at an end. A limit above 2 marks that end -1.
+ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments, TXMLItem *SashCodes,
+                               TXMLItem *SashConturs, TXMLItem *Lines, int LineIndex);
 // The distance between the points in the first free slot (0) of the 100;
 // nothing when all are used.
 void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2);

@@ -224,4 +224,53 @@ TEST_F(ProductConstrsTest, SashSidesFromTheLeftmostVertex)
     EXPECT_THROW(OrderContourSegments(1001, -1, &lines, QStringLiteral("LI_1"), nullptr), ERangeError);
 }
 
+TEST_F(ProductConstrsTest, JointsAtTheEndsOfAnImpost)
+{
+    FImage = Fixture.RaiseModel(QStringLiteral("base_window"));
+    State.ProductImage = FImage.get();
+    TXMLItem lines, segments, conturs, codes;
+    for (int i = 0; i < 4; ++i)
+        lines.New(QStringLiteral("Item"))->NamedItem(QStringLiteral("ConfigID"))->SetAsInteger(900 + i);
+    // A vertical at X 600; B meets it from the left in its middle; D ends
+    // 14 mm short of A's top.
+    const double rows[][9] = {{0, 0, 1, 2, 600, 0, 600, 1400, 0},
+                              {1, 0, 3, 4, 0, 700, 600, 700, 0},
+                              {3, 0, 5, 2, 1200, 1390, 610, 1390, 0}};
+    for (const auto &r : rows) {
+        TXMLItem *segment = segments.New(QStringLiteral("Item"));
+        const char *names[] = {"INDEX", "NOR", "V1", "V2", "X1", "Y1", "X2", "Y2"};
+        for (int f = 0; f < 8; ++f)
+            segment->NamedItem(QLatin1String(names[f]))->SetAsFloat(r[f]);
+        segment->NamedItem(QStringLiteral("T"))->SetAsInteger(1);
+    }
+    // An opening sash right of A, its left side along A.
+    TXMLItem *sash = conturs.New(QStringLiteral("Item"));
+    for (const auto &[x, y] : {std::pair{600.0, 0.0}, {1200.0, 0.0}, {1200.0, 1400.0}, {600.0, 1400.0}}) {
+        TXMLItem *vertex = sash->New(QStringLiteral("Item"));
+        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
+        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
+        vertex->NamedItem(QStringLiteral("NOR"))->SetAsInteger(0);
+    }
+    codes.NamedItem(QStringLiteral("S0"))->SetAsInteger(1);
+
+    const ImpostJoints a = CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 0);
+    EXPECT_EQ(a.StartJoints, 0);
+    EXPECT_EQ(a.EndJoints, 0);
+    EXPECT_EQ(a.SashCornersAtStart, 1);
+    EXPECT_EQ(a.SashCornersAtEnd, 1);
+    const ImpostJoints b = CountImpostJoints(0, 3, &segments, &codes, &conturs, &lines, 1);
+    EXPECT_EQ(b.StartJoints, 0);
+    EXPECT_EQ(b.EndJoints, -1); // past the limit
+    EXPECT_FALSE(b.CrossAtStart);
+    EXPECT_TRUE(b.CrossAtEnd);
+    EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 1).EndJoints, 1);
+
+    // D reaches A's top only within its WR and with the same end vertex.
+    EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 3).EndJoints, 0);
+    FImage->GetConfigRecord(lines.SubItems(3))->NamedItem(QStringLiteral("WR"))->SetAsFloat(20);
+    EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 3).EndJoints, 1);
+    segments.SubItems(2)->NamedItem(QStringLiteral("V2"))->SetAsInteger(9);
+    EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 3).EndJoints, 0);
+}
+
 } // namespace
