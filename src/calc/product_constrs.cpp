@@ -365,8 +365,7 @@ void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1
     registry.SashInvert[i] = SashInvert;
 }
 
-void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double CutLength, const QString &CelNo,
-                          bool Horizontal, double SecondLength, const QString &Prof)
+void RegisterProfilePiece(int a, const ProfilePieceInput &Piece, TXMLItem *AdjacentLines)
 {
     CalcState &state = Calc();
     if (a > state.ProfilePieceCount) {
@@ -376,23 +375,58 @@ void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double C
             throw ERangeError(QStringLiteral("{Индекс вне диапазона}: ProfilePieces %s"), {QString::number(a)});
         ProfilePiece &piece = state.ProfilePieces[size_t(a)];
         piece = ProfilePiece();
-        piece.Prof = Prof;
-        piece.CelNo = CelNo;
+        piece.Prof = Piece.Prof;
+        piece.CelNo = Piece.CelNo;
         piece.C = state.ColorChoice;
         piece.M = state.ColorMass;
-        piece.CT = CT;
-        piece.Q = Q;
+        piece.CT = Piece.CT;
+        const CalcEnvironment &environment = state.Environment();
+        piece.OrderID = environment.offers().FieldByName(QStringLiteral("ID"))->AsInteger();
+        piece.ConstructionID = environment.constructions().FieldByName(QStringLiteral("ID"))->AsInteger();
+        piece.Q = Piece.Q;
     }
     if (a < 1)
         throw ERangeError(QStringLiteral("{Индекс вне диапазона}: ProfilePieces %s"), {QString::number(a)});
     ProfilePiece &piece = state.ProfilePieces[size_t(a)];
-    piece.IDS << Element;
-    if (Horizontal) {
-        piece.HorizontalCutLength = CutLength;
-        piece.W = SecondLength;
+    piece.IDS << Piece.Element;
+    if (Piece.Horizontal) {
+        piece.HorizontalCutLength = Piece.CutLength;
+        piece.W = Piece.SecondLength;
     } else {
-        piece.OtherCutLength = CutLength;
-        piece.H = SecondLength;
+        piece.OtherCutLength = Piece.CutLength;
+        piece.H = Piece.SecondLength;
+    }
+    const int direction = PointsDirection(Piece.X1, Piece.Y1, Piece.X2, Piece.Y2);
+    if (direction < 1 || direction > 4 || Piece.SashPiece || !AdjacentLines)
+        return;
+    const LinePoint first{Piece.X1, Piece.Y1}, second{Piece.X2, Piece.Y2};
+    const auto t = [AdjacentLines](int Index) {
+        return Index >= 0 && Index < AdjacentLines->SubItemCount()
+                   ? AdjacentLines->SubItems(Index)->NamedItem(QStringLiteral("T"))->AsInteger()
+                   : -1;
+    };
+    TXMLItem *modelLines = Lines(1);
+    for (int i = 0; i < AdjacentLines->SubItemCount(); ++i) {
+        TXMLItem *line = AdjacentLines->SubItems(i);
+        const auto field = [line](const char *Name) { return line->NamedItem(QLatin1String(Name))->AsFloat(); };
+        const int index = int(field("Index"));
+        if (int(field("T")) != 1 || t(int(field("V1"))) != 0 || t(int(field("V2"))) != 0 || index < 0 ||
+            index >= modelLines->SubItemCount() ||
+            modelLines->SubItems(index)->NamedItem(QStringLiteral("LType"))->AsInteger() != 0)
+            continue;
+        const auto hit = SegmentsIntersectionPoint(first, second, LinePoint{field("X1"), field("Y1")},
+                                                   LinePoint{field("X2"), field("Y2")});
+        if (!hit)
+            continue;
+        // Y negated: a vertical piece measures from its end of greater Y, a
+        // horizontal one from its end of smaller X.
+        switch (PointsDirection(Piece.X1, -Piece.Y1, Piece.X2, -Piece.Y2)) {
+        case 1: AddCutPosition(piece.YL.data(), second.X, second.Y, hit->X, hit->Y); break;
+        case 3: AddCutPosition(piece.YR.data(), first.X, first.Y, hit->X, hit->Y); break;
+        case 2: AddCutPosition(piece.XT.data(), first.X, first.Y, hit->X, hit->Y); break;
+        case 4: AddCutPosition(piece.XB.data(), second.X, second.Y, hit->X, hit->Y); break;
+        default: break;
+        }
     }
 }
 

@@ -33,10 +33,24 @@ void CollectElementGlobalPP(const TZkImage &Image, const TXMLItem *Element, bool
 void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2,
                          double R, int Q, int GPT, double L, const QString &Makes, const QString &Further,
                          int NOR, int NOS, bool SashInvert);
-// Adds the element to weld group a; a new group must take the next number
-// (a larger one raises ERangeError).
-void RegisterProfilePiece(int a, int Q, const QString &Element, int CT, double CutLength, const QString &CelNo,
-                          bool Horizontal, double SecondLength, const QString &Prof);
+// The piece of a profile: its element, copy, colour, cut, cell and ends.
+struct ProfilePieceInput {
+    int Q = 0;
+    QString Element;
+    int CT = 0;
+    double CutLength = 0;
+    QString CelNo;
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+    bool SashPiece = false;
+    bool Horizontal = false;
+    double SecondLength = 0;
+    QString Prof;
+};
+// Adds the piece to weld group a; a new group must take the next number (a
+// larger one raises ERangeError). A straight frame piece records where the
+// imposts among its adjacent lines (T 1 between two of T 0, model line of
+// type 0) cross it, measured from its end of greater Y or of smaller X.
+void RegisterProfilePiece(int a, const ProfilePieceInput &Piece, TXMLItem *AdjacentLines);
 // The side table of sash Sash (0..1000) from its outer contour: from the
 // vertex of least X (ties: greatest Orientation * Y), each side's length, R,
 // direction code (Y times Orientation), joint angles (Orientation * angle +

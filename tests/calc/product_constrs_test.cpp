@@ -165,16 +165,33 @@ TEST_F(ProductConstrsTest, ElementRegistryAndWeldGroups)
     EXPECT_EQ(State.ElementProps.Root()->NamedItem(QStringLiteral("E1"))->NamedItem(QStringLiteral("ConfigID"))->Text(),
               QStringLiteral("5"));
 
-    RegisterProfilePiece(1, 1, QStringLiteral("E1"), 7, 1210, QStringLiteral("R1"), true, 1200, QStringLiteral("R60"));
-    RegisterProfilePiece(1, 2, QStringLiteral("E2"), 8, 1410, QStringLiteral("R2"), false, 1400, QStringLiteral("X"));
+    ProfilePieceInput top;
+    top.Q = 1;
+    top.Element = QStringLiteral("E1");
+    top.CT = 7;
+    top.CutLength = 1210;
+    top.CelNo = QStringLiteral("R1");
+    top.Horizontal = true;
+    top.SecondLength = 1200;
+    top.Prof = QStringLiteral("R60");
+    RegisterProfilePiece(1, top, nullptr);
+    ProfilePieceInput side = top;
+    side.Element = QStringLiteral("E2");
+    side.CT = 8;
+    side.Horizontal = false;
+    side.CutLength = 1410;
+    side.SecondLength = 1400;
+    side.Prof = QStringLiteral("X");
+    RegisterProfilePiece(1, side, nullptr);
     const ProfilePiece &piece = State.ProfilePieces[1];
     EXPECT_EQ(piece.IDS, (QStringList{QStringLiteral("E1"), QStringLiteral("E2")}));
     EXPECT_EQ(piece.CT, 7);
     EXPECT_EQ(piece.Prof, QStringLiteral("R60"));
+    EXPECT_EQ(piece.OrderID, 1);
     EXPECT_EQ(piece.HorizontalCutLength, 1210);
     EXPECT_EQ(piece.H, 1400);
     EXPECT_GE(State.ProfilePieces.size(), 3u);
-    EXPECT_THROW(RegisterProfilePiece(5, 1, QStringLiteral("E3"), 0, 0, {}, false, 0, {}), ERangeError);
+    EXPECT_THROW(RegisterProfilePiece(5, top, nullptr), ERangeError);
 
     ProfilePiece drills;
     for (int i = 0; i < ProfilePiece::DrillSlots; ++i)
@@ -271,6 +288,59 @@ TEST_F(ProductConstrsTest, JointsAtTheEndsOfAnImpost)
     EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 3).EndJoints, 1);
     segments.SubItems(2)->NamedItem(QStringLiteral("V2"))->SetAsInteger(9);
     EXPECT_EQ(CountImpostJoints(0, 0, &segments, &codes, &conturs, &lines, 3).EndJoints, 0);
+}
+
+TEST_F(ProductConstrsTest, DrillPositionsOfImpostsCrossingAFramePiece)
+{
+    // The impost window's impost (model line 0, type 0) crosses the bottom
+    // and top frame pieces at X 600.
+    FImage = Fixture.RaiseModel(QStringLiteral("impost_window"));
+    State.ProductImage = FImage.get();
+    TXMLItem adjacent;
+    const double rows[][7] = {{0, -1, -1, 0, 0, 0, 0}, // T, V1, V2, Index, X1..
+                              {1, 0, 2, 0, 600, -50, 600}, {0, -1, -1, 0, 0, 0, 0}};
+    for (const auto &r : rows) {
+        TXMLItem *line = adjacent.New(QStringLiteral("Item"));
+        line->NamedItem(QStringLiteral("T"))->SetAsFloat(r[0]);
+        line->NamedItem(QStringLiteral("V1"))->SetAsFloat(r[1]);
+        line->NamedItem(QStringLiteral("V2"))->SetAsFloat(r[2]);
+        line->NamedItem(QStringLiteral("Index"))->SetAsFloat(r[3]);
+        line->NamedItem(QStringLiteral("X1"))->SetAsFloat(r[4]);
+        line->NamedItem(QStringLiteral("Y1"))->SetAsFloat(r[5]);
+        line->NamedItem(QStringLiteral("X2"))->SetAsFloat(r[6]);
+        line->NamedItem(QStringLiteral("Y2"))->SetAsFloat(1450);
+    }
+    ASSERT_EQ(FImage->LevelItem(1)->NamedItem(QStringLiteral("Lines"))->SubItems(0)->NamedItem(QStringLiteral("LType"))
+                  ->AsInteger(),
+              0);
+    struct Case {
+        double X1, Y1, X2, Y2;
+        bool SashPiece;
+        const char *Array;
+        double Distance;
+    } cases[] = {
+        {0, 0, 1000, 0, false, "XT", 600},    // left to right: from the first point
+        {1000, 1400, 0, 1400, false, "XB", 600}, // right to left: from the second point
+        {0, 0, 1000, 0, true, "", 0},         // sash pieces record none
+        {0, 0, 1000, 500, false, "", 0},      // nor oblique ones
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        ProfilePieceInput input;
+        input.Element = QStringLiteral("P");
+        input.X1 = c.X1;
+        input.Y1 = c.Y1;
+        input.X2 = c.X2;
+        input.Y2 = c.Y2;
+        input.SashPiece = c.SashPiece;
+        RegisterProfilePiece(++number, input, &adjacent);
+        const ProfilePiece &piece = State.ProfilePieces[size_t(number)];
+        const std::pair<const char *, const std::array<double, 100> *> arrays[] = {
+            {"YL", &piece.YL}, {"YR", &piece.YR}, {"XT", &piece.XT}, {"XB", &piece.XB}};
+        for (const auto &[name, slots] : arrays)
+            EXPECT_EQ((*slots)[0], QLatin1String(name) == QLatin1String(c.Array) ? c.Distance : 0)
+                << number << " " << name;
+    }
 }
 
 } // namespace
