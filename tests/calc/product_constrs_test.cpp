@@ -45,6 +45,39 @@ protected:
         CalcProductConstrs();
     }
 
+    // A model drawn here: outlines of level 0 as (x1, y1, x2, y2) boxes,
+    // vertical imposts at the given X across the first box, the sash codes of
+    // level 2; raised with the fixture's Config.
+    void CalculateDrawn(const QList<QList<double>> &Boxes, const QList<double> &Imposts, const QList<int> &Codes)
+    {
+        FImage = std::make_unique<TZkImage>();
+        TXMLItem *outlines = FImage->LevelItem(0)->NamedItem(QStringLiteral("Conturs"));
+        for (const QList<double> &b : Boxes) {
+            TXMLItem *outline = outlines->New(QStringLiteral("Item"));
+            for (const auto &[x, y] : {std::pair{b[0], b[3]}, {b[2], b[3]}, {b[2], b[1]}, {b[0], b[1]}}) {
+                TXMLItem *vertex = outline->New(QStringLiteral("Item"));
+                vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
+                vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
+                vertex->NamedItem(QStringLiteral("R"))->SetAsFloat(0);
+            }
+        }
+        TXMLItem *lines = FImage->LevelItem(1)->NamedItem(QStringLiteral("Lines"));
+        for (const double x : Imposts) {
+            TXMLItem *line = lines->New(QStringLiteral("Item"));
+            const double y2 = Boxes[0][3];
+            for (const auto &[name, value] : {std::pair{"X1", x}, {"Y1", 0.0}, {"X2", x}, {"Y2", y2}, {"XN", x},
+                                              {"YN", 0.0}, {"XK", x}, {"YK", y2}, {"R", 0.0}, {"LType", 0.0}})
+                line->NamedItem(QLatin1String(name))->SetAsFloat(value);
+        }
+        TXMLItem *codes = FImage->LevelItem(2)->NamedItem(QStringLiteral("SashCodes"));
+        for (int i = 0; i < Codes.size(); ++i)
+            codes->NamedItem(QLatin1Char('S') + QString::number(i))->SetAsInteger(Codes[i]);
+        FImage->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
+        FImage->SetLevel(9);
+        State.ProductImage = FImage.get();
+        CalcProductConstrs();
+    }
+
     CalcFixture Fixture;
     CalcState &State = Calc();
     std::unique_ptr<TZkImage> FImage;
@@ -99,6 +132,26 @@ TEST_F(ProductConstrsTest, BaseWindowConstructionLines)
                   .arg(State.ConstrTable[1].SashMaxH));
     EXPECT_GT(State.ConstrTable[1].SashMaxW, 1000);
     EXPECT_LT(State.ConstrTable[1].SashMaxW, 1200);
+}
+
+TEST_F(ProductConstrsTest, SchemeOfThreeFieldsAndTwoFrames)
+{
+    CalculateDrawn({{0, 0, 1200, 1400}}, {400, 800}, {0, 9, 1});
+    ASSERT_EQ(State.ConstrCount, 1);
+    EXPECT_EQ(State.ConstrTable[1].Scheme, 160901);
+    EXPECT_EQ(State.ConstrTable[1].Imposts, 2);
+    EXPECT_EQ(State.ConstrTable[1].TiltTurnSashes, 1);
+
+    CalculateDrawn({{0, 0, 1200, 1400}, {1300, 200, 2000, 1000}}, {}, {});
+    ASSERT_EQ(State.ConstrCount, 2);
+    TXMLItem *constrs = State.CalcXML.Root()->NamedItem(QStringLiteral("CONSTRS"));
+    ASSERT_EQ(constrs->SubItemCount(), 2);
+    EXPECT_EQ(constrs->SubItems(1)->NamedItem(QStringLiteral("NOR"))->Text(), QStringLiteral("2"));
+    EXPECT_EQ(constrs->SubItems(1)->NamedItem(QStringLiteral("W"))->Text(), QStringLiteral("700"));
+    EXPECT_EQ(State.XG, 2000);
+    EXPECT_EQ(State.YG, 1400);
+    EXPECT_EQ(State.SizeCaption, QStringLiteral("2000x1400"));
+    EXPECT_DOUBLE_EQ(State.TotalArea, 1.68 + 0.56);
 }
 
 TEST_F(ProductConstrsTest, VirtualConstructionKeepsTheTotalsAtZero)
