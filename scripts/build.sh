@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds the whole tree into build/ (or $BRELMOX_BUILD_DIR).
+# Configures and builds the whole tree into build/ (or $BRELMOX_BUILD_DIR);
+# with $BRELMOX_TARGET set, only that target.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -10,4 +11,4 @@ export CCACHE_BASEDIR="$ROOT"
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja "$@"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" ${BRELMOX_TARGET:+--target "$BRELMOX_TARGET"}

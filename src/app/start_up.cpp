@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
 #include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
@@ -71,6 +72,8 @@ int RunInteractive(const StartChoice &Choice)
     }
     const int result = QApplication::exec();
     Session().TearDown();
+    // The database engine shuts down at exit, which must not meet a clean-up run.
+    WaitForClearThread();
     FreeBRSRV();
     return result;
 }

@@ -97,7 +97,7 @@ TLoginF::TLoginF(QWidget *parent)
     setObjectName(QStringLiteral("LoginF"));
     LoginF = this;
     CreateComponents();
-    resize(460, 300);
+    resize(460, 260);
     TranslateForm(this);
     ChooseLanguage();
     Help().FixLocalHelpSize();

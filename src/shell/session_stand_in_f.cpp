@@ -61,6 +61,6 @@ TSessionStandInF::TSessionStandInF(QWidget *parent)
     connect(ExitButton, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(ExitButton);
     layout->addLayout(bottom);
-    resize(520, 200);
+    resize(520, 170);
     TranslateForm(this);
 }

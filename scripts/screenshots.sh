@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Renders the main windows offscreen, as a person sees them on a fresh data
+# folder, into build/screenshots (login.png, session.png).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
+
+"$ROOT/scripts/setup.sh"
+BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
+echo "Screenshots: $BUILD_DIR/screenshots"

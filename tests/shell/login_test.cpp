@@ -1,0 +1,194 @@
+#include "shell/login_connect.h"
+#include "shell/login_f.h"
+
+#include "data_test_support.h"
+#include "shell_test_support.h"
+
+#include "data/brsrv.h"
+#include "data/login/brsrv_login.h"
+#include "foundation/connection_values.h"
+#include "foundation/utils/registry.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "shell/server_field.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LoginTest : public ::testing::Test {
+protected:
+    // The databases as the system installs them.
+    virtual void PrepareDatabases() { folder.Installed(); }
+    void SetUp() override
+    {
+        PrepareDatabases();
+        directory.Folder = lists.path() + QLatin1Char('/');
+    }
+    void TearDown() override { FreeBRSRV(); }
+
+    QString LocalField() const { return ServerField::LocalFolderText(folder.Path()); }
+
+    // Connects and reports the message of a refusal (empty on success).
+    QString ConnectMessage(const QString &field, int shown, const QString &password = TestPassword)
+    {
+        try {
+            LoginConnect(module, directory).Connect(field, shown, TestUser, password);
+        } catch (const ELoginError &error) {
+            return error.Message();
+        }
+        return QString();
+    }
+
+    DataTestFolder folder;
+    QTemporaryDir lists;
+    TestRegistry registry;
+    TestServerDirectory directory;
+    TBRSRV module;
+};
+
+} // namespace
+
+TEST_F(LoginTest, ALocalFolderOpensItsFilesAlsoWhenTheLocalServerRefuses)
+{
+    for (const bool listens : {false, true}) {
+        directory.Listens = listens;
+        Connection().ServerPrefix = QStringLiteral("left:");
+        Connection().BaseNumber = 4;
+        ASSERT_EQ(ConnectMessage(LocalField(), 9), QString()) << listens;
+        EXPECT_TRUE(Connection().ServerPrefix.isEmpty());
+        EXPECT_EQ(Connection().BaseNumber, 0);
+        EXPECT_EQ(Connection().DataFolder, folder.Path() + QLatin1Char('/'));
+        EXPECT_EQ(Connection().OffersFolder, Connection().DataFolder);
+        EXPECT_EQ(module._UserName, TestUser);
+        EXPECT_TRUE(module.IBDatabaseO().Connected());
+        module.SetDBPaths(false);
+    }
+    EXPECT_TRUE(directory.AskedHosts.isEmpty());
+    // A wrong password is a refusal, not a connection error, and is not retried.
+    directory.Listens = true;
+    EXPECT_EQ(ConnectMessage(LocalField(), 0, QStringLiteral("wrong")), LoginRefusedText);
+}
+
+TEST_F(LoginTest, AServersDatabaseComesFromItsBaseList)
+{
+    MakeBaseList(directory.Folder, {{3, folder.Path(), QStringLiteral("BASEUSER"), QStringLiteral("basepw")},
+                                    {5, folder.Path(), QString(), QString()}});
+    const ConnectionValues resolved =
+        ResolveServer(ServerField::Parse(QStringLiteral("srv:3"), 1), Connection(), directory);
+    EXPECT_EQ(resolved.ServerPrefix, QStringLiteral("srv:"));
+    EXPECT_EQ(resolved.DataFolder, folder.Path() + QLatin1Char('/'));
+    EXPECT_EQ(resolved.OffersFolder, resolved.DataFolder);
+    EXPECT_EQ(resolved.DatabaseUser, QStringLiteral("BASEUSER"));
+    EXPECT_EQ(resolved.DatabasePassword, QStringLiteral("basepw"));
+    EXPECT_EQ(resolved.BaseNumber, 3);
+    const ConnectionValues plain = ResolveServer(ServerField::Parse(QStringLiteral("srv"), 5), Connection(), directory);
+    EXPECT_EQ(plain.DatabaseUser, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(plain.DatabasePassword, QStringLiteral("plinthode"));
+    EXPECT_EQ(directory.AskedHosts, QStringList({QStringLiteral("srv"), QStringLiteral("srv")}));
+}
+
+TEST_F(LoginTest, AFailedResolutionAbortsTheConnectWithTheValuesLeftAsTheyWere)
+{
+    MakeBaseList(directory.Folder, {{3, folder.Path(), QString(), QString()}});
+    const ConnectionValues before = Connection();
+    EXPECT_EQ(ConnectMessage(QStringLiteral("srv:7"), 1), QStringLiteral("Не найден путь базы данных №7 в настройках!"));
+    directory.Folder = lists.filePath(QStringLiteral("missing/"));
+    const QString message = ConnectMessage(QStringLiteral("srv:3"), 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка подключения к серверу Korvale!\r\r"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\rsrv:") + directory.Folder + QStringLiteral("korvale.fdb")))
+        << message.toStdString();
+    for (const auto &[now, then] : {std::pair{Connection().ServerPrefix, before.ServerPrefix},
+                                    std::pair{Connection().DataFolder, before.DataFolder},
+                                    std::pair{Connection().DatabaseUser, before.DatabaseUser}})
+        EXPECT_EQ(now, then);
+    EXPECT_EQ(module._UserId, 0);
+}
+
+TEST_F(LoginTest, ALoginFailingOnARemoteServerIsReportedAtOnceAndOnLocalhostRetried)
+{
+    MakeBaseList(directory.Folder, {{3, folder.Path(), QString(), QString()}});
+    // A server that refuses at once; database 3 of it is not this computer's.
+    const QString message = ConnectMessage(QStringLiteral("127.0.0.2/1:3"), 1);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка подключения к базе данных!\r\r"))) << message.toStdString();
+    EXPECT_TRUE(message.endsWith(QStringLiteral("\r\r127.0.0.2/1::") + folder.Path() + QLatin1Char('/')))
+        << message.toStdString();
+    EXPECT_EQ(Connection().ServerPrefix, QStringLiteral("127.0.0.2/1:"));
+    // "localhost" is this computer: whatever its server does, the files open.
+    EXPECT_EQ(ConnectMessage(QStringLiteral("localhost:3"), 1), QString());
+    EXPECT_EQ(module._UserName, TestUser);
+}
+
+namespace {
+
+class LoginWindowTest : public LoginTest {
+protected:
+    // With the settings tables, so the orders database can refuse new names.
+    void PrepareDatabases() override { folder.Started(); }
+    void SetUp() override
+    {
+        LoginTest::SetUp();
+        window = std::make_unique<TLoginF>();
+        window->SetServerDirectory(&directory);
+        window->WorkSessionStarter = [this] { ++sessions; };
+        window->UServer->setEditText(LocalField());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        LoginTest::TearDown();
+    }
+
+    std::unique_ptr<TLoginF> window;
+    int sessions = 0;
+};
+
+} // namespace
+
+TEST_F(LoginWindowTest, AWrongPasswordKeepsTheWindowAndARightOneStartsTheSession)
+{
+    window->show();
+    // The first connect of a new name makes the user.
+    {
+        MessageLog messages;
+        window->UUser->setEditText(TestUser);
+        window->UPsw->setText(TestPassword);
+        window->ConnectA->trigger();
+        EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(sessions, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, QStringLiteral("\\Software\\Qel\\Brelmox"),
+                                     QStringLiteral("ServerName_d")),
+              LocalField());
+    EXPECT_TRUE(window->UsedServers().contains(LocalField()));
+
+    // Unknown names are refused once the orders database says so.
+    {
+        FbConnection orders;
+        orders.SetDatabaseName(folder.Path(QStringLiteral("BROFFERS.FDB")));
+        FbExecute(orders.DefaultTransaction(),
+                  QStringLiteral("update or insert into userconfigo (id, i1) values (10061, 1) matching (id)"));
+        orders.DefaultTransaction().Commit();
+    }
+    window->show();
+    for (const auto &[user, password] : {std::pair{TestUser, QStringLiteral("wrong")},
+                                         std::pair{QStringLiteral("nobody"), QStringLiteral("x")}}) {
+        MessageLog messages;
+        window->UUser->setEditText(user);
+        window->UPsw->setText(password);
+        window->ConnectA->trigger();
+        EXPECT_EQ(messages.Texts, QStringList({LoginRefusedText})) << user.toStdString();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->UPsw->isEnabled());
+        EXPECT_TRUE(window->ConnectButton->isEnabled());
+    }
+    EXPECT_EQ(sessions, 1);
+}

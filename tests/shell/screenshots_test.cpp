@@ -1,0 +1,94 @@
+#include "shell/first_start.h"
+#include "shell/login_f.h"
+#include "shell/session_setup.h"
+
+#include "shell_test_support.h"
+
+#include "data/maintenance/clear_thread.h"
+#include "foundation/connection_values.h"
+#include "shell/work_session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs answer on the session's window once it shows; a first session builds
+// its schema first, which takes a while.
+void WhenSessionWindowShows(std::function<void(QWidget *window)> answer)
+{
+    auto *timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer = std::move(answer)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool shown = modal && modal->isVisible() && modal->objectName() == QLatin1String("SessionStandInF");
+        if (!shown && clock->elapsed() < 300000)
+            return;
+        const auto run = answer;
+        timer->stop();
+        timer->deleteLater();
+        if (shown)
+            run(modal);
+        else
+            ADD_FAILURE() << "the session's window did not show";
+    });
+    timer->start(50);
+}
+
+QString ScreenshotFolder()
+{
+    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+bool SaveGrab(QWidget *window, const QString &file)
+{
+    QApplication::processEvents();
+    const QImage picture = window->grab().toImage();
+    return !picture.isNull() && picture.save(file);
+}
+
+} // namespace
+
+// What a person sees on a fresh data folder: the login window, and after the
+// login of the first user the session's window.
+TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
+{
+    QTemporaryDir data;
+    const QString folder = data.path() + QLatin1Char('/');
+    TestRegistry registry;
+    ASSERT_TRUE(PrepareFirstStart(folder, Connection().DatabaseUser, Connection().DatabasePassword));
+    InstallSessionFactories();
+    TestServerDirectory directory;
+    TLoginF window;
+    window.SetServerDirectory(&directory);
+    window.OpenOnFirstStart(folder);
+    window.show();
+    const QString pictures = ScreenshotFolder();
+    EXPECT_TRUE(SaveGrab(&window, pictures + QStringLiteral("/login.png")));
+
+    QString user;
+    WhenSessionWindowShows([&](QWidget *session) {
+        EXPECT_TRUE(SaveGrab(session, pictures + QStringLiteral("/session.png")));
+        user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
+        session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
+    });
+    MessageLog messages;
+    window.ConnectA->trigger();
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(user, QStringLiteral("1"));
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(Session().Created(SessionSlot::DM));
+    WaitForClearThread();
+    FreeBRSRV();
+}

@@ -1,0 +1,56 @@
+#include "shell_test_support.h"
+
+#include "foundation/connection_values.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "shell/base_list_editor.h"
+
+#include <QSettings>
+
+MessageLog::MessageLog(int Answer)
+    : Answer(Answer)
+{
+    FPrevious = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        Texts << text;
+        return this->Answer;
+    });
+}
+
+MessageLog::~MessageLog()
+{
+    SetMessageDialogHandler(FPrevious);
+}
+
+TestRegistry::TestRegistry()
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FFolder.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, FFolder.filePath(QStringLiteral("machine")));
+}
+
+TestRegistry::~TestRegistry() = default;
+
+QString TestServerDirectory::BaseFolder(const QString &Host, QString &User, QString &Password)
+{
+    AskedHosts << Host;
+    User = QStringLiteral("SYSDBA");
+    Password = QStringLiteral("plinthode");
+    return Folder;
+}
+
+QString TestServerDirectory::BaseListDatabase(const QString &, const QString &Folder) const
+{
+    return Folder + QStringLiteral("korvale.fdb");
+}
+
+void MakeBaseList(const QString &Folder, const QList<QVariantList> &Rows)
+{
+    const QString database = Folder + QStringLiteral("korvale.fdb");
+    { BaseListDocument list(database, QStringLiteral("SYSDBA"), QStringLiteral("plinthode")); }
+    FbConnection connection;
+    connection.SetDatabaseName(database);
+    for (const QVariantList &row : Rows)
+        FbExecute(connection.DefaultTransaction(),
+                  QStringLiteral("insert into zk_bases (id, path, zuser, zpassword) values (?, ?, ?, ?)"), row);
+    connection.DefaultTransaction().Commit();
+}

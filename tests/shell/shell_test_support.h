@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/message_dialog.h"
+#include "shell/server_path.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+// Collects the messages shown while it lives and answers them with Answer.
+class MessageLog {
+public:
+    explicit MessageLog(int Answer = mrOk);
+    ~MessageLog();
+    QStringList Texts;
+    int Answer;
+
+private:
+    MessageDialogHandler FPrevious;
+};
+
+// The registry of a test: both hives in a folder of their own.
+class TestRegistry {
+public:
+    TestRegistry();
+    ~TestRegistry();
+
+private:
+    QTemporaryDir FFolder;
+};
+
+// Servers as a test sets them up: every server's base list is the embedded
+// "korvale.fdb" of BaseFolder, and the local server is LocalServerName, which
+// listens when Listens says so.
+class TestServerDirectory : public ServerDirectory {
+public:
+    QString BaseFolder(const QString &Host, QString &User, QString &Password) override;
+    QString BaseListDatabase(const QString &Host, const QString &Folder) const override;
+    QString LocalServer() const override { return LocalServerName; }
+    bool LocalServerListens() override { return Listens; }
+
+    QString Folder;
+    // A server address that refuses every connection at once.
+    QString LocalServerName = QStringLiteral("127.0.0.1/1");
+    bool Listens = false;
+    QStringList AskedHosts;
+};
+
+// A base list "korvale.fdb" in Folder with the rows (ID, PATH, ZUSER, ZPASSWORD).
+void MakeBaseList(const QString &Folder, const QList<QVariantList> &Rows);
