@@ -2,6 +2,7 @@
 // profile pieces, and the global setters of the calculation form.
 
 #include "calc_fixture.h"
+#include "fixture_tables.h"
 
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
@@ -170,6 +171,42 @@ TEST_F(VariablesTest, FittingExtraSashLines)
     s.W = 1181.5;
     Form4().AddLocalStvParams(1, 1);
     EXPECT_EQ(Lines().first(), QStringLiteral("*ШСТВОРКИ=1182"));
+}
+
+TEST_F(VariablesTest, BaseWindowSashLinesMatchTheHandWorkedOnes)
+{
+    // Sash 1 of the base window as the sash stage leaves it (the hand-worked
+    // entry of base_window.expected.xml): sash contour 40..1160 x 40..1360,
+    // outer contour 60..1140 x 60..1340 drawn from its top left, clockwise.
+    TXMLItem outer;
+    for (const auto &[x, y] : {std::pair{60.0, 1340.0}, {1140.0, 1340.0}, {1140.0, 60.0}, {60.0, 60.0}}) {
+        TXMLItem *vertex = outer.New(QStringLiteral("Item"));
+        vertex->NamedItem(QStringLiteral("X"))->SetAsFloat(x);
+        vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
+    }
+    OrderContourSegments(1, -1, &outer, QStringLiteral("LI_1"), nullptr);
+    SashRecord &s = State.SashTable[1];
+    s.W = 1120;
+    s.H = 1320;
+    s.FW = 1080;
+    s.FH = 1280;
+    s.OpeningType = 1;
+    s.SashCode = 1;
+    s.NOS = 1;
+    s.VMin = s.VMax = 1280;
+    s.HMin = s.HMax = 1080;
+    s.SMin = s.SMax = -1;
+    s.VMaxDir = 1;
+    s.VMinDir = 3;
+    AddSashVariables(1, 1);
+
+    const FixtureFile expected(QStringLiteral("base_window.expected.xml"));
+    TXMLItem *entry = expected.Root().NamedItem(QStringLiteral("STVORKI"))->NamedItem(QStringLiteral("1"));
+    QStringList golden;
+    for (int i = entry->IndexOfName(QStringLiteral("ШСТВОРКИ")); i >= 0 && i < entry->SubItemCount(); ++i)
+        golden << VariableLine(entry->SubItems(i)->Name(), entry->SubItems(i)->Text());
+    ASSERT_EQ(golden.size(), 23 + 5 * 6 + 30);
+    EXPECT_EQ(Lines(), golden);
 }
 
 TEST_F(VariablesTest, SashLinesOfAShtulpPair)
