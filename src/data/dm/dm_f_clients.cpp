@@ -4,7 +4,6 @@
 
 #include "data/brsrv.h"
 #include "data/settings/access_passwords.h"
-#include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
