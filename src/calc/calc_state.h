@@ -232,6 +232,7 @@ public:
     // --- the product's constructions (product_constrs.h) -----------------
     TZkImage *ProductImage = nullptr; // the model being calculated
     int ProductF = 0;                 // the selected construction type's F
+    double ShapeCoefCopy = 1;         // ShapeCoef as the pipeline saved it
     bool ProductHasTSash = false;     // some construction had a T-sash
     std::array<int, 20> GlobalPPSlots{}; // PP1..PP20 merged while scanning
     double TotalArea = 0;             // m², constructions that count

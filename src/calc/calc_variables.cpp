@@ -464,6 +464,8 @@ void SetProductParams(int n)
     QString ft = selectedType->NamedItem(QStringLiteral("FT"))->Text();
 
     state.MarginCoef = 1;
+    if (n == -1)
+        state.ShapeCoef = state.ShapeCoefCopy;
     const int count = std::max(state.ConstrCount, 1);
     for (int i = 1; i <= count; ++i) {
         const ConstrRecord &c = state.ConstrTable[i];

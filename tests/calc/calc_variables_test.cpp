@@ -369,6 +369,22 @@ TEST_F(VariablesTest, ProductGlobals)
     State.ColorChoice = 1;
     SetProductParams(0);
     EXPECT_EQ(Global(QStringLiteral("ЦЛВ")), QStringLiteral("0/0"));
+    EXPECT_EQ(State.CalcMessageList.Root()->SubItemCount(), 0);
+
+    // T- and plain sashes together are worth a message; so is a later call
+    // without the T-sash the product has.
+    c.HasPlainSash = true;
+    SetProductParams(0);
+    c.HasTSash = false;
+    SetProductParams(0);
+    TXMLItem *messages = State.CalcMessageList.Root();
+    ASSERT_EQ(messages->SubItemCount(), 2);
+    EXPECT_TRUE(messages->SubItems(0)->NamedItem(QStringLiteral("NAME"))->Text().contains(QStringLiteral("T и Z")));
+    EXPECT_TRUE(messages->SubItems(1)->NamedItem(QStringLiteral("NAME"))->Text().contains(
+        QStringLiteral("присутствует T створка")));
+    EXPECT_EQ(Global(QStringLiteral("ЛАМИНАЦИЯ")), QStringLiteral("1/0"));
+    c.HasTSash = true;
+    c.HasPlainSash = false;
 
     // Two constructions asking PP2 3 and 4: the whole product keeps 4, one
     // construction its own.
@@ -376,9 +392,15 @@ TEST_F(VariablesTest, ProductGlobals)
     State.ConstrTable[2] = c;
     State.ConstrTable[2].ConstrNo = State.ConstrTable[2].NOR = 2;
     c.GlobalPP[1] = 3;
+    State.ShapeCoefCopy = 1.2;
+    State.ConstrTable[2].ShapeMargin = 1.5;
+    State.ConstrTable[2].MarginCoef = 1.1;
     SetProductParams(-1);
     EXPECT_EQ(Global(QStringLiteral("PP2")), QStringLiteral("4"));
+    EXPECT_EQ(State.ShapeCoef, 1.5);
+    EXPECT_EQ(State.MarginCoef, 1.1);
     SetProductParams(0);
+    EXPECT_EQ(State.ShapeCoef, 1);
     EXPECT_EQ(Global(QStringLiteral("PP2")), QStringLiteral("3"));
     State.ConstrTable[2] = ConstrRecord();
 
