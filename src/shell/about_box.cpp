@@ -38,6 +38,12 @@ TVHF::TVHF(QWidget *parent)
         VHF = this;
 }
 
+TVHF::~TVHF()
+{
+    if (VHF == this)
+        VHF = nullptr;
+}
+
 QStringList TVHF::MemoLines(int Build) const
 {
     const auto *memo = findChild<QPlainTextEdit *>(QStringLiteral("m%1").arg(Build));

@@ -19,6 +19,7 @@ class TVHF : public QWidget {
     Q_OBJECT
 public:
     explicit TVHF(QWidget *parent = nullptr);
+    ~TVHF() override;
 
     QTabWidget *TR = nullptr;
     // The lines of the memo of build n; empty when the build has none.
