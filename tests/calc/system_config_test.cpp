@@ -105,6 +105,33 @@ TEST_F(SystemConfigTest, WidthsOfSingleArticles)
     EXPECT_EQ(Config.IndexOfName(QStringLiteral("L1")), -1);
 }
 
+TEST_F(SystemConfigTest, ExtensionProfilesFollowTheSpecialOnes)
+{
+    DataSet &extensions = Fixture.Set(QStringLiteral("t_rassh"));
+    AppendRecord(extensions, [&extensions] {
+        extensions.FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+        extensions.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("R1.5"));
+        extensions.FieldByName(QStringLiteral("W"))->SetAsFloat(1.5);
+        extensions.FieldByName(QStringLiteral("Allign"))->SetAsInteger(1);
+        extensions.FieldByName(QStringLiteral("rgroup"))->SetAsInteger(4);
+    });
+    BuildSystemConfigXML(&Config, false, 1);
+    TXMLItem *l0 = Config.NamedItem(QStringLiteral("L0"));
+    ASSERT_EQ(l0->SubItemCount(), 2);
+    EXPECT_EQ(l0->Text(), QString());
+    TXMLItem *r = l0->SubItems(1);
+    EXPECT_EQ(r->Name(), QStringLiteral("R1.5"));
+    const std::pair<const char *, const char *> fields[] = {
+        {"ID", "-2"}, {"LType", "2"}, {"W0", "1"}, {"WR", "1"}, {"P_ID", "2"}, {"Index", "2"}, {"DNAME", "r_1.5"},
+        {"MType", "1"}, {"RGROUP", "4"}, {"WW", "1.5"}, {"WWW", "1.5"}};
+    for (const auto &[name, value] : fields)
+        EXPECT_EQ(r->NamedItem(QLatin1String(name))->Text(), QString::fromUtf8(value)) << name;
+    EXPECT_EQ(r->IndexOfName(QStringLiteral("WP")), -1);
+    EXPECT_EQ(r->IndexOfName(QStringLiteral("NDef")), -1);
+    // The minimum half width 1 raises the special profile's 15 not at all.
+    EXPECT_EQ(Field("L0", "SP30", "W0"), QStringLiteral("15"));
+}
+
 TEST_F(SystemConfigTest, ImpostOfType14StandsInBothImpostSections)
 {
     SetArticle("I80", {{QStringLiteral("PARENTTIP"), 14}});
