@@ -396,6 +396,8 @@ public:
     void offersAfterDelete(DataSet &DataSet);
     void offersAfterOpen(DataSet &DataSet);
     bool offersFilterRecord(DataSet &DataSet);
+    // The shown client, amount in the display currency, debt and captions of an order.
+    void offersViewCalcFields(DataSet &DataSet);
     void constructionsCalcFields(DataSet &DataSet);
     void constructionsBeforeApplyUpdates(DataSet &DataSet);
     void constructionsAfterApplyUpdates(DataSet &DataSet);

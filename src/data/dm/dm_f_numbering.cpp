@@ -164,6 +164,7 @@ void TDM::GetNewOfNo()
 
 void TDM::offersCalcFields(DataSet &DataSet)
 {
+    offersViewCalcFields(DataSet);
     Field *number = DataSet.FindField(QStringLiteral("No"));
     if (!number)
         return;

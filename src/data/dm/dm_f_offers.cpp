@@ -260,6 +260,29 @@ bool TDM::offersFilterRecord(DataSet &DataSet)
     return DataSet.FieldByName(QStringLiteral("ZType"))->AsInteger() == CurrentOfferKind;
 }
 
+void TDM::offersViewCalcFields(DataSet &DataSet)
+{
+    const auto set = [&DataSet](const char *name, const QVariant &value) {
+        if (Field *field = DataSet.FindField(QLatin1String(name)))
+            field->SetValue(value);
+    };
+    const auto value = [&DataSet](const char *name) {
+        const Field *field = DataSet.FindField(QLatin1String(name));
+        return field ? field->AsFloat() : 0.0;
+    };
+    if (const Field *client = DataSet.FindField(QStringLiteral("ClientName")))
+        set("_ClientName", client->Value());
+    set("ZSUMV", value("ZSUM") * OfferViewRate);
+    set("Debt", value("ZSUM") - value("Pay_1C") - value("Pays_Sum"));
+    // Other codes leave the captions as they are.
+    const int delivery = int(value("DELIVERY_TYPE_1C"));
+    if (delivery >= 1 && delivery <= DeliveryKindNames.size())
+        set("DELIVERY_TYPE_1C_NAME", DeliveryKindNames.at(delivery - 1));
+    const int kind = int(value("ZType"));
+    if (kind >= 0 && kind < OfferKindNames.size())
+        set("ZTypeName", OfferKindNames.at(kind));
+}
+
 void TDM::constructionsCalcFields(DataSet &DataSet)
 {
     if (Field *number = DataSet.FindField(QStringLiteral("ZNO")))

@@ -343,6 +343,11 @@ void TDM::OpenOrders()
         auto number = std::make_unique<Field>(QStringLiteral("No"), FieldType::WideString, 80, FieldKind::Calculated);
         number->SetDisplayLabel(TranslateText(QStringLiteral("{№ заказа}")));
         list.AddField(std::move(number));
+        // What the orders grid shows beside the stored columns.
+        for (const char *name : {"_ClientName", "DELIVERY_TYPE_1C_NAME", "ZTypeName"})
+            list.AddField(std::make_unique<Field>(QLatin1String(name), FieldType::WideString, 80, FieldKind::Calculated));
+        for (const char *name : {"ZSUMV", "Debt"})
+            list.AddField(std::make_unique<Field>(QLatin1String(name), FieldType::Float, 0, FieldKind::Calculated));
     });
     for (const auto &field : offers->Fields()) {
         if (field->Kind() == FieldKind::Lookup)

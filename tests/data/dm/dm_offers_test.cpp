@@ -242,3 +242,21 @@ TEST_F(DMOffersTest, ThePayCodeOfClient136HasSevenDigits)
     EXPECT_LE(code, 9999999);
     EXPECT_EQ(Offer("PayCode")->AsInteger(), code);
 }
+
+TEST_F(DMOffersTest, TheGridShowsClientDebtAndCaptions)
+{
+    Exec(Orders, QStringLiteral("update offers set pay_1c = 100, delivery_type_1c = 3 where id = 1"));
+    Exec(Orders, QStringLiteral("update offers set ztype = 3, delivery_type_1c = 9 where id = 2"));
+    Exec(Orders, QStringLiteral("update constructions set zsumb = 250 where id = 11"));
+    dm->OfferViewRate = 0.5;
+    ShowOrders(QStringLiteral("offers.ID in (1, 2)"));
+    GoTo(1);
+    EXPECT_EQ(Offer("_ClientName")->AsString(), QStringLiteral("Первый"));
+    EXPECT_DOUBLE_EQ(Offer("ZSUMV")->AsFloat(), 125);
+    EXPECT_DOUBLE_EQ(Offer("Debt")->AsFloat(), 150);
+    EXPECT_EQ(Offer("DELIVERY_TYPE_1C_NAME")->AsString(), QStringLiteral("Монтаж"));
+    EXPECT_EQ(Offer("ZTypeName")->AsString(), QStringLiteral("Заказы"));
+    GoTo(2);
+    EXPECT_EQ(Offer("ZTypeName")->AsString(), QStringLiteral("Предложения"));
+    EXPECT_TRUE(Offer("DELIVERY_TYPE_1C_NAME")->AsString().isEmpty());
+}
