@@ -7,6 +7,7 @@
 #include "data/brsrv.h"
 #include "data/login/brsrv_login.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/registry.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,4 +193,21 @@ TEST_F(LoginWindowTest, AWrongPasswordKeepsTheWindowAndARightOneStartsTheSession
         EXPECT_TRUE(window->ConnectButton->isEnabled());
     }
     EXPECT_EQ(sessions, 1);
+}
+
+TEST(LoginLanguage, TheStoredLanguageIsTakenAndTheChosenOneKept)
+{
+    TestRegistry registry;
+    const QString key = QStringLiteral("\\Software\\Qel\\Brelmox");
+    SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("lang"), QStringLiteral("DE"));
+    {
+        TLoginF window;
+        EXPECT_EQ(window.LangButton->text(), QStringLiteral("DE"));
+        EXPECT_EQ(CurrentLanguage(), QStringLiteral("de"));
+        EXPECT_TRUE(window.DE->isChecked());
+        window.EN->trigger();
+        EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
+    }
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("lang")), QStringLiteral("EN"));
+    SetCurrentLanguage(QStringLiteral("ru"));
 }
