@@ -25,7 +25,7 @@ namespace {
 
 TXMLItem *TableCache()
 {
-    return Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("TableCache"));
+    return Calc().Environment().TableCacheDoc().Root();
 }
 
 TXMLItem *CachePath(const QString &Path)

@@ -154,8 +154,7 @@ void CalcProductConstrs()
                                ->NamedItem(QLatin1Char('S') + QString::number(i))
                                ->AsInteger();
         if (typeID > 0) {
-            TXMLItem *types = state.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("TableCache"))
-                                  ->NamedItem(QStringLiteral("ConstrTypes"));
+            TXMLItem *types = state.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("ConstrTypes"));
             for (int t = 0; t < types->SubItemCount(); ++t)
                 if (types->SubItems(t)->NamedItem(QStringLiteral("ID"))->AsInteger() == typeID)
                     c.F = types->SubItems(t)->NamedItem(QStringLiteral("F"))->AsInteger();
@@ -342,7 +341,7 @@ void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1
     int at = registry.Names.indexOf(Name);
     if (at < 0) {
         registry.Names << Name;
-        registry.Directions << QString::number(SegmentDirection(X1, Y1, X2, Y2, R) + (R != 0 ? 10 : 0));
+        registry.Directions << QString::number(SegmentDirection(X1, Y1, X2, Y2, R)); // arcs already 10 more
         registry.Rev << QStringLiteral("0");
         registry.ArmSideP << QStringLiteral("0");
         registry.Makes << Makes;

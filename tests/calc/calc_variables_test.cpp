@@ -92,8 +92,10 @@ protected:
     }
     TXMLItem *CacheVars(const char *Kind)
     {
-        return Fixture.Document(QStringLiteral("TableCacheDoc")).Root()->NamedItem(QStringLiteral("TableCache"))
-            ->NamedItem(QStringLiteral("KUParams"))->NamedItem(QString::fromUtf8(Kind));
+        return Fixture.Document(QStringLiteral("TableCacheDoc"))
+            .Root()
+            ->NamedItem(QStringLiteral("KUParams"))
+            ->NamedItem(QString::fromUtf8(Kind));
     }
     void AddCacheVar(const char *Kind, const char *Name, const char *Item)
     {
@@ -207,6 +209,64 @@ TEST_F(VariablesTest, BaseWindowSashLinesMatchTheHandWorkedOnes)
         golden << VariableLine(entry->SubItems(i)->Name(), entry->SubItems(i)->Text());
     ASSERT_EQ(golden.size(), 23 + 5 * 6 + 30);
     EXPECT_EQ(Lines(), golden);
+}
+
+// The base window's pane (CalcPanes R1 of base_window.expected.xml) and its
+// top frame piece (Profiles R1 there), registered as element 1_1 with the
+// frame's WR 60 and no further lengths.
+TEST_F(VariablesTest, BaseWindowOpeningAndProfileLines)
+{
+    TPaneSize &pane = State.CalcPanes[1];
+    pane.w = 960;
+    pane.h = 1160;
+    pane.InSash = pane.u90 = pane.Convex = pane.IFStvOnBottomLine = pane.IFStvOnVertLine = true;
+    pane.SType = 2;
+    pane.SashCode = 1;
+    pane.CS = 1;
+    pane.PaneType = 1;
+    pane.pw = 24;
+    pane.qc = 1;
+    pane.GlassW = 8;
+    pane.panetypes_id = 1;
+    QStringList opening;
+    AddOpeningVariables(1, opening);
+    EXPECT_EQ(opening.join(QLatin1Char(' ')),
+              QStringLiteral("*ШИРИНА=960 *ВЫСОТА=1160 *ДЛИНА=1160 *ВСТВОРКЕ=1 *КОДОТКРЫВАНИЯ=1 *ПАКЕТАРКА=0 "
+                             "*ВСТВОРКЕСИМПОСТОМ=0 *РАЗБИТШПРОССОМ=0 *КВОТСОЕД=0 *КВОХСОЕД=0 "
+                             "*КВОСЕКЦИЙШПРОССА=1 *ШПРОССАРКА=0 *НОМЕРШПРОССА=0 *ПРЯМОУГОЛЬНЫЙ=1 *ВЫПУКЛЫЙ=1 "
+                             "*ДЛИНАШПРОССА=0 *ЕСТЬСТВОРКАНАУРОВНЕ=1 *ПАКЕТНАПОРОГЕ=0 "
+                             "*ЕСТЬСТВОРКАПОВЕРТИКАЛИ=1 *ТИППРОЕМА=1 *ШИРИНАПАКЕТА=24 *ТОЛЩИНАПАКЕТА=24 "
+                             "*КВОКАМЕР=1 *ТОЛЩИНАСТЕКОЛ=8"));
+    State.CalcPanes.Clear();
+
+    State.CalcElements = ElementRegistry();
+    State.ElementProps.Clear();
+    RegisterCalcElement(QStringLiteral("1_1"), 1, 0, 1400, 1200, 1400, 0, 1, 0, 1216, {}, {}, 1, 0, false);
+    State.ElementProps.Root()->NamedItem(QStringLiteral("1_1"))->NamedItem(QStringLiteral("WR"))->SetAsFloat(60);
+    const FixtureFile expected(QStringLiteral("base_window.expected.xml"));
+    TXMLItem piece;
+    piece.CopyFrom(expected.Root().NamedItem(QStringLiteral("Profiles"))->NamedItem(QStringLiteral("R1")));
+    piece.NamedItem(QStringLiteral("Type"))->SetText(QStringLiteral("-")); // written quoted in the file
+    State.CurrentSlot = 1;
+    AddProfileVariables(&piece);
+    State.CurrentSlot = -1;
+    // The row has no joint, alignment or arc fields: those lines stay empty.
+    // 1_1 runs right (2); X = L 1216 without LR, less |cot 45| x WR 60 at
+    // each end; no W5S. NOR 1 names no construction yet; the article's own
+    // parameters ГАБАРИТ 65 and ШТАПИК 0 close the list.
+    EXPECT_EQ(Lines().join(QLatin1Char(' ')).toStdString(),
+              QStringLiteral("*ДЛИНА=1216 *ДЛИНАПООСИ=1200 *УГОЛ1=45 *УГОЛ2=45 *ВЕРТИКАЛЬ=0 *ГОРИЗОНТАЛЬ=1 "
+                             "*ПОДУГЛОМ=0 *ПРОФИЛЬАРКА=0 *РАДИУС=0 *ПРОФИЛЬВРАМЕ=1 *ТИПСОЕДИНЕНИЯ1= "
+                             "*ТИПСОЕДИНЕНИЯ2= *СТВОРКАВОЗЛЕСОЕДИНЕНИЯ1= *СТВОРКАВОЗЛЕСОЕДИНЕНИЯ2= "
+                             "*СОЕДИНЕНИЕАРКА1= *СОЕДИНЕНИЕАРКА2= *СТВОРКАНАПРОТИВСОЕДИНЕНИЯ1= "
+                             "*СТВОРКАНАПРОТИВСОЕДИНЕНИЯ2= *ТИПУРАВНИВАНИЯ= *ТС1=1 *ТС2=1 *ШП1=0 *ШП2=0 "
+                             "*ТИППРОФИЛЯ=2 *ГЛТИППРОФИЛЯ=0 *NV= *QV= *QI= *TQI= *TQIS= *ИМПОСТНАПОРОГЕ= "
+                             "*ДЛИНА1=0 *ДЛИНА2=0 *СКЛЕЕНДО= *СКЛЕЕНПОСЛЕ= *РАЗБИТИМПОСТОМ=0 "
+                             "*ПЕТЛИНАИМПОСТЕ= *РУЧКАНАИМПОСТЕ= *СТВОРКАНАИМПОСТЕ= *СКЛЕЕН= *ВНДЛИНА=1096 "
+                             "*ДЛИНАСТ=1216 *ОТСТУПСТ1=0 *ОТСТУПСТ2=0 *ГАБАРИТ=65 *ШТАПИК=0")
+                  .toStdString());
+    State.CalcElements = ElementRegistry();
+    State.ElementProps.Clear();
 }
 
 TEST_F(VariablesTest, SashLinesOfAShtulpPair)
@@ -350,9 +410,12 @@ TEST_F(VariablesTest, ProductGlobals)
     c.GlobalPP[1] = 4;
     State.ColorSideA = 1;
     State.ColorChoice = 2;
-    Fixture.Document(QStringLiteral("TableCacheDoc")).Root()->NamedItem(QStringLiteral("TableCache"))
-        ->NamedItem(QStringLiteral("ConstrTypes"))->NamedItem(QStringLiteral("Окно"))
-        ->NamedItem(QStringLiteral("F"))->SetText(QStringLiteral("3"));
+    Fixture.Document(QStringLiteral("TableCacheDoc"))
+        .Root()
+        ->NamedItem(QStringLiteral("ConstrTypes"))
+        ->NamedItem(QStringLiteral("Окно"))
+        ->NamedItem(QStringLiteral("F"))
+        ->SetText(QStringLiteral("3"));
     DataSet &params = Fixture.Set(QStringLiteral("uparams"));
     AppendRecord(params, [&params] {
         params.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);

@@ -206,8 +206,11 @@ TEST_F(ProductConstrsTest, ElementRegistryAndWeldGroups)
                         QStringLiteral("f"), 1, 3, false);
     RegisterCalcElement(QStringLiteral("E1"), 6, 0, 0, 1200, 0, 0, 2, 4, 1200, QStringLiteral("x"),
                         QStringLiteral("y"), 2, 4, true);
+    RegisterCalcElement(QStringLiteral("A1"), 7, 0, 1000, 1200, 1000, 750, 1, 0, 1300, {}, {}, 1, 0, false);
     const ElementRegistry &r = State.CalcElements;
-    ASSERT_EQ(r.Count(), 1);
+    ASSERT_EQ(r.Count(), 2);
+    EXPECT_EQ(r.Directions.at(0), QStringLiteral("1")); // up
+    EXPECT_EQ(r.Directions.at(1), QStringLiteral("12")); // an arc to the right
     EXPECT_EQ(r.Makes.at(0), QStringLiteral("m"));
     EXPECT_EQ(r.Rev.at(0), QStringLiteral("0"));
     EXPECT_EQ(r.NOS[0], 3);
