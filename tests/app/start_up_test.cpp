@@ -1,11 +1,19 @@
 #include "app/start_up.h"
 
+#include "foundation/connection_values.h"
 #include "platform/message_dialog.h"
 #include "shell/command_line.h"
 #include "shell/login_f.h"
 #include "shell/program_info.h"
+#include "shell/work_session.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -146,4 +154,53 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
     for (const char *argument : {"/bms", "/BMSControlApp", "report.fr3", "pages.fp3"})
         EXPECT_NE(StartUp({QString::fromLatin1(argument)}), 0) << argument;
     EXPECT_EQ(LoginF, nullptr);
+}
+
+namespace {
+
+// Runs answer on the next modal window, waiting as long as a first session
+// takes to build its schema.
+void WhenModalShows(std::function<void(QWidget *modal)> answer)
+{
+    auto *timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer = std::move(answer)] {
+        QWidget *modal = QApplication::activeModalWidget();
+        const bool shown = modal && modal->isVisible();
+        if (!shown && clock->elapsed() < 300000)
+            return;
+        const auto run = answer;
+        timer->stop();
+        timer->deleteLater();
+        if (shown)
+            run(modal);
+        else
+            ADD_FAILURE() << "no modal window showed";
+    });
+    timer->start(50);
+}
+
+} // namespace
+
+// The whole start on a fresh data folder, logging in by itself: a report
+// number that is not an integer is reported and the program ends cleanly.
+TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("user")));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.filePath(QStringLiteral("machine")));
+    QString shown;
+    WhenModalShows([&](QWidget *modal) {
+        if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
+            shown = text->text();
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+    });
+    EXPECT_EQ(StartUp({QStringLiteral("/RunReport=x5"), QStringLiteral("/Autoload")}), 0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("'x5' is not a valid integer value"))) << shown.toStdString();
+    EXPECT_TRUE(QFile::exists(DefaultDataFolder() + QStringLiteral("BR_1.FDB")));
+    EXPECT_EQ(LoginF, nullptr);
+    EXPECT_FALSE(Session().Created(SessionSlot::DM));
 }
