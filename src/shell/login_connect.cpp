@@ -2,6 +2,7 @@
 
 #include "data/login/brsrv_login.h"
 #include "foundation/connection_values.h"
+#include "shell/first_start.h"
 #include "shell/server_path.h"
 
 LoginConnect::LoginConnect(TBRSRV &Module, ServerDirectory &Directory)
@@ -43,6 +44,13 @@ void LoginConnect::LogIn(const ServerField &field, const QString &User, const QS
         return ELoginError(QStringLiteral("Ошибка подключения к базе данных!\r\r%s\r\r%s"),
                            {error.Message(), values.ServerPrefix + QLatin1Char(':') + values.DataFolder});
     };
+    // A local folder that holds only some of the databases is named, not half opened.
+    if (field.LocalFolder) {
+        const QStringList missing = MissingBaseFiles(field.Folder);
+        if (!missing.isEmpty())
+            throw failure(
+                EFileError(QStringLiteral("{Не найден файл базы данных} %s"), {missing.join(QStringLiteral(", "))}));
+    }
     try {
         login();
         return;

@@ -14,6 +14,8 @@ class TBRSRV;
 // "127.0.0.1" or the computer's name, or a local folder) is tried once more
 // on local files; elsewhere, or when the second try fails too, it raises
 // "Ошибка подключения к базе данных!" with the reason and the database folder.
+// A local folder without one of the installed databases fails that way
+// naming the missing files, before any login.
 class LoginConnect {
 public:
     LoginConnect(TBRSRV &Module, ServerDirectory &Directory);

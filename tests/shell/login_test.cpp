@@ -15,6 +15,7 @@
 #include "shell/server_field.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -77,6 +78,15 @@ TEST_F(LoginTest, ALocalFolderOpensItsFilesAlsoWhenTheLocalServerRefuses)
     // A wrong password is a refusal, not a connection error, and is not retried.
     directory.Listens = true;
     EXPECT_EQ(ConnectMessage(LocalField(), 0, QStringLiteral("wrong")), LoginRefusedText);
+}
+
+TEST_F(LoginTest, ALocalFolderMissingADatabaseNamesIt)
+{
+    ASSERT_TRUE(QFile::remove(folder.Path(QStringLiteral("BRPRICES.FDB"))));
+    const QString message = ConnectMessage(LocalField(), 0);
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка подключения к базе данных!\r\r"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("BRPRICES.FDB"))) << message.toStdString();
+    EXPECT_EQ(module._UserId, 0);
 }
 
 TEST_F(LoginTest, AServersDatabaseComesFromItsBaseList)
