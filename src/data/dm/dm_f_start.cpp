@@ -281,7 +281,12 @@ void TDM::OpenLists()
     FModule.ExecUpgradeSQL(dbOrders, QStringLiteral("ALTER DOMAIN DID DROP NOT NULL"));
 
     FModule.SetConstructionsFLT(0);
-    constructions->Open();
+    // Persistent, so that the positions read back from the offers file cache keep them.
+    OpenWithPersistentFields(*constructions, [](DataSet &positions) {
+        positions.AddField(std::make_unique<Field>(QStringLiteral("ZNO"), FieldType::Integer, 0, FieldKind::Calculated));
+        positions.AddField(
+            std::make_unique<Field>(QStringLiteral("POSDSC"), FieldType::WideString, 255, FieldKind::Calculated));
+    });
     // The history of an order is optional.
     try {
         FModule.SetTNHistoryFLT(0);

@@ -8,6 +8,8 @@
 #include "platform/dataset/filter_expression.h"
 #include "platform/errors.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 // Fields of these types take each other's values without loss.
@@ -262,8 +264,12 @@ void DataSet::CalculateAll()
 {
     if (!FHasCalcFields)
         return;
-    for (int i = 0; i < FRows.Count(); ++i)
+    // A handler asking for RecNo gets the row being calculated, not the cursor's.
+    const auto reset = qScopeGuard([this] { FCalcRecNo = 0; });
+    for (int i = 0; i < FRows.Count(); ++i) {
+        FCalcRecNo = i + 1;
         CalculateRow(FRows.At(i)->Values);
+    }
 }
 
 void DataSet::Fire(const DataSetNotifyEvent &event)

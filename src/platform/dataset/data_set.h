@@ -111,7 +111,8 @@ public:
     bool Eof() const { return FCursor.Eof(); }
     bool IsEmpty() const { return FCursor.Count() == 0; }
     int RecordCount() const { return FCursor.Count(); }
-    // 1-based position of the current record; 0 when there is none, -1 while inserting.
+    // 1-based position of the current record; 0 when there is none, -1 while inserting;
+    // while all rows are calculated, the number of the row being calculated.
     int RecNo() const;
     void SetRecNo(int recNo);
     Bookmark GetBookmark() const;
@@ -268,6 +269,8 @@ private:
     bool FModified = false;
     // The values read and written while calculating or filtering a record.
     std::vector<QVariant> *FTempValues = nullptr;
+    // 1-based number of the stored row CalculateAll is on; 0 outside it.
+    int FCalcRecNo = 0;
 
     QString FFilterText;
     bool FFiltered = false;

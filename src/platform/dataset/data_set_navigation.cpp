@@ -202,6 +202,8 @@ int DataSet::RecNo() const
 {
     if (FState == DataSetState::Insert)
         return -1;
+    if (FState == DataSetState::CalcFields && FCalcRecNo > 0)
+        return FCalcRecNo;
     return FCursor.Current() + 1;
 }
 

@@ -192,6 +192,32 @@ TEST_F(DMOffersTest, VisitedOrdersComeBackFromTheFileCacheOnlyWhileItIsUsed)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(DMOffersTest, PositionsAreNumberedAndDescribedAlsoWhenReadFromTheFileCache)
+{
+    Exec(Orders, QStringLiteral("update constructions set rpos = 'R2' where id = 12"));
+    const auto shown = [this] {
+        QStringList rows;
+        for (dm->constructions->First(); !dm->constructions->Eof(); dm->constructions->Next())
+            rows << dm->constructions->FieldByName(QStringLiteral("ZNO"))->AsString() + QLatin1Char(' ') +
+                        dm->constructions->FieldByName(QStringLiteral("POSDSC"))->AsString();
+        return rows;
+    };
+    const QStringList expected{QStringLiteral("1 K1"), QStringLiteral("2 K2 // R2"), QStringLiteral("3 K3")};
+    GoTo(2);
+    GoTo(1);
+    EXPECT_EQ(shown(), expected);
+
+    dm->EnableOffersCache();
+    GoTo(2);
+    GoTo(1);
+    GoTo(2);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("1 K1")});
+    GoTo(1);
+    ASSERT_EQ(dm->constructions->Provider(), nullptr);
+    EXPECT_EQ(shown(), expected);
+    dm->DisableOffersCache();
+}
+
 TEST_F(DMOffersTest, CopiedRowsTakeTheNewParentAndPrefix)
 {
     Exec(Orders, QStringLiteral("insert into constructions_arc (constructions_id, name, r, img) values (46, '1A_draw', 5, ?)"),
