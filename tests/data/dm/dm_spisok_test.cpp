@@ -2,6 +2,7 @@
 
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "model/line_model/line_model.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -158,4 +159,64 @@ TEST_F(DMSpisokTest, MissingSashAndFrameNumbersComeFromTheCalculationResults)
     EXPECT_EQ(list[3].nos, 0);
     EXPECT_EQ(list[3].nor, 0);
     EXPECT_EQ(results.Root()->NamedItem(QStringLiteral("NOPS"))->Count(), 1);
+}
+
+TEST_F(DMSpisokTest, OutsideTheGraphicEditorTheLineModelGivesTheMissingNumbers)
+{
+    // Frames -2 (left) and -1 (right) in the outline 0; opening 1 with a sash
+    // in the left frame, fixed glazing 2 in the right one; area 3 in opening 1.
+    TLineModel model;
+    const auto rect = [&model](int Region, double X0, double Y0, double X1, double Y1) {
+        model.Regions(Region) = {{X0, Y0, 90, 0}, {X1, Y0, 90, 0}, {X1, Y1, 90, 0}, {X0, Y1, 90, 0}, {X0, Y0, 90, 0}};
+    };
+    model.SetCConturR(-2);
+    model.SetCContur(2);
+    model.SetCConturS(2);
+    rect(0, 0, 0, 1000, 500);
+    rect(-2, 0, 0, 500, 500);
+    rect(-1, 500, 0, 1000, 500);
+    rect(1, 100, 100, 400, 400);
+    rect(2, 600, 100, 900, 400);
+    rect(3, 150, 150, 200, 200);
+    model.SetSashCodeByNOS(1, 2);
+    model.SetSashCodeByNOS(2, TLineModel::FixedGlazingCode);
+    TECXMLParser results; // must not be read in this mode
+    results.Root()->NamedItem(QStringLiteral("NOPS"))->NamedItem(QStringLiteral("3"))->SetAsInteger(8);
+    TDM::Hooks().ModelTip = [] { return 1; };
+    TDM::Hooks().CalcXML = [&results] { return results.Root(); };
+    TDM::Hooks().CurrentLineModel = [&model] { return &model; };
+
+    struct Case {
+        int nop, nos, nor;
+        int wantNos, wantNor;
+    };
+    const Case cases[] = {
+        {3, 0, 0, 1, 3}, // the sash's opening, then its frame -2
+        {2, 0, 0, 0, 2}, // fixed glazing has no sash: the frame -1
+        {0, 1, 0, 1, 3}, // a sash: its frame
+        {3, 5, 7, 5, 7}, // numbers already given stay
+        {0, -1, 0, -1, 0}, // glazing-bar groups only in the graphic editor
+        {3, 0, 0, 0, 0}, // past the last index
+    };
+    arrayofmatlist list;
+    for (const Case &c : cases) {
+        matlist row;
+        row.nop = c.nop;
+        row.nos = c.nos;
+        row.nor = c.nor;
+        list.push_back(row);
+    }
+    dm->RecalRSPK(list, int(list.size()) - 2);
+    for (size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].nos, cases[i].wantNos) << "row " << i;
+        EXPECT_EQ(list[i].nor, cases[i].wantNor) << "row " << i;
+    }
+
+    // Without a current model nothing changes.
+    TDM::Hooks().CurrentLineModel = nullptr;
+    arrayofmatlist alone(1);
+    alone[0].nop = 3;
+    dm->RecalRSPK(alone, 0);
+    EXPECT_EQ(alone[0].nos, 0);
+    EXPECT_EQ(alone[0].nor, 0);
 }
