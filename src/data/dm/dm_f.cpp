@@ -3,6 +3,7 @@
 #include "data/brsrv.h"
 #include "data/settings/proxy_settings.h"
 #include "data/maintenance/check_updates_thread.h"
+#include "data/module_data_sets.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
@@ -18,15 +19,8 @@ namespace {
 // How a data set reaches its rows: a table of a database (Code above 0; the
 // open handler makes the provider), a fixed provider of the access module
 // (Code 0), or none (the in-memory sets, which are not listed here).
-struct DataSetBinding {
-    const char *Name;
-    int Code;
-    const char *Table; // empty: the data set's name
-    const char *Provider; // empty: "dsp_" and the table
-    const char *Index; // key index fields; empty: none
-};
 
-constexpr DataSetBinding Bindings[] = {
+constexpr ModuleDataSetBinding Bindings[] = {
     // catalogue
     {"profsys", dbCatalogue, "", "", "ORDERID"},
     {"furn", dbCatalogue, "", "", "SortID;ID"},
@@ -135,9 +129,6 @@ constexpr DataSetBinding Bindings[] = {
     {"t_rassh_copy", 0, "", "dsp_rassh", "SortID;ID"},
 };
 
-// The table of each bound data set, by its name.
-const char *TableProperty = "brelmoxTable";
-
 } // namespace
 
 DMHooks &TDM::Hooks()
@@ -174,29 +165,19 @@ TDM::~TDM()
 
 DataSet *TDM::Make(const char *Name)
 {
-    auto *dataSet = new DataSet(this);
-    dataSet->SetName(QString::fromLatin1(Name));
-    return dataSet;
+    return MakeModuleDataSet(this, Name);
 }
 
 void TDM::BindDataSets()
 {
-    for (const DataSetBinding &binding : Bindings) {
-        DataSet *dataSet = findChild<DataSet *>(QString::fromLatin1(binding.Name), Qt::FindDirectChildrenOnly);
-        if (!dataSet)
-            throw EDatabaseError(QStringLiteral("{Нет набора данных %s}"), {QString::fromLatin1(binding.Name)});
-        const QString table = *binding.Table ? QString::fromLatin1(binding.Table) : dataSet->Name();
-        dataSet->SetTag(binding.Code);
-        dataSet->SetProviderName(*binding.Provider ? QString::fromLatin1(binding.Provider)
-                                                   : QStringLiteral("dsp_") + table);
-        dataSet->SetIndexFieldNames(QString::fromLatin1(binding.Index));
+    for (const ModuleDataSetBinding &binding : Bindings) {
+        DataSet &dataSet = BindModuleDataSet(*this, binding);
         if (binding.Code > 0) {
-            dataSet->setProperty(TableProperty, table);
-            dataSet->Events().BeforeOpen = [this](DataSet &opened) { BROBeforeOpen(opened); };
+            dataSet.Events().BeforeOpen = [this](DataSet &opened) { BROBeforeOpen(opened); };
         } else {
             // The general queries and second views only bind.
-            dataSet->Events().BeforeOpen = [this](DataSet &opened) { FModule.AttachProvider(opened); };
-            dataSet->Events().BeforeExecute = [this](DataSet &executed) { FModule.AttachProvider(executed); };
+            dataSet.Events().BeforeOpen = [this](DataSet &opened) { FModule.AttachProvider(opened); };
+            dataSet.Events().BeforeExecute = [this](DataSet &executed) { FModule.AttachProvider(executed); };
         }
     }
     status_offers->SetFilter(QStringLiteral("O=1"));
@@ -217,8 +198,7 @@ void TDM::BindDataSets()
 
 void TDM::BROBeforeOpen(DataSet &DataSet)
 {
-    FModule.CreateProvider(DataSet.Tag(), DataSet.property(TableProperty).toString(), DataSet.ProviderName());
-    FModule.AttachProvider(DataSet);
+    AttachModuleProvider(FModule, DataSet);
 }
 
 void TDM::TryOpen(DataSet &DataSet)

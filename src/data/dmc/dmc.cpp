@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/dmc/dmc_support.h"
+#include "data/module_data_sets.h"
 #include "data/refresh/zk_smartrefresh.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/currency_values.h"
@@ -22,18 +23,10 @@ namespace {
 // How a data set reaches its rows: a table of a database (Code above 0; the
 // open handler makes the provider) or a fixed provider of the access module
 // (Code 0). The in-memory sets are not listed.
-struct DataSetBinding {
-    const char *Name;
-    int Code;
-    const char *Table;    // the query the provider reads; empty: the data set's name
-    const char *Provider; // empty: "dsp_" and the table
-    const char *Index;
-    const char *KeyFields = ""; // the key where the table has no primary key
-};
 
 constexpr int dbPricesByKey = dbPrices + 10;
 
-constexpr DataSetBinding Bindings[] = {
+constexpr ModuleDataSetBinding Bindings[] = {
     {"goods", dbCatalogue, "", "", "ID"},
     {"goods_copy", dbCatalogue, "", "", "ID"},
     {"goods_copy1", dbCatalogue, "", "", "ID"},
@@ -86,9 +79,6 @@ constexpr DataSetBinding Bindings[] = {
     {"MatPricesCopy", dbPricesByKey, "matprices", "", "ID"},
     {"Users", dbOrders, "users", "", "ID"},
 };
-
-// The key of a bound data set's table where it has no primary key.
-const char *KeyFieldsProperty = "brelmoxKeyFields";
 
 // The narrow views of the objects read only these columns.
 const QStringList NarrowGoodsFields = {QStringLiteral("ID"), QStringLiteral("PID"), QStringLiteral("MAT_NAME")};
@@ -156,27 +146,15 @@ TDMC::~TDMC()
 
 DataSet *TDMC::Make(const char *Name)
 {
-    auto *dataSet = new DataSet(this);
-    dataSet->SetName(QString::fromLatin1(Name));
-    return dataSet;
+    return MakeModuleDataSet(this, Name);
 }
 
 void TDMC::BindDataSets()
 {
-    for (const DataSetBinding &binding : Bindings) {
-        DataSet *dataSet = findChild<DataSet *>(QString::fromLatin1(binding.Name), Qt::FindDirectChildrenOnly);
-        if (!dataSet)
-            throw EDatabaseError(QStringLiteral("{Нет набора данных %s}"), {QString::fromLatin1(binding.Name)});
-        const QString table = *binding.Table ? QString::fromLatin1(binding.Table) : dataSet->Name();
-        dataSet->SetTag(binding.Code);
-        dataSet->SetProviderName(*binding.Provider ? QString::fromLatin1(binding.Provider)
-                                                   : QStringLiteral("dsp_") + table);
-        dataSet->SetIndexFieldNames(QString::fromLatin1(binding.Index));
-        if (binding.Code > 0) {
-            dataSet->setProperty(dmc::TableProperty, table);
-            dataSet->setProperty(KeyFieldsProperty, QString::fromLatin1(binding.KeyFields));
-            dataSet->Events().BeforeOpen = [this](DataSet &opened) { BROBeforeOpen(opened); };
-        }
+    for (const ModuleDataSetBinding &binding : Bindings) {
+        DataSet &dataSet = BindModuleDataSet(*this, binding);
+        if (binding.Code > 0)
+            dataSet.Events().BeforeOpen = [this](DataSet &opened) { BROBeforeOpen(opened); };
     }
     // The narrow views read their own columns of the objects, each through
     // a query of its own.
@@ -309,12 +287,7 @@ void TDMC::SetDefaultHandlers()
 
 void TDMC::BROBeforeOpen(DataSet &DataSet)
 {
-    const QString provider = DataSet.ProviderName();
-    FModule.CreateProvider(DataSet.Tag(), DataSet.property(dmc::TableProperty).toString(), provider);
-    const QString keyFields = DataSet.property(KeyFieldsProperty).toString();
-    if (!keyFields.isEmpty())
-        FModule.Provider(provider)->SetKeyFields(keyFields);
-    FModule.AttachProvider(DataSet);
+    AttachModuleProvider(FModule, DataSet);
 }
 
 void TDMC::OpenWithFields(DataSet &DataSet, const std::function<void(class DataSet &)> &AddFields)

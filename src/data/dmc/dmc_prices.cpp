@@ -7,6 +7,7 @@
 
 #include "data/brsrv.h"
 #include "data/dmc/dmc_support.h"
+#include "data/module_data_sets.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/stored_values.h"
@@ -351,7 +352,7 @@ void TDMC::PricesBeforePost(DataSet &DataSet)
 {
     Field *id = DataSet.FieldByName(IdField);
     if (id->AsInteger() == 0)
-        id->SetAsInteger(FModule.ReservePId(DataSet.property(dmc::TableProperty).toString()));
+        id->SetAsInteger(FModule.ReservePId(ModuleDataSetTable(DataSet)));
     ConvertColumns(DataSet, &DataSet == Currency ? PurchaseRates + SaleRates : QStringList{QStringLiteral("ZVALUE")},
                    EncodeStoredValue);
 }

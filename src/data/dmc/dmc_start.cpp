@@ -5,6 +5,7 @@
 
 #include "data/brsrv.h"
 #include "data/dmc/dmc_support.h"
+#include "data/module_data_sets.h"
 #include "data/settings/user_config.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_data_set.h"
@@ -92,7 +93,7 @@ void TDMC::OpenObjects()
         qCWarning(lcDMC).noquote() << "goods reopened for the calculation:" << error.Message();
         goods->Close();
         goods->SetProviderName(QStringLiteral("dsp_goods_m"));
-        goods->setProperty(dmc::TableProperty, QStringLiteral("GOODS_M"));
+        SetModuleDataSetTable(*goods, QStringLiteral("GOODS_M"));
         if (Hooks().ReopenCalcDataSet) {
             Hooks().ReopenCalcDataSet(*goods, QStringLiteral("goods"));
             // It reads the columns of the fields it gave; the objects' own

@@ -16,9 +16,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcDMC)
 
 namespace dmc {
 
-// The property of a bound data set that names the query its provider reads.
-constexpr const char *TableProperty = "brelmoxTable";
-
 // Adds a calculated field (the data set is closed and gets persistent fields).
 Field &AddCalculated(DataSet &DS, const QString &Name, FieldType Type, int Size = 0);
 // Adds a lookup field with its cache: ResultField of the LookupDataSet record
