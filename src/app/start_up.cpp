@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "data/brsrv.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
 #include "foundation/format_settings.h"
@@ -11,6 +12,15 @@
 #include "shell/command_line.h"
 #include "shell/first_start.h"
 #include "shell/login_f.h"
+#include "shell/maintenance/convert_base003.h"
+#include "shell/maintenance/diler_updates_f.h"
+#include "shell/maintenance/gen_updates_info.h"
+#include "shell/maintenance/korvale_info.h"
+#include "shell/maintenance/send_updates.h"
+#include "shell/maintenance/support_import.h"
+#include "shell/maintenance/translate_base.h"
+#include "shell/maintenance/translate_dict.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
 #include "shell/session_setup.h"
 #include "shell/work_session.h"
@@ -45,10 +55,56 @@ int SayNotBuilt(const QString &Text)
     return NotBuiltExitCode;
 }
 
+// The maintenance modes by their switches, in the order they are decided;
+// each returns the exit code.
+using MaintenanceMode = int (*)(const CommandLine &Arguments);
+const std::pair<const char *, MaintenanceMode> MaintenanceModes[] = {
+    {"SendUpdates",
+     [](const CommandLine &Arguments) {
+         RunSendUpdates(Arguments);
+         return 0;
+     }},
+    {"GenUpdatesInfo",
+     [](const CommandLine &) {
+         RunGenUpdatesInfo();
+         return 0;
+     }},
+    {"ConvertBase003", RunConvertBase003},
+    {"TranslateBase",
+     [](const CommandLine &Arguments) {
+         RunTranslateBase(Arguments);
+         return 0;
+     }},
+    {"TranslateDict",
+     [](const CommandLine &Arguments) {
+         RunTranslateDict(Arguments);
+         return 0;
+     }},
+};
+
+// An error that escapes the mode goes to the log and on screen and ends the
+// program with code 1.
+int RunMaintenance(const QString &Switch)
+{
+    for (const auto &[name, run] : MaintenanceModes) {
+        if (Switch != QLatin1String(name))
+            continue;
+        try {
+            return run(ProgramCommandLine());
+        } catch (const Exception &error) {
+            qCritical().noquote() << "Brelmox:" << Switch + QStringLiteral(":") << error.Message();
+            ShowError(error);
+            return 1;
+        }
+    }
+    return 0;
+}
+
 int RunInteractive(const StartChoice &Choice)
 {
     InstallUiHandlers();
     InstallSessionFactories();
+    InstallMaintenanceHooks();
     bool firstStart = false;
     try {
         const ConnectionValues &values = Connection();
@@ -61,16 +117,18 @@ int RunInteractive(const StartChoice &Choice)
     TVHF history;
     if (firstStart)
         login.OpenOnFirstStart(DefaultDataFolder());
-    if (!Choice.Maintenance.isEmpty())
-        return SayNotBuilt(QStringLiteral("{Режим обслуживания пока не поддерживается}: ") + Choice.Maintenance);
-
-    QObject::connect(&login, &TLoginF::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-    if (!Choice.HideMainForm) {
-        login.show();
-        login.raise();
-        login.activateWindow();
+    int result = 0;
+    if (!Choice.Maintenance.isEmpty()) {
+        result = RunMaintenance(Choice.Maintenance);
+    } else {
+        QObject::connect(&login, &TLoginF::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        if (!Choice.HideMainForm) {
+            login.show();
+            login.raise();
+            login.activateWindow();
+        }
+        result = QApplication::exec();
     }
-    const int result = QApplication::exec();
     Session().TearDown();
     // The database engine shuts down at exit, which must not meet a clean-up run.
     WaitForClearThread();
@@ -82,8 +140,31 @@ int RunInteractive(const StartChoice &Choice)
 
 QStringList MaintenanceSwitches()
 {
-    return {QStringLiteral("SendUpdates"), QStringLiteral("GenUpdatesInfo"), QStringLiteral("ConvertBase003"),
-            QStringLiteral("TranslateBase"), QStringLiteral("TranslateDict")};
+    QStringList names;
+    for (const auto &[name, run] : MaintenanceModes)
+        names << QString::fromLatin1(name);
+    return names;
+}
+
+void InstallMaintenanceHooks()
+{
+    MaintenanceHooks &hooks = ShellMaintenanceHooks();
+    hooks.SupportImport = RunSupportImport;
+    hooks.ShowUpdates = [](QWidget *Parent) {
+        if (!BRSRV)
+            return;
+        TDilerUpdatesF window(*BRSRV, Parent);
+        window.exec();
+    };
+    hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
+        if (!BRSRV)
+            return;
+        // The request is silent: nothing it reads may stop the session.
+        try {
+            StartKorvaleInfo(*BRSRV, InfoReplyDoc);
+        } catch (const Exception &) {
+        }
+    };
 }
 
 StartChoice ChooseStartMode(const CommandLine &Arguments, bool AutomationMode)

@@ -30,6 +30,10 @@ struct StartChoice {
 // The maintenance switches in the order they are decided.
 QStringList MaintenanceSwitches();
 
+// Gives the shell the maintenance library's support import, update window
+// and information request.
+void InstallMaintenanceHooks();
+
 // The first rule that applies: a ".FR3" parameter anywhere, then a ".FP3"
 // one, then the order server's switches, then its control panel's, else the
 // interactive program.

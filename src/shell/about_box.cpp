@@ -1,8 +1,17 @@
 #include "shell/about_box.h"
 
 #include "foundation/lang/translation.h"
+#include "foundation/process_flags.h"
+#include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "shell/login_f.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
+#include "shell/work_session.h"
+
+#include <QProgressBar>
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -135,11 +144,16 @@ TAboutBox::TAboutBox(QWidget *parent)
     HistoryButton = new QPushButton(QStringLiteral("{История изменений}"), TabItem1);
     HistoryButton->setObjectName(QStringLiteral("HistoryButton"));
     connect(HistoryButton, &QPushButton::clicked, this, &TAboutBox::HistoryAExecute);
+    UpdatesButton = new QPushButton(QStringLiteral("{Получение обновлений}"), TabItem1);
+    UpdatesButton->setObjectName(QStringLiteral("UpdatesButton"));
+    UpdatesButton->setVisible(bool(ShellMaintenanceHooks().ShowUpdates));
+    connect(UpdatesButton, &QPushButton::clicked, this, &TAboutBox::GetUpdatesAExecute);
     OLE = new QPushButton(QStringLiteral("OLE"), TabItem1);
     OLE->setObjectName(QStringLiteral("OLE"));
     // Registration as an automation server comes with the automation interface.
     OLE->hide();
     commands->addWidget(HistoryButton);
+    commands->addWidget(UpdatesButton);
     commands->addWidget(OLE);
     commands->addStretch(1);
     page->addLayout(commands);
@@ -171,4 +185,29 @@ void TAboutBox::HistoryAExecute()
     TVHAboutF history(this);
     WebBrowserLoadHtml(history.WebBrowser1, HistoryText());
     history.exec();
+}
+
+void TAboutBox::GetUpdatesAExecute()
+{
+    const MaintenanceHooks &hooks = ShellMaintenanceHooks();
+    if (!hooks.ShowUpdates || !LoginF)
+        return;
+    // Without a working session the window logs in only to read the catalogue.
+    if (!Session().Created(SessionSlot::ViewOffersF)) {
+        Flags().ConnectOnly = true;
+        const bool connected = LoginF->ConnectAExecute();
+        Flags().ConnectOnly = false;
+        LoginF->PB->setValue(0);
+        if (!connected)
+            return;
+    }
+    LockFormControls(LoginF);
+    try {
+        hooks.ShowUpdates(this);
+    } catch (const Exception &error) {
+        UnlockFormControls(LoginF);
+        ShowError(error);
+        return;
+    }
+    UnlockFormControls(LoginF);
 }

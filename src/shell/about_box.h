@@ -68,11 +68,15 @@ public:
     QLabel *ProductLabel = nullptr;
     QLabel *ContactLabel = nullptr;
     QPushButton *HistoryButton = nullptr;
+    QPushButton *UpdatesButton = nullptr;
     QPushButton *OLE = nullptr;
     QPushButton *OKButton = nullptr;
 
     // The history page in the history window, shown modally.
     void HistoryAExecute();
+    // The update window over the locked login window, after a login without
+    // a session when none runs yet.
+    void GetUpdatesAExecute();
     // The page the history command shows.
     QString HistoryText() const;
 };

@@ -8,15 +8,12 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "shell/help_archive.h"
+#include "shell/http_exchange.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
 #include <QProgressBar>
 #include <QSaveFile>
 
@@ -28,53 +25,14 @@ namespace {
 const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 const QString DefaultSite = QStringLiteral("https://brelmox.example/");
 
-struct HttpAnswer {
-    int Status = 0;
-    qint64 Length = -1;
-    QByteArray Body;
-    QString Error;
-};
-
-// One request, waited for in a local event loop; Progress follows a download.
-HttpAnswer Request(QNetworkAccessManager &manager, const QUrl &url, bool head,
-                   const std::function<void(qint64 received)> &progress = {})
+// The site's client: the program's user agent and the user's proxy.
+void PrepareClient(HttpExchange &client, const std::function<void(ProxyParams &)> &source)
 {
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brelmox"));
-    QNetworkReply *reply = head ? manager.head(request) : manager.get(request);
-    if (progress)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) { progress(received); });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    HttpAnswer answer;
-    answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    answer.Length = length.isValid() ? length.toLongLong() : -1;
-    if (reply->error() != QNetworkReply::NoError)
-        answer.Error = reply->errorString();
-    else if (!head)
-        answer.Body = reply->readAll();
-    reply->deleteLater();
-    return answer;
-}
-
-void ApplyProxy(QNetworkAccessManager &manager, const std::function<void(ProxyParams &)> &source)
-{
+    client.SetUserAgent(QStringLiteral("Brelmox"));
     ProxyParams params;
     if (source)
         source(params);
-    if (params.ProxyServer.isEmpty()) {
-        manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, params.ProxyServer, quint16(params.ProxyPort));
-    if (params.BasicAuthentication) {
-        proxy.setUser(params.ProxyUsername);
-        proxy.setPassword(params.ProxyPassword);
-    }
-    manager.setProxy(proxy);
+    client.SetProxy(params);
 }
 
 } // namespace
@@ -177,9 +135,9 @@ void HelpService::CheckHelpVer()
 {
     if (RemoteHelpSize != 0)
         return;
-    QNetworkAccessManager manager;
-    ApplyProxy(manager, Proxy);
-    const HttpAnswer answer = Request(manager, SiteFile(HelpFileName()), true);
+    HttpExchange client;
+    PrepareClient(client, Proxy);
+    const HttpAnswer answer = client.Head(SiteFile(HelpFileName()));
     if (!answer.Error.isEmpty() && answer.Status == 0) {
         RemoteHelpSize = -1;
         return;
@@ -191,16 +149,16 @@ void HelpService::CheckHelpVer()
 
 void HelpService::Download(const QString &FileName)
 {
-    QNetworkAccessManager manager;
-    ApplyProxy(manager, Proxy);
+    HttpExchange client;
+    PrepareClient(client, Proxy);
     const QUrl url = SiteFile(FileName);
     TProgressF progress;
     progress.setWindowTitle(TranslateText(QStringLiteral("{Загрузка}")));
-    const HttpAnswer size = Request(manager, url, true);
+    const HttpAnswer size = client.Head(url);
     progress.Pr1->setRange(0, int(std::clamp<qint64>(size.Length, 0, std::numeric_limits<int>::max())));
     progress.show();
-    const HttpAnswer answer =
-        Request(manager, url, false, [&](qint64 received) { progress.Pr1->setValue(int(received)); });
+    client.Progress = [&](qint64 received, qint64) { progress.Pr1->setValue(int(received)); };
+    const HttpAnswer answer = client.Get(url);
     if (!answer.Error.isEmpty() || answer.Status != 200)
         throw EFileError(QStringLiteral("{Не удалось загрузить %s}\n%s"),
                          {url.toString(), answer.Error.isEmpty() ? QString::number(answer.Status) : answer.Error});

@@ -1,4 +1,4 @@
-#include "shell/maintenance/http_exchange.h"
+#include "shell/http_exchange.h"
 
 #include "data/settings/proxy_settings.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -71,6 +71,8 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
+        answer.Length = length.toLongLong();
     const QString disposition = QString::fromUtf8(reply->rawHeader("Content-Disposition"));
     const qsizetype equals = disposition.indexOf(QLatin1Char('='));
     if (equals >= 0)

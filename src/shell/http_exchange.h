@@ -13,19 +13,21 @@ class TECXMLParser;
 struct ProxyParams;
 
 // One answer of the web services: the HTTP status (0 when none came), the
-// body, the file name that Content-Disposition gives after its first "="
-// and, for a failed request, a message that names the address without
-// its account.
+// length the answer announced (-1 when none), the body, the file name that
+// Content-Disposition gives after its first "=" and, for a failed request,
+// a message that names the address without its account.
 struct HttpAnswer {
     int Status = 0;
+    qint64 Length = -1;
     QByteArray Body;
     QString Disposition;
     QString Error;
     bool Ok() const { return Error.isEmpty(); }
 };
 
-// A blocking HTTP client for the maintenance windows and modes: each request
-// waits in a local event loop, so the program's windows keep painting.
+// The program's blocking HTTP client (help downloads, updates, the maker's
+// services): each request waits in a local event loop, so the program's
+// windows keep painting.
 class HttpExchange {
 public:
     HttpExchange();

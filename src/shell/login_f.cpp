@@ -16,6 +16,7 @@
 #include "shell/fix_base_f.h"
 #include "shell/help.h"
 #include "shell/login_connect.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
 #include "shell/server_field.h"
 #include "shell/server_path.h"
@@ -104,6 +105,7 @@ TLoginF::TLoginF(QWidget *parent)
     SetCaptions();
     LoadLastLogin();
     ReadSwitches();
+    ImportSupportPackage();
     // Under automation the automation client starts the login itself.
     if (Flags().AutomationMode)
         Timer1->stop();
@@ -341,6 +343,21 @@ void TLoginF::ReadSwitches()
         UPsw->setText(value);
 }
 
+void TLoginF::ImportSupportPackage()
+{
+    QString folder;
+    const MaintenanceHooks &hooks = ShellMaintenanceHooks();
+    if (!hooks.SupportImport || !ProgramCommandLine().FindValue(QStringLiteral("GetSupport"), folder))
+        return;
+    // What was filed stays filed; the window comes up either way.
+    try {
+        if (const int client = hooks.SupportImport(folder); client > 0)
+            UBase->setValue(client);
+    } catch (const Exception &error) {
+        ShowError(error);
+    }
+}
+
 void TLoginF::OpenOnFirstStart(const QString &Folder)
 {
     UServer->setEditText(ServerField::LocalFolderText(Folder));
@@ -396,7 +413,7 @@ void TLoginF::SetServerDirectory(ServerDirectory *Directory)
     FDirectory = Directory;
 }
 
-void TLoginF::ConnectAExecute()
+bool TLoginF::ConnectAExecute()
 {
     if (!FDirectory) {
         FOwnDirectory = std::make_unique<FirebirdServerDirectory>();
@@ -433,11 +450,12 @@ void TLoginF::ConnectAExecute()
             QGuiApplication::restoreOverrideCursor();
         UnlockFormControls(this);
         ShowError(error);
-        return;
+        return false;
     }
     if (waiting)
         QGuiApplication::restoreOverrideCursor();
     UnlockFormControls(this);
+    return true;
 }
 
 void TLoginF::ShowTrayIcon()

@@ -75,7 +75,8 @@ public:
     // The servers used before (the server field's list).
     QStringList UsedServers() const;
 
-    void ConnectAExecute();
+    // Whether the login succeeded; a failure has been shown.
+    bool ConnectAExecute();
     void ConfigAExecute();
     void FixBaseAExecute();
     void AboutAExecute();
@@ -110,6 +111,9 @@ private:
     void LoadLastLogin();
     void SaveLastLogin();
     void ReadSwitches();
+    // "GetSupport": files the support package, whose client number becomes
+    // the database number.
+    void ImportSupportPackage();
     void AddUsedServer(const QString &Server);
     void ClearUsedServers();
     void ShowTrayIcon();

@@ -10,11 +10,13 @@
 #include "foundation/ui/progress_f.h"
 #include "foundation/ui/show_xml_f.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "model/shtulp_prompt.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/help.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
 
@@ -36,6 +38,13 @@ std::unique_ptr<TSessionStandInF> &StandIn()
 {
     static std::unique_ptr<TSessionStandInF> window;
     return window;
+}
+
+// The information service's answer, which the orders window keeps.
+std::unique_ptr<TECXMLParser> &InfoReplyDoc()
+{
+    static std::unique_ptr<TECXMLParser> document;
+    return document;
 }
 
 void Gauge(int Position)
@@ -96,9 +105,15 @@ void InstallSessionFactories()
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {
                             Gauge(100);
+                            InfoReplyDoc() = std::make_unique<TECXMLParser>();
+                            if (const auto &start = ShellMaintenanceHooks().StartInfoRequest)
+                                start(InfoReplyDoc().get());
                             StandIn() = std::make_unique<TSessionStandInF>();
                         },
-                        [] { StandIn().reset(); },
+                        [] {
+                            StandIn().reset();
+                            InfoReplyDoc().reset();
+                        },
                         [] {
                             if (LoginF)
                                 LoginF->hide();

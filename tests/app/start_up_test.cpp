@@ -1,9 +1,16 @@
 #include "app/start_up.h"
 
+#include "data_test_support.h"
+
+#include "data/brsrv.h"
 #include "foundation/connection_values.h"
+#include "foundation/utils/registry.h"
 #include "platform/message_dialog.h"
 #include "shell/command_line.h"
 #include "shell/login_f.h"
+#include "shell/maintenance/diler_updates_f.h"
+#include "shell/maintenance/korvale_info.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
 #include "shell/work_session.h"
 
@@ -12,10 +19,12 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
-#include <QSettings>
-#include <QTimer>
 #include <QFile>
+#include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -181,16 +190,53 @@ void WhenModalShows(std::function<void(QWidget *modal)> answer)
     timer->start(50);
 }
 
+// A user of their own: data folder, runtime folder and registry in a fresh
+// folder, the maker's services on a closed loopback port.
+class FreshHome {
+public:
+    FreshHome()
+    {
+        qputenv("XDG_DATA_HOME", FHome.filePath(QStringLiteral("data")).toUtf8());
+        QDir(FHome.path()).mkdir(QStringLiteral("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", FHome.filePath(QStringLiteral("run")).toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FHome.filePath(QStringLiteral("user")));
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, FHome.filePath(QStringLiteral("machine")));
+        const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+        for (const char *name : {"UpdatesHost1", "UpdatesHost2", "InfoService", "TranslationService"})
+            SaveStringToRegistry(RegistryCurrentUser, QStringLiteral("\\Software\\Qel\\Brelmox"),
+                                 QString::fromLatin1(name), closed);
+    }
+    QString Path(const QString &Name) const { return FHome.filePath(Name); }
+
+private:
+    static quint16 ClosedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
+    }
+
+    QTemporaryDir FHome;
+};
+
+// Waits up to a few seconds for what another thread does.
+bool Eventually(const std::function<bool()> &Done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Done() && clock.elapsed() < 10000)
+        QTest::qWait(20);
+    return Done();
+}
+
 } // namespace
 
 // The whole start on a fresh data folder, logging in by itself: a report
 // number that is not an integer is reported and the program ends cleanly.
+// The session's orders window sent the information request.
 TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
 {
-    QTemporaryDir home;
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.filePath(QStringLiteral("machine")));
+    FreshHome home;
     QString shown;
     WhenModalShows([&](QWidget *modal) {
         if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
@@ -203,4 +249,61 @@ TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
     EXPECT_TRUE(QFile::exists(DefaultDataFolder() + QStringLiteral("BR_1.FDB")));
     EXPECT_EQ(LoginF, nullptr);
     EXPECT_FALSE(Session().Created(SessionSlot::DM));
+    EXPECT_TRUE(Eventually([] { return QFile::exists(TKorvaleInfo::SessionMarker()); }))
+        << TKorvaleInfo::SessionMarker().toStdString();
+}
+
+// A maintenance switch runs its mode instead of the login window and ends the
+// program with the mode's code; an error that escapes the mode is shown.
+TEST(StartUp, MaintenanceSwitchesRunTheirModes)
+{
+    FreshHome home;
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(home.Path(QString())));
+
+    // The catalogue editor's conversions are not there: refused with code 1.
+    const QString base = home.Path(QStringLiteral("BRGLOBAL.FDB"));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(StartUp({QStringLiteral("/ConvertBase003"), QStringLiteral("/Base=") + base}), 1);
+    EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()).trimmed(),
+              QStringLiteral("Преобразования каталога недоступны"));
+    EXPECT_EQ(LoginF, nullptr);
+
+    // No catalogue to publish under the current folder.
+    QString shown;
+    WhenModalShows([&](QWidget *modal) {
+        if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
+            shown = text->text();
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+    });
+    EXPECT_EQ(StartUp({QStringLiteral("-genupdatesinfo")}), 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("BRGLOBAL.FDB"))) << shown.toStdString();
+    EXPECT_EQ(LoginF, nullptr);
+    QDir::setCurrent(current);
+}
+
+// The about box's update command gets the maintenance library's window.
+TEST(StartUp, TheUpdateWindowComesFromTheMaintenanceLibrary)
+{
+    FreshHome home;
+    DataTestFolder folder;
+    folder.SessionStarted();
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    BRSRV = module.get();
+    InstallMaintenanceHooks();
+    TDilerUpdatesF *window = nullptr;
+    QString server;
+    WhenModalShows([&](QWidget *modal) {
+        window = dynamic_cast<TDilerUpdatesF *>(modal);
+        if (window)
+            server = window->ServerObnLabel->text();
+        modal->close();
+    });
+    ShellMaintenanceHooks().ShowUpdates(nullptr);
+    BRSRV = nullptr;
+    ASSERT_NE(window, nullptr);
+    // Neither update host answers.
+    EXPECT_EQ(server, QStringLiteral("Ошибка"));
+    Connection().ServerPrefix.clear();
 }

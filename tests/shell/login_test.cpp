@@ -1,5 +1,8 @@
+#include "shell/about_box.h"
+#include "shell/command_line.h"
 #include "shell/login_connect.h"
 #include "shell/login_f.h"
+#include "shell/maintenance_hooks.h"
 
 #include "data_test_support.h"
 #include "shell_test_support.h"
@@ -8,15 +11,18 @@
 #include "data/login/brsrv_login.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
+#include "foundation/process_flags.h"
 #include "foundation/utils/registry.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/errors.h"
 #include "shell/server_field.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -203,6 +209,92 @@ TEST_F(LoginWindowTest, AWrongPasswordKeepsTheWindowAndARightOneStartsTheSession
         EXPECT_TRUE(window->ConnectButton->isEnabled());
     }
     EXPECT_EQ(sessions, 1);
+}
+
+namespace {
+
+// The maintenance hooks as a test sets them, put back afterwards.
+class HooksSet {
+public:
+    HooksSet()
+        : FBefore(ShellMaintenanceHooks())
+    {
+    }
+    ~HooksSet() { ShellMaintenanceHooks() = FBefore; }
+
+private:
+    const MaintenanceHooks FBefore;
+};
+
+} // namespace
+
+// Without a session the update command logs in only, then shows the update
+// window over the locked login window; a refused login shows no window.
+TEST_F(LoginWindowTest, TheUpdateCommandLogsInWithoutASessionFirst)
+{
+    HooksSet restore;
+    int shown = 0;
+    ShellMaintenanceHooks().ShowUpdates = [&](QWidget *) {
+        ++shown;
+        EXPECT_FALSE(Flags().ConnectOnly);
+        EXPECT_FALSE(window->ConnectButton->isEnabled());
+        ASSERT_NE(BRSRV, nullptr);
+        EXPECT_EQ(BRSRV->_UserName, TestUser);
+    };
+    TAboutBox about(window.get());
+    EXPECT_FALSE(about.UpdatesButton->isHidden());
+    window->UUser->setEditText(TestUser);
+    for (const auto &[password, windows, refusals] :
+         {std::tuple{TestPassword, 1, 0}, std::tuple{QStringLiteral("wrong"), 1, 1}}) {
+        MessageLog messages;
+        window->UPsw->setText(password);
+        about.GetUpdatesAExecute();
+        EXPECT_EQ(shown, windows) << password.toStdString();
+        EXPECT_EQ(messages.Texts.size(), refusals) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(Flags().ConnectOnly);
+        EXPECT_TRUE(window->ConnectButton->isEnabled());
+        EXPECT_EQ(window->PB->value(), 0);
+    }
+    EXPECT_EQ(sessions, 0);
+
+    ShellMaintenanceHooks().ShowUpdates = {};
+    EXPECT_TRUE(TAboutBox().UpdatesButton->isHidden());
+}
+
+// "GetSupport" files the package while the window is made; a client number
+// above 0 becomes the database number, and a failure is shown.
+TEST(LoginSupport, TheSupportPackagesClientNumberBecomesTheDatabaseNumber)
+{
+    TestRegistry registry;
+    HooksSet restore;
+    const CommandLine arguments = ProgramCommandLine();
+    QStringList folders;
+    const struct {
+        int client;
+        int base;
+        qsizetype messages;
+    } cases[] = {{42, 42, 0}, {0, 7, 0}, {-1, 7, 1}};
+    for (const auto &c : cases) {
+        ShellMaintenanceHooks().SupportImport = [&](const QString &Folder) {
+            folders << Folder;
+            if (c.client < 0)
+                throw EFileError(QStringLiteral("Count of bases is more than one"));
+            return c.client;
+        };
+        // The last login's number, which the window keeps when it closes.
+        SaveStringToRegistry(RegistryCurrentUser, QStringLiteral("\\Software\\Qel\\Brelmox"),
+                             QStringLiteral("ServerBase_d"), QStringLiteral("7"));
+        ProgramCommandLine() = CommandLine({QStringLiteral("/GetSupport=/srv/package")});
+        MessageLog messages;
+        TLoginF window;
+        EXPECT_EQ(window.UBase->value(), c.base) << c.client;
+        EXPECT_EQ(messages.Texts.size(), c.messages) << c.client;
+    }
+    EXPECT_EQ(folders, QStringList(3, QStringLiteral("/srv/package")));
+    ProgramCommandLine() = CommandLine();
+    TLoginF plain;
+    EXPECT_EQ(folders.size(), 3);
+    ProgramCommandLine() = arguments;
 }
 
 TEST(LoginLanguage, TheStoredLanguageIsTakenAndTheChosenOneKept)

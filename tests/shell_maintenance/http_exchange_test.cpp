@@ -1,4 +1,4 @@
-#include "shell/maintenance/http_exchange.h"
+#include "shell/http_exchange.h"
 
 #include "maintenance_test_support.h"
 

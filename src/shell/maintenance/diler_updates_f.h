@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/maintenance/http_exchange.h"
+#include "shell/http_exchange.h"
 
 #include <QDialog>
 #include <QString>

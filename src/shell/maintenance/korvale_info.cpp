@@ -1,6 +1,6 @@
 #include "shell/maintenance/korvale_info.h"
 
-#include "shell/maintenance/http_exchange.h"
+#include "shell/http_exchange.h"
 #include "shell/maintenance/install_info.h"
 #include "shell/maintenance/maintenance_settings.h"
 

@@ -1,7 +1,7 @@
 #include "shell/maintenance/translate_dict.h"
 
 #include "shell/command_line.h"
-#include "shell/maintenance/http_exchange.h"
+#include "shell/http_exchange.h"
 #include "shell/maintenance/maintenance_settings.h"
 
 #include "foundation/lang/translation.h"
