@@ -113,8 +113,12 @@ void AddOpeningParamZeros(QStringList &List)
         List << VariableLine(name, QStringLiteral("0"));
 }
 
+// A square end gives exactly 0: through radians cos 90 is about 6e-17, which
+// would write set-backs like 1.8E-15 where formulas expect 0.
 double Cot(double Degrees)
 {
+    if (std::fmod(std::fabs(Degrees), 180.0) == 90.0)
+        return 0;
     return std::cos(Degrees * M_PI / 180) / std::sin(Degrees * M_PI / 180);
 }
 

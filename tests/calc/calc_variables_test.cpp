@@ -40,6 +40,10 @@ protected:
         State.SashTable[1] = SashRecord();
         State.SashTable[2] = SashRecord();
         State.ConstrTable[1] = ConstrRecord();
+        State.CalcPanes.Clear();
+        State.CalcElements = ElementRegistry();
+        State.ElementProps.Clear();
+        State.CalcXML.Clear();
         State.ProductImage = nullptr;
         State.BindEnvironment(nullptr);
         State.BindPanel(nullptr);
@@ -59,6 +63,23 @@ protected:
             if (line.startsWith(QLatin1Char('*') + Prefix))
                 lines << line;
         return lines;
+    }
+    // The variable lines a hand-worked entry holds, from its child First on;
+    // a quoted text stands for itself without the quotes.
+    static QStringList GoldenLines(TXMLItem *Entry, const QString &First = {})
+    {
+        QStringList lines;
+        for (int i = First.isEmpty() ? 0 : Entry->IndexOfName(First); i >= 0 && i < Entry->SubItemCount(); ++i)
+            lines << VariableLine(Entry->SubItems(i)->Name(), Unquoted(Entry->SubItems(i)->Text()));
+        return lines;
+    }
+    // One line a row, so that a difference reads plainly.
+    static std::string Joined(const QStringList &Lines) { return Lines.join(QLatin1Char('\n')).toStdString(); }
+    static QString Unquoted(const QString &Text)
+    {
+        return Text.size() >= 2 && Text.startsWith(QLatin1Char('"')) && Text.endsWith(QLatin1Char('"'))
+                   ? Text.mid(1, Text.size() - 2)
+                   : Text;
     }
     // The additional items as the calculation saves them, from rows of curkompl.
     void Snapshot(const QList<QVariantMap> &Rows)
@@ -324,6 +345,99 @@ TEST_F(VariablesTest, SashLinesOfAShtulpPair)
     left.VertexCount = 12;
     EXPECT_THROW(AddSashVariables(1, 1), ERangeError);
     EXPECT_EQ(Lines().size(), golden.size() + 30);
+}
+
+// The shtulp pair against the hand-worked shtulp_pair.expected.xml: the
+// construction as CalcProductConstrs leaves it for the raised model, both
+// panes and sashes filled by hand as the glass and sash stages would (the
+// side tables from the kernel's outer contours and the shtulp line), and the
+// shtulp piece with its element, which brings its sash and construction.
+TEST_F(VariablesTest, ShtulpPairLinesMatchTheHandWorkedOnes)
+{
+    const FixtureFile expected(QStringLiteral("shtulp_pair.expected.xml"));
+    auto &golden = expected.Root();
+    const auto image = Fixture.RaiseModel(QStringLiteral("shtulp_window"));
+    State.ProductImage = image.get();
+    CalcProductConstrs();
+    ASSERT_EQ(State.ConstrCount, 1);
+    AddConstrVariables(1, 1);
+    const QStringList constr = GoldenLines(golden.NamedItem(QStringLiteral("CONSTR")));
+    ASSERT_EQ(constr.size(), 24);
+    EXPECT_EQ(Joined(Lines()), Joined(constr));
+
+    for (const int k : {1, 2}) {
+        TPaneSize &pane = State.CalcPanes[k];
+        pane.w = 390;
+        pane.h = 1160;
+        pane.InSash = pane.u90 = pane.Convex = pane.IFStvOnBottomLine = pane.IFStvOnVertLine = true;
+        pane.SType = 2;
+        pane.SashCode = k;
+        pane.CS = 1;
+        pane.PaneType = 1;
+        pane.pw = 24;
+        pane.qc = 1;
+        pane.GlassW = 8;
+        pane.panetypes_id = 1;
+        QStringList opening;
+        AddOpeningVariables(k, opening);
+        EXPECT_EQ(Joined(opening),
+                  Joined(GoldenLines(golden.NamedItem(QStringLiteral("Openings"))->NamedItem(QString::number(k)))))
+            << "pane " << k;
+    }
+
+    TXMLItem *outer = image->LevelItem(2)->NamedItem(QStringLiteral("FSashConturs"));
+    ASSERT_EQ(outer->SubItemCount(), 2);
+    State.SashCount = 2;
+    QList<QStringList> sashLines;
+    for (const int k : {1, 2}) {
+        OrderContourSegments(k, -1, outer->SubItems(k - 1), QStringLiteral("LI_1"),
+                             image->LevelItem(1)->NamedItem(QStringLiteral("Lines")));
+        SashRecord &s = State.SashTable[k];
+        s.W = 550;
+        s.H = 1320;
+        s.FW = 510;
+        s.FH = 1280;
+        s.OpeningType = 1;
+        s.SashCode = s.Shtulp = s.NOS = k;
+        s.Partner = 3 - k;
+        s.NOR = 1;
+        s.VMin = s.VMax = 1280;
+        s.HMin = s.HMax = 510;
+        s.SMin = s.SMax = -1;
+        s.VMinDir = 3;
+        s.VMaxDir = 1;
+    }
+    // Each sash reads its partner's code and FW, so both are filled first.
+    for (const int k : {1, 2}) {
+        sashLines << GoldenLines(golden.NamedItem(QStringLiteral("STVORKI"))->NamedItem(QString::number(k)),
+                                 QStringLiteral("ШСТВОРКИ"));
+        ASSERT_EQ(sashLines.last().size(), 23 + 5 * 6 + 30);
+        State.CalcRootVars[1].clear();
+        AddSashVariables(1, k);
+        EXPECT_EQ(Joined(Lines()), Joined(sashLines.last())) << "sash " << k;
+    }
+
+    // The shtulp element as the shtulp stage registers it.
+    TXMLItem *element = golden.NamedItem(QStringLiteral("Elements"))->NamedItem(QStringLiteral("R1"));
+    const QString name = element->NamedItem(QStringLiteral("Name"))->Text();
+    RegisterCalcElement(name, 5, 600, 60, 600, 1340, 0, 1, 2, 1318, {}, {}, 1, 0, false);
+    const int j = State.CalcElements.Names.indexOf(name);
+    ASSERT_GE(j, 0);
+    EXPECT_EQ(State.CalcElements.Directions.at(j), element->NamedItem(QStringLiteral("Code"))->Text());
+    EXPECT_EQ(State.CalcElements.GPT.at(size_t(j)), element->NamedItem(QStringLiteral("GPT"))->AsInteger());
+    TXMLItem *props = State.ElementProps.Root()->NamedItem(name);
+    TXMLItem *handProps = golden.NamedItem(QStringLiteral("ElementProps"))->NamedItem(name);
+    for (int i = 0; i < handProps->SubItemCount(); ++i)
+        props->NamedItem(handProps->SubItems(i)->Name())->SetText(handProps->SubItems(i)->Text());
+    TXMLItem piece;
+    piece.CopyFrom(golden.NamedItem(QStringLiteral("Profiles"))->NamedItem(QStringLiteral("R1")));
+    piece.NamedItem(QStringLiteral("Type"))->SetText(Unquoted(piece.NamedItem(QStringLiteral("Type"))->Text()));
+    State.CalcRootVars[1].clear();
+    State.CurrentSlot = 1;
+    AddProfileVariables(&piece);
+    State.CurrentSlot = -1;
+    EXPECT_EQ(Joined(Lines()),
+              Joined(GoldenLines(golden.NamedItem(QStringLiteral("ProfileVariables"))) + sashLines.first() + constr));
 }
 
 TEST_F(VariablesTest, OpeningAndConstructionLines)
