@@ -242,9 +242,6 @@ private:
     // goods is being edited or inserted (its calculated fields then skip
     // the price cache).
     bool FGoodsEditing = false;
-    // The record numbers that the ordinal fields count while a data set
-    // calculates all its rows on loading, by data set.
-    QHash<const DataSet *, int> FLoadingRecNo;
     // Translated captions of the calculated fields.
     QString FMaterialCaption;
     QString FLinkCaption;

@@ -138,21 +138,12 @@ void TDMC::AddListFields(DataSet &DataSet)
 
 void TDMC::OrdinalCalcFields(DataSet &DataSet, const char *FieldName, int Offset)
 {
-    // The platform calculates a data set's rows when it reads them, in the
-    // order read, and the edited row on its own: record numbers are counted
-    // while reading and taken from the cursor otherwise.
+    // While the platform calculates the rows it read, RecNo is the row being
+    // calculated; the edited row on its own takes the cursor's.
     DataSetEvents &events = DataSet.Events();
-    const DataSetNotifyEvent startCounting = [this](class DataSet &DS) { FLoadingRecNo.insert(&DS, 0); };
-    const DataSetNotifyEvent stopCounting = [this](class DataSet &DS) { FLoadingRecNo.remove(&DS); };
-    events.BeforeOpen = Then(events.BeforeOpen, startCounting);
-    events.BeforeRefresh = Then(events.BeforeRefresh, startCounting);
-    events.AfterOpen = Then(events.AfterOpen, stopCounting);
-    events.AfterRefresh = Then(events.AfterRefresh, stopCounting);
     const QString name = QString::fromLatin1(FieldName);
-    events.OnCalcFields = Then(events.OnCalcFields, [this, name, Offset](class DataSet &DS) {
-        const auto loading = FLoadingRecNo.find(&DS);
-        const int recNo = loading != FLoadingRecNo.end() ? ++loading.value() : DS.RecNo();
-        DS.FieldByName(name)->SetAsInteger(recNo + Offset);
+    events.OnCalcFields = Then(events.OnCalcFields, [name, Offset](class DataSet &DS) {
+        DS.FieldByName(name)->SetAsInteger(DS.RecNo() + Offset);
     });
 }
 
