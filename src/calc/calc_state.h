@@ -167,6 +167,9 @@ public:
     int ConstrCount = 0;
     BoundedTable<SashRecord, 0, MaxSash> SashTable{"SashTable"}; // records 1..SashCount
     int SashCount = 0;
+    // The region each region is paired with at a shtulp; rebuilt with the
+    // sash table, never stored with the model.
+    BoundedTable<int, -MaxSash, MaxSash> ShtulpPartnerMap{"ShtulpPartnerMap"};
     // Index 0 is a scratch entry, panes 1..PaneCount.
     PaneTable CalcPanes{"CalcPanes"};
     int PaneCount = 0;
