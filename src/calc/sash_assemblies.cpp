@@ -160,14 +160,6 @@ bool TSashConstruction()
     return at >= 0 && state.GlobalVarValues.at(at) == QStringLiteral("1");
 }
 
-double FirstConstrTypeFT()
-{
-    TXMLItem *types = Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("ConstrTypes"));
-    if (types->SubItemCount() == 0)
-        return 0;
-    return types->SubItems(0)->NamedItem(QStringLiteral("FT"))->AsFloat();
-}
-
 void FillSash(SashRecord &s, int Level, int Index, int Code)
 {
     CalcState &state = Calc();
@@ -216,7 +208,7 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
     s.NonRightAngles = CountNonRightAngles(contur);
     state.LineModel.SetSashCodeByNOS(s.NOS, s.SashCode);
     if (Level == 4)
-        Form4().SetGlobalParam(QStringLiteral("FT"), FirstConstrTypeFT());
+        SetInnerSashFT();
 
     const ConturPoints points = ReadContur(outer);
     SetEdgeClasses(s, points);
@@ -224,6 +216,13 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
 }
 
 } // namespace
+
+void SetInnerSashFT()
+{
+    TXMLItem *types = Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("ConstrTypes"));
+    Form4().SetGlobalParam(QStringLiteral("FT"),
+                           types->SubItemCount() == 0 ? 0 : types->SubItems(0)->NamedItem(QStringLiteral("FT"))->AsFloat());
+}
 
 void CheckShtulpConfig()
 {

@@ -11,6 +11,8 @@ void CheckShtulpConfig();
 // SashCodeByNOS and pairs the shtulp sashes. More than 1000 sashes raise
 // ERangeError.
 void CalcSashAssemblies(int Level);
+// A sash inside a sash calculates with FT of the first construction type.
+void SetInnerSashFT();
 // Partners of the sashes sharing a shtulp line and the ShtulpPartnerMap;
 // refuses a checked shtulp sash (value 1) whose code carries no shtulp.
 void LinkShtulpSashes();
