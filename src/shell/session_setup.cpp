@@ -16,6 +16,9 @@
 #include "shell/help.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+#include "shell/main_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
@@ -79,6 +82,38 @@ void FillDataModuleHooks()
     hooks.Terminate = [] { QCoreApplication::quit(); };
 }
 
+// The least build the catalogue works with: the Expr of params row -3.
+QString MinimumBuildText(FbStatement &Q)
+{
+    Q.Prepare(QStringLiteral("select Expr from params where id = -3"));
+    Q.Execute();
+    const QString text = Q.Fetch() ? Q.Value(0).toString() : QString();
+    Q.Close();
+    return text;
+}
+
+MainSource SessionMainSource()
+{
+    MainSource source;
+    source.ClientID = [] { return DM ? DM->GetClientID() : 0; };
+    source.ObnGUI = [] { return TBRSRV::GetObnGUI(BRSRV->wq()); };
+    source.ObnStr = [] { return TBRSRV::GetObnStr(BRSRV->wq()); };
+    source.MinimumBuild = [] { return MinimumBuildText(BRSRV->wq()); };
+    source.GlobalConfigText = [](const QString &Name) {
+        return DM ? DM->GlobalConfigDoc().Root()->NamedItem(Name)->Text() : QString();
+    };
+    source.Terminate = [] { QCoreApplication::quit(); };
+    return source;
+}
+
+void FillMainCommands()
+{
+    MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
+        if (LoginF)
+            LoginF->AboutAExecute();
+    });
+}
+
 } // namespace
 
 void InstallSessionFactories()
@@ -102,6 +137,20 @@ void InstallSessionFactories()
                                              DM = nullptr;
                                          },
                                          {}});
+    session.SetFactory(SessionSlot::main, {[] {
+                                               mainF = new Tmain(SessionMainSource());
+                                           },
+                                           [] {
+                                               try {
+                                                   mainF->SaveParams();
+                                               } catch (const Exception &error) {
+                                                   ShowError(error);
+                                               }
+                                               delete mainF;
+                                               mainF = nullptr;
+                                           },
+                                           {}});
+    FillMainCommands();
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {
                             Gauge(100);
@@ -109,6 +158,8 @@ void InstallSessionFactories()
                             if (const auto &start = ShellMaintenanceHooks().StartInfoRequest)
                                 start(InfoReplyDoc().get());
                             StandIn() = std::make_unique<TSessionStandInF>();
+                            if (mainF)
+                                StandIn()->OfferCommands(mainF->Actions());
                         },
                         [] {
                             StandIn().reset();

@@ -2,11 +2,13 @@
 
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -63,4 +65,16 @@ TSessionStandInF::TSessionStandInF(QWidget *parent)
     layout->addLayout(bottom);
     resize(520, 170);
     TranslateForm(this);
+}
+
+void TSessionStandInF::OfferCommands(const QList<QAction *> &Commands)
+{
+    auto *bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("StandInMenu"));
+    QMenu *menu = bar->addMenu(TranslateText(QStringLiteral("{Сервис}")));
+    menu->setObjectName(QStringLiteral("ServiceMenu"));
+    for (QAction *command : Commands)
+        if (command->isVisible())
+            menu->addAction(command);
+    layout()->setMenuBar(bar);
 }

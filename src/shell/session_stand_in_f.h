@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QAction;
 class QLabel;
 class QPushButton;
 
@@ -17,4 +18,7 @@ public:
     QLabel *ServerLabel = nullptr;
     QLabel *DatabaseLabel = nullptr;
     QPushButton *ExitButton = nullptr;
+
+    // Lists the visible commands in a "{Сервис}" menu.
+    void OfferCommands(const QList<QAction *> &Commands);
 };

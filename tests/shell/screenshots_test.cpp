@@ -6,6 +6,7 @@
 
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
+#include "shell/main_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,6 +83,14 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
     WhenSessionWindowShows([&](QWidget *session) {
         EXPECT_TRUE(SaveGrab(session, pictures + QStringLiteral("/session.png")));
         user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
+        // The hidden model-selection window of the session, and its commands
+        // in the session window's menu.
+        ASSERT_NE(mainF, nullptr);
+        EXPECT_TRUE(SaveGrab(mainF, pictures + QStringLiteral("/main.png")));
+        const auto *menu = session->findChild<QMenu *>(QStringLiteral("ServiceMenu"));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->actions().contains(mainF->Action(QStringLiteral("ChCurrA"))));
+        EXPECT_FALSE(menu->actions().contains(mainF->Action(QStringLiteral("ConfiGA"))));
         session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
     });
     MessageLog messages;

@@ -52,6 +52,16 @@ void SaveStringsToRegistry(int Root, const QString &Key, const QList<std::pair<Q
                                  {Values.size() == 1 ? Key + QLatin1Char('\\') + Values.first().first : Key});
 }
 
+void DeleteRegistryKey(int Root, const QString &Key)
+{
+    const QString path = SettingsKey(Key, QString());
+    if (path.isEmpty()) // never the whole hive
+        return;
+    const std::unique_ptr<QSettings> settings = Hive(Root);
+    settings->remove(path);
+    settings->sync();
+}
+
 bool RegistryKeyExists(int Root, const QString &Key)
 {
     const std::unique_ptr<QSettings> settings = Hive(Root);

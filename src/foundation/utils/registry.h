@@ -30,6 +30,8 @@ void SaveStringToRegistry(int Root, const QString &Key, const QString &Name, con
 // Writes several values under one key at once, creating it; raises as
 // SaveStringToRegistry.
 void SaveStringsToRegistry(int Root, const QString &Key, const QList<std::pair<QString, QString>> &Values);
+// Removes the key with its values and sub-keys; a missing key is no error.
+void DeleteRegistryKey(int Root, const QString &Key);
 // Whether the key exists (has a value or a sub-key); never raises.
 bool RegistryKeyExists(int Root, const QString &Key);
 // The value read as a decimal integer, or Default when it is not one (an

@@ -1,0 +1,300 @@
+#include "shell/main_f.h"
+
+#include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/picture_helpers.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "shell/login_f.h"
+#include "shell/program_info.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+Tmain *mainF = nullptr;
+
+namespace {
+
+struct ActionDef {
+    const char *Name;
+    const char *Caption;
+    QKeySequence Shortcut;
+};
+
+const ActionDef ActionDefs[] = {
+    {"AboutA", "{О программе}", {}},
+    {"LoadFromFileA", "{Загрузить конструкцию}", {}},
+    {"OffersViewA", "{Заказы}", {}},
+    {"CalcsViewA", "{Просчеты}", {}},
+    {"ManViewA", "{Производство}", {}},
+    {"DesignReportA", "{Дизайнер отчетов}", QKeySequence(Qt::CTRL | Qt::Key_W)},
+    {"EditReportA", "{Редактор отчета}", {}},
+    {"ChCurrA", "{Валюта}", {}},
+    {"SettingsA", "{Пользовательские настройки}", {}},
+    {"ConfiGA", "{Конфигуратор базы данных}", {}},
+    {"ConfiGOnlyA", "{Конфигуратор базы данных (без возможности редактировать цены)}", {}},
+    {"OstConstructionsA", "{Готовые изделия}", {}},
+    {"OstpanesA", "{Готовые стеклопакеты}", {}},
+    {"DirectionsA", "{Направления}", {}},
+    {"NoticeA", "NoticeA", QKeySequence(Qt::CTRL | Qt::Key_I)},
+    {"LoadParams", "LoadParams", {}},
+    {"SaveParams", "SaveParams", {}},
+    {"DownloadsHelpA", "DownloadsHelpA", QKeySequence(Qt::CTRL | Qt::Key_F2)},
+};
+
+constexpr int HelpTopic = 3010000;
+
+// The logo the reports print while the configuration holds none.
+QImage BuiltInLogo()
+{
+    QImage image(240, 64, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(34);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1f, 0x4e, 0x8c));
+    painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Brelmox"));
+    return image;
+}
+
+QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QPushButton *NamedButton(QWidget *parent, const char *name, const QString &text)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+} // namespace
+
+MainCommands &MainCommandHooks()
+{
+    static MainCommands commands;
+    return commands;
+}
+
+Tmain::Tmain(MainSource Source, QWidget *parent)
+    : QDialog(parent)
+    , FSource(std::move(Source))
+{
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("{Выбор модели}"));
+    resize(980, 640);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *body = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *modelBox = new QGroupBox(QStringLiteral("{Выбранная модель в базе}"), this);
+    modelBox->setObjectName(QStringLiteral("ModelGB"));
+    auto *previewBox = new QGroupBox(QStringLiteral("{Будет загружена}"), this);
+    previewBox->setObjectName(QStringLiteral("PreviewGB"));
+    left->addWidget(modelBox, 3);
+    left->addWidget(previewBox, 2);
+    body->addLayout(left, 3);
+
+    auto *right = new QVBoxLayout;
+    auto *baseBox = new QGroupBox(QStringLiteral("{База моделей}"), this);
+    baseBox->setObjectName(QStringLiteral("BaseGB"));
+    auto *baseLayout = new QVBoxLayout(baseBox);
+    auto *models = new QListWidget(baseBox);
+    models->setObjectName(QStringLiteral("ModelsList"));
+    baseLayout->addWidget(models);
+    auto *operations = new QGroupBox(QStringLiteral("{Операции с моделями}"), this);
+    operations->setObjectName(QStringLiteral("OperationsGB"));
+    auto *operationsLayout = new QHBoxLayout(operations);
+    operationsLayout->addWidget(NamedButton(operations, "LoadButton", QStringLiteral("{Загрузить}")));
+    operationsLayout->addWidget(NamedButton(operations, "NewButton", QStringLiteral("{Новая модель}")));
+    operationsLayout->addWidget(NamedButton(operations, "DeleteButton", QStringLiteral("{Удалить}")));
+    auto *imposts = new QGroupBox(QStringLiteral("{Цельные импоста при создании}:"), this);
+    imposts->setObjectName(QStringLiteral("ImpostsGB"));
+    auto *impostsLayout = new QHBoxLayout(imposts);
+    VertImpostsRB = new QRadioButton(QStringLiteral("{вертикальные}"), imposts);
+    VertImpostsRB->setObjectName(QStringLiteral("VertImpostsRB"));
+    HorzImpostsRB = new QRadioButton(QStringLiteral("{горизонтальные}"), imposts);
+    HorzImpostsRB->setObjectName(QStringLiteral("HorzImpostsRB"));
+    impostsLayout->addWidget(VertImpostsRB);
+    impostsLayout->addWidget(HorzImpostsRB);
+    right->addWidget(baseBox, 1);
+    right->addWidget(operations);
+    right->addWidget(imposts);
+    body->addLayout(right, 2);
+    layout->addLayout(body, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(NamedLabel(this, "UpdateCaption", QStringLiteral("{Обновление}:")));
+    Label2 = NamedLabel(this, "Label2", QString());
+    bottom->addWidget(Label2);
+    bottom->addSpacing(24);
+    bottom->addWidget(NamedLabel(this, "VersionCaption", QStringLiteral("{Версия программы}:")));
+    Label3 = NamedLabel(this, "Label3", QString());
+    bottom->addWidget(Label3);
+    bottom->addStretch(1);
+    CloseButton = NamedButton(this, "CloseButton", QStringLiteral("{Закрыть}"));
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    bottom->addWidget(CloseButton);
+    layout->addLayout(bottom);
+
+    CreateActions();
+    TranslateForm(this);
+    const QString fiv = FSource.GlobalConfigText ? FSource.GlobalConfigText(QStringLiteral("FIV")) : QString();
+    (fiv == QLatin1String("1") || fiv.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? VertImpostsRB
+                                                                                              : HorzImpostsRB)
+        ->setChecked(true);
+    Action(QStringLiteral("ConfiGA"))->setVisible(false);
+    Action(QStringLiteral("ConfiGOnlyA"))->setVisible(false);
+    Action(QStringLiteral("ConfiGOnlyA"))->setProperty("Tag", 1);
+    SetObnLabels();
+    CheckMinimumBuild();
+    LoadLogo();
+    CreateLogoCD();
+    LoadParams();
+    Action(QStringLiteral("SettingsA"))->setVisible(true);
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::CreateActions()
+{
+    for (const ActionDef &def : ActionDefs) {
+        auto *action = new QAction(QString::fromUtf8(def.Caption), this);
+        const QString name = QString::fromLatin1(def.Name);
+        action->setObjectName(name);
+        action->setShortcut(def.Shortcut);
+        addAction(action);
+        FActions.append(action);
+        if (name == QLatin1String("LoadParams"))
+            connect(action, &QAction::triggered, this, &Tmain::LoadParams);
+        else if (name == QLatin1String("SaveParams"))
+            connect(action, &QAction::triggered, this, &Tmain::SaveParams);
+        else
+            connect(action, &QAction::triggered, this, [name] {
+                const auto command = MainCommandHooks().constFind(name);
+                if (command != MainCommandHooks().constEnd() && *command)
+                    (*command)();
+            });
+    }
+    // Hidden until the window is made; its menu entries follow.
+    Action(QStringLiteral("SettingsA"))->setVisible(false);
+}
+
+QAction *Tmain::Action(const QString &Name) const
+{
+    for (QAction *action : FActions)
+        if (action->objectName() == Name)
+            return action;
+    return nullptr;
+}
+
+void Tmain::LoadParams()
+{
+    const QStringList skipped = LoadMainParams(Params, FSource.ClientID ? FSource.ClientID() : 0);
+    if (DM)
+        DM->OfferViewRate = Params.OfferViewRate;
+    if (!skipped.isEmpty())
+        MessageDlg(QStringLiteral("{Не удалось прочитать параметры}: ") + skipped.join(QStringLiteral(", ")),
+                   TMsgDlgType::mtWarning, mbOK);
+}
+
+void Tmain::SaveParams()
+{
+    SaveMainParams(Params, FSource.ClientID ? FSource.ClientID() : 0);
+}
+
+void Tmain::SetObnLabels()
+{
+    QString version = TranslateText(QStringLiteral("3.5 {Сборка} ")) +
+                      QStringLiteral("%1").arg(Program().BuildNumber, 3, 10, QLatin1Char('0'));
+    if (!Program().VersionText.isEmpty())
+        version += QStringLiteral(" (") + Program().VersionText + QLatin1Char(')');
+    Label3->setText(version);
+    ObnGUI = FSource.ObnGUI ? FSource.ObnGUI() : QString();
+    Label2->setText(FSource.ObnStr ? FSource.ObnStr() : QString());
+}
+
+void Tmain::CheckMinimumBuild()
+{
+    const QString text = FSource.MinimumBuild ? FSource.MinimumBuild().trimmed() : QString();
+    bool ok = false;
+    const int build = text.toInt(&ok);
+    if (text.isEmpty() || !ok || build <= Program().BuildNumber)
+        return;
+    ShowError(Exception(QStringLiteral("{Для работы с данной базой необходимо программа минимум %d сборки}! "
+                                       "{Обновите программу}!"),
+                        {QString::number(build)}));
+    if (FSource.Terminate)
+        FSource.Terminate();
+}
+
+void Tmain::LoadLogo()
+{
+    Logo = BuiltInLogo();
+    if (!FSource.GlobalConfigText)
+        return;
+    const int client = FSource.ClientID ? FSource.ClientID() : 0;
+    const QString item = client > 0 ? QStringLiteral("LogoPNG") + QString::number(client) : QStringLiteral("LogoPNG");
+    try {
+        QByteArray bytes = HexToStream(FSource.GlobalConfigText(item));
+        QImage picture;
+        PictureFromBitmapStream(bytes, picture);
+        if (!picture.isNull())
+            Logo = picture;
+    } catch (const Exception &) {
+        // A logo that does not decode leaves the built-in one.
+    }
+}
+
+void Tmain::CreateLogoCD()
+{
+    LogoCD = std::make_unique<DataSet>();
+    LogoCD->SetName(QStringLiteral("LogoCD"));
+    FieldDefList &defs = LogoCD->FieldDefs();
+    defs.Add(QStringLiteral("ID"), FieldType::Integer);
+    for (const char *name : {"i1", "i2", "i3", "i4"})
+        defs.Add(QString::fromLatin1(name), FieldType::Blob);
+    defs.Add(QStringLiteral("LOGO"), FieldType::Graphic);
+    defs.Add(QStringLiteral("RekV"), FieldType::WideString, 1000);
+    defs.Add(QStringLiteral("v1"), FieldType::Float);
+    defs.Add(QStringLiteral("v1dsc"), FieldType::WideString, 80);
+    defs.Add(QStringLiteral("v2"), FieldType::Float);
+    defs.Add(QStringLiteral("v2dsc"), FieldType::WideString, 20);
+    defs.Add(QStringLiteral("UpdateVer"), FieldType::WideString, 80);
+    for (const char *name : {"constructions_img_big", "constructions_addrawing1", "constructions_addrawing2",
+                             "constructions_addrawing3"})
+        defs.Add(QString::fromLatin1(name), FieldType::Blob);
+    LogoCD->CreateDataSet();
+    QByteArray logo;
+    BitmapToStream(Logo, logo);
+    LogoCD->Append();
+    LogoCD->FieldByName(QStringLiteral("ID"))->SetValue(1);
+    LogoCD->FieldByName(QStringLiteral("LOGO"))->SetAsBytes(logo);
+    LogoCD->FieldByName(QStringLiteral("i1"))->SetAsBytes(logo);
+    LogoCD->Post();
+}
+
+void Tmain::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && LoginF) {
+        LoginF->ShowHelpByID(HelpTopic);
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,247 @@
+#include "shell/main_f.h"
+
+#include "foundation/format_settings.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/registry.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "shell/program_info.h"
+#include "shell_test_support.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QLabel>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void Store(int ClientID, const QList<std::pair<QString, QString>> &Values, bool Older = false)
+{
+    SaveStringsToRegistry(RegistryCurrentUser, Older ? OlderMainParamsKey(ClientID) : MainParamsKey(ClientID), Values);
+}
+
+QString Stored(int ClientID, const QString &Name)
+{
+    return LoadStringFromRegistry(RegistryCurrentUser, MainParamsKey(ClientID), Name);
+}
+
+// A session source with a catalogue whose update marker, label and least
+// build the test sets.
+struct FakeSource {
+    int ClientID = 7;
+    QString MinimumBuild;
+    QHash<QString, QString> Config;
+    bool Terminated = false;
+
+    MainSource Source()
+    {
+        MainSource source;
+        source.ClientID = [this] { return ClientID; };
+        source.ObnGUI = [] { return QStringLiteral("{A1B2}"); };
+        source.ObnStr = [] { return QStringLiteral("№12 ( 2026-01-05 )"); };
+        source.MinimumBuild = [this] { return MinimumBuild; };
+        source.GlobalConfigText = [this](const QString &Name) { return Config.value(Name); };
+        source.Terminate = [this] { Terminated = true; };
+        return source;
+    }
+};
+
+QString PngHex(const QSize &Size)
+{
+    QImage image(Size, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return StreamToHex(bytes);
+}
+
+} // namespace
+
+TEST(MainParams, WithoutAKeyTheStartValuesHoldAndTheFirstSaveWritesEveryValue)
+{
+    TestRegistry registry;
+    MainParams params;
+    params.GR[4] = 7;
+    params.Rules = QStringLiteral("old");
+    params.CurName = QStringLiteral("$");
+    EXPECT_TRUE(LoadMainParams(params, 7).isEmpty());
+    EXPECT_EQ(params.GR[4], 0);
+    EXPECT_EQ(params.Rules, QString());
+    EXPECT_EQ(params.NoNakl, QStringLiteral("0"));
+    EXPECT_EQ(params.NoBill, QStringLiteral("0"));
+    EXPECT_EQ(params.ColCountInOffers, 3);
+    EXPECT_EQ(params.CurName, QStringLiteral("$")); // kept
+
+    SetDecimalSeparator(QLatin1Char(','));
+    params.GI[8] = 2.5;
+    params.ViewQTY = 3;
+    params.owntel = params.Rules = params.NoText = params.CurValueA = params.FltVle = QStringLiteral("x");
+    SaveMainParams(params, 7);
+    SetDecimalSeparator(QLatin1Char('.'));
+    EXPECT_TRUE(MainParamsKey(7).endsWith(QStringLiteral("Brelmox_1_7")));
+    for (const char *name : {"owntel", "Rules", "NoText", "CurValueA", "FltVle", "ColCountInOffers", "ViewQTY",
+                             "GR1", "GI9"})
+        EXPECT_FALSE(LoadStringFromRegistry(RegistryCurrentUser, MainParamsKey(7), QString::fromLatin1(name)).isNull())
+            << name;
+    EXPECT_EQ(Stored(7, QStringLiteral("GI9")), QStringLiteral("2,5"));
+    EXPECT_EQ(Stored(7, QStringLiteral("ViewQTY")), QStringLiteral("3"));
+    EXPECT_EQ(Stored(7, QStringLiteral("NoNakl")), QStringLiteral("0"));
+}
+
+TEST(MainParams, StoredValuesReadAsTheSessionUsesThem)
+{
+    TestRegistry registry;
+    Store(7, {{QStringLiteral("ColCountInOffers"), QStringLiteral("5")},
+              {QStringLiteral("GI3"), QStringLiteral("-5")},
+              {QStringLiteral("GR3"), QStringLiteral("-5")},
+              {QStringLiteral("notext"), QStringLiteral("без текста")},
+              {QStringLiteral("remark"), QStringLiteral("r")},
+              {QStringLiteral("CurValue"), QStringLiteral("-40")},
+              {QStringLiteral("CurrView"), QStringLiteral("x")},
+              {QStringLiteral("DNoForm"), QStringLiteral("4")},
+              {QStringLiteral("FltVle"), QString()}});
+    MainParams params;
+    params.CurName = QStringLiteral("$");
+    params.CurrView = 2;
+    params.FltVle = QStringLiteral("kept");
+    LoadMainParams(params, 7);
+    EXPECT_EQ(params.ColCountInOffers, 2);
+    EXPECT_EQ(params.GI[2], 0);
+    EXPECT_EQ(params.GR[2], -5);
+    EXPECT_EQ(params.NoText, QStringLiteral("без текста"));
+    EXPECT_EQ(params.Remark, QStringLiteral("r"));
+    EXPECT_EQ(params.CurName, QString()); // the currency signs are taken even when empty
+    EXPECT_EQ(params.FltVle, QStringLiteral("kept"));
+    EXPECT_EQ(params.CurrView, 2); // not a number: kept
+    EXPECT_EQ(params.DNoForm, 4);
+    EXPECT_DOUBLE_EQ(params.OfferViewRate, 0.025);
+
+    Store(7, {{QStringLiteral("ColCountInOffers"), QStringLiteral("4")},
+              {QStringLiteral("CurValue"), QStringLiteral("not a rate")}});
+    LoadMainParams(params, 7);
+    EXPECT_EQ(params.ColCountInOffers, 4);
+    EXPECT_DOUBLE_EQ(params.OfferViewRate, 1.0);
+
+    SaveMainParams(params, 7);
+    EXPECT_EQ(Stored(7, QStringLiteral("NoText")), QStringLiteral("без текста"));
+}
+
+TEST(MainParams, TheOlderKeyIsReadFirstAndGoesAtTheNextSave)
+{
+    TestRegistry registry;
+    Store(0, {{QStringLiteral("GR1"), QStringLiteral("3")}}, true);
+    Store(0, {{QStringLiteral("GR1"), QStringLiteral("9")}});
+    EXPECT_TRUE(OlderMainParamsKey(0).endsWith(QStringLiteral("Brelmox0")));
+    MainParams params;
+    LoadMainParams(params, 0);
+    EXPECT_EQ(params.GR[0], 3);
+    SaveMainParams(params, 0);
+    EXPECT_FALSE(RegistryKeyExists(RegistryCurrentUser, OlderMainParamsKey(0)));
+    EXPECT_EQ(Stored(0, QStringLiteral("GR1")), QStringLiteral("3"));
+    LoadMainParams(params, 0);
+    EXPECT_EQ(params.GR[0], 3);
+}
+
+TEST(MainParams, APercentUnderTheOtherSeparatorReadsAndABadOneIsSkipped)
+{
+    TestRegistry registry;
+    Store(7, {{QStringLiteral("GR1"), QStringLiteral("12,5")},
+              {QStringLiteral("GI1"), QStringLiteral("1.5")},
+              {QStringLiteral("GR2"), QStringLiteral("abc")},
+              {QStringLiteral("GI9"), QStringLiteral("4")}});
+    MainParams params;
+    params.GR[1] = 8;
+    EXPECT_EQ(LoadMainParams(params, 7), QStringList{QStringLiteral("GR2")});
+    EXPECT_DOUBLE_EQ(params.GR[0], 12.5);
+    EXPECT_DOUBLE_EQ(params.GI[0], 1.5);
+    EXPECT_EQ(params.GR[1], 0);
+    EXPECT_EQ(params.GI[8], 4);
+
+    // The window reports the value and still finishes its creation.
+    MessageLog messages;
+    FakeSource fake;
+    Tmain window(fake.Source());
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts.first().contains(QStringLiteral("GR2")));
+    EXPECT_EQ(window.Params.GI[8], 4);
+    EXPECT_TRUE(window.Action(QStringLiteral("SettingsA"))->isVisible());
+}
+
+TEST(MainWindow, CreationFillsTheLabelsActionsAndLogo)
+{
+    TestRegistry registry;
+    Program().VersionText = QStringLiteral("0.1.0.0");
+    FakeSource fake;
+    fake.ClientID = 12;
+    fake.Config.insert(QStringLiteral("LogoPNG"), PngHex(QSize(5, 5)));
+    fake.Config.insert(QStringLiteral("LogoPNG12"), PngHex(QSize(9, 4)));
+    Tmain window(fake.Source());
+    Program().VersionText.clear();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Выбор модели"));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label3"))->text(),
+              QStringLiteral("3.5 Сборка 0%1 (0.1.0.0)").arg(Program().BuildNumber));
+    EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("Label2"))->text(), QStringLiteral("№12 ( 2026-01-05 )"));
+    EXPECT_EQ(window.ObnGUI, QStringLiteral("{A1B2}"));
+    EXPECT_FALSE(window.Action(QStringLiteral("ConfiGA"))->isVisible());
+    EXPECT_FALSE(window.Action(QStringLiteral("ConfiGOnlyA"))->isVisible());
+    EXPECT_EQ(window.Action(QStringLiteral("DesignReportA"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_TRUE(window.HorzImpostsRB->isChecked());
+    EXPECT_FALSE(fake.Terminated);
+
+    EXPECT_EQ(window.Logo.size(), QSize(9, 4));
+    DataSet &logo = *window.LogoCD;
+    ASSERT_EQ(logo.RecordCount(), 1);
+    EXPECT_EQ(logo.FieldByName(QStringLiteral("ID"))->Value().toInt(), 1);
+    const QByteArray stored = logo.FieldByName(QStringLiteral("LOGO"))->AsBytes();
+    EXPECT_EQ(stored, logo.FieldByName(QStringLiteral("i1"))->AsBytes());
+    EXPECT_EQ(QImage::fromData(stored).size(), QSize(9, 4));
+
+    // A hook runs the command of a later subsystem.
+    int designs = 0;
+    MainCommandHooks().insert(QStringLiteral("DesignReportA"), [&] { ++designs; });
+    window.Action(QStringLiteral("DesignReportA"))->trigger();
+    MainCommandHooks().remove(QStringLiteral("DesignReportA"));
+    EXPECT_EQ(designs, 1);
+}
+
+TEST(MainWindow, LogoItemFollowsTheClientAndABadOneLeavesTheBuiltIn)
+{
+    TestRegistry registry;
+    FakeSource fake;
+    fake.ClientID = 0;
+    fake.Config.insert(QStringLiteral("LogoPNG"), PngHex(QSize(5, 5)));
+    fake.Config.insert(QStringLiteral("FIV"), QStringLiteral("1"));
+    Tmain plain(fake.Source());
+    EXPECT_EQ(plain.Logo.size(), QSize(5, 5));
+    EXPECT_TRUE(plain.VertImpostsRB->isChecked());
+
+    fake.Config.insert(QStringLiteral("LogoPNG"), QStringLiteral("00ZZ"));
+    Tmain builtIn(fake.Source());
+    EXPECT_FALSE(builtIn.Logo.isNull());
+    EXPECT_NE(builtIn.Logo.size(), QSize(5, 5));
+}
+
+TEST(MainWindow, ADatabaseForANewerBuildEndsTheProgram)
+{
+    TestRegistry registry;
+    const int build = Program().BuildNumber;
+    const struct {
+        QString Minimum;
+        bool Ends;
+    } cases[] = {{QString::number(build + 1), true}, {QString::number(build), false}, {QString(), false}};
+    for (const auto &c : cases) {
+        MessageLog messages;
+        FakeSource fake;
+        fake.MinimumBuild = c.Minimum;
+        Tmain window(fake.Source());
+        EXPECT_EQ(fake.Terminated, c.Ends) << c.Minimum.toStdString();
+        EXPECT_EQ(messages.Texts.size(), c.Ends ? 1 : 0);
+        if (c.Ends) {
+            EXPECT_TRUE(messages.Texts.first().contains(QStringLiteral("минимум %1 сборки").arg(build + 1)));
+        }
+    }
+}
