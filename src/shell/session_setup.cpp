@@ -4,6 +4,9 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/settings/proxy_settings.h"
+#include "data/settings/user_config_u.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "editor/stp_shtlp.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
@@ -19,6 +22,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 #include "shell/main_f.h"
+#include "shell/over_st_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
@@ -106,8 +110,33 @@ MainSource SessionMainSource()
     return source;
 }
 
+// The currency dialog on the session: OK stores the offer currencies with
+// the window parameters.
+void ChangeCurrencies()
+{
+    if (!mainF || !DM)
+        return;
+    TOverStf::Session session;
+    session.Params = &mainF->Params;
+    session.Values = &DM->Config.Values();
+    session.BlockCurr =
+        DM->Rights.UserRightsDoc().Root()->NamedItem(QStringLiteral("BlockCurr"))->AsBoolean();
+    session.StoreRate = [](int ID, double Value, const QString &Caption) {
+        WriteConfigRow(*DM->userconfig, ID, [&](DataSet &row) {
+            SetConfigRowCaptions(row, QStringLiteral("Расчет цены"), Caption, QString());
+            row.FieldByName(QStringLiteral("f1"))->SetAsFloat(Value);
+        });
+    };
+    TOverStf dialog(session);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    DM->OfferViewRate = mainF->Params.OfferViewRate;
+    mainF->SaveParams();
+}
+
 void FillMainCommands()
 {
+    MainCommandHooks().insert(QStringLiteral("ChCurrA"), ChangeCurrencies);
     MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
         if (LoginF)
             LoginF->AboutAExecute();

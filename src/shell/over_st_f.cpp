@@ -1,0 +1,165 @@
+#include "shell/over_st_f.h"
+
+#include "data/settings/settings_values.h"
+#include "foundation/format_settings.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/utils/currency_values.h"
+#include "foundation/utils/number_text.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "shell/login_f.h"
+#include "shell/main_params.h"
+
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+constexpr int HelpTopic = 5030100;
+constexpr int RateModeSetting = 1600;
+constexpr int FirstRateSetting = 1601;
+
+// Labels of CE_1..CE_9 and the captions their settings are written with.
+const char *const RateLabelTexts[9] = {"UAH (грн.)", "USD ($)", "EURO (€)", "A", "C", "E", "B", "D", "F"};
+const char *const RateCaptions[9] = {"Курс валюты грн",  "Курс валюты USD",  "Курс валюты EURO",
+                                     "Курс валюты грн1", "Курс валюты USD1", "Курс валюты EURO1",
+                                     "Курс валюты грн2", "Курс валюты USD2", "Курс валюты EURO2"};
+
+QLineEdit *NamedEdit(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QString RateText(double Value)
+{
+    QString text = QString::number(Value, 'g', 15);
+    text.replace(QLatin1Char('.'), DecimalSeparator());
+    return text;
+}
+
+double RateValue(QString Text)
+{
+    Text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Text.toDouble();
+}
+
+} // namespace
+
+bool &SavedRateEditing()
+{
+    static bool editing = false;
+    return editing;
+}
+
+TOverStf::TOverStf(Session Session, QWidget *parent)
+    : QDialog(parent)
+    , FSession(std::move(Session))
+{
+    setObjectName(QStringLiteral("OverStf"));
+    setWindowTitle(QStringLiteral("{Валюта}"));
+    auto *layout = new QVBoxLayout(this);
+
+    const MainParams &params = *FSession.Params;
+    auto *offer = new QFormLayout;
+    EditCurrValueA = NamedEdit(this, QStringLiteral("EditCurrValueA"), params.CurValueA);
+    EditCurrNameA = NamedEdit(this, QStringLiteral("EditCurrNameA"), params.CurNameA);
+    EditCurrValue = NamedEdit(this, QStringLiteral("EditCurrValue"), params.CurValue);
+    EditCurrName = NamedEdit(this, QStringLiteral("EditCurrName"), params.CurName);
+    const auto caption = [this](const char *name, const char *text) {
+        auto *label = new QLabel(QString::fromUtf8(text), this);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    offer->addRow(caption("LabelCurrValueA", "{Курс доп.валюты}"), EditCurrValueA);
+    offer->addRow(caption("LabelCurrNameA", "{Обозначение}"), EditCurrNameA);
+    offer->addRow(caption("LabelCurrValue", "{Курс валюты для ком.предложения}"), EditCurrValue);
+    offer->addRow(caption("LabelCurrName", "{Обозначение}"), EditCurrName);
+    layout->addLayout(offer);
+
+    RatePanel = new QGroupBox(QStringLiteral("{Курсы валют для расчета стоимости}"), this);
+    RatePanel->setObjectName(QStringLiteral("RatePanel"));
+    auto *grid = new QGridLayout(RatePanel);
+    const SettingsValues &values = *FSession.Values;
+    for (int i = 0; i < 9; ++i) {
+        const int row = i % 3;
+        const int set = i / 3;
+        RateLabels[i] = new QLabel(QString::fromUtf8(RateLabelTexts[i]), RatePanel);
+        RateLabels[i]->setObjectName(QStringLiteral("RateLabel%1").arg(i + 1));
+        CE[i] = NamedEdit(RatePanel, QStringLiteral("CE_%1").arg(i + 1),
+                          RateText(values.Float(FirstRateSetting + i)));
+        grid->addWidget(RateLabels[i], row, set * 2);
+        grid->addWidget(CE[i], row, set * 2 + 1);
+    }
+    layout->addWidget(RatePanel);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    OkButton = new QPushButton(QStringLiteral("OK"), this);
+    OkButton->setObjectName(QStringLiteral("OkButton"));
+    OkButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("{Отмена}"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    buttons->addWidget(OkButton);
+    buttons->addWidget(CancelButton);
+    layout->addLayout(buttons);
+    connect(OkButton, &QPushButton::clicked, this, &TOverStf::OkClick);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    TranslateForm(this);
+    OkButton->setEnabled(!SavedRateEditing());
+    const int mode = values.Integer(RateModeSetting);
+    RatePanel->setVisible(mode != 0);
+    RatePanel->setEnabled(!FSession.BlockCurr);
+    if (mode == 2) // the base rate alone, without its label
+        for (int i = 0; i < 9; ++i) {
+            RateLabels[i]->hide();
+            CE[i]->setVisible(i == 0);
+        }
+}
+
+void TOverStf::OkClick()
+{
+    // Every rate is checked before anything is taken or stored.
+    std::array<double, 9> rates{};
+    try {
+        for (int i = 0; i < 9; ++i) {
+            const QString text = ReformatNumberText(CE[i]->text(), QStringLiteral("0.00####"), false);
+            CE[i]->setText(text);
+            rates[std::size_t(i)] = RateValue(text);
+        }
+        for (int i = 0; i < 9; ++i)
+            FSession.StoreRate(FirstRateSetting + i, rates[std::size_t(i)], QString::fromUtf8(RateCaptions[i]));
+    } catch (const Exception &) {
+        MessageDlg(QStringLiteral("{Неверный курс валют для расчета стоимости}!"), TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    MainParams &params = *FSession.Params;
+    params.CurValueA = EditCurrValueA->text();
+    params.CurNameA = EditCurrNameA->text();
+    params.CurValue = EditCurrValue->text();
+    params.CurName = EditCurrName->text();
+    params.OfferViewRate = EvalRateExpression(params.CurValue);
+    for (int i = 0; i < 9; ++i)
+        FSession.Values->Value<double>(SettingTable::Catalogue, FirstRateSetting + i) = rates[std::size_t(i)];
+    accept();
+}
+
+void TOverStf::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && LoginF) {
+        LoginF->ShowHelpByID(HelpTopic);
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class SettingsValues;
+struct MainParams;
+
+// The orders window sets this while it edits a construction at the rates
+// it was saved with; the currency dialog then offers only Cancel.
+bool &SavedRateEditing();
+
+// The currency rates dialog: the offer currencies of the session (stored in
+// the registry by the caller's SaveParams) and the nine cost-calculation
+// rates (settings 1601 to 1609 of the catalogue, stored by OK).
+class TOverStf : public QDialog {
+    Q_OBJECT
+public:
+    struct Session {
+        MainParams *Params = nullptr;
+        SettingsValues *Values = nullptr;
+        // The user's rights forbid changing the rates ("BlockCurr").
+        bool BlockCurr = false;
+        // Writes one rate setting with its caption; raises when it cannot.
+        std::function<void(int ID, double Value, const QString &Caption)> StoreRate;
+    };
+
+    explicit TOverStf(Session Session, QWidget *parent = nullptr);
+
+    QLineEdit *EditCurrValueA = nullptr;
+    QLineEdit *EditCurrNameA = nullptr;
+    QLineEdit *EditCurrValue = nullptr;
+    QLineEdit *EditCurrName = nullptr;
+    QGroupBox *RatePanel = nullptr;
+    QLineEdit *CE[9] = {};
+    QLabel *RateLabels[9] = {};
+    QPushButton *OkButton = nullptr;
+    QPushButton *CancelButton = nullptr;
+
+    // OK: checks every rate before anything changes; a bad one keeps the
+    // dialog open and the session as it was.
+    void OkClick();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    Session FSession;
+};
