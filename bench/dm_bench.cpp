@@ -6,22 +6,17 @@
 // under 0.2 s.
 
 #include "bench_support.h"
+#include "logged_in_bases.h"
 #include "data/base_files.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
-#include "data/login/brsrv_login.h"
-#include "data/maintenance/clear_thread.h"
-#include "foundation/connection_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -39,35 +34,10 @@ constexpr int Positions = 3;
 
 // One folder with the five databases after a first start, the access
 // module logged in, and the orders of the largest list.
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<TBRSRV> module;
+struct Session : LoggedInBases {
     int orders = 0;
 
-    Session()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("registry")));
-        ConnectionValues &values = Connection();
-        values.DataFolder = dir.path() + QLatin1Char('/');
-        values.OffersFolder = values.DataFolder;
-        values.DatabaseUser = QStringLiteral("SYSDBA");
-        for (const auto &[code, file] : {std::pair{dbCatalogue, "BRGLOBAL.FDB"}, std::pair{dbOrders, "BROFFERS.FDB"},
-                                         std::pair{dbPrices, "BRPRICES.FDB"}}) {
-            const QString path = dir.filePath(QLatin1String(file));
-            CreateInstalledBase(code, path, values.DatabaseUser, values.DatabasePassword);
-            FbService(QString(), values.DatabaseUser, QString()).SetWriteMode(path, FbService::WriteMode::Async);
-        }
-        module = std::make_unique<TBRSRV>();
-        Login(*module, QStringLiteral("bench"), QStringLiteral("bench"));
-        module->CreateBases();
-        FillCatalogue();
-    }
-    ~Session()
-    {
-        WaitForClearThread();
-        module.reset();
-    }
-
+    Session() { FillCatalogue(); }
     // Accessories with parameters, a tenth of them offer options, and articles.
     void FillCatalogue()
     {

@@ -5,21 +5,15 @@
 // than the database read.
 
 #include "bench_support.h"
-#include "data/base_files.h"
+#include "logged_in_bases.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
-#include "data/login/brsrv_login.h"
-#include "data/maintenance/clear_thread.h"
 #include "data/maintenance/writer_threads.h"
-#include "foundation/connection_values.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -33,27 +27,11 @@ constexpr int PositionsPerOrder = 50;
 
 // The databases after a first start, two orders of 50 positions and the
 // main data module showing them.
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<TBRSRV> module;
+struct Session : LoggedInBases {
     std::unique_ptr<TDM> dm;
 
     Session()
     {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("registry")));
-        ConnectionValues &values = Connection();
-        values.DataFolder = dir.path() + QLatin1Char('/');
-        values.OffersFolder = values.DataFolder;
-        values.DatabaseUser = QStringLiteral("SYSDBA");
-        for (const auto &[code, file] : {std::pair{dbCatalogue, "BRGLOBAL.FDB"}, std::pair{dbOrders, "BROFFERS.FDB"},
-                                         std::pair{dbPrices, "BRPRICES.FDB"}}) {
-            const QString path = dir.filePath(QLatin1String(file));
-            CreateInstalledBase(code, path, values.DatabaseUser, values.DatabasePassword);
-            FbService(QString(), values.DatabaseUser, QString()).SetWriteMode(path, FbService::WriteMode::Async);
-        }
-        module = std::make_unique<TBRSRV>();
-        Login(*module, QStringLiteral("bench"), QStringLiteral("bench"));
-        module->CreateBases();
         FillOrders();
         dm = std::make_unique<TDM>(*module);
         module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1, 2)"));
@@ -64,8 +42,6 @@ struct Session {
     {
         dm.reset();
         WaitForPThreads();
-        WaitForClearThread();
-        module.reset();
     }
 
     void FillOrders()

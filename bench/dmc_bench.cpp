@@ -4,22 +4,17 @@
 // baseline). Target: the prices cost at most as much again (ratio < 2).
 
 #include "bench_support.h"
-#include "data/base_files.h"
+#include "logged_in_bases.h"
 #include "data/brsrv.h"
 #include "data/dmc/dmc.h"
-#include "data/login/brsrv_login.h"
 #include "data/settings/settings_values.h"
-#include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -32,29 +27,10 @@ constexpr int Objects = 5000;
 
 // One folder with the catalogue, orders and prices databases after a first
 // start, the access module logged in, and the generated catalogue.
-struct Session {
-    QTemporaryDir dir;
-    std::unique_ptr<TBRSRV> module;
+struct Session : LoggedInBases {
     SettingsValues settings;
 
-    Session()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath(QStringLiteral("registry")));
-        ConnectionValues &values = Connection();
-        values.DataFolder = dir.path() + QLatin1Char('/');
-        values.OffersFolder = values.DataFolder;
-        values.DatabaseUser = QStringLiteral("SYSDBA");
-        for (const auto &[code, file] : {std::pair{dbCatalogue, "BRGLOBAL.FDB"}, std::pair{dbOrders, "BROFFERS.FDB"},
-                                         std::pair{dbPrices, "BRPRICES.FDB"}}) {
-            const QString path = dir.filePath(QLatin1String(file));
-            CreateInstalledBase(code, path, values.DatabaseUser, values.DatabasePassword);
-            FbService(QString(), values.DatabaseUser, QString()).SetWriteMode(path, FbService::WriteMode::Async);
-        }
-        module = std::make_unique<TBRSRV>();
-        Login(*module, QStringLiteral("bench"), QStringLiteral("bench"));
-        module->CreateBases();
-        FillCatalogue();
-    }
+    Session() { FillCatalogue(); }
 
     void FillCatalogue()
     {
