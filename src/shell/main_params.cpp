@@ -1,8 +1,8 @@
 #include "shell/main_params.h"
 
-#include "foundation/format_settings.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/registry.h"
+#include "shell/float_text.h"
 
 #include <optional>
 
@@ -46,23 +46,6 @@ const IntParam IntParams[] = {
 QString GroupName(const char *Prefix, int Index)
 {
     return QLatin1String(Prefix) + QString::number(Index + 1);
-}
-
-// Either separator is accepted, so a value written under another number
-// format still reads.
-std::optional<double> PercentFromText(QString Text)
-{
-    Text.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double value = Text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
-}
-
-QString PercentToText(double Value)
-{
-    QString text = QString::number(Value, 'g', 15);
-    text.replace(QLatin1Char('.'), DecimalSeparator());
-    return text;
 }
 
 void ResetStartValues(MainParams &Params)
@@ -118,7 +101,9 @@ QStringList LoadMainParams(MainParams &Params, int ClientID)
             const QString text = read(name);
             if (text.isEmpty())
                 continue;
-            if (const std::optional<double> value = PercentFromText(text))
+            // Either separator reads, so a value written under another
+            // number format is not lost.
+            if (const std::optional<double> value = TextFloat(text))
                 (*values)[i] = *value;
             else
                 skipped.append(name);
@@ -139,8 +124,8 @@ void SaveMainParams(const MainParams &Params, int ClientID)
     for (const IntParam &param : IntParams)
         values.append({QLatin1String(param.Name), QString::number(Params.*param.Value)});
     for (int i = 0; i < 9; ++i) {
-        values.append({GroupName("GR", i), PercentToText(Params.GR[i])});
-        values.append({GroupName("GI", i), PercentToText(Params.GI[i])});
+        values.append({GroupName("GR", i), FloatText(Params.GR[i])});
+        values.append({GroupName("GI", i), FloatText(Params.GI[i])});
     }
     SaveStringsToRegistry(RegistryCurrentUser, MainParamsKey(ClientID), values);
 }

@@ -1,12 +1,12 @@
 #include "shell/over_st_f.h"
 
 #include "data/settings/settings_values.h"
-#include "foundation/format_settings.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/number_text.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "shell/float_text.h"
 #include "shell/login_f.h"
 #include "shell/main_params.h"
 
@@ -39,19 +39,6 @@ QLineEdit *NamedEdit(QWidget *parent, const QString &name, const QString &text)
     auto *edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     return edit;
-}
-
-QString RateText(double Value)
-{
-    QString text = QString::number(Value, 'g', 15);
-    text.replace(QLatin1Char('.'), DecimalSeparator());
-    return text;
-}
-
-double RateValue(QString Text)
-{
-    Text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Text.toDouble();
 }
 
 } // namespace
@@ -97,7 +84,7 @@ TOverStf::TOverStf(Session Session, QWidget *parent)
         RateLabels[i] = new QLabel(QString::fromUtf8(RateLabelTexts[i]), RatePanel);
         RateLabels[i]->setObjectName(QStringLiteral("RateLabel%1").arg(i + 1));
         CE[i] = NamedEdit(RatePanel, QStringLiteral("CE_%1").arg(i + 1),
-                          RateText(values.Float(FirstRateSetting + i)));
+                          FloatText(values.Float(FirstRateSetting + i)));
         grid->addWidget(RateLabels[i], row, set * 2);
         grid->addWidget(CE[i], row, set * 2 + 1);
     }
@@ -136,7 +123,7 @@ void TOverStf::OkClick()
         for (int i = 0; i < 9; ++i) {
             const QString text = ReformatNumberText(CE[i]->text(), QStringLiteral("0.00####"), false);
             CE[i]->setText(text);
-            rates[std::size_t(i)] = RateValue(text);
+            rates[std::size_t(i)] = TextFloat(text).value_or(0);
         }
         for (int i = 0; i < 9; ++i)
             FSession.StoreRate(FirstRateSetting + i, rates[std::size_t(i)], QString::fromUtf8(RateCaptions[i]));
