@@ -14,6 +14,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/server_field.h"
 #include "shell/server_path.h"
 
@@ -215,17 +216,10 @@ TEditServerParamsF::TEditServerParamsF(BaseListDocument &List, int BaseNumber, Q
                         EditPassword);
     layout->addLayout(passwordRow);
 
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    CancelButton = new QPushButton(QStringLiteral("{Отмена}"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(OKButton);
-    bottom->addWidget(CancelButton);
-    layout->addLayout(bottom);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
+    OKButton = buttons.OK;
+    CancelButton = buttons.Cancel;
+    layout->addLayout(buttons.Row);
     resize(520, 360);
     TranslateForm(this);
 }
@@ -288,18 +282,7 @@ TEditBaseF::TEditBaseF(DataSet &Bases, QWidget *parent)
     form->addRow(NamedLabel(this, "Label3", QStringLiteral("Пользователь базы данных (не обязательно)")), EditUser);
     form->addRow(NamedLabel(this, "Label4", QStringLiteral("Пароль базы данных (не обязательно)")), EditPassword);
     layout->addLayout(form);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("{Отмена}"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    bottom->addWidget(ok);
-    bottom->addWidget(cancel);
-    layout->addLayout(bottom);
+    layout->addLayout(AddDialogButtons(this, QStringLiteral("{Отмена}")).Row);
     connect(PathButton, &QToolButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Выберите папку"), EditPath->text());
         if (!folder.isEmpty())

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,22 +78,14 @@ TQueryStringFrm::TQueryStringFrm(QWidget *parent)
     RBClient = radio("RBClient", "{Клиент}");
     RBManager = radio("RBManager", "{Менеджер}");
     RBOffice = radio("RBOffice", "{Офис}");
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("{Отмена}"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
+    OKButton = buttons.OK;
+    CancelButton = buttons.Cancel;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(promptLabel);
     layout->addWidget(EditText);
     layout->addWidget(dp);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     setMinimumWidth(340);
     TranslateForm(this);
 }

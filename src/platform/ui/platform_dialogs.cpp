@@ -2,6 +2,7 @@
 
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/reconcile_error_form.h"
 
 #include <QApplication>
@@ -137,22 +138,14 @@ InputQueryForm::InputQueryForm(const QString &caption, const QString &prompt, co
     Edit->setObjectName(QStringLiteral("Edit"));
     Edit->selectAll();
     Prompt->setBuddy(Edit);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(Exception::Translate(QStringLiteral("{Отмена}")), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = AddDialogButtons(this, Exception::Translate(QStringLiteral("{Отмена}")));
+    OKButton = buttons.OK;
+    CancelButton = buttons.Cancel;
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Prompt);
     layout->addWidget(Edit);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
     setMinimumWidth(320);
 }
 

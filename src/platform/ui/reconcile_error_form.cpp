@@ -5,6 +5,7 @@
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -110,24 +111,16 @@ ReconcileErrorForm::ReconcileErrorForm(DataSet &dataSet, const EReconcileError &
     actions->addStretch();
     SetAction(ReconcileAction::Skip);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setDefault(true);
-    CancelButton = new QPushButton(Exception::Translate(QStringLiteral("{Отмена}")), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
+    const DialogButtons buttons = AddDialogButtons(this, Exception::Translate(QStringLiteral("{Отмена}")));
+    OKButton = buttons.OK;
+    CancelButton = buttons.Cancel;
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(UpdateType);
     layout->addWidget(ErrorMessage);
     layout->addWidget(UpdateData, 1);
     layout->addLayout(actions);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.Row);
 }
 
 ReconcileAction ReconcileErrorForm::Action() const
