@@ -30,6 +30,10 @@ public:
     void AddLocalStvParams(int j, int i);
     // Slot i2 takes slot i1's variables, quantity and requisites.
     void CopyReq(int i1, int i2);
+    // Rows ni.. of FittingRowList walk their companion objects (item name +
+    // "_f", when the catalogue cache holds one) into the same list
+    // (companion_objects.cpp).
+    void GetAdsToFurn(int ni);
 };
 
 TForm4 &Form4();
