@@ -8,10 +8,14 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "foundation/connection_values.h"
+#include "shell/help.h"
 #include "shell/login_f.h"
 #include "shell/program_info.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -105,6 +109,30 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     auto *left = new QVBoxLayout;
     auto *modelBox = new QGroupBox(QStringLiteral("{Выбранная модель в базе}"), this);
     modelBox->setObjectName(QStringLiteral("ModelGB"));
+    auto *modelLayout = new QVBoxLayout(modelBox);
+    CreateNoticePanel(modelBox);
+    modelLayout->addWidget(NoticePanel, 0, Qt::AlignTop | Qt::AlignRight);
+    modelLayout->addStretch(1);
+    LocalWarning = NamedLabel(modelBox, "LocalWarning", QStringLiteral("{Программа работает в локальном режиме}!"));
+    ServerWarning =
+        NamedLabel(modelBox, "ServerWarning", QStringLiteral("{Рекомендуется установить сервер баз данных} FireBird!"));
+    for (QLabel *warning : {LocalWarning, ServerWarning}) {
+        warning->setStyleSheet(QStringLiteral("color: red;"));
+        warning->setVisible(Connection().ServerPrefix.isEmpty());
+        modelLayout->addWidget(warning);
+    }
+    GuideLink = NamedLabel(modelBox, "GuideLink",
+                           QStringLiteral("<a href=\"help\">{Руководство пользователя} (F1)</a>"));
+    connect(GuideLink, &QLabel::linkActivated, this, [] {
+        if (LoginF)
+            LoginF->ShowHelpIndex();
+    });
+    modelLayout->addWidget(GuideLink);
+    TimerHideW = new QTimer(this);
+    TimerHideW->setObjectName(QStringLiteral("TimerHideW"));
+    TimerHideW->setSingleShot(true);
+    TimerHideW->setInterval(60000);
+    connect(TimerHideW, &QTimer::timeout, this, &Tmain::HideHints);
     auto *previewBox = new QGroupBox(QStringLiteral("{Будет загружена}"), this);
     previewBox->setObjectName(QStringLiteral("PreviewGB"));
     left->addWidget(modelBox, 3);
@@ -181,7 +209,9 @@ void Tmain::CreateActions()
         action->setShortcut(def.Shortcut);
         addAction(action);
         FActions.append(action);
-        if (name == QLatin1String("LoadParams"))
+        if (name == QLatin1String("NoticeA"))
+            connect(action, &QAction::triggered, this, [this] { ShowNotice(false); });
+        else if (name == QLatin1String("LoadParams"))
             connect(action, &QAction::triggered, this, &Tmain::LoadParams);
         else if (name == QLatin1String("SaveParams"))
             connect(action, &QAction::triggered, this, &Tmain::SaveParams);
@@ -288,6 +318,106 @@ void Tmain::CreateLogoCD()
     LogoCD->FieldByName(QStringLiteral("LOGO"))->SetAsBytes(logo);
     LogoCD->FieldByName(QStringLiteral("i1"))->SetAsBytes(logo);
     LogoCD->Post();
+}
+
+NoticeTarget NoticeTargetOf(const QString &Address)
+{
+    NoticeTarget target;
+    const QString text = Address.trimmed();
+    bool number = false;
+    const int topic = text.toInt(&number);
+    if (number) {
+        target.HelpTopic = topic;
+        return target;
+    }
+    const QUrl page(text, QUrl::StrictMode);
+    const QString scheme = page.scheme().toLower();
+    if (page.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+        !page.host().isEmpty())
+        target.Page = page;
+    return target;
+}
+
+void Tmain::CreateNoticePanel(QWidget *parent)
+{
+    NoticePanel = new QFrame(parent);
+    NoticePanel->setObjectName(QStringLiteral("NoticePanel"));
+    NoticePanel->setFrameShape(QFrame::StyledPanel);
+    auto *layout = new QVBoxLayout(NoticePanel);
+    auto *header = new QHBoxLayout;
+    NoticeTitle = NamedLabel(NoticePanel, "NoticeTitle", QString());
+    NoticePrior = NamedButton(NoticePanel, "NoticePrior", QStringLiteral("<"));
+    NoticeNext = NamedButton(NoticePanel, "NoticeNext", QStringLiteral(">"));
+    auto *close = NamedButton(NoticePanel, "NoticeClose", QStringLiteral("x"));
+    for (QPushButton *button : {NoticePrior, NoticeNext, close})
+        button->setFixedWidth(28);
+    header->addWidget(NoticeTitle, 1);
+    header->addWidget(NoticePrior);
+    header->addWidget(NoticeNext);
+    header->addWidget(close);
+    layout->addLayout(header);
+    NoticeImage = NamedLabel(NoticePanel, "NoticeImage", QString());
+    NoticeImage->setCursor(Qt::PointingHandCursor);
+    NoticeImage->installEventFilter(this);
+    layout->addWidget(NoticeImage);
+    NoticePanel->hide();
+    const auto step = [this](bool Forward) {
+        if (!FSource.Notices)
+            return;
+        Forward ? FSource.Notices->Next() : FSource.Notices->Prior();
+        ShowNotice(false);
+    };
+    connect(NoticePrior, &QPushButton::clicked, this, [step] { step(false); });
+    connect(NoticeNext, &QPushButton::clicked, this, [step] { step(true); });
+    connect(close, &QPushButton::clicked, NoticePanel, &QWidget::hide);
+}
+
+void Tmain::ShowNotice(bool Placeholder)
+{
+    DataSet *notices = FSource.Notices;
+    const bool empty = !notices || !notices->Active() || notices->IsEmpty();
+    if (empty && !Placeholder)
+        return;
+    if (!empty) {
+        NoticeImage->setToolTip(notices->FieldByName(QStringLiteral("URL"))->AsString());
+        QImage picture;
+        if (picture.loadFromData(notices->FieldByName(QStringLiteral("IMG"))->AsBytes()))
+            NoticeImage->setPixmap(QPixmap::fromImage(picture));
+        NoticeTitle->setText(notices->FieldByName(QStringLiteral("Name"))->AsString());
+    }
+    NoticePrior->setEnabled(!empty && notices->RecNo() > 1);
+    NoticeNext->setEnabled(!empty && notices->RecNo() < notices->RecordCount());
+    NoticePanel->adjustSize();
+    NoticePanel->show();
+}
+
+void Tmain::OpenNotice()
+{
+    const NoticeTarget target = NoticeTargetOf(NoticeImage->toolTip());
+    if (target.HelpTopic != 0 && LoginF)
+        LoginF->ShowHelpByID(target.HelpTopic);
+    else if (target.Page.isValid() && Help().Open)
+        Help().Open(target.Page);
+}
+
+void Tmain::HideHints()
+{
+    TimerHideW->stop();
+    for (QLabel *label : {GuideLink, LocalWarning, ServerWarning})
+        label->hide();
+}
+
+bool Tmain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == NoticeImage && event->type() == QEvent::MouseButtonRelease)
+        OpenNotice();
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tmain::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    TimerHideW->start();
 }
 
 void Tmain::keyReleaseEvent(QKeyEvent *event)

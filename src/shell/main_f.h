@@ -5,13 +5,16 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
 
 class DataSet;
 class QAction;
+class QFrame;
 class QLabel;
+class QTimer;
 class QPushButton;
 class QRadioButton;
 
@@ -29,7 +32,18 @@ struct MainSource {
     std::function<QString(const QString &Name)> GlobalConfigText;
     // Ends the application (a database that needs a newer build).
     std::function<void()> Terminate;
+    // The user notices of the catalogue (ID, Name, URL, IMG); optional.
+    DataSet *Notices = nullptr;
 };
+
+// Where a notice's address leads. The address is database data, so only a
+// help topic number or an http(s) page is followed, never a file or a
+// program.
+struct NoticeTarget {
+    int HelpTopic = 0;
+    QUrl Page;
+};
+NoticeTarget NoticeTargetOf(const QString &Address);
 
 // The commands of later subsystems, by the name of the action that runs
 // them; an action without a command does nothing.
@@ -58,6 +72,16 @@ public:
     QRadioButton *VertImpostsRB = nullptr;
     QRadioButton *HorzImpostsRB = nullptr;
     QPushButton *CloseButton = nullptr;
+    QLabel *GuideLink = nullptr;
+    QLabel *AboutLink = nullptr;
+    QLabel *LocalWarning = nullptr;
+    QLabel *ServerWarning = nullptr;
+    QTimer *TimerHideW = nullptr;
+    QFrame *NoticePanel = nullptr;
+    QLabel *NoticeTitle = nullptr;
+    QLabel *NoticeImage = nullptr;
+    QPushButton *NoticePrior = nullptr;
+    QPushButton *NoticeNext = nullptr;
 
     QAction *Action(const QString &Name) const;
     // The actions in their order, for the menus that offer them.
@@ -66,8 +90,15 @@ public:
     void LoadParams();
     void SaveParams();
     void SetObnLabels();
+    // Shows the notice panel on the current notice; with no notices and
+    // Placeholder false nothing happens.
+    void ShowNotice(bool Placeholder);
+    // A click on the notice picture.
+    void OpenNotice();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -75,6 +106,8 @@ private:
     void CheckMinimumBuild();
     void LoadLogo();
     void CreateLogoCD();
+    void CreateNoticePanel(QWidget *parent);
+    void HideHints();
 
     MainSource FSource;
     QList<QAction *> FActions;

@@ -107,6 +107,7 @@ MainSource SessionMainSource()
         return DM ? DM->GlobalConfigDoc().Root()->NamedItem(Name)->Text() : QString();
     };
     source.Terminate = [] { QCoreApplication::quit(); };
+    source.Notices = DM ? DM->Notice : nullptr;
     return source;
 }
 

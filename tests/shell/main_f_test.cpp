@@ -5,12 +5,18 @@
 #include "foundation/utils/registry.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "shell/help.h"
 #include "shell/program_info.h"
 #include "shell_test_support.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
@@ -244,4 +250,84 @@ TEST(MainWindow, ADatabaseForANewerBuildEndsTheProgram)
             EXPECT_TRUE(messages.Texts.first().contains(QStringLiteral("минимум %1 сборки").arg(build + 1)));
         }
     }
+}
+
+TEST(MainWindow, NoticeAddressesLeadOnlyToHelpTopicsAndWebPages)
+{
+    const struct {
+        const char *Address;
+        int Topic;
+        const char *Page;
+    } cases[] = {{"", 0, ""},
+                 {"3010000", 3010000, ""},
+                 {"https://example.org/news?id=3", 0, "https://example.org/news?id=3"},
+                 {"HTTP://example.org", 0, "http://example.org"},
+                 {"file:///etc/passwd", 0, ""},
+                 {"C:\\Windows\\notepad.exe", 0, ""},
+                 {"/usr/bin/xterm", 0, ""},
+                 {"javascript:alert(1)", 0, ""},
+                 {"http://", 0, ""}};
+    for (const auto &c : cases) {
+        const NoticeTarget target = NoticeTargetOf(QString::fromUtf8(c.Address));
+        EXPECT_EQ(target.HelpTopic, c.Topic) << c.Address;
+        EXPECT_EQ(target.Page.toString(), QString::fromUtf8(c.Page)) << c.Address;
+    }
+}
+
+TEST(MainWindow, TheNoticePanelWalksTheNoticesAndOpensOnlyWebPages)
+{
+    TestRegistry registry;
+    DataSet notices;
+    notices.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    notices.FieldDefs().Add(QStringLiteral("Name"), FieldType::WideString, 80);
+    notices.FieldDefs().Add(QStringLiteral("URL"), FieldType::WideString, 255);
+    notices.FieldDefs().Add(QStringLiteral("IMG"), FieldType::Graphic);
+    notices.CreateDataSet();
+    FakeSource fake;
+    MainSource source = fake.Source();
+    source.Notices = &notices;
+    Tmain window(source);
+    window.ShowNotice(false);
+    EXPECT_FALSE(window.NoticePanel->isVisibleTo(&window)); // no notices: nothing shows
+
+    const QString addresses[] = {QStringLiteral("https://example.org/a"), QStringLiteral("file:///bin/sh")};
+    for (int i = 0; i < 2; ++i) {
+        notices.Append();
+        notices.FieldByName(QStringLiteral("ID"))->SetValue(i + 1);
+        notices.FieldByName(QStringLiteral("Name"))->SetValue(QStringLiteral("N%1").arg(i + 1));
+        notices.FieldByName(QStringLiteral("URL"))->SetValue(addresses[i]);
+        notices.Post();
+    }
+    QList<QUrl> opened;
+    const auto previous = Help().Open;
+    Help().Open = [&](const QUrl &page) { opened.append(page); };
+    notices.First();
+    window.Action(QStringLiteral("NoticeA"))->trigger();
+    EXPECT_TRUE(window.NoticePanel->isVisibleTo(&window));
+    EXPECT_EQ(window.NoticeTitle->text(), QStringLiteral("N1"));
+    EXPECT_FALSE(window.NoticePrior->isEnabled());
+    EXPECT_TRUE(window.NoticeNext->isEnabled());
+    const auto clickPicture = [&] {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(window.NoticeImage, &release);
+    };
+    clickPicture();
+    window.NoticeNext->click();
+    EXPECT_EQ(window.NoticeTitle->text(), QStringLiteral("N2"));
+    EXPECT_TRUE(window.NoticePrior->isEnabled());
+    EXPECT_FALSE(window.NoticeNext->isEnabled());
+    clickPicture(); // a file address is never opened
+    Help().Open = previous;
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/a"))});
+
+    // After its minute the timer hides the guide link and the warnings.
+    window.show();
+    EXPECT_TRUE(window.TimerHideW->isActive());
+    EXPECT_EQ(window.TimerHideW->interval(), 60000);
+    EXPECT_TRUE(window.GuideLink->isVisible());
+    window.TimerHideW->start(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GuideLink->isVisible(); }, 2000));
+    EXPECT_FALSE(window.LocalWarning->isVisible());
+    EXPECT_FALSE(window.TimerHideW->isActive());
 }
