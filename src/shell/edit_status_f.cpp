@@ -8,6 +8,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/ui/data_source.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/db_controls.h"
 #include "shell/rights_editor_support.h"
 
@@ -119,18 +120,11 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
     PageControl1->addTab(batches, QStringLiteral("Партии"));
     layout->addWidget(PageControl1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("{Отмена}"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TEditStatusF::OkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
+    // OK stores before it closes.
+    disconnect(buttons.OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.OK, &QPushButton::clicked, this, &TEditStatusF::OkClick);
+    layout->addLayout(buttons.Row);
     resize(520, 480);
 
     TranslateForm(this);

@@ -10,6 +10,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "shell/float_text.h"
@@ -199,18 +200,11 @@ TEditUserF::TEditUserF(DataSet &Users, DataSet *Regions, const QStringList &Grou
     }
     layout->addWidget(PageControl1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OkButton"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("{Отмена}"), this);
-    cancel->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TEditUserF::OkClick);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
+    // OK stores before it closes.
+    disconnect(buttons.OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.OK, &QPushButton::clicked, this, &TEditUserF::OkClick);
+    layout->addLayout(buttons.Row);
     resize(760, 560);
 
     TranslateForm(this);

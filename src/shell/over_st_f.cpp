@@ -6,6 +6,7 @@
 #include "foundation/utils/number_text.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
 #include "shell/login_f.h"
 #include "shell/main_params.h"
@@ -90,18 +91,13 @@ TOverStf::TOverStf(Session Session, QWidget *parent)
     }
     layout->addWidget(RatePanel);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    OkButton = new QPushButton(QStringLiteral("OK"), this);
-    OkButton->setObjectName(QStringLiteral("OkButton"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(QStringLiteral("{Отмена}"), this);
-    CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    buttons->addWidget(OkButton);
-    buttons->addWidget(CancelButton);
-    layout->addLayout(buttons);
+    const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
+    OkButton = buttons.OK;
+    CancelButton = buttons.Cancel;
+    // OK closes only when the rates are good.
+    disconnect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(OkButton, &QPushButton::clicked, this, &TOverStf::OkClick);
-    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(buttons.Row);
 
     TranslateForm(this);
     OkButton->setEnabled(!SavedRateEditing());

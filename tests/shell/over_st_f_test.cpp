@@ -78,7 +78,7 @@ TEST(CurrencyDialog, OkNormalisesStoresAndTakesTheRates)
         Edit(dialog, QStringLiteral("CE_2"))->setText(c.Typed);
         Edit(dialog, QStringLiteral("EditCurrValue"))->setText(QStringLiteral("-8"));
         Edit(dialog, QStringLiteral("EditCurrName"))->setText(QStringLiteral("$"));
-        dialog.findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
         SetDecimalSeparator(QLatin1Char('.'));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Edit(dialog, QStringLiteral("CE_2"))->text(), c.Shown);

@@ -175,7 +175,7 @@ TEST_F(RightsEditorsTest, StatusRulesAndPasswordsReachTheRecordOnlyOnOk)
     Check(dialog, QStringLiteral("PPartsBlockOpt"))->setChecked(true);
     Check(dialog, QStringLiteral("HID"))->click();
     dialog.POffersBlockFields->setPlainText(QStringLiteral("PRICE\nQTY"));
-    dialog.findChild<QPushButton *>(QStringLiteral("OkButton"))->click();
+    dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(status->ChangeCount(), 0);
     EXPECT_EQ(UnscrambleStoredPassword(status->FieldByName(QStringLiteral("ToPSW"))->AsString()), QStringLiteral("to"));
