@@ -10,6 +10,9 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <cmath>
 #include <vector>
 
@@ -64,12 +67,11 @@ QString Child(TXMLItem *Op, const char *Name)
 }
 
 // Step 1: rows alike but for opposite values cancel; a removed row takes
-// the last row's place.
+// the last row's place and the search starts again from the first pair.
 void CancelOppositeRows(MaterialList &Rows)
 {
-    const auto alike = [](const matlist &a, const matlist &b) {
-        return a.prof == b.prof && a.nos == b.nos && a.no == b.no && a.pos == b.pos && a.pt == b.pt &&
-               Near(b.znach, -a.znach);
+    const auto key = [](const matlist &r) -> QString {
+        return r.prof + QChar(1) + QString::number(r.nos) + QChar(1) + r.no + QChar(1) + r.pos + QChar(1) + r.pt;
     };
     const auto remove = [&Rows](int r) {
         Rows.Rows[size_t(r)] = Rows.Rows[size_t(Rows.Last)];
@@ -77,13 +79,26 @@ void CancelOppositeRows(MaterialList &Rows)
     };
     for (bool found = true; found;) {
         found = false;
-        for (int i = 0; i <= Rows.Last && !found; ++i)
-            for (int k = i + 1; k <= Rows.Last && !found; ++k)
-                if (alike(Rows.Rows[size_t(i)], Rows.Rows[size_t(k)])) {
-                    remove(k);
-                    remove(i);
-                    found = true;
+        // Only rows of one key can pair; each group holds its rows in order.
+        QHash<QString, std::vector<int>> groups;
+        for (int r = 0; r <= Rows.Last; ++r)
+            groups[key(Rows.Rows[size_t(r)])].push_back(r);
+        int first = -1, second = -1;
+        for (const std::vector<int> &group : std::as_const(groups))
+            for (size_t a = 0; a < group.size(); ++a)
+                for (size_t b = a + 1; b < group.size(); ++b) {
+                    const int i = group[a], k = group[b];
+                    if ((first < 0 || i < first || (i == first && k < second)) &&
+                        Near(Rows.Rows[size_t(k)].znach, -Rows.Rows[size_t(i)].znach)) {
+                        first = i;
+                        second = k;
+                    }
                 }
+        if (first >= 0) {
+            remove(second);
+            remove(first);
+            found = true;
+        }
     }
 }
 
@@ -145,6 +160,20 @@ void PlaceRows(const MaterialList &Rows)
 {
     CalcState &state = Calc();
     const ElementRegistry &registry = state.CalcElements;
+    // The unmarked elements in their order, by the registry's stored name.
+    // An element the registry lacks takes no operation here; the range
+    // step names it.
+    QHash<QString, int> byLowerName;
+    for (int i = registry.Count() - 1; i >= 0; --i)
+        byLowerName.insert(registry.Names.at(i).toLower(), i);
+    QHash<QString, std::vector<std::pair<int, int>>> elementsOf; // stored name: (element, registry index)
+    for (int e = 0; e < state.OperationElements.size(); ++e) {
+        if (!state.MachiningElementMarks.value(e).isEmpty())
+            continue;
+        const int j = byLowerName.value(state.OperationElements.at(e).toLower(), -1);
+        if (j >= 0)
+            elementsOf[registry.Names.at(j)].emplace_back(e, j);
+    }
     for (int r = 0; r <= Rows.Last; ++r) {
         const matlist &row = Rows.Rows[size_t(r)];
         const RowCodes codes{RowNumber(row.no, "no", r, true), RowNumber(row.pos, "pos", r, true),
@@ -154,14 +183,10 @@ void PlaceRows(const MaterialList &Rows)
             if (side.NOS != row.nos)
                 continue;
             const int type = state.LineModel.SashCodeByNOS(side.NOS);
-            for (int e = 0; e < state.OperationElements.size(); ++e) {
-                if (!state.MachiningElementMarks.value(e).isEmpty())
-                    continue;
-                const int j = RegistryIndex(state.OperationElements.at(e));
-                // An element the registry lacks takes no operation here;
-                // the range step names it.
-                if (j < 0 || registry.Names.at(j) != side.Element)
-                    continue;
+            const auto elements = elementsOf.constFind(side.Element);
+            if (elements == elementsOf.cend())
+                continue;
+            for (const auto &[e, j] : *elements) {
                 const Placement element{registry.GPT.at(size_t(j)), registry.Directions.at(j).toInt(),
                                         registry.Box.at(size_t(j))};
                 if (!Admitted(codes, side, element, type))
@@ -180,23 +205,39 @@ void PlaceRows(const MaterialList &Rows)
 }
 
 // Deletes the later item of the first pair that Match takes (both items
-// with Both), from the start again until no pair is left.
+// with Both), until no pair is left. A deletion makes no new pair, so the
+// scan goes on where it stands instead of from the start.
 template <typename MatchFn>
 void DeletePairs(TXMLItem *Node, bool Both, MatchFn Match)
 {
-    for (bool found = true; found;) {
-        found = false;
-        for (int j = 0; j < Node->SubItemCount() && !found; ++j)
-            for (int m = j + 1; m < Node->SubItemCount() && !found; ++m) {
-                TXMLItem *a = Node->SubItems(j), *b = Node->SubItems(m);
-                if (Child(a, "Name") == Child(b, "Name") && Child(a, "MatGroup1") == Child(b, "MatGroup1") &&
-                    Match(X(a), X(b))) {
-                    Node->Delete(m);
-                    if (Both)
-                        Node->Delete(j);
-                    found = true;
-                }
+    struct Key {
+        QString Name;
+        QString Group;
+        double X;
+    };
+    std::vector<Key> keys;
+    for (int i = 0; i < Node->SubItemCount(); ++i) {
+        TXMLItem *op = Node->SubItems(i);
+        keys.push_back({Child(op, "Name"), Child(op, "MatGroup1"), X(op)});
+    }
+    for (size_t j = 0; j < keys.size();) {
+        bool removedJ = false;
+        for (size_t m = j + 1; m < keys.size();) {
+            if (keys[j].Name != keys[m].Name || keys[j].Group != keys[m].Group || !Match(keys[j].X, keys[m].X)) {
+                ++m;
+                continue;
             }
+            Node->Delete(int(m));
+            keys.erase(keys.begin() + std::ptrdiff_t(m));
+            if (Both) {
+                Node->Delete(int(j));
+                keys.erase(keys.begin() + std::ptrdiff_t(j));
+                removedJ = true;
+                break;
+            }
+        }
+        if (!removedJ)
+            ++j;
     }
 }
 
@@ -245,30 +286,40 @@ void MergeZones(std::vector<Zone> &Zones)
 // One pass of a rule; true when it changed the node and a new pass starts.
 bool RulePass(TXMLItem *Node, const Rule &R, int Pass, int N0, const QString &Element)
 {
-    std::vector<Zone> zones;
+    struct Op {
+        TXMLItem *Item;
+        int ID;
+        double X;
+    };
+    std::vector<Op> ops;
+    ops.reserve(size_t(Node->SubItemCount()));
     for (int i = 0; i < Node->SubItemCount(); ++i) {
         TXMLItem *op = Node->SubItems(i);
-        if (op->NamedItem(QStringLiteral("ID"))->AsInteger() != R.G1)
+        ops.push_back({op, op->NamedItem(QStringLiteral("ID"))->AsInteger(), X(op)});
+    }
+    std::vector<Zone> zones;
+    for (const Op &op : ops) {
+        if (op.ID != R.G1)
             continue;
         if (int(zones.size()) >= MaxZones)
             throw ERangeError(QStringLiteral("{Индекс вне диапазона}: OMRules \"%s\" %s"), {R.Name, Element});
-        zones.push_back({X(op) - R.RZone, X(op) + R.RZone, op});
+        zones.push_back({op.X - R.RZone, op.X + R.RZone, op.Item});
     }
     if (R.G1 != R.G2)
         MergeZones(zones);
     CalcState &state = Calc();
-    for (int i = 0; i < Node->SubItemCount(); ++i) {
-        TXMLItem *op = Node->SubItems(i);
-        if (op->NamedItem(QStringLiteral("ID"))->AsInteger() != R.G2)
+    for (size_t i = 0; i < ops.size(); ++i) {
+        const Op &op = ops[i];
+        if (op.ID != R.G2)
             continue;
         for (const Zone &z : zones) {
-            if (z.Item == op || !(X(op) > z.Lo && X(op) < z.Hi))
+            if (z.Item == op.Item || !(op.X > z.Lo && op.X < z.Hi))
                 continue;
             if (R.ZMake == 0 && Pass <= N0) {
-                TXMLItem *copy = Node->New(op->Name());
-                copy->CopyFrom(op);
+                TXMLItem *copy = Node->New(op.Item->Name());
+                copy->CopyFrom(op.Item);
                 copy->NamedItem(QStringLiteral("X"))->SetAsFloat(z.Hi + R.P);
-                op->NamedItem(QStringLiteral("X"))->SetAsFloat(z.Lo - R.P);
+                op.Item->NamedItem(QStringLiteral("X"))->SetAsFloat(z.Lo - R.P);
                 return true;
             }
             if (R.ZMake == 2) {
@@ -283,20 +334,35 @@ bool RulePass(TXMLItem *Node, const Rule &R, int Pass, int N0, const QString &El
                 state.CalcValid = false;
                 throw EMathError(R.Name);
             }
-            Node->Delete(i);
+            Node->Delete(int(i));
             return true;
         }
     }
     return false;
 }
 
-void ApplyRules(TXMLItem *Node, const QString &Element)
+std::vector<Rule> ReadRules()
 {
+    std::vector<Rule> result;
     DataSet &rules = Calc().Environment().OMRules();
     for (rules.First(); !rules.Eof(); rules.Next()) {
         const auto integer = [&rules](const char *Name) { return rules.FieldByName(QLatin1String(Name))->AsInteger(); };
-        const Rule rule{integer("G_ID1"), integer("G_ID2"), integer("ZMAKE"), double(integer("P")),
-                        double(integer("RZONE")), rules.FieldByName(QStringLiteral("Name"))->AsString()};
+        result.push_back({integer("G_ID1"), integer("G_ID2"), integer("ZMAKE"), double(integer("P")),
+                          double(integer("RZONE")), rules.FieldByName(QStringLiteral("Name"))->AsString()});
+    }
+    return result;
+}
+
+void ApplyRules(TXMLItem *Node, const QString &Element, const std::vector<Rule> &Rules)
+{
+    // Copies keep their ID, so the IDs on the node stay those of the start;
+    // a rule missing either of its IDs changes nothing.
+    QSet<int> ids;
+    for (int i = 0; i < Node->SubItemCount(); ++i)
+        ids.insert(Node->SubItems(i)->NamedItem(QStringLiteral("ID"))->AsInteger());
+    for (const Rule &rule : Rules) {
+        if (!ids.contains(rule.G1) || !ids.contains(rule.G2))
+            continue;
         const int n0 = Node->SubItemCount();
         for (int pass = 1; RulePass(Node, rule, pass, n0, Element); ++pass) {
         }
@@ -323,11 +389,12 @@ void PlaceMachiningOperations()
     CalcState &state = Calc();
     CancelOppositeRows(state.MachiningRowList);
     PlaceRows(state.MachiningRowList);
+    const std::vector<Rule> rules = ReadRules();
     for (const QString &element : state.OperationElements) {
         TXMLItem *node = state.OperationsXML.Root()->NamedItem(element);
         DeletePairs(node, false, [](double a, double b) { return a == b; });
         DeletePairs(node, true, [](double a, double b) { return b == -a; });
-        ApplyRules(node, element);
+        ApplyRules(node, element, rules);
     }
     for (const QString &element : state.OperationElements)
         CheckRange(state.OperationsXML.Root()->NamedItem(element), element);
