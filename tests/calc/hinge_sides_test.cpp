@@ -257,6 +257,18 @@ TEST_F(HingeSidesTest, SashesAlongThePieceAreListedOnce)
     EXPECT_EQ(side.NearDistance2, side.NearDistance);
     EXPECT_NEAR(side.NearPoint.Y, 1360, 1e-9);
     EXPECT_NEAR(side.FarPoint.Y, 40, 1e-9);
+
+    // The list holds 10,000 entries at most.
+    State.SashSideCount = CalcState::MaxSashSide;
+    State.ProductImage = image.get();
+    p.ElementName = QStringLiteral("1_3");
+    try {
+        CheckHingeSides(p);
+        ADD_FAILURE() << "no range error";
+    } catch (const ERangeError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("SashSideList")));
+    }
+    State.ProductImage = nullptr;
 }
 
 TEST_F(HingeSidesTest, TwoSashesHingedOnOneImpost)

@@ -186,6 +186,35 @@ TEST_F(SashAssembliesTest, SashAtNegativeCoordinatesGetsItsTrueBox)
     EXPECT_EQ(s.W, 1120);
 }
 
+TEST_F(SashAssembliesTest, TSashConstructionMirrorsTheHandedCodes)
+{
+    Raise("shtulp_window");
+    State.ConstrCount = 1;
+    State.ConstrTable[1] = ConstrRecord();
+    State.ConstrTable[1].ConstrNo = 1;
+    State.ConstrTable[1].HasTSash = true;
+    CalcSashAssemblies(2);
+    State.ConstrTable[1] = ConstrRecord();
+    State.ConstrCount = 0;
+    // The profile is no T-sash profile: turn-left becomes turn-right.
+    EXPECT_EQ(State.SashTable[1].SashCode, 2);
+    EXPECT_EQ(State.SashTable[2].SashCode, 1);
+    EXPECT_EQ(State.LineModel.SashCodeByNOS(1), 2);
+}
+
+TEST_F(SashAssembliesTest, MoreThanAThousandSashesAreRefused)
+{
+    Raise("base_window");
+    State.SashCount = CalcState::MaxSash;
+    try {
+        CalcSashAssemblies(2);
+        ADD_FAILURE() << "no range error";
+    } catch (const ERangeError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("SashTable")));
+    }
+    State.SashCount = 0;
+}
+
 TEST_F(SashAssembliesTest, ShtulpConfigurationsRefused)
 {
     Raise("shtulp_window");
