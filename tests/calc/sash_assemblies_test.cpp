@@ -4,6 +4,7 @@
 #include "calc_fixture.h"
 
 #include "calc/calc_state.h"
+#include "calc/form4.h"
 #include "calc/sash_assemblies.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
@@ -275,6 +276,17 @@ TEST_F(SashAssembliesTest, GlassThicknessCountsTheSheetDigits)
     EXPECT_EQ(GetPaneGlassThickness(1), 8);
     EXPECT_THROW(GetPaneGlassThickness(2), ERangeError);
     EXPECT_THROW(GetPaneGlassThickness(-1), ERangeError);
+}
+
+TEST_F(SashAssembliesTest, NamedCountersReadAsOneLine)
+{
+    ClearNamedCounters();
+    CountNamedItem(QStringLiteral("_B"), 2);
+    CountNamedItem(QStringLiteral("A"));
+    QString text;
+    NamedCountersToText(QStringLiteral(", "), text);
+    EXPECT_EQ(text, QStringLiteral("A, B=2"));
+    ClearNamedCounters();
 }
 
 } // namespace
