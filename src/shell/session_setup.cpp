@@ -4,6 +4,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/settings/proxy_settings.h"
+#include "data/settings/settings_values.h"
 #include "data/settings/user_config_u.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -23,6 +24,7 @@
 #include "platform/message_dialog.h"
 #include "shell/main_f.h"
 #include "shell/over_st_f.h"
+#include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
@@ -135,8 +137,31 @@ void ChangeCurrencies()
     mainF->SaveParams();
 }
 
+// The user settings dialog on the session; OK stores the user document and
+// lets the data module follow it.
+void EditUserSettings()
+{
+    if (!mainF || !DM)
+        return;
+    Tsettingsf::Session session;
+    session.Params = &mainF->Params;
+    session.Values = &DM->Config.Values();
+    session.UserConfigDoc = &DM->UserConfigDoc();
+    for (int n = 1; n <= 9; ++n)
+        session.GroupNames.append(DM->Config.Values().Text(1000 + n));
+    session.StoreSetting = [](int Index) { DM->Config.BindSetting(Index, true); };
+    session.SaveDocuments = [] {
+        DM->UpdateUserNP();
+        DM->SaveUserConfig(false, true, false);
+        DM->MakeTableCache();
+    };
+    Tsettingsf dialog(session);
+    dialog.exec();
+}
+
 void FillMainCommands()
 {
+    MainCommandHooks().insert(QStringLiteral("SettingsA"), EditUserSettings);
     MainCommandHooks().insert(QStringLiteral("ChCurrA"), ChangeCurrencies);
     MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
         if (LoginF)

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QCheckBox;
+class QPlainTextEdit;
+class QTabWidget;
+class SettingsValues;
+class TECXMLParser;
+struct MainParams;
+
+// The user settings dialog: the working user's own settings in the user
+// configuration document, the personal settings table and the session's
+// price-group discounts and markups. OK checks every field before it
+// applies anything; a bad one keeps the dialog open on it.
+class Tsettingsf : public QDialog {
+    Q_OBJECT
+public:
+    struct Session {
+        MainParams *Params = nullptr;
+        SettingsValues *Values = nullptr;
+        TECXMLParser *UserConfigDoc = nullptr;
+        // The names of price groups 1 to 9 (empty: the group is not used).
+        QStringList GroupNames;
+        // Writes one setting from its variable, by its position in
+        // SettingsTable() (SettingsValues::IndexOf).
+        std::function<void(int Index)> StoreSetting;
+        // Stores the user configuration document and refreshes what
+        // depends on it.
+        std::function<void()> SaveDocuments;
+    };
+
+    explicit Tsettingsf(Session Session, QWidget *parent = nullptr);
+
+    QTabWidget *PageControl1 = nullptr;
+    QLineEdit *EditID = nullptr;
+    QLineEdit *EditNO = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QPlainTextEdit *Memo2 = nullptr;
+    // Index n - 1 for price group n; group 2 has no fields.
+    QGroupBox *DiscountBoxes[9] = {};
+    QGroupBox *PriceBoxes[9] = {};
+    QLineEdit *R[9] = {};
+    QLineEdit *I[9] = {};
+    QLineEdit *S[9] = {};
+    QLineEdit *R1[9] = {};
+    QLineEdit *I1[9] = {};
+
+    void OkClick();
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QLineEdit *NumberEdit(QWidget *parent, const QString &Name, double Value);
+
+    Session FSession;
+};
