@@ -204,6 +204,28 @@ TEST_F(HingeSidesTest, CrossingsAreReportedFromTheFirstEndUpToNine)
     EXPECT_NEAR(State.MinCrossingDistance, 100, 1e-9);
 }
 
+TEST_F(HingeSidesTest, CrossingsAtOnePointBecomeOne)
+{
+    Register(QStringLiteral("1_2"));
+    HingeSidePiece p = Impost(16, 16);
+    p.ObjectPrefix = QStringLiteral("I");
+    // Two shtulp lines start at (600, 700) and run to the right.
+    for (const double y2 : {700.0, 900.0}) {
+        TXMLItem *line = FCross.New(QStringLiteral("Item"));
+        for (const auto &[name, value] :
+             {std::pair{"T", 1.0}, {"X1", 600.0}, {"Y1", 700.0}, {"X2", 1200.0}, {"Y2", y2}, {"Index", 0.0}})
+            line->NamedItem(QLatin1String(name))->SetAsFloat(value);
+    }
+    FModelLines.New(QStringLiteral("Item"))->NamedItem(QStringLiteral("LType"))->SetAsInteger(2);
+    p.CrossLines = &FCross;
+    p.ModelLines = &FModelLines;
+    CheckHingeSides(p);
+    // One point 700 from the start, both shtulps (TI 2), both lines end there (TIQ 2).
+    EXPECT_EQ(Operations(QStringLiteral("1_2")).value(QStringLiteral("I_ОЦ_Лево")), 700 * 10 + 2 + 2000);
+    // Three points with a shtulp inside: not split.
+    EXPECT_EQ(State.CalcElements.SplitByImpost.at(0), 0);
+}
+
 TEST_F(HingeSidesTest, UncrossedPieceReportsItsSashesAtIndexZeroOnly)
 {
     Register(QStringLiteral("1_2"));
