@@ -11,7 +11,10 @@
 #include "shell/login_f.h"
 #include "shell/main_params.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -41,6 +44,51 @@ bool HasFields(int Index)
 TXMLItem *Item(TECXMLParser &Document, const QString &Folder, const QString &Name)
 {
     return Document.Root()->NamedItem(Folder)->NamedItem(Name);
+}
+
+// Check boxes on personal flags and on document flags ("Folder"/"Item", or
+// a root item when Folder is empty), and edits on document texts.
+struct PersonalFlag {
+    const char *Control;
+    const char *Caption;
+    int ID;
+};
+struct DocValue {
+    const char *Control;
+    const char *Caption;
+    const char *Folder;
+    const char *Item;
+};
+
+constexpr int NoClientOnLoad = 67;
+const PersonalFlag OrderFlags[] = {{"CheckBox4", "{Выбирать заказчика}", 102700},
+                                   {"CheckBox5", "{Зайти в добавление позиций}", 102701},
+                                   {"CheckBoxNotInputClient", "{Не выбирать заказчика}", NoClientOnLoad}};
+const DocValue OrderDocFlags[] = {
+    {"CheckBoxDelSources", "{Удалять загружаемые файлы}", "Offers", "DelSources"},
+    {"CheckBoxFTPID", "{Автоматически заполнять ID для обмена}", "", "AutoFTPID"},
+    {"CheckBoxNotShowOffer", "{Не показывать предложение}", "", "NotShowOffer"},
+    {"LoadLastYear", "{Загружать заказы с прошлогодней датой}", "", "LoadLastYear"},
+    {"DisableGuidCheck", "{Отключить проверку уникальности GUID заказа}", "", "DisableGuidCheck"}};
+const DocValue OrderDocTexts[] = {{"EditSaveDir", "{Папка сохранения загруженных заказов}", "Offers", "SaveDir"},
+                                  {"ReadyHost", "{Сайт}", "Ready", "Host"},
+                                  {"ReadyUser", "{Пользователь}", "Ready", "User"},
+                                  {"ReportExportTemplate", "{Шаблон экспорта отчетов}", "", "ReportExportTemplate"}};
+const PersonalFlag NumberingFlags[] = {{"GOP2", "{Текстовые номера заказов}", 52},
+                                       {"GOP3", "{Контроль уникальности номеров}", 53},
+                                       {"CP102200", "{Нумерация в пределах текущего года}", 102200},
+                                       {"CBXNosMask", "{Нумерация только по шаблону}", 102201}};
+// The personal flags of GOP1's items 1 to 4.
+constexpr int AutoNumbering[] = {13, 51, 1015, 1016};
+constexpr int UserNumbering = 1014;
+constexpr int OrderDate = 54;
+constexpr int OrderNumber = 55;
+
+TXMLItem *DocItem(TECXMLParser &Document, const DocValue &Value)
+{
+    TXMLItem *root = Document.Root();
+    const QString folder = QString::fromLatin1(Value.Folder);
+    return (folder.isEmpty() ? root : root->NamedItem(folder))->NamedItem(QString::fromLatin1(Value.Item));
 }
 
 QString Numbered(const char *Prefix, int Index)
@@ -125,6 +173,8 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     pricesLayout->setRowStretch(2, 1);
     PageControl1->addTab(discounts, QStringLiteral("{Скидки и наценки}"));
     PageControl1->addTab(prices, QStringLiteral("{Ценообразование}"));
+    PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
+    PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));
 
     const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
     // OK closes only when every field is good.
@@ -133,6 +183,145 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     layout->addLayout(buttons.Row);
     TranslateForm(this);
     PageControl1->setCurrentIndex(0);
+}
+
+QWidget *Tsettingsf::CreateOrdersTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    const SettingsValues &values = *FSession.Values;
+    auto *page = new QWidget;
+    auto *layout = new QFormLayout(page);
+    for (const PersonalFlag &flag : OrderFlags) {
+        auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
+        check->setObjectName(QString::fromLatin1(flag.Control));
+        check->setChecked(values.Flag(flag.ID, SettingTable::Personal));
+        layout->addRow(check);
+    }
+    const auto choices = [&](QButtonGroup *&Group, const char *Caption, int First, int Setting,
+                             std::initializer_list<const char *> Texts) {
+        auto *box = new QGroupBox(QString::fromUtf8(Caption), page);
+        auto *row = new QHBoxLayout(box);
+        Group = new QButtonGroup(box);
+        int id = 0;
+        for (const char *text : Texts) {
+            auto *radio = new QRadioButton(QString::fromUtf8(text), box);
+            radio->setObjectName(QStringLiteral("RadioButton%1").arg(First + id));
+            Group->addButton(radio, id++);
+            row->addWidget(radio);
+        }
+        const int chosen = values.Integer(Setting, SettingTable::Personal);
+        if (QAbstractButton *button = Group->button(chosen))
+            button->setChecked(true);
+        layout->addRow(box);
+    };
+    choices(OrderDateGroup, "{Дата заказа}", 1, OrderDate, {"{запросить}", "{текущая}", "{заказа}"});
+    choices(OrderNumberGroup, "{№ заказа}", 4, OrderNumber, {"{запросить}", "{новый}", "{заказа}"});
+    for (const DocValue &flag : OrderDocFlags) {
+        auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
+        check->setObjectName(QString::fromLatin1(flag.Control));
+        check->setChecked(DocItem(doc, flag)->AsBoolean());
+        layout->addRow(check);
+    }
+    LoadOffersTab = new QComboBox(page);
+    LoadOffersTab->setObjectName(QStringLiteral("LoadOffersTab"));
+    for (const char *text : {"{Текущая}", "{Просчеты}", "{Предложения}", "{Очередь в работу}", "{Заказы}"})
+        LoadOffersTab->addItem(QString::fromUtf8(text));
+    LoadOffersTab->setCurrentIndex(doc.Root()->NamedItem(QStringLiteral("LoadOffersTab"))->AsInteger());
+    layout->addRow(new QLabel(QStringLiteral("{Закладка загрузки заказов}"), page), LoadOffersTab);
+    for (const DocValue &text : OrderDocTexts) {
+        auto *edit = new QLineEdit(DocItem(doc, text)->Text(), page);
+        edit->setObjectName(QString::fromLatin1(text.Control));
+        layout->addRow(new QLabel(QString::fromUtf8(text.Caption), page), edit);
+    }
+    // The stored password is never shown; an empty field keeps it.
+    ReadyPassword = new QLineEdit(page);
+    ReadyPassword->setObjectName(QStringLiteral("ReadyPassword"));
+    ReadyPassword->setEchoMode(QLineEdit::Password);
+    layout->addRow(new QLabel(QStringLiteral("{Пароль}"), page), ReadyPassword);
+    return page;
+}
+
+QWidget *Tsettingsf::CreateNumberingTab()
+{
+    const SettingsValues &values = *FSession.Values;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    CheckBox3 = new QCheckBox(QStringLiteral("{Использовать пользовательские настройки для нумерации заказов}"), page);
+    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3->setChecked(values.Flag(UserNumbering, SettingTable::Personal));
+    layout->addWidget(CheckBox3);
+    GOP1 = new QGroupBox(QStringLiteral(" {Автонумерация} "), page);
+    GOP1->setObjectName(QStringLiteral("GOP1"));
+    auto *items = new QVBoxLayout(GOP1);
+    GOP1Group = new QButtonGroup(GOP1);
+    int id = 0;
+    for (const char *text : {"{нет}", "{обычная}", "{с заданого значения}", "{по каждому клиенту}",
+                             "{по каждому клиенту и ID для обмена}"}) {
+        auto *radio = new QRadioButton(QString::fromUtf8(text), GOP1);
+        radio->setObjectName(QStringLiteral("GOP1Item%1").arg(id));
+        GOP1Group->addButton(radio, id++);
+        items->addWidget(radio);
+    }
+    // The last flag set wins.
+    int chosen = 0;
+    for (int i = 0; i < 4; ++i)
+        if (values.Flag(AutoNumbering[i], SettingTable::Personal))
+            chosen = i + 1;
+    GOP1Group->button(chosen)->setChecked(true);
+    layout->addWidget(GOP1);
+    for (const PersonalFlag &flag : NumberingFlags) {
+        auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
+        check->setObjectName(QString::fromLatin1(flag.Control));
+        check->setChecked(values.Flag(flag.ID, SettingTable::Personal));
+        layout->addWidget(check);
+        FNumberingChecks.append(check);
+    }
+    layout->addStretch(1);
+    connect(CheckBox3, &QCheckBox::toggled, this, &Tsettingsf::ApplyNumberingVisibility);
+    ApplyNumberingVisibility();
+    return page;
+}
+
+void Tsettingsf::ApplyNumberingVisibility()
+{
+    const bool own = CheckBox3->isChecked();
+    GOP1->setVisible(own);
+    for (QCheckBox *check : FNumberingChecks)
+        check->setVisible(own);
+}
+
+void Tsettingsf::StoreOrdersAndNumbering()
+{
+    SettingsValues &values = *FSession.Values;
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    const auto flag = [&](int ID, bool Value) { values.Value<bool>(SettingTable::Personal, ID) = Value; };
+    const auto store = [&](int ID) {
+        FSession.StoreSetting(ID == OrderDate || ID == OrderNumber
+                                  ? SettingsValues::IndexOf<int>(SettingTable::Personal, ID)
+                                  : SettingsValues::IndexOf<bool>(SettingTable::Personal, ID));
+    };
+    for (const DocValue &item : OrderDocFlags)
+        DocItem(doc, item)->SetAsBoolean(findChild<QCheckBox *>(QString::fromLatin1(item.Control))->isChecked());
+    doc.Root()->NamedItem(QStringLiteral("LoadOffersTab"))->SetAsInteger(LoadOffersTab->currentIndex());
+    for (const DocValue &item : OrderDocTexts)
+        DocItem(doc, item)->SetText(findChild<QLineEdit *>(QString::fromLatin1(item.Control))->text());
+    if (!ReadyPassword->text().isEmpty())
+        doc.Root()->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("Password"))->SetText(ReadyPassword->text());
+
+    values.Value<int>(SettingTable::Personal, OrderDate) = std::max(0, OrderDateGroup->checkedId());
+    values.Value<int>(SettingTable::Personal, OrderNumber) = std::max(0, OrderNumberGroup->checkedId());
+    for (const PersonalFlag &item : OrderFlags)
+        flag(item.ID, findChild<QCheckBox *>(QString::fromLatin1(item.Control))->isChecked());
+    for (int id : {OrderDate, OrderNumber, EditOthersOrders, NoClientOnLoad})
+        store(id);
+
+    flag(UserNumbering, CheckBox3->isChecked());
+    for (const PersonalFlag &item : NumberingFlags)
+        flag(item.ID, findChild<QCheckBox *>(QString::fromLatin1(item.Control))->isChecked());
+    for (int i = 0; i < 4; ++i)
+        flag(AutoNumbering[i], GOP1Group->checkedId() == i + 1);
+    for (int id : {13, 51, 52, 53, 1014, 1015, 1016, 102200, 102201, 102700, 102701})
+        store(id);
 }
 
 QLineEdit *Tsettingsf::NumberEdit(QWidget *parent, const QString &Name, double Value)
@@ -182,7 +371,7 @@ void Tsettingsf::OkClick()
     values.Value<QString>(SettingTable::Personal, DealerPrefix) = EditNO->text();
     doc.Root()->NamedItem(QStringLiteral("ClientID"))->SetText(EditID->text());
     FSession.StoreSetting(SettingsValues::IndexOf<QString>(SettingTable::Personal, DealerPrefix));
-    FSession.StoreSetting(SettingsValues::IndexOf<bool>(SettingTable::Personal, EditOthersOrders));
+    StoreOrdersAndNumbering();
     FSession.SaveDocuments();
     accept();
 }

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QButtonGroup;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QCheckBox;
@@ -50,6 +52,15 @@ public:
     QLineEdit *S[9] = {};
     QLineEdit *R1[9] = {};
     QLineEdit *I1[9] = {};
+    // Personal 54 and 55: three choices each (0, 1, 2).
+    QButtonGroup *OrderDateGroup = nullptr;
+    QButtonGroup *OrderNumberGroup = nullptr;
+    QComboBox *LoadOffersTab = nullptr;
+    QLineEdit *ReadyPassword = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    // " {Автонумерация} ": 0 none, 1 to 4 one of Personal 13, 51, 1015, 1016.
+    QGroupBox *GOP1 = nullptr;
+    QButtonGroup *GOP1Group = nullptr;
 
     void OkClick();
 
@@ -58,6 +69,11 @@ protected:
 
 private:
     QLineEdit *NumberEdit(QWidget *parent, const QString &Name, double Value);
+    QWidget *CreateOrdersTab();
+    QWidget *CreateNumberingTab();
+    void ApplyNumberingVisibility();
+    void StoreOrdersAndNumbering();
 
     Session FSession;
+    QList<QCheckBox *> FNumberingChecks;
 };

@@ -12,9 +12,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -51,6 +56,20 @@ struct SettingsSession {
         return Doc.Root()->NamedItem(QString::fromLatin1(Folder))->NamedItem(QString::fromLatin1(Name))->AsFloat();
     }
 };
+
+int PersonalIndex(int ID)
+{
+    if (ID == 1203)
+        return SettingsValues::IndexOf<QString>(SettingTable::Personal, ID);
+    if (ID == 54 || ID == 55)
+        return SettingsValues::IndexOf<int>(SettingTable::Personal, ID);
+    return SettingsValues::IndexOf<bool>(SettingTable::Personal, ID);
+}
+
+QCheckBox *Box(Tsettingsf &dialog, const char *name)
+{
+    return dialog.findChild<QCheckBox *>(QString::fromLatin1(name));
+}
 
 void Type(Tsettingsf &dialog, const char *name, const QString &text)
 {
@@ -96,8 +115,10 @@ TEST(SettingsDialog, EveryControlReachesItsStorageOnOk)
     EXPECT_TRUE(session.Params.owntel.isEmpty());
     EXPECT_EQ(session.Values.Text(1203, SettingTable::Personal), QStringLiteral("D-"));
     EXPECT_TRUE(session.Values.Flag(1204, SettingTable::Personal));
-    EXPECT_EQ(session.Stored, (QList<int>{SettingsValues::IndexOf<QString>(SettingTable::Personal, 1203),
-                                           SettingsValues::IndexOf<bool>(SettingTable::Personal, 1204)}));
+    QList<int> order;
+    for (int id : {1203, 54, 55, 1204, 67, 13, 51, 52, 53, 1014, 1015, 1016, 102200, 102201, 102700, 102701})
+        order.append(PersonalIndex(id));
+    EXPECT_EQ(session.Stored, order);
     EXPECT_EQ(session.Saves, 1);
     EXPECT_EQ(session.Params.GR[2], -3);
     EXPECT_EQ(session.Params.GI[2], 0);
@@ -135,4 +156,78 @@ TEST(SettingsDialog, ABadFieldOrCancelChangesNothing)
     EXPECT_TRUE(session.Doc.Root()->NamedItem(QStringLiteral("ClientID"))->Text().isEmpty());
     EXPECT_TRUE(session.Stored.isEmpty());
     EXPECT_EQ(session.Saves, 0);
+}
+
+TEST(SettingsDialog, OrderAndNumberingControlsAgainstTheirStorage)
+{
+    SettingsSession session;
+    session.Doc.Root()->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("Password"))->SetText(
+        QStringLiteral("kept"));
+    Tsettingsf dialog(session.Session());
+    EXPECT_TRUE(dialog.ReadyPassword->text().isEmpty()); // never shown
+    // control, how to set it, where it lands
+    const struct {
+        const char *Control;
+        std::function<bool()> Stored;
+    } checks[] = {
+        {"CheckBox4", [&] { return session.Values.Flag(102700, SettingTable::Personal); }},
+        {"CheckBox5", [&] { return session.Values.Flag(102701, SettingTable::Personal); }},
+        {"CheckBoxNotInputClient", [&] { return session.Values.Flag(67, SettingTable::Personal); }},
+        {"CheckBoxDelSources",
+         [&] { return session.Doc.Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("DelSources"))->AsBoolean(); }},
+        {"CheckBoxFTPID", [&] { return session.Doc.Root()->NamedItem(QStringLiteral("AutoFTPID"))->AsBoolean(); }},
+        {"CheckBoxNotShowOffer", [&] { return session.Doc.Root()->NamedItem(QStringLiteral("NotShowOffer"))->AsBoolean(); }},
+        {"LoadLastYear", [&] { return session.Doc.Root()->NamedItem(QStringLiteral("LoadLastYear"))->AsBoolean(); }},
+        {"DisableGuidCheck", [&] { return session.Doc.Root()->NamedItem(QStringLiteral("DisableGuidCheck"))->AsBoolean(); }},
+        {"CheckBox3", [&] { return session.Values.Flag(1014, SettingTable::Personal); }},
+        {"GOP2", [&] { return session.Values.Flag(52, SettingTable::Personal); }},
+        {"GOP3", [&] { return session.Values.Flag(53, SettingTable::Personal); }},
+        {"CP102200", [&] { return session.Values.Flag(102200, SettingTable::Personal); }},
+        {"CBXNosMask", [&] { return session.Values.Flag(102201, SettingTable::Personal); }},
+    };
+    for (const auto &c : checks)
+        Box(dialog, c.Control)->setChecked(true);
+    Type(dialog, "EditSaveDir", QStringLiteral("/data/in"));
+    Type(dialog, "ReadyHost", QStringLiteral("ready.example.org"));
+    Type(dialog, "ReadyUser", QStringLiteral("u"));
+    Type(dialog, "ReportExportTemplate", QStringLiteral("t.ods"));
+    dialog.LoadOffersTab->setCurrentIndex(3);
+    dialog.findChild<QRadioButton *>(QStringLiteral("RadioButton3"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("RadioButton5"))->setChecked(true);
+    dialog.findChild<QRadioButton *>(QStringLiteral("GOP1Item3"))->setChecked(true);
+    dialog.OkClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    for (const auto &c : checks)
+        EXPECT_TRUE(c.Stored()) << c.Control;
+    TXMLItem *root = session.Doc.Root();
+    EXPECT_EQ(root->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("SaveDir"))->Text(), QStringLiteral("/data/in"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("Host"))->Text(), QStringLiteral("ready.example.org"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("User"))->Text(), QStringLiteral("u"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("Password"))->Text(), QStringLiteral("kept"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("ReportExportTemplate"))->Text(), QStringLiteral("t.ods"));
+    EXPECT_EQ(root->NamedItem(QStringLiteral("LoadOffersTab"))->AsInteger(), 3);
+    EXPECT_EQ(session.Values.Integer(54, SettingTable::Personal), 2);
+    EXPECT_EQ(session.Values.Integer(55, SettingTable::Personal), 1);
+    const bool expected[] = {false, false, true, false}; // item 3: 1015 alone
+    const int flags[] = {13, 51, 1015, 1016};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(session.Values.Flag(flags[i], SettingTable::Personal), expected[i]) << flags[i];
+}
+
+TEST(SettingsDialog, TheNumberingGroupReadsTheLastFlagAndNoneClearsThemAll)
+{
+    SettingsSession session;
+    session.Values.Value<bool>(SettingTable::Personal, 13) = true;
+    session.Values.Value<bool>(SettingTable::Personal, 1016) = true;
+    Tsettingsf dialog(session.Session());
+    EXPECT_EQ(dialog.GOP1Group->checkedId(), 4);
+    EXPECT_TRUE(dialog.GOP1->isHidden()); // own numbering off
+    EXPECT_TRUE(Box(dialog, "GOP2")->isHidden());
+    dialog.CheckBox3->setChecked(true);
+    EXPECT_FALSE(dialog.GOP1->isHidden());
+    EXPECT_FALSE(Box(dialog, "CBXNosMask")->isHidden());
+    dialog.GOP1Group->button(0)->setChecked(true);
+    dialog.OkClick();
+    for (int id : {13, 51, 1015, 1016})
+        EXPECT_FALSE(session.Values.Flag(id, SettingTable::Personal)) << id;
 }
