@@ -84,6 +84,20 @@ constexpr int UserNumbering = 1014;
 constexpr int OrderDate = 54;
 constexpr int OrderNumber = 55;
 
+const DocValue PositionFlags[] = {
+    {"DisablePanesFillCBX", "{Отключить заливку стеклопакетов}", "", "DisablePanesFill"},
+    {"DDeleteCurKomplCBX", "{Не удалять дополнения при созд. новой мод.}", "", "DDeleteCurKompl"},
+    {"AlignToConstrWidthCBX", "{Привязка дополнений по ширине конструкции}", "", "AlignToConstrWidth"}};
+const char *const LCPSections[] = {"{Профильная система}", "{Фурнитура}",        "{Стеклопакет}",
+                                   "{Тип конструкции}",    "{Ламинация}",        "{Уплотнитель}",
+                                   "{Цвет накладок}",      "{Основные профили}", "{Скидки, монтаж и опции}",
+                                   "{Фиктивные элементы}"};
+const DocValue InternetTexts[] = {{"ProxyServer", "{Сервер} : {Порт}", "InternetConnection", "ProxyServer"},
+                                  {"ProxyUser", "{Пользователь}", "InternetConnection", "ProxyUser"},
+                                  {"ProxyPasswordN", "{Пароль}", "InternetConnection", "ProxyPassword"},
+                                  {"UpdatesUser", "{Пользователь}", "InternetConnection", "UpdatesUser"},
+                                  {"UpdatesPassword", "{Пароль}", "InternetConnection", "UpdatesPassword"}};
+
 TXMLItem *DocItem(TECXMLParser &Document, const DocValue &Value)
 {
     TXMLItem *root = Document.Root();
@@ -174,7 +188,9 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     PageControl1->addTab(discounts, QStringLiteral("{Скидки и наценки}"));
     PageControl1->addTab(prices, QStringLiteral("{Ценообразование}"));
     PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
+    PageControl1->addTab(CreatePositionsTab(), QStringLiteral("{Позиции}"));
     PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));
+    PageControl1->addTab(CreateInternetTab(), QStringLiteral("{Интернет}"));
 
     const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
     // OK closes only when every field is good.
@@ -197,25 +213,19 @@ QWidget *Tsettingsf::CreateOrdersTab()
         check->setChecked(values.Flag(flag.ID, SettingTable::Personal));
         layout->addRow(check);
     }
-    const auto choices = [&](QButtonGroup *&Group, const char *Caption, int First, int Setting,
-                             std::initializer_list<const char *> Texts) {
-        auto *box = new QGroupBox(QString::fromUtf8(Caption), page);
-        auto *row = new QHBoxLayout(box);
-        Group = new QButtonGroup(box);
-        int id = 0;
-        for (const char *text : Texts) {
-            auto *radio = new QRadioButton(QString::fromUtf8(text), box);
-            radio->setObjectName(QStringLiteral("RadioButton%1").arg(First + id));
-            Group->addButton(radio, id++);
-            row->addWidget(radio);
-        }
-        const int chosen = values.Integer(Setting, SettingTable::Personal);
-        if (QAbstractButton *button = Group->button(chosen))
-            button->setChecked(true);
-        layout->addRow(box);
+    // The radio buttons keep their own names, RadioButton1 to RadioButton6.
+    const auto choices = [&](const QString &Name, const QString &Caption, int First, int Setting,
+                             const QStringList &Items) {
+        QButtonGroup *group =
+            RadioGroup(page, Name, Caption, Items, values.Integer(Setting, SettingTable::Personal));
+        for (int i = 0; i < Items.size(); ++i)
+            group->button(i)->setObjectName(QStringLiteral("RadioButton%1").arg(First + i));
+        return group;
     };
-    choices(OrderDateGroup, "{Дата заказа}", 1, OrderDate, {"{запросить}", "{текущая}", "{заказа}"});
-    choices(OrderNumberGroup, "{№ заказа}", 4, OrderNumber, {"{запросить}", "{новый}", "{заказа}"});
+    OrderDateGroup = choices(QStringLiteral("OrderDateGB"), QStringLiteral("{Дата заказа}"), 1, OrderDate,
+                             {QStringLiteral("{запросить}"), QStringLiteral("{текущая}"), QStringLiteral("{заказа}")});
+    OrderNumberGroup = choices(QStringLiteral("OrderNumberGB"), QStringLiteral("{№ заказа}"), 4, OrderNumber,
+                               {QStringLiteral("{запросить}"), QStringLiteral("{новый}"), QStringLiteral("{заказа}")});
     for (const DocValue &flag : OrderDocFlags) {
         auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
         check->setObjectName(QString::fromLatin1(flag.Control));
@@ -250,25 +260,17 @@ QWidget *Tsettingsf::CreateNumberingTab()
     CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
     CheckBox3->setChecked(values.Flag(UserNumbering, SettingTable::Personal));
     layout->addWidget(CheckBox3);
-    GOP1 = new QGroupBox(QStringLiteral(" {Автонумерация} "), page);
-    GOP1->setObjectName(QStringLiteral("GOP1"));
-    auto *items = new QVBoxLayout(GOP1);
-    GOP1Group = new QButtonGroup(GOP1);
-    int id = 0;
-    for (const char *text : {"{нет}", "{обычная}", "{с заданого значения}", "{по каждому клиенту}",
-                             "{по каждому клиенту и ID для обмена}"}) {
-        auto *radio = new QRadioButton(QString::fromUtf8(text), GOP1);
-        radio->setObjectName(QStringLiteral("GOP1Item%1").arg(id));
-        GOP1Group->addButton(radio, id++);
-        items->addWidget(radio);
-    }
     // The last flag set wins.
     int chosen = 0;
     for (int i = 0; i < 4; ++i)
         if (values.Flag(AutoNumbering[i], SettingTable::Personal))
             chosen = i + 1;
-    GOP1Group->button(chosen)->setChecked(true);
-    layout->addWidget(GOP1);
+    GOP1Group = RadioGroup(page, QStringLiteral("GOP1"), QStringLiteral(" {Автонумерация} "),
+                           {QStringLiteral("{нет}"), QStringLiteral("{обычная}"), QStringLiteral("{с заданого значения}"),
+                            QStringLiteral("{по каждому клиенту}"),
+                            QStringLiteral("{по каждому клиенту и ID для обмена}")},
+                           chosen);
+    GOP1 = static_cast<QGroupBox *>(GOP1Group->parent());
     for (const PersonalFlag &flag : NumberingFlags) {
         auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
         check->setObjectName(QString::fromLatin1(flag.Control));
@@ -280,6 +282,100 @@ QWidget *Tsettingsf::CreateNumberingTab()
     connect(CheckBox3, &QCheckBox::toggled, this, &Tsettingsf::ApplyNumberingVisibility);
     ApplyNumberingVisibility();
     return page;
+}
+
+QButtonGroup *Tsettingsf::RadioGroup(QWidget *Page, const QString &Name, const QString &Caption,
+                                     const QStringList &Items, int Chosen)
+{
+    auto *box = new QGroupBox(Caption, Page);
+    box->setObjectName(Name);
+    auto *layout = new QVBoxLayout(box);
+    auto *group = new QButtonGroup(box);
+    for (int i = 0; i < Items.size(); ++i) {
+        auto *radio = new QRadioButton(Items.at(i), box);
+        radio->setObjectName(Name + QStringLiteral("Item") + QString::number(i));
+        group->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    if (QAbstractButton *button = group->button(Chosen))
+        button->setChecked(true);
+    if (auto *form = qobject_cast<QFormLayout *>(Page->layout()))
+        form->addRow(box);
+    else
+        Page->layout()->addWidget(box);
+    return group;
+}
+
+QWidget *Tsettingsf::CreatePositionsTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    TXMLItem *lcp = doc.Root()->NamedItem(QStringLiteral("LCP"));
+    LCPMode = RadioGroup(page, QStringLiteral("LCPMode"), QStringLiteral("{Заполнение параметров новой конструкции}"),
+                         {QStringLiteral("{из последней позиции в заказе}"),
+                          QStringLiteral("{из первой позиции в заказе}"), QStringLiteral("{не заполнять}")},
+                         lcp->NamedItem(QStringLiteral("Mode"))->AsInteger());
+    auto *sections = new QGroupBox(QStringLiteral("{Заполнение параметров}"), page);
+    auto *grid = new QGridLayout(sections);
+    for (int i = 0; i < 10; ++i) {
+        // Stored inverted: a ticked section is copied, its item false.
+        auto *check = new QCheckBox(QString::fromUtf8(LCPSections[i]), sections);
+        check->setObjectName(QStringLiteral("LCP_%1").arg(i + 1));
+        check->setChecked(!lcp->NamedItem(QStringLiteral("LCP_%1").arg(i + 1))->AsBoolean());
+        grid->addWidget(check, i / 2, i % 2);
+    }
+    layout->addWidget(sections);
+    for (const DocValue &flag : PositionFlags) {
+        auto *check = new QCheckBox(QString::fromUtf8(flag.Caption), page);
+        check->setObjectName(QString::fromLatin1(flag.Control));
+        check->setChecked(DocItem(doc, flag)->AsBoolean());
+        check->setVisible(QLatin1String(flag.Control) != QLatin1String("DDeleteCurKomplCBX"));
+        layout->addWidget(check);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget *Tsettingsf::CreateInternetTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    TXMLItem *connection = doc.Root()->NamedItem(QStringLiteral("InternetConnection"));
+    ConnectionType = RadioGroup(page, QStringLiteral("ConnectionType"), QStringLiteral(" {Тип соединения}  "),
+                                {QStringLiteral("{прямое}"), QStringLiteral("{Proxy-server}"),
+                                 QStringLiteral("{Proxy-server c авторизацией}")},
+                                connection->NamedItem(QStringLiteral("ConnectionType"))->AsInteger());
+    auto *form = new QFormLayout;
+    for (const DocValue &text : InternetTexts) {
+        auto *edit = new QLineEdit(DocItem(doc, text)->Text(), page);
+        edit->setObjectName(QString::fromLatin1(text.Control));
+        if (QString::fromLatin1(text.Item).endsWith(QLatin1String("Password")))
+            edit->setEchoMode(QLineEdit::Password);
+        form->addRow(new QLabel(QString::fromUtf8(text.Caption), page), edit);
+    }
+    layout->addLayout(form);
+    layout->addStretch(1);
+    return page;
+}
+
+void Tsettingsf::StorePositionsAndInternet()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    for (const DocValue &flag : PositionFlags)
+        DocItem(doc, flag)->SetAsBoolean(findChild<QCheckBox *>(QString::fromLatin1(flag.Control))->isChecked());
+    TXMLItem *lcp = doc.Root()->NamedItem(QStringLiteral("LCP"));
+    lcp->NamedItem(QStringLiteral("Mode"))->SetAsInteger(std::max(0, LCPMode->checkedId()));
+    for (int i = 1; i <= 10; ++i)
+        lcp->NamedItem(QStringLiteral("LCP_%1").arg(i))
+            ->SetAsBoolean(!findChild<QCheckBox *>(QStringLiteral("LCP_%1").arg(i))->isChecked());
+    doc.Root()
+        ->NamedItem(QStringLiteral("InternetConnection"))
+        ->NamedItem(QStringLiteral("ConnectionType"))
+        ->SetAsInteger(std::max(0, ConnectionType->checkedId()));
+    for (const DocValue &text : InternetTexts)
+        DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
 }
 
 void Tsettingsf::ApplyNumberingVisibility()
@@ -372,6 +468,7 @@ void Tsettingsf::OkClick()
     doc.Root()->NamedItem(QStringLiteral("ClientID"))->SetText(EditID->text());
     FSession.StoreSetting(SettingsValues::IndexOf<QString>(SettingTable::Personal, DealerPrefix));
     StoreOrdersAndNumbering();
+    StorePositionsAndInternet();
     FSession.SaveDocuments();
     accept();
 }

@@ -61,6 +61,9 @@ public:
     // " {Автонумерация} ": 0 none, 1 to 4 one of Personal 13, 51, 1015, 1016.
     QGroupBox *GOP1 = nullptr;
     QButtonGroup *GOP1Group = nullptr;
+    // Doc "LCP" / "Mode" and "InternetConnection" / "ConnectionType".
+    QButtonGroup *LCPMode = nullptr;
+    QButtonGroup *ConnectionType = nullptr;
 
     void OkClick();
 
@@ -71,6 +74,11 @@ private:
     QLineEdit *NumberEdit(QWidget *parent, const QString &Name, double Value);
     QWidget *CreateOrdersTab();
     QWidget *CreateNumberingTab();
+    QWidget *CreatePositionsTab();
+    QWidget *CreateInternetTab();
+    QButtonGroup *RadioGroup(QWidget *Page, const QString &Name, const QString &Caption, const QStringList &Items,
+                             int Chosen);
+    void StorePositionsAndInternet();
     void ApplyNumberingVisibility();
     void StoreOrdersAndNumbering();
 

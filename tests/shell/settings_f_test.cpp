@@ -231,3 +231,39 @@ TEST(SettingsDialog, TheNumberingGroupReadsTheLastFlagAndNoneClearsThemAll)
     for (int id : {13, 51, 1015, 1016})
         EXPECT_FALSE(session.Values.Flag(id, SettingTable::Personal)) << id;
 }
+
+TEST(SettingsDialog, PositionAndInternetControlsAgainstTheirStorage)
+{
+    SettingsSession session;
+    TXMLItem *root = session.Doc.Root();
+    root->NamedItem(QStringLiteral("LCP"))->NamedItem(QStringLiteral("LCP_3"))->SetAsBoolean(true);
+    Tsettingsf dialog(session.Session());
+    EXPECT_TRUE(Box(dialog, "LCP_2")->isChecked()); // stored false: ticked
+    EXPECT_FALSE(Box(dialog, "LCP_3")->isChecked());
+    EXPECT_TRUE(Box(dialog, "DDeleteCurKomplCBX")->isHidden());
+    Box(dialog, "LCP_2")->setChecked(false);
+    Box(dialog, "LCP_3")->setChecked(true);
+    Box(dialog, "DisablePanesFillCBX")->setChecked(true);
+    Box(dialog, "AlignToConstrWidthCBX")->setChecked(true);
+    dialog.LCPMode->button(2)->setChecked(true);
+    dialog.ConnectionType->button(1)->setChecked(true);
+    Type(dialog, "ProxyServer", QStringLiteral("proxy.local:3128"));
+    Type(dialog, "ProxyPasswordN", QStringLiteral("p w"));
+    Type(dialog, "UpdatesUser", QStringLiteral("upd"));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("UpdatesPassword"))->echoMode(), QLineEdit::Password);
+    dialog.OkClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    TXMLItem *lcp = root->NamedItem(QStringLiteral("LCP"));
+    EXPECT_EQ(lcp->NamedItem(QStringLiteral("Mode"))->AsInteger(), 2);
+    EXPECT_TRUE(lcp->NamedItem(QStringLiteral("LCP_2"))->AsBoolean());
+    EXPECT_FALSE(lcp->NamedItem(QStringLiteral("LCP_3"))->AsBoolean());
+    EXPECT_FALSE(lcp->NamedItem(QStringLiteral("LCP_10"))->AsBoolean());
+    EXPECT_TRUE(root->NamedItem(QStringLiteral("DisablePanesFill"))->AsBoolean());
+    EXPECT_TRUE(root->NamedItem(QStringLiteral("AlignToConstrWidth"))->AsBoolean());
+    EXPECT_FALSE(root->NamedItem(QStringLiteral("DDeleteCurKompl"))->AsBoolean());
+    TXMLItem *internet = root->NamedItem(QStringLiteral("InternetConnection"));
+    EXPECT_EQ(internet->NamedItem(QStringLiteral("ConnectionType"))->AsInteger(), 1);
+    EXPECT_EQ(internet->NamedItem(QStringLiteral("ProxyServer"))->Text(), QStringLiteral("proxy.local:3128"));
+    EXPECT_EQ(internet->NamedItem(QStringLiteral("ProxyPassword"))->Text(), QStringLiteral("p w"));
+    EXPECT_EQ(internet->NamedItem(QStringLiteral("UpdatesUser"))->Text(), QStringLiteral("upd"));
+}
