@@ -155,6 +155,13 @@ void EditUserSettings()
         DM->SaveUserConfig(false, true, false);
         DM->MakeTableCache();
     };
+    session.GeneratorValue = [] {
+        return FbSelectValue(BRSRV->IBTransactionU(), QStringLiteral("select Gen_ID(offersno_id,0) from RDB$database"))
+            .toLongLong();
+    };
+    session.SetGenerator = [](qint64 Value) {
+        BRSRV->ZExecQueryU(QStringLiteral("set generator offersno_id to ") + QString::number(Value));
+    };
     Tsettingsf dialog(session);
     dialog.exec();
 }

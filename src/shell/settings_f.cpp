@@ -6,6 +6,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
 #include "shell/login_f.h"
@@ -199,6 +200,11 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     layout->addLayout(buttons.Row);
     TranslateForm(this);
     PageControl1->setCurrentIndex(0);
+    const int numbering = PageControl1->indexOf(Button1->parentWidget());
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this, numbering](int Page) {
+        if (Page == numbering)
+            ShowGenerator();
+    });
 }
 
 QWidget *Tsettingsf::CreateOrdersTab()
@@ -278,6 +284,10 @@ QWidget *Tsettingsf::CreateNumberingTab()
         layout->addWidget(check);
         FNumberingChecks.append(check);
     }
+    Button1 = new QPushButton(QStringLiteral("0"), page);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    connect(Button1, &QPushButton::clicked, this, &Tsettingsf::Button1Click);
+    layout->addWidget(Button1, 0, Qt::AlignLeft);
     layout->addStretch(1);
     connect(CheckBox3, &QCheckBox::toggled, this, &Tsettingsf::ApplyNumberingVisibility);
     ApplyNumberingVisibility();
@@ -378,12 +388,37 @@ void Tsettingsf::StorePositionsAndInternet()
         DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
 }
 
+void Tsettingsf::ShowGenerator()
+{
+    if (FSession.GeneratorValue)
+        Button1->setText(QString::number(FSession.GeneratorValue()));
+}
+
+void Tsettingsf::Button1Click()
+{
+    if (MessageDlg(QStringLiteral("{Установить новое значение нумератора заказов?}"), TMsgDlgType::mtConfirmation,
+                   mbOK | mbCancel) != mrOk)
+        return;
+    QString text = Button1->text();
+    if (!InputQuery(QStringLiteral("{Ввод значения}"), QStringLiteral("{Введите значение}"), text))
+        return;
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok);
+    if (!ok) {
+        ShowError(EConvertError(QStringLiteral("'%s' is not a valid integer value"), {text}));
+        return;
+    }
+    FSession.SetGenerator(value);
+    ShowGenerator();
+}
+
 void Tsettingsf::ApplyNumberingVisibility()
 {
     const bool own = CheckBox3->isChecked();
     GOP1->setVisible(own);
     for (QCheckBox *check : FNumberingChecks)
         check->setVisible(own);
+    Button1->setVisible(own);
 }
 
 void Tsettingsf::StoreOrdersAndNumbering()

@@ -11,6 +11,7 @@ class QGroupBox;
 class QLineEdit;
 class QCheckBox;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class SettingsValues;
 class TECXMLParser;
@@ -35,6 +36,9 @@ public:
         // Stores the user configuration document and refreshes what
         // depends on it.
         std::function<void()> SaveDocuments;
+        // The user's order-number generator: read, and set at once.
+        std::function<qint64()> GeneratorValue;
+        std::function<void(qint64 Value)> SetGenerator;
     };
 
     explicit Tsettingsf(Session Session, QWidget *parent = nullptr);
@@ -61,6 +65,8 @@ public:
     // " {Автонумерация} ": 0 none, 1 to 4 one of Personal 13, 51, 1015, 1016.
     QGroupBox *GOP1 = nullptr;
     QButtonGroup *GOP1Group = nullptr;
+    // Shows the generator's value; a click sets a new one.
+    QPushButton *Button1 = nullptr;
     // Doc "LCP" / "Mode" and "InternetConnection" / "ConnectionType".
     QButtonGroup *LCPMode = nullptr;
     QButtonGroup *ConnectionType = nullptr;
@@ -79,6 +85,8 @@ private:
     QButtonGroup *RadioGroup(QWidget *Page, const QString &Name, const QString &Caption, const QStringList &Items,
                              int Chosen);
     void StorePositionsAndInternet();
+    void ShowGenerator();
+    void Button1Click();
     void ApplyNumberingVisibility();
     void StoreOrdersAndNumbering();
 

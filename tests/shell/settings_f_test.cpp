@@ -30,6 +30,8 @@ struct SettingsSession {
     TECXMLParser Doc;
     QList<int> Stored;
     int Saves = 0;
+    qint64 Generator = 41;
+    int GeneratorSets = 0;
 
     SettingsSession()
     {
@@ -49,6 +51,11 @@ struct SettingsSession {
                               QStringLiteral("Г8"), QStringLiteral("Г9")};
         session.StoreSetting = [this](int Index) { Stored.append(Index); };
         session.SaveDocuments = [this] { ++Saves; };
+        session.GeneratorValue = [this] { return Generator; };
+        session.SetGenerator = [this](qint64 Value) {
+            Generator = Value;
+            ++GeneratorSets;
+        };
         return session;
     }
     double Doc2(const char *Folder, const char *Name)
@@ -266,4 +273,41 @@ TEST(SettingsDialog, PositionAndInternetControlsAgainstTheirStorage)
     EXPECT_EQ(internet->NamedItem(QStringLiteral("ProxyServer"))->Text(), QStringLiteral("proxy.local:3128"));
     EXPECT_EQ(internet->NamedItem(QStringLiteral("ProxyPassword"))->Text(), QStringLiteral("p w"));
     EXPECT_EQ(internet->NamedItem(QStringLiteral("UpdatesUser"))->Text(), QStringLiteral("upd"));
+}
+
+TEST(SettingsDialog, TheGeneratorButtonSetsOnlyAnInteger)
+{
+    SettingsSession session;
+    session.Values.Value<bool>(SettingTable::Personal, 1014) = true;
+    Tsettingsf dialog(session.Session());
+    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("0"));
+    dialog.PageControl1->setCurrentWidget(dialog.Button1->parentWidget());
+    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("41"));
+
+    QString typed;
+    QStringList prompts;
+    const auto previous = SetInputQueryHandler([&](const QString &, const QString &Prompt, QString &Value) {
+        prompts.append(Prompt + QLatin1Char('=') + Value);
+        Value = typed;
+        return true;
+    });
+    const struct {
+        int Answer;
+        QString Typed;
+        qint64 Generator;
+        int Messages;
+    } cases[] = {{mrCancel, QStringLiteral("99"), 41, 1},
+                 {mrOk, QStringLiteral("5x"), 41, 2},
+                 {mrOk, QStringLiteral(" 57 "), 57, 1}};
+    for (const auto &c : cases) {
+        MessageLog messages(c.Answer);
+        typed = c.Typed;
+        dialog.Button1->click();
+        EXPECT_EQ(session.Generator, c.Generator) << c.Typed.toStdString();
+        EXPECT_EQ(messages.Texts.size(), c.Messages) << c.Typed.toStdString();
+    }
+    SetInputQueryHandler(previous);
+    EXPECT_EQ(session.GeneratorSets, 1);
+    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("57"));
+    EXPECT_EQ(prompts.first(), QStringLiteral("{Введите значение}=41"));
 }
