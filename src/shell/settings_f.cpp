@@ -2,13 +2,16 @@
 
 #include "data/settings/settings_values.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/hex_base64.h"
 #include "foundation/utils/number_text.h"
+#include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
+#include "shell/help.h"
 #include "shell/login_f.h"
 #include "shell/main_params.h"
 
@@ -16,7 +19,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -148,6 +154,23 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     mainLayout->addRow(new QLabel(QStringLiteral("{Префикс номера заказа}"), main), EditNO);
     mainLayout->addRow(CheckBox1);
     mainLayout->addRow(rekvBox);
+    auto *logoBox = new QGroupBox(QStringLiteral(" {Логотип (кликнуть 2 раза)} "), main);
+    logoBox->setObjectName(QStringLiteral("LogoGB"));
+    ImageLogo = new QLabel(logoBox);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setToolTip(QStringLiteral("{Стандартный размер 400 x 80 пикселей}"));
+    ImageLogo->setFixedSize(400, 80);
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->installEventFilter(this);
+    (new QVBoxLayout(logoBox))->addWidget(ImageLogo);
+    mainLayout->addRow(logoBox);
+    try {
+        QByteArray bytes = HexToStream(doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->Text());
+        PictureFromBitmapStream(bytes, Logo);
+    } catch (const Exception &) {
+        Logo = QImage(); // a logo that does not decode leaves none
+    }
+    ShowLogo();
     PageControl1->addTab(main, QStringLiteral("{Основные}"));
 
     auto *discounts = new QWidget;
@@ -388,6 +411,53 @@ void Tsettingsf::StorePositionsAndInternet()
         DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
 }
 
+void Tsettingsf::ShowLogo()
+{
+    ImageLogo->setPixmap(Logo.isNull() ? QPixmap()
+                                       : QPixmap::fromImage(Logo.scaled(ImageLogo->size(), Qt::KeepAspectRatio)));
+}
+
+void Tsettingsf::LoadLogoFile(const QString &FileName)
+{
+    constexpr qint64 LargeLogo = 1048576;
+    if (FileSizeOf(FileName) > LargeLogo)
+        MessageDlg(QStringLiteral("Внимание! Размер логотипа очень большой! Предложение будет открываться очень медленно!"),
+                   TMsgDlgType::mtWarning, mbOK);
+    QImage picture;
+    if (picture.load(FileName)) {
+        Logo = picture;
+        ShowLogo();
+    }
+}
+
+void Tsettingsf::ClearLogo()
+{
+    if (MessageDlg(QStringLiteral("{Очистить логотип?}"), TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    Logo = QImage();
+    ShowLogo();
+}
+
+bool Tsettingsf::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ImageLogo && event->type() == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            ClearLogo();
+        } else {
+            QString jpeg = QStringLiteral("JPEG (*.jpg *.jpeg)");
+            const QString file = QFileDialog::getOpenFileName(
+                this, QString(), QString(),
+                QStringLiteral("All (*.pcx;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png);;JPEG (*.jpg *.jpeg);;"
+                               "Bitmaps (*.bmp);;Icons (*.ico);;PNG (*.png)"),
+                &jpeg);
+            if (!file.isEmpty())
+                LoadLogoFile(file);
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void Tsettingsf::ShowGenerator()
 {
     if (FSession.GeneratorValue)
@@ -501,6 +571,13 @@ void Tsettingsf::OkClick()
     values.Value<bool>(SettingTable::Personal, EditOthersOrders) = CheckBox1->isChecked();
     values.Value<QString>(SettingTable::Personal, DealerPrefix) = EditNO->text();
     doc.Root()->NamedItem(QStringLiteral("ClientID"))->SetText(EditID->text());
+    QString logo;
+    if (!Logo.isNull()) {
+        QByteArray bytes;
+        BitmapToStream(Logo, bytes);
+        logo = StreamToHex(bytes);
+    }
+    doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->SetText(logo);
     FSession.StoreSetting(SettingsValues::IndexOf<QString>(SettingTable::Personal, DealerPrefix));
     StoreOrdersAndNumbering();
     StorePositionsAndInternet();

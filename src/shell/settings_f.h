@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QStringList>
 
 #include <functional>
@@ -8,6 +9,7 @@
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QCheckBox;
 class QPlainTextEdit;
@@ -48,6 +50,9 @@ public:
     QLineEdit *EditNO = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QPlainTextEdit *Memo2 = nullptr;
+    // The logo of the offers (Doc "LOGOPNG"); a null image when there is none.
+    QLabel *ImageLogo = nullptr;
+    QImage Logo;
     // Index n - 1 for price group n; group 2 has no fields.
     QGroupBox *DiscountBoxes[9] = {};
     QGroupBox *PriceBoxes[9] = {};
@@ -72,8 +77,14 @@ public:
     QButtonGroup *ConnectionType = nullptr;
 
     void OkClick();
+    // The logo from a picture file, with a warning when the file is large;
+    // a file that holds no picture leaves the logo as it is.
+    void LoadLogoFile(const QString &FileName);
+    // Asks, then clears the logo.
+    void ClearLogo();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
@@ -86,6 +97,7 @@ private:
                              int Chosen);
     void StorePositionsAndInternet();
     void ShowGenerator();
+    void ShowLogo();
     void Button1Click();
     void ApplyNumberingVisibility();
     void StoreOrdersAndNumbering();

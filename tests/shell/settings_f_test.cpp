@@ -1,6 +1,8 @@
 #include "shell/settings_f.h"
 
 #include "data/settings/settings_values.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "shell/main_params.h"
@@ -8,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -310,4 +314,60 @@ TEST(SettingsDialog, TheGeneratorButtonSetsOnlyAnInteger)
     EXPECT_EQ(session.GeneratorSets, 1);
     EXPECT_EQ(dialog.Button1->text(), QStringLiteral("57"));
     EXPECT_EQ(prompts.first(), QStringLiteral("{Введите значение}=41"));
+}
+
+TEST(SettingsDialog, TheLogoIsReadLoadedWarnedAboutAndStoredAsPngHex)
+{
+    SettingsSession session;
+    QTemporaryDir folder;
+    const auto pngFile = [&](const QString &Name, const QSize &Size, qint64 PadTo) {
+        QImage image(Size, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        const QString path = folder.filePath(Name);
+        image.save(path, "PNG");
+        QFile file(path);
+        file.open(QIODevice::Append);
+        file.write(QByteArray(PadTo - file.size(), '\0')); // after IEND: still a picture
+        return path;
+    };
+    const QString exact = pngFile(QStringLiteral("exact.png"), QSize(40, 8), 1048576);
+    const QString larger = pngFile(QStringLiteral("larger.png"), QSize(30, 6), 1048577);
+    {
+        QByteArray bytes;
+        QImage start(12, 3, QImage::Format_ARGB32);
+        start.fill(Qt::red);
+        BitmapToStream(start, bytes);
+        session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->SetText(StreamToHex(bytes));
+    }
+    Tsettingsf dialog(session.Session());
+    EXPECT_EQ(dialog.Logo.size(), QSize(12, 3));
+    {
+        MessageLog messages;
+        dialog.LoadLogoFile(exact);
+        EXPECT_TRUE(messages.Texts.isEmpty());
+        EXPECT_EQ(dialog.Logo.size(), QSize(40, 8));
+        dialog.LoadLogoFile(larger);
+        EXPECT_EQ(messages.Texts.size(), 1);
+        EXPECT_EQ(dialog.Logo.size(), QSize(30, 6));
+    }
+    dialog.OkClick();
+    const QString stored = session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->Text();
+    EXPECT_EQ(stored, stored.toUpper());
+    EXPECT_EQ(QImage::fromData(HexToStream(stored), "PNG").size(), QSize(30, 6));
+
+    // A damaged logo shows none; a cleared one stores an empty text.
+    session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->SetText(QStringLiteral("0G"));
+    Tsettingsf damaged(session.Session());
+    EXPECT_TRUE(damaged.Logo.isNull());
+    session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->SetText(stored);
+    Tsettingsf cleared(session.Session());
+    {
+        MessageLog refuse(mrCancel);
+        cleared.ClearLogo();
+    }
+    EXPECT_FALSE(cleared.Logo.isNull());
+    MessageLog agree(mrOk);
+    cleared.ClearLogo();
+    cleared.OkClick();
+    EXPECT_TRUE(session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->Text().isEmpty());
 }
