@@ -162,6 +162,10 @@ void EditUserSettings()
     session.SetGenerator = [](qint64 Value) {
         BRSRV->ZExecQueryU(QStringLiteral("set generator offersno_id to ") + QString::number(Value));
     };
+    for (int n = 1; n <= 9; ++n)
+        session.DirectoryCaptions.append(
+            DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ULIST"))->NamedItem(QString::number(n))->Text());
+    session.Directory = [](int n) { return DM->findChild<DataSet *>(QStringLiteral("UList%1").arg(n)); };
     Tsettingsf dialog(session);
     dialog.exec();
 }

@@ -7,6 +7,8 @@
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
@@ -214,6 +216,7 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
     PageControl1->addTab(CreatePositionsTab(), QStringLiteral("{Позиции}"));
     PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));
+    PageControl1->addTab(CreateDirectoriesTab(), QStringLiteral("{Справочники}"));
     PageControl1->addTab(CreateInternetTab(), QStringLiteral("{Интернет}"));
 
     const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));
@@ -393,6 +396,32 @@ QWidget *Tsettingsf::CreateInternetTab()
     return page;
 }
 
+QWidget *Tsettingsf::CreateDirectoriesTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    auto *page = new QWidget;
+    auto *layout = new QFormLayout(page);
+    for (int n = 1; n <= 9; ++n) {
+        const QString caption = FSession.DirectoryCaptions.value(n - 1);
+        auto *label = new QLabel(caption.isEmpty() ? QStringLiteral("{Справочник} %1").arg(n) : caption, page);
+        label->setObjectName(QStringLiteral("LU%1").arg(n));
+        QComboBox *box = CBU[n - 1] = new QComboBox(page);
+        box->setObjectName(QStringLiteral("CBU%1").arg(n));
+        box->addItem(QString(), QVariant());
+        if (DataSet *list = FSession.Directory ? FSession.Directory(n) : nullptr; list && list->Active())
+            for (list->First(); !list->Eof(); list->Next())
+                box->addItem(list->FieldByName(QStringLiteral("NAME"))->AsString(),
+                             list->FieldByName(QStringLiteral("ID"))->Value());
+        TXMLItem *value = doc.Root()->NamedItem(QStringLiteral("UList"))->NamedItem(QString::number(n))->NamedItem(
+            QStringLiteral("DefValue"));
+        if (!value->Text().isEmpty())
+            box->setCurrentIndex(std::max(0, box->findData(value->AsInteger())));
+        box->installEventFilter(this);
+        layout->addRow(label, box);
+    }
+    return page;
+}
+
 void Tsettingsf::StorePositionsAndInternet()
 {
     TECXMLParser &doc = *FSession.UserConfigDoc;
@@ -409,6 +438,14 @@ void Tsettingsf::StorePositionsAndInternet()
         ->SetAsInteger(std::max(0, ConnectionType->checkedId()));
     for (const DocValue &text : InternetTexts)
         DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
+    // A box without a key leaves its stored default.
+    for (int n = 1; n <= 9; ++n)
+        if (const QVariant key = CBU[n - 1]->currentData(); key.isValid())
+            doc.Root()
+                ->NamedItem(QStringLiteral("UList"))
+                ->NamedItem(QString::number(n))
+                ->NamedItem(QStringLiteral("DefValue"))
+                ->SetAsInteger(key.toInt());
 }
 
 void Tsettingsf::ShowLogo()
@@ -440,6 +477,12 @@ void Tsettingsf::ClearLogo()
 
 bool Tsettingsf::eventFilter(QObject *watched, QEvent *event)
 {
+    // The Delete key clears a directory box.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
+        if (auto *box = qobject_cast<QComboBox *>(watched); box && box->objectName().startsWith(QLatin1String("CBU"))) {
+            box->setCurrentIndex(0);
+            return true;
+        }
     if (watched == ImageLogo && event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
             ClearLogo();

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class DataSet;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -41,6 +42,10 @@ public:
         // The user's order-number generator: read, and set at once.
         std::function<qint64()> GeneratorValue;
         std::function<void(qint64 Value)> SetGenerator;
+        // Directories 1 to 9: their captions (global "ULIST" / n; empty
+        // keeps "{Справочник} n") and their lists (ID, NAME; may be null).
+        QStringList DirectoryCaptions;
+        std::function<DataSet *(int n)> Directory;
     };
 
     explicit Tsettingsf(Session Session, QWidget *parent = nullptr);
@@ -72,6 +77,8 @@ public:
     QButtonGroup *GOP1Group = nullptr;
     // Shows the generator's value; a click sets a new one.
     QPushButton *Button1 = nullptr;
+    // Default entries of directories 1 to 9 (Doc "UList" / n / "DefValue").
+    QComboBox *CBU[9] = {};
     // Doc "LCP" / "Mode" and "InternetConnection" / "ConnectionType".
     QButtonGroup *LCPMode = nullptr;
     QButtonGroup *ConnectionType = nullptr;
@@ -93,6 +100,7 @@ private:
     QWidget *CreateNumberingTab();
     QWidget *CreatePositionsTab();
     QWidget *CreateInternetTab();
+    QWidget *CreateDirectoriesTab();
     QButtonGroup *RadioGroup(QWidget *Page, const QString &Name, const QString &Caption, const QStringList &Items,
                              int Chosen);
     void StorePositionsAndInternet();

@@ -2,6 +2,8 @@
 
 #include "data/settings/settings_values.h"
 #include "foundation/utils/hex_base64.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -9,6 +11,9 @@
 #include "shell_test_support.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -370,4 +375,41 @@ TEST(SettingsDialog, TheLogoIsReadLoadedWarnedAboutAndStoredAsPngHex)
     cleared.ClearLogo();
     cleared.OkClick();
     EXPECT_TRUE(session.Doc.Root()->NamedItem(QStringLiteral("LOGOPNG"))->Text().isEmpty());
+}
+
+TEST(SettingsDialog, DirectoryDefaultsAreStoredByKey)
+{
+    SettingsSession session;
+    DataSet list;
+    list.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    list.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 80);
+    list.CreateDataSet();
+    for (int id : {5, 9}) {
+        list.Append();
+        list.FieldByName(QStringLiteral("ID"))->SetValue(id);
+        list.FieldByName(QStringLiteral("NAME"))->SetValue(QStringLiteral("item %1").arg(id));
+        list.Post();
+    }
+    const auto value = [&](int n) {
+        return session.Doc.Root()->NamedItem(QStringLiteral("UList"))->NamedItem(QString::number(n))->NamedItem(
+            QStringLiteral("DefValue"));
+    };
+    value(2)->SetAsInteger(9);
+    value(3)->SetAsInteger(5);
+    Tsettingsf::Session source = session.Session();
+    source.DirectoryCaptions = {QStringLiteral("Цвета")};
+    source.Directory = [&](int n) { return n <= 3 ? &list : nullptr; };
+    Tsettingsf dialog(source);
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("LU1"))->text(), QStringLiteral("Цвета"));
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("LU4"))->text(), QStringLiteral("Справочник 4"));
+    EXPECT_EQ(dialog.CBU[1]->currentText(), QStringLiteral("item 9"));
+    dialog.CBU[0]->setCurrentIndex(dialog.CBU[0]->findText(QStringLiteral("item 5")));
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.CBU[2], &del); // cleared: the stored default stays
+    EXPECT_EQ(dialog.CBU[2]->currentIndex(), 0);
+    dialog.OkClick();
+    EXPECT_EQ(value(1)->AsInteger(), 5);
+    EXPECT_EQ(value(2)->AsInteger(), 9);
+    EXPECT_EQ(value(3)->AsInteger(), 5);
+    EXPECT_TRUE(value(4)->Text().isEmpty());
 }
