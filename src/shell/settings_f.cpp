@@ -107,6 +107,22 @@ const DocValue InternetTexts[] = {{"ProxyServer", "{Сервер} : {Порт}",
                                   {"UpdatesUser", "{Пользователь}", "InternetConnection", "UpdatesUser"},
                                   {"UpdatesPassword", "{Пароль}", "InternetConnection", "UpdatesPassword"}};
 
+// The installation values under "UserMont": control, caption, item.
+const DocValue MontNumbers[] = {{"MPerV", "{Монтаж}, %", "UserMont", "MPerV"},
+                                {"DPerV", "{Демонтаж}, %", "UserMont", "DPerV"},
+                                {"MSV", "{Монтаж}, {м.кв}", "UserMont", "MSV"},
+                                {"DSV", "{Демонтаж}, {м.кв}", "UserMont", "DSV"},
+                                {"MPV", "{Монтаж}, {м.пог.}", "UserMont", "MPV"},
+                                {"DPV", "{Демонтаж}, {м.пог.}", "UserMont", "DPV"},
+                                {"MQV", "{Монтаж}, {шт.}", "UserMont", "MQV"},
+                                {"DQV", "{Демонтаж}, {шт.}", "UserMont", "DQV"},
+                                {"MP13", "{Минимальная сумма монтажа}", "UserMont", "MinMontSum"}};
+const DocValue MontFlags[] = {{"CheckBoxMont", "{Пользовательские настройки монтажа}", "UserMont", "Enable"},
+                              {"CDistinctWork", "{Раздельный монтаж/демонтаж}", "UserMont", "DistinctWork"},
+                              {"CMontCalcConfig", "{Настройки монтажа при расчете цены}", "UserMont", "CalcConfig"}};
+constexpr int UserInstallationAllowed = 24;
+const QString InstallationMask = QStringLiteral("0.00####");
+
 TXMLItem *DocItem(TECXMLParser &Document, const DocValue &Value)
 {
     TXMLItem *root = Document.Root();
@@ -213,6 +229,8 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     pricesLayout->setRowStretch(2, 1);
     PageControl1->addTab(discounts, QStringLiteral("{Скидки и наценки}"));
     PageControl1->addTab(prices, QStringLiteral("{Ценообразование}"));
+    PageControl1->addTab(CreateInstallationTab(), QStringLiteral("{Монтаж}"));
+    PageControl1->setTabVisible(PageControl1->indexOf(MontPage), values.Flag(UserInstallationAllowed));
     PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
     PageControl1->addTab(CreatePositionsTab(), QStringLiteral("{Позиции}"));
     PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));
@@ -394,6 +412,60 @@ QWidget *Tsettingsf::CreateInternetTab()
     layout->addLayout(form);
     layout->addStretch(1);
     return page;
+}
+
+QWidget *Tsettingsf::CreateInstallationTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    MontPage = new QWidget;
+    MontPage->setObjectName(QStringLiteral("MontPage"));
+    auto *layout = new QVBoxLayout(MontPage);
+    QCheckBox **flags[] = {&CheckBoxMont, &CDistinctWork, &CMontCalcConfig};
+    for (int i = 0; i < 3; ++i) {
+        *flags[i] = new QCheckBox(QString::fromUtf8(MontFlags[i].Caption), MontPage);
+        (*flags[i])->setObjectName(QString::fromLatin1(MontFlags[i].Control));
+        (*flags[i])->setChecked(DocItem(doc, MontFlags[i])->AsBoolean());
+        layout->addWidget(*flags[i]);
+    }
+    MPRG = RadioGroup(MontPage, QStringLiteral("MPRG"), QStringLiteral(" {Расчет монтажа} "),
+                      {QStringLiteral("{процент от стоимости}"), QStringLiteral("{за квадратный метр}"),
+                       QStringLiteral("{за погонный метр}"), QStringLiteral("{за штуку}")},
+                      doc.Root()->NamedItem(QStringLiteral("UserMont"))->NamedItem(QStringLiteral("MontType"))->AsInteger());
+    MontPrices = new QWidget(MontPage);
+    MontPrices->setObjectName(QStringLiteral("MontPrices"));
+    auto *prices = new QGridLayout(MontPrices);
+    auto *minimum = new QFormLayout;
+    for (int i = 0; i < 9; ++i) {
+        auto *edit = MontValues[i] = new QLineEdit(FormatFloat(QStringLiteral("0.00"), DocItem(doc, MontNumbers[i])->AsFloat()),
+                                                   i < 8 ? MontPrices : MontPage);
+        edit->setObjectName(QString::fromLatin1(MontNumbers[i].Control));
+        auto *label = new QLabel(QString::fromUtf8(MontNumbers[i].Caption), edit->parentWidget());
+        label->setObjectName(QStringLiteral("Label") + edit->objectName());
+        if (i < 8) {
+            prices->addWidget(label, i / 2, (i % 2) * 2);
+            prices->addWidget(edit, i / 2, (i % 2) * 2 + 1);
+        } else {
+            minimum->addRow(label, edit);
+        }
+    }
+    layout->addWidget(MontPrices);
+    layout->addLayout(minimum);
+    layout->addStretch(1);
+    for (QCheckBox *box : {CheckBoxMont, CMontCalcConfig})
+        connect(box, &QCheckBox::toggled, this, &Tsettingsf::ApplyInstallationVisibility);
+    ApplyInstallationVisibility();
+    return MontPage;
+}
+
+void Tsettingsf::ApplyInstallationVisibility()
+{
+    const bool own = CheckBoxMont->isChecked();
+    CDistinctWork->setVisible(own);
+    CMontCalcConfig->setVisible(own);
+    static_cast<QWidget *>(MPRG->parent())->setVisible(own);
+    MontValues[8]->setVisible(own);
+    MontPage->findChild<QLabel *>(QStringLiteral("LabelMP13"))->setVisible(own);
+    MontPrices->setVisible(own && !CMontCalcConfig->isChecked());
 }
 
 QWidget *Tsettingsf::CreateDirectoriesTab()
@@ -596,8 +668,31 @@ void Tsettingsf::OkClick()
             }
         }
     }
+    for (QLineEdit *edit : MontValues) {
+        try {
+            const QString text = ReformatNumberText(edit->text(), InstallationMask, true);
+            numbers.insert(edit, TextFloat(text).value_or(0));
+        } catch (const Exception &) {
+            PageControl1->setCurrentWidget(MontPage);
+            edit->setFocus();
+            return;
+        }
+    }
     MainParams &params = *FSession.Params;
     TECXMLParser &doc = *FSession.UserConfigDoc;
+    // Installation: all of "UserMont" where users may set it, else only
+    // its switch, which goes off.
+    if (FSession.Values->Flag(UserInstallationAllowed)) {
+        const QCheckBox *flags[] = {CheckBoxMont, CDistinctWork, CMontCalcConfig};
+        for (int i = 0; i < 3; ++i)
+            DocItem(doc, MontFlags[i])->SetAsBoolean(flags[i]->isChecked());
+        doc.Root()->NamedItem(QStringLiteral("UserMont"))->NamedItem(QStringLiteral("MontType"))->SetAsInteger(
+            std::max(0, MPRG->checkedId()));
+        for (int i = 0; i < 9; ++i)
+            DocItem(doc, MontNumbers[i])->SetAsFloat(numbers.value(MontValues[i]));
+    } else {
+        DocItem(doc, MontFlags[0])->SetAsBoolean(false);
+    }
     for (int n = 0; n < 9; ++n) {
         if (!HasFields(n))
             continue;

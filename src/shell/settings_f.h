@@ -77,6 +77,15 @@ public:
     QButtonGroup *GOP1Group = nullptr;
     // Shows the generator's value; a click sets a new one.
     QPushButton *Button1 = nullptr;
+    // Installation ("UserMont"), on its tab while catalogue setting 24 is set.
+    QWidget *MontPage = nullptr;
+    QCheckBox *CheckBoxMont = nullptr;
+    QCheckBox *CDistinctWork = nullptr;
+    QCheckBox *CMontCalcConfig = nullptr;
+    QButtonGroup *MPRG = nullptr;
+    QWidget *MontPrices = nullptr;
+    // MPerV, DPerV, MSV, DSV, MPV, DPV, MQV, DQV, then MP13 (MinMontSum).
+    QLineEdit *MontValues[9] = {};
     // Default entries of directories 1 to 9 (Doc "UList" / n / "DefValue").
     QComboBox *CBU[9] = {};
     // Doc "LCP" / "Mode" and "InternetConnection" / "ConnectionType".
@@ -101,6 +110,8 @@ private:
     QWidget *CreatePositionsTab();
     QWidget *CreateInternetTab();
     QWidget *CreateDirectoriesTab();
+    QWidget *CreateInstallationTab();
+    void ApplyInstallationVisibility();
     QButtonGroup *RadioGroup(QWidget *Page, const QString &Name, const QString &Caption, const QStringList &Items,
                              int Chosen);
     void StorePositionsAndInternet();

@@ -413,3 +413,49 @@ TEST(SettingsDialog, DirectoryDefaultsAreStoredByKey)
     EXPECT_EQ(value(3)->AsInteger(), 5);
     EXPECT_TRUE(value(4)->Text().isEmpty());
 }
+
+TEST(SettingsDialog, InstallationValuesWhereUsersMaySetThem)
+{
+    SettingsSession session;
+    TXMLItem *mont = session.Doc.Root()->NamedItem(QStringLiteral("UserMont"));
+    mont->NamedItem(QStringLiteral("Enable"))->SetAsBoolean(true);
+    mont->NamedItem(QStringLiteral("MSV"))->SetAsFloat(12.5);
+    {
+        Tsettingsf dialog(session.Session()); // setting 24 cleared
+        EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.MontPage)));
+        dialog.OkClick();
+        EXPECT_FALSE(mont->NamedItem(QStringLiteral("Enable"))->AsBoolean());
+        EXPECT_EQ(mont->NamedItem(QStringLiteral("MSV"))->AsFloat(), 12.5);
+    }
+    session.Values.Value<bool>(SettingTable::Catalogue, 24) = true;
+    Tsettingsf dialog(session.Session());
+    EXPECT_TRUE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.MontPage)));
+    EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("MSV"))->text(), QStringLiteral("12.50"));
+    EXPECT_TRUE(dialog.CDistinctWork->isHidden()); // switch off
+    EXPECT_TRUE(dialog.MontPrices->isHidden());
+    dialog.CheckBoxMont->setChecked(true);
+    EXPECT_FALSE(dialog.CDistinctWork->isHidden());
+    EXPECT_FALSE(dialog.MontPrices->isHidden());
+    dialog.CMontCalcConfig->setChecked(true);
+    EXPECT_TRUE(dialog.MontPrices->isHidden());
+    dialog.MPRG->button(3)->setChecked(true);
+    Type(dialog, "MQV", QStringLiteral("1,5"));
+    Type(dialog, "MP13", QString());
+    Type(dialog, "DSV", QStringLiteral("x"));
+    {
+        MessageLog messages;
+        dialog.OkClick();
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.MontPage);
+        EXPECT_FALSE(mont->NamedItem(QStringLiteral("Enable"))->AsBoolean());
+    }
+    Type(dialog, "DSV", QStringLiteral("2"));
+    dialog.OkClick();
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(mont->NamedItem(QStringLiteral("Enable"))->AsBoolean());
+    EXPECT_TRUE(mont->NamedItem(QStringLiteral("CalcConfig"))->AsBoolean());
+    EXPECT_EQ(mont->NamedItem(QStringLiteral("MontType"))->AsInteger(), 3);
+    EXPECT_EQ(mont->NamedItem(QStringLiteral("MQV"))->AsFloat(), 1.5);
+    EXPECT_EQ(mont->NamedItem(QStringLiteral("DSV"))->AsFloat(), 2);
+    EXPECT_EQ(mont->NamedItem(QStringLiteral("MinMontSum"))->AsFloat(), 0);
+}
