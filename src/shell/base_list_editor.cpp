@@ -15,6 +15,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialog_buttons.h"
+#include "shell/named_label.h"
 #include "shell/server_field.h"
 #include "shell/server_path.h"
 
@@ -78,13 +79,6 @@ DBEdit *BoundEdit(QWidget *parent, const char *name, DataSource *source, const c
     edit->SetDataSource(source);
     edit->SetDataField(QString::fromLatin1(field));
     return edit;
-}
-
-QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/db_controls.h"
+#include "shell/named_label.h"
 #include "shell/rights_editor_support.h"
 
 #include <QCheckBox>

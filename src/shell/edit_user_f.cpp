@@ -14,6 +14,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "shell/float_text.h"
+#include "shell/named_label.h"
 #include "shell/rights_editor_support.h"
 
 #include <QCheckBox>

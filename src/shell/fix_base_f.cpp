@@ -5,6 +5,7 @@
 #include "foundation/ui/translate_form.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "shell/named_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,13 +27,6 @@ QLineEdit *ReadOnlyEdit(QWidget *parent, const char *name)
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(true);
     return edit;
-}
-
-QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 } // namespace

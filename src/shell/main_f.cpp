@@ -11,6 +11,7 @@
 #include "foundation/connection_values.h"
 #include "shell/help.h"
 #include "shell/login_f.h"
+#include "shell/named_label.h"
 #include "shell/program_info.h"
 
 #include <QAction>
@@ -72,13 +73,6 @@ QImage BuiltInLogo()
     painter.setPen(QColor(0x1f, 0x4e, 0x8c));
     painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Brelmox"));
     return image;
-}
-
-QLabel *NamedLabel(QWidget *parent, const char *name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
 }
 
 QPushButton *NamedButton(QWidget *parent, const char *name, const QString &text)

@@ -19,9 +19,3 @@ QLineEdit *PasswordEdit(QWidget *parent, const QString &name)
     return edit;
 }
 
-QLabel *NamedLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    return label;
-}

@@ -3,11 +3,9 @@
 #include <QString>
 
 class QCheckBox;
-class QLabel;
 class QLineEdit;
 class QWidget;
 
 // Small builders the rights editors share: controls named as their items.
 QCheckBox *NamedCheck(QWidget *parent, const QString &name, const QString &caption);
 QLineEdit *PasswordEdit(QWidget *parent, const QString &name);
-QLabel *NamedLabel(QWidget *parent, const QString &name, const QString &caption);
