@@ -33,6 +33,13 @@ CalcPanel &CalcState::Panel() const
     return *FPanel;
 }
 
+TZkImage &CalcState::Product() const
+{
+    if (!ProductImage)
+        throw EDatabaseError(QStringLiteral("{Нет модели изделия}"));
+    return *ProductImage;
+}
+
 void CalcState::AddCalcMessage(const QString &Text)
 {
     CalcMessageList.Root()->New()->NamedItem(QStringLiteral("NAME"))->SetText(Text);

@@ -234,6 +234,8 @@ public:
 
     // --- the product's constructions (product_constrs.h) -----------------
     TZkImage *ProductImage = nullptr; // the model being calculated
+    // The model being calculated; raises when there is none.
+    TZkImage &Product() const;
     int ProductF = 0;                 // the selected construction type's F
     double ShapeCoefCopy = 1;         // ShapeCoef as the pipeline saved it
     bool ProductHasTSash = false;     // some construction had a T-sash

@@ -22,27 +22,19 @@
 
 namespace {
 
-TZkImage &Image()
-{
-    TZkImage *image = Calc().ProductImage;
-    if (!image)
-        throw EDatabaseError(QStringLiteral("{Нет модели изделия}"));
-    return *image;
-}
-
 TXMLItem *Conturs(int Level)
 {
-    return Image().LevelItem(Level)->NamedItem(QStringLiteral("Conturs"));
+    return Calc().Product().LevelItem(Level)->NamedItem(QStringLiteral("Conturs"));
 }
 
 TXMLItem *Lines(int Level)
 {
-    return Image().LevelItem(Level)->NamedItem(QStringLiteral("Lines"));
+    return Calc().Product().LevelItem(Level)->NamedItem(QStringLiteral("Lines"));
 }
 
 int SashCodeOf(int Level, int Index)
 {
-    return Image().LevelItem(Level)->NamedItem(QStringLiteral("SashCodes"))
+    return Calc().Product().LevelItem(Level)->NamedItem(QStringLiteral("SashCodes"))
         ->NamedItem(QLatin1Char('S') + QString::number(Index))
         ->AsInteger();
 }
@@ -73,7 +65,7 @@ bool AllArcs(const TXMLItem *Contur)
 // The configuration record's flags and global parameters of one element.
 void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
 {
-    CollectElementGlobalPP(Image(), Record, false);
+    CollectElementGlobalPP(Calc().Product(), Record, false);
     TXMLItem *record = const_cast<TXMLItem *>(Record);
     c.UsesMP = c.UsesMP || record->NamedItem(QStringLiteral("MP"))->AsFloat() != 0;
     const bool tSash = record->NamedItem(QStringLiteral("TSASH"))->AsBoolean();
@@ -150,7 +142,7 @@ void CalcProductConstrs()
             const int code = SashCodeOf(2, s);
             c.Scheme = c.Scheme * 100 + (code == 0 ? 16 : code);
         }
-        const int typeID = Image().LevelItem(1)->NamedItem(QStringLiteral("ConstrTypes"))
+        const int typeID = Calc().Product().LevelItem(1)->NamedItem(QStringLiteral("ConstrTypes"))
                                ->NamedItem(QLatin1Char('S') + QString::number(i))
                                ->AsInteger();
         if (typeID > 0) {
@@ -221,7 +213,7 @@ void LoadConstrContours(int n, bool WithPanes)
     c.GlazingOpenings = c.GlassUnits = c.Sandwiches = c.NonRectOpenings = 0;
     if (WithPanes) {
         TXMLItem *glass = Conturs(6);
-        TXMLItem *openings = Image().LevelItem(5)->NamedItem(QStringLiteral("NOP"));
+        TXMLItem *openings = Calc().Product().LevelItem(5)->NamedItem(QStringLiteral("NOP"));
         for (int i = 1; i <= glass->SubItemCount(); ++i) {
             const TXMLItem *contur = glass->SubItems(i - 1);
             if (!ConturInConturByPoint(contur, frame) ||
@@ -286,7 +278,7 @@ void LoadConstrContours(int n, bool WithPanes)
 
     state.GlobalPPSlots.fill(0);
     c.UsesMP = c.HasTSash = c.HasPlainSash = false;
-    const TZkImage &image = Image();
+    const TZkImage &image = Calc().Product();
     for (int level = 0; level <= 4; ++level) {
         TXMLItem *conturs = Conturs(level);
         const bool sashLevel = level == 2 || level == 4;
@@ -490,7 +482,7 @@ ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments,
         return SegmentOnSegment(P, P, S.first, S.second);
     };
     const auto near = [](LinePoint A, LinePoint B, double Reach) { return std::hypot(A.X - B.X, A.Y - B.Y) <= Reach; };
-    const double reach = number(Image().GetConfigRecord(Lines->SubItems(LineIndex)), "WR");
+    const double reach = number(Calc().Product().GetConfigRecord(Lines->SubItems(LineIndex)), "WR");
     ImpostJoints result;
     for (int i = 0; i < Segments->SubItemCount(); ++i) {
         TXMLItem *segment = Segments->SubItems(i);

@@ -22,17 +22,9 @@
 
 namespace {
 
-TZkImage &Image()
-{
-    TZkImage *image = Calc().ProductImage;
-    if (!image)
-        throw EDatabaseError(QStringLiteral("{Нет модели изделия}"));
-    return *image;
-}
-
 TXMLItem *LevelPart(int Level, const QString &Name)
 {
-    return Image().LevelItem(Level)->NamedItem(Name);
+    return Calc().Product().LevelItem(Level)->NamedItem(Name);
 }
 
 TXMLItem *Keyed(int Level, const QString &Name, int Index)
@@ -187,7 +179,7 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
         s.HasImpost = LineMidInContur(lines->SubItems(k), contur);
     BoundsSize(contur, s.H, s.W);
 
-    TXMLItem *record = Image().GetConfigRecord(contur->SubItems(0));
+    TXMLItem *record = Calc().Product().GetConfigRecord(contur->SubItems(0));
     if (!record)
         throw EDatabaseError(QStringLiteral("{Нет записи конфигурации створки} %s"), {QString::number(s.NOS)});
     Form4().GetORName(record->NamedItem(QStringLiteral("OR2"))->AsInteger(),
