@@ -13,6 +13,7 @@
 #include "shell/login_f.h"
 #include "shell/named_label.h"
 #include "shell/program_info.h"
+#include "shell/session_marker.h"
 
 #include <QAction>
 #include <QFrame>
@@ -177,10 +178,7 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
 
     CreateActions();
     TranslateForm(this);
-    const QString fiv = FSource.GlobalConfigText ? FSource.GlobalConfigText(QStringLiteral("FIV")) : QString();
-    (fiv == QLatin1String("1") || fiv.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? VertImpostsRB
-                                                                                              : HorzImpostsRB)
-        ->setChecked(true);
+    (ConfigFlag(QStringLiteral("FIV")) ? VertImpostsRB : HorzImpostsRB)->setChecked(true);
     Action(QStringLiteral("ConfiGA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setProperty("Tag", 1);
@@ -408,9 +406,34 @@ bool Tmain::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+bool Tmain::ConfigFlag(const QString &Name) const
+{
+    const QString text = FSource.GlobalConfigText ? FSource.GlobalConfigText(Name) : QString();
+    return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+}
+
+void Tmain::ShowEvents()
+{
+    NoticePanel->hide();
+    if (ConfigFlag(QStringLiteral("HideEvents")))
+        return;
+    if (CreateSessionMarker(QStringLiteral("Brelmox.Promo")))
+        return;
+    const bool first = CreateSessionMarker(QStringLiteral("Brelmox.Notices"));
+    if (!first && !ConfigFlag(QStringLiteral("EventsShowAlways")))
+        return;
+    if (FSource.Notices && FSource.Notices->Active())
+        FSource.Notices->Last();
+    ShowNotice(false);
+}
+
 void Tmain::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        ShowEvents();
+    }
     TimerHideW->start();
 }
 

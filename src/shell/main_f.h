@@ -108,9 +108,14 @@ private:
     void CreateLogoCD();
     void CreateNoticePanel(QWidget *parent);
     void HideHints();
+    // The notices of the first show: a desktop session's first window gives
+    // the promotional panel its turn, the next shows the newest notice.
+    void ShowEvents();
+    bool ConfigFlag(const QString &Name) const;
 
     MainSource FSource;
     QList<QAction *> FActions;
+    bool FShown = false;
 };
 
 // The session's single instance; nullptr outside a session.

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QRadioButton>
@@ -64,6 +65,47 @@ QString PngHex(const QSize &Size)
     image.save(&buffer, "PNG");
     return StreamToHex(bytes);
 }
+
+// A notice table with the given names, in order.
+void FillNotices(DataSet &Notices, const QStringList &Names)
+{
+    Notices.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    Notices.FieldDefs().Add(QStringLiteral("Name"), FieldType::WideString, 80);
+    Notices.FieldDefs().Add(QStringLiteral("URL"), FieldType::WideString, 255);
+    Notices.FieldDefs().Add(QStringLiteral("IMG"), FieldType::Graphic);
+    Notices.CreateDataSet();
+    for (int i = 0; i < Names.size(); ++i) {
+        Notices.Append();
+        Notices.FieldByName(QStringLiteral("ID"))->SetValue(i + 1);
+        Notices.FieldByName(QStringLiteral("Name"))->SetValue(Names[i]);
+        Notices.Post();
+    }
+    Notices.First();
+}
+
+// A desktop session of its own: the session markers go to a fresh runtime
+// folder for as long as it lives.
+class DesktopSession {
+public:
+    DesktopSession()
+        : FHadFolder(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        , FPrevious(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", FFolder.path().toLocal8Bit());
+    }
+    ~DesktopSession()
+    {
+        if (FHadFolder)
+            qputenv("XDG_RUNTIME_DIR", FPrevious);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    QTemporaryDir FFolder;
+    const bool FHadFolder;
+    const QByteArray FPrevious;
+};
 
 } // namespace
 
@@ -277,6 +319,7 @@ TEST(MainWindow, NoticeAddressesLeadOnlyToHelpTopicsAndWebPages)
 TEST(MainWindow, TheNoticePanelWalksTheNoticesAndOpensOnlyWebPages)
 {
     TestRegistry registry;
+    DesktopSession desktop;
     DataSet notices;
     notices.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
     notices.FieldDefs().Add(QStringLiteral("Name"), FieldType::WideString, 80);
@@ -330,4 +373,43 @@ TEST(MainWindow, TheNoticePanelWalksTheNoticesAndOpensOnlyWebPages)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GuideLink->isVisible(); }, 2000));
     EXPECT_FALSE(window.LocalWarning->isVisible());
     EXPECT_FALSE(window.TimerHideW->isActive());
+}
+
+// The first window of a desktop session is the promotional panel's turn, the
+// next shows the newest notice, later ones only with "EventsShowAlways";
+// "HideEvents" shows nothing and uses up no turn.
+TEST(MainWindow, NoticesShowOnceADesktopSessionAfterThePromotionalTurn)
+{
+    TestRegistry registry;
+    DataSet notices;
+    FillNotices(notices, {QStringLiteral("N1"), QStringLiteral("N2")});
+    const auto noticeShown = [&](const QHash<QString, QString> &Config) {
+        FakeSource fake;
+        fake.Config = Config;
+        MainSource source = fake.Source();
+        source.Notices = &notices;
+        Tmain window(source);
+        window.show();
+        window.hide();
+        window.show(); // a later show of the same window shows nothing new
+        const bool shown = window.NoticePanel->isVisibleTo(&window);
+        EXPECT_TRUE(!shown || window.NoticeTitle->text() == QStringLiteral("N2"));
+        return shown;
+    };
+    const QHash<QString, QString> hidden{{QStringLiteral("HideEvents"), QStringLiteral("1")}};
+    const QHash<QString, QString> always{{QStringLiteral("EventsShowAlways"), QStringLiteral("True")}};
+    {
+        DesktopSession desktop;
+        EXPECT_FALSE(noticeShown(hidden));
+        EXPECT_FALSE(noticeShown({})); // the promotional turn
+        EXPECT_TRUE(noticeShown({}));
+        EXPECT_FALSE(noticeShown({}));
+        EXPECT_TRUE(noticeShown(always));
+        EXPECT_FALSE(noticeShown(hidden));
+    }
+    {
+        DesktopSession desktop; // a new desktop session starts over
+        EXPECT_FALSE(noticeShown(always));
+        EXPECT_TRUE(noticeShown({}));
+    }
 }

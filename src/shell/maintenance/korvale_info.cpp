@@ -3,16 +3,14 @@
 #include "shell/http_exchange.h"
 #include "shell/maintenance/install_info.h"
 #include "shell/maintenance/maintenance_settings.h"
+#include "shell/session_marker.h"
 
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QHttpMultiPart>
-#include <QStandardPaths>
 
 TKorvaleInfo::TKorvaleInfo(QByteArray Request, const ProxyParams &Proxy, QString Service, TECXMLParser *InfoReplyDoc)
     : FRequest(std::move(Request))
@@ -33,19 +31,13 @@ QByteArray TKorvaleInfo::BuildRequest(TBRSRV &Module)
 
 QString TKorvaleInfo::SessionMarker()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/Brelmox.KorvaleInfo");
+    return SessionMarkerPath(QStringLiteral("Brelmox.KorvaleInfo"));
 }
 
 void TKorvaleInfo::Execute()
 {
-    // Creating the marker is the test: only one start of the session wins.
-    QFile marker(SessionMarker());
-    if (!marker.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!CreateSessionMarker(QStringLiteral("Brelmox.KorvaleInfo")))
         return;
-    marker.close();
     try {
         QHttpMultiPart form(QHttpMultiPart::FormDataType);
         QHttpPart part;
