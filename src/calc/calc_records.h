@@ -98,6 +98,15 @@ struct SashRecord {
 };
 
 // One side of a sash or shtulp along a profile piece.
+// A glazing-bar segment inside the pane being split, for the pane drawing.
+struct GlazingBarSegment {
+    double X1 = 0;
+    double Y1 = 0;
+    double X2 = 0;
+    double Y2 = 0;
+    double W = 0;
+};
+
 struct SashSideRecord {
     QString Element;
     double NearDistance = 0;

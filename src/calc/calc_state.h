@@ -119,6 +119,9 @@ public:
     TECXMLParser KomPredProfiles;
     TECXMLParser DrawInOpeningXML; // objects drawn in their opening (ID, NOP, W, H, T)
     TECXMLParser PaneContours;     // "Pane_" + n with contour points
+    // Segments 1..GlazingBarSegmentCount of the pane split last.
+    BoundedTable<GlazingBarSegment, 1, 100> GlazingBarSegments{"GlazingBarSegments"};
+    int GlazingBarSegmentCount = 0;
     TECXMLParser ElementProps;     // one child per element name
     TECXMLParser OperationsXML;    // machining operations per element name
     TECXMLParser &MachiningOpsDoc = OperationsXML;

@@ -34,6 +34,9 @@ public:
     // "_f", when the catalogue cache holds one) into the same list
     // (companion_objects.cpp).
     void GetAdsToFurn(int ni);
+    // Warns about each pair of parallel glazing bars of the line model lying
+    // more than 1 and at most 50 mm apart (glazing_bar_split.cpp).
+    void CheckShpros();
 };
 
 TForm4 &Form4();

@@ -74,6 +74,12 @@ struct GlazingBarLine {
     double y1 = 0;
     double x2 = 0;
     double y2 = 0;
+    int W = 0;     // width of the bar
+    int PW = 0;    // pane size when the bars were laid out; 0 = not recorded
+    int PH = 0;
+    QString NAME;  // glazing-bar type
+    LinePoint End1() const { return {x1, y1}; }
+    LinePoint End2() const { return {x2, y2}; }
 };
 
 struct LineSegment {

@@ -1,0 +1,11 @@
+#pragma once
+
+// Glazing bars of the line model's table that lie in one glass pane: the
+// pane's bar figures (SprossName, SN, SID, SLength, TC, XC, CS) and the
+// segments for the pane drawing (GlazingBarSegments). The pane and the bars
+// are in one coordinate system. A pane split by bars of two names raises.
+
+// A pane given by its box; a bar reaching beyond it is cut at its sides.
+void SplitPaneByGlazingBars(int n);
+// A pane given by its contour "Pane_" + n of PaneContours; bars are not cut.
+void SplitContourPaneByGlazingBars(int n);
