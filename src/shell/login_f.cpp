@@ -20,13 +20,12 @@
 #include "shell/program_info.h"
 #include "shell/server_field.h"
 #include "shell/server_path.h"
+#include "shell/session_marker.h"
 #include "shell/work_session.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -38,7 +37,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QToolButton>
@@ -50,16 +48,6 @@ namespace {
 
 const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 const QString ProductTitle = QStringLiteral("Brelmox 3.5");
-
-// The marker that the balloon was shown in this desktop session (it lives in
-// the user's runtime folder, which the session's end clears).
-QString BalloonMarker()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/Brelmox.balloon");
-}
 
 std::unique_ptr<TBRSRV> &ModuleHolder()
 {
@@ -469,10 +457,9 @@ void TLoginF::ShowTrayIcon()
     LoginTrayIcon->setToolTip(QStringLiteral("Программа расчета окон Brelmox - ") + UServer->currentText() +
                               QStringLiteral(" : ") + QString::number(UBase->value()));
     LoginTrayIcon->show();
-    QFile marker(BalloonMarker());
-    if (marker.exists() || !marker.open(QIODevice::WriteOnly))
+    // The balloon shows once a desktop session.
+    if (!CreateSessionMarker(QStringLiteral("Brelmox.balloon")))
         return;
-    marker.close();
     LoginTrayIcon->showMessage(QStringLiteral("Программа расчета окон Brelmox"),
                                TranslateText(QStringLiteral("{Служба поддержки пользователей Brelmox}")),
                                QSystemTrayIcon::Information, 15000);
