@@ -174,6 +174,10 @@ void FillMainCommands()
 {
     MainCommandHooks().insert(QStringLiteral("SettingsA"), EditUserSettings);
     MainCommandHooks().insert(QStringLiteral("ChCurrA"), ChangeCurrencies);
+    MainCommandHooks().insert(QStringLiteral("DirectionsA"), [] {
+        if (DM)
+            ShowDictFrm(nullptr, DM->Directions, true, nullptr, QStringLiteral("directions"), true);
+    });
     MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
         if (LoginF)
             LoginF->AboutAExecute();

@@ -12,6 +12,7 @@
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
+#include "foundation/ui/dict_u.h"
 #include "platform/fb/fb_statement.h"
 #include "shell/work_session.h"
 
@@ -63,8 +64,9 @@ QVariant Select(FbStatement &Q, const QString &Sql)
 } // namespace
 
 // The currency and settings commands of a real session write the catalogue
-// settings, the personal rows and the order-number generator.
-TEST(SessionCommands, CurrencyRatesAndUserSettingsReachTheDatabases)
+// settings, the personal rows and the order-number generator; the directions
+// command opens the session's directions list.
+TEST(SessionCommands, CurrencyRatesUserSettingsAndDirectionsOnTheSession)
 {
     QTemporaryDir data;
     const QString folder = data.path() + QLatin1Char('/');
@@ -108,6 +110,18 @@ TEST(SessionCommands, CurrencyRatesAndUserSettingsReachTheDatabases)
         EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select I1 from userconfigu where id = 1014")).toInt(), 1);
         EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select Gen_ID(offersno_id, 0) from RDB$database")).toLongLong(),
                   123);
+
+        // The directions list: editable, its items changeable, no folders.
+        bool listed = false;
+        WhenModalShows<TDictFrm>([&listed](TDictFrm *directions) {
+            listed = true;
+            EXPECT_EQ(directions->TableName, QStringLiteral("directions"));
+            EXPECT_TRUE(directions->AddCustomer->isEnabled());
+            EXPECT_FALSE(directions->Move->isVisible());
+            directions->ButtonCancel->click();
+        });
+        mainF->Action(QStringLiteral("DirectionsA"))->trigger();
+        EXPECT_TRUE(listed);
         session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
     });
     MessageLog messages(mrOk);
