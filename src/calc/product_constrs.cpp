@@ -324,6 +324,22 @@ void LoadConstrContours(int n, bool WithPanes)
     }
 }
 
+namespace {
+
+// What every registration of an element sets, new or not.
+void SetElementFigures(int at, double X1, double Y1, double X2, double Y2, int Q, int GPT, double L)
+{
+    ElementRegistry &registry = Calc().CalcElements;
+    const size_t i = size_t(at);
+    registry.Box[i] = registry.Box2[i] = ElementBox{X1, Y1, X2, Y2};
+    registry.Q[i] = Q;
+    registry.GPT[i] = GPT;
+    registry.L[i] = L;
+    registry.SplitByImpost[i] = 0;
+}
+
+} // namespace
+
 void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2, double R,
                          int Q, int GPT, double L, const QString &Makes, const QString &Further, int NOR, int NOS,
                          bool SashInvert)
@@ -347,13 +363,30 @@ void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1
         registry.NOS[size_t(at)] = NOS;
         registry.NOR[size_t(at)] = NOR;
     }
-    const size_t i = size_t(at);
-    registry.Box[i] = registry.Box2[i] = ElementBox{X1, Y1, X2, Y2};
-    registry.Q[i] = Q;
-    registry.GPT[i] = GPT;
-    registry.L[i] = L;
-    registry.SplitByImpost[i] = 0;
-    registry.SashInvert[i] = SashInvert;
+    SetElementFigures(at, X1, Y1, X2, Y2, Q, GPT, L);
+    registry.SashInvert[size_t(at)] = SashInvert;
+}
+
+void AddElementToCalcLists(const QString &Name, int Q, int GPT, double X1, double Y1, double X2, double Y2, double L,
+                           int NOS)
+{
+    CalcState &state = Calc();
+    ElementRegistry &registry = state.CalcElements;
+    int at = registry.Names.indexOf(Name);
+    if (at < 0) {
+        registry.Names << Name;
+        registry.Directions << QString::number(PointsDirection(X1, Y1, X2, Y2));
+        registry.Rev << QStringLiteral("0");
+        registry.ArmSideP << QStringLiteral("0");
+        registry.Makes << QString();
+        registry.Further << QString();
+        state.ElementProps.Root()->NamedItem(Name)->NamedItem(QStringLiteral("NOS"))->SetAsInteger(NOS);
+        ResizeSpecArrays();
+        at = registry.Count() - 1;
+        registry.NOS[size_t(at)] = NOS;
+        registry.NOR[size_t(at)] = state.LineModel.FindRegionAtPoint({X1, Y1}, {X2, Y2});
+    }
+    SetElementFigures(at, X1, Y1, X2, Y2, Q, GPT, L);
 }
 
 void RegisterProfilePiece(int a, const ProfilePieceInput &Piece, TXMLItem *AdjacentLines)

@@ -33,6 +33,10 @@ void CollectElementGlobalPP(const TZkImage &Image, const TXMLItem *Element, bool
 void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2,
                          double R, int Q, int GPT, double L, const QString &Makes, const QString &Further,
                          int NOR, int NOS, bool SashInvert);
+// The same for a stored classic construction: the direction from the ends
+// alone, only NOS in ElementProps, NOR the line model's region at the middle.
+void AddElementToCalcLists(const QString &Name, int Q, int GPT, double X1, double Y1, double X2, double Y2, double L,
+                           int NOS);
 // The piece of a profile: its element, copy, colour, cut, cell and ends.
 struct ProfilePieceInput {
     int Q = 0;

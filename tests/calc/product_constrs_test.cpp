@@ -258,6 +258,28 @@ TEST_F(ProductConstrsTest, ElementRegistryAndWeldGroups)
     EXPECT_FALSE(FloatsNear(1, 1 + 2e-5));
 }
 
+TEST_F(ProductConstrsTest, StoredClassicElementSeenAgainKeepsItsTexts)
+{
+    State.LineModel.Clear();
+    AddElementToCalcLists(QStringLiteral("S1"), 1, 2, 0, 0, 1200, 0, 1200, 3);
+    State.CalcElements.Rev[0] = QStringLiteral("1");
+    AddElementToCalcLists(QStringLiteral("S1"), 2, 5, 0, 0, 0, 800, 800, 4);
+    const ElementRegistry &r = State.CalcElements;
+    ASSERT_EQ(r.Count(), 1);
+    EXPECT_EQ(r.Directions.at(0), QStringLiteral("2")); // right, from the first ends
+    EXPECT_EQ(r.Rev.at(0), QStringLiteral("1"));
+    EXPECT_EQ(r.ArmSideP.at(0), QStringLiteral("0"));
+    EXPECT_EQ(r.NOS[0], 3);
+    EXPECT_EQ(r.NOR[0], 0); // no region of the empty line model
+    EXPECT_EQ(r.Q[0], 2);
+    EXPECT_EQ(r.GPT[0], 5);
+    EXPECT_EQ(r.L[0], 800);
+    EXPECT_EQ(r.Box[0].Y2, 800);
+    const TXMLItem *props = State.ElementProps.Root()->NamedItem(QStringLiteral("S1"));
+    ASSERT_EQ(props->SubItemCount(), 1);
+    EXPECT_EQ(props->SubItems(0)->Name(), QStringLiteral("NOS"));
+}
+
 TEST_F(ProductConstrsTest, SashSidesFromTheLeftmostVertex)
 {
     // A triangle drawn from its top; the side table starts at the leftmost
