@@ -1,0 +1,94 @@
+#include "calc/glass_units.h"
+
+#include "calc/calc_environment.h"
+#include "calc/calc_state.h"
+#include "calc/group_margins.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/xml_item.h"
+#include "model/geometry/contur_containment.h"
+#include "model/geometry/contur_geometry.h"
+#include "model/geometry/segment_geometry.h"
+#include "model/model_tree.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+#include <cmath>
+#include <set>
+#include <utility>
+
+namespace {
+
+// A line without a configuration record is a bar without a name.
+QString ConfigName(TXMLItem *Config)
+{
+    return Config ? Config->NamedItem(QStringLiteral("Name"))->Text() : QString();
+}
+
+// The bar type by its name in the catalogue of glazing bars.
+void FindBarType(TPaneSize &Pane, TXMLItem *Config)
+{
+    Pane.SprossName = ConfigName(Config);
+    Pane.SN = 0;
+    Pane.SID = 0;
+    Pane.S_ORID = Config ? Config->NamedItem(QStringLiteral("OR_ID"))->AsInteger() : 0;
+    DataSet &bars = Calc().Environment().t_inners();
+    if (bars.Locate(QStringLiteral("NAME"), Pane.SprossName, LocateOption::CaseInsensitive)) {
+        Pane.SN = bars.RecNo();
+        Pane.SID = bars.FieldByName(QStringLiteral("ID"))->AsInteger();
+        Pane.S_ORID = bars.FieldByName(QStringLiteral("OR_ID"))->AsInteger();
+    }
+}
+
+} // namespace
+
+void CalcPaneSprossDivision(int n, const TXMLItem *Pane)
+{
+    CalcState &state = Calc();
+    TPaneSize &pane = state.CalcPanes[n];
+    const ConturPoints contour = ReadContur(Pane);
+    double xl = 0, yl = 0, xr = 0, yr = 0;
+    GetConturBounds(contour, xl, yl, xr, yr, false);
+    pane.SLength = 0;
+    pane.TC = 0;
+    pane.XC = 0;
+    pane.ShprossR = false;
+    pane.SprossName.clear();
+    pane.CS = 1;
+    pane.SN = 0;
+    pane.SID = 0;
+
+    // Ends that meet another bar, merged by their coordinates.
+    std::set<std::pair<double, double>> junctions;
+    const TXMLItem *lines = state.Product().LevelItem(6)->NamedItem(QStringLiteral("Lines"));
+    for (int i = 0; i < lines->SubItemCount(); ++i) {
+        const TXMLItem *line = lines->SubItems(i);
+        const SegmentEnds ends = ReadSegmentEnds(line);
+        pane.ShprossR = pane.ShprossR || ends.R > 0;
+        double mx = 0, my = 0;
+        GetArcMidPoint(ends.X1, ends.Y1, ends.X2, ends.Y2, ends.R, mx, my);
+        if (!PointInContur(contour, mx, my))
+            continue;
+        const double pw = Num(line, QStringLiteral("PW"));
+        const double ph = Num(line, QStringLiteral("PH"));
+        if (pw != 0 && ph != 0 && (std::abs(pw - (xr - xl)) > 5 || std::abs(ph - (yr - yl)) > 5))
+            state.AddCalcMessage(TranslateText(QStringLiteral(
+                "{Внимание}! {Изменился размер стеклопакета после разбивки шпроссами}! {Разбивку необходимо проверить}!")));
+        TXMLItem *config = state.Product().GetConfigRecord(line);
+        if (pane.SprossName.isEmpty())
+            FindBarType(pane, config);
+        if (pane.SprossName != ConfigName(config))
+            RaiseCalcError(TranslateText(QStringLiteral("{Стеклопакет разбит различными шпроссами}! {Расчет невозможен}!")));
+        pane.SLength += int(std::lrint(SegmentLength(ends.X1, ends.Y1, ends.X2, ends.Y2, ends.R)));
+        ++pane.CS;
+        if (Num(line, mn::T1) != 0)
+            junctions.insert({ends.X1, ends.Y1});
+        else
+            ++pane.TC;
+        if (Num(line, mn::T2) != 0)
+            junctions.insert({ends.X2, ends.Y2});
+        else
+            ++pane.TC;
+    }
+    pane.XC = int(junctions.size());
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class TXMLItem;
+
+// The glazing-bar figures of pane n of CalcPanes from the model's level-6
+// glazing-bar lines whose middle lies in Pane (its level-6 contour):
+// SprossName with its catalogue SN, SID and S_ORID, SLength, CS, the free
+// ends TC and the junction points XC. ShprossR tells whether any line of the
+// model is arched with a positive radius. Two bar names in one pane raise.
+void CalcPaneSprossDivision(int n, const TXMLItem *Pane);
