@@ -27,9 +27,13 @@
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
+#include "shell/temp_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QProgressBar>
 
 #include <memory>
@@ -170,8 +174,63 @@ void EditUserSettings()
     dialog.exec();
 }
 
+// A setting of the session that a stock command edits, stored in its own
+// table when the picker closes.
+template <class T> T &StockSetting(SettingTable Table, int ID)
+{
+    return DM->Config.Values().Value<T>(Table, ID);
+}
+
+void StoreStockSetting(SettingTable Table, int ID, bool Flag)
+{
+    DM->Config.BindSetting(Flag ? SettingsValues::IndexOf<bool>(Table, ID) : SettingsValues::IndexOf<int>(Table, ID),
+                           true);
+}
+
+// The ready-made constructions with their search panel; the panel's values
+// are stored however the picker closes.
+void ShowStockConstructions()
+{
+    if (!DM || !TempF)
+        return;
+    TempF->SpinEdit1->setValue(StockSetting<int>(SettingTable::Catalogue, 64));
+    TempF->SpinEdit3->setValue(StockSetting<int>(SettingTable::Catalogue, 65));
+    TempF->CheckBox2->setChecked(StockSetting<bool>(SettingTable::Personal, 66));
+    ShowDictFrm(nullptr, DM->OstConstructions, true, TempF->Panel2, QStringLiteral("OstConstructions"), false);
+    StockSetting<int>(SettingTable::Catalogue, 64) = TempF->SpinEdit1->value();
+    StockSetting<int>(SettingTable::Catalogue, 65) = TempF->SpinEdit3->value();
+    StockSetting<bool>(SettingTable::Personal, 66) = TempF->CheckBox2->isChecked();
+    StoreStockSetting(SettingTable::Catalogue, 64, false);
+    StoreStockSetting(SettingTable::Catalogue, 65, false);
+    StoreStockSetting(SettingTable::Personal, 66, true);
+}
+
+// The ready-made glass units; the glass types show unfiltered meanwhile.
+void ShowStockPanes()
+{
+    if (!DM || !TempF)
+        return;
+    DataSet *types = DM->panetypes;
+    types->SetFiltered(false);
+    try {
+        TempF->SpinEdit5->setValue(StockSetting<int>(SettingTable::Catalogue, 1700));
+        TempF->CheckBox3->setChecked(StockSetting<bool>(SettingTable::Personal, 1701));
+        ShowDictFrm(nullptr, DM->Ostpanes, true, TempF->Panel3, QStringLiteral("OstConstructions"), false);
+        StockSetting<int>(SettingTable::Catalogue, 1700) = TempF->SpinEdit5->value();
+        StockSetting<bool>(SettingTable::Personal, 1701) = TempF->CheckBox3->isChecked();
+        StoreStockSetting(SettingTable::Catalogue, 1700, false);
+        StoreStockSetting(SettingTable::Personal, 1701, true);
+    } catch (...) {
+        types->SetFiltered(true);
+        throw;
+    }
+    types->SetFiltered(true);
+}
+
 void FillMainCommands()
 {
+    MainCommandHooks().insert(QStringLiteral("OstConstructionsA"), ShowStockConstructions);
+    MainCommandHooks().insert(QStringLiteral("OstpanesA"), ShowStockPanes);
     MainCommandHooks().insert(QStringLiteral("SettingsA"), EditUserSettings);
     MainCommandHooks().insert(QStringLiteral("ChCurrA"), ChangeCurrencies);
     MainCommandHooks().insert(QStringLiteral("DirectionsA"), [] {
@@ -207,6 +266,12 @@ void InstallSessionFactories()
                                              DM = nullptr;
                                          },
                                          {}});
+    session.SetFactory(SessionSlot::TempF, {[] { TempF = new TTempF; },
+                                            [] {
+                                                delete TempF;
+                                                TempF = nullptr;
+                                            },
+                                            {}});
     session.SetFactory(SessionSlot::main, {[] {
                                                mainF = new Tmain(SessionMainSource());
                                            },

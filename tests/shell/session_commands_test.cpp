@@ -4,6 +4,7 @@
 #include "shell/over_st_f.h"
 #include "shell/session_setup.h"
 #include "shell/session_stand_in_f.h"
+#include "shell/temp_f.h"
 #include "shell/settings_f.h"
 
 #include "shell_test_support.h"
@@ -19,8 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -63,10 +66,10 @@ QVariant Select(FbStatement &Q, const QString &Sql)
 
 } // namespace
 
-// The currency and settings commands of a real session write the catalogue
-// settings, the personal rows and the order-number generator; the directions
-// command opens the session's directions list.
-TEST(SessionCommands, CurrencyRatesUserSettingsAndDirectionsOnTheSession)
+// The currency, settings and stock commands of a real session write the
+// catalogue settings, the personal rows and the order-number generator; the
+// directions command opens the session's directions list.
+TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
 {
     QTemporaryDir data;
     const QString folder = data.path() + QLatin1Char('/');
@@ -122,6 +125,37 @@ TEST(SessionCommands, CurrencyRatesUserSettingsAndDirectionsOnTheSession)
         });
         mainF->Action(QStringLiteral("DirectionsA"))->trigger();
         EXPECT_TRUE(listed);
+
+        // The stock commands show their search panel with the session's
+        // values and store what it holds however the picker closes.
+        WhenModalShows<TDictFrm>([](TDictFrm *stock) {
+            EXPECT_EQ(stock->TableName, QStringLiteral("OstConstructions"));
+            EXPECT_FALSE(stock->AddCustomer->isEnabled());
+            EXPECT_TRUE(stock->isAncestorOf(TempF->Panel2));
+            EXPECT_EQ(TempF->SpinEdit1->value(), 100);
+            EXPECT_EQ(TempF->SpinEdit3->value(), 200);
+            TempF->SpinEdit3->setValue(150);
+            TempF->CheckBox2->setChecked(true);
+            stock->ButtonCancel->click();
+        });
+        mainF->Action(QStringLiteral("OstConstructionsA"))->trigger();
+        EXPECT_EQ(TempF->Panel2->parentWidget(), TempF);
+        EXPECT_EQ(Select(BRSRV->wq(), QStringLiteral("select I1 from userconfig where id = 65")).toInt(), 150);
+        EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select I1 from userconfigu where id = 66")).toInt(), 1);
+
+        WhenModalShows<TDictFrm>([](TDictFrm *stock) {
+            EXPECT_FALSE(DM->panetypes->Filtered());
+            EXPECT_TRUE(stock->isAncestorOf(TempF->Panel3));
+            EXPECT_EQ(TempF->SpinEdit5->value(), 5);
+            EXPECT_TRUE(TempF->CheckBox3->isChecked());
+            TempF->SpinEdit5->setValue(7);
+            TempF->CheckBox3->setChecked(false);
+            stock->ButtonOK->click();
+        });
+        mainF->Action(QStringLiteral("OstpanesA"))->trigger();
+        EXPECT_TRUE(DM->panetypes->Filtered());
+        EXPECT_EQ(Select(BRSRV->wq(), QStringLiteral("select I1 from userconfig where id = 1700")).toInt(), 7);
+        EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select I1 from userconfigu where id = 1701")).toInt(), 0);
         session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
     });
     MessageLog messages(mrOk);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QGroupBox;
+class QSpinBox;
+
+// The hidden holder of the panels that pickers show inside them: for now the
+// two stock search panels of the ready-stock commands.
+class TTempF : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTempF(QWidget *parent = nullptr);
+
+    // Search of ready-made constructions.
+    QGroupBox *Panel2 = nullptr;
+    QSpinBox *SpinEdit1 = nullptr; // width delta
+    QSpinBox *SpinEdit3 = nullptr; // height delta
+    QCheckBox *CheckBox2 = nullptr;
+    // Search of ready-made glass units.
+    QGroupBox *Panel3 = nullptr;
+    QSpinBox *SpinEdit5 = nullptr; // size delta
+    QCheckBox *CheckBox3 = nullptr;
+};
+
+// The session's single instance; nullptr outside a session.
+extern TTempF *TempF;
