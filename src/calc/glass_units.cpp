@@ -13,6 +13,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <utility>
@@ -91,4 +92,65 @@ void CalcPaneSprossDivision(int n, const TXMLItem *Pane)
             ++pane.TC;
     }
     pane.XC = int(junctions.size());
+}
+
+namespace {
+
+void RaiseRowPrices(int FirstRow, double Factor)
+{
+    MaterialList &list = Calc().GlassList;
+    for (int i = FirstRow + 1; i <= list.Last; ++i) {
+        list.Rows[size_t(i)].prize *= Factor;
+        list.Rows[size_t(i)].inprize *= Factor;
+    }
+}
+
+} // namespace
+
+double ApplyPaneSizeRules(int n, int FirstRow, int Vertices)
+{
+    CalcState &state = Calc();
+    const CalcSettings &settings = state.Environment().Settings();
+    const TPaneSize &pane = state.CalcPanes[n];
+    const double area = pane.w * pane.h / 1000000;
+    const double smallArea = settings.Float(29);
+    const double bigArea = settings.Float(34);
+    double K = 1;
+    if (state.PaneIsRectangle[n]) {
+        const double smin = std::min(pane.w, pane.h);
+        const double smax = std::max(pane.w, pane.h);
+        const auto [i1, i2] = settings.Integers(42);
+        const auto [j1, j2] = settings.Integers(43);
+        // Factors below 1 never lower a price; several that hold multiply.
+        const auto apply = [&](double Factor) {
+            Factor = std::max(Factor, 1.0);
+            K *= Factor;
+            RaiseRowPrices(FirstRow, Factor);
+        };
+        if (area < smallArea)
+            apply(settings.Float(59));
+        if (std::min(i1, i2) > smin && std::max(i1, i2) > smax)
+            apply(settings.Float(59));
+        if (area > bigArea)
+            apply(settings.Float(60));
+        if (smin > std::min(j1, j2) && smax > std::max(j1, j2))
+            apply(settings.Float(60));
+        return K;
+    }
+    TXMLItem *config = state.Environment().GlobalConfigDoc().Root();
+    const auto configFloat = [&](const char *Name) { return config->NamedItem(QString::fromLatin1(Name))->AsFloat(); };
+    double k = Vertices == 3 ? configFloat("K3Ugols") : Vertices == 4 ? configFloat("K4Ugols") : 0;
+    if (k < 1)
+        k = settings.Float(49);
+    if (pane.Arka)
+        k = std::max(k, configFloat("KArcPane"));
+    if (settings.Flag(10012)) {
+        if (area < smallArea)
+            K = settings.Float(59);
+        if (area > bigArea)
+            K = settings.Float(60);
+    }
+    if (k * K > 1)
+        RaiseRowPrices(FirstRow, k * K);
+    return K;
 }

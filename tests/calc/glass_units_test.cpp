@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 class GlassUnitsTest : public ::testing::Test {
@@ -104,6 +106,96 @@ TEST_F(GlassUnitsTest, BarsOfTwoTypesInOnePaneRaise)
         FAIL() << "no error";
     } catch (const EMathError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Расчет невозможен"))) << e.Message().toStdString();
+    }
+}
+
+// The unit's rows after row 0 of GlassList, at prize 100 and inprize 50.
+class PaneSizeRulesTest : public GlassUnitsTest {
+protected:
+    PaneSizeRulesTest()
+    {
+        MaterialList &list = State.GlassList;
+        for (int i = 0; i <= 2; ++i) {
+            GrowForIndex(list.Rows, ++list.Last);
+            list.Rows[size_t(i)] = matlist{};
+            list.Rows[size_t(i)].prize = 100;
+            list.Rows[size_t(i)].inprize = 50;
+        }
+        State.CalcPanes[1].w = 400;
+        State.CalcPanes[1].h = 300;
+        State.PaneIsRectangle[1] = true;
+    }
+    ~PaneSizeRulesTest() override { State.PaneIsRectangle[1] = false; }
+
+    void Setting(const char *Kind, int ID, const QVariant &Value)
+    {
+        Fixture.Settings().Set(QString::fromLatin1(Kind), ID, Value);
+    }
+    void Config(const char *Name, double Value)
+    {
+        Fixture.Document(QStringLiteral("GlobalConfigDoc")).Root()->NamedItem(QString::fromLatin1(Name))->SetAsFloat(Value);
+    }
+    // K, then the factor the unit's rows were raised by; the row before stays.
+    std::pair<double, double> Apply(int Vertices = 4)
+    {
+        const double K = ApplyPaneSizeRules(1, 0, Vertices);
+        const matlist *rows = State.GlassList.Rows.data();
+        EXPECT_EQ(rows[0].prize, 100);
+        EXPECT_DOUBLE_EQ(rows[1].inprize / 50, rows[2].prize / 100);
+        return {K, rows[2].prize / 100};
+    }
+};
+
+TEST_F(PaneSizeRulesTest, SmallRectangularUnit)
+{
+    Setting("Float", 29, 0.5);
+    auto [K, factor] = Apply();
+    EXPECT_DOUBLE_EQ(K, 1.3);
+    EXPECT_DOUBLE_EQ(factor, 1.3);
+
+    Setting("TwoIntegers", 42, QVariantList{500, 500});
+    State.GlassList.Rows[1].prize = State.GlassList.Rows[2].prize = 100;
+    State.GlassList.Rows[1].inprize = State.GlassList.Rows[2].inprize = 50;
+    std::tie(K, factor) = Apply();
+    EXPECT_DOUBLE_EQ(K, 1.3 * 1.3);
+    EXPECT_DOUBLE_EQ(factor, 1.69);
+}
+
+TEST_F(PaneSizeRulesTest, FactorBelowOneChangesNothing)
+{
+    Setting("Float", 29, 0.5);
+    Setting("Float", 59, 0.8);
+    const auto [K, factor] = Apply();
+    EXPECT_EQ(K, 1);
+    EXPECT_EQ(factor, 1);
+}
+
+TEST_F(PaneSizeRulesTest, OddShapedUnits)
+{
+    State.PaneIsRectangle[1] = false;
+    struct Case {
+        const char *what;
+        int vertices;
+        bool arc;
+        double kArc;
+        double factor;
+    };
+    const Case cases[] = {
+        {"triangle", 3, false, 0, 1.5},      // setting 49
+        {"arch", 4, true, 2, 2},             // at least KArcPane
+        {"low arch factor", 4, true, 1.2, 1.5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 1; i <= 2; ++i) {
+            State.GlassList.Rows[size_t(i)].prize = 100;
+            State.GlassList.Rows[size_t(i)].inprize = 50;
+        }
+        State.CalcPanes[1].Arka = c.arc;
+        Config("KArcPane", c.kArc);
+        const auto [K, factor] = Apply(c.vertices);
+        EXPECT_EQ(K, 1); // the shape factor stays out of K
+        EXPECT_DOUBLE_EQ(factor, c.factor);
     }
 }
 
