@@ -1,0 +1,100 @@
+#include "calc/additional_items.h"
+
+#include "calc/calc_environment.h"
+#include "calc/calc_state.h"
+#include "calc/form4.h"
+#include "foundation/utils/text_helpers.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+#include <cmath>
+#include <optional>
+#include <set>
+
+namespace {
+
+std::optional<int> ReadInteger(const QString &Text)
+{
+    bool ok = false;
+    const int value = Text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+double ParamValue(const QString &Name)
+{
+    return Calc()
+        .CalcXML.Root()
+        ->NamedItem(QStringLiteral("Params"))
+        ->NamedItem(Name)
+        ->NamedItem(QStringLiteral("Value"))
+        ->AsFloat();
+}
+
+// The item numbers whose rows are numbered positions.
+std::set<int> NumberedItems(bool Loose)
+{
+    std::set<int> numbers;
+    DataSet &items = Calc().Environment().curkompl();
+    const int at = items.RecNo();
+    for (items.First(); !items.Eof(); items.Next())
+        if (items.FieldByName(QStringLiteral("NPOS"))->AsInteger() != 0 ||
+            (Loose && items.FieldByName(QStringLiteral("NPOSF"))->AsInteger() != 0))
+            numbers.insert(items.FieldByName(QStringLiteral("NO"))->AsInteger());
+    if (at > 0)
+        items.SetRecNo(at);
+    return numbers;
+}
+
+} // namespace
+
+SizeAdditions ReadSizeAdditions(const QString &Text)
+{
+    SizeAdditions sizes;
+    if (const auto whole = ReadInteger(Text)) {
+        sizes.Width = *whole / 100;
+        sizes.Height = *whole % 100;
+        return sizes;
+    }
+    int split = Text.indexOf(QLatin1Char('*'));
+    if (split < 0)
+        split = Text.indexOf(QLatin1Char('-'));
+    const auto width = ReadInteger(Text.left(std::max(split, 0)));
+    if (!width)
+        return sizes;
+    sizes.Width = *width;
+    sizes.Height = ReadInteger(Text.mid(split + 1)).value_or(0);
+    return sizes;
+}
+
+void AssignPositionElementIDs()
+{
+    CalcState &state = Calc();
+    const QString &prefix = state.ElementNamePrefix;
+    const bool loose = ParamValue(QStringLiteral("ФР")) == 1 || ParamValue(QStringLiteral("Площадь")) <= 0.000001;
+    MaterialList &list = state.CalcSpisok;
+    const std::set<int> numbered = NumberedItems(loose);
+    for (int i = 0; i <= list.Last; ++i) {
+        matlist &row = list.Rows[size_t(i)];
+        if (row.mat_type != 1 && row.nok > 0 && numbered.count(row.nok))
+            row.npos = true;
+    }
+    const QString separator = QStringLiteral(", ");
+    for (int i = 0; i <= list.Last; ++i) {
+        matlist &row = list.Rows[size_t(i)];
+        if (!(row.npos || (row.nposf && loose)) || !row.pid.isEmpty())
+            continue;
+        const double amount = row.qty * row.znach;
+        int pieces = state.ProductQty;
+        if (row.mat_type == 1 && amount == std::floor(amount))
+            pieces = int(std::lrint(amount)) / state.ProductQty;
+        for (int c = 1; c <= std::min(pieces, 100); ++c) {
+            QString name;
+            IntToBase36(1, name, ++state.ElementCounter);
+            for (int k = 1; k <= state.ProductQty; ++k) {
+                row.pid = AddStrValue(row.pid, prefix + name, separator);
+                row.numconstrs = AddStrValue(row.numconstrs, QString::number(k), separator);
+            }
+        }
+    }
+}

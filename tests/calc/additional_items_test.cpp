@@ -1,0 +1,138 @@
+// Additional items: the size additions and the element identifiers of
+// numbered positions.
+
+#include "calc_fixture.h"
+
+#include "calc/additional_items.h"
+#include "calc/calc_state.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SizeAdditionsTest, ReadsTheTextsItemsGive)
+{
+    struct Case {
+        const char *text;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        {"1525", 15, 25}, {"15-25", 15, 25}, {"15*25", 15, 25}, {"15*2-5", 15, 0},
+        {"", 0, 0},       {"слово", 0, 0},   {"15-x", 15, 0},   {"x-25", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const SizeAdditions sizes = ReadSizeAdditions(QString::fromUtf8(c.text));
+        EXPECT_EQ(sizes.Width, c.width);
+        EXPECT_EQ(sizes.Height, c.height);
+    }
+}
+
+class PositionElementIDsTest : public ::testing::Test {
+protected:
+    PositionElementIDsTest()
+    {
+        State.Reset();
+        State.BindEnvironment(&Fixture.Environment());
+        State.ProductQty = 2;
+        State.ElementNamePrefix = QStringLiteral("A_");
+        State.ElementCounter = 5;
+        Param("ФР", 0);
+        Param("Площадь", 1.68);
+    }
+    ~PositionElementIDsTest() override
+    {
+        State.BindEnvironment(nullptr);
+        State.ResetAt(CalcResetPoint::CalculationDocument);
+        State.ElementNamePrefix.clear();
+        State.ElementCounter = 0;
+        State.ProductQty = 1;
+        State.Reset();
+    }
+
+    void Param(const char *Name, double Value)
+    {
+        State.CalcXML.Root()
+            ->NamedItem(QStringLiteral("Params"))
+            ->NamedItem(QString::fromUtf8(Name))
+            ->NamedItem(QStringLiteral("Value"))
+            ->SetAsFloat(Value);
+    }
+    void Item(int No, int Npos, int Nposf)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        AppendRecord(items, [&] {
+            items.FieldByName(QStringLiteral("NO"))->SetAsInteger(No);
+            items.FieldByName(QStringLiteral("NPOS"))->SetAsInteger(Npos);
+            items.FieldByName(QStringLiteral("NPOSF"))->SetAsInteger(Nposf);
+        });
+    }
+    matlist &Row(double MatType, int Qty, double Znach, int Nok = 0, bool Npos = false)
+    {
+        MaterialList &list = State.CalcSpisok;
+        GrowForIndex(list.Rows, ++list.Last);
+        matlist &row = list.Rows[size_t(list.Last)];
+        row = matlist{};
+        row.mat_type = MatType;
+        row.qty = Qty;
+        row.znach = Znach;
+        row.nok = Nok;
+        row.npos = Npos;
+        return row;
+    }
+
+    CalcFixture Fixture;
+    CalcState &State = Calc();
+};
+
+TEST_F(PositionElementIDsTest, OneIdentifierPerPieceForEachCopy)
+{
+    Row(1, 7, 1, 0, true);                        // 7 pieces in 2 copies: 3
+    Row(1000, 2, 1250, 0, true);                  // a length: one per copy
+    Row(1, 4, 1, 0, true).pid = QStringLiteral("X_1"); // has its own
+    Row(1, 4, 1);                                 // not a numbered position
+    AssignPositionElementIDs();
+    const matlist *rows = State.CalcSpisok.Rows.data();
+    EXPECT_EQ(rows[0].pid, QStringLiteral("A_6, A_6, A_7, A_7, A_8, A_8"));
+    EXPECT_EQ(rows[0].numconstrs, QStringLiteral("1, 2, 1, 2, 1, 2"));
+    EXPECT_EQ(rows[1].pid, QStringLiteral("A_9, A_9, A_A, A_A"));
+    EXPECT_EQ(rows[2].pid, QStringLiteral("X_1"));
+    EXPECT_TRUE(rows[3].pid.isEmpty());
+    EXPECT_EQ(State.ElementCounter, 10);
+}
+
+TEST_F(PositionElementIDsTest, ItemsMarkTheirRows)
+{
+    Item(1, 1, 0);
+    Item(2, 0, 1); // numbered only in a product without frame or area
+    Row(0, 1, 1, 1);
+    Row(0, 1, 1, 2);
+    Row(1, 1, 1, 1); // a piece row is not marked by its item
+    AssignPositionElementIDs();
+    const matlist *rows = State.CalcSpisok.Rows.data();
+    EXPECT_TRUE(rows[0].npos);
+    EXPECT_EQ(rows[0].pid, QStringLiteral("A_6, A_6, A_7, A_7"));
+    EXPECT_FALSE(rows[1].npos);
+    EXPECT_FALSE(rows[2].npos);
+
+    Param("ФР", 1);
+    AssignPositionElementIDs();
+    EXPECT_TRUE(rows[1].npos);
+    EXPECT_EQ(rows[1].pid, QStringLiteral("A_8, A_8, A_9, A_9"));
+    EXPECT_EQ(rows[0].pid, QStringLiteral("A_6, A_6, A_7, A_7"));
+}
+
+TEST_F(PositionElementIDsTest, AtMostAHundredIdentifiersPerRow)
+{
+    State.ProductQty = 1;
+    Row(1, 250, 1, 0, true);
+    AssignPositionElementIDs();
+    EXPECT_EQ(State.CalcSpisok.Rows[0].pid.count(QLatin1Char(',')) + 1, 100);
+}
+
+} // namespace
