@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
 #include "calc/form4.h"
+#include "calc/product_constrs.h"
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -65,6 +66,32 @@ SizeAdditions ReadSizeAdditions(const QString &Text)
     sizes.Width = *width;
     sizes.Height = ReadInteger(Text.mid(split + 1)).value_or(0);
     return sizes;
+}
+
+ItemNumbering NumberItemElements(int Type, int Col, double Par1)
+{
+    CalcState &state = Calc();
+    ItemNumbering result;
+    if (Type != 1 && Type != 5 && Type != 12)
+        return result;
+    const QString separator = QStringLiteral(", ");
+    int cell = state.ColMS * state.ProductQty;
+    for (int c = 1; c <= Col; ++c) {
+        QString counter;
+        IntToBase36(1, counter, ++state.ElementCounter);
+        const QString name = state.ElementNamePrefix + counter;
+        if (Type == 12)
+            RegisterCalcElement(name, 0, 0, 0, 0, 0, 0, 0, 0, double(std::lrint(Par1)), {}, {}, 0, 0, false);
+        for (int k = 1; k <= state.ProductQty; ++k) {
+            result.pid = AddStrValue(result.pid, name, separator);
+            if (Type == 5) {
+                ++cell;
+                result.cells = AddStrValue(result.cells, QStringLiteral("(M%1)").arg(cell), separator);
+                state.SetCountItem(QStringLiteral("M"), cell, k);
+            }
+        }
+    }
+    return result;
 }
 
 void AssignPositionElementIDs()

@@ -256,6 +256,7 @@ public:
     // --- kept by one stage -----------------------------------------------
     double ItemNetHeight = 0;
     double ItemNetWidth = 0;
+    int ColMS = 0; // mosquito-net pieces numbered so far in the product
     QStringList BeadSelectionNames;
     int ProductPaneType = 0;
     int paketc = 0;

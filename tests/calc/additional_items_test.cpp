@@ -52,6 +52,9 @@ protected:
         State.ElementNamePrefix.clear();
         State.ElementCounter = 0;
         State.ProductQty = 1;
+        State.ColMS = 0;
+        State.CalcElements = ElementRegistry();
+        State.ElementProps.Clear();
         State.Reset();
     }
 
@@ -125,6 +128,30 @@ TEST_F(PositionElementIDsTest, ItemsMarkTheirRows)
     EXPECT_TRUE(rows[1].npos);
     EXPECT_EQ(rows[1].pid, QStringLiteral("A_8, A_8, A_9, A_9"));
     EXPECT_EQ(rows[0].pid, QStringLiteral("A_6, A_6, A_7, A_7"));
+}
+
+TEST_F(PositionElementIDsTest, ItemElementsAndNetCells)
+{
+    ItemNumbering first = NumberItemElements(5, 1, 0);
+    EXPECT_EQ(first.pid, QStringLiteral("A_6, A_6"));
+    EXPECT_EQ(first.cells, QStringLiteral("(M1), (M2)"));
+    State.ColMS += 1;
+    const ItemNumbering second = NumberItemElements(5, 1, 0);
+    EXPECT_EQ(second.cells, QStringLiteral("(M3), (M4)"));
+    TXMLItem *cells = State.CellCounts.Root()->NamedItem(QStringLiteral("M"));
+    EXPECT_EQ(cells->NamedItem(QStringLiteral("3"))->NamedItem(QStringLiteral("Q"))->AsInteger(), 1);
+    EXPECT_EQ(cells->NamedItem(QStringLiteral("4"))->NamedItem(QStringLiteral("Q"))->AsInteger(), 2);
+
+    const ItemNumbering none = NumberItemElements(5, 0, 0);
+    EXPECT_TRUE(none.pid.isEmpty());
+    EXPECT_TRUE(none.cells.isEmpty());
+    EXPECT_TRUE(NumberItemElements(3, 2, 0).pid.isEmpty());
+
+    const ItemNumbering profile = NumberItemElements(12, 1, 1250.4);
+    EXPECT_EQ(profile.pid, QStringLiteral("A_8, A_8"));
+    EXPECT_TRUE(profile.cells.isEmpty());
+    ASSERT_EQ(State.CalcElements.Names, QStringList{QStringLiteral("A_8")});
+    EXPECT_EQ(State.CalcElements.L[0], 1250);
 }
 
 TEST_F(PositionElementIDsTest, AtMostAHundredIdentifiersPerRow)
