@@ -65,6 +65,9 @@ void CalcState::Reset()
     ConstrCount = 0;
     SashCount = 0;
     ConstrRNPK = 0;
+    // A net item never takes its size from an earlier calculation.
+    ItemNetHeight = 0;
+    ItemNetWidth = 0;
     ProductHasTSash = false;
     CalcMessageList.Clear();
     UsedBeadsDoc.Clear();

@@ -60,6 +60,8 @@ void FillEverything(CalcState &State)
     State.PaneCount = 4;
     State.OpeningResizeCount = 1;
     State.ConstrRNPK = 1.5;
+    State.ItemNetHeight = 1180;
+    State.ItemNetWidth = 780;
     State.ProfilePieceCount = 2;
     State.ProfilePieces.resize(4);
     State.SashSideCount = 5;
@@ -99,6 +101,8 @@ TEST(CalcState, TheGeneralResetEmptiesTheProductsListsCountsMessagesCachesAndCel
     EXPECT_EQ(state->PaneCount, 0);
     EXPECT_EQ(state->OpeningResizeCount, 0);
     EXPECT_EQ(state->ConstrRNPK, 0);
+    EXPECT_EQ(state->ItemNetHeight, 0);
+    EXPECT_EQ(state->ItemNetWidth, 0);
     EXPECT_TRUE(state->RCells[0].isEmpty());
     EXPECT_TRUE(state->RCells[-100].isEmpty());
     EXPECT_TRUE(state->SCells[100].isEmpty());
