@@ -4,10 +4,12 @@
 #include "calc/calc_state.h"
 #include "calc/form4.h"
 #include "calc/product_constrs.h"
+#include "foundation/utils/number_text.h"
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 
 #include <cmath>
 #include <optional>
@@ -65,6 +67,45 @@ SizeAdditions ReadSizeAdditions(const QString &Text)
         return sizes;
     sizes.Width = *width;
     sizes.Height = ReadInteger(Text.mid(split + 1)).value_or(0);
+    return sizes;
+}
+
+PaneItemSizes ReadPaneItemSizes(DataSet &Item)
+{
+    const auto number = [&](const char *Name) { return Item.FieldByName(QString::fromLatin1(Name))->AsFloat(); };
+    const auto integer = [&](const char *Name) { return int(std::lrint(number(Name))); };
+    CalcState &state = Calc();
+    PaneItemSizes sizes;
+    SizeAdditions add;
+    if (integer("PAR2") > 0 && integer("PAR3") > 0) {
+        sizes.NetW = integer("PAR2");
+        sizes.NetH = integer("PAR3");
+    } else {
+        const int n = integer("PAR1");
+        if (n > state.PaneCount)
+            throw Exception(QStringLiteral(
+                                "{Ошибка расчета коплектующих}. {Проверьте правильность установки комплектующих}!\r\r%s"),
+                            {Item.FieldByName(QStringLiteral("NAME"))->AsString()});
+        add = ReadSizeAdditions(Item.FieldByName(QStringLiteral("SKSSIZE"))->AsString());
+        const TPaneSize &pane = state.CalcPanes[n];
+        sizes.NetH = add.Height + pane.h;
+        sizes.NetW = add.Width + pane.w;
+        sizes.NOR = pane.nor;
+        sizes.Sash = pane.nos;
+        if (pane.InS) {
+            sizes.NetH += number("UP2");
+        } else {
+            if (!pane.R2)
+                sizes.NetH += number("UP3");
+            if (!pane.R4)
+                sizes.NetH += number("UP4");
+        }
+    }
+    sizes.p1 = FormatFloat(QStringLiteral("0.###"), sizes.NetW * sizes.NetH / 1000 / 1000);
+    const auto rounded = [](double Value) { return QString::number(std::lrint(Value)); };
+    sizes.SizeText = rounded(sizes.NetW) + QLatin1Char('x') + rounded(sizes.NetH);
+    sizes.Plain = {rounded(sizes.NetH - add.Height), rounded(sizes.NetW - add.Width), rounded(sizes.NetH),
+                   rounded(sizes.NetW), QStringLiteral("0")};
     return sizes;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class DataSet;
 
 // The width and height additions of an additional item's SKSSIZE: a number
 // wwhh (1525), or two numbers split at "*" or else at "-" (15*25, 15-25). A
@@ -10,6 +13,22 @@ struct SizeAdditions {
     int Height = 0;
 };
 SizeAdditions ReadSizeAdditions(const QString &Text);
+
+// The sizes of an item bound to a glass pane (type 9), from the current
+// record of curkompl: the pane PAR1 with the item's additions, or PAR2 x PAR3
+// when both are given (bound to no pane then). Sash is the nos of the sash
+// holding the pane, 0 when none. A pane number above PaneCount raises before
+// the pane is read.
+struct PaneItemSizes {
+    double NetW = 0;
+    double NetH = 0;
+    int NOR = 0;
+    int Sash = 0;
+    QStringList Plain; // the five plain values of the walk
+    QString SizeText;  // width "x" height
+    QString p1;        // area in m²
+};
+PaneItemSizes ReadPaneItemSizes(DataSet &Item);
 
 // The element identifiers (pid) and mosquito-net cells of an additional item
 // of Type with Col pieces: types 1, 5 and 12 get Col new elements, each named

@@ -9,6 +9,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,71 @@ TEST_F(PositionElementIDsTest, ItemElementsAndNetCells)
     EXPECT_TRUE(profile.cells.isEmpty());
     ASSERT_EQ(State.CalcElements.Names, QStringList{QStringLiteral("A_8")});
     EXPECT_EQ(State.CalcElements.L[0], 1250);
+}
+
+class PaneItemSizesTest : public PositionElementIDsTest {
+protected:
+    PaneItemSizesTest()
+    {
+        State.PaneCount = 1;
+        TPaneSize &pane = State.CalcPanes[1];
+        pane = TPaneSize();
+        pane.w = 780;
+        pane.h = 1180;
+        pane.nor = 1;
+        pane.nos = 2;
+        pane.R2 = true;
+    }
+    // The one record of curkompl, type 9, made or rewritten.
+    DataSet &Item(const QVariantMap &Fields)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        if (items.RecordCount() == 0)
+            items.Append();
+        else
+            items.Edit();
+        items.FieldByName(QStringLiteral("TIP"))->SetAsInteger(9);
+        items.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Жалюзи"));
+        for (auto it = Fields.begin(); it != Fields.end(); ++it)
+            items.FieldByName(it.key())->SetValue(it.value());
+        items.Post();
+        return items;
+    }
+};
+
+TEST_F(PaneItemSizesTest, SizesFromThePaneOrGiven)
+{
+    PaneItemSizes sizes = ReadPaneItemSizes(
+        Item({{"PAR1", 1}, {"SKSSIZE", QStringLiteral("1525")}, {"UP2", 5}, {"UP3", 10}, {"UP4", 20}}));
+    // The edge on a profile (R2) takes no UP3; the other gets UP4.
+    EXPECT_EQ(sizes.NetH, 25 + 1180 + 20);
+    EXPECT_EQ(sizes.NetW, 15 + 780);
+    EXPECT_EQ(sizes.Plain, (QStringList{"1200", "780", "1225", "795", "0"}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("795x1225"));
+    EXPECT_EQ(sizes.p1, QStringLiteral("0.974"));
+    EXPECT_EQ(sizes.NOR, 1);
+    EXPECT_EQ(sizes.Sash, 2); // the sash holding the pane
+
+    State.CalcPanes[1].InS = true;
+    EXPECT_EQ(ReadPaneItemSizes(Item({})).NetH, 25 + 1180 + 5);
+
+    // Given sizes bind the item to no pane; its pane number is not checked.
+    sizes = ReadPaneItemSizes(Item({{"PAR1", 5}, {"PAR2", 700}, {"PAR3", 1100}}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("700x1100"));
+    EXPECT_EQ(sizes.p1, QStringLiteral("0.77"));
+    EXPECT_EQ(sizes.Sash, 0);
+    EXPECT_EQ(sizes.NOR, 0);
+    EXPECT_EQ(sizes.Plain, (QStringList{"1100", "700", "1100", "700", "0"}));
+}
+
+TEST_F(PaneItemSizesTest, PaneNumberAboveThePanesRaisesNamingTheItem)
+{
+    try {
+        ReadPaneItemSizes(Item({{"PAR1", 2}}));
+        FAIL() << "no error";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("Жалюзи"))) << e.Message().toStdString();
+    }
 }
 
 TEST_F(PositionElementIDsTest, AtMostAHundredIdentifiersPerRow)
