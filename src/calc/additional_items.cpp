@@ -4,6 +4,8 @@
 #include "calc/calc_state.h"
 #include "calc/form4.h"
 #include "calc/product_constrs.h"
+#include "calc/calc_panel.h"
+#include "foundation/formula/expression_evaluator.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/xml_item.h"
@@ -47,6 +49,30 @@ std::set<int> NumberedItems(bool Loose)
     if (at > 0)
         items.SetRecNo(at);
     return numbers;
+}
+
+QString ItemName(DataSet &Item)
+{
+    return Item.FieldByName(QStringLiteral("NAME"))->AsString();
+}
+
+[[noreturn]] void RefuseItem(DataSet &Item, const char *Text)
+{
+    throw Exception(QString::fromUtf8(Text) + QStringLiteral("\r\r%s"), {ItemName(Item)});
+}
+
+// An addition formula of the item; the profile system's ID stands for [PSID].
+int AdditionFormula(DataSet &Item, const char *Field)
+{
+    const QString formula = Item.FieldByName(QString::fromLatin1(Field))->AsString();
+    if (formula.isEmpty())
+        return 0;
+    const QString system = Calc().Environment().profsys().FieldByName(QStringLiteral("ID"))->AsString();
+    try {
+        return int(std::lrint(EvaluateExpression(formula.toUpper().replace(QStringLiteral("[PSID]"), system))));
+    } catch (const Exception &e) {
+        throw Exception(QStringLiteral("%s\r\r%s"), {e.Message(), ItemName(Item)});
+    }
 }
 
 } // namespace
@@ -106,6 +132,68 @@ PaneItemSizes ReadPaneItemSizes(DataSet &Item)
     sizes.SizeText = rounded(sizes.NetW) + QLatin1Char('x') + rounded(sizes.NetH);
     sizes.Plain = {rounded(sizes.NetH - add.Height), rounded(sizes.NetW - add.Width), rounded(sizes.NetH),
                    rounded(sizes.NetW), QStringLiteral("0")};
+    return sizes;
+}
+
+SashItemSizes ReadSashItemSizes(DataSet &Item)
+{
+    const auto integer = [&](const char *Name) {
+        return int(std::lrint(Item.FieldByName(QString::fromLatin1(Name))->AsFloat()));
+    };
+    CalcState &state = Calc();
+    SashItemSizes sizes;
+    const int type = integer("TIP");
+    const int par1 = integer("PAR1");
+    int partner = 0;
+    for (int s = 1; s <= state.SashCount; ++s) {
+        const SashRecord &sash = state.SashTable[s];
+        if (sash.NOS != par1)
+            continue;
+        sizes.Sash = s;
+        partner = sash.Partner;
+        if (type == 5 && integer("UN90") == 0 && sash.OpeningType > 10)
+            RefuseItem(Item, "{Невозможно рассчитать непрямоугольную москитную сетку}! "
+                             "{Проверьте правильность установки комплектующих}!");
+    }
+    SizeAdditions add = ReadSizeAdditions(Item.FieldByName(QStringLiteral("SKSSIZE"))->AsString());
+    add.Height += AdditionFormula(Item, "CSH");
+    add.Width += AdditionFormula(Item, "CSW");
+    const bool given = integer("PAR2") > 0 && integer("PAR3") > 0;
+    const auto takeGiven = [&] {
+        const bool withAdditions = integer("UP1") != 0;
+        sizes.NetW = integer("PAR2") + (withAdditions ? add.Width : 0);
+        sizes.NetH = integer("PAR3") + (withAdditions ? add.Height : 0);
+    };
+    const SashRecord none;
+    const SashRecord &sash = sizes.Sash ? state.SashTable[sizes.Sash] : none;
+    const double cutoff = 2 * std::abs(state.Environment().profsys().FieldByName(QStringLiteral("VCUTOFF"))->AsFloat());
+    const bool shtulpNet = sizes.Sash && sash.Shtulp == 1 && type == 5 && par1 >= 0;
+    if (shtulpNet) {
+        const double partnerW = partner > 0 ? state.SashTable[partner].W : 0;
+        sizes.NetH = sash.H - cutoff + add.Height;
+        sizes.NetW = sash.W + partnerW + 2 * state.Panel().State().otsvsh - cutoff + add.Width;
+    } else {
+        if (!sizes.Sash && !given)
+            RefuseItem(Item, "{Ошибка расчета коплектующих}! {Проверьте правильность установки комплектующих}!");
+        if (type == 5) {
+            sizes.NetH = sash.H - cutoff + add.Height;
+            sizes.NetW = sash.W - cutoff + add.Width;
+        }
+    }
+    if (given && (shtulpNet || type == 5))
+        takeGiven();
+    if (sizes.Sash && !(shtulpNet && given))
+        sizes.NOR = sash.NOR;
+    const auto rounded = [](double Value) { return QString::number(std::lrint(Value)); };
+    sizes.Plain = {rounded(sash.H), rounded(sash.W), rounded(sizes.NetH), rounded(sizes.NetW),
+                   QLatin1String(shtulpNet ? "1" : "0")};
+    if (type == 5) {
+        sizes.SizeText = rounded(sizes.NetW) + QLatin1Char('x') + rounded(sizes.NetH);
+        sizes.p1 = FormatFloat(QStringLiteral("0.###"),
+                               double(std::lrint(sizes.NetH)) * double(std::lrint(sizes.NetW)) / 1000 / 1000);
+        state.ItemNetHeight = sizes.NetH;
+        state.ItemNetWidth = sizes.NetW;
+    }
     return sizes;
 }
 

@@ -30,6 +30,24 @@ struct PaneItemSizes {
 };
 PaneItemSizes ReadPaneItemSizes(DataSet &Item);
 
+// The sizes of a fittings item (type 3) or mosquito net (type 5) on the sash
+// whose NOS is PAR1, from the current record of curkompl: the sash less the
+// profile system's VCUTOFF on each side, with the item's additions (SKSSIZE,
+// CSH, CSW), or PAR2 x PAR3 when both are given. A net at a shtulp spans both
+// sashes. A net's sizes go to ItemNetHeight and ItemNetWidth. Raises for a
+// non-rectangular net without UN90, for an item without sash or sizes, and
+// for a CSH or CSW that does not evaluate (naming the item).
+struct SashItemSizes {
+    double NetW = 0;
+    double NetH = 0;
+    int NOR = 0;
+    int Sash = 0;      // SashTable index; 0 none
+    QStringList Plain; // the five plain values of the walk
+    QString SizeText;  // nets: width "x" height
+    QString p1;        // nets: area in m²
+};
+SashItemSizes ReadSashItemSizes(DataSet &Item);
+
 // The element identifiers (pid) and mosquito-net cells of an additional item
 // of Type with Col pieces: types 1, 5 and 12 get Col new elements, each named
 // once per product copy; a net's cells "(M" n ")" run on after the ColMS nets

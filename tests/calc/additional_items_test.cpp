@@ -168,7 +168,7 @@ protected:
         pane.nos = 2;
         pane.R2 = true;
     }
-    // The one record of curkompl, type 9, made or rewritten.
+    // The one record of curkompl, made or rewritten; type 9 unless Fields say.
     DataSet &Item(const QVariantMap &Fields)
     {
         DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
@@ -218,6 +218,94 @@ TEST_F(PaneItemSizesTest, PaneNumberAboveThePanesRaisesNamingTheItem)
     } catch (const Exception &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("Жалюзи"))) << e.Message().toStdString();
     }
+}
+
+// A net (type 5) on sash 1 of 1200 x 800, the profile system cutting 10 on
+// each side; sash 2 is the shtulp partner.
+class SashItemSizesTest : public PaneItemSizesTest {
+protected:
+    SashItemSizesTest()
+    {
+        State.BindPanel(&Fixture.Panel());
+        Fixture.Panel().State().otsvsh = 5;
+        DataSet &systems = Fixture.Set(QStringLiteral("profsys"));
+        systems.Edit();
+        systems.FieldByName(QStringLiteral("VCUTOFF"))->SetAsFloat(-10);
+        systems.Post();
+        State.SashCount = 2;
+        for (int s = 1; s <= 2; ++s) {
+            State.SashTable[s] = SashRecord();
+            State.SashTable[s].NOS = s;
+            State.SashTable[s].NOR = 1;
+        }
+        State.SashTable[1].H = 1200;
+        State.SashTable[1].W = 800;
+        State.SashTable[2].W = 700;
+    }
+    ~SashItemSizesTest() override
+    {
+        State.BindPanel(nullptr);
+        State.SashCount = 0;
+        State.ItemNetHeight = State.ItemNetWidth = 0;
+    }
+};
+
+TEST_F(SashItemSizesTest, NetOnItsSash)
+{
+    SashItemSizes sizes = ReadSashItemSizes(Item({{"TIP", 5}, {"PAR1", 1}}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("780x1180"));
+    EXPECT_EQ(sizes.p1, QStringLiteral("0.92"));
+    EXPECT_EQ(sizes.Plain, (QStringList{"1200", "800", "1180", "780", "0"}));
+    EXPECT_EQ(sizes.NOR, 1);
+    EXPECT_EQ(State.ItemNetHeight, 1180);
+    EXPECT_EQ(State.ItemNetWidth, 780);
+
+    sizes = ReadSashItemSizes(Item({{"TIP", 5}, {"PAR2", 700}, {"PAR3", 1100}}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("700x1100"));
+    EXPECT_EQ(sizes.p1, QStringLiteral("0.77"));
+    sizes = ReadSashItemSizes(Item({{"TIP", 5}, {"UP1", 1}, {"SKSSIZE", QStringLiteral("1525")}}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("715x1125"));
+
+    // The additions' formulas, the profile system's ID in place of [PSID].
+    sizes = ReadSashItemSizes(Item({{"TIP", 5}, {"PAR2", 0}, {"UP1", 0}, {"SKSSIZE", QString()}, {"CSH", "2*3"}, {"CSW", "[psid]*0+4"}}));
+    EXPECT_EQ(sizes.SizeText, QStringLiteral("784x1186"));
+}
+
+TEST_F(SashItemSizesTest, NetAtAShtulpSpansBothSashes)
+{
+    State.SashTable[1].Shtulp = 1;
+    State.SashTable[1].Partner = 2;
+    const SashItemSizes sizes = ReadSashItemSizes(Item({{"TIP", 5}, {"PAR1", 1}}));
+    EXPECT_EQ(sizes.NetW, 800 + 700 + 2 * 5 - 20);
+    EXPECT_EQ(sizes.NetH, 1180);
+    EXPECT_EQ(sizes.Plain.last(), QStringLiteral("1"));
+}
+
+TEST_F(SashItemSizesTest, Refusals)
+{
+    struct Case {
+        const char *what;
+        QVariantMap fields;
+        const char *text;
+    };
+    State.SashTable[1].OpeningType = 11;
+    const Case cases[] = {
+        {"non-rectangular net", {{"TIP", 5}, {"PAR1", 1}}, "непрямоугольную"},
+        {"no sash and no sizes", {{"TIP", 3}, {"PAR1", 7}}, "Ошибка расчета коплектующих"},
+        {"formula that does not evaluate", {{"TIP", 3}, {"PAR1", 2}, {"CSH", "2*"}}, "Жалюзи"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            ReadSashItemSizes(Item(c.fields));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.text))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("Жалюзи")));
+        }
+    }
+    // UN90 allows the net.
+    EXPECT_NO_THROW(ReadSashItemSizes(Item({{"TIP", 5}, {"PAR1", 1}, {"UN90", 1}, {"CSH", QString()}})));
 }
 
 TEST_F(PositionElementIDsTest, AtMostAHundredIdentifiersPerRow)
