@@ -2,6 +2,7 @@
 
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
+#include "calc/glazing_bar_split.h"
 #include "calc/group_margins.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
@@ -30,15 +31,9 @@ QString ConfigName(TXMLItem *Config)
 void FindBarType(TPaneSize &Pane, TXMLItem *Config)
 {
     Pane.SprossName = ConfigName(Config);
-    Pane.SN = 0;
-    Pane.SID = 0;
     Pane.S_ORID = Config ? Config->NamedItem(QStringLiteral("OR_ID"))->AsInteger() : 0;
-    DataSet &bars = Calc().Environment().t_inners();
-    if (bars.Locate(QStringLiteral("NAME"), Pane.SprossName, LocateOption::CaseInsensitive)) {
-        Pane.SN = bars.RecNo();
-        Pane.SID = bars.FieldByName(QStringLiteral("ID"))->AsInteger();
-        Pane.S_ORID = bars.FieldByName(QStringLiteral("OR_ID"))->AsInteger();
-    }
+    if (FindGlazingBarType(Pane, Pane.SprossName))
+        Pane.S_ORID = Calc().Environment().t_inners().FieldByName(QStringLiteral("OR_ID"))->AsInteger();
 }
 
 } // namespace

@@ -57,17 +57,6 @@ double Length(LinePoint A, LinePoint B)
     return std::hypot(B.X - A.X, B.Y - A.Y);
 }
 
-void FindBarType(TPaneSize &Pane, const QString &Name)
-{
-    Pane.SN = 0;
-    Pane.SID = 0;
-    DataSet &bars = Calc().Environment().t_inners();
-    if (bars.Locate(QStringLiteral("NAME"), Name, LocateOption::CaseInsensitive)) {
-        Pane.SN = bars.RecNo();
-        Pane.SID = bars.FieldByName(QStringLiteral("ID"))->AsInteger();
-    }
-}
-
 // Free ends (TC) and junctions (XC): a junction is an end of one bar lying on
 // another bar of the pane away from that bar's ends.
 void CountBarEnds(TPaneSize &Pane, const std::vector<const GlazingBarLine *> &Bars)
@@ -124,7 +113,7 @@ void SplitPane(int n, const std::function<bool(const GlazingBarLine &)> &InPane,
                 "{Внимание}! {Изменился размер стеклопакета после разбивки шпроссами}! {Разбивку необходимо проверить}!")));
         state.GlazingBarSegments[++state.GlazingBarSegmentCount] = {bar->x1, bar->y1, bar->x2, bar->y2, double(bar->W)};
         pane.SprossName = bar->NAME;
-        FindBarType(pane, bar->NAME);
+        FindGlazingBarType(pane, bar->NAME);
         LinePoint start = bar->End1();
         LinePoint end = bar->End2();
         if (Clip) {
@@ -139,6 +128,18 @@ void SplitPane(int n, const std::function<bool(const GlazingBarLine &)> &InPane,
 }
 
 } // namespace
+
+bool FindGlazingBarType(TPaneSize &Pane, const QString &Name)
+{
+    Pane.SN = 0;
+    Pane.SID = 0;
+    DataSet &bars = Calc().Environment().t_inners();
+    if (!bars.Locate(QStringLiteral("NAME"), Name, LocateOption::CaseInsensitive))
+        return false;
+    Pane.SN = bars.RecNo();
+    Pane.SID = bars.FieldByName(QStringLiteral("ID"))->AsInteger();
+    return true;
+}
 
 void SplitPaneByGlazingBars(int n)
 {
