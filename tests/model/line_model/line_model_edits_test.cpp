@@ -95,8 +95,8 @@ TEST(LineModelEdits, MoveXWithinTheTolerance)
     w.Design.AddPoint(999.999995, 100);
     w.Design.AddPoint(999.99998, 200);
     w.Model.SetLinedCount(2);
-    w.Model.LINED(1) = {400, 250, 1000, 250};
-    w.Model.LINED(2) = {400, 300, 999.999995, 300};
+    w.Model.LINED(1) = {400, 250, 1000, 250, 0, 0, 0, {}};
+    w.Model.LINED(2) = {400, 300, 999.999995, 300, 0, 0, 0, {}};
     w.Design.Points.SetRecNo(2);
 
     CXInBase(w.Model, 1000, 1200, 1);
