@@ -1,11 +1,8 @@
-#include "shell/first_start.h"
 #include "shell/login_f.h"
-#include "shell/session_setup.h"
 
 #include "shell_test_support.h"
 
 #include "data/maintenance/clear_thread.h"
-#include "foundation/connection_values.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
 
@@ -16,7 +13,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -66,15 +62,9 @@ bool SaveGrab(QWidget *window, const QString &file)
 // login of the first user the session's window.
 TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
 {
-    QTemporaryDir data;
-    const QString folder = data.path() + QLatin1Char('/');
-    TestRegistry registry;
-    ASSERT_TRUE(PrepareFirstStart(folder, Connection().DatabaseUser, Connection().DatabasePassword));
-    InstallSessionFactories();
-    TestServerDirectory directory;
-    TLoginF window;
-    window.SetServerDirectory(&directory);
-    window.OpenOnFirstStart(folder);
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    TLoginF &window = login.Window();
     window.show();
     const QString pictures = ScreenshotFolder();
     EXPECT_TRUE(SaveGrab(&window, pictures + QStringLiteral("/login.png")));

@@ -1,8 +1,6 @@
-#include "shell/first_start.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/over_st_f.h"
-#include "shell/session_setup.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/temp_f.h"
 #include "shell/settings_f.h"
@@ -12,7 +10,6 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
-#include "foundation/connection_values.h"
 #include "foundation/ui/dict_u.h"
 #include "platform/fb/fb_statement.h"
 #include "shell/work_session.h"
@@ -71,15 +68,9 @@ QVariant Select(FbStatement &Q, const QString &Sql)
 // directions command opens the session's directions list.
 TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
 {
-    QTemporaryDir data;
-    const QString folder = data.path() + QLatin1Char('/');
-    TestRegistry registry;
-    ASSERT_TRUE(PrepareFirstStart(folder, Connection().DatabaseUser, Connection().DatabasePassword));
-    InstallSessionFactories();
-    TestServerDirectory directory;
-    TLoginF window;
-    window.SetServerDirectory(&directory);
-    window.OpenOnFirstStart(folder);
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    TLoginF &window = login.Window();
 
     const QString typed = QStringLiteral("123");
     const auto previousInput = SetInputQueryHandler([&](const QString &, const QString &, QString &Value) {

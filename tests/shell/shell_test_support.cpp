@@ -5,6 +5,9 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "shell/base_list_editor.h"
+#include "shell/first_start.h"
+#include "shell/login_f.h"
+#include "shell/session_setup.h"
 
 #include <QSettings>
 
@@ -54,3 +57,15 @@ void MakeBaseList(const QString &Folder, const QList<QVariantList> &Rows)
                   QStringLiteral("insert into zk_bases (id, path, zuser, zpassword) values (?, ?, ?, ?)"), row);
     connection.DefaultTransaction().Commit();
 }
+
+FirstStartLogin::FirstStartLogin()
+{
+    const QString folder = FData.path() + QLatin1Char('/');
+    Prepared = PrepareFirstStart(folder, Connection().DatabaseUser, Connection().DatabasePassword);
+    InstallSessionFactories();
+    FWindow = std::make_unique<TLoginF>();
+    FWindow->SetServerDirectory(&FDirectory);
+    FWindow->OpenOnFirstStart(folder);
+}
+
+FirstStartLogin::~FirstStartLogin() = default;

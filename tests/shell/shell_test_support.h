@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
+
+class TLoginF;
 
 // Collects the messages shown while it lives and answers them with Answer.
 class MessageLog {
@@ -49,3 +52,20 @@ public:
 
 // A base list "korvale.fdb" in Folder with the rows (ID, PATH, ZUSER, ZPASSWORD).
 void MakeBaseList(const QString &Folder, const QList<QVariantList> &Rows);
+
+// A fresh data folder as a first start leaves it, the session's factories
+// installed and the login window opened on it for the first user.
+class FirstStartLogin {
+public:
+    FirstStartLogin();
+    ~FirstStartLogin();
+    // The first start made its databases.
+    bool Prepared = false;
+    TLoginF &Window() { return *FWindow; }
+
+private:
+    QTemporaryDir FData;
+    TestRegistry FRegistry;
+    TestServerDirectory FDirectory;
+    std::unique_ptr<TLoginF> FWindow;
+};
