@@ -19,7 +19,6 @@ namespace {
 // How a data set reaches its rows: a table of a database (Code above 0; the
 // open handler makes the provider), a fixed provider of the access module
 // (Code 0), or none (the in-memory sets, which are not listed here).
-
 constexpr ModuleDataSetBinding Bindings[] = {
     // catalogue
     {"profsys", dbCatalogue, "", "", "ORDERID"},
