@@ -24,12 +24,12 @@ namespace {
 
 TXMLItem *Conturs(int Level)
 {
-    return Calc().Product().LevelItem(Level)->NamedItem(QStringLiteral("Conturs"));
+    return ProductLevelPart(Level, QStringLiteral("Conturs"));
 }
 
 TXMLItem *Lines(int Level)
 {
-    return Calc().Product().LevelItem(Level)->NamedItem(QStringLiteral("Lines"));
+    return ProductLevelPart(Level, QStringLiteral("Lines"));
 }
 
 int SashCodeOf(int Level, int Index)
@@ -75,6 +75,11 @@ void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
 }
 
 } // namespace
+
+TXMLItem *ProductLevelPart(int Level, const QString &Name)
+{
+    return Calc().Product().LevelItem(Level)->NamedItem(Name);
+}
 
 bool FloatsNear(double a, double b)
 {
@@ -338,6 +343,24 @@ void SetElementFigures(int at, double X1, double Y1, double X2, double Y2, int Q
     registry.SplitByImpost[i] = 0;
 }
 
+// Appends a new element with its direction and texts; returns its index.
+int AppendCalcElement(const QString &Name, int Direction, const QString &Makes, const QString &Further, int NOS,
+                      int NOR)
+{
+    ElementRegistry &registry = Calc().CalcElements;
+    registry.Names << Name;
+    registry.Directions << QString::number(Direction);
+    registry.Rev << QStringLiteral("0");
+    registry.ArmSideP << QStringLiteral("0");
+    registry.Makes << Makes;
+    registry.Further << Further;
+    ResizeSpecArrays();
+    const int at = registry.Count() - 1;
+    registry.NOS[size_t(at)] = NOS;
+    registry.NOR[size_t(at)] = NOR;
+    return at;
+}
+
 } // namespace
 
 void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1, double X2, double Y2, double R,
@@ -348,20 +371,12 @@ void RegisterCalcElement(const QString &Name, int ConfigID, double X1, double Y1
     ElementRegistry &registry = state.CalcElements;
     int at = registry.Names.indexOf(Name);
     if (at < 0) {
-        registry.Names << Name;
-        registry.Directions << QString::number(SegmentDirection(X1, Y1, X2, Y2, R)); // arcs already 10 more
-        registry.Rev << QStringLiteral("0");
-        registry.ArmSideP << QStringLiteral("0");
-        registry.Makes << Makes;
-        registry.Further << Further;
         TXMLItem *props = state.ElementProps.Root()->NamedItem(Name);
         props->NamedItem(QStringLiteral("ConfigID"))->SetAsInteger(ConfigID);
         props->NamedItem(QStringLiteral("NOR"))->SetAsInteger(NOR);
         props->NamedItem(QStringLiteral("NOS"))->SetAsInteger(NOS);
-        ResizeSpecArrays();
-        at = registry.Count() - 1;
-        registry.NOS[size_t(at)] = NOS;
-        registry.NOR[size_t(at)] = NOR;
+        // arcs come already 10 more
+        at = AppendCalcElement(Name, SegmentDirection(X1, Y1, X2, Y2, R), Makes, Further, NOS, NOR);
     }
     SetElementFigures(at, X1, Y1, X2, Y2, Q, GPT, L);
     registry.SashInvert[size_t(at)] = SashInvert;
@@ -374,17 +389,9 @@ void AddElementToCalcLists(const QString &Name, int Q, int GPT, double X1, doubl
     ElementRegistry &registry = state.CalcElements;
     int at = registry.Names.indexOf(Name);
     if (at < 0) {
-        registry.Names << Name;
-        registry.Directions << QString::number(PointsDirection(X1, Y1, X2, Y2));
-        registry.Rev << QStringLiteral("0");
-        registry.ArmSideP << QStringLiteral("0");
-        registry.Makes << QString();
-        registry.Further << QString();
         state.ElementProps.Root()->NamedItem(Name)->NamedItem(QStringLiteral("NOS"))->SetAsInteger(NOS);
-        ResizeSpecArrays();
-        at = registry.Count() - 1;
-        registry.NOS[size_t(at)] = NOS;
-        registry.NOR[size_t(at)] = state.LineModel.FindRegionAtPoint({X1, Y1}, {X2, Y2});
+        at = AppendCalcElement(Name, PointsDirection(X1, Y1, X2, Y2), QString(), QString(), NOS,
+                               state.LineModel.FindRegionAtPoint({X1, Y1}, {X2, Y2}));
     }
     SetElementFigures(at, X1, Y1, X2, Y2, Q, GPT, L);
 }
