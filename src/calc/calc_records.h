@@ -97,7 +97,6 @@ struct SashRecord {
     std::array<double, MaxSides> SideLineType{};   // 10 + LType of a linked line, or 0
 };
 
-// One side of a sash or shtulp along a profile piece.
 // A glazing-bar segment inside the pane being split, for the pane drawing.
 struct GlazingBarSegment {
     double X1 = 0;
@@ -107,6 +106,7 @@ struct GlazingBarSegment {
     double W = 0;
 };
 
+// One side of a sash or shtulp along a profile piece.
 struct SashSideRecord {
     QString Element;
     double NearDistance = 0;
