@@ -9,8 +9,6 @@
 #include "calc/dmr.h"
 #include "calc/form4.h"
 #include "data/brsrv.h"
-#include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +24,12 @@ protected:
         State.BindPanel(&Fixture.Panel());
         State.ProductQty = 1;
         State.Hooks.AddCalcWarning = [](const QString &) {};
-        FbConnection base;
-        base.SetDatabaseName(Databases.Path(QStringLiteral("BRGLOBAL.FDB")));
-        base.SetUserName(QStringLiteral("SYSDBA"));
-        FbStatement query(base.DefaultTransaction());
-        TBRSRV::ConvertDomainsToWin1251(query);
         int id = 9101;
         for (const char *name : {"Петля_f", "Ручка_f"})
-            FbExecute(base.DefaultTransaction(),
-                      QStringLiteral("insert into goods (ID, MAT_NAME, MAT_TYPE, MAT_EXPR, GOODP_O5, ZGROUP) "
-                                     "values (?, ?, 1, '1', 10, 0)"),
-                      {id++, QString::fromUtf8(name)});
-        base.DefaultTransaction().Commit();
+            Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+                              QStringLiteral("insert into goods (ID, MAT_NAME, MAT_TYPE, MAT_EXPR, GOODP_O5, ZGROUP) "
+                                             "values (?, ?, 1, '1', 10, 0)"),
+                              {id++, QString::fromUtf8(name)});
         FModule = Databases.Module();
         FDmr = std::make_unique<TDMr>(*FModule);
         DMr = FDmr.get();

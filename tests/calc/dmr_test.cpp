@@ -11,7 +11,6 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 
 #include <QFile>
@@ -33,24 +32,11 @@ protected:
     // the columns of the first one their character set.
     void Catalogue(const QString &Sql, const QVariantList &Params = {})
     {
-        Execute(CatalogueFile, Sql, Params);
+        Databases.Execute(CatalogueFile, Sql, Params);
     }
     void Prices(const QString &Sql, const QVariantList &Params = {})
     {
-        Execute(PricesFile, Sql, Params);
-    }
-    void Execute(const QString &File, const QString &Sql, const QVariantList &Params)
-    {
-        FbConnection base;
-        base.SetDatabaseName(Databases.Path(File));
-        base.SetUserName(QStringLiteral("SYSDBA"));
-        if (!FConverted.contains(File)) {
-            FbStatement query(base.DefaultTransaction());
-            TBRSRV::ConvertDomainsToWin1251(query);
-            FConverted << File;
-        }
-        FbExecute(base.DefaultTransaction(), Sql, Params);
-        base.DefaultTransaction().Commit();
+        Databases.Execute(PricesFile, Sql, Params);
     }
     void AddGoods(int ID, const QString &Name, const QVariant &Params = {})
     {
@@ -89,7 +75,6 @@ protected:
     }
 
     FixtureDatabases Databases;
-    QStringList FConverted;
     std::unique_ptr<TBRSRV> Module;
     std::unique_ptr<TDMr> Dmr;
 };

@@ -178,3 +178,17 @@ std::unique_ptr<TBRSRV> FixtureDatabases::Module() const
 {
     return NewModule();
 }
+
+void FixtureDatabases::Execute(const QString &File, const QString &Sql, const QVariantList &Params)
+{
+    FbConnection base;
+    base.SetDatabaseName(Path(File));
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    if (!FConverted.contains(File)) {
+        FbStatement query(base.DefaultTransaction());
+        TBRSRV::ConvertDomainsToWin1251(query);
+        FConverted << File;
+    }
+    FbExecute(base.DefaultTransaction(), Sql, Params);
+    base.DefaultTransaction().Commit();
+}

@@ -6,6 +6,8 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -37,10 +39,14 @@ public:
     QString Path(const QString &FileName) const { return FFolder.Path(FileName); }
     // The access module for the test user on the copies.
     std::unique_ptr<TBRSRV> Module() const;
+    // Runs one statement on the copy of File as SYSDBA and commits; the
+    // copy's text domains are converted before its first statement.
+    void Execute(const QString &File, const QString &Sql, const QVariantList &Params = {});
 
 private:
     // The template comes first: building it points the connection values
     // elsewhere, and the folder then points them at itself.
     QString FSource;
     DataTestFolder FFolder;
+    QStringList FConverted;
 };

@@ -14,8 +14,6 @@
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "platform/errors.h"
-#include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +65,7 @@ protected:
     }
     void Catalogue(const QString &Sql, const QVariantList &Params)
     {
-        FbConnection base;
-        base.SetDatabaseName(Databases.Path(QStringLiteral("BRGLOBAL.FDB")));
-        base.SetUserName(QStringLiteral("SYSDBA"));
-        if (!FConverted) {
-            FbStatement query(base.DefaultTransaction());
-            TBRSRV::ConvertDomainsToWin1251(query);
-            FConverted = true;
-        }
-        FbExecute(base.DefaultTransaction(), Sql, Params);
-        base.DefaultTransaction().Commit();
+        Databases.Execute(QStringLiteral("BRGLOBAL.FDB"), Sql, Params);
     }
     void Register(const QString &Name)
     {
@@ -133,7 +122,6 @@ protected:
     CalcFixture Fixture;
     FixtureDatabases Databases;
     CalcState &State = Calc();
-    bool FConverted = false;
     std::unique_ptr<TBRSRV> FModule;
     std::unique_ptr<TDMr> FDmr;
     QStringList Warnings;

@@ -15,8 +15,6 @@
 #include "data/brsrv.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_statement.h"
 
 #include <gtest/gtest.h>
 
@@ -90,16 +88,7 @@ protected:
 
     void Catalogue(const QString &Sql, const QVariantList &Params)
     {
-        FbConnection base;
-        base.SetDatabaseName(Databases.Path(QStringLiteral("BRGLOBAL.FDB")));
-        base.SetUserName(QStringLiteral("SYSDBA"));
-        if (!FConverted) {
-            FbStatement query(base.DefaultTransaction());
-            TBRSRV::ConvertDomainsToWin1251(query);
-            FConverted = true;
-        }
-        FbExecute(base.DefaultTransaction(), Sql, Params);
-        base.DefaultTransaction().Commit();
+        Databases.Execute(QStringLiteral("BRGLOBAL.FDB"), Sql, Params);
     }
     // A goods row: its name, type, measure formula and further columns.
     void Goods(int ID, const QString &Name, double MatType, const QString &Expr, const QVariantMap &More = {})
@@ -156,7 +145,6 @@ protected:
     }
 
     FixtureDatabases Databases;
-    bool FConverted = false;
     std::unique_ptr<TBRSRV> FModule;
     std::unique_ptr<TDMr> FDmr;
     QStringList Warnings;
