@@ -73,6 +73,23 @@ protected:
             lines << VariableLine(Entry->SubItems(i)->Name(), Unquoted(Entry->SubItems(i)->Text()));
         return lines;
     }
+    // Sash k as the sash stage leaves a rectangular opening sash: W x H,
+    // rebate FW x FH, verticals from the left.
+    SashRecord &RectSash(int k, double W, double H, double FW, double FH)
+    {
+        SashRecord &s = State.SashTable[k];
+        s.W = W;
+        s.H = H;
+        s.FW = FW;
+        s.FH = FH;
+        s.OpeningType = 1;
+        s.VMin = s.VMax = FH;
+        s.HMin = s.HMax = FW;
+        s.SMin = s.SMax = -1;
+        s.VMinDir = 3;
+        s.VMaxDir = 1;
+        return s;
+    }
     // One line a row, so that a difference reads plainly.
     static std::string Joined(const QStringList &Lines) { return Lines.join(QLatin1Char('\n')).toStdString(); }
     static QString Unquoted(const QString &Text)
@@ -208,19 +225,9 @@ TEST_F(VariablesTest, BaseWindowSashLinesMatchTheHandWorkedOnes)
         vertex->NamedItem(QStringLiteral("Y"))->SetAsFloat(y);
     }
     OrderContourSegments(1, -1, &outer, QStringLiteral("LI_1"), nullptr);
-    SashRecord &s = State.SashTable[1];
-    s.W = 1120;
-    s.H = 1320;
-    s.FW = 1080;
-    s.FH = 1280;
-    s.OpeningType = 1;
+    SashRecord &s = RectSash(1, 1120, 1320, 1080, 1280);
     s.SashCode = 1;
     s.NOS = 1;
-    s.VMin = s.VMax = 1280;
-    s.HMin = s.HMax = 1080;
-    s.SMin = s.SMax = -1;
-    s.VMaxDir = 1;
-    s.VMinDir = 3;
     AddSashVariables(1, 1);
 
     const FixtureFile expected(QStringLiteral("base_window.expected.xml"));
@@ -392,20 +399,10 @@ TEST_F(VariablesTest, ShtulpPairLinesMatchTheHandWorkedOnes)
     for (const int k : {1, 2}) {
         OrderContourSegments(k, -1, outer->SubItems(k - 1), QStringLiteral("LI_1"),
                              image->LevelItem(1)->NamedItem(QStringLiteral("Lines")));
-        SashRecord &s = State.SashTable[k];
-        s.W = 550;
-        s.H = 1320;
-        s.FW = 510;
-        s.FH = 1280;
-        s.OpeningType = 1;
+        SashRecord &s = RectSash(k, 550, 1320, 510, 1280);
         s.SashCode = s.Shtulp = s.NOS = k;
         s.Partner = 3 - k;
         s.NOR = 1;
-        s.VMin = s.VMax = 1280;
-        s.HMin = s.HMax = 510;
-        s.SMin = s.SMax = -1;
-        s.VMinDir = 3;
-        s.VMaxDir = 1;
     }
     // Each sash reads its partner's code and FW, so both are filled first.
     for (const int k : {1, 2}) {
