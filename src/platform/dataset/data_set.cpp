@@ -264,11 +264,16 @@ void DataSet::CalculateAll()
 {
     if (!FHasCalcFields)
         return;
-    // A handler asking for RecNo gets the row being calculated, not the cursor's.
+    // A handler asking for RecNo gets the row being calculated, not the
+    // cursor's; deleted rows, kept for the change log, are not counted.
     const auto reset = qScopeGuard([this] { FCalcRecNo = 0; });
+    int shown = 0;
     for (int i = 0; i < FRows.Count(); ++i) {
-        FCalcRecNo = i + 1;
-        CalculateRow(FRows.At(i)->Values);
+        DataRow *row = FRows.At(i);
+        if (row->Status != RowStatus::Deleted)
+            ++shown;
+        FCalcRecNo = shown;
+        CalculateRow(row->Values);
     }
 }
 

@@ -269,7 +269,8 @@ private:
     bool FModified = false;
     // The values read and written while calculating or filtering a record.
     std::vector<QVariant> *FTempValues = nullptr;
-    // 1-based number of the stored row CalculateAll is on; 0 outside it.
+    // 1-based number of the stored row CalculateAll is on, deleted rows not
+    // counted; 0 outside it.
     int FCalcRecNo = 0;
 
     QString FFilterText;

@@ -233,6 +233,31 @@ TEST(DataSetTest, CalculatedAndLookupFields)
     }
 }
 
+// A running number calculated from RecNo while all rows are calculated (on
+// loading) counts the rows shown: a deleted one kept for the change log is none.
+TEST(DataSetTest, RecNoWhileCalculatingAllRowsSkipsDeletedRows)
+{
+    auto source = MakeDataSet();
+    for (int id = 1; id <= 3; ++id)
+        AddRow(*source, id, QString::number(id));
+    source->MergeChangeLog();
+    ASSERT_TRUE(source->Locate(QStringLiteral("ID"), 2));
+    source->Delete();
+    const QByteArray bytes = source->SaveToBytes();
+
+    DataSet ds;
+    ds.AddField(std::make_unique<Field>(QStringLiteral("ID"), FieldType::Integer));
+    ds.AddField(std::make_unique<Field>(QStringLiteral("NAME"), FieldType::WideString, 20));
+    Field *number = ds.AddField(std::make_unique<Field>(QStringLiteral("NO"), FieldType::Integer, 0, FieldKind::Calculated));
+    ds.Events().OnCalcFields = [](DataSet &d) { d.FieldByName(QStringLiteral("NO"))->SetAsInteger(d.RecNo()); };
+    ds.LoadFromBytes(bytes);
+    QList<int> numbers;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        numbers << number->AsInteger();
+    EXPECT_EQ(numbers, (QList<int>{1, 2}));
+    EXPECT_EQ(Ids(ds), (QList<int>{1, 3}));
+}
+
 TEST(DataSetTest, LocateFilterSortAndBookmarksOnTenThousandRows)
 {
     auto ds = BigDataSet();
