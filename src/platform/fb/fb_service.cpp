@@ -4,6 +4,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 FbService::FbService(QString server, QString userName, QString password)
     : FServer(std::move(server))
     , FUserName(std::move(userName))
@@ -38,6 +40,19 @@ QByteArray Append(QByteArray request, const fbapi::ParamBlock &more)
     return request.append(more.Data(), more.Size());
 }
 
+[[noreturn]] void RaiseFailed(const fbapi::Status &status, const QString &database)
+{
+    fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {database});
+}
+
+// The text of an answer item (its tag, a 2-byte length, the bytes), never
+// read past the answer buffer.
+QString AnswerText(const char *answer, qsizetype size)
+{
+    const qsizetype length = qsizetype(isc_vax_integer(answer + 1, 2));
+    return QString::fromUtf8(answer + 3, std::clamp<qsizetype>(length, 0, size - 3));
+}
+
 } // namespace
 
 void FbService::Attach(FbHandle &handle, const QString &database)
@@ -54,7 +69,7 @@ void FbService::Attach(FbHandle &handle, const QString &database)
     fbapi::Status status;
     isc_service_attach(&status, 0, manager.constData(), &handle, spb.Size(), spb.Data());
     if (status.Failed())
-        fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {database});
+        RaiseFailed(status, database);
 }
 
 QString FbService::RootDirectory()
@@ -66,22 +81,20 @@ QString FbService::RootDirectory()
     fbapi::Status status;
     isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof answer, answer);
     if (status.Failed())
-        fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {FServer});
+        RaiseFailed(status, FServer);
     if (answer[0] != isc_info_svc_get_env)
         return QString();
-    const int length = int(isc_vax_integer(answer + 1, 2));
-    return QString::fromUtf8(answer + 3, length);
+    return AnswerText(answer, sizeof answer);
 }
 
 void FbService::Run(const QString &database, const QByteArray &request, const Output &output)
 {
-    const QString failed = QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s");
     ServiceHandle service;
     Attach(service.handle, database);
     fbapi::Status status;
     isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
     if (status.Failed())
-        fbapi::Raise(status, failed, {database});
+        RaiseFailed(status, database);
 
     // The report ends with an empty line; a failure of the work itself comes
     // back as the status of a query.
@@ -90,21 +103,21 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
     for (;;) {
         isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof answer, answer);
         if (status.Failed())
-            fbapi::Raise(status, failed, {database});
+            RaiseFailed(status, database);
         if (answer[0] != isc_info_svc_line)
             break;
-        const int length = int(isc_vax_integer(answer + 1, 2));
-        if (length == 0)
+        const QString line = AnswerText(answer, sizeof answer);
+        if (line.isEmpty())
             break;
         if (output)
-            output(QString::fromUtf8(answer + 3, length));
+            output(line);
     }
     // A quiet service may still be finishing its work.
     static const char running = isc_info_svc_running;
     for (;;) {
         isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &running, sizeof answer, answer);
         if (status.Failed())
-            fbapi::Raise(status, failed, {database});
+            RaiseFailed(status, database);
         if (answer[0] != isc_info_svc_running || isc_vax_integer(answer + 1, 4) == 0)
             break;
         QThread::msleep(20);
