@@ -63,6 +63,25 @@ TEST_F(Registry, ValuesKeepTheirText)
     }
 }
 
+TEST_F(Registry, DeletedKeyTakesItsSubKeysAndNothingElse)
+{
+    SaveStringToRegistry(RegistryCurrentUser, brelmox + QStringLiteral("\\Old"), QStringLiteral("A"), QStringLiteral("1"));
+    SaveStringToRegistry(RegistryCurrentUser, brelmox + QStringLiteral("\\Old\\Sub"), QStringLiteral("B"), QStringLiteral("2"));
+    SaveStringToRegistry(RegistryCurrentUser, brelmox + QStringLiteral("\\Older"), QStringLiteral("A"), QStringLiteral("3"));
+    SaveStringToRegistry(RegistryCurrentUser, brelmox, QStringLiteral("Lang"), QStringLiteral("de"));
+
+    DeleteRegistryKey(RegistryCurrentUser, QStringLiteral("SOFTWARE\\Qel\\Brelmox\\OLD"));
+    EXPECT_FALSE(RegistryKeyExists(RegistryCurrentUser, brelmox + QStringLiteral("\\Old")));
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, brelmox + QStringLiteral("\\Old\\Sub"), QStringLiteral("B")),
+              QString());
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, brelmox + QStringLiteral("\\Older"), QStringLiteral("A")),
+              QStringLiteral("3"));
+    DeleteRegistryKey(RegistryCurrentUser, brelmox + QStringLiteral("\\Old")); // already gone: no error
+    for (const char *root : {"", "\\", "/"})
+        DeleteRegistryKey(RegistryCurrentUser, QString::fromLatin1(root)); // never the whole hive
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, brelmox, QStringLiteral("Lang")), QStringLiteral("de"));
+}
+
 TEST_F(Registry, IntegersFallBackToTheDefault)
 {
     SaveStringToRegistry(RegistryCurrentUser, brelmox, QStringLiteral("Width"), QStringLiteral("640"));
