@@ -208,22 +208,18 @@ void TDMr::GroupSpisok(int &index, arrayofmatlist &Spisok)
         if (!Value.isEmpty())
             Target += QStringLiteral(", ") + Value;
     };
-    bool merged = true;
-    while (merged) {
-        merged = false;
-        for (int i = 0; i <= index; ++i) {
-            matlist &a = Spisok[size_t(i)];
-            for (int j = 0; j <= index && a.qty > 0; ++j) {
-                matlist &b = Spisok[size_t(j)];
-                if (j == i || b.qty <= 0 || a.prof != b.prof || a.vh != b.vh || a.znach != b.znach || a.a1 != b.a1 ||
-                    a.a2 != b.a2)
-                    continue;
-                a.qty += b.qty;
-                join(a.pid, b.pid);
-                join(a.cid, b.cid);
-                b.qty = 0;
-                merged = true;
-            }
+    // Equal keys are equal to each other, so one pass leaves nothing to merge.
+    for (int i = 0; i <= index; ++i) {
+        matlist &a = Spisok[size_t(i)];
+        for (int j = 0; j <= index && a.qty > 0; ++j) {
+            matlist &b = Spisok[size_t(j)];
+            if (j == i || b.qty <= 0 || a.prof != b.prof || a.vh != b.vh || a.znach != b.znach || a.a1 != b.a1 ||
+                a.a2 != b.a2)
+                continue;
+            a.qty += b.qty;
+            join(a.pid, b.pid);
+            join(a.cid, b.cid);
+            b.qty = 0;
         }
     }
 }
