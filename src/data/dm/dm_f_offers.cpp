@@ -24,6 +24,8 @@
 
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace {
 
 bool Editing(const DataSet &DS)
@@ -34,6 +36,29 @@ bool Editing(const DataSet &DS)
 QString ValueText(const QVariant &Value)
 {
     return Value.isValid() && !Value.isNull() ? Value.toString() : QString();
+}
+
+// Runs Work, which replaces rows, inside a savepoint and commits; a failure
+// undoes what Work wrote, so no later commit of the shared transaction keeps
+// the deleted rows without their replacement.
+void ReplaceRows(FbTransaction &Transaction, const std::function<void()> &Work)
+{
+    const QString savepoint = QStringLiteral("BRELMOX_REPLACE_ROWS");
+    Transaction.EnsureActive();
+    Transaction.SetSavepoint(savepoint);
+    try {
+        Work();
+    } catch (...) {
+        try {
+            Transaction.RollbackToSavepoint(savepoint);
+            Transaction.ReleaseSavepoint(savepoint);
+        } catch (const Exception &) {
+            // The transaction went with the failure; nothing of Work is left.
+        }
+        throw;
+    }
+    Transaction.ReleaseSavepoint(savepoint);
+    TBRSRV::CommitTransaction(Transaction);
 }
 
 // A date that carries a time of day keeps only its day.
@@ -413,18 +438,20 @@ void TDM::SaveCurrNonStandartToBase()
     TXMLItem *root = NonStandartDoc().Root();
     const int construction = root->NamedItem(QStringLiteral("Constructions_ID"))->AsInteger();
     FbTransaction &transaction = FModule.IBTransactionO();
-    FbStatement remove(transaction, QStringLiteral("delete from constructions_nonstandart where constructions_id=:id"));
-    remove.SetParam(QStringLiteral("id"), construction);
-    remove.Execute();
-    TXMLItem *notes = root->NamedItem(QStringLiteral("NonStandart"));
-    FbStatement insert(transaction, QStringLiteral("insert into constructions_nonstandart (CONSTRUCTIONS_ID,NAME) "
-                                                   "values (:CONSTRUCTIONS_ID,:NAME)"));
-    for (int i = 0; i < notes->Count(); ++i) {
-        insert.SetParam(QStringLiteral("CONSTRUCTIONS_ID"), construction);
-        insert.SetParam(QStringLiteral("NAME"), notes->SubItems(i)->Name());
-        insert.Execute();
-    }
-    TBRSRV::CommitTransaction(transaction);
+    ReplaceRows(transaction, [&] {
+        FbStatement remove(transaction,
+                           QStringLiteral("delete from constructions_nonstandart where constructions_id=:id"));
+        remove.SetParam(QStringLiteral("id"), construction);
+        remove.Execute();
+        TXMLItem *notes = root->NamedItem(QStringLiteral("NonStandart"));
+        FbStatement insert(transaction, QStringLiteral("insert into constructions_nonstandart (CONSTRUCTIONS_ID,NAME) "
+                                                       "values (:CONSTRUCTIONS_ID,:NAME)"));
+        for (int i = 0; i < notes->Count(); ++i) {
+            insert.SetParam(QStringLiteral("CONSTRUCTIONS_ID"), construction);
+            insert.SetParam(QStringLiteral("NAME"), notes->SubItems(i)->Name());
+            insert.Execute();
+        }
+    });
 }
 
 void TDM::CopyConstructionsTable(const QString &TableName, const QString &ReplaceField, int NewID, int OldID,
@@ -434,51 +461,50 @@ void TDM::CopyConstructionsTable(const QString &TableName, const QString &Replac
     const QString parent = CheckSqlName(PIDField);
     const QString replaced = ReplaceField.isEmpty() ? QString() : CheckSqlName(ReplaceField);
     FbTransaction &transaction = FModule.IBTransactionO();
-    FbStatement remove(transaction, QStringLiteral("delete from ") + table + QStringLiteral(" where ") + parent +
-                                        QStringLiteral(" = :pid"));
-    remove.SetParam(QStringLiteral("pid"), NewID);
-    remove.Execute();
+    ReplaceRows(transaction, [&] {
+        FbStatement remove(transaction, QStringLiteral("delete from ") + table + QStringLiteral(" where ") + parent +
+                                            QStringLiteral(" = :pid"));
+        remove.SetParam(QStringLiteral("pid"), NewID);
+        remove.Execute();
 
-    FbStatement source(transaction, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + parent +
-                                        QStringLiteral(" = :pid"));
-    source.SetParam(QStringLiteral("pid"), OldID);
-    source.Execute();
-    QStringList names;
-    for (int i = 0; i < source.ColumnCount(); ++i)
-        names << CheckSqlName(source.Column(i).Name);
-    std::vector<std::vector<QVariant>> rows;
-    while (source.Fetch()) {
-        std::vector<QVariant> row(size_t(names.size()));
-        for (int i = 0; i < names.size(); ++i)
-            row[size_t(i)] = source.Value(i);
-        rows.push_back(std::move(row));
-    }
-    source.Close();
-    if (rows.empty()) {
-        TBRSRV::CommitTransaction(transaction);
-        return;
-    }
-
-    const QString oldPrefix = QString::number(OldID, 36).toUpper() + QLatin1Char('_');
-    const QString newPrefix = QString::number(NewID, 36).toUpper() + QLatin1Char('_');
-    FbStatement insert(transaction, QStringLiteral("insert into ") + table + QLatin1Char('(') +
-                                        names.join(QStringLiteral(", ")) + QStringLiteral(") values (:") +
-                                        names.join(QStringLiteral(", :")) + QLatin1Char(')'));
-    for (std::vector<QVariant> &row : rows) {
-        for (int i = 0; i < names.size(); ++i) {
-            QVariant value = row[size_t(i)];
-            // An empty blob goes in as NULL.
-            if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty())
-                value = QVariant();
-            if (names.at(i) == parent)
-                value = NewID;
-            else if (!replaced.isEmpty() && names.at(i) == replaced && value.isValid())
-                value = value.toString().replace(oldPrefix, newPrefix);
-            insert.SetParam(names.at(i), value);
+        FbStatement source(transaction, QStringLiteral("select * from ") + table + QStringLiteral(" where ") + parent +
+                                            QStringLiteral(" = :pid"));
+        source.SetParam(QStringLiteral("pid"), OldID);
+        source.Execute();
+        QStringList names;
+        for (int i = 0; i < source.ColumnCount(); ++i)
+            names << CheckSqlName(source.Column(i).Name);
+        std::vector<std::vector<QVariant>> rows;
+        while (source.Fetch()) {
+            std::vector<QVariant> row(size_t(names.size()));
+            for (int i = 0; i < names.size(); ++i)
+                row[size_t(i)] = source.Value(i);
+            rows.push_back(std::move(row));
         }
-        insert.Execute();
-    }
-    TBRSRV::CommitTransaction(transaction);
+        source.Close();
+        if (rows.empty())
+            return;
+
+        const QString oldPrefix = QString::number(OldID, 36).toUpper() + QLatin1Char('_');
+        const QString newPrefix = QString::number(NewID, 36).toUpper() + QLatin1Char('_');
+        FbStatement insert(transaction, QStringLiteral("insert into ") + table + QLatin1Char('(') +
+                                            names.join(QStringLiteral(", ")) + QStringLiteral(") values (:") +
+                                            names.join(QStringLiteral(", :")) + QLatin1Char(')'));
+        for (std::vector<QVariant> &row : rows) {
+            for (int i = 0; i < names.size(); ++i) {
+                QVariant value = row[size_t(i)];
+                // An empty blob goes in as NULL.
+                if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isEmpty())
+                    value = QVariant();
+                if (names.at(i) == parent)
+                    value = NewID;
+                else if (!replaced.isEmpty() && names.at(i) == replaced && value.isValid())
+                    value = value.toString().replace(oldPrefix, newPrefix);
+                insert.SetParam(names.at(i), value);
+            }
+            insert.Execute();
+        }
+    });
 }
 
 void TDM::ConstructionsFirst()

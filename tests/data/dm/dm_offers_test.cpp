@@ -243,6 +243,16 @@ TEST_F(DMOffersTest, CopiedRowsTakeTheNewParentAndPrefix)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions_arc where constructions_id = 47")).toInt(), 2);
 }
 
+TEST_F(DMOffersTest, FailedCopyKeepsTheRowsItWasToReplace)
+{
+    // The copies of order 1's positions clash with their originals' keys.
+    EXPECT_THROW(dm->CopyConstructionsTable(QStringLiteral("constructions"), QString(), 2, 1, QStringLiteral("pid")),
+                 EDatabaseError);
+    TBRSRV::CommitTransaction(module->IBTransactionO());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions where pid = 2")).toInt(), 1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 3);
+}
+
 TEST_F(DMOffersTest, NonstandardNotesReplaceThoseOfTheConstruction)
 {
     Exec(Orders, QStringLiteral("insert into constructions_nonstandart (constructions_id, name) values (11, 'old')"));
