@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "data_test_support.h"
+#include "shell_test_support.h"
 
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
@@ -166,29 +167,6 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
 }
 
 namespace {
-
-// Runs answer on the next modal window, waiting as long as a first session
-// takes to build its schema.
-void WhenModalShows(std::function<void(QWidget *modal)> answer)
-{
-    auto *timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer = std::move(answer)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool shown = modal && modal->isVisible();
-        if (!shown && clock->elapsed() < 300000)
-            return;
-        const auto run = answer;
-        timer->stop();
-        timer->deleteLater();
-        if (shown)
-            run(modal);
-        else
-            ADD_FAILURE() << "no modal window showed";
-    });
-    timer->start(50);
-}
 
 // A user of their own: data folder, runtime folder and registry in a fresh
 // folder, the maker's services on a closed loopback port.

@@ -4,6 +4,7 @@
 
 #include "data/maintenance/clear_thread.h"
 #include "shell/main_f.h"
+#include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
@@ -18,29 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs answer on the session's window once it shows; a first session builds
-// its schema first, which takes a while.
-void WhenSessionWindowShows(std::function<void(QWidget *window)> answer)
-{
-    auto *timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer = std::move(answer)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool shown = modal && modal->isVisible() && modal->objectName() == QLatin1String("SessionStandInF");
-        if (!shown && clock->elapsed() < 300000)
-            return;
-        const auto run = answer;
-        timer->stop();
-        timer->deleteLater();
-        if (shown)
-            run(modal);
-        else
-            ADD_FAILURE() << "the session's window did not show";
-    });
-    timer->start(50);
-}
 
 QString ScreenshotFolder()
 {
@@ -70,7 +48,7 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
     EXPECT_TRUE(SaveGrab(&window, pictures + QStringLiteral("/login.png")));
 
     QString user;
-    WhenSessionWindowShows([&](QWidget *session) {
+    WhenModalShows<TSessionStandInF>([&](QWidget *session) {
         EXPECT_TRUE(SaveGrab(session, pictures + QStringLiteral("/session.png")));
         user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
         // The hidden model-selection window of the session, and its commands

@@ -29,29 +29,6 @@
 
 namespace {
 
-// Runs Answer on the first modal window of type Window once it shows; a
-// first session builds its schema first, which takes a while.
-template <typename Window> void WhenModalShows(std::function<void(Window *)> Answer)
-{
-    auto *timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, Answer = std::move(Answer)] {
-        auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
-        const bool shown = modal && modal->isVisible();
-        if (!shown && clock->elapsed() < 300000)
-            return;
-        const auto run = Answer;
-        timer->stop();
-        timer->deleteLater();
-        if (shown)
-            run(modal);
-        else
-            ADD_FAILURE() << "the window did not show";
-    });
-    timer->start(50);
-}
-
 QVariant Select(FbStatement &Q, const QString &Sql)
 {
     Q.Prepare(Sql);

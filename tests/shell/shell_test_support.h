@@ -3,11 +3,17 @@
 #include "platform/message_dialog.h"
 #include "shell/server_path.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 class TLoginF;
 
@@ -69,3 +75,27 @@ private:
     TestServerDirectory FDirectory;
     std::unique_ptr<TLoginF> FWindow;
 };
+
+// Runs Answer on the first visible modal window of type Window; waits as long
+// as a first session takes to build its schema.
+template <typename Window = QWidget>
+void WhenModalShows(std::type_identity_t<std::function<void(Window *)>> Answer)
+{
+    auto *timer = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, Answer = std::move(Answer)] {
+        auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
+        const bool shown = modal && modal->isVisible();
+        if (!shown && clock->elapsed() < 300000)
+            return;
+        const auto run = Answer;
+        timer->stop();
+        timer->deleteLater();
+        if (shown)
+            run(modal);
+        else
+            ADD_FAILURE() << "no modal " << Window::staticMetaObject.className() << " showed";
+    });
+    timer->start(50);
+}
