@@ -6,7 +6,6 @@
 
 namespace {
 std::atomic<char16_t> decimalSeparator{u'.'};
-std::atomic<char16_t> thousandSeparator{u' '};
 }
 
 QChar DecimalSeparator()
@@ -23,14 +22,14 @@ void SetDecimalSeparator(QChar separator)
     SetFieldFormats(fieldFormats);
 }
 
+// Like the date format, kept only in the field texts' settings.
 QChar ThousandSeparator()
 {
-    return QChar(thousandSeparator.load());
+    return FieldFormats().ThousandSeparator;
 }
 
 void SetThousandSeparator(QChar separator)
 {
-    thousandSeparator.store(separator.unicode());
     FieldFormatSettings fieldFormats = FieldFormats();
     fieldFormats.ThousandSeparator = separator;
     SetFieldFormats(fieldFormats);
