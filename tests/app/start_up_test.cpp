@@ -168,6 +168,17 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
 
 namespace {
 
+// Keeps the text of the next message box in Shown and answers it with OK.
+void ConfirmNextMessage(QString &Shown)
+{
+    WhenModalShows([&Shown](QWidget *modal) {
+        if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
+            Shown = text->text();
+        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+    });
+}
+
 // A user of their own: data folder, runtime folder and registry in a fresh
 // folder, the maker's services on a closed loopback port.
 class FreshHome {
@@ -216,12 +227,7 @@ TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
 {
     FreshHome home;
     QString shown;
-    WhenModalShows([&](QWidget *modal) {
-        if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
-            shown = text->text();
-        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("OK")))
-            ok->click();
-    });
+    ConfirmNextMessage(shown);
     EXPECT_EQ(StartUp({QStringLiteral("/RunReport=x5"), QStringLiteral("/Autoload")}), 0);
     EXPECT_TRUE(shown.contains(QStringLiteral("'x5' is not a valid integer value"))) << shown.toStdString();
     EXPECT_TRUE(QFile::exists(DefaultDataFolder() + QStringLiteral("BR_1.FDB")));
@@ -249,12 +255,7 @@ TEST(StartUp, MaintenanceSwitchesRunTheirModes)
 
     // No catalogue to publish under the current folder.
     QString shown;
-    WhenModalShows([&](QWidget *modal) {
-        if (auto *text = modal->findChild<QLabel *>(QStringLiteral("Message")))
-            shown = text->text();
-        if (auto *ok = modal->findChild<QPushButton *>(QStringLiteral("OK")))
-            ok->click();
-    });
+    ConfirmNextMessage(shown);
     EXPECT_EQ(StartUp({QStringLiteral("-genupdatesinfo")}), 1);
     EXPECT_TRUE(shown.contains(QStringLiteral("BRGLOBAL.FDB"))) << shown.toStdString();
     EXPECT_EQ(LoginF, nullptr);
