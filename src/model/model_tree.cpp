@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <utility>
 #include <vector>
 
 TXMLItem *FindItem(const TXMLItem *item, const QString &name)
@@ -180,16 +179,10 @@ void CopyChildren(TXMLItem *Target, const TXMLItem *Source)
     children.Finish();
 }
 
-void ClearParams(TXMLItem *Item)
-{
-    if (!std::as_const(*Item).Params().isEmpty())
-        Item->Params().clear();
-}
-
 void EmptyItem(TXMLItem *item)
 {
     item->SetText(QString());
-    ClearParams(item);
+    item->ClearParams();
     item->Clear();
 }
 
@@ -241,7 +234,7 @@ TXMLItem *ChildWriter::Next(const QString &Name)
     if (child->Name() != Name)
         child->SetName(Name);
     child->SetText(QString());
-    ClearParams(child);
+    child->ClearParams();
     child->SetTag(0);
     child->SetData(nullptr);
     child->SetNCount(0);
@@ -286,7 +279,7 @@ void ChildWriter::Finish()
 ChildWriter RewriteList(TXMLItem *List)
 {
     List->SetText(QString());
-    ClearParams(List);
+    List->ClearParams();
     return ChildWriter(List);
 }
 
@@ -324,7 +317,7 @@ void WriteValues(ChildWriter &Fields, const TXMLItem *Source)
 void AssignContent(TXMLItem *Target, const TXMLItem *Source)
 {
     Target->SetText(Source->Text());
-    ClearParams(Target);
+    Target->ClearParams();
     ChildWriter children(Target);
     for (int i = 0; i < Source->Count(); ++i)
         children.Copy(Source->SubItems(i));

@@ -199,9 +199,6 @@ TXMLItem *AppendCopy(TXMLItem *List, const TXMLItem *Source);
 void CopyChildren(TXMLItem *Target, const TXMLItem *Source);
 // Empties an element's text and children.
 void EmptyItem(TXMLItem *item);
-// Empties an element's attributes. One without any is left as it is, so that
-// rewriting a tree gives its elements no entries beside it.
-void ClearParams(TXMLItem *Item);
 
 // Rewrites an element's children in order. Each child it hands out is an
 // old child in that place, when there is one, emptied of text and attributes

@@ -391,7 +391,7 @@ void ConturBars::WriteResult(int i, int CI, const Bar &bar, ChildWriter &CResult
     WriteTxt(result, mn::NOR, Txt(cv.Item, mn::NOR));
     TXMLItem *points = result.Node(mn::Points);
     points->SetText(QString());
-    ClearParams(points);
+    points->ClearParams();
     ChildWriter corners(points);
     AddBarCorners(corners, bar);
     corners.Finish();

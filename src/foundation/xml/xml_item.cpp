@@ -116,6 +116,13 @@ const QStringList &TXMLItem::Params() const
     return extras ? extras->Params : none;
 }
 
+void TXMLItem::ClearParams()
+{
+    // Rewriting a tree empties every element; one without extras stays so.
+    if (FHasExtras)
+        Extras().Params.clear();
+}
+
 std::intptr_t TXMLItem::Tag() const
 {
     const XMLExtras *extras = FindExtras();

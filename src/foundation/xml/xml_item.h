@@ -44,6 +44,8 @@ public:
     void SetText(const QString &text) { FText = text; }
     QStringList &Params();
     const QStringList &Params() const;
+    // Empties the attributes; an element without any gets no entry for them.
+    void ClearParams();
 
     std::intptr_t Tag() const;
     void SetTag(std::intptr_t tag);
