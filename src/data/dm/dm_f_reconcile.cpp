@@ -172,8 +172,8 @@ void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entri
     const QVariant currentID =
         Target.IsEmpty() ? QVariant() : Target.FieldByName(QStringLiteral("ID"))->Value();
     Target.SetFiltered(false);
-    Target.Refresh();
-    {
+    try {
+        Target.Refresh();
         const AfterPostOff applyOnceAtTheEnd(Target);
         for (const RefusedModification &entry : Entries) {
             // A record deleted meanwhile is left out.
@@ -194,6 +194,10 @@ void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entri
                 throw;
             }
         }
+    } catch (...) {
+        // The list keeps its filter also when the replay fails.
+        Target.SetFiltered(filtered);
+        throw;
     }
     Target.SetFiltered(filtered);
     Target.ApplyUpdates(-1);

@@ -3,6 +3,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/reconcile_record.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -144,6 +145,29 @@ TEST_F(DMReconcileTest, AFilteredListKeepsItsFilterAndCurrentRecord)
     EXPECT_EQ(panes.RecordCount(), 2);
     EXPECT_EQ(panes.FieldByName(QStringLiteral("ID"))->AsInteger(), 3);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select h from ostpanes where id = 3")).toInt(), 33);
+}
+
+TEST_F(DMReconcileTest, AFailedReplayLeavesTheListFiltered)
+{
+    Exec(Orders, QStringLiteral("insert into ostpanes (id, pid, h, w, q) values (3, 0, 10, 20, 1)"));
+    DataSet &panes = *dm->Ostpanes;
+    dm->ReopenDS(panes);
+    panes.SetFilter(QStringLiteral("Q=1"));
+    panes.SetFiltered(true);
+    Exec(Orders, QStringLiteral("update ostpanes set w = 300 where id = 3"));
+    ASSERT_TRUE(panes.Locate(QStringLiteral("ID"), 3));
+    panes.Edit();
+    panes.FieldByName(QStringLiteral("H"))->SetAsInteger(33);
+    // The user's post goes through; the replayed one is refused by the list itself.
+    int posts = 0;
+    panes.Events().BeforePost = [&posts](DataSet &) {
+        if (++posts > 1)
+            throw EDatabaseError(QStringLiteral("refused"));
+    };
+    EXPECT_THROW(panes.Post(), EDatabaseError);
+    panes.Events().BeforePost = nullptr;
+    EXPECT_EQ(posts, 2);
+    EXPECT_TRUE(panes.Filtered());
 }
 
 TEST_F(DMReconcileTest, TwoUsersOfOneHolidayRow)
