@@ -3,13 +3,12 @@
 #include "shell/login_f.h"
 
 #include "shell_test_support.h"
+#include "stand_in_service.h"
 
 #include "platform/errors.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -53,44 +52,29 @@ QByteArray HelpArchive(const QList<std::pair<QByteArray, QByteArray>> &files)
     return Gzip(tar + QByteArray(1024, '\0'));
 }
 
-// The documentation site on loopback: answers HEAD and GET of "/doc/<file>"
-// from Files, 404 otherwise, and keeps the request lines.
-class StandInSite : public QObject {
+// The documentation site on loopback: answers "/doc/<file>" from Files, 404
+// otherwise, and keeps the request lines.
+class StandInSite {
 public:
     StandInSite()
     {
-        FServer.listen(QHostAddress::LocalHost);
-        QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *socket = FServer.nextPendingConnection())
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Answer(socket); });
-        });
+        FService.Handler = [this](const ReceivedRequest &Request) {
+            Requests << QString::fromLatin1(Request.Method + ' ' + Request.Target);
+            const QByteArray name = Request.Target.mid(5);
+            StandInAnswer answer;
+            answer.Body = Files.value(name, "missing");
+            if (!Request.Target.startsWith("/doc/") || !Files.contains(name))
+                answer.Status = 404;
+            return answer;
+        };
     }
-    QString Url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(FServer.serverPort()); }
+    QString Url() const { return FService.Url() + QLatin1Char('/'); }
 
     QHash<QByteArray, QByteArray> Files;
     QStringList Requests;
 
 private:
-    void Answer(QTcpSocket *socket)
-    {
-        QByteArray &request = FPending[socket];
-        request += socket->readAll();
-        if (!request.contains("\r\n\r\n"))
-            return;
-        const QList<QByteArray> line = request.left(request.indexOf("\r\n")).split(' ');
-        Requests << QString::fromLatin1(line.value(0) + ' ' + line.value(1));
-        const QByteArray path = line.value(1);
-        const bool found = path.startsWith("/doc/") && Files.contains(path.mid(5));
-        const QByteArray body = found ? Files.value(path.mid(5)) : QByteArray("missing");
-        socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
-                      QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
-                      "\r\nConnection: close\r\n\r\n" + (line.value(0) == "HEAD" ? QByteArray() : body));
-        socket->disconnectFromHost();
-        FPending.remove(socket);
-    }
-
-    QTcpServer FServer;
-    QHash<QTcpSocket *, QByteArray> FPending;
+    StandInService FService;
 };
 
 class HelpTest : public ::testing::Test {
