@@ -6,6 +6,8 @@
 
 #include <array>
 
+class TXMLItem;
+
 // One bead selection: the calculation object and the article it stands for.
 struct BeadSlot {
     QString Object;
@@ -121,4 +123,8 @@ public:
     virtual void ApplyExecute() = 0;
     // The lamination and colour values from the colour selectors.
     virtual void RefreshColorInfo() = 0;
+    // The current additional item (in edit state) takes OName, DName,
+    // LType, WR, OR_ID, RGROUP and PP1..PP5 from a special-profile record of
+    // Config/L0; the caller posts it.
+    virtual void UpdateCurKomplByCRec(const TXMLItem *Record) = 0;
 };

@@ -99,6 +99,9 @@ public:
     bool ShowCalcWarnings = true;      // the messages may be shown at the end
     bool ProductNoPane = false;        // the product's pane type has no glass unit
     bool KeepCalcLists = false;        // the element registry is kept between calculations
+    // A stored construction is recalculated from the order list or the
+    // report host: refusals a finished model cannot avoid only warn.
+    bool StoredRecalculation = false;
     // The model loader's flag: a construction is being loaded or designed;
     // outside it the system configuration is left alone.
     bool ConstrSessionActive = false;

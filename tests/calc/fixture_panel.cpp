@@ -2,7 +2,11 @@
 
 #include "fixture_tables.h"
 
+#include "calc/calc_environment.h"
+#include "calc/calc_state.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/dataset/field_defs.h"
 
 #include <QHash>
@@ -191,6 +195,22 @@ QHash<QString, Setter> Setters()
 }
 
 } // namespace
+
+void FixturePanel::UpdateCurKomplByCRec(const TXMLItem *Record)
+{
+    DataSet &item = Calc().Environment().curkompl();
+    const auto take = [&](const QString &Field, const QString &Item) {
+        const int at = Record->IndexOfName(Item);
+        if (at < 0)
+            item.FieldByName(Field)->Clear();
+        else
+            item.FieldByName(Field)->SetAsString(Record->SubItems(at)->Text());
+    };
+    take(QStringLiteral("OName"), QStringLiteral("ONAME"));
+    take(QStringLiteral("DName"), QStringLiteral("DNAME"));
+    for (const char *name : {"LType", "WR", "OR_ID", "RGROUP", "PP1", "PP2", "PP3", "PP4", "PP5"})
+        take(QString::fromLatin1(name), QString::fromLatin1(name));
+}
 
 void LoadPanelState(CalcPanelState &State, const FixtureFile &File)
 {

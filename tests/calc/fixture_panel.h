@@ -12,6 +12,8 @@ public:
     CalcPanelState &State() override { return FState; }
     void ApplyExecute() override { ++ApplyCount; }
     void RefreshColorInfo() override { ++RefreshColorCount; }
+    // Fills the current row of the bound curkompl from the record.
+    void UpdateCurKomplByCRec(const TXMLItem *Record) override;
 
     int ApplyCount = 0;
     int RefreshColorCount = 0;
