@@ -2,9 +2,12 @@
 // numbered positions.
 
 #include "calc_fixture.h"
+#include "fixture_databases.h"
 
 #include "calc/additional_items.h"
 #include "calc/calc_state.h"
+#include "calc/dmr.h"
+#include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -165,8 +168,13 @@ protected:
         pane.w = 780;
         pane.h = 1180;
         pane.nor = 1;
-        pane.nos = 2;
+        pane.nos = -1; // the sash in a sash of the second sash record
         pane.R2 = true;
+        State.SashCount = 2;
+        State.SashTable[1] = SashRecord();
+        State.SashTable[1].NOS = 1;
+        State.SashTable[2] = SashRecord();
+        State.SashTable[2].NOS = -1;
     }
     // The one record of curkompl, made or rewritten; type 9 unless Fields say.
     DataSet &Item(const QVariantMap &Fields)
@@ -196,7 +204,11 @@ TEST_F(PaneItemSizesTest, SizesFromThePaneOrGiven)
     EXPECT_EQ(sizes.SizeText, QStringLiteral("795x1225"));
     EXPECT_EQ(sizes.p1, QStringLiteral("0.974"));
     EXPECT_EQ(sizes.NOR, 1);
-    EXPECT_EQ(sizes.Sash, 2); // the sash holding the pane
+    EXPECT_EQ(sizes.Sash, 2); // the record of the sash holding the pane
+    EXPECT_EQ(State.ItemNetHeight, 1225);
+    EXPECT_EQ(State.ItemNetWidth, 795);
+    State.CalcPanes[1].nos = 0;
+    EXPECT_EQ(ReadPaneItemSizes(Item({})).Sash, 0);
 
     State.CalcPanes[1].InS = true;
     EXPECT_EQ(ReadPaneItemSizes(Item({})).NetH, 25 + 1180 + 5);
@@ -306,6 +318,215 @@ TEST_F(SashItemSizesTest, Refusals)
     }
     // UN90 allows the net.
     EXPECT_NO_THROW(ReadSashItemSizes(Item({{"TIP", 5}, {"PAR1", 1}, {"UN90", 1}, {"CSH", QString()}})));
+}
+
+// The whole stage on the fixture's catalogue, with an object for each item.
+class CalcAdditionalItemsTest : public SashItemSizesTest {
+protected:
+    CalcAdditionalItemsTest()
+    {
+        State.ResetAt(CalcResetPoint::GlobalVariables);
+        State.Hooks.AddCalcWarning = [this](const QString &Text) { Warnings << Text; };
+    }
+    ~CalcAdditionalItemsTest() override
+    {
+        DMr = nullptr;
+        State.Hooks.AddCalcWarning = nullptr;
+        State.CalcRootVars[1].clear();
+        State.SashTable[1] = State.SashTable[2] = SashRecord();
+        State.ResetAt(CalcResetPoint::GlobalVariables);
+    }
+    void Goods(int ID, const QString &Name, double MatType, const QString &Expr, const QString &Params = {})
+    {
+        Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+                          QStringLiteral("insert into goods (ID, MAT_NAME, MAT_TYPE, MAT_EXPR, GOODP_O5, ZGROUP, "
+                                         "PARAMS) values (?, ?, ?, ?, 10, 0, ?)"),
+                          {ID, Name, MatType, Expr, Params});
+    }
+    void Link(int ID, int Owner, int Child, const QString &Params = {})
+    {
+        Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+                          QStringLiteral("insert into links (ID, G_PID, G_ID, PARAMS, ZTYPE) values (?, ?, ?, ?, 0)"),
+                          {ID, Owner, Child, Params});
+    }
+    // Calculates the items, the catalogue read as it stands now.
+    void Calculate()
+    {
+        if (!FDmr) {
+            FModule = Databases.Module();
+            FDmr = std::make_unique<TDMr>(*FModule);
+        }
+        DMr = FDmr.get();
+        CalcAdditionalItems();
+    }
+    // A further record of curkompl; a known catalogue entry unless Fields say.
+    void AddItem(const QVariantMap &Fields)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        AppendRecord(items, [&] {
+            items.FieldByName(QStringLiteral("Updates"))->SetAsInteger(1);
+            for (auto it = Fields.begin(); it != Fields.end(); ++it)
+                items.FieldByName(it.key())->SetValue(it.value());
+        });
+    }
+    // Field Name of record No (1-based).
+    QString Field(int No, const char *Name)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        items.SetRecNo(No);
+        return items.FieldByName(QString::fromLatin1(Name))->AsString();
+    }
+    double Number(int No, const char *Name)
+    {
+        DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+        items.SetRecNo(No);
+        return items.FieldByName(QString::fromLatin1(Name))->AsFloat();
+    }
+    // "prof qty x znach" of the rows after From.
+    static QStringList Rows(const MaterialList &List, int From = -1)
+    {
+        QStringList rows;
+        for (int r = From + 1; r <= List.Last; ++r) {
+            const matlist &row = List.Rows[size_t(r)];
+            rows << QStringLiteral("%1 %2x%3").arg(row.prof).arg(row.qty).arg(row.znach);
+        }
+        return rows;
+    }
+
+    FixtureDatabases Databases;
+    std::unique_ptr<TBRSRV> FModule;
+    std::unique_ptr<TDMr> FDmr;
+    QStringList Warnings;
+};
+
+TEST_F(CalcAdditionalItemsTest, ItemsOfEachKindWriteRowsTextsAndPrices)
+{
+    Goods(300, QStringLiteral("Сетка_Объект"), 0, QString());
+    Goods(301, QStringLiteral("Профиль сетки"), 1000, QStringLiteral("[L]"));
+    Link(300, 300, 301, QStringLiteral("L=[ШИРИНА]"));
+    Link(301, 300, 301, QStringLiteral("L=[ВЫСОТА]"));
+    Goods(310, QStringLiteral("Привод_Объект"), 1000, QStringLiteral("[ШИРИНА]"));
+    Goods(320, QStringLiteral("Заглушка_Объект"), 1, QStringLiteral("1"));
+    // The sixth positional value is the opening type of the item's sash.
+    Goods(330, QStringLiteral("Жалюзи_Объект"), 1000, QStringLiteral("[TIP]*100"),
+          QStringLiteral("A,B,C,D,E,TIP"));
+    State.SashTable[2].OpeningType = 3;
+    State.SashTable[2].NOS = -1; // holds pane 1 (a sash in a sash)
+
+    AddItem({{"TIP", 5}, {"NAME", "Сетка"}, {"PAR1", 1}, {"COL", 1}, {"Updates", 0}});
+    AddItem({{"TIP", 5}, {"NAME", "Сетка"}, {"PAR1", 9}, {"PAR2", 600}, {"PAR3", 1000}, {"COL", 1}});
+    AddItem({{"TIP", 3}, {"NAME", "Привод"}, {"MAT", "Привод ФУ"}, {"PAR1", 1}, {"COL", 1}});
+    AddItem({{"TIP", 2}, {"NAME", "Заглушка"}, {"MAT", "Белая"}, {"COL", 3}, {"UPRMSQTY", "2"}, {"ZDESC", "x"},
+             {"DEMONT", -3}});
+    AddItem({{"TIP", 11}, {"NAME", "Пусто"}, {"COL", 0}});
+    AddItem({{"TIP", 11}, {"NAME", "Пусто"}, {"COL", 1}, {"PAR2", -1}});
+    AddItem({{"TIP", 4}, {"NAME", "Стекло"}, {"p1", "old"}, {"p3", "old"}, {"PPrice", 7}});
+    AddItem({{"TIP", 9}, {"NAME", "Жалюзи"}, {"PAR1", 1}, {"COL", 1}});
+    Calculate();
+
+    // The first net: 780 x 1180 in two copies; its rows marked by direction.
+    const MaterialList &additions = State.AdditionsList;
+    ASSERT_GE(additions.Last, 4);
+    EXPECT_EQ(Rows(additions).mid(0, 2), (QStringList{"Профиль сетки 2x780", "Профиль сетки 2x1180"}));
+    EXPECT_EQ(additions.Rows[0].vh, QStringLiteral("-"));
+    EXPECT_EQ(additions.Rows[1].vh, QStringLiteral("|"));
+    EXPECT_EQ(additions.Rows[0].cid, QStringLiteral("(M1), (M2)"));
+    EXPECT_EQ(additions.Rows[0].pid, QStringLiteral("A_6, A_6"));
+    EXPECT_EQ(additions.Rows[0].a1, 90);
+    EXPECT_EQ(additions.Rows[0].nos, 1);
+    EXPECT_EQ(additions.Rows[0].nok, 1);
+    EXPECT_EQ(Field(1, "p1"), QStringLiteral("0.92*2"));
+    EXPECT_EQ(Field(1, "p2"), QStringLiteral("780x1180"));
+    EXPECT_NEAR(Number(1, "PPrice"), 2 * 0.78 * 10 + 2 * 1.18 * 10, 1e-9);
+    EXPECT_NEAR(Number(1, "PInPrice"), 2 * 0.78 * 10 + 2 * 1.18 * 10, 1e-9);
+    ASSERT_EQ(Warnings.size(), 1);
+    EXPECT_TRUE(Warnings[0].endsWith(QStringLiteral(": Сетка !"))) << Warnings[0].toStdString();
+
+    // The second net, of its given size on no sash, numbers on.
+    EXPECT_EQ(additions.Rows[2].cid, QStringLiteral("(M3), (M4)"));
+    EXPECT_EQ(additions.Rows[2].nos, 0);
+    EXPECT_EQ(Field(2, "p2"), QStringLiteral("600x1000"));
+    EXPECT_EQ(State.ColMS, 2);
+
+    // The fittings item goes to the sash list with the last net's width.
+    EXPECT_EQ(Rows(State.SashList), QStringList{"Привод_Объект 2x600"});
+    EXPECT_EQ(State.SashList.Rows[0].a1, 0);
+    EXPECT_EQ(State.SashList.Rows[0].nos, 1);
+    EXPECT_EQ(Field(3, "p1"), QStringLiteral("№1*2"));
+    EXPECT_EQ(Field(3, "p2"), QStringLiteral("Привод ФУ"));
+
+    // Plain items: the quantity text, the price category, COL 0 and PAR2 -1.
+    EXPECT_EQ(Rows(additions).mid(4, 1), QStringList{"Заглушка_Объект 6x1"});
+    EXPECT_EQ(additions.Rows[4].redid, 3);
+    EXPECT_EQ(Field(4, "p1"), QStringLiteral("3*2*2"));
+    EXPECT_EQ(Field(4, "p2"), QStringLiteral("Белая"));
+    EXPECT_EQ(Number(4, "PPrice"), 60);
+    EXPECT_EQ(Field(5, "p1"), QStringLiteral("0*2"));
+    EXPECT_EQ(Number(5, "PPrice"), 0);
+    EXPECT_EQ(Field(6, "p1"), QString());
+    EXPECT_EQ(Field(6, "p2"), QStringLiteral("-"));
+
+    // A type the stage does not calculate only loses its texts.
+    EXPECT_EQ(Field(7, "p1"), QString());
+    EXPECT_EQ(Field(7, "p3"), QString());
+    EXPECT_EQ(Number(7, "PPrice"), 7);
+
+    // The pane item describes the sash holding its pane.
+    ASSERT_EQ(additions.Last, 5);
+    EXPECT_EQ(Rows(additions).last(), QStringLiteral("Жалюзи_Объект 2x300"));
+    EXPECT_EQ(additions.Rows[5].nop, 1);
+    EXPECT_EQ(Field(8, "p2"), QStringLiteral("780x1180"));
+    EXPECT_EQ(Fixture.Set(QStringLiteral("curkompl")).State(), DataSetState::Browse);
+}
+
+TEST_F(CalcAdditionalItemsTest, AlwaysCalculatedLinksThenTheItemsObject)
+{
+    Goods(340, QStringLiteral("Комплект"), 0, QString(), QStringLiteral("Кво,Б,В"));
+    Goods(341, QStringLiteral("Шуруп"), 1, QStringLiteral("1"));
+    Goods(342, QStringLiteral("Лишний"), 1, QStringLiteral("1"));
+    Goods(343, QStringLiteral("Второй"), 1, QStringLiteral("1"));
+    Link(340, 340, 341, QStringLiteral("ВСЕГДАСЧИТАТЬ=1"));
+    Link(341, 340, 342);
+    Link(342, 343, 342);
+    // COL 3 without PAR2: the quantity parameter carries the count.
+    AddItem({{"TIP", 7}, {"NAME", "Крепёж"}, {"PAR3", 340}, {"OR_ID", 343}, {"COL", 3}});
+    // With PAR2 the count is PAR1 x PAR2, and the item's COL multiplies it.
+    AddItem({{"TIP", 7}, {"NAME", "Крепёж"}, {"PAR1", 1.5}, {"PAR2", 2}, {"PAR3", 340}, {"COL", 3}});
+    Calculate();
+    EXPECT_EQ(Rows(State.AdditionsList),
+              (QStringList{"Шуруп 6x1", "Второй 6x1", "Лишний 6x1", "Шуруп 18x1"}));
+    EXPECT_EQ(Field(1, "p1"), QStringLiteral("3*2"));
+    EXPECT_EQ(Field(1, "p2"), QStringLiteral("Крепёж"));
+    EXPECT_EQ(Field(2, "p1"), QStringLiteral("1.5*3*2"));
+    EXPECT_FALSE(DMr->Objects.AlwaysCalcOnly);
+    EXPECT_TRUE(State.ReportRefusals);
+    EXPECT_TRUE(State.ShowCalcWarnings);
+    EXPECT_TRUE(Warnings.isEmpty());
+
+    // A walk that raises leaves the flags as they were, and the record too.
+    Goods(350, QStringLiteral("Петля"), 1, QStringLiteral("1"));
+    Link(350, 350, 350, QStringLiteral("ВСЕГДАСЧИТАТЬ=1"));
+    FDmr.reset();
+    AddItem({{"TIP", 7}, {"NAME", "Петля"}, {"PAR3", 350}, {"COL", 1}, {"p1", "old"}});
+    EXPECT_THROW(Calculate(), EMathError);
+    EXPECT_FALSE(DMr->Objects.AlwaysCalcOnly);
+    EXPECT_TRUE(State.ReportRefusals);
+    EXPECT_TRUE(State.ShowCalcWarnings);
+    EXPECT_EQ(Fixture.Set(QStringLiteral("curkompl")).State(), DataSetState::Browse);
+    EXPECT_EQ(Field(3, "p1"), QStringLiteral("old"));
+}
+
+TEST_F(CalcAdditionalItemsTest, AGlassUnitItemAddsItsRowsThenRefuses)
+{
+    Goods(360, QStringLiteral("Пакет_Объект"), 1, QStringLiteral("1"));
+    AddItem({{"TIP", 8}, {"NAME", "Пакет"}, {"PAR1", 700}, {"PAR2", 1100}, {"COL", 1}});
+    try {
+        Calculate();
+        FAIL() << "no refusal";
+    } catch (const EMathError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("стеклопакет"))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(Rows(State.AdditionsList), QStringList{"Пакет_Объект 2x1"});
 }
 
 TEST_F(PositionElementIDsTest, AtMostAHundredIdentifiersPerRow)
