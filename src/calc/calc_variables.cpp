@@ -164,6 +164,18 @@ QString VariableLine(const QString &Name, const QString &Value)
     return QLatin1Char('*') + Name + QLatin1Char('=') + Value;
 }
 
+QString GlobalParamValue(const QString &Name)
+{
+    const int at = GlobalIndex(Name);
+    return at < 0 ? QString() : Calc().GlobalVarValues.at(at);
+}
+
+QString LaminatedSideFlags(int Choice, int A, int B, int Without)
+{
+    const auto flag = [Choice, Without](int Side) { return QString::number(Choice >= 2 && Side != Without ? 1 : 0); };
+    return flag(A) + QLatin1Char('/') + flag(B);
+}
+
 QList<std::pair<QString, QString>> ItemParams(const DataSet &Row, const QList<int> &Scopes)
 {
     QList<std::pair<QString, QString>> result;
@@ -524,12 +536,9 @@ void SetProductParams(int n)
 
     const int a = state.ColorSideA;
     const int b = tSash ? SwappedSide(a) : state.ColorSideB;
-    const auto coloured = [&state](int Side, int Without) {
-        return QString::number(Side != Without && state.ColorChoice > 1 ? 1 : 0);
-    };
     SetGlobal(QStringLiteral("ЛАМИНАЦИЯ"), QString::number(a) + QLatin1Char('/') + QString::number(b));
-    SetGlobal(QStringLiteral("ЦЛВ"), coloured(a, 1) + QLatin1Char('/') + coloured(b, 1));
-    SetGlobal(QStringLiteral("ЦЛН"), coloured(a, 2) + QLatin1Char('/') + coloured(b, 2));
+    SetGlobal(QStringLiteral("ЦЛВ"), LaminatedSideFlags(state.ColorChoice, a, b, 1));
+    SetGlobal(QStringLiteral("ЦЛН"), LaminatedSideFlags(state.ColorChoice, a, b, 2));
 
     for (int k = 1; k <= 5; ++k) {
         const int slot = state.GlobalPPSlots[size_t(k - 1)];

@@ -21,6 +21,14 @@ QString RoundedNumber(double Value);
 // One line "*" Name "=" Value.
 QString VariableLine(const QString &Name, const QString &Value);
 
+// The value text of a global variable, its name taken without regard to
+// case; "" when there is none.
+QString GlobalParamValue(const QString &Name);
+// Which lamination sides A and B are coloured apart from side code Without:
+// "a/b", each 1 when the product is laminated (colour choice 2 or more) and
+// the side's code is not Without.
+QString LaminatedSideFlags(int Choice, int A, int B, int Without);
+
 // The parameters of a catalogue row's KUParams blob with the given scope:
 // (upper-cased name, Value text), in their order. An empty blob has none.
 QList<std::pair<QString, QString>> ItemParams(const DataSet &Row, const QList<int> &Scopes);
