@@ -121,7 +121,7 @@ void AddSizeLines(QStringList &Vars, const ConstrRecord &Constr)
 
 // The next slot: the system's construction object of construction n, with
 // the size lines, Extra and the construction's variables.
-void ConstructionSlots(int n, const QStringList &Extra)
+void ConstructionSlot(int n, const QStringList &Extra)
 {
     CalcState &state = Calc();
     const ConstrRecord &constr = state.ConstrTable[n];
@@ -179,11 +179,6 @@ void AppendSizes()
         AppendGlobalVariable(QStringLiteral("GW") + number, w);
         AppendGlobalVariable(QStringLiteral("ШИРИНА") + number, w);
     }
-}
-
-double LeadingNumber(const QString &Text)
-{
-    return XMLTextToFloat(Text.section(QLatin1Char('/'), 0, 0));
 }
 
 } // namespace
@@ -304,10 +299,10 @@ void StoreParamsInCalcXML()
     for (int i = 0; i < state.GlobalVarNames.size(); ++i) {
         const QString &text = state.GlobalVarValues.at(i);
         TXMLItem *child = params->New(state.GlobalVarNames.at(i));
-        const double value = LeadingNumber(text);
+        const double value = XMLTextToFloat(text.section(QLatin1Char('/'), 0, 0));
         const int slash = text.indexOf(QLatin1Char('/'));
         child->NamedItem(QStringLiteral("Value"))->SetAsFloat(value);
-        child->NamedItem(QStringLiteral("ValueI"))->SetAsFloat(slash < 0 ? value : LeadingNumber(text.mid(slash + 1)));
+        child->NamedItem(QStringLiteral("ValueI"))->SetAsFloat(slash < 0 ? value : XMLTextToFloat(text.mid(slash + 1)));
     }
 }
 
@@ -341,7 +336,7 @@ void WalkPaneSizeObjects()
         return;
     StartRoots();
     for (int n = 1; n <= state.ConstrCount; ++n) {
-        ConstructionSlots(n, {});
+        ConstructionSlot(n, {});
         CopyLastSlot(QStringLiteral("Конструкция"));
     }
     state.ResetAt(CalcResetPoint::PaneSizeConstructions);
@@ -476,7 +471,7 @@ void WalkConstructionObjects(int n)
                            SumFrameMaterialWeight(state.SashList, constr.ConstrNo)) /
                           state.ProductQty;
     StartRoots();
-    ConstructionSlots(n, {VariableLine(QStringLiteral("ВЕС"), VariableNumber(weight))});
+    ConstructionSlot(n, {VariableLine(QStringLiteral("ВЕС"), VariableNumber(weight))});
     CopyLastSlot(QStringLiteral("Конструкция"));
     WalkCalcRoots(state.ProductList);
     for (int k = 0; k < state.CalcRootNames.size(); ++k) {
