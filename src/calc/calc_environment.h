@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <utility>
 
 class DataSet;
@@ -89,6 +91,13 @@ public:
     TECXMLParser &OfferConfigDoc() const { return NamedDocument(QStringLiteral("OfferConfigDoc")); }
     TECXMLParser &UserRightsDoc() const { return NamedDocument(QStringLiteral("UserRightsDoc")); }
     TECXMLParser &TableCacheDoc() const { return NamedDocument(QStringLiteral("TableCacheDoc")); }
+
+    // The pane and sash pictures of the report drawings, held here (unlike
+    // what is bound): entry 1 all panes, entry s + 2 the pane or sash of
+    // contour s, up to entry 1001; entry 0 stays unused.
+    static constexpr int PictureEntries = 1002;
+    std::array<QImage, PictureEntries> PaneImages;
+    std::array<QImage, PictureEntries> SashImages;
 
 private:
     QHash<QString, DataSet *> FDataSets;

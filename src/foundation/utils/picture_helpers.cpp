@@ -48,6 +48,11 @@ void BitmapToStream(const QImage &Bitmap, QByteArray &Stream)
     Stream = Encoded(Bitmap, "PNG");
 }
 
+void PlainBitmapToStream(const QImage &Bitmap, QByteArray &Stream)
+{
+    Stream = Encoded(Bitmap, "BMP");
+}
+
 void PictureFromBitmapStream(QByteArray &Stream, QImage &Picture)
 {
     if (Stream.isEmpty())

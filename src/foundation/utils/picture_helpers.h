@@ -17,6 +17,8 @@ void ConvertImageToBmp(QImage &Bitmap, const QByteArray &Stream);
 void ConvertBitmapStream(QByteArray &Stream, const QString &Extension);
 // Replaces the stream's content by the bitmap encoded as PNG.
 void BitmapToStream(const QImage &Bitmap, QByteArray &Stream);
+// Replaces the stream's content by the bitmap as a plain bitmap file (BMP).
+void PlainBitmapToStream(const QImage &Bitmap, QByteArray &Stream);
 // When the stream is not empty: decodes its picture, replaces its content by
 // the picture as PNG and gives the picture that image.
 void PictureFromBitmapStream(QByteArray &Stream, QImage &Picture);

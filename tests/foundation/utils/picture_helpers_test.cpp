@@ -52,6 +52,9 @@ TEST(PictureHelpersTest, StreamsChangeFormatAndKeepThePicture)
     BitmapToStream(Sample(), png);
     EXPECT_EQ(Signature(png), "\x89P");
     EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), Sample());
+    QByteArray bmp;
+    PlainBitmapToStream(Sample(), bmp);
+    EXPECT_EQ(Signature(bmp), "BM");
 
     // A bitmap keeps no transparency; the colours stay.
     QImage bitmap;
