@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <cmath>
 
 namespace {
@@ -305,6 +307,65 @@ TEST_F(MainProfilesTest, BeadKindFollowsThePaneCaption)
         EXPECT_EQ(Text(row, "Name"), QString::fromUtf8(c.Bead));
         EXPECT_EQ(Text(row, "PIR"), QStringLiteral("0"));
     }
+}
+
+// The top bar arched (R 2000) meeting both sides at right angles, within
+// ArcMergeAngle 5: the sides (1400 each) are bent with it. Its row takes
+// their far angles (45) and lengths: 1200 + 2 x 1400 + ArcAddition 400 +
+// 2 x (5 / tan 45° + 3 x cos 45° / sin 45°) = 4416, under the 5000 + 400 that
+// would split it; the sides' rows carry the arc's element.
+TEST_F(MainProfilesTest, SidesBentWithTheArcCarryItsElement)
+{
+    Fixture.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ArcMergeAngle"))->SetAsFloat(5);
+    Fixture.Settings().Set(QStringLiteral("Integer"), 5, 5000);
+    TXMLItem *bars = Part(1, "ResultR1");
+    SetTop("R", 2000);
+    bars->SubItems(1)->NamedItem(QStringLiteral("A1"))->SetAsFloat(90);
+    bars->SubItems(3)->NamedItem(QStringLiteral("A2"))->SetAsFloat(90);
+    Frames();
+    const TXMLItem *arc = Rows()->SubItems(0);
+    EXPECT_NEAR(Text(arc, "L").toDouble(), 4416, 0.05);
+    EXPECT_EQ(Text(arc, "A1"), QStringLiteral("45"));
+    EXPECT_EQ(Text(arc, "A2"), QStringLiteral("45"));
+    QMap<QString, int> byElement;
+    for (int i = 0; i < Rows()->Count(); ++i)
+        ++byElement[Text(Rows()->SubItems(i), "IDS")];
+    // The arc's profile, group word and bend, and two rows of each side.
+    EXPECT_EQ(byElement, (QMap<QString, int>{{QStringLiteral("1_1"), 7}, {QStringLiteral("1_3"), 2}}));
+}
+
+TEST_F(MainProfilesTest, FictitiousBarsOnlyWarn)
+{
+    FImage->GetConfigRecord(Top())->NamedItem(QStringLiteral("Skip"))->SetAsBoolean(true);
+    Frames();
+    const TXMLItem *messages = State.CalcMessageList.Root();
+    ASSERT_GE(messages->Count(), 1);
+    EXPECT_EQ(Text(messages->SubItems(0), "NAME"),
+              QStringLiteral("Внимание! В конструкции присутствуют фиктивные элементы: \"R60\" !"));
+    EXPECT_EQ(Rows()->Count(), 2 * (4 - messages->Count()));
+}
+
+// A sash side along a shtulp the sash covers (SASHEX) is cut with the
+// shtulp: the side going down for a shtulp of type 1, up for type 2.
+TEST_F(MainProfilesTest, SashSideCoveringAShtulpWritesNoRows)
+{
+    Frames();
+    TXMLItem *shtulp = Part(1, "ResultL1")->New();
+    shtulp->NamedItem(QStringLiteral("SASHEX"))->SetAsInteger(1);
+    TXMLItem *sides = Part(2, "ResultR2");
+    for (int i = 0; i < sides->Count(); ++i)
+        sides->SubItems(i)->NamedItem(QStringLiteral("SLineIndex"))->SetAsInteger(1);
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        shtulp->NamedItem(QStringLiteral("LType"))->SetAsInteger(type);
+        State.ResetAt(CalcResetPoint::ProfileRows);
+        Sashes();
+        EXPECT_EQ(Names().count(QStringLiteral("S70")), 3);
+    }
+    shtulp->NamedItem(QStringLiteral("LType"))->SetAsInteger(0);
+    State.ResetAt(CalcResetPoint::ProfileRows);
+    Sashes();
+    EXPECT_EQ(Names().count(QStringLiteral("S70")), 4);
 }
 
 TEST_F(MainProfilesTest, RefusalsNameTheProfile)
