@@ -12,6 +12,7 @@
 #include "calc/profile_rows.h"
 #include "data/brsrv.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -366,6 +367,31 @@ TEST_F(MainProfilesTest, SashSideCoveringAShtulpWritesNoRows)
     State.ResetAt(CalcResetPoint::ProfileRows);
     Sashes();
     EXPECT_EQ(Names().count(QStringLiteral("S70")), 4);
+}
+
+// Items of type 3 bound to sash 1: its pieces count their groups, the
+// frame around the sash their short names; other types and sashes count not.
+TEST_F(MainProfilesTest, PiecesNameTheItemsTheyMake)
+{
+    DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+    const struct {
+        int Type, Sash;
+        const char *Mat;
+    } rows[] = {{3, 1, "Ручка/Белая"}, {3, 1, "Ручка/Коричневая"}, {2, 1, "Петля/Белая"}, {3, 2, "Замок/Белый"}};
+    for (const auto &row : rows)
+        AppendRecord(items, [&] {
+            items.FieldByName(QStringLiteral("TIP"))->SetValue(row.Type);
+            items.FieldByName(QStringLiteral("PAR1"))->SetValue(row.Sash);
+            items.FieldByName(QStringLiteral("MAT"))->SetValue(QString::fromUtf8(row.Mat));
+        });
+    State.KomplSnapshot = items.SaveToBytes();
+    Frames();
+    Sashes();
+    const ElementRegistry &elements = State.CalcElements;
+    ASSERT_EQ(elements.Count(), 8);
+    EXPECT_EQ(elements.Makes[0], QStringLiteral("Белая, Коричневая"));
+    EXPECT_EQ(elements.Makes[4], QStringLiteral("Ручка=2"));
+    State.KomplSnapshot.clear();
 }
 
 TEST_F(MainProfilesTest, RefusalsNameTheProfile)
