@@ -9,23 +9,33 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "foundation/connection_values.h"
+#include "foundation/process_flags.h"
+#include "shell/command_line.h"
+#include "shell/config_grid.h"
 #include "shell/help.h"
 #include "shell/login_f.h"
+#include "shell/main_containers.h"
 #include "shell/named_label.h"
 #include "shell/program_info.h"
 #include "shell/session_marker.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
-#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 Tmain *mainF = nullptr;
@@ -76,6 +86,63 @@ QImage BuiltInLogo()
     return image;
 }
 
+// The promotional panels: a title and a line under it, each leading to the
+// program's site.
+struct PromoDef {
+    const char *Title;
+    const char *Text;
+};
+const PromoDef Promos[3] = {
+    {"{Руководство пользователя}", "{Ответы на вопросы о работе с программой}"},
+    {"{Обновления программы}", "{Новые возможности каждой сборки}"},
+    {"{Служба поддержки пользователей Brelmox}", "{Помощь в настройке программы и базы данных}"},
+};
+
+QImage PromoPicture(const PromoDef &Promo)
+{
+    QImage image(320, 96, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, image.width(), image.height());
+    gradient.setColorAt(0, QColor(0x1f, 0x4e, 0x8c));
+    gradient.setColorAt(1, QColor(0x4f, 0x8f, 0xc8));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(12, 10, image.width() - 24, 40), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     TranslateText(QString::fromUtf8(Promo.Title)));
+    font.setPixelSize(13);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QRect(12, 52, image.width() - 24, 36), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                     TranslateText(QString::fromUtf8(Promo.Text)));
+    return image;
+}
+
+// A label whose click opens the address in its hint.
+constexpr const char *AddressLinkProperty = "AddressLink";
+
+void MakeAddressLink(QLabel *Label, QObject *Filter)
+{
+    Label->setProperty(AddressLinkProperty, true);
+    Label->setCursor(Qt::PointingHandCursor);
+    Label->installEventFilter(Filter);
+}
+
+bool HideInTray()
+{
+    return ProgramCommandLine().FindSwitch(QStringLiteral("HIDEINTRAY"));
+}
+
+// Shows or hides a window. A dialog hidden in its modal loop stays in it,
+// so the session that it runs goes on while it is out of sight.
+void SetWindowShown(QWidget *Window, bool Shown)
+{
+    Window->QWidget::setVisible(Shown);
+}
+
 QPushButton *NamedButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *button = new QPushButton(text, parent);
@@ -105,17 +172,29 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     auto *modelBox = new QGroupBox(QStringLiteral("{Выбранная модель в базе}"), this);
     modelBox->setObjectName(QStringLiteral("ModelGB"));
     auto *modelLayout = new QVBoxLayout(modelBox);
+    CreatePromoPanels(modelBox);
     CreateNoticePanel(modelBox);
-    modelLayout->addWidget(NoticePanel, 0, Qt::AlignTop | Qt::AlignRight);
+    auto *panels = new QHBoxLayout;
+    for (QFrame *panel : PromoPanels)
+        panels->addWidget(panel, 0, Qt::AlignTop | Qt::AlignLeft);
+    panels->addStretch(1);
+    panels->addWidget(NoticePanel, 0, Qt::AlignTop | Qt::AlignRight);
+    modelLayout->addLayout(panels);
     modelLayout->addStretch(1);
-    LocalWarning = NamedLabel(modelBox, "LocalWarning", QStringLiteral("{Программа работает в локальном режиме}!"));
-    ServerWarning =
-        NamedLabel(modelBox, "ServerWarning", QStringLiteral("{Рекомендуется установить сервер баз данных} FireBird!"));
+    const QString site = Help().Site();
+    LocalWarning = AddressLabel(modelBox, "LocalWarning", QStringLiteral("{Программа работает в локальном режиме}!"),
+                                site);
+    ServerWarning = AddressLabel(modelBox, "ServerWarning",
+                                 QStringLiteral("{Рекомендуется установить сервер баз данных} FireBird!"), site);
     for (QLabel *warning : {LocalWarning, ServerWarning}) {
         warning->setStyleSheet(QStringLiteral("color: red;"));
         warning->setVisible(Connection().ServerPrefix.isEmpty());
         modelLayout->addWidget(warning);
     }
+    modelLayout->addSpacing(12);
+    AboutLink = AddressLabel(modelBox, "AboutLink", QStringLiteral("{О программе}"), site);
+    AboutLink->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    modelLayout->addWidget(AboutLink);
     GuideLink = NamedLabel(modelBox, "GuideLink",
                            QStringLiteral("<a href=\"help\">{Руководство пользователя} (F1)</a>"));
     connect(GuideLink, &QLabel::linkActivated, this, [] {
@@ -128,10 +207,8 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     TimerHideW->setSingleShot(true);
     TimerHideW->setInterval(60000);
     connect(TimerHideW, &QTimer::timeout, this, &Tmain::HideHints);
-    auto *previewBox = new QGroupBox(QStringLiteral("{Будет загружена}"), this);
-    previewBox->setObjectName(QStringLiteral("PreviewGB"));
     left->addWidget(modelBox, 3);
-    left->addWidget(previewBox, 2);
+    left->addWidget(CreatePreview(this), 2);
     body->addLayout(left, 3);
 
     auto *right = new QVBoxLayout;
@@ -140,6 +217,7 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     auto *baseLayout = new QVBoxLayout(baseBox);
     auto *models = new QListWidget(baseBox);
     models->setObjectName(QStringLiteral("ModelsList"));
+    baseLayout->addWidget(NamedLabel(baseBox, "ModelsNameCaption", QStringLiteral("{Наименование}")));
     baseLayout->addWidget(models);
     auto *operations = new QGroupBox(QStringLiteral("{Операции с моделями}"), this);
     operations->setObjectName(QStringLiteral("OperationsGB"));
@@ -158,6 +236,7 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     impostsLayout->addWidget(HorzImpostsRB);
     right->addWidget(baseBox, 1);
     right->addWidget(operations);
+    right->addWidget(CreateConfigBox(this));
     right->addWidget(imposts);
     body->addLayout(right, 2);
     layout->addLayout(body, 1);
@@ -179,15 +258,126 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     CreateActions();
     TranslateForm(this);
     (ConfigFlag(QStringLiteral("FIV")) ? VertImpostsRB : HorzImpostsRB)->setChecked(true);
+    PrepareSessionPaneSizes();
+    Work = std::make_unique<MainWorkContainers>();
     Action(QStringLiteral("ConfiGA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setProperty("Tag", 1);
+    Gauge(94);
     SetObnLabels();
+    Gauge(95);
     CheckMinimumBuild();
     LoadLogo();
+    Gauge(96);
     CreateLogoCD();
+    if (LoginF)
+        if (auto *tray = LoginF->findChild<QSystemTrayIcon *>(QStringLiteral("LoginTrayIcon")))
+            connect(tray, &QSystemTrayIcon::activated, this, &Tmain::TrayIconActivated);
     LoadParams();
     Action(QStringLiteral("SettingsA"))->setVisible(true);
+}
+
+QWidget *Tmain::CreatePreview(QWidget *parent)
+{
+    auto *preview = new QGroupBox(QStringLiteral("{Будет загружена}"), parent);
+    preview->setObjectName(QStringLiteral("PreviewGB"));
+    auto *layout = new QVBoxLayout(preview);
+    layout->addStretch(1);
+    auto *search = new QHBoxLayout;
+    search->addWidget(NamedLabel(preview, "SearchCaption", QStringLiteral("{Поиск по наименованию}")));
+    SearchEdit = new QLineEdit(preview);
+    SearchEdit->setObjectName(QStringLiteral("SearchEdit"));
+    search->addWidget(SearchEdit, 1);
+    layout->addLayout(search);
+
+    auto *filters = new QHBoxLayout;
+    NameFilterGB = new QGroupBox(QStringLiteral("{Фильтр по наименованию}"), preview);
+    NameFilterGB->setObjectName(QStringLiteral("NameFilterGB"));
+    auto *nameLayout = new QHBoxLayout(NameFilterGB);
+    FromStartRB = new QRadioButton(QStringLiteral("{С начала}"), NameFilterGB);
+    FromStartRB->setObjectName(QStringLiteral("FromStartRB"));
+    FromStartRB->setChecked(true);
+    ContainsRB = new QRadioButton(QStringLiteral("{Содержит}"), NameFilterGB);
+    ContainsRB->setObjectName(QStringLiteral("ContainsRB"));
+    nameLayout->addWidget(FromStartRB);
+    nameLayout->addWidget(ContainsRB);
+    filters->addWidget(NameFilterGB);
+
+    SashFilterGB = new QGroupBox(QStringLiteral("{Фильтр по количеству створок}"), preview);
+    SashFilterGB->setObjectName(QStringLiteral("SashFilterGB"));
+    auto *sashLayout = new QVBoxLayout(SashFilterGB);
+    auto *count = new QHBoxLayout;
+    SashFilterCB = new QCheckBox(QStringLiteral("{Количество створок}"), SashFilterGB);
+    SashFilterCB->setObjectName(QStringLiteral("SashFilterCB"));
+    SashCountEdit = new QSpinBox(SashFilterGB);
+    SashCountEdit->setObjectName(QStringLiteral("SashCountEdit"));
+    SashCountEdit->setRange(1, 25);
+    count->addWidget(SashFilterCB);
+    count->addWidget(SashCountEdit);
+    count->addStretch(1);
+    sashLayout->addLayout(count);
+    QHBoxLayout *buttons = nullptr;
+    for (int number = 1; number <= 10; ++number) {
+        if (number % 5 == 1) {
+            buttons = new QHBoxLayout;
+            sashLayout->addLayout(buttons);
+        }
+        auto *button = new QPushButton(QString::number(number), SashFilterGB);
+        button->setObjectName(QStringLiteral("SashCount%1").arg(number));
+        button->setFixedWidth(32);
+        connect(button, &QPushButton::clicked, this, [this, number] {
+            SashCountEdit->setValue(number);
+            SashFilterCB->setChecked(true);
+        });
+        buttons->addWidget(button);
+        if (number % 5 == 0)
+            buttons->addStretch(1);
+    }
+    filters->addWidget(SashFilterGB);
+    layout->addLayout(filters);
+    return preview;
+}
+
+QWidget *Tmain::CreateConfigBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("{Поле для набора конфигурации модели}"), parent);
+    box->setObjectName(QStringLiteral("ConfigGB"));
+    auto *layout = new QHBoxLayout(box);
+    SG1 = new TConfigGrid(box);
+    layout->addWidget(SG1);
+    layout->addStretch(1);
+    return box;
+}
+
+void Tmain::CreatePromoPanels(QWidget *parent)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QFrame(parent);
+        panel->setObjectName(QStringLiteral("PromoPanel%1").arg(i + 1));
+        panel->setFrameShape(QFrame::StyledPanel);
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(2, 2, 2, 2);
+        QLabel *picture = AddressLabel(panel, "", QString(), Help().Site());
+        picture->setObjectName(QStringLiteral("PromoImage%1").arg(i + 1));
+        picture->setPixmap(QPixmap::fromImage(PromoPicture(Promos[i])));
+        layout->addWidget(picture);
+        panel->hide();
+        PromoPanels[std::size_t(i)] = panel;
+    }
+}
+
+QLabel *Tmain::AddressLabel(QWidget *parent, const char *name, const QString &text, const QString &address)
+{
+    QLabel *label = NamedLabel(parent, QString::fromLatin1(name), text);
+    label->setToolTip(address);
+    MakeAddressLink(label, this);
+    return label;
+}
+
+void Tmain::Gauge(int Position)
+{
+    if (FSource.Gauge)
+        FSource.Gauge(Position);
 }
 
 Tmain::~Tmain() = default;
@@ -349,8 +539,7 @@ void Tmain::CreateNoticePanel(QWidget *parent)
     header->addWidget(close);
     layout->addLayout(header);
     NoticeImage = NamedLabel(NoticePanel, "NoticeImage", QString());
-    NoticeImage->setCursor(Qt::PointingHandCursor);
-    NoticeImage->installEventFilter(this);
+    MakeAddressLink(NoticeImage, this);
     layout->addWidget(NoticeImage);
     NoticePanel->hide();
     const auto step = [this](bool Forward) {
@@ -385,7 +574,12 @@ void Tmain::ShowNotice(bool Placeholder)
 
 void Tmain::OpenNotice()
 {
-    const NoticeTarget target = NoticeTargetOf(NoticeImage->toolTip());
+    OpenAddress(NoticeImage->toolTip());
+}
+
+void Tmain::OpenAddress(const QString &Address)
+{
+    const NoticeTarget target = NoticeTargetOf(Address);
     if (target.HelpTopic != 0 && LoginF)
         LoginF->ShowHelpByID(target.HelpTopic);
     else if (target.Page.isValid() && Help().Open)
@@ -395,14 +589,15 @@ void Tmain::OpenNotice()
 void Tmain::HideHints()
 {
     TimerHideW->stop();
-    for (QLabel *label : {GuideLink, LocalWarning, ServerWarning})
+    for (QLabel *label : {GuideLink, AboutLink, LocalWarning, ServerWarning})
         label->hide();
 }
 
 bool Tmain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == NoticeImage && event->type() == QEvent::MouseButtonRelease)
-        OpenNotice();
+    if (event->type() == QEvent::MouseButtonRelease)
+        if (auto *label = qobject_cast<QLabel *>(watched); label && label->property(AddressLinkProperty).toBool())
+            OpenAddress(label->toolTip());
     return QDialog::eventFilter(watched, event);
 }
 
@@ -414,11 +609,15 @@ bool Tmain::ConfigFlag(const QString &Name) const
 
 void Tmain::ShowEvents()
 {
+    for (QFrame *panel : PromoPanels)
+        panel->hide();
     NoticePanel->hide();
     if (ConfigFlag(QStringLiteral("HideEvents")))
         return;
-    if (CreateSessionMarker(QStringLiteral("Brelmox.Promo")))
+    if (CreateSessionMarker(QStringLiteral("Brelmox.Promo"))) {
+        PromoPanels[std::size_t(QRandomGenerator::global()->bounded(3))]->show();
         return;
+    }
     const bool first = CreateSessionMarker(QStringLiteral("Brelmox.Notices"));
     if (!first && !ConfigFlag(QStringLiteral("EventsShowAlways")))
         return;
@@ -444,4 +643,30 @@ void Tmain::keyReleaseEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyReleaseEvent(event);
+}
+
+void Tmain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason)
+{
+    if (Reason != QSystemTrayIcon::Trigger && Reason != QSystemTrayIcon::Context)
+        return;
+    QWidget *orders = FSource.OrdersWindow ? FSource.OrdersWindow() : nullptr;
+    if (!orders || Flags().AutomationMode || !HideInTray())
+        return;
+    if (!isHidden() && QApplication::activeWindow() != orders)
+        return;
+    const bool shown = !orders->isVisible();
+    SetWindowShown(orders, shown);
+    if (!shown)
+        return;
+    orders->setWindowState(orders->windowState() & ~Qt::WindowMinimized);
+    orders->raise();
+    orders->activateWindow();
+}
+
+void Tmain::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // Minimised with "HIDEINTRAY", the window waits in the tray.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && HideInTray())
+        SetWindowShown(this, false);
 }

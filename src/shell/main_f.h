@@ -5,18 +5,26 @@
 #include <QDialog>
 #include <QHash>
 #include <QImage>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
+#include <array>
 #include <functional>
 #include <memory>
 
 class DataSet;
 class QAction;
+class QCheckBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QTimer;
 class QPushButton;
 class QRadioButton;
+class TConfigGrid;
+struct MainWorkContainers;
 
 // What the model-selection window reads from the session; the session fills
 // it from the data modules, tests with their own values.
@@ -34,6 +42,10 @@ struct MainSource {
     std::function<void()> Terminate;
     // The user notices of the catalogue (ID, Name, URL, IMG); optional.
     DataSet *Notices = nullptr;
+    // The login window's progress gauge; optional.
+    std::function<void(int Position)> Gauge;
+    // The orders window, which the tray icon shows and hides; optional.
+    std::function<QWidget *()> OrdersWindow;
 };
 
 // Where a notice's address leads. The address is database data, so only a
@@ -66,6 +78,9 @@ public:
     // holds a PNG.
     QImage Logo;
     std::unique_ptr<DataSet> LogoCD;
+    // The picture the calculation panel draws the construction into.
+    QImage CIMAGE;
+    std::unique_ptr<MainWorkContainers> Work;
 
     QLabel *Label2 = nullptr; // update number
     QLabel *Label3 = nullptr; // version and build
@@ -82,6 +97,18 @@ public:
     QLabel *NoticeImage = nullptr;
     QPushButton *NoticePrior = nullptr;
     QPushButton *NoticeNext = nullptr;
+    // One of them shows on the first window of a desktop session.
+    std::array<QFrame *, 3> PromoPanels{};
+    // The preview area's search and filters, and the configuration grid:
+    // they change nothing outside the window.
+    QLineEdit *SearchEdit = nullptr;
+    QGroupBox *NameFilterGB = nullptr;
+    QRadioButton *FromStartRB = nullptr;
+    QRadioButton *ContainsRB = nullptr;
+    QGroupBox *SashFilterGB = nullptr;
+    QCheckBox *SashFilterCB = nullptr;
+    QSpinBox *SashCountEdit = nullptr;
+    TConfigGrid *SG1 = nullptr;
 
     QAction *Action(const QString &Name) const;
     // The actions in their order, for the menus that offer them.
@@ -95,9 +122,14 @@ public:
     void ShowNotice(bool Placeholder);
     // A click on the notice picture.
     void OpenNotice();
+    // A click on the tray icon: with "HIDEINTRAY" given, shows or hides the
+    // orders window while this window is hidden or the orders window is
+    // active.
+    void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -107,6 +139,13 @@ private:
     void LoadLogo();
     void CreateLogoCD();
     void CreateNoticePanel(QWidget *parent);
+    void CreatePromoPanels(QWidget *parent);
+    QWidget *CreatePreview(QWidget *parent);
+    QWidget *CreateConfigBox(QWidget *parent);
+    // A label that opens the address in its hint when clicked.
+    QLabel *AddressLabel(QWidget *parent, const char *name, const QString &text, const QString &address);
+    void OpenAddress(const QString &Address);
+    void Gauge(int Position);
     void HideHints();
     // The notices of the first show: a desktop session's first window gives
     // the promotional panel its turn, the next shows the newest notice.

@@ -1,9 +1,12 @@
 #include "shell/over_st_f.h"
 
 #include "data/settings/settings_values.h"
+#include "data/settings/user_config_u.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/number_text.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
@@ -19,9 +22,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -34,6 +39,50 @@ const char *const RateLabelTexts[9] = {"UAH (грн.)", "USD ($)", "EURO (€)",
 const char *const RateCaptions[9] = {"Курс валюты грн",  "Курс валюты USD",  "Курс валюты EURO",
                                      "Курс валюты грн1", "Курс валюты USD1", "Курс валюты EURO1",
                                      "Курс валюты грн2", "Курс валюты USD2", "Курс валюты EURO2"};
+
+using Rates = std::array<double, 9>;
+
+// Writes the nine rate rows as one apply of the data set's change log: the
+// database takes all of them or none, and a refusal leaves the data set as
+// it was and raises with the database's reason.
+void StoreRates(DataSet &Config, const Rates &Values)
+{
+    Config.CheckBrowseMode();
+    QString refusal;
+    const ReconcileErrorEvent previous = std::exchange(
+        Config.Events().OnReconcileError,
+        [&refusal](DataSet &, const EReconcileError &Error, UpdateKind, ReconcileRecord &) {
+            refusal = Error.Message();
+            return ReconcileAction::Skip;
+        });
+    const auto restore = qScopeGuard([&] { Config.Events().OnReconcileError = previous; });
+    const auto undo = [&Config] {
+        if (Config.State() == DataSetState::Edit || Config.State() == DataSetState::Insert)
+            Config.Cancel();
+        if (Config.ChangeCount() > 0)
+            Config.CancelUpdates();
+    };
+    try {
+        for (int i = 0; i < 9; ++i) {
+            const int id = FirstRateSetting + i;
+            if (Config.Locate(QStringLiteral("ID"), id))
+                Config.Edit();
+            else
+                Config.Append();
+            Config.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            SetConfigRowCaptions(Config, QStringLiteral("Расчет цены"), QString::fromUtf8(RateCaptions[i]), QString());
+            Config.FieldByName(QStringLiteral("f1"))->SetAsFloat(Values[std::size_t(i)]);
+            Config.Post();
+        }
+        if (Config.ApplyUpdates(0) == 0 && Config.ChangeCount() == 0)
+            return;
+    } catch (...) {
+        undo();
+        throw;
+    }
+    undo();
+    throw EDatabaseError(refusal);
+}
 
 QLineEdit *NamedEdit(QWidget *parent, const QString &name, const QString &text)
 {
@@ -113,18 +162,23 @@ TOverStf::TOverStf(Session Session, QWidget *parent)
 
 void TOverStf::OkClick()
 {
-    // Every rate is checked before anything is taken or stored.
-    std::array<double, 9> rates{};
+    // Every rate is checked and stored before the session takes anything.
+    Rates rates{};
     try {
         for (int i = 0; i < 9; ++i) {
             const QString text = ReformatNumberText(CE[i]->text(), QStringLiteral("0.00####"), false);
             CE[i]->setText(text);
             rates[std::size_t(i)] = TextFloat(text).value_or(0);
         }
-        for (int i = 0; i < 9; ++i)
-            FSession.StoreRate(FirstRateSetting + i, rates[std::size_t(i)], QString::fromUtf8(RateCaptions[i]));
     } catch (const Exception &) {
         MessageDlg(QStringLiteral("{Неверный курс валют для расчета стоимости}!"), TMsgDlgType::mtError, mbOK);
+        return;
+    }
+    try {
+        StoreRates(*FSession.Config, rates);
+    } catch (const Exception &error) {
+        MessageDlg(QStringLiteral("{Неверный курс валют для расчета стоимости}!\r\n") + error.Message(),
+                   TMsgDlgType::mtError, mbOK);
         return;
     }
     MainParams &params = *FSession.Params;

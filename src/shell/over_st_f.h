@@ -2,8 +2,7 @@
 
 #include <QDialog>
 
-#include <functional>
-
+class DataSet;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -26,8 +25,8 @@ public:
         SettingsValues *Values = nullptr;
         // The user's rights forbid changing the rates ("BlockCurr").
         bool BlockCurr = false;
-        // Writes one rate setting with its caption; raises when it cannot.
-        std::function<void(int ID, double Value, const QString &Caption)> StoreRate;
+        // The catalogue settings table (USERCONFIG) the rates are written to.
+        DataSet *Config = nullptr;
     };
 
     explicit TOverStf(Session Session, QWidget *parent = nullptr);
@@ -42,8 +41,9 @@ public:
     QPushButton *OkButton = nullptr;
     QPushButton *CancelButton = nullptr;
 
-    // OK: checks every rate before anything changes; a bad one keeps the
-    // dialog open and the session as it was.
+    // OK: checks every rate, then writes the nine rate rows together; a bad
+    // rate or a refused row keeps the dialog open, writes none of them and
+    // leaves the session as it was.
     void OkClick();
 
 protected:

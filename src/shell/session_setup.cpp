@@ -114,6 +114,8 @@ MainSource SessionMainSource()
     };
     source.Terminate = [] { QCoreApplication::quit(); };
     source.Notices = DM ? DM->Notice : nullptr;
+    source.Gauge = Gauge;
+    source.OrdersWindow = []() -> QWidget * { return StandIn().get(); };
     return source;
 }
 
@@ -128,12 +130,7 @@ void ChangeCurrencies()
     session.Values = &DM->Config.Values();
     session.BlockCurr =
         DM->Rights.UserRightsDoc().Root()->NamedItem(QStringLiteral("BlockCurr"))->AsBoolean();
-    session.StoreRate = [](int ID, double Value, const QString &Caption) {
-        WriteConfigRow(*DM->userconfig, ID, [&](DataSet &row) {
-            SetConfigRowCaptions(row, QStringLiteral("Расчет цены"), Caption, QString());
-            row.FieldByName(QStringLiteral("f1"))->SetAsFloat(Value);
-        });
-    };
+    session.Config = DM->userconfig;
     TOverStf dialog(session);
     if (dialog.exec() != QDialog::Accepted)
         return;

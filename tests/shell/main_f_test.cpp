@@ -1,24 +1,33 @@
 #include "shell/main_f.h"
 
 #include "foundation/format_settings.h"
+#include "foundation/process_flags.h"
+#include "foundation/xml/xml_item.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/registry.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "shell/command_line.h"
+#include "shell/config_grid.h"
 #include "shell/help.h"
+#include "shell/main_containers.h"
 #include "shell/program_info.h"
 #include "shell_test_support.h"
 
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +381,7 @@ TEST(MainWindow, TheNoticePanelWalksTheNoticesAndOpensOnlyWebPages)
     window.TimerHideW->start(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GuideLink->isVisible(); }, 2000));
     EXPECT_FALSE(window.LocalWarning->isVisible());
+    EXPECT_FALSE(window.AboutLink->isVisible());
     EXPECT_FALSE(window.TimerHideW->isActive());
 }
 
@@ -383,6 +393,7 @@ TEST(MainWindow, NoticesShowOnceADesktopSessionAfterThePromotionalTurn)
     TestRegistry registry;
     DataSet notices;
     FillNotices(notices, {QStringLiteral("N1"), QStringLiteral("N2")});
+    bool promoTurn = false;
     const auto noticeShown = [&](const QHash<QString, QString> &Config) {
         FakeSource fake;
         fake.Config = Config;
@@ -394,6 +405,10 @@ TEST(MainWindow, NoticesShowOnceADesktopSessionAfterThePromotionalTurn)
         window.show(); // a later show of the same window shows nothing new
         const bool shown = window.NoticePanel->isVisibleTo(&window);
         EXPECT_TRUE(!shown || window.NoticeTitle->text() == QStringLiteral("N2"));
+        int promos = 0;
+        for (QFrame *panel : window.PromoPanels)
+            promos += panel->isVisibleTo(&window) ? 1 : 0;
+        EXPECT_EQ(promos, promoTurn ? 1 : 0);
         return shown;
     };
     const QHash<QString, QString> hidden{{QStringLiteral("HideEvents"), QStringLiteral("1")}};
@@ -401,7 +416,9 @@ TEST(MainWindow, NoticesShowOnceADesktopSessionAfterThePromotionalTurn)
     {
         DesktopSession desktop;
         EXPECT_FALSE(noticeShown(hidden));
+        promoTurn = true;
         EXPECT_FALSE(noticeShown({})); // the promotional turn
+        promoTurn = false;
         EXPECT_TRUE(noticeShown({}));
         EXPECT_FALSE(noticeShown({}));
         EXPECT_TRUE(noticeShown(always));
@@ -409,7 +426,193 @@ TEST(MainWindow, NoticesShowOnceADesktopSessionAfterThePromotionalTurn)
     }
     {
         DesktopSession desktop; // a new desktop session starts over
+        promoTurn = true;
         EXPECT_FALSE(noticeShown(always));
+        promoTurn = false;
         EXPECT_TRUE(noticeShown({}));
     }
+}
+
+// The promotional pictures and the about link open the program's site.
+TEST(MainWindow, PromotionalPicturesAndTheAboutLinkOpenTheSite)
+{
+    TestRegistry registry;
+    FakeSource fake;
+    Tmain window(fake.Source());
+    QList<QUrl> opened;
+    const auto previous = Help().Open;
+    Help().Open = [&](const QUrl &page) { opened.append(page); };
+    for (const char *name : {"PromoImage1", "PromoImage2", "PromoImage3", "AboutLink"}) {
+        auto *label = window.findChild<QLabel *>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(label, &release);
+    }
+    Help().Open = previous;
+    EXPECT_EQ(opened, QList<QUrl>(4, QUrl(Help().Site())));
+}
+
+// Creation moves the login gauge, makes room in the session's pane array
+// and creates the shared working containers.
+TEST(MainWindow, CreationMovesTheGaugeAndMakesTheWorkingContainers)
+{
+    TestRegistry registry;
+    FakeSource fake;
+    MainSource source = fake.Source();
+    QList<int> gauge;
+    source.Gauge = [&](int Position) { gauge.append(Position); };
+    SessionPaneSizes().clear();
+    {
+        Tmain window(source);
+        EXPECT_EQ(gauge, (QList<int>{94, 95, 96}));
+        ASSERT_EQ(SessionPaneSizes().size(), 101u);
+        EXPECT_EQ(SessionPaneSizes()[0].w, 0);
+        MainWorkContainers &work = *window.Work;
+        EXPECT_EQ(work.ProfileTypeOrder.size(), 20);
+        EXPECT_EQ(work.ProfileTypeOrder.first(), QStringLiteral("0"));
+        EXPECT_EQ(work.ProfileTypeOrder[6], QStringLiteral("202"));
+        EXPECT_EQ(work.ProfileTypeOrder.last(), QStringLiteral("16"));
+        EXPECT_EQ(work.ModelStreams.size(), 1000u);
+        EXPECT_EQ(work.Images[1].size(), 1002u);
+        EXPECT_EQ(work.LineModelLists[3].size(), 2001u);
+        EXPECT_EQ(work.IDSInfo.Root()->Name(), QStringLiteral("IDSInfo"));
+    }
+    // An array that holds panes already keeps them.
+    SessionPaneSizes().assign(11, TPaneSize());
+    SessionPaneSizes()[3].w = 5;
+    {
+        Tmain window(source);
+        EXPECT_EQ(SessionPaneSizes().size(), 11u);
+        EXPECT_EQ(SessionPaneSizes()[3].w, 5);
+    }
+    SessionPaneSizes().clear();
+}
+
+// The grid takes sash symbols from its menu into the selected cells and
+// draws each as its picture on white; the quick buttons set the sash count.
+TEST(MainWindow, TheConfigurationGridAndTheSashCountButtons)
+{
+    TestRegistry registry;
+    FakeSource fake;
+    Tmain window(fake.Source());
+    TConfigGrid &grid = *window.SG1;
+    EXPECT_EQ(grid.rowCount(), 4);
+    EXPECT_EQ(grid.columnCount(), 5);
+    EXPECT_EQ(grid.columnWidth(0), 41);
+    EXPECT_EQ(grid.rowHeight(0), 38);
+    const auto entry = [&](QMenu *Menu, const QString &Text) -> QAction * {
+        for (QAction *action : Menu->actions())
+            if (action->text() == Text)
+                return action;
+        ADD_FAILURE() << Text.toStdString();
+        return nullptr;
+    };
+    QMenu *doors = entry(grid.PopupMenu, QStringLiteral("D"))->menu();
+    ASSERT_NE(doors, nullptr);
+    EXPECT_EQ(doors->actions().size(), 7);
+    EXPECT_FALSE(entry(doors, QStringLiteral("DPOP"))->icon().isNull());
+
+    grid.setRangeSelected(QTableWidgetSelectionRange(0, 1, 1, 2), true); // rows 0-1, columns 1-2
+    entry(grid.PopupMenu, QStringLiteral("PL"))->trigger();
+    EXPECT_EQ(grid.CellText(0, 1), QStringLiteral("PL"));
+    EXPECT_EQ(grid.CellText(1, 2), QStringLiteral("PL"));
+    EXPECT_EQ(grid.CellText(0, 0), QString());
+    grid.clearSelection();
+    grid.setCurrentCell(3, 4);
+    entry(doors, QStringLiteral("DPOL"))->trigger();
+    EXPECT_EQ(grid.CellText(3, 4), QStringLiteral("DPOL"));
+    grid.setCurrentCell(0, 1);
+    entry(grid.PopupMenu, QStringLiteral(" "))->trigger();
+    EXPECT_EQ(grid.CellText(0, 1), QString());
+    EXPECT_EQ(grid.CellText(1, 1), QStringLiteral("PL"));
+
+    // A right press on another cell makes it current.
+    QTest::mousePress(grid.viewport(), Qt::RightButton, {}, grid.visualRect(grid.model()->index(2, 3)).center());
+    EXPECT_EQ(grid.currentRow(), 2);
+    EXPECT_EQ(grid.currentColumn(), 3);
+
+    // A cell with a symbol is white with its picture, an empty one is not.
+    grid.resize(grid.sizeHint());
+    const QImage drawn = grid.grab().toImage();
+    const QRect filled = grid.visualRect(grid.model()->index(3, 4));
+    const QRect empty = grid.visualRect(grid.model()->index(3, 3));
+    const QPoint offset = grid.viewport()->pos();
+    EXPECT_EQ(drawn.pixelColor(filled.topLeft() + offset + QPoint(1, 1)), QColor(Qt::white));
+    const auto darkPixels = [&](const QRect &Cell) {
+        int dark = 0;
+        for (int x = Cell.left(); x <= Cell.right(); ++x)
+            for (int y = Cell.top(); y <= Cell.bottom(); ++y)
+                dark += drawn.pixelColor(QPoint(x, y) + offset).lightness() < 100 ? 1 : 0;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(filled), 20);
+    EXPECT_EQ(darkPixels(empty), 0);
+
+    entry(grid.PopupMenu, QStringLiteral("Очистить"))->trigger();
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(grid.CellText(row, column), QString());
+
+    EXPECT_EQ(window.SashCountEdit->minimum(), 1);
+    EXPECT_EQ(window.SashCountEdit->maximum(), 25);
+    EXPECT_FALSE(window.SashFilterCB->isChecked());
+    window.findChild<QPushButton *>(QStringLiteral("SashCount7"))->click();
+    EXPECT_EQ(window.SashCountEdit->value(), 7);
+    EXPECT_TRUE(window.SashFilterCB->isChecked());
+}
+
+// With "HIDEINTRAY" a click on the tray icon hides and shows the orders
+// window, whose modal loop (the working session) goes on meanwhile; the
+// window itself hides when minimised.
+TEST(MainWindow, TheTrayIconHidesAndShowsTheOrdersWindow)
+{
+    TestRegistry registry;
+    const CommandLine previousLine = ProgramCommandLine();
+    QDialog orders;
+    FakeSource fake;
+    MainSource source = fake.Source();
+    source.OrdersWindow = [&orders]() -> QWidget * { return &orders; };
+    Tmain window(source);
+
+    const auto run = [&](const QStringList &Arguments, bool Automation,
+                         const std::function<void()> &Check) {
+        ProgramCommandLine() = CommandLine(Arguments);
+        Flags().AutomationMode = Automation;
+        QTimer::singleShot(0, &orders, [&] {
+            Check();
+            orders.accept();
+        });
+        const int result = orders.exec();
+        Flags().AutomationMode = false;
+        EXPECT_EQ(result, QDialog::Accepted); // the session's loop was not ended by hiding
+    };
+    run({QStringLiteral("/HIDEINTRAY")}, false, [&] {
+        window.TrayIconActivated(QSystemTrayIcon::DoubleClick);
+        EXPECT_TRUE(orders.isVisible());
+        window.TrayIconActivated(QSystemTrayIcon::Trigger);
+        EXPECT_FALSE(orders.isVisible());
+        window.TrayIconActivated(QSystemTrayIcon::Context);
+        EXPECT_TRUE(orders.isVisible());
+    });
+    run({}, false, [&] {
+        window.TrayIconActivated(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(orders.isVisible());
+    });
+    run({QStringLiteral("-hideintray")}, true, [&] {
+        window.TrayIconActivated(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(orders.isVisible());
+    });
+
+    // Minimised, this window hides only with the switch.
+    ProgramCommandLine() = CommandLine({QStringLiteral("/HIDEINTRAY")});
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(window.isHidden());
+    ProgramCommandLine() = CommandLine();
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
+    window.setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(window.isHidden());
+    ProgramCommandLine() = previousLine;
 }

@@ -1,7 +1,12 @@
 #include "shell/over_st_f.h"
 
 #include "data/settings/settings_values.h"
+#include "data_test_support.h"
 #include "foundation/format_settings.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/data_set_provider.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "shell/main_params.h"
 #include "shell_test_support.h"
 
@@ -14,30 +19,33 @@
 
 namespace {
 
-struct StoredRate {
-    int ID;
-    double Value;
-    QString Caption;
-};
-
-// A session with its offer currencies, its settings and the rate rows
-// written by OK.
-struct CurrencySession {
-    MainParams Params;
-    SettingsValues Values;
-    QList<StoredRate> Stored;
-    bool BlockCurr = false;
-
-    CurrencySession()
+// A session with its offer currencies, its settings and the catalogue's
+// settings table that OK writes the rates to.
+class CurrencyDialog : public ::testing::Test {
+protected:
+    void SetUp() override
     {
+        folder.Started();
+        module = NewModule();
+        module->OpenDatabase(dbCatalogue);
+        userconfig = OpenBoundDataSet(*module, QStringLiteral("userconfig"), dbCatalogue + 10);
         Params.CurName = QStringLiteral("€");
         Params.CurValue = QStringLiteral("2");
         Params.OfferViewRate = 2;
         for (int i = 0; i < 9; ++i)
             Rate(i) = 10 + i;
     }
+
     double &Rate(int i) { return Values.Value<double>(SettingTable::Catalogue, 1601 + i); }
     void SetMode(int Mode) { Values.Value<int>(SettingTable::Catalogue, 1600) = Mode; }
+    // The committed row of a rate setting: its value and caption; an
+    // invalid value when the row is missing.
+    QVariant Stored(int ID, const char *Column = "f1") const
+    {
+        return CommittedValue(folder.Path(QStringLiteral("BRGLOBAL.FDB")),
+                              QStringLiteral("select %1 from userconfig where id = ?").arg(QLatin1String(Column)),
+                              {ID});
+    }
 
     TOverStf::Session Session()
     {
@@ -45,11 +53,16 @@ struct CurrencySession {
         session.Params = &Params;
         session.Values = &Values;
         session.BlockCurr = BlockCurr;
-        session.StoreRate = [this](int ID, double Value, const QString &Caption) {
-            Stored.append({ID, Value, Caption});
-        };
+        session.Config = userconfig.get();
         return session;
     }
+
+    DataTestFolder folder;
+    std::unique_ptr<TBRSRV> module;
+    std::unique_ptr<DataSet> userconfig;
+    MainParams Params;
+    SettingsValues Values;
+    bool BlockCurr = false;
 };
 
 QLineEdit *Edit(TOverStf &dialog, const QString &name)
@@ -59,7 +72,7 @@ QLineEdit *Edit(TOverStf &dialog, const QString &name)
 
 } // namespace
 
-TEST(CurrencyDialog, OkNormalisesStoresAndTakesTheRates)
+TEST_F(CurrencyDialog, OkNormalisesStoresAndTakesTheRates)
 {
     const struct {
         QChar Separator;
@@ -69,11 +82,10 @@ TEST(CurrencyDialog, OkNormalisesStoresAndTakesTheRates)
     } cases[] = {{QLatin1Char('.'), QStringLiteral("1,25"), QStringLiteral("1.25"), 1.25},
                  {QLatin1Char(','), QStringLiteral("1.25"), QStringLiteral("1,25"), 1.25},
                  {QLatin1Char('.'), QString(), QStringLiteral("0.00"), 0}};
+    SetMode(1);
     for (const auto &c : cases) {
         SetDecimalSeparator(c.Separator);
-        CurrencySession session;
-        session.SetMode(1);
-        TOverStf dialog(session.Session());
+        TOverStf dialog(Session());
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Валюта"));
         Edit(dialog, QStringLiteral("CE_2"))->setText(c.Typed);
         Edit(dialog, QStringLiteral("EditCurrValue"))->setText(QStringLiteral("-8"));
@@ -82,51 +94,84 @@ TEST(CurrencyDialog, OkNormalisesStoresAndTakesTheRates)
         SetDecimalSeparator(QLatin1Char('.'));
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(Edit(dialog, QStringLiteral("CE_2"))->text(), c.Shown);
-        ASSERT_EQ(session.Stored.size(), 9);
-        EXPECT_EQ(session.Stored[1].ID, 1602);
-        EXPECT_DOUBLE_EQ(session.Stored[1].Value, c.Value);
-        EXPECT_EQ(session.Stored[1].Caption, QStringLiteral("Курс валюты USD"));
-        EXPECT_EQ(session.Stored[8].Caption, QStringLiteral("Курс валюты EURO2"));
-        EXPECT_DOUBLE_EQ(session.Rate(1), c.Value);
-        EXPECT_DOUBLE_EQ(session.Rate(8), 18);
-        EXPECT_EQ(session.Params.CurName, QStringLiteral("$"));
-        EXPECT_DOUBLE_EQ(session.Params.OfferViewRate, 0.125);
+        EXPECT_DOUBLE_EQ(Stored(1602).toDouble(), c.Value);
+        EXPECT_EQ(Stored(1602, "name").toString(), QStringLiteral("Курс валюты USD"));
+        EXPECT_EQ(Stored(1609, "name").toString(), QStringLiteral("Курс валюты EURO2"));
+        EXPECT_EQ(Stored(1609, "groupname").toString(), QStringLiteral("Расчет цены"));
+        EXPECT_DOUBLE_EQ(Stored(1609).toDouble(), 18);
+        EXPECT_DOUBLE_EQ(Rate(1), c.Value);
+        EXPECT_DOUBLE_EQ(Rate(8), 18);
+        EXPECT_EQ(Params.CurName, QStringLiteral("$"));
+        EXPECT_DOUBLE_EQ(Params.OfferViewRate, 0.125);
     }
 }
 
-TEST(CurrencyDialog, ABadRateKeepsTheDialogOpenAndTheSessionAsItWas)
+// A bad rate, or a row the database refuses half-way, keeps the dialog open:
+// no rate row is written and the session keeps its currencies and rates.
+TEST_F(CurrencyDialog, ARefusedOkWritesNothingAndKeepsTheSession)
 {
-    CurrencySession session;
-    session.SetMode(1);
-    MessageLog messages;
-    TOverStf dialog(session.Session());
-    Edit(dialog, QStringLiteral("CE_1"))->setText(QStringLiteral("3,5"));
-    Edit(dialog, QStringLiteral("CE_5"))->setText(QStringLiteral("abc"));
-    Edit(dialog, QStringLiteral("EditCurrName"))->setText(QStringLiteral("$"));
-    Edit(dialog, QStringLiteral("EditCurrValue"))->setText(QStringLiteral("-8"));
+    SetMode(1);
+    // Row 1601 exists with its old value; the others are new.
+    userconfig->Append();
+    userconfig->FieldByName(QStringLiteral("ID"))->SetAsInteger(1601);
+    userconfig->FieldByName(QStringLiteral("f1"))->SetAsFloat(10);
+    userconfig->Post();
+    userconfig->ApplyUpdates(0);
+    DataSetProvider &provider = *userconfig->Provider();
+    provider.SetBeforeUpdateRecord([](DataSetProvider &, const std::vector<UpdateField> &, const RowUpdate &Update) {
+        for (const QVariant &value : Update.NewValues)
+            if (value.toString() == QStringLiteral("Курс валюты USD1"))
+                throw EDatabaseError(QStringLiteral("violation of a constraint"));
+    });
+    const struct {
+        const char *Rate5;
+        const char *Message;
+    } cases[] = {{"abc", "{Неверный курс валют для расчета стоимости}!"},
+                 {"7", "{Неверный курс валют для расчета стоимости}!\r\nviolation of a constraint"}};
+    for (const auto &c : cases) {
+        MessageLog messages;
+        TOverStf dialog(Session());
+        Edit(dialog, QStringLiteral("CE_1"))->setText(QStringLiteral("3,5"));
+        Edit(dialog, QStringLiteral("CE_5"))->setText(QString::fromLatin1(c.Rate5));
+        Edit(dialog, QStringLiteral("EditCurrName"))->setText(QStringLiteral("$"));
+        Edit(dialog, QStringLiteral("EditCurrValue"))->setText(QStringLiteral("-8"));
+        dialog.OkClick();
+        EXPECT_NE(dialog.result(), QDialog::Accepted) << c.Rate5;
+        EXPECT_EQ(messages.Texts, QStringList{QString::fromUtf8(c.Message)});
+        EXPECT_DOUBLE_EQ(Stored(1601).toDouble(), 10);
+        EXPECT_FALSE(Stored(1602).isValid());
+        EXPECT_FALSE(Stored(1609).isValid());
+        EXPECT_EQ(Rate(0), 10);
+        EXPECT_EQ(Rate(4), 14);
+        EXPECT_EQ(Params.CurName, QStringLiteral("€"));
+        EXPECT_EQ(Params.OfferViewRate, 2);
+        // The settings table is as it was: the old row, nothing pending.
+        EXPECT_EQ(userconfig->ChangeCount(), 0);
+        EXPECT_EQ(userconfig->RecordCount(), 1);
+        ASSERT_TRUE(userconfig->Locate(QStringLiteral("ID"), 1601));
+        EXPECT_EQ(userconfig->FieldByName(QStringLiteral("f1"))->AsFloat(), 10);
+    }
+
+    // Once the database takes them, OK writes every row.
+    provider.SetBeforeUpdateRecord({});
+    TOverStf dialog(Session());
     dialog.OkClick();
-    EXPECT_NE(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("{Неверный курс валют для расчета стоимости}!")});
-    EXPECT_TRUE(session.Stored.isEmpty());
-    EXPECT_EQ(session.Rate(0), 10);
-    EXPECT_EQ(session.Params.CurName, QStringLiteral("€"));
-    EXPECT_EQ(session.Params.OfferViewRate, 2);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(Stored(1605).toDouble(), 14);
 }
 
-TEST(CurrencyDialog, RateModeRightsAndSavedRateEditing)
+TEST_F(CurrencyDialog, RateModeRightsAndSavedRateEditing)
 {
     {
-        CurrencySession session; // setting 1600 is 0: no panel, OK still stores the loaded rates
-        TOverStf dialog(session.Session());
+        // setting 1600 is 0: no panel, OK still stores the loaded rates
+        TOverStf dialog(Session());
         EXPECT_FALSE(dialog.RatePanel->isVisibleTo(&dialog));
         dialog.OkClick();
-        ASSERT_EQ(session.Stored.size(), 9);
-        EXPECT_DOUBLE_EQ(session.Stored[4].Value, 14);
+        EXPECT_DOUBLE_EQ(Stored(1605).toDouble(), 14);
     }
     {
-        CurrencySession session;
-        session.SetMode(2);
-        TOverStf dialog(session.Session());
+        SetMode(2);
+        TOverStf dialog(Session());
         EXPECT_TRUE(dialog.RatePanel->isVisibleTo(&dialog));
         EXPECT_TRUE(dialog.CE[0]->isVisibleTo(&dialog));
         EXPECT_FALSE(dialog.RateLabels[0]->isVisibleTo(&dialog));
@@ -134,18 +179,16 @@ TEST(CurrencyDialog, RateModeRightsAndSavedRateEditing)
         EXPECT_FALSE(dialog.CE[8]->isVisibleTo(&dialog));
     }
     {
-        CurrencySession session;
-        session.SetMode(1);
-        session.BlockCurr = true;
-        TOverStf dialog(session.Session());
+        SetMode(1);
+        BlockCurr = true;
+        TOverStf dialog(Session());
         EXPECT_FALSE(dialog.CE[0]->isEnabledTo(&dialog));
         EXPECT_TRUE(dialog.EditCurrValue->isEnabledTo(&dialog));
         EXPECT_TRUE(dialog.OkButton->isEnabled());
     }
     {
-        CurrencySession session;
         SavedRateEditing() = true;
-        TOverStf dialog(session.Session());
+        TOverStf dialog(Session());
         SavedRateEditing() = false;
         EXPECT_FALSE(dialog.OkButton->isEnabled());
         EXPECT_TRUE(dialog.CancelButton->isEnabled());

@@ -3,13 +3,16 @@
 #include "shell_test_support.h"
 
 #include "data/maintenance/clear_thread.h"
+#include "shell/config_grid.h"
 #include "shell/main_f.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -53,7 +56,14 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
         user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
         // The hidden model-selection window of the session, and its commands
         // in the session window's menu.
+        // It is shown as on the first show of a desktop session, with a
+        // promotional panel, and with a few symbols in its grid.
         ASSERT_NE(mainF, nullptr);
+        mainF->PromoPanels[0]->show();
+        mainF->SG1->setCurrentCell(1, 1);
+        mainF->SG1->PopupMenu->actions().at(3)->trigger();
+        mainF->SG1->setCurrentCell(1, 2);
+        mainF->SG1->PopupMenu->actions().at(6)->trigger();
         EXPECT_TRUE(SaveGrab(mainF, pictures + QStringLiteral("/main.png")));
         const auto *menu = session->findChild<QMenu *>(QStringLiteral("ServiceMenu"));
         ASSERT_NE(menu, nullptr);
