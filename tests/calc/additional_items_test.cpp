@@ -327,6 +327,9 @@ protected:
     {
         State.ResetAt(CalcResetPoint::GlobalVariables);
         State.Hooks.AddCalcWarning = [this](const QString &Text) { Warnings << Text; };
+        // Prices at their catalogue value, in whatever construction.
+        State.ConstrTable[1] = ConstrRecord();
+        State.ShapeCoef = State.ShapeCoefCopy = 1;
     }
     ~CalcAdditionalItemsTest() override
     {
