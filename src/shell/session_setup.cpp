@@ -154,8 +154,16 @@ void EditUserSettings()
     session.SaveDocuments = [] {
         DM->UpdateUserNP();
         DM->SaveUserConfig(false, true, false);
-        DM->MakeTableCache();
     };
+    session.ReopenAccessories = [] {
+        if (DMr)
+            DMr->OptReOpenDS(*DM->kompl, QStringLiteral("kompl"), BRSRV->iwqg(), false);
+        DM->komplcat->Close();
+        DM->komplcat->Open();
+    };
+    session.RebuildCaches = [] { DM->MakeTableCache(); };
+    session.Accessories = DM->kompl;
+    session.DiscountGroups = DM->RGroups;
     session.GeneratorValue = [] {
         return FbSelectValue(BRSRV->IBTransactionU(), QStringLiteral("select Gen_ID(offersno_id,0) from RDB$database"))
             .toLongLong();

@@ -1,6 +1,9 @@
 #include "shell/settings_f.h"
 
 #include "data/settings/settings_values.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_data_set.h"
+#include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/number_text.h"
@@ -11,15 +14,20 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
 #include "shell/help.h"
 #include "shell/login_f.h"
 #include "shell/main_params.h"
+#include "shell/user_kompl_sheet.h"
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QRadioButton>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -34,8 +42,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace {
 
@@ -123,11 +135,84 @@ const DocValue MontFlags[] = {{"CheckBoxMont", "{Пользовательски�
 constexpr int UserInstallationAllowed = 24;
 const QString InstallationMask = QStringLiteral("0.00####");
 
+const DocValue MailTexts[] = {{"MailServer", "{Сервер} : {Порт}", "Mail", "Server"},
+                              {"MailUser", "{Пользователь}", "Mail", "User"},
+                              {"MailPassword", "{Пароль}", "Mail", "Password"}};
+
+// The fields of the dialog's own data sets, in their order.
+struct FieldSpec {
+    const char *Name;
+    FieldType Type;
+    int Size;
+    const char *Label;
+    bool Visible;
+    FieldKind Kind = FieldKind::Data;
+};
+const FieldSpec KomplMontFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
+                                     {"NAME", FieldType::WideString, 80, "{Наименование}", true},
+                                     {"MQTY", FieldType::Float, 0, "{Монтаж}, {шт.}", true},
+                                     {"MPERCENT", FieldType::Float, 0, "{Монтаж}, %", true},
+                                     {"MLENGTH", FieldType::Float, 0, "{Монтаж}, {м.пог.}", true}};
+const FieldSpec UserKomplFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
+                                     {"NAME", FieldType::WideString, 80, "{Наименование}", true},
+                                     {"PL", FieldType::Float, 0, "{Цена}, {м.п.}", true},
+                                     {"PQ", FieldType::Float, 0, "{Цена}, {шт.}", true},
+                                     {"MQTY", FieldType::Float, 0, "{Монтаж}, {шт.}", false},
+                                     {"MPERCENT", FieldType::Float, 0, "{Монтаж}, %", false},
+                                     {"MLENGTH", FieldType::Float, 0, "{Монтаж}, {м.пог.}", false},
+                                     {"RGroup_Name", FieldType::WideString, 80, "{Группа скидок}", true,
+                                      FieldKind::Lookup},
+                                     {"RGroup_ID", FieldType::Integer, 0, "RGroup_ID", false}};
+// The installation values of one accessory under "UserMont" / "Kompl" / <ID>.
+const char *const KomplMontValues[] = {"MQTY", "MPERCENT", "MLENGTH"};
+
+// An in-memory data set of the dialog with the given fields; its ID is
+// required, and a new record takes the next free one. The lookup field
+// shows the name of the record of Lookup whose ID is the record's
+// "RGroup_ID".
+template <std::size_t N>
+DataSet *MemoryDataSet(QObject *Owner, const QString &Name, const FieldSpec (&Fields)[N], DataSet *Lookup = nullptr)
+{
+    auto *data = new DataSet(Owner);
+    data->SetName(Name);
+    for (const FieldSpec &spec : Fields) {
+        auto field = std::make_unique<Field>(QLatin1String(spec.Name), spec.Type, spec.Size, spec.Kind);
+        field->SetDisplayLabel(QString::fromUtf8(spec.Label));
+        field->SetVisible(spec.Visible);
+        field->SetRequired(QLatin1String(spec.Name) == QLatin1String("ID"));
+        if (spec.Kind == FieldKind::Lookup)
+            field->SetLookup(Lookup, QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("RGroup_ID"));
+        data->AddField(std::move(field));
+    }
+    data->CreateDataSet();
+    data->Events().OnNewRecord = [](DataSet &DS) {
+        Field *id = DS.FieldByName(QStringLiteral("ID"));
+        int last = 0;
+        for (int row = 0; row < DS.RecordCount(); ++row)
+            last = std::max(last, DS.ValueAt(row, id->Index()).toInt());
+        id->SetAsInteger(last + 1);
+    };
+    return data;
+}
+
 TXMLItem *DocItem(TECXMLParser &Document, const DocValue &Value)
 {
     TXMLItem *root = Document.Root();
     const QString folder = QString::fromLatin1(Value.Folder);
     return (folder.isEmpty() ? root : root->NamedItem(folder))->NamedItem(QString::fromLatin1(Value.Item));
+}
+
+// Edits on document texts, a form row each; passwords show as "*".
+template <std::size_t N>
+void AddTextRows(QFormLayout &Form, QWidget *Page, TECXMLParser &Document, const DocValue (&Texts)[N])
+{
+    for (const DocValue &text : Texts) {
+        auto *edit = new QLineEdit(DocItem(Document, text)->Text(), Page);
+        edit->setObjectName(QString::fromLatin1(text.Control));
+        if (QString::fromLatin1(text.Item).endsWith(QLatin1String("Password")))
+            edit->setEchoMode(QLineEdit::Password);
+        Form.addRow(new QLabel(QString::fromUtf8(text.Caption), Page), edit);
+    }
 }
 
 QString Numbered(const char *Prefix, int Index)
@@ -234,6 +319,9 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
     PageControl1->addTab(CreatePositionsTab(), QStringLiteral("{Позиции}"));
     PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));
+    PageControl1->addTab(CreateMailTab(), QStringLiteral("{Почтовый ящик}"));
+    PageControl1->setTabVisible(PageControl1->indexOf(MailPage), false);
+    PageControl1->addTab(CreateUserKomplTab(), QStringLiteral("{Дополнения}"));
     PageControl1->addTab(CreateDirectoriesTab(), QStringLiteral("{Справочники}"));
     PageControl1->addTab(CreateInternetTab(), QStringLiteral("{Интернет}"));
 
@@ -288,10 +376,28 @@ QWidget *Tsettingsf::CreateOrdersTab()
         LoadOffersTab->addItem(QString::fromUtf8(text));
     LoadOffersTab->setCurrentIndex(doc.Root()->NamedItem(QStringLiteral("LoadOffersTab"))->AsInteger());
     layout->addRow(new QLabel(QStringLiteral("{Закладка загрузки заказов}"), page), LoadOffersTab);
+    ReportAfterLoad = new QSpinBox(page);
+    ReportAfterLoad->setObjectName(QStringLiteral("ReportAfterLoad"));
+    ReportAfterLoad->setRange(0, std::numeric_limits<int>::max());
+    ReportAfterLoad->setValue(
+        doc.Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("ReportAfterLoad"))->AsInteger());
+    layout->addRow(new QLabel(QStringLiteral("{Выполнить отчет после загрузки заказов}"), page), ReportAfterLoad);
     for (const DocValue &text : OrderDocTexts) {
         auto *edit = new QLineEdit(DocItem(doc, text)->Text(), page);
         edit->setObjectName(QString::fromLatin1(text.Control));
-        layout->addRow(new QLabel(QString::fromUtf8(text.Caption), page), edit);
+        auto *label = new QLabel(QString::fromUtf8(text.Caption), page);
+        if (edit->objectName() != QLatin1String("EditSaveDir")) {
+            layout->addRow(label, edit);
+            continue;
+        }
+        auto *row = new QHBoxLayout;
+        row->addWidget(edit, 1);
+        auto *choose = new QToolButton(page);
+        choose->setObjectName(QStringLiteral("SaveDirButton"));
+        choose->setText(QStringLiteral("..."));
+        connect(choose, &QToolButton::clicked, this, &Tsettingsf::ChooseSaveDir);
+        row->addWidget(choose);
+        layout->addRow(label, row);
     }
     // The stored password is never shown; an empty field keeps it.
     ReadyPassword = new QLineEdit(page);
@@ -402,16 +508,26 @@ QWidget *Tsettingsf::CreateInternetTab()
                                  QStringLiteral("{Proxy-server c авторизацией}")},
                                 connection->NamedItem(QStringLiteral("ConnectionType"))->AsInteger());
     auto *form = new QFormLayout;
-    for (const DocValue &text : InternetTexts) {
-        auto *edit = new QLineEdit(DocItem(doc, text)->Text(), page);
-        edit->setObjectName(QString::fromLatin1(text.Control));
-        if (QString::fromLatin1(text.Item).endsWith(QLatin1String("Password")))
-            edit->setEchoMode(QLineEdit::Password);
-        form->addRow(new QLabel(QString::fromUtf8(text.Caption), page), edit);
-    }
+    AddTextRows(*form, page, doc, InternetTexts);
     layout->addLayout(form);
     layout->addStretch(1);
     return page;
+}
+
+QWidget *Tsettingsf::CreateMailTab()
+{
+    TECXMLParser &doc = *FSession.UserConfigDoc;
+    MailPage = new QWidget;
+    MailPage->setObjectName(QStringLiteral("MailPage"));
+    auto *form = new QFormLayout(MailPage);
+    MailType = new QComboBox(MailPage);
+    MailType->setObjectName(QStringLiteral("MailType"));
+    MailType->addItem(QStringLiteral("POP3 TLS"));
+    MailType->setCurrentIndex(
+        std::max(0, doc.Root()->NamedItem(QStringLiteral("Mail"))->NamedItem(QStringLiteral("Type"))->AsInteger()));
+    form->addRow(MailType);
+    AddTextRows(*form, MailPage, doc, MailTexts);
+    return MailPage;
 }
 
 QWidget *Tsettingsf::CreateInstallationTab()
@@ -419,25 +535,30 @@ QWidget *Tsettingsf::CreateInstallationTab()
     TECXMLParser &doc = *FSession.UserConfigDoc;
     MontPage = new QWidget;
     MontPage->setObjectName(QStringLiteral("MontPage"));
-    auto *layout = new QVBoxLayout(MontPage);
+    MontPageControl = new QTabWidget(MontPage);
+    MontPageControl->setObjectName(QStringLiteral("MontPageControl"));
+    (new QVBoxLayout(MontPage))->addWidget(MontPageControl);
+    auto *construction = new QWidget;
+    construction->setObjectName(QStringLiteral("MontConstrPage"));
+    auto *layout = new QVBoxLayout(construction);
     QCheckBox **flags[] = {&CheckBoxMont, &CDistinctWork, &CMontCalcConfig};
     for (int i = 0; i < 3; ++i) {
-        *flags[i] = new QCheckBox(QString::fromUtf8(MontFlags[i].Caption), MontPage);
+        *flags[i] = new QCheckBox(QString::fromUtf8(MontFlags[i].Caption), construction);
         (*flags[i])->setObjectName(QString::fromLatin1(MontFlags[i].Control));
         (*flags[i])->setChecked(DocItem(doc, MontFlags[i])->AsBoolean());
         layout->addWidget(*flags[i]);
     }
-    MPRG = RadioGroup(MontPage, QStringLiteral("MPRG"), QStringLiteral(" {Расчет монтажа} "),
+    MPRG = RadioGroup(construction, QStringLiteral("MPRG"), QStringLiteral(" {Расчет монтажа} "),
                       {QStringLiteral("{процент от стоимости}"), QStringLiteral("{за квадратный метр}"),
                        QStringLiteral("{за погонный метр}"), QStringLiteral("{за штуку}")},
                       doc.Root()->NamedItem(QStringLiteral("UserMont"))->NamedItem(QStringLiteral("MontType"))->AsInteger());
-    MontPrices = new QWidget(MontPage);
+    MontPrices = new QWidget(construction);
     MontPrices->setObjectName(QStringLiteral("MontPrices"));
     auto *prices = new QGridLayout(MontPrices);
     auto *minimum = new QFormLayout;
     for (int i = 0; i < 9; ++i) {
         auto *edit = MontValues[i] = new QLineEdit(FormatFloat(QStringLiteral("0.00"), DocItem(doc, MontNumbers[i])->AsFloat()),
-                                                   i < 8 ? MontPrices : MontPage);
+                                                   i < 8 ? MontPrices : construction);
         edit->setObjectName(QString::fromLatin1(MontNumbers[i].Control));
         auto *label = new QLabel(QString::fromUtf8(MontNumbers[i].Caption), edit->parentWidget());
         label->setObjectName(QStringLiteral("Label") + edit->objectName());
@@ -451,6 +572,8 @@ QWidget *Tsettingsf::CreateInstallationTab()
     layout->addWidget(MontPrices);
     layout->addLayout(minimum);
     layout->addStretch(1);
+    MontPageControl->addTab(construction, QStringLiteral("{Конструкция}"));
+    MontPageControl->addTab(CreateKomplMontPage(), QStringLiteral("{Комплектующие}"));
     for (QCheckBox *box : {CheckBoxMont, CMontCalcConfig})
         connect(box, &QCheckBox::toggled, this, &Tsettingsf::ApplyInstallationVisibility);
     ApplyInstallationVisibility();
@@ -466,6 +589,126 @@ void Tsettingsf::ApplyInstallationVisibility()
     MontValues[8]->setVisible(own);
     MontPage->findChild<QLabel *>(QStringLiteral("LabelMP13"))->setVisible(own);
     MontPrices->setVisible(own && !CMontCalcConfig->isChecked());
+    MontPageControl->setTabVisible(MontPageControl->indexOf(KomplMontPage), own);
+}
+
+QWidget *Tsettingsf::CreateKomplMontPage()
+{
+    KomplMontPage = new QWidget;
+    KomplMontPage->setObjectName(QStringLiteral("KomplMontPage"));
+    kompl_mont = MemoryDataSet(this, QStringLiteral("kompl_mont"), KomplMontFields);
+    for (const char *name : KomplMontValues)
+        kompl_mont->FieldByName(QLatin1String(name))->SetDisplayFormat(QStringLiteral("0.00"));
+    if (DataSet *kompl = FSession.Accessories; kompl && kompl->Active()) {
+        for (const char *name : KomplMontValues)
+            if (Field *field = kompl->FindField(QLatin1String(name)))
+                field->SetVisible(true);
+        // Every accessory of the catalogue, whatever the filter shows.
+        TXMLItem *stored =
+            FSession.UserConfigDoc->Root()->NamedItem(QStringLiteral("UserMont"))->NamedItem(QStringLiteral("Kompl"));
+        SaveFilterState(*kompl, true);
+        try {
+            for (kompl->First(); !kompl->Eof(); kompl->Next()) {
+                const int id = kompl->FieldByName(QStringLiteral("ID"))->AsInteger();
+                if (id <= 0 || kompl->FieldByName(QStringLiteral("NSID"))->AsInteger() != 0)
+                    continue;
+                const int at = stored->IndexOfName(QString::number(id));
+                AppendRecord(*kompl_mont, [&] {
+                    kompl_mont->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+                    kompl_mont->FieldByName(QStringLiteral("NAME"))->SetValue(
+                        kompl->FieldByName(QStringLiteral("NAME"))->Value());
+                    for (const char *name : KomplMontValues) {
+                        // 0 shows as an empty field.
+                        const double value = at < 0 ? 0 : stored->SubItems(at)->NamedItem(QLatin1String(name))->AsFloat();
+                        if (value != 0)
+                            kompl_mont->FieldByName(QLatin1String(name))->SetAsFloat(value);
+                    }
+                });
+            }
+        } catch (...) {
+            RestoreFilterState(*kompl);
+            throw;
+        }
+        RestoreFilterState(*kompl);
+        kompl_mont->First();
+    }
+    auto *source = new DataSource(this);
+    source->SetDataSet(kompl_mont);
+    KomplMontGrid = new DBGrid(KomplMontPage);
+    KomplMontGrid->setObjectName(QStringLiteral("KomplMontGrid"));
+    KomplMontGrid->SetDataSource(source);
+    (new QVBoxLayout(KomplMontPage))->addWidget(KomplMontGrid);
+    return KomplMontPage;
+}
+
+QWidget *Tsettingsf::CreateUserKomplTab()
+{
+    UserKomplPage = new QWidget;
+    UserKomplPage->setObjectName(QStringLiteral("UserKomplPage"));
+    auto *layout = new QVBoxLayout(UserKomplPage);
+    user_kompl = MemoryDataSet(this, QStringLiteral("user_kompl"), UserKomplFields, FSession.DiscountGroups);
+    AppendToDataSet(*FSession.UserConfigDoc->Root()->NamedItem(QStringLiteral("User_Kompl")), *user_kompl, true);
+    user_kompl->First();
+    auto *source = new DataSource(this);
+    source->SetDataSet(user_kompl);
+    UserKomplGrid = new DBGrid(UserKomplPage);
+    UserKomplGrid->setObjectName(QStringLiteral("UserKomplGrid"));
+    UserKomplGrid->SetDataSource(source);
+    layout->addWidget(UserKomplGrid, 1);
+    auto *commands = new QHBoxLayout;
+    UserKomplExportA = new QAction(QStringLiteral("Экспорт"), this);
+    UserKomplExportA->setObjectName(QStringLiteral("UserKomplExportA"));
+    connect(UserKomplExportA, &QAction::triggered, this, &Tsettingsf::UserKomplExportAExecute);
+    UserKomplImportA = new QAction(QStringLiteral("Импорт"), this);
+    UserKomplImportA->setObjectName(QStringLiteral("UserKomplImportA"));
+    connect(UserKomplImportA, &QAction::triggered, this, &Tsettingsf::UserKomplImportAExecute);
+    for (QAction *action : {UserKomplExportA, UserKomplImportA}) {
+        auto *button = new QToolButton(UserKomplPage);
+        button->setObjectName(action->objectName() + QStringLiteral("Button"));
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        commands->addWidget(button);
+    }
+    commands->addStretch(1);
+    layout->addLayout(commands);
+    return UserKomplPage;
+}
+
+void Tsettingsf::UserKomplExportAExecute()
+{
+    try {
+        if (user_kompl->State() != DataSetState::Browse)
+            user_kompl->Post();
+        ExportUserKomplSheet(*user_kompl);
+    } catch (const Exception &error) {
+        ShowError(error);
+    }
+}
+
+void Tsettingsf::UserKomplImportAExecute()
+{
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("ODS files (*.ods)"));
+    if (!file.isEmpty())
+        ImportUserKompl(file);
+}
+
+void Tsettingsf::ImportUserKompl(const QString &FileName)
+{
+    try {
+        if (!ImportUserKomplSheet(*user_kompl, FileName))
+            MessageDlg(QStringLiteral("Файл не является файлом экспорта регионов!"), TMsgDlgType::mtError, mbOK);
+    } catch (const Exception &error) {
+        ShowError(error);
+    }
+}
+
+void Tsettingsf::ChooseSaveDir()
+{
+    auto *edit = findChild<QLineEdit *>(QStringLiteral("EditSaveDir"));
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, TranslateText(QStringLiteral("{Выберите каталог}")), edit->text());
+    if (!folder.isEmpty())
+        edit->setText(QDir::toNativeSeparators(folder));
 }
 
 QWidget *Tsettingsf::CreateDirectoriesTab()
@@ -509,6 +752,10 @@ void Tsettingsf::StorePositionsAndInternet()
         ->NamedItem(QStringLiteral("ConnectionType"))
         ->SetAsInteger(std::max(0, ConnectionType->checkedId()));
     for (const DocValue &text : InternetTexts)
+        DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
+    doc.Root()->NamedItem(QStringLiteral("Mail"))->NamedItem(QStringLiteral("Type"))->SetAsInteger(
+        std::max(0, MailType->currentIndex()));
+    for (const DocValue &text : MailTexts)
         DocItem(doc, text)->SetText(findChild<QLineEdit *>(QString::fromLatin1(text.Control))->text());
     // A box without a key leaves its stored default.
     for (int n = 1; n <= 9; ++n)
@@ -619,6 +866,8 @@ void Tsettingsf::StoreOrdersAndNumbering()
     for (const DocValue &item : OrderDocFlags)
         DocItem(doc, item)->SetAsBoolean(findChild<QCheckBox *>(QString::fromLatin1(item.Control))->isChecked());
     doc.Root()->NamedItem(QStringLiteral("LoadOffersTab"))->SetAsInteger(LoadOffersTab->currentIndex());
+    doc.Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("ReportAfterLoad"))->SetAsInteger(
+        ReportAfterLoad->value());
     for (const DocValue &item : OrderDocTexts)
         DocItem(doc, item)->SetText(findChild<QLineEdit *>(QString::fromLatin1(item.Control))->text());
     if (!ReadyPassword->text().isEmpty())
@@ -674,10 +923,13 @@ void Tsettingsf::OkClick()
             numbers.insert(edit, TextFloat(text).value_or(0));
         } catch (const Exception &) {
             PageControl1->setCurrentWidget(MontPage);
+            MontPageControl->setCurrentIndex(0);
             edit->setFocus();
             return;
         }
     }
+    if (!PostGrids())
+        return;
     MainParams &params = *FSession.Params;
     TECXMLParser &doc = *FSession.UserConfigDoc;
     // Installation: all of "UserMont" where users may set it, else only
@@ -690,6 +942,7 @@ void Tsettingsf::OkClick()
             std::max(0, MPRG->checkedId()));
         for (int i = 0; i < 9; ++i)
             DocItem(doc, MontNumbers[i])->SetAsFloat(numbers.value(MontValues[i]));
+        StoreKomplMont();
     } else {
         DocItem(doc, MontFlags[0])->SetAsBoolean(false);
     }
@@ -719,8 +972,47 @@ void Tsettingsf::OkClick()
     FSession.StoreSetting(SettingsValues::IndexOf<QString>(SettingTable::Personal, DealerPrefix));
     StoreOrdersAndNumbering();
     StorePositionsAndInternet();
+    TXMLItem *own = doc.Root()->NamedItem(QStringLiteral("User_Kompl"));
+    own->Clear();
+    LoadFromDataSet(*own, *user_kompl);
     FSession.SaveDocuments();
+    for (const auto &hook : {FSession.ReopenAccessories, FSession.RebuildCaches})
+        if (hook)
+            hook();
     accept();
+}
+
+bool Tsettingsf::PostGrids()
+{
+    const std::pair<DataSet *, QWidget *> grids[] = {{kompl_mont, KomplMontPage}, {user_kompl, UserKomplPage}};
+    for (const auto &[data, page] : grids) {
+        if (data->State() == DataSetState::Browse)
+            continue;
+        try {
+            data->Post();
+        } catch (const Exception &error) {
+            ShowError(error);
+            if (page == KomplMontPage) {
+                PageControl1->setCurrentWidget(MontPage);
+                MontPageControl->setCurrentWidget(KomplMontPage);
+            } else {
+                PageControl1->setCurrentWidget(page);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+// "UserMont" / "Kompl" anew: a child per accessory, named after its ID.
+void Tsettingsf::StoreKomplMont()
+{
+    TXMLItem *stored =
+        FSession.UserConfigDoc->Root()->NamedItem(QStringLiteral("UserMont"))->NamedItem(QStringLiteral("Kompl"));
+    stored->Clear();
+    LoadFromDataSet(*stored, *kompl_mont);
+    for (int i = 0; i < stored->SubItemCount(); ++i)
+        stored->SubItems(i)->SetName(stored->SubItems(i)->NamedItem(QStringLiteral("ID"))->Text());
 }
 
 void Tsettingsf::keyReleaseEvent(QKeyEvent *event)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class DataSet;
+class DBGrid;
+class QAction;
 class QButtonGroup;
 class QComboBox;
 class QGroupBox;
@@ -15,6 +17,7 @@ class QLineEdit;
 class QCheckBox;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class SettingsValues;
 class TECXMLParser;
@@ -36,9 +39,14 @@ public:
         // Writes one setting from its variable, by its position in
         // SettingsTable() (SettingsValues::IndexOf).
         std::function<void(int Index)> StoreSetting;
-        // Stores the user configuration document and refreshes what
-        // depends on it.
+        // Stores the user configuration document and lets the numbering
+        // follow the personal settings.
         std::function<void()> SaveDocuments;
+        // Then the accessories (Accessories) reopen with the columns the
+        // calculation needs, their categories reopen, and the table caches
+        // are rebuilt. Unset: skipped.
+        std::function<void()> ReopenAccessories;
+        std::function<void()> RebuildCaches;
         // The user's order-number generator: read, and set at once.
         std::function<qint64()> GeneratorValue;
         std::function<void(qint64 Value)> SetGenerator;
@@ -46,6 +54,10 @@ public:
         // keeps "{Справочник} n") and their lists (ID, NAME; may be null).
         QStringList DirectoryCaptions;
         std::function<DataSet *(int n)> Directory;
+        // The data module's accessories (ID, NSID, NAME) and discount groups
+        // (ID, NAME); either may be null.
+        DataSet *Accessories = nullptr;
+        DataSet *DiscountGroups = nullptr;
     };
 
     explicit Tsettingsf(Session Session, QWidget *parent = nullptr);
@@ -86,6 +98,26 @@ public:
     QWidget *MontPrices = nullptr;
     // MPerV, DPerV, MSV, DSV, MPV, DPV, MQV, DQV, then MP13 (MinMontSum).
     QLineEdit *MontValues[9] = {};
+    // Its pages "{Конструкция}" and "{Комплектующие}"; the second lists the
+    // catalogue's accessories with the user's installation values
+    // ("UserMont" / "Kompl" / <ID>), shown while CheckBoxMont is ticked.
+    QTabWidget *MontPageControl = nullptr;
+    QWidget *KomplMontPage = nullptr;
+    DataSet *kompl_mont = nullptr;
+    DBGrid *KomplMontGrid = nullptr;
+    // The user's own accessories (Doc "User_Kompl"), exchanged with a
+    // spreadsheet by the two actions.
+    QWidget *UserKomplPage = nullptr;
+    DataSet *user_kompl = nullptr;
+    DBGrid *UserKomplGrid = nullptr;
+    QAction *UserKomplExportA = nullptr;
+    QAction *UserKomplImportA = nullptr;
+    // Doc "Offers" / "ReportAfterLoad": the standard report run on loaded
+    // orders, 0 for none.
+    QSpinBox *ReportAfterLoad = nullptr;
+    // The mailbox tab (Doc "Mail"), never shown.
+    QWidget *MailPage = nullptr;
+    QComboBox *MailType = nullptr;
     // Default entries of directories 1 to 9 (Doc "UList" / n / "DefValue").
     QComboBox *CBU[9] = {};
     // Doc "LCP" / "Mode" and "InternetConnection" / "ConnectionType".
@@ -98,6 +130,9 @@ public:
     void LoadLogoFile(const QString &FileName);
     // Asks, then clears the logo.
     void ClearLogo();
+    // Replaces the user's accessories with those of an exported sheet; a
+    // sheet that is not one is refused with a message and changes nothing.
+    void ImportUserKompl(const QString &FileName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -111,6 +146,14 @@ private:
     QWidget *CreateInternetTab();
     QWidget *CreateDirectoriesTab();
     QWidget *CreateInstallationTab();
+    QWidget *CreateKomplMontPage();
+    QWidget *CreateUserKomplTab();
+    QWidget *CreateMailTab();
+    void ChooseSaveDir();
+    void UserKomplExportAExecute();
+    void UserKomplImportAExecute();
+    bool PostGrids();
+    void StoreKomplMont();
     void ApplyInstallationVisibility();
     QButtonGroup *RadioGroup(QWidget *Page, const QString &Name, const QString &Caption, const QStringList &Items,
                              int Chosen);

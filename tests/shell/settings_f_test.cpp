@@ -7,8 +7,13 @@
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/office/uno_support.h"
+#include "office_test_support.h"
 #include "shell/main_params.h"
+#include "shell/user_kompl_sheet.h"
 #include "shell_test_support.h"
+
+#include <com/sun/star/text/XTextRange.hpp>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -24,11 +29,14 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+
+using namespace css;
 
 namespace {
 
@@ -39,6 +47,7 @@ struct SettingsSession {
     TECXMLParser Doc;
     QList<int> Stored;
     int Saves = 0;
+    QStringList Calls;
     qint64 Generator = 41;
     int GeneratorSets = 0;
 
@@ -59,7 +68,12 @@ struct SettingsSession {
                               QStringLiteral("Ламинат"), QStringLiteral("Г5"), QString(), QStringLiteral("Г7"),
                               QStringLiteral("Г8"), QStringLiteral("Г9")};
         session.StoreSetting = [this](int Index) { Stored.append(Index); };
-        session.SaveDocuments = [this] { ++Saves; };
+        session.SaveDocuments = [this] {
+            ++Saves;
+            Calls << QStringLiteral("save");
+        };
+        session.ReopenAccessories = [this] { Calls << QStringLiteral("reopen"); };
+        session.RebuildCaches = [this] { Calls << QStringLiteral("caches"); };
         session.GeneratorValue = [this] { return Generator; };
         session.SetGenerator = [this](qint64 Value) {
             Generator = Value;
@@ -458,4 +472,190 @@ TEST(SettingsDialog, InstallationValuesWhereUsersMaySetThem)
     EXPECT_EQ(mont->NamedItem(QStringLiteral("MQV"))->AsFloat(), 1.5);
     EXPECT_EQ(mont->NamedItem(QStringLiteral("DSV"))->AsFloat(), 2);
     EXPECT_EQ(mont->NamedItem(QStringLiteral("MinMontSum"))->AsFloat(), 0);
+}
+
+namespace {
+
+// A data set of the given integer, float and text columns, one row a list.
+DataSet *Table(QObject *Owner, const QStringList &Columns, const QList<QVariantList> &Rows)
+{
+    auto *data = new DataSet(Owner);
+    for (const QString &column : Columns)
+        data->FieldDefs().Add(column, column == QLatin1String("NAME") ? FieldType::WideString
+                                      : column.startsWith(QLatin1Char('M')) ? FieldType::Float
+                                                                            : FieldType::Integer,
+                              column == QLatin1String("NAME") ? 80 : 0);
+    data->CreateDataSet();
+    for (const QVariantList &row : Rows) {
+        data->Append();
+        for (int i = 0; i < Columns.size(); ++i)
+            data->FieldByName(Columns.at(i))->SetValue(row.value(i));
+        data->Post();
+    }
+    return data;
+}
+
+// The values of the data fields, row by row.
+QList<QVariantList> Records(DataSet &Data)
+{
+    QList<QVariantList> rows;
+    for (Data.First(); !Data.Eof(); Data.Next()) {
+        QVariantList row;
+        for (const auto &field : Data.Fields())
+            if (field->Kind() == FieldKind::Data)
+                row << field->Value();
+        rows << row;
+    }
+    return rows;
+}
+
+TXMLItem *Path(TECXMLParser &Doc, const QStringList &Names)
+{
+    TXMLItem *item = Doc.Root();
+    for (const QString &name : Names)
+        item = item->NamedItem(name);
+    return item;
+}
+
+} // namespace
+
+TEST(SettingsDialog, AccessoryPagesMailAndReportAgainstTheirStorage)
+{
+    SettingsSession session;
+    session.Values.Value<bool>(SettingTable::Catalogue, 24) = true;
+    TECXMLParser &doc = session.Doc;
+    Path(doc, {"UserMont", "Kompl", "5", "MQTY"})->SetAsFloat(2);
+    Path(doc, {"UserMont", "Kompl", "99", "MQTY"})->SetAsFloat(4); // no longer in the catalogue
+    TXMLItem *own = Path(doc, {"User_Kompl", "R1"});
+    own->NamedItem(QStringLiteral("ID"))->SetAsInteger(3);
+    own->NamedItem(QStringLiteral("NAME"))->SetText(QStringLiteral("Москитная сетка"));
+    own->NamedItem(QStringLiteral("PL"))->SetAsFloat(10.5);
+    own->NamedItem(QStringLiteral("RGroup_ID"))->SetAsInteger(2);
+    QObject owner;
+    DataSet *kompl = Table(&owner, {"ID", "NSID", "NAME", "MQTY"},
+                           {{5, 0, QStringLiteral("Подоконник")}, {6, 1, QStringLiteral("в наборе")},
+                            {-3, 0, QStringLiteral("пользовательское")}, {7, 0, QStringLiteral("Отлив")}});
+    kompl->SetName(QStringLiteral("kompl"));
+    kompl->FieldByName(QStringLiteral("MQTY"))->SetVisible(false);
+    kompl->SetFilter(QStringLiteral("ID = 6"));
+    kompl->SetFiltered(true);
+    DataSet *groups = Table(&owner, {"ID", "NAME"}, {{0, QStringLiteral("всегда 0")}, {2, QStringLiteral("Услуги")}});
+    Tsettingsf::Session source = session.Session();
+    source.Accessories = kompl;
+    source.DiscountGroups = groups;
+    Tsettingsf dialog(source);
+
+    // Every accessory of the catalogue of its own, with its stored values (0 empty).
+    EXPECT_TRUE(kompl->Filtered());
+    EXPECT_TRUE(kompl->FieldByName(QStringLiteral("MQTY"))->Visible());
+    EXPECT_EQ(Records(*dialog.kompl_mont),
+              (QList<QVariantList>{{5, QStringLiteral("Подоконник"), 2.0, QVariant(), QVariant()},
+                                   {7, QStringLiteral("Отлив"), QVariant(), QVariant(), QVariant()}}));
+    const auto komplTabShown = [&] {
+        return dialog.MontPageControl->isTabVisible(dialog.MontPageControl->indexOf(dialog.KomplMontPage));
+    };
+    EXPECT_FALSE(komplTabShown());
+    dialog.CheckBoxMont->setChecked(true);
+    EXPECT_TRUE(komplTabShown());
+    dialog.kompl_mont->Last();
+    dialog.kompl_mont->Edit();
+    dialog.kompl_mont->FieldByName(QStringLiteral("MLENGTH"))->SetAsFloat(1.5);
+    dialog.kompl_mont->Post();
+
+    // The user's accessories: the group by name; a new one takes the next ID.
+    ASSERT_EQ(dialog.user_kompl->RecordCount(), 1);
+    EXPECT_EQ(dialog.user_kompl->FieldByName(QStringLiteral("RGroup_Name"))->AsString(), QStringLiteral("Услуги"));
+    dialog.user_kompl->Append();
+    EXPECT_EQ(dialog.user_kompl->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
+    dialog.user_kompl->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Откос"));
+
+    EXPECT_FALSE(dialog.PageControl1->isTabVisible(dialog.PageControl1->indexOf(dialog.MailPage)));
+    Type(dialog, "MailServer", QStringLiteral("pop.example.org:995"));
+    Type(dialog, "MailUser", QStringLiteral("orders"));
+    Type(dialog, "MailPassword", QStringLiteral("secret"));
+    dialog.ReportAfterLoad->setValue(25);
+    dialog.OkClick(); // also posts the row still being added
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+
+    TXMLItem *mont = Path(doc, {"UserMont", "Kompl"});
+    ASSERT_EQ(mont->SubItemCount(), 2);
+    EXPECT_EQ(mont->SubItems(0)->Name(), QStringLiteral("5"));
+    EXPECT_EQ(mont->SubItems(0)->NamedItem(QStringLiteral("MQTY"))->AsFloat(), 2);
+    EXPECT_EQ(mont->SubItems(1)->Name(), QStringLiteral("7"));
+    EXPECT_EQ(mont->SubItems(1)->NamedItem(QStringLiteral("MLENGTH"))->AsFloat(), 1.5);
+    TXMLItem *stored = Path(doc, {"User_Kompl"});
+    ASSERT_EQ(stored->SubItemCount(), 2);
+    EXPECT_EQ(stored->SubItems(0)->NamedItem(QStringLiteral("PL"))->AsFloat(), 10.5);
+    EXPECT_EQ(stored->SubItems(0)->NamedItem(QStringLiteral("RGroup_ID"))->AsInteger(), 2);
+    EXPECT_EQ(stored->SubItems(1)->NamedItem(QStringLiteral("ID"))->AsInteger(), 4);
+    EXPECT_EQ(stored->SubItems(1)->NamedItem(QStringLiteral("Name"))->Text(), QStringLiteral("Откос"));
+    EXPECT_EQ(Path(doc, {"Mail", "Server"})->Text(), QStringLiteral("pop.example.org:995"));
+    EXPECT_EQ(Path(doc, {"Mail", "User"})->Text(), QStringLiteral("orders"));
+    EXPECT_EQ(Path(doc, {"Mail", "Password"})->Text(), QStringLiteral("secret"));
+    EXPECT_EQ(Path(doc, {"Mail", "Type"})->AsInteger(), 0);
+    EXPECT_EQ(Path(doc, {"Offers", "ReportAfterLoad"})->AsInteger(), 25);
+    // The documents are stored before the accessories reopen and the caches follow them.
+    EXPECT_EQ(session.Calls, (QStringList{"save", "reopen", "caches"}));
+}
+
+TEST(SettingsDialog, AnAccessoryThatDoesNotPostKeepsTheDialogOpen)
+{
+    SettingsSession session;
+    Tsettingsf dialog(session.Session());
+    Type(dialog, "EditID", QStringLiteral("77"));
+    dialog.user_kompl->Append();
+    dialog.user_kompl->FieldByName(QStringLiteral("ID"))->Clear();
+    MessageLog messages;
+    dialog.OkClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(messages.Texts.size(), 1);
+    EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.UserKomplPage);
+    EXPECT_TRUE(session.Doc.Root()->NamedItem(QStringLiteral("ClientID"))->Text().isEmpty());
+    EXPECT_TRUE(session.Calls.isEmpty());
+}
+
+// The accessories through a real spreadsheet.
+class UserKomplSheet : public OfficeTest {
+};
+
+TEST_F(UserKomplSheet, AnExportedSheetImportsBackEqualAndAnotherSheetChangesNothing)
+{
+    SettingsSession session;
+    const QList<QVariantList> records = {
+        {3, QStringLiteral("Москитная сетка"), 10.5, QVariant(), 1.0, QVariant(), QVariant(), 2},
+        {8, QStringLiteral("123"), QVariant(), 4.25, QVariant(), 15.0, 2.5, QVariant()}};
+    TXMLItem *own = Path(session.Doc, {"User_Kompl"});
+    const QStringList names = {"ID", "NAME", "PL", "PQ", "MQTY", "MPERCENT", "MLENGTH", "RGroup_ID"};
+    for (const QVariantList &record : records) {
+        TXMLItem *item = own->New(QStringLiteral("R"));
+        for (int i = 0; i < names.size(); ++i)
+            if (record.at(i).isValid())
+                item->NamedItem(names.at(i))->SetText(record.at(i).toString());
+    }
+    Tsettingsf dialog(session.Session());
+    ASSERT_EQ(Records(*dialog.user_kompl), records);
+
+    const auto exported = ExportUserKomplSheet(*dialog.user_kompl);
+    EXPECT_EQ(CellText(exported, QStringLiteral("A1")), QStringLiteral("EXPORTNAME"));
+    EXPECT_EQ(CellText(exported, QStringLiteral("B3")), QStringLiteral("Наименование"));
+    EXPECT_EQ(CellText(exported, QStringLiteral("H4")), QStringLiteral("RGroup_Name"));
+    EXPECT_EQ(CellText(exported, QStringLiteral("A6")), QStringLiteral("8"));
+    const QString sheet = SaveAndClose(exported, QStringLiteral("kompl.ods"));
+
+    dialog.user_kompl->Last();
+    dialog.user_kompl->Delete();
+    dialog.user_kompl->Append();
+    dialog.user_kompl->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("в работе"));
+    dialog.ImportUserKompl(sheet);
+    EXPECT_EQ(Records(*dialog.user_kompl), records);
+
+    const OfficeParams other = NewSpreadsheet();
+    for (const auto &[cell, value] : {std::pair{"A1", "EXPORTNAME"}, {"B1", "USER_KOMPLS"}, {"A4", "ID"}, {"A5", "1"}})
+        uno::Reference<text::XTextRange>(Cell(other.Calc, QString::fromLatin1(cell)), uno::UNO_QUERY_THROW)
+            ->setString(ToOUString(QString::fromLatin1(value)));
+    const QString refused = SaveAndClose(other.Calc, QStringLiteral("other.ods"));
+    MessageLog messages;
+    dialog.ImportUserKompl(refused);
+    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("Файл не является файлом экспорта регионов!")});
+    EXPECT_EQ(Records(*dialog.user_kompl), records);
 }
