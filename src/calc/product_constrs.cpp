@@ -533,7 +533,9 @@ ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments,
         const int v1 = int(number(segment, "V1")), v2 = int(number(segment, "V2"));
         for (int j = 0; j < Segments->SubItemCount(); ++j) {
             TXMLItem *other = Segments->SubItems(j);
-            if (int(number(other, "INDEX")) == LineIndex || int(number(other, "NOR")) != nor)
+            // only impost segments (T 1) are joints; frame segments number INDEX by edge
+            if (int(number(other, "T")) != 1 || int(number(other, "INDEX")) == LineIndex ||
+                int(number(other, "NOR")) != nor)
                 continue;
             const auto span = ends(other);
             const int o1 = int(number(other, "V1")), o2 = int(number(other, "V2"));

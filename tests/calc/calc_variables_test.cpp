@@ -417,7 +417,7 @@ TEST_F(VariablesTest, ShtulpPairLinesMatchTheHandWorkedOnes)
     // The shtulp element as the shtulp stage registers it.
     TXMLItem *element = golden.NamedItem(QStringLiteral("Elements"))->NamedItem(QStringLiteral("R1"));
     const QString name = element->NamedItem(QStringLiteral("Name"))->Text();
-    RegisterCalcElement(name, 5, 600, 60, 600, 1340, 0, 1, 2, 1318, {}, {}, 1, 0, false);
+    RegisterCalcElement(name, 5, 600, 60, 600, 1340, 0, 1, 2, 1312, {}, {}, 1, 0, false);
     const int j = State.CalcElements.Names.indexOf(name);
     ASSERT_GE(j, 0);
     EXPECT_EQ(State.CalcElements.Directions.at(j), element->NamedItem(QStringLiteral("Code"))->Text());
