@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -37,6 +38,7 @@ struct CalcPanelState {
     QString FurnName;         // fittings system
     QString PaneTypeName;     // ComboBoxPaneTypes, shown text
     int PaneTypeIndex = 0;    //   its item index
+    QStringList PaneTypeItems; //  the glass units it offers
     QString LamColorName;     // LamTypesCBX, shown text
     int LamColorIndex = 0;    //   its item index (0: the first entry, no lamination)
     QString LamSideName;      // LamTypesType, shown text ("" when none is chosen)
@@ -127,4 +129,16 @@ public:
     // LType, WR, OR_ID, RGROUP and PP1..PP5 from a special-profile record of
     // Config/L0; the caller posts it.
     virtual void UpdateCurKomplByCRec(const TXMLItem *Record) = 0;
+    // Selects item Index of the glass-unit selector (PaneTypeIndex and
+    // PaneTypeName); while its change handler is attached the selection runs
+    // it, the filter action FilterPExecute.
+    virtual void SelectPaneType(int Index) = 0;
+    // Detaches the selector's change handler, or attaches FilterPExecute again.
+    virtual void SetPaneTypeChangeAttached(bool Attached) = 0;
+    // The layer names of the template of glass unit PaneTypeID that applies
+    // to pane Pane (the pane's fixed unit, else the construction's template;
+    // Pane 0: the construction's), joined by "-"; "" when there is none. The
+    // template's line stays the current additional item. With Update the
+    // selector's caption shows them too.
+    virtual QString UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update) = 0;
 };

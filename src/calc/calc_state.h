@@ -261,7 +261,7 @@ public:
     double ItemNetWidth = 0;
     int ColMS = 0; // mosquito-net pieces numbered so far in the product
     QStringList BeadSelectionNames;
-    int ProductPaneType = 0;
+    QString ProductPaneType; // the glass unit selected in the panel, as the glass stage began
     int paketc = 0;
     std::array<int, 5> CellOffsets{}; // of the cell letters R, S, I, M and Z
 

@@ -6,6 +6,10 @@
 #include "fixture_databases.h"
 #include "fixture_tables.h"
 
+#include "calc/calc_state.h"
+#include "calc/dmr.h"
+#include "calc/glass_units.h"
+#include "data/brsrv.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/contur_geometry.h"
@@ -189,7 +193,7 @@ TEST(CalcFixture, ModelsRaiseToLevel9WithTheCountsOfTheReadme)
         int GlazingBars;
     } cases[] = {
         {"base_window", 4, 0, 1, 1, 0},   {"impost_window", 4, 1, 1, 2, 0}, {"arch_window", 4, 0, 1, 1, 0},
-        {"shtulp_window", 4, 1, 2, 2, 0}, {"bars_window", 4, 0, 0, 1, 2},
+        {"shtulp_window", 4, 1, 2, 2, 0}, {"bars_window", 4, 0, 0, 1, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Model);
@@ -336,4 +340,67 @@ TEST(CalcFixture, HandWorkedOfferListFoldsTheProductList)
     }
     EXPECT_EQ(rows, 6);
     EXPECT_NEAR(total, ExpectedNumber(offer, "TotalCost"), 1e-9);
+}
+
+// The glazing-bar variant: the glass stage gives its pane the bar figures of
+// the README and walks the bar's row, priced into SPrice and SInPrice.
+TEST(CalcFixture, BarsWindowPaneGetsItsBarFiguresAndRows)
+{
+    CalcFixture fixture;
+    FixtureDatabases databases;
+    const std::unique_ptr<TBRSRV> module = databases.Module();
+    TDMr dmr(*module);
+    const std::unique_ptr<TZkImage> image = fixture.RaiseModel(QStringLiteral("bars_window"));
+    CalcState &state = Calc();
+    state.Reset();
+    state.ResetAt(CalcResetPoint::GlobalVariables);
+    state.BindEnvironment(&fixture.Environment());
+    state.BindPanel(&fixture.Panel());
+    state.ProductQty = 1;
+    state.ShapeCoefCopy = state.ShapeCoef = state.MarginCoef = 1;
+    state.ConstrCount = 1;
+    state.ConstrTable[1] = ConstrRecord();
+    state.ConstrTable[1].ConstrNo = state.ConstrTable[1].NOR = 1;
+    state.ConstrTable[1].ShapeMargin = state.ConstrTable[1].MarginCoef = 1;
+    state.ProductImage = image.get();
+    DMr = &dmr;
+    const QString refusal = [] {
+        try {
+            CalcGlassUnits(Calc().Product().LevelItem(6)->NamedItem(QStringLiteral("Conturs")));
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QString();
+    }();
+    EXPECT_EQ(refusal.toStdString(), "");
+
+    const TPaneSize &pane = state.CalcPanes[1];
+    EXPECT_EQ(pane.SprossName, QStringLiteral("Шпросс26"));
+    EXPECT_EQ(pane.shpros, QStringLiteral("Шпросс26"));
+    EXPECT_EQ(QList<int>({pane.SN, pane.SID, pane.S_ORID}), QList<int>({1, 1, 8}));
+    EXPECT_EQ(QList<int>({pane.SLength, pane.TC, pane.XC, pane.CS}), QList<int>({2320, 4, 1, 4}));
+    EXPECT_EQ(QList<double>({pane.w, pane.h}), QList<double>({1060, 1260}));
+    // The unit's row, then the bar's: 2320 mm at 5 a metre.
+    EXPECT_EQ(state.GlassList.Last, 1);
+    if (state.GlassList.Last == 1) {
+        const matlist &bar = state.GlassList.Rows[1];
+        EXPECT_EQ(state.GlassList.Rows[0].prof, QStringLiteral("4-16-4"));
+        EXPECT_EQ(bar.prof, QStringLiteral("Шпросс 26"));
+        EXPECT_EQ(bar.znach, 2320);
+        EXPECT_EQ(bar.qty, 1);
+        EXPECT_EQ(bar.mat_type, 1000);
+        EXPECT_EQ(bar.nop, 1);
+    }
+    EXPECT_DOUBLE_EQ(pane.SPrice, 11.6);
+    EXPECT_DOUBLE_EQ(pane.SInPrice, 11.6);
+
+    DMr = nullptr;
+    state.ProductImage = nullptr;
+    state.CalcRootNames.clear();
+    state.ConstrTable[1] = ConstrRecord();
+    state.ConstrCount = 0;
+    state.ResetAt(CalcResetPoint::GlobalVariables);
+    state.BindEnvironment(nullptr);
+    state.BindPanel(nullptr);
+    state.Reset();
 }

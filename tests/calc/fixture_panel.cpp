@@ -4,6 +4,9 @@
 
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
+#include "foundation/dataset/xml_blob.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -80,6 +83,10 @@ QHash<QString, Setter> Setters()
         {QStringLiteral("FurnName"), TextOf(&CalcPanelState::FurnName)},
         {QStringLiteral("PaneTypeName"), TextOf(&CalcPanelState::PaneTypeName)},
         {QStringLiteral("PaneTypeIndex"), IntegerOf(&CalcPanelState::PaneTypeIndex)},
+        {QStringLiteral("PaneTypeItems"),
+         [](CalcPanelState &state, const TXMLItem &item, const QString &) {
+             state.PaneTypeItems = item.Text().split(QLatin1Char(','), Qt::SkipEmptyParts);
+         }},
         {QStringLiteral("LamColorName"), TextOf(&CalcPanelState::LamColorName)},
         {QStringLiteral("LamColorIndex"), IntegerOf(&CalcPanelState::LamColorIndex)},
         {QStringLiteral("LamSideName"), TextOf(&CalcPanelState::LamSideName)},
@@ -210,6 +217,42 @@ void FixturePanel::UpdateCurKomplByCRec(const TXMLItem *Record)
     take(QStringLiteral("DName"), QStringLiteral("DNAME"));
     for (const char *name : {"LType", "WR", "OR_ID", "RGROUP", "PP1", "PP2", "PP3", "PP4", "PP5"})
         take(QString::fromLatin1(name), QString::fromLatin1(name));
+}
+
+void FixturePanel::SelectPaneType(int Index)
+{
+    FState.PaneTypeIndex = Index;
+    FState.PaneTypeName = FState.PaneTypeItems.value(Index);
+    if (PaneTypeChangeAttached)
+        ++FilterPCount;
+}
+
+QString FixturePanel::UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update)
+{
+    CalcEnvironment &environment = Calc().Environment();
+    if (Update)
+        LabelPaneTypes = TranslateText(QStringLiteral("{Стеклопакет}"));
+    TXMLItem *templates = environment.TableCacheDoc().Root()->NamedItem(QStringLiteral("PTemplates"));
+    const int flag = templates->IndexOfName(QString::number(PaneTypeID));
+    if (environment.panetypes().Lookup(QStringLiteral("ID"), PaneTypeID, QStringLiteral("ID")).isNull() || flag < 0 ||
+        !templates->SubItems(flag)->AsBoolean())
+        return QString();
+    DataSet &items = environment.curkompl();
+    if ((Pane <= 0 || !items.Locate(QStringLiteral("TIP;PAR1"), QVariantList{-1, double(Pane)})) &&
+        !items.Locate(QStringLiteral("TIP"), -2))
+        return QString();
+    TECXMLParser layers;
+    LoadFromBlob(layers, *items.FieldByName(QStringLiteral("KUParams")), 0, 0, 0);
+    QStringList names;
+    for (int i = 0; i < layers.Root()->SubItemCount(); ++i) {
+        const QString name = layers.Root()->SubItems(i)->NamedItem(QStringLiteral("ValueName"))->Text();
+        if (!name.isEmpty())
+            names << name;
+    }
+    const QString joined = names.join(QLatin1Char('-'));
+    if (Update && !joined.isEmpty())
+        LabelPaneTypes += QLatin1Char(' ') + joined;
+    return joined;
 }
 
 void LoadPanelState(CalcPanelState &State, const FixtureFile &File)

@@ -14,9 +14,18 @@ public:
     void RefreshColorInfo() override { ++RefreshColorCount; }
     // Fills the current row of the bound curkompl from the record.
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
+    // Counts the change handler's runs in FilterPCount.
+    void SelectPaneType(int Index) override;
+    void SetPaneTypeChangeAttached(bool Attached) override { PaneTypeChangeAttached = Attached; }
+    // Over the bound panetypes, table cache and curkompl; the caption goes
+    // to LabelPaneTypes.
+    QString UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update) override;
 
     int ApplyCount = 0;
     int RefreshColorCount = 0;
+    int FilterPCount = 0;
+    bool PaneTypeChangeAttached = true;
+    QString LabelPaneTypes;
 
 private:
     CalcPanelState FState;

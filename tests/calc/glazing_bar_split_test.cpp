@@ -110,7 +110,10 @@ TEST_F(GlazingBarSplitTest, PaneSplitByTwoBarTypesRaises)
         SplitPaneByGlazingBars(1);
         FAIL() << "no error";
     } catch (const EMathError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("различными шпроссами"))) << e.Message().toStdString();
+        // The classic split keeps its own text, one word apart from the glass stage's.
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("различными шпроссами")) &&
+                    e.Message().contains(QStringLiteral("Расчет не возможен")))
+            << e.Message().toStdString();
     }
 }
 
