@@ -7,6 +7,7 @@
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
 #include "calc/form4.h"
+#include "calc/glass_units.h"
 #include "calc/hinge_sides.h"
 #include "calc/product_constrs.h"
 #include "calc/profile_rows.h"
@@ -238,14 +239,17 @@ bool MainProfiles::TakeBead(Piece &P, int Contour)
     const bool inSash = level == 2 || level == 3;
     const BeadKind kind = BeadKindOf(FState.PaneCaptions[P.NOP], inSash);
     const BeadSlot &slot = FState.Panel().State().BeadSlots[size_t(kind)];
+    QString article = slot.Article;
     P.ProfileName = slot.Object;
+    if (kind == FrameBead || kind == SashBead)
+        AssignPaneBeads(P.NOP, article, P.ProfileName);
     P.PIR = inSash ? 0 : 1;
     TXMLItem *used = FState.UsedBeadsDoc.Root();
     bool known = false;
     for (int i = 0; i < used->Count() && !known; ++i)
-        known = used->SubItems(i)->NamedItem(QStringLiteral("Name"))->Text() == slot.Article;
+        known = used->SubItems(i)->NamedItem(QStringLiteral("Name"))->Text() == article;
     if (!known)
-        used->New()->NamedItem(QStringLiteral("Name"))->SetText(slot.Article);
+        used->New()->NamedItem(QStringLiteral("Name"))->SetText(article);
     return true;
 }
 
