@@ -175,12 +175,15 @@ uno::Reference<lang::XComponent> ExportUserKomplSheet(DataSet &DS)
     {
         DS.DisableControls();
         EnableControlsOnExit enable(DS);
+        const Bookmark current = DS.IsEmpty() ? 0 : DS.GetBookmark();
         for (DS.First(); !DS.Eof(); DS.Next()) {
             uno::Sequence<uno::Any> row = emptyRow();
             for (size_t i = 0; i < fields.size(); ++i)
                 row.getArray()[i] = CellValue(*fields[i]);
             rows.push_back(row);
         }
+        if (current != 0 && DS.BookmarkValid(current))
+            DS.GotoBookmark(current);
     }
 
     OfficeParams params;
