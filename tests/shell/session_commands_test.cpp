@@ -12,6 +12,7 @@
 #include "data/maintenance/clear_thread.h"
 #include "foundation/ui/dict_u.h"
 #include "platform/fb/fb_statement.h"
+#include "shell/command_line.h"
 #include "shell/work_session.h"
 
 #include <QAction>
@@ -124,6 +125,15 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         EXPECT_TRUE(DM->panetypes->Filtered());
         EXPECT_EQ(Select(BRSRV->wq(), QStringLiteral("select I1 from userconfig where id = 1700")).toInt(), 7);
         EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select I1 from userconfigu where id = 1701")).toInt(), 0);
+
+        // With "HIDEINTRAY" the tray icon hides and shows the session's window.
+        const CommandLine previousLine = ProgramCommandLine();
+        ProgramCommandLine() = CommandLine({QStringLiteral("/HIDEINTRAY")});
+        mainF->TrayIconActivated(QSystemTrayIcon::Trigger);
+        EXPECT_FALSE(session->isVisible());
+        mainF->TrayIconActivated(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(session->isVisible());
+        ProgramCommandLine() = previousLine;
         session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
     });
     MessageLog messages(mrOk);
