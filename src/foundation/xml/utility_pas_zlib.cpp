@@ -46,8 +46,9 @@ void CompressStream(QIODevice &Source, QIODevice &Dest, int Level)
     Dest.write(CompressBytes(Source.readAll(), Level));
 }
 
-void DecompressStream(QIODevice &Source, QIODevice &Dest)
+void DecompressStream(QIODevice &Source, QIODevice &Dest, qint64 MaxSize)
 {
+    qint64 written = 0;
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK)
         RaiseDecompression();
@@ -68,7 +69,13 @@ void DecompressStream(QIODevice &Source, QIODevice &Dest)
                 inflateEnd(&stream);
                 RaiseDecompression();
             }
-            Dest.write(output, ChunkSize - qint64(stream.avail_out));
+            const qint64 produced = ChunkSize - qint64(stream.avail_out);
+            written += produced;
+            if (MaxSize >= 0 && written > MaxSize) {
+                inflateEnd(&stream);
+                throw EDecompressionError(QStringLiteral("{Распакованные данные превышают допустимый размер}"));
+            }
+            Dest.write(output, produced);
         } while (stream.avail_out == 0 && rc != Z_STREAM_END);
     }
     // Leave the source just after the zlib stream, as a caller reading on expects.
@@ -79,13 +86,13 @@ void DecompressStream(QIODevice &Source, QIODevice &Dest)
         RaiseDecompression();
 }
 
-QByteArray DecompressBytes(const QByteArray &block)
+QByteArray DecompressBytes(const QByteArray &block, qint64 MaxSize)
 {
     QBuffer source;
     source.setData(block);
     source.open(QIODevice::ReadOnly);
     QBuffer dest;
     dest.open(QIODevice::WriteOnly);
-    DecompressStream(source, dest);
+    DecompressStream(source, dest, MaxSize);
     return dest.data();
 }

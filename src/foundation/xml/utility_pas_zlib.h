@@ -13,8 +13,9 @@ constexpr int HighestCompression = 3;
 void CompressStream(QIODevice &Source, QIODevice &Dest, int Level = HighestCompression);
 // Inflates a zlib stream from the source's current position and appends the
 // output to Dest; raises EDecompressionError on data that is not a whole
-// zlib stream.
-void DecompressStream(QIODevice &Source, QIODevice &Dest);
+// zlib stream, and on output longer than MaxSize bytes when MaxSize is not
+// negative, so that a small damaged or hostile block cannot fill the memory.
+void DecompressStream(QIODevice &Source, QIODevice &Dest, qint64 MaxSize = -1);
 
 QByteArray CompressBytes(const QByteArray &data, int Level = HighestCompression);
-QByteArray DecompressBytes(const QByteArray &block);
+QByteArray DecompressBytes(const QByteArray &block, qint64 MaxSize = -1);
