@@ -35,6 +35,7 @@
 #include <QGroupBox>
 #include <QSpinBox>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -175,6 +176,9 @@ void EditUserSettings()
         session.DirectoryCaptions.append(
             DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ULIST"))->NamedItem(QString::number(n))->Text());
     session.Directory = [](int n) { return DM->findChild<DataSet *>(QStringLiteral("UList%1").arg(n)); };
+    // The dialog sees the accessories through the data module's filter.
+    DM->kompl->SetFiltered(true);
+    const auto unfilter = qScopeGuard([] { DM->kompl->SetFiltered(false); });
     Tsettingsf dialog(session);
     dialog.exec();
 }

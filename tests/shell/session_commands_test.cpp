@@ -69,6 +69,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
                          41.5);
 
         WhenModalShows<Tsettingsf>([](Tsettingsf *settings) {
+            EXPECT_TRUE(DM->kompl->Filtered());
             settings->EditNO->setText(QStringLiteral("D-"));
             settings->CheckBox3->setChecked(true);
             settings->PageControl1->setCurrentWidget(settings->Button1->parentWidget());
@@ -77,6 +78,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
             settings->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
         });
         mainF->Action(QStringLiteral("SettingsA"))->trigger();
+        EXPECT_FALSE(DM->kompl->Filtered());
         EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select S1 from userconfigu where id = 1203")).toString(),
                   QStringLiteral("D-"));
         EXPECT_EQ(Select(BRSRV->wq2(), QStringLiteral("select I1 from userconfigu where id = 1014")).toInt(), 1);
