@@ -7,6 +7,7 @@
 
 #include <array>
 
+class TECXMLParser;
 class TXMLItem;
 
 // One bead selection: the calculation object and the article it stands for.
@@ -112,6 +113,59 @@ struct CalcPanelState {
     int CN = 0;
     int ColorCode = 0;
     int DrawingColor = 0;
+
+    // --- further selectors and edits the model document keeps -------------
+    QStringList ConstrTypeItems; // the construction types ComboBoxCTypes offers
+    int DistLamTypesIndex = 0;   // ComboBoxDistLamTypes: inside/outside colour combination
+    int DecorIndex = 0;          // ComboBoxFDecors
+    int SealIndex = 0;           // ComboBoxUTypes
+    bool CheckBoxOptVeto = false;
+    // Mounting and dismounting rate edits MV0, DV0, MV1, DV1 .. MV3, DV3 as typed.
+    std::array<QString, 8> MountingRates;
+    int MPRG = 0;       // mounting mode
+    QString OfferDSC;   // Edit1
+    QString DrawingDSC; // Edit12
+    QString ManDSC;     // MemoManRem
+
+    // --- what the model loader and the new-construction set-up show --------
+    QString Caption;          // the panel's caption
+    QString InfoText;         // PanelInfo
+    QString PriceInfo;        // LabelPriceInfo
+    bool DraftVisible = true; // BitBtnDraft
+    QString ButtonPrice1Caption;
+    bool ButtonPrice1Visible = false;
+    QString ButtonPrice2Caption;
+    bool ButtonPrice2Visible = false;
+    bool ConstrToComplEnabled = false;   // ConstrToComplA
+    bool DistConstrTypesEnabled = true;  // CheckBoxDistConstrTypes
+    bool DistLamTypesEnabled = false;    // Label5 and ComboBoxDistLamTypes
+    QString OfferDate;                   // DTOfferDate, yyyy-MM-dd
+    QString ReadyDate;                   // DTOfferReady
+    QString MountingCaption;             // CheckBox1
+    bool SeparateMounting = false;       // CheckBox2 and CheckBox3 shown instead of CheckBox1
+    bool PanelMontVisible = true;
+    bool MPRGVisible = false;            // the panel controls the installation mode
+    // Discount lines 1..9 (index 0 unused): shown, and the label LL<n>.
+    std::array<bool, 10> DiscountLineVisible{};
+    std::array<QString, 10> DiscountLabels;
+    // Offer-option boxes shown, by option ID, and their captions.
+    QMap<int, bool> OfferOptionVisible;
+    QMap<int, QString> OfferOptionCaptions;
+    bool PageControlOptVisible = false;
+};
+
+// The panel's selectors the model loader fills, by their lists.
+enum class PanelSelector {
+    ProfSys,      // the profile systems
+    Furn,         // the fittings systems
+    PaneType,     // ComboBoxPaneTypes
+    LamColor,     // LamTypesCBX
+    LamSide,      // LamTypesType
+    DistLamTypes, // ComboBoxDistLamTypes, the inside/outside colour combination
+    ConstrType,   // ComboBoxCTypes
+    Seal,         // ComboBoxUTypes
+    Decor,        // ComboBoxFDecors
+    Count
 };
 
 // The calculation panel as the calculation calls it. The pricing panel
@@ -141,4 +195,50 @@ public:
     // template's line stays the current additional item. With Update the
     // selector's caption shows them too.
     virtual QString UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update) = 0;
+    // Positions profsys, furn, LamTypes, constrtypes, FDecors, Utypes and
+    // panetypes on the texts of the selectors.
+    virtual void MoveDSToIDS() = 0;
+    // Normalises the discount edits RR0 .. RR9 to numbers.
+    virtual void CorrectRedicts() = 0;
+    // The index 0..3 of a lamination side name; -1 when there is none.
+    virtual int GetSideIndex(const QString &SideName) = 0;
+    // Applies the construction type now selected (ConstrTypeName and
+    // ConstrTypeIndex): the type's values and its main profiles.
+    virtual void ComboBoxCTypesChange() = 0;
+
+    // --- the model loader and the new-construction set-up ------------------
+    // A selector's entries; selecting sets the state's text and index of it
+    // (-1: nothing selected). Replacing the entries selects nothing.
+    virtual QStringList Items(PanelSelector Selector) = 0;
+    virtual void SetItems(PanelSelector Selector, const QStringList &Items) = 0;
+    virtual int ItemIndex(PanelSelector Selector) = 0;
+    virtual void SelectItem(PanelSelector Selector, int Index) = 0;
+    // Refills of the selectors from the catalogue for the current
+    // selections; Keep keeps the current choice.
+    virtual void RefreshProfSys() = 0;
+    virtual void RefreshSProfs() = 0;
+    virtual void RefreshFurnSys() = 0;
+    virtual void RefreshPaneTypes() = 0;
+    virtual void UpdatePaneTemplate() = 0;
+    virtual void RefreshLamTypes(bool Keep) = 0;
+    virtual void LamTypesCBXChange() = 0;
+    virtual void RefreshConstrTypes(bool Keep) = 0;
+    virtual void RefreshUTypes(bool Keep) = 0;
+    virtual void RefreshFDecors() = 0;
+    // The click handlers of the check boxes the loader sets silently.
+    virtual void CheckBoxDistConstrTypesClick() = 0;
+    virtual void FBox1Click() = 0;
+    virtual void MPRGClick() = 0;
+    // Rebuilds curarticuls for the current profile system.
+    virtual void FilterArticuls() = 0;
+    // The order's client's discounts per profile system and fittings.
+    virtual void SetClientRedicts() = 0;
+    // The filter action of the glass-unit selector.
+    virtual void FilterPExecute() = 0;
+    // The logged-parameters document and the logging of the current
+    // selections with a price under a tag.
+    virtual TECXMLParser &ConstrParamsDoc() = 0;
+    virtual void StoreConstrParams(const QString &Tag, double Price) = 0;
+    // The panel's close step; it may offer to save into the order.
+    virtual void CalcOnDestroy() = 0;
 };

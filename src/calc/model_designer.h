@@ -1,9 +1,43 @@
 #pragma once
 
-// The construction designer as the calculation's model reader and writer
-// reach it: the designer windows implement it, tests fake it. Each user adds
-// the operations it calls.
+#include <QSize>
+#include <QString>
+
+class TZkImage;
+
+// The designer window as the model document sees it: its designer mode, the
+// classic drawing, the shape dialog the classic model was made from and the
+// graphic editor's model. The designer window implements it; tests implement
+// it over values of their own.
 class ModelDesigner {
 public:
     virtual ~ModelDesigner() = default;
+    // The designer mode of the current construction: 0 rectangle, 2 polygon,
+    // 3 balcony block, 4 arched, 6 circle, 7 graphic editor.
+    virtual int ModelTip() const = 0;
+    virtual QString ModelName() const = 0;
+    // The size in pixels of the classic drawing's bitmap (Image1).
+    virtual QSize DrawingSize() const = 0;
+    // The value of the shape dialog's spin edit of that name (RSpinEdit1,
+    // MSpinEdit9, _1SP3, ...).
+    virtual int SpinValue(const QString &Name) const = 0;
+    // The state of the shape dialog's radio button or check box of that name.
+    virtual bool Checked(const QString &Name) const = 0;
+    // The graphic editor's model; null when the window holds none.
+    virtual TZkImage *DesignerModel() const = 0;
+
+    // --- what the model reader and the new-construction set-up set ---------
+    virtual void SetModelTip(int Tip) = 0;
+    virtual void SetModelName(const QString &Name) = 0;
+    virtual void SetSpinValue(const QString &Name, int Value) = 0;
+    virtual void SetChecked(const QString &Name, bool Value) = 0;
+    // The window's construction flag, read by its mouse handling.
+    virtual void SetConstructionFlag(int Value) = 0;
+    // The drawing bitmap takes the size of its image control.
+    virtual void ResetDrawingSize() = 0;
+    virtual void ConvertToOldDesigner() = 0;
+    virtual void ShowModal() = 0;
+    // Marks the window as not activated yet, and runs its activation handler.
+    virtual void ClearActivated() = 0;
+    virtual void FormActivate() = 0;
 };

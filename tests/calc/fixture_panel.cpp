@@ -255,6 +255,39 @@ QString FixturePanel::UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update
     return joined;
 }
 
+void FixturePanel::MoveDSToIDS()
+{
+    CalcEnvironment &environment = Calc().Environment();
+    const auto locate = [](DataSet &Set, const char *Field, const QString &Text, bool IgnoreCase) {
+        Set.Locate(QString::fromLatin1(Field), Text, IgnoreCase ? LocateOptions(LocateOption::CaseInsensitive)
+                                                                : LocateOptions());
+    };
+    locate(environment.profsys(), "PROFNAME", FState.ProfSysName, true);
+    locate(environment.furn(), "FURN", FState.FurnName, true);
+    locate(environment.LamTypes(), "NAME", FState.LamColorName, true);
+    locate(environment.constrtypes(), "NAME", FState.ConstrTypeName, true);
+    locate(environment.FDecors(), "NAME", FState.DecorName, true);
+    locate(environment.Utypes(), "NAME", FState.SealName, false);
+    locate(environment.panetypes(), "name", FState.PaneTypeName, false);
+}
+
+int FixturePanel::GetSideIndex(const QString &SideName)
+{
+    const TXMLItem *names = Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("LamNames"));
+    for (int i = 0; i < names->Count(); ++i) {
+        if (names->SubItems(i)->Text() == SideName)
+            return i;
+    }
+    return -1;
+}
+
+void FixturePanel::ComboBoxCTypesChange()
+{
+    ++ConstrTypeChangeCount;
+    if (OnConstrTypeChange)
+        OnConstrTypeChange();
+}
+
 void LoadPanelState(CalcPanelState &State, const FixtureFile &File)
 {
     static const QHash<QString, Setter> setters = [] {
@@ -279,5 +312,47 @@ void LoadPanelState(CalcPanelState &State, const FixtureFile &File)
         if (setter == setters.constEnd())
             throw EFixtureError(place + QStringLiteral(": the panel has no such value"));
         (*setter)(State, *item, place);
+    }
+}
+
+void FixturePanel::SetItems(PanelSelector Selector, const QStringList &Items)
+{
+    FItems[int(Selector)] = Items;
+    FIndex[int(Selector)] = -1;
+}
+
+void FixturePanel::SelectItem(PanelSelector Selector, int Index)
+{
+    const QStringList &items = FItems[int(Selector)];
+    FIndex[int(Selector)] = Index >= 0 && Index < items.size() ? Index : -1;
+    const QString text = FIndex[int(Selector)] >= 0 ? items[Index] : QString();
+    switch (Selector) {
+    case PanelSelector::ProfSys: FState.ProfSysName = text; break;
+    case PanelSelector::Furn: FState.FurnName = text; break;
+    case PanelSelector::PaneType:
+        FState.PaneTypeName = text;
+        FState.PaneTypeIndex = Index;
+        FState.PaneTypeItems = items;
+        break;
+    case PanelSelector::LamColor:
+        FState.LamColorName = text;
+        FState.LamColorIndex = Index;
+        break;
+    case PanelSelector::LamSide: FState.LamSideName = text; break;
+    case PanelSelector::DistLamTypes: FState.DistLamTypesIndex = Index; break;
+    case PanelSelector::ConstrType:
+        FState.ConstrTypeName = text;
+        FState.ConstrTypeIndex = Index;
+        FState.ConstrTypeItems = items;
+        break;
+    case PanelSelector::Seal:
+        FState.SealName = text;
+        FState.SealIndex = Index;
+        break;
+    case PanelSelector::Decor:
+        FState.DecorName = text;
+        FState.DecorIndex = Index;
+        break;
+    case PanelSelector::Count: break;
     }
 }

@@ -1,6 +1,17 @@
 #pragma once
 
 #include "calc/calc_panel.h"
+#include "calc/model_designer.h"
+#include "foundation/xml/ecxml_parser.h"
+
+#include <QMap>
+#include <QSize>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+#include <functional>
 
 class FixtureFile;
 
@@ -20,15 +31,105 @@ public:
     // Over the bound panetypes, table cache and curkompl; the caption goes
     // to LabelPaneTypes.
     QString UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update) override;
+    // Locates the bound catalogue sets on the selectors' texts.
+    void MoveDSToIDS() override;
+    // Counts its calls in CorrectRedictsCount.
+    void CorrectRedicts() override { ++CorrectRedictsCount; }
+    // Over LamNames of the bound table cache.
+    int GetSideIndex(const QString &SideName) override;
+    // Counts its calls in ConstrTypeChangeCount, then runs OnConstrTypeChange.
+    void ComboBoxCTypesChange() override;
 
     int ApplyCount = 0;
     int RefreshColorCount = 0;
     int FilterPCount = 0;
     bool PaneTypeChangeAttached = true;
     QString LabelPaneTypes;
+    int CorrectRedictsCount = 0;
+    int ConstrTypeChangeCount = 0;
+    std::function<void()> OnConstrTypeChange;
+
+    // --- the model loader's operations --------------------------------------
+    // Selectors over lists the test sets (SetItems); selecting writes the
+    // state's text and index of the selector.
+    QStringList Items(PanelSelector Selector) override { return FItems[int(Selector)]; }
+    void SetItems(PanelSelector Selector, const QStringList &Items) override;
+    int ItemIndex(PanelSelector Selector) override { return FIndex[int(Selector)]; }
+    void SelectItem(PanelSelector Selector, int Index) override;
+    // The handlers below only log their names (and arguments) in Calls.
+    void RefreshProfSys() override { Calls << QStringLiteral("RefreshProfSys"); }
+    void RefreshSProfs() override { Calls << QStringLiteral("RefreshSProfs"); }
+    void RefreshFurnSys() override { Calls << QStringLiteral("RefreshFurnSys"); }
+    void RefreshPaneTypes() override { Calls << QStringLiteral("RefreshPaneTypes"); }
+    void UpdatePaneTemplate() override { Calls << QStringLiteral("UpdatePaneTemplate"); }
+    void RefreshLamTypes(bool Keep) override { Calls << QStringLiteral("RefreshLamTypes(%1)").arg(Keep); }
+    void LamTypesCBXChange() override { Calls << QStringLiteral("LamTypesCBXChange"); }
+    void RefreshConstrTypes(bool Keep) override { Calls << QStringLiteral("RefreshConstrTypes(%1)").arg(Keep); }
+    void RefreshUTypes(bool Keep) override { Calls << QStringLiteral("RefreshUTypes(%1)").arg(Keep); }
+    void RefreshFDecors() override { Calls << QStringLiteral("RefreshFDecors"); }
+    void CheckBoxDistConstrTypesClick() override { Calls << QStringLiteral("CheckBoxDistConstrTypesClick"); }
+    void FBox1Click() override { Calls << QStringLiteral("FBox1Click"); }
+    void MPRGClick() override { Calls << QStringLiteral("MPRGClick"); }
+    // Runs OnFilterArticuls, where a test rebuilds curarticuls.
+    void FilterArticuls() override
+    {
+        Calls << QStringLiteral("FilterArticuls");
+        if (OnFilterArticuls)
+            OnFilterArticuls();
+    }
+    void SetClientRedicts() override { Calls << QStringLiteral("SetClientRedicts"); }
+    void FilterPExecute() override { Calls << QStringLiteral("FilterPExecute"); }
+    TECXMLParser &ConstrParamsDoc() override { return *FParams; }
+    void StoreConstrParams(const QString &Tag, double Price) override
+    {
+        Calls << QStringLiteral("StoreConstrParams(%1,%2)").arg(Tag).arg(Price);
+    }
+    void CalcOnDestroy() override { Calls << QStringLiteral("CalcOnDestroy"); }
+    QStringList Calls;
+    std::function<void()> OnFilterArticuls;
 
 private:
     CalcPanelState FState;
+    std::array<QStringList, int(PanelSelector::Count)> FItems;
+    std::array<int, int(PanelSelector::Count)> FIndex = MakeIndexes();
+    std::unique_ptr<TECXMLParser> FParams = std::make_unique<TECXMLParser>();
+
+    static std::array<int, int(PanelSelector::Count)> MakeIndexes()
+    {
+        std::array<int, int(PanelSelector::Count)> indexes;
+        indexes.fill(-1);
+        return indexes;
+    }
+};
+
+// The designer window of the tests: a recording fake over values of its own.
+class FixtureDesigner : public ModelDesigner {
+public:
+    int ModelTip() const override { return Tip; }
+    QString ModelName() const override { return Name; }
+    QSize DrawingSize() const override { return Size; }
+    int SpinValue(const QString &Control) const override { return Spins.value(Control); }
+    bool Checked(const QString &Control) const override { return Flags.value(Control); }
+    TZkImage *DesignerModel() const override { return Model; }
+    void SetModelTip(int Value) override { Tip = Value; }
+    void SetModelName(const QString &Value) override { Name = Value; }
+    void SetSpinValue(const QString &Control, int Value) override { Spins[Control] = Value; }
+    void SetChecked(const QString &Control, bool Value) override { Flags[Control] = Value; }
+    void SetConstructionFlag(int Value) override { ConstructionFlag = Value; }
+    void ResetDrawingSize() override { Calls << QStringLiteral("ResetDrawingSize"); }
+    void ConvertToOldDesigner() override { Calls << QStringLiteral("ConvertToOldDesigner"); }
+    void ShowModal() override { Calls << QStringLiteral("ShowModal"); }
+    void ClearActivated() override { Calls << QStringLiteral("ClearActivated"); }
+    void FormActivate() override { Calls << QStringLiteral("FormActivate"); }
+
+    int Tip = 7;
+    QString Name;
+    QSize Size;
+    QMap<QString, int> Spins;
+    QMap<QString, bool> Flags;
+    TZkImage *Model = nullptr;
+    int ConstructionFlag = 0;
+    QStringList Calls;
 };
 
 // Sets the members of State that the file's root names, one child each, the
