@@ -264,6 +264,7 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     Action(QStringLiteral("ConfiGOnlyA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setProperty("Tag", 1);
     Gauge(94);
+    ShowConnectionInTitle();
     SetObnLabels();
     Gauge(95);
     CheckMinimumBuild();
@@ -372,6 +373,16 @@ QLabel *Tmain::AddressLabel(QWidget *parent, const char *name, const QString &te
     label->setToolTip(address);
     MakeAddressLink(label, this);
     return label;
+}
+
+// Every window of the session names the server and database it works on.
+void Tmain::ShowConnectionInTitle()
+{
+    if (!LoginF)
+        return;
+    QGuiApplication::setApplicationDisplayName(QGuiApplication::applicationName() + QStringLiteral(" - ") +
+                                               LoginF->UServer->currentText() + QStringLiteral(" : ") +
+                                               QString::number(LoginF->UBase->value()));
 }
 
 void Tmain::Gauge(int Position)

@@ -146,6 +146,7 @@ private:
     QLabel *AddressLabel(QWidget *parent, const char *name, const QString &text, const QString &address);
     void OpenAddress(const QString &Address);
     void Gauge(int Position);
+    void ShowConnectionInTitle();
     void HideHints();
     // The notices of the first show: a desktop session's first window gives
     // the promotional panel its turn, the next shows the newest notice.

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -58,6 +59,9 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
     WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
         ASSERT_NE(mainF, nullptr);
         ASSERT_NE(DM, nullptr);
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(),
+                  QGuiApplication::applicationName() + QStringLiteral(" - ") + LoginF->UServer->currentText() +
+                      QStringLiteral(" : ") + QString::number(LoginF->UBase->value()));
         WhenModalShows<TOverStf>([](TOverStf *rates) {
             rates->EditCurrValue->setText(QStringLiteral("-8"));
             rates->CE[0]->setText(QStringLiteral("41,5"));
