@@ -526,8 +526,13 @@ private:
         Vars() << RoundedNumber(std::abs(pane.w)) << RoundedNumber(std::abs(pane.h)) << QStringLiteral("*K_INOUT=1")
                << QStringLiteral("*КОДПОКРЫТИЯ=0");
         AddOpeningVariables(FN, Vars());
-        for (const int tip : {4, 6})
-            ForPaneItems(tip, FN, [this](const DataSet &Item) { AddCoatingLine(Item); });
+        // Sandwich panels and films, in the items' order.
+        DataSet &items = FState.Environment().curkompl();
+        for (items.First(); !items.Eof(); items.Next()) {
+            const int tip = ItemInt(items, "TIP");
+            if ((tip == 4 || tip == 6) && ItemInt(items, "PAR1") == FN)
+                AddCoatingLine(items);
+        }
     }
 
     void AddCoatingLine(const DataSet &Item)

@@ -438,6 +438,49 @@ TEST_F(GlassStageTest, FixedUnitNamesThePane)
     EXPECT_EQ(Fixture.Environment().panetypes().FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("4-16-4"));
 }
 
+TEST_F(GlassStageTest, SandwichAndFilmOfThePane)
+{
+    Goods(9301, "Sand_Объект", "p32");
+    Goods(9302, "Film_Объект", "");
+    Start("base_window");
+    DataSet &items = Fixture.Environment().curkompl();
+    const auto item = [&](int Tip, const char *Name, const QVariantMap &More) {
+        QVariantMap fields = More;
+        fields.insert(QStringLiteral("TIP"), Tip);
+        fields.insert(QStringLiteral("PAR1"), 1.0);
+        fields.insert(QStringLiteral("NAME"), QString::fromUtf8(Name));
+        AddRow(items, fields);
+    };
+    item(6, "Film", {{QStringLiteral("MAT"), QStringLiteral("M")}, {QStringLiteral("UPRMS"), QStringLiteral("U")},
+                     {QStringLiteral("CUP1Name"), QStringLiteral("A")}, {QStringLiteral("CUP3Name"), QStringLiteral("C")},
+                     {QStringLiteral("COL"), 2}, {QStringLiteral("PAR2"), 5.0}});
+    item(4, "Sand", {{QStringLiteral("MAT"), QStringLiteral("p32")}, {QStringLiteral("COL"), 1}, {QStringLiteral("PAR2"), 7.0}});
+    // The pipeline captions a pane with its sandwich panel.
+    State.PaneCaptions[1] = QStringLiteral("p32");
+    Run();
+    // The panel is the unit: named after its rows' groups, no unit rows of its own.
+    EXPECT_EQ(Pane().name, QStringLiteral("p32"));
+    EXPECT_EQ(Pane().PaneType, 3);
+    EXPECT_EQ(Pane().shpros, QStringLiteral("-Film / A / C // U"));
+    ASSERT_EQ(State.GlassList.Last, 1);
+    EXPECT_EQ(Row(0).prof, QStringLiteral("Sand_Объект"));
+    EXPECT_EQ(Row(0).vh, QStringLiteral("p32"));
+    EXPECT_EQ(Row(1).prof, QStringLiteral("Film_Объект"));
+    EXPECT_EQ(Row(1).vh, QStringLiteral("M // U"));
+    EXPECT_EQ(Row(1).qty, 2);
+    EXPECT_EQ(Row(1).nok, 1); // the film's record in curkompl
+    // The coating codes of the items in their order, after the opening's lines.
+    const QStringList codes = State.CalcRootNames.filter(QStringLiteral("*КОДПОКРЫТИЯ="));
+    EXPECT_EQ(codes.mid(0, 3), (QStringList{QStringLiteral("*КОДПОКРЫТИЯ=0"), QStringLiteral("*КОДПОКРЫТИЯ=5"),
+                                             QStringLiteral("*КОДПОКРЫТИЯ=7")}));
+
+    // A film without its object is refused.
+    item(6, "Bare", {{QStringLiteral("COL"), 1}});
+    State.GlassList.Reset();
+    const QString refusal = Refusal([this] { Run(); });
+    EXPECT_TRUE(refusal.contains(QStringLiteral("Невозможно рассчитать пленку: Bare !"))) << refusal.toStdString();
+}
+
 TEST_F(GlassStageTest, UnitOnAProfileWithoutBeadSeat)
 {
     Start("bars_window");
