@@ -596,7 +596,7 @@ void RestoreCalcStateFromXML(TXMLItem *Section)
 
 QString ExpandCellRefs(const QString &Text)
 {
-    return ReplaceRefs(Text, QLatin1Char('['), QLatin1Char(']'), [](const QString &Letter, int k) {
+    return ReplaceRefs(Text, QLatin1Char('['), QLatin1Char(']'), [](const QString &Letter, int k) -> QString {
         return Letter + QString::number(k + CellOffset(Letter.at(0)));
     });
 }
@@ -608,9 +608,10 @@ QString ReplaceCellRefsByTable(const QString &Text)
     TXMLItem *cache = Calc().CalcCacheXML.Root()->NamedItem(QStringLiteral("ReplCells"));
     if (const QString cached = ReadText(cache, Text); !cached.isEmpty())
         return cached;
-    const QString result = ReplaceRefs(Text, QLatin1Char('('), QLatin1Char(')'), [](const QString &Letter, int n) {
+    const auto ranked = [](const QString &Letter, int n) -> QString {
         return QLatin1Char('[') + Letter + QString::number(CellRank(Letter, n)) + QLatin1Char(']');
-    });
+    };
+    const QString result = ReplaceRefs(Text, QLatin1Char('('), QLatin1Char(')'), ranked);
     cache->NamedItem(Text)->SetText(result);
     return result;
 }
