@@ -240,18 +240,20 @@ TEST_F(MainProfilesTest, LongArcsAreMadeInHalves)
 {
     ASSERT_EQ(Fixture.Environment().Settings().Integer(4), 400);
     Fixture.Settings().Set(QStringLiteral("Integer"), 5, 3800);
+    const double half = 3 / std::cos(M_PI / 4) + 2200 + 200;
     const struct {
         double L;
+        bool Fictitious; // the panel's fictitious frame bends nothing
         QStringList Names;
         double RowL;
     } cases[] = {
-        {4000,
-         {"R60", "R60", "рама", "рама", "гиб арки", "гиб арки"},
-         3 / std::cos(M_PI / 4) + 2200 + 200},
-        {3000, {"R60", "рама", "гиб арки"}, 3400},
+        {4000, false, {"R60", "R60", "рама", "рама", "гиб арки", "гиб арки"}, half},
+        {3000, false, {"R60", "рама", "гиб арки"}, 3400},
+        {4000, true, {"R60", "R60", "рама", "рама", "R60"}, half},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.L);
+        Fixture.Panel().State().FrameArticleID = c.Fictitious ? -1 : 1;
         State.ResetAt(CalcResetPoint::ProfileRows);
         State.ResetAt(CalcResetPoint::Registry);
         State.ResetAt(CalcResetPoint::Elements);
@@ -268,7 +270,9 @@ TEST_F(MainProfilesTest, LongArcsAreMadeInHalves)
         const TXMLItem *first = Rows()->SubItems(0);
         EXPECT_EQ(Text(first, "Type"), QStringLiteral("^"));
         EXPECT_NEAR(Text(first, "L").toDouble(), c.RowL, 0.05);
-        EXPECT_EQ(Text(first, "LAxis").toDouble(), c.Names.size() == 6 ? c.L / 2 : c.L);
+        EXPECT_EQ(Text(first, "LAxis").toDouble(), c.L == 4000 ? c.L / 2 : c.L);
+        if (c.Fictitious)
+            continue;
         const TXMLItem *bend = Rows()->SubItems(int(c.Names.size()) - 1);
         EXPECT_EQ(Text(bend, "L"), QStringLiteral("1"));
         EXPECT_EQ(Text(bend, "A1"), QStringLiteral("90"));
