@@ -243,6 +243,39 @@ TEST_F(ImpostProfilesTest, ProductCopiesNameTheElementOncePerCopy)
     EXPECT_EQ(Part(Rows()->SubItems(0), "CELLS")->Text(), QStringLiteral("(R1), (R2), (R3)"));
 }
 
+// An arched impost takes the arc addition and a bend row; a radius below the
+// system's least refuses unless the frame is fictitious.
+TEST_F(ImpostProfilesTest, ArchedImpost)
+{
+    const struct {
+        double R;
+        bool Fictitious;
+        bool Refused;
+    } cases[] = {{2000, false, false}, {250, false, true}, {250, true, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.R << c.Fictitious);
+        Raise("impost_window");
+        Part(ResultLine(1, 0), "R")->SetAsFloat(c.R);
+        Fixture.Panel().State().FBox1 = c.Fictitious;
+        Rows()->Clear();
+        const auto run = [] { CalcImpostProfiles(ProductImpostStage(ImpostStageKind::FrameImposts)); };
+        if (c.Refused) {
+            EXPECT_THROW(run(), EMathError); // MINRI 300
+            continue;
+        }
+        run();
+        ASSERT_EQ(Rows()->Count(), 3);
+        EXPECT_EQ(Part(Rows()->SubItems(0), "Type")->Text(), QStringLiteral("^"));
+        EXPECT_EQ(Part(Rows()->SubItems(0), "L")->AsFloat(), 1280 + 400);
+        TXMLItem *bend = Rows()->SubItems(2);
+        EXPECT_EQ(Part(bend, "Name")->Text(), QStringLiteral("гиб арки"));
+        EXPECT_EQ(Part(bend, "L")->AsFloat(), 1);
+        EXPECT_EQ(Part(bend, "A1")->AsFloat(), 90);
+        EXPECT_EQ(Part(bend, "PIR")->AsInteger(), 1);
+    }
+    Fixture.Panel().State().FBox1 = false;
+}
+
 // An impost standing on a threshold refuses an interactive calculation; a
 // recalculation of a stored construction, or an opened lock 8, only warns.
 TEST_F(ImpostProfilesTest, ImpostOnAThreshold)

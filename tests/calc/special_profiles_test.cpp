@@ -154,6 +154,28 @@ TEST_F(SpecialProfilesTest, ConnectingLineLength)
     }
 }
 
+// A connecting line along the first frame edge gains, at its start, the
+// width of the profile on the edge before it.
+TEST_F(SpecialProfilesTest, CornerProfileLengthensAConnectingLine)
+{
+    TXMLItem *line = ConnectingLine(0);
+    TXMLItem *from = Frame()->SubItems(0), *to = Frame()->SubItems(1);
+    for (const auto &[end, vertex] : {std::pair{"1", from}, {"2", to}}) {
+        line->NamedItem(QStringLiteral("X") + QLatin1String(end))->SetText(Part(vertex, "X")->Text());
+        line->NamedItem(QStringLiteral("Y") + QLatin1String(end))->SetText(Part(vertex, "Y")->Text());
+    }
+    Part(from, "LI_0")->SetAsInteger(1);
+    Part(FImage->LevelItem(0), "RConturLines")->New(QStringLiteral("Item"))->SetAsInteger(0);
+    TXMLItem *before = Frame()->SubItems(Frame()->Count() - 1);
+    Part(before, "ConfigID")->SetAsInteger(902);
+    TXMLItem *slot = Part(NewRecord(902), "S1");
+    slot->SetText(QStringLiteral("SP30"));
+    Part(slot, "WWW")->SetAsFloat(30);
+    CalcSpecialProfiles(true);
+    ASSERT_GE(Rows()->Count(), 1);
+    EXPECT_NEAR(Number(Rows()->SubItems(0), "L"), 5 + 10 + FirstEdgeLength() + 30, 1e-9);
+}
+
 // The preparing run only lists the profiles under the current element
 // number; the final run numbers, registers and writes them.
 TEST_F(SpecialProfilesTest, PreparingRunLeavesTheElementsAlone)
