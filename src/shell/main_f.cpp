@@ -1,5 +1,7 @@
 #include "shell/main_f.h"
 
+#include "calc/model_reader.h"
+#include "calc/new_calc_setup.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
@@ -7,6 +9,7 @@
 #include "foundation/utils/picture_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
@@ -680,4 +683,45 @@ void Tmain::changeEvent(QEvent *event)
     // Minimised with "HIDEINTRAY", the window waits in the tray.
     if (event->type() == QEvent::WindowStateChange && isMinimized() && HideInTray())
         SetWindowShown(this, false);
+}
+
+void Tmain::SetCalcWindows(CalcPanel *Panel, ModelDesigner *Designer)
+{
+    FCalcPanel = Panel;
+    FDesigner = Designer;
+    ModelLoad().Hooks.ObnGUI = [this] { return ObnGUI; };
+}
+
+CalcPanel &Tmain::Panel() const
+{
+    if (!FCalcPanel)
+        throw Exception(QStringLiteral("{Панель расчета не создана}"));
+    return *FCalcPanel;
+}
+
+ModelDesigner &Tmain::Designer() const
+{
+    if (!FDesigner)
+        throw Exception(QStringLiteral("{Окно конструктора не создано}"));
+    return *FDesigner;
+}
+
+void Tmain::LoadModelFromXML(TECXMLParser *Document)
+{
+    ::LoadModelFromXML(Panel(), Designer(), Document);
+}
+
+void Tmain::InitNewCalc(bool Act)
+{
+    ::InitNewCalc(Panel(), Designer(), Act);
+}
+
+void Tmain::LoadLastConstrParams()
+{
+    ::LoadLastConstrParams(Panel());
+}
+
+QString Tmain::GetPaneDSC() const
+{
+    return ::GetPaneDSC();
 }

@@ -12,7 +12,10 @@
 #include <functional>
 #include <memory>
 
+class CalcPanel;
 class DataSet;
+class ModelDesigner;
+class TECXMLParser;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -127,6 +130,14 @@ public:
     // active.
     void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
 
+    // Model loads go to the calculation panel and the designer window the
+    // session hands in; until then they raise.
+    void SetCalcWindows(CalcPanel *Panel, ModelDesigner *Designer);
+    void LoadModelFromXML(TECXMLParser *Document);
+    void InitNewCalc(bool Act);
+    void LoadLastConstrParams();
+    QString GetPaneDSC() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -134,6 +145,12 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    CalcPanel &Panel() const;
+    ModelDesigner &Designer() const;
+
+    CalcPanel *FCalcPanel = nullptr;
+    ModelDesigner *FDesigner = nullptr;
+
     void CreateActions();
     void CheckMinimumBuild();
     void LoadLogo();
