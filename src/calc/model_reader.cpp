@@ -438,7 +438,8 @@ void EndLoad()
     load.ClearLoadFlags();
     if (load.Hooks.ClearNewCalc)
         load.Hooks.ClearNewCalc();
-    SetDecimalSeparator(load.Hooks.StartDecimalSeparator);
+    if (!load.Hooks.StartDecimalSeparator.isNull())
+        SetDecimalSeparator(load.Hooks.StartDecimalSeparator);
     CalcEnvironment &environment = state.Environment();
     for (DataSet *set : {&environment.constrtypes(), &environment.furn(), &environment.Utypes(),
                          &environment.panetypes(), &environment.FDecors()}) {

@@ -35,8 +35,9 @@ struct ModelLoaderHooks {
     std::function<QList<std::pair<TXMLItem *, TXMLItem *>>()> ChangeParamSets;
     // The update marker the main form read at start-up (ObnGUI).
     std::function<QString()> ObnGUI;
-    // The decimal separator the main form saved at start-up.
-    QChar StartDecimalSeparator = QLatin1Char('.');
+    // The decimal separator the main form saved at start-up; every load
+    // ends with it (none saved: the separator stays as the load left it).
+    QChar StartDecimalSeparator;
     // Signs and rate expressions of currencies 1..3 (at 0..2).
     std::array<QString, 3> CurrencySigns;
     std::array<QString, 3> CurrencyRates{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")};
