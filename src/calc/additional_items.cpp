@@ -227,9 +227,7 @@ ItemNumbering NumberItemElements(int Type, int Col, double Par1)
     const QString separator = QStringLiteral(", ");
     int cell = state.ColMS * state.ProductQty;
     for (int c = 1; c <= Col; ++c) {
-        QString counter;
-        IntToBase36(1, counter, ++state.ElementCounter);
-        const QString name = state.ElementNamePrefix + counter;
+        const QString name = state.NextElementName();
         if (Type == 12)
             RegisterCalcElement(name, 0, 0, 0, 0, 0, 0, 0, 0, double(std::lrint(Par1)), {}, {}, 0, 0, false);
         for (int k = 1; k <= state.ProductQty; ++k) {
@@ -247,7 +245,6 @@ ItemNumbering NumberItemElements(int Type, int Col, double Par1)
 void AssignPositionElementIDs()
 {
     CalcState &state = Calc();
-    const QString &prefix = state.ElementNamePrefix;
     const bool loose = ParamValue(QStringLiteral("ФР")) == 1 || ParamValue(QStringLiteral("Площадь")) <= 0.000001;
     MaterialList &list = state.CalcSpisok;
     const std::set<int> numbered = NumberedItems(loose);
@@ -266,10 +263,9 @@ void AssignPositionElementIDs()
         if (row.mat_type == 1 && amount == std::floor(amount))
             pieces = int(std::lrint(amount)) / state.ProductQty;
         for (int c = 1; c <= std::min(pieces, 100); ++c) {
-            QString name;
-            IntToBase36(1, name, ++state.ElementCounter);
+            const QString name = state.NextElementName();
             for (int k = 1; k <= state.ProductQty; ++k) {
-                row.pid = AddStrValue(row.pid, prefix + name, separator);
+                row.pid = AddStrValue(row.pid, name, separator);
                 row.numconstrs = AddStrValue(row.numconstrs, QString::number(k), separator);
             }
         }

@@ -1,4 +1,5 @@
 #include "calc/calc_state.h"
+#include "calc/form4.h"
 
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
@@ -52,6 +53,13 @@ void CalcState::SetCountItem(const QString &Letter, int n, int Copy)
         ->NamedItem(QString::number(n))
         ->NamedItem(QStringLiteral("Q"))
         ->SetAsInteger(Copy);
+}
+
+QString CalcState::NextElementName()
+{
+    QString counter;
+    IntToBase36(1, counter, ++ElementCounter);
+    return ElementNamePrefix + counter;
 }
 
 void CalcState::Reset()

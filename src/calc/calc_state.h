@@ -135,6 +135,9 @@ public:
     // CellCounts/Letter/n/Q := Copy, the child n made on first use: piece n
     // of the cell group belongs to product copy Copy.
     void SetCountItem(const QString &Letter, int n, int Copy);
+    // The next element of the calculation: ElementNamePrefix followed by the
+    // raised ElementCounter in base 36.
+    QString NextElementName();
 
     // --- the product's global formula variables (parallel lists) ---------
     QStringList GlobalVarNames;

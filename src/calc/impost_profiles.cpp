@@ -9,6 +9,7 @@
 #include "calc/group_margins.h"
 #include "calc/hinge_sides.h"
 #include "calc/product_constrs.h"
+#include "calc/profile_pieces.h"
 #include "calc/profile_rows.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
@@ -227,7 +228,7 @@ void ImpostStageRun::Line(int Position, TXMLItem *Line)
     const QString cells = nos > 0 ? state.SCells[nos] : state.RCells[-nor];
 
     SetProductParams(nor - 1);
-    const QString element = NextElementName();
+    const QString element = state.NextElementName();
     RegisterCalcElement(element, Int(Line, mn::ConfigID), x1, y1, x2, y2, r, 0, 2, l, QString(), QString(), nor, 0,
                         false);
     const double wr = Num(Line, mn::WR), w5 = Num(Line, W5);
@@ -372,69 +373,6 @@ ImpostJoints ImpostStageRun::Joints(const TXMLItem *Line, int LineIndex) const
 }
 
 } // namespace
-
-QString PieceDirection(double X1, double Y1, double X2, double Y2)
-{
-    if (FloatsNear(X1, X2))
-        return QStringLiteral("|");
-    if (FloatsNear(Y1, Y2))
-        return QStringLiteral("-");
-    return QStringLiteral("/");
-}
-
-QString NextElementName()
-{
-    CalcState &state = Calc();
-    QString counter;
-    IntToBase36(1, counter, ++state.ElementCounter);
-    return state.ElementNamePrefix + counter;
-}
-
-QString ElementCopies(const QString &Name)
-{
-    QString names;
-    for (int c = 1; c <= Calc().ProductQty; ++c)
-        names = AddStrValue(names, Name, Separator);
-    return names;
-}
-
-QString ResultLineProfileName(const TXMLItem *Line)
-{
-    const QString given = Txt(Line, mn::NAME);
-    if (given.isEmpty())
-        return QString();
-    QString name;
-    Form4().GetORName(Int(Line, OR1), given, name, given);
-    if (Bool(Line, mn::NOT_FOUND)) {
-        const QString text = QStringLiteral("{Профиль больше не существует в текущей конфигурации}: ");
-        if (!AccessGranted(8))
-            throw Exception(text + QStringLiteral("%s"), {name});
-        AddCalcWarning(text + name);
-    }
-    return name;
-}
-
-bool SkipFictitiousLine(const TXMLItem *Line)
-{
-    if (!Bool(Calc().Product().GetConfigRecord(Line), mn::Skip))
-        return false;
-    Calc().AddCalcMessage(QStringLiteral("Внимание! В конструкции присутствуют фиктивные элементы: \"") +
-                          Txt(Line, mn::NAME) + QStringLiteral("\" !"));
-    return true;
-}
-
-void RefuseRadius(const QString &Name)
-{
-    CalcState &state = Calc();
-    if (!state.ReportRefusals)
-        return;
-    const QString text = TranslateText(QStringLiteral("{Невозможно изготовить профиль такого радиуса}: ")) + Name;
-    if (Flags().AutomationMode) {
-        state.AddCalcMessage(text);
-        return;
-    }
-    RaiseCalcError(text);
-}
 
 ImpostStage ProductImpostStage(ImpostStageKind Kind)
 {

@@ -50,23 +50,3 @@ ShtulpCodeSets ShtulpSashCodes(bool TwoTurnTiltSashes);
 // impost on a threshold refuses with EMathError unless access lock 8 was
 // opened or the calculation is a stored recalculation; then it warns.
 void CalcImpostProfiles(const ImpostStage &Stage);
-
-// Per-piece rules shared by the impost stage and the special profiles.
-// The direction character of a straight piece: "|" vertical, "-"
-// horizontal, "/" slanted (coordinates equal within 1e-5).
-QString PieceDirection(double X1, double Y1, double X2, double Y2);
-// The next element of the calculation: ElementNamePrefix followed by the
-// raised ElementCounter in base 36.
-QString NextElementName();
-// The element named once per product copy, ", " between.
-QString ElementCopies(const QString &Name);
-// The profile name of a result line (empty for an empty NAME); a line whose
-// profile left the configuration raises, or only warns once access lock 8
-// was opened.
-QString ResultLineProfileName(const TXMLItem *Line);
-// A line whose configuration record is fictitious (Skip) adds its message
-// to CalcMessageList and produces nothing more: true.
-bool SkipFictitiousLine(const TXMLItem *Line);
-// A radius that cannot be made: EMathError while refusals are reported, a
-// calculation message under automation, nothing while they are off.
-void RefuseRadius(const QString &Name);

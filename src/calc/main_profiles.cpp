@@ -10,6 +10,7 @@
 #include "calc/glass_units.h"
 #include "calc/hinge_sides.h"
 #include "calc/product_constrs.h"
+#include "calc/profile_pieces.h"
 #include "calc/profile_rows.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
@@ -146,15 +147,7 @@ void MainProfiles::HandleLine(TXMLItem *L)
     Piece P;
     P.Line = L;
     P.PIR = S.PIR;
-    const QString name = Txt(L, mn::NAME);
-    if (!name.isEmpty())
-        Form4().GetORName(Int(L, OR1), name, P.ProfileName, QString());
-    if (Bool(L, mn::NOT_FOUND)) {
-        const QString text = QStringLiteral("{Профиль больше не существует в текущей конфигурации}: ") + P.ProfileName;
-        if (!AccessGranted(8))
-            throw EMathError(text);
-        AddCalcWarning(text);
-    }
+    P.ProfileName = ResultLineProfileName(L);
 
     const int contour = Int(L, CI);
     P.NOR = Int(L, mn::NOR) + 1;
@@ -177,11 +170,8 @@ void MainProfiles::HandleLine(TXMLItem *L)
     if (S.StageKind == MainProfileStage::Beads && !TakeBead(P, contour))
         return;
 
-    if (Bool(FState.Product().GetConfigRecord(L), mn::Skip)) {
-        FState.AddCalcMessage(QStringLiteral("Внимание! В конструкции присутствуют фиктивные элементы: \"") + name +
-                              QStringLiteral("\" !"));
+    if (SkipFictitiousLine(L))
         return;
-    }
 
     P.A1 = Num(L, mn::A1);
     P.A2 = Num(L, mn::A2);
@@ -190,9 +180,7 @@ void MainProfiles::HandleLine(TXMLItem *L)
     P.X2 = Num(L, mn::X2);
     P.Y2 = Num(L, mn::Y2);
     P.R = Num(L, mn::R);
-    P.Type = FloatsNear(P.X1, P.X2)   ? QStringLiteral("|")
-             : FloatsNear(P.Y1, P.Y2) ? QStringLiteral("-")
-                                      : QStringLiteral("/");
+    P.Type = PieceDirection(P.X1, P.Y1, P.X2, P.Y2);
     P.L = Num(L, mn::L);
     if (P.R != 0) {
         P.Type = QStringLiteral("$");
@@ -261,15 +249,8 @@ void MainProfiles::CheckRadius(const Piece &P) const
     const double chord = std::hypot(P.X2 - P.X1, P.Y2 - P.Y1);
     const bool tooSmall = radius < S.MinRadius && !FloatsNear(radius, S.MinRadius);
     const bool underChord = 2 * radius < chord && !FloatsNear(2 * radius, chord);
-    if (!(tooSmall || underChord) || !FState.ReportRefusals)
-        return;
-    const QString text =
-        TranslateText(QStringLiteral("{Невозможно изготовить профиль такого радиуса}: ") + Txt(P.Line, mn::NAME));
-    if (Flags().AutomationMode) {
-        FState.AddCalcMessage(text);
-        return;
-    }
-    throw EMathError(text);
+    if (tooSmall || underChord)
+        RefuseRadius(Txt(P.Line, mn::NAME));
 }
 
 // Each allowance lengthens the piece and moves its end outward along it.
@@ -363,9 +344,7 @@ void MainProfiles::Elements(Piece &P)
         const int group = groups->IndexOfName(cell) + 1;
         FState.SetCountItem(S.CellLetter, n, copy);
         if (copy == 1) {
-            QString counter;
-            IntToBase36(1, counter, ++FState.ElementCounter);
-            element = FState.ElementNamePrefix + counter;
+            element = FState.NextElementName();
             TXMLItem *props = FState.ElementProps.Root()->NamedItem(element);
             props->NamedItem(QStringLiteral("WR"))->SetAsFloat(Num(L, mn::WR));
             props->NamedItem(QStringLiteral("W5S"))->SetAsFloat(Num(L, W5));

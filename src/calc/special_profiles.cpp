@@ -5,7 +5,7 @@
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
 #include "calc/form4.h"
-#include "calc/impost_profiles.h"
+#include "calc/profile_pieces.h"
 #include "calc/product_constrs.h"
 #include "calc/profile_rows.h"
 #include "foundation/lang/translation.h"
@@ -156,7 +156,7 @@ private:
 QString SpecialProfiles::ElementName() const
 {
     if (FFinal)
-        return NextElementName();
+        return Calc().NextElementName();
     CalcState &state = Calc();
     QString counter;
     IntToBase36(1, counter, state.ElementCounter);

@@ -131,8 +131,8 @@ protected:
     {
         try {
             Action();
-        } catch (const EMathError &e) {
-            return e.RawMessage();
+        } catch (const Exception &e) {
+            return e.Message();
         }
         return QStringLiteral("(nothing raised)");
     }
