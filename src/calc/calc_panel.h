@@ -39,7 +39,6 @@ struct CalcPanelState {
     QString FurnName;         // fittings system
     QString PaneTypeName;     // ComboBoxPaneTypes, shown text
     int PaneTypeIndex = 0;    //   its item index
-    QStringList PaneTypeItems; //  the glass units it offers
     QString LamColorName;     // LamTypesCBX, shown text
     int LamColorIndex = 0;    //   its item index (0: the first entry, no lamination)
     QString LamSideName;      // LamTypesType, shown text ("" when none is chosen)
@@ -115,7 +114,6 @@ struct CalcPanelState {
     int DrawingColor = 0;
 
     // --- further selectors and edits the model document keeps -------------
-    QStringList ConstrTypeItems; // the construction types ComboBoxCTypes offers
     int DistLamTypesIndex = 0;   // ComboBoxDistLamTypes: inside/outside colour combination
     int DecorIndex = 0;          // ComboBoxFDecors
     int SealIndex = 0;           // ComboBoxUTypes
@@ -183,11 +181,8 @@ public:
     // LType, WR, OR_ID, RGROUP and PP1..PP5 from a special-profile record of
     // Config/L0; the caller posts it.
     virtual void UpdateCurKomplByCRec(const TXMLItem *Record) = 0;
-    // Selects item Index of the glass-unit selector (PaneTypeIndex and
-    // PaneTypeName); while its change handler is attached the selection runs
-    // it, the filter action FilterPExecute.
-    virtual void SelectPaneType(int Index) = 0;
-    // Detaches the selector's change handler, or attaches FilterPExecute again.
+    // Detaches the glass-unit selector's change handler, or attaches its
+    // filter action FilterPExecute again (see SelectItem).
     virtual void SetPaneTypeChangeAttached(bool Attached) = 0;
     // The layer names of the template of glass unit PaneTypeID that applies
     // to pane Pane (the pane's fixed unit, else the construction's template;
@@ -208,7 +203,8 @@ public:
 
     // --- the model loader and the new-construction set-up ------------------
     // A selector's entries; selecting sets the state's text and index of it
-    // (-1: nothing selected). Replacing the entries selects nothing.
+    // (-1: nothing selected) and, for the glass units while the change handler
+    // is attached, runs it. Replacing the entries selects nothing.
     virtual QStringList Items(PanelSelector Selector) = 0;
     virtual void SetItems(PanelSelector Selector, const QStringList &Items) = 0;
     virtual int ItemIndex(PanelSelector Selector) = 0;

@@ -709,7 +709,7 @@ public:
     }
     ~FixedUnitSelection()
     {
-        FPanel.SelectPaneType(FIndex);
+        FPanel.SelectItem(PanelSelector::PaneType, FIndex);
         FState.ArticleKindFilter = FKinds;
         DataSet &articles = FState.Environment().articuls();
         articles.SetFilter(QString());
@@ -721,7 +721,7 @@ public:
 
     void Select(int Index, const QSet<int> &Kinds)
     {
-        FPanel.SelectPaneType(Index);
+        FPanel.SelectItem(PanelSelector::PaneType, Index);
         FState.ArticleKindFilter = Kinds;
         DataSet &articles = FState.Environment().articuls();
         articles.SetFilter(QString());
@@ -752,7 +752,7 @@ void AssignPaneBeads(int Opening, QString &BeadArticle, QString &BeadObject)
     const QString unit = fixed.at(0).toString();
     const QString beadArticle = fixed.at(1).toString();
     FixedUnitSelection selection;
-    const QStringList &offered = panel.State().PaneTypeItems;
+    const QStringList offered = panel.Items(PanelSelector::PaneType);
     const auto at = std::find_if(offered.begin(), offered.end(),
                                  [&unit](const QString &Item) { return Item.compare(unit, Qt::CaseInsensitive) == 0; });
     const int index = at == offered.end() ? -1 : int(at - offered.begin());

@@ -62,7 +62,7 @@ CalcFixture::CalcFixture()
 
     FSettings = std::make_unique<FixtureSettings>(FixtureFile(QStringLiteral("settings.xml")));
     LoadDocuments();
-    LoadPanelState(FPanel.State(), FixtureFile(QStringLiteral("panel.xml")));
+    LoadPanelState(FPanel, FixtureFile(QStringLiteral("panel.xml")));
     FConfig = std::make_unique<TECXMLParser>();
     FConfig->Root()->CopyFrom(&FixtureFile(QStringLiteral("config.xml")).Root());
     Bind();
@@ -101,7 +101,7 @@ void CalcFixture::AddTables(const QString &FileName)
 
 void CalcFixture::LoadPanelVariant(const QString &FileName)
 {
-    LoadPanelState(FPanel.State(), FixtureFile(FileName));
+    LoadPanelState(FPanel, FixtureFile(FileName));
 }
 
 const TXMLItem &CalcFixture::Config() const

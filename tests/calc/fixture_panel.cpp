@@ -83,10 +83,6 @@ QHash<QString, Setter> Setters()
         {QStringLiteral("FurnName"), TextOf(&CalcPanelState::FurnName)},
         {QStringLiteral("PaneTypeName"), TextOf(&CalcPanelState::PaneTypeName)},
         {QStringLiteral("PaneTypeIndex"), IntegerOf(&CalcPanelState::PaneTypeIndex)},
-        {QStringLiteral("PaneTypeItems"),
-         [](CalcPanelState &state, const TXMLItem &item, const QString &) {
-             state.PaneTypeItems = item.Text().split(QLatin1Char(','), Qt::SkipEmptyParts);
-         }},
         {QStringLiteral("LamColorName"), TextOf(&CalcPanelState::LamColorName)},
         {QStringLiteral("LamColorIndex"), IntegerOf(&CalcPanelState::LamColorIndex)},
         {QStringLiteral("LamSideName"), TextOf(&CalcPanelState::LamSideName)},
@@ -219,14 +215,6 @@ void FixturePanel::UpdateCurKomplByCRec(const TXMLItem *Record)
         take(QString::fromLatin1(name), QString::fromLatin1(name));
 }
 
-void FixturePanel::SelectPaneType(int Index)
-{
-    FState.PaneTypeIndex = Index;
-    FState.PaneTypeName = FState.PaneTypeItems.value(Index);
-    if (PaneTypeChangeAttached)
-        ++FilterPCount;
-}
-
 QString FixturePanel::UpdatelabelPaneTypes(int PaneTypeID, int Pane, bool Update)
 {
     CalcEnvironment &environment = Calc().Environment();
@@ -288,8 +276,9 @@ void FixturePanel::ComboBoxCTypesChange()
         OnConstrTypeChange();
 }
 
-void LoadPanelState(CalcPanelState &State, const FixtureFile &File)
+void LoadPanelState(FixturePanel &Panel, const FixtureFile &File)
 {
+    CalcPanelState &State = Panel.State();
     static const QHash<QString, Setter> setters = [] {
         QHash<QString, Setter> upper;
         const QHash<QString, Setter> named = Setters();
@@ -301,6 +290,10 @@ void LoadPanelState(CalcPanelState &State, const FixtureFile &File)
     for (int i = 0; i < root.Count(); ++i) {
         const TXMLItem *item = root.SubItems(i);
         const QString place = QStringLiteral("fixture %1, panel value %2").arg(File.Name(), item->Name());
+        if (item->Name().compare(QLatin1String("PaneTypeItems"), Qt::CaseInsensitive) == 0) {
+            Panel.SetItems(PanelSelector::PaneType, item->Text().split(QLatin1Char(','), Qt::SkipEmptyParts));
+            continue;
+        }
         if (item->Name().startsWith(QLatin1String("OC_"), Qt::CaseInsensitive)) {
             TXMLItem id;
             id.SetText(item->Name().mid(3));
@@ -332,7 +325,8 @@ void FixturePanel::SelectItem(PanelSelector Selector, int Index)
     case PanelSelector::PaneType:
         FState.PaneTypeName = text;
         FState.PaneTypeIndex = Index;
-        FState.PaneTypeItems = items;
+        if (PaneTypeChangeAttached)
+            ++FilterPCount;
         break;
     case PanelSelector::LamColor:
         FState.LamColorName = text;
@@ -343,7 +337,6 @@ void FixturePanel::SelectItem(PanelSelector Selector, int Index)
     case PanelSelector::ConstrType:
         FState.ConstrTypeName = text;
         FState.ConstrTypeIndex = Index;
-        FState.ConstrTypeItems = items;
         break;
     case PanelSelector::Seal:
         FState.SealName = text;

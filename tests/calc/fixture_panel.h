@@ -26,7 +26,6 @@ public:
     // Fills the current row of the bound curkompl from the record.
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
     // Counts the change handler's runs in FilterPCount.
-    void SelectPaneType(int Index) override;
     void SetPaneTypeChangeAttached(bool Attached) override { PaneTypeChangeAttached = Attached; }
     // Over the bound panetypes, table cache and curkompl; the caption goes
     // to LabelPaneTypes.
@@ -138,4 +137,4 @@ public:
 // options OC_ + ID, the bead slots by their kind (FrameBead, SashBead, ...)
 // with Object and Article. An unknown name or a value of the wrong type
 // raises EFixtureError naming the file and the element.
-void LoadPanelState(CalcPanelState &State, const FixtureFile &File);
+void LoadPanelState(FixturePanel &Panel, const FixtureFile &File);

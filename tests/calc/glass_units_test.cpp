@@ -578,7 +578,8 @@ TEST_F(GlassStageTest, BeadOfAFixedUnit)
 {
     Start("base_window");
     AddPaneType(2, "6-12-6", 24, 2);
-    Fixture.Panel().State().PaneTypeItems << QStringLiteral("6-12-6");
+    FixturePanel &panel = Fixture.Panel();
+    panel.SetItems(PanelSelector::PaneType, panel.Items(PanelSelector::PaneType) << QStringLiteral("6-12-6"));
     State.ArticleKindFilter = {0, 1};
     // The opening lies in a sash: sash beads (kind 3) are admitted.
     struct Case {

@@ -197,7 +197,7 @@ TEST_F(ModelReaderTest, BaseWindowLoadsIntoPanelDesignerAndAdditions)
     EXPECT_EQ(panel.ProfSysName, QStringLiteral("SYS60"));
     EXPECT_EQ(panel.LamColorIndex, 0);
     EXPECT_EQ(panel.ConstrTypeName, QStringLiteral("Окно"));
-    EXPECT_EQ(panel.PaneTypeItems, QStringList{QStringLiteral("4-16-4")});
+    EXPECT_EQ(Panel.Items(PanelSelector::PaneType), QStringList{QStringLiteral("4-16-4")});
     EXPECT_EQ(panel.Qty, 3);
     EXPECT_TRUE(panel.Caption.endsWith(QStringLiteral(" - K1")));
     EXPECT_TRUE(panel.InfoText.contains(QStringLiteral("3.5.0.34")));
