@@ -1,5 +1,6 @@
 #include "calc/model_reader.h"
 
+#include "calc/shape_controls.h"
 #include "calc/calc_environment.h"
 #include "calc/calc_hooks.h"
 #include "calc/calc_panel.h"
@@ -280,31 +281,6 @@ void LoadKomplRecord(DataSet &Items, DataSet *Catalogue, TXMLItem *Record)
                                                   {QStringLiteral("ID"), Items.FieldByName(QStringLiteral("KID"))->AsInteger()}}))
             AddKomplToConstr(Items, *Catalogue);
     });
-}
-
-// The shape dialog's controls by model type, in the order of P1, P2, ...;
-// the flags are radio buttons or check boxes.
-struct ShapeControls {
-    QStringList Spins;
-    QStringList Flags;
-};
-
-ShapeControls ShapeControlsOf(int ModelTip)
-{
-    auto numbered = [](const char *Prefix, int Count) {
-        QStringList names;
-        for (int i = 1; i <= Count; ++i)
-            names << QString::fromLatin1(Prefix) + QString::number(i);
-        return names;
-    };
-    switch (ModelTip) {
-    case 0: return {numbered("RSpinEdit", 2), {}};
-    case 2: return {numbered("MSpinEdit", 13), {}};
-    case 3: return {numbered("BSpinEdit", 6), numbered("RadioButton", 3)};
-    case 4: return {numbered("ASpinEdit", 3), numbered("ACheckBox", 1)};
-    case 6: return {numbered("KSpinEdit", 1), {}};
-    default: return {};
-    }
 }
 
 void LoadGraphicModel(ModelDesigner &Designer, TXMLItem *ModelParam)
@@ -851,13 +827,8 @@ void LoadModelParamsFromXML(ModelDesigner &Designer, TXMLItem *ModelParam)
     if (tip != 2)
         return;
     // The dialog makes the point edits once it knows their count.
-    const int points = Designer.SpinValue(QStringLiteral("MSpinEdit9"));
-    for (int i = 1; i <= points; ++i) {
-        for (const char *kind : {"1SP", "2SP", "3SP"}) {
-            const QString name = QString::fromLatin1(kind) + QString::number(i);
-            Designer.SetSpinValue(QLatin1Char('_') + name, Int(ModelParam, name));
-        }
-    }
+    for (const QString &name : PolygonPointNames(Designer.SpinValue(QStringLiteral("MSpinEdit9"))))
+        Designer.SetSpinValue(QLatin1Char('_') + name, Int(ModelParam, name));
 }
 
 QString LoadIsProfileList(FbStatement &Query, int OrderID, int n)

@@ -1,5 +1,6 @@
 #include "calc/model_writer.h"
 
+#include "calc/shape_controls.h"
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
@@ -401,49 +402,6 @@ void WritePriceParams(TXMLItem *Root, const CalcPanelState &State)
             ->SetAsFloat(globals.CurrencyRates[std::size_t(c)]);
 }
 
-// The shape dialog's controls that each classic model type keeps, as
-// P1, P2, ... in this order.
-struct ShapeControl {
-    const char *Control;
-    bool Flag; // a radio button or check box
-};
-
-const std::vector<ShapeControl> &ShapeControls(int ModelTip)
-{
-    static const std::vector<ShapeControl> none;
-    static const std::vector<ShapeControl> rectangle = {{"RSpinEdit1", false}, {"RSpinEdit2", false}};
-    static const std::vector<ShapeControl> polygon = [] {
-        std::vector<ShapeControl> controls;
-        static const char *names[] = {"MSpinEdit1",  "MSpinEdit2",  "MSpinEdit3",  "MSpinEdit4", "MSpinEdit5",
-                                      "MSpinEdit6",  "MSpinEdit7",  "MSpinEdit8",  "MSpinEdit9", "MSpinEdit10",
-                                      "MSpinEdit11", "MSpinEdit12", "MSpinEdit13"};
-        for (const char *name : names)
-            controls.push_back({name, false});
-        return controls;
-    }();
-    static const std::vector<ShapeControl> balcony = {
-        {"BSpinEdit1", false},  {"BSpinEdit2", false},  {"BSpinEdit3", false},
-        {"BSpinEdit4", false},  {"BSpinEdit5", false},  {"BSpinEdit6", false},
-        {"RadioButton1", true}, {"RadioButton2", true}, {"RadioButton3", true}};
-    static const std::vector<ShapeControl> arched = {
-        {"ASpinEdit1", false}, {"ASpinEdit2", false}, {"ASpinEdit3", false}, {"ACheckBox1", true}};
-    static const std::vector<ShapeControl> circle = {{"KSpinEdit1", false}};
-    switch (ModelTip) {
-    case 0:
-        return rectangle;
-    case 2:
-        return polygon;
-    case 3:
-        return balcony;
-    case 4:
-        return arched;
-    case 6:
-        return circle;
-    default:
-        return none;
-    }
-}
-
 } // namespace
 
 int ModelMinBuildVer(int ModelTip, bool Virtual, bool OptVeto)
@@ -462,25 +420,17 @@ void WriteModelParams(CalcPanel &Panel, ModelDesigner &Designer, TXMLItem *Docum
                               ModelFile().SelectedConstrIndex);
         return;
     }
-    const std::vector<ShapeControl> &controls = ShapeControls(tip);
-    for (std::size_t p = 0; p < controls.size(); ++p) {
-        const QString control = QString::fromLatin1(controls[p].Control);
-        TXMLItem *value = ModelParam->NamedItem(QStringLiteral("P") + QString::number(p + 1));
-        if (controls[p].Flag)
-            value->SetAsBoolean(Designer.Checked(control));
-        else
-            value->SetAsInteger(Designer.SpinValue(control));
-    }
+    const ShapeControls controls = ShapeControlsOf(tip);
+    int p = 1;
+    for (const QString &spin : controls.Spins)
+        ModelParam->NamedItem(QStringLiteral("P") + QString::number(p++))->SetAsInteger(Designer.SpinValue(spin));
+    for (const QString &flag : controls.Flags)
+        ModelParam->NamedItem(QStringLiteral("P") + QString::number(p++))->SetAsBoolean(Designer.Checked(flag));
     if (tip != 2)
         return;
     // The polygon's intermediate points, whose spin edits the dialog makes at run time.
-    const int points = Designer.SpinValue(QStringLiteral("MSpinEdit9"));
-    for (int i = 1; i <= points; ++i) {
-        for (const char *kind : {"1SP", "2SP", "3SP"}) {
-            const QString name = QString::fromLatin1(kind) + QString::number(i);
-            ModelParam->NamedItem(name)->SetAsInteger(Designer.SpinValue(QLatin1Char('_') + name));
-        }
-    }
+    for (const QString &name : PolygonPointNames(Designer.SpinValue(QStringLiteral("MSpinEdit9"))))
+        ModelParam->NamedItem(name)->SetAsInteger(Designer.SpinValue(QLatin1Char('_') + name));
 }
 
 void SaveModelToXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser &Document)
