@@ -7,6 +7,7 @@
 #include "calc/dmr.h"
 #include "calc/form4.h"
 #include "calc/group_margins.h"
+#include "calc/product_variables.h"
 #include "calc/sash_assemblies.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -171,9 +172,6 @@ void CalcSashFittings()
             state.CurrentSlot = 0;
             state.CalcRootNames = QStringList{s.AssemblyObject};
         }
-        if (!DMr)
-            throw EDatabaseError(QStringLiteral("{Модуль расчета не создан}"));
-        DMr->_GetMatList(state.SashList.Rows, state.SashList.Last, state.CalcRootNames, state.CalcRootVars,
-                         state.CalcRootQty, state.CalcRootReq, true, false);
+        WalkCalcRoots(state.SashList);
     }
 }

@@ -339,6 +339,22 @@ TEST_F(MainProfilesTest, SidesBentWithTheArcCarryItsElement)
     EXPECT_EQ(byElement, (QMap<QString, int>{{QStringLiteral("1_1"), 7}, {QStringLiteral("1_3"), 2}}));
 }
 
+// A fictitious side has no element to hand on: rows of other stages without
+// elements keep none.
+TEST_F(MainProfilesTest, AFictitiousSideBentWithTheArcLendsNoElements)
+{
+    Fixture.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ArcMergeAngle"))->SetAsFloat(5);
+    Fixture.Settings().Set(QStringLiteral("Integer"), 5, 5000);
+    TXMLItem *bars = Part(1, "ResultR1");
+    SetTop("R", 2000);
+    bars->SubItems(1)->NamedItem(QStringLiteral("A1"))->SetAsFloat(90);
+    FImage->GetConfigRecord(bars->SubItems(1))->NamedItem(QStringLiteral("Skip"))->SetAsBoolean(true);
+    TXMLItem *other = Rows()->New();
+    other->NamedItem(QStringLiteral("Name"))->SetText(QStringLiteral("other stage"));
+    Frames();
+    EXPECT_EQ(Text(other, "IDS"), QString());
+}
+
 TEST_F(MainProfilesTest, FictitiousBarsOnlyWarn)
 {
     FImage->GetConfigRecord(Top())->NamedItem(QStringLiteral("Skip"))->SetAsBoolean(true);
