@@ -37,13 +37,6 @@ bool IsNumber(FieldType type)
            type == FieldType::Float;
 }
 
-uno::Reference<sheet::XSpreadsheet> FirstSheet(const uno::Reference<lang::XComponent> &document)
-{
-    const uno::Reference<container::XIndexAccess> sheets(
-        uno::Reference<sheet::XSpreadsheetDocument>(document, uno::UNO_QUERY_THROW)->getSheets(), uno::UNO_QUERY_THROW);
-    return uno::Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
-}
-
 uno::Any Text(const QString &text)
 {
     return uno::Any(ToOUString(text));
@@ -57,28 +50,6 @@ uno::Any CellValue(const Field &field)
         return uno::Any(field.AsFloat());
     return Text(field.AsString());
 }
-
-// Closes the document the import opened, also when the import fails.
-class DocumentCloser {
-public:
-    explicit DocumentCloser(uno::Reference<lang::XComponent> document)
-        : FDocument(std::move(document))
-    {
-    }
-    ~DocumentCloser()
-    {
-        try {
-            uno::Reference<util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
-        } catch (const uno::Exception &) {
-            // The office went away: nothing is left to close.
-        }
-    }
-    DocumentCloser(const DocumentCloser &) = delete;
-    DocumentCloser &operator=(const DocumentCloser &) = delete;
-
-private:
-    uno::Reference<lang::XComponent> FDocument;
-};
 
 // The used area of the first sheet, read at once.
 class SheetCells {

@@ -94,28 +94,6 @@ uno::Sequence<uno::Sequence<uno::Any>> SheetRows(DataSet &DS, const std::vector<
     return uno::Sequence<uno::Sequence<uno::Any>>(rows.data(), int(rows.size()));
 }
 
-// Closes a document the import opened, also when the import fails.
-class DocumentCloser {
-public:
-    explicit DocumentCloser(const uno::Reference<lang::XComponent> &document)
-        : FDocument(document)
-    {
-    }
-    ~DocumentCloser()
-    {
-        try {
-            uno::Reference<util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
-        } catch (const uno::Exception &) {
-            // The office went away: nothing is left to close.
-        }
-    }
-    DocumentCloser(const DocumentCloser &) = delete;
-    DocumentCloser &operator=(const DocumentCloser &) = delete;
-
-private:
-    uno::Reference<lang::XComponent> FDocument;
-};
-
 // A sheet column and the field it fills.
 struct ColumnMap {
     int Index;
@@ -140,11 +118,8 @@ bool IsEmptyCell(const uno::Any &value)
 class SheetReader {
 public:
     explicit SheetReader(const uno::Reference<lang::XComponent> &document)
+        : FSheet(FirstSheet(document))
     {
-        const uno::Reference<container::XIndexAccess> sheets(
-            uno::Reference<sheet::XSpreadsheetDocument>(document, uno::UNO_QUERY_THROW)->getSheets(),
-            uno::UNO_QUERY_THROW);
-        FSheet.set(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
         const uno::Reference<sheet::XSheetCellCursor> cursor = FSheet->createCursor();
         uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(false);
         const table::CellRangeAddress end =

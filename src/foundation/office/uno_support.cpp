@@ -1,5 +1,11 @@
 #include "foundation/office/uno_support.h"
 
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+using namespace css;
+
 rtl::OUString ToOUString(const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -15,4 +21,25 @@ QString ToQString(const rtl::OUString &text)
 void RaiseOfficeError(const css::uno::Exception &failure)
 {
     throw EOfficeError(QStringLiteral("{Ошибка офисного приложения}\n%s"), {ToQString(failure.Message)});
+}
+
+DocumentCloser::DocumentCloser(const uno::Reference<lang::XComponent> &document)
+    : FDocument(document)
+{
+}
+
+DocumentCloser::~DocumentCloser()
+{
+    try {
+        uno::Reference<util::XCloseable>(FDocument, uno::UNO_QUERY_THROW)->close(true);
+    } catch (const uno::Exception &) {
+        // The office went away: nothing is left to close.
+    }
+}
+
+uno::Reference<sheet::XSpreadsheet> FirstSheet(const uno::Reference<lang::XComponent> &document)
+{
+    const uno::Reference<container::XIndexAccess> sheets(
+        uno::Reference<sheet::XSpreadsheetDocument>(document, uno::UNO_QUERY_THROW)->getSheets(), uno::UNO_QUERY_THROW);
+    return uno::Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
 }

@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <rtl/ustring.hxx>
 
@@ -30,3 +32,18 @@ decltype(auto) OfficeCall(Work &&work)
         RaiseOfficeError(failure);
     }
 }
+
+// Closes an office document when the scope ends, also after a failure.
+class DocumentCloser {
+public:
+    explicit DocumentCloser(const css::uno::Reference<css::lang::XComponent> &document);
+    ~DocumentCloser();
+    DocumentCloser(const DocumentCloser &) = delete;
+    DocumentCloser &operator=(const DocumentCloser &) = delete;
+
+private:
+    css::uno::Reference<css::lang::XComponent> FDocument;
+};
+
+// The first sheet of a spreadsheet document.
+css::uno::Reference<css::sheet::XSpreadsheet> FirstSheet(const css::uno::Reference<css::lang::XComponent> &document);
