@@ -302,7 +302,7 @@ private:
         pane.Arka = false;
         pane.nor = Int(FContour->SubItems(0), mn::NOR) + 1;
         FW6 = 0;
-        const TXMLItem *frames = ProductLevelPart(1, QStringLiteral("Conturs"));
+        const TXMLItem *frames = ProductLevelItem(1, QStringLiteral("Conturs"));
         for (int k = 0; k < FContour->SubItemCount(); ++k) {
             const TXMLItem *vertex = FContour->SubItems(k);
             const TXMLItem *next = CyclicSubItem(FContour, k + 1);
@@ -373,7 +373,7 @@ private:
     void ApplyReductions()
     {
         ForPaneItems(9, FN, [this](const DataSet &Item) { FHeight -= Item.FieldByName(QStringLiteral("UP6"))->AsFloat(); });
-        const TXMLItem *sashes = ProductLevelPart(2, QStringLiteral("Conturs"));
+        const TXMLItem *sashes = ProductLevelItem(2, QStringLiteral("Conturs"));
         DataSet &items = FState.Environment().curkompl();
         for (items.First(); !items.Eof(); items.Next()) {
             const int sash = ItemInt(items, "PAR1") - 1;
@@ -473,8 +473,8 @@ private:
         if (!pane.InSash)
             return;
         for (const int level : {2, 4}) {
-            const TXMLItem *sashes = ProductLevelPart(level, QStringLiteral("Conturs"));
-            TXMLItem *codes = ProductLevelPart(level, QStringLiteral("SashCodes"));
+            const TXMLItem *sashes = ProductLevelItem(level, QStringLiteral("Conturs"));
+            TXMLItem *codes = ProductLevelItem(level, QStringLiteral("SashCodes"));
             for (int j = 0; j < sashes->SubItemCount(); ++j) {
                 const int code = codes->NamedItem(QLatin1Char('S') + QString::number(j))->AsInteger();
                 if (code >= 1 && ConturInConturByPoint(FContour, sashes->SubItems(j))) {
@@ -497,8 +497,8 @@ private:
 
     void MarkOpeningWithoutGlass()
     {
-        const TXMLItem *openings = ProductLevelPart(5, QStringLiteral("Conturs"));
-        TXMLItem *noGlass = ProductLevelPart(5, QStringLiteral("NOP"));
+        const TXMLItem *openings = ProductLevelItem(5, QStringLiteral("Conturs"));
+        TXMLItem *noGlass = ProductLevelItem(5, QStringLiteral("NOP"));
         for (int j = 0; j < openings->SubItemCount(); ++j)
             if (noGlass->NamedItem(QLatin1Char('N') + QString::number(j))->AsBoolean() &&
                 ConturInConturByPoint(FContour, openings->SubItems(j))) {
@@ -760,7 +760,7 @@ void AssignPaneBeads(int Opening, QString &BeadArticle, QString &BeadObject)
         throw Exception(QStringLiteral("{Внимание}! {Зафиксированный стеклопакет отсуствует в данной системе}: %s !"),
                         {unit});
     // Openings in a sash take sash beads.
-    const TXMLItem *openings = ProductLevelPart(5, QStringLiteral("Conturs"));
+    const TXMLItem *openings = ProductLevelItem(5, QStringLiteral("Conturs"));
     const int kind = Opening >= 1 && Opening <= openings->SubItemCount() ? openings->SubItems(Opening - 1)->AsInteger() : 0;
     selection.Select(index, kind == 2 || kind == 3 ? QSet<int>{3, 12} : QSet<int>{4, 12});
 

@@ -258,7 +258,7 @@ void HingeSides::AddSashSide(int NOS, int EdgeDirection)
     for (int i = 1; i <= state.SashSideCount; ++i)
         if (state.SashSideList[i].Element == P.ElementName && state.SashSideList[i].NOS == NOS)
             return;
-    const ConturPoints sash = ReadContur(ProductLevelPart(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
+    const ConturPoints sash = ReadContur(ProductLevelItem(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
     const double full = FromP1(P.X2, P.Y2);
     LinePoint start{P.X2, P.Y2}, end{P.X1, P.Y1};
     double toStart = full, toEnd = full;

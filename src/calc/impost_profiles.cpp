@@ -156,8 +156,8 @@ void CheckThreshold()
 int ShtulpSash(int Position, const TXMLItem *Line, double &L)
 {
     CalcState &state = Calc();
-    const TXMLItem *roles = ProductLevelPart(2, QStringLiteral("Shtulp"));
-    const int sashes = ProductLevelPart(2, QStringLiteral("Conturs"))->Count();
+    const TXMLItem *roles = ProductLevelItem(2, QStringLiteral("Shtulp"));
+    const int sashes = ProductLevelItem(2, QStringLiteral("Conturs"))->Count();
     int nos = 0;
     for (int k = 0; k < sashes && nos == 0; ++k) {
         const TXMLItem *role = FindItem(roles, QLatin1Char('S') + QString::number(k));
@@ -166,9 +166,9 @@ int ShtulpSash(int Position, const TXMLItem *Line, double &L)
     }
     if (nos == 0)
         return 0;
-    const int code = Int(ProductLevelPart(2, QStringLiteral("SashCodes")), QLatin1Char('S') + QString::number(nos - 1));
+    const int code = Int(ProductLevelItem(2, QStringLiteral("SashCodes")), QLatin1Char('S') + QString::number(nos - 1));
     const CalcPanelState &panel = state.Panel().State();
-    const TXMLItem *pieces = ProductLevelPart(2, QStringLiteral("ResultR2"));
+    const TXMLItem *pieces = ProductLevelItem(2, QStringLiteral("ResultR2"));
     for (int i = 0; i < pieces->Count(); ++i) {
         const TXMLItem *piece = pieces->SubItems(i);
         if (Int(piece, CI) + 1 != nos)
@@ -365,10 +365,10 @@ void ImpostStageRun::CountPosition(const TXMLItem *ModelLine, int LineIndex, int
 ImpostJoints ImpostStageRun::Joints(const TXMLItem *Line, int LineIndex) const
 {
     const bool inSash = S.Kind == ImpostStageKind::SashImposts;
-    TXMLItem *segments = ProductLevelPart(inSash ? 2 : 1, QStringLiteral("FubLines"));
+    TXMLItem *segments = ProductLevelItem(inSash ? 2 : 1, QStringLiteral("FubLines"));
     TXMLItem none;
-    TXMLItem *codes = inSash ? &none : ProductLevelPart(1, QStringLiteral("FubSashCodes"));
-    TXMLItem *conturs = inSash ? &none : ProductLevelPart(1, QStringLiteral("FubConturs"));
+    TXMLItem *codes = inSash ? &none : ProductLevelItem(1, QStringLiteral("FubSashCodes"));
+    TXMLItem *conturs = inSash ? &none : ProductLevelItem(1, QStringLiteral("FubConturs"));
     return CountImpostJoints(Int(Line, KU1), Int(Line, KU2), segments, codes, conturs, S.Lines, LineIndex);
 }
 
@@ -378,7 +378,7 @@ ImpostStage ProductImpostStage(ImpostStageKind Kind)
 {
     ImpostStage stage;
     stage.Kind = Kind;
-    const auto part = [](int Level, const char *Name) { return ProductLevelPart(Level, QString::fromLatin1(Name)); };
+    const auto part = [](int Level, const char *Name) { return ProductLevelItem(Level, QString::fromLatin1(Name)); };
     stage.FrameConturs = part(1, "Conturs");
     switch (Kind) {
     case ImpostStageKind::FrameImposts:

@@ -24,12 +24,12 @@ namespace {
 
 TXMLItem *Conturs(int Level)
 {
-    return ProductLevelPart(Level, QStringLiteral("Conturs"));
+    return ProductLevelItem(Level, QStringLiteral("Conturs"));
 }
 
 TXMLItem *Lines(int Level)
 {
-    return ProductLevelPart(Level, QStringLiteral("Lines"));
+    return ProductLevelItem(Level, QStringLiteral("Lines"));
 }
 
 int SashCodeOf(int Level, int Index)
@@ -76,7 +76,7 @@ void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
 
 } // namespace
 
-TXMLItem *ProductLevelPart(int Level, const QString &Name)
+TXMLItem *ProductLevelItem(int Level, const QString &Name)
 {
     return Calc().Product().LevelItem(Level)->NamedItem(Name);
 }

@@ -10,8 +10,8 @@ class TZkImage;
 // the product totals, and the registries the profile stages fill: the
 // calculated elements and the weld groups of profile pieces.
 
-// The named part (Conturs, Lines, ...) of level Level of the product model.
-TXMLItem *ProductLevelPart(int Level, const QString &Name);
+// The named item (Conturs, Lines, ...) of level Level of the product model.
+TXMLItem *ProductLevelItem(int Level, const QString &Name);
 
 // Coordinates of the line model are equal within 1e-5.
 bool FloatsNear(double a, double b);

@@ -140,7 +140,7 @@ struct GlassShape {
 GlassShape ProductGlassShape()
 {
     GlassShape shape;
-    const TXMLItem *conturs = ProductLevelPart(6, QStringLiteral("Conturs"));
+    const TXMLItem *conturs = ProductLevelItem(6, QStringLiteral("Conturs"));
     for (int i = 0; i < conturs->SubItemCount(); ++i) {
         const ConturPoints points = ReadContur(conturs->SubItems(i));
         shape.NonRect = shape.NonRect || !IsConturRectangle(points);

@@ -24,7 +24,7 @@ namespace {
 
 TXMLItem *Keyed(int Level, const QString &Name, int Index)
 {
-    return ProductLevelPart(Level, Name)->NamedItem(QLatin1Char('S') + QString::number(Index));
+    return ProductLevelItem(Level, Name)->NamedItem(QLatin1Char('S') + QString::number(Index));
 }
 
 [[noreturn]] void RefuseShtulp()
@@ -150,8 +150,8 @@ bool TSashConstruction()
 void FillSash(SashRecord &s, int Level, int Index, int Code)
 {
     CalcState &state = Calc();
-    TXMLItem *contur = ProductLevelPart(Level, QStringLiteral("Conturs"))->SubItems(Index);
-    TXMLItem *outer = ProductLevelPart(Level, QStringLiteral("FSashConturs"))->SubItems(Index);
+    TXMLItem *contur = ProductLevelItem(Level, QStringLiteral("Conturs"))->SubItems(Index);
+    TXMLItem *outer = ProductLevelItem(Level, QStringLiteral("FSashConturs"))->SubItems(Index);
     TXMLItem *shtulp = Keyed(Level, QStringLiteral("Shtulp"), Index);
     s.Shtulp = shtulp->AsInteger();
     s.Partner = 0;
@@ -169,7 +169,7 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
     }
     s.InSash = Level == 4;
     s.HasImpost = false;
-    TXMLItem *lines = ProductLevelPart(Level, QStringLiteral("Lines"));
+    TXMLItem *lines = ProductLevelItem(Level, QStringLiteral("Lines"));
     for (int k = 0; k < lines->SubItemCount() && !s.HasImpost; ++k)
         s.HasImpost = LineMidInContur(lines->SubItems(k), contur);
     BoundsSize(contur, s.H, s.W);
@@ -182,7 +182,7 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
                       s.AssemblyObject, QString());
     BoundsSize(outer, s.FH, s.FW);
     OrderContourSegments(state.SashCount, -1, outer, Level == 2 ? QStringLiteral("LI_1") : QStringLiteral("LI_3"),
-                         ProductLevelPart(Level - 1, QStringLiteral("Lines")));
+                         ProductLevelItem(Level - 1, QStringLiteral("Lines")));
 
     s.Level = Level;
     s.NOR = contur->SubItems(0)->NamedItem(QStringLiteral("Nor"))->AsInteger() + 1;
@@ -213,7 +213,7 @@ void SetInnerSashFT()
 
 void CheckShtulpConfig()
 {
-    TXMLItem *lines = ProductLevelPart(1, QStringLiteral("Lines"));
+    TXMLItem *lines = ProductLevelItem(1, QStringLiteral("Lines"));
     for (int i = 0; i < lines->SubItemCount(); ++i) {
         TXMLItem *line = lines->SubItems(i);
         const int type = line->NamedItem(QStringLiteral("LType"))->AsInteger();
@@ -221,7 +221,7 @@ void CheckShtulpConfig()
             line->NamedItem(QStringLiteral("CCount"))->AsInteger() != 2)
             RefuseShtulp();
     }
-    const int sashes = ProductLevelPart(2, QStringLiteral("Conturs"))->SubItemCount();
+    const int sashes = ProductLevelItem(2, QStringLiteral("Conturs"))->SubItemCount();
     for (int i = 0; i < sashes; ++i)
         if (Keyed(2, QStringLiteral("Shtulp"), i)->AsInteger() >= 3)
             RefuseShtulp();
@@ -230,7 +230,7 @@ void CheckShtulpConfig()
 void CalcSashAssemblies(int Level)
 {
     CalcState &state = Calc();
-    TXMLItem *conturs = ProductLevelPart(Level, QStringLiteral("Conturs"));
+    TXMLItem *conturs = ProductLevelItem(Level, QStringLiteral("Conturs"));
     for (int i = 0; i < conturs->SubItemCount(); ++i) {
         SashRecord &s = state.SashTable[state.SashCount + 1];
         s.NOS = Level == 4 ? -(i + 1) : i + 1;

@@ -108,7 +108,7 @@ private:
 
 // Selects the construction's own type in the panel and writes it as the
 // document's; the designer's Config of the part is rebuilt for it.
-void ApplyOwnConstrType(CalcPanel &Panel, TXMLItem *Document, TZkImage &Part, const QString &TypeName)
+void ApplyOwnConstrType(CalcPanel &Panel, TXMLItem *Document, TZkImage &Extracted, const QString &TypeName)
 {
     const int index = Panel.Items(PanelSelector::ConstrType).indexOf(TypeName);
     Panel.SelectItem(PanelSelector::ConstrType, index);
@@ -119,18 +119,18 @@ void ApplyOwnConstrType(CalcPanel &Panel, TXMLItem *Document, TZkImage &Part, co
     type->NamedItem(Name("NAME"))->SetText(types.FieldByName(Name("NAME"))->AsString());
     type->NamedItem(Name("Index"))->SetAsInteger(index);
     Document->NamedItem(Name("Articul"))->Clear();
-    Level(Part, 1)->NamedItem(Name("ConstrTypes"))->Clear();
+    Level(Extracted, 1)->NamedItem(Name("ConstrTypes"))->Clear();
     Panel.ComboBoxCTypesChange();
-    BuildSystemConfigXML(Part.Root()->NamedItem(Name("Config")), false, 0);
+    BuildSystemConfigXML(Extracted.Root()->NamedItem(Name("Config")), false, 0);
     Document->NamedItem(Name("Articul"))->Clear();
 }
 
 // Level 0 of the part: construction S of the designer as its only frame,
 // with the connection strips and zero-width lines that belong to it.
-void CutFrame(TZkImage &Designer, TZkImage &Part, int S)
+void CutFrame(TZkImage &Designer, TZkImage &Extracted, int S)
 {
-    TXMLItem *frames = Conturs(Part, 0);
-    TXMLItem *lines = Level(Part, 0)->NamedItem(Name("Lines"));
+    TXMLItem *frames = Conturs(Extracted, 0);
+    TXMLItem *lines = Level(Extracted, 0)->NamedItem(Name("Lines"));
     frames->Clear();
     lines->Clear();
     TXMLItem *frame = frames->New(Name("Item"));
@@ -153,7 +153,7 @@ void CutFrame(TZkImage &Designer, TZkImage &Part, int S)
             continue;
         TXMLItem *added = frames->New(strip->Name());
         added->CopyFrom(strip);
-        if (Part.CombineConturs(frame, added))
+        if (Extracted.CombineConturs(frame, added))
             frames->Delete(frames->IndexOf(added));
         lines->New(line->Name())->CopyFrom(line);
     }
@@ -189,11 +189,11 @@ void DropProductAdditions(TXMLItem *Kompl)
 
 // Drops from levels 9 .. 1 of the part the contours and lines outside its
 // frame, renumbering the additions and openings bound to the contours.
-void DropOutsideParts(TZkImage &Part, TXMLItem *Kompl)
+void DropOutsideParts(TZkImage &Extracted, TXMLItem *Kompl)
 {
-    const TXMLItem *frame = Conturs(Part, 0)->SubItems(0);
+    const TXMLItem *frame = Conturs(Extracted, 0)->SubItems(0);
     for (int L = 9; L >= 1; --L) {
-        TXMLItem *level = Level(Part, L);
+        TXMLItem *level = Level(Extracted, L);
         TXMLItem *list = level->NamedItem(Name("Conturs"));
         for (int c = list->Count() - 1; c >= 0; --c) {
             if (ConturInConturByPoint(list->SubItems(c), frame))
@@ -221,12 +221,12 @@ void DropOutsideParts(TZkImage &Part, TXMLItem *Kompl)
 
 // Each contour of the rebuilt part takes the sash code of the contour of
 // the whole model that holds it.
-void CarrySashCodes(TZkImage &Part, TXMLItem *Whole)
+void CarrySashCodes(TZkImage &Extracted, TXMLItem *Whole)
 {
     for (int L = 9; L >= 1; --L) {
-        TXMLItem *codes = Level(Part, L)->NamedItem(Name("SashCodes"));
+        TXMLItem *codes = Level(Extracted, L)->NamedItem(Name("SashCodes"));
         codes->Clear();
-        const TXMLItem *parts = Conturs(Part, L);
+        const TXMLItem *parts = Conturs(Extracted, L);
         TXMLItem *wholeLevel = Whole->NamedItem(QString::number(L));
         const TXMLItem *wholeConturs = wholeLevel->NamedItem(Name("Conturs"));
         TXMLItem *wholeCodes = wholeLevel->NamedItem(Name("SashCodes"));

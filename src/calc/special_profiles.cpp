@@ -132,7 +132,7 @@ public:
         , FEntries(Calc().CalcXML.Root()->NamedItem(QStringLiteral("SProfiles")))
     {
         FEntries->Clear();
-        const TXMLItem *frames = ProductLevelPart(1, QStringLiteral("Conturs"));
+        const TXMLItem *frames = ProductLevelItem(1, QStringLiteral("Conturs"));
         for (int i = 0; i < frames->Count(); ++i)
             FFrames.emplace_back(frames->SubItems(i));
     }
@@ -174,7 +174,7 @@ TXMLItem *SpecialProfiles::NewEntry(const TXMLItem *Record, const TXMLItem *Elem
 
 void SpecialProfiles::ConnectingProfiles()
 {
-    TXMLItem *lines = ProductLevelPart(0, QStringLiteral("Lines"));
+    TXMLItem *lines = ProductLevelItem(0, QStringLiteral("Lines"));
     for (int q = 0; q < lines->Count(); ++q)
         ConnectingProfile(q, lines->SubItems(q));
 }
@@ -183,7 +183,7 @@ void SpecialProfiles::ConnectingProfiles()
 // it at its corners lengthen it at the nearer end, by the widest of them.
 void SpecialProfiles::CornerAllowances(int Line, const SegmentEnds &Ends, double &Start, double &End) const
 {
-    const TXMLItem *listed = ProductLevelPart(0, QStringLiteral("RConturLines"));
+    const TXMLItem *listed = ProductLevelItem(0, QStringLiteral("RConturLines"));
     bool onContour = false;
     for (int i = 0; i < listed->Count() && !onContour; ++i)
         onContour = !listed->SubItems(i)->Text().isEmpty() && listed->SubItems(i)->AsInteger() == Line;
@@ -235,7 +235,7 @@ void SpecialProfiles::ConnectingProfile(int q, TXMLItem *Line)
 
     double length = SegmentLength(ends.X1, ends.Y1, ends.X2, ends.Y2, ends.R);
     double a1 = 90, a2 = 90;
-    const TXMLItem *results = ProductLevelPart(0, QStringLiteral("ResultL0"));
+    const TXMLItem *results = ProductLevelItem(0, QStringLiteral("ResultL0"));
     for (int i = 0; i < results->Count(); ++i) {
         const TXMLItem *result = results->SubItems(i);
         if (Int(result, Index) != q)

@@ -21,7 +21,7 @@
 
 namespace {
 
-TXMLItem *Part(TXMLItem *Item, const char *Name)
+TXMLItem *Child(TXMLItem *Item, const char *Name)
 {
     return Item->NamedItem(QString::fromUtf8(Name));
 }
@@ -97,11 +97,11 @@ protected:
              {ImpostStageKind::FrameImposts, ImpostStageKind::Shtulps, ImpostStageKind::SashImposts})
             CalcImpostProfiles(ProductImpostStage(kind));
     }
-    TXMLItem *Rows() { return Part(State.ProfileRowsDoc.Root(), "Profiles"); }
-    TXMLItem *Props(const char *Element) { return Part(State.ElementProps.Root(), Element); }
+    TXMLItem *Rows() { return Child(State.ProfileRowsDoc.Root(), "Profiles"); }
+    TXMLItem *Props(const char *Element) { return Child(State.ElementProps.Root(), Element); }
     TXMLItem *ResultLine(int Level, int i)
     {
-        return Part(FImage->LevelItem(Level), Level == 3 ? "ResultL3" : "ResultL1")->SubItems(i);
+        return Child(FImage->LevelItem(Level), Level == 3 ? "ResultL3" : "ResultL1")->SubItems(i);
     }
 
     CalcFixture Fixture;
@@ -119,20 +119,20 @@ TEST_F(ImpostProfilesTest, ImpostWindowAsWorkedByHand)
     State.ElementCounter = 8; // four frame and four sash pieces before it
     RunStages();
     const FixtureFile file(QStringLiteral("base_window.expected.xml"));
-    TXMLItem *expected = Part(&file.Root(), "ImpostWindow");
-    TXMLItem *rows = Part(expected, "Profiles");
+    TXMLItem *expected = Child(&file.Root(), "ImpostWindow");
+    TXMLItem *rows = Child(expected, "Profiles");
     ASSERT_EQ(Rows()->Count(), rows->Count());
     for (int i = 0; i < rows->Count(); ++i) {
         SCOPED_TRACE(i);
         ExpectItems(rows->SubItems(i), Rows()->SubItems(i));
     }
-    ExpectItems(Part(Part(expected, "ElementProps"), "1_9"), Props("1_9"));
-    TXMLItem *imposts = Part(State.CalcXML.Root(), "IMPOSTS");
+    ExpectItems(Child(Child(expected, "ElementProps"), "1_9"), Props("1_9"));
+    TXMLItem *imposts = Child(State.CalcXML.Root(), "IMPOSTS");
     ASSERT_EQ(imposts->Count(), 1);
-    ExpectItems(Part(Part(expected, "IMPOSTS"), "R1"), imposts->SubItems(0));
-    EXPECT_EQ(State.TJointCount, Part(expected, "TJoints")->AsInteger());
-    EXPECT_EQ(State.XJointCount, Part(expected, "XJoints")->AsInteger());
-    EXPECT_EQ(Part(ResultLine(1, 0), "LenL")->AsFloat(), 1280);
+    ExpectItems(Child(Child(expected, "IMPOSTS"), "R1"), imposts->SubItems(0));
+    EXPECT_EQ(State.TJointCount, Child(expected, "TJoints")->AsInteger());
+    EXPECT_EQ(State.XJointCount, Child(expected, "XJoints")->AsInteger());
+    EXPECT_EQ(Child(ResultLine(1, 0), "LenL")->AsFloat(), 1280);
     EXPECT_EQ(State.CalcElements.Names, QStringList{QStringLiteral("1_9")});
 }
 
@@ -143,9 +143,9 @@ TEST_F(ImpostProfilesTest, ShtulpTakesItsSashPieceLessSMSAsWorkedByHand)
     RunStages();
     const FixtureFile file(QStringLiteral("shtulp_pair.expected.xml"));
     ASSERT_EQ(Rows()->Count(), 2);
-    ExpectItems(Part(Part(&file.Root(), "Profiles"), "R1"), Rows()->SubItems(0));
+    ExpectItems(Child(Child(&file.Root(), "Profiles"), "R1"), Rows()->SubItems(0));
     EXPECT_EQ(Rows()->SubItems(1)->NamedItem(QStringLiteral("Name"))->Text(), QStringLiteral("штульп"));
-    ExpectItems(Part(Part(&file.Root(), "ElementProps"), "1_D"), Props("1_D"));
+    ExpectItems(Child(Child(&file.Root(), "ElementProps"), "1_D"), Props("1_D"));
 }
 
 // Which sash codes carry the shtulp: the plain pair, or with two tilt-turn
@@ -160,12 +160,12 @@ TEST_F(ImpostProfilesTest, ShtulpLengthFollowsTheSashCodeSets)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.Code << (c.Wide ? " wide" : ""));
         Raise("shtulp_window");
-        Part(Part(FImage->LevelItem(2), "SashCodes"), "S0")->SetAsInteger(c.Code);
+        Child(Child(FImage->LevelItem(2), "SashCodes"), "S0")->SetAsInteger(c.Code);
         const ShtulpCodeSets sets = ShtulpSashCodes(c.Wide);
         Fixture.Panel().State().ShtulpLeftCodes = sets.Left;
         Fixture.Panel().State().ShtulpRightCodes = sets.Right;
         Rows()->Clear();
-        const double line = Part(ResultLine(1, 0), "L")->AsFloat();
+        const double line = Child(ResultLine(1, 0), "L")->AsFloat();
         CalcImpostProfiles(ProductImpostStage(ImpostStageKind::Shtulps));
         EXPECT_EQ(Rows()->SubItems(0)->NamedItem(QStringLiteral("L"))->AsFloat(), c.FromSash ? 1312 : line);
         EXPECT_EQ(Rows()->SubItems(0)->NamedItem(QStringLiteral("NOS"))->AsInteger(), 1);
@@ -189,12 +189,12 @@ TEST_F(ImpostProfilesTest, PlaceAmongTheImpostsOfTheFrame)
         const bool counted = c.NV > 0;
         EXPECT_EQ(props->IndexOfName(QStringLiteral("NV")) >= 0, counted);
         if (counted) {
-            EXPECT_EQ(Part(props, "NV")->AsInteger(), c.NV);
-            EXPECT_EQ(Part(props, "QV")->AsInteger(), c.QV);
-            EXPECT_EQ(Part(props, "QI")->AsInteger(), c.QI);
+            EXPECT_EQ(Child(props, "NV")->AsInteger(), c.NV);
+            EXPECT_EQ(Child(props, "QV")->AsInteger(), c.QV);
+            EXPECT_EQ(Child(props, "QI")->AsInteger(), c.QI);
         }
-        EXPECT_EQ(Part(props, "TQI")->AsInteger(), 3);
-        EXPECT_EQ(Part(props, "TQIS")->AsInteger(), 0);
+        EXPECT_EQ(Child(props, "TQI")->AsInteger(), 3);
+        EXPECT_EQ(Child(props, "TQIS")->AsInteger(), 0);
     }
     EXPECT_EQ(State.TJointCount, 2);
     EXPECT_EQ(State.XJointCount, 0);
@@ -211,26 +211,26 @@ TEST_F(ImpostProfilesTest, SashSidesOnTheImpost)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Code);
         Raise("impost_window");
-        TXMLItem *codes = Part(FImage->LevelItem(1), "FubSashCodes");
+        TXMLItem *codes = Child(FImage->LevelItem(1), "FubSashCodes");
         for (int k = 0; k < codes->Count(); ++k)
             if (codes->SubItems(k)->AsInteger() == 1)
                 codes->SubItems(k)->SetAsInteger(c.Code);
         State.ElementCounter = 0;
         CalcImpostProfiles(ProductImpostStage(ImpostStageKind::FrameImposts));
-        EXPECT_EQ(Part(Props("1_1"), "HOI")->AsBoolean(), c.HOI);
-        EXPECT_EQ(Part(Props("1_1"), "ROI")->AsBoolean(), c.ROI);
-        EXPECT_EQ(Part(Props("1_1"), "SOI")->AsBoolean(), c.SOI);
+        EXPECT_EQ(Child(Props("1_1"), "HOI")->AsBoolean(), c.HOI);
+        EXPECT_EQ(Child(Props("1_1"), "ROI")->AsBoolean(), c.ROI);
+        EXPECT_EQ(Child(Props("1_1"), "SOI")->AsBoolean(), c.SOI);
     }
 }
 
 TEST_F(ImpostProfilesTest, ElementTakesTwiceTheLineWidth)
 {
     Raise("impost_window");
-    Part(ResultLine(1, 0), "WR")->SetAsFloat(35);
-    Part(ResultLine(1, 0), "W5")->SetAsFloat(40);
+    Child(ResultLine(1, 0), "WR")->SetAsFloat(35);
+    Child(ResultLine(1, 0), "W5")->SetAsFloat(40);
     CalcImpostProfiles(ProductImpostStage(ImpostStageKind::FrameImposts));
-    EXPECT_EQ(Part(Props("1_1"), "WR")->AsFloat(), 70);
-    EXPECT_EQ(Part(Props("1_1"), "W5S")->AsFloat(), 75);
+    EXPECT_EQ(Child(Props("1_1"), "WR")->AsFloat(), 70);
+    EXPECT_EQ(Child(Props("1_1"), "W5S")->AsFloat(), 75);
 }
 
 TEST_F(ImpostProfilesTest, ProductCopiesNameTheElementOncePerCopy)
@@ -239,8 +239,8 @@ TEST_F(ImpostProfilesTest, ProductCopiesNameTheElementOncePerCopy)
     State.ProductQty = 3;
     State.RCells[-1] = QStringLiteral("(R1), (R2), (R3)");
     CalcImpostProfiles(ProductImpostStage(ImpostStageKind::FrameImposts));
-    EXPECT_EQ(Part(Rows()->SubItems(0), "IDS")->Text(), QStringLiteral("1_1, 1_1, 1_1"));
-    EXPECT_EQ(Part(Rows()->SubItems(0), "CELLS")->Text(), QStringLiteral("(R1), (R2), (R3)"));
+    EXPECT_EQ(Child(Rows()->SubItems(0), "IDS")->Text(), QStringLiteral("1_1, 1_1, 1_1"));
+    EXPECT_EQ(Child(Rows()->SubItems(0), "CELLS")->Text(), QStringLiteral("(R1), (R2), (R3)"));
 }
 
 // An arched impost takes the arc addition and a bend row; a radius below the
@@ -255,7 +255,7 @@ TEST_F(ImpostProfilesTest, ArchedImpost)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.R << c.Fictitious);
         Raise("impost_window");
-        Part(ResultLine(1, 0), "R")->SetAsFloat(c.R);
+        Child(ResultLine(1, 0), "R")->SetAsFloat(c.R);
         Fixture.Panel().State().FBox1 = c.Fictitious;
         Rows()->Clear();
         const auto run = [] { CalcImpostProfiles(ProductImpostStage(ImpostStageKind::FrameImposts)); };
@@ -265,13 +265,13 @@ TEST_F(ImpostProfilesTest, ArchedImpost)
         }
         run();
         ASSERT_EQ(Rows()->Count(), 3);
-        EXPECT_EQ(Part(Rows()->SubItems(0), "Type")->Text(), QStringLiteral("^"));
-        EXPECT_EQ(Part(Rows()->SubItems(0), "L")->AsFloat(), 1280 + 400);
+        EXPECT_EQ(Child(Rows()->SubItems(0), "Type")->Text(), QStringLiteral("^"));
+        EXPECT_EQ(Child(Rows()->SubItems(0), "L")->AsFloat(), 1280 + 400);
         TXMLItem *bend = Rows()->SubItems(2);
-        EXPECT_EQ(Part(bend, "Name")->Text(), QStringLiteral("гиб арки"));
-        EXPECT_EQ(Part(bend, "L")->AsFloat(), 1);
-        EXPECT_EQ(Part(bend, "A1")->AsFloat(), 90);
-        EXPECT_EQ(Part(bend, "PIR")->AsInteger(), 1);
+        EXPECT_EQ(Child(bend, "Name")->Text(), QStringLiteral("гиб арки"));
+        EXPECT_EQ(Child(bend, "L")->AsFloat(), 1);
+        EXPECT_EQ(Child(bend, "A1")->AsFloat(), 90);
+        EXPECT_EQ(Child(bend, "PIR")->AsInteger(), 1);
     }
     Fixture.Panel().State().FBox1 = false;
 }
@@ -288,10 +288,10 @@ TEST_F(ImpostProfilesTest, ImpostOnAThreshold)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Stored << c.Lock);
         Raise("impost_window");
-        const QString config = Part(Part(FImage->LevelItem(1), "Lines")->SubItems(0), "V1Config")->Text();
+        const QString config = Child(Child(FImage->LevelItem(1), "Lines")->SubItems(0), "V1Config")->Text();
         TXMLItem *record = FImage->PParams()->NamedItem(QLatin1Char('C') + config);
-        Part(record, "ProfileType")->SetAsInteger(7);
-        Part(record, "IsImpost")->SetAsBoolean(false);
+        Child(record, "ProfileType")->SetAsInteger(7);
+        Child(record, "IsImpost")->SetAsBoolean(false);
         State.StoredRecalculation = c.Stored;
         SetAccessGranted(8, c.Lock);
         Warnings.clear();
@@ -303,7 +303,7 @@ TEST_F(ImpostProfilesTest, ImpostOnAThreshold)
         }
         run();
         EXPECT_EQ(Warnings, QStringList{QStringLiteral("{Импост не может устанавливаться на порог}!")});
-        EXPECT_TRUE(Part(Props("1_1"), "IOP")->AsBoolean());
+        EXPECT_TRUE(Child(Props("1_1"), "IOP")->AsBoolean());
     }
 }
 

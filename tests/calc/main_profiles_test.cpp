@@ -74,7 +74,7 @@ protected:
         State.Reset();
     }
 
-    TXMLItem *Part(int Level, const char *Name) const
+    TXMLItem *LevelChild(int Level, const char *Name) const
     {
         return FImage->LevelItem(Level)->NamedItem(QString::fromLatin1(Name));
     }
@@ -94,9 +94,9 @@ protected:
         Words({QStringLiteral("рама")});
         State.ResetAt(CalcResetPoint::ProfileStage);
         CalcFrameSashBeadProfiles({QStringLiteral("Основной профиль - РАМА"), State.StageNamesDoc.Root(),
-                                   QStringLiteral("R"), 1, ProfSys("MINR"), Part(1, "FubConturs"),
-                                   Part(1, "FubSashCodes"), Part(1, "FubLines"), Part(1, "Lines"),
-                                   Part(1, "Conturs"), Part(1, "ResultR1"), 1, MainProfileStage::Frames,
+                                   QStringLiteral("R"), 1, ProfSys("MINR"), LevelChild(1, "FubConturs"),
+                                   LevelChild(1, "FubSashCodes"), LevelChild(1, "FubLines"), LevelChild(1, "Lines"),
+                                   LevelChild(1, "Conturs"), LevelChild(1, "ResultR1"), 1, MainProfileStage::Frames,
                                    QStringLiteral("R")});
     }
     void Sashes()
@@ -104,16 +104,16 @@ protected:
         Words({QStringLiteral("створка"), QStringLiteral("SYS60_створка")});
         State.ResetAt(CalcResetPoint::ProfileStage);
         CalcFrameSashBeadProfiles({QStringLiteral("Основной профиль - СТВОРКА"), State.StageNamesDoc.Root(),
-                                   QStringLiteral("S"), 3, ProfSys("MINRS"), Part(2, "FubConturs"),
-                                   Part(2, "FubSashCodes"), Part(2, "FubLines"), Part(3, "Lines"),
-                                   Part(2, "Conturs"), Part(2, "ResultR2"), 0, MainProfileStage::Sashes,
+                                   QStringLiteral("S"), 3, ProfSys("MINRS"), LevelChild(2, "FubConturs"),
+                                   LevelChild(2, "FubSashCodes"), LevelChild(2, "FubLines"), LevelChild(3, "Lines"),
+                                   LevelChild(2, "Conturs"), LevelChild(2, "ResultR2"), 0, MainProfileStage::Sashes,
                                    QStringLiteral("S1")});
     }
     void Beads()
     {
         Words({QStringLiteral("штапик")});
         CalcFrameSashBeadProfiles({QString(), State.StageNamesDoc.Root(), QString(), 0, 0, nullptr, nullptr,
-                                   nullptr, nullptr, Part(5, "Conturs"), Part(5, "ResultR5"), 0,
+                                   nullptr, nullptr, LevelChild(5, "Conturs"), LevelChild(5, "ResultR5"), 0,
                                    MainProfileStage::Beads, QString()});
     }
     TXMLItem *Rows() const { return State.ProfileRowsDoc.Root()->NamedItem(QStringLiteral("Profiles")); }
@@ -125,7 +125,7 @@ protected:
         return names;
     }
     // The frame's top bar, reshaped by a test.
-    TXMLItem *Top() const { return Part(1, "ResultR1")->SubItems(0); }
+    TXMLItem *Top() const { return LevelChild(1, "ResultR1")->SubItems(0); }
     void SetTop(const char *Name, double Value) const { Top()->NamedItem(QString::fromLatin1(Name))->SetAsFloat(Value); }
     QString Refusal(const std::function<void()> &Action) const
     {
@@ -323,7 +323,7 @@ TEST_F(MainProfilesTest, SidesBentWithTheArcCarryItsElement)
 {
     Fixture.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ArcMergeAngle"))->SetAsFloat(5);
     Fixture.Settings().Set(QStringLiteral("Integer"), 5, 5000);
-    TXMLItem *bars = Part(1, "ResultR1");
+    TXMLItem *bars = LevelChild(1, "ResultR1");
     SetTop("R", 2000);
     bars->SubItems(1)->NamedItem(QStringLiteral("A1"))->SetAsFloat(90);
     bars->SubItems(3)->NamedItem(QStringLiteral("A2"))->SetAsFloat(90);
@@ -345,7 +345,7 @@ TEST_F(MainProfilesTest, AFictitiousSideBentWithTheArcLendsNoElements)
 {
     Fixture.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("ArcMergeAngle"))->SetAsFloat(5);
     Fixture.Settings().Set(QStringLiteral("Integer"), 5, 5000);
-    TXMLItem *bars = Part(1, "ResultR1");
+    TXMLItem *bars = LevelChild(1, "ResultR1");
     SetTop("R", 2000);
     bars->SubItems(1)->NamedItem(QStringLiteral("A1"))->SetAsFloat(90);
     FImage->GetConfigRecord(bars->SubItems(1))->NamedItem(QStringLiteral("Skip"))->SetAsBoolean(true);
@@ -371,9 +371,9 @@ TEST_F(MainProfilesTest, FictitiousBarsOnlyWarn)
 TEST_F(MainProfilesTest, SashSideCoveringAShtulpWritesNoRows)
 {
     Frames();
-    TXMLItem *shtulp = Part(1, "ResultL1")->New();
+    TXMLItem *shtulp = LevelChild(1, "ResultL1")->New();
     shtulp->NamedItem(QStringLiteral("SASHEX"))->SetAsInteger(1);
-    TXMLItem *sides = Part(2, "ResultR2");
+    TXMLItem *sides = LevelChild(2, "ResultR2");
     for (int i = 0; i < sides->Count(); ++i)
         sides->SubItems(i)->NamedItem(QStringLiteral("SLineIndex"))->SetAsInteger(1);
     for (const int type : {1, 2}) {

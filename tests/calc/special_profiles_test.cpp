@@ -19,14 +19,14 @@
 
 namespace {
 
-TXMLItem *Part(TXMLItem *Item, const char *Name)
+TXMLItem *Child(TXMLItem *Item, const char *Name)
 {
     return Item->NamedItem(QString::fromUtf8(Name));
 }
 
 double Number(TXMLItem *Item, const char *Name)
 {
-    return Part(Item, Name)->AsFloat();
+    return Child(Item, Name)->AsFloat();
 }
 
 class SpecialProfilesTest : public ::testing::Test {
@@ -61,45 +61,45 @@ protected:
     TXMLItem *NewRecord(int ConfigID)
     {
         TXMLItem *record = FImage->PParams()->NamedItem(QStringLiteral("C") + QString::number(ConfigID));
-        Part(record, "ConfigID")->SetAsInteger(ConfigID);
+        Child(record, "ConfigID")->SetAsInteger(ConfigID);
         return record;
     }
     // A straight connecting line of level 0 from (0, 700) to (Length, 700)
     // with WP 10 and AddSize 5.
     TXMLItem *ConnectingLine(double Length)
     {
-        TXMLItem *line = Part(FImage->LevelItem(0), "Lines")->New(QStringLiteral("Item"));
-        Part(line, "X1")->SetAsFloat(0);
-        Part(line, "Y1")->SetAsFloat(700);
-        Part(line, "X2")->SetAsFloat(Length);
-        Part(line, "Y2")->SetAsFloat(700);
-        Part(line, "R")->SetAsFloat(0);
-        Part(line, "ConfigID")->SetAsInteger(900);
+        TXMLItem *line = Child(FImage->LevelItem(0), "Lines")->New(QStringLiteral("Item"));
+        Child(line, "X1")->SetAsFloat(0);
+        Child(line, "Y1")->SetAsFloat(700);
+        Child(line, "X2")->SetAsFloat(Length);
+        Child(line, "Y2")->SetAsFloat(700);
+        Child(line, "R")->SetAsFloat(0);
+        Child(line, "ConfigID")->SetAsInteger(900);
         TXMLItem *record = NewRecord(900);
-        Part(record, "Name")->SetText(QStringLiteral("SP30"));
-        Part(record, "WP")->SetAsFloat(10);
-        Part(record, "AddSize")->SetAsFloat(5);
+        Child(record, "Name")->SetText(QStringLiteral("SP30"));
+        Child(record, "WP")->SetAsFloat(10);
+        Child(record, "AddSize")->SetAsFloat(5);
         return line;
     }
     // Slot S1 of the first frame edge, under a record of its own.
     TXMLItem *EdgeSlot()
     {
         TXMLItem *vertex = Frame()->SubItems(0);
-        Part(vertex, "ConfigID")->SetAsInteger(901);
-        TXMLItem *slot = Part(NewRecord(901), "S1");
+        Child(vertex, "ConfigID")->SetAsInteger(901);
+        TXMLItem *slot = Child(NewRecord(901), "S1");
         slot->SetText(QStringLiteral("SP30"));
-        Part(slot, "WWW")->SetAsFloat(30);
-        Part(slot, "WP")->SetAsFloat(20);
+        Child(slot, "WWW")->SetAsFloat(30);
+        Child(slot, "WP")->SetAsFloat(20);
         return slot;
     }
-    TXMLItem *Frame() { return Part(FImage->LevelItem(1), "Conturs")->SubItems(0); }
+    TXMLItem *Frame() { return Child(FImage->LevelItem(1), "Conturs")->SubItems(0); }
     double FirstEdgeLength()
     {
         TXMLItem *a = Frame()->SubItems(0), *b = Frame()->SubItems(1);
         return std::hypot(Number(a, "X") - Number(b, "X"), Number(a, "Y") - Number(b, "Y"));
     }
-    TXMLItem *Entries() { return Part(State.CalcXML.Root(), "SProfiles"); }
-    TXMLItem *Rows() { return Part(State.ProfileRowsDoc.Root(), "Profiles"); }
+    TXMLItem *Entries() { return Child(State.CalcXML.Root(), "SProfiles"); }
+    TXMLItem *Rows() { return Child(State.ProfileRowsDoc.Root(), "Profiles"); }
     void AddItem(const QString &Name, double Par2, const QString &Mat)
     {
         DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
@@ -128,27 +128,27 @@ TEST_F(SpecialProfilesTest, ConnectingLineLength)
     } cases[] = {{0, 0, 1515, 90, 90}, {2000, 0, 2000, 90, 90}, {0, 1600, 1615, 45, 60}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.L);
-        Part(FImage->LevelItem(0), "Lines")->Clear();
-        Part(FImage->LevelItem(0), "ResultL0")->Clear();
+        Child(FImage->LevelItem(0), "Lines")->Clear();
+        Child(FImage->LevelItem(0), "ResultL0")->Clear();
         ConnectingLine(1500);
-        Part(NewRecord(900), "FixSize")->SetAsFloat(c.FixSize);
+        Child(NewRecord(900), "FixSize")->SetAsFloat(c.FixSize);
         if (c.Longer > 0) {
-            TXMLItem *result = Part(FImage->LevelItem(0), "ResultL0")->New(QStringLiteral("Item"));
-            Part(result, "Index")->SetAsInteger(0);
-            Part(result, "L")->SetAsFloat(c.Longer);
-            Part(result, "A1")->SetAsFloat(45);
-            Part(result, "A2")->SetAsFloat(60);
+            TXMLItem *result = Child(FImage->LevelItem(0), "ResultL0")->New(QStringLiteral("Item"));
+            Child(result, "Index")->SetAsInteger(0);
+            Child(result, "L")->SetAsFloat(c.Longer);
+            Child(result, "A1")->SetAsFloat(45);
+            Child(result, "A2")->SetAsFloat(60);
         }
         Rows()->Clear();
         CalcSpecialProfiles(true);
         ASSERT_EQ(Rows()->Count(), 1);
         TXMLItem *row = Rows()->SubItems(0);
-        EXPECT_EQ(Part(row, "Name")->Text(), QStringLiteral("SP30"));
-        EXPECT_EQ(Part(row, "Type")->Text(), QStringLiteral("-"));
+        EXPECT_EQ(Child(row, "Name")->Text(), QStringLiteral("SP30"));
+        EXPECT_EQ(Child(row, "Type")->Text(), QStringLiteral("-"));
         EXPECT_EQ(Number(row, "L"), c.L);
         EXPECT_EQ(Number(row, "A1"), c.A1);
         EXPECT_EQ(Number(row, "A2"), c.A2);
-        EXPECT_EQ(Part(row, "CELLS")->Text(), QStringLiteral("(R1)"));
+        EXPECT_EQ(Child(row, "CELLS")->Text(), QStringLiteral("(R1)"));
         ASSERT_EQ(Entries()->Count(), 1);
         EXPECT_EQ(Number(Entries()->SubItems(0), "L"), c.L);
     }
@@ -161,16 +161,16 @@ TEST_F(SpecialProfilesTest, CornerProfileLengthensAConnectingLine)
     TXMLItem *line = ConnectingLine(0);
     TXMLItem *from = Frame()->SubItems(0), *to = Frame()->SubItems(1);
     for (const auto &[end, vertex] : {std::pair{"1", from}, {"2", to}}) {
-        line->NamedItem(QStringLiteral("X") + QLatin1String(end))->SetText(Part(vertex, "X")->Text());
-        line->NamedItem(QStringLiteral("Y") + QLatin1String(end))->SetText(Part(vertex, "Y")->Text());
+        line->NamedItem(QStringLiteral("X") + QLatin1String(end))->SetText(Child(vertex, "X")->Text());
+        line->NamedItem(QStringLiteral("Y") + QLatin1String(end))->SetText(Child(vertex, "Y")->Text());
     }
-    Part(from, "LI_0")->SetAsInteger(1);
-    Part(FImage->LevelItem(0), "RConturLines")->New(QStringLiteral("Item"))->SetAsInteger(0);
+    Child(from, "LI_0")->SetAsInteger(1);
+    Child(FImage->LevelItem(0), "RConturLines")->New(QStringLiteral("Item"))->SetAsInteger(0);
     TXMLItem *before = Frame()->SubItems(Frame()->Count() - 1);
-    Part(before, "ConfigID")->SetAsInteger(902);
-    TXMLItem *slot = Part(NewRecord(902), "S1");
+    Child(before, "ConfigID")->SetAsInteger(902);
+    TXMLItem *slot = Child(NewRecord(902), "S1");
     slot->SetText(QStringLiteral("SP30"));
-    Part(slot, "WWW")->SetAsFloat(30);
+    Child(slot, "WWW")->SetAsFloat(30);
     CalcSpecialProfiles(true);
     ASSERT_GE(Rows()->Count(), 1);
     EXPECT_NEAR(Number(Rows()->SubItems(0), "L"), 5 + 10 + FirstEdgeLength() + 30, 1e-9);
@@ -187,14 +187,14 @@ TEST_F(SpecialProfilesTest, PreparingRunLeavesTheElementsAlone)
     EXPECT_EQ(Rows()->Count(), 0);
     EXPECT_TRUE(State.CalcElements.Names.isEmpty());
     ASSERT_EQ(Entries()->Count(), 1);
-    EXPECT_EQ(Part(Entries()->SubItems(0), "IDS")->Text(), QStringLiteral("1_4"));
+    EXPECT_EQ(Child(Entries()->SubItems(0), "IDS")->Text(), QStringLiteral("1_4"));
 
     CalcSpecialProfiles(true);
     EXPECT_EQ(State.ElementCounter, 5);
     EXPECT_EQ(Rows()->Count(), 1);
     EXPECT_EQ(State.CalcElements.Names, QStringList{QStringLiteral("1_5")});
     ASSERT_EQ(Entries()->Count(), 1);
-    EXPECT_EQ(Part(Entries()->SubItems(0), "IDS")->Text(), QStringLiteral("1_5"));
+    EXPECT_EQ(Child(Entries()->SubItems(0), "IDS")->Text(), QStringLiteral("1_5"));
 }
 
 TEST_F(SpecialProfilesTest, EdgeSlotLength)
@@ -209,29 +209,29 @@ TEST_F(SpecialProfilesTest, EdgeSlotLength)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.MType << " " << c.SL);
         TXMLItem *slot = EdgeSlot();
-        Part(slot, "MType")->SetAsInteger(c.MType);
-        Part(NewRecord(901), "SL")->SetAsFloat(c.SL);
-        Part(NewRecord(901), "SLA")->SetAsFloat(7);
+        Child(slot, "MType")->SetAsInteger(c.MType);
+        Child(NewRecord(901), "SL")->SetAsFloat(c.SL);
+        Child(NewRecord(901), "SLA")->SetAsFloat(7);
         Rows()->Clear();
         CalcSpecialProfiles(true);
         ASSERT_EQ(Rows()->Count(), 1);
         TXMLItem *row = Rows()->SubItems(0);
-        EXPECT_EQ(Part(row, "Name")->Text(), QStringLiteral("SP30"));
+        EXPECT_EQ(Child(row, "Name")->Text(), QStringLiteral("SP30"));
         EXPECT_NEAR(Number(row, "L"), c.L, 0.05);
         EXPECT_NEAR(Number(row, "A1"), c.A, 1e-9);
         EXPECT_NEAR(Number(row, "A2"), c.A, 1e-9);
         EXPECT_EQ(Number(row, "NOR"), 1);
         TXMLItem *entry = Entries()->SubItems(0);
-        EXPECT_EQ(Part(entry, "Name")->Text(), QStringLiteral("SP30"));
+        EXPECT_EQ(Child(entry, "Name")->Text(), QStringLiteral("SP30"));
         EXPECT_NEAR(Number(entry, "L"), c.L, 1e-9);
     }
 }
 
 TEST_F(SpecialProfilesTest, HiddenPricesGiveEveryRowDiscountGroupZero)
 {
-    Part(EdgeSlot(), "RGroup")->SetAsInteger(-6);
+    Child(EdgeSlot(), "RGroup")->SetAsInteger(-6);
     ConnectingLine(1500);
-    Part(NewRecord(900), "RGroup")->SetAsInteger(-6);
+    Child(NewRecord(900), "RGroup")->SetAsInteger(-6);
     for (const bool hidden : {false, true}) {
         SCOPED_TRACE(hidden);
         Fixture.Settings().Set(QStringLiteral("Flag"), 40, hidden);
@@ -246,9 +246,9 @@ TEST_F(SpecialProfilesTest, HiddenPricesGiveEveryRowDiscountGroupZero)
 TEST_F(SpecialProfilesTest, OldLevellingRefusesNamingTheProfile)
 {
     TXMLItem *line = ConnectingLine(1500);
-    Part(line, "AlType")->SetAsInteger(1);
-    Part(line, "AlMode")->SetAsInteger(2);
-    Part(NewRecord(900), "WR")->SetAsFloat(15);
+    Child(line, "AlType")->SetAsInteger(1);
+    Child(line, "AlMode")->SetAsInteger(2);
+    Child(NewRecord(900), "WR")->SetAsFloat(15);
     try {
         CalcSpecialProfiles(false);
         FAIL() << "the old levelling was accepted";
@@ -266,11 +266,11 @@ TEST_F(SpecialProfilesTest, ItemsJoinTheListSortedByKind)
     CalcSpecialProfiles(false);
     ASSERT_EQ(Entries()->Count(), 2);
     TXMLItem *item = Entries()->SubItems(1);
-    EXPECT_TRUE(Part(item, "FromKompl")->AsBoolean());
+    EXPECT_TRUE(Child(item, "FromKompl")->AsBoolean());
     EXPECT_EQ(Number(item, "L"), 900);
     EXPECT_EQ(Number(item, "LType"), 1);
     EXPECT_EQ(Number(item, "Index"), 1);
-    EXPECT_FALSE(Part(Entries()->SubItems(0), "FromKompl")->AsBoolean());
+    EXPECT_FALSE(Child(Entries()->SubItems(0), "FromKompl")->AsBoolean());
 }
 
 // An item finds its special profile by name, by ID or by description and
