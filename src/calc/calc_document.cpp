@@ -193,86 +193,92 @@ void AppendMountingRow(int &Last, arrayofmatlist &Spisok, const StoredCalcFigure
 
 // --- Panes ------------------------------------------------------------------
 
+// The stored items of a pane, in the order they are written.
+using PaneMember = std::variant<QString TPaneSize::*, int TPaneSize::*, double TPaneSize::*, bool TPaneSize::*>;
+struct PaneItem {
+    const char *Name;
+    PaneMember Member;
+};
+
+const PaneItem PaneItems[] = {
+    {"Name", &TPaneSize::name},
+    {"SType", &TPaneSize::SType},
+    {"R1", &TPaneSize::R1},
+    {"R2", &TPaneSize::R2},
+    {"R3", &TPaneSize::R3},
+    {"R4", &TPaneSize::R4},
+    {"PID", &TPaneSize::panetypes_id},
+    {"INS", &TPaneSize::InS},
+    {"U90", &TPaneSize::u90},
+    {"W", &TPaneSize::w},
+    {"H", &TPaneSize::h},
+    {"NOP", &TPaneSize::znoi},
+    {"NOR", &TPaneSize::nor},
+    {"NOS", &TPaneSize::nos},
+    {"Q", &TPaneSize::qtyp},
+    {"XL", &TPaneSize::xl},
+    {"YL", &TPaneSize::yl},
+    {"XR", &TPaneSize::xr},
+    {"YR", &TPaneSize::yr},
+    {"SLength", &TPaneSize::SLength},
+    {"STC", &TPaneSize::TC},
+    {"SXC", &TPaneSize::XC},
+    {"ShprossR", &TPaneSize::ShprossR},
+    {"SName", &TPaneSize::SprossName},
+    {"Shpros", &TPaneSize::shpros},
+    {"SCS", &TPaneSize::CS},
+    {"SSN", &TPaneSize::SN},
+    {"SSID", &TPaneSize::SID},
+    {"InSash", &TPaneSize::InSash},
+    {"SashCode", &TPaneSize::SashCode},
+    {"Podelen", &TPaneSize::Podelen},
+    {"Porog", &TPaneSize::Porog},
+    {"Arka", &TPaneSize::Arka},
+    {"IFStvOnBottomLine", &TPaneSize::IFStvOnBottomLine},
+    {"IFStvOnVertLine", &TPaneSize::IFStvOnVertLine},
+    {"PaneType", &TPaneSize::PaneType},
+    {"Skin", &TPaneSize::Skin},
+};
+
 void WritePane(TXMLItem *Out, const TPaneSize &Pane)
 {
-    Item(Out, "Name")->SetText(Pane.name);
-    Item(Out, "SType")->SetAsInteger(Pane.SType);
-    Item(Out, "R1")->SetAsBoolean(Pane.R1);
-    Item(Out, "R2")->SetAsBoolean(Pane.R2);
-    Item(Out, "R3")->SetAsBoolean(Pane.R3);
-    Item(Out, "R4")->SetAsBoolean(Pane.R4);
-    Item(Out, "PID")->SetAsInteger(Pane.panetypes_id);
-    Item(Out, "INS")->SetAsBoolean(Pane.InS);
-    Item(Out, "U90")->SetAsBoolean(Pane.u90);
-    Item(Out, "W")->SetAsFloat(Pane.w);
-    Item(Out, "H")->SetAsFloat(Pane.h);
-    Item(Out, "NOP")->SetAsInteger(Pane.znoi);
-    Item(Out, "NOR")->SetAsInteger(Pane.nor);
-    Item(Out, "NOS")->SetAsInteger(Pane.nos);
-    Item(Out, "Q")->SetAsInteger(Pane.qtyp);
-    Item(Out, "XL")->SetAsFloat(Pane.xl);
-    Item(Out, "YL")->SetAsFloat(Pane.yl);
-    Item(Out, "XR")->SetAsFloat(Pane.xr);
-    Item(Out, "YR")->SetAsFloat(Pane.yr);
-    Item(Out, "SLength")->SetAsInteger(Pane.SLength);
-    Item(Out, "STC")->SetAsInteger(Pane.TC);
-    Item(Out, "SXC")->SetAsInteger(Pane.XC);
-    Item(Out, "ShprossR")->SetAsBoolean(Pane.ShprossR);
-    Item(Out, "SName")->SetText(Pane.SprossName);
-    Item(Out, "Shpros")->SetText(Pane.shpros);
-    Item(Out, "SCS")->SetAsInteger(Pane.CS);
-    Item(Out, "SSN")->SetAsInteger(Pane.SN);
-    Item(Out, "SSID")->SetAsInteger(Pane.SID);
-    Item(Out, "InSash")->SetAsBoolean(Pane.InSash);
-    Item(Out, "SashCode")->SetAsInteger(Pane.SashCode);
-    Item(Out, "Podelen")->SetAsBoolean(Pane.Podelen);
-    Item(Out, "Porog")->SetAsBoolean(Pane.Porog);
-    Item(Out, "Arka")->SetAsBoolean(Pane.Arka);
-    Item(Out, "IFStvOnBottomLine")->SetAsBoolean(Pane.IFStvOnBottomLine);
-    Item(Out, "IFStvOnVertLine")->SetAsBoolean(Pane.IFStvOnVertLine);
-    Item(Out, "PaneType")->SetAsInteger(Pane.PaneType);
-    Item(Out, "Skin")->SetAsBoolean(Pane.Skin);
+    for (const PaneItem &entry : PaneItems) {
+        TXMLItem *item = Item(Out, entry.Name);
+        std::visit(
+            [&](auto Member) {
+                using Value = std::remove_cvref_t<decltype(Pane.*Member)>;
+                if constexpr (std::is_same_v<Value, QString>)
+                    item->SetText(Pane.*Member);
+                else if constexpr (std::is_same_v<Value, int>)
+                    item->SetAsInteger(Pane.*Member);
+                else if constexpr (std::is_same_v<Value, double>)
+                    item->SetAsFloat(Pane.*Member);
+                else
+                    item->SetAsBoolean(Pane.*Member);
+            },
+            entry.Member);
+    }
 }
 
 void ReadPane(TXMLItem *In, TPaneSize &Pane, const StoredCalcFigures &Stored)
 {
-    Pane.name = ReadText(In, L1("Name"));
-    Pane.SType = ReadInt(In, L1("SType"));
-    Pane.R1 = ReadBool(In, L1("R1"));
-    Pane.R2 = ReadBool(In, L1("R2"));
-    Pane.R3 = ReadBool(In, L1("R3"));
-    Pane.R4 = ReadBool(In, L1("R4"));
-    Pane.panetypes_id = ReadInt(In, L1("PID"));
-    Pane.InS = ReadBool(In, L1("INS"));
-    Pane.u90 = ReadBool(In, L1("U90"));
-    Pane.w = ReadFloat(In, L1("W"));
-    Pane.h = ReadFloat(In, L1("H"));
-    Pane.znoi = ReadInt(In, L1("NOP"));
-    Pane.nor = ReadInt(In, L1("NOR"));
-    Pane.nos = ReadInt(In, L1("NOS"));
-    Pane.qtyp = Rescaled(ReadInt(In, L1("Q")), Stored);
-    Pane.xl = ReadFloat(In, L1("XL"));
-    Pane.yl = ReadFloat(In, L1("YL"));
-    Pane.xr = ReadFloat(In, L1("XR"));
-    Pane.yr = ReadFloat(In, L1("YR"));
-    Pane.SLength = ReadInt(In, L1("SLength"));
-    Pane.TC = ReadInt(In, L1("STC"));
-    Pane.XC = ReadInt(In, L1("SXC"));
-    Pane.ShprossR = ReadBool(In, L1("ShprossR"));
-    Pane.SprossName = ReadText(In, L1("SName"));
-    Pane.shpros = ReadText(In, L1("Shpros"));
-    Pane.CS = ReadInt(In, L1("SCS"));
-    Pane.SN = ReadInt(In, L1("SSN"));
-    Pane.SID = ReadInt(In, L1("SSID"));
-    Pane.InSash = ReadBool(In, L1("InSash"));
-    Pane.SashCode = ReadInt(In, L1("SashCode"));
-    Pane.Podelen = ReadBool(In, L1("Podelen"));
-    Pane.Porog = ReadBool(In, L1("Porog"));
-    Pane.Arka = ReadBool(In, L1("Arka"));
-    Pane.IFStvOnBottomLine = ReadBool(In, L1("IFStvOnBottomLine"));
-    Pane.IFStvOnVertLine = ReadBool(In, L1("IFStvOnVertLine"));
-    Pane.PaneType = ReadInt(In, L1("PaneType"));
-    Pane.Skin = ReadBool(In, L1("Skin"));
+    for (const PaneItem &entry : PaneItems) {
+        const QString name = L1(entry.Name);
+        std::visit(
+            [&](auto Member) {
+                using Value = std::remove_cvref_t<decltype(Pane.*Member)>;
+                if constexpr (std::is_same_v<Value, QString>)
+                    Pane.*Member = ReadText(In, name);
+                else if constexpr (std::is_same_v<Value, int>)
+                    Pane.*Member = ReadInt(In, name);
+                else if constexpr (std::is_same_v<Value, double>)
+                    Pane.*Member = ReadFloat(In, name);
+                else
+                    Pane.*Member = ReadBool(In, name);
+            },
+            entry.Member);
+    }
+    Pane.qtyp = Rescaled(Pane.qtyp, Stored);
 }
 
 // --- DrawPrms -----------------------------------------------------------------
