@@ -200,6 +200,11 @@ public:
     // Applies the construction type now selected (ConstrTypeName and
     // ConstrTypeIndex): the type's values and its main profiles.
     virtual void ComboBoxCTypesChange() = 0;
+    // Refills the model tab from the product's model.
+    virtual void TabSheetModelShow() = 0;
+    // Shows or hides the non-rectangular-sash warning (NonRectSashWarning)
+    // for the product's sashes.
+    virtual void ShowVNF() = 0;
 
     // --- the model loader and the new-construction set-up ------------------
     // A selector's entries; selecting sets the state's text and index of it

@@ -38,6 +38,8 @@ public:
     int GetSideIndex(const QString &SideName) override;
     // Counts its calls in ConstrTypeChangeCount, then runs OnConstrTypeChange.
     void ComboBoxCTypesChange() override;
+    void TabSheetModelShow() override { Calls << QStringLiteral("TabSheetModelShow"); }
+    void ShowVNF() override { Calls << QStringLiteral("ShowVNF"); }
 
     int ApplyCount = 0;
     int RefreshColorCount = 0;
