@@ -1,0 +1,7 @@
+#include "calc/recalc_session.h"
+
+RecalcSession &Recalc()
+{
+    static RecalcSession session;
+    return session;
+}
