@@ -1,0 +1,2 @@
+#include "calc/numbering_maps.h"
+void FillNumberingMaps() {}

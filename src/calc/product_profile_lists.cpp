@@ -1,0 +1,3 @@
+#include "calc/product_profile_lists.h"
+void FillProductProfileLists() {}
+void FillUsedArticles() {}
