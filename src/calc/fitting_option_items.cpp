@@ -1,0 +1,4 @@
+#include "calc/fitting_option_items.h"
+
+void CalcFittingOptionItems() {}
+void BuildMatListGroups() {}

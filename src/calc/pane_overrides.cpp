@@ -1,0 +1,5 @@
+#include "calc/pane_overrides.h"
+
+void ApplyKomplPaneOverrides() {}
+void StorePaneNamesInConfig() {}
+void AddDrawingsInOpenings() {}

@@ -1,0 +1,4 @@
+#include "calc/spisok_rows.h"
+
+void RemoveNegligibleRows() {}
+void MarkNonStandardRows() {}

@@ -1,0 +1,3 @@
+#include "calc/stock_search.h"
+
+void SearchStockConstructions(int, const QString &) {}
