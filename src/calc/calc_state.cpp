@@ -34,6 +34,13 @@ CalcPanel &CalcState::Panel() const
     return *FPanel;
 }
 
+ModelDesigner &CalcState::Designer() const
+{
+    if (!FDesigner)
+        throw EDatabaseError(QStringLiteral("{Расчет не связан с окном конструктора}"));
+    return *FDesigner;
+}
+
 TZkImage &CalcState::Product() const
 {
     if (!ProductImage)

@@ -18,6 +18,7 @@
 
 class CalcEnvironment;
 class CalcPanel;
+class ModelDesigner;
 class TZkImage;
 
 // The points at which the calculation empties parts of its state, besides
@@ -86,6 +87,9 @@ public:
     CalcEnvironment &Environment() const;
     void BindPanel(CalcPanel *Panel) { FPanel = Panel; }
     CalcPanel &Panel() const;
+    // The designer window whose graphic model the calculation takes.
+    void BindDesigner(ModelDesigner *Designer) { FDesigner = Designer; }
+    ModelDesigner &Designer() const;
     CalcHooks Hooks;
     TLineModel LineModel;
 
@@ -271,6 +275,7 @@ public:
 private:
     CalcEnvironment *FEnvironment = nullptr;
     CalcPanel *FPanel = nullptr;
+    ModelDesigner *FDesigner = nullptr;
 };
 
 // The program's calculation state.

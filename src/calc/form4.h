@@ -37,6 +37,11 @@ public:
     // Warns about each pair of parallel glazing bars of the line model lying
     // more than 1 and at most 50 mm apart (glazing_bar_split.cpp).
     void CheckShpros();
+    // The calculation entry (calc_entry.cpp): a model of the graphic editor
+    // is calculated (CalcProduct); another model type passes while its
+    // results are up to date (CalcValid) and is refused otherwise. An entry
+    // while a calculation runs is refused.
+    void FormActivate();
 };
 
 TForm4 &Form4();
