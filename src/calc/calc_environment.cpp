@@ -29,7 +29,7 @@ const QStringList &CalcEnvironment::DataSetNames()
         QStringLiteral("Clients"), QStringLiteral("Regions"), QStringLiteral("profiles"),
         QStringLiteral("GMGS"), QStringLiteral("panes_images"), QStringLiteral("constructions_arc"),
         QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
-        QStringLiteral("LogoCD"),
+        QStringLiteral("LogoCD"), QStringLiteral("OstConstructions"),
     };
     return names;
 }

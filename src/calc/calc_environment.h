@@ -74,6 +74,7 @@ public:
     DataSet &constructions() const { return NamedDataSet(QStringLiteral("constructions")); }
     DataSet &Clients() const { return NamedDataSet(QStringLiteral("Clients")); }
     DataSet &Regions() const { return NamedDataSet(QStringLiteral("Regions")); }
+    DataSet &OstConstructions() const { return NamedDataSet(QStringLiteral("OstConstructions")); } // stock
     // Results the calculation fills.
     DataSet &profiles() const { return NamedDataSet(QStringLiteral("profiles")); }
     DataSet &GMGS() const { return NamedDataSet(QStringLiteral("GMGS")); }

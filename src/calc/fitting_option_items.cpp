@@ -1,4 +1,3 @@
 #include "calc/fitting_option_items.h"
 
 void CalcFittingOptionItems() {}
-void BuildMatListGroups() {}
