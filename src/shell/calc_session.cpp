@@ -1,0 +1,227 @@
+#include "shell/calc_session.h"
+
+#include "calc/calc_state.h"
+#include "calc/dmr.h"
+#include "calc/model_reader.h"
+#include "data/dm/dm_f.h"
+#include "data/dm/session_cache.h"
+#include "data/settings/settings_values.h"
+#include "foundation/format_settings.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/progress_f.h"
+#include "platform/dataset/data_set.h"
+#include "shell/main_f.h"
+
+#include <QProgressBar>
+
+namespace {
+
+// The one name the model-selection window holds; every other data set of
+// the calculation is the main data module's of the same name.
+const QString LogoName = QStringLiteral("LogoCD");
+
+std::unique_ptr<SessionCalcSettings> &BoundSettings()
+{
+    static std::unique_ptr<SessionCalcSettings> settings;
+    return settings;
+}
+
+void BindModuleDocuments(CalcEnvironment &Environment, TDM *Module)
+{
+    Environment.BindDocument(QStringLiteral("GlobalConfigDoc"), Module ? &Module->GlobalConfigDoc() : nullptr);
+    Environment.BindDocument(QStringLiteral("UserConfigDoc"), Module ? &Module->UserConfigDoc() : nullptr);
+    Environment.BindDocument(QStringLiteral("OfferConfigDoc"), Module ? &Module->OfferConfigDoc() : nullptr);
+    Environment.BindDocument(QStringLiteral("UserRightsDoc"), Module ? &Module->Rights.UserRightsDoc() : nullptr);
+    Environment.BindDocument(QStringLiteral("TableCacheDoc"), Module ? &SessionCacheDoc() : nullptr);
+}
+
+// The data sets of the module by their names (none: unbound); a name the
+// module lacks stays unbound, so asking for it names it.
+void BindModuleDataSets(CalcEnvironment &Environment, TDM *Module)
+{
+    for (const QString &name : CalcEnvironment::DataSetNames()) {
+        if (name != LogoName)
+            Environment.BindDataSet(name,
+                                    Module ? Module->findChild<DataSet *>(name, Qt::FindDirectChildrenOnly) : nullptr);
+    }
+}
+
+// The price settings of the calculation module from the catalogue's
+// settings in force: the price mode, the rates of the three currencies, the
+// coefficients of the price groups 1 to 6 (rows A, B, ... F) and the model
+// margins.
+void LoadCalcPricing()
+{
+    if (!DM || !DMr)
+        return;
+    static constexpr int GroupRows[] = {1604, 1607, 1605, 1608, 1606, 1609};
+    const SettingsValues &values = DM->Values();
+    PriceSettings &pricing = DMr->Pricing;
+    pricing.PriceMode = values.Integer(1600);
+    for (int c = 0; c < int(pricing.CurrencyRates.size()); ++c)
+        pricing.CurrencyRates[size_t(c)] = values.Float(1601 + c);
+    for (int g = 0; g < int(pricing.PriceGroupCoefs.size()); ++g)
+        pricing.PriceGroupCoefs[size_t(g)] = values.Float(GroupRows[g]);
+    for (int kind = 0; kind <= PriceSettings::MaxModelTip; ++kind)
+        pricing.ModelMargins[size_t(kind)] = values.ModelCoefficient(kind);
+}
+
+} // namespace
+
+bool SessionCalcSettings::Flag(int ID) const
+{
+    return FValues.Flag(ID);
+}
+
+int SessionCalcSettings::Integer(int ID) const
+{
+    return FValues.Integer(ID);
+}
+
+double SessionCalcSettings::Float(int ID) const
+{
+    return FValues.Float(ID);
+}
+
+QString SessionCalcSettings::Text(int ID) const
+{
+    return FValues.Text(ID);
+}
+
+std::pair<int, int> SessionCalcSettings::Integers(int ID) const
+{
+    const IntPair &pair = FValues.Value<IntPair>(SettingTable::Catalogue, ID);
+    return {pair.I1, pair.I2};
+}
+
+double SessionCalcSettings::ModelCoefficient(int Kind) const
+{
+    return FValues.ModelCoefficient(Kind);
+}
+
+CalcSettings::SwitchedRates SessionCalcSettings::Rates(int ID) const
+{
+    const MountingRate &rate = FValues.Value<MountingRate>(SettingTable::Catalogue, ID);
+    return {rate.On, rate.F1, rate.F2};
+}
+
+CalcProgressWindow::CalcProgressWindow() = default;
+CalcProgressWindow::~CalcProgressWindow() = default;
+
+void CalcProgressWindow::Show(const QString &Caption)
+{
+    if (!FWindow)
+        FWindow = std::make_unique<TProgressF>();
+    FWindow->setWindowTitle(TranslateText(Caption));
+    FWindow->Pr1->setValue(0);
+    FWindow->show();
+    FWindow->repaint();
+}
+
+void CalcProgressWindow::SetPosition(int Position)
+{
+    if (!FWindow || !FWindow->isVisible())
+        return;
+    FWindow->Pr1->setValue(Position);
+    FWindow->repaint();
+}
+
+void CalcProgressWindow::Hide()
+{
+    if (FWindow)
+        FWindow->hide();
+}
+
+CalcEnvironment &SessionCalcEnvironment()
+{
+    static CalcEnvironment environment;
+    return environment;
+}
+
+CalcProgressWindow &SessionCalcProgress()
+{
+    static CalcProgressWindow window;
+    return window;
+}
+
+void BindCalcModules()
+{
+    if (!DM)
+        return;
+    CalcEnvironment &environment = SessionCalcEnvironment();
+    BindModuleDataSets(environment, DM);
+    BindModuleDocuments(environment, DM);
+    BoundSettings() = std::make_unique<SessionCalcSettings>(DM->Values());
+    environment.BindSettings(BoundSettings().get());
+    Calc().BindEnvironment(&environment);
+    LoadCalcPricing();
+
+    CalcHooks &hooks = Calc().Hooks;
+    hooks.ShowProgress = [](const QString &Caption) { SessionCalcProgress().Show(Caption); };
+    hooks.SetProgress = [](int Position) { SessionCalcProgress().SetPosition(Position); };
+    hooks.HideProgress = [] { SessionCalcProgress().Hide(); };
+    hooks.RecalRSPK = [](arrayofmatlist &List, int Last) { DM->RecalRSPK(List, Last); };
+    // The data module numbers rows of the graphic editor by the calculation document.
+    TDM::Hooks().CalcXML = [] { return Calc().CalcXML.Root(); };
+
+    ModelLoadState &load = ModelLoad();
+    load.KomplCatalogue = DM->kompl;
+    // The uniformity switches of orders (one construction type, ...).
+    load.Hooks.OrderParamSet = [](int Number) { return DM->Values().Flag(Number); };
+}
+
+void UnbindCalcModules()
+{
+    Calc().BindEnvironment(nullptr);
+    CalcEnvironment &environment = SessionCalcEnvironment();
+    BindModuleDataSets(environment, nullptr);
+    BindModuleDocuments(environment, nullptr);
+    environment.BindSettings(nullptr);
+    BoundSettings().reset();
+
+    CalcHooks &hooks = Calc().Hooks;
+    SessionCalcProgress().Hide();
+    hooks.ShowProgress = nullptr;
+    hooks.SetProgress = nullptr;
+    hooks.HideProgress = nullptr;
+    hooks.RecalRSPK = nullptr;
+    TDM::Hooks().CalcXML = nullptr;
+
+    ModelLoadState &load = ModelLoad();
+    load.KomplCatalogue = nullptr;
+    load.Hooks.OrderParamSet = [](int) { return false; };
+}
+
+void BindCalcMainForm()
+{
+    if (!mainF)
+        return;
+    SessionCalcEnvironment().BindDataSet(LogoName, mainF->LogoCD.get());
+    ModelLoaderHooks &hooks = ModelLoad().Hooks;
+    hooks.ObnGUI = [] { return mainF->ObnGUI; };
+    hooks.StartDecimalSeparator = DecimalSeparator();
+    RefreshCalcCurrencies();
+}
+
+void UnbindCalcMainForm()
+{
+    SessionCalcEnvironment().BindDataSet(LogoName, nullptr);
+    ModelLoaderHooks &hooks = ModelLoad().Hooks;
+    hooks.ObnGUI = nullptr;
+    hooks.StartDecimalSeparator = QChar();
+    hooks.CurrencySigns.fill(QString());
+    hooks.CurrencyRates.fill(QStringLiteral("1"));
+}
+
+void RefreshCalcCurrencies()
+{
+    LoadCalcPricing();
+    if (!mainF)
+        return;
+    // Currency 1 is the base currency (its default sign, rate 1); 2 that of
+    // the offers, 3 the additional one.
+    const MainParams &params = mainF->Params;
+    ModelLoaderHooks &hooks = ModelLoad().Hooks;
+    hooks.CurrencySigns = {QString(), params.CurName, params.CurNameA};
+    hooks.CurrencyRates = {QStringLiteral("1"), params.CurValue, params.CurValueA};
+}

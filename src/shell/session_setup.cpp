@@ -17,6 +17,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "model/shtulp_prompt.h"
 #include "platform/ui/platform_dialogs.h"
+#include "shell/calc_session.h"
 #include "shell/help.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
@@ -86,8 +87,10 @@ void FillDataModuleHooks()
     hooks.CloseProgress = [] { RefreshProgress().reset(); };
     hooks.RecreateCalcModule = [] {
         if (DMr) {
+            UnbindCalcModules();
             DMr->DataModuleDestroy();
             DMr->DataModuleCreate();
+            BindCalcModules();
         }
     };
     hooks.Terminate = [] { QCoreApplication::quit(); };
@@ -137,6 +140,7 @@ void ChangeCurrencies()
         return;
     DM->OfferViewRate = mainF->Params.OfferViewRate;
     mainF->SaveParams();
+    RefreshCalcCurrencies();
 }
 
 // The user settings dialog on the session; OK stores the user document and
@@ -262,6 +266,7 @@ void InstallSessionFactories()
                                               TranslateForm(DMr);
                                           },
                                           [] {
+                                              UnbindCalcModules();
                                               delete DMr;
                                               DMr = nullptr;
                                           },
@@ -269,8 +274,10 @@ void InstallSessionFactories()
     session.SetFactory(SessionSlot::DM, {[] {
                                              DM = new TDM(*BRSRV);
                                              TranslateForm(DM);
+                                             BindCalcModules();
                                          },
                                          [] {
+                                             UnbindCalcModules();
                                              delete DM;
                                              DM = nullptr;
                                          },
@@ -283,6 +290,7 @@ void InstallSessionFactories()
                                             {}});
     session.SetFactory(SessionSlot::main, {[] {
                                                mainF = new Tmain(SessionMainSource());
+                                               BindCalcMainForm();
                                            },
                                            [] {
                                                try {
@@ -290,6 +298,7 @@ void InstallSessionFactories()
                                                } catch (const Exception &error) {
                                                    ShowError(error);
                                                }
+                                               UnbindCalcMainForm();
                                                delete mainF;
                                                mainF = nullptr;
                                            },

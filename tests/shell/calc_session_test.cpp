@@ -1,0 +1,188 @@
+#include "shell/calc_session.h"
+
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+#include "shell/session_stand_in_f.h"
+
+#include "shell_test_support.h"
+
+#include "calc/calc_state.h"
+#include "calc/dmr.h"
+#include "calc/model_reader.h"
+#include "data/dm/dm_f.h"
+#include "data/dm/session_cache.h"
+#include "data/maintenance/clear_thread.h"
+#include "data/settings/settings_values.h"
+#include "foundation/format_settings.h"
+#include "foundation/ui/progress_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/errors.h"
+#include "shell/work_session.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Counts the events delivered to it.
+class EventCounter : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool event(QEvent *) override
+    {
+        ++Count;
+        return true;
+    }
+};
+
+// What the bound environment and the loader hooks show of the session now.
+void ExpectBoundToTheSession()
+{
+    CalcEnvironment &environment = Calc().Environment();
+    QStringList unbound;
+    for (const QString &name : CalcEnvironment::DataSetNames()) {
+        if (!environment.HasDataSet(name)) {
+            unbound << name;
+            continue;
+        }
+        DataSet &set = environment.NamedDataSet(name);
+        EXPECT_EQ(set.Name().toUpper(), name.toUpper());
+        if (name == QLatin1String("LogoCD"))
+            EXPECT_EQ(&set, mainF->LogoCD.get());
+        else
+            EXPECT_EQ(set.parent(), DM) << name.toStdString();
+        EXPECT_TRUE(set.Active()) << name.toStdString();
+    }
+    EXPECT_TRUE(unbound.isEmpty()) << unbound.join(QLatin1Char(' ')).toStdString();
+
+    const std::pair<const char *, TECXMLParser *> documents[] = {
+        {"GlobalConfigDoc", &DM->GlobalConfigDoc()},  {"UserConfigDoc", &DM->UserConfigDoc()},
+        {"OfferConfigDoc", &DM->OfferConfigDoc()},    {"UserRightsDoc", &DM->Rights.UserRightsDoc()},
+        {"TableCacheDoc", &SessionCacheDoc()},
+    };
+    for (const auto &[name, document] : documents)
+        EXPECT_EQ(&environment.NamedDocument(QLatin1String(name)), document) << name;
+
+    const ModelLoadState &load = ModelLoad();
+    EXPECT_EQ(load.KomplCatalogue, DM->kompl);
+    EXPECT_EQ(load.Hooks.ObnGUI(), mainF->ObnGUI);
+    EXPECT_EQ(load.Hooks.StartDecimalSeparator, DecimalSeparator());
+    EXPECT_TRUE(Calc().Hooks.RecalRSPK);
+    EXPECT_EQ(TDM::Hooks().CalcXML(), Calc().CalcXML.Root());
+}
+
+} // namespace
+
+// On a real session every data set and document of the calculation is the
+// session's, the settings are the catalogue's values in force, and nothing
+// is left bound once the session has ended.
+TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+
+    bool checked = false;
+    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
+        const auto exit = [session] { session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click(); };
+        if (!DM || !DMr || !mainF) {
+            ADD_FAILURE() << "no session";
+            return exit();
+        }
+        ExpectBoundToTheSession();
+
+        SettingsValues &values = DM->Values();
+        values.Value<int>(SettingTable::Catalogue, 5) = 4200;
+        values.Value<double>(SettingTable::Catalogue, 304) = 1.7;
+        values.Value<bool>(SettingTable::Catalogue, 10072) = true;
+        const CalcSettings &settings = Calc().Environment().Settings();
+        EXPECT_EQ(settings.Integer(5), 4200);
+        EXPECT_DOUBLE_EQ(settings.ModelCoefficient(4), 1.7);
+        EXPECT_EQ(settings.Integers(43), std::make_pair(10000, 10000));
+        EXPECT_EQ(settings.Text(1001), QStringLiteral("Изделие"));
+        EXPECT_THROW(settings.Flag(5), ERangeError); // an integer setting
+        EXPECT_TRUE(ModelLoad().Hooks.OrderParamSet(10072));
+
+        // The calculation module prices with the catalogue's rates, price-group
+        // coefficients (B is row 1607) and model margins; the loader's
+        // currencies follow the window parameters: base, offers, additional.
+        values.Value<double>(SettingTable::Catalogue, 1602) = 41.5;
+        values.Value<double>(SettingTable::Catalogue, 1607) = 55;
+        mainF->Params.CurName = QStringLiteral("€");
+        mainF->Params.CurValue = QStringLiteral("-40");
+        mainF->Params.CurNameA = QStringLiteral("$");
+        mainF->Params.CurValueA = QStringLiteral("1,2");
+        RefreshCalcCurrencies();
+        const PriceSettings &pricing = DMr->Pricing;
+        EXPECT_DOUBLE_EQ(pricing.CurrencyRates[1], 41.5);
+        EXPECT_DOUBLE_EQ(pricing.PriceGroupCoefs[1], 55);
+        EXPECT_DOUBLE_EQ(pricing.ModelMargins[4], 1.7);
+        const ModelLoaderHooks &hooks = ModelLoad().Hooks;
+        EXPECT_EQ(hooks.CurrencySigns, (std::array<QString, 3>{QString(), QStringLiteral("€"), QStringLiteral("$")}));
+        EXPECT_EQ(hooks.CurrencyRates,
+                  (std::array<QString, 3>{QStringLiteral("1"), QStringLiteral("-40"), QStringLiteral("1,2")}));
+
+        // A recreated calculation module finds everything bound again.
+        TDM::Hooks().RecreateCalcModule();
+        ExpectBoundToTheSession();
+
+        Calc().Hooks.ShowProgress(QStringLiteral("{Расчет}"));
+        EXPECT_TRUE(SessionCalcProgress().Window()->isVisible());
+        checked = true;
+        exit();
+    });
+    MessageLog messages(mrOk);
+    login.Window().ConnectA->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(Session().Created(SessionSlot::DM));
+
+    EXPECT_THROW(Calc().Environment(), EDatabaseError);
+    CalcEnvironment &environment = SessionCalcEnvironment();
+    for (const QString &name : CalcEnvironment::DataSetNames())
+        EXPECT_FALSE(environment.HasDataSet(name)) << name.toStdString();
+    EXPECT_THROW(environment.TableCacheDoc(), EDatabaseError);
+    EXPECT_THROW(environment.Settings(), EDatabaseError);
+    EXPECT_FALSE(Calc().Hooks.ShowProgress);
+    EXPECT_FALSE(TDM::Hooks().CalcXML);
+    EXPECT_FALSE(SessionCalcProgress().Window() && SessionCalcProgress().Window()->isVisible());
+    const ModelLoadState &load = ModelLoad();
+    EXPECT_EQ(load.KomplCatalogue, nullptr);
+    EXPECT_FALSE(load.Hooks.ObnGUI);
+    EXPECT_TRUE(load.Hooks.StartDecimalSeparator.isNull());
+    EXPECT_FALSE(load.Hooks.OrderParamSet(10072));
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The calculation runs without an event loop: its progress window shows,
+// moves and hides by repainting, and an event posted meanwhile waits.
+TEST(CalcSession, TheProgressWindowRepaintsWithoutProcessingEvents)
+{
+    EventCounter receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    CalcProgressWindow progress;
+
+    progress.Show(QStringLiteral("{Расчет}"));
+    ASSERT_NE(progress.Window(), nullptr);
+    EXPECT_TRUE(progress.Window()->isVisible());
+    EXPECT_EQ(progress.Window()->windowTitle(), QStringLiteral("Расчет"));
+    EXPECT_EQ(progress.Window()->Pr1->value(), 0);
+    progress.SetPosition(40);
+    EXPECT_EQ(progress.Window()->Pr1->value(), 40);
+    progress.Hide();
+    EXPECT_FALSE(progress.Window()->isVisible());
+    // A position after the window was hidden is dropped; showing starts at 0.
+    progress.SetPosition(70);
+    progress.Show(QStringLiteral("{Расчет}"));
+    EXPECT_EQ(progress.Window()->Pr1->value(), 0);
+    progress.Hide();
+
+    EXPECT_EQ(receiver.Count, 0);
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(receiver.Count, 1);
+}
