@@ -58,11 +58,16 @@ protected:
     std::unique_ptr<TZkImage> FImage;
 };
 
-// The text the check raised as the user reads it, empty when it passed.
+const QString CalcErrorMark = QStringLiteral("calculation error: ");
+
+// The text the check raised as the user reads it, marked when it came as the
+// calculation error; empty when the check passed.
 QString Refusal(const std::function<void()> &Check)
 {
     try {
         Check();
+    } catch (const EMathError &e) {
+        return CalcErrorMark + TranslateText(e.Message());
     } catch (const Exception &e) {
         return TranslateText(e.Message());
     }
@@ -72,6 +77,11 @@ QString Refusal(const std::function<void()> &Check)
 QString Translated(const char *Text)
 {
     return TranslateText(QString::fromUtf8(Text));
+}
+
+QString CalcError(const char *Text)
+{
+    return CalcErrorMark + Translated(Text);
 }
 
 const char *const Overlap = "{Наложение рам друг на друга}! {Модель необходимо перестроить}!";
@@ -114,7 +124,7 @@ TEST_F(ProductChecksTest, FramesThatOverlapOrTurnInsideOutAreRefused)
             AddFrame(Boxed(base, c.Second[0], c.Second[1], c.Second[2], c.Second[3]));
         if (c.Reverse)
             WriteFrame(Frames()->SubItems(0), {base.rbegin(), base.rend()});
-        EXPECT_EQ(Refusal(CheckFrameContours), c.Refusal ? Translated(c.Refusal) : QString());
+        EXPECT_EQ(Refusal(CheckFrameContours), c.Refusal ? CalcError(c.Refusal) : QString());
     }
 }
 
@@ -149,8 +159,7 @@ TEST_F(ProductChecksTest, ConstructionTypesMustMatchThePanelBox)
 
 TEST_F(ProductChecksTest, ElementCountsMustAgreeWithTheModel)
 {
-    const QString refusal =
-        Translated("{Ошибка расчета элементов конструкции}! {Модель необходимо перестроить}!");
+    const QString refusal = CalcError("{Ошибка расчета элементов конструкции}! {Модель необходимо перестроить}!");
     struct Case {
         const char *Model;
         const char *Level;   // the list that loses its last child; nullptr: none
@@ -179,8 +188,7 @@ TEST_F(ProductChecksTest, ElementCountsMustAgreeWithTheModel)
 
 TEST_F(ProductChecksTest, FrameVerticesCloserThanTwoAreRefused)
 {
-    const QString refusal =
-        Translated("{Наложение вершин рам друг на друга}! {Модель необходимо перестроить}!");
+    const QString refusal = CalcError("{Наложение вершин рам друг на друга}! {Модель необходимо перестроить}!");
     struct Case {
         double Length; // of a new first edge of the frame
         double R;      // of that edge
