@@ -94,7 +94,8 @@ TEST_F(NumberingMapsTest, PanesAndSashesAreMappedToWhatHoldsThem)
         SCOPED_TRACE(c.Model);
         Raise(QString::fromLatin1(c.Model));
         // What an earlier product left is replaced.
-        Calc().CalcXML.Root()->NamedItem(QStringLiteral("NOGR"))->NamedItem(QStringLiteral("-9"))->SetText(QStringLiteral("9"));
+        TXMLItem *stale = Calc().CalcXML.Root()->NamedItem(QStringLiteral("NOGR"));
+        stale->NamedItem(QStringLiteral("-9"))->SetText(QStringLiteral("9"));
         FillNumberingMaps();
         EXPECT_EQ(Map("NOPR"), QString::fromLatin1(c.NOPR));
         EXPECT_EQ(Map("NOPS"), QString::fromLatin1(c.NOPS));
@@ -136,7 +137,8 @@ TEST_F(NumberingMapsTest, ProfileListsHoldEachConfigurationOncePerLevelAndKind)
         {"impost_window", "1/1 R1:R60 1/2 L1:I80 2/1 R2:S70"},
         {"shtulp_window", "1/1 R1:R60 1/2 L1_1:SH60 2/1 R2:S70"},
     };
-    TXMLItem *all = Fixture.Document(QStringLiteral("GlobalConfigDoc")).Root()->NamedItem(QStringLiteral("AllKomPredProfiles"));
+    TXMLItem *all =
+        Fixture.Document(QStringLiteral("GlobalConfigDoc")).Root()->NamedItem(QStringLiteral("AllKomPredProfiles"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Model);
         Raise(QString::fromLatin1(c.Model));
@@ -156,7 +158,8 @@ TEST_F(NumberingMapsTest, OfferListTakesConfigurationsWithSeveralVariants)
 {
     Raise(QStringLiteral("base_window"));
     const TXMLItem *frame = LevelChild(1, "Conturs")->SubItems(0);
-    FImage->GetConfigRecord(frame->SubItems(0))->NamedItem(QStringLiteral("ConfigCount"))->SetText(QStringLiteral("2"));
+    TXMLItem *record = FImage->GetConfigRecord(frame->SubItems(0));
+    record->NamedItem(QStringLiteral("ConfigCount"))->SetText(QStringLiteral("2"));
     FillProductProfileLists();
     EXPECT_EQ(Profiles(Calc().KomPredProfiles.Root()), QStringLiteral("1/1 R1:R60"));
 }

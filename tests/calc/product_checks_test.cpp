@@ -151,7 +151,9 @@ TEST_F(ProductChecksTest, ConstructionTypesMustMatchThePanelBox)
         TXMLItem *types = LevelChild(1, "ConstrTypes");
         types->Clear();
         if (c.TypeName)
-            types->NamedItem(QStringLiteral("S0"))->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(c.TypeName));
+            types->NamedItem(QStringLiteral("S0"))
+                ->NamedItem(QStringLiteral("Name"))
+                ->SetText(QString::fromUtf8(c.TypeName));
         const QString refusal = Refusal([&] { CheckConstructionTypes(c.SeveralTypes); });
         EXPECT_EQ(refusal, c.Refusal);
     }
