@@ -41,6 +41,20 @@ FieldDefList FixtureFields(const QString &Set, const QString &File)
     throw EFixtureError(FixturePlace(File, Set) + QStringLiteral(": no such table"));
 }
 
+// The stock of ready-made constructions, empty. Its table is one the main
+// data module adds at start-up, which the fixture's databases never ran.
+FieldDefList StockFields()
+{
+    FieldDefList defs;
+    for (const char *name : {"ID", "PID", "FID", "H", "W"})
+        defs.Add(QString::fromLatin1(name), FieldType::Integer);
+    defs.Add(QStringLiteral("MODELNAME"), FieldType::WideString, 80);
+    for (const char *name : {"QP", "QPO", "Q"})
+        defs.Add(QString::fromLatin1(name), FieldType::Integer);
+    defs.Add(QStringLiteral("ZREM"), FieldType::WideString, 80);
+    return defs;
+}
+
 } // namespace
 
 CalcFixture::CalcFixture()
@@ -57,6 +71,7 @@ CalcFixture::CalcFixture()
     }
     for (const QString &name : ResultSets)
         NewSet(name, MemoryDataSetFields(name));
+    NewSet(QStringLiteral("OstConstructions"), StockFields());
     for (const auto &[set, index] : SetIndexes)
         Set(QString::fromLatin1(set)).SetIndexFieldNames(QString::fromLatin1(index));
 

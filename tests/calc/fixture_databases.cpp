@@ -133,7 +133,6 @@ const QList<FixtureStoredTable> &FixtureStoredTables()
         {QStringLiteral("offers"), QStringLiteral("OFFERS"), OrdersFile},
         {QStringLiteral("constructions"), QStringLiteral("CONSTRUCTIONS"), OrdersFile},
         {QStringLiteral("Clients"), QStringLiteral("CLIENTS"), OrdersFile},
-        {QStringLiteral("OstConstructions"), QStringLiteral("OSTCONSTRUCTIONS"), OrdersFile},
     };
     return tables;
 }
