@@ -74,7 +74,8 @@ void CheckElementCounts()
     const int frames = CountOf(1, "Conturs");
     const int lines1 = CountOf(1, "Lines");
     const int lines3 = CountOf(3, "Lines");
-    // Bars aligned to another bar at its own place add no opening.
+    // Every frame is one field and every bar divides off one more, except
+    // aligned bars at position 0; skipped contours make no field.
     int aligned = 0;
     for (const int level : {1, 3}) {
         const TXMLItem *lines = LevelList(level, "Lines");
