@@ -9,6 +9,7 @@
 #include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/progress_f.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "shell/main_f.h"
 
@@ -161,8 +162,16 @@ void BindCalcModules()
     hooks.SetProgress = [](int Position) { SessionCalcProgress().SetPosition(Position); };
     hooks.HideProgress = [] { SessionCalcProgress().Hide(); };
     hooks.RecalRSPK = [](arrayofmatlist &List, int Last) { DM->RecalRSPK(List, Last); };
-    // The data module numbers rows of the graphic editor by the calculation document.
-    TDM::Hooks().CalcXML = [] { return Calc().CalcXML.Root(); };
+    // The data module numbers rows of the graphic editor by the calculation
+    // document and reads the objects of material rows from the catalogue cache.
+    DMHooks &moduleHooks = TDM::Hooks();
+    moduleHooks.CalcXML = [] { return Calc().CalcXML.Root(); };
+    moduleHooks.CalcObjectCacheItem = [](int CacheIndex) -> TXMLItem * {
+        if (!DMr)
+            return nullptr;
+        TXMLItem *byName = DMr->CatalogueCache.Root()->NamedItem(QStringLiteral("1"));
+        return CacheIndex >= 0 && CacheIndex < byName->SubItemCount() ? byName->SubItems(CacheIndex) : nullptr;
+    };
 
     ModelLoadState &load = ModelLoad();
     load.KomplCatalogue = DM->kompl;
@@ -186,6 +195,7 @@ void UnbindCalcModules()
     hooks.HideProgress = nullptr;
     hooks.RecalRSPK = nullptr;
     TDM::Hooks().CalcXML = nullptr;
+    TDM::Hooks().CalcObjectCacheItem = nullptr;
 
     ModelLoadState &load = ModelLoad();
     load.KomplCatalogue = nullptr;

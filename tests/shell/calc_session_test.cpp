@@ -15,6 +15,7 @@
 #include "data/settings/settings_values.h"
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "shell/work_session.h"
@@ -75,6 +76,12 @@ void ExpectBoundToTheSession()
     EXPECT_EQ(load.Hooks.StartDecimalSeparator, DecimalSeparator());
     EXPECT_TRUE(Calc().Hooks.RecalRSPK);
     EXPECT_EQ(TDM::Hooks().CalcXML(), Calc().CalcXML.Root());
+    TXMLItem *byName = DMr->CatalogueCache.Root()->NamedItem(QStringLiteral("1"));
+    const int objects = byName->SubItemCount();
+    for (const int index : {-1, 0, objects - 1, objects})
+        EXPECT_EQ(TDM::Hooks().CalcObjectCacheItem(index),
+                  index >= 0 && index < objects ? byName->SubItems(index) : nullptr)
+            << index;
 }
 
 } // namespace
@@ -149,6 +156,7 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
     EXPECT_THROW(environment.Settings(), EDatabaseError);
     EXPECT_FALSE(Calc().Hooks.ShowProgress);
     EXPECT_FALSE(TDM::Hooks().CalcXML);
+    EXPECT_FALSE(TDM::Hooks().CalcObjectCacheItem);
     EXPECT_FALSE(SessionCalcProgress().Window() && SessionCalcProgress().Window()->isVisible());
     const ModelLoadState &load = ModelLoad();
     EXPECT_EQ(load.KomplCatalogue, nullptr);
