@@ -2,6 +2,8 @@
 
 #include "calc/mat_list_groups.h"
 
-// The fitting options carried by the rows of CalcSpisok that belong to a
-// sash are walked with that sash's variables into SashList.
+// The fitting options of the rows of CalcSpisok are walked with their
+// sash's variables by CalcRowMachiningObjects (companion_objects.h); walking
+// them again would count their machining twice, so this step adds nothing.
+// Kept until the pipeline stops calling it.
 void CalcFittingOptionItems();
