@@ -78,6 +78,8 @@ TEST_F(PaneOverridesTest, ItemsNamePanesAndSashes)
 {
     FImage->Root()->NamedItem(QStringLiteral("PConfig"))->NamedItem(QStringLiteral("P7"))->SetText(
         QStringLiteral("old"));
+    FImage->Root()->NamedItem(QStringLiteral("SConfig"))->NamedItem(QStringLiteral("S9"))->SetText(
+        QStringLiteral("old"));
     State.PaneOverrideSuffixes[2] = QStringLiteral("/FL"); // of the product before
     AddItem({{"TIP", 4}, {"PAR1", 1}, {"MAT", "4-10-4"}, {"NAME", "Стекло"}});
     AddItem({{"TIP", 6}, {"PAR1", 1}, {"NAME", "Пленка"}});
@@ -133,14 +135,16 @@ TEST_F(PaneOverridesTest, GlassNamesAndTypesOfTheCalculatedPanes)
         QStringLiteral("PrintSPanelRealName"));
     struct Case {
         bool RealNames;
-        bool Virtual;
+        bool Virtual; // the flag of the calculation or the panel's box
+        bool Box;
         const char *Expected;
     };
     const Case cases[] = {
-        {false, false, "P1:Name=caption P1:PName=4-16-4 P1:PType=1 P2:PName=p24 P2:PType=2"},
+        {false, false, false, "P1:Name=caption P1:PName=4-16-4 P1:PType=1 P2:PName=p24 P2:PType=2"},
         // The real names replace the captions, for panels only.
-        {true, false, "P2:Name=p24 P2:PName=p24 P2:PType=2 P1:PName=4-16-4 P1:PType=1"},
-        {false, true, "P1:Name=caption"},
+        {true, false, false, "P2:Name=p24 P2:PName=p24 P2:PType=2 P1:PName=4-16-4 P1:PType=1"},
+        {false, true, false, "P1:Name=caption"},
+        {false, false, true, "P1:Name=caption"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Expected);
@@ -149,14 +153,16 @@ TEST_F(PaneOverridesTest, GlassNamesAndTypesOfTheCalculatedPanes)
         config->NamedItem(QStringLiteral("P1"))->NamedItem(QStringLiteral("Name"))->SetText(QStringLiteral("caption"));
         realNames->SetAsBoolean(c.RealNames);
         State.VirtualConstruction = c.Virtual;
+        Fixture.Panel().State().CheckBoxVirtual = c.Box;
         State.PaneCount = 2;
         State.LineModel.SetCConturS(2);
 
         StorePaneNamesInConfig();
 
         EXPECT_EQ(Model("PConfig"), QString::fromUtf8(c.Expected));
-        EXPECT_EQ(State.PaneCount, c.Virtual ? 0 : 2);
-        EXPECT_EQ(State.LineModel.CConturS(), c.Virtual ? 0 : 2);
+        const bool none = c.Virtual || c.Box;
+        EXPECT_EQ(State.PaneCount, none ? 0 : 2);
+        EXPECT_EQ(State.LineModel.CConturS(), none ? 0 : 2);
     }
 }
 
