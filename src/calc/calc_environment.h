@@ -25,6 +25,14 @@ public:
     virtual std::pair<int, int> Integers(int ID) const = 0;
     // The margin coefficient of a model kind 0 to 10.
     virtual double ModelCoefficient(int Kind) const = 0;
+    // A setting of a switch and two rates (i1, f1, f2), as the mounting
+    // settings by square and by running metres are.
+    struct SwitchedRates {
+        bool On = false;
+        double F1 = 0;
+        double F2 = 0;
+    };
+    virtual SwitchedRates Rates(int ID) const = 0;
 };
 
 // What the calculation reads and fills around it: the data sets by their

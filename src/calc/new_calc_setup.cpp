@@ -7,6 +7,7 @@
 #include "calc/model_file_globals.h"
 #include "calc/model_reader.h"
 #include "data/brsrv.h"
+#include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/number_text.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr int SeparateMountingSetting = 3;  // "Раздельный монтаж/демонтаж"
+constexpr int MountingBySquareSetting = 14; // "Монтаж по квадратным местрам"
+constexpr int MountingByLengthSetting = 18; // "Монтаж по погонным метрам"
 constexpr int OverlayColourSetting = 7;     // "Разрешить выбор цвета накладок"
 constexpr int DiscountGroupSetting = 1000;  // + n: the name of discount group n
 
@@ -42,8 +45,20 @@ QString Rate(double Value)
     return FormatFloat(QStringLiteral("0.00"), Value);
 }
 
+struct NodeCounters {
+    int Nodes = 0; // USELS
+    int Lines = 0; // POINTS
+};
+
+NodeCounters &Counters()
+{
+    static NodeCounters counters;
+    return counters;
+}
+
 void ResetClassicModel(CalcState &State)
 {
+    ResetNodeNumbers();
     TLineModel &model = State.LineModel;
     model.SetLineCount(0);
     model.SetLinedCount(0);
@@ -155,6 +170,17 @@ void SetUpMounting(CalcPanel &Panel, CalcState &State)
         const Field *demont = systems.FindField(QStringLiteral("DEMONTP"));
         panel.MountingRates[0] = Rate(mont ? mont->AsFloat() : 0);
         panel.MountingRates[1] = Rate(demont ? demont->AsFloat() : 0);
+        const CalcSettings &settings = environment.Settings();
+        const CalcSettings::SwitchedRates bySquare = settings.Rates(MountingBySquareSetting);
+        const CalcSettings::SwitchedRates byLength = settings.Rates(MountingByLengthSetting);
+        panel.MountingRates[2] = Rate(bySquare.F1);
+        panel.MountingRates[3] = Rate(bySquare.F2);
+        panel.MountingRates[4] = Rate(byLength.F1);
+        panel.MountingRates[5] = Rate(byLength.F2);
+        if (bySquare.On)
+            panel.MPRG = 1;
+        if (byLength.On)
+            panel.MPRG = 2;
         panel.MountingRates[6] = Rate(Path(global, QStringLiteral("MontConfig/MontByCountMValue"))->AsFloat());
         panel.MountingRates[7] = Rate(Path(global, QStringLiteral("MontConfig/MontByCountDValue"))->AsFloat());
         if (Path(global, QStringLiteral("MontConfig/MontByCount"))->AsBoolean())
@@ -350,4 +376,59 @@ double CalcZSUM(const std::vector<QStringList> &Lists, int Index)
             sum += value;
     }
     return sum;
+}
+
+int NextNodeNumber(const QString &Name)
+{
+    const QString name = Name.toUpper();
+    if (name == QLatin1String("USELS"))
+        return ++Counters().Nodes;
+    if (name == QLatin1String("POINTS"))
+        return ++Counters().Lines;
+    return 0;
+}
+
+void ResetNodeNumbers()
+{
+    Counters() = NodeCounters();
+}
+
+MaterialList &ProductionMatList()
+{
+    static MaterialList buffer;
+    return buffer;
+}
+
+void AddSpisok(int Last, const MaterialList &List)
+{
+    if (Last < 0)
+        return;
+    if (Last >= int(List.Rows.size()))
+        throw ERangeError(QStringLiteral("{Неверный индекс списка}: %d"), {QString::number(Last)});
+    CalcEnvironment &environment = Calc().Environment();
+    const int order = environment.offers().FieldByName(QStringLiteral("ID"))->AsInteger();
+    const int construction = environment.constructions().FieldByName(QStringLiteral("ID"))->AsInteger();
+    MaterialList &buffer = ProductionMatList();
+    const std::size_t needed = std::size_t(buffer.Last + Last + 2);
+    if (buffer.Rows.size() < needed)
+        buffer.Rows.resize(needed);
+    for (int i = 0; i <= Last; ++i) {
+        matlist &row = buffer.Rows[std::size_t(buffer.Last + 1 + i)];
+        row = List.Rows[std::size_t(i)];
+        row.o_id = order;
+        row.c_id = construction;
+    }
+    buffer.Last += Last + 1;
+}
+
+void SaveBarsToBuf(std::vector<BarRecord> &Bars)
+{
+    const ElementRegistry &elements = Calc().CalcElements;
+    if (elements.Count() > int(Bars.size()))
+        throw ERangeError(QStringLiteral("{Неверный индекс элемента}: %d"), {QString::number(Bars.size())});
+    for (int i = 0; i < elements.Count(); ++i) {
+        const std::size_t at = std::size_t(i);
+        const auto value = [at](const std::vector<int> &Column) { return at < Column.size() ? Column[at] : 0; };
+        Bars[at] = {elements.Names[i], value(elements.NOR), value(elements.NOS), value(elements.Q)};
+    }
 }

@@ -8,6 +8,7 @@
 
 class CalcPanel;
 class DataSet;
+struct MaterialList;
 class FbStatement;
 class ModelDesigner;
 class TECXMLParser;
@@ -40,3 +41,26 @@ void AddKomplToConstr(DataSet &Row, DataSet &Catalogue);
 // Tmain.CalcZSUM: the sum of the numbers of list Index over the positions of
 // the first list; a text that is no number adds nothing.
 double CalcZSUM(const std::vector<QStringList> &Lists, int Index);
+
+// The classic builder's ID counters of its nodes ("USELS") and lines
+// ("POINTS"), the name compared without regard to case: the next ID of that
+// table; any other name gives 0. A new construction sets both back to 0.
+int NextNodeNumber(const QString &Name);
+void ResetNodeNumbers();
+
+// The production material-list buffer of a batch's cut job.
+MaterialList &ProductionMatList();
+// Tmain.AddSpisok: rows 0..Last of List appended to the production buffer,
+// each stamped with the current order and construction IDs.
+void AddSpisok(int Last, const MaterialList &List);
+
+// One element of the calculation as the bar parameters keep it.
+struct BarRecord {
+    QString bid; // element name
+    int nor = 0; // frame
+    int nos = 0; // sash
+    int cq = 0;  // count
+};
+// Tmain.SaveBarsToBuf: record i from element i of the calculation's element
+// registry. More elements than records raise ERangeError.
+void SaveBarsToBuf(std::vector<BarRecord> &Bars);

@@ -5,6 +5,7 @@
 #include "fixture_panel.h"
 
 #include "calc/calc_document.h"
+#include "calc/calc_environment.h"
 #include "calc/calc_state.h"
 #include "calc/dmr.h"
 #include "data/brsrv.h"
@@ -300,6 +301,41 @@ TEST_F(CalcDocumentTest, DrawingStateReadRules)
     State.LineModel.SetCConturS(1);
     Doc.Root()->NamedItem(QStringLiteral("GPC_1"))->SetAsInteger(2000000000);
     EXPECT_THROW(RestoreCalcStateFromXML(Doc.Root()), EDamagedCalcDocument);
+}
+
+TEST_F(CalcDocumentTest, ClearingTheListsEmptiesTheRegistryAndPropsAndTheImagesOnlyWhenAsked)
+{
+    DataSet images;
+    images.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    images.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 20);
+    images.CreateDataSet();
+    CalcEnvironment environment;
+    environment.BindDataSet(QStringLiteral("GMGS"), &images);
+    State.BindEnvironment(&environment);
+    ElementRegistry &elements = State.CalcElements;
+    for (const bool clearImages : {false, true}) {
+        SCOPED_TRACE(clearImages);
+        for (QStringList *column : {&elements.Names, &elements.Directions, &elements.Rev, &elements.ArmSideP,
+                                    &elements.Makes, &elements.Further})
+            *column << QStringLiteral("R1");
+        elements.NOR = {3};
+        elements.Q = {2};
+        State.ElementProps.Root()->NamedItem(QStringLiteral("R1"))->NamedItem(QStringLiteral("W"))->SetAsInteger(60);
+        images.Append();
+        images.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        images.Post();
+
+        ClearCalcLists(clearImages);
+        EXPECT_EQ(elements.Count(), 0);
+        for (const QStringList *column : {&elements.Directions, &elements.Rev, &elements.ArmSideP, &elements.Makes,
+                                          &elements.Further})
+            EXPECT_TRUE(column->isEmpty());
+        // The numeric columns keep their length for the next registration.
+        EXPECT_EQ(elements.NOR.size(), 1u);
+        EXPECT_EQ(State.ElementProps.Root()->Count(), 0);
+        EXPECT_EQ(images.RecordCount(), clearImages ? 0 : 1);
+    }
+    State.BindEnvironment(nullptr);
 }
 
 // CALCU over the fixture's embedded catalogue with a few objects of its own.

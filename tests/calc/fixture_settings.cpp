@@ -47,6 +47,13 @@ QVariant TypedValue(const QString &Kind, const QString &Text, const QString &Pla
             throw EFixtureError(Place + QStringLiteral(": two integers are written \"i1,i2\""));
         return QVariantList{convert(FieldType::Integer, parts[0]), convert(FieldType::Integer, parts[1])};
     }
+    if (Kind == QLatin1String("Rates")) {
+        const QStringList parts = Text.split(QLatin1Char(','));
+        if (parts.size() != 3)
+            throw EFixtureError(Place + QStringLiteral(": a switch and two rates are written \"i1,f1,f2\""));
+        return QVariantList{convert(FieldType::Boolean, parts[0]), convert(FieldType::Float, parts[1]),
+                            convert(FieldType::Float, parts[2])};
+    }
     throw EFixtureError(Place + QStringLiteral(": unknown kind \"%1\"").arg(Kind));
 }
 
@@ -109,6 +116,12 @@ std::pair<int, int> FixtureSettings::Integers(int ID) const
 double FixtureSettings::ModelCoefficient(int Kind) const
 {
     return Value(QStringLiteral("ModelCoefficient"), Kind).toDouble();
+}
+
+CalcSettings::SwitchedRates FixtureSettings::Rates(int ID) const
+{
+    const QVariantList rates = Value(QStringLiteral("Rates"), ID).toList();
+    return {rates.at(0).toBool(), rates.at(1).toDouble(), rates.at(2).toDouble()};
 }
 
 void FixtureSettings::Set(const QString &Kind, int ID, const QVariant &Value)

@@ -9,8 +9,9 @@
 class FixtureFile;
 
 // The typed settings of settings.xml: table "Settings" with ID, KIND (Flag,
-// Integer, Float, Text, TwoIntegers, ModelCoefficient) and VALUE. A setting
-// the file does not give raises ERangeError naming it and its kind.
+// Integer, Float, Text, TwoIntegers, ModelCoefficient, Rates "i1,f1,f2")
+// and VALUE. A setting the file does not give raises ERangeError naming it
+// and its kind.
 class FixtureSettings : public CalcSettings {
 public:
     explicit FixtureSettings(const FixtureFile &File);
@@ -21,6 +22,7 @@ public:
     QString Text(int ID) const override;
     std::pair<int, int> Integers(int ID) const override;
     double ModelCoefficient(int Kind) const override;
+    SwitchedRates Rates(int ID) const override;
 
     // Replaces or adds one value, for tests that change a setting.
     void Set(const QString &Kind, int ID, const QVariant &Value);

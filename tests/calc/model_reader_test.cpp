@@ -10,6 +10,7 @@
 #include "calc/model_reader.h"
 #include "calc/new_calc_setup.h"
 #include "data/brsrv.h"
+#include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
@@ -582,6 +583,82 @@ TEST_F(ModelReaderTest, NewCalculationStartsFromDefaultsAndASeedRectangle)
     ASSERT_EQ(contur->Count(), 4);
     EXPECT_EQ(contur->SubItems(2)->NamedItem(QStringLiteral("X"))->AsInteger(), 1000);
     EXPECT_EQ(contur->SubItems(2)->NamedItem(QStringLiteral("Y"))->AsInteger(), 1000);
+}
+
+TEST_F(ModelReaderTest, NewCalculationTakesTheMountingRatesAndTheLastSwitchedOnMode)
+{
+    struct Case {
+        bool BySquare, ByLength, ByCount;
+        int MPRG;
+    };
+    // Later switches win; with none switched on the mode stays as it was.
+    const Case cases[] = {
+        {true, false, false, 1}, {false, true, false, 2}, {true, true, false, 2},
+        {true, true, true, 3},   {false, false, false, 5},
+    };
+    TXMLItem *global = Fixture.Document(QStringLiteral("GlobalConfigDoc")).Root();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.MPRG);
+        Fixture.Settings().Set(QStringLiteral("Rates"), 14, QVariantList{c.BySquare, 150.5, 20.0});
+        Fixture.Settings().Set(QStringLiteral("Rates"), 18, QVariantList{c.ByLength, 35.0, 7.25});
+        At(global, QStringLiteral("MontConfig/MontByCount"))->SetAsBoolean(c.ByCount);
+        Panel.State().MPRG = 5;
+        InitNewCalc(Panel, Designer, false);
+        EXPECT_EQ(Panel.State().MPRG, c.MPRG);
+    }
+    const std::array<QString, 8> &rates = Panel.State().MountingRates;
+    EXPECT_EQ(QStringList(rates.begin() + 2, rates.begin() + 6),
+              (QStringList{QStringLiteral("150.50"), QStringLiteral("20.00"), QStringLiteral("35.00"),
+                           QStringLiteral("7.25")}));
+}
+
+TEST_F(ModelReaderTest, NodeAndLineIDsCountOnUntilANewCalculation)
+{
+    InitNewCalc(Panel, Designer, false);
+    EXPECT_EQ(NextNodeNumber(QStringLiteral("USELS")), 1);
+    EXPECT_EQ(NextNodeNumber(QStringLiteral("usels")), 2);
+    EXPECT_EQ(NextNodeNumber(QStringLiteral("Points")), 1);
+    EXPECT_EQ(NextNodeNumber(QStringLiteral("LINES")), 0);
+    InitNewCalc(Panel, Designer, false);
+    EXPECT_EQ(NextNodeNumber(QStringLiteral("POINTS")), 1);
+}
+
+TEST_F(ModelReaderTest, ProductionBufferTakesListsStampedWithOrderAndConstruction)
+{
+    MaterialList list;
+    list.Rows.resize(3);
+    for (int i = 0; i < 3; ++i)
+        list.Rows[std::size_t(i)].prof = QStringLiteral("P") + QString::number(i);
+    MaterialList &buffer = ProductionMatList();
+    buffer = MaterialList();
+    AddSpisok(1, list);
+    AddSpisok(2, list);
+    ASSERT_EQ(buffer.Last, 4);
+    QStringList names;
+    for (int i = 0; i <= buffer.Last; ++i)
+        names << buffer.Rows[std::size_t(i)].prof;
+    EXPECT_EQ(names.join(QLatin1Char(',')), QStringLiteral("P0,P1,P0,P1,P2"));
+    EXPECT_EQ(buffer.Rows[4].o_id, 1);
+    EXPECT_EQ(buffer.Rows[4].c_id, 1);
+    EXPECT_THROW(AddSpisok(3, list), ERangeError);
+    buffer = MaterialList();
+}
+
+TEST_F(ModelReaderTest, BarRecordsFollowTheElementRegistry)
+{
+    ElementRegistry &elements = State.CalcElements;
+    elements.Names = QStringList{QStringLiteral("R1"), QStringLiteral("S1")};
+    elements.NOR = {1, 1};
+    elements.NOS = {0, 2};
+    elements.Q = {4, 1};
+    std::vector<BarRecord> bars(2);
+    SaveBarsToBuf(bars);
+    EXPECT_EQ(bars[1].bid, QStringLiteral("S1"));
+    EXPECT_EQ(bars[1].nos, 2);
+    EXPECT_EQ(bars[0].cq, 4);
+    std::vector<BarRecord> tooFew(1);
+    EXPECT_THROW(SaveBarsToBuf(tooFew), ERangeError);
+    State.CalcElements = ElementRegistry();
 }
 
 TEST_F(ModelReaderTest, LoadWithoutDocumentShowsTheDesigner)
