@@ -133,6 +133,11 @@ void CalcProgressWindow::Hide()
         FWindow->hide();
 }
 
+void CalcProgressWindow::Free()
+{
+    FWindow.reset();
+}
+
 CalcEnvironment &SessionCalcEnvironment()
 {
     static CalcEnvironment environment;
@@ -189,7 +194,7 @@ void UnbindCalcModules()
     BoundSettings().reset();
 
     CalcHooks &hooks = Calc().Hooks;
-    SessionCalcProgress().Hide();
+    SessionCalcProgress().Free();
     hooks.ShowProgress = nullptr;
     hooks.SetProgress = nullptr;
     hooks.HideProgress = nullptr;

@@ -43,6 +43,8 @@ public:
     void Show(const QString &Caption);
     void SetPosition(int Position);
     void Hide();
+    // Frees the window with the session; widgets must not outlive the application.
+    void Free();
     // The window once shown; nullptr before.
     TProgressF *Window() const { return FWindow.get(); }
 

@@ -157,7 +157,7 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
     EXPECT_FALSE(Calc().Hooks.ShowProgress);
     EXPECT_FALSE(TDM::Hooks().CalcXML);
     EXPECT_FALSE(TDM::Hooks().CalcObjectCacheItem);
-    EXPECT_FALSE(SessionCalcProgress().Window() && SessionCalcProgress().Window()->isVisible());
+    EXPECT_EQ(SessionCalcProgress().Window(), nullptr);
     const ModelLoadState &load = ModelLoad();
     EXPECT_EQ(load.KomplCatalogue, nullptr);
     EXPECT_FALSE(load.Hooks.ObnGUI);
