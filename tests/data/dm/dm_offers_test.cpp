@@ -192,6 +192,25 @@ TEST_F(DMOffersTest, VisitedOrdersComeBackFromTheFileCacheOnlyWhileItIsUsed)
     EXPECT_FALSE(QFile::exists(file));
 }
 
+TEST_F(DMOffersTest, ReloadingAnOrdersPositionsForgetsWhichOfThemPassedTheStoredDataCheck)
+{
+    const auto checked = [](const char *Order) {
+        return SessionCacheDoc()
+            .Root()
+            ->NamedItem(QStringLiteral("Constr"))
+            ->GetSortedRecord(QStringLiteral("ID"), QLatin1String(Order));
+    };
+    GoTo(1);
+    checked("1")->NamedItem(QStringLiteral("11"))->SetAsBoolean(true);
+    checked("2")->NamedItem(QStringLiteral("21"))->SetAsBoolean(true);
+    GoTo(2);
+    EXPECT_GE(checked("1")->IndexOfName(QStringLiteral("11"), 0), 0);
+    EXPECT_LT(checked("2")->IndexOfName(QStringLiteral("21"), 0), 0);
+    GoTo(1);
+    EXPECT_LT(checked("1")->IndexOfName(QStringLiteral("11"), 0), 0);
+    EXPECT_EQ(checked("1")->NamedItem(QStringLiteral("ID"))->Text(), QStringLiteral("1"));
+}
+
 TEST_F(DMOffersTest, PositionsAreNumberedAndDescribedAlsoWhenReadFromTheFileCache)
 {
     Exec(Orders, QStringLiteral("update constructions set rpos = 'R2' where id = 12"));
