@@ -150,6 +150,8 @@ struct CalcPanelState {
     QMap<int, bool> OfferOptionVisible;
     QMap<int, QString> OfferOptionCaptions;
     bool PageControlOptVisible = false;
+    // Offer-option boxes shown grayed (neither checked nor unchecked), by option ID.
+    QMap<int, bool> OfferOptionGrayed;
 };
 
 // The panel's selectors the model loader fills, by their lists.
@@ -242,4 +244,19 @@ public:
     virtual void StoreConstrParams(const QString &Tag, double Price) = 0;
     // The panel's close step; it may offer to save into the order.
     virtual void CalcOnDestroy() = 0;
+
+    // --- the recalculation of a stored construction ------------------------
+    // Refill the glazing-bar tab (nothing for a graphic model) and the
+    // additional-profile tab from the current model.
+    virtual void TabSheet8Show() = 0;
+    virtual void TabSheet4Show() = 0;
+    // The panel's distribution and price actions, run after a resize.
+    virtual void Raspr() = 0;
+    virtual void PricPr() = 0;
+    // Grays every offer-option box (OfferOptionGrayed), reduces the panel to
+    // the dialog of discounts, installation and options (OK and Cancel, no
+    // menu) and shows it modally; true when it was closed with OK.
+    virtual bool ShowOptionsDialog() = 0;
+    // Destroys the panel's form and makes it anew, as after that dialog.
+    virtual void RecreateForm() = 0;
 };

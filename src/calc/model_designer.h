@@ -40,4 +40,13 @@ public:
     // Marks the window as not activated yet, and runs its activation handler.
     virtual void ClearActivated() = 0;
     virtual void FormActivate() = 0;
+
+    // --- the recalculation of a stored construction ------------------------
+    // The shape dialog's overall height and width, in mm.
+    virtual void SetShapeSize(int Height, int Width) = 0;
+    // Empties Label1, the size caption.
+    virtual void ClearLabel1() = 0;
+    // The convert command (a double click on Label1): the model goes from the
+    // classic builder to the graphic editor or back.
+    virtual void Label1DblClick() = 0;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/scoped_mode.h"
 #include "foundation/xml/ecxml_parser.h"
 
 #include <QByteArray>
@@ -45,6 +46,19 @@ struct RecalcSession {
     bool ConstructionChanged = false;     // the panel's close step asks to save
     bool AddingOffcutsToPosition = false; // the offcut dialog is adding offcuts
 
+    // What other windows ask of the panel's close step for the next load;
+    // every load ends with all of them false.
+    struct CloseStepRequests {
+        bool OfferFile = false;     // the orders window's offer-file actions
+        bool ExternalOffer = false; // its external-offer action
+        bool CalcExtract = false;   // its pane export, construction calculation and sash view
+        bool OfferLoad = false;     // its offer loading and selected-offers recalculation
+        // The report host's recalculation and construction adding, the batch
+        // option preparation and the change of order parameters.
+        bool ReportData = false;
+        bool ClassicDesignerEdit = false; // the classic designer's edit flag
+    } Requests;
+
     // --- what a capture pass took ---------------------------------------------
     std::array<double, 9> CapturedDiscounts{};
     std::array<double, 4> CapturedMV{};
@@ -55,6 +69,14 @@ struct RecalcSession {
 
     // The documents of the last split, read back by the orders window.
     std::vector<std::unique_ptr<TECXMLParser>> SplitModels;
+
+    // Back to the state of a new working session.
+    void Clear();
 };
 
 RecalcSession &Recalc();
+
+// A caller's mode flag of Recalc() for the caller's scope, e.g.
+// ScopedRecalcMode silent(&RecalcSession::SilentRecalc); parameters such as
+// NewWidth are set beside it.
+using ScopedRecalcMode = ScopedMode<RecalcSession, Recalc>;

@@ -1,7 +1,9 @@
 #include "shell/main_f.h"
 
+#include "calc/make_recalc.h"
 #include "calc/model_reader.h"
 #include "calc/new_calc_setup.h"
+#include "calc/stored_construction.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -411,6 +414,8 @@ void Tmain::CreateActions()
             connect(action, &QAction::triggered, this, &Tmain::LoadParams);
         else if (name == QLatin1String("SaveParams"))
             connect(action, &QAction::triggered, this, &Tmain::SaveParams);
+        else if (name == QLatin1String("LoadFromFileA"))
+            connect(action, &QAction::triggered, this, &Tmain::LoadFromFileAExecute);
         else
             connect(action, &QAction::triggered, this, [name] {
                 const auto command = MainCommandHooks().constFind(name);
@@ -690,6 +695,8 @@ void Tmain::SetCalcWindows(CalcPanel *Panel, ModelDesigner *Designer)
     FCalcPanel = Panel;
     FDesigner = Designer;
     ModelLoad().Hooks.ObnGUI = [this] { return ObnGUI; };
+    ModelLoad().Hooks.MakeRecalc = [this] { MakeRecalc(); };
+    ModelLoad().Hooks.ClearNewCalc = [] { ::ClearNewCalc(); };
 }
 
 CalcPanel &Tmain::Panel() const
@@ -724,4 +731,32 @@ void Tmain::LoadLastConstrParams()
 QString Tmain::GetPaneDSC() const
 {
     return ::GetPaneDSC();
+}
+
+void Tmain::LoadConstructionFromBase(bool RefreshConstr)
+{
+    ::LoadConstructionFromBase(Panel(), Designer(), RefreshConstr);
+}
+
+void Tmain::ReCalcFromRS1()
+{
+    ::ReCalcFromRS1(Panel(), Designer());
+}
+
+void Tmain::LoadFromFileAExecute()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                      QStringLiteral("Brelmox Model Files (*.xml *.brm)"));
+    if (!path.isEmpty())
+        ::LoadModelFile(Panel(), Designer(), path);
+}
+
+void Tmain::MakeRecalc()
+{
+    ::MakeRecalc(Panel(), Designer());
+}
+
+void Tmain::ClearNewCalc()
+{
+    ::ClearNewCalc();
 }

@@ -137,6 +137,13 @@ public:
     void InitNewCalc(bool Act);
     void LoadLastConstrParams();
     QString GetPaneDSC() const;
+    // Stored constructions and model files go to the same panel and designer.
+    void LoadConstructionFromBase(bool RefreshConstr);
+    void ReCalcFromRS1();
+    // "{Загрузить конструкцию}": a model file the user picks into the panel.
+    void LoadFromFileAExecute();
+    void MakeRecalc();
+    void ClearNewCalc();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

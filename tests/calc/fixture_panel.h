@@ -85,9 +85,35 @@ public:
     {
         Calls << QStringLiteral("StoreConstrParams(%1,%2)").arg(Tag).arg(Price);
     }
-    void CalcOnDestroy() override { Calls << QStringLiteral("CalcOnDestroy"); }
+    void CalcOnDestroy() override
+    {
+        Calls << QStringLiteral("CalcOnDestroy");
+        if (OnCalcOnDestroy)
+            OnCalcOnDestroy();
+    }
     QStringList Calls;
     std::function<void()> OnFilterArticuls;
+    std::function<void()> OnCalcOnDestroy;
+
+    // --- the recalculation's operations ---------------------------------------
+    void TabSheet8Show() override { Calls << QStringLiteral("TabSheet8Show"); }
+    void TabSheet4Show() override { Calls << QStringLiteral("TabSheet4Show"); }
+    void Raspr() override { Calls << QStringLiteral("Raspr"); }
+    void PricPr() override { Calls << QStringLiteral("PricPr"); }
+    // Grays the options of the state, then runs OnOptionsDialog, where a test
+    // plays the user; answers OptionsDialogOK.
+    bool ShowOptionsDialog() override
+    {
+        Calls << QStringLiteral("ShowOptionsDialog");
+        for (auto option = FState.OfferOptions.cbegin(); option != FState.OfferOptions.cend(); ++option)
+            FState.OfferOptionGrayed[option.key()] = true;
+        if (OnOptionsDialog)
+            OnOptionsDialog();
+        return OptionsDialogOK;
+    }
+    void RecreateForm() override { Calls << QStringLiteral("RecreateForm"); }
+    std::function<void()> OnOptionsDialog;
+    bool OptionsDialogOK = true;
 
 private:
     CalcPanelState FState;
@@ -119,9 +145,21 @@ public:
     void SetConstructionFlag(int Value) override { ConstructionFlag = Value; }
     void ResetDrawingSize() override { Calls << QStringLiteral("ResetDrawingSize"); }
     void ConvertToOldDesigner() override { Calls << QStringLiteral("ConvertToOldDesigner"); }
-    void ShowModal() override { Calls << QStringLiteral("ShowModal"); }
+    // Logs the call, then runs OnShowModal, where a test plays the user.
+    void ShowModal() override
+    {
+        Calls << QStringLiteral("ShowModal");
+        if (OnShowModal)
+            OnShowModal();
+    }
     void ClearActivated() override { Calls << QStringLiteral("ClearActivated"); }
     void FormActivate() override { Calls << QStringLiteral("FormActivate"); }
+    void SetShapeSize(int Height, int Width) override
+    {
+        Calls << QStringLiteral("SetShapeSize(%1,%2)").arg(Height).arg(Width);
+    }
+    void ClearLabel1() override { Calls << QStringLiteral("ClearLabel1"); }
+    void Label1DblClick() override { Calls << QStringLiteral("Label1DblClick"); }
 
     int Tip = 7;
     QString Name;
@@ -131,6 +169,7 @@ public:
     TZkImage *Model = nullptr;
     int ConstructionFlag = 0;
     QStringList Calls;
+    std::function<void()> OnShowModal;
 };
 
 // Sets the members of State that the file's root names, one child each, the

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+
+class CalcPanel;
+class DataSet;
+class ModelDesigner;
+
+// What the recalculation reaches above the calculation; the working session
+// fills it in. An empty slot offers nothing.
+struct MakeRecalcHooks {
+    // The offcut dialog's list of offcuts (NAME, CKB checked, QtyToOffer the
+    // quantity to add, GID), read when offcuts are added to a position.
+    std::function<DataSet *()> recprofiles;
+};
+MakeRecalcHooks &RecalcHooks();
+
+// Tmain.MakeRecalc: applies the caller's modes of Recalc() to the model just
+// loaded into the panel and the designer, in this order: offcuts, splitting
+// into positions, the model's stored rates, the new size, the refreshed tabs,
+// the capture of options and articles, their application, the glazing-bar
+// type, the conversion of the designer, and the designer window unless the
+// recalculation is silent. Splitting a virtual construction raises Exception
+// with ConstructionChanged cleared.
+void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer);
+
+// Tmain.ClearNewCalc: the end of every load: the modes and requests that last
+// one load are cleared, the model loader's too, and refusals stop the walk again.
+void ClearNewCalc();
