@@ -439,17 +439,6 @@ ModelLoadState &ModelLoad()
     return state;
 }
 
-ScopedLoadMode::ScopedLoadMode(bool ModelLoadState::*Flag)
-    : FFlag(Flag)
-{
-    ModelLoad().*FFlag = true;
-}
-
-ScopedLoadMode::~ScopedLoadMode()
-{
-    ModelLoad().*FFlag = false;
-}
-
 ScopedBatchQty::ScopedBatchQty(int Qty)
 {
     ModelLoad().BatchQtyOverride = true;

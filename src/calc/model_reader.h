@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/scoped_mode.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -72,18 +74,8 @@ struct ModelLoadState {
 
 ModelLoadState &ModelLoad();
 
-// Sets a caller's mode flag of ModelLoad() for the caller's scope and clears
-// it when the scope ends, also by an error.
-class ScopedLoadMode {
-public:
-    explicit ScopedLoadMode(bool ModelLoadState::*Flag);
-    ~ScopedLoadMode();
-    ScopedLoadMode(const ScopedLoadMode &) = delete;
-    ScopedLoadMode &operator=(const ScopedLoadMode &) = delete;
-
-private:
-    bool ModelLoadState::*FFlag;
-};
+// A caller's mode flag of ModelLoad() for the caller's scope.
+using ScopedLoadMode = ScopedMode<ModelLoadState, ModelLoad>;
 
 // Production batches: the panel's quantity becomes Qty for the loads in the scope.
 class ScopedBatchQty {
