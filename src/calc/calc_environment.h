@@ -25,6 +25,10 @@ public:
     virtual std::pair<int, int> Integers(int ID) const = 0;
     // The margin coefficient of a model kind 0 to 10.
     virtual double ModelCoefficient(int Kind) const = 0;
+    // The kinds whose margins the shape of a construction raises.
+    static constexpr int PolygonModel = 2;
+    static constexpr int ArchModel = 4;
+    static constexpr int CircleModel = 6;
     // A setting of a switch and two rates (i1, f1, f2), as the mounting
     // settings by square and by running metres are.
     struct SwitchedRates {

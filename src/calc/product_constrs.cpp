@@ -163,14 +163,14 @@ void CalcProductConstrs()
             state.TotalPerimeter += c.PerimeterM;
         }
         if (!c.IsRect)
-            c.ShapeMargin = std::max({c.ShapeMargin, settings.ModelCoefficient(1), slanted});
+            c.ShapeMargin = std::max({c.ShapeMargin, settings.ModelCoefficient(CalcSettings::PolygonModel), slanted});
         for (int g = 0; g < glass->SubItemCount(); ++g)
             if (ConturInConturByPoint(glass->SubItems(g), frame) && !IsConturRectangle(glass->SubItems(g)))
                 c.ShapeMargin = std::max(c.ShapeMargin, slanted);
         if (c.ArcCount > 0)
-            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(3));
+            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(CalcSettings::ArchModel));
         if (AllArcs(frame))
-            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(5));
+            c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(CalcSettings::CircleModel));
         TXMLItem *record = constrs->New(QStringLiteral("CONSTR"));
         record->NamedItem(QStringLiteral("H"))->SetAsInteger(int(c.H));
         record->NamedItem(QStringLiteral("W"))->SetAsInteger(int(c.W));

@@ -285,9 +285,9 @@ void SetProductVariables()
 
     const CalcSettings &settings = environment.Settings();
     if (shape.NonRect)
-        state.ShapeCoef = std::max({state.ShapeCoef, settings.ModelCoefficient(1), settings.Float(310)});
+        state.ShapeCoef = std::max({state.ShapeCoef, settings.ModelCoefficient(CalcSettings::PolygonModel), settings.Float(310)});
     if (shape.Arched)
-        state.ShapeCoef = std::max(state.ShapeCoef, settings.ModelCoefficient(3));
+        state.ShapeCoef = std::max(state.ShapeCoef, settings.ModelCoefficient(CalcSettings::ArchModel));
     state.ProductNoPane = CurrentField(panes, "NOPANE").AsInteger() != 0;
 }
 

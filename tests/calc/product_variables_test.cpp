@@ -172,7 +172,9 @@ TEST_F(ProductVariablesTest, InstallationBoxesByTheWayOfWork)
 
 TEST_F(ProductVariablesTest, AnArchedPaneRaisesTheShapeCoefficient)
 {
-    Fixture.Settings().Set(QStringLiteral("ModelCoefficient"), 3, 1.4);
+    // Kind 3 is the balcony door's margin, kind 4 the arch's.
+    Fixture.Settings().Set(QStringLiteral("ModelCoefficient"), 3, 1.9);
+    Fixture.Settings().Set(QStringLiteral("ModelCoefficient"), 4, 1.4);
     Model("arch_window");
     SetProductVariables();
     EXPECT_EQ(Global(QStringLiteral("АРКА")), QStringLiteral("1"));
