@@ -28,6 +28,9 @@ struct CalcHooks {
     std::function<void(const QString &Caption)> ShowProgress;
     std::function<void(int Position)> SetProgress;
     std::function<void()> HideProgress;
+    // The main data module reloads the calculation catalogue when its update
+    // marker changed since it was loaded.
+    std::function<void()> RefreshCalcBase;
 };
 
 // Hands a calculation warning (untranslated) to the orders window, or, while

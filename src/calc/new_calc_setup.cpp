@@ -209,14 +209,13 @@ void SetUpOfferOptions(CalcPanel &Panel, CalcState &State)
     CalcEnvironment &environment = State.Environment();
     CalcPanelState &panel = Panel.State();
     TXMLItem *options = environment.TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
-    const QString userGroup = QString::number(BRSRV ? BRSRV->_UserGroup : 0);
     panel.PageControlOptVisible = false;
     for (int i = 0; i < options->Count(); ++i) {
         TXMLItem *option = options->SubItems(i);
         const int id = option->NamedItem(QStringLiteral("ID"))->AsInteger();
-        const QStringList allowed =
-            option->NamedItem(QStringLiteral("GROUP_IDS"))->Text().split(QLatin1Char(','), Qt::SkipEmptyParts);
-        const bool visible = (allowed.isEmpty() || allowed.contains(userGroup)) &&
+        const QString groups = option->NamedItem(QStringLiteral("GROUP_IDS"))->Text();
+        const bool member = BRSRV ? BRSRV->CheckInGroup(groups) : groups.isEmpty();
+        const bool visible = member &&
                              option->NamedItem(QStringLiteral("NSID"))->AsInteger() == 0 &&
                              option->NamedItem(QStringLiteral("HIA"))->AsInteger() == 0;
         panel.OfferOptions[id] = false;
@@ -251,6 +250,8 @@ TECXMLParser &LastConstructionDoc()
 void InitNewCalc(CalcPanel &Panel, ModelDesigner &Designer, bool Act)
 {
     CalcState &state = Calc();
+    if (state.Hooks.RefreshCalcBase)
+        state.Hooks.RefreshCalcBase();
     Designer.ClearActivated();
     Designer.SetModelTip(7);
     ResetClassicModel(state);

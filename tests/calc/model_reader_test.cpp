@@ -560,7 +560,11 @@ TEST_F(ModelReaderTest, NewCalculationStartsFromDefaultsAndASeedRectangle)
     Load(ClassicDocument);
     Panel.State().Qty = 8;
     Panel.State().FBox2 = true;
+    int catalogueChecks = 0;
+    State.Hooks.RefreshCalcBase = [&] { ++catalogueChecks; };
     InitNewCalc(Panel, Designer, false);
+    State.Hooks.RefreshCalcBase = nullptr;
+    EXPECT_EQ(catalogueChecks, 1);
 
     const CalcPanelState &panel = Panel.State();
     EXPECT_EQ(panel.Qty, 1);
