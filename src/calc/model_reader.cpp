@@ -450,15 +450,20 @@ ScopedBatchQty::~ScopedBatchQty()
     ModelLoad().BatchQtyOverride = false;
 }
 
-void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document)
+QByteArray ModelDocumentText(const QByteArray &Bytes)
 {
     // A zlib stream begins with a header whose method is deflate and whose
     // two bytes are a multiple of 31; XML text (with or without its byte
     // order mark) never does.
     const bool zlib = Bytes.size() >= 2 && (quint8(Bytes[0]) & 0x0F) == 8 &&
                       ((quint8(Bytes[0]) << 8) | quint8(Bytes[1])) % 31 == 0;
+    return zlib ? DecompressBytes(Bytes, MaxModelDocumentSize) : Bytes;
+}
+
+void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document)
+{
     Document.Clear();
-    Document.LoadFromBytes(zlib ? DecompressBytes(Bytes, MaxModelDocumentSize) : Bytes);
+    Document.LoadFromBytes(ModelDocumentText(Bytes));
     TXMLItem *root = Document.Root();
     if (root->UpperName() != QStringLiteral("BRELMOXMODELFILE"))
         throw EConvertError(QStringLiteral("{Файл не является моделью конструкции}: %s"), {root->Name()});

@@ -86,10 +86,12 @@ public:
     ScopedBatchQty &operator=(const ScopedBatchQty &) = delete;
 };
 
-// The bytes of a model file or MODEL blob into Document: a zlib stream is
-// inflated (at most MaxModelDocumentSize bytes; a damaged stream raises
-// EDecompressionError), anything else is taken as XML text. A text that is
-// no model document raises EConvertError.
+// The text of a model file or MODEL blob: a zlib stream inflated (at most
+// MaxModelDocumentSize bytes; a damaged stream raises EDecompressionError),
+// anything else as it is.
+QByteArray ModelDocumentText(const QByteArray &Bytes);
+// The text of a model file or MODEL blob parsed into Document. A text that
+// is no model document raises EConvertError.
 void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document);
 
 // Tmain.LoadModelFromXML: sets the panel, the designer and the classic model
