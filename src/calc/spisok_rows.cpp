@@ -28,8 +28,11 @@ bool NotRectangle(int Level, int Number)
 // The row's first element is registered and of a kind that is not always standard.
 bool ElementMayBeNonStandard(const matlist &Row)
 {
+    const QString element = CommaListItem(Row.pid, 1);
+    if (element.isEmpty())
+        return false;
     const ElementRegistry &elements = Calc().CalcElements;
-    const int at = int(elements.Names.indexOf(CommaListItem(Row.pid, 1)));
+    const int at = int(elements.Names.indexOf(element));
     return at >= 0 && at < int(elements.GPT.size()) && elements.GPT[size_t(at)] != 1;
 }
 

@@ -86,6 +86,7 @@ TEST_F(MarkNonStandardRowsTest, RowsOfShapedFramesAndSashes)
         {"arch_window", 0, 1, "1_1", true},
         {"arch_window", 1, 1, "1_2, 1_1", false}, // an element always standard
         {"arch_window", 1, 0, "9_9", false},      // not registered
+        {"arch_window", 1, 0, "", false},         // no element
         {"arch_window", 0, 0, "1_1", false},
         {"arch_window", 2, 0, "1_1", false},      // no such frame
         {"base_window", 1, 1, "1_1", false},
