@@ -249,9 +249,11 @@ void ApplyOptions(CalcPanel &Panel)
     for (int i = 0; i < options->Count(); ++i) {
         TXMLItem *option = options->SubItems(i);
         const int value = option->NamedItem(QStringLiteral("OC_VALUE"))->AsInteger();
-        if (value >= 2)
-            continue; // left as the construction has it
         const int id = option->NamedItem(QStringLiteral("ID"))->AsInteger();
+        // Grayed: left as the construction has it; an option the panel has
+        // no box for stays without one.
+        if (value >= 2 || !panel.OfferOptions.contains(id))
+            continue;
         panel.OfferOptions[id] = value == 1;
         panel.OfferOptionGrayed.remove(id);
     }

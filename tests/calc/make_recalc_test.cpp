@@ -270,7 +270,8 @@ TEST_F(MakeRecalcTest, OptionsCapturedOnTheFirstLoadApplyToTheNext)
     // A later silent load of another construction takes them.
     Recalc().OptionsDialogMode = true;
     panel = CalcPanelState();
-    panel.OfferOptions = {{4, false}, {5, true}, {6, true}};
+    // This construction's panel has no box for option 5.
+    panel.OfferOptions = {{4, false}, {6, true}};
     panel.OfferOptionGrayed.clear();
     Run();
     EXPECT_EQ(panel.RR[1], XMLFloatToText(7.5));
@@ -278,7 +279,7 @@ TEST_F(MakeRecalcTest, OptionsCapturedOnTheFirstLoadApplyToTheNext)
     EXPECT_EQ(panel.MountingRates[7], FormatFloat(QStringLiteral("0.00"), 2.5));
     EXPECT_EQ(panel.MPRG, 1);
     EXPECT_TRUE(panel.MountingOnlyBox);
-    EXPECT_EQ(panel.OfferOptions, (QMap<int, bool>{{4, true}, {5, false}, {6, true}}));
+    EXPECT_EQ(panel.OfferOptions, (QMap<int, bool>{{4, true}, {6, true}}));
 
     // Report data or a load that is not silent keeps the construction's own.
     for (const bool reportData : {true, false}) {
