@@ -24,6 +24,6 @@ void ReCalcFromRS1(CalcPanel &Panel, ModelDesigner &Designer);
 
 // The model file command once the user has chosen Path: the file, zlib or
 // plain, into CurrModelDoc with its CRC emptied (the model then belongs to no
-// order), and into the panel. A file larger than a model document may be
-// raises EFileError, as does one that cannot be read.
+// order), and into the panel. A file that cannot be read, or one larger than
+// a model document may be, raises EFileError.
 void LoadModelFile(CalcPanel &Panel, ModelDesigner &Designer, const QString &Path);
