@@ -118,6 +118,7 @@ struct CalcPanelState {
     int DecorIndex = 0;          // ComboBoxFDecors
     int SealIndex = 0;           // ComboBoxUTypes
     bool CheckBoxOptVeto = false;
+    bool PanesTemplateChecked = false; // the action PanesTemplateA
     // Mounting and dismounting rate edits MV0, DV0, MV1, DV1 .. MV3, DV3 as typed.
     std::array<QString, 8> MountingRates;
     int MPRG = 0;       // mounting mode

@@ -9,6 +9,7 @@
 #include "data/brsrv.h"
 #include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_data_set.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -239,6 +240,21 @@ void TakeUserDiscounts(CalcPanel &Panel, CalcState &State)
         Panel.SetClientRedicts();
 }
 
+// The first glass-unit template line (TIP -2) of a model's additions.
+void AppendTemplateItem(DataSet &Items, TXMLItem *Root)
+{
+    const int at = Root->IndexOfName(QStringLiteral("KOMPL"));
+    TXMLItem *records = at < 0 ? nullptr : Root->SubItems(at);
+    for (int i = 0; records && i < records->Count(); ++i) {
+        TXMLItem *record = records->SubItems(i);
+        const int tip = record->IndexOfName(QStringLiteral("TIP"));
+        if (tip >= 0 && record->SubItems(tip)->AsInteger() == -2) {
+            AppendRecord(Items, [&] { AssignToDataSet(*record, Items); });
+            return;
+        }
+    }
+}
+
 } // namespace
 
 TECXMLParser &LastConstructionDoc()
@@ -306,6 +322,9 @@ void LoadLastConstrParams(CalcPanel &Panel)
     LoadConfigSections(Panel, root, false);
     LoadMainProfilesSection(Panel, root, true, false);
     LoadPriceParamsSection(Panel, root, false);
+    DataSet &items = environment.curkompl();
+    if (items.IsEmpty() && Panel.State().PanesTemplateChecked)
+        AppendTemplateItem(items, root);
 }
 
 QString GetPaneDSC()

@@ -686,6 +686,37 @@ TEST_F(ModelReaderTest, LoadWithoutDocumentShowsTheDesigner)
     EXPECT_TRUE(Panel.Calls.contains(QStringLiteral("RefreshProfSys")));
     EXPECT_TRUE(Panel.State().CheckBoxVirtual);
     EXPECT_FALSE(Panel.Calls.contains(QStringLiteral("FBox1Click")));
+
+    // With templates, an empty addition list takes the first template line.
+    TXMLItem *records = LastConstructionDoc().Root()->NamedItem(QStringLiteral("KOMPL"));
+    for (const char *name : {"Шаблон 1", "Шаблон 2"}) {
+        TXMLItem *line = records->New();
+        line->NamedItem(QStringLiteral("NAME"))->SetText(QString::fromUtf8(name));
+        line->NamedItem(QStringLiteral("TIP"))->SetAsInteger(-2);
+    }
+    DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
+    struct Case {
+        bool Templates;
+        bool Empty;
+        QStringList Names;
+    };
+    const Case cases[] = {
+        {true, true, {QStringLiteral("Шаблон 1")}},
+        {true, false, {QStringLiteral("Подоконник")}},
+        {false, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Names.join(QLatin1Char(',')).toStdString());
+        EmptyClientDataSet(items);
+        if (!c.Empty)
+            AppendRecord(items, [&] { items.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Подоконник")); });
+        Panel.State().PanesTemplateChecked = c.Templates;
+        LoadLastConstrParams(Panel);
+        QStringList names;
+        for (items.First(); !items.Eof(); items.Next())
+            names << items.FieldByName(QStringLiteral("NAME"))->AsString();
+        EXPECT_EQ(names, c.Names);
+    }
     LastConstructionDoc().Clear();
 }
 
