@@ -3,6 +3,10 @@
 #include "fixture_databases.h"
 #include "fixture_tables.h"
 
+#include "calc/calc_product.h"
+#include "calc/calc_state.h"
+#include "calc/dmr.h"
+#include "data/brsrv.h"
 #include "data/dm_memory_sets.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -201,4 +205,68 @@ void CalcFixture::Bind()
     for (const QString &name : CalcEnvironment::DocumentNames())
         FEnvironment.BindDocument(name, &Document(name));
     FEnvironment.BindSettings(FSettings.get());
+}
+
+FixtureCalculation::FixtureCalculation(CalcFixture &Fixture)
+    : FModule(Databases.Module())
+    , FDmr(std::make_unique<TDMr>(*FModule))
+{
+    CalcState &state = Calc();
+    state.Reset();
+    state.BindEnvironment(&Fixture.Environment());
+    state.BindPanel(&Fixture.Panel());
+    state.BindDesigner(&Designer);
+    state.ConstrSessionActive = true;
+    state.CalcCurrent = false;
+    DMr = FDmr.get();
+    FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        Shown << Text;
+        return int(mrOk);
+    });
+}
+
+FixtureCalculation::~FixtureCalculation()
+{
+    SetMessageDialogHandler(FPreviousDialog);
+    CalcState &state = Calc();
+    state.Hooks = CalcHooks();
+    state.CalcCurrent = false;
+    state.ConstrSessionActive = false;
+    DMr = nullptr;
+    for (int k = 0; k <= state.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
+        state.CalcRootVars[k].clear();
+        state.CalcRootReq[k] = ttipr();
+    }
+    state.CalcRootNames.clear();
+    state.CurrentSlot = -1;
+    for (int k = 0; k <= state.SashCount; ++k)
+        state.SashTable[k] = SashRecord();
+    for (int k = 1; k <= state.ConstrCount; ++k)
+        state.ConstrTable[k] = ConstrRecord();
+    state.CalcPanes.Clear();
+    state.CalcElements = ElementRegistry();
+    state.LineModel = TLineModel();
+    for (int point = int(CalcResetPoint::FrameCellZero); point <= int(CalcResetPoint::Registry); ++point)
+        state.ResetAt(CalcResetPoint(point));
+    state.CalcXML.Clear();
+    state.KomplSnapshot.clear();
+    state.ProductImage = nullptr;
+    state.ShapeCoef = state.MarginCoef = 1;
+    state.ProductQty = 1;
+    state.ColorChoice = state.ColorSideA = state.ColorSideB = state.ColorCode = 0;
+    state.CV = state.CN = state.ColorMass = state.DrawingColor = 0;
+    state.WindowUnitCount = 0;
+    state.BindDesigner(nullptr);
+    state.BindPanel(nullptr);
+    state.BindEnvironment(nullptr);
+    state.Reset();
+}
+
+void FixtureCalculation::Calculate(std::unique_ptr<TZkImage> Image)
+{
+    Model = std::move(Image);
+    Designer.Model = Model.get();
+    Calc().ConstrSessionActive = true;
+    Calc().CalcCurrent = false;
+    CalcProduct();
 }

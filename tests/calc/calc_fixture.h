@@ -1,8 +1,10 @@
 #pragma once
 
 #include "calc/calc_environment.h"
+#include "fixture_databases.h"
 #include "fixture_panel.h"
 #include "fixture_settings.h"
+#include "platform/message_dialog.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,8 @@
 
 class DataSet;
 class FieldDefList;
+class TBRSRV;
+class TDMr;
 class TECXMLParser;
 class TXMLItem;
 class TZkImage;
@@ -66,4 +70,30 @@ private:
     std::unique_ptr<TECXMLParser> FConfig;
     FixturePanel FPanel;
     CalcEnvironment FEnvironment;
+};
+
+// The fixture as the product calculation's world: its environment, panel and
+// a recording designer bound to Calc() inside a construction session, the
+// calculation data module on the fixture's own databases, and the message
+// box answered by keeping its texts. Destroying it returns the calculation
+// state to what a fresh program finds.
+class FixtureCalculation {
+public:
+    explicit FixtureCalculation(CalcFixture &Fixture);
+    ~FixtureCalculation();
+    FixtureCalculation(const FixtureCalculation &) = delete;
+    FixtureCalculation &operator=(const FixtureCalculation &) = delete;
+
+    // Image becomes the designer's model and the product is calculated afresh.
+    void Calculate(std::unique_ptr<TZkImage> Image);
+
+    FixtureDatabases Databases;
+    FixtureDesigner Designer;
+    std::unique_ptr<TZkImage> Model;
+    QStringList Shown; // texts of the message boxes
+
+private:
+    std::unique_ptr<TBRSRV> FModule;
+    std::unique_ptr<TDMr> FDmr;
+    MessageDialogHandler FPreviousDialog;
 };

@@ -1,0 +1,344 @@
+// Every drawing of the fixture's window calculated end to end against its
+// golden file in tests/fixtures/calc/golden: the calculation document's
+// sections, the product list, the offer list and the panes. The test never
+// writes a golden file: when the calculation differs, it names the differing
+// items and leaves what it calculated in golden-actual/ beside the test
+// binary, to be checked by hand before it replaces a golden file. And the
+// base window's model round trip through a constructions row.
+
+#include "calc_fixture.h"
+#include "fixture_databases.h"
+#include "fixture_tables.h"
+
+#include "calc/calc_document.h"
+#include "calc/calc_product.h"
+#include "calc/calc_state.h"
+#include "calc/man_data.h"
+#include "calc/model_file_globals.h"
+#include "calc/model_reader.h"
+#include "calc/model_writer.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <variant>
+
+namespace {
+
+// --- the golden document ------------------------------------------------
+
+using RowMember = std::variant<QString matlist::*, int matlist::*, double matlist::*, bool matlist::*>;
+
+struct RowField {
+    const char *Name;
+    RowMember Member;
+};
+
+// The fields of a material row that make its result: what, how much, at
+// what price, of which element, cell, frame, sash and pane.
+const RowField RowFields[] = {
+    {"prof", &matlist::prof},
+    {"articul", &matlist::articul},
+    {"vh", &matlist::vh},
+    {"pt", &matlist::pt},
+    {"qty", &matlist::qty},
+    {"znach", &matlist::znach},
+    {"mat_type", &matlist::mat_type},
+    {"recyclers", &matlist::recyclers},
+    {"prize", &matlist::prize},
+    {"inprize", &matlist::inprize},
+    {"weight", &matlist::weight},
+    {"a1", &matlist::a1},
+    {"a2", &matlist::a2},
+    {"pid", &matlist::pid},
+    {"cid", &matlist::cid},
+    {"ptypes", &matlist::ptypes},
+    {"numconstrs", &matlist::numconstrs},
+    {"nor", &matlist::nor},
+    {"nos", &matlist::nos},
+    {"nop", &matlist::nop},
+    {"nok", &matlist::nok},
+    {"redid", &matlist::redid},
+    {"color_art", &matlist::color_art},
+    {"IsNonStandart", &matlist::IsNonStandart},
+};
+
+// A text the tree's text form would lose (empty, or blank at an end) is
+// quoted, as the fixture's hand-worked files write it.
+QString Quoted(const QString &Text)
+{
+    const bool blankEnd = !Text.isEmpty() && (Text.front().isSpace() || Text.back().isSpace());
+    return Text.isEmpty() || blankEnd ? QLatin1Char('"') + Text + QLatin1Char('"') : Text;
+}
+
+// Rows 0..Last of List as children R1, R2, ...; rows of quantity 0 were
+// merged away or moved and are left out, as every consumer skips them.
+void WriteRows(TXMLItem *Section, const MaterialList &List)
+{
+    int written = 0;
+    for (int r = 0; r <= List.Last; ++r) {
+        const matlist &row = List.Rows[size_t(r)];
+        if (row.qty == 0)
+            continue;
+        TXMLItem *out = Section->New(QStringLiteral("R") + QString::number(++written));
+        for (const RowField &field : RowFields) {
+            TXMLItem *item = out->NamedItem(QString::fromLatin1(field.Name));
+            std::visit(
+                [&](auto Member) {
+                    using Value = std::remove_cvref_t<decltype(row.*Member)>;
+                    if constexpr (std::is_same_v<Value, QString>)
+                        item->SetText(Quoted(row.*Member));
+                    else if constexpr (std::is_same_v<Value, int>)
+                        item->SetAsInteger(row.*Member);
+                    else if constexpr (std::is_same_v<Value, double>)
+                        item->SetAsFloat(row.*Member);
+                    else
+                        item->SetAsBoolean(row.*Member);
+                },
+                field.Member);
+        }
+    }
+}
+
+// What one calculation leaves, in the golden files' form: the calculation
+// document with its packed manufacturing data unpacked, the product list,
+// the offer list and the panes. The document passes through the text form,
+// so it compares with a file read back.
+QByteArray CalculatedDocument()
+{
+    CalcState &state = Calc();
+    TECXMLParser document;
+    TXMLItem *root = document.Root();
+    root->SetName(QStringLiteral("Calculated"));
+    TXMLItem *calcXML = root->NamedItem(QStringLiteral("CalcXML"));
+    calcXML->CopyFrom(state.CalcXML.Root());
+    calcXML->SetName(QStringLiteral("CalcXML"));
+    const int packed = calcXML->IndexOfName(QStringLiteral("ManData"));
+    if (packed >= 0) {
+        TECXMLParser manData;
+        UnpackManData(calcXML->SubItems(packed)->Text(), manData);
+        calcXML->SubItems(packed)->SetText(QString());
+        calcXML->SubItems(packed)->CopyFrom(manData.Root());
+        calcXML->SubItems(packed)->SetName(QStringLiteral("ManData"));
+    }
+    WriteRows(root->NamedItem(QStringLiteral("CalcSpisok")), state.CalcSpisok);
+    WriteRows(root->NamedItem(QStringLiteral("KomPredList")), state.KomPredList);
+    StorePanesToXML(root->NamedItem(QStringLiteral("CalcPanes")));
+    return document.SaveToBytes();
+}
+
+// --- comparing ----------------------------------------------------------
+
+bool SameValue(const QString &Golden, const QString &Calculated)
+{
+    if (Golden == Calculated)
+        return true;
+    bool goldenNumber = false;
+    bool calculatedNumber = false;
+    const double golden = Golden.toDouble(&goldenNumber);
+    const double calculated = Calculated.toDouble(&calculatedNumber);
+    return goldenNumber && calculatedNumber && std::abs(golden - calculated) <= 1e-9 * std::max(1.0, std::abs(golden));
+}
+
+// The differences of Calculated from Golden, each naming its item by path.
+void Compare(const TXMLItem *Golden, const TXMLItem *Calculated, const QString &Path, QStringList &Differences)
+{
+    if (!SameValue(Golden->Text(), Calculated->Text()))
+        Differences << QStringLiteral("%1: golden \"%2\", calculated \"%3\"").arg(Path, Golden->Text(), Calculated->Text());
+    const int common = std::min(Golden->Count(), Calculated->Count());
+    for (int i = 0; i < common; ++i) {
+        const TXMLItem *golden = Golden->SubItems(i);
+        const TXMLItem *calculated = Calculated->SubItems(i);
+        if (golden->Name() != calculated->Name())
+            Differences << QStringLiteral("%1/%2: the calculation has %3 in its place").arg(Path, golden->Name(), calculated->Name());
+        else
+            Compare(golden, calculated, Path + QLatin1Char('/') + golden->Name(), Differences);
+    }
+    for (int i = common; i < Golden->Count(); ++i)
+        Differences << QStringLiteral("%1/%2: missing from the calculation").arg(Path, Golden->SubItems(i)->Name());
+    for (int i = common; i < Calculated->Count(); ++i)
+        Differences << QStringLiteral("%1/%2: not in the golden file").arg(Path, Calculated->SubItems(i)->Name());
+}
+
+// Leaves the calculated document where a developer finds it.
+QString KeepActual(const QString &Name, const QByteArray &Calculated)
+{
+    QDir().mkpath(QStringLiteral("golden-actual"));
+    QFile file(QStringLiteral("golden-actual/") + Name + QStringLiteral(".xml"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(Calculated);
+    return QFileInfo(file).absoluteFilePath();
+}
+
+// Fails naming every differing item (the first 30) of the calculation
+// against golden/<Name>.xml.
+void ExpectGolden(const QString &Name, const QByteArray &Calculated)
+{
+    TECXMLParser calculated;
+    calculated.LoadFromBytes(Calculated);
+    const QString fileName = QStringLiteral("golden/") + Name + QStringLiteral(".xml");
+    QStringList differences;
+    try {
+        const FixtureFile golden(fileName);
+        Compare(&golden.Root(), calculated.Root(), Name, differences);
+    } catch (const EFixtureError &error) {
+        differences << error.Message();
+    }
+    if (differences.isEmpty())
+        return;
+    const QString kept = KeepActual(Name, Calculated);
+    ADD_FAILURE() << "the calculation differs from " << fileName.toStdString() << " (calculated: "
+                  << kept.toStdString() << "):\n"
+                  << differences.mid(0, 30).join(QLatin1Char('\n')).toStdString()
+                  << (differences.size() > 30 ? "\n..." : "");
+}
+
+// --- the variants -------------------------------------------------------
+
+struct Variant {
+    const char *Golden;
+    const char *Model;
+    const char *PanelFile; // a panel variant, or none
+    const char *Tables;    // further catalogue rows, or none
+};
+
+// The base window itself is held against the hand-worked bill of
+// base_window.expected.xml by the product calculation's own test.
+const Variant Variants[] = {
+    {"impost_window", "impost_window", nullptr, nullptr},
+    {"arch_window", "arch_window", nullptr, nullptr},
+    {"shtulp_window", "shtulp_window", nullptr, nullptr},
+    {"bars_window", "bars_window", nullptr, nullptr},
+    {"laminated", "base_window", "panel_laminated.xml", nullptr},
+    {"full_catalogue", "base_window", nullptr, "catalogue_roots.xml"},
+};
+
+void PrintTo(const Variant &Value, std::ostream *Out)
+{
+    *Out << Value.Golden;
+}
+
+class CalcGoldenTest : public ::testing::TestWithParam<Variant> {
+protected:
+    CalcFixture Fixture;
+};
+
+TEST_P(CalcGoldenTest, CalculatesToItsGoldenFile)
+{
+    const Variant &variant = GetParam();
+    if (variant.PanelFile)
+        Fixture.LoadPanelVariant(QString::fromLatin1(variant.PanelFile));
+    if (variant.Tables)
+        Fixture.AddTables(QString::fromLatin1(variant.Tables));
+    FixtureCalculation calculation(Fixture);
+    calculation.Calculate(Fixture.RaiseModel(QString::fromLatin1(variant.Model)));
+    ASSERT_TRUE(Calc().CalcCurrent);
+    ExpectGolden(QString::fromLatin1(variant.Golden), CalculatedDocument());
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, CalcGoldenTest, ::testing::ValuesIn(Variants),
+                         [](const ::testing::TestParamInfo<Variant> &Info) { return std::string(Info.param.Golden); });
+
+// --- the model round trip -----------------------------------------------
+
+// The lists a recalculation must give again: the product list, the offer
+// list and the panes.
+QByteArray CalculatedLists()
+{
+    TECXMLParser calculated;
+    calculated.LoadFromBytes(CalculatedDocument());
+    calculated.Root()->Delete(QStringLiteral("CalcXML"));
+    return calculated.SaveToBytes();
+}
+
+class ModelRoundTripTest : public ::testing::Test {
+protected:
+    ModelRoundTripTest()
+    {
+        ModelLoad() = ModelLoadState();
+        ModelFile() = ModelFileGlobals();
+        // The panel's selectors list the fixture's catalogue, so the reader
+        // finds the document's selections again.
+        FixturePanel &panel = Fixture.Panel();
+        panel.SetItems(PanelSelector::ProfSys, {QStringLiteral("SYS60")});
+        panel.SetItems(PanelSelector::Furn, {QStringLiteral("FURN1")});
+        panel.SetItems(PanelSelector::LamColor, {QStringLiteral("Без цвета"), QStringLiteral("Золотой дуб")});
+        panel.SetItems(PanelSelector::LamSide, {QStringLiteral("Наружная"), QStringLiteral("Внутренняя")});
+        panel.SetItems(PanelSelector::ConstrType, {QStringLiteral("Окно")});
+        panel.SetItems(PanelSelector::Seal, {QStringLiteral("Уплотнитель черный")});
+        panel.SetItems(PanelSelector::Decor, {QStringLiteral("Без декора")});
+        panel.SelectItem(PanelSelector::ConstrType, 0);
+        // The reader asks whether the decor colour may be chosen.
+        Fixture.Settings().Set(QStringLiteral("Flag"), 7, true);
+        // The panel lists the profile system's main profiles again.
+        DataSet &mainProfiles = Fixture.Set(QStringLiteral("curarticuls"));
+        panel.OnFilterArticuls = [&mainProfiles, rows = mainProfiles.SaveToBytes()] { mainProfiles.LoadFromBytes(rows); };
+    }
+    ~ModelRoundTripTest() override
+    {
+        ModelLoad() = ModelLoadState();
+        ModelFile() = ModelFileGlobals();
+    }
+
+    CalcFixture Fixture;
+};
+
+// The base window calculated, its model document stored compressed in its
+// constructions row, read back into the panel and the designer and
+// recalculated gives the same lists.
+TEST_F(ModelRoundTripTest, StoredModelRecalculatesToTheSameLists)
+{
+    FixtureCalculation calculation(Fixture);
+    calculation.Calculate(Fixture.RaiseModel(QStringLiteral("base_window")));
+    const QByteArray before = CalculatedLists();
+
+    TECXMLParser written;
+    SaveModelToXML(Fixture.Panel(), calculation.Designer, written);
+    const QString orders = QStringLiteral("BROFFERS.FDB");
+    calculation.Databases.Execute(orders, QStringLiteral("update constructions set MODEL = ? where ID = 1"),
+                                  {CompressBytes(written.SaveToBytes())});
+
+    FbConnection base;
+    base.SetDatabaseName(calculation.Databases.Path(orders));
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    const QByteArray blob =
+        FbSelectValue(base.DefaultTransaction(), QStringLiteral("select MODEL from constructions where ID = 1"))
+            .toByteArray();
+    base.Close();
+    TECXMLParser read;
+    ReadModelDocument(blob, read);
+
+    calculation.Model = std::make_unique<TZkImage>();
+    calculation.Designer.Model = calculation.Model.get();
+    // The loader ends the construction session after its recalculation,
+    // so the lists are taken inside it, as the session's own step does.
+    QByteArray after;
+    ModelLoad().Hooks.MakeRecalc = [&after] {
+        Calc().CalcCurrent = false;
+        CalcProduct();
+        after = CalculatedLists();
+    };
+    LoadModelFromXML(Fixture.Panel(), calculation.Designer, &read);
+    ASSERT_FALSE(after.isEmpty());
+
+    TECXMLParser first;
+    first.LoadFromBytes(before);
+    TECXMLParser again;
+    again.LoadFromBytes(after);
+    QStringList differences;
+    Compare(first.Root(), again.Root(), QStringLiteral("Calculated"), differences);
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
