@@ -90,6 +90,7 @@ private:
     void NumberProduct();
     void SpecialProfiles();
     void Margins();
+    void CheckBars();
     void Sashes();
     void Glass();
     void FrameProfiles();
@@ -125,6 +126,7 @@ void ProductCalculation::Run()
     if (!S.KeepCalcLists)
         ClearCalcLists(true);
     Margins();
+    CheckBars();
     Sashes();
     Glass();
     FrameProfiles();
@@ -330,6 +332,11 @@ void ProductCalculation::Margins()
     Child(S.CalcXML.Root(), "CountQ")->SetAsInteger(S.ProductQty * frames);
     WalkMarginObjects();
     WalkPaneSizeObjects();
+}
+
+// The bars of the raised model agree with its frames before any is cut.
+void ProductCalculation::CheckBars()
+{
     S.ResetAt(CalcResetPoint::ProfileRows);
     CheckShtulpConfig();
     CheckElementCounts();
