@@ -167,6 +167,7 @@ void BindCalcModules()
     hooks.SetProgress = [](int Position) { SessionCalcProgress().SetPosition(Position); };
     hooks.HideProgress = [] { SessionCalcProgress().Hide(); };
     hooks.RecalRSPK = [](arrayofmatlist &List, int Last) { DM->RecalRSPK(List, Last); };
+    hooks.RefreshCalcBase = [] { DM->IfRefreshCalcBase(); };
     // The data module numbers rows of the graphic editor by the calculation
     // document and reads the objects of material rows from the catalogue cache.
     DMHooks &moduleHooks = TDM::Hooks();
@@ -199,6 +200,7 @@ void UnbindCalcModules()
     hooks.SetProgress = nullptr;
     hooks.HideProgress = nullptr;
     hooks.RecalRSPK = nullptr;
+    hooks.RefreshCalcBase = nullptr;
     TDM::Hooks().CalcXML = nullptr;
     TDM::Hooks().CalcObjectCacheItem = nullptr;
 

@@ -75,6 +75,7 @@ void ExpectBoundToTheSession()
     EXPECT_EQ(load.Hooks.ObnGUI(), mainF->ObnGUI);
     EXPECT_EQ(load.Hooks.StartDecimalSeparator, DecimalSeparator());
     EXPECT_TRUE(Calc().Hooks.RecalRSPK);
+    EXPECT_TRUE(Calc().Hooks.RefreshCalcBase);
     EXPECT_EQ(TDM::Hooks().CalcXML(), Calc().CalcXML.Root());
     TXMLItem *byName = DMr->CatalogueCache.Root()->NamedItem(QStringLiteral("1"));
     const int objects = byName->SubItemCount();
@@ -155,6 +156,7 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
     EXPECT_THROW(environment.TableCacheDoc(), EDatabaseError);
     EXPECT_THROW(environment.Settings(), EDatabaseError);
     EXPECT_FALSE(Calc().Hooks.ShowProgress);
+    EXPECT_FALSE(Calc().Hooks.RefreshCalcBase);
     EXPECT_FALSE(TDM::Hooks().CalcXML);
     EXPECT_FALSE(TDM::Hooks().CalcObjectCacheItem);
     EXPECT_EQ(SessionCalcProgress().Window(), nullptr);
