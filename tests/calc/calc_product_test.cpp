@@ -306,22 +306,22 @@ TEST_F(CalcProductTest, BaseWindowCalculatesToTheHandWorkedBill)
 }
 
 // A second entry without a change in between does nothing at all; after a
-// change (CalcCurrent cleared) it calculates again.
+// change (CalcCurrent cleared) it calculates again. Through the entry itself.
 TEST_F(CalcProductTest, ASecondEntryWithoutChangeDoesNothing)
 {
-    CalcProduct();
+    Form4().FormActivate();
     const int applied = Fixture.Panel().ApplyCount;
     const int rows = State.CalcSpisok.Last;
     State.CalcXML.Root()->NamedItem(QStringLiteral("Marker"))->SetText(QStringLiteral("kept"));
     Progress.clear();
-    CalcProduct();
+    Form4().FormActivate();
     EXPECT_EQ(Fixture.Panel().ApplyCount, applied);
     EXPECT_EQ(State.CalcSpisok.Last, rows);
     EXPECT_EQ(State.CalcXML.Root()->NamedItem(QStringLiteral("Marker"))->Text(), QStringLiteral("kept"));
     EXPECT_TRUE(Progress.isEmpty());
 
     State.CalcCurrent = false;
-    CalcProduct();
+    Form4().FormActivate();
     EXPECT_EQ(Fixture.Panel().ApplyCount, applied + 1);
     EXPECT_EQ(State.CalcXML.Root()->IndexOfName(QStringLiteral("Marker")), -1);
     EXPECT_EQ(State.CalcSpisok.Last, rows);
