@@ -208,7 +208,8 @@ void CalcFixture::Bind()
 }
 
 FixtureCalculation::FixtureCalculation(CalcFixture &Fixture)
-    : FModule(Databases.Module())
+    : FFixture(Fixture)
+    , FModule(Databases.Module())
     , FDmr(std::make_unique<TDMr>(*FModule))
 {
     CalcState &state = Calc();
@@ -269,4 +270,12 @@ void FixtureCalculation::Calculate(std::unique_ptr<TZkImage> Image)
     Calc().ConstrSessionActive = true;
     Calc().CalcCurrent = false;
     CalcProduct();
+}
+
+void FixtureCalculation::AddTables(const QString &FileName)
+{
+    FFixture.AddTables(FileName);
+    Databases.AppendRows(FileName);
+    FDmr = std::make_unique<TDMr>(*FModule);
+    DMr = FDmr.get();
 }

@@ -86,6 +86,9 @@ public:
 
     // Image becomes the designer's model and the product is calculated afresh.
     void Calculate(std::unique_ptr<TZkImage> Image);
+    // Adds the rows of a further table file to the fixture's sets and to the
+    // databases, and starts the calculation data module again on them.
+    void AddTables(const QString &FileName);
 
     FixtureDatabases Databases;
     FixtureDesigner Designer;
@@ -93,6 +96,7 @@ public:
     QStringList Shown; // texts of the message boxes
 
 private:
+    CalcFixture &FFixture;
     std::unique_ptr<TBRSRV> FModule;
     std::unique_ptr<TDMr> FDmr;
     MessageDialogHandler FPreviousDialog;

@@ -239,9 +239,9 @@ TEST_P(CalcGoldenTest, CalculatesToItsGoldenFile)
     const Variant &variant = GetParam();
     if (variant.PanelFile)
         Fixture.LoadPanelVariant(QString::fromLatin1(variant.PanelFile));
-    if (variant.Tables)
-        Fixture.AddTables(QString::fromLatin1(variant.Tables));
     FixtureCalculation calculation(Fixture);
+    if (variant.Tables)
+        calculation.AddTables(QString::fromLatin1(variant.Tables));
     calculation.Calculate(Fixture.RaiseModel(QString::fromLatin1(variant.Model)));
     ASSERT_TRUE(Calc().CalcCurrent);
     ExpectGolden(QString::fromLatin1(variant.Golden), CalculatedDocument());

@@ -192,3 +192,35 @@ void FixtureDatabases::Execute(const QString &File, const QString &Sql, const QV
     FbExecute(base.DefaultTransaction(), Sql, Params);
     base.DefaultTransaction().Commit();
 }
+
+void FixtureDatabases::AppendRows(const QString &FileName)
+{
+    const FixtureFile file(FileName);
+    for (const FixtureStoredTable &stored : FixtureStoredTables()) {
+        const TXMLItem *table = file.Table(stored.Set);
+        if (!table)
+            continue;
+        DataSet rows;
+        rows.FieldDefs() = StoredTableFields(stored.Set);
+        rows.CreateDataSet();
+        AppendFixtureRows(rows, *table, FileName);
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            QStringList columns;
+            QStringList marks;
+            QVariantList values;
+            for (const FieldDef &def : rows.FieldDefs()) {
+                const Field *field = rows.FieldByName(def.Name);
+                if (field->IsNull())
+                    continue;
+                columns << CheckSqlName(def.Origin.isEmpty() ? def.Name : def.Origin);
+                marks << QStringLiteral("?");
+                values << field->Value();
+            }
+            Execute(stored.File,
+                    QStringLiteral("insert into ") + CheckSqlName(stored.Table) + QStringLiteral(" (") +
+                        columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                        marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                    values);
+        }
+    }
+}

@@ -42,6 +42,9 @@ public:
     // Runs one statement on the copy of File as SYSDBA and commits; the
     // copy's text domains are converted before its first statement.
     void Execute(const QString &File, const QString &Sql, const QVariantList &Params = {});
+    // Appends the rows of a further table file (catalogue_roots.xml) to the
+    // copies' stored tables, each row with the fields it gives.
+    void AppendRows(const QString &FileName);
 
 private:
     // The template comes first: building it points the connection values
