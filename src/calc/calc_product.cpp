@@ -13,7 +13,6 @@
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
 #include "calc/companion_objects.h"
-#include "calc/fitting_option_items.h"
 #include "calc/form4.h"
 #include "calc/glass_units.h"
 #include "calc/group_margins.h"
@@ -21,6 +20,7 @@
 #include "calc/machining_placement.h"
 #include "calc/main_profiles.h"
 #include "calc/man_data.h"
+#include "calc/mat_list_groups.h"
 #include "calc/mat_list_merge.h"
 #include "calc/model_designer.h"
 #include "calc/numbering_maps.h"
@@ -506,9 +506,9 @@ void ProductCalculation::MergeLists()
     Progress(97);
     Form4().GetAdsToFurn(0);
     MergeMatLists();
+    // The row objects' walk covers the sashes' fitting options too.
     CalcRowMachiningObjects();
     PlaceMachiningOperations();
-    CalcFittingOptionItems();
     BuildMatListGroups();
     RemoveNegligibleRows();
     MarkNonStandardRows();

@@ -1,3 +1,0 @@
-#include "calc/fitting_option_items.h"
-
-void CalcFittingOptionItems() {}
