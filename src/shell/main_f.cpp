@@ -1,5 +1,6 @@
 #include "shell/main_f.h"
 
+#include "calc/calc_state.h"
 #include "calc/make_recalc.h"
 #include "calc/model_reader.h"
 #include "calc/new_calc_setup.h"
@@ -694,7 +695,8 @@ void Tmain::SetCalcWindows(CalcPanel *Panel, ModelDesigner *Designer)
 {
     FCalcPanel = Panel;
     FDesigner = Designer;
-    ModelLoad().Hooks.ObnGUI = [this] { return ObnGUI; };
+    Calc().BindPanel(Panel);
+    Calc().BindDesigner(Designer);
     ModelLoad().Hooks.MakeRecalc = [this] { MakeRecalc(); };
     ModelLoad().Hooks.ClearNewCalc = [] { ::ClearNewCalc(); };
 }

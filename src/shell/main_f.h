@@ -130,8 +130,8 @@ public:
     // active.
     void TrayIconActivated(QSystemTrayIcon::ActivationReason Reason);
 
-    // Model loads go to the calculation panel and the designer window the
-    // session hands in; until then they raise.
+    // Model loads and the calculation go to the calculation panel and the
+    // designer window the session hands in; until then they raise.
     void SetCalcWindows(CalcPanel *Panel, ModelDesigner *Designer);
     void LoadModelFromXML(TECXMLParser *Document);
     void InitNewCalc(bool Act);
