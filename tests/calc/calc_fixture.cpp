@@ -276,6 +276,11 @@ void FixtureCalculation::AddTables(const QString &FileName)
 {
     FFixture.AddTables(FileName);
     Databases.AppendRows(FileName);
+    RestartModule();
+}
+
+void FixtureCalculation::RestartModule()
+{
     FDmr = std::make_unique<TDMr>(*FModule);
     DMr = FDmr.get();
 }

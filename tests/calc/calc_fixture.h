@@ -89,6 +89,8 @@ public:
     // Adds the rows of a further table file to the fixture's sets and to the
     // databases, and starts the calculation data module again on them.
     void AddTables(const QString &FileName);
+    // Starts the calculation data module again on the databases as they are.
+    void RestartModule();
 
     FixtureDatabases Databases;
     FixtureDesigner Designer;

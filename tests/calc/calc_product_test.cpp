@@ -4,16 +4,13 @@
 // window units.
 
 #include "calc_fixture.h"
-#include "fixture_databases.h"
 #include "fixture_tables.h"
 
 #include "calc/calc_entry.h"
 #include "calc/calc_product.h"
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
-#include "calc/dmr.h"
 #include "calc/form4.h"
-#include "data/brsrv.h"
 #include "foundation/process_flags.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -124,62 +121,14 @@ class CalcProductTest : public ::testing::Test {
 protected:
     CalcProductTest()
     {
-        State.Reset();
-        State.BindEnvironment(&Fixture.Environment());
-        State.BindPanel(&Fixture.Panel());
-        State.BindDesigner(&Designer);
-        State.ConstrSessionActive = true;
-        State.CalcCurrent = false;
-        FModule = Databases.Module();
-        FDmr = std::make_unique<TDMr>(*FModule);
-        DMr = FDmr.get();
-        FImage = Fixture.RaiseModel(QStringLiteral("base_window"));
-        Designer.Model = FImage.get();
+        Run.Model = Fixture.RaiseModel(QStringLiteral("base_window"));
+        Run.Designer.Model = Run.Model.get();
         State.Hooks.RecalRSPK = [this](arrayofmatlist &List, int Last) { Renumber(List, Last); };
         State.Hooks.ShowProgress = [this](const QString &) { Progress << -1; };
         State.Hooks.SetProgress = [this](int Position) { Progress << Position; };
         State.Hooks.HideProgress = [this] { Progress << -2; };
-        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-            Shown << Text;
-            return int(mrOk);
-        });
     }
-    ~CalcProductTest() override
-    {
-        SetMessageDialogHandler(FPreviousDialog);
-        Flags().ServiceMode = false;
-        State.Hooks = CalcHooks();
-        State.CalcCurrent = false;
-        State.ConstrSessionActive = false;
-        DMr = nullptr;
-        for (int k = 0; k <= State.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
-            State.CalcRootVars[k].clear();
-            State.CalcRootReq[k] = ttipr();
-        }
-        State.CalcRootNames.clear();
-        State.CurrentSlot = -1;
-        for (int k = 0; k <= State.SashCount; ++k)
-            State.SashTable[k] = SashRecord();
-        for (int k = 1; k <= State.ConstrCount; ++k)
-            State.ConstrTable[k] = ConstrRecord();
-        State.CalcPanes.Clear();
-        State.CalcElements = ElementRegistry();
-        State.LineModel = TLineModel();
-        for (int point = int(CalcResetPoint::FrameCellZero); point <= int(CalcResetPoint::Registry); ++point)
-            State.ResetAt(CalcResetPoint(point));
-        State.CalcXML.Clear();
-        State.KomplSnapshot.clear();
-        State.ProductImage = nullptr;
-        State.ShapeCoef = State.MarginCoef = 1;
-        State.ProductQty = 1;
-        State.ColorChoice = State.ColorSideA = State.ColorSideB = State.ColorCode = 0;
-        State.CV = State.CN = State.ColorMass = State.DrawingColor = 0;
-        State.WindowUnitCount = 0;
-        State.BindDesigner(nullptr);
-        State.BindPanel(nullptr);
-        State.BindEnvironment(nullptr);
-        State.Reset();
-    }
+    ~CalcProductTest() override { Flags().ServiceMode = false; }
 
     // What the main data module does with the rows of a graphic model: the
     // sash and frame numbers a row lacks, through the calculation document's
@@ -206,12 +155,11 @@ protected:
     // The catalogue's window-unit object, measured by Formula.
     void AddWindowUnitObject(const QString &Formula)
     {
-        Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+        Run.Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
                           QStringLiteral("insert into goods (ID, MAT_NAME, MAT_EXPR, MAT_TYPE, GOODP_O5, ZGROUP) "
                                          "values (106, ?, ?, 1, 1, 0)"),
                           {QStringLiteral("ОконныеЕдиницы"), Formula});
-        FDmr = std::make_unique<TDMr>(*FModule);
-        DMr = FDmr.get();
+        Run.RestartModule();
     }
     QStringList Messages() const
     {
@@ -228,20 +176,15 @@ protected:
         EXPECT_EQ(Progress.constLast(), -2);
         EXPECT_FALSE(Fixture.Environment().curkompl().ControlsDisabled());
         EXPECT_FALSE(State.VirtualConstruction);
-        EXPECT_FALSE(FImage->Calc());
+        EXPECT_FALSE(Run.Model->Calc());
         EXPECT_FALSE(CalculationGuard::Running());
     }
 
     CalcFixture Fixture;
-    FixtureDatabases Databases;
-    FixtureDesigner Designer;
+    FixtureCalculation Run{Fixture};
     CalcState &State = Calc();
-    std::unique_ptr<TBRSRV> FModule;
-    std::unique_ptr<TDMr> FDmr;
-    std::unique_ptr<TZkImage> FImage;
     QList<int> Progress;
-    QStringList Shown;
-    MessageDialogHandler FPreviousDialog;
+    QStringList &Shown = Run.Shown;
 };
 
 TEST_F(CalcProductTest, BaseWindowCalculatesToTheHandWorkedBill)
@@ -427,10 +370,9 @@ TEST_F(CalcProductTest, WindowUnitsFailingLeaveMinusOneAndAMessage)
     CalcProduct();
     EXPECT_DOUBLE_EQ(State.WindowUnitCount, 2.0);
 
-    Databases.Execute(QStringLiteral("BRGLOBAL.FDB"), QStringLiteral("update goods set MAT_EXPR = ? where ID = 106"),
+    Run.Databases.Execute(QStringLiteral("BRGLOBAL.FDB"), QStringLiteral("update goods set MAT_EXPR = ? where ID = 106"),
                       {QStringLiteral("2*(")});
-    FDmr = std::make_unique<TDMr>(*FModule);
-    DMr = FDmr.get();
+    Run.RestartModule();
     State.CalcCurrent = false;
     Shown.clear();
     CalcProduct();
