@@ -87,16 +87,8 @@ public:
         ModelLoad() = ModelLoadState();
         ModelFile() = ModelFileGlobals();
         FixturePanel &panel = Fixture.Panel();
-        panel.SetItems(PanelSelector::ProfSys, {QStringLiteral("SYS60")});
-        panel.SetItems(PanelSelector::Furn, {QStringLiteral("FURN1")});
-        panel.SetItems(PanelSelector::LamColor, {QStringLiteral("Без цвета"), QStringLiteral("Золотой дуб")});
-        panel.SetItems(PanelSelector::LamSide, {QStringLiteral("Наружная"), QStringLiteral("Внутренняя")});
-        panel.SetItems(PanelSelector::ConstrType, {QStringLiteral("Окно")});
-        panel.SetItems(PanelSelector::Seal, {QStringLiteral("Уплотнитель черный")});
-        panel.SetItems(PanelSelector::Decor, {QStringLiteral("Без декора")});
+        Fixture.ListCatalogueInPanel(panel);
         panel.SelectItem(PanelSelector::ConstrType, 0);
-        // The reader asks whether the decor colour may be chosen.
-        Fixture.Settings().Set(QStringLiteral("Flag"), 7, true);
     }
     ~World()
     {

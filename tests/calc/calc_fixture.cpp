@@ -118,6 +118,18 @@ void CalcFixture::AddTables(const QString &FileName)
     LoadTables(FileName, true);
 }
 
+void CalcFixture::ListCatalogueInPanel(FixturePanel &Panel)
+{
+    Panel.SetItems(PanelSelector::ProfSys, {QStringLiteral("SYS60")});
+    Panel.SetItems(PanelSelector::Furn, {QStringLiteral("FURN1")});
+    Panel.SetItems(PanelSelector::LamColor, {QStringLiteral("Без цвета"), QStringLiteral("Золотой дуб")});
+    Panel.SetItems(PanelSelector::LamSide, {QStringLiteral("Наружная"), QStringLiteral("Внутренняя")});
+    Panel.SetItems(PanelSelector::ConstrType, {QStringLiteral("Окно")});
+    Panel.SetItems(PanelSelector::Seal, {QStringLiteral("Уплотнитель черный")});
+    Panel.SetItems(PanelSelector::Decor, {QStringLiteral("Без декора")});
+    FSettings->Set(QStringLiteral("Flag"), 7, true);
+}
+
 void CalcFixture::LoadPanelVariant(const QString &FileName)
 {
     LoadPanelState(FPanel, FixtureFile(FileName));

@@ -49,6 +49,10 @@ public:
     void AddTables(const QString &FileName);
     // Sets the panel values a variant file names (panel_laminated.xml).
     void LoadPanelVariant(const QString &FileName);
+    // Lists the catalogue's systems, colours, sides, types, seal and decor
+    // in Panel's selectors, and lets the decor colour be chosen, so that the
+    // model reader finds a document's selections again.
+    void ListCatalogueInPanel(FixturePanel &Panel);
 
     // config.xml: the Config section worked out by hand.
     const TXMLItem &Config() const;
