@@ -13,6 +13,7 @@
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
 #include "calc/companion_objects.h"
+#include "calc/dmr.h"
 #include "calc/form4.h"
 #include "calc/glass_units.h"
 #include "calc/group_margins.h"
@@ -274,6 +275,10 @@ void ProductCalculation::PanelMessages()
     panel.ShowVNF();
     if (!panel.State().NonRectSashWarning.isEmpty())
         AddCalcWarning(panel.State().NonRectSashWarning);
+    // The rows the walks make carry the order's number and the position.
+    CalcEnvironment &environment = S.Environment();
+    DMr->Objects.RowNo = environment.offers().FieldByName(QStringLiteral("No"))->AsString();
+    DMr->Objects.RowPos = environment.constructions().FieldByName(QStringLiteral("POS"))->AsString();
     S.MountingTotal = 0;
     Progress(1);
 }

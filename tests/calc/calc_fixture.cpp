@@ -38,8 +38,13 @@ const std::pair<const char *, const char *> SetIndexes[] = {
 
 FieldDefList FixtureFields(const QString &Set, const QString &File)
 {
-    if (FindStoredTable(Set))
-        return StoredTableFields(Set);
+    if (FindStoredTable(Set)) {
+        FieldDefList defs = StoredTableFields(Set);
+        // The order number the main data module works out for every order.
+        if (Set.compare(QLatin1String("offers"), Qt::CaseInsensitive) == 0)
+            defs.Add(QStringLiteral("No"), FieldType::WideString, 80);
+        return defs;
+    }
     if (IsMemoryDataSet(Set))
         return MemoryDataSetFields(Set);
     throw EFixtureError(FixturePlace(File, Set) + QStringLiteral(": no such table"));

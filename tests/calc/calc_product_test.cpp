@@ -200,6 +200,8 @@ TEST_F(CalcProductTest, BaseWindowCalculatesToTheHandWorkedBill)
     {
         SCOPED_TRACE("CalcSpisok");
         ExpectRows(State.CalcSpisok, expected->NamedItem(QStringLiteral("CalcSpisok")));
+        for (int r = 0; r <= State.CalcSpisok.Last; ++r)
+            EXPECT_EQ(State.CalcSpisok.Rows[size_t(r)].pos, QStringLiteral("K1")) << r;
     }
     {
         SCOPED_TRACE("KomPredList");
