@@ -8,7 +8,9 @@
 // Index. The final run also names and registers each as an element and
 // writes its profile rows; the preparing run (Final false) leaves
 // ElementCounter alone and names every profile by its current value.
-// A connecting line aligned by the old mechanism raises Exception.
+// A connecting line levelled by an alignment type with mode 1..4 on a
+// profile wider than 2 (levelling stored models no longer use) raises
+// Exception asking for the profiles to be levelled again.
 void CalcSpecialProfiles(bool Final);
 
 // Brings the type-12 additional items (curkompl) in step with the system's

@@ -243,7 +243,7 @@ TEST_F(SpecialProfilesTest, HiddenPricesGiveEveryRowDiscountGroupZero)
     }
 }
 
-TEST_F(SpecialProfilesTest, OldLevellingRefusesNamingTheProfile)
+TEST_F(SpecialProfilesTest, LevellingByAlignmentModeRefusesNamingTheProfile)
 {
     TXMLItem *line = ConnectingLine(1500);
     Child(line, "AlType")->SetAsInteger(1);
@@ -251,7 +251,7 @@ TEST_F(SpecialProfilesTest, OldLevellingRefusesNamingTheProfile)
     Child(NewRecord(900), "WR")->SetAsFloat(15);
     try {
         CalcSpecialProfiles(false);
-        FAIL() << "the old levelling was accepted";
+        FAIL() << "the levelling by alignment mode was accepted";
     } catch (const Exception &e) {
         EXPECT_TRUE(e.RawMessage().startsWith(QStringLiteral("В конструкции используется старый механизм уравнивания! "
                                                              "Необходимо уравнять спец.профиля заново!")));
@@ -282,7 +282,7 @@ TEST_F(SpecialProfilesTest, CheckFindsTheItemsProfile)
         double Par2;
         const char *Mat;
         bool Found;
-    } cases[] = {{"SP30", 0, "", true}, {"old", 1, "", true}, {"old", 0, "p_SP30", true}, {"old", 5, "x", false}};
+    } cases[] = {{"SP30", 0, "", true}, {"gone", 1, "", true}, {"gone", 0, "p_SP30", true}, {"gone", 5, "x", false}};
     DataSet &items = Fixture.Set(QStringLiteral("curkompl"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
