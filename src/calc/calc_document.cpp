@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/stored_items.h"
 #include "calc/dmr.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -194,13 +195,7 @@ void AppendMountingRow(int &Last, arrayofmatlist &Spisok, const StoredCalcFigure
 // --- Panes ------------------------------------------------------------------
 
 // The stored items of a pane, in the order they are written.
-using PaneMember = std::variant<QString TPaneSize::*, int TPaneSize::*, double TPaneSize::*, bool TPaneSize::*>;
-struct PaneItem {
-    const char *Name;
-    PaneMember Member;
-};
-
-const PaneItem PaneItems[] = {
+const StoredItem<TPaneSize> PaneItems[] = {
     {"Name", &TPaneSize::name},
     {"SType", &TPaneSize::SType},
     {"R1", &TPaneSize::R1},
@@ -242,42 +237,12 @@ const PaneItem PaneItems[] = {
 
 void WritePane(TXMLItem *Out, const TPaneSize &Pane)
 {
-    for (const PaneItem &entry : PaneItems) {
-        TXMLItem *item = Item(Out, entry.Name);
-        std::visit(
-            [&](auto Member) {
-                using Value = std::remove_cvref_t<decltype(Pane.*Member)>;
-                if constexpr (std::is_same_v<Value, QString>)
-                    item->SetText(Pane.*Member);
-                else if constexpr (std::is_same_v<Value, int>)
-                    item->SetAsInteger(Pane.*Member);
-                else if constexpr (std::is_same_v<Value, double>)
-                    item->SetAsFloat(Pane.*Member);
-                else
-                    item->SetAsBoolean(Pane.*Member);
-            },
-            entry.Member);
-    }
+    WriteStoredItems(Out, Pane, PaneItems);
 }
 
 void ReadPane(TXMLItem *In, TPaneSize &Pane, const StoredCalcFigures &Stored)
 {
-    for (const PaneItem &entry : PaneItems) {
-        const QString name = L1(entry.Name);
-        std::visit(
-            [&](auto Member) {
-                using Value = std::remove_cvref_t<decltype(Pane.*Member)>;
-                if constexpr (std::is_same_v<Value, QString>)
-                    Pane.*Member = ReadText(In, name);
-                else if constexpr (std::is_same_v<Value, int>)
-                    Pane.*Member = ReadInt(In, name);
-                else if constexpr (std::is_same_v<Value, double>)
-                    Pane.*Member = ReadFloat(In, name);
-                else
-                    Pane.*Member = ReadBool(In, name);
-            },
-            entry.Member);
-    }
+    ReadStoredItems(In, Pane, PaneItems);
     Pane.qtyp = Rescaled(Pane.qtyp, Stored);
 }
 

@@ -5,6 +5,7 @@
 #include "calc/calc_hooks.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/classic_line_items.h"
 #include "calc/form4.h"
 #include "calc/model_designer.h"
 #include "calc/model_file_globals.h"
@@ -705,22 +706,7 @@ void LoadModelLines(ModelDesigner &Designer, TXMLItem *Root)
     for (int i = 1; i <= lines; ++i) {
         const TXMLItem *entry = Find(image, "LINE")->SubItems(i - 1);
         LineRecord &line = model.Lines(i);
-        line.X1 = Num(entry, "X1");
-        line.Y1 = Num(entry, "Y1");
-        line.X2 = Num(entry, "X2");
-        line.Y2 = Num(entry, "Y2");
-        line.R = Num(entry, "R");
-        line.a1 = Num(entry, "a1");
-        line.a2 = Num(entry, "a2");
-        line.r1 = Flag(entry, "r1");
-        line.r2 = Flag(entry, "r2");
-        line.s1 = Flag(entry, "s1");
-        line.s2 = Flag(entry, "s2");
-        line.sh1 = Flag(entry, "sh1");
-        line.sh2 = Flag(entry, "sh2");
-        line.nastvor = Flag(entry, "nastvor");
-        line.shtulp = Flag(entry, "shtulp");
-        line.typ = Int(entry, "typ");
+        ReadStoredItems(entry, line, LineItems);
         line.noug = Int(entry, "noug");
         line.noug1 = Int(entry, "noug1");
     }
@@ -728,15 +714,7 @@ void LoadModelLines(ModelDesigner &Designer, TXMLItem *Root)
     model.SetLinedCount(bars);
     for (int i = 1; i <= bars; ++i) {
         const TXMLItem *entry = Find(image, "LINED")->SubItems(i - 1);
-        GlazingBarLine &bar = model.LINED(i);
-        bar.x1 = Num(entry, "X1");
-        bar.y1 = Num(entry, "Y1");
-        bar.x2 = Num(entry, "X2");
-        bar.y2 = Num(entry, "Y2");
-        bar.W = Int(entry, "W");
-        bar.PW = Int(entry, "PW");
-        bar.PH = Int(entry, "PH");
-        bar.NAME = Text(entry, "NAME");
+        ReadStoredItems(entry, model.LINED(i), GlazingBarItems);
     }
 
     model.SetCConturR(Int(image, "CConturR"));

@@ -4,6 +4,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/classic_line_items.h"
 #include "calc/classic_region_cut.h"
 #include "calc/model_designer.h"
 #include "calc/model_file_globals.h"
@@ -253,22 +254,7 @@ void WriteLines(TXMLItem *Image, const TLineModel &Model, const ClassicRegionCut
             continue;
         TXMLItem *entry = list->New();
         SetInt(entry, "Index", n);
-        SetNum(entry, "X1", line.X1);
-        SetNum(entry, "Y1", line.Y1);
-        SetNum(entry, "X2", line.X2);
-        SetNum(entry, "Y2", line.Y2);
-        SetNum(entry, "R", line.R);
-        SetNum(entry, "a1", line.a1);
-        SetNum(entry, "a2", line.a2);
-        SetBool(entry, "r1", line.r1);
-        SetBool(entry, "r2", line.r2);
-        SetBool(entry, "s1", line.s1);
-        SetBool(entry, "s2", line.s2);
-        SetBool(entry, "sh1", line.sh1);
-        SetBool(entry, "sh2", line.sh2);
-        SetBool(entry, "nastvor", line.nastvor);
-        SetBool(entry, "shtulp", line.shtulp);
-        SetInt(entry, "typ", line.typ);
+        WriteStoredItems(entry, line, LineItems);
         SetInt(entry, "noug", Renumber ? Cut.Renumbered(line.noug) : line.noug);
         SetInt(entry, "noug1", Renumber ? Cut.Renumbered(line.noug1) : line.noug1);
     }
@@ -279,14 +265,7 @@ void WriteLines(TXMLItem *Image, const TLineModel &Model, const ClassicRegionCut
             continue;
         TXMLItem *entry = bars->New();
         SetInt(entry, "Index", n);
-        SetNum(entry, "X1", bar.x1);
-        SetNum(entry, "Y1", bar.y1);
-        SetNum(entry, "X2", bar.x2);
-        SetNum(entry, "Y2", bar.y2);
-        SetInt(entry, "W", bar.W);
-        SetInt(entry, "PW", bar.PW);
-        SetInt(entry, "PH", bar.PH);
-        SetTxt(entry, "NAME", bar.NAME);
+        WriteStoredItems(entry, bar, GlazingBarItems);
     }
 }
 
