@@ -4,6 +4,7 @@
 
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/uno/Exception.hpp>
 #include <rtl/ustring.hxx>
 
@@ -47,3 +48,5 @@ private:
 
 // The first sheet of a spreadsheet document.
 css::uno::Reference<css::sheet::XSpreadsheet> FirstSheet(const css::uno::Reference<css::lang::XComponent> &document);
+// The cell range a sheet uses, from A1 to its last used row and column.
+css::table::CellRangeAddress UsedArea(const css::uno::Reference<css::sheet::XSpreadsheet> &sheet);
