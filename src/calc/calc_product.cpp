@@ -177,6 +177,8 @@ void ProductCalculation::Prepare()
     FImage = S.Designer().DesignerModel();
     S.ProductImage = FImage;
     S.Product(); // refuses when the designer holds no model
+    if (!DMr)
+        throw EDatabaseError(QStringLiteral("{Модуль расчета не создан}"));
     ResetCalcState();
     S.ResetAt(CalcResetPoint::FrameCellZero);
 

@@ -10,6 +10,7 @@
 #include "calc/calc_product.h"
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
+#include "calc/dmr.h"
 #include "calc/form4.h"
 #include "foundation/process_flags.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -298,6 +299,18 @@ TEST_F(CalcProductTest, ARefusalCleansUpAndTheNextEntryCalculates)
     EXPECT_TRUE(State.CalcCurrent);
     EXPECT_FALSE(State.CalcSpisok.IsEmpty());
     ExpectCleanedUp();
+}
+
+TEST_F(CalcProductTest, WithoutTheCalculationModuleNothingIsCalculated)
+{
+    DMr = nullptr;
+    EXPECT_THROW(CalcProduct(), EDatabaseError);
+    EXPECT_FALSE(State.CalcCurrent);
+    EXPECT_FALSE(CalculationGuard::Running());
+    EXPECT_FALSE(Fixture.Environment().curkompl().ControlsDisabled());
+    Run.RestartModule();
+    CalcProduct();
+    EXPECT_TRUE(State.CalcCurrent);
 }
 
 // A failure after the results were marked current (here the message box at
