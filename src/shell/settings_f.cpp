@@ -140,7 +140,7 @@ const DocValue MailTexts[] = {{"MailServer", "{Сервер} : {Порт}", "Mai
                               {"MailPassword", "{Пароль}", "Mail", "Password"}};
 
 // The fields of the dialog's own data sets, in their order.
-struct FieldSpec {
+struct FieldLayout {
     const char *Name;
     FieldType Type;
     int Size;
@@ -148,12 +148,12 @@ struct FieldSpec {
     bool Visible;
     FieldKind Kind = FieldKind::Data;
 };
-const FieldSpec KomplMontFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
+const FieldLayout KomplMontFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
                                      {"NAME", FieldType::WideString, 80, "{Наименование}", true},
                                      {"MQTY", FieldType::Float, 0, "{Монтаж}, {шт.}", true},
                                      {"MPERCENT", FieldType::Float, 0, "{Монтаж}, %", true},
                                      {"MLENGTH", FieldType::Float, 0, "{Монтаж}, {м.пог.}", true}};
-const FieldSpec UserKomplFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
+const FieldLayout UserKomplFields[] = {{"ID", FieldType::Integer, 0, "ID", false},
                                      {"NAME", FieldType::WideString, 80, "{Наименование}", true},
                                      {"PL", FieldType::Float, 0, "{Цена}, {м.п.}", true},
                                      {"PQ", FieldType::Float, 0, "{Цена}, {шт.}", true},
@@ -171,16 +171,16 @@ const char *const KomplMontValues[] = {"MQTY", "MPERCENT", "MLENGTH"};
 // shows the name of the record of Lookup whose ID is the record's
 // "RGroup_ID".
 template <std::size_t N>
-DataSet *MemoryDataSet(QObject *Owner, const QString &Name, const FieldSpec (&Fields)[N], DataSet *Lookup = nullptr)
+DataSet *MemoryDataSet(QObject *Owner, const QString &Name, const FieldLayout (&Fields)[N], DataSet *Lookup = nullptr)
 {
     auto *data = new DataSet(Owner);
     data->SetName(Name);
-    for (const FieldSpec &spec : Fields) {
-        auto field = std::make_unique<Field>(QLatin1String(spec.Name), spec.Type, spec.Size, spec.Kind);
-        field->SetDisplayLabel(QString::fromUtf8(spec.Label));
-        field->SetVisible(spec.Visible);
-        field->SetRequired(QLatin1String(spec.Name) == QLatin1String("ID"));
-        if (spec.Kind == FieldKind::Lookup)
+    for (const FieldLayout &layout : Fields) {
+        auto field = std::make_unique<Field>(QLatin1String(layout.Name), layout.Type, layout.Size, layout.Kind);
+        field->SetDisplayLabel(QString::fromUtf8(layout.Label));
+        field->SetVisible(layout.Visible);
+        field->SetRequired(QLatin1String(layout.Name) == QLatin1String("ID"));
+        if (layout.Kind == FieldKind::Lookup)
             field->SetLookup(Lookup, QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("RGroup_ID"));
         data->AddField(std::move(field));
     }

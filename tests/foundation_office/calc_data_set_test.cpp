@@ -18,14 +18,14 @@ using namespace css;
 
 namespace {
 
-struct FieldSpec {
+struct FieldLayout {
     const char *name;
     FieldType type;
     int size;
     const char *label;
 };
 
-const FieldSpec SampleFields[] = {
+const FieldLayout SampleFields[] = {
     {"ID", FieldType::Integer, 0, "Код"},
     {"NAME", FieldType::WideString, 40, "Наименование"},
     {"PRICE", FieldType::Float, 0, "Цена"},
@@ -41,11 +41,11 @@ std::unique_ptr<DataSet> Sample(int rows)
 {
     auto ds = std::make_unique<DataSet>();
     ds->SetName(QStringLiteral("SAMPLE"));
-    for (const FieldSpec &spec : SampleFields)
-        ds->FieldDefs().Add(QString::fromLatin1(spec.name), spec.type, spec.size);
+    for (const FieldLayout &layout : SampleFields)
+        ds->FieldDefs().Add(QString::fromLatin1(layout.name), layout.type, layout.size);
     ds->CreateDataSet();
-    for (const FieldSpec &spec : SampleFields)
-        ds->FieldByName(QString::fromLatin1(spec.name))->SetDisplayLabel(QString::fromUtf8(spec.label));
+    for (const FieldLayout &layout : SampleFields)
+        ds->FieldByName(QString::fromLatin1(layout.name))->SetDisplayLabel(QString::fromUtf8(layout.label));
     ds->FieldByName(QStringLiteral("SECRET"))->SetVisible(false);
     for (int id = 1; id <= rows; ++id) {
         ds->Append();
