@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the main windows offscreen, as a person sees them on a fresh data
-# folder, into build/screenshots (login.png, session.png).
+# folder, into build/screenshots (login.png, session.png, session_menu.png
+# with the session window's menu open, main.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"

@@ -21,7 +21,7 @@ PACKAGES=(
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
   libreoffice-calc libreoffice-dev xdg-utils
-  libarchive-tools
+  libarchive-tools qt6-translations-l10n
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include "shell/session_setup.h"
+
 #include <QApplication>
 
 int main(int argc, char **argv)
@@ -9,5 +11,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Brelmox"));
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
+    // Messages of start-up show on screen from the first one.
+    InstallUiHandlers();
     return StartUp(arguments);
 }

@@ -30,6 +30,8 @@
 #include <QDir>
 #include <QImage>
 
+#include <unistd.h>
+
 namespace {
 
 // What later subsystems will do in each mode; until then the mode says so.
@@ -47,12 +49,17 @@ QString NotBuiltText(StartMode Mode)
     return QString();
 }
 
-constexpr int NotBuiltExitCode = 2;
+constexpr int RefusedExitCode = 2;
 
-int SayNotBuilt(const QString &Text)
+// A run that ends before any window: the reason goes to the terminal, and
+// on screen when no terminal would show it (a start from the desktop).
+int EndWithMessage(const QString &Text)
 {
-    qCritical().noquote() << "Brelmox:" << TranslateText(Text);
-    return NotBuiltExitCode;
+    const QString message = TranslateText(Text);
+    qCritical().noquote() << "Brelmox:" << message;
+    if (!isatty(STDERR_FILENO))
+        MessageDlg(message, TMsgDlgType::mtError, mbOK);
+    return RefusedExitCode;
 }
 
 // The maintenance modes by their switches, in the order they are decided;
@@ -194,8 +201,14 @@ StartChoice ChooseStartMode(const CommandLine &Arguments, bool AutomationMode)
         }
     }
     QString value;
-    choice.HideMainForm = AutomationMode || Arguments.FindRawValue(QStringLiteral("RunReport"), value) ||
-                          Arguments.FindRawValue(QStringLiteral("SendBase"), value);
+    const bool unattended = Arguments.FindRawValue(QStringLiteral("RunReport"), value) ||
+                            Arguments.FindRawValue(QStringLiteral("SendBase"), value);
+    choice.HideMainForm = AutomationMode || unattended;
+    // Only "Autoload" starts the session of an unattended task; without it
+    // the hidden window would wait for ever.
+    if (unattended && !AutomationMode && choice.Maintenance.isEmpty() &&
+        !Arguments.FindSwitch(QStringLiteral("Autoload")))
+        choice.Refusal = QStringLiteral("{Ключи RunReport и SendBase действуют только вместе с ключом Autoload}");
     return choice;
 }
 
@@ -241,6 +254,8 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
     ProgramCommandLine() = CommandLine(Arguments);
     const StartChoice choice = ChooseStartMode(ProgramCommandLine(), Flags().AutomationMode);
     if (choice.Mode != StartMode::Interactive)
-        return SayNotBuilt(NotBuiltText(choice.Mode));
+        return EndWithMessage(NotBuiltText(choice.Mode));
+    if (!choice.Refusal.isEmpty())
+        return EndWithMessage(choice.Refusal);
     return RunInteractive(choice);
 }

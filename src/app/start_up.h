@@ -25,6 +25,8 @@ struct StartChoice {
     QString Maintenance;
     // The login window stays hidden (automation, "RunReport", "SendBase").
     bool HideMainForm = false;
+    // Why the command line cannot run; empty when it can.
+    QString Refusal;
 };
 
 // The maintenance switches in the order they are decided.
@@ -50,6 +52,7 @@ void ApplyProcessSettings();
 void ReadProgramInfo(const QString &Folder);
 
 // Start-up from the process settings to the end of the chosen mode; the
-// result is the process's exit code. GraphicsFormat is the format of the
+// result is the process's exit code. A mode that cannot run says why on the
+// terminal, and in a message box when no terminal is attached. GraphicsFormat is the format of the
 // graphics check.
 int StartUp(const QStringList &Arguments, const char *GraphicsFormat = "PNG");

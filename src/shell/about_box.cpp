@@ -82,7 +82,7 @@ QString HistoryPage(int Newest, const std::function<QStringList(int Build)> &Mem
     QString page = QStringLiteral(
         "<html><head><style>h1 {font-size: 20px;} h2 {font-size: 14px;} "
         "body {font-size: 12px; line-height: 20px;}</style></head><body>"
-        "<h1 align=\"center\">История изменений Brelmox 3.5</h1>");
+        "<h1 align=\"center\">История изменений ") + ProductTitle() + QStringLiteral("</h1>");
     for (int build = Newest; build >= 1; --build) {
         const QStringList lines = MemoLines(build);
         if (!lines.isEmpty())
@@ -128,7 +128,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     TabItem1 = new QWidget(PageControl1);
     TabItem1->setObjectName(QStringLiteral("TabItem1"));
     auto *page = new QVBoxLayout(TabItem1);
-    ProductLabel = new QLabel(QStringLiteral("Brelmox 3.5"), TabItem1);
+    ProductLabel = new QLabel(ProductTitle(), TabItem1);
     ProductLabel->setObjectName(QStringLiteral("ProductLabel"));
     QFont titleFont = ProductLabel->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);

@@ -30,7 +30,9 @@ bool CommandLine::FindRawValue(const QString &Name, QString &Raw) const
         if (!IsSwitch(parameter) || !parameter.mid(1).startsWith(Name, Qt::CaseInsensitive))
             continue;
         Raw = parameter.mid(1 + Name.size());
-        if (Raw.startsWith(QLatin1Char(':')))
+        // ":" is a separator like "=", which the reader drops, except
+        // before one of its own (":=").
+        if (Raw.startsWith(QLatin1String(":=")))
             Raw.remove(0, 1);
         else if (Raw.isEmpty() && i + 1 < FArguments.size() && !IsSwitch(FArguments[i + 1]))
             Raw = FArguments[i + 1];

@@ -7,9 +7,10 @@
 // or "/"; the rest is compared with the switch's name without regard to case.
 // A plain switch matches only the whole rest. A value switch matches a rest
 // that begins with its name: its raw value is what follows the name, without
-// one leading ":", or, for a parameter that is the name alone, the next
-// parameter unless that one is a switch. Readers drop the raw value's first
-// character, so a value is written "/Name=value".
+// a ":" that comes before "=", or, for a parameter that is the name alone,
+// the next parameter unless that one is a switch. Readers drop the raw
+// value's first character, the separator, so a value is written
+// "/Name=value" or "/Name:value".
 class CommandLine {
 public:
     // The parameters without the program's own name.

@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/qt_translations.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/ui/form_lock.h"
@@ -15,6 +16,7 @@
 #include "shell/command_line.h"
 #include "shell/fix_base_f.h"
 #include "shell/help.h"
+#include "shell/help_key.h"
 #include "shell/login_connect.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
@@ -29,7 +31,6 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -47,7 +48,7 @@ TLoginF *LoginF = nullptr;
 namespace {
 
 const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
-const QString ProductTitle = QStringLiteral("Brelmox 3.5");
+constexpr int HelpTopic = 1000000;
 
 std::unique_ptr<TBRSRV> &ModuleHolder()
 {
@@ -115,7 +116,7 @@ QAction *TLoginF::NewAction(const char *Name, const QString &Caption)
 
 void TLoginF::CreateComponents()
 {
-    setWindowTitle(ProductTitle);
+    setWindowTitle(ProductTitle());
     ConnectA = NewAction("ConnectA", QStringLiteral("{Подключиться}"));
     ConfigA = NewAction("ConfigA", QString());
     ConfigA->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -186,6 +187,8 @@ void TLoginF::CreateComponents()
     UPsw = new QLineEdit(central);
     UPsw->setObjectName(QStringLiteral("UPsw"));
     UPsw->setEchoMode(QLineEdit::Password);
+    // Enter on either keyboard connects; a main window has no default button.
+    connect(UPsw, &QLineEdit::returnPressed, ConnectA, &QAction::trigger);
     UServer = new QComboBox(central);
     UServer->setObjectName(QStringLiteral("UServer"));
     UServer->setEditable(true);
@@ -250,6 +253,8 @@ void TLoginF::CreateComponents()
     bottom->addWidget(ExitButton);
     layout->addLayout(bottom);
 
+    AddHelpKey(this, HelpTopic);
+
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
@@ -260,7 +265,7 @@ void TLoginF::CreateComponents()
 
 void TLoginF::SetCaptions()
 {
-    PNPLabel->setText(ProductTitle);
+    PNPLabel->setText(ProductTitle());
     DSCLabel->setText(TranslateText(QStringLiteral("{Дилерская версия}")));
     SBLabel->setText(TranslateText(QStringLiteral("{Сборка} ")) +
                      QStringLiteral("%1").arg(Program().BuildNumber, 3, 10, QLatin1Char('0')));
@@ -293,6 +298,7 @@ void TLoginF::LangExecute(QAction *Language)
 {
     const QString code = Language->text();
     SetCurrentLanguage(code.toLower());
+    LoadQtTranslations(code);
     Language->setChecked(true);
     LangButton->setText(code);
     RestoreFormTexts(this);
@@ -385,12 +391,14 @@ void TLoginF::SaveLastLogin()
 {
     if (Flags().AutomationMode || Flags().ServiceMode)
         return;
+    QList<std::pair<QString, QString>> values = {{QStringLiteral("UserName"), UUser->currentText()},
+                                                 {QStringLiteral("UsedServers"), UsedServers().join(QLatin1Char('\n'))}};
+    // Only a server that connected is offered again next time.
+    if (UsedServers().contains(UServer->currentText()))
+        values << std::pair{QStringLiteral("ServerName_d"), UServer->currentText()}
+               << std::pair{QStringLiteral("ServerBase_d"), QString::number(UBase->value())};
     try {
-        SaveStringsToRegistry(RegistryCurrentUser, BrelmoxKey,
-                              {{QStringLiteral("UserName"), UUser->currentText()},
-                               {QStringLiteral("ServerName_d"), UServer->currentText()},
-                               {QStringLiteral("ServerBase_d"), QString::number(UBase->value())},
-                               {QStringLiteral("UsedServers"), UsedServers().join(QLatin1Char('\n'))}});
+        SaveStringsToRegistry(RegistryCurrentUser, BrelmoxKey, values);
     } catch (const ERegistryException &error) {
         qWarning().noquote() << "login not kept:" << error.Message();
     }
@@ -538,29 +546,12 @@ void TLoginF::Timer1Timer()
 
 void TLoginF::ShowHelpByID(int ID)
 {
-    try {
-        Help().ShowHelpByID(ID);
-    } catch (const Exception &error) {
-        ShowError(error);
-    }
+    ShowHelpTopic(ID);
 }
 
 void TLoginF::ShowHelpIndex()
 {
-    try {
-        Help().ShowHelpIndex();
-    } catch (const Exception &error) {
-        ShowError(error);
-    }
-}
-
-void TLoginF::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        ShowHelpByID(1000000);
-        return;
-    }
-    QMainWindow::keyReleaseEvent(event);
+    ShowHelpContents();
 }
 
 void TLoginF::showEvent(QShowEvent *event)

@@ -19,6 +19,7 @@
 #include "shell/command_line.h"
 #include "shell/config_grid.h"
 #include "shell/help.h"
+#include "shell/help_key.h"
 #include "shell/login_f.h"
 #include "shell/main_containers.h"
 #include "shell/named_label.h"
@@ -32,7 +33,6 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -70,10 +70,10 @@ const ActionDef ActionDefs[] = {
     {"OstConstructionsA", "{Готовые изделия}", {}},
     {"OstpanesA", "{Готовые стеклопакеты}", {}},
     {"DirectionsA", "{Направления}", {}},
-    {"NoticeA", "NoticeA", QKeySequence(Qt::CTRL | Qt::Key_I)},
-    {"LoadParams", "LoadParams", {}},
-    {"SaveParams", "SaveParams", {}},
-    {"DownloadsHelpA", "DownloadsHelpA", QKeySequence(Qt::CTRL | Qt::Key_F2)},
+    {"NoticeA", "{Уведомления}", QKeySequence(Qt::CTRL | Qt::Key_I)},
+    {"LoadParams", "{Загрузить параметры окна}", {}},
+    {"SaveParams", "{Сохранить параметры окна}", {}},
+    {"DownloadsHelpA", "{Загрузить справку}", QKeySequence(Qt::CTRL | Qt::Key_F2)},
 };
 
 constexpr int HelpTopic = 3010000;
@@ -264,6 +264,7 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
 
     CreateActions();
     TranslateForm(this);
+    AddHelpKey(this, HelpTopic);
     (ConfigFlag(QStringLiteral("FIV")) ? VertImpostsRB : HorzImpostsRB)->setChecked(true);
     PrepareSessionPaneSizes();
     Work = std::make_unique<MainWorkContainers>();
@@ -453,7 +454,7 @@ void Tmain::SaveParams()
 
 void Tmain::SetObnLabels()
 {
-    QString version = TranslateText(QStringLiteral("3.5 {Сборка} ")) +
+    QString version = ProductVersion() + TranslateText(QStringLiteral(" {Сборка} ")) +
                       QStringLiteral("%1").arg(Program().BuildNumber, 3, 10, QLatin1Char('0'));
     if (!Program().VersionText.isEmpty())
         version += QStringLiteral(" (") + Program().VersionText + QLatin1Char(')');
@@ -654,15 +655,6 @@ void Tmain::showEvent(QShowEvent *event)
         ShowEvents();
     }
     TimerHideW->start();
-}
-
-void Tmain::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1 && LoginF) {
-        LoginF->ShowHelpByID(HelpTopic);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 void Tmain::TrayIconActivated(QSystemTrayIcon::ActivationReason Reason)

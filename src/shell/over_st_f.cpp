@@ -11,14 +11,13 @@
 #include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
-#include "shell/login_f.h"
+#include "shell/help_key.h"
 #include "shell/main_params.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -149,6 +148,7 @@ TOverStf::TOverStf(Session Session, QWidget *parent)
     layout->addLayout(buttons.Row);
 
     TranslateForm(this);
+    AddHelpKey(this, HelpTopic);
     OkButton->setEnabled(!SavedRateEditing());
     const int mode = values.Integer(RateModeSetting);
     RatePanel->setVisible(mode != 0);
@@ -190,13 +190,4 @@ void TOverStf::OkClick()
     for (int i = 0; i < 9; ++i)
         FSession.Values->Value<double>(SettingTable::Catalogue, FirstRateSetting + i) = rates[std::size_t(i)];
     accept();
-}
-
-void TOverStf::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1 && LoginF) {
-        LoginF->ShowHelpByID(HelpTopic);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }

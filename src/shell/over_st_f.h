@@ -46,9 +46,6 @@ public:
     // leaves the session as it was.
     void OkClick();
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     Session FSession;
 };

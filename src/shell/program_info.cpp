@@ -1,5 +1,7 @@
 #include "shell/program_info.h"
 
+#include "foundation/lang/translation.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -16,6 +18,21 @@ QString BuiltVersionText()
         .arg(BRELMOX_VERSION_MINOR)
         .arg(BRELMOX_VERSION_PATCH)
         .arg(BRELMOX_VERSION_TWEAK);
+}
+
+QString ProductVersion()
+{
+    return QStringLiteral("%1.%2").arg(BRELMOX_VERSION_MAJOR).arg(BRELMOX_VERSION_MINOR);
+}
+
+QString ProductTitle()
+{
+    return QStringLiteral("Brelmox ") + ProductVersion();
+}
+
+QString ShownUpdateLabel(const QString &Label)
+{
+    return Label == QLatin1String("N/A") ? TranslateText(QStringLiteral("{нет данных}")) : Label;
 }
 
 int ReadBuildNumber(const QString &FileName, int Current)

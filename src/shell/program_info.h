@@ -19,6 +19,14 @@ ProgramInfo &Program();
 
 // The version the program was built as (four numbers joined with ".").
 QString BuiltVersionText();
+// Its major and minor number ("3.5"), which the windows show.
+QString ProductVersion();
+// "Brelmox" and that version: the title of the program's windows.
+QString ProductTitle();
+
+// The catalogue's update label (TBRSRV::GetObnStr) as the windows show it:
+// the "N/A" of a catalogue without updates in the program's words.
+QString ShownUpdateLabel(const QString &Label);
 
 // The integer at the start of the file's text; Current when the file is
 // missing, unreadable or does not begin with an integer.

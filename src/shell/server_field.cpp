@@ -15,9 +15,12 @@ ServerField ServerField::Parse(const QString &FieldText, int ShownNumber)
 {
     ServerField field;
     field.Text = WithoutUncPrefix(FieldText);
-    if (field.Text.startsWith(QLatin1Char('\\'))) {
+    // A folder shows as itself; a "\" before it is the older way of writing one.
+    if (field.Text.startsWith(QLatin1String("\\/")))
+        field.Text.remove(0, 1);
+    if (field.Text.startsWith(QLatin1Char('/'))) {
         field.LocalFolder = true;
-        field.Folder = WithTrailingSlash(field.Text.mid(1));
+        field.Folder = WithTrailingSlash(field.Text);
         return field;
     }
     field.BaseNumber = ShownNumber;
@@ -37,7 +40,7 @@ ServerField ServerField::Parse(const QString &FieldText, int ShownNumber)
 
 QString ServerField::LocalFolderText(const QString &Folder)
 {
-    return QLatin1Char('\\') + WithTrailingSlash(Folder);
+    return WithTrailingSlash(Folder);
 }
 
 QString ServerField::HostOf(const QString &FieldText)

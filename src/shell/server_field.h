@@ -3,8 +3,9 @@
 #include <QString>
 
 // The text of the login window's server field. A leading "\\" is dropped;
-// then "\" followed by a folder names a local folder of databases, and
-// anything else a database server's host, optionally followed by ":" and the
+// then a path beginning with "/" (also written "\/") names a local folder of
+// databases, and anything else a database server's host, optionally followed
+// by ":" and the
 // number of a database in that server's base list. When the part between
 // the first ":" and the next one (or the end) is an integer it becomes the
 // number and the field keeps only the host; otherwise the field stays as it

@@ -25,6 +25,7 @@
 #include "platform/message_dialog.h"
 #include "shell/main_f.h"
 #include "shell/over_st_f.h"
+#include "shell/program_info.h"
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_stand_in_f.h"
@@ -111,7 +112,7 @@ MainSource SessionMainSource()
     MainSource source;
     source.ClientID = [] { return DM ? DM->GetClientID() : 0; };
     source.ObnGUI = [] { return TBRSRV::GetObnGUI(BRSRV->wq()); };
-    source.ObnStr = [] { return TBRSRV::GetObnStr(BRSRV->wq()); };
+    source.ObnStr = [] { return ShownUpdateLabel(TBRSRV::GetObnStr(BRSRV->wq())); };
     source.MinimumBuild = [] { return MinimumBuildText(BRSRV->wq()); };
     source.GlobalConfigText = [](const QString &Name) {
         return DM ? DM->GlobalConfigDoc().Root()->NamedItem(Name)->Text() : QString();
@@ -209,7 +210,8 @@ void ShowStockConstructions()
     TempF->SpinEdit1->setValue(StockSetting<int>(SettingTable::Catalogue, 64));
     TempF->SpinEdit3->setValue(StockSetting<int>(SettingTable::Catalogue, 65));
     TempF->CheckBox2->setChecked(StockSetting<bool>(SettingTable::Personal, 66));
-    ShowDictFrm(nullptr, DM->OstConstructions, true, TempF->Panel2, QStringLiteral("OstConstructions"), false);
+    ShowDictFrm(nullptr, DM->OstConstructions, true, TempF->Panel2, QStringLiteral("OstConstructions"), false,
+                QStringLiteral("{Готовые изделия}"));
     StockSetting<int>(SettingTable::Catalogue, 64) = TempF->SpinEdit1->value();
     StockSetting<int>(SettingTable::Catalogue, 65) = TempF->SpinEdit3->value();
     StockSetting<bool>(SettingTable::Personal, 66) = TempF->CheckBox2->isChecked();
@@ -228,7 +230,8 @@ void ShowStockPanes()
     try {
         TempF->SpinEdit5->setValue(StockSetting<int>(SettingTable::Catalogue, 1700));
         TempF->CheckBox3->setChecked(StockSetting<bool>(SettingTable::Personal, 1701));
-        ShowDictFrm(nullptr, DM->Ostpanes, true, TempF->Panel3, QStringLiteral("OstConstructions"), false);
+        ShowDictFrm(nullptr, DM->Ostpanes, true, TempF->Panel3, QStringLiteral("OstConstructions"), false,
+                    QStringLiteral("{Готовые стеклопакеты}"));
         StockSetting<int>(SettingTable::Catalogue, 1700) = TempF->SpinEdit5->value();
         StockSetting<bool>(SettingTable::Personal, 1701) = TempF->CheckBox3->isChecked();
         StoreStockSetting(SettingTable::Catalogue, 1700, false);
@@ -248,7 +251,8 @@ void FillMainCommands()
     MainCommandHooks().insert(QStringLiteral("ChCurrA"), ChangeCurrencies);
     MainCommandHooks().insert(QStringLiteral("DirectionsA"), [] {
         if (DM)
-            ShowDictFrm(nullptr, DM->Directions, true, nullptr, QStringLiteral("directions"), true);
+            ShowDictFrm(nullptr, DM->Directions, true, nullptr, QStringLiteral("directions"), true,
+                        QStringLiteral("{Направления}"));
     });
     MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
         if (LoginF)

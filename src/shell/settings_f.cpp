@@ -4,6 +4,7 @@
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
+#include "foundation/ui/tab_keys.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/number_text.h"
@@ -19,7 +20,7 @@
 #include "platform/ui/dialog_buttons.h"
 #include "shell/float_text.h"
 #include "shell/help.h"
-#include "shell/login_f.h"
+#include "shell/help_key.h"
 #include "shell/main_params.h"
 #include "shell/user_kompl_sheet.h"
 
@@ -231,6 +232,7 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     resize(720, 520);
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
+    StepOverHiddenTabs(PageControl1);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
 
@@ -331,6 +333,7 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     connect(buttons.OK, &QPushButton::clicked, this, &Tsettingsf::OkClick);
     layout->addLayout(buttons.Row);
     TranslateForm(this);
+    AddHelpKey(this, HelpTopic);
     PageControl1->setCurrentIndex(0);
     const int numbering = PageControl1->indexOf(Button1->parentWidget());
     connect(PageControl1, &QTabWidget::currentChanged, this, [this, numbering](int Page) {
@@ -504,8 +507,8 @@ QWidget *Tsettingsf::CreateInternetTab()
     auto *layout = new QVBoxLayout(page);
     TXMLItem *connection = doc.Root()->NamedItem(QStringLiteral("InternetConnection"));
     ConnectionType = RadioGroup(page, QStringLiteral("ConnectionType"), QStringLiteral(" {Тип соединения}  "),
-                                {QStringLiteral("{прямое}"), QStringLiteral("{Proxy-server}"),
-                                 QStringLiteral("{Proxy-server c авторизацией}")},
+                                {QStringLiteral("{прямое}"), QStringLiteral("{Прокси-сервер}"),
+                                 QStringLiteral("{Прокси-сервер с авторизацией}")},
                                 connection->NamedItem(QStringLiteral("ConnectionType"))->AsInteger());
     auto *form = new QFormLayout;
     AddTextRows(*form, page, doc, InternetTexts);
@@ -536,6 +539,7 @@ QWidget *Tsettingsf::CreateInstallationTab()
     MontPage = new QWidget;
     MontPage->setObjectName(QStringLiteral("MontPage"));
     MontPageControl = new QTabWidget(MontPage);
+    StepOverHiddenTabs(MontPageControl);
     MontPageControl->setObjectName(QStringLiteral("MontPageControl"));
     (new QVBoxLayout(MontPage))->addWidget(MontPageControl);
     auto *construction = new QWidget;
@@ -1013,13 +1017,4 @@ void Tsettingsf::StoreKomplMont()
     LoadFromDataSet(*stored, *kompl_mont);
     for (int i = 0; i < stored->SubItemCount(); ++i)
         stored->SubItems(i)->SetName(stored->SubItems(i)->NamedItem(QStringLiteral("ID"))->Text());
-}
-
-void Tsettingsf::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1 && LoginF) {
-        LoginF->ShowHelpByID(HelpTopic);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }

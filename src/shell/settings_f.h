@@ -136,7 +136,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
     QLineEdit *NumberEdit(QWidget *parent, const QString &Name, double Value);

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QString Name(StartMode mode)
@@ -84,13 +86,22 @@ TEST(StartMode, TheFirstRuleThatAppliesChoosesTheMode)
         EXPECT_EQ(choice.HideMainForm, c.hidden) << label;
     }
     EXPECT_TRUE(ChooseStartMode(CommandLine(), true).HideMainForm);
+    // An unattended task runs in the session that only "Autoload" starts.
+    for (const auto &[arguments, automation, refused] :
+         {std::tuple{QStringList{QStringLiteral("/RunReport=5")}, false, true},
+          std::tuple{QStringList{QStringLiteral("-sendbase")}, false, true},
+          std::tuple{QStringList{QStringLiteral("/SendBase"), QStringLiteral("/autoload")}, false, false},
+          std::tuple{QStringList{QStringLiteral("/RunReport=5")}, true, false},
+          std::tuple{QStringList{QStringLiteral("/SendBase"), QStringLiteral("/SendUpdates")}, false, false}})
+        EXPECT_EQ(ChooseStartMode(CommandLine(arguments), automation).Refusal.isEmpty(), !refused)
+            << arguments.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST(CommandLine, SwitchesAndValuesFollowTheSwitchSyntax)
 {
     const CommandLine arguments({QStringLiteral("/server=srv:3"), QStringLiteral("-USER"), QStringLiteral("xivan"),
                                  QStringLiteral("/Password:=pw"), QStringLiteral("/Lang"), QStringLiteral("/RunReport=5"),
-                                 QStringLiteral("plain")});
+                                 QStringLiteral("/Base:/data/x.fdb"), QStringLiteral("plain")});
     const struct {
         QString name;
         bool found;
@@ -103,7 +114,9 @@ TEST(CommandLine, SwitchesAndValuesFollowTheSwitchSyntax)
         // The next parameter is a switch: no value.
         {QStringLiteral("Lang"), true, QString()},
         {QStringLiteral("runreport"), true, QStringLiteral("5")},
-        {QStringLiteral("Base"), false, QString()},
+        // ":" separates like "=".
+        {QStringLiteral("Base"), true, QStringLiteral("/data/x.fdb")},
+        {QStringLiteral("Ansi"), false, QString()},
     };
     for (const auto &v : values) {
         QString value = QStringLiteral("old");
@@ -159,10 +172,21 @@ TEST(StartUp, AFailedGraphicsCheckShowsItsMessageAndEndsBeforeAnyWindow)
     EXPECT_EQ(LoginF, nullptr);
 }
 
+// Their message shows on screen as well when no terminal is attached.
 TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
 {
-    for (const char *argument : {"/bms", "/BMSControlApp", "report.fr3", "pages.fp3"})
+    const int boxes = isatty(STDERR_FILENO) ? 0 : 1;
+    int shown = 0;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&](const QString &, TMsgDlgType, TMsgDlgButtons) {
+        ++shown;
+        return int(mrOk);
+    });
+    for (const char *argument : {"/bms", "/BMSControlApp", "report.fr3", "pages.fp3", "/RunReport=5"}) {
+        shown = 0;
         EXPECT_NE(StartUp({QString::fromLatin1(argument)}), 0) << argument;
+        EXPECT_EQ(shown, boxes) << argument;
+    }
+    SetMessageDialogHandler(previous);
     EXPECT_EQ(LoginF, nullptr);
 }
 

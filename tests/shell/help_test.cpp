@@ -101,6 +101,8 @@ TEST_F(HelpTest, F1WithoutHelpDownloadsItOnceAndOpensTheTopic)
     site.Files.insert("brelmox.tgz", HelpArchive({{"1000000.html", "<p>Вход</p>"}, {"index.html", "<p>Содержание</p>"}}));
     TLoginF window;
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     MessageLog messages(mrYes);
     QTest::keyClick(&window, Qt::Key_F1);
     EXPECT_EQ(messages.Texts, QStringList({QStringLiteral("Загрузить файл \"brelmox.tgz\" с сайта программы?"),

@@ -1,5 +1,6 @@
 #include "shell/about_box.h"
 #include "shell/command_line.h"
+#include "shell/help.h"
 #include "shell/login_connect.h"
 #include "shell/login_f.h"
 #include "shell/maintenance_hooks.h"
@@ -21,12 +22,14 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +214,65 @@ TEST_F(LoginWindowTest, AWrongPasswordKeepsTheWindowAndARightOneStartsTheSession
     EXPECT_EQ(sessions, 1);
 }
 
+// Enter on either keyboard connects from the password field; a path typed
+// into the server field is a local folder, shown and kept as typed.
+TEST_F(LoginWindowTest, EnterInThePasswordConnectsToATypedFolder)
+{
+    window->UServer->setEditText(folder.Path());
+    window->UUser->setEditText(TestUser);
+    for (const auto &[key, modifiers] :
+         {std::pair{Qt::Key_Return, Qt::NoModifier}, std::pair{Qt::Key_Enter, Qt::KeypadModifier}}) {
+        MessageLog messages;
+        window->show();
+        window->UPsw->setText(TestPassword);
+        QTest::keyClick(window->UPsw, key, modifiers);
+        EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(sessions, 2);
+    EXPECT_TRUE(directory.AskedHosts.isEmpty());
+    EXPECT_EQ(Connection().DataFolder, folder.Path() + QLatin1Char('/'));
+    EXPECT_EQ(window->UServer->currentText(), folder.Path());
+    EXPECT_EQ(window->UsedServers(), QStringList{folder.Path()});
+}
+
+// F1 asks for the help whichever control has the focus.
+TEST_F(LoginWindowTest, F1ShowsHelpFromEveryControl)
+{
+    QTemporaryDir helpFolder;
+    const QString before = Help().Folder();
+    Help().SetFolder(helpFolder.path());
+    Help().RemoteHelpSize = -1;
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (QWidget *control : std::initializer_list<QWidget *>{window->UUser, window->UPsw, window->UServer, window->UBase}) {
+        // Without a help file the download is offered first; Cancel fetches nothing.
+        MessageLog messages(mrCancel);
+        control->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+        EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("Загрузить файл \"brelmox.tgz\" с сайта программы?")})
+            << control->objectName().toStdString();
+    }
+    Help().RemoteHelpSize = 0;
+    Help().SetFolder(before);
+}
+
+// A server typed but never connected is not what the next start offers.
+TEST_F(LoginWindowTest, AServerThatNeverConnectedIsNotKeptAtExit)
+{
+    const QString key = QStringLiteral("\\Software\\Qel\\Brelmox");
+    window->UUser->setEditText(TestUser);
+    window->UPsw->setText(TestPassword);
+    {
+        MessageLog messages;
+        window->ConnectA->trigger();
+    }
+    window->UServer->setEditText(QStringLiteral("nowhere:3"));
+    window.reset();
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("ServerName_d")), LocalField());
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("UsedServers")), LocalField());
+}
+
 namespace {
 
 // The maintenance hooks as a test sets them, put back afterwards.
@@ -311,5 +373,21 @@ TEST(LoginLanguage, TheStoredLanguageIsTakenAndTheChosenOneKept)
         EXPECT_EQ(CurrentLanguage(), QStringLiteral("en"));
     }
     EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("lang")), QStringLiteral("EN"));
+    SetCurrentLanguage(QStringLiteral("ru"));
+}
+
+// Qt's own texts (standard buttons, file dialogs) follow the chosen language
+// where Qt has a translation for it.
+TEST(LoginLanguage, QtsOwnTextsFollowTheChosenLanguage)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ru.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed";
+    TestRegistry registry;
+    TLoginF window;
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    window.RU->trigger();
+    EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+    window.EN->trigger();
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     SetCurrentLanguage(QStringLiteral("ru"));
 }

@@ -246,6 +246,9 @@ TEST(MainWindow, CreationFillsTheLabelsActionsAndLogo)
     EXPECT_FALSE(window.Action(QStringLiteral("ConfiGA"))->isVisible());
     EXPECT_FALSE(window.Action(QStringLiteral("ConfiGOnlyA"))->isVisible());
     EXPECT_EQ(window.Action(QStringLiteral("DesignReportA"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    // Menus show what a command does, never its name.
+    for (const QAction *action : window.Actions())
+        EXPECT_NE(action->text(), action->objectName());
     EXPECT_TRUE(window.HorzImpostsRB->isChecked());
     EXPECT_FALSE(fake.Terminated);
 

@@ -127,6 +127,7 @@ TEST_F(CurrencyDialog, ARefusedOkWritesNothingAndKeepsTheSession)
         const char *Rate5;
         const char *Message;
     } cases[] = {{"abc", "{Неверный курс валют для расчета стоимости}!"},
+                 {"1,5x", "{Неверный курс валют для расчета стоимости}!"},
                  {"7", "{Неверный курс валют для расчета стоимости}!\r\nviolation of a constraint"}};
     for (const auto &c : cases) {
         MessageLog messages;

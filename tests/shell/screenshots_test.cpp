@@ -16,7 +16,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,22 @@ bool SaveGrab(QWidget *window, const QString &file)
     QApplication::processEvents();
     const QImage picture = window->grab().toImage();
     return !picture.isNull() && picture.save(file);
+}
+
+// The window with its open menu over it, as one picture.
+bool SaveGrabWithMenu(QWidget *window, QMenu *menu, const QString &file)
+{
+    QApplication::processEvents();
+    const QRect windowArea(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const QRect menuArea(menu->mapToGlobal(QPoint(0, 0)), menu->size());
+    const QRect area = windowArea.united(menuArea);
+    QImage picture(area.size(), QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawPixmap(windowArea.topLeft() - area.topLeft(), window->grab());
+    painter.drawPixmap(menuArea.topLeft() - area.topLeft(), menu->grab());
+    painter.end();
+    return picture.save(file);
 }
 
 } // namespace
@@ -65,10 +83,18 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
         mainF->SG1->setCurrentCell(1, 2);
         mainF->SG1->PopupMenu->actions().at(6)->trigger();
         EXPECT_TRUE(SaveGrab(mainF, pictures + QStringLiteral("/main.png")));
-        const auto *menu = session->findChild<QMenu *>(QStringLiteral("ServiceMenu"));
+        auto *menu = session->findChild<QMenu *>(QStringLiteral("ServiceMenu"));
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(menu->actions().contains(mainF->Action(QStringLiteral("ChCurrA"))));
         EXPECT_FALSE(menu->actions().contains(mainF->Action(QStringLiteral("ConfiGA"))));
+        // The menu as F10 opens it: captions only.
+        for (const QAction *command : menu->actions())
+            EXPECT_NE(command->text(), command->objectName());
+        QTest::keyClick(session, Qt::Key_F10);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), menu);
+        EXPECT_TRUE(SaveGrabWithMenu(session, menu, pictures + QStringLiteral("/session_menu.png")));
+        menu->close();
         session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
     });
     MessageLog messages;

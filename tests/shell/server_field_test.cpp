@@ -16,9 +16,13 @@ TEST(ServerField, TheFieldNamesAFolderOrAServerWithItsDatabaseNumber)
         {QStringLiteral("srv:12:rest"), 1, false, QStringLiteral("srv"), QStringLiteral("srv"), {}, 12},
         {QStringLiteral("\\\\srv:4"), 0, false, QStringLiteral("srv"), QStringLiteral("srv"), {}, 4},
         {QStringLiteral("localhost"), 7, false, QStringLiteral("localhost"), QStringLiteral("localhost"), {}, 7},
-        {QStringLiteral("\\/data/bases/"), 5, true, QStringLiteral("\\/data/bases/"), {}, QStringLiteral("/data/bases/"), 0},
-        {QStringLiteral("\\/data/bases"), 5, true, QStringLiteral("\\/data/bases"), {}, QStringLiteral("/data/bases/"), 0},
-        {QStringLiteral("\\\\\\/data/"), 2, true, QStringLiteral("\\/data/"), {}, QStringLiteral("/data/"), 0},
+        // A path typed as it is names a folder, whatever colons it holds.
+        {QStringLiteral("/data/bases/"), 5, true, QStringLiteral("/data/bases/"), {}, QStringLiteral("/data/bases/"), 0},
+        {QStringLiteral("/srv:3/x"), 5, true, QStringLiteral("/srv:3/x"), {}, QStringLiteral("/srv:3/x/"), 0},
+        // The older form with a "\" before the folder shows without it.
+        {QStringLiteral("\\/data/bases/"), 5, true, QStringLiteral("/data/bases/"), {}, QStringLiteral("/data/bases/"), 0},
+        {QStringLiteral("\\/data/bases"), 5, true, QStringLiteral("/data/bases"), {}, QStringLiteral("/data/bases/"), 0},
+        {QStringLiteral("\\\\\\/data/"), 2, true, QStringLiteral("/data/"), {}, QStringLiteral("/data/"), 0},
     };
     for (const auto &c : cases) {
         const ServerField field = ServerField::Parse(c.text, c.shown);
@@ -31,5 +35,5 @@ TEST(ServerField, TheFieldNamesAFolderOrAServerWithItsDatabaseNumber)
     }
     EXPECT_EQ(ServerField::HostOf(QStringLiteral("\\\\srv:3")), QStringLiteral("srv"));
     EXPECT_EQ(ServerField::HostOf(QStringLiteral("srv")), QStringLiteral("srv"));
-    EXPECT_EQ(ServerField::LocalFolderText(QStringLiteral("/data")), QStringLiteral("\\/data/"));
+    EXPECT_EQ(ServerField::LocalFolderText(QStringLiteral("/data")), QStringLiteral("/data/"));
 }

@@ -11,7 +11,10 @@
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/ui/v_db_grid.h"
+#include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/ui/data_set_model.h"
 #include "shell/command_line.h"
 #include "shell/work_session.h"
 
@@ -30,6 +33,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The picker names its list and heads every column with words.
+void ExpectLabelledPicker(TDictFrm &Picker, const QString &Title)
+{
+    EXPECT_EQ(Picker.windowTitle(), Title);
+    const DataSetModel &model = *Picker.DBGrid1->Model();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        const QString name = model.FieldAt(column)->FieldName();
+        EXPECT_NE(model.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(), name) << name.toStdString();
+    }
+}
 
 QVariant Select(FbStatement &Q, const QString &Sql)
 {
@@ -94,6 +108,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         WhenModalShows<TDictFrm>([&listed](TDictFrm *directions) {
             listed = true;
             EXPECT_EQ(directions->TableName, QStringLiteral("directions"));
+            ExpectLabelledPicker(*directions, QStringLiteral("Направления"));
             EXPECT_TRUE(directions->AddCustomer->isEnabled());
             EXPECT_FALSE(directions->Move->isVisible());
             directions->ButtonCancel->click();
@@ -105,6 +120,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         // values and store what it holds however the picker closes.
         WhenModalShows<TDictFrm>([](TDictFrm *stock) {
             EXPECT_EQ(stock->TableName, QStringLiteral("OstConstructions"));
+            ExpectLabelledPicker(*stock, QStringLiteral("Готовые изделия"));
             EXPECT_FALSE(stock->AddCustomer->isEnabled());
             EXPECT_TRUE(stock->isAncestorOf(TempF->Panel2));
             EXPECT_EQ(TempF->SpinEdit1->value(), 100);

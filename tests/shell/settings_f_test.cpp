@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,33 @@ TEST(SettingsDialog, EveryControlReachesItsStorageOnOk)
     EXPECT_EQ(session.Doc2("GS", "gs5"), 0);
     EXPECT_EQ(session.Doc2("GPrice", "R5"), 0);
     EXPECT_EQ(session.Doc2("GPrice", "I9"), 2.5);
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab, from whichever control of a page has the
+// focus, pass over the pages the dialog hides (installation and mail here).
+TEST(SettingsDialog, CtrlTabStepsOverHiddenPages)
+{
+    SettingsSession session;
+    Tsettingsf dialog(session.Session());
+    QTabWidget *pages = dialog.PageControl1;
+    const auto title = [pages] { return pages->tabText(pages->currentIndex()); };
+    const struct {
+        const char *From;
+        bool Back;
+        const char *To;
+    } steps[] = {{"Ценообразование", false, "Заказы"}, {"Нумерация", false, "Дополнения"},
+                 {"Дополнения", true, "Нумерация"},   {"Заказы", true, "Ценообразование"},
+                 {"Интернет", false, "Основные"},     {"Основные", true, "Интернет"}};
+    for (const auto &step : steps) {
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == QString::fromUtf8(step.From))
+                pages->setCurrentIndex(i);
+        ASSERT_EQ(title(), QString::fromUtf8(step.From));
+        QWidget *control = pages->currentWidget()->findChild<QWidget *>();
+        QTest::keyClick(control ? control : pages->currentWidget(), step.Back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        step.Back ? Qt::ControlModifier | Qt::ShiftModifier : Qt::KeyboardModifiers(Qt::ControlModifier));
+        EXPECT_EQ(title(), QString::fromUtf8(step.To)) << step.From << (step.Back ? " back" : "");
+    }
 }
 
 TEST(SettingsDialog, ABadFieldOrCancelChangesNothing)

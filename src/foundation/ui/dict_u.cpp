@@ -26,6 +26,39 @@
 
 namespace {
 
+// Captions of the columns the lists share, for fields without a label of
+// their own: a grid shows words, not column names.
+const std::pair<const char *, const char *> ListColumnCaptions[] = {
+    {"ID", "№"},
+    {"PID", "{Папка}"},
+    {"NAME", "{Наименование}"},
+    {"CODE", "{Код}"},
+    {"DSC", "{Описание}"},
+    {"REMARK", "{Примечание}"},
+    {"ZREM", "{Примечание}"},
+    {"REGION_ID", "{Регион}"},
+    {"MODELNAME", "{Модель}"},
+    {"FID", "{Изделие}"},
+    {"W", "{Ширина}"},
+    {"H", "{Высота}"},
+    {"L", "{Длина}"},
+    {"Q", "{Количество}"},
+    {"QP", "{Заполнений}"},
+    {"QPO", "{Открывающихся створок}"},
+    {"DELTA", "{Допуск}"},
+};
+
+void CaptionListColumns(DBGrid &Grid, const DataSet &Items)
+{
+    for (const auto &field : Items.Fields()) {
+        if (field->DisplayLabel() != field->FieldName())
+            continue;
+        for (const auto &[name, caption] : ListColumnCaptions)
+            if (field->FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                Grid.SetColumnCaption(field->FieldName(), TranslateText(QString::fromUtf8(caption)));
+    }
+}
+
 DictReserveIdHook &ReserveIdSlot()
 {
     static DictReserveIdHook hook;
@@ -361,6 +394,7 @@ void TDictFrm::FirstActivation()
         items->SetFiltered(true);
         if (idField && !IsNullValue(id))
             items->Locate(QStringLiteral("ID"), id);
+        CaptionListColumns(*DBGrid1, *items);
     }
     DBTree->setVisible(Folders() != nullptr);
     DBGrid1->parentWidget()->setVisible(items != nullptr);
@@ -680,9 +714,11 @@ void TDictFrm::RestoreDataSets()
 }
 
 int ShowDictFrm(DataSet *Folders, DataSet *Items, bool Editable, QWidget *Hosted, const QString &TableName,
-                bool ChangesAllowed)
+                bool ChangesAllowed, const QString &Caption)
 {
     TDictFrm form(Folders, Items, QApplication::activeWindow());
+    if (!Caption.isEmpty())
+        form.setWindowTitle(TranslateText(Caption));
     form.TableName = TableName;
     form.SetEditable(Editable);
     form.SetChangesAllowed(ChangesAllowed);

@@ -148,6 +148,6 @@ private:
 };
 
 // Shows the chooser modally and returns the chosen ID, or -1 when closed
-// otherwise than with OK.
+// otherwise than with OK. Caption names what it lists in its title.
 int ShowDictFrm(DataSet *Folders, DataSet *Items, bool Editable, QWidget *Hosted, const QString &TableName,
-                bool ChangesAllowed);
+                bool ChangesAllowed, const QString &Caption = QString());

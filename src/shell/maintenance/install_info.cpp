@@ -17,7 +17,7 @@ void FillInstallInfoXML(TXMLItem &Element, TBRSRV &Module)
         ConfigBlobResult::Loaded)
         client = config.Root()->NamedItem(QStringLiteral("ClientID"))->AsInteger();
     Element.NamedItem(QStringLiteral("BuildVer"))->SetAsInteger(Program().BuildNumber);
-    Element.NamedItem(QStringLiteral("Ver"))->SetText(QStringLiteral("3.5"));
+    Element.NamedItem(QStringLiteral("Ver"))->SetText(ProductVersion());
     Element.NamedItem(QStringLiteral("UserUpdate"))->SetText(TBRSRV::GetObnStr(Module.wq()));
     Element.NamedItem(QStringLiteral("BaseCID"))->SetAsInteger(client);
 }

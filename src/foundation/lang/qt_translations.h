@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Qt's own texts (file dialogs, standard buttons, context menus) in the
+// program's language Code ("ru", "ua", "de", ...), from the translations
+// installed with Qt. A language Qt has no file for, English among them,
+// leaves Qt's texts in English; nothing fails when the files are missing.
+// Returns whether a translation is now in force.
+bool LoadQtTranslations(const QString &Code);
