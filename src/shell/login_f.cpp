@@ -316,11 +316,15 @@ void TLoginF::LoadLastLogin()
     };
     if (const QString user = value("UserName"); !user.isEmpty())
         UUser->setEditText(user);
-    const QString used = value("UsedServers");
-    if (!used.isEmpty())
-        UServer->addItems(used.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+    // Folders kept in the older form ("\" before the folder) show as folders.
+    const auto shown = [](const QString &Server) {
+        const ServerField field = ServerField::Parse(Server, 0);
+        return field.LocalFolder ? field.Text : Server;
+    };
+    for (const QString &server : value("UsedServers").split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        UServer->addItem(shown(server));
     if (const QString server = value("ServerName_d"); !server.isEmpty())
-        UServer->setEditText(server);
+        UServer->setEditText(shown(server));
     UBase->setValue(LoadIntegerFromRegistry(RegistryCurrentUser, BrelmoxKey, QStringLiteral("ServerBase_d"),
                                             UBase->value()));
 }

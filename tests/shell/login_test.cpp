@@ -376,6 +376,18 @@ TEST(LoginLanguage, TheStoredLanguageIsTakenAndTheChosenOneKept)
     SetCurrentLanguage(QStringLiteral("ru"));
 }
 
+// Folders kept with a "\" before them come back as the folders themselves.
+TEST(LoginLastLogin, KeptFoldersShowWithoutABackslash)
+{
+    TestRegistry registry;
+    const QString key = QStringLiteral("\\Software\\Qel\\Brelmox");
+    SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("ServerName_d"), QStringLiteral("\\/data/x/"));
+    SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("UsedServers"), QStringLiteral("\\/data/x/\nsrv:3"));
+    TLoginF window;
+    EXPECT_EQ(window.UServer->currentText(), QStringLiteral("/data/x/"));
+    EXPECT_EQ(window.UsedServers(), QStringList({QStringLiteral("/data/x/"), QStringLiteral("srv:3")}));
+}
+
 // Qt's own texts (standard buttons, file dialogs) follow the chosen language
 // where Qt has a translation for it.
 TEST(LoginLanguage, QtsOwnTextsFollowTheChosenLanguage)

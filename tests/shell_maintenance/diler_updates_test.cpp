@@ -268,21 +268,3 @@ TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)
     // Only the four requests of the window's creation went out.
     EXPECT_EQ(Service.Requests.size(), 4);
 }
-
-// Before the first session on a folder its settings tables are missing: the
-// window says so in its own words, not the engine's.
-TEST(UpdateWindow, AFolderWithoutSettingsSaysWhatIsMissing)
-{
-    DataTestFolder folder;
-    folder.Installed();
-    const std::unique_ptr<TBRSRV> module = LoggedInModule();
-    const MessageDialogHandler previous = SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) {
-        return int(mrOk);
-    });
-    TDilerUpdatesF window(*module);
-    SetMessageDialogHandler(previous);
-    const QString text = window.ServerProgramLabel->text();
-    EXPECT_TRUE(text.contains(QStringLiteral("В базе данных еще нет настроек программы (таблица USERCONFIG)")))
-        << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Table unknown"))) << text.toStdString();
-}

@@ -37,18 +37,6 @@ namespace {
 
 const QColor Red(255, 0, 0);
 
-// The settings tables come with the first session on a data folder; before
-// it the window says what is missing, not the engine's "Table unknown".
-void RequireSettingsTable(FbTransaction &Transaction, const QString &Table)
-{
-    const QVariant found = FbSelectValue(
-        Transaction, QStringLiteral("select count(*) from rdb$relations where rdb$relation_name = ?"), {Table});
-    if (found.toInt() == 0)
-        throw EDatabaseError(QStringLiteral("{В базе данных еще нет настроек программы (таблица %s)}. "
-                                            "{Они появятся после первого входа в программу}."),
-                             {Table});
-}
-
 TECXMLParser &LoadConfig(TECXMLParser &Document, FbTransaction &Transaction, const QString &Sql)
 {
     const QVariant block = FbSelectValue(Transaction, Sql);
@@ -204,11 +192,9 @@ void TDilerUpdatesF::FormCreate()
     try {
         TECXMLParser global;
         TECXMLParser user;
-        RequireSettingsTable(FModule.IBTransactionG(), QStringLiteral("USERCONFIG"));
-        RequireSettingsTable(FModule.IBTransactionU(), QStringLiteral("USERCONFIGU"));
         LoadConfig(global, FModule.IBTransactionG(), QStringLiteral("select b1 from userconfig where id = 0"));
         LoadConfig(user, FModule.IBTransactionU(), QStringLiteral("select b1 from userconfigu where id = 0"));
-        CurObnLabel->setText(ShownUpdateLabel(TBRSRV::GetObnStr(FModule.wq())));
+        CurObnLabel->setText(TBRSRV::GetObnStr(FModule.wq()));
         CurProgramLabel->setText(Program().VersionText);
         TXMLItem *connection = user.Root()->NamedItem(QStringLiteral("InternetConnection"));
         FUser = connection->NamedItem(QStringLiteral("UpdatesUser"))->Text();
