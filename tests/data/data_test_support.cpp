@@ -12,6 +12,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/fb/fb_service.h"
 
+#include <QDate>
 #include <QDir>
 #include <QLoggingCategory>
 
@@ -83,8 +84,9 @@ void MarkCleanedToday(const QString &orders)
     base.SetUserName(Connection().DatabaseUser);
     base.SetPassword(Connection().DatabasePassword);
     FbTransaction &transaction = base.DefaultTransaction();
-    const qint64 today =
-        FbSelectValue(transaction, QStringLiteral("select current_date - date '1899-12-30' from rdb$database")).toLongLong();
+    // The day number of the database's clock, as the clean-up counts it.
+    const QDateTime now = FbSelectValue(transaction, QStringLiteral("select current_timestamp from rdb$database")).toDateTime();
+    const qint64 today = QDate(1899, 12, 30).daysTo(now.date());
     transaction.ExecuteImmediate(QStringLiteral("set generator ClearBase to ") + QString::number(today));
     transaction.Commit();
 }
