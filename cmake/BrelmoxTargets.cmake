@@ -23,18 +23,31 @@ function(brelmox_library name)
   brelmox_warnings(${target})
 endfunction()
 
-# brelmox_test(<folder> [SOURCES ...] [LIBS ...])
+# Seconds a test may run before ctest stops it, so that no test blocks a run.
+set(BRELMOX_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
+
+# brelmox_test(<folder> [SOURCES ...] [LIBS ...] [OFFICE_TESTS <gtest filter>])
 # One GoogleTest executable a folder, discovered by ctest with the folder as
 # prefix, so `ctest -R '^foundation\.'` runs one subsystem's tests. Subfolders
-# add their sources with target_sources(test_<folder> PRIVATE ...).
+# add their sources with target_sources(test_<folder> PRIVATE ...). The tests
+# that OFFICE_TESTS selects start an office: they share a resource lock, since
+# offices starting at the same moment now and then fail their first start.
 function(brelmox_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OFFICE_TESTS" "SOURCES;LIBS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} brelmox_test_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QByteArray> <QList>)
   brelmox_warnings(${target})
-  gtest_discover_tests(${target} TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST)
+  set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+  if(NOT ARG_OFFICE_TESTS)
+    gtest_discover_tests(${target} ${discovery} PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
+    return()
+  endif()
+  gtest_discover_tests(${target} ${discovery} TEST_FILTER "-${ARG_OFFICE_TESTS}"
+    PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
+  gtest_discover_tests(${target} ${discovery} TEST_FILTER "${ARG_OFFICE_TESTS}"
+    PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT} RESOURCE_LOCK office)
 endfunction()
 
 # brelmox_bench(<name> SOURCES ... LIBS ...)

@@ -14,6 +14,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <gtest/gtest.h>
+
 namespace {
 
 QString Key(const QString &Name)
@@ -246,11 +248,16 @@ FixtureCalculation::FixtureCalculation(CalcFixture &Fixture)
 FixtureCalculation::~FixtureCalculation()
 {
     SetMessageDialogHandler(FPreviousDialog);
+    ReturnCalcStateToFresh();
+}
+
+void ReturnCalcStateToFresh()
+{
+    DMr = nullptr;
     CalcState &state = Calc();
     state.Hooks = CalcHooks();
     state.CalcCurrent = false;
     state.ConstrSessionActive = false;
-    DMr = nullptr;
     for (int k = 0; k <= state.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
         state.CalcRootVars[k].clear();
         state.CalcRootReq[k] = ttipr();
@@ -279,6 +286,21 @@ FixtureCalculation::~FixtureCalculation()
     state.BindEnvironment(nullptr);
     state.Reset();
 }
+
+namespace {
+
+// Each test starts on the calculation state of a fresh program, whatever the
+// tests before it in the same process left behind.
+class FreshCalcState : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { ReturnCalcStateToFresh(); }
+};
+
+[[maybe_unused]] const bool FreshCalcStateListens = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshCalcState);
+    return true;
+}();
+
+} // namespace
 
 void FixtureCalculation::Calculate(std::unique_ptr<TZkImage> Image)
 {

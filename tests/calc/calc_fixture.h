@@ -76,6 +76,11 @@ private:
     CalcEnvironment FEnvironment;
 };
 
+// Returns Calc() (and DMr) to what a fresh program finds: unbound, no hooks, no session,
+// the tables, coefficients and colours of a new product. Every calculation
+// test starts this way.
+void ReturnCalcStateToFresh();
+
 // The fixture as the product calculation's world: its environment, panel and
 // a recording designer bound to Calc() inside a construction session, the
 // calculation data module on the fixture's own databases, and the message

@@ -9,8 +9,10 @@
 #include "platform/dataset/data_set.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "platform/fb/fb_service.h"
 
+#include <QDate>
 #include <QDir>
 #include <QLoggingCategory>
 
@@ -69,6 +71,24 @@ void CopyTemplate(const QString &source, const QString &target)
 {
     for (const QString &file : BaseFiles)
         CopyTemplateFile(source + QLatin1Char('/') + file, target + QLatin1Char('/') + file);
+}
+
+// A session on the orders database cleans orphan rows away on its first start
+// of a day. The session template was made on some earlier day perhaps; its
+// copy is marked as cleaned today, so that no clean-up takes the rows a test
+// makes, whenever the template was made.
+void MarkCleanedToday(const QString &orders)
+{
+    FbConnection base;
+    base.SetDatabaseName(orders);
+    base.SetUserName(Connection().DatabaseUser);
+    base.SetPassword(Connection().DatabasePassword);
+    FbTransaction &transaction = base.DefaultTransaction();
+    // The day number of the database's clock, as the clean-up counts it.
+    const QDateTime now = FbSelectValue(transaction, QStringLiteral("select current_timestamp from rdb$database")).toDateTime();
+    const qint64 today = QDate(1899, 12, 30).daysTo(now.date());
+    transaction.ExecuteImmediate(QStringLiteral("set generator ClearBase to ") + QString::number(today));
+    transaction.Commit();
 }
 
 QStringList &CountedStatements()
@@ -134,6 +154,7 @@ void DataTestFolder::SessionStarted() const
         SharedTemplate(QStringLiteral("data_session"), ProgramBuildKey(), BuildSessionStarted);
     CopyTemplate(source, FDir.path());
     PointConnectionAt(FDir.path());
+    MarkCleanedToday(FDir.filePath(QStringLiteral("BROFFERS.FDB")));
 }
 
 QVariant CommittedValue(const QString &databaseName, const QString &sql, const QVariantList &params)

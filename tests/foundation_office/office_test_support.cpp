@@ -73,10 +73,10 @@ void OfficeTest::Close(const uno::Reference<lang::XComponent> &document)
     uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
 }
 
-int OfficeProcessesLeft()
+int OfficeProcessesLeft(qint64 program)
 {
-    // Every office of this process was given a pipe named after its id.
-    const QByteArray mark = "brelmox_" + QByteArray::number(QCoreApplication::applicationPid()) + '_';
+    // Every office of a program was given a pipe named after its id.
+    const QByteArray mark = "brelmox_" + QByteArray::number(program) + '_';
     int count = 0;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));

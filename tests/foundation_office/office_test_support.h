@@ -5,6 +5,7 @@
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/table/XCell.hpp>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -31,5 +32,5 @@ protected:
     QTemporaryDir folder;
 };
 
-// Processes of this test process's offices still running.
-int OfficeProcessesLeft();
+// Processes of the offices of a program (by default this test process) still running.
+int OfficeProcessesLeft(qint64 program = QCoreApplication::applicationPid());

@@ -99,6 +99,24 @@ TEST_F(DictTest, SearchFoldersAndTheCallersFilterBackAfterClosing)
     EXPECT_EQ(items->RecordCount(), 3);
 }
 
+// The folder source goes first among the children and the tree then reports a
+// new current item: the dialog, half gone, must not filter again.
+TEST_F(DictTest, ADialogDestroyedWhileShownLeavesTheCallersFilter)
+{
+    items->SetFilter(QStringLiteral("ID<>99"));
+    items->SetFiltered(true);
+    auto form = std::make_unique<TDictFrm>(folders.get(), items.get());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->DBTree->setCurrentItem(form->DBTree->topLevelItem(1)); // folder 3
+    ASSERT_EQ(items->Filter(), QStringLiteral("(ID<>99) AND PID=3"));
+    form.reset();
+    EXPECT_EQ(items->Filter(), QStringLiteral("ID<>99"));
+    EXPECT_TRUE(items->Filtered());
+    EXPECT_FALSE(items->OnFilterRecord());
+    EXPECT_EQ(items->RecordCount(), 3);
+}
+
 TEST_F(DictTest, AddingAnItemReservesItsIdByTheTagTable)
 {
     QStringList tables;

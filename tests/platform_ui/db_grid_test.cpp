@@ -10,6 +10,7 @@
 
 #include <QHeaderView>
 #include <QMap>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -255,6 +256,26 @@ TEST_F(GridTest, LayoutGoesToTheStoreAndComesBack)
     EXPECT_EQ(again->IndexFieldNames(), QStringLiteral("NAME"));
     EXPECT_EQ(other.RowCount(), 1);
     EXPECT_EQ(other.ColumnPosition(QStringLiteral("GONE")), -1);
+}
+
+// Its header still emits while the children go; under the sanitizers nothing
+// may reach the destroyed grid.
+TEST_F(GridTest, AShownTopLevelGridWithItsFooterIsDestroyedCleanly)
+{
+    auto other = std::make_unique<DBGrid>();
+    other->SetDataSource(&source);
+    other->SetFooterVisible(true);
+    other->Summaries() << SummaryItem{QStringLiteral("QTY"), SummaryKind::Sum, {}, 2, {}};
+    other->UpdateSummaries();
+    other->resize(400, 200);
+    other->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(other.get()));
+    other->View()->horizontalHeader()->resizeSection(1, 120);
+    const QPointer<QWidget> footer = other->findChild<QWidget *>(QStringLiteral("Footer"));
+    ASSERT_TRUE(footer && footer->isVisible());
+    other.reset();
+    EXPECT_TRUE(footer.isNull());
+    EXPECT_EQ(grid.RowCount(), 5); // the source serves the other grid still
 }
 
 TEST(DataSetModelTest, ServesRowsOnDemandWithoutCopies)

@@ -14,6 +14,10 @@
 
 namespace {
 
+// A program file's bytes, a zero byte among them.
+constexpr char ProgramBytes[] = "\x78\xda program\0bytes";
+const QByteArray Program(ProgramBytes, sizeof ProgramBytes - 1);
+
 StandInAnswer Result(const QByteArray &Text)
 {
     return {200, "<?xml version=\"1.0\"?><Answer><Result>" + Text + "</Result></Answer>", {}, false};
@@ -25,7 +29,7 @@ TEST(SendUpdates, FormWithOnlyTheProgramFileReachesBothHosts)
 {
     QTemporaryDir folder;
     const QString exe = folder.filePath(QStringLiteral("brelmox_d.zlib"));
-    WriteFile(exe, QByteArray("\x78\xda program\0bytes", 18));
+    WriteFile(exe, Program);
     StandInService first, second;
     first.Handler = second.Handler = [](const ReceivedRequest &) { return Result("ok"); };
 
@@ -49,7 +53,7 @@ TEST(SendUpdates, FormWithOnlyTheProgramFileReachesBothHosts)
         const FormPart file = parts.value("UpdatesExe");
         EXPECT_TRUE(file.Headers.contains("filename=\"brelmox_d.zlib\"")) << file.Headers.constData();
         EXPECT_TRUE(file.Headers.toLower().contains("content-type:")) << file.Headers.constData();
-        EXPECT_EQ(file.Body, QByteArray("\x78\xda program\0bytes", 18));
+        EXPECT_EQ(file.Body, Program);
     }
 }
 

@@ -16,9 +16,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -26,6 +29,7 @@
 #include <atomic>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 using namespace css;
@@ -36,6 +40,18 @@ namespace {
 constexpr int EndSeconds = 20;
 // Seconds an office the user runs may take to open a handed-over connection.
 constexpr int HandOverSeconds = 10;
+// Starts of an office without windows: a first start on a new machine now and
+// then dies during its start-up and does well the second time.
+constexpr int HeadlessStarts = 2;
+
+const QString ProfilePrefix = QStringLiteral("brelmox-office-");
+// Held by the program that uses a profile for as long as it does.
+const QString ProfileOwner = QStringLiteral("owner.lock");
+
+// The office without windows runs under a shell of its own process group that
+// ends the whole group when this process dies (the parent-death signal); the
+// office's own launcher leaves its office behind when it is killed.
+const char *const GroupGuard = "trap 'kill -KILL 0' TERM; \"$0\" \"$@\" & wait $!";
 
 QString NextPipeName(bool headless)
 {
@@ -61,6 +77,24 @@ void SeedProfile(const QString &profile)
 )");
 }
 
+// Removes the office profiles whose program has ended without removing them:
+// their owner lock is free. A profile without one is still being made, or was
+// left by a program that crashed while making it.
+void RemoveAbandonedProfiles()
+{
+    const QDir temp(QDir::tempPath());
+    const QDateTime madeBefore = QDateTime::currentDateTimeUtc().addSecs(-60);
+    for (const QFileInfo &entry : temp.entryInfoList({ProfilePrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QDir folder(entry.absoluteFilePath());
+        QLockFile owner(folder.filePath(ProfileOwner));
+        owner.setStaleLockTime(0);
+        if (folder.exists(ProfileOwner) ? owner.tryLock(0) : entry.lastModified().toUTC() < madeBefore) {
+            owner.unlock();
+            folder.removeRecursively();
+        }
+    }
+}
+
 QString LogTail(const QString &path)
 {
     QFile log(path);
@@ -82,12 +116,20 @@ OfficeProcess::OfficeProcess(const Launch &launch, const uno::Reference<uno::XCo
     : FLaunch(launch)
     , FPipeName(NextPipeName(launch.Headless))
 {
-    Start();
-    try {
-        Connect(local);
-    } catch (...) {
+    for (int start = 1;; ++start) {
+        Start();
+        QString ended;
+        try {
+            if (Connect(local))
+                return;
+            ended = EndedDuringStart();
+        } catch (...) {
+            Stop();
+            throw;
+        }
         Stop();
-        throw;
+        if (start >= HeadlessStarts)
+            RaiseOfficeStartFailure(ended);
     }
 }
 
@@ -107,28 +149,44 @@ void OfficeProcess::Start()
             RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
         return;
     }
-    FProfile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/brelmox-office-XXXXXX"));
+    const QString program = QStandardPaths::findExecutable(FLaunch.Program);
+    if (program.isEmpty())
+        RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("not found")));
+    RemoveAbandonedProfiles();
+    FProfile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + ProfilePrefix + QStringLiteral("XXXXXX"));
     if (!FProfile->isValid())
         RaiseOfficeStartFailure(FProfile->errorString());
+    FProfileOwner = std::make_unique<QLockFile>(FProfile->filePath(ProfileOwner));
+    FProfileOwner->setStaleLockTime(0);
+    if (!FProfileOwner->tryLock(0))
+        RaiseOfficeStartFailure(FProfile->filePath(ProfileOwner));
     const QString profile = FProfile->filePath(QStringLiteral("profile"));
     SeedProfile(profile);
     arguments << QStringLiteral("--headless") << QStringLiteral("--invisible") << QStringLiteral("--nolockcheck")
               << QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded);
     FProcess = std::make_unique<QProcess>();
-    FProcess->setProgram(FLaunch.Program);
-    FProcess->setArguments(arguments);
+    FProcess->setProgram(QStringLiteral("/bin/sh"));
+    FProcess->setArguments(QStringList{QStringLiteral("-c"), QString::fromLatin1(GroupGuard), program} + arguments);
     FProcess->setStandardInputFile(QProcess::nullDevice());
     FProcess->setStandardOutputFile(QProcess::nullDevice());
     FProcess->setStandardErrorFile(FProfile->filePath(QStringLiteral("office.log")));
-    // A group of its own, so the office's child processes end with it.
-    FProcess->setChildProcessModifier([] { ::setpgid(0, 0); });
+    // A group of its own, so the office's child processes end with it, and a
+    // guard that ends the group when this process dies, even by a kill. The
+    // signal comes when the starting thread ends: offices start on the main one.
+    const pid_t parent = ::getpid();
+    FProcess->setChildProcessModifier([parent] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(1); // died before the signal was set
+    });
     FProcess->start();
     if (!FProcess->waitForStarted())
         RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, FProcess->errorString()));
     FGroup = FProcess->processId();
 }
 
-void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
+bool OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
 {
     const rtl::OUString url = ToOUString(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(FPipeName));
     uno::Reference<bridge::XUnoUrlResolver> resolver;
@@ -143,19 +201,14 @@ void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
         QString reason;
         try {
             FContext.set(resolver->resolve(url), uno::UNO_QUERY_THROW);
-            return;
+            return true;
         } catch (const connection::NoConnectException &failure) {
             reason = ToQString(failure.Message);
         } catch (const uno::Exception &failure) {
             RaiseOfficeStartFailure(ToQString(failure.Message));
         }
-        if (FProcess && FProcess->state() == QProcess::NotRunning) {
-            const QString log = LogTail(FProfile->filePath(QStringLiteral("office.log")));
-            RaiseOfficeStartFailure(QStringLiteral("%1: exit code %2%3")
-                                        .arg(FLaunch.Program)
-                                        .arg(FProcess->exitCode())
-                                        .arg(log.isEmpty() ? QString() : QStringLiteral("\n") + log));
-        }
+        if (FProcess && FProcess->state() == QProcess::NotRunning)
+            return false;
         if (!launcherGone && FDetachedPid > 0 && ::kill(pid_t(FDetachedPid), 0) != 0) {
             // The launcher ended: it failed, or handed the connection to an
             // office the user runs, which takes a moment to open it.
@@ -169,6 +222,15 @@ void OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)
         else
             QThread::msleep(100);
     }
+}
+
+QString OfficeProcess::EndedDuringStart() const
+{
+    const QString log = LogTail(FProfile->filePath(QStringLiteral("office.log")));
+    return QStringLiteral("%1: exit code %2%3")
+        .arg(FLaunch.Program)
+        .arg(FProcess->exitCode())
+        .arg(log.isEmpty() ? QString() : QStringLiteral("\n") + log);
 }
 
 bool OfficeProcess::Alive() const
@@ -226,6 +288,7 @@ void OfficeProcess::EndHeadless()
         FProcess.reset();
         FGroup = 0;
     }
+    FProfileOwner.reset();
     FProfile.reset();
 }
 

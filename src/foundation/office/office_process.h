@@ -9,6 +9,7 @@
 namespace com::sun::star::uno {
 class XComponentContext;
 }
+class QLockFile;
 class QProcess;
 class QTemporaryDir;
 
@@ -19,7 +20,8 @@ class QTemporaryDir;
 // One office process that this process started and drives through a named
 // pipe of its own. Without windows it runs with a private user profile in a
 // temporary folder, so concurrent processes never share an office, and it
-// ends with Stop. With windows it uses the user's own profile (an office the
+// ends with Stop or with this process, however that ends; a start removes the
+// profiles that ended programs left behind. With windows it uses the user's own profile (an office the
 // user already runs takes the connection over) and outlives this process
 // while the user keeps documents open in it.
 class OfficeProcess {
@@ -31,7 +33,8 @@ public:
     };
 
     // Starts the office and connects to it through the local context; raises
-    // EMathError with the reason when it does not start or answer in time.
+    // EMathError with the reason when it does not start or answer in time. An
+    // office without windows that ends during its start-up is started once more.
     OfficeProcess(const Launch &launch, const css::uno::Reference<css::uno::XComponentContext> &local);
     ~OfficeProcess();
     OfficeProcess(const OfficeProcess &) = delete;
@@ -49,13 +52,16 @@ public:
 
 private:
     void Start();
-    void Connect(const css::uno::Reference<css::uno::XComponentContext> &local);
+    // False when the office without windows ended before it answered.
+    bool Connect(const css::uno::Reference<css::uno::XComponentContext> &local);
+    QString EndedDuringStart() const;
     void EndHeadless();
     void KillGroup();
 
     Launch FLaunch;
     QString FPipeName;
     std::unique_ptr<QTemporaryDir> FProfile;
+    std::unique_ptr<QLockFile> FProfileOwner;
     std::unique_ptr<QProcess> FProcess;
     qint64 FGroup = 0; // the process group of the office without windows
     qint64 FDetachedPid = 0;

@@ -290,6 +290,9 @@ TDictFrm::TDictFrm(DataSet *Folders, DataSet *Items, QWidget *parent)
 
 TDictFrm::~TDictFrm()
 {
+    // The folder source goes before the tree, which then still reports a new
+    // current item; the dialog no longer listens by then.
+    disconnect(DBTree, nullptr, this, nullptr);
     RestoreDataSets();
 }
 

@@ -122,7 +122,7 @@ DBGrid::DBGrid(QWidget *parent)
     title->setSectionsClickable(true);
     title->setHighlightSections(false);
     SetTitleHeader(title);
-    connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, [this] { FFooter->update(); });
+    connect(FView->horizontalScrollBar(), &QScrollBar::valueChanged, FFooter, qOverload<>(&QWidget::update));
 }
 
 void DBGrid::SetTitleHeader(QHeaderView *header)
@@ -137,7 +137,9 @@ void DBGrid::SetTitleHeader(QHeaderView *header)
             SortByField(field->FieldName(), QApplication::keyboardModifiers() & Qt::ControlModifier);
     });
     connect(header, &QWidget::customContextMenuRequested, this, &DBGrid::ShowColumnMenu);
-    auto repaintFooter = [this] { FFooter->update(); };
+    // The footer itself receives these: the header outlives the grid's own
+    // destructor and still emits while the children go.
+    const auto repaintFooter = qOverload<>(&QWidget::update);
     connect(header, &QHeaderView::sectionResized, FFooter, repaintFooter);
     connect(header, &QHeaderView::sectionMoved, FFooter, repaintFooter);
     connect(header, &QHeaderView::geometriesChanged, FFooter, repaintFooter);
