@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,4 +52,28 @@ void Timed(benchmark::State &state, const char *key, Work work)
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(elapsed.count());
     TimedSeconds()[key] += elapsed.count() / double(state.max_iterations);
+}
+
+// Starts a new peak of the process's resident memory from what it holds now,
+// the heap's free pages handed back first (Linux: clear_refs).
+inline void ResetPeakMemory()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// The peak of the process's resident memory since ResetPeakMemory, in
+// megabytes (VmHWM); 0 where the system does not tell it.
+inline double PeakMemoryMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
+    }
+    return 0;
 }

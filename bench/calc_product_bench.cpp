@@ -1,15 +1,18 @@
 // Cost of a product's calculation and of its model document, over the
 // calculation fixture (tests/fixtures/calc): the base window calculated with
-// 1, 10, 100 and 500 pieces (the panel's quantity), and products of 1, 10
-// and 50 constructions with two sashes each; writing the model document of a
-// product of 10 constructions and reading it back into the panel, beside the
-// bare parse of the same text by the XML tree. Target, reported and not a
-// gate: the calculation's cost grows at most linearly in pieces and in
-// constructions.
+// 1, 10, 100 and 500 pieces (the panel's quantity), and products of 1, 10 and
+// 50 impost windows with two sashes each and one of 100 one-sash windows (a
+// product numbers at most 100 sash cells), with the process's peak memory
+// while each is calculated; writing the model document of a product of 10
+// constructions and reading it back into the panel, beside the bare parse of
+// the same text by the XML tree. Targets, reported and not gates: the cost
+// grows at most linearly in pieces and in constructions (from 10 to 50
+// constructions at most 5.5 times, 50 constructions under half a second),
+// and the peak memory by under 1 MB a construction.
 
 #include "bench_support.h"
 #include "calc_fixture.h"
-#include "fixture_tables.h"
+#include "fixture_products.h"
 
 #include "calc/calc_panel.h"
 #include "calc/calc_product.h"
@@ -26,56 +29,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
 namespace {
 
 constexpr int DocumentConstructions = 10;
-// The gap between two constructions of a product.
-constexpr double ConstructionStep = 1300;
-
-void ShiftX(TXMLItem *Item, std::initializer_list<const char *> Names, double Shift)
-{
-    for (const char *name : Names) {
-        TXMLItem *x = Item->NamedItem(QString::fromLatin1(name));
-        x->SetAsFloat(x->AsFloat() + Shift);
-    }
-}
-
-// A product of Constructions copies of the fixture's impost window side by
-// side, both fields of each an opening sash (turn-left): two sashes a
-// construction.
-std::unique_ptr<TZkImage> ProductModel(const CalcFixture &Fixture, int Constructions)
-{
-    const FixtureFile file(QStringLiteral("models/impost_window.xml"));
-    TXMLItem &drawn = file.Root();
-    TXMLItem *drawnFrames = drawn.NamedItem(QStringLiteral("0"))->NamedItem(QStringLiteral("Conturs"));
-    TXMLItem *drawnLines = drawn.NamedItem(QStringLiteral("1"))->NamedItem(QStringLiteral("Lines"));
-    auto image = std::make_unique<TZkImage>();
-    TXMLItem *frames = image->LevelItem(0)->NamedItem(QStringLiteral("Conturs"));
-    TXMLItem *lines = image->LevelItem(1)->NamedItem(QStringLiteral("Lines"));
-    for (int c = 0; c < Constructions; ++c) {
-        const double shift = c * ConstructionStep;
-        for (int f = 0; f < drawnFrames->Count(); ++f) {
-            TXMLItem *frame = frames->New(QStringLiteral("Item"));
-            frame->CopyFrom(drawnFrames->SubItems(f));
-            for (int v = 0; v < frame->Count(); ++v)
-                ShiftX(frame->SubItems(v), {"X"}, shift);
-        }
-        for (int l = 0; l < drawnLines->Count(); ++l) {
-            TXMLItem *line = lines->New(QStringLiteral("Item"));
-            line->CopyFrom(drawnLines->SubItems(l));
-            ShiftX(line, {"X1", "X2", "XN", "XK"}, shift);
-        }
-    }
-    TXMLItem *codes = image->LevelItem(2)->NamedItem(QStringLiteral("SashCodes"));
-    for (int s = 0; s < 2 * Constructions; ++s)
-        codes->NamedItem(QLatin1Char('S') + QString::number(s))->SetAsInteger(1);
-    image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
-    image->SetLevel(9);
-    return image;
-}
 
 // The fixture bound as the calculation's world, with the panel's selectors
 // listing the fixture's catalogue; made on first use, freed before the
@@ -124,7 +84,7 @@ const ModelDocument &TenConstructions()
     static ModelDocument document;
     if (!document.Image) {
         World &world = Bound();
-        world.Calculation.Calculate(ProductModel(world.Fixture, DocumentConstructions));
+        world.Calculation.Calculate(SideBySideProduct(world.Fixture, DocumentConstructions));
         document.Image = std::move(world.Calculation.Model);
         TECXMLParser written;
         SaveModelToXML(world.Fixture.Panel(), world.Calculation.Designer, written);
@@ -162,19 +122,33 @@ void BM_CalcPieces(benchmark::State &state)
     state.counters["rows"] = Calc().CalcSpisok.Last + 1;
 }
 
+// The process's peak memory while a product of that many constructions was
+// calculated, in megabytes.
+std::map<int, double> &PeakMB()
+{
+    static std::map<int, double> peaks;
+    return peaks;
+}
+
 void BM_CalcConstructions(benchmark::State &state)
 {
     const int constructions = int(state.range(0));
+    // A product numbers at most 100 sash cells: the largest is of one-sash windows.
+    const int sashesEach = constructions > 50 ? 1 : 2;
     World &world = Bound();
-    world.Calculation.Calculate(ProductModel(world.Fixture, constructions));
+    world.Calculation.Calculate(
+        SideBySideProduct(world.Fixture, constructions, sashesEach == 1 ? "base_window" : "impost_window", sashesEach));
+    ResetPeakMemory();
     TimedCalculation(state, Key("constructions", constructions));
-    if (Calc().SashCount != 2 * constructions)
+    PeakMB()[constructions] = PeakMemoryMB();
+    if (Calc().SashCount != sashesEach * constructions)
         state.SkipWithError("the product lacks sashes");
     state.counters["rows"] = Calc().CalcSpisok.Last + 1;
+    state.counters["peak_MB"] = PeakMB()[constructions];
 }
 
 BENCHMARK(BM_CalcPieces)->Arg(1)->Arg(10)->Arg(100)->Arg(500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CalcConstructions)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CalcConstructions)->Arg(1)->Arg(10)->Arg(50)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ModelWrite(benchmark::State &state)
 {
@@ -261,7 +235,17 @@ int main(int argc, char **argv)
         }
     };
     growth("pieces", {1, 10, 100, 500});
-    growth("constructions", {1, 10, 50});
+    growth("constructions", {1, 10, 50, 100});
+    const auto seconds = [](int Count) { return Seconds(Key("constructions", Count)); };
+    if (seconds(10) > 0 && seconds(50) > 0)
+        std::printf("constructions 10 -> 50: %.2f times the time (target at most 5.5); 50 constructions %.0f ms "
+                    "(target under 500 ms)\n",
+                    seconds(50) / seconds(10), seconds(50) * 1000);
+    for (const auto &[count, peak] : PeakMB())
+        std::printf("%d constructions: peak memory %.1f MB\n", count, peak);
+    if (PeakMB().count(10) && PeakMB().count(50))
+        std::printf("peak memory 10 -> 50 constructions: %.2f MB a construction (target under 1)\n",
+                    (PeakMB()[50] - PeakMB()[10]) / 40);
     if (Seconds("parse") > 0) {
         std::printf("model document of %d constructions, %lld bytes: write %.2f ms, read %.2f ms, "
                     "tree parse %.2f ms (read %.1f times the parse)\n",

@@ -2,6 +2,7 @@
 
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -106,10 +107,12 @@ QImage &PictureEntry(std::array<QImage, CalcEnvironment::PictureEntries> &Table,
     return Table[size_t(entry)];
 }
 
+// Drawings of a few colours take a few kilobytes this way: the pictures of
+// a product's every pane and sash are kept until the next calculation.
 QByteArray BitmapBytes(const QImage &Picture)
 {
     QByteArray bytes;
-    PlainBitmapToStream(Picture, bytes);
+    CompactBitmapToStream(Picture, bytes);
     return bytes;
 }
 
@@ -333,6 +336,7 @@ public:
             options.DrawContur = s;
             ModelDraw(FImage, picture, options);
             StorePanePicture(s + 1, picture);
+            picture = QImage();
         }
     }
 
@@ -346,11 +350,14 @@ public:
         options.Level = 3;
         options.FontSizes = FSettings.Integer(205);
         options.HideLineNames = true;
+        // The sashes and parts are read once for all the sashes.
+        ContourCache contours;
+        const ContourCacheScope open(contours);
         for (int s = 0; s < ChildCount(sashes); ++s) {
             if (!HasSashPicture(codes ? Int(codes, SKey(s)) : 0) || !Selects(Sel2, s))
                 continue;
             for (int n = 0; n < ChildCount(parts); ++n) {
-                if (!ConturInConturByPoint(sashes->SubItems(s), parts->SubItems(n)))
+                if (!contours.InConturByPoint(sashes->SubItems(s), parts->SubItems(n)))
                     continue;
                 QImage &picture = PictureEntry(FEnvironment.SashImages, "SashImages", s);
                 picture = NewPicture(PartPictureSize, PartPictureSize, QStringLiteral("SashImages"));
@@ -360,6 +367,7 @@ public:
                     ModelDraw(FImage, picture, options);
                 }
                 StorePanePicture(1001 + s, picture);
+                picture = QImage();
             }
         }
     }

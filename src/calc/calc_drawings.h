@@ -8,8 +8,10 @@ class TZkImage;
 
 // The pictures of a calculated product that its reports show, drawn through
 // the image's view (ZkImageView) onto off-screen pictures and kept as bitmaps
-// in LogoCD, panes_images and constructions_arc; the pane and sash pictures
-// also stay in the environment's PaneImages and SashImages. Doc is the
+// in LogoCD, panes_images and constructions_arc (see CompactBitmapToStream).
+// The pane and sash pictures are drawn in the environment's PaneImages and
+// SashImages, each entry freed once its picture is stored, so that a
+// product's many pictures are never held uncompressed together. Doc is the
 // image's model document. Without a view the pictures stay white.
 //
 // Modes of DrawConstrForReport: 1 the product, 2 the arched profile pieces,

@@ -13,6 +13,7 @@
 #include "calc/calc_state.h"
 #include "calc/calc_variables.h"
 #include "calc/companion_objects.h"
+#include "calc/contour_cache.h"
 #include "calc/dmr.h"
 #include "calc/form4.h"
 #include "calc/glass_units.h"
@@ -49,6 +50,7 @@
 #include "platform/message_dialog.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,6 +112,9 @@ private:
     CalcState &S;
     TZkImage *FImage = nullptr;
     DataSet *FItems = nullptr; // curkompl while it notifies no controls
+    // The model's contours read once, from the raised levels until the
+    // report pictures are drawn.
+    std::optional<ContourCacheScope> FContours;
     bool FProgressShown = false;
 };
 
@@ -118,6 +123,7 @@ void ProductCalculation::Run()
     Prepare();
     TakeSelections();
     RaiseModelLevels();
+    FContours.emplace(ProductContours());
     CheckModel();
     ProductVariables();
     PanelMessages();
@@ -139,6 +145,8 @@ void ProductCalculation::Run()
     ConstructionObjects();
     PaneAndConstructionObjects();
     Progress(95);
+    // The drawings go through the view, which may touch the model.
+    FContours.reset();
     DrawConstrAllModes(*FImage, *FImage->Data());
     MergeLists();
     StoreResults();
@@ -148,6 +156,7 @@ void ProductCalculation::Run()
 
 void ProductCalculation::CleanUp()
 {
+    FContours.reset();
     if (FImage && FImage->Calc())
         FImage->SetCalc(false);
     if (FItems) {
@@ -444,8 +453,7 @@ void ProductCalculation::ConstructionObjects()
 {
     Progress(80);
     S.ResetAt(CalcResetPoint::ProductRows);
-    for (int n = 1; n <= S.ConstrCount; ++n)
-        LoadConstrContours(n, true);
+    LoadAllConstrContours(true);
     TXMLItem *params = Child(S.CalcXML.Root(), "ConstrParams");
     params->Clear();
     for (int n = 1; n <= S.ConstrCount; ++n) {

@@ -196,13 +196,30 @@ QList<std::pair<QString, QString>> ItemParams(const DataSet &Row, const QList<in
 
 void WalkItemSnapshot(const std::function<void(const DataSet &Row)> &Visit)
 {
+    // The rows are read once for each snapshot: the bytes kept beside them
+    // hold their buffer, so a snapshot in that buffer is the one they were
+    // read from (a changed snapshot gets a buffer of its own).
+    struct ReadSnapshot {
+        QByteArray Bytes;
+        DataSet Rows;
+    };
+    static ReadSnapshot read;
     const QByteArray &snapshot = Calc().KomplSnapshot;
     if (snapshot.isEmpty())
         return;
-    DataSet items;
-    items.LoadFromBytes(snapshot);
-    for (items.First(); !items.Eof(); items.Next())
-        Visit(items);
+    if (snapshot.constData() != read.Bytes.constData() || snapshot.size() != read.Bytes.size()) {
+        read.Bytes.clear();
+        read.Rows.LoadFromBytes(snapshot);
+        read.Bytes = snapshot;
+    }
+    DataSet &rows = read.Rows;
+    if (rows.RecordCount() == 0)
+        return;
+    // A walk inside a walk leaves the outer one's row where it was.
+    const int at = rows.RecNo();
+    for (rows.First(); !rows.Eof(); rows.Next())
+        Visit(rows);
+    rows.SetRecNo(at);
 }
 
 QStringList OpeningParamNames()

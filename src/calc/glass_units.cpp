@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/calc_variables.h"
 #include "calc/dmr.h"
 #include "calc/form4.h"
@@ -380,7 +381,7 @@ private:
             const double narrowing = items.FieldByName(QStringLiteral("UP7"))->AsFloat();
             // An item naming a sash the model lacks narrows nothing.
             if (ItemInt(items, "TIP") == 3 && sash >= 0 && narrowing != 0 && sash < sashes->SubItemCount() &&
-                ConturInConturByPoint(FContour, sashes->SubItems(sash)))
+                ProductContours().InConturByPoint(FContour, sashes->SubItems(sash)))
                 FWidth -= narrowing;
         }
     }
@@ -477,7 +478,7 @@ private:
             TXMLItem *codes = ProductLevelItem(level, QStringLiteral("SashCodes"));
             for (int j = 0; j < sashes->SubItemCount(); ++j) {
                 const int code = codes->NamedItem(QLatin1Char('S') + QString::number(j))->AsInteger();
-                if (code >= 1 && ConturInConturByPoint(FContour, sashes->SubItems(j))) {
+                if (code >= 1 && ProductContours().InConturByPoint(FContour, sashes->SubItems(j))) {
                     pane.SashCode = code;
                     pane.nos = level == 2 ? j + 1 : -(j + 1);
                 }
@@ -501,7 +502,7 @@ private:
         TXMLItem *noGlass = ProductLevelItem(5, QStringLiteral("NOP"));
         for (int j = 0; j < openings->SubItemCount(); ++j)
             if (noGlass->NamedItem(QLatin1Char('N') + QString::number(j))->AsBoolean() &&
-                ConturInConturByPoint(FContour, openings->SubItems(j))) {
+                ProductContours().InConturByPoint(FContour, openings->SubItems(j))) {
                 Pane().qtyp = 0;
                 FState.LineModel.SetPaneActive(FN, false);
                 return;

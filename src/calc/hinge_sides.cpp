@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_hooks.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/calc_variables.h"
 #include "calc/dmr.h"
 #include "calc/product_constrs.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -39,11 +41,6 @@ bool IsSlidingCode(int Code)
 bool OneOf(int Code, std::initializer_list<int> Codes)
 {
     return std::find(Codes.begin(), Codes.end(), Code) != Codes.end();
-}
-
-double Number(const TXMLItem *Item, const char *Name)
-{
-    return const_cast<TXMLItem *>(Item)->NamedItem(QLatin1String(Name))->AsFloat();
 }
 
 struct SidePoint {
@@ -115,7 +112,7 @@ void HingeSides::Run()
         for (int i = 0; i < P.OrientContours->SubItemCount(); ++i) {
             if (!IsSashCode(P.SashCodes->NamedItem(QLatin1Char('S') + QString::number(i))->AsInteger()))
                 continue;
-            const ConturPoints contur = ReadContur(P.OrientContours->SubItems(i));
+            const ConturPoints contur = ProductContours().Points(P.OrientContours->SubItems(i));
             for (size_t k = 0; k < contur.size(); ++k) {
                 const ConturVertex &a = contur[k], &b = contur[(k + 1) % contur.size()];
                 double mx = 0, my = 0;
@@ -172,12 +169,11 @@ void HingeSides::FindCrossings(bool Left, bool Right)
 {
     if (!P.CrossLines)
         return;
-    TXMLItem *lines = P.CrossLines;
-    for (int i = 0; i < lines->SubItemCount(); ++i) {
-        TXMLItem *line = lines->SubItems(i);
-        if (line->NamedItem(QStringLiteral("T"))->AsInteger() != 1)
+    const std::shared_ptr<const CrossLines> lines = ProductContours().LinesOf(P.CrossLines);
+    for (const CrossLine &line : *lines) {
+        if (line.T != 1)
             continue;
-        const double x1 = Number(line, "X1"), y1 = Number(line, "Y1"), x2 = Number(line, "X2"), y2 = Number(line, "Y2");
+        const double x1 = line.X1, y1 = line.Y1, x2 = line.X2, y2 = line.Y2;
         double ix = 0, iy = 0, jx = 0, jy = 0;
         if (!SegmentsIntersection(P.X1, P.Y1, P.X2, P.Y2, 0, x1, y1, x2, y2, 0, true, true, ix, iy, jx, jy))
             continue;
@@ -187,15 +183,12 @@ void HingeSides::FindCrossings(bool Left, bool Right)
         SidePoint point;
         point.X = ix;
         point.Y = iy;
-        const int index = line->NamedItem(QStringLiteral("Index"))->AsInteger();
+        const int index = line.Index;
         if (P.ModelLines && index >= 0 && index < P.ModelLines->SubItemCount())
             point.Shtulp = P.ModelLines->SubItems(index)->NamedItem(QStringLiteral("LType"))->AsInteger() != 0;
-        for (int k = 0; k < lines->SubItemCount(); ++k) {
-            TXMLItem *other = lines->SubItems(k);
-            const auto at = [&](const char *X, const char *Y) {
-                return std::hypot(Number(other, X) - ix, Number(other, Y) - iy) <= PointTolerance;
-            };
-            if (at("X1", "Y1") || at("X2", "Y2"))
+        for (const CrossLine &other : *lines) {
+            if (std::hypot(other.X1 - ix, other.Y1 - iy) <= PointTolerance ||
+                std::hypot(other.X2 - ix, other.Y2 - iy) <= PointTolerance)
                 ++point.QC;
         }
         FPoints.insert(FPoints.end() - 1, point);
@@ -226,10 +219,14 @@ void HingeSides::FindSideSashes(bool Left, bool Right)
         const double mx = (from.X + to.X) / 2, my = (from.Y + to.Y) / 2;
         const int stretch = SegmentDirection(from.X, from.Y, to.X, to.Y, 0);
         for (int o = 0; o < P.SideContours->SubItemCount(); ++o) {
+            // Only a contour whose outline may pass the middle can take it.
+            const TXMLItem *side = P.SideContours->SubItems(o);
+            if (!ProductContours().NearOrInside(side, mx, my))
+                continue;
             TXMLItem *key = P.SashCodes->NamedItem(QLatin1Char('S') + QString::number(o));
             if (!key->NamedItem(QStringLiteral("Pres"))->AsBoolean())
                 continue;
-            const ConturPoints contur = ReadContur(P.SideContours->SubItems(o));
+            const ConturPoints contur = ProductContours().Points(side);
             for (size_t e = 0; e < contur.size(); ++e) {
                 const ConturVertex &a = contur[e], &b = contur[(e + 1) % contur.size()];
                 const bool contains = a.R == 0 ? std::fabs(PointLineDistance(mx, my, a.X, a.Y, b.X, b.Y)) <= PointTolerance &&
@@ -258,7 +255,7 @@ void HingeSides::AddSashSide(int NOS, int EdgeDirection)
     for (int i = 1; i <= state.SashSideCount; ++i)
         if (state.SashSideList[i].Element == P.ElementName && state.SashSideList[i].NOS == NOS)
             return;
-    const ConturPoints sash = ReadContur(ProductLevelItem(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
+    const ConturPoints sash = ProductContours().Points(ProductLevelItem(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
     const double full = FromP1(P.X2, P.Y2);
     LinePoint start{P.X2, P.Y2}, end{P.X1, P.Y1};
     double toStart = full, toEnd = full;

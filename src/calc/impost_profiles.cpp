@@ -4,6 +4,7 @@
 #include "calc/calc_hooks.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/calc_variables.h"
 #include "calc/form4.h"
 #include "calc/group_margins.h"
@@ -49,7 +50,7 @@ const QString Separator = QStringLiteral(", ");
 // the point, 0 for none.
 int NumberAt(const TXMLItem *Conturs, double X, double Y)
 {
-    return Conturs ? FindConturAtPoint(Conturs, X, Y) + 1 : 0;
+    return Conturs ? ProductContours().FindAtPoint(Conturs, X, Y) + 1 : 0;
 }
 
 int FrameOfLine(const TXMLItem *Conturs, const TXMLItem *Line)
@@ -104,7 +105,7 @@ SashSides FindSashSides(const ImpostStage &Stage, int LineIndex)
         if (!IsOpeningSashCode(code))
             continue;
         const TXMLItem *contur = Stage.SideContours->SubItems(k);
-        const ConturPoints points = ReadContur(contur);
+        const ConturPoints points = ProductContours().Points(contur);
         for (int j = 0; j < int(points.size()); ++j) {
             if (Int(contur->SubItems(j), mn::LI) != LineIndex + 1)
                 continue;
@@ -190,10 +191,12 @@ public:
     void Line(int Position, TXMLItem *Line);
 
 private:
-    void CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props) const;
+    void CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props);
     ImpostJoints Joints(const TXMLItem *Line, int LineIndex) const;
 
     const ImpostStage &S;
+    // The frame of each model line, found once for the stage.
+    std::vector<int> FLineFrames;
 };
 
 void ImpostStageRun::Line(int Position, TXMLItem *Line)
@@ -336,13 +339,17 @@ void ImpostStageRun::Line(int Position, TXMLItem *Line)
     }
 }
 
-void ImpostStageRun::CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props) const
+void ImpostStageRun::CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props)
 {
     const bool inSash = S.Kind == ImpostStageKind::SashImposts;
+    if (FLineFrames.empty()) {
+        for (int j = 0; j < S.Lines->Count(); ++j)
+            FLineFrames.push_back(FrameOfLine(S.FrameConturs, S.Lines->SubItems(j)));
+    }
     int nv = 1, qv = 1, qi = 1, total = 0;
     for (int j = 0; j < S.Lines->Count(); ++j) {
         const TXMLItem *other = S.Lines->SubItems(j);
-        if (FrameOfLine(S.FrameConturs, other) != NOR)
+        if (FLineFrames[size_t(j)] != NOR)
             continue;
         ++total;
         if (j == LineIndex)

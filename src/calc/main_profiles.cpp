@@ -5,6 +5,7 @@
 #include "calc/calc_hooks.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/calc_variables.h"
 #include "calc/form4.h"
 #include "calc/glass_units.h"
@@ -305,7 +306,7 @@ QString MainProfiles::Makes(const Piece &P) const
             const TXMLItem *sashes = FindItem(FState.Product().LevelItem(2), mn::Conturs);
             if (par1 < 1 || !sashes || par1 > sashes->Count() || contour >= S.Conturs->Count())
                 return;
-            if (!ConturInConturByPoint(sashes->SubItems(par1 - 1), S.Conturs->SubItems(contour)))
+            if (!ProductContours().InConturByPoint(sashes->SubItems(par1 - 1), S.Conturs->SubItems(contour)))
                 return;
             GetItemShortName(mat, name);
         } else {

@@ -1,6 +1,7 @@
 #include "calc/numbering_maps.h"
 
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/contur_containment.h"
@@ -47,7 +48,7 @@ NumberedConturs Numbered(int Level)
 void MapTo(TXMLItem *Map, int Key, const TXMLItem *Contur, const NumberedConturs &Candidates)
 {
     for (const NumberedContur &candidate : Candidates) {
-        if (ConturInConturByPoint(Contur, candidate.Contur))
+        if (ProductContours().InConturByPoint(Contur, candidate.Contur))
             Map->NamedItem(QString::number(Key))->SetText(QString::number(candidate.Number));
     }
 }

@@ -1,6 +1,7 @@
 #include "calc/product_checks.h"
 
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/group_margins.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
@@ -45,7 +46,7 @@ void CheckFrameContours()
             const TXMLItem *b = frames->SubItems(j);
             // The edge middles miss a later frame drawn wholly inside an
             // earlier one; its inner point does not.
-            if (AnyEdgeMidInContur(a, b) || ConturInConturByPoint(b, a))
+            if (ProductContours().AnyEdgeMidIn(a, b) || ProductContours().InConturByPoint(b, a))
                 RefuseModel("{Наложение рам друг на друга}!");
         }
     }

@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/mat_list_merge.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -18,7 +19,11 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QHash>
+
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,58 @@ void ScanRecord(const TXMLItem *Record, bool Sash, ConstrRecord &c)
         c.HasPlainSash = true;
 }
 
+// The elements of levels 0 to 4 that give the constructions their global
+// profile parameters, by construction: the segments of the contours (on the
+// sash levels, of opening sashes only), then the lines; level 0 belongs to
+// every construction. Read once for all the constructions.
+class ConstructionElements {
+public:
+    ConstructionElements()
+    {
+        for (int level = 0; level < Levels; ++level) {
+            const bool sashLevel = level == 2 || level == 4;
+            TXMLItem *conturs = Conturs(level);
+            for (int k = 0; k < conturs->SubItemCount(); ++k) {
+                if (sashLevel && !IsOpeningSashCode(SashCodeOf(level, k)))
+                    continue;
+                TXMLItem *contur = conturs->SubItems(k);
+                for (int v = 0; v < contur->SubItemCount(); ++v)
+                    Add(FSegments, level, contur->SubItems(v));
+            }
+            TXMLItem *lines = Lines(level);
+            for (int l = 0; l < lines->SubItemCount(); ++l)
+                Add(FLines, level, lines->SubItems(l));
+        }
+    }
+
+    static constexpr int Levels = 5;
+    using Elements = std::vector<TXMLItem *>;
+
+    const Elements &SegmentsOf(int Level, int NOR) const { return Of(FSegments, Level, NOR); }
+    const Elements &LinesOf(int Level, int NOR) const { return Of(FLines, Level, NOR); }
+
+private:
+    using ByConstruction = std::array<QHash<int, Elements>, Levels>;
+
+    // Level 0 keeps its elements under 0.
+    static void Add(ByConstruction &Table, int Level, TXMLItem *Element)
+    {
+        const int nor = Level == 0 ? 0 : Element->NamedItem(QStringLiteral("NOR"))->AsInteger() + 1;
+        Table[size_t(Level)][nor].push_back(Element);
+    }
+    static const Elements &Of(const ByConstruction &Table, int Level, int NOR)
+    {
+        static const Elements none;
+        const auto found = Table[size_t(Level)].constFind(Level == 0 ? 0 : NOR);
+        return found == Table[size_t(Level)].constEnd() ? none : *found;
+    }
+
+    ByConstruction FSegments;
+    ByConstruction FLines;
+};
+
+void LoadConstruction(int n, bool WithPanes, const ConstructionElements &Elements);
+
 } // namespace
 
 TXMLItem *ProductLevelItem(int Level, const QString &Name)
@@ -124,6 +181,7 @@ void CalcProductConstrs()
     TXMLItem *sashes = Conturs(2);
     TXMLItem *glass = Conturs(6);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const ConstructionElements elements;
     for (int i = 0; i < frames->SubItemCount(); ++i) {
         const int n = state.ConstrCount + 1;
         ConstrRecord &c = state.ConstrTable[n];
@@ -142,7 +200,7 @@ void CalcProductConstrs()
         c.ShapeMargin = 1;
         c.F = state.ProductF;
         for (int s = 0; s < sashes->SubItemCount(); ++s) {
-            if (!ConturInConturByPoint(sashes->SubItems(s), frame))
+            if (!ProductContours().InConturByPoint(sashes->SubItems(s), frame))
                 continue;
             const int code = SashCodeOf(2, s);
             c.Scheme = c.Scheme * 100 + (code == 0 ? 16 : code);
@@ -165,7 +223,7 @@ void CalcProductConstrs()
         if (!c.IsRect)
             c.ShapeMargin = std::max({c.ShapeMargin, settings.ModelCoefficient(CalcSettings::PolygonModel), slanted});
         for (int g = 0; g < glass->SubItemCount(); ++g)
-            if (ConturInConturByPoint(glass->SubItems(g), frame) && !IsConturRectangle(glass->SubItems(g)))
+            if (ProductContours().InConturByPoint(glass->SubItems(g), frame) && !IsConturRectangle(glass->SubItems(g)))
                 c.ShapeMargin = std::max(c.ShapeMargin, slanted);
         if (c.ArcCount > 0)
             c.ShapeMargin = std::max(c.ShapeMargin, settings.ModelCoefficient(CalcSettings::ArchModel));
@@ -180,7 +238,7 @@ void CalcProductConstrs()
         record->NamedItem(QStringLiteral("Y1"))->SetAsFloat(y1);
         record->NamedItem(QStringLiteral("X2"))->SetAsFloat(x2);
         record->NamedItem(QStringLiteral("Y2"))->SetAsFloat(y2);
-        LoadConstrContours(n, false);
+        LoadConstruction(n, false, elements);
     }
     state.XG = maxX - minX;
     state.YG = maxY - minY;
@@ -212,6 +270,20 @@ void SumSashAreas()
 
 void LoadConstrContours(int n, bool WithPanes)
 {
+    LoadConstruction(n, WithPanes, ConstructionElements());
+}
+
+void LoadAllConstrContours(bool WithPanes)
+{
+    const ConstructionElements elements;
+    for (int n = 1; n <= Calc().ConstrCount; ++n)
+        LoadConstruction(n, WithPanes, elements);
+}
+
+namespace {
+
+void LoadConstruction(int n, bool WithPanes, const ConstructionElements &Elements)
+{
     CalcState &state = Calc();
     ConstrRecord &c = state.ConstrTable[n];
     const TXMLItem *frame = Conturs(1)->SubItems(c.ConstrNo - 1);
@@ -221,7 +293,7 @@ void LoadConstrContours(int n, bool WithPanes)
         TXMLItem *openings = Calc().Product().LevelItem(5)->NamedItem(QStringLiteral("NOP"));
         for (int i = 1; i <= glass->SubItemCount(); ++i) {
             const TXMLItem *contur = glass->SubItems(i - 1);
-            if (!ConturInConturByPoint(contur, frame) ||
+            if (!ProductContours().InConturByPoint(contur, frame) ||
                 openings->NamedItem(QLatin1Char('N') + QString::number(i))->AsBoolean())
                 continue;
             const TPaneSize &pane = static_cast<const PaneTable &>(state.CalcPanes)[i];
@@ -240,7 +312,7 @@ void LoadConstrContours(int n, bool WithPanes)
     TXMLItem *sashes = Conturs(2);
     for (int s = 0; s < sashes->SubItemCount(); ++s) {
         const TXMLItem *sash = sashes->SubItems(s);
-        if (!ConturInConturByPoint(sash, frame))
+        if (!ProductContours().InConturByPoint(sash, frame))
             continue;
         const int code = SashCodeOf(2, s);
         if (!IsOpeningSashCode(code)) {
@@ -260,13 +332,13 @@ void LoadConstrContours(int n, bool WithPanes)
     }
     TXMLItem *inner = Conturs(4);
     for (int s = 0; s < inner->SubItemCount(); ++s)
-        c.SashesInSash += ConturInConturByPoint(inner->SubItems(s), frame) && IsOpeningSashCode(SashCodeOf(4, s));
+        c.SashesInSash += ProductContours().InConturByPoint(inner->SubItems(s), frame) && IsOpeningSashCode(SashCodeOf(4, s));
     c.Imposts = c.Shtulps = c.HorizontalImposts = c.ImpostsInSash = 0;
     for (const int level : {1, 3}) {
         TXMLItem *lines = Lines(level);
         for (int l = 0; l < lines->SubItemCount(); ++l) {
             TXMLItem *line = lines->SubItems(l);
-            if (!LineMidInContur(line, frame))
+            if (!ProductContours().LineMidIn(line, frame))
                 continue;
             const int type = line->NamedItem(QStringLiteral("LType"))->AsInteger();
             if (level == 3) {
@@ -284,34 +356,20 @@ void LoadConstrContours(int n, bool WithPanes)
     state.GlobalPPSlots.fill(0);
     c.UsesMP = c.HasTSash = c.HasPlainSash = false;
     const TZkImage &image = Calc().Product();
-    for (int level = 0; level <= 4; ++level) {
-        TXMLItem *conturs = Conturs(level);
+    for (int level = 0; level < ConstructionElements::Levels; ++level) {
         const bool sashLevel = level == 2 || level == 4;
-        const auto ofConstruction = [level, &c](TXMLItem *Item) {
-            return level == 0 || Item->NamedItem(QStringLiteral("NOR"))->AsInteger() + 1 == c.NOR;
-        };
-        for (int k = 0; k < conturs->SubItemCount(); ++k) {
-            if (sashLevel && !IsOpeningSashCode(SashCodeOf(level, k)))
-                continue;
-            TXMLItem *contur = conturs->SubItems(k);
-            for (int v = 0; v < contur->SubItemCount(); ++v) {
-                TXMLItem *segment = contur->SubItems(v);
-                if (!ofConstruction(segment))
-                    continue;
-                if (const TXMLItem *record = image.GetConfigRecord(segment))
-                    ScanRecord(record, sashLevel, c);
-                // S1..S8 name the configurations of further profiles on the segment.
-                for (int e = 1; e <= 8; ++e) {
-                    const QString extra = segment->NamedItem(QLatin1Char('S') + QString::number(e))->Text();
-                    if (!extra.isEmpty())
-                        ScanRecord(image.PParams()->NamedItem(QLatin1Char('C') + extra), sashLevel, c);
-                }
+        for (TXMLItem *segment : Elements.SegmentsOf(level, c.NOR)) {
+            if (const TXMLItem *record = image.GetConfigRecord(segment))
+                ScanRecord(record, sashLevel, c);
+            // S1..S8 name the configurations of further profiles on the segment.
+            for (int e = 1; e <= 8; ++e) {
+                const QString extra = segment->NamedItem(QLatin1Char('S') + QString::number(e))->Text();
+                if (!extra.isEmpty())
+                    ScanRecord(image.PParams()->NamedItem(QLatin1Char('C') + extra), sashLevel, c);
             }
         }
-        TXMLItem *lines = Lines(level);
-        for (int l = 0; l < lines->SubItemCount(); ++l)
-            if (ofConstruction(lines->SubItems(l)))
-                CollectElementGlobalPP(image, lines->SubItems(l), true);
+        for (TXMLItem *line : Elements.LinesOf(level, c.NOR))
+            CollectElementGlobalPP(image, line, true);
     }
     DataSet &items = state.Environment().curkompl();
     for (items.First(); !items.Eof(); items.Next()) {
@@ -328,8 +386,6 @@ void LoadConstrContours(int n, bool WithPanes)
                 {QString::number(k)}));
     }
 }
-
-namespace {
 
 // What every registration of an element sets, new or not.
 void SetElementFigures(int at, double X1, double Y1, double X2, double Y2, int Q, int GPT, double L)

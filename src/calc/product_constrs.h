@@ -23,6 +23,8 @@ void CalcProductConstrs();
 // panes also the glazed openings from CalcPanes. A conflict of global
 // profile parameters raises EMathError naming the parameter.
 void LoadConstrContours(int n, bool WithPanes);
+// The same for constructions 1..ConstrCount in order, their elements read once.
+void LoadAllConstrContours(bool WithPanes);
 void SumSashAreas();
 // Slot k (1..20) takes p; a value of 0 or less is ignored, a second value
 // that differs leaves the slot at -p.

@@ -19,6 +19,9 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QHash>
+#include <QList>
+
 #include <algorithm>
 
 namespace {
@@ -353,16 +356,19 @@ void WalkFrameProfileObjects()
     frames->SetName(QStringLiteral("NORS"));
     frames->Group(QStringLiteral("NOR"), QString(), QString(), QString(), QString());
     const int systemID = CurrentField(state.Environment().profsys(), "ID").AsInteger();
+    // The rows of each frame in their order.
+    QHash<int, QList<TXMLItem *>> frameRows;
+    for (int i = 0; i < profiles->SubItemCount(); ++i) {
+        TXMLItem *row = profiles->SubItems(i);
+        frameRows[row->NamedItem(QStringLiteral("NOR"))->AsInteger()].append(row);
+    }
     for (int g = 0; g < frames->SubItemCount(); ++g) {
         const int nor = frames->SubItems(g)->NamedItem(QStringLiteral("NOR"))->AsInteger();
         SetProductParams(nor - 1);
         StartRoots();
-        for (int i = 0; i < profiles->SubItemCount(); ++i) {
-            TXMLItem *row = profiles->SubItems(i);
+        for (TXMLItem *row : std::as_const(frameRows[nor])) {
             const auto text = [row](const char *Name) { return row->NamedItem(QLatin1String(Name))->Text(); };
             const auto number = [row](const char *Name) { return row->NamedItem(QLatin1String(Name))->AsInteger(); };
-            if (number("NOR") != nor)
-                continue;
             const QString type = text("Type");
             ttipr req;
             req.a1 = row->NamedItem(QStringLiteral("A1"))->AsFloat();

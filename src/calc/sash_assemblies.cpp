@@ -2,6 +2,7 @@
 
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
+#include "calc/contour_cache.h"
 #include "calc/calc_variables.h"
 #include "calc/form4.h"
 #include "calc/product_constrs.h"
@@ -171,7 +172,7 @@ void FillSash(SashRecord &s, int Level, int Index, int Code)
     s.HasImpost = false;
     TXMLItem *lines = ProductLevelItem(Level, QStringLiteral("Lines"));
     for (int k = 0; k < lines->SubItemCount() && !s.HasImpost; ++k)
-        s.HasImpost = LineMidInContur(lines->SubItems(k), contur);
+        s.HasImpost = ProductContours().LineMidIn(lines->SubItems(k), contur);
     BoundsSize(contur, s.H, s.W);
 
     TXMLItem *record = Calc().Product().GetConfigRecord(contur->SubItems(0));

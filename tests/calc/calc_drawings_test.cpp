@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -182,6 +183,23 @@ protected:
             numbers.push_back(set.FieldByName(QStringLiteral("NOP"))->AsInteger());
         return numbers;
     }
+    // The picture of the first panes_images row of that NOP.
+    QImage PanePicture(int NOP)
+    {
+        DataSet &set = Set("panes_images");
+        for (set.First(); !set.Eof(); set.Next())
+            if (set.FieldByName(QStringLiteral("NOP"))->AsInteger() == NOP)
+                return Decoded(set.FieldByName(QStringLiteral("IMG"))->AsBytes());
+        return QImage();
+    }
+    // The pane and sash entries hold no picture once it is stored.
+    bool PictureEntriesFreed()
+    {
+        const auto freed = [](const auto &Entries) {
+            return std::all_of(Entries.begin(), Entries.end(), [](const QImage &Entry) { return Entry.isNull(); });
+        };
+        return freed(State.Environment().PaneImages) && freed(State.Environment().SashImages);
+    }
     QImage LogoPicture(const char *Field)
     {
         return Decoded(Set("LogoCD").FieldByName(QString::fromLatin1(Field))->AsBytes());
@@ -222,9 +240,9 @@ TEST_F(CalcDrawingsTest, AllModesStoreEveryPictureUnderItsNumber)
     EXPECT_EQ(LogoPicture("constructions_img_big"), product);
     // 1000 x 2000 with Size 300, Margin 10: Round(20 + 280 * 1000 / 2000) wide.
     EXPECT_EQ(LogoPicture("constructions_addrawing1").size(), QSize(160, 300));
-    EXPECT_EQ(State.Environment().PaneImages[1].size(), QSize(450, 450));
-    EXPECT_EQ(State.Environment().SashImages[2].size(), QSize(450, 450));
-    EXPECT_TRUE(State.Environment().SashImages[3].isNull());
+    EXPECT_EQ(PanePicture(0).size(), QSize(450, 450));
+    EXPECT_EQ(PanePicture(1001).size(), QSize(450, 450));
+    EXPECT_TRUE(PictureEntriesFreed());
 
     ASSERT_EQ(View.Draws.size(), 8u);
     const ModelDrawCall &first = View.Draws[0];
@@ -251,8 +269,8 @@ TEST_F(CalcDrawingsTest, SelectorsPickOneItem)
     EXPECT_EQ(View.Draws[0].DrawContur, 1);
     EXPECT_TRUE(View.Draws[0].HideLineNames);
     EXPECT_FALSE(View.Draws[0].DivSizes);
-    EXPECT_FALSE(State.Environment().PaneImages[3].isNull());
-    EXPECT_TRUE(State.Environment().PaneImages[1].isNull());
+    EXPECT_EQ(PanePicture(2).size(), QSize(450, 450));
+    EXPECT_TRUE(PictureEntriesFreed());
 
     // Sel2 picks a sash whose code has no picture: nothing.
     Draw(5, 0, 2, 0);

@@ -3,8 +3,11 @@
 #include "platform/errors.h"
 
 #include <QBuffer>
+#include <QDataStream>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 
 namespace {
 
@@ -51,6 +54,62 @@ void BitmapToStream(const QImage &Bitmap, QByteArray &Stream)
 void PlainBitmapToStream(const QImage &Bitmap, QByteArray &Stream)
 {
     Stream = Encoded(Bitmap, "BMP");
+}
+
+void CompactBitmapToStream(const QImage &Bitmap, QByteArray &Stream)
+{
+    constexpr int MaxColours = 256;
+    constexpr int MaxRun = 255;
+    if (Bitmap.isNull() || Bitmap.format() != QImage::Format_RGB32) {
+        PlainBitmapToStream(Bitmap, Stream);
+        return;
+    }
+    const int width = Bitmap.width();
+    const int height = Bitmap.height();
+    QList<QRgb> palette;
+    QHash<QRgb, uchar> index;
+    QByteArray runs;
+    // Rows bottom up, each a list of (count, colour index) runs ended by 0 0.
+    for (int y = height - 1; y >= 0; --y) {
+        const auto *row = reinterpret_cast<const QRgb *>(Bitmap.constScanLine(y));
+        for (int x = 0; x < width;) {
+            const QRgb colour = row[x] | 0xFF000000u;
+            int run = 1;
+            while (x + run < width && run < MaxRun && (row[x + run] | 0xFF000000u) == colour)
+                ++run;
+            auto known = index.constFind(colour);
+            if (known == index.constEnd()) {
+                if (palette.size() == MaxColours) {
+                    PlainBitmapToStream(Bitmap, Stream);
+                    return;
+                }
+                known = index.insert(colour, uchar(palette.size()));
+                palette.append(colour);
+            }
+            runs.append(char(run)).append(char(*known));
+            x += run;
+        }
+        runs.append('\0').append('\0');
+    }
+    runs.append('\0').append('\1');
+
+    constexpr int FileHeader = 14;
+    constexpr int InfoHeader = 40;
+    const int offset = FileHeader + InfoHeader + 4 * int(palette.size());
+    QByteArray bytes;
+    bytes.reserve(offset + runs.size());
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("BM", 2);
+    out << quint32(offset + runs.size()) << quint16(0) << quint16(0) << quint32(offset);
+    out << quint32(InfoHeader) << qint32(width) << qint32(height) << quint16(1) << quint16(8)
+        << quint32(1) // BI_RLE8
+        << quint32(runs.size()) << qint32(Bitmap.dotsPerMeterX()) << qint32(Bitmap.dotsPerMeterY())
+        << quint32(palette.size()) << quint32(0);
+    for (const QRgb colour : palette)
+        out << quint8(qBlue(colour)) << quint8(qGreen(colour)) << quint8(qRed(colour)) << quint8(0);
+    out.writeRawData(runs.constData(), int(runs.size()));
+    Stream = bytes;
 }
 
 void PictureFromBitmapStream(QByteArray &Stream, QImage &Picture)

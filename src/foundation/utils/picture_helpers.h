@@ -19,6 +19,12 @@ void ConvertBitmapStream(QByteArray &Stream, const QString &Extension);
 void BitmapToStream(const QImage &Bitmap, QByteArray &Stream);
 // Replaces the stream's content by the bitmap as a plain bitmap file (BMP).
 void PlainBitmapToStream(const QImage &Bitmap, QByteArray &Stream);
+// The same file, smaller where it can be: a picture without transparency
+// (QImage::Format_RGB32) of at most 256 colours becomes an 8-bit bitmap
+// compressed by runs (BI_RLE8), which every bitmap reader opens; a drawing
+// of lines and text takes some kilobytes in place of three bytes a pixel.
+// Any other picture is written plain. The colours stay exactly.
+void CompactBitmapToStream(const QImage &Bitmap, QByteArray &Stream);
 // When the stream is not empty: decodes its picture, replaces its content by
 // the picture as PNG and gives the picture that image.
 void PictureFromBitmapStream(QByteArray &Stream, QImage &Picture);

@@ -77,6 +77,35 @@ TEST(PictureHelpersTest, StreamsChangeFormatAndKeepThePicture)
     EXPECT_THROW(ConvertImageToBmp(bitmap, damaged), EConvertError);
 }
 
+// A drawing of few colours, with runs longer than a run can count and
+// single pixels, comes back pixel for pixel from a much smaller file; a
+// picture of more colours than a palette holds is written plain.
+TEST(PictureHelpersTest, CompactBitmapsKeepEveryPixel)
+{
+    QImage drawing(601, 7, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    for (int x = 0; x < drawing.width(); x += 3)
+        drawing.setPixelColor(x, 2, QColor(0, 0, 128));
+    drawing.setPixelColor(600, 6, Qt::red);
+    drawing.setPixelColor(0, 0, Qt::black);
+    QByteArray compact;
+    CompactBitmapToStream(drawing, compact);
+    QByteArray plain;
+    PlainBitmapToStream(drawing, plain);
+    EXPECT_EQ(Signature(compact), "BM");
+    EXPECT_LT(compact.size(), plain.size() / 4);
+    const QImage read = QImage::fromData(compact, "BMP");
+    ASSERT_EQ(read.size(), drawing.size());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), drawing);
+
+    QImage colourful(20, 20, QImage::Format_RGB32);
+    for (int i = 0; i < 400; ++i)
+        colourful.setPixel(i % 20, i / 20, qRgb(i % 256, i / 256, 7));
+    CompactBitmapToStream(colourful, compact);
+    PlainBitmapToStream(colourful, plain);
+    EXPECT_EQ(compact, plain);
+}
+
 TEST(PictureHelpersTest, CropAndStretch)
 {
     QImage image = Sample();
