@@ -97,9 +97,19 @@ bool TXMLItem::SameTextUpper(const QString &a, const QString &b)
     return a.toUpper() == b.toUpper();
 }
 
+void TXMLItem::Rename(const XMLName *name)
+{
+    XMLStore &store = Store();
+    store.RetainName(name);
+    // A root never named yet holds the shared default, which no store keeps.
+    if (FName != &DefaultName())
+        store.ReleaseName(FName);
+    FName = name;
+}
+
 void TXMLItem::SetName(const QString &name)
 {
-    FName = Store().Intern(name);
+    Rename(Store().Intern(name));
     if (FParent)
         FParent->InvalidateNameIndex();
 }

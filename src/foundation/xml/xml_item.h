@@ -15,6 +15,9 @@ struct XMLExtras;
 struct XMLName {
     QString Name;
     QString UpperName;
+    // Holders of the name (elements, the reader's tag cache); the store
+    // forgets a name nobody holds, so a tree refilled for weeks stays small.
+    mutable int Uses = 0;
 };
 
 // One element of the XML document tree: a name, a text, attribute lines
@@ -135,6 +138,8 @@ private:
 
     [[noreturn]] static void RaiseListIndex(int index);
     XMLStore &Store();
+    // Takes the name, giving up the one held so far.
+    void Rename(const XMLName *name);
     // What few elements have (tag, data, attributes, a name index) is kept
     // beside the tree by the store.
     XMLExtras &Extras();

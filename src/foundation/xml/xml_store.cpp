@@ -206,6 +206,7 @@ void *XMLStore::Allocate(std::size_t bytes)
 TXMLItem *XMLStore::NewElement(TXMLItem *parent, const XMLName *name)
 {
     void *memory = FFreeElements ? Pop(FFreeElements) : Allocate(ElementBytes);
+    RetainName(name);
     return new (memory) TXMLItem(this, parent, name);
 }
 
@@ -221,6 +222,7 @@ void XMLStore::DeleteTree(TXMLItem *element)
             pending.append(item->FSubItems, item->FCount);
         if (item->FSubItems)
             ReleaseItems(item->FSubItems, item->FCapacity);
+        ReleaseName(item->FName);
         item->~TXMLItem();
         Push(FFreeElements, item);
     }
@@ -234,6 +236,7 @@ void XMLStore::DeleteEverything(TXMLItem **items, int count)
         TXMLItem *item = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), item->FSubItems, item->FSubItems + item->FCount);
+        ReleaseName(item->FName);
         item->~TXMLItem();
     }
     ReleaseMemory();
@@ -284,7 +287,7 @@ void XMLStore::PlaceName(std::size_t entry, std::size_t hash)
 
 const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
 {
-    if ((FNames.size() + 1) * 2 > FNameSlots.size()) {
+    if ((FNames.size() - FFreeNames.size() + 1) * 2 > FNameSlots.size()) {
         std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
         std::swap(slots, FNameSlots);
         for (const NameSlot &slot : slots) {
@@ -292,9 +295,37 @@ const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
                 PlaceName(slot.entry - 1, slot.hash);
         }
     }
-    FNames.push_back(XMLName{name, UpperCase(name)});
-    PlaceName(FNames.size() - 1, hash);
-    return &FNames.back();
+    std::size_t entry = FNames.size();
+    if (FFreeNames.empty()) {
+        FNames.push_back(XMLName{name, UpperCase(name)});
+    } else {
+        entry = FFreeNames.back();
+        FFreeNames.pop_back();
+        FNames[entry] = XMLName{name, UpperCase(name)};
+    }
+    PlaceName(entry, hash);
+    return &FNames[entry];
+}
+
+void XMLStore::ForgetName(const XMLName *name)
+{
+    const std::size_t mask = FNameSlots.size() - 1;
+    std::size_t slot = qHash(QStringView(name->Name)) & mask;
+    while (&FNames[FNameSlots[slot].entry - 1] != name)
+        slot = (slot + 1) & mask;
+    const std::size_t entry = FNameSlots[slot].entry - 1;
+    // Slots after the emptied one move back into it when their probe starts
+    // at or before it, so every name stays reachable from its start.
+    for (std::size_t next = (slot + 1) & mask; FNameSlots[next].entry != 0; next = (next + 1) & mask) {
+        const std::size_t home = FNameSlots[next].hash & mask;
+        if (((next - home) & mask) >= ((next - slot) & mask)) {
+            FNameSlots[slot] = FNameSlots[next];
+            slot = next;
+        }
+    }
+    FNameSlots[slot] = {0, 0};
+    FNames[entry] = XMLName();
+    FFreeNames.push_back(entry);
 }
 
 const XMLName *XMLStore::Intern(const QString &name)

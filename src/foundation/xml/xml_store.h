@@ -66,6 +66,14 @@ public:
     // AddName, which takes a name FindName does not know.
     const XMLName *FindName(QStringView name, std::size_t &hash) const;
     const XMLName *AddName(const QString &name, std::size_t hash);
+    // Every holder of a name retains it and releases it when done; a name
+    // released by its last holder is forgotten.
+    void RetainName(const XMLName *name) { ++name->Uses; }
+    void ReleaseName(const XMLName *name)
+    {
+        if (--name->Uses == 0)
+            ForgetName(name);
+    }
 
     // Writing a text slice: room for length characters, then the part
     // actually kept (offset and length from the start of the room).
@@ -88,6 +96,7 @@ private:
     void ReleaseMemory();
     QString UpperCase(const QString &name);
     void PlaceName(std::size_t entry, std::size_t hash);
+    void ForgetName(const XMLName *name);
 
     TECXMLParser *FParser;
 
@@ -108,12 +117,14 @@ private:
     // Interned names, found by content through an open-addressing table
     // whose size is a power of two, at most half full. A slot keeps the
     // name's hash beside its place in FNames (plus one; 0 is free), so a
-    // probe reads an entry only when the hashes agree.
+    // probe reads an entry only when the hashes agree. The places of
+    // forgotten names are taken again first.
     struct NameSlot {
         quint32 hash;
         quint32 entry;
     };
     std::deque<XMLName> FNames;
+    std::vector<std::size_t> FFreeNames;
     std::vector<NameSlot> FNameSlots;
 
     // The blocks this store writes texts into, each holding one reference of

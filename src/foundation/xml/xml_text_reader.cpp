@@ -124,6 +124,7 @@ public:
         , FStore(element.Store())
     {
     }
+    ~XMLTreeBuilder();
     void Load(TXMLItem &element);
 
 private:
@@ -171,6 +172,18 @@ private:
     // The attribute lists of the tags that have any.
     std::vector<QStringList> FParams;
 };
+
+XMLTreeBuilder::~XMLTreeBuilder()
+{
+    if (FTagCache) {
+        for (const Tag &tag : *FTagCache) {
+            if (tag.name)
+                FStore.ReleaseName(tag.name);
+        }
+    }
+    if (FLongTag.name)
+        FStore.ReleaseName(FLongTag.name);
+}
 
 QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 {
@@ -259,11 +272,16 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     }
     const qsizetype nameLength = FTokens.TokenHasReferences() ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
     std::size_t hash = 0;
-    tag.name = FStore.FindName(QStringView(token + 1, nameLength), hash);
-    if (tag.name)
+    const XMLName *name = FStore.FindName(QStringView(token + 1, nameLength), hash);
+    if (name)
         FStore.CancelText();
     else
-        tag.name = FStore.AddName(FStore.EndText(1, nameLength), hash);
+        name = FStore.AddName(FStore.EndText(1, nameLength), hash);
+    // The cache holds the names it may hand out again.
+    FStore.RetainName(name);
+    if (tag.name)
+        FStore.ReleaseName(tag.name);
+    tag.name = name;
     return tag;
 }
 
@@ -300,7 +318,7 @@ TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
         else
             current->AppendChild(element);
     } else {
-        element->FName = tag.name;
+        element->Rename(tag.name);
         if (element->FParent)
             element->FParent->InvalidateNameIndex();
     }

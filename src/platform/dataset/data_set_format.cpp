@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <bit>
+
 #include <zlib.h>
 
 namespace {
@@ -21,25 +23,67 @@ constexpr auto StreamVersion = QDataStream::Qt_6_4;
     throw EDatabaseError(QStringLiteral("{Сохранённый набор данных повреждён}"));
 }
 
-quint32 Checksum(const QByteArray &bytes)
+quint32 Checksum(QByteArrayView bytes)
 {
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
-// Reads a text or byte array after checking that its length fits in what is
-// left, so that a damaged length costs no allocation of its size.
-template <typename T>
-void ReadSized(QDataStream &stream, T &value)
-{
-    QIODevice *device = stream.device();
-    char length[4];
-    if (device->peek(length, 4) == 4) {
-        const quint32 size = qFromBigEndian<quint32>(length);
-        if (size != 0xFFFFFFFF && qint64(size) > device->bytesAvailable() - 4)
-            Damaged();
+// Reads the payload in the stream form of its writer straight from its
+// bytes; every length is checked against what is left before anything of its
+// size is allocated.
+class PayloadReader {
+public:
+    explicit PayloadReader(QByteArrayView bytes)
+        : FNext(bytes.data())
+        , FEnd(bytes.data() + bytes.size())
+    {
     }
-    stream >> value;
-}
+
+    bool AtEnd() const { return FNext == FEnd; }
+
+    template <typename T>
+    T Number()
+    {
+        return qFromBigEndian<T>(Take(sizeof(T)));
+    }
+
+    double Float() { return std::bit_cast<double>(Number<quint64>()); }
+
+    // A null text or byte array is written with the length 0xFFFFFFFF.
+    QString Text()
+    {
+        const quint32 size = Number<quint32>();
+        if (size == 0xFFFFFFFF)
+            return {};
+        if (size % 2 != 0)
+            Damaged();
+        const char *chars = Take(size);
+        QString text(qsizetype(size / 2), Qt::Uninitialized);
+        qFromBigEndian<char16_t>(chars, text.size(), text.data());
+        return text;
+    }
+
+    QByteArray Bytes()
+    {
+        const quint32 size = Number<quint32>();
+        if (size == 0xFFFFFFFF)
+            return {};
+        return QByteArray(Take(size), qsizetype(size));
+    }
+
+private:
+    const char *Take(quint64 size)
+    {
+        if (size > quint64(FEnd - FNext))
+            Damaged();
+        const char *taken = FNext;
+        FNext += size;
+        return taken;
+    }
+
+    const char *FNext;
+    const char *FEnd;
+};
 
 // Whether the stamp keeps its date and time. A local time in a daylight-saving
 // gap does (it is invalid as a stamp but keeps both, as the database gives it).
@@ -79,42 +123,24 @@ void WriteValue(QDataStream &stream, const FieldDef &def, const QVariant &value)
     }
 }
 
-QVariant ReadValue(QDataStream &stream, FieldType type)
+QVariant ReadValue(PayloadReader &payload, FieldType type)
 {
-    quint8 present = 0;
-    stream >> present;
+    const quint8 present = payload.Number<quint8>();
     if (present > 1)
         Damaged();
     if (!present)
         return {};
     switch (type) {
     case FieldType::SmallInt:
-    case FieldType::Integer: {
-        qint32 number = 0;
-        stream >> number;
-        return int(number);
-    }
-    case FieldType::LargeInt: {
-        qint64 number = 0;
-        stream >> number;
-        return qlonglong(number);
-    }
-    case FieldType::Float: {
-        double number = 0;
-        stream >> number;
-        return number;
-    }
-    case FieldType::Boolean: {
-        quint8 flag = 0;
-        stream >> flag;
-        return flag != 0;
-    }
+    case FieldType::Integer: return int(payload.Number<qint32>());
+    case FieldType::LargeInt: return qlonglong(payload.Number<qint64>());
+    case FieldType::Float: return payload.Float();
+    case FieldType::Boolean: return payload.Number<quint8>() != 0;
     case FieldType::Date:
     case FieldType::Time:
     case FieldType::DateTime: {
-        qint64 day = 0;
-        qint32 msecs = 0;
-        stream >> day >> msecs;
+        const qint64 day = payload.Number<qint64>();
+        const qint32 msecs = payload.Number<qint32>();
         // A day far outside the range of a date with time is a valid date
         // but gives no stamp that could be written back.
         const QDateTime stamp(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
@@ -124,16 +150,8 @@ QVariant ReadValue(QDataStream &stream, FieldType type)
     }
     case FieldType::Bytes:
     case FieldType::Blob:
-    case FieldType::Graphic: {
-        QByteArray bytes;
-        ReadSized(stream, bytes);
-        return bytes;
-    }
-    default: {
-        QString text;
-        ReadSized(stream, text);
-        return text;
-    }
+    case FieldType::Graphic: return payload.Bytes();
+    default: return payload.Text();
     }
 }
 
@@ -185,29 +203,26 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
         throw EDatabaseError(QStringLiteral("{Формат сохранённого набора данных (версия %d) не поддерживается}"),
                              {QString::number(version)});
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 8);
-    const QByteArray payload = bytes.mid(HeaderSize);
-    if (quint32(payload.size()) != length || Checksum(payload) != qFromBigEndian<quint32>(bytes.constData() + 12))
+    const QByteArrayView payloadBytes = QByteArrayView(bytes).sliced(HeaderSize);
+    if (quint32(payloadBytes.size()) != length
+        || Checksum(payloadBytes) != qFromBigEndian<quint32>(bytes.constData() + 12))
         Damaged();
 
-    QDataStream stream(payload);
-    stream.setVersion(StreamVersion);
+    PayloadReader payload(payloadBytes);
     StoredDataSet stored;
-    quint32 fieldCount = 0;
-    ReadSized(stream, stored.UpdateTable);
-    stream >> fieldCount;
-    if (stream.status() != QDataStream::Ok || fieldCount == 0 || fieldCount > quint32(payload.size()))
+    stored.UpdateTable = payload.Text();
+    const quint32 fieldCount = payload.Number<quint32>();
+    if (fieldCount == 0 || fieldCount > quint32(payloadBytes.size()))
         Damaged();
     for (quint32 i = 0; i < fieldCount; ++i) {
         FieldDef def;
-        quint8 type = 0;
-        qint32 size = 0;
-        quint8 required = 0;
-        quint8 flags = 0;
-        ReadSized(stream, def.Name);
-        stream >> type >> size >> required;
-        ReadSized(stream, def.Origin);
-        stream >> flags;
-        if (stream.status() != QDataStream::Ok || type == 0 || type > quint8(FieldType::Graphic) || size < 0)
+        def.Name = payload.Text();
+        const quint8 type = payload.Number<quint8>();
+        const qint32 size = payload.Number<qint32>();
+        const quint8 required = payload.Number<quint8>();
+        def.Origin = payload.Text();
+        const quint8 flags = payload.Number<quint8>();
+        if (type == 0 || type > quint8(FieldType::Graphic) || size < 0)
             Damaged();
         def.DataType = FieldType(type);
         def.Size = size;
@@ -219,22 +234,24 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
             Damaged();
         }
     }
-    quint32 rowCount = 0;
-    stream >> rowCount;
-    if (stream.status() != QDataStream::Ok || rowCount > quint32(payload.size()))
+    const quint32 rowCount = payload.Number<quint32>();
+    if (rowCount > quint32(payloadBytes.size()))
         Damaged();
-    stored.Rows.reserve(rowCount);
+    std::vector<FieldType> types;
+    types.reserve(fieldCount);
+    for (const FieldDef &def : stored.Defs)
+        types.push_back(def.DataType);
     auto readValues = [&](std::vector<QVariant> &values) {
         values.reserve(fieldCount);
-        for (const FieldDef &def : stored.Defs)
-            values.push_back(ReadValue(stream, def.DataType));
+        for (const FieldType type : types)
+            values.push_back(ReadValue(payload, type));
     };
+    stored.Rows.reserve(rowCount);
     for (quint32 r = 0; r < rowCount; ++r) {
-        StoredRow row;
-        quint8 status = 0;
-        qint32 logPosition = -1;
-        quint8 original = 0;
-        stream >> status >> logPosition >> original;
+        StoredRow &row = stored.Rows.emplace_back();
+        const quint8 status = payload.Number<quint8>();
+        const qint32 logPosition = payload.Number<qint32>();
+        const quint8 original = payload.Number<quint8>();
         if (status > quint8(RowStatus::Deleted) || original > 1 ||
             (RowStatus(status) == RowStatus::Unmodified) != (logPosition < 0))
             Damaged();
@@ -243,11 +260,8 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
         readValues(row.Values);
         if (original)
             readValues(row.Original);
-        if (stream.status() != QDataStream::Ok)
-            Damaged();
-        stored.Rows.push_back(std::move(row));
     }
-    if (!stream.atEnd())
+    if (!payload.AtEnd())
         Damaged();
     return stored;
 }

@@ -51,9 +51,18 @@ void DataSet::LoadFromBytes(const QByteArray &bytes)
     CompileOrClear();
     const std::vector<int> slots = FieldSlots(FFieldDefs);
     std::vector<std::pair<int, DataRow *>> logged;
+    // When the data fields come first, in their stored order, a row's values
+    // keep their places and only make room for the calculated ones.
+    bool inPlace = true;
+    for (size_t i = 0; inPlace && i < slots.size(); ++i)
+        inPlace = slots[i] == int(i);
     FRows.Reserve(int(stored.Rows.size()));
     for (StoredRow &entry : stored.Rows) {
         auto place = [&](std::vector<QVariant> &values) {
+            if (inPlace) {
+                values.resize(size_t(FFields.Count()));
+                return std::move(values);
+            }
             std::vector<QVariant> mapped(size_t(FFields.Count()));
             for (size_t i = 0; i < slots.size(); ++i)
                 if (slots[i] >= 0)

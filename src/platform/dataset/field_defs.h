@@ -2,6 +2,7 @@
 
 #include "platform/dataset/field_type.h"
 
+#include <QMultiHash>
 #include <QString>
 
 #include <vector>
@@ -24,7 +25,11 @@ class FieldDefList {
 public:
     void Add(const QString &name, FieldType dataType, int size = 0, bool required = false);
     void Add(const FieldDef &def);
-    void Clear() { FItems.clear(); }
+    void Clear()
+    {
+        FItems.clear();
+        FIndex.clear();
+    }
     int Count() const { return int(FItems.size()); }
     const FieldDef &Items(int index) const { return FItems.at(size_t(index)); }
     // -1 when no definition has that name (compared without regard to case).
@@ -35,4 +40,7 @@ public:
 
 private:
     std::vector<FieldDef> FItems;
+    // Positions by the hash of the case-folded name: wide tables look every
+    // name up while their definitions are read and bound.
+    QMultiHash<size_t, int> FIndex;
 };

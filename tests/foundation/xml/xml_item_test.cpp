@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -291,4 +294,67 @@ TEST(ECXMLParser, ClearRenamesTheRootNode)
     doc.Clear();
     EXPECT_EQ(doc.Root()->Name(), QStringLiteral("Node"));
     EXPECT_EQ(doc.Root()->Count(), 0);
+}
+
+// A long-lived document (the calculation's messages, a server's memo) is
+// cleared and refilled with names it never saw before, over and over; the
+// names of elements long gone must not pile up.
+TEST(ECXMLParser, DocumentRefilledWithFreshNamesStaysBounded)
+{
+    const auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return qsizetype(info.uordblks + info.hblkhd);
+    };
+    constexpr int Names = 2000;
+    const auto name = [](int round, int i) { return QStringLiteral("Запись%1_%2").arg(round).arg(i); };
+    // Each way refills the document and gives the element it filled.
+    const std::pair<const char *, std::function<TXMLItem *(TECXMLParser &, int)>> refills[] = {
+        {"unnamed children", [](TECXMLParser &doc, int) {
+             doc.Clear();
+             for (int i = 0; i < Names; ++i)
+                 doc.Root()->New()->SetText(QStringLiteral("x"));
+             return doc.Root();
+         }},
+        {"named children", [&](TECXMLParser &doc, int round) {
+             doc.Clear();
+             for (int i = 0; i < Names; ++i)
+                 doc.Root()->New(name(round, i));
+             return doc.Root();
+         }},
+        {"read text", [&](TECXMLParser &doc, int round) {
+             QString text = QStringLiteral("\uFEFF<Root>");
+             for (int i = 0; i < Names; ++i)
+                 text += QLatin1Char('<') + name(round, i) + QStringLiteral(">x</") + name(round, i) + u'>';
+             doc.LoadFromBytes((text + QStringLiteral("</Root>")).toUtf8());
+             return doc.Root();
+         }},
+        {"children deleted one by one", [&](TECXMLParser &doc, int round) {
+             TXMLItem *list = doc.Root()->NamedItem(QStringLiteral("List"));
+             while (list->Count() > 0)
+                 list->Delete(list->Count() - 1);
+             for (int i = 0; i < Names; ++i)
+                 list->New(name(round, i));
+             return list;
+         }},
+    };
+    constexpr int Rounds = 60;
+    for (const auto &[way, refill] : refills) {
+        SCOPED_TRACE(way);
+        TECXMLParser doc;
+        qsizetype settled = 0;
+        const TXMLItem *list = nullptr;
+        for (int round = 0; round < Rounds; ++round) {
+            list = refill(doc, round);
+            if (round == 4)
+                settled = heapInUse();
+        }
+        // Each round's names alone take well over 100 KB.
+        EXPECT_LT(heapInUse() - settled, 256 * 1024);
+        // Names taken in the places of forgotten ones read right.
+        ASSERT_EQ(list->Count(), Names);
+        if (list->SubItems(0)->Name().startsWith(QStringLiteral("Запись"))) {
+            EXPECT_EQ(list->SubItems(Names - 1)->Name(), name(Rounds - 1, Names - 1));
+            EXPECT_EQ(list->SubItems(0)->UpperName(), name(Rounds - 1, 0).toUpper());
+        }
+    }
 }

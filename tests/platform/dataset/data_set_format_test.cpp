@@ -1,4 +1,5 @@
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/data_set_format.h"
 
 #include "platform/errors.h"
 
@@ -187,4 +188,28 @@ TEST(DataSetFormatTest, DayOutsideTheStampRangeIsRefused)
     stream.open(QIODevice::ReadWrite);
     EXPECT_THROW(target.SaveToStream(stream), EDatabaseError);
     EXPECT_EQ(stream.size(), 0);
+}
+
+// A null text or byte array reads back null, an empty one empty.
+TEST(DataSetFormatTest, NullAndEmptyTextsAndBytesStayApart)
+{
+    FieldDefList defs;
+    defs.Add(QStringLiteral("NULLTEXT"), FieldType::WideString);
+    defs.Add(QStringLiteral("EMPTYTEXT"), FieldType::WideString);
+    defs.Add(QStringLiteral("NULLBYTES"), FieldType::Blob);
+    defs.Add(QStringLiteral("EMPTYBYTES"), FieldType::Blob);
+    DataRow row;
+    row.Values = {QVariant(QString()), QVariant(QString(QLatin1StringView(""))), QVariant(QByteArray()),
+                  QVariant(QByteArray(""))};
+    StoredDataSetWriter writer(defs, QString(), 1);
+    writer.AddRow(row, {0, 1, 2, 3});
+    const StoredDataSet stored = ReadStoredDataSet(writer.Finish());
+    ASSERT_EQ(stored.Rows.size(), 1u);
+    const std::vector<QVariant> &values = stored.Rows[0].Values;
+    EXPECT_TRUE(values[0].toString().isNull());
+    EXPECT_FALSE(values[1].toString().isNull());
+    EXPECT_TRUE(values[1].toString().isEmpty());
+    EXPECT_TRUE(values[2].toByteArray().isNull());
+    EXPECT_FALSE(values[3].toByteArray().isNull());
+    EXPECT_TRUE(values[3].toByteArray().isEmpty());
 }

@@ -142,6 +142,22 @@ TEST(DataSetTest, BadInputRaisesClearly)
     EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString().size(), 20);
 }
 
+TEST(DataSetTest, FieldDefinitionsAreNamedWithoutRegardToCase)
+{
+    FieldDefList defs;
+    defs.Add(QStringLiteral("Id"), FieldType::Integer);
+    defs.Add(QStringLiteral("Цена"), FieldType::Float);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("ID")), 0);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("цЕНА")), 1);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("Цен")), -1);
+    EXPECT_THROW(defs.Add(QStringLiteral("ЦЕНА"), FieldType::Integer), EDatabaseError);
+    defs.Clear();
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("Id")), -1);
+    defs.Add(QStringLiteral("id"), FieldType::Integer);
+    EXPECT_EQ(defs.IndexOf(QStringLiteral("ID")), 0);
+    EXPECT_EQ(defs.Count(), 1);
+}
+
 TEST(DataSetTest, FieldTexts)
 {
     FieldFormatSettings saved = FieldFormats();
