@@ -215,6 +215,7 @@ void ProductCalculation::TakeSelections()
 {
     CalcPanel &panel = S.Panel();
     LoadPriceGroupMargins();
+    DMr->Pricing.ModelTip = S.Designer().ModelTip();
     S.ResetAt(CalcResetPoint::CalculationDocument);
     panel.RefreshColorInfo();
     const CalcPanelState &colours = panel.State();

@@ -3,6 +3,7 @@
 #include "calc/calc_environment.h"
 #include "calc/calc_panel.h"
 #include "calc/calc_state.h"
+#include "calc/dmr.h"
 #include "calc/object_params.h"
 #include "calc/product_constrs.h"
 #include "foundation/dataset/xml_blob.h"
@@ -525,6 +526,9 @@ void SetProductParams(int n)
     }
     SetGlobal(QStringLiteral("F"), f);
     SetGlobal(QStringLiteral("FT"), ft);
+    // The construction's prices take the coefficient of its type.
+    if (DMr)
+        DMr->Pricing.F = f.toInt();
 
     state.GlobalPPSlots.fill(0);
     bool usesMP = false, tSash = false, plainSash = false;

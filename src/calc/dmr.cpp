@@ -175,7 +175,8 @@ void TDMr::OpenCatalogue()
 // The links table gains its later columns, a key and its two indexes while
 // the catalogue's schema is being brought up to date; each statement is sent
 // only for what is missing. Rows sharing an ID are reduced to one before the
-// key is made, as the key needs.
+// key is made, as the key needs. Params comes with the character set the
+// start gives the catalogue's other texts, since this runs after that.
 void TDMr::UpgradeLinks()
 {
     const int version = FModule.SchemaVersion(dbCatalogue);
@@ -185,7 +186,7 @@ void TDMr::UpgradeLinks()
     metadata.Load(FModule.IBTransactionG());
     const QString table = QStringLiteral("LINKS");
     const std::pair<const char *, const char *> columns[] = {
-        {"PARAMS", "alter table links add params VARCHAR(1000)"},
+        {"PARAMS", "alter table links add params VARCHAR(1000) CHARACTER SET WIN1251"},
         {"ZREM", "alter table links add ZREM DNAME"},
         {"ZTYPE", "alter table links add ZTYPE DID"},
         {"COLORS_ID", "alter table links add COLORS_ID DID"}};

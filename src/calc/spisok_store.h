@@ -17,9 +17,9 @@ struct PriceSettings {
     std::array<double, 3> CurrencyRates{100, 100, 100};
     std::array<double, 6> PriceGroupCoefs{100, 100, 100, 100, 100, 100}; // groups 1..6
     std::array<double, MaxModelTip + 1> ModelMargins{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    int ModelTip = 0;
+    int ModelTip = 0; // the designer mode of the product, as its calculation starts
     std::array<double, MaxConstrType + 1> ConstrTypePriceCoefs = Ones();
-    int F = 0; // construction-type index of the product
+    int F = 0; // the product variable F of the construction being walked
 
     // Selling and purchase price of a row of category redid mod 100 from its
     // base price. A category without prices (11..99, or a negative redid), or

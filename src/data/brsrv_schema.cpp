@@ -14,6 +14,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <tuple>
+
 // Every schema statement sent is logged at debug level, every failure as a warning.
 Q_LOGGING_CATEGORY(lcSchema, "brelmox.schema", QtInfoMsg)
 
@@ -502,9 +504,13 @@ void TBRSRV::UpgradeOffersStatTable()
 void TBRSRV::CreateBases()
 {
     PrepareBase_1();
-    const std::pair<int, const QList<SchemaTable> *> databases[] = {
-        {1, &CatalogueTables()}, {4, &OrdersTables()}, {2, &PersonalTables()}, {5, &CuttingTables()}};
-    for (const auto &[Index, tables] : databases) {
+    // With the query of the start's domain conversion; the cutting database has none.
+    const std::tuple<int, const QList<SchemaTable> *, FbStatement *> databases[] = {
+        {1, &CatalogueTables(), &iwqg()},
+        {4, &OrdersTables(), &iwqo()},
+        {2, &PersonalTables(), &iwqu()},
+        {5, &CuttingTables(), nullptr}};
+    for (const auto &[Index, tables, conversion] : databases) {
         if (!NeedsUpgrade(Index))
             continue;
         try {
@@ -522,6 +528,11 @@ void TBRSRV::CreateBases()
             UpgradeConstructionsTrigger();
             UpgradeOffersProcedures();
         }
+        // A column just added without a character set gets its own now, not
+        // at the next start: a text written into it meanwhile would be
+        // stored as UTF-8 and read back as WIN1251 from then on.
+        if (conversion)
+            ConvertDomainsToWin1251(*conversion);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dataset/data_set.h"
 #include "shell/main_f.h"
 
+#include <QAction>
 #include <QProgressBar>
 
 namespace {
@@ -218,16 +219,31 @@ void BindCalcMainForm()
     hooks.ObnGUI = [] { return mainF->ObnGUI; };
     hooks.StartDecimalSeparator = DecimalSeparator();
     RefreshCalcCurrencies();
+    RefreshCalcGroupMargins();
+    // Parameters read again later (by the window's command) reach the calculation too.
+    QObject::connect(mainF->Action(QStringLiteral("LoadParams")), &QAction::triggered, mainF,
+                     [] { RefreshCalcGroupMargins(); });
 }
 
 void UnbindCalcMainForm()
 {
+    Calc().BaseGroupMargins.Fill(0);
+    Calc().GroupPurchaseDiscounts.Fill(0);
     SessionCalcEnvironment().BindDataSet(LogoName, nullptr);
     ModelLoaderHooks &hooks = ModelLoad().Hooks;
     hooks.ObnGUI = nullptr;
     hooks.StartDecimalSeparator = QChar();
     hooks.CurrencySigns.fill(QString());
     hooks.CurrencyRates.fill(QStringLiteral("1"));
+}
+
+void RefreshCalcGroupMargins()
+{
+    CalcState &state = Calc();
+    for (int group = 1; group <= CalcState::PriceGroups; ++group) {
+        state.BaseGroupMargins[group] = mainF ? mainF->Params.GI[size_t(group - 1)] : 0;
+        state.GroupPurchaseDiscounts[group] = mainF ? mainF->Params.GR[size_t(group - 1)] : 0;
+    }
 }
 
 void RefreshCalcCurrencies()

@@ -60,13 +60,19 @@ private:
 //   settings, the calculation's hooks into the session and the model
 //   loader's accessories catalogue;
 // - BindCalcMainForm when the model-selection window exists: the logo data
-//   set, the update marker, the start's decimal separator and the
-//   currencies;
+//   set, the update marker, the start's decimal separator, the currencies
+//   and the user's price-group margins;
 // - the Unbind counterparts before those instances are freed.
 void BindCalcModules();
 void UnbindCalcModules();
 void BindCalcMainForm();
 void UnbindCalcMainForm();
+// The calculation's price groups take the user's margins ("GI") as
+// BaseGroupMargins and discounts ("GR") as GroupPurchaseDiscounts from the
+// window parameters; without the model-selection window they are 0. The
+// session calls it when those parameters are read or the user settings
+// change.
+void RefreshCalcGroupMargins();
 // The calculation module follows the catalogue's currency rates and the
 // model loader the currencies of the window parameters; the currency dialog
 // calls it after a change.

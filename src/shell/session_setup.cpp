@@ -145,7 +145,7 @@ void ChangeCurrencies()
 }
 
 // The user settings dialog on the session; OK stores the user document and
-// lets the data module follow it.
+// lets the data module and the calculation follow it.
 void EditUserSettings()
 {
     if (!mainF || !DM)
@@ -185,7 +185,8 @@ void EditUserSettings()
     DM->kompl->SetFiltered(true);
     const auto unfilter = qScopeGuard([] { DM->kompl->SetFiltered(false); });
     Tsettingsf dialog(session);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        RefreshCalcGroupMargins();
 }
 
 // A setting of the session that a stock command edits, stored in its own

@@ -281,6 +281,8 @@ void ReturnCalcStateToFresh()
     state.ColorChoice = state.ColorSideA = state.ColorSideB = state.ColorCode = 0;
     state.CV = state.CN = state.ColorMass = state.DrawingColor = 0;
     state.WindowUnitCount = 0;
+    state.BaseGroupMargins.Fill(0);
+    state.GroupPurchaseDiscounts.Fill(0);
     state.BindDesigner(nullptr);
     state.BindPanel(nullptr);
     state.BindEnvironment(nullptr);

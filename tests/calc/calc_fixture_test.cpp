@@ -61,8 +61,8 @@ TEST(CalcFixture, EveryFileLoadsAndTheEnvironmentIsBound)
     EXPECT_EQ(Value(profsys, QStringLiteral("SHWR")).toDouble(), 20);
     // Field types are those of the database: a float column stays a float.
     EXPECT_EQ(profsys.FieldByName(QStringLiteral("SV"))->DataType(), FieldType::Float);
-    EXPECT_EQ(fixture.Set(QStringLiteral("goods")).RecordCount(), 12);
-    EXPECT_EQ(fixture.Set(QStringLiteral("links")).RecordCount(), 2);
+    EXPECT_EQ(fixture.Set(QStringLiteral("goods")).RecordCount(), 13);
+    EXPECT_EQ(fixture.Set(QStringLiteral("links")).RecordCount(), 3);
     EXPECT_EQ(environment.articuls().RecordCount(), 6);
     EXPECT_EQ(environment.curkompl().RecordCount(), 0);
     // The second view of the glass units holds the same rows.
@@ -138,7 +138,7 @@ TEST(CalcFixture, BadInputStopsTheLoaderNamingTheFileTableAndField)
             EXPECT_TRUE(message.contains(part)) << c.File << ": " << message.toStdString();
     }
     // Nothing of a refused row stays behind.
-    EXPECT_EQ(fixture.Set(QStringLiteral("goods")).RecordCount(), 12);
+    EXPECT_EQ(fixture.Set(QStringLiteral("goods")).RecordCount(), 13);
     EXPECT_EQ(fixture.Set(QStringLiteral("goods")).State(), DataSetState::Browse);
 
     const QString panel = Refusal([&] { fixture.LoadPanelVariant(QStringLiteral("bad/bad_panel.xml")); });

@@ -251,6 +251,36 @@ TEST_F(CalcProductTest, BaseWindowCalculatesToTheHandWorkedBill)
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('|')).toStdString();
 }
 
+// A row of price category 0 is priced with the model margin of the
+// designer's mode (7, the graphic editor) and the user's margin and purchase
+// discount of price group 1.
+TEST_F(CalcProductTest, RowsTakeTheDesignersModelMarginAndTheUsersGroupMargins)
+{
+    CalcProduct();
+    ASSERT_TRUE(State.CalcCurrent);
+    const MaterialList plain = State.CalcSpisok;
+    DMr->Pricing.ModelMargins[7] = 2;
+    State.BaseGroupMargins[1] = 10;
+    State.GroupPurchaseDiscounts[1] = 20;
+    State.CalcCurrent = false;
+    CalcProduct();
+    ASSERT_TRUE(State.CalcCurrent);
+    EXPECT_EQ(DMr->Pricing.ModelTip, 7);
+    ASSERT_EQ(State.CalcSpisok.Last, plain.Last);
+    int priced = 0;
+    for (int r = 0; r <= plain.Last; ++r) {
+        const matlist &before = plain.Rows[size_t(r)];
+        const matlist &after = State.CalcSpisok.Rows[size_t(r)];
+        ASSERT_EQ(after.prof, before.prof) << r;
+        if (before.redid % 100 != 0)
+            continue;
+        priced += before.prize > 0;
+        EXPECT_DOUBLE_EQ(after.prize, before.prize * 2 * 1.1) << r;
+        EXPECT_DOUBLE_EQ(after.inprize, before.prize * 2 * 0.8) << r;
+    }
+    EXPECT_GT(priced, 0);
+}
+
 // A second entry without a change in between does nothing at all; after a
 // change (CalcCurrent cleared) it calculates again. Through the entry itself.
 TEST_F(CalcProductTest, ASecondEntryWithoutChangeDoesNothing)

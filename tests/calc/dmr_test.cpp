@@ -28,8 +28,7 @@ const QString PricesFile = QStringLiteral("BRPRICES.FDB");
 class DMrTest : public ::testing::Test {
 protected:
     // Runs statements on the test's copy of the catalogue before the module
-    // opens it. The texts go in as after a second start, which has given
-    // the columns of the first one their character set.
+    // opens it.
     void Catalogue(const QString &Sql, const QVariantList &Params = {})
     {
         Databases.Execute(CatalogueFile, Sql, Params);
@@ -95,18 +94,19 @@ TEST_F(DMrTest, TheCacheFindsEqualNamesAtTheHigherIDAndSortsIDsAsText)
     TDMr &dmr = Create();
     TXMLItem *byName = dmr.CatalogueCache.Root()->NamedItem(QStringLiteral("1"));
     TXMLItem *byID = dmr.CatalogueCache.Root()->NamedItem(QStringLiteral("2"));
-    ASSERT_EQ(byName->SubItemCount(), 14);
+    ASSERT_EQ(byName->SubItemCount(), 15);
 
     TXMLItem *found = dmr.GetCalcItemByName(QStringLiteral("Рама X"));
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->NamedItem(QStringLiteral("ID"))->AsInteger(), 21);
     EXPECT_LT(byName->IndexOfName(QStringLiteral("21")), byName->IndexOfName(QStringLiteral("20")));
     // RecNo is the row's place in t_parts, read in ID order.
-    EXPECT_EQ(byName->NamedItem(QStringLiteral("20"))->NamedItem(QStringLiteral("RecNo"))->AsInteger(), 13);
+    EXPECT_EQ(byName->NamedItem(QStringLiteral("20"))->NamedItem(QStringLiteral("RecNo"))->AsInteger(), 14);
     EXPECT_EQ(dmr.GetCalcItemByName(QStringLiteral("нет такого")), nullptr);
 
     EXPECT_EQ(ChildNames(byID), (QStringList{QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("11"),
-                                             QStringLiteral("12"), QStringLiteral("2"), QStringLiteral("20"),
+                                             QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("2"),
+                                             QStringLiteral("20"),
                                              QStringLiteral("21"), QStringLiteral("3"), QStringLiteral("4"),
                                              QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"),
                                              QStringLiteral("8"), QStringLiteral("9")}));
@@ -243,11 +243,30 @@ TEST_F(DMrTest, LoadingNeedsNoSlotOfTheWalksObjectTable)
     dmr.Objects.ObjCount = TDMr::MaxObjectSlot;
     TXMLItem *sash = dmr.GetCalcItemByName(QStringLiteral("СтворкаВСборе"));
     ASSERT_TRUE(sash->NamedItem(QStringLiteral("Loaded"))->AsBoolean());
-    TXMLItem *hinges = sash->NamedItem(QStringLiteral("Links"))->SubItems(1);
-    EXPECT_EQ(hinges->NamedItem(QStringLiteral("ParamsText1"))->Text(), QStringLiteral("Q\r\nКВО"));
-    EXPECT_EQ(hinges->NamedItem(QStringLiteral("ParamsText2"))->Text(), QStringLiteral("2\r\n2"));
+    TXMLItem *hingeSets = sash->NamedItem(QStringLiteral("Links"))->SubItems(1);
+    EXPECT_EQ(hingeSets->NamedItem(QStringLiteral("ParamsText1"))->Text(), QStringLiteral("КВО\r\nQ\r\nКВО"));
+    EXPECT_EQ(hingeSets->NamedItem(QStringLiteral("ParamsText2"))->Text(), QStringLiteral("2\r\n2\r\n2"));
     EXPECT_EQ(dmr.ObjectTable(TDMr::MaxObjectSlot).ParamNames, QStringList{QStringLiteral("A")});
     EXPECT_EQ(dmr.ObjectTable(TDMr::MaxObjectSlot).Name, QStringLiteral("O2000"));
+}
+
+// The fixture's rows go through its loader into the started databases and
+// come back through the module as written: the hinge set's Params declares
+// КВО, so its link counts hinges per set, and the set comes in two.
+TEST_F(DMrTest, ACyrillicParamsOfTheCatalogueComesBackAsStored)
+{
+    TDMr &dmr = Create();
+    ASSERT_TRUE(dmr.t_parts->Locate(QStringLiteral("ID"), 13));
+    EXPECT_EQ(dmr.t_parts->FieldByName(QStringLiteral("Params"))->AsString(), QStringLiteral("КВО"));
+    TXMLItem *set = dmr.GetCalcItemByName(QStringLiteral("НаборПетель"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(ChildNames(set->NamedItem(QStringLiteral("Params"))), QStringList{QStringLiteral("КВО")});
+    TXMLItem *hinge = set->NamedItem(QStringLiteral("Links"))->SubItems(0);
+    EXPECT_EQ(hinge->NamedItem(QStringLiteral("ParamsText1"))->Text(), QStringLiteral("Q\r\nКВО"));
+    EXPECT_EQ(hinge->NamedItem(QStringLiteral("ParamsText2"))->Text(), QStringLiteral("[Q]*1\r\n[КВО]*1"));
+    TXMLItem *sash = dmr.GetCalcItemByName(QStringLiteral("СтворкаВСборе"));
+    TXMLItem *sets = sash->NamedItem(QStringLiteral("Links"))->SubItems(1);
+    EXPECT_EQ(sets->NamedItem(QStringLiteral("GID"))->AsInteger(), 13);
 }
 
 TEST_F(DMrTest, AGoodsRowThatVanishedLeavesItsObjectUnloaded)
@@ -270,7 +289,7 @@ TEST_F(DMrTest, TextFieldsTakeTheLengthOfTheLongestStoredValue)
               QStringLiteral("СтворкаВСборе").toUtf8().size() + 1);
     EXPECT_EQ(dmr.Links->FieldByName(QStringLiteral("ConfExpr"))->Size(),
               QStringLiteral("[КОДОТКРЫВАНИЯ]<>16").toUtf8().size() + 1);
-    EXPECT_EQ(dmr.t_parts->RecordCount(), 12);
+    EXPECT_EQ(dmr.t_parts->RecordCount(), 13);
 }
 
 TEST_F(DMrTest, AnEmptyCatalogueSizesEveryTextTo1)
@@ -308,7 +327,7 @@ TEST_F(DMrTest, TheLinksTableIsUpgradedOnceAndASecondStartRunsNoUpgrade)
     SchemaStatementCounter counter;
     Create();
     EXPECT_EQ(counter.Statements(), QStringList());
-    EXPECT_EQ(Dmr->Links->RecordCount(), 2);
+    EXPECT_EQ(Dmr->Links->RecordCount(), 3);
 }
 
 TEST_F(DMrTest, AnUnreadableCatalogueRaisesTheTypedErrorWithItsCause)

@@ -184,11 +184,6 @@ void FixtureDatabases::Execute(const QString &File, const QString &Sql, const QV
     FbConnection base;
     base.SetDatabaseName(Path(File));
     base.SetUserName(QStringLiteral("SYSDBA"));
-    if (!FConverted.contains(File)) {
-        FbStatement query(base.DefaultTransaction());
-        TBRSRV::ConvertDomainsToWin1251(query);
-        FConverted << File;
-    }
     FbExecute(base.DefaultTransaction(), Sql, Params);
     base.DefaultTransaction().Commit();
 }

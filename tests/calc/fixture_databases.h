@@ -39,8 +39,7 @@ public:
     QString Path(const QString &FileName) const { return FFolder.Path(FileName); }
     // The access module for the test user on the copies.
     std::unique_ptr<TBRSRV> Module() const;
-    // Runs one statement on the copy of File as SYSDBA and commits; the
-    // copy's text domains are converted before its first statement.
+    // Runs one statement on the copy of File as SYSDBA and commits.
     void Execute(const QString &File, const QString &Sql, const QVariantList &Params = {});
     // Appends the rows of a further table file (catalogue_roots.xml) to the
     // copies' stored tables, each row with the fields it gives.
@@ -51,5 +50,4 @@ private:
     // elsewhere, and the folder then points them at itself.
     QString FSource;
     DataTestFolder FFolder;
-    QStringList FConverted;
 };

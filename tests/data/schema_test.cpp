@@ -125,6 +125,25 @@ TEST_F(SchemaTest, SecondStartSendsNoStatementAndKeepsVersion187)
         EXPECT_EQ(BaseVersion(*module, code), 187) << index;
 }
 
+// A start gives the columns it adds their character set at once: a text
+// written before the next start reads back the same after it.
+TEST_F(SchemaTest, ATextWrittenBetweenTwoStartsReadsBackTheSame)
+{
+    folder.Started();
+    const QString text = QStringLiteral("КВО=[КВО]*2");
+    {
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        FbExecute(module->IBTransactionG(), QStringLiteral("insert into goods (ID, PARAMS, OFFERREM) values (1, ?, ?)"),
+                  {text, text});
+        module->IBTransactionG().Commit();
+    }
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    RunStart(*module);
+    EXPECT_EQ(FbSelectValue(module->IBTransactionG(), QStringLiteral("select params || '|' || offerrem from goods"))
+                  .toString(),
+              text + QLatin1Char('|') + text);
+}
+
 TEST_F(SchemaTest, FailedStatementKeepsVersionBelow187UntilALaterStartSucceeds)
 {
     folder.Installed();

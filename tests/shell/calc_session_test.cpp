@@ -7,6 +7,7 @@
 #include "shell_test_support.h"
 
 #include "calc/calc_state.h"
+#include "calc/group_margins.h"
 #include "calc/dmr.h"
 #include "calc/model_reader.h"
 #include "data/dm/dm_f.h"
@@ -18,11 +19,13 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
+#include "shell/settings_f.h"
 #include "shell/work_session.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProgressBar>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -165,6 +168,61 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
     EXPECT_FALSE(load.Hooks.ObnGUI);
     EXPECT_TRUE(load.Hooks.StartDecimalSeparator.isNull());
     EXPECT_FALSE(load.Hooks.OrderParamSet(10072));
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The margin and purchase discount the user gives a price group in the user
+// settings price that group's rows from then on, compounded as the margins
+// are at the start of every calculation; after the session they are gone.
+TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+
+    bool checked = false;
+    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
+        const auto exit = [session] { session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click(); };
+        if (!DM || !DMr || !mainF) {
+            ADD_FAILURE() << "no session";
+            return exit();
+        }
+        WhenModalShows<Tsettingsf>([](Tsettingsf *settings) {
+            settings->R[2]->setText(QStringLiteral("30"));
+            settings->I[2]->setText(QStringLiteral("25"));
+            settings->findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        });
+        mainF->Action(QStringLiteral("SettingsA"))->trigger();
+        EXPECT_DOUBLE_EQ(Calc().BaseGroupMargins[3], 25);
+        EXPECT_DOUBLE_EQ(Calc().GroupPurchaseDiscounts[3], 30);
+
+        // Category 1 is priced by group 3: a row of 15 sells at 15 x 1.25 and
+        // is bought at 15 x (1 - 0.3).
+        LoadPriceGroupMargins();
+        EXPECT_DOUBLE_EQ(Calc().GroupMargins[3], 25);
+        double price = 15;
+        double inPrice = 0;
+        DMr->TransPrices(price, inPrice, 1);
+        EXPECT_DOUBLE_EQ(price, 18.75);
+        EXPECT_DOUBLE_EQ(inPrice, 10.5);
+        // The user's price increment for the group compounds with the margin.
+        DM->Rights.UserRightsDoc().Root()->NamedItem(QStringLiteral("Inc"))->NamedItem(QStringLiteral("I3"))->SetAsFloat(10);
+        LoadPriceGroupMargins();
+        EXPECT_DOUBLE_EQ(Calc().GroupMargins[3], 1.25 * 1.1 * 100 - 100);
+        // Parameters read again from the registry reach the calculation too.
+        mainF->Params.GI[2] = 40;
+        mainF->SaveParams();
+        mainF->Params.GI[2] = 0;
+        mainF->Action(QStringLiteral("LoadParams"))->trigger();
+        EXPECT_DOUBLE_EQ(Calc().BaseGroupMargins[3], 40);
+        checked = true;
+        exit();
+    });
+    MessageLog messages(mrOk);
+    login.Window().ConnectA->trigger();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Calc().BaseGroupMargins[3], 0);
+    EXPECT_EQ(Calc().GroupPurchaseDiscounts[3], 0);
     WaitForClearThread();
     FreeBRSRV();
 }
