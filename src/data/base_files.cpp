@@ -6,7 +6,18 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+namespace {
+
+// The name a local database has while it is being made.
+QString CreationFile(const QString &file)
+{
+    return file + QStringLiteral(".creating");
+}
+
+} // namespace
 
 QString LocalDatabaseFile(const QString &databaseName)
 {
@@ -48,28 +59,50 @@ bool ProbeCharSet(FbConnection &connection)
     return false;
 }
 
+bool RemoveCreationLeftover(const QString &databaseName)
+{
+    const QString file = LocalDatabaseFile(databaseName);
+    if (file.isEmpty())
+        return false;
+    QFile::remove(CreationFile(file));
+    const QFileInfo info(file);
+    if (info.exists() && info.size() == 0)
+        QFile::remove(file);
+    return !QFileInfo::exists(file);
+}
+
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
                         const std::function<void(FbConnection &)> &build)
 {
     const QString file = LocalDatabaseFile(databaseName);
-    const bool exists = file.isEmpty() ? DatabaseOpens(databaseName, user, password) : QFileInfo::exists(file);
+    const bool exists = file.isEmpty() ? DatabaseOpens(databaseName, user, password) : !RemoveCreationLeftover(file);
     if (exists)
         throw EDatabaseError(QStringLiteral("{База данных %s уже существует}"), {databaseName});
     FbConnection base;
-    base.SetDatabaseName(databaseName);
+    base.SetDatabaseName(file.isEmpty() ? databaseName : CreationFile(file));
     base.SetUserName(user);
     base.SetPassword(password);
-    base.CreateDatabase(8192);
+    try {
+        base.CreateDatabase(8192);
+    } catch (...) {
+        if (!file.isEmpty())
+            QFile::remove(CreationFile(file));
+        throw;
+    }
     try {
         if (build)
             build(base);
         base.Close();
+        if (!file.isEmpty() && !QFile::rename(CreationFile(file), file))
+            throw EFileError(QStringLiteral("{Не удалось создать файл базы данных %s}"), {file});
     } catch (...) {
         try {
             base.DropDatabase();
         } catch (const Exception &) {
             // The first error is the one to report.
         }
+        if (!file.isEmpty())
+            QFile::remove(CreationFile(file));
         throw;
     }
 }

@@ -23,10 +23,19 @@ bool DatabaseOpens(const QString &databaseName, const QString &user, const QStri
 // when the connection is open.
 bool ProbeCharSet(FbConnection &connection);
 
+// Removes what an interrupted creation of a local database left behind: the
+// file it was being made under, and an empty file under the database's own
+// name (no database is ever empty). Anything else, even a file that does not
+// open, is left alone. True when no file of that name is there now; always
+// false for a database on a server.
+bool RemoveCreationLeftover(const QString &databaseName);
+
 // Creates a new database (page size 8192) and lets build fill it while it is
-// connected. An existing database is never replaced: that raises. When the
-// creation or build fails the new database is dropped again, so nothing
-// half-made stays behind.
+// connected. An existing database is never replaced: that raises. A local
+// database is made under a name of its own in its folder and renamed into
+// place only when it is whole, so a process killed meanwhile leaves nothing
+// under the database's name; the leftover of such a creation is removed
+// first. When the creation or build fails the new database is dropped again.
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
                         const std::function<void(FbConnection &)> &build = {});
 

@@ -12,7 +12,9 @@
 #include "platform/message_dialog.h"
 
 #include <QLoggingCategory>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <tuple>
 
@@ -59,6 +61,21 @@ bool AlreadyExists(const EFbError &error)
         QRegularExpression::CaseInsensitiveOption);
     return exists.match(error.FbMessage()).hasMatch();
 }
+
+// Another attachment is changing the same schema at this moment (a second
+// office logging in): its transaction holds what the statement needs.
+bool ConcurrentChange(const EFbError &error)
+{
+    static const QRegularExpression busy(QStringLiteral(R"(deadlock|update conflicts with concurrent update|)"
+                                                        R"(lock conflict|is in use|)"
+                                                        R"(duplicate value \(visible to active transactions\) in unique index "RDB\$)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return busy.match(error.FbMessage()).hasMatch();
+}
+
+// How often a statement meets another attachment's schema change before it
+// counts as failed: some ten seconds of waiting.
+constexpr int ConcurrentChangeTries = 100;
 
 constexpr int ColumnUnknown = -206;
 
@@ -157,20 +174,28 @@ bool TBRSRV::NeedsUpgrade(int Index)
 TBRSRV::UpgradeResult TBRSRV::SendUpgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn,
                                           QString &Failure)
 {
-    if (!NeedsUpgrade(Index))
-        return UpgradeResult::Skipped;
-    try {
-        RunSchemaStatement(Index, SqlText);
-        return UpgradeResult::Done;
-    } catch (const EFbError &error) {
-        // A missing column of an older layout means there is nothing to convert.
-        if (AlreadyExists(error) || (ToleratesMissingColumn && error.SqlCode() == ColumnUnknown))
-            return UpgradeResult::Exists;
-        Failure = error.FbMessage();
-    } catch (const Exception &error) {
-        Failure = error.Message();
+    for (int tries = 1;; ++tries) {
+        if (!NeedsUpgrade(Index))
+            return UpgradeResult::Skipped;
+        try {
+            RunSchemaStatement(Index, SqlText);
+            return UpgradeResult::Done;
+        } catch (const EFbError &error) {
+            // A missing column of an older layout means there is nothing to convert.
+            if (AlreadyExists(error) || (ToleratesMissingColumn && error.SqlCode() == ColumnUnknown))
+                return UpgradeResult::Exists;
+            Failure = error.FbMessage();
+            if (!ConcurrentChange(error) || tries == ConcurrentChangeTries)
+                return UpgradeResult::Failed;
+        } catch (const Exception &error) {
+            Failure = error.Message();
+            return UpgradeResult::Failed;
+        }
+        // One of the two goes first; the other sends the statement again,
+        // unless the first has meanwhile brought the whole database up to date.
+        QThread::msleep(50 + QRandomGenerator::global()->bounded(100));
+        FSchemaVersion[Index] = ReadSchemaVersion(Index);
     }
-    return UpgradeResult::Failed;
 }
 
 void TBRSRV::RecordFailure(int Index, const QString &SqlText, const QString &Failure)
@@ -403,7 +428,8 @@ void TBRSRV::UpgradeTableKeys(int Index, const SchemaTable &Table)
     }
     for (const SchemaTable::Index &index : Table.Indexes) {
         if (!metadata.HasIndex(index.Name) &&
-            Upgrade(Index, QStringLiteral("CREATE INDEX ") + CheckSqlName(index.Name) + QStringLiteral(" ON ") + table +
+            Upgrade(Index, (index.Unique ? QStringLiteral("CREATE UNIQUE INDEX ") : QStringLiteral("CREATE INDEX ")) +
+                               CheckSqlName(index.Name) + QStringLiteral(" ON ") + table +
                                QStringLiteral(" (") + index.Columns + QLatin1Char(')')) == UpgradeResult::Done)
             metadata.NoteIndex(index.Name);
     }

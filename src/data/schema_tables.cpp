@@ -272,6 +272,8 @@ const SchemaTable &UsersTable()
         .Columns = "D1 DNAME, D2 DNAME, D3 DNAME, ADATA DBLOB, GROUP_ID DID, GROUP_IDS DNAME",
         .Installed = true,
         .Later = {{"ADATA", "DBLOB"}},
+        // Two offices logging in new users at once must not share an ID.
+        .Indexes = {{"USERS_ID_UNIQUE", "ID", true}},
     };
     return table;
 }

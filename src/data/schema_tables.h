@@ -16,6 +16,7 @@ struct SchemaTable {
     struct Index {
         QString Name;
         QString Columns;
+        bool Unique = false;
     };
     struct FollowUp {
         QString Column;

@@ -2,8 +2,10 @@
 
 #include "data/base_files.h"
 #include "data/brsrv.h"
+#include "platform/errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -18,6 +20,10 @@ constexpr InstalledBase InstalledBases[] = {
     {dbOrders, "BROFFERS.FDB"},
     {dbPrices, "BRPRICES.FDB"},
 };
+
+// Stands in the folder while the first start creates the databases, so that
+// a start after an interruption completes the set.
+const QLatin1String PendingMarker(".first-start");
 
 } // namespace
 
@@ -41,10 +47,23 @@ QStringList MissingBaseFiles(const QString &Folder)
 
 bool PrepareFirstStart(const QString &Folder, const QString &User, const QString &Password)
 {
-    if (MissingBaseFiles(Folder).size() != InstalledBaseFiles().size())
+    const QDir folder(Folder);
+    for (const QString &file : InstalledBaseFiles())
+        RemoveCreationLeftover(folder.filePath(file));
+    const QString marker = folder.filePath(PendingMarker);
+    const bool resumed = QFileInfo::exists(marker);
+    if (!resumed && MissingBaseFiles(Folder).size() != InstalledBaseFiles().size())
         return false;
     QDir().mkpath(Folder);
-    for (const InstalledBase &base : InstalledBases)
-        CreateInstalledBase(base.Code, QDir(Folder).filePath(QString::fromLatin1(base.File)), User, Password);
+    QFile pending(marker);
+    if (!pending.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("{Не удалось создать файл} %s"), {marker});
+    pending.close();
+    for (const InstalledBase &base : InstalledBases) {
+        const QString file = folder.filePath(QString::fromLatin1(base.File));
+        if (!QFileInfo::exists(file))
+            CreateInstalledBase(base.Code, file, User, Password);
+    }
+    QFile::remove(marker);
     return true;
 }

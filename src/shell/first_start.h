@@ -12,5 +12,7 @@ QStringList MissingBaseFiles(const QString &Folder);
 // installed databases they are created there (the login then adds the
 // user's personal and the cutting database, the session the schema), and the
 // result is true. A folder that holds some of them is left as it is, so the
-// login names what is missing.
+// login names what is missing, unless a first start there was interrupted:
+// then the missing ones are created. What an interrupted creation left
+// (an empty database file, a file still being made) is removed first.
 bool PrepareFirstStart(const QString &Folder, const QString &User, const QString &Password);

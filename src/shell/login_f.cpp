@@ -14,6 +14,7 @@
 #include "shell/about_box.h"
 #include "shell/base_list_editor.h"
 #include "shell/command_line.h"
+#include "shell/connect_wait.h"
 #include "shell/fix_base_f.h"
 #include "shell/help.h"
 #include "shell/help_key.h"
@@ -433,7 +434,9 @@ bool TLoginF::ConnectAExecute()
         PB->setValue(1);
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         waiting = true;
-        login.LogIn(field, UUser->currentText(), UPsw->text());
+        const QString user = UUser->currentText();
+        const QString password = UPsw->text();
+        RunConnectWork(*PB, [&] { login.LogIn(field, user, password); });
         AddUsedServer(UServer->currentText());
         SaveLastLogin();
         if (!Flags().ConnectOnly) {

@@ -12,6 +12,8 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include <algorithm>
+
 namespace {
 
 // Whether the orders database allows a new user to be created at login. A
@@ -36,10 +38,20 @@ void TakeUser(TBRSRV &Module, DataSet &users)
     Module._UserGroupS = users.FieldByName(QStringLiteral("GROUP_IDS"))->AsString();
 }
 
+// The generator's next value, past every ID in the table: users copied in
+// from another database carry IDs the generator never handed out. The
+// table's unique index refuses a duplicate that comes anyway.
+int NewUserId(TBRSRV &Module, FbTransaction &Orders)
+{
+    const int highest = FbSelectValue(Orders, QStringLiteral("select max(id) from users")).toInt();
+    const int current = Module.ReserveOId(QStringLiteral("USERS"), 0);
+    return Module.ReserveOId(QStringLiteral("USERS"), std::max(1, highest - current + 1));
+}
+
 // A user of that name with that password, created in usersI.
 void CreateUser(TBRSRV &Module, DataSet &users, const QString &UserName, const QString &Password)
 {
-    const int id = Module.ReserveOId(QStringLiteral("USERS"), 1);
+    const int id = NewUserId(Module, Module.IBTransactionO());
     users.Append();
     users.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
     users.FieldByName(QStringLiteral("NAME"))->SetAsString(UserName);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +107,30 @@ void PrepareLockFolder()
     qputenv("FIREBIRD_LOCK", path);
 }
 
+// A process killed while it held a mutex of a lock table that others share
+// (the engine's trace table is one) leaves it held, and every later
+// attachment through that folder waits for ever. Every process of ours keeps
+// a shared lock on a marker in the folder for its whole life; one that finds
+// none held is alone, so the engine's files there are stale and it removes
+// them before its first attachment. The engine makes new ones.
+void ClaimLockFolder()
+{
+    const QString folder = qEnvironmentVariable("FIREBIRD_LOCK");
+    const int marker = open(QFile::encodeName(folder + QStringLiteral("/brelmox.users")).constData(),
+                            O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Without a marker the engine's own handling stands.
+    if (marker < 0)
+        return;
+    if (flock(marker, LOCK_EX | LOCK_NB) == 0) {
+        const QDir lockFolder(folder);
+        for (const QString &file : lockFolder.entryList({QStringLiteral("fb*")}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(lockFolder.filePath(file));
+    }
+    // Waits while another process clears the folder.
+    while (flock(marker, LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
 void ShutdownClient()
 {
     fb_shutdown(0, fb_shutrsn_app_stopped);
@@ -117,6 +143,7 @@ void PrepareClient()
     static std::once_flag once;
     std::call_once(once, [] {
         PrepareLockFolder();
+        ClaimLockFolder();
         std::atexit(ShutdownClient);
     });
 }

@@ -1,6 +1,22 @@
 #include "platform/fb/fb_idle_timer.h"
 
+#include <QThread>
 #include <QTimer>
+
+namespace {
+
+// A connection may be opened off its owner's thread (the login's connect
+// runs beside the window); the timer is started and stopped in the thread
+// whose event loop runs it.
+void InTimersThread(QTimer &timer, const std::function<void(QTimer &)> &change)
+{
+    if (timer.thread() == QThread::currentThread())
+        change(timer);
+    else
+        QMetaObject::invokeMethod(&timer, [&timer, change] { change(timer); }, Qt::QueuedConnection);
+}
+
+} // namespace
 
 FbIdleTimer::FbIdleTimer(std::function<void()> onIdle)
     : FOnIdle(std::move(onIdle))
@@ -26,10 +42,13 @@ void FbIdleTimer::Arm()
     FArmed = true;
     Touch();
     if (FTimer) {
-        if (FInterval > 0)
-            FTimer->start(FInterval);
-        else
-            FTimer->stop();
+        const int interval = FInterval;
+        InTimersThread(*FTimer, [interval](QTimer &timer) {
+            if (interval > 0)
+                timer.start(interval);
+            else
+                timer.stop();
+        });
     }
 }
 
@@ -37,7 +56,7 @@ void FbIdleTimer::Disarm()
 {
     FArmed = false;
     if (FTimer)
-        FTimer->stop();
+        InTimersThread(*FTimer, [](QTimer &timer) { timer.stop(); });
 }
 
 void FbIdleTimer::Check()

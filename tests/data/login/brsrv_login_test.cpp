@@ -7,6 +7,7 @@
 #include "foundation/process_flags.h"
 #include "foundation/utils/password_scrambling.h"
 #include "platform/ansi_code_page.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -176,6 +177,15 @@ TEST_F(LoginTest, ANewNameBecomesAUserWithItsOwnDatabases)
     EXPECT_EQ(FModule->_UserId, next);
     EXPECT_EQ(LoginAndClose(QStringLiteral("ivanov"), QStringLiteral("старый")), 1);
     EXPECT_EQ(UsersNamed(QStringLiteral("ivanov")), 1);
+}
+
+TEST_F(LoginTest, ANewUsersIdPassesCopiedInIdsAndTheDatabaseRefusesADuplicate)
+{
+    const int copied = OrdersValue(QStringLiteral("select gen_id(users_id, 0) from RDB$DATABASE")).toInt() + 5;
+    AddUser(copied, QStringLiteral("copied"), QStringLiteral("pw"));
+    ASSERT_EQ(LoginAndClose(QStringLiteral("novikov"), QStringLiteral("pw")), 0);
+    EXPECT_EQ(FModule->_UserId, copied + 1);
+    EXPECT_THROW(AddUser(copied + 1, QStringLiteral("twin"), QStringLiteral("pw")), EDatabaseError);
 }
 
 TEST_F(LoginTest, NoUserIsCreatedWhenTheSwitchIsSetOrCannotBeRead)
