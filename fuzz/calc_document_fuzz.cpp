@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     state.CellCounts.Clear();
     if (TXMLItem *counts = Existing(root, "CellCounts"))
         state.CellCounts.Root()->CopyFrom(counts);
-    TXMLItem *offsets = Existing(root, "Offsets");
-    const char *letters[] = {"R", "S", "I", "M", "Z"};
-    for (std::size_t i = 0; i < state.CellOffsets.size(); ++i)
-        state.CellOffsets[i] = Number(offsets, letters[i]);
-    state.ProductQty = Number(root, "ProductQty");
     try {
+        TXMLItem *offsets = Existing(root, "Offsets");
+        const char *letters[] = {"R", "S", "I", "M", "Z"};
+        for (std::size_t i = 0; i < state.CellOffsets.size(); ++i)
+            state.CellOffsets[i] = Number(offsets, letters[i]);
+        state.ProductQty = Number(root, "ProductQty");
         const StoredCalcFigures figures = ReadStoredCalcFigures(root->NamedItem(QStringLiteral("Construction")),
                                                                 Existing(root, "Offer"));
         if (TXMLItem *panes = Existing(root, "Panes"))
