@@ -101,10 +101,14 @@ void WriteRow(TXMLItem *Out, const matlist &Row)
     Item(Out, "uOptProfile")->SetAsInteger(Row.uOptProfile);
 }
 
-// The stored quantity brought to the current number of product pieces.
+// The stored quantity brought to the current number of product pieces; one
+// that no longer fits an integer then was never stored by a calculation.
 int Rescaled(int StoredQty, const StoredCalcFigures &Stored)
 {
-    return StoredQty / Stored.Count * Calc().ProductQty;
+    const qint64 qty = qint64(StoredQty / Stored.Count) * Calc().ProductQty;
+    if (qty < std::numeric_limits<int>::min() || qty > std::numeric_limits<int>::max())
+        RaiseDamaged("QTY", QString::number(StoredQty));
+    return int(qty);
 }
 
 // A row whose object is coloured by a rule but that was stored before its
@@ -568,7 +572,7 @@ void RestoreCalcStateFromXML(TXMLItem *Section)
 QString ExpandCellRefs(const QString &Text)
 {
     return ReplaceRefs(Text, QLatin1Char('['), QLatin1Char(']'), [](const QString &Letter, int k) -> QString {
-        return Letter + QString::number(k + CellOffset(Letter.at(0)));
+        return Letter + QString::number(qint64(k) + CellOffset(Letter.at(0)));
     });
 }
 

@@ -37,16 +37,18 @@ StoredCalcFigures ReadStoredCalcFigures(TXMLItem *ConstructionRoot, TXMLItem *Of
 // CALCU: one child per row 0..N (nothing for N < 0).
 void StoreSpecRowsToXML(TXMLItem *Section, int N, const arrayofmatlist &Spisok);
 // Appends one row per child after Last, filled from its calculation object
-// through DMr and rescaled from the stored count to ProductQty; rows whose
-// object is gone or produces nothing are dropped. Appends the mounting row
+// through DMr and rescaled from the stored count to ProductQty (a quantity
+// that then overflows refuses the document as damaged); rows whose object is
+// gone or produces nothing are dropped. Appends the mounting row
 // when the offer had a mounting amount and the catalogue a mounting object.
 void LoadSpecRowsFromXML(TXMLItem *Section, int &Last, arrayofmatlist &Spisok, const StoredCalcFigures &Stored);
 
 // Panes: one child per active pane 1..PaneCount of CalcPanes.
 void StorePanesToXML(TXMLItem *Section);
 // Rewrites CalcPanes from index 1, each pane at its stored number with
-// inactive gaps between, and sets PaneCount. A pane number outside 1..1000
-// refuses the document as damaged.
+// inactive gaps between, and sets PaneCount. A pane number outside 1..1000,
+// or a quantity that overflows when rescaled, refuses the document as
+// damaged.
 void LoadPanesFromXML(TXMLItem *Section, const StoredCalcFigures &Stored);
 
 // DrawPrms: the drawing state of the panel and the state, the cell texts,

@@ -8,9 +8,13 @@
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/scramble_buffer.h"
 #include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_text_form.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <cmath>
 
@@ -95,12 +99,36 @@ void WriteRegisteredElement(TXMLItem *Out, const QString &Element, int At)
         Item(Out, name)->SetAsInteger(ReadInt(props, name));
 }
 
-// The registry index of Element, entered with neutral codes when missing.
-int RegistryEntry(const QString &Element)
+// The registry's entries by name while many elements are read back, so
+// that each is found without a walk through the names.
+class RegistryIndex {
+public:
+    RegistryIndex()
+    {
+        const QStringList &names = Calc().CalcElements.Names;
+        FAt.reserve(names.size());
+        for (int at = int(names.size()) - 1; at >= 0; --at)
+            FAt.insert(names.at(at), at);
+    }
+    // The index of Element, entered with neutral codes when missing.
+    int Entry(const QString &Element)
+    {
+        if (const auto found = FAt.constFind(Element); found != FAt.cend())
+            return *found;
+        const int at = NewRegistryEntry(Element);
+        FAt.insert(Element, at);
+        return at;
+    }
+
+private:
+    static int NewRegistryEntry(const QString &Element);
+
+    QHash<QString, int> FAt;
+};
+
+int RegistryIndex::NewRegistryEntry(const QString &Element)
 {
     ElementRegistry &registry = Calc().CalcElements;
-    if (const int at = registry.Names.indexOf(Element); at >= 0)
-        return at;
     registry.Names << Element;
     registry.Directions << QStringLiteral("0");
     registry.Rev << QStringLiteral("0");
@@ -142,11 +170,11 @@ void ReadOperations(TXMLItem *In, const QString &Element)
     }
 }
 
-void ReadElementFigures(TXMLItem *In, const QString &Element)
+void ReadElementFigures(TXMLItem *In, const QString &Element, RegistryIndex &Index)
 {
     CalcState &state = Calc();
     ElementRegistry &registry = state.CalcElements;
-    const int at = RegistryEntry(Element);
+    const int at = Index.Entry(Element);
     const size_t j = size_t(at);
     const double scale = state.LineModel.DrawScale();
     registry.Box[j] = registry.Box2[j] = ElementBox{ReadFloat(In, "x1") / scale, ReadFloat(In, "y1") / scale,
@@ -259,16 +287,19 @@ void LoadMachiningOperations(TXMLItem *FubData, int /*StoredCount*/)
     state.OperationElements.clear();
     state.MachiningElementMarks.clear();
     state.OperationsXML.Clear();
+    RegistryIndex registry;
+    QSet<QString> listed;
     for (int i = 0; i < FubData->SubItemCount(); ++i) {
         TXMLItem *in = FubData->SubItems(i);
         const QString element = in->Name();
-        if (!state.OperationElements.contains(element)) {
+        if (!listed.contains(element)) {
+            listed.insert(element);
             state.OperationElements << element;
             state.MachiningElementMarks << QString();
             state.OperationsXML.Root()->NamedItem(element)->Clear();
         }
         ReadOperations(in, element);
-        ReadElementFigures(in, element);
+        ReadElementFigures(in, element, registry);
     }
 }
 
@@ -281,6 +312,9 @@ void RestoreWeldsFromXML(TXMLItem *WelData, int Copies, int FirstCopy, int Store
     TXMLItem *wels = Existing(WelData, "WELS");
     if (!wels)
         return;
+    if (wels->SubItemCount() > MaxWeldGroups)
+        throw EDamagedCalcDocument(QStringLiteral("{Данные производства повреждены}: WELS %s"),
+                                   {QString::number(wels->SubItemCount())});
     for (int i = 0; i < wels->SubItemCount(); ++i) {
         TXMLItem *in = wels->SubItems(i);
         const int copy = ReadInt(in, "Q");
@@ -308,6 +342,8 @@ void UnpackManData(const QString &Text, TECXMLParser &Document)
         QByteArray block = Base64ToStream(Text);
         UnscrambleBuffer(block.data(), block.size(), ManDataStartKey, ManDataMultKey, ManDataAddKey);
         const QByteArray text = DecompressBytes(block, MaxManDataSize);
+        if (const qint64 elements = XMLStartTagCount(text); elements > MaxManDataElements)
+            throw EConvertError(QStringLiteral("{Слишком много элементов}: %s"), {QString::number(elements)});
         Document.Clear();
         Document.LoadFromBytes(text);
         Document.Root();

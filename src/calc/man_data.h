@@ -23,8 +23,12 @@ void StoreWeldsToXML(TXMLItem *WelData);
 void LoadMachiningOperations(TXMLItem *FubData, int StoredCount);
 // Rebuilds the weld groups. When fewer copies are restored than were stored
 // (Copies < StoredCount), only the groups of copies FirstCopy + 1 ..
-// FirstCopy + Copies are kept.
+// FirstCopy + Copies are kept. More than MaxWeldGroups groups raise
+// EDamagedCalcDocument before any is rebuilt.
 void RestoreWeldsFromXML(TXMLItem *WelData, int Copies, int FirstCopy, int StoredCount);
+// Far more weld groups than the frames and sashes of any product's copies
+// make; each group takes some kilobytes.
+constexpr int MaxWeldGroups = 10000;
 
 // The key triple of the ManData text's scrambling.
 constexpr int ManDataStartKey = 0x5A3C;
@@ -34,10 +38,11 @@ constexpr int ManDataAddKey = 0x1B7F;
 // ManDataDoc as text: compressed, scrambled, Base64 without line breaks.
 QString PackManData(TECXMLParser &Document);
 // The reverse into Document. A text that does not decode, or inflates to
-// nothing readable or to more than MaxManDataSize bytes, raises
-// EDamagedCalcDocument.
+// nothing readable, to more than MaxManDataSize bytes or to more than
+// MaxManDataElements elements, raises EDamagedCalcDocument.
 void UnpackManData(const QString &Text, TECXMLParser &Document);
-constexpr qint64 MaxManDataSize = 64 * 1024 * 1024;
+constexpr qint64 MaxManDataSize = 16 * 1024 * 1024;
+constexpr qint64 MaxManDataElements = 1'000'000;
 
 // The pipeline's last step: ManDataDoc rebuilt from the state and stored as
 // ManData of CalcXML, whose empty leaves are then dropped.

@@ -20,6 +20,7 @@
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_number_text.h"
+#include "foundation/xml/xml_text_form.h"
 #include "model/line_model/line_model.h"
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
@@ -406,6 +407,12 @@ bool LoadDocument(CalcPanel &Panel, ModelDesigner &Designer, TXMLItem *Root)
     return true;
 }
 
+[[noreturn]] void RaiseDamagedDocument(const char *Limit, qint64 Value)
+{
+    throw EConvertError(QStringLiteral("{Модель конструкции повреждена}: ") + QString::fromUtf8(Limit),
+                        {QString::number(Value)});
+}
+
 // The end of every load, however it ends.
 void EndLoad()
 {
@@ -458,7 +465,12 @@ QByteArray ModelDocumentText(const QByteArray &Bytes)
     // order mark) never does.
     const bool zlib = Bytes.size() >= 2 && (quint8(Bytes[0]) & 0x0F) == 8 &&
                       ((quint8(Bytes[0]) << 8) | quint8(Bytes[1])) % 31 == 0;
-    return zlib ? DecompressBytes(Bytes, MaxModelDocumentSize) : Bytes;
+    QByteArray text = zlib ? DecompressBytes(Bytes, MaxModelDocumentSize) : Bytes;
+    if (text.size() > MaxModelDocumentSize)
+        RaiseDamagedDocument("{больше %s байт}", MaxModelDocumentSize);
+    if (XMLStartTagCount(text) > MaxModelDocumentElements)
+        RaiseDamagedDocument("{больше %s элементов}", MaxModelDocumentElements);
+    return text;
 }
 
 void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document)

@@ -20,8 +20,13 @@ class TXMLItem;
 // The oldest program version this reader is; a document asking for a later
 // one (MinVer) is refused.
 constexpr double ModelReaderVersion = 3.5;
-// Model documents inflate to at most this many bytes; a larger one is refused.
-constexpr qint64 MaxModelDocumentSize = 64 * 1024 * 1024;
+// The largest model document read, as text (after inflating) and as
+// elements. A real model, even of a large facade, has some thousands of
+// elements in well under a megabyte; the limits stand far above that and
+// keep a damaged or hostile document from taking more than some tens of
+// megabytes to read.
+constexpr qint64 MaxModelDocumentSize = 16 * 1024 * 1024;
+constexpr qint64 MaxModelDocumentElements = 500'000;
 
 // What the model loader reaches above the calculation; the working session
 // fills it in. An empty slot does nothing (no change sets, no marker).
@@ -86,9 +91,11 @@ public:
     ScopedBatchQty &operator=(const ScopedBatchQty &) = delete;
 };
 
-// The text of a model file or MODEL blob: a zlib stream inflated (at most
-// MaxModelDocumentSize bytes; a damaged stream raises EDecompressionError),
-// anything else as it is.
+// The text of a model file or MODEL blob: a zlib stream inflated (a damaged
+// stream, or one inflating past MaxModelDocumentSize bytes, raises
+// EDecompressionError), anything else as it is. A text over
+// MaxModelDocumentSize bytes or MaxModelDocumentElements elements raises
+// EConvertError before anything is parsed.
 QByteArray ModelDocumentText(const QByteArray &Bytes);
 // The text of a model file or MODEL blob parsed into Document. A text that
 // is no model document raises EConvertError.

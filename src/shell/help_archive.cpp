@@ -36,6 +36,11 @@ QByteArray Gunzip(const QByteArray &data)
             Damaged();
         }
         result.append(buffer, qsizetype(sizeof buffer - stream.avail_out));
+        if (result.size() > MaxHelpArchiveSize) {
+            inflateEnd(&stream);
+            throw EDecompressionError(QStringLiteral("{Файл помощи поврежден}: {больше %s байт}"),
+                                      {QString::number(MaxHelpArchiveSize)});
+        }
         if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
             inflateEnd(&stream);
             Damaged();
@@ -54,7 +59,7 @@ QByteArray Field(const char *header, int offset, int length)
 
 } // namespace
 
-QStringList UnpackHelpArchive(const QByteArray &Archive, const QString &Folder)
+QList<std::pair<QString, QByteArray>> ReadHelpArchive(const QByteArray &Archive)
 {
     const QByteArray tar = Gunzip(Archive);
     QList<std::pair<QString, QByteArray>> files;
@@ -73,6 +78,12 @@ QStringList UnpackHelpArchive(const QByteArray &Archive, const QString &Folder)
             files.append({name, tar.mid(offset + BlockSize, size)});
         offset += BlockSize + (size + BlockSize - 1) / BlockSize * BlockSize;
     }
+    return files;
+}
+
+QStringList UnpackHelpArchive(const QByteArray &Archive, const QString &Folder)
+{
+    const QList<std::pair<QString, QByteArray>> files = ReadHelpArchive(Archive);
     QDir().mkpath(Folder);
     QStringList written;
     for (const auto &[name, content] : files) {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class CalcDocumentTest : public ::testing::Test {
@@ -99,6 +101,7 @@ TEST_F(CalcDocumentTest, ReferenceTextsOutsideTheirFormsStayAndBadNumbersRaise)
     EXPECT_EQ(ExpandCellRefs(QStringLiteral("[M2] [Q3]")), QStringLiteral("M7 Q3"));
     EXPECT_EQ(ReplaceCellRefsByTable(QStringLiteral("b)(R1)")), QStringLiteral("b)(R1)"));
     EXPECT_THROW(ExpandCellRefs(QStringLiteral("[Rx]")), EConvertError);
+    EXPECT_EQ(ExpandCellRefs(QStringLiteral("[R2147483647]")), QStringLiteral("R2147483657"));
     EXPECT_THROW(ReplaceCellRefsByTable(QStringLiteral("()")), EConvertError);
 }
 
@@ -199,6 +202,13 @@ TEST_F(CalcDocumentTest, DamagedCountsAndPaneNumbersRefuseTheDocument)
         Doc.Root()->New()->NamedItem(QStringLiteral("NOP"))->SetAsInteger(number);
         EXPECT_THROW(LoadPanesFromXML(Doc.Root(), Stored(1)), EDamagedCalcDocument) << number;
     }
+    // A quantity that overflows once rescaled to the current product count.
+    State.ProductQty = 2;
+    Doc.Clear();
+    TXMLItem *pane = Doc.Root()->New();
+    pane->NamedItem(QStringLiteral("NOP"))->SetAsInteger(1);
+    pane->NamedItem(QStringLiteral("Q"))->SetAsInteger(std::numeric_limits<int>::max());
+    EXPECT_THROW(LoadPanesFromXML(Doc.Root(), Stored(1)), EDamagedCalcDocument);
     TECXMLParser construction;
     for (const char *count : {"0", "-2", ""}) {
         construction.Root()->NamedItem(QStringLiteral("Count"))->SetText(QString::fromLatin1(count));
@@ -456,6 +466,11 @@ TEST_F(SpecRowsTest, WrittenRowsReadBackWithTheirStoredValues)
     EXPECT_EQ(back.uOptProfile, 6);
     EXPECT_TRUE(back.no.isEmpty());
     EXPECT_THROW(LoadSpecRowsFromXML(Doc.Root(), List.Last, List.Rows, Stored(0)), EDamagedCalcDocument);
+
+    Doc.Clear();
+    StoredRow(9201, std::numeric_limits<int>::max());
+    State.ProductQty = 3;
+    EXPECT_THROW(LoadSpecRowsFromXML(Doc.Root(), List.Last, List.Rows, Stored(1)), EDamagedCalcDocument);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "fixture_databases.h"
 
+#include "common/test_support.h"
+
 #include "calc/calc_document.h"
 #include "calc/calc_environment.h"
 #include "calc/calc_state.h"
@@ -221,6 +223,60 @@ TEST_F(ManDataTest, TooManyDrillsRaiseTheRangeError)
     for (int k = 0; k <= ProfilePiece::DrillSlots; ++k)
         xb->New()->SetAsInteger(k + 1);
     EXPECT_THROW(RestoreWeldsFromXML(doc.Root(), 1, 0, 1), ERangeError);
+}
+
+TEST_F(ManDataTest, ManyElementsReadBackEachUnderItsName)
+{
+    // Twenty thousand elements, each listed and registered once in order.
+    QByteArray text("<Node><FubData>");
+    for (int k = 1; k <= 20000; ++k)
+        text += "<E" + QByteArray::number(k) + "><T>" + QByteArray::number(k % 7) + "</T></E" +
+                QByteArray::number(k) + ">";
+    text += "<E2><T>5</T></E2></FubData></Node>";
+    TECXMLParser doc;
+    UnpackManData(Packed(text), doc);
+    LoadMachiningOperations(Section(doc, "FubData"), 1);
+    const ElementRegistry &registry = State.CalcElements;
+    ASSERT_EQ(State.OperationElements.size(), 20000);
+    ASSERT_EQ(registry.Names.size(), 20000);
+    for (int k : {1, 2, 19999, 20000}) {
+        const QString name = QStringLiteral("E") + QString::number(k);
+        EXPECT_EQ(State.OperationElements.at(k - 1), name);
+        EXPECT_EQ(registry.Names.at(k - 1), name);
+    }
+    EXPECT_EQ(registry.Directions.at(0), QStringLiteral("1"));
+    EXPECT_EQ(registry.Directions.at(1), QStringLiteral("5")); // the later entry of E2
+}
+
+TEST_F(ManDataTest, OversizedWeldListsAndDocumentsAreRefusedWithinLittleMemory)
+{
+    // 700,000 empty weld groups in a text of some kilobytes.
+    const QString groups = StreamToBase64([] {
+        QByteArray block = DeflatedRepeat("<Node><WelData><WELS>", "<a/>", 700000, "</WELS></WelData></Node>");
+        ScrambleBuffer(block.data(), block.size(), ManDataStartKey, ManDataMultKey, ManDataAddKey);
+        return block;
+    }());
+    EXPECT_LT(groups.size(), 40000);
+    const QString refused = RefusalWithinMemory([&] {
+        TECXMLParser doc;
+        UnpackManData(groups, doc);
+        RestoreWeldsFromXML(Section(doc, "WelData"), 1, 0, 1);
+    }, 256 << 20);
+    EXPECT_EQ(refused, QStringLiteral("{Данные производства повреждены}: WELS 700000"));
+
+    QByteArray block = DeflatedRepeat("<Node>", "<a/>", MaxManDataElements, "</Node>");
+    ScrambleBuffer(block.data(), block.size(), ManDataStartKey, ManDataMultKey, ManDataAddKey);
+    const QString elements = StreamToBase64(block);
+    EXPECT_EQ(RefusalWithinMemory([&] {
+        TECXMLParser doc;
+        UnpackManData(elements, doc);
+    }, 256 << 20), QStringLiteral("{Данные производства повреждены}: {Слишком много элементов}: 1000001"));
+
+    TECXMLParser doc;
+    const QByteArray most = "<Node><WelData><WELS>" + QByteArray("<a/>").repeated(MaxWeldGroups) + "</WELS></WelData></Node>";
+    UnpackManData(Packed(most), doc);
+    RestoreWeldsFromXML(Section(doc, "WelData"), 1, 0, 1);
+    EXPECT_EQ(State.ProfilePieceCount, MaxWeldGroups);
 }
 
 TEST_F(ManDataTest, DamagedOrOversizedManDataRaisesOneError)

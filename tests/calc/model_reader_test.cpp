@@ -3,6 +3,7 @@
 // calculation fixture with a recording panel and designer.
 
 #include "calc_fixture.h"
+#include "common/test_support.h"
 #include "fixture_databases.h"
 
 #include "calc/calc_state.h"
@@ -21,6 +22,8 @@
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -526,6 +529,33 @@ TEST_F(ModelReaderTest, DocumentBytesArePlainOrZlibUnderACap)
     EXPECT_THROW(ReadModelDocument(damaged, refused), EDecompressionError);
     const QByteArray bomb = CompressBytes(QByteArray(MaxModelDocumentSize + 1, ' '));
     EXPECT_THROW(ReadModelDocument(bomb, refused), EDecompressionError);
+}
+
+// Documents past the limits are refused before they are built, within a
+// small part of the memory they would have taken; one at the limits reads.
+TEST(ModelDocumentLimits, OversizedDocumentsAreRefusedWithinLittleMemory)
+{
+    const QByteArray head("<BrelmoxModelFile>");
+    const QByteArray tail("</BrelmoxModelFile>");
+    const qint64 headroom = 256 << 20;
+    const auto refusal = [&](const QByteArray &Bytes) {
+        return RefusalWithinMemory([&] {
+            TECXMLParser document;
+            ReadModelDocument(Bytes, document);
+            if (document.Root()->Count() != MaxModelDocumentElements - 1)
+                throw std::runtime_error("not read whole");
+        }, headroom);
+    };
+    // 60 KB that inflate to 15.5 million empty elements.
+    const QByteArray bomb = DeflatedRepeat(head, "<a/>", 15'500'000, tail);
+    EXPECT_LT(bomb.size(), 100'000);
+    EXPECT_EQ(refusal(bomb), QStringLiteral("{Распакованные данные превышают допустимый размер}"));
+    EXPECT_EQ(refusal(head + QByteArray(MaxModelDocumentSize, ' ') + tail),
+              QStringLiteral("{Модель конструкции повреждена}: {больше 16777216 байт}"));
+    for (const QByteArray &text : {DeflatedRepeat(head, "<a/>", MaxModelDocumentElements, tail),
+                                   QByteArray(head + QByteArray("<a/>").repeated(MaxModelDocumentElements) + tail)})
+        EXPECT_EQ(refusal(text), QStringLiteral("{Модель конструкции повреждена}: {больше 500000 элементов}"));
+    EXPECT_EQ(refusal(DeflatedRepeat(head, "<a/>", MaxModelDocumentElements - 1, tail)), QString());
 }
 
 TEST_F(ModelReaderTest, GetPaneDSCListsUnitsBeforeOtherPanes)

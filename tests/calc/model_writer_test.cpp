@@ -16,6 +16,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -429,8 +430,19 @@ TEST_F(ModelWriterTest, ModelFileCompressedUnlessShiftHeld)
     reread.LoadFromBytesCompressed(content(), 0, 0, 0);
     EXPECT_EQ(reread.Root()->GetAsString(), current.Root()->GetAsString());
 
+    // What a save killed half way left goes with the next save of that
+    // file; other files stay.
+    const QStringList bystanders = {"window.brm.backup", "window.brm.AbC123.saving.old", "other.brm.AbC123.saving"};
+    for (const QString &name : bystanders + QStringList{"window.brm.AbC123.saving", "window.brm.x_9Z-q.saving"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     SaveModelFile(path, true, Fixture.Panel(), Designer, current);
     EXPECT_TRUE(content().startsWith(QByteArray("\xEF\xBB\xBF<?xml")));
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, QStringList({"other.brm.AbC123.saving", "window.brm", "window.brm.AbC123.saving.old",
+                                 "window.brm.backup"}));
 
     try {
         SaveModelFile(folder.filePath(QStringLiteral("none/window.brm")), false, Fixture.Panel(), Designer, current);

@@ -3,6 +3,17 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <new>
+
 QString FixturePath(const QString &relativePath)
 {
     return QStringLiteral(BRELMOX_FIXTURES_DIR "/") + relativePath;
@@ -16,4 +27,145 @@ QByteArray ReadFixture(const QString &relativePath)
         return {};
     }
     return file.readAll();
+}
+
+namespace {
+
+// The bytes of address space the process maps now.
+qint64 MappedBytes()
+{
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return qint64(pages) * sysconf(_SC_PAGESIZE);
+}
+
+// The child's side: exits 0 having written the message of what Work raised.
+[[noreturn]] void RunLimited(const std::function<void()> &Work, qint64 ExtraBytes, int Out)
+{
+    const rlimit limit{rlim_t(MappedBytes() + ExtraBytes), rlim_t(MappedBytes() + ExtraBytes)};
+    setrlimit(RLIMIT_AS, &limit);
+    QByteArray message;
+    int code = 0;
+    try {
+        Work();
+    } catch (const std::bad_alloc &) {
+        code = 2;
+    } catch (const std::exception &error) {
+        message = error.what();
+    } catch (...) {
+        code = 3;
+    }
+    for (qsizetype at = 0; at < message.size();) {
+        const ssize_t written = write(Out, message.constData() + at, size_t(message.size() - at));
+        if (written <= 0)
+            _exit(4);
+        at += written;
+    }
+    _exit(code);
+}
+
+} // namespace
+
+QString RefusalWithinMemory(const std::function<void()> &Work, qint64 ExtraBytes)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+        RunLimited(Work, ExtraBytes, pipeEnds[1]);
+    if (child < 0) {
+        ADD_FAILURE() << "no child process";
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        return {};
+    }
+    close(pipeEnds[1]);
+    QByteArray message;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, got);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the work failed or ran out of its memory (status " << status << ")";
+    return QString::fromUtf8(message);
+}
+
+namespace {
+
+QByteArray Deflate(z_stream &Stream, const QByteArray &Input, int Flush)
+{
+    QByteArray output;
+    Stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(Input.constData()));
+    Stream.avail_in = uInt(Input.size());
+    char buffer[65536];
+    do {
+        Stream.next_out = reinterpret_cast<Bytef *>(buffer);
+        Stream.avail_out = sizeof buffer;
+        deflate(&Stream, Flush);
+        output.append(buffer, qsizetype(sizeof buffer - Stream.avail_out));
+    } while (Stream.avail_out == 0);
+    return output;
+}
+
+void PutBigEndian32(char *At, quint32 Value)
+{
+    for (int i = 0; i < 4; ++i)
+        At[i] = char(Value >> (24 - 8 * i));
+}
+
+void PutLittleEndian32(char *At, quint32 Value)
+{
+    for (int i = 0; i < 4; ++i)
+        At[i] = char(Value >> (8 * i));
+}
+
+} // namespace
+
+QByteArray DeflatedRepeat(const QByteArray &Head, const QByteArray &Piece, qint64 Count, const QByteArray &Tail,
+                          bool Gzip)
+{
+    const qint64 perBlock = std::max<qint64>(1, (1 << 20) / std::max<qsizetype>(Piece.size(), 1));
+    const qint64 blocks = Count / perBlock;
+    const QByteArray block = Piece.repeated(qsizetype(std::min(perBlock, Count)));
+    const QByteArray last = Piece.repeated(qsizetype(Count % perBlock)) + Tail;
+
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, Gzip ? 16 + MAX_WBITS : MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    // A full flush empties the dictionary, so the block deflates alike
+    // wherever it stands.
+    QByteArray output = Deflate(stream, Head, Z_FULL_FLUSH);
+    if (blocks > 0)
+        output += Deflate(stream, block, Z_FULL_FLUSH).repeated(qsizetype(blocks));
+    output += Deflate(stream, last, Z_FINISH);
+    deflateEnd(&stream);
+
+    // The checksum of the stream deflate saw is replaced by that of the whole.
+    const auto sum = [Gzip](uLong Sum, const QByteArray &Bytes) {
+        const auto *data = reinterpret_cast<const Bytef *>(Bytes.constData());
+        return Gzip ? crc32(Sum, data, uInt(Bytes.size())) : adler32(Sum, data, uInt(Bytes.size()));
+    };
+    uLong total = sum(Gzip ? crc32(0, nullptr, 0) : adler32(0, nullptr, 0), Head);
+    const uLong blockSum = sum(Gzip ? crc32(0, nullptr, 0) : adler32(0, nullptr, 0), block);
+    for (qint64 i = 0; i < blocks; ++i)
+        total = Gzip ? crc32_combine(total, blockSum, z_off_t(block.size()))
+                     : adler32_combine(total, blockSum, z_off_t(block.size()));
+    total = sum(total, last);
+    const qint64 size = Head.size() + blocks * block.size() + last.size();
+    if (Gzip) {
+        PutLittleEndian32(output.data() + output.size() - 8, quint32(total));
+        PutLittleEndian32(output.data() + output.size() - 4, quint32(size));
+    } else {
+        PutBigEndian32(output.data() + output.size() - 4, quint32(total));
+    }
+    return output;
 }

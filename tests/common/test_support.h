@@ -3,7 +3,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Path of a file under tests/fixtures.
 QString FixturePath(const QString &relativePath);
 // Whole content of a fixture file; fails the calling test when it cannot be read.
 QByteArray ReadFixture(const QString &relativePath);
+
+// Runs Work in a child process whose address space may grow by at most
+// ExtraBytes beyond the test's, and returns the message (what()) of the
+// exception it raised there, "" when it raised none. Running out of that
+// memory, or any other failure of the child, fails the calling test: a
+// reader handed a small hostile input must refuse it without building a
+// huge structure first.
+QString RefusalWithinMemory(const std::function<void()> &Work, qint64 ExtraBytes);
+
+// Head, Count copies of Piece and Tail as one zlib stream (a gzip stream
+// with Gzip), built in the time and memory of its compressed form: whole
+// pieces are deflated once into a block that stands alone and the block is
+// repeated. So a test makes the small input that inflates to gigabytes.
+QByteArray DeflatedRepeat(const QByteArray &Head, const QByteArray &Piece, qint64 Count, const QByteArray &Tail,
+                          bool Gzip = false);

@@ -5,6 +5,7 @@
 #include "shell_test_support.h"
 #include "stand_in_service.h"
 
+#include "common/test_support.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -149,4 +150,17 @@ TEST(HelpArchive, EntriesLandInTheFolderByTheirOwnNameOnly)
     EXPECT_TRUE(QFile::exists(pages + QStringLiteral("/evil.html")));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("evil.html"))));
     EXPECT_THROW(UnpackHelpArchive("not an archive", pages), EDecompressionError);
+}
+
+TEST(HelpArchive, AnArchiveInflatingPastItsCapIsRefusedWithinLittleMemory)
+{
+    // Two megabytes holding one page of 2.2 GB of zeros.
+    QByteArray header(512, '\0');
+    header.replace(0, 10, "index.html");
+    header.replace(124, 11, QByteArray::number(Q_INT64_C(2200) << 20, 8).rightJustified(11, '0'));
+    header[156] = '0';
+    const QByteArray archive = DeflatedRepeat(header, QByteArray(1 << 20, '\0'), 2200, QByteArray(1024, '\0'), true);
+    EXPECT_LT(archive.size(), 3 << 20);
+    EXPECT_EQ(RefusalWithinMemory([&] { ReadHelpArchive(archive); }, 256 << 20),
+              QStringLiteral("{Файл помощи поврежден}: {больше 67108864 байт}"));
 }

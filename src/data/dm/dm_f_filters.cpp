@@ -80,9 +80,10 @@ void TDM::InstallFilters()
         {frst, &TDM::frstFilterRecord},
         {scnd, &TDM::frstFilterRecord},
     };
-    for (const auto &[dataSet, handler] : filters) {
-        dataSet->SetOnFilterRecord([this, handler](DataSet &filtered) { return (this->*handler)(filtered); });
-        dataSet->SetFiltered(true);
+    for (const auto &filter : filters) {
+        filter.first->SetOnFilterRecord(
+            [this, handler = filter.second](DataSet &filtered) { return (this->*handler)(filtered); });
+        filter.first->SetFiltered(true);
     }
 }
 

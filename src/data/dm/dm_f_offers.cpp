@@ -109,7 +109,7 @@ void TDM::InstallOffersHandlers()
     }
     // The orders list joins batches, clients and totals; its changes go to offers.
     for (DataSet *list : {offers, offers_copy}) {
-        list->Events().BeforeOpen = [this, open = list->Events().BeforeOpen](DataSet &DS) {
+        list->Events().BeforeOpen = [open = list->Events().BeforeOpen](DataSet &DS) {
             if (open)
                 open(DS);
             if (DS.Provider())

@@ -214,7 +214,7 @@ void TDMC::InstallHandlers()
         }
     };
     goods->Events().AfterRefresh = refreshGoodsViews;
-    goods->Events().AfterApplyUpdates = [this, refreshGoodsViews](DataSet &applied) {
+    goods->Events().AfterApplyUpdates = [refreshGoodsViews](DataSet &applied) {
         refreshGoodsViews(applied);
         if (!applied.IsEmpty() && applied.ChangeCount() == 0)
             applied.RefreshRecord();

@@ -9,6 +9,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -205,6 +206,17 @@ QByteArray XMLElementBytes(const TXMLItem &item)
 QByteArray XMLDocumentText(const TXMLItem &root)
 {
     return Utf8Text(root, true);
+}
+
+qint64 XMLStartTagCount(const QByteArray &bytes)
+{
+    qint64 count = 0;
+    const char *const end = bytes.constData() + bytes.size();
+    for (const char *p = bytes.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
+        if (++p < end && *p != '/' && *p != '?' && *p != '!')
+            ++count;
+    }
+    return count;
 }
 
 // The element's own text-form operations ------------------------------------

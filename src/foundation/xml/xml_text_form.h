@@ -26,6 +26,11 @@ QByteArray XMLElementBytes(const TXMLItem &item);
 // Byte order mark, declaration line and the root at indent 2, as UTF-8.
 QByteArray XMLDocumentText(const TXMLItem &root);
 
+// The start tags of the text ("<" and a name), counted on its bytes: an upper
+// bound of the elements the reader builds from it, so that a reader of
+// outside documents can refuse one of too many elements before building any.
+qint64 XMLStartTagCount(const QByteArray &bytes);
+
 // The tolerant reader: replaces the element's content and name by the tree in
 // the input; never raises.
 void LoadXMLText(TXMLItem &element, const QString &decoded);
