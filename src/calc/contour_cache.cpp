@@ -123,17 +123,7 @@ bool ContourCache::AnyEdgeMidIn(const TXMLItem *A, const TXMLItem *B)
 {
     if (!FOpen)
         return AnyEdgeMidInContur(A, B);
-    const ConturPoints &edges = Read(A).Points;
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const ConturVertex &v = edges[i];
-        const ConturVertex &w = edges[(i + 1) % edges.size()];
-        double X = 0;
-        double Y = 0;
-        GetArcMidPoint(v.X, v.Y, w.X, w.Y, v.R, X, Y);
-        if (PointIn(B, X, Y))
-            return true;
-    }
-    return false;
+    return ::AnyEdgeMidIn(Read(A).Points, [this, B](double X, double Y) { return PointIn(B, X, Y); });
 }
 
 bool ContourCache::NearOrInside(const TXMLItem *Contur, double X, double Y)

@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,6 +90,23 @@ void ExpectBoundToTheSession()
             << index;
 }
 
+// Logs in on the prepared data folder, runs check in the session and leaves
+// the session again.
+void RunInSession(FirstStartLogin &login, const std::function<void()> &check)
+{
+    bool checked = false;
+    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
+        if (DM && DMr && mainF) {
+            check();
+            checked = true;
+        }
+        session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
+    });
+    MessageLog messages(mrOk);
+    login.Window().ConnectA->trigger();
+    EXPECT_TRUE(checked) << "no session";
+}
+
 } // namespace
 
 // On a real session every data set and document of the calculation is the
@@ -97,14 +116,7 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
 {
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-
-    bool checked = false;
-    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
-        const auto exit = [session] { session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click(); };
-        if (!DM || !DMr || !mainF) {
-            ADD_FAILURE() << "no session";
-            return exit();
-        }
+    RunInSession(login, [] {
         ExpectBoundToTheSession();
 
         SettingsValues &values = DM->Values();
@@ -144,12 +156,7 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
 
         Calc().Hooks.ShowProgress(QStringLiteral("{Расчет}"));
         EXPECT_TRUE(SessionCalcProgress().Window()->isVisible());
-        checked = true;
-        exit();
     });
-    MessageLog messages(mrOk);
-    login.Window().ConnectA->trigger();
-    EXPECT_TRUE(checked);
     EXPECT_FALSE(Session().Created(SessionSlot::DM));
 
     EXPECT_THROW(Calc().Environment(), EDatabaseError);
@@ -179,14 +186,7 @@ TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
 {
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-
-    bool checked = false;
-    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
-        const auto exit = [session] { session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click(); };
-        if (!DM || !DMr || !mainF) {
-            ADD_FAILURE() << "no session";
-            return exit();
-        }
+    RunInSession(login, [] {
         WhenModalShows<Tsettingsf>([](Tsettingsf *settings) {
             settings->R[2]->setText(QStringLiteral("30"));
             settings->I[2]->setText(QStringLiteral("25"));
@@ -215,12 +215,7 @@ TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
         mainF->Params.GI[2] = 0;
         mainF->Action(QStringLiteral("LoadParams"))->trigger();
         EXPECT_DOUBLE_EQ(Calc().BaseGroupMargins[3], 40);
-        checked = true;
-        exit();
     });
-    MessageLog messages(mrOk);
-    login.Window().ConnectA->trigger();
-    EXPECT_TRUE(checked);
     EXPECT_EQ(Calc().BaseGroupMargins[3], 0);
     EXPECT_EQ(Calc().GroupPurchaseDiscounts[3], 0);
     WaitForClearThread();

@@ -328,15 +328,19 @@ bool LineMidInContur(const TXMLItem *Line, const TXMLItem *Contur)
 
 bool AnyEdgeMidInContur(const TXMLItem *A, const TXMLItem *B)
 {
-    const ConturPoints edges = ReadContur(A);
     const ConturPoints outer = ReadContur(B);
-    for (std::size_t i = 0; i < edges.size(); ++i) {
-        const ConturVertex &v = edges[i];
-        const ConturVertex &w = Next(edges, i);
+    return AnyEdgeMidIn(ReadContur(A), [&outer](double X, double Y) { return PointInContur(outer, X, Y); });
+}
+
+bool AnyEdgeMidIn(const ConturPoints &Edges, const std::function<bool(double, double)> &Inside)
+{
+    for (std::size_t i = 0; i < Edges.size(); ++i) {
+        const ConturVertex &v = Edges[i];
+        const ConturVertex &w = Next(Edges, i);
         double X = 0;
         double Y = 0;
         GetArcMidPoint(v.X, v.Y, w.X, w.Y, v.R, X, Y);
-        if (PointInContur(outer, X, Y))
+        if (Inside(X, Y))
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include "model/geometry/contur_geometry.h"
 
+#include <functional>
+
 // Containment of points and contours (contours as in contur_geometry.h).
 
 // Whether the point lies inside, by the parity of the crossings of a ray that
@@ -25,6 +27,9 @@ bool ConturInConturByPoint(const TXMLItem *A, const TXMLItem *B);
 bool LineMidInContur(const TXMLItem *Line, const TXMLItem *Contur);
 // Whether the middle point of some edge of A lies inside B.
 bool AnyEdgeMidInContur(const TXMLItem *A, const TXMLItem *B);
+// Whether Inside holds for the middle of some edge of Edges (arcs at their
+// arc middle).
+bool AnyEdgeMidIn(const ConturPoints &Edges, const std::function<bool(double, double)> &Inside);
 // Index of the first contour of the list that contains the point, else -1.
 int FindConturAtPoint(const TXMLItem *Conturs, double X, double Y);
 // Index of the first contour of the list that contains the contour's inner point, else -1.
