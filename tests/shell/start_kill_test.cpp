@@ -215,14 +215,19 @@ TEST(ConcurrentFirstLogins, TwoOfficesGetTwoUsersAndAnUpToDateOrdersDatabase)
     if (!server)
         GTEST_SKIP() << FbTestServer::SkipReason().toStdString();
     Starts starts;
+    // Each trial starts on copies of one installed folder.
+    QTemporaryDir installed;
     const QStringList files = InstalledBaseFiles();
     const int codes[] = {dbCatalogue, dbOrders, dbPrices};
+    for (int i = 0; i < 3; ++i)
+        CreateInstalledBase(codes[i], server->Prefix() + installed.filePath(files.at(i)), User,
+                            FbTestServer::Password());
     for (int trial = 0; trial < 20; ++trial) {
         SCOPED_TRACE(trial);
         QTemporaryDir root;
         const QString folder = root.path() + QLatin1Char('/');
-        for (int i = 0; i < 3; ++i)
-            CreateInstalledBase(codes[i], server->Prefix() + folder + files.at(i), User, FbTestServer::Password());
+        for (const QString &file : files)
+            ASSERT_TRUE(QFile::copy(installed.filePath(file), folder + file));
         QProcess first;
         QProcess second;
         starts.Launch(first, {QStringLiteral("session"), folder, QStringLiteral("ivanov"), server->Prefix(),
