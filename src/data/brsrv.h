@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/schema_lock.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
@@ -185,7 +187,8 @@ public:
     // it ran. A failure other than "already exists" is logged and keeps the
     // database below 187 until a later start succeeds.
     bool ExecUpgradeSQL(int Index, const QString &SqlText);
-    // Writes base_version; 187 only to the databases whose upgrade had no failure.
+    // Writes base_version; 187 only to the databases whose upgrade had no
+    // failure. Ends the schema steps: another office's start may begin its own.
     void SetBaseVersion(int N);
     // Runs every schema step on the catalogue, orders, personal and cutting databases.
     void CreateBases();
@@ -214,7 +217,10 @@ public:
     // rule), for the tables that the data modules add.
     void UpgradeTable(int Index, const SchemaTable &Table);
     // Whether the database's base_version is below the current one, so that
-    // upgrade statements still go out.
+    // upgrade statements still go out. The first database found below it
+    // makes this start wait until no other start runs schema steps on the
+    // open orders database's folder, and hold that until SetBaseVersion;
+    // the versions are read again after the wait.
     bool NeedsUpgrade(int Index);
     // Maintenance statements of the data modules, committed with retaining;
     // errors propagate. RemoveDuplicateIds keeps one row of each ID.
@@ -304,6 +310,8 @@ private:
     std::array<int, 6> FSchemaVersion;
     std::array<bool, 6> FSchemaFailed;
     std::array<std::unique_ptr<BaseMetadata>, 6> FMetadata;
+    // Held on the orders database from the first schema step to SetBaseVersion.
+    SchemaLock FSchemaLock;
 };
 
 // The single instance, set and cleared by whoever creates it.

@@ -166,8 +166,16 @@ bool TBRSRV::NeedsUpgrade(int Index)
     // Index 3 names no database.
     if (Index == 3)
         return false;
-    if (FSchemaVersion[Index] == -1)
+    if (FSchemaVersion[Index] == -1) {
         FSchemaVersion[Index] = ReadSchemaVersion(Index);
+        // Two offices starting at once would otherwise change the same
+        // tables together; the second finds the first's work done.
+        if (FSchemaVersion[Index] < CurrentVersion && !FSchemaLock.Held() && IBDatabaseO().Connected()) {
+            FSchemaLock.Acquire(IBDatabaseO());
+            ResetSchemaVersionCache();
+            FSchemaVersion[Index] = ReadSchemaVersion(Index);
+        }
+    }
     return FSchemaVersion[Index] < CurrentVersion;
 }
 
@@ -247,6 +255,7 @@ void TBRSRV::SetBaseVersion(int N)
         FSchemaVersion[Index] = 0;
         Upgrade(Index, QStringLiteral("set generator base_version to ") + QString::number(N));
     }
+    FSchemaLock.Release();
 }
 
 BaseMetadata &TBRSRV::Metadata(int Index)

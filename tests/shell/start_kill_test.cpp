@@ -1,4 +1,6 @@
+#include "common/fb_test_server.h"
 #include "data/base_files.h"
+#include "data/brsrv.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -203,4 +205,43 @@ TEST(StartKills, ALockTableLeftHeldByAKilledProcessDoesNotHangTheNextStart)
 
     EXPECT_GT(starts.Run({QStringLiteral("login"), folder, QStringLiteral("ivanov")}), 0);
     close(fd);
+}
+
+// Two offices logging their first users in at the same moment on one server:
+// one start's schema steps wait for the other's, and the users' IDs differ.
+TEST(ConcurrentFirstLogins, TwoOfficesGetTwoUsersAndAnUpToDateOrdersDatabase)
+{
+    FbTestServer *server = FbTestServer::Instance();
+    if (!server)
+        GTEST_SKIP() << FbTestServer::SkipReason().toStdString();
+    Starts starts;
+    // Each trial starts on copies of one installed folder.
+    QTemporaryDir installed;
+    const QStringList files = InstalledBaseFiles();
+    const int codes[] = {dbCatalogue, dbOrders, dbPrices};
+    for (int i = 0; i < 3; ++i)
+        CreateInstalledBase(codes[i], server->Prefix() + installed.filePath(files.at(i)), User,
+                            FbTestServer::Password());
+    for (int trial = 0; trial < 20; ++trial) {
+        SCOPED_TRACE(trial);
+        QTemporaryDir root;
+        const QString folder = root.path() + QLatin1Char('/');
+        for (const QString &file : files)
+            ASSERT_TRUE(QFile::copy(installed.filePath(file), folder + file));
+        QProcess first;
+        QProcess second;
+        starts.Launch(first, {QStringLiteral("session"), folder, QStringLiteral("ivanov"), server->Prefix(),
+                              FbTestServer::Password()});
+        starts.Launch(second, {QStringLiteral("session"), folder, QStringLiteral("petrov"), server->Prefix(),
+                               FbTestServer::Password()});
+        const int firstId = Starts::Finish(first);
+        const int secondId = Starts::Finish(second);
+        EXPECT_GT(firstId, 0);
+        EXPECT_GT(secondId, 0);
+        EXPECT_NE(firstId, secondId);
+        EXPECT_EQ(Value(server->Prefix() + folder + QStringLiteral("BROFFERS.FDB"), FbTestServer::Password(),
+                        QStringLiteral("select gen_id(base_version, 0) from rdb$database"))
+                      .toInt(),
+                  187);
+    }
 }

@@ -6,8 +6,9 @@
 
 #include <QDebug>
 
-FbTransaction::FbTransaction(FbConnection &connection)
+FbTransaction::FbTransaction(FbConnection &connection, LockWait lockWait)
     : FConnection(&connection)
+    , FLockWait(lockWait)
 {
     connection.AddTransaction(this);
 }
@@ -46,8 +47,8 @@ void FbTransaction::StartIfInactive()
         return;
     FbConnection &connection = Connection();
     connection.Open();
-    static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                               isc_tpb_nowait};
+    const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                        FLockWait == LockWait::Wait ? char(isc_tpb_wait) : char(isc_tpb_nowait)};
     fbapi::Status status;
     isc_start_transaction(&status, &FHandle, 1, &connection.Handle(), short(sizeof tpb), tpb);
     fbapi::Check(status);

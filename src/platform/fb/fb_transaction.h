@@ -9,7 +9,8 @@
 
 // A transaction on one connection with the parameters read_committed,
 // rec_version and nowait: readers see committed rows and never wait, a row
-// that another transaction holds fails at once (EFbLockConflict).
+// that another transaction holds fails at once (EFbLockConflict). One made
+// with LockWait::Wait waits instead until the holder ends.
 //
 // Statements start the transaction when it is not active. Ending an inactive
 // transaction does nothing: an idle timer may already have committed it.
@@ -21,7 +22,9 @@
 // once; a rollback discards the report with the changes.
 class FbTransaction {
 public:
-    explicit FbTransaction(FbConnection &connection);
+    enum class LockWait { NoWait, Wait };
+
+    explicit FbTransaction(FbConnection &connection, LockWait lockWait = LockWait::NoWait);
     // Rolls back when still active.
     ~FbTransaction();
     FbTransaction(const FbTransaction &) = delete;
@@ -81,6 +84,7 @@ private:
     void CommitWhenIdle();
 
     FbConnection *FConnection;
+    LockWait FLockWait;
     FbHandle FHandle = 0;
     // Uncommitted changes in the active transaction.
     bool FChanged = false;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+class FbConnection;
+class FbTransaction;
+
+// Lets one attachment at a time run the schema steps of a shared database:
+// the holder keeps the single row of SCHEMA_LOCK changed in a transaction of
+// its own, and another attachment's Acquire waits on that row until the
+// holder releases it or its attachment ends. The table and its row are made
+// by the first Acquire that misses them.
+class SchemaLock {
+public:
+    SchemaLock();
+    ~SchemaLock();
+    SchemaLock(const SchemaLock &) = delete;
+    SchemaLock &operator=(const SchemaLock &) = delete;
+
+    // Waits for any other holder on the connection's database, then holds the lock.
+    void Acquire(FbConnection &connection);
+    // Ends the hold; nothing when not held.
+    void Release();
+    // False again once the connection closed.
+    bool Held() const;
+
+private:
+    void TakeRow();
+
+    std::unique_ptr<FbTransaction> FTransaction;
+};
