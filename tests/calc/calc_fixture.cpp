@@ -283,6 +283,12 @@ void ReturnCalcStateToFresh()
     state.WindowUnitCount = 0;
     state.BaseGroupMargins.Fill(0);
     state.GroupPurchaseDiscounts.Fill(0);
+    state.SetGroupMargins.Fill(0);
+    state.IncGroupMargins.Fill(0);
+    state.GroupMargins.Fill(0);
+    // A calculation empties the sash sides by their count; a test that fills
+    // the list to its bound reads the entries past it too.
+    state.SashSideList.Fill(SashSideRecord());
     state.BindDesigner(nullptr);
     state.BindPanel(nullptr);
     state.BindEnvironment(nullptr);
