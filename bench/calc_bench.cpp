@@ -7,7 +7,7 @@
 
 #include "bench_support.h"
 #include "first_start_bases.h"
-#include "calc/dmr.h"
+#include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"

@@ -5,9 +5,9 @@
 // arguments scale the rows and the operations, to show how the steps that
 // restart from the first pair grow.
 
-#include "calc/calc_environment.h"
-#include "calc/calc_state.h"
-#include "calc/machining_placement.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "calc/stages/machining_placement.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"

@@ -5,8 +5,8 @@
 // of CellCounts and expanded by the offsets R, S, I, M and Z of Offsets.
 // Refused only with the system's own exceptions; panes stay in their table.
 
-#include "calc/calc_document.h"
-#include "calc/calc_state.h"
+#include "calc/document/calc_document.h"
+#include "calc/state/calc_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"

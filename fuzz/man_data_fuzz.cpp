@@ -8,9 +8,9 @@
 // Machining operations look their objects up in the catalogue, which needs a
 // database; this target drops them and reads every other figure.
 
-#include "calc/calc_environment.h"
-#include "calc/calc_state.h"
-#include "calc/man_data.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "calc/document/man_data.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"

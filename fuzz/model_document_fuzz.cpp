@@ -2,7 +2,7 @@
 // plain or compressed: refused only with the system's own exceptions, and a
 // document it reads is a model document within the reader's limits.
 
-#include "calc/model_reader.h"
+#include "calc/model_file/model_reader.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"

@@ -1,8 +1,8 @@
 #include "shell/calc_session.h"
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/model_reader.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_reader.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/settings/settings_values.h"

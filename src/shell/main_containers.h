@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/pane_size.h"
+#include "calc/stages/pane_size.h"
 #include "foundation/xml/ecxml_parser.h"
 
 #include <QByteArray>

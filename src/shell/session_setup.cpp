@@ -1,6 +1,6 @@
 #include "shell/session_setup.h"
 
-#include "calc/dmr.h"
+#include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/settings/proxy_settings.h"

@@ -4,9 +4,9 @@
 #include "calc_fixture.h"
 #include "fixture_databases.h"
 
-#include "calc/additional_items.h"
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
+#include "calc/stages/additional_items.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"

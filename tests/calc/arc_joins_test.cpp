@@ -3,8 +3,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/arc_joins.h"
-#include "calc/calc_state.h"
+#include "calc/stages/arc_joins.h"
+#include "calc/state/calc_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 

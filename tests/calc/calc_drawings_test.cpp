@@ -3,8 +3,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_drawings.h"
-#include "calc/calc_state.h"
+#include "calc/stages/calc_drawings.h"
+#include "calc/state/calc_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"

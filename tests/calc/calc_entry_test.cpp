@@ -3,9 +3,9 @@
 
 #include "fixture_panel.h"
 
-#include "calc/calc_entry.h"
-#include "calc/calc_state.h"
-#include "calc/form4.h"
+#include "calc/pipeline/calc_entry.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/form4.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The seams of the calculation: its environment and the layouts of the main
 // data module's in-memory sets.
 
-#include "calc/calc_environment.h"
+#include "calc/state/calc_environment.h"
 #include "data/dm_memory_sets.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/dataset/data_set.h"

@@ -3,9 +3,9 @@
 #include "fixture_databases.h"
 #include "fixture_tables.h"
 
-#include "calc/calc_product.h"
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
+#include "calc/pipeline/calc_product.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "data/dm_memory_sets.h"
 #include "foundation/xml/ecxml_parser.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "calc/calc_environment.h"
+#include "calc/state/calc_environment.h"
 #include "fixture_databases.h"
 #include "fixture_panel.h"
 #include "fixture_settings.h"

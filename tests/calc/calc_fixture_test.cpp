@@ -6,9 +6,9 @@
 #include "fixture_databases.h"
 #include "fixture_tables.h"
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/glass_units.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/stages/glass_units.h"
 #include "data/brsrv.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"

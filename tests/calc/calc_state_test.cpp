@@ -2,8 +2,8 @@
 // resize requests, the pane record's copies, the cell counts, warnings
 // without the orders window, and the sorted parallel lists.
 
-#include "calc/calc_state.h"
-#include "calc/sort_parallel_lists.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/sort_parallel_lists.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 

@@ -1,8 +1,8 @@
 #include "calculated_document.h"
 
-#include "calc/calc_document.h"
-#include "calc/calc_state.h"
-#include "calc/man_data.h"
+#include "calc/document/calc_document.h"
+#include "calc/state/calc_state.h"
+#include "calc/document/man_data.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 

@@ -4,10 +4,10 @@
 #include "calc_fixture.h"
 #include "fixture_databases.h"
 
-#include "calc/calc_state.h"
-#include "calc/companion_objects.h"
-#include "calc/dmr.h"
-#include "calc/form4.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/companion_objects.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/matlist/form4.h"
 #include "data/brsrv.h"
 
 #include <gtest/gtest.h>

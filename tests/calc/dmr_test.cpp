@@ -5,7 +5,7 @@
 
 #include "fixture_databases.h"
 
-#include "calc/dmr.h"
+#include "calc/datamodule/dmr.h"
 #include "data/base_metadata.h"
 #include "foundation/utils/stored_values.h"
 #include "foundation/xml/xml_item.h"

@@ -2,8 +2,8 @@
 
 #include "fixture_tables.h"
 
-#include "calc/calc_environment.h"
-#include "calc/calc_state.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "calc/calc_panel.h"
-#include "calc/model_designer.h"
+#include "calc/state/calc_panel.h"
+#include "calc/model_file/model_designer.h"
 #include "foundation/xml/ecxml_parser.h"
 
 #include <QMap>

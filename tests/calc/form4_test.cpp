@@ -4,8 +4,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/form4.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/form4.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"

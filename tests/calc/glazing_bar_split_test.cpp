@@ -3,9 +3,9 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/form4.h"
-#include "calc/glazing_bar_split.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/form4.h"
+#include "calc/stages/glazing_bar_split.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 

@@ -4,8 +4,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/group_margins.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/group_margins.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/process_flags.h"
 #include "foundation/xml/xml_item.h"

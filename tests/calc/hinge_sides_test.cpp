@@ -5,9 +5,9 @@
 #include "calc_fixture.h"
 #include "fixture_databases.h"
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/hinge_sides.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/stages/hinge_sides.h"
 #include "data/brsrv.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/xml/ecxml_parser.h"

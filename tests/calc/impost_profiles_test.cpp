@@ -7,9 +7,9 @@
 #include "fixture_databases.h"
 #include "fixture_tables.h"
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/impost_profiles.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/stages/impost_profiles.h"
 #include "data/brsrv.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/xml/ecxml_parser.h"

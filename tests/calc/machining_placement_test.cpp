@@ -3,8 +3,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/machining_placement.h"
+#include "calc/state/calc_state.h"
+#include "calc/stages/machining_placement.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/process_flags.h"
 #include "foundation/xml/ecxml_parser.h"

@@ -4,11 +4,11 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/make_recalc.h"
-#include "calc/model_file_globals.h"
-#include "calc/model_reader.h"
-#include "calc/recalc_session.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/make_recalc.h"
+#include "calc/model_file/model_file_globals.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"

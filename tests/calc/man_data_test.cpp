@@ -5,12 +5,12 @@
 
 #include "common/test_support.h"
 
-#include "calc/calc_document.h"
-#include "calc/calc_environment.h"
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/man_data.h"
-#include "calc/mat_list_merge.h"
+#include "calc/document/calc_document.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/document/man_data.h"
+#include "calc/matlist/mat_list_merge.h"
 #include "data/brsrv.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"

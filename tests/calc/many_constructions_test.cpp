@@ -7,7 +7,7 @@
 #include "calculated_document.h"
 #include "fixture_products.h"
 
-#include "calc/calc_state.h"
+#include "calc/state/calc_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

@@ -1,7 +1,7 @@
 // The row groups of the product's material list.
 
-#include "calc/calc_state.h"
-#include "calc/mat_list_groups.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/mat_list_groups.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // list, the compaction of the sash list, and the sizing of the element
 // registry's arrays.
 
-#include "calc/calc_state.h"
-#include "calc/mat_list_merge.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/mat_list_merge.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/model_file_globals.h"
-#include "calc/model_file_save.h"
-#include "calc/model_writer.h"
+#include "calc/state/calc_state.h"
+#include "calc/model_file/model_file_globals.h"
+#include "calc/model_file/model_file_save.h"
+#include "calc/model_file/model_writer.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

@@ -4,9 +4,9 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/numbering_maps.h"
-#include "calc/product_profile_lists.h"
+#include "calc/state/calc_state.h"
+#include "calc/product/numbering_maps.h"
+#include "calc/product/product_profile_lists.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

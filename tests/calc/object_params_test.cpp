@@ -2,9 +2,9 @@
 // global values, the cache, the failure texts and their warnings, reference
 // cycles, and the two expanders.
 
-#include "calc/calc_state.h"
-#include "calc/object_params.h"
-#include "calc/object_table.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/object_params.h"
+#include "calc/matlist/object_table.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>

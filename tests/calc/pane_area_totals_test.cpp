@@ -1,7 +1,7 @@
 // Thermal figures of the construction from the material rows and the panes.
 
-#include "calc/calc_state.h"
-#include "calc/pane_area_totals.h"
+#include "calc/state/calc_state.h"
+#include "calc/stages/pane_area_totals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "calc_fixture.h"
 #include "fixture_databases.h"
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/pane_overrides.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/stages/pane_overrides.h"
 #include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"

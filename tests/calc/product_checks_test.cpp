@@ -4,8 +4,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/product_checks.h"
+#include "calc/state/calc_state.h"
+#include "calc/product/product_checks.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/contur_geometry.h"

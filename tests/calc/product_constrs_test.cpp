@@ -3,9 +3,9 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/calc_variables.h"
-#include "calc/product_constrs.h"
+#include "calc/state/calc_state.h"
+#include "calc/product/calc_variables.h"
+#include "calc/product/product_constrs.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

@@ -3,9 +3,9 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/form4.h"
-#include "calc/sash_assemblies.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/form4.h"
+#include "calc/stages/sash_assemblies.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "platform/errors.h"

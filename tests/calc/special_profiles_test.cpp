@@ -4,8 +4,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/special_profiles.h"
+#include "calc/state/calc_state.h"
+#include "calc/stages/special_profiles.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

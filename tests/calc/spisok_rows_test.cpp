@@ -3,8 +3,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/spisok_rows.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/spisok_rows.h"
 #include "model/zk_image.h"
 
 #include <gtest/gtest.h>

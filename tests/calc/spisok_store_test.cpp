@@ -1,9 +1,9 @@
 // Row prices by category, the grouping of equal rows, and the element codes
 // and piece numbers of a row's lists.
 
-#include "calc/calc_state.h"
-#include "calc/dmr.h"
-#include "calc/spisok_store.h"
+#include "calc/state/calc_state.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/datamodule/spisok_store.h"
 #include "foundation/xml/xml_item.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/stock_search.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/stock_search.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"

@@ -4,8 +4,8 @@
 
 #include "calc_fixture.h"
 
-#include "calc/calc_state.h"
-#include "calc/system_config.h"
+#include "calc/state/calc_state.h"
+#include "calc/product/system_config.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"

@@ -6,10 +6,10 @@
 
 #include "shell_test_support.h"
 
-#include "calc/calc_state.h"
-#include "calc/group_margins.h"
-#include "calc/dmr.h"
-#include "calc/model_reader.h"
+#include "calc/state/calc_state.h"
+#include "calc/matlist/group_margins.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_reader.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/maintenance/clear_thread.h"

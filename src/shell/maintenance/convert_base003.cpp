@@ -3,7 +3,7 @@
 #include "shell/command_line.h"
 #include "shell/maintenance/maintenance_base.h"
 
-#include "calc/dmr.h"
+#include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"

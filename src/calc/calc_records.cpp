@@ -1,7 +1,0 @@
-#include "calc/calc_records.h"
-
-void ElementRegistry::ClearTexts()
-{
-    for (QStringList *column : {&Names, &Directions, &Rev, &ArmSideP, &Makes, &Further})
-        column->clear();
-}

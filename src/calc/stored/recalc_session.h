@@ -1,0 +1,82 @@
+#pragma once
+
+#include "calc/state/scoped_mode.h"
+#include "foundation/xml/ecxml_parser.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// What a caller asks of the next load of a stored construction, and what the
+// loads of one bulk action share: the stored model being loaded, the caller's
+// mode flags with their parameters, the choices a capture pass took and the
+// documents of a split. One instance, Recalc(); the model loader's own flags
+// (CapturePass among them) are ModelLoad()'s.
+struct RecalcSession {
+    static constexpr int MaxSplitModels = 1000;
+
+    // The stored model of the construction being loaded, as bytes and
+    // parsed; the report host reads them too.
+    QByteArray CurrModelStream;
+    TECXMLParser CurrModelDoc;
+
+    bool LoadingConstructionFromBase = false;
+    int LoadedConstructionID = 0;
+
+    // --- the caller's modes -------------------------------------------------
+    bool SilentRecalc = false;
+    bool OptionsDialogMode = false;
+    bool ArticlesDialogMode = false;
+    bool ChangeSizeMode = false;
+    int NewWidth = 0; // mm
+    int NewHeight = 0;
+    bool ChangeGlazingBarMode = false;
+    QString NewGlazingBarName;
+    bool ConvertDesignerMode = false;
+    bool AddOffcutsMode = false;
+    bool SplitIntoPositionsMode = false;
+    bool UseStoredRatesMode = false;
+    bool ReportDataOnly = false;
+
+    // --- the session's further flags ----------------------------------------
+    bool ConstructionChanged = false;     // the panel's close step asks to save
+    bool AddingOffcutsToPosition = false; // the offcut dialog is adding offcuts
+
+    // What other windows ask of the panel's close step for the next load;
+    // every load ends with all of them false.
+    struct CloseStepRequests {
+        bool OfferFile = false;     // the orders window's offer-file actions
+        bool ExternalOffer = false; // its external-offer action
+        bool CalcExtract = false;   // its pane export, construction calculation and sash view
+        bool OfferLoad = false;     // its offer loading and selected-offers recalculation
+        // The report host's recalculation and construction adding, the batch
+        // option preparation and the change of order parameters.
+        bool ReportData = false;
+        bool ClassicDesignerEdit = false; // the classic designer's edit flag
+    } Requests;
+
+    // --- what a capture pass took ---------------------------------------------
+    std::array<double, 9> CapturedDiscounts{};
+    std::array<double, 4> CapturedMV{};
+    std::array<double, 4> CapturedDV{};
+    int CapturedMPRG = 0;
+    std::array<bool, 3> CapturedCheckBoxes{};
+    QMap<int, QString> CapturedArticles; // by profile type -1..1000
+
+    // The documents of the last split, read back by the orders window.
+    std::vector<std::unique_ptr<TECXMLParser>> SplitModels;
+
+    // Back to the state of a new working session.
+    void Clear();
+};
+
+RecalcSession &Recalc();
+
+// A caller's mode flag of Recalc() for the caller's scope, e.g.
+// ScopedRecalcMode silent(&RecalcSession::SilentRecalc); parameters such as
+// NewWidth are set beside it.
+using ScopedRecalcMode = ScopedMode<RecalcSession, Recalc>;
