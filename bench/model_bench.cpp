@@ -2,14 +2,17 @@
 // 36 fields (imposts, an arched top, tilt-and-turn and fixed sashes, a
 // glazing bar in every column), cold (no caches), warm (nothing changed) and
 // after one frame vertex moved. Targets, reported and not gates: the warm
-// raise costs under 5% of the cold one, the raise after the move less than
-// the cold one, and a field of the 36-field grid at most 1.5 times what the
-// single field costs cold. Freeing a model is not part of its raise.
+// raise costs under 5% of the cold one, the raise after the move at most half
+// of the cold one, and a field of the 36-field grid at most 1.5 times what the
+// single field costs cold. Freeing a model is not part of its raise. The move
+// resizes the frame's field, which stretches the imposts inside it, so the
+// summary also tells how many sash fields the move changes.
 #include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -176,6 +179,25 @@ double MedianMilliseconds(int n, Raise raise)
            / 1e6;
 }
 
+// How many sash fields come out different after the move.
+int SashFieldsChangedByMove(int n)
+{
+    TZkImage image;
+    image.Data()->LoadFromBytes(Model(n));
+    image.SetLevel(9);
+    const TXMLItem *sashes = image.LevelItem(2)->NamedItem(QStringLiteral("Conturs"));
+    QStringList before;
+    for (int i = 0; i < sashes->Count(); ++i)
+        before.append(sashes->SubItems(i)->GetAsString());
+    image.SetLevel(0);
+    MoveFrameVertex(image, true);
+    image.SetLevel(9);
+    int changed = 0;
+    for (int i = 0; i < sashes->Count(); ++i)
+        changed += i >= before.size() || sashes->SubItems(i)->GetAsString() != before[i];
+    return changed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,8 +221,10 @@ int main(int argc, char **argv)
         const double moved = MedianMilliseconds(n, Raise::AfterVertexMoved);
         coldPerField[fields] = cold / fields;
         std::printf("%2d fields: cold %.2f ms (%.2f ms a field), warm %.3f ms (%.1f%% of cold, target "
-                    "< 5%%), after one vertex moved %.2f ms (%.0f%% of cold, target < 100%%)\n",
-                    fields, cold, cold / fields, warm, 100 * warm / cold, moved, 100 * moved / cold);
+                    "< 5%%), after one vertex moved %.2f ms (%.0f%% of cold, target <= 50%%; %d sash "
+                    "fields changed)\n",
+                    fields, cold, cold / fields, warm, 100 * warm / cold, moved, 100 * moved / cold,
+                    SashFieldsChangedByMove(n));
     }
     std::printf("cold cost a field, 36 fields against 1: %.2f times (target <= 1.5)\n",
                 coldPerField[36] / coldPerField[1]);
