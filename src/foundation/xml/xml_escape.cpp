@@ -10,24 +10,24 @@ namespace {
 template <class Char>
 std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
 {
-    const auto is = [text, size](QLatin1StringView entity) {
-        return size >= entity.size()
-            && std::equal(entity.begin(), entity.end(), text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
+    const auto is = [text, size]<std::size_t N>(const char(&entity)[N]) {
+        return size >= qsizetype(N - 1)
+            && std::equal(entity, entity + N - 1, text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
     };
     switch (size > 1 ? char16_t(text[1]) : 0) {
-    case u'l': return {is(QLatin1StringView("&lt;")) ? u'<' : 0, 4};
-    case u'g': return {is(QLatin1StringView("&gt;")) ? u'>' : 0, 4};
-    case u'q': return {is(QLatin1StringView("&quot;")) ? u'"' : 0, 6};
+    case u'l': return {is("&lt;") ? u'<' : 0, 4};
+    case u'g': return {is("&gt;") ? u'>' : 0, 4};
+    case u'q': return {is("&quot;") ? u'"' : 0, 6};
     case u'a':
-        if (is(QLatin1StringView("&amp;")))
+        if (is("&amp;"))
             return {u'&', 5};
-        return {is(QLatin1StringView("&apos;")) ? u'\'' : 0, 6};
+        return {is("&apos;") ? u'\'' : 0, 6};
     case u'#':
-        if (is(QLatin1StringView("&#10;")))
+        if (is("&#10;"))
             return {u'\n', 5};
-        if (is(QLatin1StringView("&#13;")))
+        if (is("&#13;"))
             return {u'\r', 5};
-        return {is(QLatin1StringView("&#47;")) ? u'/' : 0, 5};
+        return {is("&#47;") ? u'/' : 0, 5};
     default: return {0, 0};
     }
 }

@@ -105,9 +105,16 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
     return o - out;
 }
 
-// The bytes from p as one word; length 8 or less. Words of equal lengths are
+quint64 Load8(const char *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The bytes from p as one word; length below 8. Words of equal lengths are
 // equal exactly when their bytes are.
-quint64 Word(const char *p, qsizetype length)
+quint64 ShortWord(const char *p, qsizetype length)
 {
     if (length >= 4) {
         quint32 first;
@@ -116,34 +123,28 @@ quint64 Word(const char *p, qsizetype length)
         std::memcpy(&last, p + length - 4, 4);
         return first | quint64(last) << 32;
     }
-    quint64 word = 0;
-    for (qsizetype i = 0; i < length; ++i)
-        word |= quint64(uchar(p[i])) << (8 * i);
-    return word;
+    return uchar(p[0]) | uchar(p[length / 2]) << 8 | uchar(p[length - 1]) << 16;
 }
 
 // A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
-// a time.
+// a time, the last eight overlapping the ones before.
 std::size_t TagHash(QByteArrayView bytes)
 {
+    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ULL;
     const char *p = bytes.data();
-    quint64 hash = quint64(bytes.size());
-    for (qsizetype left = bytes.size(); left > 0; left -= 8, p += 8)
-        hash = (hash ^ Word(p, std::min<qsizetype>(left, 8))) * 0x9E3779B97F4A7C15ULL;
+    const qsizetype length = bytes.size();
+    quint64 hash = quint64(length);
+    if (length < 8) {
+        hash = (hash ^ ShortWord(p, length)) * Multiplier;
+    } else {
+        for (qsizetype at = 0; at < length - 8; at += 8)
+            hash = (hash ^ Load8(p + at)) * Multiplier;
+        hash = (hash ^ Load8(p + length - 8)) * Multiplier;
+    }
     // Every bit of the words reaches the low bits that pick the entry.
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     return std::size_t(hash ^ (hash >> 33));
-}
-
-bool SameBytes(const char *a, const char *b, qsizetype length)
-{
-    for (qsizetype at = 0; at < length; at += 8) {
-        const qsizetype part = std::min<qsizetype>(length - at, 8);
-        if (Word(a + at, part) != Word(b + at, part))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -287,7 +288,7 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
     Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
-    if (tag.name && tag.length == bytes.size() && SameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
+    if (tag.name && tag.length == bytes.size() && std::memcmp(bytes.data(), tag.bytes.data(), std::size_t(bytes.size())) == 0)
         return tag;
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
