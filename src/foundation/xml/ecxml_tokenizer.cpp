@@ -2,6 +2,7 @@
 
 #include "platform/ansi_code_page.h"
 
+#include <algorithm>
 #include <bit>
 
 #if defined(__SSE2__)
@@ -19,85 +20,55 @@ qsizetype Utf8Start(const QByteArray &input)
     return QByteArrayView(input).sliced(3).startsWith(ByteOrderMark) ? 6 : 3;
 }
 
-#if defined(__SSE2__)
-unsigned Matches(__m128i bytes, char c)
+bool IsBlank(char c)
 {
-    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+    return c == ' ' || c == '\r' || c == '\n';
 }
 
-// Set bits of a mask that has few, without relying on a popcount instruction.
-int CountBits(unsigned mask)
+// First byte at or after p that is not a blank, carriage return or line feed.
+const char *SkipBlanks(const char *p, const char *end)
 {
-    int count = 0;
-    for (; mask; mask &= mask - 1)
-        ++count;
-    return count;
-}
-#endif
-
-// First position at or after pos that is not a blank, carriage return or
-// line feed; counts the line feeds passed.
-qsizetype SkipBlanks(const char *data, qsizetype pos, qsizetype length, int &lines)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
     // Most tokens follow the last one directly.
-    if (pos < length && !blank(data[pos]))
-        return pos;
+    if (p == end || !IsBlank(*p))
+        return p;
 #if defined(__SSE2__)
-    for (; pos + 16 <= length; pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
-        const unsigned feeds = Matches(bytes, '\n');
-        const unsigned other = ~(Matches(bytes, ' ') | Matches(bytes, '\r') | feeds) & 0xFFFF;
-        if (other) {
-            const int at = std::countr_zero(other);
-            lines += CountBits(feeds & ((1u << at) - 1));
-            return pos + at;
-        }
-        lines += CountBits(feeds);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+        if (const unsigned other = ~unsigned(_mm_movemask_epi8(blanks)) & 0xFFFF)
+            return p + std::countr_zero(other);
     }
 #endif
-    for (; pos < length && blank(data[pos]); ++pos)
-        lines += data[pos] == '\n';
-    return pos;
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
 }
 
-// Position of the first stop character at or after pos, or length; tells
-// whether a carriage return or line feed and whether an ampersand come
-// before it.
-qsizetype FindStop(const char *data, qsizetype pos, qsizetype length, char stop, bool &lineBreaks, bool &ampersands)
+// First c at or after p, or end.
+const char *Find(const char *p, const char *end, char c)
 {
 #if defined(__SSE2__)
-    const __m128i stops = _mm_set1_epi8(stop);
-    const __m128i returns = _mm_set1_epi8('\r');
-    const __m128i feeds = _mm_set1_epi8('\n');
-    const __m128i amps = _mm_set1_epi8('&');
-    for (; pos + 16 <= length; pos += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + pos));
-        const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, feeds));
-        const __m128i found = _mm_cmpeq_epi8(bytes, stops);
-        const __m128i ampersand = _mm_cmpeq_epi8(bytes, amps);
-        const unsigned stopMask = unsigned(_mm_movemask_epi8(found));
-        const unsigned otherMask = unsigned(_mm_movemask_epi8(_mm_or_si128(breaks, ampersand)));
-        if (!(stopMask | otherMask))
-            continue;
-        // The bytes before the first stop, all sixteen when there is none.
-        const unsigned before = ((stopMask & (0u - stopMask)) - 1) & 0xFFFF;
-        if (otherMask & before) {
-            lineBreaks = lineBreaks || (unsigned(_mm_movemask_epi8(breaks)) & before);
-            ampersands = ampersands || (unsigned(_mm_movemask_epi8(ampersand)) & before);
-        }
-        if (stopMask)
-            return pos + std::countr_zero(stopMask);
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        if (const unsigned found = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))))
+            return p + std::countr_zero(found);
     }
 #endif
-    for (; pos < length; ++pos) {
-        const char c = data[pos];
-        if (c == stop)
-            break;
-        lineBreaks = lineBreaks || c == '\r' || c == '\n';
-        ampersands = ampersands || c == '&';
-    }
-    return pos;
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
+// Where the token at token ends: a tag after its first ">", a text before
+// the next "<".
+const char *TokenEnd(const char *token, const char *end)
+{
+    if (*token != '<')
+        return Find(token + 1, end, '<');
+    const char *stop = Find(token + 1, end, '>');
+    return stop < end ? stop + 1 : end;
 }
 
 } // namespace
@@ -117,34 +88,39 @@ TXMLTokenizer::TXMLTokenizer(QByteArray utf8, qsizetype start)
     : FData(std::move(utf8))
     , FCurPos(start)
     , FDataLength(FData.size())
+    , FLinesCountedTo(start)
 {
     Next();
+}
+
+bool TXMLTokenizer::TokenHasLineBreaks() const
+{
+    const QByteArrayView bytes = TokenBytes();
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+bool TXMLTokenizer::TokenHasReferences() const
+{
+    return TokenBytes().contains('&');
 }
 
 void TXMLTokenizer::Next()
 {
     const char *data = FData.constData();
-    FCurPos = SkipBlanks(data, FCurPos, FDataLength, FSourceLine);
-    FLastPos = FCurPos;
-    FHasLineBreaks = false;
-    FHasReferences = false;
-    if (FCurPos >= FDataLength) {
+    const char *end = data + FDataLength;
+    const char *token = SkipBlanks(data + FCurPos, end);
+    FLastPos = token - data;
+    if (token == end) {
+        FCurPos = FDataLength;
         FToken = EndOfInput;
         return;
     }
 
-    // A tag runs to its first ">", a text to the next "<".
-    const bool tag = data[FCurPos] == '<';
-    const qsizetype pos = FindStop(data, FCurPos + (tag ? 1 : 0), FDataLength, tag ? '>' : '<', FHasLineBreaks,
-                                   FHasReferences);
-    if (!tag) {
-        FCurPos = pos;
+    FCurPos = TokenEnd(token, end) - data;
+    if (*token != '<') {
         FToken = Text;
         return;
     }
-    FCurPos = pos < FDataLength ? pos + 1 : FDataLength;
-
-    const char *token = data + FLastPos;
     const qsizetype length = FCurPos - FLastPos;
     if (length >= 2 && token[1] == '?')
         FToken = Declaration;
@@ -156,4 +132,20 @@ void TXMLTokenizer::Next()
         FToken = EndTag;
     else
         FToken = StartTag;
+}
+
+int TXMLTokenizer::SourceLine() const
+{
+    const char *data = FData.constData();
+    const char *end = data + FDataLength;
+    const char *current = data + FLastPos;
+    for (const char *p = data + FLinesCountedTo; p < current;) {
+        const char *token = SkipBlanks(p, end);
+        FLineFeeds += int(std::count(p, token, '\n'));
+        if (token >= current)
+            break;
+        p = TokenEnd(token, end);
+    }
+    FLinesCountedTo = FLastPos;
+    return 1 + FLineFeeds;
 }

@@ -30,22 +30,26 @@ public:
 
     Token CurrentToken() const { return FToken; }
     // The token's UTF-8 bytes as they stand in the input, and whether they
-    // hold a line break or an ampersand (which may start a reference).
+    // hold a line break or an ampersand (which may start a reference); the
+    // scan itself looks only for the ends of tokens.
     QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
-    bool TokenHasLineBreaks() const { return FHasLineBreaks; }
-    bool TokenHasReferences() const { return FHasReferences; }
-    int SourceLine() const { return FSourceLine; }
+    bool TokenHasLineBreaks() const;
+    bool TokenHasReferences() const;
+    // The line of the current token: one more than the line feeds among the
+    // blanks skipped so far (those inside tokens do not count).
+    int SourceLine() const;
     void Next();
 
 private:
     TXMLTokenizer(QByteArray utf8, qsizetype start);
 
-    int FSourceLine = 1;
     Token FToken = EndOfInput;
     QByteArray FData;       // UTF-8
     qsizetype FCurPos = 0;  // 0-based here; the scan position
     qsizetype FLastPos = 0; // start of the current token
     qsizetype FDataLength = 0;
-    bool FHasLineBreaks = false;
-    bool FHasReferences = false;
+    // Lines are counted up to the start of a token: the scan is replayed
+    // from there when asked.
+    mutable qsizetype FLinesCountedTo = 0;
+    mutable int FLineFeeds = 0;
 };

@@ -5,28 +5,29 @@
 
 namespace {
 
-// The character of the reference at the start of text, with the reference's
-// length, or 0 when none of the eight stands there.
-std::pair<char16_t, qsizetype> Reference(QStringView text)
+// The character of the reference at text, with the reference's length, or 0
+// when none of the eight stands there; size is what remains of the text.
+template <class Char>
+std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
 {
-    const auto is = [text](QLatin1StringView entity) {
-        return text.size() >= entity.size()
-            && std::equal(entity.begin(), entity.end(), text.begin(), [](char a, QChar b) { return b == QLatin1Char(a); });
+    const auto is = [text, size]<std::size_t N>(const char(&entity)[N]) {
+        return size >= qsizetype(N - 1)
+            && std::equal(entity, entity + N - 1, text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
     };
-    switch (text.size() > 1 ? text[1].unicode() : 0) {
-    case u'l': return {is(QLatin1StringView("&lt;")) ? u'<' : 0, 4};
-    case u'g': return {is(QLatin1StringView("&gt;")) ? u'>' : 0, 4};
-    case u'q': return {is(QLatin1StringView("&quot;")) ? u'"' : 0, 6};
+    switch (size > 1 ? char16_t(text[1]) : 0) {
+    case u'l': return {is("&lt;") ? u'<' : 0, 4};
+    case u'g': return {is("&gt;") ? u'>' : 0, 4};
+    case u'q': return {is("&quot;") ? u'"' : 0, 6};
     case u'a':
-        if (is(QLatin1StringView("&amp;")))
+        if (is("&amp;"))
             return {u'&', 5};
-        return {is(QLatin1StringView("&apos;")) ? u'\'' : 0, 6};
+        return {is("&apos;") ? u'\'' : 0, 6};
     case u'#':
-        if (is(QLatin1StringView("&#10;")))
+        if (is("&#10;"))
             return {u'\n', 5};
-        if (is(QLatin1StringView("&#13;")))
+        if (is("&#13;"))
             return {u'\r', 5};
-        return {is(QLatin1StringView("&#47;")) ? u'/' : 0, 5};
+        return {is("&#47;") ? u'/' : 0, 5};
     default: return {0, 0};
     }
 }
@@ -63,7 +64,7 @@ qsizetype XMLUnescapeInPlace(char16_t *text, qsizetype length)
     char16_t *out = in;
     while (in < end) {
         // in is at an ampersand: its reference, then the run up to the next.
-        const auto [character, size] = Reference(QStringView(in, end));
+        const auto [character, size] = Reference(in, end - in);
         if (character) {
             *out++ = character;
             in += size;
@@ -83,4 +84,9 @@ QString XMLUnescape(QStringView text)
     if (text.contains(u'&'))
         result.truncate(XMLUnescapeInPlace(reinterpret_cast<char16_t *>(result.data()), result.size()));
     return result;
+}
+
+std::pair<char16_t, qsizetype> XMLReferenceAt(QByteArrayView text)
+{
+    return Reference(text.data(), text.size());
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
 #include <array>
+#include <utility>
 
 enum class XMLEscapeMode { Text, Name };
 
@@ -46,3 +48,6 @@ QString XMLEscape(const QString &text, XMLEscapeMode mode = XMLEscapeMode::Text)
 QString XMLUnescape(QStringView text);
 // The same in place; returns the new length.
 qsizetype XMLUnescapeInPlace(char16_t *text, qsizetype length);
+// The character of the reference at the start of UTF-8 text, with the
+// reference's length in bytes, or 0 when none of the eight stands there.
+std::pair<char16_t, qsizetype> XMLReferenceAt(QByteArrayView text);

@@ -21,62 +21,100 @@ namespace {
 
 // Decodes UTF-8 exactly as QString::fromUtf8 does while the input is valid;
 // returns -1 at the first invalid sequence, which the caller leaves to Qt's
-// decoder and its replacement characters. out has room for in.size().
-qsizetype DecodeValidUtf8(QByteArrayView in, char16_t *out)
+// decoder and its replacement characters. A text has its references
+// replaced on the way (each once, as XMLUnescape does) and gives -1 at a
+// line break as well, since line breaks leave it before its references are
+// read. out has room for in.size().
+template <bool Text>
+qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
 {
     const auto *p = reinterpret_cast<const uchar *>(in.data());
     const uchar *end = p + in.size();
     char16_t *o = out;
     const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
-#if defined(__SSE2__)
-    // An ASCII start sixteen bytes at a time; texts that leave ASCII rarely
-    // come back to it for long.
-    for (; end - p >= 16; p += 16, o += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        if (_mm_movemask_epi8(bytes))
-            break;
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
-    }
-#endif
     while (p < end) {
+#if defined(__SSE2__)
+        // ASCII runs sixteen bytes at a time. Widening all sixteen stays in
+        // the room: every byte before them gave at most one character.
+        for (; end - p >= 16; p += 16, o += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            unsigned stops = unsigned(_mm_movemask_epi8(bytes));
+            if constexpr (Text) {
+                const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+                stops |= unsigned(_mm_movemask_epi8(specials));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(o + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+            if (stops) {
+                const int run = std::countr_zero(stops);
+                p += run;
+                o += run;
+                break;
+            }
+        }
+        if (p == end)
+            break;
+#endif
         const uchar c = *p;
         if (c < 0x80) {
-            *o++ = c;
-            p += 1;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            if (end - p < 2 || !continuation(p[1]))
+            if (Text && c == '&') {
+                const auto [character, size] = XMLReferenceAt(QByteArrayView(p, end - p));
+                *o++ = character ? character : u'&';
+                p += character ? size : 1;
+            } else if (Text && (c == '\r' || c == '\n')) {
                 return -1;
-            *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
-            p += 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
-                return -1;
-            const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
-                return -1;
-            *o++ = char16_t(u);
-            p += 3;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
-                return -1;
-            const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 | char32_t(p[2] & 0x3F) << 6
-                | (p[3] & 0x3F);
-            if (u < 0x10000 || u > 0x10FFFF)
-                return -1;
-            *o++ = QChar::highSurrogate(u);
-            *o++ = QChar::lowSurrogate(u);
-            p += 4;
-        } else {
-            return -1;
+            } else {
+                *o++ = c;
+                p += 1;
+            }
+            continue;
         }
+        // A run of other characters, up to the next ASCII one.
+        do {
+            const uchar c = *p;
+            if (c >= 0xC2 && c <= 0xDF) {
+                if (end - p < 2 || !continuation(p[1]))
+                    return -1;
+                *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
+                p += 2;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
+                    return -1;
+                const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+                if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))
+                    return -1;
+                *o++ = char16_t(u);
+                p += 3;
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                if (end - p < 4 || !continuation(p[1]) || !continuation(p[2]) || !continuation(p[3]))
+                    return -1;
+                const char32_t u = char32_t(c & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12
+                    | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+                if (u < 0x10000 || u > 0x10FFFF)
+                    return -1;
+                *o++ = QChar::highSurrogate(u);
+                *o++ = QChar::lowSurrogate(u);
+                p += 4;
+            } else {
+                return -1;
+            }
+        } while (p < end && *p >= 0x80);
     }
     return o - out;
 }
 
-// The bytes from p as one word; length 8 or less. Words of equal lengths are
+quint64 Load8(const char *p)
+{
+    quint64 word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+// The bytes from p as one word; length below 8. Words of equal lengths are
 // equal exactly when their bytes are.
-quint64 Word(const char *p, qsizetype length)
+quint64 ShortWord(const char *p, qsizetype length)
 {
     if (length >= 4) {
         quint32 first;
@@ -85,34 +123,28 @@ quint64 Word(const char *p, qsizetype length)
         std::memcpy(&last, p + length - 4, 4);
         return first | quint64(last) << 32;
     }
-    quint64 word = 0;
-    for (qsizetype i = 0; i < length; ++i)
-        word |= quint64(uchar(p[i])) << (8 * i);
-    return word;
+    return uchar(p[0]) | uchar(p[length / 2]) << 8 | uchar(p[length - 1]) << 16;
 }
 
 // A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
-// a time.
+// a time, the last eight overlapping the ones before.
 std::size_t TagHash(QByteArrayView bytes)
 {
+    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ULL;
     const char *p = bytes.data();
-    quint64 hash = quint64(bytes.size());
-    for (qsizetype left = bytes.size(); left > 0; left -= 8, p += 8)
-        hash = (hash ^ Word(p, std::min<qsizetype>(left, 8))) * 0x9E3779B97F4A7C15ULL;
+    const qsizetype length = bytes.size();
+    quint64 hash = quint64(length);
+    if (length < 8) {
+        hash = (hash ^ ShortWord(p, length)) * Multiplier;
+    } else {
+        for (qsizetype at = 0; at < length - 8; at += 8)
+            hash = (hash ^ Load8(p + at)) * Multiplier;
+        hash = (hash ^ Load8(p + length - 8)) * Multiplier;
+    }
     // Every bit of the words reaches the low bits that pick the entry.
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
     return std::size_t(hash ^ (hash >> 33));
-}
-
-bool SameBytes(const char *a, const char *b, qsizetype length)
-{
-    for (qsizetype at = 0; at < length; at += 8) {
-        const qsizetype part = std::min<qsizetype>(length - at, 8);
-        if (Word(a + at, part) != Word(b + at, part))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -146,9 +178,11 @@ private:
     // the current element already has a name; returns the tag's element.
     TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
     void ReadText(TXMLItem *current);
-    // Decodes the token into the store's room and cuts it as the scanner's
-    // token string: line breaks out, trailing blanks off. Returns the room.
-    char16_t *DecodeToken(qsizetype &length);
+    // Room in the store for the token decoded.
+    char16_t *BeginToken();
+    // Decodes the token into room and cuts it as the scanner's token string:
+    // line breaks out, trailing blanks off. Returns its length.
+    qsizetype DecodeToken(char16_t *room);
     // The elements being read keep their children aside until they close,
     // then get a child list of exactly that size.
     void Open(TXMLItem *element);
@@ -229,18 +263,22 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
     return params;
 }
 
-char16_t *XMLTreeBuilder::DecodeToken(qsizetype &length)
+char16_t *XMLTreeBuilder::BeginToken()
+{
+    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()));
+}
+
+qsizetype XMLTreeBuilder::DecodeToken(char16_t *room)
 {
     const QByteArrayView bytes = FTokens.TokenBytes();
-    char16_t *text = FStore.BeginText(FDecoder.requiredSpace(bytes.size()));
-    length = DecodeValidUtf8(bytes, text);
+    qsizetype length = DecodeUtf8<false>(bytes, room);
     if (length < 0)
-        length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(text), bytes)) - text;
+        length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(room), bytes)) - room;
     if (FTokens.TokenHasLineBreaks())
-        length = std::remove_if(text, text + length, [](char16_t c) { return c == u'\r' || c == u'\n'; }) - text;
-    while (length > 0 && text[length - 1] == u' ')
+        length = std::remove_if(room, room + length, [](char16_t c) { return c == u'\r' || c == u'\n'; }) - room;
+    while (length > 0 && room[length - 1] == u' ')
         --length;
-    return text;
+    return length;
 }
 
 const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
@@ -250,13 +288,13 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
     Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
-    if (tag.name && tag.length == bytes.size() && SameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
+    if (tag.name && tag.length == bytes.size() && std::memcmp(bytes.data(), tag.bytes.data(), std::size_t(bytes.size())) == 0)
         return tag;
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
 
-    qsizetype length = 0;
-    char16_t *token = DecodeToken(length);
+    char16_t *token = BeginToken();
+    const qsizetype length = DecodeToken(token);
     // The inner text: after "<", before ">" or, for an empty-element tag, "/>".
     const qsizetype innerLength = FTokens.CurrentToken() == TXMLTokenizer::EmptyTag
         ? length - 3
@@ -333,10 +371,17 @@ TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
 
 void XMLTreeBuilder::ReadText(TXMLItem *current)
 {
-    qsizetype length = 0;
-    char16_t *text = DecodeToken(length);
-    if (FTokens.TokenHasReferences())
-        length = XMLUnescapeInPlace(text, length);
+    // Trailing blanks come off the bytes: no reference stands for a blank.
+    QByteArrayView bytes = FTokens.TokenBytes();
+    while (bytes.endsWith(' '))
+        bytes.chop(1);
+    char16_t *text = BeginToken();
+    qsizetype length = DecodeUtf8<true>(bytes, text);
+    if (length < 0) {
+        length = DecodeToken(text);
+        if (FTokens.TokenHasReferences())
+            length = XMLUnescapeInPlace(text, length);
+    }
     QString value = FStore.EndText(0, length);
     if (XMLIsBlank(current->FText))
         current->FText = std::move(value);
