@@ -23,31 +23,44 @@ function(brelmox_library name)
   brelmox_warnings(${target})
 endfunction()
 
-# Seconds a test may run before ctest stops it, so that no test blocks a run.
+# Seconds a test may run before ctest stops it, so that no test blocks a run;
+# tests that start many programs of their own get the longer limit.
 set(BRELMOX_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
+set(BRELMOX_LONG_TEST_TIMEOUT 900 CACHE STRING "Time limit of each long test in seconds")
 
-# brelmox_test(<folder> [SOURCES ...] [LIBS ...] [OFFICE_TESTS <gtest filter>])
+# brelmox_test(<folder> [SOURCES ...] [LIBS ...] [OFFICE_TESTS <gtest filter>]
+#              [LONG_TESTS <gtest filter>])
 # One GoogleTest executable a folder, discovered by ctest with the folder as
 # prefix, so `ctest -R '^foundation\.'` runs one subsystem's tests. Subfolders
 # add their sources with target_sources(test_<folder> PRIVATE ...). The tests
 # that OFFICE_TESTS selects start an office: they share a resource lock, since
 # offices starting at the same moment now and then fail their first start.
+# The tests that LONG_TESTS selects run under the long time limit.
 function(brelmox_test name)
-  cmake_parse_arguments(ARG "" "OFFICE_TESTS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OFFICE_TESTS;LONG_TESTS" "SOURCES;LIBS" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} brelmox_test_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QByteArray> <QList>)
   brelmox_warnings(${target})
   set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-  if(NOT ARG_OFFICE_TESTS)
-    gtest_discover_tests(${target} ${discovery} PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
-    return()
+  set(apart "")
+  if(ARG_OFFICE_TESTS)
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "${ARG_OFFICE_TESTS}"
+      PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT} RESOURCE_LOCK office)
+    list(APPEND apart "${ARG_OFFICE_TESTS}")
   endif()
-  gtest_discover_tests(${target} ${discovery} TEST_FILTER "-${ARG_OFFICE_TESTS}"
-    PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
-  gtest_discover_tests(${target} ${discovery} TEST_FILTER "${ARG_OFFICE_TESTS}"
-    PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT} RESOURCE_LOCK office)
+  if(ARG_LONG_TESTS)
+    gtest_discover_tests(${target} ${discovery} TEST_FILTER "${ARG_LONG_TESTS}"
+      PROPERTIES TIMEOUT ${BRELMOX_LONG_TEST_TIMEOUT})
+    list(APPEND apart "${ARG_LONG_TESTS}")
+  endif()
+  set(rest_filter "")
+  if(apart)
+    list(JOIN apart ":" joined)
+    set(rest_filter TEST_FILTER "-${joined}")
+  endif()
+  gtest_discover_tests(${target} ${discovery} ${rest_filter} PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
 endfunction()
 
 # brelmox_bench(<name> SOURCES ... LIBS ...)
