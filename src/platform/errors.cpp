@@ -11,6 +11,11 @@ Exception::Translator &translatorSlot()
     return translator;
 }
 
+QString WithDetail(const QString &message, const QString &detail)
+{
+    return detail.isEmpty() ? message : message + QLatin1Char('\n') + detail;
+}
+
 } // namespace
 
 QString FillPlaceholders(const QString &text, const QStringList &arguments)
@@ -41,14 +46,20 @@ QString FillPlaceholders(const QString &text, const QStringList &arguments)
     return result;
 }
 
-Exception::Exception(QString message, QStringList arguments)
+Exception::Exception(QString message, QStringList arguments, QString detail)
     : FMessage(std::move(message))
     , FArguments(std::move(arguments))
-    , FWhat(FillPlaceholders(FMessage, FArguments).toUtf8())
+    , FDetail(std::move(detail))
+    , FWhat(WithDetail(FillPlaceholders(FMessage, FArguments), FDetail).toUtf8())
 {
 }
 
 QString Exception::Message() const
+{
+    return WithDetail(Summary(), FDetail);
+}
+
+QString Exception::Summary() const
 {
     return FillPlaceholders(Translate(FMessage), FArguments);
 }

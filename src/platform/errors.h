@@ -10,12 +10,18 @@
 // text in braces is translated when it is shown, through the hook that the
 // translation layer installs at start-up. Placeholders (%s, %d, ...) stay
 // inside the braces and are filled with the arguments, in order, after translation.
+// A failure may carry a detail, the database engine's own text for instance:
+// a message box shows it apart, below the message; it is never translated.
 class Exception : public std::exception {
 public:
-    explicit Exception(QString message, QStringList arguments = {});
+    explicit Exception(QString message, QStringList arguments = {}, QString detail = {});
 
-    // The message as the user sees it (translated when a translator is installed).
+    // The message as the user sees it (translated when a translator is
+    // installed), the detail on the lines below it when there is one.
     QString Message() const;
+    // The message without the detail.
+    QString Summary() const;
+    const QString &Detail() const { return FDetail; }
     // The message as it was raised, before translation.
     const QString &RawMessage() const { return FMessage; }
     const QStringList &Arguments() const { return FArguments; }
@@ -31,6 +37,7 @@ public:
 private:
     QString FMessage;
     QStringList FArguments;
+    QString FDetail;
     QByteArray FWhat;
 };
 

@@ -35,7 +35,26 @@ int DefaultResult(TMsgDlgButtons buttons)
     return mrNone;
 }
 
+// The ASCII record separator.
+constexpr QChar DetailSeparator(0x1E);
+
 } // namespace
+
+QString MessageWithDetail(const QString &text, const QString &detail)
+{
+    return detail.isEmpty() ? text : text + DetailSeparator + detail;
+}
+
+QString MessageText(const QString &message)
+{
+    return message.section(DetailSeparator, 0, 0);
+}
+
+QString MessageDetail(const QString &message)
+{
+    const qsizetype at = message.indexOf(DetailSeparator);
+    return at < 0 ? QString() : message.mid(at + 1);
+}
 
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
@@ -46,13 +65,18 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
     }
     if (handler)
         return handler(text, type, buttons);
-    qWarning().noquote() << text;
+    qWarning().noquote() << QString(text).replace(DetailSeparator, QLatin1Char('\n'));
     return DefaultResult(buttons);
+}
+
+int MessageDlg(const QString &text, const QString &detail, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    return MessageDlg(MessageWithDetail(text, detail), type, buttons);
 }
 
 void ShowError(const Exception &error)
 {
-    MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+    MessageDlg(error.Summary(), error.Detail(), TMsgDlgType::mtError, mbOK);
 }
 
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler)

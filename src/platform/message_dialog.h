@@ -45,8 +45,19 @@ using MessageDialogHandler =
 
 // Shows the text (translated by the handler's side) and returns the modal result.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons);
-// Shows a failure's message as an error, with OK.
+// The same with a detail (the database engine's own text, say) that the
+// dialog shows apart, below the text; it is not translated. The handler
+// receives the two joined by MessageWithDetail.
+int MessageDlg(const QString &text, const QString &detail, TMsgDlgType type, TMsgDlgButtons buttons);
+// Shows a failure's message as an error, with OK, and its detail.
 void ShowError(const Exception &error);
+
+// A message text that carries a detail, and its two parts again: the text
+// and the detail are kept apart by a control character that no user text
+// holds, so a handler that reads the whole text still finds both.
+QString MessageWithDetail(const QString &text, const QString &detail);
+QString MessageText(const QString &message);
+QString MessageDetail(const QString &message);
 // Installs the handler; returns the previous one so tests can restore it.
 MessageDialogHandler SetMessageDialogHandler(MessageDialogHandler handler);
 

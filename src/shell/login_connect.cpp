@@ -42,7 +42,8 @@ void LoginConnect::LogIn(const ServerField &field, const QString &User, const QS
     const auto failure = [](const Exception &error) {
         const ConnectionValues &values = Connection();
         return ELoginError(QStringLiteral("Ошибка подключения к базе данных!\r\r%s\r\r%s"),
-                           {error.Message(), values.ServerPrefix + QLatin1Char(':') + values.DataFolder});
+                           {error.Summary(), values.ServerPrefix + QLatin1Char(':') + values.DataFolder},
+                           error.Detail());
     };
     // A local folder that holds only some of the databases is named, not half opened.
     if (field.LocalFolder) {

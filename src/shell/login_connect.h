@@ -13,7 +13,8 @@ class TBRSRV;
 // пароль!". A failed login on this computer (the field "localhost",
 // "127.0.0.1" or the computer's name, or a local folder) is tried once more
 // on local files; elsewhere, or when the second try fails too, it raises
-// "Ошибка подключения к базе данных!" with the reason and the database folder.
+// "Ошибка подключения к базе данных!" with the reason and the database folder,
+// the engine's own text as the detail.
 // A local folder without one of the installed databases fails that way
 // naming the missing files, before any login.
 class LoginConnect {

@@ -177,7 +177,7 @@ void TOverStf::OkClick()
     try {
         StoreRates(*FSession.Config, rates);
     } catch (const Exception &error) {
-        MessageDlg(QStringLiteral("{Неверный курс валют для расчета стоимости}!\r\n") + error.Message(),
+        MessageDlg(QStringLiteral("{Неверный курс валют для расчета стоимости}!\r\n") + error.Summary(), error.Detail(),
                    TMsgDlgType::mtError, mbOK);
         return;
     }

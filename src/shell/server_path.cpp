@@ -145,7 +145,8 @@ ConnectionValues ResolveServer(const ServerField &Field, const ConnectionValues 
         found = FindBaseListEntry(database, values.DatabaseUser, values.DatabasePassword, Field.BaseNumber, entry);
     } catch (const Exception &error) {
         throw ELoginError(QStringLiteral("Ошибка подключения к серверу Korvale!\r\r%s\r\r%s"),
-                          {error.Message(), Field.Host + QLatin1Char(':') + folder + QStringLiteral("korvale.fdb")});
+                          {error.Summary(), Field.Host + QLatin1Char(':') + folder + QStringLiteral("korvale.fdb")},
+                          error.Detail());
     }
     if (!found)
         throw ELoginError(QStringLiteral("Не найден путь базы данных №%s в настройках!"),

@@ -2,14 +2,18 @@
 
 #include "common/widget_support.h"
 #include "platform/dataset/reconcile_record.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_error.h"
 #include "platform/ui/platform_dialogs.h"
 #include "platform/ui/reconcile_error_form.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -59,6 +63,35 @@ TEST_F(DialogsTest, MessageDialogShowsTheButtonsAndReturnsTheirResults)
     EXPECT_FALSE(form.Button(mbNo)->isDefault());
     EXPECT_TRUE(form.Button(mbYes)->isDefault());
     EXPECT_EQ(form.Button(mbOK), nullptr);
+    EXPECT_EQ(form.DetailButton, nullptr);
+}
+
+TEST_F(DialogsTest, DatabaseErrorShowsItsSentenceWithTheEnginesTextAsDetail)
+{
+    const QTemporaryDir folder;
+    FbConnection connection;
+    connection.SetDatabaseName(folder.filePath(QStringLiteral("nowhere/MISSING.FDB")));
+    try {
+        connection.Open();
+        FAIL() << "opened a missing database";
+    } catch (const EFbError &error) {
+        ASSERT_FALSE(error.FbMessage().isEmpty());
+        bool shown = false;
+        WhenModal([&](QWidget *modal) {
+            auto *form = qobject_cast<MessageForm *>(modal);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->Message->text(), QStringLiteral("{Не удалось открыть базу данных %1}").arg(connection.DatabaseName()));
+            ASSERT_NE(form->Detail, nullptr);
+            EXPECT_EQ(form->Detail->toPlainText(), error.FbMessage());
+            EXPECT_FALSE(form->Detail->isVisible());
+            form->DetailButton->click();
+            EXPECT_TRUE(form->Detail->isVisible());
+            form->Button(mbOK)->click();
+            shown = true;
+        });
+        ShowError(error);
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(DialogsTest, InputQueryReturnsTheTextOnlyOnOK)

@@ -5,6 +5,7 @@
 
 #include "shell/program_info.h"
 
+#include "data/login/brsrv_login.h"
 #include "data/settings/config_blob.h"
 #include "foundation/connection_values.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -178,6 +179,36 @@ TEST_F(UpdateWindowTest, UnreachableServiceShowsTheErrorWithoutTheAccount)
     EXPECT_FALSE(window.ServerProgramLabel->text().contains(QStringLiteral("p%20w"))) << window.ServerProgramLabel->text().toStdString();
     EXPECT_FALSE(window.ServerProgramLabel->text().contains(QStringLiteral("login"))) << window.ServerProgramLabel->text().toStdString();
     EXPECT_FALSE(window.ButtonUpdate->isEnabled());
+}
+
+// The about box logs in for this window alone, without the first start of a
+// working session that makes the settings tables: a fresh folder lacks the
+// catalogue's, a new user's database its own.
+TEST(UpdateWindowOnAFreshFolder, NamesTheMissingSettingsTable)
+{
+    struct Case {
+        bool sessionStarted;
+        const char *user;
+        const char *database;
+        const char *table;
+    } cases[] = {
+        {false, "tester", "BRGLOBAL.FDB", "USERCONFIG"},
+        {true, "newcomer", "BR_NEWCOMER.FDB", "USERCONFIGU"},
+    };
+    for (const Case &c : cases) {
+        TestSettings settings;
+        DataTestFolder folder;
+        c.sessionStarted ? folder.SessionStarted() : folder.Installed();
+        TBRSRV module;
+        ASSERT_EQ(Login(module, QString::fromLatin1(c.user), TestPassword), 0);
+        TDilerUpdatesF window(module);
+        const QString text = window.ServerProgramLabel->text();
+        EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка"));
+        EXPECT_TRUE(text.contains(QString::fromLatin1(c.database))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral(" %1.").arg(QString::fromLatin1(c.table)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Войдите в программу"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("unknown"), Qt::CaseInsensitive)) << text.toStdString();
+    }
 }
 
 TEST_F(UpdateWindowTest, EmptyAddressFallsBackToTheSecondHost)

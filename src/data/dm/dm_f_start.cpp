@@ -85,11 +85,12 @@ void TDM::DataModuleCreate()
         LoadDatabaseStart();
     } catch (const std::exception &error) {
         const auto *failure = dynamic_cast<const Exception *>(&error);
-        const QString message = failure ? failure->Message() : QString::fromLocal8Bit(error.what());
-        qCWarning(lcDM).noquote() << "start failed:" << message;
+        const QString message = failure ? failure->Summary() : QString::fromLocal8Bit(error.what());
+        const QString detail = failure ? failure->Detail() : QString();
+        qCWarning(lcDM).noquote() << "start failed:" << error.what();
         MessageDlg(TranslateText(QStringLiteral("{База данных недоступна}! {Продолжение невозможно}!")) +
                        QStringLiteral("\n\r\r\n") + message,
-                   TMsgDlgType::mtError, mbOK);
+                   detail, TMsgDlgType::mtError, mbOK);
         // The next start runs every upgrade statement again.
         FModule.SetBaseVersion(0);
         if (Hooks().Terminate)

@@ -142,9 +142,9 @@ int LoginSteps(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module.OpenDatabase(dbOrders);
     Module.UpgradeOffersStatTable();
     CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
-    // The cutting and prices databases open on their first use.
-    Module.IBDatabaseC().Close();
-    Module.IBDatabaseP().Close();
+    // The cutting and prices connections stay as the probe left them: the
+    // session uses both at once, and the last detach of a database file
+    // costs the engine a shutdown and the next attach its start.
     return 0;
 }
 

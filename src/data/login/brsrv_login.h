@@ -9,8 +9,9 @@ class TBRSRV;
 // database (the users are not Firebird users: every connection goes in as
 // the login's DatabaseUser).
 //
-// Login returns 0 when the user is in (the orders, personal and catalogue
-// connections of the module are open with their transactions, and _UserName,
+// Login returns 0 when the user is in (the orders, personal, catalogue and
+// cutting connections of the module are open with their transactions, the
+// prices connection too when that database exists, and _UserName,
 // _UserId, _UserGroup and _UserGroupS are set) and 1 when it is refused: an
 // empty name, a name that is not in the table, or a wrong password; then
 // every connection is closed and nothing was created. A name not in the table

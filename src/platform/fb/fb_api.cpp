@@ -48,9 +48,7 @@ QString Status::Text() const
 
 void Raise(const Status &status, const QString &message, QStringList arguments)
 {
-    const QString text = status.Text();
-    arguments << text;
-    throw EFbError(message, arguments, status.SqlCode(), status.GdsCode(), text);
+    throw EFbError(message, std::move(arguments), status.SqlCode(), status.GdsCode(), status.Text());
 }
 
 namespace {
@@ -75,17 +73,15 @@ void Check(const Status &status, const QString &sqlText)
         const QString text = status.Text();
         const QString table = TargetTable(sqlText);
         if (table.isEmpty())
-            throw EFbLockConflict(QStringLiteral("{Запись изменяется другим пользователем, повторите позже}\n%s"), {text},
+            throw EFbLockConflict(QStringLiteral("{Запись изменяется другим пользователем, повторите позже}"), {},
                                   status.SqlCode(), status.GdsCode(), text, table);
-        throw EFbLockConflict(QStringLiteral("{Запись таблицы %s изменяется другим пользователем, повторите позже}\n%s"),
-                              {table, text}, status.SqlCode(), status.GdsCode(), text, table);
+        throw EFbLockConflict(QStringLiteral("{Запись таблицы %s изменяется другим пользователем, повторите позже}"),
+                              {table}, status.SqlCode(), status.GdsCode(), text, table);
     }
-    if (status.ConnectionLost()) {
-        const QString text = status.Text();
-        throw EFbConnectionLost(QStringLiteral("{Связь с сервером базы данных прервалась, повторите действие}\n%s"),
-                                {text}, status.SqlCode(), status.GdsCode(), text);
-    }
-    Raise(status, QStringLiteral("{Ошибка базы данных}\n%s"));
+    if (status.ConnectionLost())
+        throw EFbConnectionLost(QStringLiteral("{Связь с сервером базы данных прервалась, повторите действие}"), {},
+                                status.SqlCode(), status.GdsCode(), status.Text());
+    Raise(status, QStringLiteral("{Ошибка базы данных}"));
 }
 
 namespace {

@@ -29,9 +29,8 @@ struct Status {
     QString Text() const;
 };
 
-// The error for a failed call: message and arguments of the user's text; the
-// SQL code and Firebird's message are attached and Firebird's message is
-// appended as the last placeholder argument.
+// The error for a failed call: message and arguments of the user's text, with
+// the SQL code attached and Firebird's message as the detail.
 [[noreturn]] void Raise(const Status &status, const QString &message, QStringList arguments = {});
 
 // Raises when the call failed: a lock conflict as EFbLockConflict naming the

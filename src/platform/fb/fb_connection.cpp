@@ -117,7 +117,7 @@ void FbConnection::Open()
     ++attachAttempts;
     isc_attach_database(&status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData());
     if (status.Failed())
-        fbapi::Raise(status, QStringLiteral("{Не удалось открыть базу данных %s}\n%s"), {FDatabaseName});
+        fbapi::Raise(status, QStringLiteral("{Не удалось открыть базу данных %s}"), {FDatabaseName});
     FHandle = handle;
     Attached();
 }
@@ -135,7 +135,7 @@ void FbConnection::CreateDatabase(int pageSize)
     ++attachAttempts;
     isc_create_database(&status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData(), 0);
     if (status.Failed())
-        fbapi::Raise(status, QStringLiteral("{Не удалось создать базу данных %s}\n%s"), {FDatabaseName});
+        fbapi::Raise(status, QStringLiteral("{Не удалось создать базу данных %s}"), {FDatabaseName});
     FHandle = handle;
     Attached();
 }
@@ -148,7 +148,7 @@ void FbConnection::DropDatabase()
     fbapi::Status status;
     isc_drop_database(&status, &FHandle);
     if (status.Failed())
-        fbapi::Raise(status, QStringLiteral("{Не удалось удалить базу данных %s}\n%s"), {FDatabaseName});
+        fbapi::Raise(status, QStringLiteral("{Не удалось удалить базу данных %s}"), {FDatabaseName});
     FHandle = 0;
     if (FIdleTimer)
         FIdleTimer->Disarm();

@@ -1,10 +1,9 @@
 #include "platform/fb/fb_error.h"
 
 EFbError::EFbError(QString message, QStringList arguments, int sqlCode, qint64 gdsCode, QString fbMessage)
-    : EDatabaseError(std::move(message), std::move(arguments))
+    : EDatabaseError(std::move(message), std::move(arguments), std::move(fbMessage))
     , FSqlCode(sqlCode)
     , FGdsCode(gdsCode)
-    , FFbMessage(std::move(fbMessage))
 {
 }
 

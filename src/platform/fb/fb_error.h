@@ -2,8 +2,8 @@
 
 #include "platform/errors.h"
 
-// A failure reported by Firebird: the user message plus what Firebird said, so
-// callers can react to a particular SQL code or engine error.
+// A failure reported by Firebird: the user message, with what Firebird said as
+// its detail, so callers can react to a particular SQL code or engine error.
 class EFbError : public EDatabaseError {
 public:
     EFbError(QString message, QStringList arguments, int sqlCode, qint64 gdsCode, QString fbMessage);
@@ -13,12 +13,11 @@ public:
     // The first engine error code (isc_...), 0 when none.
     qint64 GdsCode() const { return FGdsCode; }
     // Firebird's own text, all lines of the status vector.
-    const QString &FbMessage() const { return FFbMessage; }
+    const QString &FbMessage() const { return Detail(); }
 
 private:
     int FSqlCode;
     qint64 FGdsCode;
-    QString FFbMessage;
 };
 
 // A row that another transaction holds: under "nowait" the statement fails at

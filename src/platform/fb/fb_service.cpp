@@ -42,7 +42,7 @@ QByteArray Append(QByteArray request, const fbapi::ParamBlock &more)
 
 [[noreturn]] void RaiseFailed(const fbapi::Status &status, const QString &database)
 {
-    fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}\n%s"), {database});
+    fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}"), {database});
 }
 
 // The text of an answer item (its tag, a 2-byte length, the bytes), never

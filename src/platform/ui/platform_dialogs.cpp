@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QThread>
@@ -79,12 +80,25 @@ MessageForm::MessageForm(const QString &text, TMsgDlgType type, TMsgDlgButtons b
     icon->setObjectName(QStringLiteral("Image"));
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
     icon->setPixmap(style()->standardIcon(Icon(type), nullptr, this).pixmap(size, size));
-    Message = new QLabel(Exception::Translate(text), this);
+    Message = new QLabel(Exception::Translate(MessageText(text)), this);
     Message->setObjectName(QStringLiteral("Message"));
     Message->setWordWrap(true);
     Message->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *row = new QHBoxLayout;
+    const QString detail = MessageDetail(text);
+    if (!detail.isEmpty()) {
+        DetailButton = new QPushButton(Exception::Translate(QStringLiteral("{Подробности}")), this);
+        DetailButton->setObjectName(QStringLiteral("DetailButton"));
+        DetailButton->setCheckable(true);
+        DetailButton->setAutoDefault(false);
+        Detail = new QPlainTextEdit(detail, this);
+        Detail->setObjectName(QStringLiteral("Detail"));
+        Detail->setReadOnly(true);
+        Detail->setVisible(false);
+        connect(DetailButton, &QPushButton::toggled, Detail, &QWidget::setVisible);
+        row->addWidget(DetailButton);
+    }
     row->addStretch();
     if (buttons == 0)
         buttons = mbOK;
@@ -108,6 +122,8 @@ MessageForm::MessageForm(const QString &text, TMsgDlgType type, TMsgDlgButtons b
     body->addWidget(Message, 1);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(body);
+    if (Detail)
+        layout->addWidget(Detail);
     layout->addLayout(row);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     Message->setMinimumWidth(260);

@@ -6,6 +6,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // The Qt faces of the platform's questions: the message dialog behind
@@ -16,13 +17,17 @@ class QPushButton;
 // A translated text with the given buttons, each named after its kind ("Yes",
 // "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All") and closing the
 // dialog with its modal result. Enter presses OK or else Yes; Escape and
-// closing the window give Cancel, else No, else OK.
+// closing the window give Cancel, else No, else OK. A text with a detail
+// (MessageWithDetail) shows the detail, hidden until "Details" opens it.
 class MessageForm : public QDialog {
     Q_OBJECT
 public:
     MessageForm(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, QWidget *parent = nullptr);
 
     QLabel *Message = nullptr;
+    // Null without a detail.
+    QPushButton *DetailButton = nullptr;
+    QPlainTextEdit *Detail = nullptr;
     QPushButton *Button(TMsgDlgBtn kind) const;
 
     void reject() override;

@@ -15,6 +15,7 @@
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
@@ -37,9 +38,18 @@ namespace {
 
 const QColor Red(255, 0, 0);
 
-TECXMLParser &LoadConfig(TECXMLParser &Document, FbTransaction &Transaction, const QString &Sql)
+// Row 0 of a settings table. The tables come with the first start of the
+// working session on the folder, which a login for this window alone skips:
+// their absence is named with what to do.
+TECXMLParser &LoadConfig(TECXMLParser &Document, FbConnection &Database, FbTransaction &Transaction,
+                         const QString &Table)
 {
-    const QVariant block = FbSelectValue(Transaction, Sql);
+    if (FbSelectValue(Transaction, QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = ?"), {Table})
+            .isNull())
+        throw EDatabaseError(QStringLiteral("{В базе данных %s нет таблицы настроек %s}. {Войдите в программу один раз, "
+                                            "чтобы завершить подготовку базы данных, и получите обновления снова}."),
+                             {Database.DatabaseName(), Table});
+    const QVariant block = FbSelectValue(Transaction, QStringLiteral("select b1 from %1 where id = 0").arg(Table));
     LoadConfigBlock(Document, block.toByteArray(), ConfigStartKey, ConfigMultKey, ConfigKey);
     return Document;
 }
@@ -124,6 +134,7 @@ TDilerUpdatesF::TDilerUpdatesF(TBRSRV &Module, QWidget *parent)
     ServerProgramLabel->setObjectName(QStringLiteral("ServerProgramLabel"));
     ButtonUpdate->setObjectName(QStringLiteral("ButtonUpdate"));
     ButtonInstall->setObjectName(QStringLiteral("ButtonInstall"));
+    ServerProgramLabel->setWordWrap(true);
     PB->setObjectName(QStringLiteral("PB"));
     PB->setValue(0);
     PB->setTextVisible(false);
@@ -192,8 +203,8 @@ void TDilerUpdatesF::FormCreate()
     try {
         TECXMLParser global;
         TECXMLParser user;
-        LoadConfig(global, FModule.IBTransactionG(), QStringLiteral("select b1 from userconfig where id = 0"));
-        LoadConfig(user, FModule.IBTransactionU(), QStringLiteral("select b1 from userconfigu where id = 0"));
+        LoadConfig(global, FModule.IBDatabaseG(), FModule.IBTransactionG(), QStringLiteral("USERCONFIG"));
+        LoadConfig(user, FModule.IBDatabaseU(), FModule.IBTransactionU(), QStringLiteral("USERCONFIGU"));
         CurObnLabel->setText(TBRSRV::GetObnStr(FModule.wq()));
         CurProgramLabel->setText(Program().VersionText);
         TXMLItem *connection = user.Root()->NamedItem(QStringLiteral("InternetConnection"));
@@ -235,7 +246,8 @@ void TDilerUpdatesF::FormCreate()
         SetRed(ServerObnLabel);
         SetRed(ServerProgramLabel);
         ServerObnLabel->setText(TranslateText(QStringLiteral("{Ошибка}")));
-        ServerProgramLabel->setText(error.Message());
+        ServerProgramLabel->setText(error.Summary());
+        ServerProgramLabel->setToolTip(error.Detail());
         return;
     }
     // What can be downloaded; these answers only enable buttons.

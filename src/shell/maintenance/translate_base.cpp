@@ -65,9 +65,9 @@ void TranslateTableColumn(FbTransaction &Transaction, const QString &TableName, 
             update.Execute();
         } catch (const Exception &error) {
             const QString gap = QStringLiteral("\r\r");
-            MessageDlg(QStringLiteral("Ошибка записи перевода в базу: ") + gap + error.Message() + gap + TableName + gap +
+            MessageDlg(QStringLiteral("Ошибка записи перевода в базу: ") + gap + error.Summary() + gap + TableName + gap +
                            ColumnName + gap + old + gap + text,
-                       TMsgDlgType::mtError, mbOK);
+                       error.Detail(), TMsgDlgType::mtError, mbOK);
         }
     }
 }

@@ -110,8 +110,9 @@ TEST_F(LoginTest, ALoggedInUserHasTheSessionsConnectionsAndGroups)
     EXPECT_TRUE(FModule->IBDatabaseU().Connected());
     EXPECT_TRUE(FModule->IBDatabaseG().Connected());
     EXPECT_TRUE(FModule->IBTransactionO().Active());
-    EXPECT_FALSE(FModule->IBDatabaseC().Connected());
-    EXPECT_FALSE(FModule->IBDatabaseP().Connected());
+    // The session goes on with the same attachments.
+    EXPECT_TRUE(FModule->IBDatabaseC().Connected());
+    EXPECT_TRUE(FModule->IBDatabaseP().Connected());
     EXPECT_TRUE(FModule->IBDatabaseU().DatabaseName().endsWith(QStringLiteral("BR_PETROV.FDB")));
     EXPECT_EQ(UsersNamed(QStringLiteral("petrov")), 1);
 }

@@ -8,6 +8,8 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +120,37 @@ TEST_F(Translation, ResourceDictionaries)
     // A dictionary that is not there leaves the loaded one in place.
     LoadLanguageResource(QStringLiteral("NOSUCH"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Цена}")), QStringLiteral("Preis"));
+}
+
+// The arguments fill the placeholders in order: a translation that drops,
+// adds or reorders one shows the wrong value in its place.
+TEST_F(Translation, EveryEntryOfTheProgramsDictionaryTranslatesEachLanguageWithTheKeysPlaceholders)
+{
+    LoadLanguageResource(QStringLiteral("LNG"));
+    static const QRegularExpression placeholder(QStringLiteral("%%|%[sdfgxuen]"));
+    const auto placeholders = [](const QString &text) {
+        QStringList found;
+        for (const QRegularExpressionMatch &match : placeholder.globalMatch(text))
+            if (match.captured() != QLatin1String("%%"))
+                found << match.captured();
+        return found;
+    };
+    TXMLItem *root = LangDictionary().Root();
+    ASSERT_GT(root->Count(), 0);
+    for (int i = 0; i < root->Count(); ++i) {
+        TXMLItem *entry = root->SubItems(i);
+        for (const char *language : {"de", "it", "en", "pl", "ua"}) {
+            const QString text = entry->NamedItem(QString::fromLatin1(language))->Text();
+            EXPECT_FALSE(text.isEmpty()) << entry->Name().toStdString() << " " << language;
+            EXPECT_EQ(placeholders(text), placeholders(entry->Name())) << entry->Name().toStdString() << " " << language;
+        }
+    }
+    // Keys with the characters a tag name does not usually hold.
+    SetCurrentLanguage(QStringLiteral("en"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Раздельный монтаж/демонтаж}")), QStringLiteral("Separate installation/removal"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Значение '%s' нельзя преобразовать в тип %s}")),
+              QStringLiteral("The value '%s' cannot be converted to the type %s"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Логотип (кликнуть 2 раза)}")), QStringLiteral("Logo (double-click)"));
 }
 
 TEST_F(Translation, ExceptionMessagesAreTranslatedThenFilled)

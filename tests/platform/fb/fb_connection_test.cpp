@@ -46,6 +46,8 @@ TEST(FbConnection, AnUnreachableDatabaseNamesThePathAndFirebirdsMessage)
             EXPECT_TRUE(error.Message().contains(name)) << error.what();
             EXPECT_FALSE(error.FbMessage().isEmpty());
             EXPECT_TRUE(error.Message().contains(error.FbMessage())) << error.what();
+            EXPECT_FALSE(error.Summary().contains(error.FbMessage())) << error.what();
+            EXPECT_EQ(error.Detail(), error.FbMessage());
         }
         EXPECT_FALSE(connection->Connected());
     }
