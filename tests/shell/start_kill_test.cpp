@@ -1,4 +1,6 @@
 #include "common/fb_test_server.h"
+#include "data_test_support.h"
+#include "kill_experiment.h"
 #include "data/base_files.h"
 #include "data/brsrv.h"
 #include "platform/errors.h"
@@ -205,6 +207,27 @@ TEST(StartKills, ALockTableLeftHeldByAKilledProcessDoesNotHangTheNextStart)
 
     EXPECT_GT(starts.Run({QStringLiteral("login"), folder, QStringLiteral("ivanov")}), 0);
     close(fd);
+}
+
+// Writers of constructions killed at random moments leave an orders database
+// that validates without errors and reads whole, also when the database's
+// validation tool ran on it between the kills or tried to while a writer had
+// it: the engine lets only one process at a time open the file, whatever its
+// lock folder.
+TEST(StartKills, ConstructionsKilledWhileWrittenLeaveAWholeDatabaseAlsoWithValidationRuns)
+{
+    if (!KillExperiment::ToolsFound())
+        GTEST_SKIP() << "gfix is not installed";
+    DataTestFolder folder;
+    folder.SessionStarted();
+    const KillExperiment experiment(QStringLiteral(BRELMOX_START_HELPER), folder.Path(), TestUser);
+    for (const KillSettings::Validation validation :
+         {KillSettings::Validation::Between, KillSettings::Validation::WhileWriting}) {
+        const KillFigures figures = experiment.Run(
+            {.Name = QStringLiteral("one lock folder"), .Validate = validation, .SharedLockFolder = true}, 6, 500);
+        EXPECT_EQ(figures.Kills, 6);
+        EXPECT_EQ(figures.Damaged, 0) << figures.Messages.keys().join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 // Two offices logging their first users in at the same moment on one server:
