@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/xml/xml_scan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -53,3 +55,34 @@ private:
     mutable qsizetype FLinesCountedTo = 0;
     mutable int FLineFeeds = 0;
 };
+
+// Inline in the reader's loop: it runs once a token.
+Q_ALWAYS_INLINE void TXMLTokenizer::Next()
+{
+    const char *data = FData.constData();
+    const char *end = data + FDataLength;
+    const char *token = XMLScan::SkipBlanks(data + FCurPos, end);
+    FLastPos = token - data;
+    if (token == end) {
+        FCurPos = FDataLength;
+        FToken = EndOfInput;
+        return;
+    }
+
+    FCurPos = XMLScan::TokenEnd(token, end) - data;
+    if (*token != '<') {
+        FToken = Text;
+        return;
+    }
+    const qsizetype length = FCurPos - FLastPos;
+    if (length >= 2 && token[1] == '?')
+        FToken = Declaration;
+    else if (length >= 4 && token[1] == '!' && token[2] == '-' && token[3] == '-')
+        FToken = Comment;
+    else if (length >= 2 && token[length - 1] == '>' && token[length - 2] == '/')
+        FToken = EmptyTag;
+    else if (length >= 2 && token[1] == '/')
+        FToken = EndTag;
+    else
+        FToken = StartTag;
+}

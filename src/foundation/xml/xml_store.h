@@ -97,6 +97,8 @@ private:
     QString UpperCase(const QString &name);
     void PlaceName(std::size_t entry, std::size_t hash);
     void ForgetName(const XMLName *name);
+    // Forgets every name no holder retains, rebuilding the table.
+    void ForgetUnusedNames();
 
     TECXMLParser *FParser;
 

@@ -2,6 +2,7 @@
 
 #include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_hash.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_store.h"
 #include "foundation/xml/xml_text_form.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -71,15 +73,47 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
             }
             continue;
         }
-        // A run of other characters, up to the next ASCII one.
-        do {
+        // A run of other characters, up to the next ASCII one but a blank
+        // between two words.
+        for (;;) {
+            // Two-byte sequences (Cyrillic among them): a lead of 0xC2..0xDF
+            // and a continuation byte, eight pairs at a time while all are
+            // such, then a pair at a time. Writing all eight characters stays
+            // in the room, as the sixteen bytes give at least eight.
+#if defined(__SSE2__)
+            while (end - p >= 16) {
+                const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i shaped = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xC0E0))),
+                                                       _mm_set1_epi16(short(0x80C0)));
+                const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1E)), _mm_setzero_si128());
+                const int valid = std::countr_one(unsigned(_mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)))) / 2;
+                const __m128i characters = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1F)), 6),
+                                                        _mm_and_si128(_mm_srli_epi16(pairs, 8), _mm_set1_epi16(0x3F)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), characters);
+                p += 2 * valid;
+                o += valid;
+                if (valid < 8)
+                    break;
+            }
+#endif
+            for (; end - p >= 2; p += 2) {
+                const unsigned pair = p[0] | unsigned(p[1]) << 8;
+                if ((pair & 0xC0E0) != 0x80C0 || (pair & 0x1E) == 0)
+                    break;
+                *o++ = char16_t((pair & 0x1F) << 6 | (pair >> 8 & 0x3F));
+            }
+            if (p == end)
+                break;
             const uchar c = *p;
-            if (c >= 0xC2 && c <= 0xDF) {
-                if (end - p < 2 || !continuation(p[1]))
-                    return -1;
-                *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            } else if (c >= 0xE0 && c <= 0xEF) {
+            if (c < 0x80) {
+                if (c != ' ' || end - p < 2 || p[1] < 0x80)
+                    break;
+                *o++ = u' ';
+                p += 1;
+                continue;
+            }
+            // A two-byte lead the loop above left is cut short.
+            if (c >= 0xE0 && c <= 0xEF) {
                 if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
                     return -1;
                 const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
@@ -100,51 +134,9 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
             } else {
                 return -1;
             }
-        } while (p < end && *p >= 0x80);
+        }
     }
     return o - out;
-}
-
-quint64 Load8(const char *p)
-{
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// The bytes from p as one word; length below 8. Words of equal lengths are
-// equal exactly when their bytes are.
-quint64 ShortWord(const char *p, qsizetype length)
-{
-    if (length >= 4) {
-        quint32 first;
-        quint32 last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + length - 4, 4);
-        return first | quint64(last) << 32;
-    }
-    return uchar(p[0]) | uchar(p[length / 2]) << 8 | uchar(p[length - 1]) << 16;
-}
-
-// A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
-// a time, the last eight overlapping the ones before.
-std::size_t TagHash(QByteArrayView bytes)
-{
-    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ULL;
-    const char *p = bytes.data();
-    const qsizetype length = bytes.size();
-    quint64 hash = quint64(length);
-    if (length < 8) {
-        hash = (hash ^ ShortWord(p, length)) * Multiplier;
-    } else {
-        for (qsizetype at = 0; at < length - 8; at += 8)
-            hash = (hash ^ Load8(p + at)) * Multiplier;
-        hash = (hash ^ Load8(p + length - 8)) * Multiplier;
-    }
-    // Every bit of the words reaches the low bits that pick the entry.
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDULL;
-    return std::size_t(hash ^ (hash >> 33));
 }
 
 } // namespace
@@ -287,7 +279,7 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         FTagCache = std::make_unique<std::array<Tag, 512>>();
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
-    Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
+    Tag &tag = cached ? (*FTagCache)[XMLHashBytes(bytes.data(), bytes.size()) % FTagCache->size()] : FLongTag;
     if (tag.name && tag.length == bytes.size() && std::memcmp(bytes.data(), tag.bytes.data(), std::size_t(bytes.size())) == 0)
         return tag;
     tag.length = cached ? int(bytes.size()) : -1;
