@@ -75,14 +75,13 @@ Q_ALWAYS_INLINE void TXMLTokenizer::Next()
         return;
     }
     const qsizetype length = FCurPos - FLastPos;
-    if (length >= 2 && token[1] == '?')
+    const char second = length >= 2 ? token[1] : '\0';
+    if (second == '?')
         FToken = Declaration;
-    else if (length >= 4 && token[1] == '!' && token[2] == '-' && token[3] == '-')
+    else if (second == '!' && length >= 4 && token[2] == '-' && token[3] == '-')
         FToken = Comment;
     else if (length >= 2 && token[length - 1] == '>' && token[length - 2] == '/')
         FToken = EmptyTag;
-    else if (length >= 2 && token[1] == '/')
-        FToken = EndTag;
     else
-        FToken = StartTag;
+        FToken = second == '/' ? EndTag : StartTag;
 }

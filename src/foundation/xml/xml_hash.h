@@ -54,3 +54,19 @@ inline std::size_t XMLHashBytes(const void *bytes, qsizetype length)
     hash *= 0xFF51AFD7ED558CCDULL;
     return std::size_t(hash ^ (hash >> 33));
 }
+
+// Whether two byte strings of the given length are equal, a word at a time;
+// for the short strings XMLHashBytes takes.
+inline bool XMLSameBytes(const void *a, const void *b, qsizetype length)
+{
+    using namespace XMLHashDetail;
+    const char *p = static_cast<const char *>(a);
+    const char *q = static_cast<const char *>(b);
+    if (length < 8)
+        return ShortWord(p, length) == ShortWord(q, length);
+    for (qsizetype at = 0; at < length - 8; at += 8) {
+        if (Load8(p + at) != Load8(q + at))
+            return false;
+    }
+    return Load8(p + length - 8) == Load8(q + length - 8);
+}

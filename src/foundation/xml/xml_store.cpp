@@ -193,9 +193,18 @@ void XMLStore::NextChunk()
     FEnd = chunk.memory + chunk.size;
 }
 
-void *XMLStore::Allocate(std::size_t bytes)
+inline void *XMLStore::Allocate(std::size_t bytes)
 {
     bytes = Aligned(bytes);
+    if (std::size_t(FEnd - FNext) < bytes || bytes > LargeBytes) [[unlikely]]
+        return AllocateElsewhere(bytes);
+    void *memory = FNext;
+    FNext += bytes;
+    return memory;
+}
+
+void *XMLStore::AllocateElsewhere(std::size_t bytes)
+{
     if (bytes > LargeBytes) {
         void *block = std::malloc(bytes);
         if (!block)
@@ -203,8 +212,7 @@ void *XMLStore::Allocate(std::size_t bytes)
         FLargeBlocks.push_back(block);
         return block;
     }
-    if (std::size_t(FEnd - FNext) < bytes)
-        NextChunk();
+    NextChunk();
     void *memory = FNext;
     FNext += bytes;
     return memory;
@@ -373,19 +381,29 @@ const XMLName *XMLStore::Intern(const QString &name)
 
 QString XMLStore::UpperCase(const QString &name)
 {
+    // ASCII names, the usual ones, are upper-cased in one pass into the
+    // store's own text room, and share the name when already upper-case.
+    const char16_t *const source = QStringView(name).utf16();
+    const qsizetype length = name.size();
+    char16_t *upper = BeginText(length);
     bool lower = false;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = source[i];
+        if (c >= 0x80) {
+            CancelText();
             return name.toUpper();
-        lower = lower || (c >= u'a' && c <= u'z');
+        }
+        if (c >= u'a' && c <= u'z') {
+            c -= u'a' - u'A';
+            lower = true;
+        }
+        upper[i] = c;
     }
-    if (!lower)
+    if (!lower) {
+        CancelText();
         return name;
-    char16_t *upper = BeginText(name.size());
-    std::transform(name.cbegin(), name.cend(), upper, [](QChar c) {
-        return c >= u'a' && c <= u'z' ? char16_t(c.unicode() - u'a' + u'A') : c.unicode();
-    });
-    return EndText(0, name.size());
+    }
+    return EndText(0, length);
 }
 
 void XMLStore::LeaveTextBlock()

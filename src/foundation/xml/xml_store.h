@@ -90,6 +90,8 @@ private:
     using TextBlock = QTypedArrayData<char16_t>;
 
     void *Allocate(std::size_t bytes);
+    // A new chunk or a block of its own.
+    void *AllocateElsewhere(std::size_t bytes);
     void NextChunk();
     void NextTextBlock(qsizetype length);
     void LeaveTextBlock();

@@ -280,7 +280,7 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
     Tag &tag = cached ? (*FTagCache)[XMLHashBytes(bytes.data(), bytes.size()) % FTagCache->size()] : FLongTag;
-    if (tag.name && tag.length == bytes.size() && std::memcmp(bytes.data(), tag.bytes.data(), std::size_t(bytes.size())) == 0)
+    if (tag.name && tag.length == bytes.size() && XMLSameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
         return tag;
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
