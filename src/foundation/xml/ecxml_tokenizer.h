@@ -36,6 +36,8 @@ public:
     // scan itself looks only for the ends of tokens.
     QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
     bool TokenHasLineBreaks() const;
+    // The end of the input: the bytes after a token may be read up to it.
+    const char *InputEnd() const { return FData.constData() + FDataLength; }
     bool TokenHasReferences() const;
     // The line of the current token: one more than the line feeds among the
     // blanks skipped so far (those inside tokens do not count).

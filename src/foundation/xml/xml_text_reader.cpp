@@ -26,21 +26,30 @@ namespace {
 // decoder and its replacement characters. A text has its references
 // replaced on the way (each once, as XMLUnescape does) and gives -1 at a
 // line break as well, since line breaks leave it before its references are
-// read. out has room for in.size().
+// read.
+// The bytes up to readable (at or after the end of in) may be read, so
+// that the last bytes are still taken sixteen at a time; out has room for
+// in.size() + DecodeSlack characters.
+constexpr qsizetype DecodeSlack = 16;
+
 template <bool Text>
-qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
+qsizetype DecodeUtf8(QByteArrayView in, const char *readable, char16_t *out)
 {
     const auto *p = reinterpret_cast<const uchar *>(in.data());
     const uchar *end = p + in.size();
+    const auto *last = reinterpret_cast<const uchar *>(readable);
     char16_t *o = out;
     const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
 #if defined(__SSE2__)
-        // ASCII runs sixteen bytes at a time. Widening all sixteen stays in
-        // the room: every byte before them gave at most one character.
-        for (; end - p >= 16; p += 16, o += 16) {
+        // ASCII runs sixteen bytes at a time, the bytes after the end
+        // counting as stops. Widening all sixteen stays in the room: every
+        // byte before them gave at most one character.
+        for (; last - p >= 16; p += 16, o += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             unsigned stops = unsigned(_mm_movemask_epi8(bytes));
+            if (end - p < 16)
+                stops |= ~0U << (end - p);
             if constexpr (Text) {
                 const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
@@ -78,15 +87,15 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
         for (;;) {
             // Two-byte sequences (Cyrillic among them): a lead of 0xC2..0xDF
             // and a continuation byte, eight pairs at a time while all are
-            // such, then a pair at a time. Writing all eight characters stays
-            // in the room, as the sixteen bytes give at least eight.
+            // such, then a pair at a time.
 #if defined(__SSE2__)
-            while (end - p >= 16) {
+            while (last - p >= 16) {
                 const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                 const __m128i shaped = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xC0E0))),
                                                        _mm_set1_epi16(short(0x80C0)));
                 const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1E)), _mm_setzero_si128());
-                const int valid = std::countr_one(unsigned(_mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)))) / 2;
+                const int valid = std::min(std::countr_one(unsigned(_mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)))) / 2,
+                                           int(std::min<qsizetype>(end - p, 16) / 2));
                 const __m128i characters = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1F)), 6),
                                                         _mm_and_si128(_mm_srli_epi16(pairs, 8), _mm_set1_epi16(0x3F)));
                 _mm_storeu_si128(reinterpret_cast<__m128i *>(o), characters);
@@ -257,13 +266,13 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 
 char16_t *XMLTreeBuilder::BeginToken()
 {
-    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()));
+    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()) + DecodeSlack);
 }
 
 qsizetype XMLTreeBuilder::DecodeToken(char16_t *room)
 {
     const QByteArrayView bytes = FTokens.TokenBytes();
-    qsizetype length = DecodeUtf8<false>(bytes, room);
+    qsizetype length = DecodeUtf8<false>(bytes, FTokens.InputEnd(), room);
     if (length < 0)
         length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(room), bytes)) - room;
     if (FTokens.TokenHasLineBreaks())
@@ -368,7 +377,7 @@ void XMLTreeBuilder::ReadText(TXMLItem *current)
     while (bytes.endsWith(' '))
         bytes.chop(1);
     char16_t *text = BeginToken();
-    qsizetype length = DecodeUtf8<true>(bytes, text);
+    qsizetype length = DecodeUtf8<true>(bytes, FTokens.InputEnd(), text);
     if (length < 0) {
         length = DecodeToken(text);
         if (FTokens.TokenHasReferences())
