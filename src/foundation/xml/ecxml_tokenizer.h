@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/xml/xml_scan.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -34,6 +36,8 @@ public:
     // scan itself looks only for the ends of tokens.
     QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
     bool TokenHasLineBreaks() const;
+    // The end of the input: the bytes after a token may be read up to it.
+    const char *InputEnd() const { return FData.constData() + FDataLength; }
     bool TokenHasReferences() const;
     // The line of the current token: one more than the line feeds among the
     // blanks skipped so far (those inside tokens do not count).
@@ -53,3 +57,33 @@ private:
     mutable qsizetype FLinesCountedTo = 0;
     mutable int FLineFeeds = 0;
 };
+
+// Inline in the reader's loop: it runs once a token.
+Q_ALWAYS_INLINE void TXMLTokenizer::Next()
+{
+    const char *data = FData.constData();
+    const char *end = data + FDataLength;
+    const char *token = XMLScan::SkipBlanks(data + FCurPos, end);
+    FLastPos = token - data;
+    if (token == end) {
+        FCurPos = FDataLength;
+        FToken = EndOfInput;
+        return;
+    }
+
+    FCurPos = XMLScan::TokenEnd(token, end) - data;
+    if (*token != '<') {
+        FToken = Text;
+        return;
+    }
+    const qsizetype length = FCurPos - FLastPos;
+    const char second = length >= 2 ? token[1] : '\0';
+    if (second == '?')
+        FToken = Declaration;
+    else if (second == '!' && length >= 4 && token[2] == '-' && token[3] == '-')
+        FToken = Comment;
+    else if (length >= 2 && token[length - 1] == '>' && token[length - 2] == '/')
+        FToken = EmptyTag;
+    else
+        FToken = second == '/' ? EndTag : StartTag;
+}

@@ -1,6 +1,7 @@
 #include "foundation/xml/xml_escape.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -11,8 +12,12 @@ template <class Char>
 std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
 {
     const auto is = [text, size]<std::size_t N>(const char(&entity)[N]) {
-        return size >= qsizetype(N - 1)
-            && std::equal(entity, entity + N - 1, text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
+        if (size < qsizetype(N - 1))
+            return false;
+        // Bytes compare as a few words.
+        if constexpr (sizeof(Char) == 1)
+            return std::memcmp(entity, text, N - 1) == 0;
+        return std::equal(entity, entity + N - 1, text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
     };
     switch (size > 1 ? char16_t(text[1]) : 0) {
     case u'l': return {is("&lt;") ? u'<' : 0, 4};

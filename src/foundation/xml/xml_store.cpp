@@ -1,5 +1,7 @@
 #include "foundation/xml/xml_store.h"
 
+#include "foundation/xml/xml_hash.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -56,6 +58,11 @@ TextBlock *AllocateTextBlock(qsizetype length)
 char16_t *Start(TextBlock *block)
 {
     return TextBlock::dataStart(block, alignof(TextBlock::AlignmentDummy));
+}
+
+std::size_t NameHash(QStringView name)
+{
+    return XMLHashBytes(name.utf16(), name.size() * qsizetype(sizeof(char16_t)));
 }
 
 void ReleaseTextBlock(TextBlock *block)
@@ -186,9 +193,18 @@ void XMLStore::NextChunk()
     FEnd = chunk.memory + chunk.size;
 }
 
-void *XMLStore::Allocate(std::size_t bytes)
+inline void *XMLStore::Allocate(std::size_t bytes)
 {
     bytes = Aligned(bytes);
+    if (std::size_t(FEnd - FNext) < bytes || bytes > LargeBytes) [[unlikely]]
+        return AllocateElsewhere(bytes);
+    void *memory = FNext;
+    FNext += bytes;
+    return memory;
+}
+
+void *XMLStore::AllocateElsewhere(std::size_t bytes)
+{
     if (bytes > LargeBytes) {
         void *block = std::malloc(bytes);
         if (!block)
@@ -196,8 +212,7 @@ void *XMLStore::Allocate(std::size_t bytes)
         FLargeBlocks.push_back(block);
         return block;
     }
-    if (std::size_t(FEnd - FNext) < bytes)
-        NextChunk();
+    NextChunk();
     void *memory = FNext;
     FNext += bytes;
     return memory;
@@ -231,15 +246,44 @@ void XMLStore::DeleteTree(TXMLItem *element)
 void XMLStore::DeleteEverything(TXMLItem **items, int count)
 {
     // The memory is reused whole, so the elements only need destroying.
+    // Their names are forgotten after them, in one pass over the table
+    // when they are many.
     std::vector<TXMLItem *> pending(items, items + count);
+    std::vector<const XMLName *> unused;
     while (!pending.empty()) {
         TXMLItem *item = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), item->FSubItems, item->FSubItems + item->FCount);
-        ReleaseName(item->FName);
+        if (--item->FName->Uses == 0)
+            unused.push_back(item->FName);
         item->~TXMLItem();
     }
+    if (unused.size() * 8 < FNameSlots.size()) {
+        for (const XMLName *name : unused)
+            ForgetName(name);
+    } else if (!unused.empty()) {
+        ForgetUnusedNames();
+    }
     ReleaseMemory();
+}
+
+void XMLStore::ForgetUnusedNames()
+{
+    std::vector<NameSlot> kept;
+    for (const NameSlot &slot : FNameSlots) {
+        if (slot.entry == 0)
+            continue;
+        XMLName &name = FNames[slot.entry - 1];
+        if (name.Uses > 0) {
+            kept.push_back(slot);
+        } else {
+            name = XMLName();
+            FFreeNames.push_back(slot.entry - 1);
+        }
+    }
+    std::fill(FNameSlots.begin(), FNameSlots.end(), NameSlot{0, 0});
+    for (const NameSlot &slot : kept)
+        PlaceName(slot.entry - 1, slot.hash);
 }
 
 TXMLItem **XMLStore::AllocateItems(int &capacity)
@@ -263,7 +307,7 @@ void XMLStore::ReleaseItems(TXMLItem **items, int capacity)
 
 const XMLName *XMLStore::FindName(QStringView name, std::size_t &hash) const
 {
-    hash = qHash(name);
+    hash = NameHash(name);
     if (FNameSlots.empty())
         return nullptr;
     const std::size_t mask = FNameSlots.size() - 1;
@@ -310,7 +354,7 @@ const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
 void XMLStore::ForgetName(const XMLName *name)
 {
     const std::size_t mask = FNameSlots.size() - 1;
-    std::size_t slot = qHash(QStringView(name->Name)) & mask;
+    std::size_t slot = NameHash(name->Name) & mask;
     while (&FNames[FNameSlots[slot].entry - 1] != name)
         slot = (slot + 1) & mask;
     const std::size_t entry = FNameSlots[slot].entry - 1;
@@ -337,19 +381,29 @@ const XMLName *XMLStore::Intern(const QString &name)
 
 QString XMLStore::UpperCase(const QString &name)
 {
+    // ASCII names, the usual ones, are upper-cased in one pass into the
+    // store's own text room, and share the name when already upper-case.
+    const char16_t *const source = QStringView(name).utf16();
+    const qsizetype length = name.size();
+    char16_t *upper = BeginText(length);
     bool lower = false;
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = source[i];
+        if (c >= 0x80) {
+            CancelText();
             return name.toUpper();
-        lower = lower || (c >= u'a' && c <= u'z');
+        }
+        if (c >= u'a' && c <= u'z') {
+            c -= u'a' - u'A';
+            lower = true;
+        }
+        upper[i] = c;
     }
-    if (!lower)
+    if (!lower) {
+        CancelText();
         return name;
-    char16_t *upper = BeginText(name.size());
-    std::transform(name.cbegin(), name.cend(), upper, [](QChar c) {
-        return c >= u'a' && c <= u'z' ? char16_t(c.unicode() - u'a' + u'A') : c.unicode();
-    });
-    return EndText(0, name.size());
+    }
+    return EndText(0, length);
 }
 
 void XMLStore::LeaveTextBlock()

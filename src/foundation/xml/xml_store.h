@@ -90,6 +90,8 @@ private:
     using TextBlock = QTypedArrayData<char16_t>;
 
     void *Allocate(std::size_t bytes);
+    // A new chunk or a block of its own.
+    void *AllocateElsewhere(std::size_t bytes);
     void NextChunk();
     void NextTextBlock(qsizetype length);
     void LeaveTextBlock();
@@ -97,6 +99,8 @@ private:
     QString UpperCase(const QString &name);
     void PlaceName(std::size_t entry, std::size_t hash);
     void ForgetName(const XMLName *name);
+    // Forgets every name no holder retains, rebuilding the table.
+    void ForgetUnusedNames();
 
     TECXMLParser *FParser;
 

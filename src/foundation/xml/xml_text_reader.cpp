@@ -2,6 +2,7 @@
 
 #include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_hash.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_store.h"
 #include "foundation/xml/xml_text_form.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -24,21 +26,30 @@ namespace {
 // decoder and its replacement characters. A text has its references
 // replaced on the way (each once, as XMLUnescape does) and gives -1 at a
 // line break as well, since line breaks leave it before its references are
-// read. out has room for in.size().
+// read.
+// The bytes up to readable (at or after the end of in) may be read, so
+// that the last bytes are still taken sixteen at a time; out has room for
+// in.size() + DecodeSlack characters.
+constexpr qsizetype DecodeSlack = 16;
+
 template <bool Text>
-qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
+qsizetype DecodeUtf8(QByteArrayView in, const char *readable, char16_t *out)
 {
     const auto *p = reinterpret_cast<const uchar *>(in.data());
     const uchar *end = p + in.size();
+    const auto *last = reinterpret_cast<const uchar *>(readable);
     char16_t *o = out;
     const auto continuation = [](uchar c) { return (c & 0xC0) == 0x80; };
     while (p < end) {
 #if defined(__SSE2__)
-        // ASCII runs sixteen bytes at a time. Widening all sixteen stays in
-        // the room: every byte before them gave at most one character.
-        for (; end - p >= 16; p += 16, o += 16) {
+        // ASCII runs sixteen bytes at a time, the bytes after the end
+        // counting as stops. Widening all sixteen stays in the room: every
+        // byte before them gave at most one character.
+        for (; last - p >= 16; p += 16, o += 16) {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
             unsigned stops = unsigned(_mm_movemask_epi8(bytes));
+            if (end - p < 16)
+                stops |= ~0U << (end - p);
             if constexpr (Text) {
                 const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                                                                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
@@ -71,15 +82,47 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
             }
             continue;
         }
-        // A run of other characters, up to the next ASCII one.
-        do {
+        // A run of other characters, up to the next ASCII one but a blank
+        // between two words.
+        for (;;) {
+            // Two-byte sequences (Cyrillic among them): a lead of 0xC2..0xDF
+            // and a continuation byte, eight pairs at a time while all are
+            // such, then a pair at a time.
+#if defined(__SSE2__)
+            while (last - p >= 16) {
+                const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                const __m128i shaped = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(short(0xC0E0))),
+                                                       _mm_set1_epi16(short(0x80C0)));
+                const __m128i overlong = _mm_cmpeq_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1E)), _mm_setzero_si128());
+                const int valid = std::min(std::countr_one(unsigned(_mm_movemask_epi8(_mm_andnot_si128(overlong, shaped)))) / 2,
+                                           int(std::min<qsizetype>(end - p, 16) / 2));
+                const __m128i characters = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(pairs, _mm_set1_epi16(0x1F)), 6),
+                                                        _mm_and_si128(_mm_srli_epi16(pairs, 8), _mm_set1_epi16(0x3F)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), characters);
+                p += 2 * valid;
+                o += valid;
+                if (valid < 8)
+                    break;
+            }
+#endif
+            for (; end - p >= 2; p += 2) {
+                const unsigned pair = p[0] | unsigned(p[1]) << 8;
+                if ((pair & 0xC0E0) != 0x80C0 || (pair & 0x1E) == 0)
+                    break;
+                *o++ = char16_t((pair & 0x1F) << 6 | (pair >> 8 & 0x3F));
+            }
+            if (p == end)
+                break;
             const uchar c = *p;
-            if (c >= 0xC2 && c <= 0xDF) {
-                if (end - p < 2 || !continuation(p[1]))
-                    return -1;
-                *o++ = char16_t((c & 0x1F) << 6 | (p[1] & 0x3F));
-                p += 2;
-            } else if (c >= 0xE0 && c <= 0xEF) {
+            if (c < 0x80) {
+                if (c != ' ' || end - p < 2 || p[1] < 0x80)
+                    break;
+                *o++ = u' ';
+                p += 1;
+                continue;
+            }
+            // A two-byte lead the loop above left is cut short.
+            if (c >= 0xE0 && c <= 0xEF) {
                 if (end - p < 3 || !continuation(p[1]) || !continuation(p[2]))
                     return -1;
                 const char32_t u = char32_t(c & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
@@ -100,51 +143,9 @@ qsizetype DecodeUtf8(QByteArrayView in, char16_t *out)
             } else {
                 return -1;
             }
-        } while (p < end && *p >= 0x80);
+        }
     }
     return o - out;
-}
-
-quint64 Load8(const char *p)
-{
-    quint64 word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-// The bytes from p as one word; length below 8. Words of equal lengths are
-// equal exactly when their bytes are.
-quint64 ShortWord(const char *p, qsizetype length)
-{
-    if (length >= 4) {
-        quint32 first;
-        quint32 last;
-        std::memcpy(&first, p, 4);
-        std::memcpy(&last, p + length - 4, 4);
-        return first | quint64(last) << 32;
-    }
-    return uchar(p[0]) | uchar(p[length / 2]) << 8 | uchar(p[length - 1]) << 16;
-}
-
-// A cheap hash of a tag's bytes for the reader's tag cache, eight bytes at
-// a time, the last eight overlapping the ones before.
-std::size_t TagHash(QByteArrayView bytes)
-{
-    constexpr quint64 Multiplier = 0x9E3779B97F4A7C15ULL;
-    const char *p = bytes.data();
-    const qsizetype length = bytes.size();
-    quint64 hash = quint64(length);
-    if (length < 8) {
-        hash = (hash ^ ShortWord(p, length)) * Multiplier;
-    } else {
-        for (qsizetype at = 0; at < length - 8; at += 8)
-            hash = (hash ^ Load8(p + at)) * Multiplier;
-        hash = (hash ^ Load8(p + length - 8)) * Multiplier;
-    }
-    // Every bit of the words reaches the low bits that pick the entry.
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDULL;
-    return std::size_t(hash ^ (hash >> 33));
 }
 
 } // namespace
@@ -265,13 +266,13 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 
 char16_t *XMLTreeBuilder::BeginToken()
 {
-    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()));
+    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()) + DecodeSlack);
 }
 
 qsizetype XMLTreeBuilder::DecodeToken(char16_t *room)
 {
     const QByteArrayView bytes = FTokens.TokenBytes();
-    qsizetype length = DecodeUtf8<false>(bytes, room);
+    qsizetype length = DecodeUtf8<false>(bytes, FTokens.InputEnd(), room);
     if (length < 0)
         length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(room), bytes)) - room;
     if (FTokens.TokenHasLineBreaks())
@@ -287,8 +288,8 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         FTagCache = std::make_unique<std::array<Tag, 512>>();
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
-    Tag &tag = cached ? (*FTagCache)[TagHash(bytes) % FTagCache->size()] : FLongTag;
-    if (tag.name && tag.length == bytes.size() && std::memcmp(bytes.data(), tag.bytes.data(), std::size_t(bytes.size())) == 0)
+    Tag &tag = cached ? (*FTagCache)[XMLHashBytes(bytes.data(), bytes.size()) % FTagCache->size()] : FLongTag;
+    if (tag.name && tag.length == bytes.size() && XMLSameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
         return tag;
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
@@ -376,7 +377,7 @@ void XMLTreeBuilder::ReadText(TXMLItem *current)
     while (bytes.endsWith(' '))
         bytes.chop(1);
     char16_t *text = BeginToken();
-    qsizetype length = DecodeUtf8<true>(bytes, text);
+    qsizetype length = DecodeUtf8<true>(bytes, FTokens.InputEnd(), text);
     if (length < 0) {
         length = DecodeToken(text);
         if (FTokens.TokenHasReferences())

@@ -3,6 +3,7 @@
 #include "foundation/xml/ecxml_tokenizer.h"
 #include "foundation/xml/xml_escape.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
@@ -185,6 +186,31 @@ TEST(XMLTextForm, RepeatedTagsReadAlikeWhateverTheirLength)
         EXPECT_EQ(root.SubItems(1)->Name(), root.SubItems(0)->Name()) << length;
         EXPECT_EQ(root.SubItems(1)->Params(), QStringList{QStringLiteral("a=1")}) << length;
         EXPECT_EQ(root.SubItems(1)->Text(), QStringLiteral("y")) << length;
+    }
+}
+
+TEST(XMLTextForm, TextsAndNamesDecodeAsQtDoesWhereverARunOfCyrillicBreaks)
+{
+    // Runs of two-byte characters are decoded several at a time: a break of
+    // the run at any place, valid or not, must read as Qt's decoder reads it.
+    const QByteArray breaks[] = {"\xD0", "\x80", "\xC1\xBF", "\xD0\xD0", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                 "a", " ", "&amp;", "\xC2\xA0"};
+    const QByteArray letter = QStringLiteral("Ж").toUtf8();
+    for (const QByteArray &cut : breaks) {
+        for (int length = 1; length <= 20; ++length) {
+            for (int at = 0; at <= length; ++at) {
+                const QByteArray raw = letter.repeated(at) + cut + letter.repeated(length - at);
+                TXMLItem item;
+                LoadXMLBytes(item, "\xEF\xBB\xBF<A>x" + raw + "y</A>");
+                QString expected = QString::fromUtf8("x" + raw + "y");
+                expected.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+                ASSERT_EQ(item.Text(), expected) << raw.toHex().constData();
+                if (cut.contains(' ') || cut.contains('&'))
+                    continue;
+                LoadXMLBytes(item, "\xEF\xBB\xBF<" + raw + "/>");
+                ASSERT_EQ(item.Name(), QString::fromUtf8(raw)) << raw.toHex().constData();
+            }
+        }
     }
 }
 
