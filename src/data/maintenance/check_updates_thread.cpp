@@ -7,7 +7,6 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 
 QString CurrentUpdateMarker;
@@ -52,8 +51,9 @@ void TCheckUpdatesThread::run()
     for (;;) {
         try {
             const QString marker = ReadMarker();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [marker] { CurrentUpdateMarker = marker; }, Qt::QueuedConnection);
+            // Posted to this object, which lives in the main thread: a marker
+            // still queued when the poll is destroyed dies with it.
+            QMetaObject::invokeMethod(this, [marker] { CurrentUpdateMarker = marker; }, Qt::QueuedConnection);
         } catch (const Exception &) {
             // Out of reach for now; the next pass tries again.
         }

@@ -15,8 +15,9 @@ extern QString CurrentUpdateMarker;
 // after creation and then one every Interval milliseconds (300 seconds unless
 // told otherwise), each on a connection of its own that is closed again
 // before the thread sleeps. Each marker read is handed to the main thread,
-// which sets CurrentUpdateMarker when it next serves its events; a pass that
-// fails (a catalogue out of reach) delivers nothing.
+// which sets CurrentUpdateMarker when it next serves its events, unless the
+// poll is destroyed first; a pass that fails (a catalogue out of reach)
+// delivers nothing.
 //
 // The thread starts when created and polls until Stop() or its destruction,
 // which both end the wait between passes at once.

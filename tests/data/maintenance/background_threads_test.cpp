@@ -133,10 +133,15 @@ TEST_F(BackgroundThreads, ThePollDeliversTheUpdateMarkerAndStopsAtOnce)
     FModule->CloseGBase();
     EXPECT_TRUE(PumpUntil([] { return CurrentUpdateMarker == QLatin1String("second"); })) << CurrentUpdateMarker.toStdString();
 
+    // Passes made while the main thread is busy stay queued; they must not
+    // reach a later session once the poll is gone.
+    QThread::msleep(500);
     QElapsedTimer clock;
     clock.start();
     poll.reset();
     EXPECT_LT(clock.elapsed(), 2000);
+    CurrentUpdateMarker.clear();
+    EXPECT_FALSE(PumpUntil([] { return !CurrentUpdateMarker.isEmpty(); }, 300)) << CurrentUpdateMarker.toStdString();
 
     // With the full interval the thread sleeps after its first pass, and a
     // stop still ends it at once.
