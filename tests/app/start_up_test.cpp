@@ -33,6 +33,20 @@
 
 namespace {
 
+// A program that a test ran may leave the quit request of its last closed
+// window posted; the next test's dialog would take it and end at once.
+class NoQuitLeftOver : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::Quit);
+    }
+};
+
+[[maybe_unused]] const bool NoQuitLeftOverListens = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NoQuitLeftOver);
+    return true;
+}();
+
 QString Name(StartMode mode)
 {
     switch (mode) {

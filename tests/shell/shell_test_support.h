@@ -76,12 +76,37 @@ private:
     std::unique_ptr<TLoginF> FWindow;
 };
 
+// The modal hooks of the running test. A hook still waiting when its test
+// ends fails that test and is dropped, so that it can neither answer a window
+// of a later test nor write to the ended test's variables.
+class PendingModalHooks : public ::testing::EmptyTestEventListener {
+public:
+    static QObject &Holder()
+    {
+        static QObject *holder = [] {
+            ::testing::UnitTest::GetInstance()->listeners().Append(new PendingModalHooks);
+            return new QObject;
+        }();
+        return *holder;
+    }
+
+private:
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (QTimer *hook : Holder().findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+            ADD_FAILURE() << "no modal " << qPrintable(hook->objectName()) << " showed";
+            delete hook;
+        }
+    }
+};
+
 // Runs Answer on the first visible modal window of type Window; waits as long
 // as a first session takes to build its schema.
 template <typename Window = QWidget>
 void WhenModalShows(std::type_identity_t<std::function<void(Window *)>> Answer)
 {
-    auto *timer = new QTimer;
+    auto *timer = new QTimer(&PendingModalHooks::Holder());
+    timer->setObjectName(QString::fromLatin1(Window::staticMetaObject.className()));
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, Answer = std::move(Answer)] {
@@ -92,6 +117,7 @@ void WhenModalShows(std::type_identity_t<std::function<void(Window *)>> Answer)
         const auto run = Answer;
         timer->stop();
         timer->deleteLater();
+        timer->setParent(nullptr);
         if (shown)
             run(modal);
         else
