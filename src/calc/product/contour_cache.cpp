@@ -32,7 +32,8 @@ std::shared_ptr<const CrossLines> ReadLines(const TXMLItem *Lines)
         const TXMLItem *line = Lines->SubItems(i);
         lines->push_back({Integer(line, QStringLiteral("T")), Number(line, QStringLiteral("X1")),
                           Number(line, QStringLiteral("Y1")), Number(line, QStringLiteral("X2")),
-                          Number(line, QStringLiteral("Y2")), Integer(line, QStringLiteral("Index"))});
+                          Number(line, QStringLiteral("Y2")), Integer(line, QStringLiteral("Index")),
+                          Integer(line, QStringLiteral("V1")), Integer(line, QStringLiteral("V2"))});
     }
     return lines;
 }

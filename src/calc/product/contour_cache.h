@@ -8,12 +8,13 @@
 
 class TXMLItem;
 
-// One line of a list of crossing lines (T, X1, Y1, X2, Y2, Index); a
-// missing field reads 0.
+// One line of a list of crossing lines (T, X1, Y1, X2, Y2, Index and the
+// lines V1, V2 at its ends); a missing field reads 0.
 struct CrossLine {
     int T = 0;
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     int Index = 0;
+    int V1 = 0, V2 = 0;
 };
 using CrossLines = std::vector<CrossLine>;
 

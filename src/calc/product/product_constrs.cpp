@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -109,6 +110,46 @@ public:
     const Elements &SegmentsOf(int Level, int NOR) const { return Of(FSegments, Level, NOR); }
     const Elements &LinesOf(int Level, int NOR) const { return Of(FLines, Level, NOR); }
 
+    // What level 0 gives every construction alike: the global parameter
+    // slots and flags after its elements, from empty slots. Scanned once,
+    // as the product's outline has segments of every construction.
+    struct Shared {
+        std::array<int, 20> Slots{};
+        bool UsesMP = false;
+        bool HasTSash = false;
+    };
+    const Shared &LevelZero() const
+    {
+        if (!FLevelZero) {
+            CalcState &state = Calc();
+            state.GlobalPPSlots.fill(0);
+            ConstrRecord scanned;
+            ScanLevel(0, 0, scanned);
+            FLevelZero = Shared{state.GlobalPPSlots, scanned.UsesMP, scanned.HasTSash};
+        }
+        return *FLevelZero;
+    }
+
+    // Merges the global parameters of the level's elements of construction
+    // NOR into the slots and flags.
+    void ScanLevel(int Level, int NOR, ConstrRecord &c) const
+    {
+        const TZkImage &image = Calc().Product();
+        const bool sashLevel = Level == 2 || Level == 4;
+        for (TXMLItem *segment : SegmentsOf(Level, NOR)) {
+            if (const TXMLItem *record = image.GetConfigRecord(segment))
+                ScanRecord(record, sashLevel, c);
+            // S1..S8 name the configurations of further profiles on the segment.
+            for (int e = 1; e <= 8; ++e) {
+                const QString extra = segment->NamedItem(QLatin1Char('S') + QString::number(e))->Text();
+                if (!extra.isEmpty())
+                    ScanRecord(image.PParams()->NamedItem(QLatin1Char('C') + extra), sashLevel, c);
+            }
+        }
+        for (TXMLItem *line : LinesOf(Level, NOR))
+            CollectElementGlobalPP(image, line, true);
+    }
+
 private:
     using ByConstruction = std::array<QHash<int, Elements>, Levels>;
 
@@ -127,6 +168,7 @@ private:
 
     ByConstruction FSegments;
     ByConstruction FLines;
+    mutable std::optional<Shared> FLevelZero;
 };
 
 void LoadConstruction(int n, bool WithPanes, const ConstructionElements &Elements);
@@ -353,24 +395,13 @@ void LoadConstruction(int n, bool WithPanes, const ConstructionElements &Element
         }
     }
 
-    state.GlobalPPSlots.fill(0);
-    c.UsesMP = c.HasTSash = c.HasPlainSash = false;
-    const TZkImage &image = Calc().Product();
-    for (int level = 0; level < ConstructionElements::Levels; ++level) {
-        const bool sashLevel = level == 2 || level == 4;
-        for (TXMLItem *segment : Elements.SegmentsOf(level, c.NOR)) {
-            if (const TXMLItem *record = image.GetConfigRecord(segment))
-                ScanRecord(record, sashLevel, c);
-            // S1..S8 name the configurations of further profiles on the segment.
-            for (int e = 1; e <= 8; ++e) {
-                const QString extra = segment->NamedItem(QLatin1Char('S') + QString::number(e))->Text();
-                if (!extra.isEmpty())
-                    ScanRecord(image.PParams()->NamedItem(QLatin1Char('C') + extra), sashLevel, c);
-            }
-        }
-        for (TXMLItem *line : Elements.LinesOf(level, c.NOR))
-            CollectElementGlobalPP(image, line, true);
-    }
+    const ConstructionElements::Shared &shared = Elements.LevelZero();
+    state.GlobalPPSlots = shared.Slots;
+    c.UsesMP = shared.UsesMP;
+    c.HasTSash = shared.HasTSash;
+    c.HasPlainSash = false;
+    for (int level = 1; level < ConstructionElements::Levels; ++level)
+        Elements.ScanLevel(level, c.NOR, c);
     DataSet &items = state.Environment().curkompl();
     for (items.First(); !items.Eof(); items.Next()) {
         if (items.FieldByName(QStringLiteral("TIP"))->AsInteger() != 12)
@@ -487,22 +518,19 @@ void RegisterProfilePiece(int a, const ProfilePieceInput &Piece, TXMLItem *Adjac
     if (direction < 1 || direction > 4 || Piece.SashPiece || !AdjacentLines)
         return;
     const LinePoint first{Piece.X1, Piece.Y1}, second{Piece.X2, Piece.Y2};
-    const auto t = [AdjacentLines](int Index) {
-        return Index >= 0 && Index < AdjacentLines->SubItemCount()
-                   ? AdjacentLines->SubItems(Index)->NamedItem(QStringLiteral("T"))->AsInteger()
-                   : -1;
+    // Read once a calculation: every frame piece walks the whole list.
+    const std::shared_ptr<const CrossLines> adjacent = ProductContours().LinesOf(AdjacentLines);
+    const auto t = [&adjacent](int Index) {
+        return Index >= 0 && Index < int(adjacent->size()) ? (*adjacent)[size_t(Index)].T : -1;
     };
     TXMLItem *modelLines = Lines(1);
-    for (int i = 0; i < AdjacentLines->SubItemCount(); ++i) {
-        TXMLItem *line = AdjacentLines->SubItems(i);
-        const auto field = [line](const char *Name) { return line->NamedItem(QLatin1String(Name))->AsFloat(); };
-        const int index = int(field("Index"));
-        if (int(field("T")) != 1 || t(int(field("V1"))) != 0 || t(int(field("V2"))) != 0 || index < 0 ||
-            index >= modelLines->SubItemCount() ||
+    for (const CrossLine &line : *adjacent) {
+        const int index = line.Index;
+        if (line.T != 1 || t(line.V1) != 0 || t(line.V2) != 0 || index < 0 || index >= modelLines->SubItemCount() ||
             modelLines->SubItems(index)->NamedItem(QStringLiteral("LType"))->AsInteger() != 0)
             continue;
-        const auto hit = SegmentsIntersectionPoint(first, second, LinePoint{field("X1"), field("Y1")},
-                                                   LinePoint{field("X2"), field("Y2")});
+        const auto hit = SegmentsIntersectionPoint(first, second, LinePoint{line.X1, line.Y1},
+                                                   LinePoint{line.X2, line.Y2});
         if (!hit)
             continue;
         // Y negated: a vertical piece measures from its end of greater Y, a
@@ -606,7 +634,7 @@ ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments,
             if (!IsOpeningSashCode(SashCodes->NamedItem(QLatin1Char('S') + QString::number(k))->AsInteger()))
                 continue;
             TXMLItem *contur = SashConturs->SubItems(k);
-            const ConturPoints points = ReadContur(contur);
+            const ConturPoints points = ProductContours().Points(contur);
             for (int v = 0; v < int(points.size()); ++v) {
                 if (int(number(contur->SubItems(v), "NOR")) != nor)
                     continue;
