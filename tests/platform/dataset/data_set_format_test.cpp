@@ -203,9 +203,11 @@ TEST(DataSetFormatTest, NullAndEmptyTextsAndBytesStayApart)
                   QVariant(QByteArray(""))};
     StoredDataSetWriter writer(defs, QString(), 1);
     writer.AddRow(row, {0, 1, 2, 3});
-    const StoredDataSet stored = ReadStoredDataSet(writer.Finish());
-    ASSERT_EQ(stored.Rows.size(), 1u);
-    const std::vector<QVariant> &values = stored.Rows[0].Values;
+    StoredDataSetReader reader(writer.Finish());
+    std::vector<StoredRow> rows;
+    reader.ReadRows({0, 1, 2, 3}, 4, [&rows](StoredRow &&row) { rows.push_back(std::move(row)); });
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<QVariant> &values = rows[0].Values;
     EXPECT_TRUE(values[0].toString().isNull());
     EXPECT_FALSE(values[1].toString().isNull());
     EXPECT_TRUE(values[1].toString().isEmpty());
