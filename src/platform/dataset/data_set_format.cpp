@@ -28,6 +28,27 @@ quint32 Checksum(QByteArrayView bytes)
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
+// A text of the payload: UTF-16 big-endian, null when its bytes are.
+QString DecodeText(QByteArrayView chars)
+{
+    if (chars.isNull())
+        return {};
+    QString text(chars.size() / 2, Qt::Uninitialized);
+    qFromBigEndian<char16_t>(chars.data(), text.size(), text.data());
+    return text;
+}
+
+// Whether the payload's text is the given one, null or not as it is.
+bool IsText(QByteArrayView chars, const QString &text)
+{
+    if (chars.isNull() != text.isNull() || chars.size() != text.size() * 2)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (qFromBigEndian<char16_t>(chars.data() + 2 * i) != text[i].unicode())
+            return false;
+    return true;
+}
+
 // Whether the stamp keeps its date and time. A local time in a daylight-saving
 // gap does (it is invalid as a stamp but keeps both, as the database gives it).
 bool HasWallClock(const QDateTime &stamp)
@@ -105,7 +126,7 @@ QByteArray StoredDataSetWriter::Finish()
     return bytes + FPayload;
 }
 
-StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes)
+StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes, const FieldDefList &known)
     : FBytes(bytes)
 {
     if (bytes.size() < HeaderSize || !bytes.startsWith(QByteArrayView(Magic, 4)))
@@ -120,7 +141,7 @@ StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes)
         Damaged();
     FNext = payload.data();
     FEnd = payload.data() + payload.size();
-    ReadDefs();
+    ReadDefs(known);
     FRowsStart = FNext;
     for (quint32 r = 0; r < FRowCount; ++r)
         ReadRow(nullptr, {}, 0);
@@ -157,44 +178,48 @@ QByteArrayView StoredDataSetReader::Chunk(bool text)
     return QByteArrayView(Take(size), qsizetype(size));
 }
 
-QString StoredDataSetReader::Text()
+void StoredDataSetReader::ReadDefs(const FieldDefList &known)
 {
-    const QByteArrayView chars = Chunk(true);
-    if (chars.isNull())
-        return {};
-    QString text(chars.size() / 2, Qt::Uninitialized);
-    qFromBigEndian<char16_t>(chars.data(), text.size(), text.data());
-    return text;
-}
-
-void StoredDataSetReader::ReadDefs()
-{
-    FUpdateTable = Text();
+    FUpdateTable = DecodeText(Chunk(true));
     const quint32 fieldCount = Number<quint32>();
     if (fieldCount == 0 || fieldCount > quint32(FEnd - FNext))
         Damaged();
     FTypes.reserve(fieldCount);
+    bool same = quint32(known.Count()) == fieldCount;
     for (quint32 i = 0; i < fieldCount; ++i) {
-        FieldDef def;
-        def.Name = Text();
+        const QByteArrayView name = Chunk(true);
         const quint8 type = Number<quint8>();
         const qint32 size = Number<qint32>();
         const quint8 required = Number<quint8>();
-        def.Origin = Text();
+        const QByteArrayView origin = Chunk(true);
         const quint8 flags = Number<quint8>();
         if (type == 0 || type > quint8(FieldType::Graphic) || size < 0)
             Damaged();
+        FTypes.push_back(FieldType(type));
+        if (same) {
+            const FieldDef &own = known.Items(int(i));
+            same = IsText(name, own.Name) && quint8(own.DataType) == type && own.Size == size &&
+                   own.Required == (required != 0) && IsText(origin, own.Origin) && own.Flags.toInt() == flags;
+            if (same)
+                continue;
+            for (int k = 0; k < int(i); ++k)
+                FDefs.Add(known.Items(k));
+        }
+        FieldDef def;
+        def.Name = DecodeText(name);
         def.DataType = FieldType(type);
         def.Size = size;
         def.Required = required != 0;
+        def.Origin = DecodeText(origin);
         def.Flags = ProviderFlags::fromInt(flags);
         try {
             FDefs.Add(def);
         } catch (const EDatabaseError &) {
             Damaged();
         }
-        FTypes.push_back(def.DataType);
     }
+    if (same)
+        FKnownDefs = &known;
     FRowCount = Number<quint32>();
     if (FRowCount > quint32(FEnd - FNext))
         Damaged();
@@ -292,11 +317,11 @@ void StoredDataSetReader::ReadValue(FieldType type, QVariant *value)
             *value = bytes.isNull() ? QByteArray() : bytes.toByteArray();
         return;
     }
-    default:
+    default: {
+        const QByteArrayView chars = Chunk(true);
         if (value)
-            *value = Text();
-        else
-            Chunk(true);
+            *value = DecodeText(chars);
         return;
+    }
     }
 }

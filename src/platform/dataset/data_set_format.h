@@ -46,11 +46,13 @@ private:
 class StoredDataSetReader {
 public:
     // Raises EDatabaseError when the bytes are not a whole, intact saved data set.
-    explicit StoredDataSetReader(const QByteArray &bytes);
+    // Definitions equal to `known` (a data set reading its own saved form
+    // again) are not built anew: Defs() is then `known` itself.
+    explicit StoredDataSetReader(const QByteArray &bytes, const FieldDefList &known = {});
     StoredDataSetReader(const StoredDataSetReader &) = delete;
     StoredDataSetReader &operator=(const StoredDataSetReader &) = delete;
 
-    const FieldDefList &Defs() const { return FDefs; }
+    const FieldDefList &Defs() const { return FKnownDefs ? *FKnownDefs : FDefs; }
     const QString &UpdateTable() const { return FUpdateTable; }
     int RowCount() const { return int(FRowCount); }
 
@@ -63,8 +65,7 @@ private:
     T Number();
     const char *Take(quint64 size);
     QByteArrayView Chunk(bool text);
-    QString Text();
-    void ReadDefs();
+    void ReadDefs(const FieldDefList &known);
     // Reads one row, or only checks it when row is nullptr.
     void ReadRow(StoredRow *row, const std::vector<int> &slots, int width);
     void ReadValues(std::vector<QVariant> *values, const std::vector<int> &slots, int width);
@@ -76,6 +77,7 @@ private:
     const char *FEnd = nullptr;
     const char *FRowsStart = nullptr;
     FieldDefList FDefs;
+    const FieldDefList *FKnownDefs = nullptr;
     std::vector<FieldType> FTypes;
     QString FUpdateTable;
     quint32 FRowCount = 0;

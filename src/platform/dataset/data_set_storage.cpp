@@ -43,7 +43,7 @@ void DataSet::SaveToStream(QIODevice &stream)
 
 void DataSet::LoadFromBytes(const QByteArray &bytes)
 {
-    StoredDataSetReader reader(bytes);
+    StoredDataSetReader reader(bytes, FFieldDefs);
     // The old rows go before the new ones are built, whose memory they leave
     // ready for them.
     Close();

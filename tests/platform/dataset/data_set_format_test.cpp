@@ -215,3 +215,49 @@ TEST(DataSetFormatTest, NullAndEmptyTextsAndBytesStayApart)
     EXPECT_FALSE(values[3].toByteArray().isNull());
     EXPECT_TRUE(values[3].toByteArray().isEmpty());
 }
+
+// A data set loading a saved form again keeps no definition of its own that
+// the form does not have: a size, a type or a count that differs after the
+// first fields is taken from the form.
+TEST(DataSetFormatTest, LoadingAgainTakesTheDefinitionsOfTheForm)
+{
+    struct Def {
+        const char *name;
+        FieldType type;
+        int size;
+    };
+    const auto saved = [](std::initializer_list<Def> defs) {
+        DataSet ds;
+        for (const Def &def : defs)
+            ds.FieldDefs().Add(QLatin1String(def.name), def.type, def.size);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+        ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("seven"));
+        ds.Post();
+        return ds.SaveToBytes();
+    };
+    const QByteArray first = saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Float, 0}});
+    const QByteArray others[] = {
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 40}, {"QTY", FieldType::Float, 0}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Integer, 0}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Float, 0},
+               {"EXTRA", FieldType::Boolean, 0}}),
+    };
+    for (const QByteArray &other : others) {
+        DataSet expected;
+        expected.LoadFromBytes(other);
+        DataSet target;
+        target.LoadFromBytes(first);
+        target.LoadFromBytes(other);
+        ASSERT_EQ(target.FieldCount(), expected.FieldCount());
+        for (int i = 0; i < target.FieldCount(); ++i) {
+            EXPECT_EQ(target.Fields().At(i)->FieldName(), expected.Fields().At(i)->FieldName());
+            EXPECT_EQ(target.Fields().At(i)->DataType(), expected.Fields().At(i)->DataType());
+            EXPECT_EQ(target.Fields().At(i)->Size(), expected.Fields().At(i)->Size());
+        }
+        EXPECT_EQ(target.FieldDefs().Count(), expected.FieldDefs().Count());
+        EXPECT_EQ(Content(target), Content(expected));
+    }
+}
