@@ -126,6 +126,23 @@ QByteArray StoredDataSetWriter::Finish()
     return bytes + FPayload;
 }
 
+// The payload is in the stream form of its writer; every length is checked
+// against what is left before anything of its size is allocated.
+inline const char *StoredDataSetReader::Take(quint64 size)
+{
+    if (size > quint64(FEnd - FNext))
+        Damaged();
+    const char *taken = FNext;
+    FNext += size;
+    return taken;
+}
+
+template <typename T>
+inline T StoredDataSetReader::Number()
+{
+    return qFromBigEndian<T>(Take(sizeof(T)));
+}
+
 StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes, const FieldDefList &known)
     : FBytes(bytes)
 {
@@ -147,23 +164,6 @@ StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes, const FieldDef
         ReadRow(nullptr, {}, 0);
     if (FNext != FEnd)
         Damaged();
-}
-
-// The payload is in the stream form of its writer; every length is checked
-// against what is left before anything of its size is allocated.
-template <typename T>
-T StoredDataSetReader::Number()
-{
-    return qFromBigEndian<T>(Take(sizeof(T)));
-}
-
-const char *StoredDataSetReader::Take(quint64 size)
-{
-    if (size > quint64(FEnd - FNext))
-        Damaged();
-    const char *taken = FNext;
-    FNext += size;
-    return taken;
 }
 
 // The bytes of a text (UTF-16, two bytes a character) or of a byte array;
