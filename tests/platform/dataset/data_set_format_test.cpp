@@ -261,3 +261,41 @@ TEST(DataSetFormatTest, LoadingAgainTakesTheDefinitionsOfTheForm)
         EXPECT_EQ(Content(target), Content(expected));
     }
 }
+
+// Persistent fields in an order of their own take each stored value by name;
+// a stored field the data set has no field for is passed over, and the
+// change log's original values are placed the same way.
+TEST(DataSetFormatTest, PersistentFieldsTakeTheirValuesByName)
+{
+    auto source = Sample();
+    source->MergeChangeLog();
+    ASSERT_TRUE(source->Locate(QStringLiteral("ID"), 3));
+    source->Edit();
+    source->FieldByName(QStringLiteral("WNAME"))->SetAsString(QStringLiteral("changed"));
+    source->Post();
+    const QByteArray bytes = source->SaveToBytes();
+
+    DataSet target;
+    const char *const names[] = {"IMG", "WNAME", "ID", "QTY", "D"}; // NAME, NOTE and the rest left out
+    for (const char *name : names) {
+        const Field *field = source->FieldByName(QLatin1String(name));
+        target.AddField(std::make_unique<Field>(field->FieldName(), field->DataType(), field->Size()));
+    }
+    target.AddField(std::make_unique<Field>(QStringLiteral("TWICE"), FieldType::Integer, 0, FieldKind::Calculated));
+    target.Events().OnCalcFields = [](DataSet &ds) {
+        ds.FieldByName(QStringLiteral("TWICE"))->SetAsInteger(2 * ds.FieldByName(QStringLiteral("ID"))->AsInteger());
+    };
+    target.LoadFromBytes(bytes);
+
+    ASSERT_EQ(target.RecordCount(), source->RecordCount());
+    EXPECT_EQ(target.ChangeCount(), 1);
+    for (target.First(), source->First(); !target.Eof(); target.Next(), source->Next()) {
+        for (const char *name : names) {
+            const QString field = QLatin1String(name);
+            EXPECT_EQ(target.FieldByName(field)->Value(), source->FieldByName(field)->Value()) << name;
+            EXPECT_EQ(target.FieldByName(field)->OldValue(), source->FieldByName(field)->OldValue()) << name;
+        }
+        EXPECT_EQ(target.FieldByName(QStringLiteral("TWICE"))->AsInteger(),
+                  2 * source->FieldByName(QStringLiteral("ID"))->AsInteger());
+    }
+}
