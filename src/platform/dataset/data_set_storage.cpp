@@ -44,8 +44,9 @@ void DataSet::SaveToStream(QIODevice &stream)
 void DataSet::LoadFromBytes(const QByteArray &bytes)
 {
     StoredDataSetReader reader(bytes, FFieldDefs);
-    // The old rows go before the new ones are built, whose memory they leave
-    // ready for them.
+    // The old rows go before the new ones are built, so that these take the
+    // memory the old ones leave instead of the heap growing and shrinking
+    // with every load.
     Close();
     FFieldDefs = reader.Defs();
     FUpdateTable = reader.UpdateTable();
