@@ -28,62 +28,26 @@ quint32 Checksum(QByteArrayView bytes)
     return quint32(crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
 }
 
-// Reads the payload in the stream form of its writer straight from its
-// bytes; every length is checked against what is left before anything of its
-// size is allocated.
-class PayloadReader {
-public:
-    explicit PayloadReader(QByteArrayView bytes)
-        : FNext(bytes.data())
-        , FEnd(bytes.data() + bytes.size())
-    {
-    }
+// A text of the payload: UTF-16 big-endian, null when its bytes are.
+QString DecodeText(QByteArrayView chars)
+{
+    if (chars.isNull())
+        return {};
+    QString text(chars.size() / 2, Qt::Uninitialized);
+    qFromBigEndian<char16_t>(chars.data(), text.size(), text.data());
+    return text;
+}
 
-    bool AtEnd() const { return FNext == FEnd; }
-
-    template <typename T>
-    T Number()
-    {
-        return qFromBigEndian<T>(Take(sizeof(T)));
-    }
-
-    double Float() { return std::bit_cast<double>(Number<quint64>()); }
-
-    // A null text or byte array is written with the length 0xFFFFFFFF.
-    QString Text()
-    {
-        const quint32 size = Number<quint32>();
-        if (size == 0xFFFFFFFF)
-            return {};
-        if (size % 2 != 0)
-            Damaged();
-        const char *chars = Take(size);
-        QString text(qsizetype(size / 2), Qt::Uninitialized);
-        qFromBigEndian<char16_t>(chars, text.size(), text.data());
-        return text;
-    }
-
-    QByteArray Bytes()
-    {
-        const quint32 size = Number<quint32>();
-        if (size == 0xFFFFFFFF)
-            return {};
-        return QByteArray(Take(size), qsizetype(size));
-    }
-
-private:
-    const char *Take(quint64 size)
-    {
-        if (size > quint64(FEnd - FNext))
-            Damaged();
-        const char *taken = FNext;
-        FNext += size;
-        return taken;
-    }
-
-    const char *FNext;
-    const char *FEnd;
-};
+// Whether the payload's text is the given one, null or not as it is.
+bool IsText(QByteArrayView chars, const QString &text)
+{
+    if (chars.isNull() != text.isNull() || chars.size() != text.size() * 2)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (qFromBigEndian<char16_t>(chars.data() + 2 * i) != text[i].unicode())
+            return false;
+    return true;
+}
 
 // Whether the stamp keeps its date and time. A local time in a daylight-saving
 // gap does (it is invalid as a stamp but keeps both, as the database gives it).
@@ -120,38 +84,6 @@ void WriteValue(QDataStream &stream, const FieldDef &def, const QVariant &value)
     case FieldType::Blob:
     case FieldType::Graphic: stream << value.toByteArray(); break;
     default: stream << value.toString(); break;
-    }
-}
-
-QVariant ReadValue(PayloadReader &payload, FieldType type)
-{
-    const quint8 present = payload.Number<quint8>();
-    if (present > 1)
-        Damaged();
-    if (!present)
-        return {};
-    switch (type) {
-    case FieldType::SmallInt:
-    case FieldType::Integer: return int(payload.Number<qint32>());
-    case FieldType::LargeInt: return qlonglong(payload.Number<qint64>());
-    case FieldType::Float: return payload.Float();
-    case FieldType::Boolean: return payload.Number<quint8>() != 0;
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::DateTime: {
-        const qint64 day = payload.Number<qint64>();
-        const qint32 msecs = payload.Number<qint32>();
-        // A day far outside the range of a date with time is a valid date
-        // but gives no stamp that could be written back.
-        const QDateTime stamp(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
-        if (!HasWallClock(stamp))
-            Damaged();
-        return stamp;
-    }
-    case FieldType::Bytes:
-    case FieldType::Blob:
-    case FieldType::Graphic: return payload.Bytes();
-    default: return payload.Text();
     }
 }
 
@@ -194,7 +126,25 @@ QByteArray StoredDataSetWriter::Finish()
     return bytes + FPayload;
 }
 
-StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
+// The payload is in the stream form of its writer; every length is checked
+// against what is left before anything of its size is allocated.
+inline const char *StoredDataSetReader::Take(quint64 size)
+{
+    if (size > quint64(FEnd - FNext))
+        Damaged();
+    const char *taken = FNext;
+    FNext += size;
+    return taken;
+}
+
+template <typename T>
+inline T StoredDataSetReader::Number()
+{
+    return qFromBigEndian<T>(Take(sizeof(T)));
+}
+
+StoredDataSetReader::StoredDataSetReader(const QByteArray &bytes, const FieldDefList &known)
+    : FBytes(bytes)
 {
     if (bytes.size() < HeaderSize || !bytes.startsWith(QByteArrayView(Magic, 4)))
         Damaged();
@@ -203,65 +153,175 @@ StoredDataSet ReadStoredDataSet(const QByteArray &bytes)
         throw EDatabaseError(QStringLiteral("{Формат сохранённого набора данных (версия %d) не поддерживается}"),
                              {QString::number(version)});
     const quint32 length = qFromBigEndian<quint32>(bytes.constData() + 8);
-    const QByteArrayView payloadBytes = QByteArrayView(bytes).sliced(HeaderSize);
-    if (quint32(payloadBytes.size()) != length
-        || Checksum(payloadBytes) != qFromBigEndian<quint32>(bytes.constData() + 12))
+    const QByteArrayView payload = QByteArrayView(FBytes).sliced(HeaderSize);
+    if (quint32(payload.size()) != length || Checksum(payload) != qFromBigEndian<quint32>(bytes.constData() + 12))
         Damaged();
+    FNext = payload.data();
+    FEnd = payload.data() + payload.size();
+    ReadDefs(known);
+    FRowsStart = FNext;
+    for (quint32 r = 0; r < FRowCount; ++r)
+        ReadRow(nullptr, {}, 0);
+    if (FNext != FEnd)
+        Damaged();
+}
 
-    PayloadReader payload(payloadBytes);
-    StoredDataSet stored;
-    stored.UpdateTable = payload.Text();
-    const quint32 fieldCount = payload.Number<quint32>();
-    if (fieldCount == 0 || fieldCount > quint32(payloadBytes.size()))
+// The bytes of a text (UTF-16, two bytes a character) or of a byte array;
+// null for a null one, written with the length 0xFFFFFFFF.
+QByteArrayView StoredDataSetReader::Chunk(bool text)
+{
+    const quint32 size = Number<quint32>();
+    if (size == 0xFFFFFFFF)
+        return {};
+    if (text && size % 2 != 0)
         Damaged();
+    return QByteArrayView(Take(size), qsizetype(size));
+}
+
+void StoredDataSetReader::ReadDefs(const FieldDefList &known)
+{
+    FUpdateTable = DecodeText(Chunk(true));
+    const quint32 fieldCount = Number<quint32>();
+    if (fieldCount == 0 || fieldCount > quint32(FEnd - FNext))
+        Damaged();
+    FTypes.reserve(fieldCount);
+    bool same = quint32(known.Count()) == fieldCount;
     for (quint32 i = 0; i < fieldCount; ++i) {
-        FieldDef def;
-        def.Name = payload.Text();
-        const quint8 type = payload.Number<quint8>();
-        const qint32 size = payload.Number<qint32>();
-        const quint8 required = payload.Number<quint8>();
-        def.Origin = payload.Text();
-        const quint8 flags = payload.Number<quint8>();
+        const QByteArrayView name = Chunk(true);
+        const quint8 type = Number<quint8>();
+        const qint32 size = Number<qint32>();
+        const quint8 required = Number<quint8>();
+        const QByteArrayView origin = Chunk(true);
+        const quint8 flags = Number<quint8>();
         if (type == 0 || type > quint8(FieldType::Graphic) || size < 0)
             Damaged();
+        FTypes.push_back(FieldType(type));
+        if (same) {
+            const FieldDef &own = known.Items(int(i));
+            same = IsText(name, own.Name) && quint8(own.DataType) == type && own.Size == size &&
+                   own.Required == (required != 0) && IsText(origin, own.Origin) && own.Flags.toInt() == flags;
+            if (same)
+                continue;
+            for (int k = 0; k < int(i); ++k)
+                FDefs.Add(known.Items(k));
+        }
+        FieldDef def;
+        def.Name = DecodeText(name);
         def.DataType = FieldType(type);
         def.Size = size;
         def.Required = required != 0;
+        def.Origin = DecodeText(origin);
         def.Flags = ProviderFlags::fromInt(flags);
         try {
-            stored.Defs.Add(def);
+            FDefs.Add(def);
         } catch (const EDatabaseError &) {
             Damaged();
         }
     }
-    const quint32 rowCount = payload.Number<quint32>();
-    if (rowCount > quint32(payloadBytes.size()))
+    if (same)
+        FKnownDefs = &known;
+    FRowCount = Number<quint32>();
+    if (FRowCount > quint32(FEnd - FNext))
         Damaged();
-    std::vector<FieldType> types;
-    types.reserve(fieldCount);
-    for (const FieldDef &def : stored.Defs)
-        types.push_back(def.DataType);
-    auto readValues = [&](std::vector<QVariant> &values) {
-        values.reserve(fieldCount);
-        for (const FieldType type : types)
-            values.push_back(ReadValue(payload, type));
-    };
-    stored.Rows.reserve(rowCount);
-    for (quint32 r = 0; r < rowCount; ++r) {
-        StoredRow &row = stored.Rows.emplace_back();
-        const quint8 status = payload.Number<quint8>();
-        const qint32 logPosition = payload.Number<qint32>();
-        const quint8 original = payload.Number<quint8>();
-        if (status > quint8(RowStatus::Deleted) || original > 1 ||
-            (RowStatus(status) == RowStatus::Unmodified) != (logPosition < 0))
-            Damaged();
-        row.Status = RowStatus(status);
-        row.LogPosition = logPosition;
-        readValues(row.Values);
-        if (original)
-            readValues(row.Original);
+}
+
+void StoredDataSetReader::ReadRows(const std::vector<int> &slots, int width,
+                                   const std::function<void(StoredRow &&)> &take)
+{
+    Q_ASSERT(slots.size() == FTypes.size());
+    FNext = FRowsStart;
+    for (quint32 r = 0; r < FRowCount; ++r) {
+        StoredRow row;
+        ReadRow(&row, slots, width);
+        take(std::move(row));
     }
-    if (!payload.AtEnd())
+}
+
+void StoredDataSetReader::ReadRow(StoredRow *row, const std::vector<int> &slots, int width)
+{
+    const quint8 status = Number<quint8>();
+    const qint32 logPosition = Number<qint32>();
+    const quint8 original = Number<quint8>();
+    if (status > quint8(RowStatus::Deleted) || original > 1 ||
+        (RowStatus(status) == RowStatus::Unmodified) != (logPosition < 0))
         Damaged();
-    return stored;
+    if (row) {
+        row->Status = RowStatus(status);
+        row->LogPosition = logPosition;
+    }
+    ReadValues(row ? &row->Values : nullptr, slots, width);
+    if (original)
+        ReadValues(row ? &row->Original : nullptr, slots, width);
+}
+
+void StoredDataSetReader::ReadValues(std::vector<QVariant> *values, const std::vector<int> &slots, int width)
+{
+    if (values)
+        values->resize(size_t(width));
+    for (size_t i = 0; i < FTypes.size(); ++i)
+        ReadValue(FTypes[i], values && slots[i] >= 0 ? &(*values)[size_t(slots[i])] : nullptr);
+}
+
+void StoredDataSetReader::ReadValue(FieldType type, QVariant *value)
+{
+    const quint8 present = Number<quint8>();
+    if (present > 1)
+        Damaged();
+    if (!present)
+        return;
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer: {
+        const qint32 number = Number<qint32>();
+        if (value)
+            *value = int(number);
+        return;
+    }
+    case FieldType::LargeInt: {
+        const qint64 number = Number<qint64>();
+        if (value)
+            *value = qlonglong(number);
+        return;
+    }
+    case FieldType::Float: {
+        const double number = std::bit_cast<double>(Number<quint64>());
+        if (value)
+            *value = number;
+        return;
+    }
+    case FieldType::Boolean: {
+        const quint8 flag = Number<quint8>();
+        if (value)
+            *value = flag != 0;
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::Time:
+    case FieldType::DateTime: {
+        const qint64 day = Number<qint64>();
+        const qint32 msecs = Number<qint32>();
+        // A day far outside the range of a date with time is a valid date
+        // but gives no stamp that could be written back.
+        const QDateTime stamp(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(msecs));
+        if (!HasWallClock(stamp))
+            Damaged();
+        if (value)
+            *value = stamp;
+        return;
+    }
+    case FieldType::Bytes:
+    case FieldType::Blob:
+    case FieldType::Graphic: {
+        const QByteArrayView bytes = Chunk(false);
+        if (value)
+            *value = bytes.isNull() ? QByteArray() : bytes.toByteArray();
+        return;
+    }
+    default: {
+        const QByteArrayView chars = Chunk(true);
+        if (value)
+            *value = DecodeText(chars);
+        return;
+    }
+    }
 }

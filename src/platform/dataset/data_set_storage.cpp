@@ -43,38 +43,23 @@ void DataSet::SaveToStream(QIODevice &stream)
 
 void DataSet::LoadFromBytes(const QByteArray &bytes)
 {
-    StoredDataSet stored = ReadStoredDataSet(bytes);
+    StoredDataSetReader reader(bytes, FFieldDefs);
+    // The old rows go before the new ones are built, so that these take the
+    // memory the old ones leave instead of the heap growing and shrinking
+    // with every load.
     Close();
-    FFieldDefs = stored.Defs;
-    FUpdateTable = stored.UpdateTable;
+    FFieldDefs = reader.Defs();
+    FUpdateTable = reader.UpdateTable();
     BindFields(FFieldDefs);
     CompileOrClear();
-    const std::vector<int> slots = FieldSlots(FFieldDefs);
     std::vector<std::pair<int, DataRow *>> logged;
-    // When the data fields come first, in their stored order, a row's values
-    // keep their places and only make room for the calculated ones.
-    bool inPlace = true;
-    for (size_t i = 0; inPlace && i < slots.size(); ++i)
-        inPlace = slots[i] == int(i);
-    FRows.Reserve(int(stored.Rows.size()));
-    for (StoredRow &entry : stored.Rows) {
-        auto place = [&](std::vector<QVariant> &values) {
-            if (inPlace) {
-                values.resize(size_t(FFields.Count()));
-                return std::move(values);
-            }
-            std::vector<QVariant> mapped(size_t(FFields.Count()));
-            for (size_t i = 0; i < slots.size(); ++i)
-                if (slots[i] >= 0)
-                    mapped[size_t(slots[i])] = std::move(values[i]);
-            return mapped;
-        };
-        DataRow *row = FRows.Add(place(entry.Values), entry.Status);
-        if (!entry.Original.empty())
-            row->Original = place(entry.Original);
+    FRows.Reserve(reader.RowCount());
+    reader.ReadRows(FieldSlots(FFieldDefs), FFields.Count(), [&](StoredRow &&entry) {
+        DataRow *row = FRows.Add(std::move(entry.Values), entry.Status);
+        row->Original = std::move(entry.Original);
         if (entry.LogPosition >= 0)
             logged.emplace_back(entry.LogPosition, row);
-    }
+    });
     std::stable_sort(logged.begin(), logged.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &entry : logged)
         FChanges.Restore(entry.second);

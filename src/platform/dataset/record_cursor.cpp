@@ -29,8 +29,10 @@ void RecordOrder::Sort(std::vector<DataRow *> &rows) const
         return value.typeId() == QMetaType::QString || IsNullValue(value);
     };
     if (!IsTextType(FKeys.front().Type) || !std::all_of(rows.begin(), rows.end(), heldAsText)) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; });
+        const auto before = [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; };
+        // Rows read in their order (a saved set read back) need one pass only.
+        if (!std::is_sorted(rows.begin(), rows.end(), before))
+            std::stable_sort(rows.begin(), rows.end(), before);
         return;
     }
     // Sorted by a text first (a list by its names), each row's text is looked

@@ -66,6 +66,23 @@ protected:
             ids << dm->constructions->FieldByName(QStringLiteral("ID"))->AsString();
         return ids;
     }
+    // Every field of every position: its name, the type of its value and the value.
+    QStringList PositionValues()
+    {
+        QStringList rows;
+        DataSet &positions = *dm->constructions;
+        for (positions.First(); !positions.Eof(); positions.Next()) {
+            QStringList row;
+            for (const auto &field : positions.Fields()) {
+                const QVariant value = field->Value();
+                row << field->FieldName() + QLatin1Char('=') + QLatin1String(value.typeName()) + QLatin1Char(':') +
+                           (value.typeId() == QMetaType::QByteArray ? QString::fromLatin1(value.toByteArray().toHex())
+                                                                    : value.toString());
+            }
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
 };
 
 } // namespace
@@ -234,6 +251,26 @@ TEST_F(DMOffersTest, PositionsAreNumberedAndDescribedAlsoWhenReadFromTheFileCach
     GoTo(1);
     ASSERT_EQ(dm->constructions->Provider(), nullptr);
     EXPECT_EQ(shown(), expected);
+    dm->DisableOffersCache();
+}
+
+TEST_F(DMOffersTest, AnOrderFromTheFileCacheHoldsExactlyWhatTheDatabaseGives)
+{
+    Exec(Orders, QStringLiteral("update constructions set f1 = 1.25, zsum = -0.1, weight = 1e-7, rpos = 'R2', "
+                                "c0 = ?, c1 = ? where id = 12"),
+         {QByteArray("\0model\xff", 7), QByteArray("")});
+    GoTo(2);
+    GoTo(1);
+    const QStringList fromDatabase = PositionValues();
+    ASSERT_EQ(fromDatabase.size(), 3);
+
+    dm->EnableOffersCache();
+    GoTo(2);
+    GoTo(1);
+    GoTo(2);
+    GoTo(1);
+    ASSERT_EQ(dm->constructions->Provider(), nullptr);
+    EXPECT_EQ(PositionValues(), fromDatabase);
     dm->DisableOffersCache();
 }
 

@@ -203,13 +203,99 @@ TEST(DataSetFormatTest, NullAndEmptyTextsAndBytesStayApart)
                   QVariant(QByteArray(""))};
     StoredDataSetWriter writer(defs, QString(), 1);
     writer.AddRow(row, {0, 1, 2, 3});
-    const StoredDataSet stored = ReadStoredDataSet(writer.Finish());
-    ASSERT_EQ(stored.Rows.size(), 1u);
-    const std::vector<QVariant> &values = stored.Rows[0].Values;
+    StoredDataSetReader reader(writer.Finish());
+    std::vector<StoredRow> rows;
+    reader.ReadRows({0, 1, 2, 3}, 4, [&rows](StoredRow &&row) { rows.push_back(std::move(row)); });
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<QVariant> &values = rows[0].Values;
     EXPECT_TRUE(values[0].toString().isNull());
     EXPECT_FALSE(values[1].toString().isNull());
     EXPECT_TRUE(values[1].toString().isEmpty());
     EXPECT_TRUE(values[2].toByteArray().isNull());
     EXPECT_FALSE(values[3].toByteArray().isNull());
     EXPECT_TRUE(values[3].toByteArray().isEmpty());
+}
+
+// A data set loading a saved form again keeps no definition of its own that
+// the form does not have: a size, a type or a count that differs after the
+// first fields is taken from the form.
+TEST(DataSetFormatTest, LoadingAgainTakesTheDefinitionsOfTheForm)
+{
+    struct Def {
+        const char *name;
+        FieldType type;
+        int size;
+    };
+    const auto saved = [](std::initializer_list<Def> defs) {
+        DataSet ds;
+        for (const Def &def : defs)
+            ds.FieldDefs().Add(QLatin1String(def.name), def.type, def.size);
+        ds.CreateDataSet();
+        ds.Append();
+        ds.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+        ds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("seven"));
+        ds.Post();
+        return ds.SaveToBytes();
+    };
+    const QByteArray first = saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Float, 0}});
+    const QByteArray others[] = {
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 40}, {"QTY", FieldType::Float, 0}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Integer, 0}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}}),
+        saved({{"ID", FieldType::Integer, 0}, {"NAME", FieldType::String, 30}, {"QTY", FieldType::Float, 0},
+               {"EXTRA", FieldType::Boolean, 0}}),
+    };
+    for (const QByteArray &other : others) {
+        DataSet expected;
+        expected.LoadFromBytes(other);
+        DataSet target;
+        target.LoadFromBytes(first);
+        target.LoadFromBytes(other);
+        ASSERT_EQ(target.FieldCount(), expected.FieldCount());
+        for (int i = 0; i < target.FieldCount(); ++i) {
+            EXPECT_EQ(target.Fields().At(i)->FieldName(), expected.Fields().At(i)->FieldName());
+            EXPECT_EQ(target.Fields().At(i)->DataType(), expected.Fields().At(i)->DataType());
+            EXPECT_EQ(target.Fields().At(i)->Size(), expected.Fields().At(i)->Size());
+        }
+        EXPECT_EQ(target.FieldDefs().Count(), expected.FieldDefs().Count());
+        EXPECT_EQ(Content(target), Content(expected));
+    }
+}
+
+// Persistent fields in an order of their own take each stored value by name;
+// a stored field the data set has no field for is passed over, and the
+// change log's original values are placed the same way.
+TEST(DataSetFormatTest, PersistentFieldsTakeTheirValuesByName)
+{
+    auto source = Sample();
+    source->MergeChangeLog();
+    ASSERT_TRUE(source->Locate(QStringLiteral("ID"), 3));
+    source->Edit();
+    source->FieldByName(QStringLiteral("WNAME"))->SetAsString(QStringLiteral("changed"));
+    source->Post();
+    const QByteArray bytes = source->SaveToBytes();
+
+    DataSet target;
+    const char *const names[] = {"IMG", "WNAME", "ID", "QTY", "D"}; // NAME, NOTE and the rest left out
+    for (const char *name : names) {
+        const Field *field = source->FieldByName(QLatin1String(name));
+        target.AddField(std::make_unique<Field>(field->FieldName(), field->DataType(), field->Size()));
+    }
+    target.AddField(std::make_unique<Field>(QStringLiteral("TWICE"), FieldType::Integer, 0, FieldKind::Calculated));
+    target.Events().OnCalcFields = [](DataSet &ds) {
+        ds.FieldByName(QStringLiteral("TWICE"))->SetAsInteger(2 * ds.FieldByName(QStringLiteral("ID"))->AsInteger());
+    };
+    target.LoadFromBytes(bytes);
+
+    ASSERT_EQ(target.RecordCount(), source->RecordCount());
+    EXPECT_EQ(target.ChangeCount(), 1);
+    for (target.First(), source->First(); !target.Eof(); target.Next(), source->Next()) {
+        for (const char *name : names) {
+            const QString field = QLatin1String(name);
+            EXPECT_EQ(target.FieldByName(field)->Value(), source->FieldByName(field)->Value()) << name;
+            EXPECT_EQ(target.FieldByName(field)->OldValue(), source->FieldByName(field)->OldValue()) << name;
+        }
+        EXPECT_EQ(target.FieldByName(QStringLiteral("TWICE"))->AsInteger(),
+                  2 * source->FieldByName(QStringLiteral("ID"))->AsInteger());
+    }
 }
