@@ -34,6 +34,7 @@ TZkImage::TZkImage()
     , FHistory(std::make_unique<TECXMLParser>())
     , FHashes(std::make_unique<ElementHashes>())
 {
+    FConfiguredHashes.fill(-1);
     ClearDesigner();
 }
 
