@@ -34,7 +34,6 @@ TZkImage::TZkImage()
     , FHistory(std::make_unique<TECXMLParser>())
     , FHashes(std::make_unique<ElementHashes>())
 {
-    FConfiguredHashes.fill(-1);
     ClearDesigner();
 }
 

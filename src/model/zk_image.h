@@ -210,9 +210,6 @@ private:
     // SetConfig's records of one level, with the name given for new lines;
     // without the alignment that SetConfig runs after them.
     void ConfigureLevel(int Level, const QString &DefLineName);
-    // What ConfigureLevel reads of the model for Level: the catalogue, the
-    // level's lines and contours and the level-1 fields, with their records.
-    quint32 ConfigInputsHash(int Level) const;
     // The region numbers of a level's lines (UpdateLineNor for each).
     void UpdateLinesNor(TXMLItem *Lines);
     // EmptyItem (Lines) and GetLines, rewriting Lines' own elements.
@@ -278,8 +275,5 @@ private:
     int FLevel = 0;
     double FUmst = 1.0;
     std::array<int, 7> FBlockRuns{};
-    // ConfigInputsHash of each level as its last ConfigureLevel left it, -1
-    // when unknown.
-    std::array<qint64, 10> FConfiguredHashes;
     QStringList FWarnings;
 };

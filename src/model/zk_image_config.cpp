@@ -139,37 +139,9 @@ void TZkImage::SetConfigID(TXMLItem *Rec)
 
 void TZkImage::SetConfig()
 {
-    // Configuring is idempotent, so a level whose inputs are as the last run
-    // left them needs none. The name for new lines is no input then: every
-    // line already has its record. Construction types make a record's
-    // configuration depend on where the element lies, so they always run.
-    const TXMLItem *constrTypes = FindItem(Item(Root(), mn::Config), mn::ConstrTypes);
-    const bool remembered = FLevel >= 0 && FLevel < int(FConfiguredHashes.size())
-                            && !(constrTypes && constrTypes->Count() > 0);
-    if (!remembered) {
-        ConfigureLevel(FLevel, FDefLineName);
-    } else {
-        qint64 &configured = FConfiguredHashes[std::size_t(FLevel)];
-        if (configured != qint64(ConfigInputsHash(FLevel))) {
-            ConfigureLevel(FLevel, FDefLineName);
-            configured = qint64(ConfigInputsHash(FLevel));
-        }
-    }
+    ConfigureLevel(FLevel, FDefLineName);
     if (FView)
         FView->MakeAlign(*this);
-}
-
-quint32 TZkImage::ConfigInputsHash(int Level) const
-{
-    const TXMLItem *level = LevelItem(Level);
-    quint32 hash = HashItem(7, Item(Root(), mn::Config), false);
-    for (const ModelName *list : {&mn::Lines, &mn::Conturs}) {
-        if (const TXMLItem *elements = FindItem(level, *list))
-            hash = HashItem(hash, elements, true);
-    }
-    if (const TXMLItem *fields = Level != 1 ? FindItem(LevelItem(1), mn::Conturs) : nullptr)
-        hash = HashItem(hash, fields, true);
-    return hash;
 }
 
 void TZkImage::ConfigureLevel(int Level, const QString &DefLineName)
