@@ -1,12 +1,14 @@
 // Cost of raising a construction model from level 0 to 9: grids of 1, 9 and
 // 36 fields (imposts, an arched top, tilt-and-turn and fixed sashes, a
 // glazing bar in every column), cold (no caches), warm (nothing changed) and
-// after one frame vertex moved. Targets, reported and not gates: the warm
-// raise costs under 5% of the cold one, the raise after the move at most half
+// after the local edits an editor's drag makes: a frame corner, a sash vertex
+// and an impost end moved by 1 mm. Targets, reported and not gates: the warm
+// raise costs under 5% of the cold one, the raise after an edit at most half
 // of the cold one, and a field of the 36-field grid at most 1.5 times what the
-// single field costs cold. Freeing a model is not part of its raise. The move
-// resizes the frame's field, which stretches the imposts inside it, so the
-// summary also tells how many sash fields the move changes.
+// single field costs cold. Freeing a model is not part of its raise. Moving
+// the frame corner resizes the frame's field, which stretches the imposts
+// inside it, so the summary also tells how many sash fields each edit changes.
+// Under callgrind, --toggle-collect='*RaiseToTop*' counts the raises alone.
 #include "bench_support.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -105,11 +107,51 @@ int FieldsSide(const benchmark::State &state)
     return int(state.range(0));
 }
 
-void MoveFrameVertex(TZkImage &Image, bool Out)
+// A local edit, made with the model lowered to its level; Out and back again
+// by turns, so that repeated edits stay near the saved model.
+struct Edit {
+    const char *Name;
+    int Level;
+    void (*Apply)(TZkImage &Image, bool Out);
+};
+
+void Shift(TXMLItem *Item, const char *Name, double By)
 {
-    TXMLItem *vertex = Image.LevelItem(0)->NamedItem(QStringLiteral("Conturs"))->SubItems(0)->SubItems(2);
-    TXMLItem *x = vertex->NamedItem(QStringLiteral("X"));
-    x->SetAsFloat(x->AsFloat() + (Out ? 1 : -1));
+    TXMLItem *field = Item->NamedItem(QString::fromLatin1(Name));
+    field->SetAsFloat(field->AsFloat() + By);
+}
+
+const Edit Edits[] = {
+    {"frame corner", 0,
+     [](TZkImage &Image, bool Out) {
+         Shift(Image.LevelItem(0)->NamedItem(QStringLiteral("Conturs"))->SubItems(0)->SubItems(2), "X",
+               Out ? 1 : -1);
+     }},
+    // The first sash's first vertex.
+    {"sash vertex", 2,
+     [](TZkImage &Image, bool Out) {
+         Shift(Image.LevelItem(2)->NamedItem(QStringLiteral("Conturs"))->SubItems(0)->SubItems(0), "Y",
+               Out ? -1 : 1);
+     }},
+    // The lower end of the first row's first vertical impost.
+    {"impost end", 1,
+     [](TZkImage &Image, bool Out) {
+         TXMLItem *lines = Image.LevelItem(1)->NamedItem(QStringLiteral("Lines"));
+         for (int i = 0; i < lines->Count(); ++i) {
+             TXMLItem *line = lines->SubItems(i);
+             if (line->NamedItem(QStringLiteral("X1"))->AsFloat() != line->NamedItem(QStringLiteral("X2"))->AsFloat())
+                 continue;
+             Shift(line, "X1", Out ? 1 : -1);
+             Image.UpdateLineXYbyCoors(i, 1);
+             return;
+         }
+     }},
+};
+
+// The raise that callgrind counts (see above).
+[[gnu::noinline]] void RaiseToTop(TZkImage &Image)
+{
+    Image.SetLevel(9);
 }
 
 void BM_RaiseCold(benchmark::State &state)
@@ -120,7 +162,7 @@ void BM_RaiseCold(benchmark::State &state)
         auto image = std::make_unique<TZkImage>();
         image->Data()->LoadFromBytes(bytes);
         state.ResumeTiming();
-        image->SetLevel(9);
+        RaiseToTop(*image);
         state.PauseTiming();
         image.reset();
         state.ResumeTiming();
@@ -136,42 +178,48 @@ void BM_RaiseWarm(benchmark::State &state)
     image.SetLevel(9);
     for (auto _ : state) {
         image.SetLevel(0);
-        image.SetLevel(9);
+        RaiseToTop(image);
     }
     state.counters["fields"] = FieldsSide(state) * FieldsSide(state);
 }
 BENCHMARK(BM_RaiseWarm)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
 
-void BM_RaiseAfterVertexMoved(benchmark::State &state)
+// Args: fields a side, the edit's index in Edits.
+void BM_RaiseAfterEdit(benchmark::State &state)
 {
+    const Edit &edit = Edits[state.range(1)];
     TZkImage image;
     image.Data()->LoadFromBytes(Model(FieldsSide(state)));
     image.SetLevel(9);
     bool out = true;
     for (auto _ : state) {
-        image.SetLevel(0);
-        MoveFrameVertex(image, out);
+        image.SetLevel(edit.Level);
+        edit.Apply(image, out);
         out = !out;
-        image.SetLevel(9);
+        RaiseToTop(image);
     }
+    state.SetLabel(edit.Name);
     state.counters["fields"] = FieldsSide(state) * FieldsSide(state);
 }
-BENCHMARK(BM_RaiseAfterVertexMoved)->Arg(1)->Arg(3)->Arg(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaiseAfterEdit)
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->ArgsProduct({{3, 6}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
-enum class Raise { Cold, Warm, AfterVertexMoved };
-
-// Median of a raise from level 0 to 9 of a model prepared untimed.
-double MedianMilliseconds(int n, Raise raise)
+// Median of a raise from level 0 to 9 of a model prepared untimed: cold
+// unless Warm, else warm and then edited (not at all when edit is null).
+double MedianMilliseconds(int n, const Edit *edit, bool Warm)
 {
-    const auto prepare = [n, raise] {
+    const auto prepare = [n, edit, Warm] {
         auto image = std::make_unique<TZkImage>();
         image->Data()->LoadFromBytes(Model(n));
-        if (raise != Raise::Cold) {
+        if (Warm) {
             image->SetLevel(9);
-            image->SetLevel(0);
+            image->SetLevel(edit ? edit->Level : 0);
+            if (edit)
+                edit->Apply(*image, true);
         }
-        if (raise == Raise::AfterVertexMoved)
-            MoveFrameVertex(*image, true);
         return image;
     };
     const int runs = n < 6 ? 21 : 9;
@@ -179,8 +227,8 @@ double MedianMilliseconds(int n, Raise raise)
            / 1e6;
 }
 
-// How many sash fields come out different after the move.
-int SashFieldsChangedByMove(int n)
+// How many sash fields come out different after the edit.
+int SashFieldsChangedBy(int n, const Edit &edit)
 {
     TZkImage image;
     image.Data()->LoadFromBytes(Model(n));
@@ -189,8 +237,8 @@ int SashFieldsChangedByMove(int n)
     QStringList before;
     for (int i = 0; i < sashes->Count(); ++i)
         before.append(sashes->SubItems(i)->GetAsString());
-    image.SetLevel(0);
-    MoveFrameVertex(image, true);
+    image.SetLevel(edit.Level);
+    edit.Apply(image, true);
     image.SetLevel(9);
     int changed = 0;
     for (int i = 0; i < sashes->Count(); ++i)
@@ -216,15 +264,20 @@ int main(int argc, char **argv)
                     check.LevelItem(2)->NamedItem(QStringLiteral("Conturs"))->Count(),
                     check.LevelItem(6)->NamedItem(QStringLiteral("Conturs"))->Count(),
                     check.LevelItem(6)->NamedItem(QStringLiteral("IConturs"))->Count());
-        const double cold = MedianMilliseconds(n, Raise::Cold);
-        const double warm = MedianMilliseconds(n, Raise::Warm);
-        const double moved = MedianMilliseconds(n, Raise::AfterVertexMoved);
+        const double cold = MedianMilliseconds(n, nullptr, false);
+        const double warm = MedianMilliseconds(n, nullptr, true);
         coldPerField[fields] = cold / fields;
         std::printf("%2d fields: cold %.2f ms (%.2f ms a field), warm %.3f ms (%.1f%% of cold, target "
-                    "< 5%%), after one vertex moved %.2f ms (%.0f%% of cold, target <= 50%%; %d sash "
-                    "fields changed)\n",
-                    fields, cold, cold / fields, warm, 100 * warm / cold, moved, 100 * moved / cold,
-                    SashFieldsChangedByMove(n));
+                    "< 5%%)\n",
+                    fields, cold, cold / fields, warm, 100 * warm / cold);
+        for (const Edit &edit : Edits) {
+            if (n == 1 && edit.Level == 1)
+                continue; // a single field has no impost
+            const double edited = MedianMilliseconds(n, &edit, true);
+            std::printf("%2d fields: after a moved %s %.2f ms (%.0f%% of cold, target <= 50%%; %d sash "
+                        "fields changed)\n",
+                        fields, edit.Name, edited, 100 * edited / cold, SashFieldsChangedBy(n, edit));
+        }
     }
     std::printf("cold cost a field, 36 fields against 1: %.2f times (target <= 1.5)\n",
                 coldPerField[36] / coldPerField[1]);
