@@ -54,10 +54,14 @@ protected:
         try {
             LoginConnect(module, directory).Connect(field, shown, TestUser, password);
         } catch (const ELoginError &error) {
-            return error.Message();
+            Detail = error.Detail();
+            return error.Summary();
         }
         return QString();
     }
+
+    // The engine's text of the last failed connect.
+    QString Detail;
 
     DataTestFolder folder;
     QTemporaryDir lists;
@@ -126,6 +130,7 @@ TEST_F(LoginTest, AFailedResolutionAbortsTheConnectWithTheValuesLeftAsTheyWere)
     EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка подключения к серверу Korvale!\r\r"))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("\r\rsrv:") + directory.Folder + QStringLiteral("korvale.fdb")))
         << message.toStdString();
+    EXPECT_TRUE(Detail.contains(directory.Folder + QStringLiteral("korvale.fdb"))) << Detail.toStdString();
     for (const auto &[now, then] : {std::pair{Connection().ServerPrefix, before.ServerPrefix},
                                     std::pair{Connection().DataFolder, before.DataFolder},
                                     std::pair{Connection().DatabaseUser, before.DatabaseUser}})
@@ -141,6 +146,7 @@ TEST_F(LoginTest, ALoginFailingOnARemoteServerIsReportedAtOnceAndOnLocalhostRetr
     EXPECT_TRUE(message.startsWith(QStringLiteral("Ошибка подключения к базе данных!\r\r"))) << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("\r\r127.0.0.2/1::") + folder.Path() + QLatin1Char('/')))
         << message.toStdString();
+    EXPECT_TRUE(Detail.contains(QStringLiteral("127.0.0.2"))) << Detail.toStdString();
     EXPECT_EQ(Connection().ServerPrefix, QStringLiteral("127.0.0.2/1:"));
     // "localhost" is this computer: whatever its server does, the files open.
     EXPECT_EQ(ConnectMessage(QStringLiteral("localhost:3"), 1), QString());

@@ -8,9 +8,11 @@
 #include "data/login/brsrv_login.h"
 #include "data/settings/config_blob.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -186,6 +189,9 @@ TEST_F(UpdateWindowTest, UnreachableServiceShowsTheErrorWithoutTheAccount)
 // catalogue's, a new user's database its own.
 TEST(UpdateWindowOnAFreshFolder, NamesTheMissingSettingsTable)
 {
+    // The label reads as the user sees it.
+    InstallExceptionTranslator();
+    const auto untranslated = qScopeGuard([] { Exception::SetTranslator({}); });
     struct Case {
         bool sessionStarted;
         const char *user;
