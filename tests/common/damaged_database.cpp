@@ -75,11 +75,17 @@ bool DamageDatabase(const QString &file, DatabaseDamage damage)
         if (entry < 0)
             return false;
         const qsizetype record = entry - entry % pageSize + Word(data, entry);
-        if (damage == DatabaseDamage::RecordBody)
-            data.replace(record + RecordHeaderSize, Word(data, entry + 2) - RecordHeaderSize,
-                         QByteArray(Word(data, entry + 2) - RecordHeaderSize, '\x80'));
-        else
+        const qsizetype length = Word(data, entry + 2);
+        switch (damage) {
+        case DatabaseDamage::RecordBody:
+            data.replace(record + RecordHeaderSize, length - RecordHeaderSize, QByteArray(length - RecordHeaderSize, '\x80'));
+            break;
+        case DatabaseDamage::RecordOverwritten:
+            data.replace(record, length, QByteArray(length, '\xff'));
+            break;
+        default:
             SetWord(data, entry + 2, quint16(pageSize));
+        }
     }
     return database.seek(0) && database.write(data) == data.size();
 }

@@ -8,6 +8,9 @@
 enum class DatabaseDamage {
     // The bytes of a record after its header: a record error.
     RecordBody,
+    // A record's header and bytes set to all ones: a record warning, and
+    // reading skips the row.
+    RecordOverwritten,
     // A record's length reaches past its page: a data page error.
     RecordLength,
     // A free page marked as used: lost space, a page warning only.

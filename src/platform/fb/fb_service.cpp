@@ -65,9 +65,9 @@ bool IsValidationSummary(const fbapi::Status &status)
     return status.GdsCode() == GfixMessage(24);
 }
 
-// Errors of records and of every kind of page, and damaged records (which
-// reading skips), are damage; page warnings are pages allocated and never
-// used, lost space only.
+// Damage is an error of a record or of any kind of page (counts 55 to 61),
+// or a record warning (123): a record reading skips. Page warnings (124 to
+// 129) are pages allocated and never used, lost space only.
 bool ReportsDamage(const fbapi::Status &status)
 {
     static const int damage[] = {55, 56, 57, 58, 59, 60, 61, 123};

@@ -119,6 +119,7 @@ TEST(FbService, ReadOnlyValidationRefusesDamageAndKeepsWhatItFinds)
     } cases[] = {
         {"whole", std::nullopt, nullptr, false},
         {"record", DatabaseDamage::RecordBody, "record level errors", true},
+        {"record overwritten", DatabaseDamage::RecordOverwritten, "record level warnings", true},
         {"record length", DatabaseDamage::RecordLength, "data page errors", true},
         {"orphan page", DatabaseDamage::OrphanPage, "page warnings", false},
     };
