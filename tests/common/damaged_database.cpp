@@ -89,3 +89,12 @@ bool DamageDatabase(const QString &file, DatabaseDamage damage)
     }
     return database.seek(0) && database.write(data) == data.size();
 }
+
+QByteArray PagesPastHeader(const QString &file)
+{
+    QFile database(file);
+    if (!database.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = database.readAll();
+    return data.size() < PageSizeAt + 2 ? QByteArray() : data.mid(Word(data, PageSizeAt));
+}

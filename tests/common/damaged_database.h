@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Damage done to a database file behind the engine's back; the file still
@@ -19,3 +20,7 @@ enum class DatabaseDamage {
 
 // False when the file holds nothing to damage that way.
 bool DamageDatabase(const QString &file, DatabaseDamage damage);
+
+// The file's pages past the header page, which holds counters that every
+// attachment moves.
+QByteArray PagesPastHeader(const QString &file);

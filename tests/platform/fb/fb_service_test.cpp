@@ -136,6 +136,7 @@ TEST(FbService, ReadOnlyValidationRefusesDamageAndKeepsWhatItFinds)
         if (c.damage) {
             ASSERT_TRUE(DamageDatabase(database, *c.damage));
         }
+        const QByteArray pages = PagesPastHeader(database);
         // Read-only: the second look finds the same, even the orphan page a
         // validation that may write would free.
         for (int look = 0; look < 2; ++look) {
@@ -158,6 +159,7 @@ TEST(FbService, ReadOnlyValidationRefusesDamageAndKeepsWhatItFinds)
                 EXPECT_EQ(text, QString());
             }
         }
+        EXPECT_TRUE(PagesPastHeader(database) == pages);
     }
 }
 
