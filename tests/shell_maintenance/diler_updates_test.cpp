@@ -5,12 +5,15 @@
 
 #include "shell/program_info.h"
 
+#include "common/damaged_database.h"
+
 #include "data/login/brsrv_login.h"
 #include "data/settings/config_blob.h"
 #include "foundation/connection_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
@@ -275,14 +278,26 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 
 TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
 {
-    Downloads.insert("get_updates_base/", CompressBytes("not a database"));
-    Offer("№99", "3.5.0.34", 404, 200, 200);
+    // A file that is no database, and a catalogue that attaches with a damaged record.
+    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    const QString damaged = Folder.Path(QStringLiteral("damaged.fdb"));
+    Module->CloseGBase();
+    ASSERT_TRUE(QFile::copy(catalogue, damaged));
+    ASSERT_TRUE(DamageDatabase(damaged, DatabaseDamage::RecordBody));
+    const QByteArray downloads[] = {"not a database", ReadFile(damaged)};
     const QString before = TBRSRV::GetObnGUI(Module->wq());
-    TDilerUpdatesF window(*Module);
-    // The catalogue differs, so no question precedes the download.
-    EXPECT_ANY_THROW(window.ButtonUpdateClick());
-    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
-    EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    const QByteArray old = ReadFile(catalogue);
+    for (const QByteArray &download : downloads) {
+        Downloads.insert("get_updates_base/", CompressBytes(download));
+        Offer("№99", "3.5.0.34", 404, 200, 200);
+        TDilerUpdatesF window(*Module);
+        // The catalogue differs, so no question precedes the download.
+        EXPECT_THROW(window.ButtonUpdateClick(), Exception);
+        Module->CloseGBase();
+        EXPECT_TRUE(ReadFile(catalogue) == old);
+        EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
+        EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    }
 }
 
 TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)
