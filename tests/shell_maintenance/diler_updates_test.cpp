@@ -5,6 +5,8 @@
 
 #include "shell/program_info.h"
 
+#include "common/damaged_database.h"
+
 #include "data/login/brsrv_login.h"
 #include "data/settings/config_blob.h"
 #include "foundation/connection_values.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QUrlQuery>
 
@@ -211,7 +214,7 @@ TEST(UpdateWindowOnAFreshFolder, NamesTheMissingSettingsTable)
         const QString text = window.ServerProgramLabel->text();
         EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка"));
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.database))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral(" %1.").arg(QString::fromLatin1(c.table)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral(" %1\\b").arg(QString::fromLatin1(c.table))))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Войдите в программу"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("unknown"), Qt::CaseInsensitive)) << text.toStdString();
     }
@@ -281,14 +284,40 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 
 TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
 {
-    Downloads.insert("get_updates_base/", CompressBytes("not a database"));
-    Offer("№99", "3.5.0.34", 404, 200, 200);
+    // A file that is no database, and a catalogue with another update marker
+    // that attaches but has a damaged record.
+    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    const QString damaged = Folder.Path(QStringLiteral("damaged.fdb"));
     const QString before = TBRSRV::GetObnGUI(Module->wq());
-    TDilerUpdatesF window(*Module);
-    // The catalogue differs, so no question precedes the download.
-    EXPECT_ANY_THROW(window.ButtonUpdateClick());
-    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
-    EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    Module->CloseGBase();
+    ASSERT_TRUE(QFile::copy(catalogue, damaged));
+    {
+        FbConnection connection;
+        connection.SetDatabaseName(damaged);
+        FbTransaction transaction(connection);
+        FbExecute(transaction, QStringLiteral("update or insert into params (id, expr) values (-4, 'damaged') matching (id)"));
+        transaction.Commit();
+        connection.Close();
+    }
+    ASSERT_TRUE(DamageDatabase(damaged, DatabaseDamage::RecordBody));
+    const std::pair<QByteArray, QString> downloads[] = {
+        {"not a database", QStringLiteral("{Ошибка обслуживания базы данных %s}")},
+        {ReadFile(damaged), QStringLiteral("{База данных %s повреждена}")},
+    };
+    for (const auto &[download, refusal] : downloads) {
+        Downloads.insert("get_updates_base/", CompressBytes(download));
+        Offer("№99", "3.5.0.34", 404, 200, 200);
+        TDilerUpdatesF window(*Module);
+        // The catalogue differs, so no question precedes the download.
+        try {
+            window.ButtonUpdateClick();
+            ADD_FAILURE() << "taken: " << refusal.toStdString();
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.RawMessage(), refusal);
+        }
+        EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
+        EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    }
 }
 
 TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)

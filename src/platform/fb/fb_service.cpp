@@ -53,6 +53,27 @@ QString AnswerText(const char *answer, qsizetype size)
     return QString::fromUtf8(answer + 3, std::clamp<qsizetype>(length, 0, size - 3));
 }
 
+// A validation's findings come as messages of the gfix facility: a summary,
+// then a count of each kind found.
+ISC_STATUS GfixMessage(int number)
+{
+    return isc_gfix_db_name - 1 + number;
+}
+
+bool IsValidationSummary(const fbapi::Status &status)
+{
+    return status.GdsCode() == GfixMessage(24);
+}
+
+// Damage is an error of a record or of any kind of page (counts 55 to 61),
+// or a record warning (123): a record reading skips. Page warnings (124 to
+// 129) are pages allocated and never used, lost space only.
+bool ReportsDamage(const fbapi::Status &status)
+{
+    static const int damage[] = {55, 56, 57, 58, 59, 60, 61, 123};
+    return std::ranges::any_of(damage, [&status](int number) { return status.Contains(GfixMessage(number)); });
+}
+
 } // namespace
 
 void FbService::Attach(FbHandle &handle, const QString &database)
@@ -87,14 +108,28 @@ QString FbService::RootDirectory()
     return AnswerText(answer, sizeof answer);
 }
 
-void FbService::Run(const QString &database, const QByteArray &request, const Output &output)
+FbService::Findings FbService::Run(const QString &database, const QByteArray &request, const Output &output)
 {
     ServiceHandle service;
     Attach(service.handle, database);
+    Findings findings;
+    // True when the service stopped with a validation's findings.
+    const auto takeFindings = [&findings, &database](const fbapi::Status &status) {
+        if (!status.Failed())
+            return false;
+        if (!IsValidationSummary(status))
+            RaiseFailed(status, database);
+        findings.lines.clear();
+        for (const QString &line : status.Text().split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                findings.lines << line.trimmed();
+        }
+        findings.damage = ReportsDamage(status);
+        return true;
+    };
     fbapi::Status status;
     isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
-    if (status.Failed())
-        RaiseFailed(status, database);
+    takeFindings(status);
 
     // The report ends with an empty line; a failure of the work itself comes
     // back as the status of a query.
@@ -102,9 +137,7 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
     char answer[16384];
     for (;;) {
         isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &item, sizeof answer, answer);
-        if (status.Failed())
-            RaiseFailed(status, database);
-        if (answer[0] != isc_info_svc_line)
+        if (takeFindings(status) || answer[0] != isc_info_svc_line)
             break;
         const QString line = AnswerText(answer, sizeof answer);
         if (line.isEmpty())
@@ -116,12 +149,11 @@ void FbService::Run(const QString &database, const QByteArray &request, const Ou
     static const char running = isc_info_svc_running;
     for (;;) {
         isc_service_query(&status, &service.handle, nullptr, 0, nullptr, 1, &running, sizeof answer, answer);
-        if (status.Failed())
-            RaiseFailed(status, database);
-        if (answer[0] != isc_info_svc_running || isc_vax_integer(answer + 1, 4) == 0)
+        if (takeFindings(status) || answer[0] != isc_info_svc_running || isc_vax_integer(answer + 1, 4) == 0)
             break;
         QThread::msleep(20);
     }
+    return findings;
 }
 
 void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
@@ -161,12 +193,20 @@ void FbService::Restore(const QString &backupFile, const QString &database, int 
 void FbService::Validate(const QString &database, ValidateOptions options, const Output &output)
 {
     // Mending validates fully by itself and refuses the validation switches beside it.
-    qint32 flags = options & ValidateOption::Mend ? isc_spb_rpr_mend_db : isc_spb_rpr_validate_db | isc_spb_rpr_full;
+    qint32 flags = isc_spb_rpr_mend_db;
+    if (!(options & ValidateOption::Mend))
+        flags = isc_spb_rpr_validate_db | isc_spb_rpr_full | (options & ValidateOption::ReadOnly ? isc_spb_rpr_check_db : 0);
     if (options & ValidateOption::IgnoreChecksum)
         flags |= isc_spb_rpr_ignore_checksum;
     fbapi::ParamBlock more;
     more.BareInt(isc_spb_options, flags);
-    Run(database, Append(Request(isc_action_svc_repair, database), more), output);
+    const Findings findings = Run(database, Append(Request(isc_action_svc_repair, database), more), output);
+    if (output) {
+        for (const QString &line : findings.lines)
+            output(line);
+    }
+    if (findings.damage && !(options & ValidateOption::Mend))
+        throw EDatabaseError(QStringLiteral("{База данных %s повреждена}"), {database}, findings.lines.join(QLatin1Char('\n')));
 }
 
 void FbService::SetWriteMode(const QString &database, WriteMode mode)

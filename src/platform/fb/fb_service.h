@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -32,6 +33,8 @@ public:
         IgnoreChecksum = 0x01,
         // Repairs what validation finds.
         Mend = 0x02,
+        // Changes nothing, not even pages found allocated and unused. Mend overrides it.
+        ReadOnly = 0x04,
     };
     Q_DECLARE_FLAGS(ValidateOptions, ValidateOption)
 
@@ -45,6 +48,9 @@ public:
     void Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output = {});
     void Restore(const QString &backupFile, const QString &database, int pageSize, RestoreOptions options,
                  const Output &output = {});
+    // Validates every page and record; what it finds reaches the output
+    // handler. Unless mended, damage (an error, or a damaged record) raises
+    // EDatabaseError; page warnings alone (lost space) do not.
     void Validate(const QString &database, ValidateOptions options, const Output &output = {});
     void SetWriteMode(const QString &database, WriteMode mode);
     // The server's root folder (where it keeps its own files), as the server
@@ -52,8 +58,16 @@ public:
     QString RootDirectory();
 
 private:
+    // What a validation found, as the service reported it.
+    struct Findings {
+        QStringList lines;
+        bool damage = false;
+    };
+
     void Attach(FbHandle &handle, const QString &database);
-    void Run(const QString &database, const QByteArray &request, const Output &output);
+    // A validation reports its findings as the failure of the service; they
+    // are returned instead of raised.
+    Findings Run(const QString &database, const QByteArray &request, const Output &output);
 
     QString FServer;
     QString FUserName;

@@ -298,9 +298,9 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
         throw Exception(QStringLiteral("%s"), {answer.Error});
     const QByteArray base = DecompressBytes(answer.Body);
     const ConnectionValues &values = Connection();
-    // The new catalogue must open and validate before it takes the old one's place.
+    // The new catalogue must open and validate, untouched, before it takes the old one's place.
     ReplaceFile(values.DataFolder + QStringLiteral("BRGLOBAL.FDB"), base, Suffix, false, [&values](const QString &File) {
-        FbService(QString(), values.DatabaseUser, values.DatabasePassword).Validate(File, {});
+        FbService(QString(), values.DatabaseUser, values.DatabasePassword).Validate(File, FbService::ValidateOption::ReadOnly);
     });
     const QString marker = TBRSRV::GetObnGUI(FModule.wq());
     if (DM)

@@ -1,10 +1,14 @@
 #include "fb_test_support.h"
 
+#include "common/damaged_database.h"
+
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 
 #include <QFile>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,30 @@ namespace {
 FbService LocalService()
 {
     return FbService(QString(), QStringLiteral("SYSDBA"), QString());
+}
+
+// The test database with pages of rows in ALL_TYPES.
+QString FilledDatabase(const FbTestFolder &folder)
+{
+    const QString database = folder.Template();
+    auto connection = TestConnection(database);
+    FbExecute(connection->DefaultTransaction(), QStringLiteral(R"(execute block as
+        declare i integer = 0;
+        begin
+          while (i < 300) do begin
+            insert into all_types (id, u) values (:i, 'row ' || :i || ' of the table');
+            i = i + 1;
+          end
+        end)"));
+    connection->DefaultTransaction().Commit();
+    connection->Close();
+    return database;
+}
+
+QByteArray Contents(const QString &file)
+{
+    QFile source(file);
+    return source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
 }
 
 } // namespace
@@ -79,4 +107,73 @@ TEST(FbService, AFileTheServiceCannotOpenFailsWithItsMessage)
             EXPECT_TRUE(error.Message().contains(error.FbMessage()));
         }
     }
+}
+
+TEST(FbService, ReadOnlyValidationRefusesDamageAndKeepsWhatItFinds)
+{
+    const struct {
+        const char *name;
+        std::optional<DatabaseDamage> damage;
+        const char *finding;
+        bool refused;
+    } cases[] = {
+        {"whole", std::nullopt, nullptr, false},
+        {"record", DatabaseDamage::RecordBody, "record level errors", true},
+        {"record overwritten", DatabaseDamage::RecordOverwritten, "record level warnings", true},
+        {"record length", DatabaseDamage::RecordLength, "data page errors", true},
+        {"orphan page", DatabaseDamage::OrphanPage, "page warnings", false},
+    };
+    FbTestFolder folder;
+    const QString database = FilledDatabase(folder);
+    const QByteArray whole = Contents(database);
+    FbService service = LocalService();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile file(database);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(whole) == whole.size());
+        }
+        if (c.damage) {
+            ASSERT_TRUE(DamageDatabase(database, *c.damage));
+        }
+        const QByteArray pages = PagesPastHeader(database);
+        // Read-only: the second look finds the same, even the orphan page a
+        // validation that may write would free.
+        for (int look = 0; look < 2; ++look) {
+            QStringList log;
+            try {
+                service.Validate(database, FbService::ValidateOption::ReadOnly,
+                                 [&log](const QString &line) { log << line; });
+                EXPECT_FALSE(c.refused);
+            } catch (const EFbError &error) {
+                ADD_FAILURE() << "a failure of the service: " << error.Message().toStdString();
+            } catch (const EDatabaseError &error) {
+                EXPECT_TRUE(c.refused);
+                EXPECT_TRUE(error.Summary().contains(database)) << error.Summary().toStdString();
+                EXPECT_TRUE(error.Detail().contains(QString::fromLatin1(c.finding))) << error.Detail().toStdString();
+            }
+            const QString text = log.join(QLatin1Char('\n'));
+            if (c.finding) {
+                EXPECT_TRUE(text.contains(QString::fromLatin1(c.finding))) << text.toStdString();
+            } else {
+                EXPECT_EQ(text, QString());
+            }
+        }
+        EXPECT_TRUE(PagesPastHeader(database) == pages);
+    }
+}
+
+// Mending reports what it found and goes on: a damaged copy can still be
+// backed up, which is what mending is for.
+TEST(FbService, MendingADamagedDatabaseReportsAndGoesOn)
+{
+    FbTestFolder folder;
+    const QString database = FilledDatabase(folder);
+    ASSERT_TRUE(DamageDatabase(database, DatabaseDamage::RecordBody));
+    FbService service = LocalService();
+    QStringList log;
+    service.Validate(database, FbService::ValidateOption::Mend, [&log](const QString &line) { log << line; });
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("record level errors"))) << log.join(QLatin1Char('\n')).toStdString();
+    service.Backup(database, folder.Path(QStringLiteral("mended.fbk")), {});
+    EXPECT_TRUE(QFile::exists(folder.Path(QStringLiteral("mended.fbk"))));
 }
