@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -284,7 +285,13 @@ TEST_F(Repack, KillingTheProcessHalfWayLeavesTheDatabaseWhole)
     // The child stops inside the step that follows each of these lines.
     for (const QString &after : {QStringLiteral("Копирование файла"), QStringLiteral("Подготовка к экспорту"),
                                  QStringLiteral("Экспорт данных"), QStringLiteral("Создание базы")}) {
+        // A lock folder of its own: the child dies holding what it holds
+        // there, which would freeze every later attachment through it.
+        QTemporaryDir lockFolder;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder.path());
         QProcess child;
+        child.setProcessEnvironment(environment);
         child.start(QStringLiteral(REPACK_CHILD), {FBase, after});
         ASSERT_TRUE(child.waitForStarted());
         QByteArray output;
