@@ -43,10 +43,19 @@ qint64 MappedBytes()
     return qint64(pages) * sysconf(_SC_PAGESIZE);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed blocks in a quarantine of up to 256 MB, which
+// stays mapped beside what the work itself holds.
+constexpr qint64 AllocatorReserve = Q_INT64_C(256) << 20;
+#else
+constexpr qint64 AllocatorReserve = 0;
+#endif
+
 // The child's side: exits 0 having written the message of what Work raised.
 [[noreturn]] void RunLimited(const std::function<void()> &Work, qint64 ExtraBytes, int Out)
 {
-    const rlimit limit{rlim_t(MappedBytes() + ExtraBytes), rlim_t(MappedBytes() + ExtraBytes)};
+    const qint64 cap = MappedBytes() + ExtraBytes + AllocatorReserve;
+    const rlimit limit{rlim_t(cap), rlim_t(cap)};
     setrlimit(RLIMIT_AS, &limit);
     QByteArray message;
     int code = 0;
