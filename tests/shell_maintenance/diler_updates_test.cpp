@@ -90,6 +90,22 @@ protected:
     }
     // Offers Update and Version, answers HEAD of the three downloads with
     // the given statuses, and GETs of them from Downloads.
+    // A copy of the catalogue, closed for it, under another update marker.
+    QString CatalogueCopy(const QString &Name, const QString &Marker)
+    {
+        const QString copy = Folder.Path(Name);
+        Module->CloseGBase();
+        EXPECT_TRUE(QFile::copy(Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB"), copy));
+        FbConnection connection;
+        connection.SetDatabaseName(copy);
+        FbTransaction transaction(connection);
+        FbExecute(transaction, QStringLiteral("update or insert into params (id, expr) values (-4, ?) matching (id)"),
+                  {Marker});
+        transaction.Commit();
+        connection.Close();
+        return copy;
+    }
+
     void Offer(const QByteArray &Update, const QByteArray &Version, int Install, int Base, int Exe)
     {
         Service.Handler = [=, this](const ReceivedRequest &request) {
@@ -245,18 +261,7 @@ TEST_F(UpdateWindowTest, AnotherServersDatabaseIsRefused)
 TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 {
     // The offered catalogue: this one with another update marker.
-    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
-    const QString offered = Folder.Path(QStringLiteral("offered.fdb"));
-    Module->CloseGBase();
-    ASSERT_TRUE(QFile::copy(catalogue, offered));
-    {
-        FbConnection connection;
-        connection.SetDatabaseName(offered);
-        FbTransaction transaction(connection);
-        FbExecute(transaction, QStringLiteral("update or insert into params (id, expr) values (-4, 'offered') matching (id)"));
-        transaction.Commit();
-        connection.Close();
-    }
+    const QString offered = CatalogueCopy(QStringLiteral("offered.fdb"), QStringLiteral("offered"));
     Downloads.insert("get_updates_base/", CompressBytes(ReadFile(offered)));
     Downloads.insert("get_updates_exe/", CompressBytes("new program"));
     const QString program = Folder.Path(QStringLiteral("brelmox"));
@@ -286,19 +291,8 @@ TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
 {
     // A file that is no database, and a catalogue with another update marker
     // that attaches but has a damaged record.
-    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
-    const QString damaged = Folder.Path(QStringLiteral("damaged.fdb"));
     const QString before = TBRSRV::GetObnGUI(Module->wq());
-    Module->CloseGBase();
-    ASSERT_TRUE(QFile::copy(catalogue, damaged));
-    {
-        FbConnection connection;
-        connection.SetDatabaseName(damaged);
-        FbTransaction transaction(connection);
-        FbExecute(transaction, QStringLiteral("update or insert into params (id, expr) values (-4, 'damaged') matching (id)"));
-        transaction.Commit();
-        connection.Close();
-    }
+    const QString damaged = CatalogueCopy(QStringLiteral("damaged.fdb"), QStringLiteral("damaged"));
     ASSERT_TRUE(DamageDatabase(damaged, DatabaseDamage::RecordBody));
     const std::pair<QByteArray, QString> downloads[] = {
         {"not a database", QStringLiteral("{Ошибка обслуживания базы данных %s}")},
