@@ -73,6 +73,14 @@ bool ConcurrentChange(const EFbError &error)
     return busy.match(error.FbMessage()).hasMatch();
 }
 
+// A start killed while the engine committed a new table leaves the table's
+// number with pages of its own: the engine then refuses the table's first
+// index once and takes the next number when the statement comes again.
+bool LeftoverOfAKilledChange(const EFbError &error)
+{
+    return error.FbMessage().contains(QStringLiteral("cannot create index"), Qt::CaseInsensitive);
+}
+
 // How often a statement meets another attachment's schema change before it
 // counts as failed: some ten seconds of waiting.
 constexpr int ConcurrentChangeTries = 100;
@@ -182,6 +190,7 @@ bool TBRSRV::NeedsUpgrade(int Index)
 TBRSRV::UpgradeResult TBRSRV::SendUpgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn,
                                           QString &Failure)
 {
+    bool leftoverMet = false;
     for (int tries = 1;; ++tries) {
         if (!NeedsUpgrade(Index))
             return UpgradeResult::Skipped;
@@ -193,6 +202,10 @@ TBRSRV::UpgradeResult TBRSRV::SendUpgrade(int Index, const QString &SqlText, boo
             if (AlreadyExists(error) || (ToleratesMissingColumn && error.SqlCode() == ColumnUnknown))
                 return UpgradeResult::Exists;
             Failure = error.FbMessage();
+            if (LeftoverOfAKilledChange(error) && !leftoverMet) {
+                leftoverMet = true;
+                continue;
+            }
             if (!ConcurrentChange(error) || tries == ConcurrentChangeTries)
                 return UpgradeResult::Failed;
         } catch (const Exception &error) {
