@@ -65,7 +65,11 @@ public:
     void UpdatePaneTemplate() override { Calls << QStringLiteral("UpdatePaneTemplate"); }
     void RefreshLamTypes(bool Keep) override { Calls << QStringLiteral("RefreshLamTypes(%1)").arg(Keep); }
     void LamTypesCBXChange() override { Calls << QStringLiteral("LamTypesCBXChange"); }
-    void RefreshConstrTypes(bool Keep) override { Calls << QStringLiteral("RefreshConstrTypes(%1)").arg(Keep); }
+    bool RefreshConstrTypes(bool Keep) override
+    {
+        Calls << QStringLiteral("RefreshConstrTypes(%1)").arg(Keep);
+        return Keep;
+    }
     void RefreshUTypes(bool Keep) override { Calls << QStringLiteral("RefreshUTypes(%1)").arg(Keep); }
     void RefreshFDecors() override { Calls << QStringLiteral("RefreshFDecors"); }
     void CheckBoxDistConstrTypesClick() override { Calls << QStringLiteral("CheckBoxDistConstrTypesClick"); }

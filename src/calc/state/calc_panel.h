@@ -226,7 +226,8 @@ public:
     virtual void UpdatePaneTemplate() = 0;
     virtual void RefreshLamTypes(bool Keep) = 0;
     virtual void LamTypesCBXChange() = 0;
-    virtual void RefreshConstrTypes(bool Keep) = 0;
+    // Answers, when reloading, whether the shown type is still listed.
+    virtual bool RefreshConstrTypes(bool Keep) = 0;
     virtual void RefreshUTypes(bool Keep) = 0;
     virtual void RefreshFDecors() = 0;
     // The click handlers of the check boxes the loader sets silently.
