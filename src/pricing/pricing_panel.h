@@ -192,6 +192,27 @@ public:
     PanelComboBox &Selector(PanelSelector Selector);
     void SetPaneTypeChangeAttached(bool Attached) override;
 
+    // --- the operations of the apply, pricing, offer and accessory steps ----
+    void ApplyExecute() override;
+    void UpdateCurKomplByCRec(const TXMLItem *Record) override;
+    void CorrectRedicts() override;
+    void TabSheetModelShow() override;
+    void FBox1Click() override;
+    void MPRGClick() override;
+    void FilterArticuls() override;
+    void SetClientRedicts() override;
+    void FilterPExecute(PanelControl *Sender);
+    void FilterPExecute() override { FilterPExecute(nullptr); }
+    TECXMLParser &ConstrParamsDoc() override { return FConstrParamsDoc; }
+    void StoreConstrParams(const QString &Tag, double Price) override;
+    void CalcOnDestroy() override;
+    void TabSheet8Show() override;
+    void TabSheet4Show() override;
+    void Raspr() override;
+    void PricPr() override;
+    bool ShowOptionsDialog() override;
+    void RecreateForm() override;
+
     // The five price options of the model file's PRICEPARAM (O1 .. O5).
     std::array<bool, 5> oo{};
 
@@ -202,6 +223,7 @@ private:
     std::vector<std::unique_ptr<PanelAction>> FActions;
     std::vector<std::unique_ptr<PanelCheckBox>> FOfferOptions;
     bool FCloseRequested = false;
+    TECXMLParser FConstrParamsDoc;
 };
 
 // The current calculation panel; nullptr while there is none.

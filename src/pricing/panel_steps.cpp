@@ -1,0 +1,22 @@
+#include "pricing/pricing_panel.h"
+
+// The operations of the apply, pricing, offer and accessory steps: until
+// those steps are built they change nothing.
+
+void PricingPanel::ApplyExecute() {}
+void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
+void PricingPanel::CorrectRedicts() {}
+void PricingPanel::TabSheetModelShow() {}
+void PricingPanel::FBox1Click() {}
+void PricingPanel::MPRGClick() {}
+void PricingPanel::FilterArticuls() {}
+void PricingPanel::SetClientRedicts() {}
+void PricingPanel::FilterPExecute(PanelControl *) {}
+void PricingPanel::StoreConstrParams(const QString &, double) {}
+void PricingPanel::CalcOnDestroy() {}
+void PricingPanel::TabSheet8Show() {}
+void PricingPanel::TabSheet4Show() {}
+void PricingPanel::Raspr() {}
+void PricingPanel::PricPr() {}
+bool PricingPanel::ShowOptionsDialog() { return false; }
+void PricingPanel::RecreateForm() {}
