@@ -169,7 +169,9 @@ public:
 
     // --- lookups for the offer and the save --------------------------------
     void MoveDSToIDS() override;
+    // The current curkompl line's name with the parts its TN flags ask for.
     QString GetCurrTNName() const;
+    // Sets BeadDescription from the calculation's beads.
     void GetShtapDscName();
     int GetSideIndex(const QString &s) override;
     void ButtonLamTypesClick(PanelControl *Sender);
@@ -231,3 +233,7 @@ extern PricingPanel *Ctrl;
 
 // The accessory copy buffer of the panels, for the program's whole run.
 TECXMLParser &AccessoryBufferDoc();
+
+// The bead names of the calculated construction joined by " / ", for the
+// commercial offer; empty at start.
+QString &BeadDescription();

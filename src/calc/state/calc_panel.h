@@ -102,12 +102,16 @@ struct CalcPanelState {
     double otsvsh = 0, otslshtg = 0, otshshtg = 0, otvnisht = 0, hshnakl = 0;
     double ClassicWidthDefault = 0, ClassicWidthSpecial = 0, ClassicWidthLine = 0, ClassicWidthShtulp = 0;
 
-    // --- set by the colour refresh -----------------------------------------
+    // --- set by the colour refresh (and LamColorName, the colour's name) ----
     int ColorChoice = 0; // item index + 1 of the lamination list; 2 or more: laminated
     int ColorSideA = 0;  // 0 none, 1 outside, 2 inside, 3 both
-    int ColorSideB = 0;
+    int ColorSideB = 0;  //   the same, inside and outside exchanged for a swapped profile
     int ColorMass = 1;   // 2: coloured in the mass
-    QString FullColorName;
+    QString FullColorName; // the colour's name and the suffix of its side
+    int LamTypeID = 0;     // the LamTypes record; 0 for white
+    int LamSideCount = 1;  // 2 for two-sided and mass-coloured lamination
+    bool TrimInnerLaminated = false; // the inner trims take the lamination colour
+    bool TrimOuterLaminated = false;
     int CV = 0;
     int CN = 0;
     int ColorCode = 0;
