@@ -195,15 +195,15 @@ QString PricingPanel::UpdatelabelPaneTypes(int panetypes_id, int nop, bool updat
     if (!located)
         return QString();
 
+    // The reader takes any bytes; a blob in which it finds no element at all
+    // is not a template.
+    const Field &parameters = *lines.FieldByName(QStringLiteral("KUParams"));
     TECXMLParser layers;
-    try {
-        LoadFromBlob(layers, *lines.FieldByName(QStringLiteral("KUParams")), 0, 0, 0);
-    } catch (const Exception &error) {
+    LoadFromBlob(layers, parameters, 0, 0, 0);
+    if (!parameters.AsBytes().isEmpty() && layers.Root()->Name().isEmpty())
         throw Exception(QStringLiteral("{Не читаются параметры шаблона стеклопакета в дополнении} \"%s\" (NO %s)"),
                         {lines.FieldByName(QStringLiteral("NAME"))->AsString(),
-                         lines.FieldByName(QStringLiteral("NO"))->AsString()},
-                        error.Message());
-    }
+                         lines.FieldByName(QStringLiteral("NO"))->AsString()});
     const QString joined = layers.Root()->GetValues(QStringLiteral("ValueName"), QStringLiteral("-"));
     if (update && !joined.isEmpty())
         LabelPaneTypes.SetCaption(LabelPaneTypes.Caption() + QLatin1Char(' ') + joined);
