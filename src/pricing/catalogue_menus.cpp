@@ -38,6 +38,19 @@ CatalogueMenuItem &FolderItem(CatalogueMenuItem &Level, const QString &Segment)
     return Level.Add(QString(Segment).replace(QLatin1Char('_'), QLatin1Char(' ')), 0);
 }
 
+// The caption of a record of a foldered catalogue table: its NAME, preceded
+// by its width when the table has a W above 0.
+QString FolderedRecordCaption(const DataSet &DS, int Record)
+{
+    const QString name = ValueOf(DS, Record, QStringLiteral("NAME")).toString();
+    if (!DS.FindField(QStringLiteral("W")))
+        return name;
+    const double width = ValueOf(DS, Record, QStringLiteral("W")).toDouble();
+    if (width <= 0)
+        return name;
+    return QStringLiteral("(") + FormatFloat(QStringLiteral("00"), width) + QStringLiteral(" мм.) ") + name;
+}
+
 void StoreFolders(const DataSet &MS, const DataSet &DS, const QString &PID, const QString &NAME,
                   CatalogueMenuItem &Parent, const MenuClick &CL, QSet<int> &Built)
 {
@@ -73,17 +86,6 @@ void CatalogueMenuItem::Click() const
 {
     if (OnClick)
         OnClick(*this);
-}
-
-QString FolderedRecordCaption(const DataSet &DS, int Record)
-{
-    const QString name = ValueOf(DS, Record, QStringLiteral("NAME")).toString();
-    if (!DS.FindField(QStringLiteral("W")))
-        return name;
-    const double width = ValueOf(DS, Record, QStringLiteral("W")).toDouble();
-    if (width <= 0)
-        return name;
-    return QStringLiteral("(") + FormatFloat(QStringLiteral("00"), width) + QStringLiteral(" мм.) ") + name;
 }
 
 void StoreDataSetToPopupMenu(const DataSet &MS, const DataSet &DS, const QString &PID, const QString &NAME,

@@ -42,10 +42,6 @@ private:
     std::vector<std::unique_ptr<CatalogueMenuItem>> FItems;
 };
 
-// The caption of a record of a foldered catalogue table: its NAME, preceded
-// by "(" W " мм.)" when the table has a width W above 0.
-QString FolderedRecordCaption(const DataSet &DS, int Record);
-
 // The parent-linked folder tree of MS below MI (at the top of PM when MI is
 // none), each folder filled with its sub-folders and then with its items of
 // DS. Folders carry their ID and no handler; items their ID and CL. A folder

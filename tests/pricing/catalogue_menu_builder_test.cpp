@@ -11,7 +11,8 @@ QStringList Texts(const QMenu &Menu)
 {
     QStringList texts;
     for (const QAction *action : Menu.actions())
-        texts << (action->isSeparator() ? QStringLiteral("-") : action->text() + (action->menu() ? QStringLiteral(">") : QString()));
+        texts << (action->isSeparator() ? QStringLiteral("-")
+                                        : action->text() + (action->menu() ? QStringLiteral(">") : QString()));
     return texts;
 }
 

@@ -20,7 +20,8 @@ std::unique_ptr<DataSet> Table(const QString &Name, const QStringList &Fields, c
     auto set = std::make_unique<DataSet>();
     set->SetName(Name);
     for (const QString &field : Fields) {
-        const bool number = field == QLatin1String("ID") || field == QLatin1String("W") || field == QLatin1String("PID");
+        const bool number =
+            field == QLatin1String("ID") || field == QLatin1String("W") || field == QLatin1String("PID");
         set->FieldDefs().Add(field, number ? FieldType::Integer : FieldType::String, number ? 0 : 60);
     }
     set->CreateDataSet();
@@ -62,9 +63,9 @@ public:
         Asked << QStringLiteral("pick ") + Items.Name();
         TXMLItem *root = Params.Root();
         const TXMLItem *filter = root->NamedItem(QStringLiteral("MainFilter"));
-        Shown = QStringList{QString::number(filter->Count()), filter->Count() > 0 ? filter->SubItems(0)->Text() : QString(),
-                            root->NamedItem(QStringLiteral("DSC_IMG"))->Text(),
-                            root->NamedItem(QStringLiteral("DSC_TEXT"))->Text()};
+        Shown = QStringList{
+            QString::number(filter->Count()), filter->Count() > 0 ? filter->SubItems(0)->Text() : QString(),
+            root->NamedItem(QStringLiteral("DSC_IMG"))->Text(), root->NamedItem(QStringLiteral("DSC_TEXT"))->Text()};
         if (BrowseTo > 0)
             Items.Locate(QStringLiteral("ID"), BrowseTo);
         if (Fail)
@@ -95,12 +96,13 @@ protected:
                        {6, "P6", "", 4},
                        {7, "P7", "A_B-D", 0},
                        {8, "P8", "a-c", 0}});
-        Laminations = Table(QStringLiteral("LamTypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
-                            {{1, "Oak", "Wood"}, {2, "Grey", ""}});
-        const QStringList described{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("DSC_IMG"),
-                                    QStringLiteral("DSC_TEXT")};
-        Systems = Table(QStringLiteral("profsys"), {QStringLiteral("ID"), QStringLiteral("PROFNAME")}, {{1, "S1"}, {2, "S2"}});
-        Fittings = Table(QStringLiteral("furn"), {QStringLiteral("ID"), QStringLiteral("FURN")}, {{1, "F1"}, {2, "F2"}});
+        Laminations =
+            Table(QStringLiteral("LamTypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
+                  {{1, "Oak", "Wood"}, {2, "Grey", ""}});
+        Systems = Table(QStringLiteral("profsys"), {QStringLiteral("ID"), QStringLiteral("PROFNAME")},
+                        {{1, "S1"}, {2, "S2"}});
+        Fittings =
+            Table(QStringLiteral("furn"), {QStringLiteral("ID"), QStringLiteral("FURN")}, {{1, "F1"}, {2, "F2"}});
         Environment.BindDataSet(QStringLiteral("panetypes"), Panes.get());
         Environment.BindDataSet(QStringLiteral("LamTypes"), Laminations.get());
         Environment.BindDataSet(QStringLiteral("profsys"), Systems.get());
@@ -120,8 +122,9 @@ protected:
     }
     void LoadLaminations()
     {
-        Panel->LoadFolderedListInPopupMenu(*Laminations, Panel->LamTypesCBX, Panel->PopupMenuLamTypes,
-                                           [this](const CatalogueMenuItem &item) { Panel->MenuItenLamtypesClick(item); });
+        Panel->LoadFolderedListInPopupMenu(
+            *Laminations, Panel->LamTypesCBX, Panel->PopupMenuLamTypes,
+            [this](const CatalogueMenuItem &item) { Panel->MenuItenLamtypesClick(item); });
     }
 
     std::unique_ptr<DataSet> Panes, Laminations, Systems, Fittings;
@@ -135,9 +138,10 @@ TEST_F(CatalogueMenusTest, FolderMenuNestsThePathsAndListsTheRecordsInOrder)
 {
     Panes->Locate(QStringLiteral("ID"), 4);
     LoadPanes();
-    EXPECT_EQ(Dump(Panel->PopupMenuPanes), QStringLiteral("(24 мм.) P2[2], (04 мм.) P6[6], -[0], "
-                                                          "A[0]{B[0]{P1[1], P5[5]}, C[0]{P4[4], P8[8]}}, "
-                                                          "A B[0]{D[0]{(04 мм.) P3[3], P7[7]}}"));
+    EXPECT_EQ(Dump(Panel->PopupMenuPanes),
+              QStringLiteral("(24 мм.) P2[2], (04 мм.) P6[6], -[0], "
+                             "A[0]{B[0]{P1[1], P5[5]}, C[0]{P4[4], P8[8]}}, "
+                             "A B[0]{D[0]{(04 мм.) P3[3], P7[7]}}"));
     // Every name is listed, the shown one kept; the data set stays where it was.
     EXPECT_EQ(Panel->ComboBoxPaneTypes.Items().join(QLatin1Char(',')), QStringLiteral("P2,P1,P3,P4,P5,P6,P7,P8"));
     EXPECT_EQ(Panel->ComboBoxPaneTypes.Text(), QStringLiteral("P2"));
@@ -157,8 +161,9 @@ TEST_F(CatalogueMenusTest, FolderMenuNestsThePathsAndListsTheRecordsInOrder)
 
 TEST_F(CatalogueMenusTest, AFolderNamedLikeARecordStaysApart)
 {
-    auto panes = Table(QStringLiteral("panetypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
-                       {{1, "Triple", ""}, {2, "T1", "Triple"}});
+    auto panes =
+        Table(QStringLiteral("panetypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
+              {{1, "Triple", ""}, {2, "T1", "Triple"}});
     CatalogueMenuItem menu;
     Panel->LoadFolderedListInPopupMenu(*panes, Panel->ComboBoxPaneTypes, menu, [](const CatalogueMenuItem &) {});
     EXPECT_EQ(Dump(menu), QStringLiteral("Triple[1], -[0], Triple[0]{T1[2]}"));
@@ -223,7 +228,8 @@ TEST_F(CatalogueMenusTest, ShowListSelectsTheChoiceAndRunsTheChangeHandlerWithou
     Panel->ComboBoxPS.OnChange = [&](PanelControl *sender) { senders << sender; };
     Prompt.BrowseTo = 1;
     Prompt.Answer = 2;
-    Panel->ShowList(Panel->ComboBoxPS, *Systems, QStringLiteral("PROFNAME"), QStringLiteral("PIC"), QStringLiteral("TXT"));
+    Panel->ShowList(Panel->ComboBoxPS, *Systems, QStringLiteral("PROFNAME"), QStringLiteral("PIC"),
+                    QStringLiteral("TXT"));
     EXPECT_EQ(Panel->ComboBoxPS.Text(), QStringLiteral("S2"));
     EXPECT_EQ(senders, QList<PanelControl *>{nullptr});
     EXPECT_EQ(CurrentID(*Systems), 2);
@@ -256,7 +262,9 @@ TEST_F(CatalogueMenusTest, ShowListWithoutAChoiceOrFailingLeavesSelectorAndRecor
 
 TEST_F(CatalogueMenusTest, TheDescriptionButtonsFilterFirstWhereTheyShould)
 {
-    Panel->Action(QStringLiteral("FilterP")).OnExecute = [&](PanelControl *) { Prompt.Asked << QStringLiteral("filter"); };
+    Panel->Action(QStringLiteral("FilterP")).OnExecute = [&](PanelControl *) {
+        Prompt.Asked << QStringLiteral("filter");
+    };
     struct Case {
         void (PricingPanel::*Click)(PanelControl *);
         QStringList Asked;
