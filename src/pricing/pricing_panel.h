@@ -205,7 +205,6 @@ private:
     TECXMLParser FPickerParams; // what the picker shows; set afresh for every picker
 
 public:
-
     // --- what the calculation reads and the model loader sets ---------------
     CalcPanelState &State() override { return FState; }
     QStringList Items(PanelSelector Selector) override;
