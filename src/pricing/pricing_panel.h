@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_panel.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "pricing/catalogue_menus.h"
 #include "pricing/panel_controls.h"
 
 #include <QImage>
@@ -176,6 +177,23 @@ public:
     int GetSideIndex(const QString &s) override;
     void ButtonLamTypesClick(PanelControl *Sender);
 
+    // --- catalogue menus ----------------------------------------------------
+    // The folder menus of the glass units and the laminations and the
+    // accessory menu: built the first time they pop up, kept for the panel's
+    // life; the form shows them.
+    CatalogueMenuItem PopupMenuPanes;
+    CatalogueMenuItem PopupMenuLamTypes;
+    CatalogueMenuItem PopupMenuKompl;
+    // Builds the folder menu of DS into PM unless PM has items already, and
+    // lists in CBX every record name it lacks. The lamination menu starts
+    // with the white entry (Tag -1).
+    void LoadFolderedListInPopupMenu(DataSet &DS, PanelComboBox &CBX, CatalogueMenuItem &PM,
+                                     const MenuClick &MOnClick);
+    // Select the record of the item's Tag in the selector and filter; a record
+    // that is gone changes nothing.
+    void MenuItemPanesClick(const CatalogueMenuItem &Sender);
+    void MenuItenLamtypesClick(const CatalogueMenuItem &Sender);
+
     // --- catalogue pickers -------------------------------------------------
     // The description picker over ds; a choice selects its NAME in CB and
     // runs CB's change handler without a sender.
@@ -185,6 +203,10 @@ public:
     void LabelFSClick(PanelControl *Sender);
     void LabelPaneTypesClick(PanelControl *Sender);
 
+private:
+    TECXMLParser FPickerParams; // what the picker shows; set afresh for every picker
+
+public:
     // --- what the calculation reads and the model loader sets ---------------
     CalcPanelState &State() override { return FState; }
     QStringList Items(PanelSelector Selector) override;
