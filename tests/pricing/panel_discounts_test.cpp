@@ -144,6 +144,11 @@ TEST_F(PanelDiscountsTest, ClientFormulasFillTheRegistersAndAFailureWarnsOnce)
         shown << Text;
         return int(mrOk);
     });
+    // No client: nothing to take.
+    Panel.State().RR.fill(QStringLiteral("9"));
+    Panel.SetClientRedicts();
+    EXPECT_EQ(Panel.State().RR[1], QStringLiteral("9"));
+
     DataSet &clients = Fixture.Environment().Clients();
     AppendRecord(clients, [&] {
         clients.FieldByName(QStringLiteral("ID"))->SetAsInteger(5);
