@@ -181,6 +181,27 @@ void PanelSpinEdit::SetValue(int Value)
     Fire(OnChange, this);
 }
 
+PanelRadioGroup::PanelRadioGroup(PanelControls &Owner, QString Name, QStringList Items)
+    : PanelControl(Owner, std::move(Name))
+    , FItems(std::move(Items))
+{
+}
+
+void PanelRadioGroup::SetItemIndex(int Index)
+{
+    const int index = Index >= 0 && Index < int(FItems.size()) ? Index : -1;
+    if (FItemIndex == index)
+        return;
+    FItemIndex = index;
+    Changed();
+}
+
+void PanelRadioGroup::Choose(int Index)
+{
+    SetItemIndex(Index);
+    Fire(OnClick, this);
+}
+
 PanelAction::PanelAction(PanelControls &Owner, QString Name, QString Caption, QKeySequence Shortcut)
     : PanelControl(Owner, std::move(Name))
     , FShortcut(std::move(Shortcut))

@@ -186,6 +186,37 @@ public:
     PanelHandler OnClick;
 };
 
+// A spin button beside an edit; its Tag tells the edits apart.
+class PanelSpinButton : public PanelControl {
+public:
+    using PanelControl::PanelControl;
+    void DownClick() { Fire(OnDownClick, this); }
+    void UpClick() { Fire(OnUpClick, this); }
+
+    PanelHandler OnDownClick;
+    PanelHandler OnUpClick;
+};
+
+// A group of radio buttons, one of them chosen. Setting the index from code
+// runs no handler, as a user's choice does (Choose).
+class PanelRadioGroup : public PanelControl {
+public:
+    PanelRadioGroup(PanelControls &Owner, QString Name, QStringList Items);
+
+    const QStringList &Items() const { return FItems; }
+    int ItemIndex() const { return FItemIndex; }
+    // An index outside the items chooses none.
+    void SetItemIndex(int Index);
+    // A user's choice: selects and runs the click handler.
+    void Choose(int Index);
+
+    PanelHandler OnClick;
+
+private:
+    QStringList FItems;
+    int FItemIndex = -1;
+};
+
 // A command with its caption and shortcut, run from buttons, menus and keys.
 class PanelAction : public PanelControl {
 public:

@@ -5,12 +5,9 @@
 
 void PricingPanel::ApplyExecute() {}
 void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
-void PricingPanel::CorrectRedicts() {}
 void PricingPanel::TabSheetModelShow() {}
 void PricingPanel::FBox1Click() {}
-void PricingPanel::MPRGClick() {}
 void PricingPanel::FilterArticuls() {}
-void PricingPanel::SetClientRedicts() {}
 void PricingPanel::FilterPExecute(PanelControl *) {}
 void PricingPanel::StoreConstrParams(const QString &, double) {}
 void PricingPanel::CalcOnDestroy() {}

@@ -216,15 +216,70 @@ public:
     PanelComboBox &Selector(PanelSelector Selector);
     void SetPaneTypeChangeAttached(bool Attached) override;
 
+    // --- discounts and mounting -------------------------------------------
+    // The registers' spin buttons SB0 .. SB9 (Tag: the register; SB0 stays
+    // hidden) and labels LL2 .. LL9 (entries 0 and 1 unused).
+    std::array<std::unique_ptr<PanelSpinButton>, 10> SB;
+    std::array<std::unique_ptr<PanelControl>, 10> LL;
+    PanelButton ButtonFillRedicts{FControls, QStringLiteral("ButtonFillRedicts")};
+    // How mounting is charged; per mode the group box GBM<mode> with its
+    // mounting rate MV<mode> and dismantling rate DV<mode>.
+    PanelRadioGroup MPRG{FControls, QStringLiteral("MPRG"),
+                         {QStringLiteral("{% от стоимости}"), QStringLiteral("{за кв. метр}"),
+                          QStringLiteral("{за пог. метр}"), QStringLiteral("{за штуку}")}};
+    std::array<std::unique_ptr<PanelControl>, 4> GBM;
+    std::array<std::unique_ptr<PanelEdit>, 4> MV;
+    std::array<std::unique_ptr<PanelEdit>, 4> DV;
+
+    // The registers as the last CorrectRedicts left them, each compounded
+    // with RR0: by discount group (entry i: RR<i>) and by price category
+    // (entries 0 .. 10; entry 11 mounting).
+    std::array<double, 10> CurRedicts{};
+    std::array<double, 12> GroupRedicts{};
+    // The discount of a price category (0 .. 11, clamped), as the data
+    // module's material lists ask for it.
+    double DiscountPercent(int Code) const;
+
+    // Normalises RR0 .. RR9 against the user's fixed and maximum discounts
+    // and fills CurRedicts and GroupRedicts; a register that is not a number
+    // raises there, the registers before it normalised.
+    void CorrectRedicts() override;
+    // RR1 .. RR9 from the formulas of the current client record; a formula
+    // that fails writes "0" and is named in one warning.
+    void SetClientRedicts() override;
+    // A register, a rate or the mounting mode changed: the results are stale.
+    void RR1Change(PanelControl *Sender);
+    // Register Sender->Tag() minus or plus 1.
+    void SB1DownClick(PanelControl *Sender);
+    void SB1UpClick(PanelControl *Sender);
+    // RR1 into the other group registers but mounting (RR2).
+    void ButtonFillRedictsClick(PanelControl *Sender);
+    // The registers and mounting boxes into the user's registry record.
+    void SaveRedictExecute(PanelControl *Sender);
+    void LoadRedictExecute(PanelControl *Sender);
+    // Normalises the rates MV0, DV0 .. MV3, DV3 to two decimals; a rate that
+    // is not a number raises there, the rates before it normalised.
+    void CorrectMVls();
+    // Shows the rate group of the chosen mounting mode.
+    void MPRGClick(PanelControl *Sender);
+    void MPRGClick() override { MPRGClick(nullptr); }
+    // Whether the panel's own mounting values decide the mounting charges.
+    bool IsMontControl() const;
+    // Shows the discount and mounting values of the state in their controls.
+    void PullDiscounts();
+
+private:
+    void CreateDiscountControls();
+    void SetRegister(int Register, const QString &Text);
+    void SpinRegister(const PanelControl &Sender, int Step);
+
+public:
     // --- the operations of the apply, pricing, offer and accessory steps ----
     void ApplyExecute() override;
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
-    void CorrectRedicts() override;
     void TabSheetModelShow() override;
     void FBox1Click() override;
-    void MPRGClick() override;
     void FilterArticuls() override;
-    void SetClientRedicts() override;
     void FilterPExecute(PanelControl *Sender);
     void FilterPExecute() override { FilterPExecute(nullptr); }
     TECXMLParser &ConstrParamsDoc() override { return FConstrParamsDoc; }

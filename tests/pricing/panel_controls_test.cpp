@@ -72,3 +72,32 @@ TEST(PanelControls, CheckBoxesSpinEditsAndPages)
     pages.SelectNextPage(false);
     EXPECT_EQ(pages.ActivePage(), &first);
 }
+
+TEST(PanelControls, RadioGroupsChooseByIndexAndSpinButtonsClickBothWays)
+{
+    PanelControls controls;
+    Recorder watcher;
+    controls.SetWatcher(&watcher);
+    PanelRadioGroup group(controls, QStringLiteral("MPRG"), {QStringLiteral("a"), QStringLiteral("b")});
+    QStringList events;
+    group.OnClick = [&](PanelControl *sender) { events << QStringLiteral("click ") + sender->Name(); };
+    EXPECT_EQ(group.ItemIndex(), -1);
+    group.SetItemIndex(1);
+    group.SetItemIndex(1);
+    group.SetItemIndex(2);
+    EXPECT_EQ(group.ItemIndex(), -1);
+    EXPECT_TRUE(events.isEmpty());
+    group.Choose(0);
+    EXPECT_EQ(group.ItemIndex(), 0);
+    EXPECT_EQ(events, QStringList{QStringLiteral("click MPRG")});
+    EXPECT_EQ(watcher.Changed, QStringList(3, QStringLiteral("MPRG")));
+
+    PanelSpinButton spin(controls, QStringLiteral("SB4"));
+    spin.SetTag(4);
+    int steps = 0;
+    spin.OnDownClick = [&](PanelControl *sender) { steps -= sender->Tag(); };
+    spin.OnUpClick = [&](PanelControl *sender) { steps += 10 * sender->Tag(); };
+    spin.UpClick();
+    spin.DownClick();
+    EXPECT_EQ(steps, 36);
+}
