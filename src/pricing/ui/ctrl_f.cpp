@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,7 +179,7 @@ void TCtrl::SetCurrencyAction(QAction *Action)
 QWidget *TCtrl::CreateParams()
 {
     auto *box = Named(new QGroupBox(QStringLiteral(" Параметры изделия "), this), "GroupBoxParams");
-    box->setFixedWidth(330);
+    box->setFixedWidth(320);
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(2);
     for (const SelectorRow &row : SelectorRows) {
@@ -186,7 +187,9 @@ QWidget *TCtrl::CreateParams()
         auto *grid = new QGridLayout(panel);
         grid->setContentsMargins(2, 1, 2, 1);
         grid->setVerticalSpacing(1);
-        grid->addWidget(Label(row.Label, QString::fromUtf8(row.Caption), panel), 0, 0, 1, 2);
+        QLabel *label = Label(row.Label, QString::fromUtf8(row.Caption), panel);
+        label->setWordWrap(true);
+        grid->addWidget(label, 0, 0, 1, 2);
         auto *selector = Named(new SelectorBox(panel), row.Box);
         selector->setToolTip(SelectorHint);
         selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -217,20 +220,26 @@ QWidget *TCtrl::CreatePages()
     auto *tabs = Named(new QTabWidget(this), "PageControl");
     for (const auto &[name, caption] : Pages)
         tabs->addTab(Named(new QWidget(tabs), name), QString::fromUtf8(caption));
+    // Each page: its content, and its buttons in a column on the right.
+    QHash<QString, QVBoxLayout *> contents;
     for (const PageButtons &page : PageActions) {
         QWidget *sheet = PageOf(*tabs, page.Page);
-        auto *layout = new QVBoxLayout(sheet);
-        auto *strip = new QHBoxLayout;
+        auto *layout = new QHBoxLayout(sheet);
+        auto *content = new QVBoxLayout;
+        layout->addLayout(content, 1);
+        auto *column = new QVBoxLayout;
         for (const char *name : page.Actions) {
             auto *button = new QToolButton(sheet);
             button->setDefaultAction(Action(QString::fromLatin1(name)));
-            strip->addWidget(button);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            column->addWidget(button);
         }
-        strip->addStretch(1);
-        layout->addLayout(strip);
+        column->addStretch(1);
+        layout->addLayout(column);
+        contents.insert(QString::fromLatin1(page.Page), content);
     }
     QWidget *articles = PageOf(*tabs, "TabSheet3");
-    auto *articlesLayout = static_cast<QVBoxLayout *>(articles->layout());
+    QVBoxLayout *articlesLayout = contents.value(QStringLiteral("TabSheet3"));
     articlesLayout->addWidget(Label("PanelArticulsDSC", QString(), articles));
     articlesLayout->addWidget(Named(new QTableView(articles), "DBGrid2"), 1);
     articlesLayout->addWidget(Named(new QComboBox(articles), "ll1"));
@@ -240,9 +249,9 @@ QWidget *TCtrl::CreatePages()
     articlesLayout->addWidget(Named(
         new QCheckBox(QStringLiteral("{Несколько типов конструкций в изделии}"), articles), "CheckBoxDistConstrTypes"));
     QWidget *accessories = PageOf(*tabs, "TabSheetKompl");
-    static_cast<QVBoxLayout *>(accessories->layout())->addWidget(Named(new QTableView(accessories), "DBGridCurKompl"), 1);
+    contents.value(QStringLiteral("TabSheetKompl"))->addWidget(Named(new QTableView(accessories), "DBGridCurKompl"));
     for (const char *name : {"TabSheetModel", "TabSheet4", "TabSheet5", "TabSheet8"})
-        static_cast<QVBoxLayout *>(PageOf(*tabs, name)->layout())->addStretch(1);
+        contents.value(QString::fromLatin1(name))->addStretch(1);
 
     QWidget *order = PageOf(*tabs, "TabSheet7");
     auto *reserve = new QGridLayout(order);
@@ -264,7 +273,7 @@ QWidget *TCtrl::CreatePages()
 QWidget *TCtrl::CreateRed()
 {
     auto *box = Named(new QGroupBox(QStringLiteral(" {Скидки} "), this), "GroupBoxRed");
-    box->setFixedWidth(260);
+    box->setFixedWidth(290);
     auto *layout = new QVBoxLayout(box);
     auto *hidden = new QHBoxLayout;
     hidden->addWidget(Label("LL0", QStringLiteral("{Доп.скидка}"), box));
