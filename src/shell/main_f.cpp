@@ -14,6 +14,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "pricing/ui/ch_params_to_ctrl.h"
 #include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
 #include "shell/command_line.h"
@@ -710,6 +711,11 @@ ModelDesigner &Tmain::Designer() const
 void Tmain::LoadModelFromXML(TECXMLParser *Document)
 {
     ::LoadModelFromXML(Panel(), Designer(), Document);
+}
+
+void Tmain::ChParamsToCTRL(TCtrl &CTRL, bool ShowRed)
+{
+    ::ChParamsToCTRL(CTRL, ShowRed);
 }
 
 void Tmain::InitNewCalc(bool Act)

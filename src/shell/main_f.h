@@ -27,6 +27,7 @@ class QTimer;
 class QPushButton;
 class QRadioButton;
 class TConfigGrid;
+class TCtrl;
 struct MainWorkContainers;
 
 // What the model-selection window reads from the session; the session fills
@@ -144,6 +145,8 @@ public:
     void LoadFromFileAExecute();
     void MakeRecalc();
     void ClearNewCalc();
+    // Makes a panel the dialog of the bulk change of order parameters.
+    void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -25,6 +25,7 @@
 #include "platform/message_dialog.h"
 #include "shell/main_f.h"
 #include "shell/over_st_f.h"
+#include "shell/panel_session.h"
 #include "shell/program_info.h"
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
@@ -309,6 +310,7 @@ void InstallSessionFactories()
                                            },
                                            {}});
     FillMainCommands();
+    session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {
                             Gauge(100);

@@ -2,6 +2,7 @@
 
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/panel_session.h"
 #include "shell/session_stand_in_f.h"
 
 #include "shell_test_support.h"
@@ -19,6 +20,8 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ctrl_f.h"
 #include "shell/settings_f.h"
 #include "shell/work_session.h"
 
@@ -26,6 +29,7 @@
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <functional>
@@ -248,4 +252,51 @@ TEST(CalcSession, TheProgressWindowRepaintsWithoutProcessingEvents)
     EXPECT_EQ(receiver.Count, 0);
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(receiver.Count, 1);
+}
+
+// The session's calculation panel is the calculation's, answers the main data
+// module's questions from its selectors, comes back when the data module
+// recreates it, and is gone with every hook once the session has ended.
+TEST(CalcSession, ThePanelComesAndGoesWithTheSession)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        ASSERT_NE(Ctrl, nullptr);
+        ASSERT_NE(CalcPanelForm(), nullptr);
+        EXPECT_EQ(&Calc().Panel(), static_cast<CalcPanel *>(Ctrl));
+        EXPECT_TRUE(CalcPanelForm()->ServiceMenu()->actions().contains(mainF->Action(QStringLiteral("ChCurrA"))));
+
+        DMHooks &hooks = TDM::Hooks();
+        Ctrl->ComboBoxCTypes.SetItems({QStringLiteral("A"), QStringLiteral("B")});
+        Ctrl->ComboBoxCTypes.SetItemIndex(1);
+        Ctrl->ComboBoxPaneTypes.SetItems({QStringLiteral("4-16-4")});
+        Ctrl->ComboBoxPaneTypes.SetItemIndex(0);
+        Ctrl->CheckBoxDistConstrTypes.SetCheckedSilently(true);
+        EXPECT_EQ(hooks.ConstrTypesIndex(), 1);
+        EXPECT_EQ(hooks.GlassUnitIndex(), 0);
+        EXPECT_EQ(hooks.GlassUnitText(), QStringLiteral("4-16-4"));
+        EXPECT_EQ(hooks.LaminationIndex(), -1);
+        EXPECT_EQ(hooks.GasketIndex(), -1);
+        EXPECT_TRUE(hooks.SeveralConstrTypes());
+        hooks.ShowArticleCaption(QStringLiteral("Рама"));
+        EXPECT_EQ(Ctrl->PanelArticulsDSC.Caption(), QStringLiteral("Рама"));
+        Calc().CalcValid = true;
+        hooks.ClearCalculatedState();
+        EXPECT_FALSE(Calc().CalcValid);
+
+        hooks.RecreateCalcPanel();
+        ASSERT_NE(Ctrl, nullptr);
+        EXPECT_EQ(&Calc().Panel(), static_cast<CalcPanel *>(Ctrl));
+        EXPECT_EQ(&CalcPanelForm()->Panel(), Ctrl);
+        EXPECT_EQ(hooks.ConstrTypesIndex(), -1);
+    });
+    EXPECT_EQ(Ctrl, nullptr);
+    EXPECT_EQ(CalcPanelForm(), nullptr);
+    EXPECT_FALSE(TDM::Hooks().RecreateCalcPanel);
+    EXPECT_FALSE(TDM::Hooks().ConstrTypesIndex);
+    EXPECT_FALSE(TDM::Hooks().ClearCalculatedState);
+    EXPECT_THROW(Calc().Panel(), Exception);
+    WaitForClearThread();
+    FreeBRSRV();
 }

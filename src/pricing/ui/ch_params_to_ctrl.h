@@ -1,0 +1,9 @@
+#pragma once
+
+class TCtrl;
+
+// Turns a panel into the dialog of the bulk change of order parameters: its
+// selectors (each remembering its index in Tag and its text in Hint, so that
+// a change shows), discounts and offer options only when ShowRed, OK and
+// Cancel, no menu; the form fits its boxes.
+void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed);

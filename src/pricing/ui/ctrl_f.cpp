@@ -1,0 +1,428 @@
+#include "pricing/ui/ctrl_f.h"
+
+#include "foundation/ui/translate_form.h"
+#include "foundation/ui/zk_dict_form_f.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/panel_mirror.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int FormWidth = 1200;
+constexpr int FormHeight = 650;
+
+const QString SelectorHint = QStringLiteral(
+    "Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню");
+
+// One selector panel of GroupBoxParams: its label over the box and its "..." button.
+struct SelectorRow {
+    const char *Panel;
+    const char *Label;
+    const char *Caption;
+    const char *Box;
+    const char *Button;
+};
+
+constexpr SelectorRow SelectorRows[] = {
+    {"PanelPS", "LabelPS", "{Профильная система}", "ComboBoxPS", "ButtonPS"},
+    {"PanelFS", "LabelFS", "{Фурнитура}", "ComboBoxFS", "ButtonFS"},
+    {"PanelPaneTypes", "LabelPaneTypes", "{Стеклопакет}", "ComboBoxPaneTypes", "ButtonPaneTypes"},
+    {"PanelCTypes", "LabelCTypes", "{Тип конструкции}", "ComboBoxCTypes", nullptr},
+    {"PanelUTypes", "LabelUTypes", "{Цвет уплотнителя}", "ComboBoxUTypes", nullptr},
+    {"PanelLamTypes", "LabelLamTypes", "{Ламинация}", "LamTypesCBX", "ButtonLamTypes"},
+    {"PanelLamTypesType", "LabelLamTypesType", "{Тип ламинации}", "LamTypesType", nullptr},
+    {"PanelDistLamTypes", "Label5", "{Установка цвета накладок (внутрення/наружная сторона)}", "ComboBoxDistLamTypes",
+     nullptr},
+    {"PanelFDecors", "LabelFDecors", "{Цвет накладок}", "ComboBoxFDecors", nullptr},
+};
+
+// The pages of PageControl in their order, with their design captions.
+constexpr std::pair<const char *, const char *> Pages[] = {
+    {"TabSheet3", "{Дополнительные параметры}"}, {"TabSheetModel", "{Доп.профили}"}, {"TabSheet4", "{Доп.профили}"},
+    {"TabSheet5", "{Уравнять}"},                 {"TabSheet8", "{Шпроссы}"},        {"TabSheetKompl", "{Дополнения}"},
+    {"TabSheet7", "{Итог}"},
+};
+
+// The action buttons of each page.
+struct PageButtons {
+    const char *Page;
+    std::initializer_list<const char *> Actions;
+};
+
+const PageButtons PageActions[] = {
+    {"TabSheet3", {"PanesTemplateA", "FixPaneA", "ConstrToComplA"}},
+    {"TabSheetModel", {"SProfilesA"}},
+    {"TabSheet4", {"Raspr", "PricPr"}},
+    {"TabSheet5", {"Normalize"}},
+    {"TabSheet8", {"Rasb", "CalcelShA"}},
+    {"TabSheetKompl",
+     {"SetAllKomplA", "EditCurKomplA", "SProfilesSimpleA", "KomplBufferCopyA", "KomplBufferPatveA",
+      "KomplBufferClearA"}},
+};
+
+// The discount rows of GroupBoxRed: register and label of each edit.
+struct DiscountRow {
+    const char *Panel;
+    std::initializer_list<std::pair<int, const char *>> Edits;
+};
+
+const DiscountRow DiscountRows[] = {
+    {"PanelR1", {{1, "Изделие"}, {2, "{Монтаж}"}, {4, "Ламинат"}}},
+    {"PanelR2", {{3, "Комплектующие"}, {5, "Отливы / козырьки"}, {6, "Москитные сетки"}}},
+    {"PanelR3", {{7, "Прочее1"}, {8, "Прочее2"}, {9, "Прочее3"}}},
+};
+
+template <class Widget>
+Widget *Named(Widget *widget, const char *Name)
+{
+    widget->setObjectName(QString::fromLatin1(Name));
+    return widget;
+}
+
+QLabel *Label(const char *Name, const QString &Text, QWidget *parent)
+{
+    return Named(new QLabel(Text, parent), Name);
+}
+
+// The widget for the panel's control of that name: the mirror binds them by name.
+QWidget *PageOf(QTabWidget &Tabs, const char *Name)
+{
+    return Tabs.findChild<QWidget *>(QString::fromLatin1(Name));
+}
+
+} // namespace
+
+TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
+    : QDialog(parent)
+    , FPanel(std::make_unique<PricingPanel>(Calc, *this))
+{
+    setObjectName(QStringLiteral("Ctrl"));
+    setWindowTitle(QStringLiteral("{Панель расчета изделия}"));
+    CreateActions();
+
+    auto *layout = new QVBoxLayout(this);
+    CreateMenu(*layout);
+    auto *centre = new QHBoxLayout;
+    centre->addWidget(CreateParams());
+    centre->addWidget(CreatePages(), 1);
+    centre->addWidget(CreateRed());
+    layout->addLayout(centre, 1);
+    layout->addWidget(CreateOptions());
+    layout->addWidget(CreateInfo());
+    TranslateForm(this);
+
+    FMirror = std::make_unique<PanelMirror>(FPanel->Controls(), *this);
+    FMirror->MakeWidget = [this](const PanelControl &Control) -> QWidget * {
+        return Control.Name().startsWith(QLatin1String("OC_")) ? AddOfferOptionBox(Control.Name()) : nullptr;
+    };
+    for (QWidget *widget : findChildren<QWidget *>())
+        PreviewKeys(widget);
+    PreviewKeys(this);
+    SizeToScreen();
+    FPanel->FormCreate();
+}
+
+TCtrl::~TCtrl() = default;
+
+void TCtrl::CreateActions()
+{
+    for (const auto &control : FPanel->Actions()) {
+        auto *action = new QAction(control->Caption(), this);
+        action->setObjectName(control->Name());
+        action->setShortcut(control->Shortcut());
+        addAction(action);
+    }
+}
+
+QAction *TCtrl::Action(const QString &Name) const
+{
+    return findChild<QAction *>(Name, Qt::FindDirectChildrenOnly);
+}
+
+void TCtrl::CreateMenu(QBoxLayout &Layout)
+{
+    auto *bar = new QMenuBar(this);
+    QMenu *file = bar->addMenu(QStringLiteral("{Файл}"));
+    file->addAction(Action(QStringLiteral("SaveToBmpA")));
+    file->addSeparator();
+    file->addAction(Action(QStringLiteral("SaveToFileA")));
+    FServiceMenu = bar->addMenu(QStringLiteral("{Сервис}"));
+    FServiceMenu->setObjectName(QStringLiteral("ServiceMenu"));
+    FServiceMenu->addAction(Action(QStringLiteral("ChOpenTypes")));
+    FServiceMenu->addSeparator()->setObjectName(QStringLiteral("NDIV"));
+    Layout.setMenuBar(bar);
+}
+
+void TCtrl::SetCurrencyAction(QAction *Action)
+{
+    FServiceMenu->addAction(Action);
+}
+
+QWidget *TCtrl::CreateParams()
+{
+    auto *box = Named(new QGroupBox(QStringLiteral(" Параметры изделия "), this), "GroupBoxParams");
+    box->setFixedWidth(320);
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(2);
+    for (const SelectorRow &row : SelectorRows) {
+        auto *panel = Named(new QWidget(box), row.Panel);
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(2, 1, 2, 1);
+        grid->setVerticalSpacing(1);
+        QLabel *label = Label(row.Label, QString::fromUtf8(row.Caption), panel);
+        label->setWordWrap(true);
+        grid->addWidget(label, 0, 0, 1, 2);
+        auto *selector = Named(new SelectorBox(panel), row.Box);
+        selector->setToolTip(SelectorHint);
+        selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        grid->addWidget(selector, 1, 0);
+        if (row.Button) {
+            auto *button = Named(new QPushButton(QStringLiteral("..."), panel), row.Button);
+            button->setFixedWidth(28);
+            grid->addWidget(button, 1, 1);
+        }
+        grid->setColumnStretch(0, 1);
+        layout->addWidget(panel);
+    }
+    auto *quantity = Named(new QWidget(box), "PanelQty");
+    auto *row = new QHBoxLayout(quantity);
+    row->setContentsMargins(2, 6, 2, 1);
+    row->addWidget(Label("LabelQty", QStringLiteral("{Количество конструкций} (Q)"), quantity));
+    FQty = Named(new QSpinBox(quantity), "SpinEditQty");
+    row->addWidget(FQty, 1);
+    layout->addWidget(quantity);
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("{Виртуальная конструкция}"), box), "CheckBoxVirtual"));
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("{Запрет оптимизации}"), box), "CheckBoxOptVeto"));
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget *TCtrl::CreatePages()
+{
+    auto *tabs = Named(new QTabWidget(this), "PageControl");
+    for (const auto &[name, caption] : Pages)
+        tabs->addTab(Named(new QWidget(tabs), name), QString::fromUtf8(caption));
+    // Each page: its content, and its buttons in a column on the right.
+    QHash<QString, QVBoxLayout *> contents;
+    for (const PageButtons &page : PageActions) {
+        QWidget *sheet = PageOf(*tabs, page.Page);
+        auto *layout = new QHBoxLayout(sheet);
+        auto *content = new QVBoxLayout;
+        layout->addLayout(content, 1);
+        auto *column = new QVBoxLayout;
+        for (const char *name : page.Actions) {
+            auto *button = new QToolButton(sheet);
+            button->setDefaultAction(Action(QString::fromLatin1(name)));
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            column->addWidget(button);
+        }
+        column->addStretch(1);
+        layout->addLayout(column);
+        contents.insert(QString::fromLatin1(page.Page), content);
+    }
+    QWidget *articles = PageOf(*tabs, "TabSheet3");
+    QVBoxLayout *articlesLayout = contents.value(QStringLiteral("TabSheet3"));
+    articlesLayout->addWidget(Label("PanelArticulsDSC", QString(), articles));
+    articlesLayout->addWidget(Named(new QTableView(articles), "DBGrid2"), 1);
+    articlesLayout->addWidget(Named(new QComboBox(articles), "ll1"));
+    articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная рама}"), articles), "FBox1"));
+    articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная створка}"), articles), "FBox2"));
+    articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивный штапик}"), articles), "FBox3"));
+    articlesLayout->addWidget(Named(
+        new QCheckBox(QStringLiteral("{Несколько типов конструкций в изделии}"), articles), "CheckBoxDistConstrTypes"));
+    QWidget *accessories = PageOf(*tabs, "TabSheetKompl");
+    contents.value(QStringLiteral("TabSheetKompl"))->addWidget(Named(new QTableView(accessories), "DBGridCurKompl"));
+    for (const char *name : {"TabSheetModel", "TabSheet4", "TabSheet5", "TabSheet8"})
+        contents.value(QString::fromLatin1(name))->addStretch(1);
+
+    QWidget *order = PageOf(*tabs, "TabSheet7");
+    auto *reserve = new QGridLayout(order);
+    for (int index = 0; index < 10; ++index) {
+        const QString name = QStringLiteral("LabelRes%1").arg(index);
+        reserve->addWidget(Named(new QLabel(QStringLiteral("{Резерв} №%1").arg(index), order), qPrintable(name)),
+                           index % 5, index / 5);
+    }
+    for (int index = 1; index < 5; ++index) {
+        const QString name = QStringLiteral("LabelResD%1").arg(index);
+        reserve->addWidget(Named(new QLabel(QStringLiteral("{Резерв дата} №%1").arg(index), order), qPrintable(name)),
+                           index - 1, 2);
+    }
+    reserve->setRowStretch(5, 1);
+    tabs->setCurrentWidget(accessories);
+    return tabs;
+}
+
+QWidget *TCtrl::CreateRed()
+{
+    auto *box = Named(new QGroupBox(QStringLiteral(" {Скидки} "), this), "GroupBoxRed");
+    box->setFixedWidth(290);
+    auto *layout = new QVBoxLayout(box);
+    auto *hidden = new QHBoxLayout;
+    hidden->addWidget(Label("LL0", QStringLiteral("{Доп.скидка}"), box));
+    hidden->addWidget(Named(new QLineEdit(box), "RR0"));
+    layout->addLayout(hidden);
+    for (const DiscountRow &row : DiscountRows) {
+        auto *panel = Named(new QWidget(box), row.Panel);
+        auto *grid = new QGridLayout(panel);
+        grid->setContentsMargins(0, 0, 0, 0);
+        int column = 0;
+        for (const auto &[number, caption] : row.Edits) {
+            auto *label = Label(qPrintable(QStringLiteral("LL%1").arg(number)), QString::fromUtf8(caption), panel);
+            label->setWordWrap(true);
+            grid->addWidget(label, 0, column);
+            grid->addWidget(Named(new QLineEdit(panel), qPrintable(QStringLiteral("RR%1").arg(number))), 1, column);
+            ++column;
+        }
+        layout->addWidget(panel);
+    }
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}/{Демонтаж}"), box), "CheckBox1"));
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}"), box), "CheckBox2"));
+    layout->addWidget(Named(new QCheckBox(QStringLiteral("{Демонтаж}"), box), "CheckBox3"));
+    auto *price = Label("LabelPriceInfo", QString(), box);
+    price->setWordWrap(true);
+    layout->addWidget(price);
+    auto *buttons = Named(new QWidget(box), "PanelButtonsPr");
+    auto *strip = new QHBoxLayout(buttons);
+    strip->setContentsMargins(0, 0, 0, 0);
+    auto *calculate = new QToolButton(buttons);
+    calculate->setDefaultAction(Action(QStringLiteral("CP")));
+    strip->addWidget(calculate);
+    strip->addStretch(1);
+    layout->addWidget(buttons);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget *TCtrl::CreateOptions()
+{
+    auto *strip = Named(new QFrame(this), "PageControlOpt");
+    strip->setFrameShape(QFrame::StyledPanel);
+    FOptions = new QHBoxLayout(strip);
+    FOptions->setContentsMargins(4, 2, 4, 2);
+    FOptions->addStretch(1);
+    return strip;
+}
+
+QWidget *TCtrl::AddOfferOptionBox(const QString &Name)
+{
+    auto *box = new QCheckBox(FOptions->parentWidget());
+    box->setObjectName(Name);
+    FOptions->insertWidget(FOptions->count() - 1, box);
+    PreviewKeys(box);
+    return box;
+}
+
+QWidget *TCtrl::CreateInfo()
+{
+    auto *panel = Named(new QFrame(this), "PanelInfo");
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto *warning = Label("LabelN90S", QString(), panel);
+    warning->setStyleSheet(QStringLiteral("color: red"));
+    row->addWidget(warning, 1);
+    auto *draft = Named(new QPushButton(QStringLiteral("{Чертёж}"), panel), "BitBtnDraft");
+    draft->setToolTip(QStringLiteral("{Показать чертёж и расход материалов}"));
+    row->addWidget(draft);
+    row->addWidget(Named(new QPushButton(QStringLiteral("{Назад}"), panel), "BitBtnBack"));
+    row->addWidget(Named(new QPushButton(QStringLiteral("{Далее}"), panel), "BitBtnNext"));
+    auto *add = Named(new QToolButton(panel), "ButtonAddToOffer");
+    add->setDefaultAction(Action(QStringLiteral("AddToOfferA")));
+    add->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    row->addWidget(add);
+    auto *exit = Named(new QPushButton(QStringLiteral("{Выход}"), panel), "BitBtnExit");
+    connect(exit, &QPushButton::clicked, this, &QDialog::accept);
+    row->addWidget(exit);
+    return panel;
+}
+
+void TCtrl::PreviewKeys(QWidget *Widget)
+{
+    // Popups (a selector's open list) keep their own keys.
+    if (Widget->window() == this)
+        Widget->installEventFilter(this);
+}
+
+void TCtrl::SizeToScreen()
+{
+    resize(FormWidth, FormHeight);
+    const QScreen *display = screen();
+    if (display && (display->availableSize().width() < FormWidth || display->availableSize().height() < FormHeight))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TCtrl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (event->type() == QEvent::KeyRelease && key == Qt::Key_F1) {
+        ShowErrors([&] { FPanel->FormKeyUp(key); });
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && key == Qt::Key_Escape) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (widget && (widget == FQty || FQty->isAncestorOf(widget))) {
+            ShowErrors([&] { FPanel->SpinEditQtyKeyPress(key); });
+            if (FPanel->CloseRequested())
+                accept();
+        } else if (auto *exit = findChild<QPushButton *>(QStringLiteral("BitBtnExit")); exit->isVisibleTo(this)) {
+            exit->click();
+        } else {
+            reject();
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TCtrl::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ShowErrors([&] { FPanel->FormShow(); });
+}
+
+void TCtrl::done(int Result)
+{
+    ShowErrors([&] { FPanel->FormClose(); });
+    QDialog::done(Result);
+}
+
+namespace {
+
+// The dictionary window as the description picker.
+int PickInDictionary(DataSet &Items, TECXMLParser &Params)
+{
+    return ShowDictionary(nullptr, &Items, &Params);
+}
+
+} // namespace
+
+int TCtrl::PickDescription(DataSet &Items, TECXMLParser &Params)
+{
+    return PickInDictionary(Items, Params);
+}
+
+void TCtrl::ShowHelp(int Topic)
+{
+    if (HelpHook)
+        HelpHook(Topic);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "pricing/panel_prompt.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class CalcState;
+class PanelMirror;
+class PricingPanel;
+class QAction;
+class QBoxLayout;
+class QMenu;
+class QSpinBox;
+
+// The calculation panel's window: shows the panel's controls in widgets of
+// their names, hands the user's input to the panel, and answers what the
+// panel asks of the user.
+class TCtrl : public QDialog, public PanelPrompt {
+    Q_OBJECT
+public:
+    explicit TCtrl(CalcState &Calc, QWidget *parent = nullptr);
+    ~TCtrl() override;
+
+    PricingPanel &Panel() const { return *FPanel; }
+    QAction *Action(const QString &Name) const;
+    QMenu *ServiceMenu() const { return FServiceMenu; }
+    // The model-selection window's currency action, last in "{Сервис}".
+    void SetCurrencyAction(QAction *Action);
+
+    // The help system, which the session provides.
+    std::function<void(int Topic)> HelpHook;
+
+    int PickDescription(DataSet &Items, TECXMLParser &Params) override;
+    void ShowHelp(int Topic) override;
+
+    void done(int Result) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void CreateActions();
+    void CreateMenu(QBoxLayout &Layout);
+    QWidget *CreateParams();
+    QWidget *CreatePages();
+    QWidget *CreateRed();
+    QWidget *CreateOptions();
+    QWidget *CreateInfo();
+    // A box for an offer option the panel made.
+    QWidget *AddOfferOptionBox(const QString &Name);
+    // The keys of every widget of the form reach the form first.
+    void PreviewKeys(QWidget *Widget);
+    void SizeToScreen();
+
+    std::unique_ptr<PricingPanel> FPanel;
+    std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
+    QMenu *FServiceMenu = nullptr;
+    QSpinBox *FQty = nullptr;
+    QBoxLayout *FOptions = nullptr;
+};

@@ -1,0 +1,384 @@
+// The panel's window, offscreen, by keys and clicks.
+
+#include "calc_fixture.h"
+
+#include "calc/state/calc_state.h"
+#include "foundation/lang/translation.h"
+#include "model/zk_image.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ch_params_to_ctrl.h"
+#include "pricing/ui/ctrl_f.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor MoneyGreen(192, 220, 192);
+
+class CtrlForm : public ::testing::Test {
+protected:
+    CtrlForm()
+    {
+        Calc().BindEnvironment(&Fixture.Environment());
+        Calc().BindDesigner(&Designer);
+        Model = Fixture.RaiseModel(QStringLiteral("base_window"));
+        Designer.Model = Model.get();
+        Designer.Tip = 7;
+        Form = std::make_unique<TCtrl>(Calc());
+        Form->HelpHook = [this](int Topic) { Topics << Topic; };
+        Ctrl = &Form->Panel();
+        Calc().BindPanel(Ctrl);
+    }
+    ~CtrlForm() override
+    {
+        Form.reset();
+        ReturnCalcStateToFresh();
+    }
+
+    template <class Widget>
+    Widget *Find(TCtrl &Window, const char *Name)
+    {
+        auto *widget = Window.findChild<Widget *>(QString::fromLatin1(Name));
+        EXPECT_NE(widget, nullptr) << Name;
+        return widget;
+    }
+    template <class Widget>
+    Widget *Find(const char *Name)
+    {
+        return Find<Widget>(*Form, Name);
+    }
+    PricingPanel &Panel() { return Form->Panel(); }
+    QTabWidget &Pages() { return *Find<QTabWidget>("PageControl"); }
+    bool TabShown(const char *Page)
+    {
+        return Pages().isTabVisible(Pages().indexOf(Find<QWidget>(Page)));
+    }
+    static QColor PanelColour(QComboBox *Box) { return Box->parentWidget()->palette().color(QPalette::Window); }
+
+    CalcFixture Fixture;
+    FixtureDesigner Designer;
+    std::unique_ptr<TZkImage> Model;
+    std::unique_ptr<TCtrl> Form;
+    QList<int> Topics;
+};
+
+} // namespace
+
+TEST_F(CtrlForm, SelectorsShowThePanelsListsAndAChoiceRunsTheHandlers)
+{
+    Panel().RefreshProfSys();
+    Panel().RefreshFurnSys();
+    Panel().RefreshLamTypes(true);
+    auto *systems = Find<QComboBox>("ComboBoxPS");
+    EXPECT_EQ(systems->currentText(), QStringLiteral("SYS60"));
+    EXPECT_EQ(Find<QComboBox>("ComboBoxFS")->currentText(), QStringLiteral("FURN1"));
+    auto *laminations = Find<QComboBox>("LamTypesCBX");
+    ASSERT_GT(laminations->count(), 1);
+    EXPECT_EQ(laminations->itemText(0), TranslateText(QStringLiteral("{Белый}")));
+
+    // A user's choice goes to the control, which runs its handlers.
+    QStringList events;
+    PanelComboBox &decors = Panel().ComboBoxFDecors;
+    decors.OnChange = [&](PanelControl *Sender) { events << QStringLiteral("change ") + Sender->Name(); };
+    decors.SetItems({QStringLiteral("A"), QStringLiteral("B")});
+    decors.SetItemIndex(0);
+    auto *box = Find<QComboBox>("ComboBoxFDecors");
+    EXPECT_EQ(box->count(), 2);
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(decors.Text(), QStringLiteral("B"));
+    EXPECT_EQ(events, QStringList{QStringLiteral("change ComboBoxFDecors")});
+    // A change from code shows without running them again.
+    decors.SetItemIndex(0);
+    EXPECT_EQ(box->currentText(), QStringLiteral("A"));
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(CtrlForm, ControlsAndWidgetsFollowEachOther)
+{
+    auto *quantity = Find<QSpinBox>("SpinEditQty");
+    EXPECT_EQ(quantity->maximum(), 10000);
+    quantity->setValue(4);
+    EXPECT_EQ(Panel().SpinEditQty.Value(), 4);
+    Panel().SpinEditQty.SetValue(7);
+    EXPECT_EQ(quantity->value(), 7);
+
+    auto *virtualBox = Find<QCheckBox>("CheckBoxVirtual");
+    int clicks = 0;
+    Panel().CheckBoxVirtual.OnClick = [&](PanelControl *) { ++clicks; };
+    virtualBox->click();
+    EXPECT_TRUE(Panel().CheckBoxVirtual.Checked());
+    EXPECT_EQ(clicks, 1);
+    Panel().CheckBoxVirtual.SetCheckedSilently(false);
+    EXPECT_FALSE(virtualBox->isChecked());
+
+    Panel().RR[3]->SetText(QStringLiteral("5"));
+    EXPECT_EQ(Find<QLineEdit>("RR3")->text(), QStringLiteral("5"));
+    QTest::keyClicks(Find<QLineEdit>("RR3"), QStringLiteral("0"));
+    EXPECT_EQ(Panel().RR[3]->Text(), QStringLiteral("50"));
+
+    // Captions come translated; a design caption stands until the panel sets one.
+    Panel().LabelN90S.SetCaption(QStringLiteral("{Итог}"));
+    EXPECT_EQ(Find<QLabel>("LabelN90S")->text(), TranslateText(QStringLiteral("{Итог}")));
+    Panel().LabelN90S.SetCaption(QString());
+    EXPECT_TRUE(Find<QLabel>("LabelN90S")->text().isEmpty());
+    for (const QLabel *label : Form->findChildren<QLabel *>())
+        EXPECT_FALSE(label->text().contains(QLatin1Char('{'))) << label->objectName().toStdString();
+
+    Panel().GroupBoxRed.SetVisible(false);
+    EXPECT_FALSE(Find<QWidget>("GroupBoxRed")->isVisibleTo(Form.get()));
+    Panel().TabSheet5.SetVisible(false);
+    EXPECT_FALSE(TabShown("TabSheet5"));
+}
+
+TEST_F(CtrlForm, OnAScreenSmallerThanThePanelItIsMaximised)
+{
+    const QSize screen = Form->screen()->availableSize();
+    ASSERT_TRUE(screen.width() < 1200 || screen.height() < 650);
+    EXPECT_TRUE(Form->windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(CtrlForm, ActionsMenusAndOfferOptions)
+{
+    QAction *add = Form->Action(QStringLiteral("AddToOfferA"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
+    EXPECT_EQ(Form->Action(QStringLiteral("GotoQA"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(Form->Action(QStringLiteral("CP"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+R")));
+    EXPECT_EQ(Form->actions().size(), int(Panel().Actions().size()));
+    int runs = 0;
+    Panel().Action(QStringLiteral("AddToOfferA")).OnExecute = [&](PanelControl *) { ++runs; };
+    add->trigger();
+    EXPECT_EQ(runs, 1);
+    Panel().Action(QStringLiteral("AddToOfferA")).SetEnabled(false);
+    EXPECT_FALSE(add->isEnabled());
+
+    const QList<QAction *> menus = Form->findChild<QMenuBar *>()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), TranslateText(QStringLiteral("{Файл}")));
+    const QList<QAction *> file = menus[0]->menu()->actions();
+    ASSERT_EQ(file.size(), 3);
+    EXPECT_EQ(file[0]->objectName(), QStringLiteral("SaveToBmpA"));
+    EXPECT_TRUE(file[1]->isSeparator());
+    EXPECT_EQ(file[2]->objectName(), QStringLiteral("SaveToFileA"));
+    QAction currency(QStringLiteral("ChCurrA"));
+    Form->SetCurrencyAction(&currency);
+    QStringList service;
+    for (const QAction *action : Form->ServiceMenu()->actions())
+        service << (action->isSeparator() ? action->objectName() + QStringLiteral("|") : action->objectName());
+    EXPECT_EQ(service, QStringList({QStringLiteral("ChOpenTypes"), QStringLiteral("NDIV|"), QString()}));
+    EXPECT_EQ(Form->ServiceMenu()->actions().last(), &currency);
+    Panel().NDIV.SetVisible(false);
+    EXPECT_FALSE(Form->ServiceMenu()->actions()[1]->isVisible());
+
+    PanelCheckBox &option = Panel().AddOfferOption(12, QStringLiteral("Опция 1"));
+    auto *box = Find<QCheckBox>("OC_12");
+    EXPECT_EQ(box->text(), QStringLiteral("Опция 1"));
+    EXPECT_TRUE(Find<QWidget>("PageControlOpt")->isAncestorOf(box));
+    box->click();
+    EXPECT_TRUE(option.Checked());
+}
+
+TEST_F(CtrlForm, NextAndBackStopAtTheEnds)
+{
+    Pages().setCurrentIndex(0);
+    EXPECT_EQ(Panel().PageControl.ActivePageIndex(), 0);
+    auto *back = Find<QPushButton>("BitBtnBack");
+    auto *next = Find<QPushButton>("BitBtnNext");
+    back->click();
+    EXPECT_EQ(Pages().currentIndex(), 0);
+    next->click();
+    EXPECT_EQ(Pages().currentIndex(), 1);
+    for (int click = 0; click < 10; ++click)
+        next->click();
+    EXPECT_EQ(Pages().currentWidget()->objectName(), QStringLiteral("TabSheet7"));
+    back->click();
+    EXPECT_EQ(Pages().currentWidget()->objectName(), QStringLiteral("TabSheetKompl"));
+}
+
+TEST_F(CtrlForm, F1ShowsTheHelpOfThePage)
+{
+    for (const char *page : {"TabSheet7", "TabSheetModel", "TabSheet4"}) {
+        Pages().setCurrentWidget(Find<QWidget>(page));
+        QTest::keyClick(Find<QComboBox>("ComboBoxPS"), Qt::Key_F1);
+    }
+    EXPECT_EQ(Topics, QList<int>({3040800, 3040400, 3040400}));
+    EXPECT_EQ(Pages().tabText(Pages().indexOf(Find<QWidget>("TabSheet7"))), TranslateText(QStringLiteral("{Итог}")));
+}
+
+TEST_F(CtrlForm, EscInTheQuantityCloses)
+{
+    Form->show();
+    QTest::keyClick(Find<QSpinBox>("SpinEditQty"), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+}
+
+TEST_F(CtrlForm, EscElsewhereActsAsExit)
+{
+    Form->show();
+    QTest::keyClick(Find<QComboBox>("ComboBoxFS"), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+}
+
+TEST_F(CtrlForm, AChangedEmbeddedSelectorTurnsGreenAndBack)
+{
+    PanelComboBox &decors = Panel().ComboBoxFDecors;
+    decors.SetItems({QStringLiteral("A"), QStringLiteral("B")});
+    decors.SetItemIndex(0);
+    auto *box = Find<QComboBox>("ComboBoxFDecors");
+    // The ordinary panel recolours nothing.
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_FALSE(box->parentWidget()->autoFillBackground());
+
+    decors.SetItemIndex(0);
+    decors.SetTag(0);
+    decors.SetHint(QStringLiteral("A"));
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_TRUE(decors.Marked());
+    EXPECT_EQ(PanelColour(box), MoneyGreen);
+    QTest::keyClick(box, Qt::Key_Up);
+    EXPECT_FALSE(decors.Marked());
+    EXPECT_EQ(PanelColour(box), box->parentWidget()->palette().color(QPalette::Button));
+}
+
+TEST_F(CtrlForm, LongItemsWidenTheDropDownList)
+{
+    Form->show();
+    auto *box = Find<QComboBox>("ComboBoxPS");
+    PanelComboBox &systems = Panel().ComboBoxPS;
+    systems.SetItems({QStringLiteral("A"), QStringLiteral("B")});
+    box->showPopup();
+    box->hidePopup();
+    EXPECT_EQ(systems.DropDownWidth(), 0);
+
+    QStringList items;
+    for (int item = 0; item < 21; ++item)
+        items << QStringLiteral("Профильная система с очень длинным названием №%1").arg(item);
+    systems.SetItems(items);
+    box->showPopup();
+    box->hidePopup();
+    const QFontMetrics metrics(box->font());
+    int widest = 0;
+    for (const QString &item : items)
+        widest = std::max(widest, metrics.horizontalAdvance(item));
+    const int scrollBar = box->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box);
+    EXPECT_EQ(systems.DropDownWidth(), widest + 8 + scrollBar);
+    EXPECT_EQ(box->view()->minimumWidth(), systems.DropDownWidth());
+}
+
+TEST_F(CtrlForm, AGraphicModelHidesTheClassicPages)
+{
+    Form->show();
+    for (const char *page : {"TabSheet4", "TabSheet5", "TabSheet8"})
+        EXPECT_FALSE(TabShown(page)) << page;
+    for (const char *page : {"TabSheet3", "TabSheetKompl", "TabSheet7"})
+        EXPECT_TRUE(TabShown(page)) << page;
+    EXPECT_FALSE(Form->Action(QStringLiteral("ChOpenTypes"))->isVisible());
+    EXPECT_TRUE(Find<QCheckBox>("CheckBoxDistConstrTypes")->isVisibleTo(Form.get()));
+}
+
+TEST_F(CtrlForm, ChParamsToCTRLTurnsASecondPanelIntoTheParameterDialog)
+{
+    TCtrl second(Calc());
+    PricingPanel &panel = second.Panel();
+    QStringList changed;
+    for (PanelControl *control : panel.Controls().All()) {
+        if (auto *selector = dynamic_cast<PanelComboBox *>(control)) {
+            selector->SetItems({QStringLiteral("first"), QStringLiteral("second")});
+            selector->SetItemIndex(1);
+            selector->OnChange = [&](PanelControl *Sender) { changed << Sender->Name(); };
+        }
+    }
+    panel.ComboBoxPS.SetItemIndex(-1);
+    panel.ComboBoxDistLamTypes.SetEnabled(false);
+
+    ChParamsToCTRL(second, false);
+
+    EXPECT_EQ(panel.ComboBoxFS.Tag(), 1);
+    EXPECT_EQ(panel.ComboBoxFS.Hint(), QStringLiteral("second"));
+    EXPECT_EQ(panel.ComboBoxPS.Tag(), -1);
+    EXPECT_EQ(panel.ComboBoxPS.Hint(), QString());
+    EXPECT_EQ(changed.size(), 9);
+    EXPECT_TRUE(changed.contains(QStringLiteral("LamTypesType")));
+    EXPECT_FALSE(Find<QWidget>(second, "PanelDistLamTypes")->isEnabledTo(&second));
+    EXPECT_TRUE(Find<QWidget>(second, "PanelFS")->isEnabledTo(&second));
+    for (const char *name : {"PageControl", "PanelInfo", "PanelQty", "GroupBoxRed", "PageControlOpt", "CheckBoxVirtual",
+                             "CheckBoxOptVeto", "PanelButtonsPr"})
+        EXPECT_FALSE(Find<QWidget>(second, name)->isVisibleTo(&second)) << name;
+    EXPECT_FALSE(second.layout()->menuBar()->isVisibleTo(&second));
+    EXPECT_TRUE(panel.CheckBoxVirtual.Grayed());
+    EXPECT_EQ(Find<QCheckBox>(second, "CheckBoxVirtual")->checkState(), Qt::PartiallyChecked);
+    EXPECT_LT(second.width(), 1200);
+    // The first panel is left as it was.
+    EXPECT_TRUE(Find<QWidget>("PageControl")->isVisibleTo(Form.get()));
+    EXPECT_EQ(Panel().ComboBoxFS.Tag(), -1);
+
+    auto *ok = Find<QPushButton>(second, "BitBtnBack");
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(ok->isVisibleTo(&second));
+    second.show();
+    ok->click();
+    EXPECT_EQ(second.result(), QDialog::Accepted);
+    second.show();
+    Find<QPushButton>(second, "BitBtnNext")->click();
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+TEST_F(CtrlForm, ChParamsToCTRLKeepsTheDiscountsWhenAsked)
+{
+    TCtrl second(Calc());
+    ChParamsToCTRL(second, true);
+    EXPECT_TRUE(Find<QWidget>(second, "GroupBoxRed")->isVisibleTo(&second));
+    EXPECT_GE(second.width(), Find<QWidget>(second, "GroupBoxParams")->width() + Find<QWidget>(second, "GroupBoxRed")->width());
+    EXPECT_LT(second.width(), 1200);
+}
+
+namespace {
+
+class Screenshots : public CtrlForm {};
+
+} // namespace
+
+// The panel of the fixture's base window with its selectors filled, as a
+// user sees it at its size.
+TEST_F(Screenshots, CalculationPanel)
+{
+    Panel().RefreshProfSys();
+    Panel().RefreshFurnSys();
+    Panel().RefreshPaneTypes();
+    Panel().RefreshConstrTypes(true);
+    Panel().RefreshUTypes(true);
+    Panel().RefreshLamTypes(true);
+    Panel().RefreshFDecors();
+    Form->show();
+    // The offscreen screen is smaller than the panel: the picture shows it at its own size.
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1200, 650);
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
+    QDir().mkpath(folder);
+    const QImage picture = Form->grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(1200, 650));
+    EXPECT_TRUE(picture.save(folder + QStringLiteral("/ctrl.png")));
+}
