@@ -1,8 +1,8 @@
 #include "pricing/ui/ctrl_f.h"
 
 #include "foundation/ui/translate_form.h"
-#include "foundation/ui/zk_dict_form_f.h"
 #include "pricing/pricing_panel.h"
+#include "pricing/ui/description_picker.h"
 #include "pricing/ui/panel_mirror.h"
 
 #include <QAction>
@@ -406,19 +406,9 @@ void TCtrl::done(int Result)
     QDialog::done(Result);
 }
 
-namespace {
-
-// The dictionary window as the description picker.
-int PickInDictionary(DataSet &Items, TECXMLParser &Params)
-{
-    return ShowDictionary(nullptr, &Items, &Params);
-}
-
-} // namespace
-
 int TCtrl::PickDescription(DataSet &Items, TECXMLParser &Params)
 {
-    return PickInDictionary(Items, Params);
+    return PickDescriptionWithDictionary(Items, Params);
 }
 
 void TCtrl::ShowHelp(int Topic)
