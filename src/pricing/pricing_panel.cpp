@@ -216,11 +216,7 @@ void PricingPanel::SyncState(const PanelControl &Control)
             FState.LamColorIndex = index;
             break;
         case PanelSelector::LamSide: FState.LamSideName = text; break;
-        case PanelSelector::DistLamTypes:
-            FState.DistLamTypesIndex = index;
-            FState.OverlayColorName = text;
-            FState.OverlayColorIndex = index;
-            break;
+        case PanelSelector::DistLamTypes: FState.DistLamTypesIndex = index; break;
         case PanelSelector::ConstrType:
             FState.ConstrTypeName = text;
             FState.ConstrTypeIndex = index;
@@ -230,8 +226,8 @@ void PricingPanel::SyncState(const PanelControl &Control)
             FState.SealIndex = index;
             break;
         case PanelSelector::Decor:
-            FState.DecorName = text;
-            FState.DecorIndex = index;
+            FState.DecorName = FState.OverlayColorName = text;
+            FState.DecorIndex = FState.OverlayColorIndex = index;
             break;
         case PanelSelector::Count: break;
         }

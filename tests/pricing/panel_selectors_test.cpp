@@ -259,6 +259,29 @@ TEST_F(PanelSelectorsTest, DropDownWidensOnlyForItemsThatDoNotFit)
     }
 }
 
+TEST_F(PanelSelectorsTest, FormCreateNamesTheReservesAndLocksTheDiscountsByRight)
+{
+    for (int id = 400; id <= 409; ++id)
+        World.Fixture.Settings().Set(QStringLiteral("Text"), id, id == 402 ? QStringLiteral("Склад") : QString());
+    TECXMLParser &global = World.Fixture.Document(QStringLiteral("GlobalConfigDoc"));
+    global.Root()->NamedItem(QStringLiteral("RezNames"))->NamedItem(QStringLiteral("RED2"))->SetText(QStringLiteral("Замер"));
+    Panel.LabelRes[0]->SetCaption(QStringLiteral("{Резерв} №0"));
+    World.Fixture.Document(QStringLiteral("UserRightsDoc")).Root()->NamedItem(QStringLiteral("BlockRedicts"))->SetAsBoolean(true);
+
+    Panel.FormCreate();
+
+    EXPECT_EQ(Panel.LabelRes[2]->Caption(), QStringLiteral("Склад"));
+    EXPECT_EQ(Panel.LabelRes[0]->Caption(), QStringLiteral("{Резерв} №0"));
+    EXPECT_EQ(Panel.LabelResD[2]->Caption(), QStringLiteral("Замер"));
+    EXPECT_TRUE(Panel.LabelResD[1]->Caption().isEmpty());
+    EXPECT_FALSE(Panel.PanelR1.Enabled());
+    EXPECT_FALSE(Panel.PanelR3.Enabled());
+    EXPECT_EQ(Panel.Images[4].size(), QSize(170, 170));
+    EXPECT_EQ(Panel.Images[4].pixel(169, 169), qRgb(255, 255, 255));
+    EXPECT_FALSE(PricingPanel::ShowMaximised(QSize(1280, 1024)));
+    EXPECT_TRUE(PricingPanel::ShowMaximised(QSize(1280, 600)));
+}
+
 TEST_F(PanelSelectorsTest, FormShowKeepsThePagesOfTheModelKind)
 {
     std::unique_ptr<TZkImage> model = World.Fixture.RaiseModel(QStringLiteral("base_window"));
@@ -305,14 +328,22 @@ TEST_F(PanelSelectorsTest, ControlsAndStateMirrorEachOther)
     Panel.ComboBoxFS.SetItems({QStringLiteral("FURN1"), QStringLiteral("FURN2")});
     Panel.ComboBoxFS.Choose(1);
     Panel.RR[3]->SetText(QStringLiteral("7.5"));
-    State.CalcValid = State.PriceValid = true;
     Panel.FBox2.SetChecked(true);
     const CalcPanelState &state = Panel.State();
     EXPECT_EQ(state.FurnName, QStringLiteral("FURN2"));
     EXPECT_EQ(state.RR[3], QStringLiteral("7.5"));
     EXPECT_TRUE(state.FBox2);
 
-    // Quantity, check boxes and trim selectors invalidate the results.
+    // The trim colour, the overlay colour the calculation warns about, the
+    // quantity and the check boxes invalidate the results.
+    State.CalcValid = State.PriceValid = true;
+    Panel.ComboBoxFDecors.SetItems({QStringLiteral("Без декора"), QStringLiteral("Золото")});
+    Panel.ComboBoxFDecors.Choose(1);
+    EXPECT_EQ(state.DecorIndex, 1);
+    EXPECT_EQ(state.OverlayColorIndex, 1);
+    EXPECT_EQ(state.OverlayColorName, QStringLiteral("Золото"));
+    EXPECT_FALSE(State.PriceValid);
+    State.CalcValid = State.PriceValid = true;
     Panel.SpinEditQty.SetValue(4);
     EXPECT_EQ(state.Qty, 4);
     EXPECT_FALSE(State.CalcValid);
