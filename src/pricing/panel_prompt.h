@@ -1,6 +1,7 @@
 #pragma once
 
 class DataSet;
+class PanelControl;
 class TECXMLParser;
 
 // What the panel's logic asks of the user and of the windows around it; the
@@ -13,4 +14,7 @@ public:
     virtual int PickDescription(DataSet &Items, TECXMLParser &Params) = 0;
     // The help topic of that number.
     virtual void ShowHelp(int Topic) = 0;
+    // Moves the keyboard focus to the control; a panel without a window has
+    // nothing to focus.
+    virtual void FocusControl(const PanelControl & /*Control*/) {}
 };

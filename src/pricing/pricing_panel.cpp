@@ -1,6 +1,12 @@
 #include "pricing/pricing_panel.h"
 
+#include "calc/state/calc_state.h"
+#include "data/dm/dm_hooks.h"
 #include "platform/errors.h"
+
+#include <QScopeGuard>
+
+#include <utility>
 
 PricingPanel *Ctrl = nullptr;
 
@@ -49,6 +55,65 @@ constexpr ActionDef ActionDefs[] = {
     {"KomplBufferClearA", "{Очистить}", ""},
 };
 
+struct PageDef {
+    PanelPage PricingPanel::*Page;
+    const char *Caption;
+    int HelpTopic;
+};
+
+constexpr PageDef PageDefs[] = {
+    {&PricingPanel::TabSheet3, "{Дополнительные параметры}", 3040300},
+    {&PricingPanel::TabSheetModel, "{Доп.профили}", 3040400},
+    {&PricingPanel::TabSheet4, "{Доп.профили}", 3040400},
+    {&PricingPanel::TabSheet5, "{Уравнять}", 3040500},
+    {&PricingPanel::TabSheet8, "{Шпроссы}", 3040600},
+    {&PricingPanel::TabSheetKompl, "{Дополнения}", 3040700},
+    {&PricingPanel::TabSheet7, "{Итог}", 3040800},
+};
+
+// The check boxes whose state the calculation reads.
+struct CheckBoxDef {
+    PanelCheckBox PricingPanel::*Box;
+    bool CalcPanelState::*Value;
+};
+
+constexpr CheckBoxDef CheckBoxDefs[] = {
+    {&PricingPanel::CheckBox1, &CalcPanelState::MountingBox},
+    {&PricingPanel::CheckBox2, &CalcPanelState::MountingOnlyBox},
+    {&PricingPanel::CheckBox3, &CalcPanelState::DemountingBox},
+    {&PricingPanel::CheckBoxVirtual, &CalcPanelState::CheckBoxVirtual},
+    {&PricingPanel::CheckBoxOptVeto, &CalcPanelState::CheckBoxOptVeto},
+    {&PricingPanel::CheckBoxDistConstrTypes, &CalcPanelState::CheckBoxDistConstrTypes},
+    {&PricingPanel::FBox1, &CalcPanelState::FBox1},
+    {&PricingPanel::FBox2, &CalcPanelState::FBox2},
+    {&PricingPanel::FBox3, &CalcPanelState::FBox3},
+};
+
+constexpr PanelSelector Selectors[] = {
+    PanelSelector::ProfSys,    PanelSelector::Furn, PanelSelector::PaneType,
+    PanelSelector::LamColor,   PanelSelector::LamSide, PanelSelector::DistLamTypes,
+    PanelSelector::ConstrType, PanelSelector::Seal, PanelSelector::Decor,
+};
+
+// Sets a control's value from code with its change handler detached.
+template <class Control, class Setter, class Value>
+void SetQuietly(Control &C, Setter Set, const Value &V)
+{
+    PanelHandler handler = std::exchange(C.OnChange, nullptr);
+    const auto restore = qScopeGuard([&] { C.OnChange = std::move(handler); });
+    (C.*Set)(V);
+}
+
+// The offer option's ID of a box named "OC_" + ID; -1 for other controls.
+int OfferOptionID(const PanelControl &Control)
+{
+    if (!Control.Name().startsWith(QLatin1String("OC_")))
+        return -1;
+    bool ok = false;
+    const int id = Control.Name().mid(3).toInt(&ok);
+    return ok ? id : -1;
+}
+
 } // namespace
 
 PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
@@ -68,7 +133,152 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
                                                          QString::fromUtf8(action.Caption),
                                                          QKeySequence(QString::fromUtf8(action.Shortcut))));
     }
+    WireControls();
     CreateDiscountControls();
+    FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
+}
+
+void PricingPanel::WireControls()
+{
+    for (const PageDef &page : PageDefs) {
+        (this->*page.Page).SetCaption(QString::fromUtf8(page.Caption));
+        (this->*page.Page).SetTag(page.HelpTopic);
+    }
+    PageControl.SetActivePage(TabSheetKompl);
+
+    GroupBoxParams.SetCaption(QStringLiteral(" Параметры изделия "));
+    GroupBoxRed.SetCaption(QStringLiteral(" {Скидки} "));
+    for (PanelSelector selector : Selectors) {
+        PanelComboBox &combo = Selector(selector);
+        combo.SetHint(QStringLiteral("Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню"));
+        combo.OnCloseUp = [this](PanelControl *Sender) { ComboCloseUp(Sender); };
+    }
+    ComboBoxPS.OnChange = [this](PanelControl *Sender) { ComboBoxPSChange(Sender); };
+    ComboBoxFS.OnChange = [this](PanelControl *Sender) { ComboBoxFSChange(Sender); };
+    ComboBoxCTypes.OnChange = [this](PanelControl *Sender) { ComboBoxCTypesChange(Sender); };
+    SetPaneTypeChangeAttached(true);
+    ComboBoxUTypes.OnChange = [this](PanelControl *Sender) { FilterPExecute(Sender); };
+    LamTypesCBX.OnChange = LamTypesType.OnChange = [this](PanelControl *Sender) { LamTypesCBXChange(Sender); };
+    ComboBoxDistLamTypes.OnChange = ComboBoxFDecors.OnChange = [this](PanelControl *Sender) {
+        ComboBoxDistLamTypesChange(Sender);
+    };
+    ComboBoxDistLamTypes.SetItems({QStringLiteral("по умолчанию"), QStringLiteral("белый/белый"),
+                                   QStringLiteral("ламинация/ламинация"), QStringLiteral("белый/ламинация"),
+                                   QStringLiteral("ламинация/белый")});
+    Label5.SetCaption(QStringLiteral("{Установка цвета накладок (внутрення/наружная сторона)}"));
+    Label5.SetEnabled(false);
+    ComboBoxDistLamTypes.SetEnabled(false);
+
+    LabelQty.SetCaption(QStringLiteral("{Количество конструкций} (Q)"));
+    SpinEditQty.OnChange = [this](PanelControl *Sender) { SpinEditQtyChange(Sender); };
+    CheckBoxVirtual.SetCaption(QStringLiteral("{Виртуальная конструкция}"));
+    CheckBoxOptVeto.SetCaption(QStringLiteral("{Запрет оптимизации}"));
+    CheckBoxOptVeto.SetVisible(false);
+    for (PanelCheckBox *box : {&CheckBoxVirtual, &CheckBoxOptVeto, &CheckBox1, &CheckBox2, &CheckBox3})
+        box->OnClick = [this](PanelControl *Sender) { CheckBox2Click(Sender); };
+    CheckBoxDistConstrTypes.SetCaption(QStringLiteral("{Несколько типов конструкций в изделии}"));
+    CheckBoxDistConstrTypes.OnClick = [this](PanelControl *Sender) { CheckBoxDistConstrTypesClick(Sender); };
+
+    BitBtnBack.SetCaption(QStringLiteral("{Назад}"));
+    BitBtnBack.SetTag(1);
+    BitBtnNext.SetCaption(QStringLiteral("{Далее}"));
+    BitBtnNext.SetTag(2);
+    for (PanelButton *button : {&BitBtnBack, &BitBtnNext})
+        button->OnClick = [this](PanelControl *Sender) { BitBtnNextClick(Sender); };
+    BitBtnExit.SetCaption(QStringLiteral("{Выход}"));
+    BitBtnDraft.SetHint(QStringLiteral("{Показать чертёж и расход материалов}"));
+
+    Action(QStringLiteral("Apply")).OnExecute = [this](PanelControl *) { ApplyExecute(); };
+    Action(QStringLiteral("Resul")).OnExecute = [this](PanelControl *Sender) { ResulExecute(Sender); };
+    Action(QStringLiteral("FilterP")).OnExecute = [this](PanelControl *Sender) { FilterPExecute(Sender); };
+    Action(QStringLiteral("Raspr")).OnExecute = [this](PanelControl *) { Raspr(); };
+    Action(QStringLiteral("PricPr")).OnExecute = [this](PanelControl *) { PricPr(); };
+    Action(QStringLiteral("GotoQA")).OnExecute = [this](PanelControl *Sender) { GotoQAExecute(Sender); };
+    Action(QStringLiteral("PanesTemplateA")).SetEnabled(false);
+}
+
+void PricingPanel::SyncState(const PanelControl &Control)
+{
+    for (PanelSelector selector : Selectors) {
+        const PanelComboBox &combo = Selector(selector);
+        if (&combo != &Control)
+            continue;
+        const QString text = combo.Text();
+        const int index = combo.ItemIndex();
+        switch (selector) {
+        case PanelSelector::ProfSys: FState.ProfSysName = text; break;
+        case PanelSelector::Furn: FState.FurnName = text; break;
+        case PanelSelector::PaneType:
+            FState.PaneTypeName = text;
+            FState.PaneTypeIndex = index;
+            break;
+        case PanelSelector::LamColor:
+            FState.LamColorName = text;
+            FState.LamColorIndex = index;
+            break;
+        case PanelSelector::LamSide: FState.LamSideName = text; break;
+        case PanelSelector::DistLamTypes: FState.DistLamTypesIndex = index; break;
+        case PanelSelector::ConstrType:
+            FState.ConstrTypeName = text;
+            FState.ConstrTypeIndex = index;
+            break;
+        case PanelSelector::Seal:
+            FState.SealName = text;
+            FState.SealIndex = index;
+            break;
+        case PanelSelector::Decor:
+            FState.DecorName = FState.OverlayColorName = text;
+            FState.DecorIndex = FState.OverlayColorIndex = index;
+            break;
+        case PanelSelector::Count: break;
+        }
+        return;
+    }
+    for (const CheckBoxDef &def : CheckBoxDefs) {
+        if (&(this->*def.Box) == &Control) {
+            FState.*def.Value = (this->*def.Box).Checked();
+            return;
+        }
+    }
+    for (std::size_t index = 0; index < RR.size(); ++index) {
+        if (RR[index].get() == &Control) {
+            FState.RR[index] = RR[index]->Text();
+            return;
+        }
+    }
+    if (&Control == &SpinEditQty) {
+        FState.Qty = SpinEditQty.Value();
+    } else if (const int id = OfferOptionID(Control); id >= 0) {
+        const auto &box = static_cast<const PanelCheckBox &>(Control);
+        FState.OfferOptions[id] = box.Checked();
+        FState.OfferOptionGrayed[id] = box.Grayed();
+    }
+}
+
+void PricingPanel::PullState()
+{
+    SetQuietly(SpinEditQty, &PanelSpinEdit::SetValue, FState.Qty);
+    for (std::size_t index = 0; index < RR.size(); ++index)
+        SetQuietly(*RR[index], &PanelEdit::SetText, FState.RR[index]);
+    // Copied first: each box written back into the state by its sync.
+    const CalcPanelState pulled = FState;
+    for (const CheckBoxDef &def : CheckBoxDefs)
+        SafeSetCbxValue(this->*def.Box, pulled.*def.Value);
+    for (const auto &option : FOfferOptions) {
+        const int id = OfferOptionID(*option);
+        SafeSetCbxValue(*option, pulled.OfferOptions.value(id));
+        option->SetGrayed(pulled.OfferOptionGrayed.value(id));
+        option->SetVisible(pulled.OfferOptionVisible.value(id, true));
+        if (pulled.OfferOptionCaptions.contains(id))
+            option->SetCaption(pulled.OfferOptionCaptions.value(id));
+    }
+    CheckBoxDistConstrTypes.SetEnabled(pulled.DistConstrTypesEnabled);
+    Label5.SetEnabled(pulled.DistLamTypesEnabled);
+    ComboBoxDistLamTypes.SetEnabled(pulled.DistLamTypesEnabled);
+    PanelInfo.SetCaption(pulled.InfoText);
+    LabelPriceInfo.SetCaption(pulled.PriceInfo);
+    BitBtnDraft.SetVisible(pulled.DraftVisible);
+    PageControlOpt.SetVisible(pulled.PageControlOptVisible);
 }
 
 PricingPanel::~PricingPanel()
@@ -101,6 +311,22 @@ PanelCheckBox *PricingPanel::OfferOption(int ID) const
             return option.get();
     }
     return nullptr;
+}
+
+void InstallPanelHooks(DMHooks &Hooks)
+{
+    Hooks.ConstrTypesIndex = [] { return Ctrl ? Ctrl->ComboBoxCTypes.ItemIndex() : -1; };
+    Hooks.LaminationIndex = [] { return Ctrl ? Ctrl->LamTypesCBX.ItemIndex() : -1; };
+    Hooks.GlassUnitIndex = [] { return Ctrl ? Ctrl->ComboBoxPaneTypes.ItemIndex() : -1; };
+    Hooks.GlassUnitText = [] { return Ctrl ? Ctrl->ComboBoxPaneTypes.Text() : QString(); };
+    Hooks.GasketIndex = [] { return Ctrl ? Ctrl->ComboBoxUTypes.ItemIndex() : -1; };
+    Hooks.SeveralConstrTypes = [] { return Ctrl && Ctrl->CheckBoxDistConstrTypes.Checked(); };
+    Hooks.ElementTypeAdmitted = [](int Tip) { return Ctrl && Ctrl->Calc().ArticleKindFilter.contains(Tip); };
+    Hooks.ShowArticleCaption = [](const QString &Caption) {
+        if (Ctrl)
+            Ctrl->PanelArticulsDSC.SetCaption(Caption);
+    };
+    Hooks.ClearCalculatedState = [] { (Ctrl ? Ctrl->Calc() : Calc()).InvalidateResults(); };
 }
 
 TECXMLParser &AccessoryBufferDoc()

@@ -6,14 +6,17 @@
 #include "pricing/panel_controls.h"
 
 #include <QImage>
+#include <QSize>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CalcState;
 class DataSet;
 class PanelPrompt;
+struct DMHooks;
 
 // The calculation panel of one construction, without a window: its controls
 // are values under their given names (PanelControls), its handlers plain
@@ -128,6 +131,8 @@ public:
     void RefreshSProfs() override;
     // Ticks or clears CBX with its click handler detached.
     static void SafeSetCbxValue(PanelCheckBox &CBX, bool Value);
+    // Set while a change of the construction type is being filtered.
+    bool ConstrTypeChanging = false;
 
     // The selector handlers; Sender is nullptr when code calls them.
     void ComboBoxPSChange(PanelControl *Sender);
@@ -138,9 +143,14 @@ public:
     void CheckBox2Click(PanelControl *Sender);
     void SpinEditQtyChange(PanelControl *Sender);
     void CheckBoxDistConstrTypesClick(PanelControl *Sender);
-    void CheckBoxDistConstrTypesClick() override { CheckBoxDistConstrTypesClick(nullptr); }
-    // The embedded editor's marking of a changed selector.
+    // The model loader's call after it set the box in the state.
+    void CheckBoxDistConstrTypesClick() override;
+    // The embedded editor's marking of a changed selector: Marked when its
+    // text differs from the Hint of the set-up time (or, for the glass unit,
+    // its template from the bulk change's).
     void ComboCloseUp(PanelControl *Sender);
+    // The bulk change's document of the parameters it sets (PaneType/Template).
+    TECXMLParser &ParamChangeDoc() { return FParamChangeDoc; }
     // The drop-down width of C for its items' widths in its font, as the form
     // measures them, and a scroll bar's width.
     static void ComboBoxPSDropDown(PanelComboBox &C, const QList<int> &ItemWidths, int BoxWidth, int ScrollBarWidth);
@@ -158,6 +168,15 @@ public:
     void FormClose();
     // Set when a handler closes the panel (Esc in the quantity).
     bool CloseRequested() const { return FCloseRequested; }
+    // The form's size, and whether a screen of that size shows it maximised.
+    static constexpr QSize FormSize{1200, 650};
+    static bool ShowMaximised(const QSize &Screen);
+    // The data module's handler of a move in the current articles, run once
+    // when the panel is shown; the session connects it.
+    std::function<void()> CurrentArticlesChanged;
+    // Shows in the controls what the model loader and the new-calculation
+    // set-up wrote into the state directly.
+    void PullState();
 
     // --- colour, lamination and glass-unit state ---------------------------
     void RefreshLamTypes(bool ReloadList) override;
@@ -302,11 +321,20 @@ private:
     std::vector<std::unique_ptr<PanelAction>> FActions;
     std::vector<std::unique_ptr<PanelCheckBox>> FOfferOptions;
     bool FCloseRequested = false;
+    TECXMLParser FParamChangeDoc;
     TECXMLParser FConstrParamsDoc;
+
+    void WireControls();
+    // A control's change written into the state.
+    void SyncState(const PanelControl &Control);
 };
 
 // The current calculation panel; nullptr while there is none.
 extern PricingPanel *Ctrl;
+
+// Answers the data module's panel hooks from Ctrl; with no panel they answer
+// as if unset. ClearCalculatedState clears the calculation's flags in any case.
+void InstallPanelHooks(DMHooks &Hooks);
 
 // The accessory copy buffer of the panels, for the program's whole run.
 TECXMLParser &AccessoryBufferDoc();

@@ -69,9 +69,11 @@ protected:
 
 TEST_F(SystemConfigTest, FixtureArticlesGiveTheHandWorkedConfig)
 {
+    State.CalcCurrent = State.PriceValid = true;
     BuildSystemConfigXML(&Config, false, 0);
     EXPECT_EQ(Config.GetAsString(), Fixture.Config().GetAsString());
     EXPECT_FALSE(State.CalcCurrent);
+    EXPECT_FALSE(State.PriceValid);
     EXPECT_EQ(Fixture.Set(QStringLiteral("curarticuls")).RecNo(), 1);
 }
 

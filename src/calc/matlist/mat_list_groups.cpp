@@ -17,7 +17,7 @@ auto GroupKey(const matlist &Row)
 void BuildMatListGroups()
 {
     CalcState &state = Calc();
-    state.CalcCurrent = false;
+    state.InvalidateResults();
     MaterialList &list = state.CalcSpisok;
     std::stable_sort(list.Rows.begin(), list.Rows.begin() + (list.Last + 1),
                      [](const matlist &a, const matlist &b) { return GroupKey(a) < GroupKey(b); });

@@ -646,7 +646,7 @@ void CalcProduct()
     try {
         calculation.Run();
     } catch (...) {
-        state.CalcCurrent = false;
+        state.InvalidateResults();
         calculation.CleanUp();
         throw;
     }

@@ -402,7 +402,7 @@ void BuildSystemConfigXML(TXMLItem *Config, bool WithConstrTypes, double MinHalf
     CalcState &state = Calc();
     if (!state.ConstrSessionActive)
         return;
-    state.CalcCurrent = false;
+    state.InvalidateResults();
     const CalcEnvironment &environment = state.Environment();
     const CalcPanelState &panel = state.Panel().State();
 

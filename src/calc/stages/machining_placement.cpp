@@ -331,7 +331,7 @@ bool RulePass(TXMLItem *Node, const Rule &R, int Pass, int N0, const QString &El
                 }
                 if (state.Hooks.HideProgress)
                     state.Hooks.HideProgress();
-                state.CalcValid = false;
+                state.InvalidateResults();
                 throw EMathError(R.Name);
             }
             Node->Delete(int(i));

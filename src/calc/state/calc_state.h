@@ -96,6 +96,14 @@ public:
     // --- flags (the order server's ServiceMode is a process flag) --------
     bool CalcCurrent = false;          // the current product's calculation is up to date
     bool &CalcValid = CalcCurrent;
+    bool PriceValid = false;           // the price sums match the calculation
+    // Clears CalcValid and PriceValid: the selections, the model or the
+    // calculation changed.
+    void InvalidateResults()
+    {
+        CalcValid = false;
+        PriceValid = false;
+    }
     bool VirtualConstruction = false;  // the panel's virtual-construction box was checked
     bool &QuietCalc = VirtualConstruction;
     bool ReportRefusals = true;        // refusals stop the walk
@@ -250,6 +258,15 @@ public:
     // The model being calculated; raises when there is none.
     TZkImage &Product() const;
     int ProductF = 0;                 // the selected construction type's F
+    int &ConstrTypeF = ProductF;
+    // The panel's selection, from which the calculation restores ProductF,
+    // and the values the table cache gives the selected construction type
+    // and gasket colour.
+    int SelConstrTypeF = 0;
+    int ConstrTypeID = 0;
+    int UTypeUT = 0;
+    int UTypeID = 0;
+    int UTypeU = 0;
     double ShapeCoefCopy = 1;         // ShapeCoef as the pipeline saved it
     bool ProductHasTSash = false;     // some construction had a T-sash
     std::array<int, 20> GlobalPPSlots{}; // PP1..PP20 merged while scanning

@@ -1,0 +1,27 @@
+#include "pricing_test_support.h"
+
+#include "calc/state/calc_state.h"
+
+int RecordingPrompt::PickDescription(DataSet &, TECXMLParser &)
+{
+    ++PickCount;
+    return PickedID;
+}
+
+PanelWorld::PanelWorld()
+    : Panel(Calc(), Prompt)
+{
+    ReturnCalcStateToFresh();
+    CalcState &state = Calc();
+    state.PriceValid = false;
+    state.BindEnvironment(&Fixture.Environment());
+    state.BindDesigner(&Designer);
+    state.BindPanel(&Panel);
+    Ctrl = &Panel;
+}
+
+PanelWorld::~PanelWorld()
+{
+    Ctrl = nullptr;
+    ReturnCalcStateToFresh();
+}

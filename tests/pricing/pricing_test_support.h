@@ -1,0 +1,39 @@
+#pragma once
+
+#include "calc_fixture.h"
+#include "pricing/panel_prompt.h"
+#include "pricing/pricing_panel.h"
+
+#include <QList>
+#include <QStringList>
+
+// The user as the pricing tests play it: records what the panel asks and
+// answers with what the test set.
+class RecordingPrompt : public PanelPrompt {
+public:
+    int PickDescription(DataSet &Items, TECXMLParser &Params) override;
+    void ShowHelp(int Topic) override { HelpTopics << Topic; }
+    void FocusControl(const PanelControl &Control) override { Focused << Control.Name(); }
+
+    int PickedID = -1;
+    int PickCount = 0;
+    QList<int> HelpTopics;
+    QStringList Focused;
+};
+
+// The real panel over the calculation fixture: Calc() bound to the
+// fixture's environment, a recording designer (a graphic model by default)
+// and the panel, which is Ctrl. Destroying it returns the calculation state to
+// what a fresh program finds.
+class PanelWorld {
+public:
+    PanelWorld();
+    ~PanelWorld();
+    PanelWorld(const PanelWorld &) = delete;
+    PanelWorld &operator=(const PanelWorld &) = delete;
+
+    CalcFixture Fixture;
+    FixtureDesigner Designer;
+    RecordingPrompt Prompt;
+    PricingPanel Panel;
+};
