@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 class PanelControl;
 
@@ -79,6 +80,20 @@ inline void Fire(const PanelHandler &Handler, PanelControl *Sender)
 {
     if (Handler)
         Handler(Sender);
+}
+
+// Sets a control's value from code with its change handler detached, also
+// when setting fails.
+template <class Control, class Setter, class Value>
+void SetQuietly(Control &C, Setter Set, const Value &V)
+{
+    PanelHandler handler = std::exchange(C.OnChange, nullptr);
+    struct Restore {
+        Control &C;
+        PanelHandler &Handler;
+        ~Restore() { C.OnChange = std::move(Handler); }
+    } restore{C, handler};
+    (C.*Set)(V);
 }
 
 // A drop-down list. Setting the index from code runs no handler, as a user's

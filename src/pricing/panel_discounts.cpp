@@ -42,15 +42,6 @@ TXMLItem *Item(TECXMLParser &Document, const QString &Path)
     return item;
 }
 
-// Writes the edit's text without running its change handler: the value
-// comes from the state, which already holds it.
-void ShowText(PanelEdit &Edit, const QString &Text)
-{
-    const PanelHandler handler = std::exchange(Edit.OnChange, nullptr);
-    Edit.SetText(Text);
-    Edit.OnChange = handler;
-}
-
 QString FieldText(DataSet &Set, const QString &Name)
 {
     const Field *field = Set.FindField(Name);
@@ -182,7 +173,7 @@ void PricingPanel::SetClientRedicts()
 
 void PricingPanel::RR1Change(PanelControl *)
 {
-    FCalc.CalcValid = false;
+    FCalc.InvalidateResults();
 }
 
 void PricingPanel::SpinRegister(const PanelControl &Sender, int Step)
@@ -261,7 +252,7 @@ bool PricingPanel::IsMontControl() const
 void PricingPanel::PullDiscounts()
 {
     for (int n = 0; n < int(RR.size()); ++n) {
-        ShowText(*RR[n], FState.RR[std::size_t(n)]);
+        SetQuietly(*RR[n], &PanelEdit::SetText, FState.RR[std::size_t(n)]);
         if (n == 0)
             continue;
         const bool shown = FState.DiscountLineVisible[std::size_t(n)];
@@ -277,8 +268,8 @@ void PricingPanel::PullDiscounts()
         }
     }
     for (int mode = 0; mode < int(GBM.size()); ++mode) {
-        ShowText(*MV[mode], FState.MountingRates[std::size_t(2 * mode)]);
-        ShowText(*DV[mode], FState.MountingRates[std::size_t(2 * mode + 1)]);
+        SetQuietly(*MV[mode], &PanelEdit::SetText, FState.MountingRates[std::size_t(2 * mode)]);
+        SetQuietly(*DV[mode], &PanelEdit::SetText, FState.MountingRates[std::size_t(2 * mode + 1)]);
         GBM[mode]->SetVisible(FState.MPRGVisible && FState.MPRG == mode);
     }
     MPRG.SetVisible(FState.MPRGVisible);

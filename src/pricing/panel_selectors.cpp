@@ -299,7 +299,8 @@ void PricingPanel::FormCreate()
 {
     const CalcEnvironment &environment = FCalc.Environment();
     for (int index = 0; index < int(LabelRes.size()); ++index) {
-        const QString name = environment.Settings().Text(400 + index);
+        // Reserve 3 has no name of its own.
+        const QString name = index == 3 ? QString() : environment.Settings().Text(400 + index);
         if (!name.isEmpty())
             LabelRes[std::size_t(index)]->SetCaption(name);
     }

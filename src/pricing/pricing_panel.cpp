@@ -95,15 +95,6 @@ constexpr PanelSelector Selectors[] = {
     PanelSelector::ConstrType, PanelSelector::Seal, PanelSelector::Decor,
 };
 
-// Sets a control's value from code with its change handler detached.
-template <class Control, class Setter, class Value>
-void SetQuietly(Control &C, Setter Set, const Value &V)
-{
-    PanelHandler handler = std::exchange(C.OnChange, nullptr);
-    const auto restore = qScopeGuard([&] { C.OnChange = std::move(handler); });
-    (C.*Set)(V);
-}
-
 // The offer option's ID of a box named "OC_" + ID; -1 for other controls.
 int OfferOptionID(const PanelControl &Control)
 {
@@ -258,8 +249,7 @@ void PricingPanel::SyncState(const PanelControl &Control)
 void PricingPanel::PullState()
 {
     SetQuietly(SpinEditQty, &PanelSpinEdit::SetValue, FState.Qty);
-    for (std::size_t index = 0; index < RR.size(); ++index)
-        SetQuietly(*RR[index], &PanelEdit::SetText, FState.RR[index]);
+    PullDiscounts();
     // Copied first: each box written back into the state by its sync.
     const CalcPanelState pulled = FState;
     for (const CheckBoxDef &def : CheckBoxDefs)
@@ -327,6 +317,21 @@ void InstallPanelHooks(DMHooks &Hooks)
             Ctrl->PanelArticulsDSC.SetCaption(Caption);
     };
     Hooks.ClearCalculatedState = [] { (Ctrl ? Ctrl->Calc() : Calc()).InvalidateResults(); };
+    Hooks.DiscountPercent = [](int Code) { return Ctrl ? Ctrl->DiscountPercent(Code) : 0.0; };
+}
+
+void RemovePanelHooks(DMHooks &Hooks)
+{
+    Hooks.ConstrTypesIndex = nullptr;
+    Hooks.LaminationIndex = nullptr;
+    Hooks.GlassUnitIndex = nullptr;
+    Hooks.GlassUnitText = nullptr;
+    Hooks.GasketIndex = nullptr;
+    Hooks.SeveralConstrTypes = nullptr;
+    Hooks.ElementTypeAdmitted = nullptr;
+    Hooks.ShowArticleCaption = nullptr;
+    Hooks.ClearCalculatedState = nullptr;
+    Hooks.DiscountPercent = nullptr;
 }
 
 TECXMLParser &AccessoryBufferDoc()

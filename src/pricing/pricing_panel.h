@@ -335,6 +335,8 @@ extern PricingPanel *Ctrl;
 // Answers the data module's panel hooks from Ctrl; with no panel they answer
 // as if unset. ClearCalculatedState clears the calculation's flags in any case.
 void InstallPanelHooks(DMHooks &Hooks);
+// Takes them out again.
+void RemovePanelHooks(DMHooks &Hooks);
 
 // The accessory copy buffer of the panels, for the program's whole run.
 TECXMLParser &AccessoryBufferDoc();

@@ -36,35 +36,21 @@ void DropForm()
     Form().reset();
 }
 
-void InstallPanelHooks()
+void InstallSessionHooks()
 {
     DMHooks &hooks = TDM::Hooks();
     hooks.RecreateCalcPanel = [] {
         DropForm();
         MakeForm();
     };
-    hooks.ConstrTypesIndex = [] { return Ctrl->ComboBoxCTypes.ItemIndex(); };
-    hooks.LaminationIndex = [] { return Ctrl->LamTypesCBX.ItemIndex(); };
-    hooks.GlassUnitIndex = [] { return Ctrl->ComboBoxPaneTypes.ItemIndex(); };
-    hooks.GlassUnitText = [] { return Ctrl->ComboBoxPaneTypes.Text(); };
-    hooks.GasketIndex = [] { return Ctrl->ComboBoxUTypes.ItemIndex(); };
-    hooks.SeveralConstrTypes = [] { return Ctrl->CheckBoxDistConstrTypes.Checked(); };
-    hooks.ShowArticleCaption = [](const QString &Caption) { Ctrl->PanelArticulsDSC.SetCaption(Caption); };
-    hooks.ClearCalculatedState = [] { Calc().CalcValid = false; };
+    InstallPanelHooks(hooks);
 }
 
-void RemovePanelHooks()
+void RemoveSessionHooks()
 {
     DMHooks &hooks = TDM::Hooks();
     hooks.RecreateCalcPanel = nullptr;
-    hooks.ConstrTypesIndex = nullptr;
-    hooks.LaminationIndex = nullptr;
-    hooks.GlassUnitIndex = nullptr;
-    hooks.GlassUnitText = nullptr;
-    hooks.GasketIndex = nullptr;
-    hooks.SeveralConstrTypes = nullptr;
-    hooks.ShowArticleCaption = nullptr;
-    hooks.ClearCalculatedState = nullptr;
+    RemovePanelHooks(hooks);
 }
 
 } // namespace
@@ -72,12 +58,12 @@ void RemovePanelHooks()
 void CreateCalcPanel()
 {
     MakeForm();
-    InstallPanelHooks();
+    InstallSessionHooks();
 }
 
 void FreeCalcPanel()
 {
-    RemovePanelHooks();
+    RemoveSessionHooks();
     DropForm();
 }
 

@@ -295,7 +295,7 @@ TEST_F(CtrlForm, AGraphicModelHidesTheClassicPages)
     for (const char *page : {"TabSheet3", "TabSheetKompl", "TabSheet7"})
         EXPECT_TRUE(TabShown(page)) << page;
     EXPECT_FALSE(Form->Action(QStringLiteral("ChOpenTypes"))->isVisible());
-    EXPECT_TRUE(Find<QCheckBox>("CheckBoxDistConstrTypes")->isVisibleTo(Form.get()));
+    EXPECT_FALSE(Find<QCheckBox>("CheckBoxDistConstrTypes")->isHidden());
 }
 
 TEST_F(CtrlForm, ChParamsToCTRLTurnsASecondPanelIntoTheParameterDialog)

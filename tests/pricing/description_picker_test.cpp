@@ -55,6 +55,8 @@ TEST(DescriptionPicker, ShowsTheSearchAndTheDescriptionAndHandsBackTheChoice)
     PricingPanel panel(state, prompt);
     panel.ComboBoxPS.SetItems({QStringLiteral("S1"), QStringLiteral("S2")});
     panel.ComboBoxPS.SetItemIndex(0);
+    QList<PanelControl *> senders;
+    panel.ComboBoxPS.OnChange = [&](PanelControl *Sender) { senders << Sender; };
 
     bool searchShown = false, treeShown = true;
     QString described;
@@ -72,4 +74,5 @@ TEST(DescriptionPicker, ShowsTheSearchAndTheDescriptionAndHandsBackTheChoice)
     EXPECT_FALSE(treeShown);
     EXPECT_EQ(described, QStringLiteral("DSC_TEXT"));
     EXPECT_EQ(panel.ComboBoxPS.Text(), QStringLiteral("S2"));
+    EXPECT_EQ(senders, QList<PanelControl *>({nullptr}));
 }

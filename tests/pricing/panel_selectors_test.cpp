@@ -261,8 +261,7 @@ TEST_F(PanelSelectorsTest, DropDownWidensOnlyForItemsThatDoNotFit)
 
 TEST_F(PanelSelectorsTest, FormCreateNamesTheReservesAndLocksTheDiscountsByRight)
 {
-    for (int id = 400; id <= 409; ++id)
-        World.Fixture.Settings().Set(QStringLiteral("Text"), id, id == 402 ? QStringLiteral("Склад") : QString());
+    World.Fixture.Settings().Set(QStringLiteral("Text"), 402, QStringLiteral("Склад"));
     TECXMLParser &global = World.Fixture.Document(QStringLiteral("GlobalConfigDoc"));
     global.Root()->NamedItem(QStringLiteral("RezNames"))->NamedItem(QStringLiteral("RED2"))->SetText(QStringLiteral("Замер"));
     Panel.LabelRes[0]->SetCaption(QStringLiteral("{Резерв} №0"));
