@@ -403,6 +403,7 @@ void BuildSystemConfigXML(TXMLItem *Config, bool WithConstrTypes, double MinHalf
     if (!state.ConstrSessionActive)
         return;
     state.CalcCurrent = false;
+    state.PriceValid = false;
     const CalcEnvironment &environment = state.Environment();
     const CalcPanelState &panel = state.Panel().State();
 
