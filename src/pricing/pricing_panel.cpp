@@ -68,6 +68,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
                                                          QString::fromUtf8(action.Caption),
                                                          QKeySequence(QString::fromUtf8(action.Shortcut))));
     }
+    ConnectPricingActions();
 }
 
 PricingPanel::~PricingPanel()
