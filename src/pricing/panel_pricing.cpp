@@ -50,9 +50,9 @@ RowPrice PriceOfRow(const matlist &Row)
 
 // A row without a unit divisor, or with numbers that overflow, has no price:
 // it counts nowhere rather than turning a total into infinity or NaN.
-bool Priceable(const matlist &Row)
+bool Priceable(const matlist &Row, const RowPrice &Price)
 {
-    return Row.mat_type != 0 && PriceOfRow(Row).Finite();
+    return Row.mat_type != 0 && Price.Finite();
 }
 
 struct PriceSums {
@@ -69,13 +69,13 @@ PriceSums SumList(const MaterialList &List)
     QStringList unpriced;
     for (int i = 0; i <= List.Last; ++i) {
         const matlist &row = List.Rows[size_t(i)];
-        if (!Priceable(row)) {
+        const RowPrice price = PriceOfRow(row);
+        if (!Priceable(row, price)) {
             unpriced << row.prof;
             continue;
         }
         if (!(row.qty * row.znach / row.mat_type > 0))
             continue;
-        const RowPrice price = PriceOfRow(row);
         sums.Price += price.Price;
         sums.Cost += price.Cost;
         sums.Weight += price.Weight;
@@ -189,7 +189,8 @@ void PricingPanel::GetPricesOfID(const QString &ID, double &P1, double &P2) cons
     const MaterialList &rows = FCalc.CalcSpisok;
     for (int i = 0; i <= rows.Last; ++i) {
         const matlist &row = rows.Rows[size_t(i)];
-        if (row.redid == LaminationCategory || row.redid == ServicesCategory || !Priceable(row))
+        if (row.redid == LaminationCategory || row.redid == ServicesCategory ||
+            !Priceable(row, PriceOfRow(row)))
             continue;
         QStringList elements;
         for (const QString &name : names) {

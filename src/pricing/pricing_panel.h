@@ -184,7 +184,7 @@ public:
     void LabelFSClick(PanelControl *Sender);
     void LabelPaneTypesClick(PanelControl *Sender);
 
-    // --- pricing --------------------------------------------------------------
+    // --- pricing -----------------------------------------------------------
     // Wires the actions PrizeCC, Prize and CP to their handlers.
     void ConnectPricingActions();
     // Sums price, cost and weight of FullSpisok into the calculation state,

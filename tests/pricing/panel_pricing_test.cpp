@@ -154,8 +154,9 @@ TEST_F(PanelPricingTest, ARowWithoutAPriceCountsNowhereAndIsWarnedAboutOnce)
 
     TXMLItem *messages = State.CalcMessageList.Root();
     ASSERT_EQ(messages->Count(), 2);
-    EXPECT_TRUE(messages->SubItems(0)->NamedItem(QStringLiteral("NAME"))->Text().contains(QStringLiteral("Уплотнитель")));
-    EXPECT_TRUE(messages->SubItems(1)->NamedItem(QStringLiteral("NAME"))->Text().contains(QStringLiteral("Шпросс")));
+    const auto message = [&](int Index) { return messages->SubItems(Index)->NamedItem(QStringLiteral("NAME"))->Text(); };
+    EXPECT_TRUE(message(0).contains(QStringLiteral("Уплотнитель")));
+    EXPECT_TRUE(message(1).contains(QStringLiteral("Шпросс")));
 
     double price = -1, cost = -1;
     SetRows(State.CalcSpisok, {noDivisor, overflowing});
@@ -297,10 +298,11 @@ TEST_F(PanelPricingTest, PricesOfElementsShareARowAmongItsListedElements)
 TEST_F(PanelPricingTest, PrizeShowsTheCostAndCPShowsThePanel)
 {
     QStringList shown;
-    const MessageDialogHandler previous = SetMessageDialogHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-        shown << text;
-        return int(mrOk);
-    });
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            shown << text;
+            return int(mrOk);
+        });
     SetRows(State.FullSpisok, {FrameRow()});
     Panel.Action(QStringLiteral("Prize")).Execute();
     SetMessageDialogHandler(previous);
