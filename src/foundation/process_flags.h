@@ -5,6 +5,7 @@
 struct ProcessFlags {
     bool AutomationMode = false; // started by automation or with "regserver"
     bool ServiceMode = false;    // running as the order server worker
+    bool AutomationStarted = false; // started by COM automation ("regserver" alone does not set it)
     bool QuietXMLMerge = false;
     bool ServerOfferLoad = false;
     bool SessionByAutomation = false;

@@ -126,6 +126,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
     }
     WireControls();
     CreateDiscountControls();
+    ConnectPricingActions();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }
 

@@ -17,6 +17,7 @@ class CalcState;
 class DataSet;
 class PanelPrompt;
 struct DMHooks;
+struct MaterialList;
 
 // The calculation panel of one construction, without a window: its controls
 // are values under their given names (PanelControls), its handlers plain
@@ -226,6 +227,30 @@ private:
     TECXMLParser FPickerParams; // what the picker shows; set afresh for every picker
 
 public:
+    // --- pricing -----------------------------------------------------------
+    // Wires the actions PrizeCC, Prize and CP to their handlers.
+    void ConnectPricingActions();
+    // Sums price, cost and weight of FullSpisok into the calculation state,
+    // recalculating first while CalcValid is clear; nothing while PriceValid
+    // is set. A pricing with markups asks the markup password unless the
+    // configuration, a silent batch or automation spares it. A failure
+    // leaves the sums as they were and PriceValid clear. No pending events
+    // are processed, so no handler runs inside it.
+    void PrizeCCExecute(PanelControl *Sender);
+    // Prices the construction and shows its cost.
+    void PrizeExecute(PanelControl *Sender);
+    // Shows the panel modally (OnShowModal).
+    void CPExecute(PanelControl *Sender);
+    // Prints the current order's standard offer report (OnOfferReport).
+    void ButtonOfferClick(PanelControl *Sender);
+    // Price P1 and cost P2 of the rows of CalcSpisok that belong to the
+    // elements listed in ID, a row shared among its elements as often as
+    // each is listed; lamination and additional services count in neither.
+    void GetPricesOfID(const QString &ID, double &P1, double &P2) const;
+    // What the windows around the panel do for it; unset, nothing happens.
+    std::function<void()> OnShowModal;
+    std::function<void()> OnOfferReport;
+
     // --- what the calculation reads and the model loader sets ---------------
     CalcPanelState &State() override { return FState; }
     QStringList Items(PanelSelector Selector) override;
@@ -337,6 +362,15 @@ extern PricingPanel *Ctrl;
 void InstallPanelHooks(DMHooks &Hooks);
 // Takes them out again.
 void RemovePanelHooks(DMHooks &Hooks);
+// The message of a price button for the position's total: the total in the
+// button's currency (Tag 1 the currency of offers, 2 the additional one,
+// else the base currency) with its sign, and a warning when a row of Rows
+// names a profile-offcut code (97, 98 or 99) among its optimisation profiles.
+struct PositionPriceMessage {
+    QString Text;
+    bool Warning = false; // shown as a warning, else as information
+};
+PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const MaterialList &Rows);
 
 // The accessory copy buffer of the panels, for the program's whole run.
 TECXMLParser &AccessoryBufferDoc();

@@ -257,6 +257,8 @@ void ReturnCalcStateToFresh()
     CalcState &state = Calc();
     state.Hooks = CalcHooks();
     state.CalcCurrent = false;
+    state.PriceValid = false;
+    state.MatPriceSum = state.MatCostSum = state.MatWeightSum = 0;
     state.ConstrSessionActive = false;
     for (int k = 0; k <= state.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
         state.CalcRootVars[k].clear();

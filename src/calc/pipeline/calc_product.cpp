@@ -642,6 +642,7 @@ void CalcProduct()
     CalcState &state = Calc();
     if (state.CalcCurrent)
         return;
+    state.PriceValid = false;
     ProductCalculation calculation(state);
     try {
         calculation.Run();

@@ -182,6 +182,9 @@ public:
     MaterialList MachiningList;   // machining rows moved out by the keywords
     MaterialList &MachiningRowList = MachiningList;
     MaterialList KomPredList;     // the offer list
+    // Every material row of the construction, one a material and price: the
+    // list the pricing sums.
+    MaterialList &FullSpisok = KomPredList;
 
     // --- tables of the product ---------------------------------------------
     BoundedTable<ConstrRecord, 1, MaxConstr> ConstrTable{"ConstrTable"};
@@ -221,6 +224,11 @@ public:
     double ShapeCoef = 1;
     double MarginCoef = 1;
     double MountingTotal = 0;
+    // The pricing's sums over FullSpisok; current while PriceValid is set,
+    // kept until the next complete pricing.
+    double MatPriceSum = 0;
+    double MatCostSum = 0;
+    double MatWeightSum = 0;
     double WindowUnitCount = 0;
     double MinCrossingDistance = 1000;
     int TJointCount = 0;

@@ -13,6 +13,7 @@ void RecalcSession::Clear()
     LoadingConstructionFromBase = false;
     LoadedConstructionID = 0;
     SilentRecalc = false;
+    BatchLoad = false;
     OptionsDialogMode = false;
     ArticlesDialogMode = false;
     ChangeSizeMode = false;

@@ -29,6 +29,7 @@ struct RecalcSession {
 
     // --- the caller's modes -------------------------------------------------
     bool SilentRecalc = false;
+    bool BatchLoad = false; // a batch loads stored constructions one after another
     bool OptionsDialogMode = false;
     bool ArticlesDialogMode = false;
     bool ChangeSizeMode = false;

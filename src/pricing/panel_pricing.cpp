@@ -1,0 +1,229 @@
+#include "pricing/pricing_panel.h"
+
+#include "calc/matlist/form4.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_hooks.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
+#include "data/matlist.h"
+#include "data/settings/access_passwords.h"
+#include "foundation/lang/translation.h"
+#include "foundation/process_flags.h"
+#include "foundation/utils/currency_values.h"
+#include "foundation/utils/number_text.h"
+#include "foundation/utils/text_helpers.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int MarkupPasswordOperation = 4;
+// Price categories that the offer prices on lines of their own.
+constexpr int LaminationCategory = 2;
+constexpr int ServicesCategory = 6;
+
+// The amount of a row in its pricing unit, waste included, summed left to
+// right as the stored prices were worked out.
+double PricedAmount(const matlist &Row)
+{
+    return (1 + Row.recyclers / 100) * Row.znach * Row.qty / Row.mat_type;
+}
+
+// What one row adds to the three sums.
+struct RowPrice {
+    double Price = 0;
+    double Cost = 0;
+    double Weight = 0;
+
+    bool Finite() const { return std::isfinite(Price) && std::isfinite(Cost) && std::isfinite(Weight); }
+};
+
+RowPrice PriceOfRow(const matlist &Row)
+{
+    const double amount = PricedAmount(Row);
+    return {amount * Row.prize, amount * Row.inprize, Row.qty * Row.znach / Row.mat_type * Row.weight};
+}
+
+// A row without a unit divisor, or with numbers that overflow, has no price:
+// it counts nowhere rather than turning a total into infinity or NaN.
+bool Priceable(const matlist &Row, const RowPrice &Price)
+{
+    return Row.mat_type != 0 && Price.Finite();
+}
+
+struct PriceSums {
+    double Price = 0;
+    double Cost = 0;
+    double Weight = 0;
+};
+
+// The sums over List; the goods of rows without a price are warned about
+// once each.
+PriceSums SumList(const MaterialList &List)
+{
+    PriceSums sums;
+    QStringList unpriced;
+    for (int i = 0; i <= List.Last; ++i) {
+        const matlist &row = List.Rows[size_t(i)];
+        const RowPrice price = PriceOfRow(row);
+        if (!Priceable(row, price)) {
+            unpriced << row.prof;
+            continue;
+        }
+        if (!(row.qty * row.znach / row.mat_type > 0))
+            continue;
+        sums.Price += price.Price;
+        sums.Cost += price.Cost;
+        sums.Weight += price.Weight;
+    }
+    unpriced.removeDuplicates();
+    for (const QString &goods : unpriced) {
+        AddCalcWarning(FillPlaceholders(
+            TranslateText(QStringLiteral("{Материал %s не имеет коэффициента пересчета единиц и не учтен в цене}!")),
+            {goods}));
+    }
+    return sums;
+}
+
+bool MarkupPasswordSpared(const CalcState &State)
+{
+    const RecalcSession &session = Recalc();
+    if ((session.SilentRecalc && session.BatchLoad) || Flags().AutomationStarted)
+        return true;
+    return State.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("IncWithOutPassword"))->AsBoolean();
+}
+
+// Pricing with the order's own markups is guarded by the markup password.
+void CheckMarkupPassword(const CalcState &State)
+{
+    for (int group = 1; group <= CalcState::PriceGroups; ++group) {
+        if (State.SetGroupMargins[group] == 0)
+            continue;
+        if (MarkupPasswordSpared(State))
+            return;
+        if (!CheckAccessPassword(MarkupPasswordOperation, QString(), QString()))
+            throw Exception(QStringLiteral("{Расчет с наценками требует пароля}!"));
+    }
+}
+
+// The distinct element names of a list as the offer writes it: blanks
+// dropped, a comma at the end adding no name.
+QStringList ElementNames(const QString &ID)
+{
+    QString names = ID;
+    names.remove(QLatin1Char(' '));
+    if (names.endsWith(QLatin1Char(',')))
+        names.chop(1);
+    if (names.isEmpty())
+        return {};
+    QStringList list = names.split(QLatin1Char(','));
+    list.removeDuplicates();
+    return list;
+}
+
+bool NamesProfileOffcuts(const matlist &Row)
+{
+    const QString codes = QLatin1Char(',') + Row.OptNPS + QLatin1Char(',');
+    for (int code : {97, 98, 99}) {
+        if (Row.uOptProfile == code || codes.contains(QStringLiteral(",%1,").arg(code)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void PricingPanel::ConnectPricingActions()
+{
+    Action(QStringLiteral("PrizeCC")).OnExecute = [this](PanelControl *Sender) { PrizeCCExecute(Sender); };
+    Action(QStringLiteral("Prize")).OnExecute = [this](PanelControl *Sender) { PrizeExecute(Sender); };
+    Action(QStringLiteral("CP")).OnExecute = [this](PanelControl *Sender) { CPExecute(Sender); };
+}
+
+void PricingPanel::PrizeCCExecute(PanelControl *)
+{
+    CalcState &state = FCalc;
+    if (state.PriceValid)
+        return;
+    if (!state.CalcValid) {
+        Action(QStringLiteral("Apply")).Execute();
+        Form4().FormActivate();
+    }
+    CheckMarkupPassword(state);
+    const PriceSums sums = SumList(state.FullSpisok);
+    state.MatPriceSum = sums.Price;
+    state.MatCostSum = sums.Cost;
+    state.MatWeightSum = sums.Weight;
+    state.PriceValid = true;
+}
+
+void PricingPanel::PrizeExecute(PanelControl *)
+{
+    PrizeCCExecute(nullptr);
+    MessageDlg(TranslateText(QStringLiteral("{Себестоимость данной конструкции}: ")) +
+                   FormatFloat(QStringLiteral("0.00"), FCalc.MatCostSum),
+               TMsgDlgType::mtInformation, mbOK);
+}
+
+void PricingPanel::CPExecute(PanelControl *)
+{
+    if (OnShowModal)
+        OnShowModal();
+}
+
+void PricingPanel::ButtonOfferClick(PanelControl *)
+{
+    if (OnOfferReport)
+        OnOfferReport();
+}
+
+void PricingPanel::GetPricesOfID(const QString &ID, double &P1, double &P2) const
+{
+    P1 = 0;
+    P2 = 0;
+    const QStringList names = ElementNames(ID);
+    const MaterialList &rows = FCalc.CalcSpisok;
+    for (int i = 0; i <= rows.Last; ++i) {
+        const matlist &row = rows.Rows[size_t(i)];
+        if (row.redid == LaminationCategory || row.redid == ServicesCategory ||
+            !Priceable(row, PriceOfRow(row)))
+            continue;
+        QStringList elements;
+        for (const QString &name : names) {
+            if (!row.pid.contains(name))
+                continue;
+            if (elements.isEmpty())
+                elements = QString(row.pid).remove(QLatin1Char(' ')).split(QLatin1Char(','));
+            const double share = double(elements.count(name));
+            const double n = double(elements.size());
+            const double amount = PricedAmount(row);
+            P1 += amount * row.prize * share / n;
+            P2 += amount * row.inprize * share / n;
+        }
+    }
+}
+
+PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const MaterialList &Rows)
+{
+    double rate = 1;
+    QString sign = CurrencySignOrDefault(QString());
+    if (Tag == 1 || Tag == 2) {
+        const ModelLoaderHooks &currencies = ModelLoad().Hooks;
+        rate = EvalRateExpression(currencies.CurrencyRates[size_t(Tag)]);
+        sign = CurrencySignOrDefault(currencies.CurrencySigns[size_t(Tag)]);
+    }
+    PositionPriceMessage message;
+    QString warning;
+    for (int i = 0; i <= Rows.Last && !message.Warning; ++i)
+        message.Warning = NamesProfileOffcuts(Rows.Rows[size_t(i)]);
+    if (message.Warning)
+        warning = TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
+    message.Text = TranslateText(QStringLiteral("{Цена данной конструкции}: ")) +
+                   FormatFloat(QStringLiteral("0.00"), PositionTotal * rate) + QLatin1Char(' ') +
+                   AddStrValue(sign, warning, QStringLiteral("\r\r"));
+    return message;
+}
