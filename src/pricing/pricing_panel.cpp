@@ -178,6 +178,10 @@ void PricingPanel::WireControls()
     for (PanelButton *button : {&BitBtnBack, &BitBtnNext})
         button->OnClick = [this](PanelControl *Sender) { BitBtnNextClick(Sender); };
     BitBtnExit.SetCaption(QStringLiteral("{Выход}"));
+    ButtonPS.OnClick = [this](PanelControl *Sender) { LabelPSClick(Sender); };
+    ButtonFS.OnClick = [this](PanelControl *Sender) { LabelFSClick(Sender); };
+    ButtonPaneTypes.OnClick = [this](PanelControl *Sender) { LabelPaneTypesClick(Sender); };
+    ButtonLamTypes.OnClick = [this](PanelControl *Sender) { ButtonLamTypesClick(Sender); };
     BitBtnDraft.SetHint(QStringLiteral("{Показать чертёж и расход материалов}"));
 
     Action(QStringLiteral("Apply")).OnExecute = [this](PanelControl *) { ApplyExecute(); };

@@ -20,6 +20,10 @@ void MakeForm()
     auto form = std::make_unique<TCtrl>(Calc());
     form->HelpHook = ShowHelpTopic;
     Ctrl = &form->Panel();
+    Ctrl->CurrentArticlesChanged = [] {
+        if (DM)
+            DM->ds_curarticulsDataChange();
+    };
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));

@@ -136,6 +136,7 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     for (QWidget *widget : findChildren<QWidget *>())
         PreviewKeys(widget);
     PreviewKeys(this);
+    FPanel->OnShowModal = [this] { exec(); };
     SizeToScreen();
     FPanel->FormCreate();
 }
@@ -409,6 +410,12 @@ void TCtrl::done(int Result)
 int TCtrl::PickDescription(DataSet &Items, TECXMLParser &Params)
 {
     return PickDescriptionWithDictionary(Items, Params);
+}
+
+void TCtrl::FocusControl(const PanelControl &Control)
+{
+    if (auto *widget = findChild<QWidget *>(Control.Name()))
+        widget->setFocus();
 }
 
 void TCtrl::ShowHelp(int Topic)

@@ -35,6 +35,7 @@ public:
 
     int PickDescription(DataSet &Items, TECXMLParser &Params) override;
     void ShowHelp(int Topic) override;
+    void FocusControl(const PanelControl &Control) override;
 
     void done(int Result) override;
 
