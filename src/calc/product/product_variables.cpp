@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/product/calc_variables.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/matlist/form4.h"
@@ -188,9 +189,7 @@ void AppendSizes()
 
 void AppendGlobalVariable(const QString &Name, const QString &Value)
 {
-    CalcState &state = Calc();
-    state.GlobalVarNames << Name;
-    state.GlobalVarValues << Value;
+    AppendGlobal(Calc(), Name, Value);
 }
 
 void WalkCalcRoots(MaterialList &List)
