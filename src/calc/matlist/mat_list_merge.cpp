@@ -3,6 +3,12 @@
 #include "calc/state/calc_state.h"
 #include "calc/datamodule/dmr.h"
 
+#include <QHash>
+
+#include <set>
+#include <utility>
+#include <vector>
+
 namespace {
 
 double Amount(const matlist &Row)
@@ -41,21 +47,74 @@ int RemoveRow(MaterialList &List, int j, int i)
     return i == last ? j : i;
 }
 
-// For each row i and each other row j (from the first, or only the later
-// ones): when Condition(i, j) holds, Combine(i, j) and row j goes; position j
-// is examined again. Row i follows a move of itself into a freed place.
+// The positions of a list's rows by material and colour, in order; every
+// combining condition asks for the same material and colour, so a row is
+// compared with its own group only.
+class MaterialGroups {
+public:
+    explicit MaterialGroups(const MaterialList &List)
+    {
+        QHash<std::pair<QString, QString>, int> ids;
+        FGroupAt.reserve(size_t(List.Last + 1));
+        for (int r = 0; r <= List.Last; ++r) {
+            const matlist &row = List.Rows[size_t(r)];
+            const std::pair key(row.prof, row.color_art);
+            auto group = ids.constFind(key);
+            if (group == ids.cend()) {
+                group = ids.insert(key, int(FGroups.size()));
+                FGroups.emplace_back();
+            }
+            FGroups[size_t(*group)].insert(r);
+            FGroupAt.push_back(*group);
+        }
+    }
+
+    // The first position from From on in the group of the row at At; -1 when none.
+    int Next(int At, int From) const
+    {
+        const std::set<int> &group = FGroups[size_t(FGroupAt[size_t(At)])];
+        const auto found = group.lower_bound(From);
+        return found == group.end() ? -1 : *found;
+    }
+
+    // RemoveRow(j) of a list whose last position was Last.
+    void Removed(int j, int Last)
+    {
+        FGroups[size_t(FGroupAt[size_t(j)])].erase(j);
+        if (j != Last) {
+            std::set<int> &moved = FGroups[size_t(FGroupAt[size_t(Last)])];
+            moved.erase(Last);
+            moved.insert(j);
+            FGroupAt[size_t(j)] = FGroupAt[size_t(Last)];
+        }
+        FGroupAt.pop_back();
+    }
+
+private:
+    std::vector<std::set<int>> FGroups;
+    std::vector<int> FGroupAt;
+};
+
+// For each row i and each other row j of its material and colour (from the
+// first, or only the later ones): when Condition(i, j) holds, Combine(i, j)
+// and row j goes; position j is examined again. Row i follows a move of
+// itself into a freed place.
 template <typename Condition, typename Combine>
 void CombinePass(MaterialList &List, bool LaterOnly, Condition condition, Combine combine)
 {
+    MaterialGroups groups(List);
     for (int next = 0; next <= List.Last; ++next) {
         int i = next;
-        for (int j = LaterOnly ? i + 1 : 0; j <= List.Last;) {
+        for (int j = groups.Next(i, LaterOnly ? i + 1 : 0); j >= 0;) {
             if (j != i && condition(List.Rows[size_t(i)], List.Rows[size_t(j)])) {
                 combine(List.Rows[size_t(i)], List.Rows[size_t(j)]);
+                const int last = List.Last;
                 i = RemoveRow(List, j, i);
+                groups.Removed(j, last);
+                j = groups.Next(i, j);
                 continue;
             }
-            ++j;
+            j = groups.Next(i, j + 1);
         }
     }
 }
