@@ -113,6 +113,20 @@ TEST_F(MergeTest, CombinedRowsKeepThePlaceAndNumbersOfTheFirstAmongOtherMaterial
                                       QStringLiteral("Frame 3 R7")}));
 }
 
+TEST_F(MergeTest, APieceRowTurnedNegativeTakesTheRowsOfItsMaterialThatFollow)
+{
+    CalcState &state = Calc();
+    const auto framed = [](double Znach, int Frame) {
+        matlist row = Row("Seal", 1, Znach);
+        row.nor = Frame;
+        return row;
+    };
+    // +1 takes -3 and is negative; then it takes the +1 moved into the freed place.
+    Put(state.ProductList, {framed(1, 1), framed(-3, 2), framed(1, 3), Row("Bead", 1, 2)});
+    MergeMatLists();
+    EXPECT_EQ(Contents(state.CalcSpisok), (QStringList{QStringLiteral("Bead 1x2"), QStringLiteral("Seal 1x-1")}));
+}
+
 TEST_F(MergeTest, TheSashListNetsNegativeRowsAgainstEverySash)
 {
     struct Case {
