@@ -91,6 +91,42 @@ TEST_F(MergeTest, ARowCombinedFromTheLastPlaceFollowsItsMove)
     EXPECT_EQ(Contents(state.CalcSpisok), QStringList{QStringLiteral("Seal 1x3")});
 }
 
+TEST_F(MergeTest, CombinedRowsKeepThePlaceAndNumbersOfTheFirstAmongOtherMaterials)
+{
+    CalcState &state = Calc();
+    const auto numbered = [](const char *Prof, double Znach, int Frame, double MatType = 1) {
+        matlist row = Row(Prof, 1, Znach, MatType);
+        row.nor = Frame;
+        return row;
+    };
+    // Every removal moves the last row, of another material, into the freed place.
+    Put(state.ProductList, {numbered("Seal", 2, 1, 1000), numbered("Bead", 1, 2), numbered("Seal", 3, 3, 1000),
+                            numbered("Frame", 1, 4), numbered("Bead", 4, 5), numbered("Seal", -1, 6, 1000),
+                            numbered("Frame", 2, 7)});
+    MergeMatLists();
+    QStringList positions;
+    for (int r = 0; r <= state.KomPredList.Last; ++r) {
+        const matlist &row = state.KomPredList.Rows[size_t(r)];
+        positions << QStringLiteral("%1 %2 R%3").arg(row.prof).arg(row.znach).arg(row.nor);
+    }
+    EXPECT_EQ(positions, (QStringList{QStringLiteral("Seal 4 R1"), QStringLiteral("Bead 5 R2"),
+                                      QStringLiteral("Frame 3 R7")}));
+}
+
+TEST_F(MergeTest, APieceRowTurnedNegativeTakesTheRowsOfItsMaterialThatFollow)
+{
+    CalcState &state = Calc();
+    const auto framed = [](double Znach, int Frame) {
+        matlist row = Row("Seal", 1, Znach);
+        row.nor = Frame;
+        return row;
+    };
+    // +1 takes -3 and is negative; then it takes the +1 moved into the freed place.
+    Put(state.ProductList, {framed(1, 1), framed(-3, 2), framed(1, 3), Row("Bead", 1, 2)});
+    MergeMatLists();
+    EXPECT_EQ(Contents(state.CalcSpisok), (QStringList{QStringLiteral("Bead 1x2"), QStringLiteral("Seal 1x-1")}));
+}
+
 TEST_F(MergeTest, TheSashListNetsNegativeRowsAgainstEverySash)
 {
     struct Case {

@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_hooks.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/matlist/group_margins.h"
 #include "calc/matlist/object_params.h"
@@ -375,11 +376,7 @@ void SetGlobalGP(CalcObjectTable &Objects, int n)
         if (value.isEmpty() || value == QLatin1String("0"))
             continue;
         const QString variable = QStringLiteral("GP") + QString::number(i);
-        int at = -1;
-        for (int k = 0; k < state.GlobalVarNames.size() && at < 0; ++k) {
-            if (state.GlobalVarNames.at(k).compare(variable, Qt::CaseInsensitive) == 0)
-                at = k;
-        }
+        const int at = FindGlobal(state, variable);
         if (at < 0 || at >= state.GlobalVarValues.size()) {
             ReportMatListWarning(QStringLiteral("{Не найдена глобальная переменная}: ") + variable + CR +
                                  QStringLiteral("{Объект}: ") + slot.Name);

@@ -4,6 +4,7 @@
 #include "calc/matlist/form4.h"
 
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/product/calc_variables.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -13,15 +14,7 @@
 
 void TForm4::SetGlobalParam(const QString &Name, double Value)
 {
-    CalcState &state = Calc();
-    for (int i = 0; i < state.GlobalVarNames.size(); ++i) {
-        if (state.GlobalVarNames.at(i).compare(Name, Qt::CaseInsensitive) == 0) {
-            state.GlobalVarValues[i] = VariableNumber(Value);
-            return;
-        }
-    }
-    state.GlobalVarNames << Name;
-    state.GlobalVarValues << VariableNumber(Value);
+    GlobalValueSlot(Calc(), Name, QString()) = VariableNumber(Value);
 }
 
 void TForm4::AddLocalStvParams(int j, int i)

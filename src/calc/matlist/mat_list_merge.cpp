@@ -3,6 +3,12 @@
 #include "calc/state/calc_state.h"
 #include "calc/datamodule/dmr.h"
 
+#include <QHash>
+
+#include <set>
+#include <unordered_map>
+#include <vector>
+
 namespace {
 
 double Amount(const matlist &Row)
@@ -41,21 +47,132 @@ int RemoveRow(MaterialList &List, int j, int i)
     return i == last ? j : i;
 }
 
-// For each row i and each other row j (from the first, or only the later
-// ones): when Condition(i, j) holds, Combine(i, j) and row j goes; position j
-// is examined again. Row i follows a move of itself into a freed place.
-template <typename Condition, typename Combine>
-void CombinePass(MaterialList &List, bool LaterOnly, Condition condition, Combine combine)
+// -0 and 0 are equal prices and must hash alike.
+size_t PriceHash(double Price)
 {
+    return qHash(Price + 0.0);
+}
+
+size_t MaterialKey(const matlist &Row)
+{
+    return qHashMulti(0, Row.prof, Row.color_art);
+}
+
+size_t NumberedKey(const matlist &Row)
+{
+    return qHashMulti(MaterialKey(Row), Row.nor, Row.nos, Row.nop);
+}
+
+// The rows one combining pass may combine: a pass's rows combine only when
+// their keys are equal, and when the pass wants a negative row in each pair,
+// a row that is not negative looks only at the negative ones. The positions
+// of each key are kept in order as rows are removed and moved.
+class RowGroups {
+public:
+    using Key = size_t (*)(const matlist &Row);
+    using Test = bool (*)(const matlist &Row);
+
+    RowGroups(const MaterialList &List, Key RowKey, Test Negative)
+        : FList(List)
+        , FNegative(Negative)
+    {
+        std::unordered_map<size_t, int> ids;
+        for (int r = 0; r <= List.Last; ++r) {
+            const auto [found, added] = ids.try_emplace(RowKey(List.Rows[size_t(r)]), int(FGroups.size()));
+            if (added)
+                FGroups.emplace_back();
+            FGroupAt.push_back(found->second);
+            FMarked.push_back(false);
+            Place(r);
+        }
+    }
+
+    // The first candidate for the row at At from position From on; -1 when none.
+    int Next(int At, int From) const
+    {
+        const Group &group = FGroups[size_t(FGroupAt[size_t(At)])];
+        const std::set<int> &rows = FNegative && !FMarked[size_t(At)] ? group.Negative : group.All;
+        const auto found = rows.lower_bound(From);
+        return found == rows.end() ? -1 : *found;
+    }
+
+    // The row at At took another amount.
+    void Changed(int At)
+    {
+        Unplace(At);
+        Place(At);
+    }
+
+    // RemoveRow(j) of the list whose last position was Last.
+    void Removed(int j, int Last)
+    {
+        Unplace(j);
+        if (j != Last) {
+            Unplace(Last);
+            FGroupAt[size_t(j)] = FGroupAt[size_t(Last)];
+            Place(j);
+        }
+        FGroupAt.pop_back();
+        FMarked.pop_back();
+    }
+
+private:
+    struct Group {
+        std::set<int> All;
+        std::set<int> Negative;
+    };
+
+    void Place(int At)
+    {
+        Group &group = FGroups[size_t(FGroupAt[size_t(At)])];
+        group.All.insert(At);
+        FMarked[size_t(At)] = FNegative && FNegative(FList.Rows[size_t(At)]);
+        if (FMarked[size_t(At)])
+            group.Negative.insert(At);
+    }
+
+    void Unplace(int At)
+    {
+        Group &group = FGroups[size_t(FGroupAt[size_t(At)])];
+        group.All.erase(At);
+        group.Negative.erase(At);
+    }
+
+    const MaterialList &FList;
+    Test FNegative;
+    std::vector<Group> FGroups;
+    std::vector<int> FGroupAt;
+    std::vector<bool> FMarked;
+};
+
+// One combining pass: rows combine only when their Key is equal, and with
+// Negative only when one of the two is negative.
+struct CombineRule {
+    RowGroups::Key Key;
+    RowGroups::Test Negative;
+};
+
+// For each row i and each other row j (from the first, or only the later
+// ones) that the rule lets it combine with: when Condition(i, j) holds,
+// Combine(i, j) and row j goes; position j is examined again. Row i follows
+// a move of itself into a freed place.
+template <typename Condition, typename Combine>
+void CombinePass(MaterialList &List, bool LaterOnly, CombineRule Rule, Condition condition, Combine combine)
+{
+    RowGroups groups(List, Rule.Key, Rule.Negative);
     for (int next = 0; next <= List.Last; ++next) {
         int i = next;
-        for (int j = LaterOnly ? i + 1 : 0; j <= List.Last;) {
+        for (int j = groups.Next(i, LaterOnly ? i + 1 : 0); j >= 0;) {
             if (j != i && condition(List.Rows[size_t(i)], List.Rows[size_t(j)])) {
                 combine(List.Rows[size_t(i)], List.Rows[size_t(j)]);
+                const int last = List.Last;
                 i = RemoveRow(List, j, i);
+                groups.Removed(j, last);
+                groups.Changed(i);
+                j = groups.Next(i, j);
                 continue;
             }
-            ++j;
+            j = groups.Next(i, j + 1);
         }
     }
 }
@@ -129,15 +246,19 @@ void MergeMatLists()
             row.qty = int(copies);
         }
     }
-    CombinePass(product, false, [](const matlist &i, const matlist &j) {
+    const CombineRule sameItem{
+        [](const matlist &r) { return qHashMulti(NumberedKey(r), r.nok, r.redid, PriceHash(r.prize), r.pid); }, nullptr};
+    CombinePass(product, false, sameItem, [](const matlist &i, const matlist &j) {
         return IsPiece(i) && SameMaterial(i, j) && SameNumbers(i, j) && i.nok == j.nok && i.redid == j.redid &&
                i.prize == j.prize && i.pid == j.pid;
     }, perCopy);
-    CombinePass(product, false, [](const matlist &i, const matlist &j) {
+    const CombineRule samePrice{
+        [](const matlist &r) { return qHashMulti(NumberedKey(r), r.redid, PriceHash(r.prize)); }, IsNegative};
+    CombinePass(product, false, samePrice, [](const matlist &i, const matlist &j) {
         return IsPiece(i) && SameMaterial(i, j) && SameNumbers(i, j) && i.redid == j.redid && i.prize == j.prize &&
                (IsNegative(i) || IsNegative(j));
     }, perCopy);
-    CombinePass(product, false, [](const matlist &i, const matlist &j) {
+    CombinePass(product, false, {MaterialKey, IsNegative}, [](const matlist &i, const matlist &j) {
         return IsPiece(i) && SameMaterial(i, j) && (IsNegative(i) || IsNegative(j));
     }, perCopy);
     for (int r = 0; r <= product.Last;) {
@@ -148,10 +269,11 @@ void MergeMatLists()
     }
 
     MaterialList &sashes = state.SashList;
-    CombinePass(sashes, false, [](const matlist &i, const matlist &j) {
+    const CombineRule sameSashItem{[](const matlist &r) { return qHashMulti(NumberedKey(r), r.nok); }, nullptr};
+    CombinePass(sashes, false, sameSashItem, [](const matlist &i, const matlist &j) {
         return IsPiece(i) && SameMaterial(i, j) && SameNumbers(i, j) && i.nok == j.nok;
     }, perCopy);
-    CombinePass(sashes, false, [](const matlist &i, const matlist &j) {
+    CombinePass(sashes, false, {NumberedKey, IsNegative}, [](const matlist &i, const matlist &j) {
         return IsPiece(i) && SameMaterial(i, j) && SameNumbers(i, j) && (IsNegative(i) || IsNegative(j));
     }, perCopy);
     NetNegativeRows(sashes);
@@ -162,10 +284,14 @@ void MergeMatLists()
         row.qty = 1;
     }
     const auto addUp = [](matlist &i, const matlist &j) { i.znach += j.znach; };
-    CombinePass(positions, true, [](const matlist &i, const matlist &j) {
+    const CombineRule samePosition{
+        [](const matlist &r) { return qHashMulti(MaterialKey(r), PriceHash(r.prize), r.redid); }, nullptr};
+    CombinePass(positions, true, samePosition, [](const matlist &i, const matlist &j) {
         return SameMaterial(i, j) && i.prize == j.prize && i.redid == j.redid;
     }, addUp);
-    CombinePass(positions, true, [](const matlist &i, const matlist &j) {
+    const CombineRule positionPrice{[](const matlist &r) { return qHashMulti(MaterialKey(r), PriceHash(r.prize)); },
+                                    [](const matlist &r) { return r.znach < 0; }};
+    CombinePass(positions, true, positionPrice, [](const matlist &i, const matlist &j) {
         return SameMaterial(i, j) && i.prize == j.prize && (i.znach < 0 || j.znach < 0);
     }, addUp);
 }

@@ -3,7 +3,7 @@
 // Gathers the stage lists of the calculation state into the position list
 // KomPredList and the product's list CalcSpisok, combining piece rows per
 // product copy and netting negative rows, and compacts SashList in place.
-// The combining passes compare every pair of rows.
+// A combining pass compares a row only with the rows it may combine with.
 void MergeMatLists();
 
 // Keeps the arrays of the element registry at least as long as its names,

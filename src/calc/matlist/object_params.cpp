@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_hooks.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/matlist/object_table.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/xml/xml_number_text.h"
@@ -11,15 +12,6 @@
 namespace {
 
 const QString CR = QStringLiteral("\r");
-
-int IndexOfName(const QStringList &Names, const QString &Name)
-{
-    for (int i = 0; i < Names.size(); ++i) {
-        if (Names.at(i).size() == Name.size() && Names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
 
 // Replaces each "[" name "]" of Text by its value from Slot, left to right
 // while the first "[" stands before the first "]". The text is built in one
@@ -139,7 +131,7 @@ QString ObjectParamValue(CalcObjectTable &Objects, int Slot, const QString &Name
     if (Name.compare(QLatin1String("GID"), Qt::CaseInsensitive) == 0)
         return QString::number(slot.GoodsID);
     const CalcState &state = Calc();
-    if (const int global = IndexOfName(state.GlobalVarNames, Name); global >= 0)
+    if (const int global = FindGlobal(state, Name); global >= 0)
         return GlobalValue(slot, state.GlobalVarValues.value(global));
 
     const int d = slot.ParamIndex(Name);

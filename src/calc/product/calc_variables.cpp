@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/matlist/object_params.h"
 #include "calc/product/product_constrs.h"
@@ -39,29 +40,12 @@ TXMLItem *CachePath(const QString &Path)
 
 int GlobalIndex(const QString &Name)
 {
-    const QStringList &names = Calc().GlobalVarNames;
-    for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-// The global's value text, made "" when missing.
-QString &GlobalValue(const QString &Name)
-{
-    CalcState &state = Calc();
-    int at = GlobalIndex(Name);
-    if (at < 0) {
-        state.GlobalVarNames << Name;
-        state.GlobalVarValues << QString();
-        at = int(state.GlobalVarNames.size()) - 1;
-    }
-    return state.GlobalVarValues[at];
+    return FindGlobal(Calc(), Name);
 }
 
 void SetGlobal(const QString &Name, const QString &Value)
 {
-    GlobalValue(Name) = Value;
+    GlobalValueSlot(Calc(), Name, QString()) = Value;
 }
 
 [[noreturn]] void Refuse(const char *Text, const QStringList &Arguments)
@@ -234,14 +218,7 @@ QStringList OpeningParamNames()
 
 void SetGlobalParamChecked(const QString &Name, bool Check, double Value)
 {
-    CalcState &state = Calc();
-    int at = GlobalIndex(Name);
-    if (at < 0) {
-        state.GlobalVarNames << Name;
-        state.GlobalVarValues << QStringLiteral("0");
-        at = int(state.GlobalVarNames.size()) - 1;
-    }
-    QString &stored = state.GlobalVarValues[at];
+    QString &stored = GlobalValueSlot(Calc(), Name, QStringLiteral("0"));
     if (Check && stored != QLatin1String("0") && Value > 0 && XMLTextToFloat(stored) != Value)
         Refuse("{Неверное использование комплектующих с глобальными параметрами}! {Различные значения переменной \"%s\" в одном изделии}!",
                {Name});

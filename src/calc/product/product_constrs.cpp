@@ -598,61 +598,93 @@ void OrderContourSegments(int Sash, int Orientation, const TXMLItem *Contur, con
 ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments, TXMLItem *SashCodes,
                                TXMLItem *SashConturs, TXMLItem *Lines, int LineIndex)
 {
-    const auto number = [](TXMLItem *Item, const char *Name) { return Item->NamedItem(QLatin1String(Name))->AsFloat(); };
-    const auto ends = [&number](TXMLItem *Item) {
-        return std::pair{LinePoint{number(Item, "X1"), number(Item, "Y1")}, LinePoint{number(Item, "X2"), number(Item, "Y2")}};
-    };
-    const auto onSegment = [](LinePoint P, std::pair<LinePoint, LinePoint> S) {
-        return SegmentOnSegment(P, P, S.first, S.second);
-    };
-    const auto near = [](LinePoint A, LinePoint B, double Reach) { return std::hypot(A.X - B.X, A.Y - B.Y) <= Reach; };
-    const double reach = number(Calc().Product().GetConfigRecord(Lines->SubItems(LineIndex)), "WR");
-    ImpostJoints result;
+    return ImpostJointIndex(Segments, SashCodes, SashConturs).Count(LimitStart, LimitEnd, Lines, LineIndex);
+}
+
+namespace {
+
+double JointNumber(TXMLItem *Item, const char *Name)
+{
+    return Item->NamedItem(QLatin1String(Name))->AsFloat();
+}
+
+} // namespace
+
+ImpostJointIndex::ImpostJointIndex(TXMLItem *Segments, TXMLItem *SashCodes, TXMLItem *SashConturs)
+    : FSashCodes(SashCodes)
+    , FSashConturs(SashConturs)
+{
     for (int i = 0; i < Segments->SubItemCount(); ++i) {
-        TXMLItem *segment = Segments->SubItems(i);
-        if (int(number(segment, "INDEX")) != LineIndex || int(number(segment, "T")) != 1)
+        TXMLItem *item = Segments->SubItems(i);
+        // only impost segments (T 1) are joints; frame segments number INDEX by edge
+        if (int(JointNumber(item, "T")) != 1)
             continue;
-        const auto [start, end] = ends(segment);
-        const int nor = int(number(segment, "NOR"));
-        const int v1 = int(number(segment, "V1")), v2 = int(number(segment, "V2"));
-        for (int j = 0; j < Segments->SubItemCount(); ++j) {
-            TXMLItem *other = Segments->SubItems(j);
-            // only impost segments (T 1) are joints; frame segments number INDEX by edge
-            if (int(number(other, "T")) != 1 || int(number(other, "INDEX")) == LineIndex ||
-                int(number(other, "NOR")) != nor)
+        Segment segment;
+        segment.Index = int(JointNumber(item, "INDEX"));
+        segment.NOR = int(JointNumber(item, "NOR"));
+        segment.V1 = int(JointNumber(item, "V1"));
+        segment.V2 = int(JointNumber(item, "V2"));
+        segment.Start = LinePoint{JointNumber(item, "X1"), JointNumber(item, "Y1")};
+        segment.End = LinePoint{JointNumber(item, "X2"), JointNumber(item, "Y2")};
+        FByLine[segment.Index].push_back(FSegments.size());
+        FByFrame[segment.NOR].push_back(FSegments.size());
+        FSegments.push_back(segment);
+    }
+}
+
+const std::vector<ImpostJointIndex::Side> &ImpostJointIndex::SashSides(int NOR)
+{
+    if (!FSashSides) {
+        FSashSides.emplace();
+        for (int k = 0; k < FSashConturs->SubItemCount(); ++k) {
+            if (!IsOpeningSashCode(FSashCodes->NamedItem(QLatin1Char('S') + QString::number(k))->AsInteger()))
                 continue;
-            const auto span = ends(other);
-            const int o1 = int(number(other, "V1")), o2 = int(number(other, "V2"));
-            const auto joins = [&](LinePoint P, int V) {
-                return onSegment(P, span) || (near(P, span.first, reach) && V == o1) ||
-                       (near(P, span.second, reach) && V == o2);
-            };
-            result.StartJoints += joins(start, v1);
-            result.EndJoints += joins(end, v2);
-        }
-        for (int k = 0; k < SashConturs->SubItemCount(); ++k) {
-            if (!IsOpeningSashCode(SashCodes->NamedItem(QLatin1Char('S') + QString::number(k))->AsInteger()))
-                continue;
-            TXMLItem *contur = SashConturs->SubItems(k);
+            TXMLItem *contur = FSashConturs->SubItems(k);
             const ConturPoints points = ProductContours().Points(contur);
             for (int v = 0; v < int(points.size()); ++v) {
-                if (int(number(contur->SubItems(v), "NOR")) != nor)
-                    continue;
                 const ConturVertex &a = points[size_t(v)], &b = points[size_t((v + 1) % int(points.size()))];
-                const std::pair side{LinePoint{a.X, a.Y}, LinePoint{b.X, b.Y}};
-                const auto corner = [&side](LinePoint P) {
-                    return SamePoint(P, side.first) || SamePoint(P, side.second);
-                };
-                if (SegmentOnSegment(start, end, side.first, side.second)) {
-                    result.SashCornersAtStart += corner(start);
-                    result.SashCornersAtEnd += corner(end);
-                    continue;
-                }
-                const bool startOn = onSegment(start, side) && !corner(start);
-                const bool endOn = onSegment(end, side) && !corner(end);
-                result.CrossAtStart = result.CrossAtStart || (startOn && !endOn);
-                result.CrossAtEnd = result.CrossAtEnd || (endOn && !startOn);
+                (*FSashSides)[int(JointNumber(contur->SubItems(v), "NOR"))].push_back(
+                    Side{LinePoint{a.X, a.Y}, LinePoint{b.X, b.Y}});
             }
+        }
+    }
+    static const std::vector<Side> none;
+    const auto found = FSashSides->find(NOR);
+    return found == FSashSides->end() ? none : found->second;
+}
+
+ImpostJoints ImpostJointIndex::Count(int LimitStart, int LimitEnd, TXMLItem *Lines, int LineIndex)
+{
+    const auto onSegment = [](LinePoint P, const Side &S) { return SegmentOnSegment(P, P, S.first, S.second); };
+    const auto near = [](LinePoint A, LinePoint B, double Reach) { return std::hypot(A.X - B.X, A.Y - B.Y) <= Reach; };
+    const double reach = JointNumber(Calc().Product().GetConfigRecord(Lines->SubItems(LineIndex)), "WR");
+    ImpostJoints result;
+    for (const size_t at : FByLine[LineIndex]) {
+        const Segment &segment = FSegments[at];
+        const LinePoint start = segment.Start, end = segment.End;
+        for (const size_t o : FByFrame[segment.NOR]) {
+            const Segment &other = FSegments[o];
+            if (other.Index == LineIndex)
+                continue;
+            const Side span{other.Start, other.End};
+            const auto joins = [&](LinePoint P, int V) {
+                return onSegment(P, span) || (near(P, span.first, reach) && V == other.V1) ||
+                       (near(P, span.second, reach) && V == other.V2);
+            };
+            result.StartJoints += joins(start, segment.V1);
+            result.EndJoints += joins(end, segment.V2);
+        }
+        for (const Side &side : SashSides(segment.NOR)) {
+            const auto corner = [&side](LinePoint P) { return SamePoint(P, side.first) || SamePoint(P, side.second); };
+            if (SegmentOnSegment(start, end, side.first, side.second)) {
+                result.SashCornersAtStart += corner(start);
+                result.SashCornersAtEnd += corner(end);
+                continue;
+            }
+            const bool startOn = onSegment(start, side) && !corner(start);
+            const bool endOn = onSegment(end, side) && !corner(end);
+            result.CrossAtStart = result.CrossAtStart || (startOn && !endOn);
+            result.CrossAtEnd = result.CrossAtEnd || (endOn && !startOn);
         }
     }
     if (LimitStart > 2)

@@ -1,6 +1,13 @@
 #pragma once
 
+#include "model/line_model/line_geometry.h"
+
 #include <QString>
+
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class TXMLItem;
 class TZkImage;
@@ -82,6 +89,33 @@ struct ImpostJoints {
 // the reach of a joint at an end. A limit above 2 marks that end -1.
 ImpostJoints CountImpostJoints(int LimitStart, int LimitEnd, TXMLItem *Segments, TXMLItem *SashCodes,
                                TXMLItem *SashConturs, TXMLItem *Lines, int LineIndex);
+// CountImpostJoints for all the lines of one level: the impost segments are
+// read once, grouped by line and by frame, and the opening sash sides by
+// frame once some impost needs them.
+class ImpostJointIndex {
+public:
+    ImpostJointIndex(TXMLItem *Segments, TXMLItem *SashCodes, TXMLItem *SashConturs);
+    ImpostJoints Count(int LimitStart, int LimitEnd, TXMLItem *Lines, int LineIndex);
+
+private:
+    struct Segment {
+        int Index = 0;
+        int NOR = 0;
+        int V1 = 0;
+        int V2 = 0;
+        LinePoint Start;
+        LinePoint End;
+    };
+    using Side = std::pair<LinePoint, LinePoint>;
+    const std::vector<Side> &SashSides(int NOR);
+
+    TXMLItem *FSashCodes;
+    TXMLItem *FSashConturs;
+    std::vector<Segment> FSegments; // the impost segments (T 1)
+    std::unordered_map<int, std::vector<size_t>> FByLine;
+    std::unordered_map<int, std::vector<size_t>> FByFrame;
+    std::optional<std::unordered_map<int, std::vector<Side>>> FSashSides;
+};
 // The distance between the points in the first free slot (0) of the 100;
 // nothing when all are used.
 void AddCutPosition(double *Slots, double X1, double Y1, double X2, double Y2);

@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/product/calc_variables.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/matlist/form4.h"
@@ -20,6 +21,7 @@
 #include "platform/errors.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 
 #include <algorithm>
@@ -188,9 +190,7 @@ void AppendSizes()
 
 void AppendGlobalVariable(const QString &Name, const QString &Value)
 {
-    CalcState &state = Calc();
-    state.GlobalVarNames << Name;
-    state.GlobalVarValues << Value;
+    AppendGlobal(Calc(), Name, Value);
 }
 
 void WalkCalcRoots(MaterialList &List)
@@ -349,21 +349,24 @@ void WalkPaneSizeObjects()
 void WalkFrameProfileObjects()
 {
     CalcState &state = Calc();
-    TXMLItem *root = state.ProfileRowsDoc.Root();
-    TXMLItem *profiles = root->NamedItem(QStringLiteral("Profiles"));
-    TXMLItem *frames = root->NamedItem(QStringLiteral("NORS"));
-    frames->CopyFrom(profiles);
-    frames->SetName(QStringLiteral("NORS"));
-    frames->Group(QStringLiteral("NOR"), QString(), QString(), QString(), QString());
+    TXMLItem *profiles = state.ProfileRowsDoc.Root()->NamedItem(QStringLiteral("Profiles"));
     const int systemID = CurrentField(state.Environment().profsys(), "ID").AsInteger();
-    // The rows of each frame in their order.
+    // The rows of each frame in their order, and the frames by the first row
+    // of each NOR text.
     QHash<int, QList<TXMLItem *>> frameRows;
+    QList<int> frames;
+    QSet<QString> frameTexts;
     for (int i = 0; i < profiles->SubItemCount(); ++i) {
         TXMLItem *row = profiles->SubItems(i);
-        frameRows[row->NamedItem(QStringLiteral("NOR"))->AsInteger()].append(row);
+        const TXMLItem *nor = row->NamedItem(QStringLiteral("NOR"));
+        frameRows[nor->AsInteger()].append(row);
+        const QString text = nor->Text().toUpper();
+        if (!frameTexts.contains(text)) {
+            frameTexts.insert(text);
+            frames.append(nor->AsInteger());
+        }
     }
-    for (int g = 0; g < frames->SubItemCount(); ++g) {
-        const int nor = frames->SubItems(g)->NamedItem(QStringLiteral("NOR"))->AsInteger();
+    for (const int nor : std::as_const(frames)) {
         SetProductParams(nor - 1);
         StartRoots();
         for (TXMLItem *row : std::as_const(frameRows[nor])) {

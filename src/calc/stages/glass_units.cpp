@@ -24,12 +24,15 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QVariantList>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -244,11 +247,64 @@ bool RefusalsCount()
     RaiseCalcError(TranslateText(QString::fromUtf8(Text)) + Name + QStringLiteral(" !"));
 }
 
+// The product's frame edges and sashes as each pane of the glass stage
+// looks them up, read once for the stage on first use.
+class GlassStageSources {
+public:
+    struct Sash {
+        const TXMLItem *Contour;
+        int Code;
+        int NOS;
+    };
+
+    // The straight frame edges of a profile configuration, in their order.
+    const std::vector<const TXMLItem *> &FrameEdges(const QString &Config)
+    {
+        if (!FEdges) {
+            FEdges.emplace();
+            const TXMLItem *frames = ProductLevelItem(1, QStringLiteral("Conturs"));
+            for (int f = 0; f < frames->SubItemCount(); ++f) {
+                const TXMLItem *frame = frames->SubItems(f);
+                for (int u = 0; u < frame->SubItemCount(); ++u) {
+                    const TXMLItem *edge = frame->SubItems(u);
+                    if (Num(edge, mn::R) == 0)
+                        (*FEdges)[Txt(edge, mn::ConfigID)].push_back(edge);
+                }
+            }
+        }
+        static const std::vector<const TXMLItem *> none;
+        const auto found = FEdges->constFind(Config);
+        return found == FEdges->cend() ? none : *found;
+    }
+
+    // The sashes of levels 2 and 4 in order, numbered -n on level 4.
+    const std::vector<Sash> &Sashes()
+    {
+        if (!FSashes) {
+            FSashes.emplace();
+            for (const int level : {2, 4}) {
+                const TXMLItem *sashes = ProductLevelItem(level, QStringLiteral("Conturs"));
+                TXMLItem *codes = ProductLevelItem(level, QStringLiteral("SashCodes"));
+                for (int j = 0; j < sashes->SubItemCount(); ++j)
+                    FSashes->push_back({sashes->SubItems(j),
+                                        codes->NamedItem(QLatin1Char('S') + QString::number(j))->AsInteger(),
+                                        level == 2 ? j + 1 : -(j + 1)});
+            }
+        }
+        return *FSashes;
+    }
+
+private:
+    std::optional<QHash<QString, std::vector<const TXMLItem *>>> FEdges;
+    std::optional<std::vector<Sash>> FSashes;
+};
+
 // The level-6 contour as one pane of the glass stage, its steps in order.
 class GlassPane {
 public:
-    GlassPane(int n, const TXMLItem *Contour)
+    GlassPane(int n, const TXMLItem *Contour, GlassStageSources &Sources)
         : FState(Calc()),
+          FSources(Sources),
           FN(n),
           FContour(Contour)
     {
@@ -303,24 +359,17 @@ private:
         pane.Arka = false;
         pane.nor = Int(FContour->SubItems(0), mn::NOR) + 1;
         FW6 = 0;
-        const TXMLItem *frames = ProductLevelItem(1, QStringLiteral("Conturs"));
         for (int k = 0; k < FContour->SubItemCount(); ++k) {
             const TXMLItem *vertex = FContour->SubItems(k);
             const TXMLItem *next = CyclicSubItem(FContour, k + 1);
             const bool straight = Num(vertex, mn::R) == 0;
             pane.Arka = pane.Arka || !straight;
-            const QString config = Txt(vertex, mn::VConfigID);
-            for (int f = 0; f < frames->SubItemCount(); ++f) {
-                const TXMLItem *frame = frames->SubItems(f);
-                for (int u = 0; u < frame->SubItemCount(); ++u) {
-                    const TXMLItem *edge = frame->SubItems(u);
-                    if (Txt(edge, mn::ConfigID) != config || !straight || Num(edge, mn::R) != 0)
-                        continue;
-                    MarkFrameEdge(SegmentDirection(Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X),
-                                                   Num(next, mn::Y), 0),
-                                  edge);
-                }
-            }
+            if (!straight)
+                continue;
+            for (const TXMLItem *edge : FSources.FrameEdges(Txt(vertex, mn::VConfigID)))
+                MarkFrameEdge(SegmentDirection(Num(vertex, mn::X), Num(vertex, mn::Y), Num(next, mn::X),
+                                               Num(next, mn::Y), 0),
+                              edge);
         }
     }
 
@@ -473,15 +522,10 @@ private:
         pane.nos = 0;
         if (!pane.InSash)
             return;
-        for (const int level : {2, 4}) {
-            const TXMLItem *sashes = ProductLevelItem(level, QStringLiteral("Conturs"));
-            TXMLItem *codes = ProductLevelItem(level, QStringLiteral("SashCodes"));
-            for (int j = 0; j < sashes->SubItemCount(); ++j) {
-                const int code = codes->NamedItem(QLatin1Char('S') + QString::number(j))->AsInteger();
-                if (code >= 1 && ProductContours().InConturByPoint(FContour, sashes->SubItems(j))) {
-                    pane.SashCode = code;
-                    pane.nos = level == 2 ? j + 1 : -(j + 1);
-                }
+        for (const GlassStageSources::Sash &sash : FSources.Sashes()) {
+            if (sash.Code >= 1 && ProductContours().InConturByPoint(FContour, sash.Contour)) {
+                pane.SashCode = sash.Code;
+                pane.nos = sash.NOS;
             }
         }
     }
@@ -674,6 +718,7 @@ private:
     }
 
     CalcState &FState;
+    GlassStageSources &FSources;
     const int FN;
     const TXMLItem *FContour;
     QString FUnitName;
@@ -689,8 +734,9 @@ void CalcGlassUnits(const TXMLItem *GlassContours)
 {
     CalcState &state = Calc();
     state.ProductPaneType = state.Panel().State().PaneTypeName;
+    GlassStageSources sources;
     for (int c = 0; c < GlassContours->SubItemCount(); ++c)
-        GlassPane(c + 1, GlassContours->SubItems(c)).Calculate();
+        GlassPane(c + 1, GlassContours->SubItems(c), sources).Calculate();
 }
 
 namespace {

@@ -27,6 +27,8 @@
 #include "platform/errors.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 #include <cmath>
 
 namespace {
@@ -95,11 +97,13 @@ void MarkSashSide(int Code, int Direction, SashSides &Sides)
     Sides.Closing = Sides.Closing || (closing && Direction == closing);
 }
 
-SashSides FindSashSides(const ImpostStage &Stage, int LineIndex)
+// The sash sides of each model line (by its LI, 1-based) from the opening
+// sash contours.
+std::unordered_map<int, SashSides> SashSidesByLine(const ImpostStage &Stage)
 {
-    SashSides sides;
+    std::unordered_map<int, SashSides> byLine;
     if (!Stage.SideContours || !Stage.SashCodes)
-        return sides;
+        return byLine;
     for (int k = 0; k < Stage.SideContours->Count(); ++k) {
         const int code = Int(Stage.SashCodes, QLatin1Char('S') + QString::number(k));
         if (!IsOpeningSashCode(code))
@@ -107,14 +111,12 @@ SashSides FindSashSides(const ImpostStage &Stage, int LineIndex)
         const TXMLItem *contur = Stage.SideContours->SubItems(k);
         const ConturPoints points = ProductContours().Points(contur);
         for (int j = 0; j < int(points.size()); ++j) {
-            if (Int(contur->SubItems(j), mn::LI) != LineIndex + 1)
-                continue;
             const ConturVertex &a = points[size_t(j)];
             const ConturVertex &b = points[size_t((j + 1) % int(points.size()))];
-            MarkSashSide(code, SegmentDirection(a.X, a.Y, b.X, b.Y, a.R), sides);
+            MarkSashSide(code, SegmentDirection(a.X, a.Y, b.X, b.Y, a.R), byLine[Int(contur->SubItems(j), mn::LI)]);
         }
     }
-    return sides;
+    return byLine;
 }
 
 bool NodeMeetsFrame(const ImpostStage &Stage, const TXMLItem *ModelLine, const ModelName &Node)
@@ -192,11 +194,16 @@ public:
 
 private:
     void CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props);
-    ImpostJoints Joints(const TXMLItem *Line, int LineIndex) const;
+    ImpostJoints Joints(const TXMLItem *Line, int LineIndex);
+    SashSides FindSashSides(int LineIndex);
 
     const ImpostStage &S;
-    // The frame of each model line, found once for the stage.
-    std::vector<int> FLineFrames;
+    // The model lines of each frame, in order, found once for the stage.
+    std::optional<std::unordered_map<int, std::vector<int>>> FFrameLines;
+    std::optional<std::unordered_map<int, SashSides>> FSashSides;
+    // The joint segments and sash sides of the stage's level, read on first use.
+    std::optional<ImpostJointIndex> FJoints;
+    TXMLItem FNone; // a sash level's imposts meet no sash contours
 };
 
 void ImpostStageRun::Line(int Position, TXMLItem *Line)
@@ -263,7 +270,7 @@ void ImpostStageRun::Line(int Position, TXMLItem *Line)
     TXMLItem *props = state.ElementProps.Root()->NamedItem(element);
     CountPosition(modelLine, lineIndex, nor, props);
     const SashSides sides =
-        S.Kind == ImpostStageKind::FrameImposts ? FindSashSides(S, lineIndex) : SashSides();
+        S.Kind == ImpostStageKind::FrameImposts ? FindSashSides(lineIndex) : SashSides();
     const bool onThreshold = Int(modelLine, mn::LType) == 0 &&
                              (EndOnThreshold(modelLine, mn::V1Config) || EndOnThreshold(modelLine, mn::V2Config));
     if (onThreshold)
@@ -342,15 +349,14 @@ void ImpostStageRun::Line(int Position, TXMLItem *Line)
 void ImpostStageRun::CountPosition(const TXMLItem *ModelLine, int LineIndex, int NOR, TXMLItem *Props)
 {
     const bool inSash = S.Kind == ImpostStageKind::SashImposts;
-    if (FLineFrames.empty()) {
+    if (!FFrameLines) {
+        FFrameLines.emplace();
         for (int j = 0; j < S.Lines->Count(); ++j)
-            FLineFrames.push_back(FrameOfLine(S.FrameConturs, S.Lines->SubItems(j)));
+            (*FFrameLines)[FrameOfLine(S.FrameConturs, S.Lines->SubItems(j))].push_back(j);
     }
     int nv = 1, qv = 1, qi = 1, total = 0;
-    for (int j = 0; j < S.Lines->Count(); ++j) {
+    for (const int j : (*FFrameLines)[NOR]) {
         const TXMLItem *other = S.Lines->SubItems(j);
-        if (FLineFrames[size_t(j)] != NOR)
-            continue;
         ++total;
         if (j == LineIndex)
             continue;
@@ -369,14 +375,24 @@ void ImpostStageRun::CountPosition(const TXMLItem *ModelLine, int LineIndex, int
     Props->NamedItem(QStringLiteral("TQIS"))->SetAsInteger(inSash ? total : 0);
 }
 
-ImpostJoints ImpostStageRun::Joints(const TXMLItem *Line, int LineIndex) const
+SashSides ImpostStageRun::FindSashSides(int LineIndex)
 {
-    const bool inSash = S.Kind == ImpostStageKind::SashImposts;
-    TXMLItem *segments = ProductLevelItem(inSash ? 2 : 1, QStringLiteral("FubLines"));
-    TXMLItem none;
-    TXMLItem *codes = inSash ? &none : ProductLevelItem(1, QStringLiteral("FubSashCodes"));
-    TXMLItem *conturs = inSash ? &none : ProductLevelItem(1, QStringLiteral("FubConturs"));
-    return CountImpostJoints(Int(Line, KU1), Int(Line, KU2), segments, codes, conturs, S.Lines, LineIndex);
+    if (!FSashSides)
+        FSashSides = SashSidesByLine(S);
+    const auto found = FSashSides->find(LineIndex + 1);
+    return found == FSashSides->end() ? SashSides() : found->second;
+}
+
+ImpostJoints ImpostStageRun::Joints(const TXMLItem *Line, int LineIndex)
+{
+    if (!FJoints) {
+        const bool inSash = S.Kind == ImpostStageKind::SashImposts;
+        TXMLItem *segments = ProductLevelItem(inSash ? 2 : 1, QStringLiteral("FubLines"));
+        TXMLItem *codes = inSash ? &FNone : ProductLevelItem(1, QStringLiteral("FubSashCodes"));
+        TXMLItem *conturs = inSash ? &FNone : ProductLevelItem(1, QStringLiteral("FubConturs"));
+        FJoints.emplace(segments, codes, conturs);
+    }
+    return FJoints->Count(Int(Line, KU1), Int(Line, KU2), S.Lines, LineIndex);
 }
 
 } // namespace

@@ -47,13 +47,14 @@ int RowNumber(const QString &Text, const char *Field, int Row, bool Decimal)
     return value;
 }
 
-int RegistryIndex(const QString &Name)
+// The first registry entry of each name regardless of case.
+QHash<QString, int> RegistryIndexes()
 {
     const QStringList &names = Calc().CalcElements.Names;
-    for (int i = 0; i < names.size(); ++i)
-        if (names.at(i).compare(Name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    QHash<QString, int> indexes;
+    for (int i = int(names.size()) - 1; i >= 0; --i)
+        indexes.insert(names.at(i).toCaseFolded(), i);
+    return indexes;
 }
 
 double X(TXMLItem *Op)
@@ -174,14 +175,18 @@ void PlaceRows(const MaterialList &Rows)
         if (j >= 0)
             elementsOf[registry.Names.at(j)].emplace_back(e, j);
     }
+    QHash<int, std::vector<int>> sidesOf; // sash number: its sides in order
+    for (int t = 1; t <= state.SashSideCount; ++t)
+        sidesOf[state.SashSideList[t].NOS].push_back(t);
     for (int r = 0; r <= Rows.Last; ++r) {
         const matlist &row = Rows.Rows[size_t(r)];
         const RowCodes codes{RowNumber(row.no, "no", r, true), RowNumber(row.pos, "pos", r, true),
                              RowNumber(row.pt, "pt", r, false)};
-        for (int t = 1; t <= state.SashSideCount; ++t) {
+        const auto sides = sidesOf.constFind(row.nos);
+        if (sides == sidesOf.cend())
+            continue;
+        for (const int t : *sides) {
             const SashSideRecord &side = state.SashSideList[t];
-            if (side.NOS != row.nos)
-                continue;
             const int type = state.LineModel.SashCodeByNOS(side.NOS);
             const auto elements = elementsOf.constFind(side.Element);
             if (elements == elementsOf.cend())
@@ -369,9 +374,9 @@ void ApplyRules(TXMLItem *Node, const QString &Element, const std::vector<Rule> 
     }
 }
 
-void CheckRange(TXMLItem *Node, const QString &Element)
+void CheckRange(TXMLItem *Node, const QString &Element, const QHash<QString, int> &Registry)
 {
-    const int j = RegistryIndex(Element);
+    const int j = Registry.value(Element.toCaseFolded(), -1);
     if (j < 0)
         throw ERangeError(QStringLiteral("{Элемент не найден}: %s"), {Element});
     const double length = Calc().CalcElements.L.at(size_t(j));
@@ -396,6 +401,7 @@ void PlaceMachiningOperations()
         DeletePairs(node, true, [](double a, double b) { return b == -a; });
         ApplyRules(node, element, rules);
     }
+    const QHash<QString, int> registry = RegistryIndexes();
     for (const QString &element : state.OperationElements)
-        CheckRange(state.OperationsXML.Root()->NamedItem(element), element);
+        CheckRange(state.OperationsXML.Root()->NamedItem(element), element, registry);
 }

@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/product/contour_cache.h"
 #include "calc/product/calc_variables.h"
 #include "calc/matlist/form4.h"
@@ -144,7 +145,7 @@ int ShapeClass(const TXMLItem *Outer, const ConturPoints &Points, double &Radius
 bool TSashConstruction()
 {
     const CalcState &state = Calc();
-    const int at = state.GlobalVarNames.indexOf(QStringLiteral("ТСТВОРКА"));
+    const int at = FindGlobalExact(state, QStringLiteral("ТСТВОРКА"));
     return at >= 0 && state.GlobalVarValues.at(at) == QStringLiteral("1");
 }
 

@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/product/calc_variables.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/matlist/form4.h"
@@ -25,7 +26,7 @@ const QString AssemblyName = QStringLiteral("СтворкаВСборе");
 QString GlobalValue(const QString &Name)
 {
     const CalcState &state = Calc();
-    const int at = state.GlobalVarNames.indexOf(Name);
+    const int at = FindGlobalExact(state, Name);
     return at < 0 ? QString() : state.GlobalVarValues.at(at);
 }
 
