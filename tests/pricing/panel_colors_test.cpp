@@ -1,4 +1,6 @@
-#include "calc_panel_fixture.h"
+#include "pricing_test_support.h"
+
+#include "calc/state/calc_state.h"
 
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
@@ -15,7 +17,7 @@ constexpr int White = 0xFFFFFF;
 constexpr int Silver = 0xC0C0C0;
 constexpr int GoldenOakBColor = 3368601;
 
-class PanelColors : public CalcPanelTest {
+class PanelColors : public PanelTest {
 protected:
     PanelColors()
     {
@@ -188,7 +190,7 @@ TEST_F(PanelColors, RefreshWithoutReloadRecomputesOnly)
 
 // --- the glass unit's template ----------------------------------------------
 
-class PaneTemplates : public CalcPanelTest {
+class PaneTemplates : public PanelTest {
 protected:
     PaneTemplates()
     {
@@ -293,7 +295,7 @@ TEST_F(PaneTemplates, AnUnreadableTemplateRaisesNamingItsLine)
 
 // --- the non-rectangular-sash warning ---------------------------------------
 
-class SashWarning : public CalcPanelTest {
+class SashWarning : public PanelTest {
 protected:
     const QString Warning = QStringLiteral("Внимание! Расчет непрямоугольных створок производиться без фурнитуры!");
 

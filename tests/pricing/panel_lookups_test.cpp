@@ -1,4 +1,6 @@
-#include "calc_panel_fixture.h"
+#include "pricing_test_support.h"
+
+#include "calc/state/calc_state.h"
 
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/xml_item.h"
@@ -7,7 +9,7 @@
 
 namespace {
 
-class PanelLookups : public CalcPanelTest {
+class PanelLookups : public PanelTest {
 protected:
     DataSet &Set(const char *Name) const { return Fixture.Set(QString::fromLatin1(Name)); }
 

@@ -13,7 +13,6 @@ PanelWorld::PanelWorld()
 {
     ReturnCalcStateToFresh();
     CalcState &state = Calc();
-    state.PriceValid = false;
     state.BindEnvironment(&Fixture.Environment());
     state.BindDesigner(&Designer);
     state.BindPanel(&Panel);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 // The user as the pricing tests play it: records what the panel asks and
 // answers with what the test set.
 class RecordingPrompt : public PanelPrompt {
@@ -36,4 +38,14 @@ public:
     FixtureDesigner Designer;
     RecordingPrompt Prompt;
     PricingPanel Panel;
+};
+
+// A test over a PanelWorld, with its parts under short names.
+class PanelTest : public ::testing::Test {
+protected:
+    PanelWorld World;
+    CalcFixture &Fixture = World.Fixture;
+    FixtureDesigner &Designer = World.Designer;
+    RecordingPrompt &Prompt = World.Prompt;
+    PricingPanel &Panel = World.Panel;
 };
