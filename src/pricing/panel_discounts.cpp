@@ -52,26 +52,22 @@ QString FieldText(DataSet &Set, const QString &Name)
 
 void PricingPanel::CreateDiscountControls()
 {
-    const char *const labels[] = {"{Монтаж}", "Комплектующие", "Ламинат", "Отливы / козырьки",
-                                  "Москитные сетки", "Прочее1", "Прочее2", "Прочее3"};
+    const char *const labels[] = {"{Доп.скидка}", "Изделие", "{Монтаж}", "Комплектующие", "Ламинат",
+                                  "Отливы / козырьки", "Москитные сетки", "Прочее1", "Прочее2", "Прочее3"};
     for (int n = 0; n < int(SB.size()); ++n) {
         SB[n] = std::make_unique<PanelSpinButton>(FControls, QStringLiteral("SB%1").arg(n));
         SB[n]->SetTag(n);
-        RR[n]->OnChange = [this, n](PanelControl *Sender) {
-            FState.RR[n] = RR[n]->Text();
-            RR1Change(Sender);
-        };
+        RR[n]->OnChange = [this](PanelControl *Sender) { RR1Change(Sender); };
+        LL[n] = std::make_unique<PanelControl>(FControls, QStringLiteral("LL%1").arg(n));
+        LL[n]->SetCaption(QString::fromUtf8(labels[n]));
         if (n == 0)
             continue;
         SB[n]->OnDownClick = [this](PanelControl *Sender) { SB1DownClick(Sender); };
         SB[n]->OnUpClick = [this](PanelControl *Sender) { SB1UpClick(Sender); };
-        if (n >= 2) {
-            LL[n] = std::make_unique<PanelControl>(FControls, QStringLiteral("LL%1").arg(n));
-            LL[n]->SetCaption(QString::fromUtf8(labels[n - 2]));
-        }
     }
     RR[0]->SetVisible(false);
     SB[0]->SetVisible(false);
+    LL[0]->SetVisible(false);
     ButtonFillRedicts.SetCaption(QStringLiteral("="));
     ButtonFillRedicts.SetHint(QStringLiteral("{Заполнить все скидки равными скидкой на изделия}"));
     ButtonFillRedicts.OnClick = [this](PanelControl *Sender) { ButtonFillRedictsClick(Sender); };
@@ -258,8 +254,6 @@ void PricingPanel::PullDiscounts()
         const bool shown = FState.DiscountLineVisible[std::size_t(n)];
         RR[n]->SetVisible(shown);
         SB[n]->SetVisible(shown);
-        if (!LL[n])
-            continue;
         LL[n]->SetVisible(shown);
         const QString &label = FState.DiscountLabels[std::size_t(n)];
         if (!label.isEmpty()) {

@@ -261,8 +261,8 @@ public:
     void SetPaneTypeChangeAttached(bool Attached) override;
 
     // --- discounts and mounting -------------------------------------------
-    // The registers' spin buttons SB0 .. SB9 (Tag: the register; SB0 stays
-    // hidden) and labels LL2 .. LL9 (entries 0 and 1 unused).
+    // The registers' spin buttons SB0 .. SB9 (Tag: the register) and labels
+    // LL0 .. LL9; RR0, SB0 and LL0 stay hidden.
     std::array<std::unique_ptr<PanelSpinButton>, 10> SB;
     std::array<std::unique_ptr<PanelControl>, 10> LL;
     PanelButton ButtonFillRedicts{FControls, QStringLiteral("ButtonFillRedicts")};

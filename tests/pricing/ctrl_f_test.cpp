@@ -3,6 +3,7 @@
 #include "calc_fixture.h"
 
 #include "calc/state/calc_state.h"
+#include "calc/stored/new_calc_setup.h"
 #include "foundation/lang/translation.h"
 #include "model/zk_image.h"
 #include "pricing/pricing_panel.h"
@@ -364,6 +365,8 @@ class Screenshots : public CtrlForm {};
 // user sees it at its size.
 TEST_F(Screenshots, CalculationPanel)
 {
+    Fixture.Settings().Set(QStringLiteral("Flag"), 7, true); // the trim colours may be chosen
+    InitNewCalc(Panel(), Designer, false);
     Panel().RefreshProfSys();
     Panel().RefreshFurnSys();
     Panel().RefreshPaneTypes();

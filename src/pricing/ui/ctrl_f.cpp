@@ -17,12 +17,15 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace {
 
@@ -79,15 +82,16 @@ const PageButtons PageActions[] = {
 };
 
 // The discount rows of GroupBoxRed: register and label of each edit.
+// The discount registers in their rows; their labels come from the panel.
 struct DiscountRow {
     const char *Panel;
-    std::initializer_list<std::pair<int, const char *>> Edits;
+    std::array<int, 3> Registers;
 };
 
 const DiscountRow DiscountRows[] = {
-    {"PanelR1", {{1, "Изделие"}, {2, "{Монтаж}"}, {4, "Ламинат"}}},
-    {"PanelR2", {{3, "Комплектующие"}, {5, "Отливы / козырьки"}, {6, "Москитные сетки"}}},
-    {"PanelR3", {{7, "Прочее1"}, {8, "Прочее2"}, {9, "Прочее3"}}},
+    {"PanelR1", {1, 2, 4}},
+    {"PanelR2", {3, 5, 6}},
+    {"PanelR3", {7, 8, 9}},
 };
 
 template <class Widget>
@@ -274,25 +278,36 @@ QWidget *TCtrl::CreatePages()
 QWidget *TCtrl::CreateRed()
 {
     auto *box = Named(new QGroupBox(QStringLiteral(" {Скидки} "), this), "GroupBoxRed");
-    box->setFixedWidth(290);
+    box->setFixedWidth(320);
     auto *layout = new QVBoxLayout(box);
-    auto *hidden = new QHBoxLayout;
-    hidden->addWidget(Label("LL0", QStringLiteral("{Доп.скидка}"), box));
-    hidden->addWidget(Named(new QLineEdit(box), "RR0"));
-    layout->addLayout(hidden);
+    layout->addWidget(DiscountRegister(0, box));
     for (const DiscountRow &row : DiscountRows) {
         auto *panel = Named(new QWidget(box), row.Panel);
         auto *grid = new QGridLayout(panel);
         grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(2);
         int column = 0;
-        for (const auto &[number, caption] : row.Edits) {
-            auto *label = Label(qPrintable(QStringLiteral("LL%1").arg(number)), QString::fromUtf8(caption), panel);
-            label->setWordWrap(true);
-            grid->addWidget(label, 0, column);
-            grid->addWidget(Named(new QLineEdit(panel), qPrintable(QStringLiteral("RR%1").arg(number))), 1, column);
-            ++column;
-        }
+        for (const int number : row.Registers)
+            grid->addWidget(DiscountRegister(number, panel), 0, column++, Qt::AlignLeft);
         layout->addWidget(panel);
+    }
+    auto *fill = Named(new QPushButton(box), "ButtonFillRedicts");
+    fill->setFixedWidth(32);
+    layout->addWidget(fill, 0, Qt::AlignRight);
+
+    auto *mode = Named(new QGroupBox(box), "MPRG");
+    auto *modes = new QVBoxLayout(mode);
+    for (const QString &item : FPanel->MPRG.Items())
+        modes->addWidget(new QRadioButton(item, mode));
+    layout->addWidget(mode);
+    for (int group = 0; group < 4; ++group) {
+        auto *rates = Named(new QGroupBox(box), qPrintable(QStringLiteral("GBM%1").arg(group)));
+        auto *grid = new QGridLayout(rates);
+        grid->addWidget(new QLabel(QStringLiteral("{Монтаж}"), rates), 0, 0);
+        grid->addWidget(Named(new QLineEdit(rates), qPrintable(QStringLiteral("MV%1").arg(group))), 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("{Демонтаж}"), rates), 0, 1);
+        grid->addWidget(Named(new QLineEdit(rates), qPrintable(QStringLiteral("DV%1").arg(group))), 1, 1);
+        layout->addWidget(rates);
     }
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}/{Демонтаж}"), box), "CheckBox1"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}"), box), "CheckBox2"));
@@ -310,6 +325,32 @@ QWidget *TCtrl::CreateRed()
     layout->addWidget(buttons);
     layout->addStretch(1);
     return box;
+}
+
+QWidget *TCtrl::DiscountRegister(int Number, QWidget *Parent)
+{
+    auto *cell = new QWidget(Parent);
+    // Three to a row, each its own width whichever are shown.
+    cell->setFixedWidth(98);
+    auto *grid = new QGridLayout(cell);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(1);
+    auto *label = Label(qPrintable(QStringLiteral("LL%1").arg(Number)), QString(), cell);
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, 2);
+    grid->addWidget(Named(new QLineEdit(cell), qPrintable(QStringLiteral("RR%1").arg(Number))), 1, 0);
+    auto *spin = Named(new QWidget(cell), qPrintable(QStringLiteral("SB%1").arg(Number)));
+    auto *arrows = new QVBoxLayout(spin);
+    arrows->setContentsMargins(0, 0, 0, 0);
+    arrows->setSpacing(0);
+    for (const auto &[name, arrow] : {std::pair{"Up", Qt::UpArrow}, std::pair{"Down", Qt::DownArrow}}) {
+        auto *button = Named(new QToolButton(spin), name);
+        button->setArrowType(arrow);
+        button->setFixedSize(14, 10);
+        arrows->addWidget(button);
+    }
+    grid->addWidget(spin, 1, 1);
+    return cell;
 }
 
 QWidget *TCtrl::CreateOptions()

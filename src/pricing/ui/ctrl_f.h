@@ -49,6 +49,9 @@ private:
     QWidget *CreateParams();
     QWidget *CreatePages();
     QWidget *CreateRed();
+    // A discount register: its label LL<n>, its edit RR<n> and its spin
+    // buttons SB<n> (Up and Down).
+    QWidget *DiscountRegister(int Number, QWidget *Parent);
     QWidget *CreateOptions();
     QWidget *CreateInfo();
     // A box for an offer option the panel made.

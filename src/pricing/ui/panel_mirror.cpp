@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -157,6 +158,17 @@ void PanelMirror::Connect(PanelControl &Control, QObject *Target)
     } else if (auto *spin = dynamic_cast<PanelSpinEdit *>(&Control)) {
         if (auto *box = qobject_cast<QSpinBox *>(Target))
             connect(box, &QSpinBox::valueChanged, this, [spin](int value) { ShowErrors([&] { spin->SetValue(value); }); });
+    } else if (auto *spin = dynamic_cast<PanelSpinButton *>(&Control)) {
+        auto *widget = qobject_cast<QWidget *>(Target);
+        if (auto *up = widget ? widget->findChild<QAbstractButton *>(QStringLiteral("Up")) : nullptr)
+            connect(up, &QAbstractButton::clicked, this, [spin] { ShowErrors([&] { spin->UpClick(); }); });
+        if (auto *down = widget ? widget->findChild<QAbstractButton *>(QStringLiteral("Down")) : nullptr)
+            connect(down, &QAbstractButton::clicked, this, [spin] { ShowErrors([&] { spin->DownClick(); }); });
+    } else if (auto *group = dynamic_cast<PanelRadioGroup *>(&Control)) {
+        auto *widget = qobject_cast<QWidget *>(Target);
+        const QList<QRadioButton *> radios = widget ? widget->findChildren<QRadioButton *>() : QList<QRadioButton *>();
+        for (int index = 0; index < int(radios.size()); ++index)
+            connect(radios.at(index), &QRadioButton::clicked, this, [group, index] { ShowErrors([&] { group->Choose(index); }); });
     } else if (auto *button = dynamic_cast<PanelButton *>(&Control)) {
         if (auto *push = qobject_cast<QAbstractButton *>(Target))
             connect(push, &QAbstractButton::clicked, this, [button] { ShowErrors([&] { button->Click(); }); });
@@ -208,6 +220,13 @@ void PanelMirror::Show(const PanelControl &Control, QObject *Target)
         if (auto *line = qobject_cast<QLineEdit *>(widget); line && line->text() != edit->Text()) {
             const QSignalBlocker blocker(line);
             line->setText(edit->Text());
+        }
+    } else if (auto *group = dynamic_cast<const PanelRadioGroup *>(&Control)) {
+        const QList<QRadioButton *> radios = widget->findChildren<QRadioButton *>();
+        for (int index = 0; index < int(radios.size()); ++index) {
+            const QSignalBlocker blocker(radios.at(index));
+            radios.at(index)->setText(TranslateText(group->Items().value(index)));
+            radios.at(index)->setChecked(index == group->ItemIndex());
         }
     } else if (auto *spin = dynamic_cast<const PanelSpinEdit *>(&Control)) {
         if (auto *box = qobject_cast<QSpinBox *>(widget)) {
