@@ -308,7 +308,7 @@ public:
     void MPRGClick(PanelControl *Sender);
     void MPRGClick() override { MPRGClick(nullptr); }
     // Whether the panel's own mounting values decide the mounting charges.
-    bool IsMontControl() const;
+    bool IsMontControl() const override;
     // Shows the discount and mounting values of the state in their controls.
     void PullDiscounts();
 

@@ -75,6 +75,8 @@ public:
     void CheckBoxDistConstrTypesClick() override { Calls << QStringLiteral("CheckBoxDistConstrTypesClick"); }
     void FBox1Click() override { Calls << QStringLiteral("FBox1Click"); }
     void MPRGClick() override { Calls << QStringLiteral("MPRGClick"); }
+    bool IsMontControl() const override { return MontControl; }
+    bool MontControl = false;
     // Runs OnFilterArticuls, where a test rebuilds curarticuls.
     void FilterArticuls() override
     {

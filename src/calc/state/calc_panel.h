@@ -238,6 +238,9 @@ public:
     virtual void CheckBoxDistConstrTypesClick() = 0;
     virtual void FBox1Click() = 0;
     virtual void MPRGClick() = 0;
+    // Whether the panel's own mounting fields govern the mounting charges
+    // (the mounting mode MPRG is shown).
+    virtual bool IsMontControl() const = 0;
     // Rebuilds curarticuls for the current profile system.
     virtual void FilterArticuls() = 0;
     // The order's client's discounts per profile system and fittings.

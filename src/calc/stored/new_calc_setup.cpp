@@ -187,8 +187,8 @@ void SetUpMounting(CalcPanel &Panel, CalcState &State)
         if (Path(global, QStringLiteral("MontConfig/MontByCount"))->AsBoolean())
             panel.MPRG = 3;
     }
-    if (panel.MPRGVisible)
-        Panel.MPRGClick();
+    panel.MPRGVisible = Panel.IsMontControl();
+    Panel.MPRGClick();
 }
 
 void SetUpDiscountLines(CalcPanel &Panel, CalcState &State)
