@@ -355,7 +355,9 @@ TEST_F(SpecialProfilePage, ThePreviewDrawsTheResultLevelOnlyForTheUser)
 
 // --- the order page ------------------------------------------------------------
 
-class OrderPage : public ::testing::Test {
+namespace {
+
+class OrderHandlers : public ::testing::Test {
 protected:
     DataSet &Offers() { return World.Fixture.Set(QStringLiteral("offers")); }
     Field &OfferField(const char *Name) { return *Offers().FieldByName(QString::fromLatin1(Name)); }
@@ -363,7 +365,9 @@ protected:
     PanelWorld World;
 };
 
-TEST_F(OrderPage, TheDatePickersWriteTheirOwnFields)
+} // namespace
+
+TEST_F(OrderHandlers, TheDatePickersWriteTheirOwnFields)
 {
     PricingPanel &panel = World.Panel;
     panel.State().OfferDate = QStringLiteral("2026-03-02");
@@ -378,7 +382,7 @@ TEST_F(OrderPage, TheDatePickersWriteTheirOwnFields)
     EXPECT_EQ(OfferField("ZREADYD").AsDateTime().date(), QDate(2026, 4, 15));
 }
 
-TEST_F(OrderPage, TheNumberSpinEditsTheOrderInBrowseState)
+TEST_F(OrderHandlers, TheNumberSpinEditsTheOrderInBrowseState)
 {
     Offers().Edit();
     OfferField("NONAKL").SetAsInteger(1);
@@ -392,7 +396,7 @@ TEST_F(OrderPage, TheNumberSpinEditsTheOrderInBrowseState)
     EXPECT_EQ(OfferField("NONAKL").AsInteger(), 0);
 }
 
-TEST_F(OrderPage, PickersWriteAChosenIDAndNothingWithoutAChoice)
+TEST_F(OrderHandlers, PickersWriteAChosenIDAndNothingWithoutAChoice)
 {
     PricingPanel &panel = World.Panel;
     panel.DButton.Click();
@@ -408,7 +412,7 @@ TEST_F(OrderPage, PickersWriteAChosenIDAndNothingWithoutAChoice)
     EXPECT_EQ(OfferField("MANAGERID").AsInteger(), 3);
 }
 
-TEST_F(OrderPage, ANewOrderBecomesTheOrderOfTheConstruction)
+TEST_F(OrderHandlers, ANewOrderBecomesTheOrderOfTheConstruction)
 {
     World.Panel.BitBtn23.Click();
     EXPECT_EQ(ModelLoad().LoadedModelOrderID, 0);
