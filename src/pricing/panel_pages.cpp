@@ -146,22 +146,22 @@ void PricingPanel::CButtonClick(PanelControl *)
 
 void PricingPanel::DButtonClick(PanelControl *)
 {
-    const int id = FPrompt.PickListEntry(QStringLiteral("Directions"), false);
-    if (id <= 0)
-        return;
-    DataSet &offers = FCalc.Environment().offers();
-    EditOffers(offers);
-    offers.FieldByName(QStringLiteral("DIRECTID"))->SetAsInteger(id);
+    PickOrderListEntry(QStringLiteral("Directions"), QStringLiteral("DIRECTID"));
 }
 
 void PricingPanel::MButtonClick(PanelControl *)
 {
-    const int id = FPrompt.PickListEntry(QStringLiteral("managers"), false);
+    PickOrderListEntry(QStringLiteral("managers"), QStringLiteral("MANAGERID"));
+}
+
+void PricingPanel::PickOrderListEntry(const QString &Table, const QString &FieldName)
+{
+    const int id = FPrompt.PickListEntry(Table, false);
     if (id <= 0)
         return;
     DataSet &offers = FCalc.Environment().offers();
     EditOffers(offers);
-    offers.FieldByName(QStringLiteral("MANAGERID"))->SetAsInteger(id);
+    offers.FieldByName(FieldName)->SetAsInteger(id);
 }
 
 void PricingPanel::GButtonClick(PanelControl *)
@@ -172,18 +172,20 @@ void PricingPanel::GButtonClick(PanelControl *)
 
 void PricingPanel::SpinButton1UpClick(PanelControl *)
 {
-    DataSet &offers = FCalc.Environment().offers();
-    EditOffers(offers);
-    Field &number = *offers.FieldByName(QStringLiteral("NONAKL"));
-    number.SetAsInteger(number.AsInteger() + 1);
+    StepOrderNumber(1);
 }
 
 void PricingPanel::SpinButton1DownClick(PanelControl *)
 {
+    StepOrderNumber(-1);
+}
+
+void PricingPanel::StepOrderNumber(int Step)
+{
     DataSet &offers = FCalc.Environment().offers();
     EditOffers(offers);
     Field &number = *offers.FieldByName(QStringLiteral("NONAKL"));
-    number.SetAsInteger(number.AsInteger() - 1);
+    number.SetAsInteger(number.AsInteger() + Step);
 }
 
 void PricingPanel::DTOfferDateChange(PanelControl *Sender)

@@ -366,6 +366,9 @@ public:
 
 private:
     void WirePages();
+    // A read-only pick from Table's list written into the order's FieldName.
+    void PickOrderListEntry(const QString &Table, const QString &FieldName);
+    void StepOrderNumber(int Step);
     // The default special profile on the bottom edges of the frame contours
     // by Mode (NDef); Asking: mode 0 opens the bar dialog per bottom edge.
     void AssignDefaultProfiles(TZkImage &Model, const QString &Profile, int Mode, bool Asking);

@@ -412,6 +412,32 @@ TEST_F(OrderHandlers, PickersWriteAChosenIDAndNothingWithoutAChoice)
     EXPECT_EQ(OfferField("MANAGERID").AsInteger(), 3);
 }
 
+TEST_F(OrderHandlers, AChosenCustomerBringsTheClientsDataAndDiscounts)
+{
+    DataSet &clients = World.Fixture.Set(QStringLiteral("Clients"));
+    for (const auto &[id, discount] : {std::pair{4, "3"}, std::pair{5, "7"}}) {
+        clients.Append();
+        clients.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        clients.FieldByName(QStringLiteral("RS1"))->SetAsString(QString::fromLatin1(discount));
+        clients.Post();
+    }
+    int copies = 0;
+    World.Panel.OnSetClientData = [&] { ++copies; };
+
+    World.Panel.CButton.Click();
+    EXPECT_EQ(World.Prompt.PickedLists, QStringList{QStringLiteral("Clients editable")});
+    EXPECT_EQ(Offers().State(), DataSetState::Browse);
+    EXPECT_EQ(copies, 0);
+
+    World.Prompt.PickedListID = 5;
+    clients.First();
+    World.Panel.CButton.Click();
+    EXPECT_EQ(OfferField("CLIENTID").AsInteger(), 5);
+    EXPECT_EQ(clients.FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(World.Panel.RR[1]->Text(), QStringLiteral("7"));
+}
+
 TEST_F(OrderHandlers, ANewOrderBecomesTheOrderOfTheConstruction)
 {
     World.Panel.BitBtn23.Click();

@@ -421,6 +421,9 @@ void TCtrl::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ShowErrors([&] { FPanel->FormShow(); });
+    auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    if (pages->currentWidget() == PageOf(*pages, "TabSheetModel"))
+        ShowSpecialProfiles();
 }
 
 void TCtrl::done(int Result)
@@ -458,7 +461,12 @@ int TCtrl::PickListEntry(const QString &Table, bool Editable)
 
 void TCtrl::SetPanelShown(bool Shown)
 {
-    setVisible(Shown);
+    // Hiding would end a modal panel's loop: it steps aside minimised instead.
+    setWindowState(Shown ? windowState() & ~Qt::WindowMinimized : windowState() | Qt::WindowMinimized);
+    if (Shown) {
+        raise();
+        activateWindow();
+    }
 }
 
 void TCtrl::ShowSpecialProfiles()
