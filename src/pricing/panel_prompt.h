@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class DataSet;
 class PanelControl;
 class TECXMLParser;
@@ -17,4 +19,12 @@ public:
     // Moves the keyboard focus to the control; a panel without a window has
     // nothing to focus.
     virtual void FocusControl(const PanelControl & /*Control*/) {}
+    // The folder-and-list picker over the list of that table, standing on
+    // its current record. Editable (the customers): the list can be edited,
+    // its commands are enabled and the clients panel shows inside. The
+    // chosen ID; 0 or below when none was chosen.
+    virtual int PickListEntry(const QString & /*Table*/, bool /*Editable*/) { return 0; }
+    // Hides the panel's window while a dialog of the designer has the
+    // screen, and shows it again.
+    virtual void SetPanelShown(bool /*Shown*/) {}
 };

@@ -5,7 +5,6 @@
 
 void PricingPanel::ApplyExecute() {}
 void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
-void PricingPanel::TabSheetModelShow() {}
 void PricingPanel::FBox1Click() {}
 void PricingPanel::FilterArticuls() {}
 void PricingPanel::FilterPExecute(PanelControl *) {}

@@ -127,6 +127,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
     WireControls();
     CreateDiscountControls();
     ConnectPricingActions();
+    WirePages();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }
 

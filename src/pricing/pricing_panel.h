@@ -16,6 +16,7 @@
 class CalcState;
 class DataSet;
 class PanelPrompt;
+class TZkImage;
 struct DMHooks;
 struct MaterialList;
 
@@ -316,6 +317,67 @@ private:
     void CreateDiscountControls();
     void SetRegister(int Register, const QString &Text);
     void SpinRegister(const PanelControl &Sender, int Step);
+
+public:
+    // --- the pages -----------------------------------------------------------
+    // TabSheet7, the order page: its fields are bound to the current offers
+    // record by the form; these are its buttons and unbound pickers. The
+    // pickers' dates are State().OfferDate and State().ReadyDate.
+    PanelButton CButton{FControls, QStringLiteral("CButton")}; // the customer
+    PanelButton GButton{FControls, QStringLiteral("GButton")}; // the address
+    PanelButton MButton{FControls, QStringLiteral("MButton")}; // the manager
+    PanelButton DButton{FControls, QStringLiteral("DButton")}; // the direction
+    PanelButton BitBtn23{FControls, QStringLiteral("BitBtn23")};
+    PanelSpinButton SpinButton1{FControls, QStringLiteral("SpinButton1")};
+    PanelControl DTOfferDate{FControls, QStringLiteral("DTOfferDate")};
+    PanelControl DTOfferReady{FControls, QStringLiteral("DTOfferReady")};
+    // A customer chosen: the client's discounts apply and the order takes
+    // the client's data.
+    void CButtonClick(PanelControl *Sender);
+    void DButtonClick(PanelControl *Sender);
+    void MButtonClick(PanelControl *Sender);
+    void GButtonClick(PanelControl *Sender);
+    // NONAKL of the order plus or minus 1.
+    void SpinButton1UpClick(PanelControl *Sender);
+    void SpinButton1DownClick(PanelControl *Sender);
+    // With the order-date picker as Sender its date goes into ACTDATE;
+    // without one the ready date goes into ZREADYD.
+    void DTOfferDateChange(PanelControl *Sender);
+    void DTOfferReadyChange(PanelControl *Sender);
+    // A new order, which the construction is then added to.
+    void BitBtn23Click(PanelControl *Sender);
+    // What the orders window does for the order page; unset, nothing
+    // happens (OnNewOffer: the new order's ID, 0 when none was made).
+    std::function<void()> OnSetClientData;
+    std::function<void()> OnEditAddress;
+    std::function<int()> OnNewOffer;
+
+    // TabSheet3: a double click with the right button on ll1 gives every
+    // part the article of the current row.
+    void ll1MouseDown(bool RightButton, bool DoubleClick);
+
+    // TabSheetModel: the default special profile of the system on the bottom
+    // edges of the frame contours, by the mode NDef of Config/L0. With a
+    // Sender (the page shown) mode 0 opens the bar dialog per bottom edge,
+    // and the model is drawn into ImageSProfiles.
+    void TabSheetModelShow(PanelControl *Sender);
+    QImage ImageSProfiles;
+    QSize ImageSProfilesSize{400, 300};
+
+private:
+    void WirePages();
+    // A read-only pick from Table's list written into the order's FieldName.
+    void PickOrderListEntry(const QString &Table, const QString &FieldName);
+    void StepOrderNumber(int Step);
+    // The default special profile on the bottom edges of the frame contours
+    // by Mode (NDef); Asking: mode 0 opens the bar dialog per bottom edge.
+    void AssignDefaultProfiles(TZkImage &Model, const QString &Profile, int Mode, bool Asking);
+    // Whether the construction type of that name is a later one (its F not
+    // 0) that is not a window (IW not 1).
+    bool ConstrTypeWithoutProfiles(const QString &TypeName);
+    // The bar dialog of a frame edge with the panel hidden; ModelTip and the
+    // marked bar are restored however it ends.
+    void ShowBarDialog(TZkImage &Model, int Contur, int Vertex, int ConfigID);
 
 public:
     // --- the operations of the apply, pricing, offer and accessory steps ----

@@ -8,6 +8,12 @@ int RecordingPrompt::PickDescription(DataSet &, TECXMLParser &)
     return PickedID;
 }
 
+int RecordingPrompt::PickListEntry(const QString &Table, bool Editable)
+{
+    PickedLists << Table + (Editable ? QStringLiteral(" editable") : QString());
+    return PickedListID;
+}
+
 PanelWorld::PanelWorld()
     : Panel(Calc(), Prompt)
 {

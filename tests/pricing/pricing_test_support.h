@@ -16,11 +16,16 @@ public:
     int PickDescription(DataSet &Items, TECXMLParser &Params) override;
     void ShowHelp(int Topic) override { HelpTopics << Topic; }
     void FocusControl(const PanelControl &Control) override { Focused << Control.Name(); }
+    int PickListEntry(const QString &Table, bool Editable) override;
+    void SetPanelShown(bool Shown) override { PanelShown << Shown; }
 
     int PickedID = -1;
     int PickCount = 0;
     QList<int> HelpTopics;
     QStringList Focused;
+    int PickedListID = 0;
+    QStringList PickedLists; // table, " editable" for the editable form
+    QList<bool> PanelShown;
 };
 
 // The real panel over the calculation fixture: Calc() bound to the

@@ -2,7 +2,12 @@
 
 #include "foundation/ui/translate_form.h"
 #include "pricing/pricing_panel.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "data/dm/dm_f.h"
+#include "foundation/ui/dict_u.h"
 #include "pricing/ui/description_picker.h"
+#include "pricing/ui/order_page.h"
 #include "pricing/ui/panel_mirror.h"
 
 #include <QAction>
@@ -16,6 +21,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -72,7 +79,7 @@ struct PageButtons {
 
 const PageButtons PageActions[] = {
     {"TabSheet3", {"PanesTemplateA", "FixPaneA", "ConstrToComplA"}},
-    {"TabSheetModel", {"SProfilesA"}},
+    {"TabSheetModel", {"SProfilesA", "ClearSProfilesA"}},
     {"TabSheet4", {"Raspr", "PricPr"}},
     {"TabSheet5", {"Normalize"}},
     {"TabSheet8", {"Rasb", "CalcelShA"}},
@@ -110,6 +117,16 @@ QLabel *Label(const char *Name, const QString &Text, QWidget *parent)
 QWidget *PageOf(QTabWidget &Tabs, const char *Name)
 {
     return Tabs.findChild<QWidget *>(QString::fromLatin1(Name));
+}
+
+// The dictionaries of the order page's lookups and pickers.
+DataSet *ListOfTable(TDM &Module, const QString &Table)
+{
+    if (Table == QLatin1String("managers"))
+        return Module.managers;
+    if (Table == QLatin1String("Directions"))
+        return Module.Directions;
+    return nullptr;
 }
 
 } // namespace
@@ -255,22 +272,22 @@ QWidget *TCtrl::CreatePages()
         new QCheckBox(QStringLiteral("{Несколько типов конструкций в изделии}"), articles), "CheckBoxDistConstrTypes"));
     QWidget *accessories = PageOf(*tabs, "TabSheetKompl");
     contents.value(QStringLiteral("TabSheetKompl"))->addWidget(Named(new QTableView(accessories), "DBGridCurKompl"));
-    for (const char *name : {"TabSheetModel", "TabSheet4", "TabSheet5", "TabSheet8"})
+    for (const char *name : {"TabSheet4", "TabSheet5", "TabSheet8"})
         contents.value(QString::fromLatin1(name))->addStretch(1);
 
     QWidget *order = PageOf(*tabs, "TabSheet7");
-    auto *reserve = new QGridLayout(order);
-    for (int index = 0; index < 10; ++index) {
-        const QString name = QStringLiteral("LabelRes%1").arg(index);
-        reserve->addWidget(Named(new QLabel(QStringLiteral("{Резерв} №%1").arg(index), order), qPrintable(name)),
-                           index % 5, index / 5);
-    }
-    for (int index = 1; index < 5; ++index) {
-        const QString name = QStringLiteral("LabelResD%1").arg(index);
-        reserve->addWidget(Named(new QLabel(QStringLiteral("{Резерв дата} №%1").arg(index), order), qPrintable(name)),
-                           index - 1, 2);
-    }
-    reserve->setRowStretch(5, 1);
+    auto *orderLayout = new QVBoxLayout(order);
+    auto *orderPage = new OrderPage(*FPanel, order);
+    orderPage->ListSet = [](const QString &Table) { return DM ? ListOfTable(*DM, Table) : nullptr; };
+    orderLayout->addWidget(orderPage);
+    FProfilesPreview = Label("ImageSProfiles", QString(), PageOf(*tabs, "TabSheetModel"));
+    FProfilesPreview->setAlignment(Qt::AlignCenter);
+    FProfilesPreview->setMinimumSize(200, 150);
+    contents.value(QStringLiteral("TabSheetModel"))->insertWidget(0, FProfilesPreview, 1);
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int Index) {
+        if (tabs->widget(Index) == PageOf(*tabs, "TabSheetModel"))
+            ShowSpecialProfiles();
+    });
     tabs->setCurrentWidget(accessories);
     return tabs;
 }
@@ -413,6 +430,11 @@ void TCtrl::SizeToScreen()
 
 bool TCtrl::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("ll1")) {
+        const bool right = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+        ShowErrors([&] { FPanel->ll1MouseDown(right, true); });
+        return right;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -440,6 +462,9 @@ void TCtrl::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     ShowErrors([&] { FPanel->FormShow(); });
+    auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));
+    if (pages->currentWidget() == PageOf(*pages, "TabSheetModel"))
+        ShowSpecialProfiles();
 }
 
 void TCtrl::done(int Result)
@@ -463,4 +488,31 @@ void TCtrl::ShowHelp(int Topic)
 {
     if (HelpHook)
         HelpHook(Topic);
+}
+
+int TCtrl::PickListEntry(const QString &Table, bool Editable)
+{
+    CalcEnvironment &environment = FPanel->Calc().Environment();
+    DataSet *items = Table == QLatin1String("Clients") ? &environment.Clients() : DM ? ListOfTable(*DM, Table) : nullptr;
+    if (!items)
+        return 0;
+    QWidget *hosted = Editable && ClientsPanelHook ? ClientsPanelHook() : nullptr;
+    return ShowDictFrm(nullptr, items, Editable, hosted, Table, Editable);
+}
+
+void TCtrl::SetPanelShown(bool Shown)
+{
+    // Hiding would end a modal panel's loop: it steps aside minimised instead.
+    setWindowState(Shown ? windowState() & ~Qt::WindowMinimized : windowState() | Qt::WindowMinimized);
+    if (Shown) {
+        raise();
+        activateWindow();
+    }
+}
+
+void TCtrl::ShowSpecialProfiles()
+{
+    FPanel->ImageSProfilesSize = FProfilesPreview->size();
+    ShowErrors([&] { FPanel->TabSheetModelShow(&FPanel->TabSheetModel); });
+    FProfilesPreview->setPixmap(QPixmap::fromImage(FPanel->ImageSProfiles));
 }

@@ -12,6 +12,7 @@ class PanelMirror;
 class PricingPanel;
 class QAction;
 class QBoxLayout;
+class QLabel;
 class QMenu;
 class QSpinBox;
 
@@ -32,10 +33,14 @@ public:
 
     // The help system, which the session provides.
     std::function<void(int Topic)> HelpHook;
+    // The clients panel the customer picker shows inside; unset, none.
+    std::function<QWidget *()> ClientsPanelHook;
 
     int PickDescription(DataSet &Items, TECXMLParser &Params) override;
     void ShowHelp(int Topic) override;
     void FocusControl(const PanelControl &Control) override;
+    int PickListEntry(const QString &Table, bool Editable) override;
+    void SetPanelShown(bool Shown) override;
 
     void done(int Result) override;
 
@@ -59,10 +64,13 @@ private:
     // The keys of every widget of the form reach the form first.
     void PreviewKeys(QWidget *Widget);
     void SizeToScreen();
+    // The special profiles assigned and their preview shown, as the page opens.
+    void ShowSpecialProfiles();
 
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
     QMenu *FServiceMenu = nullptr;
     QSpinBox *FQty = nullptr;
     QBoxLayout *FOptions = nullptr;
+    QLabel *FProfilesPreview = nullptr;
 };
