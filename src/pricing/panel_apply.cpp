@@ -558,6 +558,8 @@ void PricingPanel::FilterPExecute(PanelControl *Sender)
         TabSheet4Show();
         TabSheetModelShow();
     }
+    // The rebuild of the articles clears the mark; a failure before it must too.
+    const auto changed = qScopeGuard([this] { ConstrTypeChanging = false; });
     if (!RefreshConstrTypes(true))
         ConstrTypeChanging = true;
     RefreshFurnSys();
