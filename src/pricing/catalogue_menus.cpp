@@ -84,8 +84,9 @@ CatalogueMenuItem &CatalogueMenuItem::Add(const QString &Caption, int Tag, MenuC
 
 void CatalogueMenuItem::Click() const
 {
-    if (OnClick)
-        OnClick(*this);
+    // The handler may empty the menu that holds this item: it runs from a copy.
+    if (const MenuClick click = OnClick)
+        click(*this);
 }
 
 void StoreDataSetToPopupMenu(const DataSet &MS, const DataSet &DS, const QString &PID, const QString &NAME,

@@ -1,13 +1,9 @@
 #include "pricing/pricing_panel.h"
 
-// The operations of the apply, pricing, offer and accessory steps: until
+// The operations of the pricing, offer and accessory steps: until
 // those steps are built they change nothing.
 
-void PricingPanel::ApplyExecute() {}
 void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
-void PricingPanel::FBox1Click() {}
-void PricingPanel::FilterArticuls() {}
-void PricingPanel::FilterPExecute(PanelControl *) {}
 void PricingPanel::StoreConstrParams(const QString &, double) {}
 void PricingPanel::CalcOnDestroy() {}
 void PricingPanel::TabSheet8Show() {}

@@ -128,6 +128,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
     CreateDiscountControls();
     ConnectPricingActions();
     WirePages();
+    ConnectApplyControls();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }
 
@@ -324,6 +325,10 @@ void InstallPanelHooks(DMHooks &Hooks)
     };
     Hooks.ClearCalculatedState = [] { (Ctrl ? Ctrl->Calc() : Calc()).InvalidateResults(); };
     Hooks.DiscountPercent = [](int Code) { return Ctrl ? Ctrl->DiscountPercent(Code) : 0.0; };
+    // The catalogue filters read the panel's own values, never a copy.
+    Hooks.ConstrTypeID = [] { return Ctrl ? Ctrl->Calc().ConstrTypeID : 0; };
+    Hooks.UTypeID = [] { return Ctrl ? Ctrl->Calc().UTypeID : 0; };
+    Hooks.ColorID = [] { return Ctrl ? Ctrl->State().LamTypeID : 0; };
 }
 
 void RemovePanelHooks(DMHooks &Hooks)
@@ -338,6 +343,9 @@ void RemovePanelHooks(DMHooks &Hooks)
     Hooks.ShowArticleCaption = nullptr;
     Hooks.ClearCalculatedState = nullptr;
     Hooks.DiscountPercent = nullptr;
+    Hooks.ConstrTypeID = nullptr;
+    Hooks.UTypeID = nullptr;
+    Hooks.ColorID = nullptr;
 }
 
 TECXMLParser &AccessoryBufferDoc()

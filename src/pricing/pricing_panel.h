@@ -380,14 +380,30 @@ private:
     void ShowBarDialog(TZkImage &Model, int Contur, int Vertex, int ConfigID);
 
 public:
-    // --- the operations of the apply, pricing, offer and accessory steps ----
+    // --- applying the selected systems -------------------------------------
+    // The fictitious-element boxes FBox1 .. FBox3 to their click handler.
+    void ConnectApplyControls();
+    // Writes the profile state the calculation reads (the values of
+    // CalcPanelState set by the Apply action) from the current articles.
+    // A failure leaves the state as it was; the articles' filter and display
+    // links come back on every path.
     void ApplyExecute() override;
-    void UpdateCurKomplByCRec(const TXMLItem *Record) override;
-    void TabSheetModelShow() override;
-    void FBox1Click() override;
+    // Rebuilds curarticuls for the filtered articles: one row a role offered,
+    // keeping a chosen article while it is offered (on a construction-type
+    // change only the beads keep theirs).
     void FilterArticuls() override;
+    // Re-filters every selector after a change, keeps or replaces the glass
+    // unit and rebuilds the current articles.
     void FilterPExecute(PanelControl *Sender);
     void FilterPExecute() override { FilterPExecute(nullptr); }
+    // A fictitious-element box was clicked: refilters as FBox1 with a sender.
+    void FBox1Click(PanelControl *Sender);
+    // The model loader's call after it set the boxes in the state.
+    void FBox1Click() override;
+
+    // --- the operations of the pricing, offer and accessory steps -----------
+    void UpdateCurKomplByCRec(const TXMLItem *Record) override;
+    void TabSheetModelShow() override;
     TECXMLParser &ConstrParamsDoc() override { return FConstrParamsDoc; }
     void StoreConstrParams(const QString &Tag, double Price) override;
     void CalcOnDestroy() override;

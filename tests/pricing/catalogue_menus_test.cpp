@@ -1,3 +1,5 @@
+#include "calc_fixture.h"
+
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -86,19 +88,22 @@ protected:
     CatalogueMenusTest()
     {
         const QStringList foldered{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP"),
-                                   QStringLiteral("W")};
+                                   QStringLiteral("W"), QStringLiteral("EX_ID")};
         Panes = Table(QStringLiteral("panetypes"), foldered,
-                      {{1, "P1", "A-B", 0},
-                       {2, "P2", "", 24},
-                       {3, "P3", "A B-D", 4},
-                       {4, "P4", "A-C", 0},
-                       {5, "P5", "A-B", 0},
-                       {6, "P6", "", 4},
-                       {7, "P7", "A_B-D", 0},
-                       {8, "P8", "a-c", 0}});
-        Laminations =
-            Table(QStringLiteral("LamTypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
-                  {{1, "Oak", "Wood"}, {2, "Grey", ""}});
+                      {{1, "P1", "A-B", 0, ""},
+                       {2, "P2", "", 24, ""},
+                       {3, "P3", "A B-D", 4, ""},
+                       {4, "P4", "A-C", 0, ""},
+                       {5, "P5", "A-B", 0, ""},
+                       {6, "P6", "", 4, ""},
+                       {7, "P7", "A_B-D", 0, ""},
+                       {8, "P8", "a-c", 0, ""}});
+        // With the flags and colours a lamination's choice reads.
+        Laminations = Table(QStringLiteral("LamTypes"),
+                            {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP"), QStringLiteral("CN"),
+                             QStringLiteral("CV"), QStringLiteral("CD"), QStringLiteral("ZVALUE"),
+                             QStringLiteral("CODE"), QStringLiteral("BColor")},
+                            {{1, "Oak", "Wood", 1, 0, 0, 0, 5, 0}, {2, "Grey", "", 1, 0, 0, 0, 6, 0}});
         Systems = Table(QStringLiteral("profsys"), {QStringLiteral("ID"), QStringLiteral("PROFNAME")},
                         {{1, "S1"}, {2, "S2"}});
         Fittings =
@@ -108,6 +113,7 @@ protected:
         Environment.BindDataSet(QStringLiteral("profsys"), Systems.get());
         Environment.BindDataSet(QStringLiteral("furn"), Fittings.get());
         State.BindEnvironment(&Environment);
+        State.BindDesigner(&Designer);
         Panel = std::make_unique<PricingPanel>(State, Prompt);
         Panel->ComboBoxPaneTypes.SetItems({QStringLiteral("P2")});
         Panel->ComboBoxPaneTypes.SetItemIndex(0);
@@ -128,7 +134,10 @@ protected:
     }
 
     std::unique_ptr<DataSet> Panes, Laminations, Systems, Fittings;
-    CalcEnvironment Environment;
+    // The rest of the catalogue, for the refilter a menu's choice runs.
+    CalcFixture Fixture;
+    CalcEnvironment &Environment = Fixture.Environment();
+    FixtureDesigner Designer;
     CalcState State;
     FakePrompt Prompt;
     std::unique_ptr<PricingPanel> Panel;
@@ -175,6 +184,9 @@ TEST_F(CatalogueMenusTest, TheLaminationMenuStartsWithWhiteAndShowsNamesAlone)
     EXPECT_EQ(Dump(Panel->PopupMenuLamTypes), QStringLiteral("White[-1], Grey[2], -[0], Wood[0]{Oak[1]}"));
     Panel->PopupMenuLamTypes.Item(0).Click();
     EXPECT_EQ(Panel->LamTypesCBX.ItemIndex(), 0);
+    // The choice refilters, which empties the menu until it opens again.
+    EXPECT_EQ(Panel->PopupMenuLamTypes.Count(), 0);
+    LoadLaminations();
     Panel->PopupMenuLamTypes.Item(3).Item(0).Click();
     EXPECT_EQ(Panel->LamTypesCBX.Text(), QStringLiteral("Oak"));
     EXPECT_EQ(CurrentID(*Laminations), 1);
@@ -189,6 +201,7 @@ TEST_F(CatalogueMenusTest, TheMenuSelectsANameItAddedAndNothingForAVanishedRecor
     EXPECT_EQ(Panel->ComboBoxPaneTypes.Text(), QStringLiteral("P5"));
     EXPECT_EQ(CurrentID(*Panes), 5);
 
+    LoadPanes();
     Panes->Locate(QStringLiteral("ID"), 1);
     Panes->Delete();
     Panes->Locate(QStringLiteral("ID"), 6);

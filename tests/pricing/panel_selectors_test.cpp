@@ -39,6 +39,19 @@ protected:
         return item;
     }
 
+    // A further fittings system, listed last, so that a refilter keeps the list.
+    void AddFittings(const QString &Name)
+    {
+        DataSet &fittings = Set("furn");
+        const int id = fittings.RecordCount() + 1;
+        AppendRecord(fittings, [&] {
+            fittings.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            fittings.FieldByName(QStringLiteral("SortID"))->SetAsInteger(id);
+            fittings.FieldByName(QStringLiteral("FURN"))->SetAsString(Name);
+            fittings.FieldByName(QStringLiteral("SHTPO"))->SetAsInteger(0);
+        });
+    }
+
     PanelWorld World;
     PricingPanel &Panel = World.Panel;
     CalcState &State = Calc();
@@ -218,6 +231,7 @@ TEST_F(PanelSelectorsTest, EscInTheQuantityClosesAndCtrlQFocusesItOnlyFromTheSum
 
 TEST_F(PanelSelectorsTest, OnlyTheEmbeddedEditorMarksSelectorsChangedFromTheirSetUp)
 {
+    AddFittings(QStringLiteral("FURN2"));
     PanelComboBox &fittings = Panel.ComboBoxFS;
     fittings.SetItems({QStringLiteral("FURN1"), QStringLiteral("FURN2")});
     fittings.SetItemIndex(0);
@@ -324,6 +338,7 @@ TEST_F(PanelSelectorsTest, RefreshSProfsShowsTheSpecialProfilePageOnlyWithSometh
 
 TEST_F(PanelSelectorsTest, ControlsAndStateMirrorEachOther)
 {
+    AddFittings(QStringLiteral("FURN2"));
     Panel.ComboBoxFS.SetItems({QStringLiteral("FURN1"), QStringLiteral("FURN2")});
     Panel.ComboBoxFS.Choose(1);
     Panel.RR[3]->SetText(QStringLiteral("7.5"));
@@ -409,7 +424,7 @@ TEST_F(PanelSelectorsTest, DataModuleHooksAnswerFromThePanel)
     InstallPanelHooks(hooks);
     Panel.RefreshConstrTypes(true);
     Panel.RefreshPaneTypes();
-    Panel.CheckBoxDistConstrTypes.SetChecked(true);
+    Panel.CheckBoxDistConstrTypes.SetCheckedSilently(true);
     State.ArticleKindFilter = {0, 202};
     EXPECT_EQ(hooks.ConstrTypesIndex(), 0);
     EXPECT_EQ(hooks.GlassUnitText(), QStringLiteral("4-16-4"));

@@ -279,11 +279,11 @@ public:
     };
     RefusedUpdates Refused;
 
-    // The values the catalogue filters compare with, kept by the pricing
-    // panel and the calculation.
-    int CurrentConstrTypeID = 0;
-    int CurrentUTypeID = 0;
-    int CurrentColorID = 0;
+    // The values the catalogue filters compare with, as the pricing panel
+    // keeps them (Hooks()); 0 without a panel.
+    int CurrentConstrTypeID() const;
+    int CurrentUTypeID() const;
+    int CurrentColorID() const;
     // Set when the construction-type filter refused a type for its profile
     // systems.
     bool ConstrTypeRejected = false;

@@ -139,8 +139,8 @@ bool TDM::articulsFilterRecord(DataSet &DataSet)
                     (second[3].isEmpty() || !gaskets.isEmpty() || matches(second[3], Position(Hooks().GasketIndex)));
     const bool several = Hooks().SeveralConstrTypes && Hooks().SeveralConstrTypes();
     if (!several)
-        accepted = accepted && AdmitsAny(constrTypes, CurrentConstrTypeID);
-    accepted = accepted && AdmitsAny(gaskets, CurrentUTypeID) && AdmitsAny(colors, CurrentColorID) &&
+        accepted = accepted && AdmitsAny(constrTypes, CurrentConstrTypeID());
+    accepted = accepted && AdmitsAny(gaskets, CurrentUTypeID()) && AdmitsAny(colors, CurrentColorID()) &&
                Holds(text("PARENTID"), QString::number(CurrentProfSysID()));
     if (text("PARENTID") == QLatin1String("-"))
         MessageDlg(FillPlaceholders(TranslateText(QStringLiteral(

@@ -41,6 +41,11 @@ int CurrentID(const DataSet &DS)
     return DS.Active() && !DS.IsEmpty() ? DS.FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
 }
 
+int PanelValue(const std::function<int()> &Hook)
+{
+    return Hook ? Hook() : 0;
+}
+
 QString WithoutBlanks(const QString &Text)
 {
     QString text = Text;
@@ -58,6 +63,21 @@ int TDM::CurrentProfSysID() const
 int TDM::CurrentFurnID() const
 {
     return CurrentID(*furn);
+}
+
+int TDM::CurrentConstrTypeID() const
+{
+    return PanelValue(Hooks().ConstrTypeID);
+}
+
+int TDM::CurrentUTypeID() const
+{
+    return PanelValue(Hooks().UTypeID);
+}
+
+int TDM::CurrentColorID() const
+{
+    return PanelValue(Hooks().ColorID);
 }
 
 void TDM::InstallFilters()
@@ -114,7 +134,7 @@ bool TDM::furnFilterRecord(DataSet &DataSet)
 bool TDM::FDecorsFilterRecord(DataSet &DataSet)
 {
     return ListAdmits(Text(DataSet, "FURNSYS_IDS"), CurrentFurnID()) &&
-           ListAdmits(Text(DataSet, "CONSTRTYPES_IDS"), CurrentConstrTypeID);
+           ListAdmits(Text(DataSet, "CONSTRTYPES_IDS"), CurrentConstrTypeID());
 }
 
 bool TDM::LamTypesFilterRecord(DataSet &DataSet)

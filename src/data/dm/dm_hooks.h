@@ -97,6 +97,12 @@ struct DMHooks {
     std::function<bool(int Tip)> ElementTypeAdmitted;
     std::function<void(const QString &Caption)> ShowArticleCaption;
     std::function<void()> ClearCalculatedState;
+    // The pricing panel's construction type, gasket type and lamination
+    // (its LamTypes ID, 0 for white) that the catalogue filters compare
+    // with; unset, 0.
+    std::function<int()> ConstrTypeID;
+    std::function<int()> UTypeID;
+    std::function<int()> ColorID;
     // The accessory dialogs' change and last-accessory operations.
     std::function<void()> AccessoryChangeKompl;
     std::function<void()> AccessoryLastKompl;

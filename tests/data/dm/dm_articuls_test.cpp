@@ -57,9 +57,9 @@ TEST_F(DMArticulsTest, ArticlesFitTheConstructionBeingLoaded)
     TDM::Hooks().GlassUnitIndex = [] { return 0; };
     TDM::Hooks().GasketIndex = [] { return 3; };
     TDM::Hooks().ElementTypeAdmitted = [](int tip) { return tip == 0 || tip == 202; };
-    dm->CurrentConstrTypeID = 5;
-    dm->CurrentUTypeID = 1;
-    dm->CurrentColorID = 9;
+    TDM::Hooks().ConstrTypeID = [] { return 5; };
+    TDM::Hooks().UTypeID = [] { return 1; };
+    TDM::Hooks().ColorID = [] { return 9; };
     const int profsys = dm->CurrentProfSysID();
     const QString system = QString::number(profsys);
     const struct {

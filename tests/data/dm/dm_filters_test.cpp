@@ -92,7 +92,7 @@ TEST_F(DMFiltersTest, ConstructionTypesAndTableRowsFollowThePanel)
     EXPECT_FALSE(Passes(&TDM::constrtypesFilterRecord, {{"PROFSYS_IDS", "5"}}));
     EXPECT_TRUE(dm->ConstrTypeRejected);
 
-    dm->CurrentConstrTypeID = 3;
+    TDM::Hooks().ConstrTypeID = [] { return 3; };
     EXPECT_TRUE(Passes(&TDM::FDecorsFilterRecord, {{"CONSTRTYPES_IDS", "2,3"}}));
 
     // A table row: construction-type positions, then systems "profiles-fittings".
