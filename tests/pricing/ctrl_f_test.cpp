@@ -29,6 +29,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -384,4 +385,31 @@ TEST_F(Screenshots, CalculationPanel)
     const QImage picture = Form->grab().toImage();
     EXPECT_EQ(picture.size(), QSize(1200, 650));
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/ctrl.png")));
+}
+
+TEST_F(CtrlForm, ATypedRegisterStepsByItsSpinAndMakesThePriceStale)
+{
+    Panel().State().DiscountLineVisible[1] = true;
+    Panel().PullDiscounts();
+    Calc().CalcValid = Calc().PriceValid = true;
+    auto *register1 = Find<QLineEdit>("RR1");
+    register1->clear();
+    QTest::keyClicks(register1, QStringLiteral("5,5"));
+    EXPECT_FALSE(Calc().PriceValid);
+    Calc().CalcValid = Calc().PriceValid = true;
+    Find<QWidget>("SB1")->findChild<QToolButton *>(QStringLiteral("Up"))->click();
+    EXPECT_EQ(register1->text(), QStringLiteral("6.5"));
+    EXPECT_FALSE(Calc().PriceValid);
+    EXPECT_FALSE(Calc().CalcValid);
+}
+
+TEST_F(CtrlForm, TickingTheFictitiousFrameReachesThePanelAndMakesTheResultsStale)
+{
+    Panel().RefreshProfSys();
+    Panel().RefreshFurnSys();
+    Calc().CalcValid = Calc().PriceValid = true;
+    Find<QCheckBox>("FBox1")->click();
+    EXPECT_TRUE(Panel().State().FBox1);
+    EXPECT_FALSE(Calc().CalcValid);
+    EXPECT_FALSE(Calc().PriceValid);
 }
