@@ -1,5 +1,7 @@
 #include "fixture_panel.h"
 
+#include <vector>
+
 #include "fixture_tables.h"
 
 #include "calc/state/calc_environment.h"
@@ -143,26 +145,7 @@ QHash<QString, Setter> Setters()
              std::copy(values.begin(), values.end(), state.GlobalProfileParams.begin());
          }},
     };
-    const std::pair<const char *, double CalcPanelState::*> offsets[] = {
-        {"otir", &CalcPanelState::otir}, {"otslrg", &CalcPanelState::otslrg}, {"otsvr", &CalcPanelState::otsvr},
-        {"otshrg", &CalcPanelState::otshrg}, {"otpr", &CalcPanelState::otpr}, {"otip", &CalcPanelState::otip},
-        {"otslpg", &CalcPanelState::otslpg}, {"otsvp", &CalcPanelState::otsvp}, {"otshpg", &CalcPanelState::otshpg},
-        {"otrp", &CalcPanelState::otrp}, {"wimpost", &CalcPanelState::wimpost},
-        {"wimpostv", &CalcPanelState::wimpostv}, {"otii", &CalcPanelState::otii},
-        {"otslig", &CalcPanelState::otslig}, {"otsvi", &CalcPanelState::otsvi}, {"otshig", &CalcPanelState::otshig},
-        {"otshtvni", &CalcPanelState::otshtvni}, {"otslio", &CalcPanelState::otslio},
-        {"otslro", &CalcPanelState::otslro}, {"otslpo", &CalcPanelState::otslpo},
-        {"otvnir", &CalcPanelState::otvnir}, {"otvnii", &CalcPanelState::otvnii},
-        {"otrashst", &CalcPanelState::otrashst}, {"otshro", &CalcPanelState::otshro},
-        {"otshio", &CalcPanelState::otshio}, {"otshpo", &CalcPanelState::otshpo}, {"DeltaZ", &CalcPanelState::DeltaZ},
-        {"otsvsh", &CalcPanelState::otsvsh}, {"otslshtg", &CalcPanelState::otslshtg},
-        {"otshshtg", &CalcPanelState::otshshtg}, {"otvnisht", &CalcPanelState::otvnisht},
-        {"hshnakl", &CalcPanelState::hshnakl}, {"ClassicWidthDefault", &CalcPanelState::ClassicWidthDefault},
-        {"ClassicWidthSpecial", &CalcPanelState::ClassicWidthSpecial},
-        {"ClassicWidthLine", &CalcPanelState::ClassicWidthLine},
-        {"ClassicWidthShtulp", &CalcPanelState::ClassicWidthShtulp},
-    };
-    for (const auto &[name, member] : offsets)
+    for (const auto &[name, member] : PanelOffsets())
         setters.insert(QString::fromLatin1(name), NumberOf(member));
     for (int i = 0; i < 10; ++i) {
         setters.insert(QStringLiteral("RR") + QString::number(i),
@@ -274,6 +257,30 @@ void FixturePanel::ComboBoxCTypesChange()
     ++ConstrTypeChangeCount;
     if (OnConstrTypeChange)
         OnConstrTypeChange();
+}
+
+const std::vector<std::pair<const char *, double CalcPanelState::*>> &PanelOffsets()
+{
+    static const std::vector<std::pair<const char *, double CalcPanelState::*>> offsets = {
+        {"otir", &CalcPanelState::otir}, {"otslrg", &CalcPanelState::otslrg}, {"otsvr", &CalcPanelState::otsvr},
+        {"otshrg", &CalcPanelState::otshrg}, {"otpr", &CalcPanelState::otpr}, {"otip", &CalcPanelState::otip},
+        {"otslpg", &CalcPanelState::otslpg}, {"otsvp", &CalcPanelState::otsvp}, {"otshpg", &CalcPanelState::otshpg},
+        {"otrp", &CalcPanelState::otrp}, {"wimpost", &CalcPanelState::wimpost},
+        {"wimpostv", &CalcPanelState::wimpostv}, {"otii", &CalcPanelState::otii},
+        {"otslig", &CalcPanelState::otslig}, {"otsvi", &CalcPanelState::otsvi}, {"otshig", &CalcPanelState::otshig},
+        {"otshtvni", &CalcPanelState::otshtvni}, {"otslio", &CalcPanelState::otslio},
+        {"otslro", &CalcPanelState::otslro}, {"otslpo", &CalcPanelState::otslpo},
+        {"otvnir", &CalcPanelState::otvnir}, {"otvnii", &CalcPanelState::otvnii},
+        {"otrashst", &CalcPanelState::otrashst}, {"otshro", &CalcPanelState::otshro},
+        {"otshio", &CalcPanelState::otshio}, {"otshpo", &CalcPanelState::otshpo}, {"DeltaZ", &CalcPanelState::DeltaZ},
+        {"otsvsh", &CalcPanelState::otsvsh}, {"otslshtg", &CalcPanelState::otslshtg},
+        {"otshshtg", &CalcPanelState::otshshtg}, {"otvnisht", &CalcPanelState::otvnisht},
+        {"hshnakl", &CalcPanelState::hshnakl}, {"ClassicWidthDefault", &CalcPanelState::ClassicWidthDefault},
+        {"ClassicWidthSpecial", &CalcPanelState::ClassicWidthSpecial},
+        {"ClassicWidthLine", &CalcPanelState::ClassicWidthLine},
+        {"ClassicWidthShtulp", &CalcPanelState::ClassicWidthShtulp},
+    };
+    return offsets;
 }
 
 void LoadPanelState(FixturePanel &Panel, const FixtureFile &File)

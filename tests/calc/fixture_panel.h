@@ -12,6 +12,8 @@
 #include <memory>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class FixtureFile;
 
@@ -185,3 +187,7 @@ public:
 // with Object and Article. An unknown name or a value of the wrong type
 // raises EFixtureError naming the file and the element.
 void LoadPanelState(FixturePanel &Panel, const FixtureFile &File);
+
+// The offsets and line widths of the panel's state that Apply sets, by their
+// names in panel.xml.
+const std::vector<std::pair<const char *, double CalcPanelState::*>> &PanelOffsets();

@@ -54,24 +54,8 @@ void ExpectSameApplied(const CalcPanelState &Expected, const CalcPanelState &Act
     };
     for (const auto &[name, member] : numbers)
         EXPECT_EQ(Actual.*member, Expected.*member) << name;
-    const std::pair<const char *, double CalcPanelState::*> offsets[] = {
-        {"SandwichThickness", &CalcPanelState::SandwichThickness},
-        {"otir", &CalcPanelState::otir}, {"otslrg", &CalcPanelState::otslrg}, {"otsvr", &CalcPanelState::otsvr},
-        {"otshrg", &CalcPanelState::otshrg}, {"otpr", &CalcPanelState::otpr}, {"otip", &CalcPanelState::otip},
-        {"otslpg", &CalcPanelState::otslpg}, {"otsvp", &CalcPanelState::otsvp}, {"otshpg", &CalcPanelState::otshpg},
-        {"otrp", &CalcPanelState::otrp}, {"wimpost", &CalcPanelState::wimpost},
-        {"wimpostv", &CalcPanelState::wimpostv}, {"otii", &CalcPanelState::otii},
-        {"otslig", &CalcPanelState::otslig}, {"otsvi", &CalcPanelState::otsvi}, {"otshig", &CalcPanelState::otshig},
-        {"otshtvni", &CalcPanelState::otshtvni}, {"otslio", &CalcPanelState::otslio},
-        {"otslro", &CalcPanelState::otslro}, {"otslpo", &CalcPanelState::otslpo},
-        {"otvnir", &CalcPanelState::otvnir}, {"otvnii", &CalcPanelState::otvnii},
-        {"otrashst", &CalcPanelState::otrashst}, {"otshro", &CalcPanelState::otshro},
-        {"otshio", &CalcPanelState::otshio}, {"otshpo", &CalcPanelState::otshpo}, {"DeltaZ", &CalcPanelState::DeltaZ},
-        {"otsvsh", &CalcPanelState::otsvsh}, {"otslshtg", &CalcPanelState::otslshtg},
-        {"otshshtg", &CalcPanelState::otshshtg}, {"otvnisht", &CalcPanelState::otvnisht},
-        {"hshnakl", &CalcPanelState::hshnakl},
-    };
-    for (const auto &[name, member] : offsets)
+    EXPECT_DOUBLE_EQ(Actual.SandwichThickness, Expected.SandwichThickness);
+    for (const auto &[name, member] : PanelOffsets())
         EXPECT_DOUBLE_EQ(Actual.*member, Expected.*member) << name;
     EXPECT_EQ(Actual.LamSidesSwapped, Expected.LamSidesSwapped);
     EXPECT_EQ(Actual.mehpar, Expected.mehpar);
