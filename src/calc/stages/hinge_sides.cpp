@@ -252,9 +252,8 @@ void HingeSides::FindSideSashes(bool Left, bool Right)
 void HingeSides::AddSashSide(int NOS, int EdgeDirection)
 {
     CalcState &state = Calc();
-    for (int i = 1; i <= state.SashSideCount; ++i)
-        if (state.SashSideList[i].Element == P.ElementName && state.SashSideList[i].NOS == NOS)
-            return;
+    if (state.HasSashSide(P.ElementName, NOS))
+        return;
     const ConturPoints sash = ProductContours().Points(ProductLevelItem(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
     const double full = FromP1(P.X2, P.Y2);
     LinePoint start{P.X2, P.Y2}, end{P.X1, P.Y1};
@@ -272,17 +271,13 @@ void HingeSides::AddSashSide(int NOS, int EdgeDirection)
             end = {fx, fy};
         }
     }
-    SashSideRecord &entry = state.SashSideList[state.SashSideCount + 1];
-    ++state.SashSideCount;
-    entry = SashSideRecord();
-    entry.Element = P.ElementName;
+    SashSideRecord &entry = state.AppendSashSide(P.ElementName, NOS);
     const bool inside = (start.X - P.X1) * (P.X2 - P.X1) + (start.Y - P.Y1) * (P.Y2 - P.Y1) >= 0 &&
                         FromP1(start.X, start.Y) <= full + PointTolerance;
     entry.NearDistance = entry.NearDistance2 = inside ? toStart : -toStart;
     entry.FarDistance = entry.FarDistance2 = FromP1(end.X, end.Y);
     entry.NearPoint = start;
     entry.FarPoint = end;
-    entry.NOS = NOS;
     entry.Direction = EdgeDirection;
 }
 
