@@ -10,6 +10,13 @@
 // write the list, so the positions always match it.
 class IndexedNameList {
 public:
+    IndexedNameList() = default;
+    IndexedNameList(const QStringList &Names)
+    {
+        for (const QString &name : Names)
+            *this << name;
+    }
+
     IndexedNameList &operator<<(const QString &Name)
     {
         if (!FPositions.contains(Name)) // a name listed before keeps its first position
@@ -28,9 +35,9 @@ public:
     qsizetype size() const { return FNames.size(); }
     bool isEmpty() const { return FNames.isEmpty(); }
     const QString &at(qsizetype Index) const { return FNames.at(Index); }
+    const QString &operator[](qsizetype Index) const { return FNames.at(Index); }
     QStringList::const_iterator begin() const { return FNames.cbegin(); }
     QStringList::const_iterator end() const { return FNames.cend(); }
-    const QStringList &Names() const { return FNames; }
 
     friend bool operator==(const IndexedNameList &List, const QStringList &Names) { return List.FNames == Names; }
 
