@@ -325,8 +325,9 @@ TEST_F(CalcDocumentTest, ClearingTheListsEmptiesTheRegistryAndPropsAndTheImagesO
     ElementRegistry &elements = State.CalcElements;
     for (const bool clearImages : {false, true}) {
         SCOPED_TRACE(clearImages);
-        for (QStringList *column : {&elements.Names, &elements.Directions, &elements.Rev, &elements.ArmSideP,
-                                    &elements.Makes, &elements.Further})
+        elements.Names << QStringLiteral("R1");
+        for (QStringList *column :
+             {&elements.Directions, &elements.Rev, &elements.ArmSideP, &elements.Makes, &elements.Further})
             *column << QStringLiteral("R1");
         elements.NOR = {3};
         elements.Q = {2};

@@ -139,7 +139,8 @@ TEST(CalcState, EachResetPointEmptiesItsItems)
          }},
         {CalcResetPoint::Elements, "Elements",
          [](CalcState &s) {
-             return IsEmpty(s.OperationsXML) && s.OperationElements.isEmpty() && s.MachiningElementMarks.isEmpty() &&
+             return IsEmpty(s.OperationsXML) && s.OperationElements.isEmpty() &&
+                    !s.OperationElements.contains(QStringLiteral("E1")) && s.MachiningElementMarks.isEmpty() &&
                     s.MachiningList.IsEmpty() && IsEmpty(s.ProductProfiles) && IsEmpty(s.KomPredProfiles) &&
                     s.ProfilePieces.empty() && s.ProfilePieceCount == 0 && s.SashSideCount == 0 &&
                     s.ElementCounter == 0;
@@ -301,6 +302,20 @@ TEST(CalcState, NamesFromOtherPartsOfTheSystemAreTheSameVariables)
     EXPECT_TRUE(state->ReportRefusals);
     EXPECT_TRUE(state->ShowCalcWarnings);
     EXPECT_FALSE(state->CalcCurrent);
+}
+
+TEST(CalcState, AnIndexedNameListFindsEachNameAtItsFirstPosition)
+{
+    IndexedNameList list;
+    list << QStringLiteral("B") << QStringLiteral("A") << QStringLiteral("B");
+    EXPECT_EQ(list, QStringList({"B", "A", "B"}));
+    EXPECT_EQ(list.indexOf(QStringLiteral("B")), 0);
+    EXPECT_EQ(list.indexOf(QStringLiteral("A")), 1);
+    EXPECT_EQ(list.indexOf(QStringLiteral("b")), -1);
+    list.clear();
+    EXPECT_FALSE(list.contains(QStringLiteral("A")));
+    list << QStringLiteral("A");
+    EXPECT_EQ(list.indexOf(QStringLiteral("A")), 0);
 }
 
 TEST(CalcState, SetCountItemRecordsTheCopyOfEachPieceOfACellGroup)

@@ -278,7 +278,15 @@ TEST_F(HingeSidesTest, SashesAlongThePieceAreListedOnce)
     } catch (const ERangeError &e) {
         EXPECT_TRUE(e.Message().contains(QStringLiteral("SashSideList")));
     }
+    EXPECT_FALSE(State.HasSashSide(QStringLiteral("1_3"), 1));
+
+    // Emptied, the list takes the piece's sash again.
+    State.ResetAt(CalcResetPoint::Elements);
+    p.ElementName = QStringLiteral("1_2");
+    CheckHingeSides(p);
     State.ProductImage = nullptr;
+    ASSERT_EQ(State.SashSideCount, 1);
+    EXPECT_EQ(State.SashSideList[1].Element, QStringLiteral("1_2"));
 }
 
 TEST_F(HingeSidesTest, TwoSashesHingedOnOneImpost)

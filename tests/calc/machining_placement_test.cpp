@@ -56,13 +56,11 @@ protected:
     // Sash 1 (type 2) along element Name from 10 to 990.
     void Side(const QString &Name)
     {
-        SashSideRecord &side = State.SashSideList[++State.SashSideCount];
-        side.Element = Name;
+        SashSideRecord &side = State.AppendSashSide(Name, 1);
         side.NearDistance = 10;
         side.FarDistance = 990;
         side.NearPoint = {10, 0};
         side.FarPoint = {990, 0};
-        side.NOS = 1;
         side.Direction = 2;
         State.LineModel.SetSashCodeByNOS(1, 2);
     }

@@ -14,7 +14,6 @@
 #include "platform/dataset/field.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <cmath>
 
@@ -99,36 +98,12 @@ void WriteRegisteredElement(TXMLItem *Out, const QString &Element, int At)
         Item(Out, name)->SetAsInteger(ReadInt(props, name));
 }
 
-// The registry's entries by name while many elements are read back, so
-// that each is found without a walk through the names.
-class RegistryIndex {
-public:
-    RegistryIndex()
-    {
-        const QStringList &names = Calc().CalcElements.Names;
-        FAt.reserve(names.size());
-        for (int at = int(names.size()) - 1; at >= 0; --at)
-            FAt.insert(names.at(at), at);
-    }
-    // The index of Element, entered with neutral codes when missing.
-    int Entry(const QString &Element)
-    {
-        if (const auto found = FAt.constFind(Element); found != FAt.cend())
-            return *found;
-        const int at = NewRegistryEntry(Element);
-        FAt.insert(Element, at);
-        return at;
-    }
-
-private:
-    static int NewRegistryEntry(const QString &Element);
-
-    QHash<QString, int> FAt;
-};
-
-int RegistryIndex::NewRegistryEntry(const QString &Element)
+// The registry's entry of Element, entered with neutral codes when missing.
+int RegistryEntry(const QString &Element)
 {
     ElementRegistry &registry = Calc().CalcElements;
+    if (const int at = int(registry.Names.indexOf(Element)); at >= 0)
+        return at;
     registry.Names << Element;
     registry.Directions << QStringLiteral("0");
     registry.Rev << QStringLiteral("0");
@@ -170,11 +145,11 @@ void ReadOperations(TXMLItem *In, const QString &Element)
     }
 }
 
-void ReadElementFigures(TXMLItem *In, const QString &Element, RegistryIndex &Index)
+void ReadElementFigures(TXMLItem *In, const QString &Element)
 {
     CalcState &state = Calc();
     ElementRegistry &registry = state.CalcElements;
-    const int at = Index.Entry(Element);
+    const int at = RegistryEntry(Element);
     const size_t j = size_t(at);
     const double scale = state.LineModel.DrawScale();
     registry.Box[j] = registry.Box2[j] = ElementBox{ReadFloat(In, "x1") / scale, ReadFloat(In, "y1") / scale,
@@ -287,19 +262,16 @@ void LoadMachiningOperations(TXMLItem *FubData, int /*StoredCount*/)
     state.OperationElements.clear();
     state.MachiningElementMarks.clear();
     state.OperationsXML.Clear();
-    RegistryIndex registry;
-    QSet<QString> listed;
     for (int i = 0; i < FubData->SubItemCount(); ++i) {
         TXMLItem *in = FubData->SubItems(i);
         const QString element = in->Name();
-        if (!listed.contains(element)) {
-            listed.insert(element);
+        if (!state.OperationElements.contains(element)) {
             state.OperationElements << element;
             state.MachiningElementMarks << QString();
             state.OperationsXML.Root()->NamedItem(element)->Clear();
         }
         ReadOperations(in, element);
-        ReadElementFigures(in, element, registry);
+        ReadElementFigures(in, element);
     }
 }
 

@@ -70,6 +70,14 @@ const ContourCache::Shape &ContourCache::WithInner(const TXMLItem *Contur)
     return shape;
 }
 
+void ContourCache::Empty()
+{
+    FShapes.clear();
+    FLines.clear();
+    FLineGrids.clear();
+    FContourGrids.clear();
+}
+
 bool ContourCache::FarOutside(const Shape &Contur, double X, double Y)
 {
     return X < Contur.MinX - BoxMargin || X > Contur.MaxX + BoxMargin || Y < Contur.MinY - BoxMargin ||
@@ -127,9 +135,53 @@ bool ContourCache::AnyEdgeMidIn(const TXMLItem *A, const TXMLItem *B)
     return ::AnyEdgeMidIn(Read(A).Points, [this, B](double X, double Y) { return PointIn(B, X, Y); });
 }
 
-bool ContourCache::NearOrInside(const TXMLItem *Contur, double X, double Y)
+std::vector<PlaneBox> ContourCache::LineBoxes(const TXMLItem *Lines)
 {
-    return !FOpen || !FarOutside(Read(Contur), X, Y);
+    std::vector<PlaneBox> boxes;
+    for (const CrossLine &line : *LinesOf(Lines))
+        boxes.push_back(PlaneBox::OfSegment(line.X1, line.Y1, line.X2, line.Y2));
+    return boxes;
+}
+
+std::vector<PlaneBox> ContourCache::ContourBoxes(const TXMLItem *Conturs)
+{
+    std::vector<PlaneBox> boxes;
+    for (int i = 0; i < Conturs->SubItemCount(); ++i) {
+        PlaneBox box;
+        if (FOpen) {
+            const Shape &shape = Read(Conturs->SubItems(i));
+            box = {shape.MinX, shape.MinY, shape.MaxX, shape.MaxY};
+        } else {
+            GetConturBounds(ReadContur(Conturs->SubItems(i)), box.MinX, box.MinY, box.MaxX, box.MaxY, false);
+        }
+        boxes.push_back(box);
+    }
+    return boxes;
+}
+
+std::vector<int> ContourCache::Near(ListGrids &Grids, const TXMLItem *List,
+                                    std::vector<PlaneBox> (ContourCache::*Boxes)(const TXMLItem *),
+                                    const PlaneBox &Box)
+{
+    const PlaneBox wide = Box.Widened(BoxMargin);
+    if (!FOpen)
+        return BoxGrid((this->*Boxes)(List)).Meeting(wide);
+    ListGrid &grid = Grids[List];
+    if (grid.Count != List->SubItemCount()) {
+        grid.Count = List->SubItemCount();
+        grid.Grid = std::make_shared<const BoxGrid>((this->*Boxes)(List));
+    }
+    return grid.Grid->Meeting(wide);
+}
+
+std::vector<int> ContourCache::LinesNear(const TXMLItem *Lines, const PlaneBox &Box)
+{
+    return Near(FLineGrids, Lines, &ContourCache::LineBoxes, Box);
+}
+
+std::vector<int> ContourCache::ContoursNear(const TXMLItem *Conturs, const PlaneBox &Box)
+{
+    return Near(FContourGrids, Conturs, &ContourCache::ContourBoxes, Box);
 }
 
 ContourCache &ProductContours()
@@ -141,14 +193,12 @@ ContourCache &ProductContours()
 ContourCacheScope::ContourCacheScope(ContourCache &Cache)
     : FCache(Cache)
 {
-    FCache.FShapes.clear();
-    FCache.FLines.clear();
+    FCache.Empty();
     FCache.FOpen = true;
 }
 
 ContourCacheScope::~ContourCacheScope()
 {
     FCache.FOpen = false;
-    FCache.FShapes.clear();
-    FCache.FLines.clear();
+    FCache.Empty();
 }

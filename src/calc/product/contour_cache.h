@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/product/box_grid.h"
 #include "model/geometry/contur_geometry.h"
 
 #include <memory>
@@ -40,9 +41,13 @@ public:
     bool LineMidIn(const TXMLItem *Line, const TXMLItem *Contur);
     // AnyEdgeMidInContur.
     bool AnyEdgeMidIn(const TXMLItem *A, const TXMLItem *B);
-    // False when the point lies clearly outside the contour's box, so that
-    // it can lie neither inside the contour nor on its outline; closed, true.
-    bool NearOrInside(const TXMLItem *Contur, double X, double Y);
+    // The positions, ascending, of the lines of the list whose box meets Box
+    // or passes near it: no other line can cross a segment within Box or end
+    // in it.
+    std::vector<int> LinesNear(const TXMLItem *Lines, const PlaneBox &Box);
+    // The same for the contours of Conturs by their boxes, arcs included: no
+    // other contour has a point of its outline within Box.
+    std::vector<int> ContoursNear(const TXMLItem *Conturs, const PlaneBox &Box);
 
 private:
     friend class ContourCacheScope;
@@ -53,13 +58,26 @@ private:
         bool InnerKnown = false;
         double InnerX = 0, InnerY = 0;
     };
+    void Empty();
     Shape &Read(const TXMLItem *Contur);
     const Shape &WithInner(const TXMLItem *Contur);
     static bool FarOutside(const Shape &Contur, double X, double Y);
+    std::vector<PlaneBox> LineBoxes(const TXMLItem *Lines);
+    std::vector<PlaneBox> ContourBoxes(const TXMLItem *Conturs);
+    // The grid of List's boxes, made again when the list's length changed.
+    struct ListGrid {
+        int Count = -1;
+        std::shared_ptr<const BoxGrid> Grid;
+    };
+    using ListGrids = std::unordered_map<const TXMLItem *, ListGrid>;
+    std::vector<int> Near(ListGrids &Grids, const TXMLItem *List,
+                          std::vector<PlaneBox> (ContourCache::*Boxes)(const TXMLItem *), const PlaneBox &Box);
 
     bool FOpen = false;
     std::unordered_map<const TXMLItem *, Shape> FShapes;
     std::unordered_map<const TXMLItem *, std::shared_ptr<const CrossLines>> FLines;
+    ListGrids FLineGrids;
+    ListGrids FContourGrids;
 };
 
 // The program's cache, which the product calculation opens.

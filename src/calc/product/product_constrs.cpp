@@ -518,13 +518,15 @@ void RegisterProfilePiece(int a, const ProfilePieceInput &Piece, TXMLItem *Adjac
     if (direction < 1 || direction > 4 || Piece.SashPiece || !AdjacentLines)
         return;
     const LinePoint first{Piece.X1, Piece.Y1}, second{Piece.X2, Piece.Y2};
-    // Read once a calculation: every frame piece walks the whole list.
-    const std::shared_ptr<const CrossLines> adjacent = ProductContours().LinesOf(AdjacentLines);
+    // Read once a calculation; each frame piece looks only at the lines that reach it.
+    ContourCache &cache = ProductContours();
+    const std::shared_ptr<const CrossLines> adjacent = cache.LinesOf(AdjacentLines);
     const auto t = [&adjacent](int Index) {
         return Index >= 0 && Index < int(adjacent->size()) ? (*adjacent)[size_t(Index)].T : -1;
     };
     TXMLItem *modelLines = Lines(1);
-    for (const CrossLine &line : *adjacent) {
+    for (const int at : cache.LinesNear(AdjacentLines, PlaneBox::OfSegment(first.X, first.Y, second.X, second.Y))) {
+        const CrossLine &line = (*adjacent)[size_t(at)];
         const int index = line.Index;
         if (line.T != 1 || t(line.V1) != 0 || t(line.V2) != 0 || index < 0 || index >= modelLines->SubItemCount() ||
             modelLines->SubItems(index)->NamedItem(QStringLiteral("LType"))->AsInteger() != 0)

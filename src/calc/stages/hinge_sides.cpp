@@ -74,6 +74,7 @@ private:
         return std::fabs(PointLineDistance(X, Y, P.X1, P.Y1, P.X2, P.Y2)) <= PointTolerance &&
                ProjectionInSegment(X, Y, P.X1, P.Y1, P.X2, P.Y2);
     }
+    PlaneBox Box() const { return PlaneBox::OfSegment(P.X1, P.Y1, P.X2, P.Y2); }
     double FromP1(double X, double Y) const { return std::hypot(X - P.X1, Y - P.Y1); }
     int Direction() const { return SegmentDirection(P.X1, P.Y1, P.X2, P.Y2, 0); }
     void Swap()
@@ -109,7 +110,7 @@ void HingeSides::Run()
     if (P.Orient && P.OrientContours) {
         int with = 0, against = 0;
         const int piece = Direction();
-        for (int i = 0; i < P.OrientContours->SubItemCount(); ++i) {
+        for (const int i : ProductContours().ContoursNear(P.OrientContours, Box())) {
             if (!IsSashCode(P.SashCodes->NamedItem(QLatin1Char('S') + QString::number(i))->AsInteger()))
                 continue;
             const ConturPoints contur = ProductContours().Points(P.OrientContours->SubItems(i));
@@ -169,8 +170,10 @@ void HingeSides::FindCrossings(bool Left, bool Right)
 {
     if (!P.CrossLines)
         return;
-    const std::shared_ptr<const CrossLines> lines = ProductContours().LinesOf(P.CrossLines);
-    for (const CrossLine &line : *lines) {
+    ContourCache &cache = ProductContours();
+    const std::shared_ptr<const CrossLines> lines = cache.LinesOf(P.CrossLines);
+    for (const int at : cache.LinesNear(P.CrossLines, Box())) {
+        const CrossLine &line = (*lines)[size_t(at)];
         if (line.T != 1)
             continue;
         const double x1 = line.X1, y1 = line.Y1, x2 = line.X2, y2 = line.Y2;
@@ -186,7 +189,8 @@ void HingeSides::FindCrossings(bool Left, bool Right)
         const int index = line.Index;
         if (P.ModelLines && index >= 0 && index < P.ModelLines->SubItemCount())
             point.Shtulp = P.ModelLines->SubItems(index)->NamedItem(QStringLiteral("LType"))->AsInteger() != 0;
-        for (const CrossLine &other : *lines) {
+        for (const int near : cache.LinesNear(P.CrossLines, {ix, iy, ix, iy})) {
+            const CrossLine &other = (*lines)[size_t(near)];
             if (std::hypot(other.X1 - ix, other.Y1 - iy) <= PointTolerance ||
                 std::hypot(other.X2 - ix, other.Y2 - iy) <= PointTolerance)
                 ++point.QC;
@@ -218,11 +222,9 @@ void HingeSides::FindSideSashes(bool Left, bool Right)
         from.SashCodeR = from.SashCodeL = -1;
         const double mx = (from.X + to.X) / 2, my = (from.Y + to.Y) / 2;
         const int stretch = SegmentDirection(from.X, from.Y, to.X, to.Y, 0);
-        for (int o = 0; o < P.SideContours->SubItemCount(); ++o) {
-            // Only a contour whose outline may pass the middle can take it.
+        // Only a contour whose outline may pass the middle can take it.
+        for (const int o : ProductContours().ContoursNear(P.SideContours, {mx, my, mx, my})) {
             const TXMLItem *side = P.SideContours->SubItems(o);
-            if (!ProductContours().NearOrInside(side, mx, my))
-                continue;
             TXMLItem *key = P.SashCodes->NamedItem(QLatin1Char('S') + QString::number(o));
             if (!key->NamedItem(QStringLiteral("Pres"))->AsBoolean())
                 continue;
@@ -252,9 +254,8 @@ void HingeSides::FindSideSashes(bool Left, bool Right)
 void HingeSides::AddSashSide(int NOS, int EdgeDirection)
 {
     CalcState &state = Calc();
-    for (int i = 1; i <= state.SashSideCount; ++i)
-        if (state.SashSideList[i].Element == P.ElementName && state.SashSideList[i].NOS == NOS)
-            return;
+    if (state.HasSashSide(P.ElementName, NOS))
+        return;
     const ConturPoints sash = ProductContours().Points(ProductLevelItem(2, QStringLiteral("Conturs"))->SubItems(NOS - 1));
     const double full = FromP1(P.X2, P.Y2);
     LinePoint start{P.X2, P.Y2}, end{P.X1, P.Y1};
@@ -272,17 +273,13 @@ void HingeSides::AddSashSide(int NOS, int EdgeDirection)
             end = {fx, fy};
         }
     }
-    SashSideRecord &entry = state.SashSideList[state.SashSideCount + 1];
-    ++state.SashSideCount;
-    entry = SashSideRecord();
-    entry.Element = P.ElementName;
+    SashSideRecord &entry = state.AppendSashSide(P.ElementName, NOS);
     const bool inside = (start.X - P.X1) * (P.X2 - P.X1) + (start.Y - P.Y1) * (P.Y2 - P.Y1) >= 0 &&
                         FromP1(start.X, start.Y) <= full + PointTolerance;
     entry.NearDistance = entry.NearDistance2 = inside ? toStart : -toStart;
     entry.FarDistance = entry.FarDistance2 = FromP1(end.X, end.Y);
     entry.NearPoint = start;
     entry.FarPoint = end;
-    entry.NOS = NOS;
     entry.Direction = EdgeDirection;
 }
 

@@ -50,7 +50,7 @@ int RowNumber(const QString &Text, const char *Field, int Row, bool Decimal)
 // The first registry entry of each name regardless of case.
 QHash<QString, int> RegistryIndexes()
 {
-    const QStringList &names = Calc().CalcElements.Names;
+    const IndexedNameList &names = Calc().CalcElements.Names;
     QHash<QString, int> indexes;
     for (int i = int(names.size()) - 1; i >= 0; --i)
         indexes.insert(names.at(i).toCaseFolded(), i);

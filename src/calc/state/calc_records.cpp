@@ -2,6 +2,7 @@
 
 void ElementRegistry::ClearTexts()
 {
-    for (QStringList *column : {&Names, &Directions, &Rev, &ArmSideP, &Makes, &Further})
+    Names.clear();
+    for (QStringList *column : {&Directions, &Rev, &ArmSideP, &Makes, &Further})
         column->clear();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/state/indexed_name_list.h"
 #include "model/line_model/line_geometry.h"
 
 #include <QString>
@@ -131,7 +132,7 @@ struct ElementBox {
 // piece), in registration order. Six text columns and nine arrays share the
 // entry's index; the arrays are grown ahead of the names.
 struct ElementRegistry {
-    QStringList Names;
+    IndexedNameList Names;
     QStringList Directions; // segment direction code, plus 10 for arcs
     QStringList Rev;        // "1" when the ends were swapped
     QStringList ArmSideP;

@@ -69,6 +69,17 @@ QString CalcState::NextElementName()
     return ElementNamePrefix + counter;
 }
 
+SashSideRecord &CalcState::AppendSashSide(const QString &Element, int NOS)
+{
+    SashSideRecord &entry = SashSideList[SashSideCount + 1];
+    entry = SashSideRecord();
+    entry.Element = Element;
+    entry.NOS = NOS;
+    ++SashSideCount;
+    FSashSides.insert({Element, NOS});
+    return entry;
+}
+
 void CalcState::Reset()
 {
     CellCounts.Clear();
@@ -130,6 +141,7 @@ void CalcState::ResetAt(CalcResetPoint Point)
         ProfilePieces.clear();
         ProfilePieceCount = 0;
         SashSideCount = 0;
+        FSashSides.clear();
         ElementCounter = 0;
         break;
     case CalcResetPoint::PaneTexts:

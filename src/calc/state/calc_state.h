@@ -3,6 +3,7 @@
 #include "calc/state/bounded_table.h"
 #include "calc/state/calc_hooks.h"
 #include "calc/state/calc_records.h"
+#include "calc/state/indexed_name_list.h"
 #include "calc/stages/pane_size.h"
 #include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class CalcEnvironment;
@@ -209,8 +211,8 @@ public:
     // Weld groups by piece number 1..ProfilePieceCount.
     std::vector<ProfilePiece> ProfilePieces;
     int ProfilePieceCount = 0;
-    QStringList OperationElements; // element names with machining operations
-    QStringList &MachiningElementNames = OperationElements;
+    IndexedNameList OperationElements; // element names with machining operations
+    IndexedNameList &MachiningElementNames = OperationElements;
     QStringList MachiningElementMarks; // parallel to OperationElements
     ElementRegistry CalcElements;
     QString ElementNamePrefix;     // base-36 construction ID + "_"
@@ -218,6 +220,11 @@ public:
     BoundedTable<SashSideRecord, 0, MaxSashSide> SashSideList{"SashSideList"}; // entries 1..SashSideCount
     BoundedTable<SashSideRecord, 0, MaxSashSide> &ShtulpSideTable = SashSideList;
     int SashSideCount = 0;
+    // Whether SashSideList holds the side of Element along sash NOS.
+    bool HasSashSide(const QString &Element, int NOS) const { return FSashSides.contains({Element, NOS}); }
+    // Entry SashSideCount + 1, emptied but for Element and NOS, counted; past
+    // the table's end it raises ERangeError and nothing changes.
+    SashSideRecord &AppendSashSide(const QString &Element, int NOS);
 
     // --- numbers of the product ------------------------------------------
     int ProductQty = 1;
@@ -301,6 +308,9 @@ private:
     CalcEnvironment *FEnvironment = nullptr;
     CalcPanel *FPanel = nullptr;
     ModelDesigner *FDesigner = nullptr;
+    // The element and sash of each entry AppendSashSide made since the
+    // Elements reset.
+    QSet<std::pair<QString, int>> FSashSides;
 };
 
 // The program's calculation state.
