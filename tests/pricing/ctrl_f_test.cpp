@@ -9,6 +9,8 @@
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "pricing/ui/ctrl_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/ui/db_grid.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -28,6 +30,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
@@ -412,4 +415,15 @@ TEST_F(CtrlForm, TickingTheFictitiousFrameReachesThePanelAndMakesTheResultsStale
     EXPECT_TRUE(Panel().State().FBox1);
     EXPECT_FALSE(Calc().CalcValid);
     EXPECT_FALSE(Calc().PriceValid);
+}
+
+TEST_F(CtrlForm, TheArticlePageShowsTheCurrentArticles)
+{
+    Form->show();
+    auto *grid = Find<DBGrid>("DBGrid2");
+    DataSet &articles = Fixture.Set(QStringLiteral("curarticuls"));
+    EXPECT_EQ(grid->GetDataSet(), &articles);
+    EXPECT_GT(articles.RecordCount(), 0);
+    EXPECT_EQ(grid->View()->model()->rowCount(), articles.RecordCount());
+    EXPECT_TRUE(grid->ReadOnly());
 }

@@ -1,11 +1,13 @@
 #include "pricing/ui/ctrl_f.h"
 
-#include "foundation/ui/translate_form.h"
-#include "pricing/pricing_panel.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/ui/translate_form.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_grid.h"
+#include "pricing/pricing_panel.h"
 #include "pricing/ui/description_picker.h"
 #include "pricing/ui/order_page.h"
 #include "pricing/ui/panel_mirror.h"
@@ -263,7 +265,10 @@ QWidget *TCtrl::CreatePages()
     QWidget *articles = PageOf(*tabs, "TabSheet3");
     QVBoxLayout *articlesLayout = contents.value(QStringLiteral("TabSheet3"));
     articlesLayout->addWidget(Label("PanelArticulsDSC", QString(), articles));
-    articlesLayout->addWidget(Named(new QTableView(articles), "DBGrid2"), 1);
+    FArticles = Named(new DBGrid(articles), "DBGrid2");
+    FArticles->SetReadOnly(true);
+    FArticles->SetDataSource(new DataSource(FArticles));
+    articlesLayout->addWidget(FArticles, 1);
     articlesLayout->addWidget(Named(new QComboBox(articles), "ll1"));
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная рама}"), articles), "FBox1"));
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная створка}"), articles), "FBox2"));
@@ -461,7 +466,13 @@ bool TCtrl::eventFilter(QObject *watched, QEvent *event)
 void TCtrl::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ShowErrors([&] { FPanel->FormShow(); });
+    ShowErrors([&] {
+        // The current articles exist once the session has bound the calculation.
+        CalcEnvironment &environment = FPanel->Calc().Environment();
+        if (!FArticles->GetDataSet() && environment.HasDataSet(QStringLiteral("curarticuls")))
+            FArticles->GetDataSource()->SetDataSet(&environment.curarticuls());
+        FPanel->FormShow();
+    });
     auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));
     if (pages->currentWidget() == PageOf(*pages, "TabSheetModel"))
         ShowSpecialProfiles();

@@ -8,6 +8,7 @@
 #include <memory>
 
 class CalcState;
+class DBGrid;
 class PanelMirror;
 class PricingPanel;
 class QAction;
@@ -69,6 +70,7 @@ private:
 
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
+    DBGrid *FArticles = nullptr; // DBGrid2, over the current articles
     QMenu *FServiceMenu = nullptr;
     QSpinBox *FQty = nullptr;
     QBoxLayout *FOptions = nullptr;
