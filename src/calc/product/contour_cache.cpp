@@ -138,7 +138,9 @@ bool ContourCache::AnyEdgeMidIn(const TXMLItem *A, const TXMLItem *B)
 std::vector<PlaneBox> ContourCache::LineBoxes(const TXMLItem *Lines)
 {
     std::vector<PlaneBox> boxes;
-    for (const CrossLine &line : *LinesOf(Lines))
+    // Held here: without an open cache the lines are read afresh.
+    const std::shared_ptr<const CrossLines> lines = LinesOf(Lines);
+    for (const CrossLine &line : *lines)
         boxes.push_back(PlaneBox::OfSegment(line.X1, line.Y1, line.X2, line.Y2));
     return boxes;
 }
