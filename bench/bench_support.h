@@ -9,6 +9,7 @@
 #include <chrono>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,23 @@ void Timed(benchmark::State &state, const char *key, Work work)
     state.SetIterationTime(elapsed.count());
     TimedSeconds()[key] += elapsed.count() / double(state.max_iterations);
 }
+
+// One object shared by the benchmarks of a program: made on first use, and
+// freed by Release before the program ends (and the database engine with it).
+template <class T>
+class SharedFixture {
+public:
+    T &Get()
+    {
+        if (!FObject)
+            FObject = std::make_unique<T>();
+        return *FObject;
+    }
+    void Release() { FObject.reset(); }
+
+private:
+    std::unique_ptr<T> FObject;
+};
 
 // Starts a new peak of the process's resident memory from what it holds now,
 // the heap's free pages handed back first (Linux: clear_refs).

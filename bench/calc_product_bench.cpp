@@ -60,17 +60,11 @@ public:
     FixtureCalculation Calculation{Fixture};
 };
 
-std::unique_ptr<World> &TheWorld()
-{
-    static std::unique_ptr<World> world;
-    return world;
-}
+SharedFixture<World> TheWorld;
 
 World &Bound()
 {
-    if (!TheWorld())
-        TheWorld() = std::make_unique<World>();
-    return *TheWorld();
+    return TheWorld.Get();
 }
 
 // The product of 10 constructions, calculated, and its model document's text.
@@ -253,7 +247,7 @@ int main(int argc, char **argv)
                     Seconds("write") * 1000, Seconds("read") * 1000, Seconds("parse") * 1000,
                     Seconds("read") / Seconds("parse"));
     }
-    TheWorld().reset();
+    TheWorld.Release();
     benchmark::Shutdown();
     return 0;
 }

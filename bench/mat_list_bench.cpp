@@ -115,17 +115,11 @@ private:
 };
 
 // Made on first use, freed before the program ends (and Firebird with it).
-std::unique_ptr<WalkCatalogue> &CatalogueHolder()
-{
-    static std::unique_ptr<WalkCatalogue> catalogue;
-    return catalogue;
-}
+SharedFixture<WalkCatalogue> CatalogueHolder;
 
 WalkCatalogue &Catalogue()
 {
-    if (!CatalogueHolder())
-        CatalogueHolder() = std::make_unique<WalkCatalogue>();
-    return *CatalogueHolder();
+    return CatalogueHolder.Get();
 }
 
 double Walked = 0;          // objects of the last walk
@@ -250,7 +244,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
-    CatalogueHolder().reset();
+    CatalogueHolder.Release();
     const auto &seconds = TimedSeconds();
     const auto time = [&seconds](const std::string &key) {
         const auto found = seconds.find(key);

@@ -78,17 +78,11 @@ public:
     PricingPanel Panel{Calc(), Prompt};
 };
 
-std::unique_ptr<World> &TheWorld()
-{
-    static std::unique_ptr<World> world;
-    return world;
-}
+SharedFixture<World> TheWorld;
 
 World &Bound()
 {
-    if (!TheWorld())
-        TheWorld() = std::make_unique<World>();
-    return *TheWorld();
+    return TheWorld.Get();
 }
 
 void BM_FilterArticuls(benchmark::State &state)
@@ -142,7 +136,7 @@ int main(int argc, char **argv)
             std::printf("%s over %d articles: %.3f ms (target under 50 ms), %.2f times the plain pass of %.3f ms\n",
                         name, Articles, seconds * 1000, seconds / plain, plain * 1000);
     }
-    TheWorld().reset();
+    TheWorld.Release();
     benchmark::Shutdown();
     return 0;
 }

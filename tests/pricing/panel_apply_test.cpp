@@ -212,7 +212,7 @@ const ApplyCase ApplyCases[] = {
      }},
     {"GlazingBeadOverridesSashAndFrameBeads",
      [](PanelApplyTest &T) {
-                  T.AddArticle(21, "G12", 12);
+         T.AddArticle(21, "G12", 12);
          T.Choose(12, 21);
      },
      [](const CalcPanelState &S) {
@@ -224,7 +224,7 @@ const ApplyCase ApplyCases[] = {
      }},
     {"ImpostOfBothKindsOverridesRolesOneAndSix",
      [](PanelApplyTest &T) {
-                  T.AddArticle(22, "IS6", 6, {{"PAR1", 70}, {"PAR2", 30}, {"PAR4", 11}});
+         T.AddArticle(22, "IS6", 6, {{"PAR1", 70}, {"PAR2", 30}, {"PAR4", 11}});
          T.AddArticle(23, "I14", 14, {{"PAR1", 90}, {"PAR2", 45}, {"PAR3", 55}, {"PAR4", 25}, {"PAR5", 13}});
          T.Choose(6, 22);
          T.Choose(14, 23);
@@ -253,7 +253,7 @@ const ApplyCase ApplyCases[] = {
      }},
     {"TSashSwapsTheSidesAndFictitiousSashKeepsItsOffsets",
      [](PanelApplyTest &T) {
-                  T.AddArticle(24, "ST", 202, {{"PAR1", 70}, {"PAR2", 80}, {"PAR3", 70}, {"PAR4", 1}, {"PAR5", 3}, {"OR2_ID", 0}});
+         T.AddArticle(24, "ST", 202, {{"PAR1", 70}, {"PAR2", 80}, {"PAR3", 70}, {"PAR4", 1}, {"PAR5", 3}, {"OR2_ID", 0}});
          T.Choose(202, 24);
          T.Panel.FBox2.SetCheckedSilently(true);
      },
