@@ -13,6 +13,17 @@
 #include <string>
 #include <vector>
 
+// Google Benchmark's start: reads its options and runs the benchmarks they
+// choose; false when an option is not understood.
+inline bool RunBenchmarks(int &argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    benchmark::RunSpecifiedBenchmarks();
+    return true;
+}
+
 // The median of several timed runs, for the ratio lines the benchmarks print
 // after Google Benchmark's own table. Prepare runs untimed before each run.
 template <typename Prepare, typename Run>

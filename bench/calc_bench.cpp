@@ -146,10 +146,8 @@ BENCHMARK(BM_ModuleStart)->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchma
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     Catalogues().clear();
     const auto &seconds = TimedSeconds();
     const auto time = [&seconds](const char *kind, int rows) {

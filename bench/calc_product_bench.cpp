@@ -211,10 +211,8 @@ double Seconds(const std::string &Key)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     // Cost against the linear growth from the smallest case.
     const auto growth = [](const char *Kind, std::initializer_list<int> Counts) {
         const int first = *Counts.begin();

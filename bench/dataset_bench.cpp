@@ -160,10 +160,8 @@ BENCHMARK(BM_BareStatements)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     const auto &seconds = TimedSeconds();
     if (seconds.count("data set") && seconds.count("bare") && seconds.at("bare") > 0)
         std::printf("load 100000 rows, change 10000, apply: data set %.0f ms, bare statements %.0f ms, "

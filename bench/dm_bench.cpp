@@ -181,10 +181,8 @@ BENCHMARK(BM_MakeTableCache)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     SharedSession().reset();
     const auto &seconds = TimedSeconds();
     const auto ms = [&seconds](const char *key) { return seconds.count(key) ? seconds.at(key) * 1000 : 0.0; };

@@ -103,10 +103,8 @@ BENCHMARK(BM_OpenWithPrices)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     const auto &seconds = TimedSeconds();
     if (seconds.count("prices") && seconds.count("plain") && seconds.at("plain") > 0)
         std::printf("catalogue module of %d objects: %.0f ms with prices, %.0f ms without, ratio %.2f (target < 2)\n",

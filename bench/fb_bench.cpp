@@ -215,10 +215,8 @@ void Ratio(const char *what, const char *layer, const char *isql)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     Ratio("insert 100000 rows", "layer insert", "isql insert");
     Ratio("select 100000 rows", "layer select", "isql select");
     benchmark::Shutdown();

@@ -212,10 +212,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     const auto &seconds = TimedSeconds();
     if (seconds.count("grid") && seconds.count("plain") && seconds.at("plain") > 0) {
         for (const char *phase : {"open", "scroll", "sort"}) {

@@ -240,10 +240,8 @@ BENCHMARK(BM_MergeMatLists)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     CatalogueHolder.Release();
     const auto &seconds = TimedSeconds();
     const auto time = [&seconds](const std::string &key) {

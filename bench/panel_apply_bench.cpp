@@ -125,10 +125,8 @@ BENCHMARK(BM_PlainPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     const double plain = TimedSeconds()["plain"];
     for (const auto &[key, name] : {std::pair{"filter", "FilterArticuls"}, std::pair{"apply", "ApplyExecute"}}) {
         const double seconds = TimedSeconds()[key];

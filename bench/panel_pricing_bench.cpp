@@ -90,10 +90,8 @@ BENCHMARK(BM_PlainPass)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!RunBenchmarks(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
     const double pricing = TimedSeconds()["prizecc"];
     const double plain = TimedSeconds()["plain"];
     if (pricing > 0 && plain > 0)
