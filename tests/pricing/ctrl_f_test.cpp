@@ -179,7 +179,9 @@ TEST_F(CtrlForm, ActionsMenusAndOfferOptions)
 
     const QList<QAction *> menus = Form->findChild<QMenuBar *>()->actions();
     ASSERT_EQ(menus.size(), 2);
-    EXPECT_EQ(menus[0]->text(), TranslateText(QStringLiteral("{Файл}")));
+    // The menus carry their first letter as the Alt key.
+    EXPECT_EQ(menus[0]->text(), QLatin1Char('&') + TranslateText(QStringLiteral("{Файл}")));
+    EXPECT_EQ(menus[1]->text(), QLatin1Char('&') + TranslateText(QStringLiteral("{Сервис}")));
     const QList<QAction *> file = menus[0]->menu()->actions();
     ASSERT_EQ(file.size(), 3);
     EXPECT_EQ(file[0]->objectName(), QStringLiteral("SaveToBmpA"));

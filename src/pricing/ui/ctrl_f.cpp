@@ -151,6 +151,9 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     layout->addWidget(CreateOptions());
     layout->addWidget(CreateInfo());
     TranslateForm(this);
+    // The menus open by Alt and their first letter.
+    for (QAction *menu : findChild<QMenuBar *>()->actions())
+        menu->setText(QLatin1Char('&') + menu->text());
 
     FMirror = std::make_unique<PanelMirror>(FPanel->Controls(), *this);
     FMirror->MakeWidget = [this](const PanelControl &Control) -> QWidget * {
@@ -300,7 +303,7 @@ QWidget *TCtrl::CreatePages()
 QWidget *TCtrl::CreateRed()
 {
     auto *box = Named(new QGroupBox(QStringLiteral(" {Скидки} "), this), "GroupBoxRed");
-    box->setFixedWidth(320);
+    box->setFixedWidth(340);
     auto *layout = new QVBoxLayout(box);
     layout->addWidget(DiscountRegister(0, box));
     for (const DiscountRow &row : DiscountRows) {
@@ -353,7 +356,7 @@ QWidget *TCtrl::DiscountRegister(int Number, QWidget *Parent)
 {
     auto *cell = new QWidget(Parent);
     // Three to a row, each its own width whichever are shown.
-    cell->setFixedWidth(98);
+    cell->setFixedWidth(104);
     auto *grid = new QGridLayout(cell);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
