@@ -21,6 +21,12 @@ struct SegmentProfileSlot {
     int RGroup = 0;
     std::array<int, 5> PP{}; // PP1..PP5
     QString OFFERDSC;        // special profiles only: the slot's text for the offer
+    // Not part of the stored model: the offer writes the prices back, the
+    // saving stores them with the IDs and the object name.
+    QString ORName; // name of the profile's calculation object
+    QString IDS;    // comma-separated element IDs of the profile
+    double PRICE = 0;
+    double PRICEM = 0; // mounting price
 };
 
 // A profile on a segment of a classic construction: an extender (AProfile)
@@ -32,6 +38,8 @@ struct SegmentProfileRecord {
     double X2 = 0;
     double Y2 = 0;
     double OLDW = 0;
+    double EndAngle1 = 0; // degrees; set for the balcony-block record only
+    double EndAngle2 = 0;
     std::array<SegmentProfileSlot, 3> Slots;
 };
 
