@@ -138,6 +138,8 @@ public:
         return FArticles.FieldByName(QStringLiteral("PAR%1").arg(N))->AsFloat();
     }
     long double Axis() const { return FArticles.FieldByName(QStringLiteral("AXES_DIST"))->AsFloat(); }
+    // The visible width the catalogue keeps for the profile.
+    long double VisibleWidth() const { return FArticles.FieldByName(QStringLiteral("WR"))->AsFloat(); }
     // The name of the calculation object in field ORField, else Fallback.
     QString ObjectName(const char *ORField, const QString &Fallback) const
     {
@@ -230,6 +232,7 @@ private:
         S.otshpg = S.otshrg;
         S.otrp = 0;
         S.mehpar = false;
+        S.ThresholdIndicator = 0;
         FThresholdGlass.reset();
     }
 
@@ -237,8 +240,10 @@ private:
     {
         if (S.FBox1)
             return;
-        // Kept as one byte, as the model file stores it.
-        S.mehpar = (static_cast<long long>(std::nearbyint(A.Par(1))) & 0xFF) != 0;
+        // Kept as one byte, as the model file stores it; the calculation
+        // reads the byte itself as the threshold indicator.
+        S.ThresholdIndicator = static_cast<int>(static_cast<long long>(std::nearbyint(A.Par(1))) & 0xFF);
+        S.mehpar = S.ThresholdIndicator != 0;
         if (!S.mehpar)
             return;
         WarnWhenZero(A.Par(4), "створки на пороге");
@@ -302,6 +307,7 @@ private:
         const long double otsvr = S.otsvr;
         S.ShtulpObjectName = A.ObjectName();
         S.ShtulpArticleID = A.ID();
+        S.ShtulpWidth = Stored(A.VisibleWidth());
         S.otsvsh = Stored(A.Par(1));
         const long double otsvsh = S.otsvsh;
         S.otslshtg = Stored(otsvsh + S.otslro - otsvr);
@@ -437,6 +443,8 @@ void PricingPanel::ApplyExecute()
     S.otsvp = S.otslpo = S.otslpg = S.otii = S.DeltaZ = S.SandwichThickness = 0;
     // The calculation also reads the shtulp's article and the articles applied.
     S.FrameArticleID = S.SashArticleID = S.SandwichBeadArticleID = S.ShtulpArticleID = 0;
+    S.ShtulpWidth = 0;
+    S.ThresholdIndicator = 0;
     S.SelectedArticles.clear();
     S.GlobalProfileParams.fill(0);
     if (Integer(fittings, "ShtPO") != 0) {

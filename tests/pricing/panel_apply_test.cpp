@@ -177,6 +177,7 @@ const ApplyCase ApplyCases[] = {
          for (double offset : {S.otir, S.otslrg, S.otshrg, S.otpr, S.otip, S.otslpg, S.otshpg, S.otrp})
              EXPECT_EQ(offset, 0);
          EXPECT_FALSE(S.mehpar);
+         EXPECT_EQ(S.ThresholdIndicator, 0);
      }},
     {"ThresholdWithoutJointKeepsTheFramesValues",
      [](PanelApplyTest &T) { ChooseThreshold(T, 0); },
@@ -192,7 +193,24 @@ const ApplyCase ApplyCases[] = {
      [](PanelApplyTest &T) { ChooseThreshold(T, 256); },
      [](const CalcPanelState &S) {
          EXPECT_FALSE(S.mehpar);
+         EXPECT_EQ(S.ThresholdIndicator, 0);
          EXPECT_EQ(S.ThresholdObjectName, QStringLiteral("R60"));
+     }},
+    {"TheJointByteIsTheThresholdIndicator",
+     [](PanelApplyTest &T) { ChooseThreshold(T, 259); },
+     [](const CalcPanelState &S) {
+         EXPECT_TRUE(S.mehpar);
+         EXPECT_EQ(S.ThresholdIndicator, 3);
+     }},
+    {"TheShtulpGivesItsVisibleWidth",
+     [](PanelApplyTest &T) {
+         T.AddArticle(25, "SH64", 5, {{"PAR1", 30}, {"PAR3", 4}, {"WR", 64}});
+         T.Choose(5, 25);
+     },
+     [](const CalcPanelState &S) {
+         EXPECT_EQ(S.ShtulpArticleID, 25);
+         EXPECT_DOUBLE_EQ(S.ShtulpWidth, 64);
+         EXPECT_DOUBLE_EQ(S.otsvsh, 30);
      }},
     // The first application already reads this sash's bead offset:
     // PAR3 30 + otshro 110 - otslrg 70.
