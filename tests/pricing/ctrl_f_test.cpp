@@ -10,6 +10,7 @@
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "pricing/ui/ctrl_f.h"
 #include "platform/dataset/data_set.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 
 #include <QAbstractItemView>
@@ -86,6 +87,17 @@ protected:
     std::unique_ptr<TCtrl> Form;
     QList<int> Topics;
 };
+
+// The field's value of every record, in order; the current record stays.
+QStringList FieldValues(DataSet &Set, const char *Name)
+{
+    const Bookmark current = Set.GetBookmark();
+    QStringList values;
+    for (Set.First(); !Set.Eof(); Set.Next())
+        values << Set.FieldByName(QString::fromLatin1(Name))->AsString();
+    Set.GotoBookmark(current);
+    return values;
+}
 
 } // namespace
 
@@ -428,4 +440,25 @@ TEST_F(CtrlForm, TheArticlePageShowsTheCurrentArticles)
     EXPECT_GT(articles.RecordCount(), 0);
     EXPECT_EQ(grid->View()->model()->rowCount(), articles.RecordCount());
     EXPECT_TRUE(grid->ReadOnly());
+}
+
+TEST_F(CtrlForm, TheArticleListFollowsTheCurrentArticleAndARightDoubleClickAppliesItToEveryPart)
+{
+    Form->show();
+    auto *list = Find<DBLookupListBox>("ll1");
+    DataSet &parts = Fixture.Set(QStringLiteral("curarticuls"));
+    ASSERT_EQ(list->model()->rowCount(), parts.RecordCount());
+    ASSERT_TRUE(parts.Locate(QStringLiteral("NART"), QStringLiteral("I80")));
+    EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("I80"));
+
+    // Choosing a row in the list moves the parts; the right double click
+    // then gives every part that row's article.
+    list->setCurrentIndex(list->model()->index(0, list->modelColumn()));
+    const QString first = parts.FieldByName(QStringLiteral("NART"))->AsString();
+    EXPECT_EQ(first, list->model()->index(0, list->modelColumn()).data().toString());
+    const QPoint at = list->visualRect(list->currentIndex()).center();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_NE(FieldValues(parts, "NART"), QStringList(parts.RecordCount(), first));
+    QTest::mouseDClick(list->viewport(), Qt::RightButton, {}, at);
+    EXPECT_EQ(FieldValues(parts, "NART"), QStringList(parts.RecordCount(), first));
 }

@@ -4,6 +4,7 @@
 #include "platform/dataset/field_value.h"
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
 
 #include <QFile>
@@ -159,6 +160,44 @@ void DBLookupComboBox::ShowField()
                 shown = i;
     setCurrentIndex(shown);
     setEnabled(FLink.CanModify());
+}
+
+// --- DBLookupListBox ---------------------------------------------------------------
+
+DBLookupListBox::DBLookupListBox(QWidget *parent)
+    : QListView(parent)
+    , FModel(new DataSetModel(this))
+{
+    FModel->SetReadOnly(true);
+    setModel(FModel);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &DBLookupListBox::ShowListField);
+    connect(FModel, &DataSetModel::CurrentRowChanged, this, [this](int row) {
+        setCurrentIndex(row >= 0 ? FModel->index(row, modelColumn()) : QModelIndex());
+    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &current) {
+        if (current.isValid() && !FModel->Changing() && current.row() != FModel->CurrentRow())
+            FModel->MoveTo(current.row());
+    });
+}
+
+void DBLookupListBox::SetDataSource(DataSource *source)
+{
+    FModel->SetSource(source);
+    ShowListField();
+}
+
+void DBLookupListBox::SetListField(const QString &fieldName)
+{
+    FListField = fieldName;
+    ShowListField();
+}
+
+void DBLookupListBox::ShowListField()
+{
+    setModelColumn(std::max(0, FModel->ColumnOf(FListField)));
+    const int row = FModel->CurrentRow();
+    setCurrentIndex(row >= 0 ? FModel->index(row, modelColumn()) : QModelIndex());
 }
 
 // --- DBImage ------------------------------------------------------------------------

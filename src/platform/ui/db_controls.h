@@ -1,16 +1,18 @@
 #pragma once
 
+#include "platform/ui/data_source.h"
 #include "platform/ui/field_data_link.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QWidget>
 
-class DataSource;
+class DataSetModel;
 
 // The data-aware controls: each shows one field of its data source's current
 // record and writes what the user enters into it (see FieldDataLink).
@@ -81,6 +83,22 @@ private:
 
     QPointer<DataSource> FListSource;
     QString FKeyField;
+    QString FListField;
+};
+
+// The records of a data source as a list of one field's values; the data
+// set's current record is the list's current row, both ways.
+class DBLookupListBox : public QListView {
+    Q_OBJECT
+public:
+    explicit DBLookupListBox(QWidget *parent = nullptr);
+    void SetDataSource(DataSource *source);
+    void SetListField(const QString &fieldName);
+
+private:
+    void ShowListField();
+
+    DataSetModel *FModel;
     QString FListField;
 };
 

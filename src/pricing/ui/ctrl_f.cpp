@@ -6,6 +6,7 @@
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
 #include "platform/ui/data_source.h"
+#include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/description_picker.h"
@@ -272,7 +273,10 @@ QWidget *TCtrl::CreatePages()
     FArticles->SetReadOnly(true);
     FArticles->SetDataSource(new DataSource(FArticles));
     articlesLayout->addWidget(FArticles, 1);
-    articlesLayout->addWidget(Named(new QComboBox(articles), "ll1"));
+    auto *lookup = Named(new DBLookupListBox(articles), "ll1");
+    lookup->SetDataSource(FArticles->GetDataSource());
+    lookup->SetListField(QStringLiteral("Nart"));
+    articlesLayout->addWidget(lookup);
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная рама}"), articles), "FBox1"));
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивная створка}"), articles), "FBox2"));
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивный штапик}"), articles), "FBox3"));
@@ -438,7 +442,9 @@ void TCtrl::SizeToScreen()
 
 bool TCtrl::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("ll1")) {
+    // The list's clicks reach its viewport.
+    if (event->type() == QEvent::MouseButtonDblClick && watched->parent()
+        && watched->parent()->objectName() == QLatin1String("ll1")) {
         const bool right = static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
         ShowErrors([&] { FPanel->ll1MouseDown(right, true); });
         return right;
