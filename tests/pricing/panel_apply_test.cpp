@@ -585,6 +585,18 @@ TEST(PanelApplyCalculationTest, TheBaseWindowCalculatesAsWithTheHandWorkedPanel)
     calculation.Calculate(world.Fixture.RaiseModel(QStringLiteral("base_window")));
     ASSERT_TRUE(Calc().CalcCurrent);
     EXPECT_EQ(CalculatedDocument(), handWorked);
+
+    // The offer list's rows worked out by hand (base_window.expected.xml,
+    // KomPredList): glass 44.544 + frame 52.64 + sash 53.944 + beads 10.8 +
+    // handle 15 + hinges 8; purchase prices equal the list prices, no
+    // markups, no weights.
+    Calc().CalcValid = true;
+    world.Panel.PrizeCCExecute(nullptr);
+    const CalcState &priced = Calc();
+    EXPECT_NEAR(priced.MatPriceSum, 184.928, 1e-9);
+    EXPECT_NEAR(priced.MatCostSum, 184.928, 1e-9);
+    EXPECT_EQ(priced.MatWeightSum, 0);
+    EXPECT_TRUE(Calc().PriceValid);
 }
 
 } // namespace
