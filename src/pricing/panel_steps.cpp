@@ -5,7 +5,6 @@
 // a recalculation answers as cancelled.
 
 void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
-void PricingPanel::StoreConstrParams(const QString &, double) {}
 void PricingPanel::CalcOnDestroy() {}
 void PricingPanel::TabSheet8Show() {}
 void PricingPanel::TabSheet4Show() {}

@@ -404,7 +404,7 @@ public:
     // --- the operations of the pricing, offer and accessory steps -----------
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
     void TabSheetModelShow() override;
-    TECXMLParser &ConstrParamsDoc() override { return FConstrParamsDoc; }
+    TECXMLParser &ConstrParamsDoc() override;
     void StoreConstrParams(const QString &Tag, double Price) override;
     void CalcOnDestroy() override;
     void TabSheet8Show() override;
@@ -425,7 +425,6 @@ private:
     std::vector<std::unique_ptr<PanelCheckBox>> FOfferOptions;
     bool FCloseRequested = false;
     TECXMLParser FParamChangeDoc;
-    TECXMLParser FConstrParamsDoc;
 
     void WireControls();
     // A control's change written into the state.

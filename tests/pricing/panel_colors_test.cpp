@@ -241,6 +241,17 @@ TEST_F(PaneTemplates, TheConstructionsTemplateNamesItsLayers)
     EXPECT_EQ(Panel.UpdatelabelPaneTypes(1, 0, false), QStringLiteral("4-16-4"));
 }
 
+TEST_F(PaneTemplates, TheStoredSelectionsNameTheTemplatesLayers)
+{
+    AddTemplateLine(QStringLiteral("Шаблон"), -2, 0, {QStringLiteral("4"), QStringLiteral("16"), QStringLiteral("4")});
+    Fixture.Set(QStringLiteral("panetypes")).First();
+    Panel.StoreConstrParams(QStringLiteral("V1"), 0);
+    TXMLItem *stored = Panel.ConstrParamsDoc().Root()->NamedItem(QStringLiteral("ConstrParams"));
+    EXPECT_EQ(stored->NamedItem(QStringLiteral("Шаблон пакета"))->NamedItem(QStringLiteral("V1"))->Text(),
+              QStringLiteral("4-16-4"));
+    EXPECT_EQ(Panel.LabelPaneTypes.Caption(), QStringLiteral("Стеклопакет 4-16-4"));
+}
+
 TEST_F(PaneTemplates, AFixedPanesTemplateWinsForItsPane)
 {
     AddTemplateLine(QStringLiteral("Шаблон"), -2, 0, {QStringLiteral("4"), QStringLiteral("16"), QStringLiteral("4")});
