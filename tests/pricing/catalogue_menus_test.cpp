@@ -1,4 +1,5 @@
 #include "calc_fixture.h"
+#include "pricing_test_support.h"
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
@@ -15,27 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// An in-memory table; ID, W and PID are integers, other fields texts.
-std::unique_ptr<DataSet> Table(const QString &Name, const QStringList &Fields, const QList<QVariantList> &Rows)
-{
-    auto set = std::make_unique<DataSet>();
-    set->SetName(Name);
-    for (const QString &field : Fields) {
-        const bool number =
-            field == QLatin1String("ID") || field == QLatin1String("W") || field == QLatin1String("PID");
-        set->FieldDefs().Add(field, number ? FieldType::Integer : FieldType::String, number ? 0 : 60);
-    }
-    set->CreateDataSet();
-    for (const QVariantList &row : Rows) {
-        AppendRecord(*set, [&] {
-            for (int index = 0; index < Fields.size(); ++index)
-                set->FieldByName(Fields[index])->SetValue(row[index]);
-        });
-    }
-    set->First();
-    return set;
-}
 
 // The tree as text: caption, [Tag] and the items below in braces.
 QString Dump(const CatalogueMenuItem &Item)
@@ -89,7 +69,7 @@ protected:
     {
         const QStringList foldered{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP"),
                                    QStringLiteral("W"), QStringLiteral("EX_ID")};
-        Panes = Table(QStringLiteral("panetypes"), foldered,
+        Panes = MemoryTable(QStringLiteral("panetypes"), foldered,
                       {{1, "P1", "A-B", 0, ""},
                        {2, "P2", "", 24, ""},
                        {3, "P3", "A B-D", 4, ""},
@@ -99,15 +79,15 @@ protected:
                        {7, "P7", "A_B-D", 0, ""},
                        {8, "P8", "a-c", 0, ""}});
         // With the flags and colours a lamination's choice reads.
-        Laminations = Table(QStringLiteral("LamTypes"),
+        Laminations = MemoryTable(QStringLiteral("LamTypes"),
                             {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP"), QStringLiteral("CN"),
                              QStringLiteral("CV"), QStringLiteral("CD"), QStringLiteral("ZVALUE"),
                              QStringLiteral("CODE"), QStringLiteral("BColor")},
                             {{1, "Oak", "Wood", 1, 0, 0, 0, 5, 0}, {2, "Grey", "", 1, 0, 0, 0, 6, 0}});
-        Systems = Table(QStringLiteral("profsys"), {QStringLiteral("ID"), QStringLiteral("PROFNAME")},
+        Systems = MemoryTable(QStringLiteral("profsys"), {QStringLiteral("ID"), QStringLiteral("PROFNAME")},
                         {{1, "S1"}, {2, "S2"}});
         Fittings =
-            Table(QStringLiteral("furn"), {QStringLiteral("ID"), QStringLiteral("FURN")}, {{1, "F1"}, {2, "F2"}});
+            MemoryTable(QStringLiteral("furn"), {QStringLiteral("ID"), QStringLiteral("FURN")}, {{1, "F1"}, {2, "F2"}});
         Environment.BindDataSet(QStringLiteral("panetypes"), Panes.get());
         Environment.BindDataSet(QStringLiteral("LamTypes"), Laminations.get());
         Environment.BindDataSet(QStringLiteral("profsys"), Systems.get());
@@ -171,7 +151,7 @@ TEST_F(CatalogueMenusTest, FolderMenuNestsThePathsAndListsTheRecordsInOrder)
 TEST_F(CatalogueMenusTest, AFolderNamedLikeARecordStaysApart)
 {
     auto panes =
-        Table(QStringLiteral("panetypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
+        MemoryTable(QStringLiteral("panetypes"), {QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("ZGROUP")},
               {{1, "Triple", ""}, {2, "T1", "Triple"}});
     CatalogueMenuItem menu;
     Panel->LoadFolderedListInPopupMenu(*panes, Panel->ComboBoxPaneTypes, menu, [](const CatalogueMenuItem &) {});
@@ -214,9 +194,9 @@ TEST(CatalogueMenus, AParentLinkedTreeBuildsEachFolderOnceWhateverItsLinks)
 {
     const QStringList fields{QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("PID")};
     // 1 > 2 > a second 1 (an ID listed twice); 3 and 4 each other's parent.
-    auto folders = Table(QStringLiteral("goodcat"), fields,
+    auto folders = MemoryTable(QStringLiteral("goodcat"), fields,
                          {{1, "Root", 0}, {2, "Sub", 1}, {1, "Again", 2}, {3, "X", 4}, {4, "Y", 3}});
-    auto items = Table(QStringLiteral("kompl"), fields, {{10, "i1", 1}, {11, "i2", 2}, {12, "i4", 4}, {13, "top", 0}});
+    auto items = MemoryTable(QStringLiteral("kompl"), fields, {{10, "i1", 1}, {11, "i2", 2}, {12, "i4", 4}, {13, "top", 0}});
     int clicks = 0;
     const MenuClick click = [&](const CatalogueMenuItem &) { ++clicks; };
 

@@ -5,9 +5,12 @@
 #include "pricing/pricing_panel.h"
 
 #include <QList>
+#include <QVariantList>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // The user as the pricing tests play it: records what the panel asks and
 // answers with what the test set.
@@ -54,3 +57,6 @@ protected:
     RecordingPrompt &Prompt = World.Prompt;
     PricingPanel &Panel = World.Panel;
 };
+
+// An in-memory table; ID, W and PID are integers, other fields texts.
+std::unique_ptr<DataSet> MemoryTable(const QString &Name, const QStringList &Fields, const QList<QVariantList> &Rows);
