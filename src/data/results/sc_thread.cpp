@@ -176,7 +176,7 @@ void TSCThread::Tolerated(Row &&Write, MessageOf &&Message)
 
 void TSCThread::WriteSaveRecordRows(FbTransaction &Transaction, int PositionID)
 {
-    const auto plain = [](const Exception &error) { return error.Message(); };
+    const auto plain = [](const Exception &error) -> QString { return error.Message(); };
     FbStatement nvpos(Transaction,
                       QStringLiteral("insert into constructions_nvpos (CONSTRUCTIONS_ID,POSNO) values (?,?)"));
     ForEachItem(FSaveRecord, QStringLiteral("NVPOS"), [&](int, const TXMLItem *item) {
@@ -187,7 +187,7 @@ void TSCThread::WriteSaveRecordRows(FbTransaction &Transaction, int PositionID)
                                                  "ZVALUE,RVALUE,NOR,NOS,NOP,NOK,CQ,IDS,CALCREM) "
                                                  "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const auto withStatement = [](const FbStatement &statement) {
-        return [&statement](const Exception &error) { return statement.SQL() + QLatin1Char('\r') + error.Message(); };
+        return [&statement](const Exception &error) -> QString { return statement.SQL() + QLatin1Char('\r') + error.Message(); };
     };
     ForEachItem(FSaveRecord, QStringLiteral("NPOS"), [&](int index, const TXMLItem *item) {
         Tolerated(
@@ -246,7 +246,7 @@ void TSCThread::WriteSpecRows(FbTransaction &Transaction)
                                  line.rznach, line.qty, buffer, line.nor, line.nos, line.nop, line.nok, line.prize, bid,
                                  line.tn1, line.a1, line.a2, line.pid});
                 },
-                [&](const Exception &error) {
+                [&](const Exception &error) -> QString {
                     QString text = QStringLiteral("Внимание! Произошла ошибка записи позиции развернутой "
                                                   "спецификации!\r\r");
                     for (const QVariant &value :
@@ -309,10 +309,9 @@ void TSCThread::WriteAccessories(FbTransaction &Transaction)
                 Run(insert, {FSnapshot.WriterConstructionID, row.nok, row.NAME, row.p1, row.p2, row.uprms.left(255),
                              row.par1, row.par2, row.par3, row.col, row.kid, row.price});
             },
-            [](const Exception &error) {
-                QString text = QStringLiteral("Внимание! Произошла ошибка записи позиции комплектующей!\r\r");
-                text += error.Message();
-                return text;
+            [](const Exception &error) -> QString {
+                return QStringLiteral("Внимание! Произошла ошибка записи позиции комплектующей!\r\r") +
+                       error.Message();
             });
     }
 }
@@ -350,7 +349,7 @@ void TSCThread::WriteMachining(FbTransaction &Transaction, int PositionID)
                 Run(insert, {PositionID, TextOf(item, QStringLiteral("NAME")), IntegerOf(item, QStringLiteral("GOODS_ID")),
                              FloatOf(item, QStringLiteral("L"))});
             },
-            [](const Exception &error) { return error.Message(); });
+            [](const Exception &error) -> QString { return error.Message(); });
     });
 }
 
