@@ -64,7 +64,9 @@ struct Session : LoggedInBases {
     Session()
     {
         // The main data module's start adds the report-value tables.
-        { const TDM dm(*module); }
+        {
+            const TDM dm(*module);
+        }
         FbTransaction &t = module->IBTransactionO();
         FbExecute(t, QStringLiteral("insert into constructions (id, pid, crce1) values (?, 1, 5)"), {PositionID});
         TBRSRV::CommitTransaction(t);
@@ -81,8 +83,9 @@ struct Session : LoggedInBases {
     int StoredRows()
     {
         FbTransaction &t = module->IBTransactionO();
-        const int rows = FbSelectValue(t, QStringLiteral("select (select count(*) from calcrep where pid=?) + "
-                                                         "(select count(*) from calcrepu where pid=?) from rdb$database"),
+        const int rows = FbSelectValue(t,
+                                       QStringLiteral("select (select count(*) from calcrep where pid=?) + "
+                                                      "(select count(*) from calcrepu where pid=?) from rdb$database"),
                                        {PositionID, PositionID})
                              .toInt();
         TBRSRV::CommitTransaction(t);
@@ -119,7 +122,8 @@ void BareLoop(const ConnectionSettings &orders, const WriterSnapshot &snapshot)
     FbTransaction &t = base.DefaultTransaction();
     FbExecute(t, QStringLiteral("delete from calcrep where pid=?"), {PositionID});
     FbExecute(t, QStringLiteral("delete from calcrepu where pid=?"), {PositionID});
-    FbStatement calcrep(t, QStringLiteral("insert into calcrep (pid,gid,ZVALUE,PRICE,PRICEP,PRICEU) values (?,?,?,?,?,?)"));
+    FbStatement calcrep(
+        t, QStringLiteral("insert into calcrep (pid,gid,ZVALUE,PRICE,PRICEP,PRICEU) values (?,?,?,?,?,?)"));
     const MaterialList &rows = snapshot.CalcRowsSnapshot;
     for (int i = 0; i <= rows.Last; ++i) {
         const matlist &line = rows.Rows[std::size_t(i)];
@@ -131,15 +135,30 @@ void BareLoop(const ConnectionSettings &orders, const WriterSnapshot &snapshot)
         calcrep.SetParam(5, QVariant());
         calcrep.Execute();
     }
-    FbStatement calcrepu(t, QStringLiteral("insert into calcrepu (pid,gid,g_pid,ZVALUE,RVALUE,ZQTY,ST,NOR,NOS,NOP,"
-                                           "NOK,P,BID,PTYPE,A1,A2,BID_BLOB) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    FbStatement calcrepu(t,
+                         QStringLiteral("insert into calcrepu (pid,gid,g_pid,ZVALUE,RVALUE,ZQTY,ST,NOR,NOS,NOP,"
+                                        "NOK,P,BID,PTYPE,A1,A2,BID_BLOB) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
     for (int b = 0; b < WriterSnapshot::SpecBufferCount; ++b) {
         const MaterialList &spec = snapshot.SpecBuffers[std::size_t(b)];
         for (int i = 0; i <= spec.Last; ++i) {
             const matlist &line = spec.Rows[std::size_t(i)];
-            const QVariant values[] = {PositionID, line.id,  line.opid, line.znach, line.rznach, line.qty,
-                                       b,          line.nor, line.nos,  line.nop,   line.nok,    line.prize,
-                                       line.pid.section(QLatin1Char(','), 0, 0), line.tn1, line.a1, line.a2, line.pid};
+            const QVariant values[] = {PositionID,
+                                       line.id,
+                                       line.opid,
+                                       line.znach,
+                                       line.rznach,
+                                       line.qty,
+                                       b,
+                                       line.nor,
+                                       line.nos,
+                                       line.nop,
+                                       line.nok,
+                                       line.prize,
+                                       line.pid.section(QLatin1Char(','), 0, 0),
+                                       line.tn1,
+                                       line.a1,
+                                       line.a2,
+                                       line.pid};
             for (int p = 0; p < 17; ++p)
                 calcrepu.SetParam(p, values[p]);
             calcrepu.Execute();

@@ -1,4 +1,5 @@
 #include "data_test_support.h"
+#include "dm/dm_test_support.h"
 
 #include "data/results/sc_thread.h"
 #include "foundation/lang/translation.h"
@@ -135,14 +136,18 @@ public:
             .at(0)
             .toInt();
     }
-    int Crce2() { return Rows(QStringLiteral("select CRCE2 from constructions where id=?"), {PositionID})[0][0].toInt(); }
+    int Crce2()
+    {
+        return Rows(QStringLiteral("select CRCE2 from constructions where id=?"), {PositionID})[0][0].toInt();
+    }
 
     // One old row in every detail table, for this position and another one.
     void SeedOldRows()
     {
         for (const auto &[table, column] : DetailTables) {
             for (int pid : {PositionID, OtherPositionID})
-                Exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + column + QStringLiteral(") values (?)"),
+                Exec(QStringLiteral("insert into ") + table + QStringLiteral(" (") + column +
+                         QStringLiteral(") values (?)"),
                      {pid});
         }
     }
@@ -221,7 +226,8 @@ public:
                                        QString(300, QLatin1Char('u')), 1.5, 2, 3, 1, 70, 12.5}};
         snapshot.FrameSnapshot = {{1, 1400, 1300, 2, 3}};
         snapshot.ModelScale = 2;
-        snapshot.ExtraProfileSnapshot = {{10, 20, 30, 40, 1500, 5, 6, QStringLiteral("extender"), QStringLiteral("7, 8"), 2}};
+        snapshot.ExtraProfileSnapshot = {
+            {10, 20, 30, 40, 1500, 5, 6, QStringLiteral("extender"), QStringLiteral("7, 8"), 2}};
     }
 
     DataTestFolder folder;
@@ -245,14 +251,19 @@ TEST_F(SCThreadTest, WithEverySwitchOffOnlyTheDeletesTheMarkAndTheRecordsOwnRows
 
     EXPECT_EQ(Write(TableSwitches()), QString());
 
-    const QList<QPair<QString, int>> expected = {
-        {QStringLiteral("calcrep"), 0},          {QStringLiteral("calcrepu"), 0},
-        {QStringLiteral("tablesc"), 0},          {QStringLiteral("constructions_ugols"), 0},
-        {QStringLiteral("constructions_nvpos"), 2}, {QStringLiteral("constructions_npos"), 2},
-        {QStringLiteral("constructions_arc"), 1},   {QStringLiteral("constructions_kompl"), 0},
-        {QStringLiteral("constructions_constr"), 0}, {QStringLiteral("constructions_sprofs"), 0},
-        {QStringLiteral("constructions_oc"), 0},    {QStringLiteral("offersrep"), 2},
-        {QStringLiteral("offersrepd"), 0}};
+    const QList<QPair<QString, int>> expected = {{QStringLiteral("calcrep"), 0},
+                                                 {QStringLiteral("calcrepu"), 0},
+                                                 {QStringLiteral("tablesc"), 0},
+                                                 {QStringLiteral("constructions_ugols"), 0},
+                                                 {QStringLiteral("constructions_nvpos"), 2},
+                                                 {QStringLiteral("constructions_npos"), 2},
+                                                 {QStringLiteral("constructions_arc"), 1},
+                                                 {QStringLiteral("constructions_kompl"), 0},
+                                                 {QStringLiteral("constructions_constr"), 0},
+                                                 {QStringLiteral("constructions_sprofs"), 0},
+                                                 {QStringLiteral("constructions_oc"), 0},
+                                                 {QStringLiteral("offersrep"), 2},
+                                                 {QStringLiteral("offersrepd"), 0}};
     for (int i = 0; i < DetailTables.size(); ++i) {
         EXPECT_EQ(Count(DetailTables[i].first, DetailTables[i].second, PositionID), expected[i].second)
             << DetailTables[i].first.toStdString();
@@ -328,8 +339,8 @@ TEST_F(SCThreadTest, WithEverySwitchOnEachTableGetsItsRowsAsComputedByHand)
                             {PositionID});
     ASSERT_EQ(kompl.size(), 1);
     EXPECT_EQ(kompl[0][4].toString(), QString(255, QLatin1Char('u')));
-    EXPECT_EQ((QVariantList{kompl[0][0], kompl[0][1], kompl[0][2], kompl[0][3], kompl[0][5], kompl[0][8],
-                            kompl[0][9], kompl[0][10]}),
+    EXPECT_EQ((QVariantList{kompl[0][0], kompl[0][1], kompl[0][2], kompl[0][3], kompl[0][5], kompl[0][8], kompl[0][9],
+                            kompl[0][10]}),
               (QVariantList{1, QStringLiteral("sill"), QStringLiteral("p1"), QStringLiteral("p2"), 1.5, 1, 70, 12.5}));
 
     EXPECT_EQ(Rows(QStringLiteral("select nor, h, w, ca, cu from constructions_constr where pid=?"), {PositionID}),
@@ -337,8 +348,8 @@ TEST_F(SCThreadTest, WithEverySwitchOnEachTableGetsItsRowsAsComputedByHand)
     EXPECT_EQ(Rows(QStringLiteral("select x1, y1, x2, y2, l, ztype, name, id, price, pricem from constructions_sprofs "
                                   "where pid=?"),
                    {PositionID}),
-              (QList<QVariantList>{{20.0, 40.0, 60.0, 80.0, 1500.0, 2, QStringLiteral("extender"), QStringLiteral("7"),
-                                    5.0, 6.0}}))
+              (QList<QVariantList>{
+                  {20.0, 40.0, 60.0, 80.0, 1500.0, 2, QStringLiteral("extender"), QStringLiteral("7"), 5.0, 6.0}}))
         << "coordinates times the model scale, the first element ID";
     EXPECT_EQ(Rows(QStringLiteral("select name, goods_id, l from constructions_oc where pid=?"), {PositionID}),
               (QList<QVariantList>{{QStringLiteral("frame 1"), 900, 350.5}}));
@@ -352,9 +363,9 @@ TEST_F(SCThreadTest, WithEverySwitchOnEachTableGetsItsRowsAsComputedByHand)
     EXPECT_EQ(npos[0], (QVariantList{1, 501, 1.25, QStringLiteral("L=1250"), 1, 4, 2, QString(80, QLatin1Char('7')),
                                      QStringLiteral("rem")}));
     EXPECT_EQ((QVariantList{npos[1][0], npos[1][1]}), (QVariantList{2, 502}));
-    EXPECT_EQ(Rows(QStringLiteral("select name, r, l, a, img from constructions_arc where constructions_id=?"),
-                   {PositionID}),
-              (QList<QVariantList>{{QStringLiteral("arc"), 600.0, 1884.5, 180.0, QByteArray::fromHex("89504E47")}}));
+    EXPECT_EQ(
+        Rows(QStringLiteral("select name, r, l, a, img from constructions_arc where constructions_id=?"), {PositionID}),
+        (QList<QVariantList>{{QStringLiteral("arc"), 600.0, 1884.5, 180.0, QByteArray::fromHex("89504E47")}}));
 }
 
 TEST_F(SCThreadTest, AnAmountUnderACommaLocaleIsStoredAsItsValue)
@@ -446,13 +457,15 @@ TEST_F(SCThreadTest, BadInputIsRefusedWithoutWritingOrSkippedAsItsTableAllows)
     struct Case {
         const char *name;
         std::function<void(SCThreadTest &)> spoil;
-        bool fails;           // the work ends and rolls back
-        int shown;            // messages of tolerated rows
-        QString named = {};   // what the failure names
+        bool fails;         // the work ends and rolls back
+        int shown;          // messages of tolerated rows
+        QString named = {}; // what the failure names
     };
     const Case cases[] = {
         {"a check number that is no number",
-         [](SCThreadTest &t) { t.record.Root()->NamedItem(QStringLiteral("Constructions_CRC"))->SetText(QStringLiteral("x")); },
+         [](SCThreadTest &t) {
+             t.record.Root()->NamedItem(QStringLiteral("Constructions_CRC"))->SetText(QStringLiteral("x"));
+         },
          true, 0},
         {"an amount that is no number",
          [](SCThreadTest &t) {
@@ -461,7 +474,9 @@ TEST_F(SCThreadTest, BadInputIsRefusedWithoutWritingOrSkippedAsItsTableAllows)
          true, 0, QStringLiteral("ART5")},
         {"a spec amount that is no number",
          [](SCThreadTest &t) { SetLines(t.snapshot.SpecBuffers[1], {Line(6, std::nan(""), 1)}); },
-         false, 1, {}},
+         false,
+         1,
+         {}},
         {"a pane image that is not hex",
          [](SCThreadTest &t) {
              t.snapshot.PaneSnapshot = {{1, QStringLiteral("p"), {}, 1, 1, 1, false}};
@@ -500,8 +515,8 @@ TEST_F(SCThreadTest, AnUnreachableDatabaseIsReportedToWhoeverJoins)
 {
     ConnectionSettings nowhere = ConnectionSettings::Of(module->IBDatabase_SC());
     nowhere.DatabaseName = folder.Path(QStringLiteral("missing/NOWHERE.FDB"));
-    SetWriter(WriterThread::Save,
-              std::make_unique<TSCThread>(nowhere, *record.Root(), snapshot, SwitchesAll(), QStringLiteral("offersrep")));
+    SetWriter(WriterThread::Save, std::make_unique<TSCThread>(nowhere, *record.Root(), snapshot, SwitchesAll(),
+                                                              QStringLiteral("offersrep")));
     CurrentWriter(WriterThread::Save)->start();
     EXPECT_FALSE(JoinWriter(WriterThread::Save).isEmpty());
     EXPECT_TRUE(messages.isEmpty());
@@ -511,4 +526,21 @@ TEST_F(SCThreadTest, TheReportTableSuffixMustMakeAPlainName)
 {
     EXPECT_THROW(SetOffersRepSuffix(QStringLiteral("d where 1=1")), EDatabaseError);
     EXPECT_EQ(OffersRepSuffix(), QString());
+}
+
+using WriterTableSwitchesTest = DMTest;
+
+TEST_F(WriterTableSwitchesTest, TheMainDataModuleReadsTheNineSettingsAndCreatesAMissingOneOff)
+{
+    Exec(Catalogue, QStringLiteral("delete from userconfig where id = 102803"));
+    Exec(Catalogue, QStringLiteral("update userconfig set i1 = 1 where id in (102801, 102808)"));
+    Start();
+
+    TableSwitches expected;
+    expected.On[TableSwitches::SpecRows] = true;
+    expected.On[TableSwitches::Machining] = true;
+    EXPECT_EQ(dm->WriterTableSwitches().On, expected.On);
+    EXPECT_EQ(
+        Committed(Catalogue, QStringLiteral("select count(*) from userconfig where id = 102803 and i1 = 0")).toInt(),
+        1);
 }

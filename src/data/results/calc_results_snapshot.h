@@ -15,9 +15,9 @@
 
 // One pane of the construction.
 struct WriterPane {
-    quint8 Flag = 0;  // 0: the pane gives no row
+    quint8 Flag = 0; // 0: the pane gives no row
     QString name;
-    QString shpros;   // glazing-bar type
+    QString shpros; // glazing-bar type
     double w = 0;
     double h = 0;
     int qtyp = 0;
@@ -59,8 +59,8 @@ struct WriterExtraProfile {
     double price = 0;
     double pricem = 0;
     QString name;
-    QString ID;     // element identifiers, comma-separated
-    int ztype = 0;  // 1 special profile, 2 extender
+    QString ID;    // element identifiers, comma-separated
+    int ztype = 0; // 1 special profile, 2 extender
 };
 
 struct WriterSnapshot {

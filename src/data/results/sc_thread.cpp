@@ -129,13 +129,13 @@ void TSCThread::run()
 void TSCThread::Execute(FbTransaction &Transaction)
 {
     const int pid = FSnapshot.WriterConstructionID;
-    for (const char *sql : {"delete from calcrep where pid=?", "delete from calcrepu where pid=?",
-                            "delete from tablesc where pid=?", "delete from constructions_ugols where pid=?",
-                            "delete from constructions_nvpos where constructions_id=?",
-                            "delete from constructions_npos where constructions_id=?",
-                            "delete from constructions_arc where constructions_id=?",
-                            "delete from constructions_kompl where pid=?", "delete from constructions_constr where pid=?",
-                            "delete from constructions_sprofs where pid=?", "delete from constructions_oc where pid=?"})
+    for (const char *sql :
+         {"delete from calcrep where pid=?", "delete from calcrepu where pid=?", "delete from tablesc where pid=?",
+          "delete from constructions_ugols where pid=?", "delete from constructions_nvpos where constructions_id=?",
+          "delete from constructions_npos where constructions_id=?",
+          "delete from constructions_arc where constructions_id=?", "delete from constructions_kompl where pid=?",
+          "delete from constructions_constr where pid=?", "delete from constructions_sprofs where pid=?",
+          "delete from constructions_oc where pid=?"})
         FbExecute(Transaction, QString::fromLatin1(sql), {pid});
 
     const int positionID = IntegerOf(&FSaveRecord, QStringLiteral("Constructions_ID"));
@@ -187,7 +187,9 @@ void TSCThread::WriteSaveRecordRows(FbTransaction &Transaction, int PositionID)
                                                  "ZVALUE,RVALUE,NOR,NOS,NOP,NOK,CQ,IDS,CALCREM) "
                                                  "values (?,?,?,?,?,?,?,?,?,?,?,?)"));
     const auto withStatement = [](const FbStatement &statement) {
-        return [&statement](const Exception &error) -> QString { return statement.SQL() + QLatin1Char('\r') + error.Message(); };
+        return [&statement](const Exception &error) -> QString {
+            return statement.SQL() + QLatin1Char('\r') + error.Message();
+        };
     };
     ForEachItem(FSaveRecord, QStringLiteral("NPOS"), [&](int index, const TXMLItem *item) {
         Tolerated(
@@ -310,8 +312,7 @@ void TSCThread::WriteAccessories(FbTransaction &Transaction)
                              row.par1, row.par2, row.par3, row.col, row.kid, row.price});
             },
             [](const Exception &error) -> QString {
-                return QStringLiteral("Внимание! Произошла ошибка записи позиции комплектующей!\r\r") +
-                       error.Message();
+                return QStringLiteral("Внимание! Произошла ошибка записи позиции комплектующей!\r\r") + error.Message();
             });
     }
 }
@@ -321,8 +322,11 @@ void TSCThread::WriteFrames(FbTransaction &Transaction)
     FbStatement insert(Transaction,
                        QStringLiteral("insert into constructions_constr (PID,NOR,H,W,CA,CU) values (?,?,?,?,?,?)"));
     for (const WriterFrame &frame : FSnapshot.FrameSnapshot)
-        Tolerated([&] { Run(insert, {FSnapshot.WriterConstructionID, frame.NOR, frame.H, frame.W, frame.CA, frame.CU}); },
-                  nullptr);
+        Tolerated(
+            [&] {
+                Run(insert, {FSnapshot.WriterConstructionID, frame.NOR, frame.H, frame.W, frame.CA, frame.CU});
+            },
+            nullptr);
 }
 
 void TSCThread::WriteExtraProfiles(FbTransaction &Transaction)
@@ -342,12 +346,13 @@ void TSCThread::WriteExtraProfiles(FbTransaction &Transaction)
 
 void TSCThread::WriteMachining(FbTransaction &Transaction, int PositionID)
 {
-    FbStatement insert(Transaction, QStringLiteral("insert into constructions_oc (PID,NAME,GOODS_ID,L) values (?,?,?,?)"));
+    FbStatement insert(Transaction,
+                       QStringLiteral("insert into constructions_oc (PID,NAME,GOODS_ID,L) values (?,?,?,?)"));
     ForEachItem(FSaveRecord, QStringLiteral("OC"), [&](int, const TXMLItem *item) {
         Tolerated(
             [&] {
-                Run(insert, {PositionID, TextOf(item, QStringLiteral("NAME")), IntegerOf(item, QStringLiteral("GOODS_ID")),
-                             FloatOf(item, QStringLiteral("L"))});
+                Run(insert, {PositionID, TextOf(item, QStringLiteral("NAME")),
+                             IntegerOf(item, QStringLiteral("GOODS_ID")), FloatOf(item, QStringLiteral("L"))});
             },
             [](const Exception &error) -> QString { return error.Message(); });
     });
@@ -374,9 +379,9 @@ void SetOffersRepSuffix(const QString &Suffix)
 TSCThread &CreateSCThread(TBRSRV &Module, const TXMLItem &SaveRecord, WriterSnapshot Snapshot,
                           const TableSwitches &Switches)
 {
-    auto thread = std::make_unique<TSCThread>(ConnectionSettings::Of(Module.IBDatabase_SC()), SaveRecord,
-                                              std::move(Snapshot), Switches,
-                                              CheckSqlName(QStringLiteral("offersrep") + OffersRepSuffix()));
+    auto thread =
+        std::make_unique<TSCThread>(ConnectionSettings::Of(Module.IBDatabase_SC()), SaveRecord, std::move(Snapshot),
+                                    Switches, CheckSqlName(QStringLiteral("offersrep") + OffersRepSuffix()));
     TSCThread &writer = *thread;
     SetWriter(WriterThread::Save, std::move(thread));
     return writer;
