@@ -42,13 +42,13 @@ double FloatOf(const TXMLItem *Item, const QString &Name)
     return child ? child->AsFloat() : 0.0;
 }
 
-// The items of a save-record section, in document order.
-template <class Visit>
-void ForEachItem(const TXMLItem &Root, const QString &Section, Visit &&Visit_)
+// The items of a save-record section, in document order, with their index.
+template <class Visitor>
+void ForEachItem(const TXMLItem &Root, const QString &Section, Visitor &&Visit)
 {
     const TXMLItem *section = Child(&Root, Section);
     for (int i = 0; section && i < section->Count(); ++i)
-        Visit_(i, section->SubItems(i));
+        Visit(i, section->SubItems(i));
 }
 
 // The first of comma-separated element identifiers.
