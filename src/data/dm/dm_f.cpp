@@ -140,6 +140,7 @@ TDM::TDM(TBRSRV &Module, QObject *owner)
     : QObject(owner)
     , FModule(Module)
     , FNonStandartDoc(std::make_unique<TECXMLParser>())
+    , FSaveRecordDoc(std::make_unique<TECXMLParser>())
 {
     BindDataSets();
     TBRSRV::SetOffersTabNoSource([this] { return OffersTabNo(); });

@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_hooks.h"
 #include "data/matlist.h"
+#include "data/results/table_switches.h"
 #include "data/rights/rights_checks.h"
 #include "data/settings/user_config.h"
 #include "platform/errors.h"
@@ -222,6 +223,10 @@ public:
     TECXMLParser &UserConfigDoc() { return Config.UserConfigDoc(); }
     TECXMLParser &OfferConfigDoc() { return Config.OfferConfigDoc(); }
     TECXMLParser &NonStandartDoc() { return *FNonStandartDoc; }
+    // results writer: the save record a save fills for the background writer,
+    // and the switches of the writer's tables as the order settings loaded them.
+    TECXMLParser &SaveRecordDoc() { return *FSaveRecordDoc; }
+    TableSwitches WriterTableSwitches() const { return TableSwitches::FromSettings(Config.Values()); }
     void LoaduserConfigParams(bool Write) { Config.LoaduserConfigParams(Write); }
     void LoadOfferParams(bool Write) { Config.LoadOfferParams(Write); }
     void LoadDGlobalParams(bool Write) { Config.LoadDGlobalParams(Write); }
@@ -610,6 +615,8 @@ private:
     QVariant SelectValue(DataSet &Query, const QString &Sql, const QVariantMap &Params);
 
     std::unique_ptr<TECXMLParser> FNonStandartDoc;
+    // results writer
+    std::unique_ptr<TECXMLParser> FSaveRecordDoc;
     QList<double> FConstrTypeK;
     NumberingSettings FNumbering;
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;

@@ -41,14 +41,16 @@ void SetWriter(WriterThread Kind, std::unique_ptr<QThread> Thread)
     Q_UNUSED(hooked);
 }
 
-void JoinWriter(WriterThread Kind)
+QString JoinWriter(WriterThread Kind)
 {
     // Taken out first: a call served while waiting may join again.
     const std::unique_ptr<QThread> thread = std::move(Slot(Kind));
     if (!thread)
-        return;
+        return {};
     while (!thread->wait(QDeadlineTimer(10)))
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    const auto *writer = dynamic_cast<const BackgroundWriter *>(thread.get());
+    return writer ? writer->Failure() : QString();
 }
 
 void WaitForPThreads()

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <QString>
+#include <QThread>
 
-class QThread;
+#include <memory>
 
 // The background writers of the pricing panel, each with a database connection
 // of its own: the writer of a saved position's result tables (SCThread) and
@@ -10,6 +11,20 @@ class QThread;
 // of each kind exists; it stays held here after it ends until the next writer
 // of its kind or WaitForPThreads waits for it and frees it. Main thread only.
 enum class WriterThread { Save, Statistics };
+
+// A writer whose work can fail as a whole: the failure is kept for whoever
+// joins it, since nobody watches the writer while it runs.
+class BackgroundWriter : public QThread {
+public:
+    // The message of the error that ended the work; empty when it succeeded.
+    const QString &Failure() const { return FFailure; }
+
+protected:
+    void SetFailure(const QString &Message) { FFailure = Message; }
+
+private:
+    QString FFailure;
+};
 
 // The writer held for that kind; nullptr when none.
 QThread *CurrentWriter(WriterThread Kind);
@@ -20,7 +35,8 @@ void SetWriter(WriterThread Kind, std::unique_ptr<QThread> Thread);
 // writer that was never started is freed without running. While waiting, the
 // calls that writers make into the main thread (to show a row error) are
 // served, so a writer that asks the user something cannot block the wait.
-void JoinWriter(WriterThread Kind);
+// Returns the failure of a BackgroundWriter joined, empty for any other outcome.
+QString JoinWriter(WriterThread Kind);
 
 // Joins the save writer, then the statistics writer, so that readers see their
 // last rows; the database access module runs it before it closes its connections.
