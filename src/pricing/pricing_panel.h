@@ -3,6 +3,7 @@
 #include "calc/state/calc_panel.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "pricing/catalogue_menus.h"
+#include "pricing/offer/offer_results.h"
 #include "pricing/panel_controls.h"
 
 #include <QImage>
@@ -416,6 +417,16 @@ public:
 
     // The five price options of the model file's PRICEPARAM (O1 .. O5).
     std::array<bool, 5> oo{};
+
+    // --- the commercial offer's results ---------------------------------------
+    OfferResults Offer;
+    // Hands the offer's picture to the window that keeps it with the
+    // construction; unset, nothing happens.
+    std::function<void(const QImage &)> OfferPictureDrawn;
+    // The last step of the offer: draws Offer.Picture through the
+    // calculation's designer (sizes hidden when the construction type asks
+    // for it) and hands it on.
+    void KomPredPicture(bool HideSizes);
 
 private:
     CalcState &FCalc;

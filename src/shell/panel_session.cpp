@@ -24,6 +24,10 @@ void MakeForm()
         if (DM)
             DM->ds_curarticulsDataChange();
     };
+    Ctrl->OfferPictureDrawn = [](const QImage &Picture) {
+        if (mainF)
+            mainF->CIMAGE = Picture;
+    };
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));

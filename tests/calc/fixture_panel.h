@@ -168,6 +168,29 @@ public:
     }
     void ClearLabel1() override { Calls << QStringLiteral("ClearLabel1"); }
     void Label1DblClick() override { Calls << QStringLiteral("Label1DblClick"); }
+    // The classic drawing of the offer's picture: logged, the drawing itself
+    // through OnDrawConstruction, where a test may paint or throw.
+    void SetDrawingScale(double Value) override
+    {
+        DrawingScale = Value;
+        Calls << QStringLiteral("SetDrawingScale(%1)").arg(Value);
+    }
+    void SetDrawingMargins(int X, int Y) override
+    {
+        DrawingMargins = QSize(X, Y);
+        Calls << QStringLiteral("SetDrawingMargins(%1,%2)").arg(X).arg(Y);
+    }
+    void SetEnlargedFont(bool On) override
+    {
+        EnlargedFont = On;
+        Calls << QStringLiteral("SetEnlargedFont(%1)").arg(On);
+    }
+    void DrawConstruction(QPaintDevice &Canvas, int Width, int Height, int FontSize) override
+    {
+        Calls << QStringLiteral("DrawConstruction(%1,%2,%3)").arg(Width).arg(Height).arg(FontSize);
+        if (OnDrawConstruction)
+            OnDrawConstruction(Canvas);
+    }
 
     int Tip = 7;
     QString Name;
@@ -178,6 +201,10 @@ public:
     int ConstructionFlag = 0;
     QStringList Calls;
     std::function<void()> OnShowModal;
+    double DrawingScale = 0;
+    QSize DrawingMargins;
+    bool EnlargedFont = false;
+    std::function<void(QPaintDevice &)> OnDrawConstruction;
 };
 
 // Sets the members of State that the file's root names, one child each, the

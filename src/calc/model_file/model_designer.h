@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+class QPaintDevice;
 class TZkImage;
 
 // The designer window as the model document sees it: its designer mode, the
@@ -49,4 +50,14 @@ public:
     // The convert command (a double click on Label1): the model goes from the
     // classic builder to the graphic editor or back.
     virtual void Label1DblClick() = 0;
+
+    // --- the commercial offer's picture: the classic drawing ----------------
+    // The scale of the classic drawing and its two margins, in pixels.
+    virtual void SetDrawingScale(double Scale) = 0;
+    virtual void SetDrawingMargins(int MarginX, int MarginY) = 0;
+    // The enlarged font of the classic drawing's texts.
+    virtual void SetEnlargedFont(bool On) = 0;
+    // Draws the line model of the construction onto Canvas, Width × Height
+    // pixels, its texts in FontSize.
+    virtual void DrawConstruction(QPaintDevice &Canvas, int Width, int Height, int FontSize) = 0;
 };
