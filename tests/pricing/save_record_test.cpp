@@ -1,8 +1,11 @@
 #include "pricing/saving/save_record.h"
+#include "pricing/saving/writer_snapshot_fill.h"
 
 #include "pricing_test_support.h"
 
+#include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
+#include "data/results/calc_results_snapshot.h"
 #include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/picture_helpers.h"
@@ -11,6 +14,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "pricing/offer/offer_results.h"
 
 #include <QImage>
 
@@ -127,7 +131,10 @@ protected:
 
     void Build(int ConstructionQty = 1, bool ArcsOn = false, bool OperationsOn = false)
     {
-        BuildConstrSaveRecord(41, 777, Doc, {Calc(), nvpos, ConstructionQty, ArcsOn, OperationsOn});
+        TableSwitches switches;
+        switches.On[TableSwitches::Arcs] = ArcsOn;
+        switches.On[TableSwitches::Machining] = OperationsOn;
+        BuildConstrSaveRecord(41, 777, Doc, {Calc(), nvpos, ConstructionQty, switches});
     }
 
     DataSet nvpos;
@@ -367,6 +374,331 @@ TEST_F(SaveRecordTest, RefusesAnAmountThatIsNoNumberAndMoreArcsThanTheWriterTake
     const QString withoutArcs = Doc.Root()->GetAsString();
     EXPECT_THROW(Build(1, true, false), ERangeError);
     EXPECT_EQ(Doc.Root()->GetAsString(), withoutArcs);
+}
+
+} // namespace
+
+namespace {
+
+// A material line of a partial list: its first element ID and its frame number.
+matlist BarLine(const QString &Pid, int Nor)
+{
+    matlist line = Line(20, 1, 1);
+    line.pid = Pid;
+    line.nor = Nor;
+    line.tn1 = 9;
+    return line;
+}
+
+SegmentProfileSlot Slot(double L, const QString &Articul, const QString &IDS = {}, double Price = 0, double PriceM = 0)
+{
+    SegmentProfileSlot slot;
+    slot.L = L;
+    slot.ARTICUL = Articul;
+    slot.IDS = IDS;
+    slot.PRICE = Price;
+    slot.PRICEM = PriceM;
+    return slot;
+}
+
+OfferMatRecord OfferRow(const QString &Name, const QString &QtyText, double Price, int Kind, int KindID)
+{
+    OfferMatRecord record;
+    record.Name = Name;
+    record.QtyText = QtyText;
+    record.Price = Price;
+    record.Kind = Kind;
+    record.KindID = KindID;
+    return record;
+}
+
+MaterialList ListOf(const std::vector<matlist> &Lines)
+{
+    MaterialList list;
+    list.Rows = Lines;
+    list.Last = int(Lines.size()) - 1;
+    return list;
+}
+
+class WriterSnapshotTest : public PanelTest {
+protected:
+    void AddBar(const QString &Name, const QString &Type)
+    {
+        Calc().CalcElements.Names << Name;
+        Calc().CalcElements.Directions << Type;
+    }
+
+    void SetPanes(int Count)
+    {
+        Calc().PaneCount = Count;
+        for (int i = 1; i <= Count; ++i) {
+            TPaneSize &pane = Calc().CalcPanes[i];
+            pane.name = QStringLiteral("4-16-4");
+            pane.w = 500 + i;
+            pane.h = 1200.5;
+            pane.qtyp = 1;
+            Calc().LineModel.SetPaneActive(i, true);
+        }
+    }
+
+    void AddAccessory(const QString &Name, int KID, double Price)
+    {
+        DataSet &curkompl = Fixture.Set(QStringLiteral("curkompl"));
+        AppendRecord(curkompl, [&] {
+            curkompl.FieldByName(QStringLiteral("NAME"))->SetAsString(Name);
+            curkompl.FieldByName(QStringLiteral("KID"))->SetAsInteger(KID);
+            curkompl.FieldByName(QStringLiteral("p1"))->SetAsString(QStringLiteral("1200"));
+            curkompl.FieldByName(QStringLiteral("p2"))->SetAsString(QStringLiteral("белый"));
+            curkompl.FieldByName(QStringLiteral("UPRMS"))->SetAsString(QStringLiteral("A=1"));
+            curkompl.FieldByName(QStringLiteral("PAR1"))->SetAsFloat(1.5);
+            curkompl.FieldByName(QStringLiteral("PAR2"))->SetAsFloat(2);
+            curkompl.FieldByName(QStringLiteral("PAR3"))->SetAsFloat(3);
+            curkompl.FieldByName(QStringLiteral("COL"))->SetAsInteger(2);
+            curkompl.FieldByName(QStringLiteral("PPrice"))->SetAsFloat(Price);
+        });
+    }
+
+    WriterSnapshot Snapshot;
+    TECXMLParser Record;
+};
+
+TEST_F(WriterSnapshotTest, CalcRowsTakeTheRowsDiscountsAndEveryLineWhole)
+{
+    DataSet &constructions = Fixture.Set(QStringLiteral("constructions"));
+    constructions.First();
+    constructions.Edit();
+    for (int i = 1; i <= 9; ++i)
+        constructions.FieldByName(QLatin1Char('R') + QString::number(i))->SetAsFloat(i * 1.5);
+    constructions.Post();
+    matlist first = Line(1, 2, 0.75);
+    first.prize = 12.5;
+    first.pid = QStringLiteral("E1, E2");
+    MaterialList lines = ListOf({first, Line(2, 0, 3)});
+
+    StoreCalcRowsForWriter(Snapshot, 41, lines, constructions);
+
+    EXPECT_EQ(Snapshot.WriterConstructionID, 41);
+    EXPECT_EQ(Snapshot.WriterDiscounts, (std::array<double, 9>{1.5, 3, 4.5, 6, 7.5, 9, 10.5, 12, 13.5}));
+    ASSERT_EQ(Snapshot.CalcRowsSnapshot.Last, 1);
+    EXPECT_GE(int(Snapshot.CalcRowsSnapshot.Rows.size()), 11);
+    EXPECT_EQ(Snapshot.CalcRowsSnapshot.Rows[0].pid, QStringLiteral("E1, E2"));
+    EXPECT_EQ(Snapshot.CalcRowsSnapshot.Rows[0].prize, 12.5);
+    EXPECT_EQ(Snapshot.CalcRowsSnapshot.Rows[1].id, 2);
+
+    lines.Rows[1].znach = std::numeric_limits<double>::quiet_NaN();
+    lines.Rows[1].prof = QStringLiteral("Подоконник");
+    try {
+        StoreCalcRowsForWriter(Snapshot, 42, lines, constructions);
+        FAIL() << "an amount that is no number was taken";
+    } catch (const EConvertError &e) {
+        EXPECT_TRUE(e.Summary().contains(QStringLiteral("Подоконник"))) << e.Summary().toStdString();
+    }
+    EXPECT_EQ(Snapshot.WriterConstructionID, 41);
+}
+
+TEST_F(WriterSnapshotTest, GroupSumsByRowAndColumn)
+{
+    OfferStatsTable stats;
+    stats.At(1, 1) = 10;
+    stats.At(3, 7) = 2.5;
+    stats.At(10, 20) = -4;
+
+    StoreGroupSumsForWriter(Snapshot, stats);
+
+    EXPECT_EQ(Snapshot.GroupSumsSnapshot[0][0], 10);
+    EXPECT_EQ(Snapshot.GroupSumsSnapshot[2][6], 2.5);
+    EXPECT_EQ(Snapshot.GroupSumsSnapshot[9][19], -4);
+    EXPECT_EQ(Snapshot.GroupSumsSnapshot[6][2], 0);
+}
+
+TEST_F(WriterSnapshotTest, SpecBuffersAreRenumberedAndTakeTheTypeOfTheirBar)
+{
+    AddBar(QStringLiteral("E1"), QStringLiteral("3"));
+    AddBar(QStringLiteral("E2"), QStringLiteral("14"));
+    QList<int> renumbered;
+    Calc().Hooks.RecalRSPK = [&](arrayofmatlist &Rows, int Last) {
+        renumbered << Last;
+        for (int i = 0; i <= Last; ++i)
+            Rows[size_t(i)].nor += 10;
+    };
+    MaterialList lines = ListOf({BarLine(QStringLiteral("E2, E1"), 1), BarLine(QStringLiteral("E1"), 2),
+                                 BarLine(QString(), 3), BarLine(QStringLiteral("Z9, E1"), 4)});
+
+    CopySpisokToSaveBuffer(Snapshot, 5, lines, Calc());
+
+    EXPECT_EQ(renumbered, QList<int>({3}));
+    const MaterialList &buffer = Snapshot.SpecBuffers[5];
+    ASSERT_EQ(buffer.Last, 3);
+    QList<int> types;
+    QList<int> frames;
+    for (int i = 0; i <= buffer.Last; ++i) {
+        types << buffer.Rows[size_t(i)].tn1;
+        frames << buffer.Rows[size_t(i)].nor;
+    }
+    EXPECT_EQ(types, QList<int>({14, 3, 0, 0}));
+    EXPECT_EQ(frames, QList<int>({11, 12, 13, 14}));
+    EXPECT_EQ(lines.Rows[0].nor, 11); // the list itself is renumbered
+    EXPECT_EQ(lines.Rows[0].tn1, 9);  // but keeps its own tn1
+    for (int b : {0, 1, 2, 3, 4, 6, 7})
+        EXPECT_EQ(Snapshot.SpecBuffers[size_t(b)].Last, -1) << b;
+}
+
+// Refused before a writer exists; the buffer being refilled reads as empty.
+TEST_F(WriterSnapshotTest, ABarTypeThatIsNoIntegerEndsTheSave)
+{
+    AddBar(QStringLiteral("E1"), QStringLiteral("3"));
+    AddBar(QStringLiteral("E2"), QStringLiteral("3.5"));
+    MaterialList good = ListOf({BarLine(QStringLiteral("E1"), 1)});
+    CopySpisokToSaveBuffer(Snapshot, 2, good, Calc());
+    ASSERT_EQ(Snapshot.SpecBuffers[2].Last, 0);
+
+    MaterialList bad = ListOf({BarLine(QStringLiteral("E1"), 1), BarLine(QStringLiteral("E2"), 1)});
+    EXPECT_THROW(CopySpisokToSaveBuffer(Snapshot, 2, bad, Calc()), EConvertError);
+    EXPECT_EQ(Snapshot.SpecBuffers[2].Last, -1);
+    EXPECT_THROW(CopySpisokToSaveBuffer(Snapshot, 8, good, Calc()), ERangeError);
+}
+
+TEST_F(WriterSnapshotTest, NoPanesStillGiveThePaneImagesOfTheSaveRecord)
+{
+    Record.Root()->NamedItem(QStringLiteral("Count"))->SetAsInteger(1);
+
+    StorePanesForWriter(Snapshot, Calc(), Record);
+
+    EXPECT_TRUE(Snapshot.PaneSnapshot.empty());
+    ASSERT_GE(Record.Root()->IndexOfName(QStringLiteral("panes_images")), 0);
+    EXPECT_EQ(Record.Root()->NamedItem(QStringLiteral("panes_images"))->Count(), 0);
+}
+
+TEST_F(WriterSnapshotTest, PanesWithTheirFlagsAndImages)
+{
+    SetPanes(3);
+    Calc().CalcPanes[2].shpros = QStringLiteral("Шпросс26");
+    Calc().CalcPanes[2].u90 = true;
+    Calc().LineModel.SetPaneActive(3, false);
+    DataSet &images = Fixture.Set(QStringLiteral("panes_images"));
+    AppendRecord(images, [&] {
+        images.FieldByName(QStringLiteral("NOP"))->SetAsInteger(2);
+        images.FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray("\x01\xAB", 2));
+    });
+    Record.Root()->NamedItem(QStringLiteral("panes_images"))->New()->SetText(QStringLiteral("stale"));
+
+    StorePanesForWriter(Snapshot, Calc(), Record);
+
+    ASSERT_EQ(Snapshot.PaneSnapshot.size(), 3u);
+    QList<int> flags;
+    for (const WriterPane &pane : Snapshot.PaneSnapshot)
+        flags << pane.Flag;
+    EXPECT_EQ(flags, QList<int>({1, 1, 0}));
+    const WriterPane &second = Snapshot.PaneSnapshot[1];
+    EXPECT_EQ(second.name, QStringLiteral("4-16-4"));
+    EXPECT_EQ(second.shpros, QStringLiteral("Шпросс26"));
+    EXPECT_EQ(second.w, 502);
+    EXPECT_EQ(second.h, 1200.5);
+    EXPECT_EQ(second.qtyp, 1);
+    EXPECT_TRUE(second.u90);
+    TXMLItem *stored = Record.Root()->NamedItem(QStringLiteral("panes_images"));
+    ASSERT_EQ(stored->Count(), 1);
+    EXPECT_EQ(stored->SubItems(0)->Name(), QStringLiteral("R1"));
+    EXPECT_EQ(stored->SubItems(0)->NamedItem(QStringLiteral("NOP"))->AsInteger(), 2);
+    EXPECT_EQ(stored->SubItems(0)->NamedItem(QStringLiteral("IMG"))->Text(), QStringLiteral("01AB"));
+    EXPECT_EQ(stored->SubItems(0)->NamedItem(QStringLiteral("IMG_blob"))->Text(), QStringLiteral("Aas="));
+}
+
+TEST_F(WriterSnapshotTest, AccessoriesOfferRowsFramesAndExtraProfiles)
+{
+    AddAccessory(QStringLiteral("Подоконник"), 71, 350);
+    AddAccessory(QStringLiteral("Отлив"), 72, 120.5);
+    OfferMatTable offer;
+    offer.Add(OfferRow(QStringLiteral("Шпросс26"), QStringLiteral("2.4 м"), 96, OfferMatRecord::GlazingBar, 5));
+    Calc().ConstrCount = 2;
+    Calc().ConstrTable[1].NOR = 1;
+    Calc().ConstrTable[1].H = 1400;
+    Calc().ConstrTable[1].W = 1200;
+    Calc().ConstrTable[2].NOR = 2;
+    Calc().ConstrTable[2].ArcCount = 1;
+    Calc().LineModel.SetDrawScale(2.5);
+    ModelFileGlobals model;
+    SegmentProfileRecord special;
+    special.Set = true;
+    special.X1 = 1;
+    special.Y1 = 2;
+    special.X2 = 3;
+    special.Y2 = 4;
+    special.Slots[0] = Slot(1200, QStringLiteral("SP30"), QStringLiteral("E7, E8"), 40, 4);
+    special.Slots[2] = Slot(600, QStringLiteral("SP31"));
+    SegmentProfileRecord unset = special;
+    unset.Set = false;
+    SegmentProfileRecord extender;
+    extender.Set = true;
+    extender.Slots[1] = Slot(1400, QStringLiteral("R20"));
+    model.SProfile = {special, unset};
+    model.AProfile = {extender};
+
+    StoreAccessoriesForWriter(Snapshot, Calc(), offer, model);
+
+    ASSERT_EQ(Snapshot.AccessorySnapshot.size(), 3u);
+    const WriterAccessory &line = Snapshot.AccessorySnapshot[1];
+    EXPECT_EQ(line.nok, 2);
+    EXPECT_EQ(line.kid, 72);
+    EXPECT_EQ(line.NAME, QStringLiteral("Отлив"));
+    EXPECT_EQ(line.p1, QStringLiteral("1200"));
+    EXPECT_EQ(line.p2, QStringLiteral("белый"));
+    EXPECT_EQ(line.uprms, QStringLiteral("A=1"));
+    EXPECT_EQ(line.par1, 1.5);
+    EXPECT_EQ(line.par3, 3);
+    EXPECT_EQ(line.col, 2);
+    EXPECT_EQ(line.price, 120.5);
+    const WriterAccessory &bar = Snapshot.AccessorySnapshot[2];
+    EXPECT_EQ(bar.nok, OfferMatRecord::GlazingBar);
+    EXPECT_EQ(bar.kid, 5);
+    EXPECT_EQ(bar.NAME, QStringLiteral("Шпросс26"));
+    EXPECT_EQ(bar.p1, QStringLiteral("2.4 м"));
+    EXPECT_EQ(bar.p2, QString());
+    EXPECT_EQ(bar.par1, 0);
+    EXPECT_EQ(bar.col, 1);
+    EXPECT_EQ(bar.price, 96);
+
+    ASSERT_EQ(Snapshot.FrameSnapshot.size(), 2u);
+    EXPECT_EQ(Snapshot.FrameSnapshot[0].H, 1400);
+    EXPECT_EQ(Snapshot.FrameSnapshot[0].W, 1200);
+    EXPECT_EQ(Snapshot.FrameSnapshot[1].NOR, 2);
+    EXPECT_EQ(Snapshot.FrameSnapshot[1].CU, 1);
+
+    EXPECT_EQ(Snapshot.ModelScale, 2.5);
+    QStringList rows;
+    for (const WriterExtraProfile &p : Snapshot.ExtraProfileSnapshot)
+        rows << QStringLiteral("%1 %2 %3,%4-%5,%6 %7 %8/%9 [%10]")
+                    .arg(p.ztype)
+                    .arg(p.name)
+                    .arg(p.x1)
+                    .arg(p.y1)
+                    .arg(p.x2)
+                    .arg(p.y2)
+                    .arg(p.l)
+                    .arg(p.price)
+                    .arg(p.pricem)
+                    .arg(p.ID);
+    EXPECT_EQ(rows, QStringList({"1 SP30 1,2-3,4 1200 40/4 [E7, E8]", "1 SP31 1,2-3,4 600 0/0 []",
+                                 "2 R20 0,0-0,0 1400 0/0 []"}));
+}
+
+// Checked before a writer exists.
+TEST_F(WriterSnapshotTest, MorePanesOrAccessoryRowsThanTheWriterTakesEndTheSave)
+{
+    SetPanes(100);
+    EXPECT_NO_THROW(StorePanesForWriter(Snapshot, Calc(), Record));
+    SetPanes(101);
+    EXPECT_THROW(StorePanesForWriter(Snapshot, Calc(), Record), ERangeError);
+    EXPECT_EQ(Snapshot.PaneSnapshot.size(), 100u);
+
+    OfferMatTable offer;
+    for (int i = 0; i < OfferMatTable::Capacity; ++i)
+        offer.Add(OfferRow(QStringLiteral("Товар"), QStringLiteral("1"), 1, OfferMatRecord::Material, 3));
+    ModelFileGlobals model;
+    EXPECT_NO_THROW(StoreAccessoriesForWriter(Snapshot, Calc(), offer, model));
+    AddAccessory(QStringLiteral("Подоконник"), 71, 350);
+    EXPECT_THROW(StoreAccessoriesForWriter(Snapshot, Calc(), offer, model), ERangeError);
+    EXPECT_EQ(Snapshot.AccessorySnapshot.size(), 1000u);
 }
 
 } // namespace

@@ -185,7 +185,7 @@ void BuildConstrSaveRecord(int ConstructionID, int CheckNumber, TECXMLParser &Do
     MaterialList &lines = calc.CalcSpisok;
     CheckLineAmounts(lines);
     DataSet &arcs = calc.Environment().constructions_arc();
-    if (Sources.ArcsOn)
+    if (Sources.Switches[TableSwitches::Arcs])
         CheckArcCount(arcs);
     const bool fictitious = IsFictitious(calc);
 
@@ -197,8 +197,8 @@ void BuildConstrSaveRecord(int ConstructionID, int CheckNumber, TECXMLParser &Do
     WriteNonStandart(root, lines);
     WriteNumberedPositions(root, lines, Sources.nvpos);
     WriteNumberedPieces(root, lines, fictitious, Sources.ConstructionQty);
-    if (Sources.ArcsOn)
+    if (Sources.Switches[TableSwitches::Arcs])
         WriteArcs(root, arcs);
-    if (Sources.OperationsOn)
+    if (Sources.Switches[TableSwitches::Machining])
         WriteOperations(root, calc);
 }

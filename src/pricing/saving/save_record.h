@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/results/table_switches.h"
+
 class CalcState;
 class DataSet;
 class TECXMLParser;
@@ -16,9 +18,8 @@ class TECXMLParser;
 struct SaveRecordSources {
     CalcState &Calc;
     DataSet &nvpos;           // the numbered positions of the catalogue
-    int ConstructionQty = 1;  // identical constructions of the position
-    bool ArcsOn = false;      // table switch 7
-    bool OperationsOn = false; // table switch 8
+    int ConstructionQty = 1; // identical constructions of the position
+    TableSwitches Switches;  // Arcs and Machining enable their sections
 };
 
 // Clears the document and writes Constructions_ID, Constructions_CRC, Count,
