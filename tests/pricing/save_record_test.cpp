@@ -5,12 +5,13 @@
 
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
-#include "data/results/calc_results_snapshot.h"
 #include "data/matlist.h"
+#include "data/results/calc_results_snapshot.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -699,6 +700,49 @@ TEST_F(WriterSnapshotTest, MorePanesOrAccessoryRowsThanTheWriterTakesEndTheSave)
     AddAccessory(QStringLiteral("Подоконник"), 71, 350);
     EXPECT_THROW(StoreAccessoriesForWriter(Snapshot, Calc(), offer, model), ERangeError);
     EXPECT_EQ(Snapshot.AccessorySnapshot.size(), 1000u);
+}
+
+} // namespace
+
+namespace {
+
+// The hand-over of the fixture's base window as the calculation left it.
+TEST(SaveOfTheBaseWindowTest, TakesThePaneTheFrameAndTheBarTypesOfTheCalculation)
+{
+    CalcFixture fixture;
+    FixtureCalculation calculation(fixture);
+    calculation.Calculate(fixture.RaiseModel(QStringLiteral("base_window")));
+    ASSERT_TRUE(Calc().CalcCurrent);
+    WriterSnapshot snapshot;
+    TECXMLParser record;
+
+    MaterialList &lines = Calc().CalcSpisok;
+    CopySpisokToSaveBuffer(snapshot, 0, lines, Calc());
+    const MaterialList &buffer = snapshot.SpecBuffers[0];
+    ASSERT_EQ(buffer.Last, lines.Last);
+    int bars = 0;
+    for (int i = 0; i <= buffer.Last; ++i) {
+        const matlist &line = buffer.Rows[size_t(i)];
+        // The walk lists the direction code of each element in ptypes.
+        const QString type = line.ptypes.section(QLatin1Char(','), 0, 0).trimmed();
+        EXPECT_EQ(line.tn1, type.toInt()) << line.prof.toStdString() << " " << line.pid.toStdString();
+        bars += line.tn1 != 0;
+    }
+    EXPECT_GT(bars, 0);
+
+    StorePanesForWriter(snapshot, Calc(), record);
+    ASSERT_EQ(snapshot.PaneSnapshot.size(), 1u);
+    EXPECT_EQ(snapshot.PaneSnapshot[0].Flag, 1);
+    EXPECT_EQ(snapshot.PaneSnapshot[0].name, QStringLiteral("4-16-4"));
+    EXPECT_EQ(snapshot.PaneSnapshot[0].w, 960);
+    EXPECT_EQ(snapshot.PaneSnapshot[0].h, 1160);
+
+    StoreAccessoriesForWriter(snapshot, Calc(), OfferMatTable(), ModelFileGlobals());
+    ASSERT_EQ(snapshot.FrameSnapshot.size(), 1u);
+    EXPECT_EQ(snapshot.FrameSnapshot[0].NOR, 1);
+    EXPECT_EQ(snapshot.FrameSnapshot[0].H, 1400);
+    EXPECT_EQ(snapshot.FrameSnapshot[0].W, 1200);
+    EXPECT_TRUE(snapshot.AccessorySnapshot.empty());
 }
 
 } // namespace
