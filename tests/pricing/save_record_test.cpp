@@ -348,7 +348,7 @@ TEST_F(SaveRecordTest, ArcsAndOperationsOnlyUnderTheirSwitches)
 }
 
 // Refused before the document is touched: the last save's record stays.
-TEST_F(SaveRecordTest, RefusesAnAmountThatIsNoNumberAndMoreArcsThanTheWriterTakes)
+TEST_F(SaveRecordTest, RefusesAnAmountThatIsNoNumberAndArcsTheWriterCannotTake)
 {
     SetLines({Line(1, 1, 1)});
     Build();
@@ -374,6 +374,15 @@ TEST_F(SaveRecordTest, RefusesAnAmountThatIsNoNumberAndMoreArcsThanTheWriterTake
     EXPECT_NO_THROW(Build(1, false, false));
     const QString withoutArcs = Doc.Root()->GetAsString();
     EXPECT_THROW(Build(1, true, false), ERangeError);
+    EXPECT_EQ(Doc.Root()->GetAsString(), withoutArcs);
+
+    Fixture.Set(QStringLiteral("constructions_arc")).EmptyDataSet();
+    AddArc(QStringLiteral("A1"), 10, 10, 10, QImage());
+    DataSet &arcs = Fixture.Set(QStringLiteral("constructions_arc"));
+    arcs.Edit();
+    arcs.FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray("no picture"));
+    arcs.Post();
+    EXPECT_THROW(Build(1, true, false), EConvertError);
     EXPECT_EQ(Doc.Root()->GetAsString(), withoutArcs);
 }
 

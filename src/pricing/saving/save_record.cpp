@@ -13,6 +13,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -143,22 +144,41 @@ QString PngHex(const QByteArray &Bitmap)
     return QString::fromLatin1(png.toHex().toUpper());
 }
 
-void CheckArcCount(DataSet &Arcs)
+// One arc of the calculation's drawing, its picture as PNG in hexadecimal.
+struct ArcEntry {
+    QString Name;
+    double L = 0;
+    double R = 0;
+    double A = 0;
+    QString Image;
+};
+
+// Read in full before the document is cleared: too many arcs, or a picture
+// that cannot be read, leave the last save's record as it was.
+std::vector<ArcEntry> ReadArcs(DataSet &Arcs)
 {
     if (Arcs.RecordCount() > MaxArcs)
         throw ERangeError(QStringLiteral("{Слишком много дуг в конструкции}: %d (%d)"),
                           {QString::number(Arcs.RecordCount()), QString::number(MaxArcs)});
+    std::vector<ArcEntry> arcs;
+    for (Arcs.First(); !Arcs.Eof(); Arcs.Next())
+        arcs.push_back({.Name = Arcs.FieldByName(QStringLiteral("NAME"))->AsString(),
+                        .L = Arcs.FieldByName(QStringLiteral("L"))->AsFloat(),
+                        .R = Arcs.FieldByName(QStringLiteral("R"))->AsFloat(),
+                        .A = Arcs.FieldByName(QStringLiteral("ARC"))->AsFloat(),
+                        .Image = PngHex(Arcs.FieldByName(QStringLiteral("IMG"))->AsBytes())});
+    return arcs;
 }
 
-void WriteArcs(TXMLItem *Root, DataSet &Arcs)
+void WriteArcs(TXMLItem *Root, const std::vector<ArcEntry> &Arcs)
 {
-    for (Arcs.First(); !Arcs.Eof(); Arcs.Next()) {
+    for (const ArcEntry &entry : Arcs) {
         TXMLItem *arc = Item(Root, "ARC")->New();
-        Item(arc, "NAME")->SetText(Arcs.FieldByName(QStringLiteral("NAME"))->AsString());
-        Item(arc, "L")->SetAsFloat(Arcs.FieldByName(QStringLiteral("L"))->AsFloat());
-        Item(arc, "R")->SetAsFloat(Arcs.FieldByName(QStringLiteral("R"))->AsFloat());
-        Item(arc, "A")->SetAsFloat(Arcs.FieldByName(QStringLiteral("ARC"))->AsFloat());
-        Item(arc, "IMG")->SetText(PngHex(Arcs.FieldByName(QStringLiteral("IMG"))->AsBytes()));
+        Item(arc, "NAME")->SetText(entry.Name);
+        Item(arc, "L")->SetAsFloat(entry.L);
+        Item(arc, "R")->SetAsFloat(entry.R);
+        Item(arc, "A")->SetAsFloat(entry.A);
+        Item(arc, "IMG")->SetText(entry.Image);
     }
 }
 
@@ -184,9 +204,9 @@ void BuildConstrSaveRecord(int ConstructionID, int CheckNumber, TECXMLParser &Do
     CalcState &calc = Sources.Calc;
     MaterialList &lines = calc.CalcSpisok;
     CheckLineAmounts(lines);
-    DataSet &arcs = calc.Environment().constructions_arc();
+    std::vector<ArcEntry> arcs;
     if (Sources.Switches[TableSwitches::Arcs])
-        CheckArcCount(arcs);
+        arcs = ReadArcs(calc.Environment().constructions_arc());
     const bool fictitious = IsFictitious(calc);
 
     Document.Clear();
@@ -197,8 +217,7 @@ void BuildConstrSaveRecord(int ConstructionID, int CheckNumber, TECXMLParser &Do
     WriteNonStandart(root, lines);
     WriteNumberedPositions(root, lines, Sources.nvpos);
     WriteNumberedPieces(root, lines, fictitious, Sources.ConstructionQty);
-    if (Sources.Switches[TableSwitches::Arcs])
-        WriteArcs(root, arcs);
+    WriteArcs(root, arcs);
     if (Sources.Switches[TableSwitches::Machining])
         WriteOperations(root, calc);
 }
