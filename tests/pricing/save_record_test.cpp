@@ -189,7 +189,8 @@ TEST_F(SaveRecordTest, EachMarkOfALineWithAnAmountOnce)
     SetLines(lines);
     Build();
 
-    EXPECT_EQ(ChildNames(Doc, QStringLiteral("NonStandart")), QStringList({QStringLiteral("Арка"), QStringLiteral("Цвет")}));
+    EXPECT_EQ(ChildNames(Doc, QStringLiteral("NonStandart")),
+              QStringList({QStringLiteral("Арка"), QStringLiteral("Цвет")}));
 }
 
 TEST_F(SaveRecordTest, NumberedPositionsMatchTheirGoodsAndListByTheFirstLineWithAnAmount)

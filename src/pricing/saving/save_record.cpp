@@ -65,7 +65,8 @@ void WriteNumberedPositions(TXMLItem *Root, const MaterialList &Lines, DataSet &
             if (!Matches(Lines.Rows[size_t(i)], goodID, complList))
                 continue;
             const int posno = nvpos.FieldByName(QStringLiteral("POSNO"))->AsInteger();
-            Item(Root, "NVPOS")->NamedItem(QString::number(posno))->NamedItem(QStringLiteral("POSNO"))->SetAsInteger(posno);
+            TXMLItem *position = Item(Root, "NVPOS")->NamedItem(QString::number(posno));
+            Item(position, "POSNO")->SetAsInteger(posno);
             break;
         }
     }
