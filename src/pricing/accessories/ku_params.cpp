@@ -55,13 +55,19 @@ void LoadBlob(TECXMLParser &Document, const Field &Blob, const QString &Accessor
     Document.Clear();
     if (Blob.AsBytes().isEmpty())
         return;
+    const auto refuse = [&](const QString &Reason) {
+        Document.Clear();
+        throw EConvertError(QStringLiteral("{Не удалось прочитать параметры дополнения} \"%s\": %s"),
+                            {AccessoryName, Reason});
+    };
     try {
         LoadFromBlob(Document, Blob, 0, 0, 0);
     } catch (const Exception &e) {
-        Document.Clear();
-        throw EConvertError(QStringLiteral("{Не удалось прочитать параметры дополнения} \"%s\": %s"),
-                            {AccessoryName, e.Message()});
+        refuse(e.Message());
     }
+    // The reader takes any bytes; a blob holding no document gives no root.
+    if (Document.Root()->Name().isEmpty() && Document.Root()->Count() == 0)
+        refuse(TranslateText(QStringLiteral("{нет документа параметров}")));
 }
 
 } // namespace
@@ -230,7 +236,8 @@ void KuParams::Save(TECXMLParser &Document, int Count) const
         }
         case 2: {
             const bool chosen = editor.Selected >= 0 && editor.Selected < editor.Values.size();
-            SetChild(item, QStringLiteral("Value"), chosen ? AccessoryNumberText(editor.Values[editor.Selected]) : QString());
+            SetChild(item, QStringLiteral("Value"),
+                     chosen ? AccessoryNumberText(editor.Values[editor.Selected]) : QString());
             SetChild(item, QStringLiteral("ValueName"), chosen ? editor.Captions[editor.Selected] : QString());
             break;
         }

@@ -243,7 +243,6 @@ double SetAllKompl::ConstructionWidth() const
 void SetAllKompl::SetUpSized()
 {
     DataSet &kompl = Catalogue();
-    DataSet &line = Line();
     WidthFirst = Whole(kompl, "CLW") != 0;
     Dimensions[0] = {Par1, TranslateText(QStringLiteral("{Длина}")), true, 0};
     Dimensions[1] = {Par2, TranslateText(QStringLiteral("{Ширина}")), true, 0};
@@ -280,7 +279,6 @@ void SetAllKompl::SetUpSized()
         if (const QString name = Text(kompl, names[i]); !name.isEmpty())
             Dimensions[i].Caption = name;
     }
-    (void)line;
 }
 
 void SetAllKompl::LeaveDimension(int Index)
