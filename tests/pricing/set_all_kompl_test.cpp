@@ -335,6 +335,30 @@ TEST_F(SetAllKomplDialog, SashCodesWithAShtulpOfferOnlyTheSashOfThatRole)
     }
 }
 
+TEST_F(SetAllKomplDialog, TheCatalogueNamesAndOrdersTheDimensionsAndEnterMovesOn)
+{
+    SetAccessory(1, {{"SNAME1", QStringLiteral("Вылет")}, {"CLW", 1}});
+    QString lengthCaption;
+    bool lengthFocused = false;
+    Install(1, [&](TSetAllKomplF &Form) {
+        lengthCaption = Find<QLabel>(Form, QStringLiteral("LabelP1"))->text();
+        auto *width = Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxP2"));
+        width->setFocus();
+        QTest::keyClick(width, Qt::Key_Return);
+        lengthFocused = Form.focusWidget() == Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxP1"));
+    });
+    EXPECT_EQ(lengthCaption, QStringLiteral("Вылет"));
+    EXPECT_TRUE(lengthFocused) << "the width comes first, then the length";
+    EXPECT_EQ(Items.RecordCount(), 0) << "Enter does not close the dialog";
+
+    SetAccessory(2, {{"HIQ", 1}});
+    bool quantityShown = true;
+    Install(2, [&](TSetAllKomplF &Form) {
+        quantityShown = Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxQTY1"))->isVisible();
+    });
+    EXPECT_FALSE(quantityShown);
+}
+
 TEST_F(SetAllKomplDialog, ACancelledDialogLeavesNoLine)
 {
     EXPECT_FALSE(Install(1, [](TSetAllKomplF &Form) { Form.reject(); }));

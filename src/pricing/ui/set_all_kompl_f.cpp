@@ -88,7 +88,7 @@ TSetAllKomplF::TSetAllKomplF(SetAllKompl &Installation, QWidget *parent)
     FParamsGroup->layout()->setContentsMargins(4, 4, 4, 4);
     FParamsGroup->layout()->setSpacing(0);
 
-    FOk = Named(new QPushButton(Tr("{OK}"), this), "BitBtnOk");
+    FOk = Named(new QPushButton(QStringLiteral("OK"), this), "BitBtnOk");
     FOk->setDefault(true);
     auto *cancel = Named(new QPushButton(Tr("{Отмена}"), this), "BitBtnCancel");
     connect(FOk, &QPushButton::clicked, this, &TSetAllKomplF::BitBtnOkClick);
