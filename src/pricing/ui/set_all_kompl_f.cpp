@@ -64,7 +64,7 @@ TSetAllKomplF::TSetAllKomplF(SetAllKompl &Installation, QWidget *parent)
     FQuantityMenu = Named(new QMenu(this), "PopupMenuQty");
     for (int quantity = 1; quantity <= 5; ++quantity) {
         FQuantityMenu->addAction(QString::number(quantity), this, [this, quantity] {
-            FInstallation.SetQuantity(quantity);
+            FInstallation.N11Click(quantity);
             LoadValues();
         });
     }
@@ -152,7 +152,7 @@ QWidget *TSetAllKomplF::CreateSizedPage()
         QDoubleSpinBox *spin = AddNumber(page, QString::fromLatin1(spins[i]), dimension.FieldName);
         FDimensions[std::size_t(i)] = spin;
         connect(spin, &QDoubleSpinBox::editingFinished, this, [this, i] {
-            FInstallation.LeaveDimension(i);
+            FInstallation.SpinBoxP2Exit(i);
             LoadValues();
         });
         grid->addWidget(label, row, 0);
@@ -229,7 +229,7 @@ QWidget *TSetAllKomplF::CreateOpeningsPage()
     sash->setEnabled(FInstallation.SashGroupEnabled);
     connect(FInnerSash, &QRadioButton::toggled, this, [this](bool Inner) {
         StoreOpenings();
-        FInstallation.SetInnerSash(Inner);
+        FInstallation.RadioButtonSTVChange(Inner);
         ShowOpenings();
         ShowPicture();
     });
@@ -352,13 +352,13 @@ bool TSetAllKomplF::eventFilter(QObject *watched, QEvent *event)
         const QPointF at =
             static_cast<QMouseEvent *>(event)->position() - QPointF(free.width() / 2.0, free.height() / 2.0);
         StoreOpenings();
-        FInstallation.PickAt(at);
+        FInstallation.ImageStvMouseDownVCL(at);
         ShowOpenings();
         return true;
     }
     if (FPositions && watched == FPositions->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        ListBox7DoubleClick();
+        ListBox7MouseDown();
         return true;
     }
     if (watched == FPositions && event->type() == QEvent::KeyPress &&
@@ -376,7 +376,7 @@ bool TSetAllKomplF::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TSetAllKomplF::ListBox7DoubleClick()
+void TSetAllKomplF::ListBox7MouseDown()
 {
     const QList<int> chosen = PickGoods ? PickGoods() : PickGoodsInDictionary();
     FInstallation.AddPositions(chosen);
@@ -514,10 +514,10 @@ void TSetAllKomplF::UpdateKUParams()
 
 void TSetAllKomplF::KUParamChange()
 {
-    if (FInstallation.Params.Updating())
+    if (FInstallation.Params.KUParamsUpdating())
         return;
     try {
-        FInstallation.Params.Change();
+        FInstallation.Params.KUParamChange();
     } catch (const Exception &e) {
         ShowError(e);
     }
@@ -529,7 +529,7 @@ void TSetAllKomplF::BitBtnOkClick()
     FOk->setFocus();
     StoreOpenings();
     try {
-        FInstallation.Accept();
+        FInstallation.FormClose();
     } catch (const Exception &e) {
         ShowError(e);
         return;

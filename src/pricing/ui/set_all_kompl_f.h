@@ -54,7 +54,7 @@ private:
     void ShowOpenings();
     void ShowPicture();
     void StoreOpenings();
-    void ListBox7DoubleClick();
+    void ListBox7MouseDown();
     QList<int> PickGoodsInDictionary();
     // The generated parameter editors: laid out on the first call, refreshed after.
     void UpdateKUParams();
