@@ -192,6 +192,7 @@ void PricingPanel::WireControls()
     Action(QStringLiteral("Raspr")).OnExecute = [this](PanelControl *) { Raspr(); };
     Action(QStringLiteral("PricPr")).OnExecute = [this](PanelControl *) { PricPr(); };
     Action(QStringLiteral("GotoQA")).OnExecute = [this](PanelControl *Sender) { GotoQAExecute(Sender); };
+    Action(QStringLiteral("SetAllKomplA")).OnExecute = [this](PanelControl *Sender) { SetAllKomplAExecute(Sender); };
     Action(QStringLiteral("PanesTemplateA")).SetEnabled(false);
 }
 

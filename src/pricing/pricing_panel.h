@@ -17,6 +17,7 @@
 class CalcState;
 class DataSet;
 class PanelPrompt;
+class SetAllKompl;
 class TZkImage;
 struct DMHooks;
 struct MaterialList;
@@ -427,6 +428,25 @@ public:
     // calculation's designer (sizes hidden when the construction type asks
     // for it) and hands it on.
     void KomPredPicture(bool HideSizes);
+
+    // --- accessory dialog --------------------------------------------------
+    // The catalogue sets the accessory dialogs read: the accessories (kompl;
+    // its current record is the one being installed), the goods (t_parts) and
+    // their folders (goodcat). Unset, the data modules' sets are used.
+    DataSet *KomplSet = nullptr;
+    DataSet *GoodsSet = nullptr;
+    DataSet *GoodsFoldersSet = nullptr;
+    DataSet &Kompl() const;
+    DataSet &Goods() const;
+    DataSet &GoodsFolders() const;
+    // Shows the installation dialog over Dialog modally; true when it closed
+    // with OK (its lines posted). The form TCtrl fills it; unset, the dialog
+    // answers as cancelled.
+    std::function<bool(SetAllKompl &Dialog)> ShowSetAllKompl;
+    // Action SetAllKomplA: the installation dialog for the accessory current
+    // in kompl over the curkompl line in insert or edit mode. Any close but
+    // OK cancels the line's edit, also when the dialog fails to open.
+    void SetAllKomplAExecute(PanelControl *Sender);
 
 private:
     CalcState &FCalc;
