@@ -24,6 +24,11 @@ QString &BeadDescription()
 
 void PricingPanel::MoveDSToIDS()
 {
+    LocateSelections();
+}
+
+QList<const PanelComboBox *> PricingPanel::LocateSelections()
+{
     struct Position {
         DataSet &Set;
         const char *Field;
@@ -41,8 +46,12 @@ void PricingPanel::MoveDSToIDS()
         {environment.Utypes(), "NAME", ComboBoxUTypes, {}},
         {environment.panetypes(), "name", ComboBoxPaneTypes, {}},
     };
-    for (const Position &position : positions)
-        position.Set.Locate(QString::fromLatin1(position.Field), position.Selector.Text(), position.Options);
+    QList<const PanelComboBox *> missing;
+    for (const Position &position : positions) {
+        if (!position.Set.Locate(QString::fromLatin1(position.Field), position.Selector.Text(), position.Options))
+            missing << &position.Selector;
+    }
+    return missing;
 }
 
 QString PricingPanel::GetCurrTNName() const

@@ -193,6 +193,9 @@ public:
 
     // --- lookups for the offer and the save --------------------------------
     void MoveDSToIDS() override;
+    // The same, giving the selectors whose text names no catalogue record
+    // (their data sets stay where they were).
+    QList<const PanelComboBox *> LocateSelections();
     // The current curkompl line's name with the parts its TN flags ask for.
     QString GetCurrTNName() const;
     // Sets BeadDescription from the calculation's beads.
@@ -429,6 +432,17 @@ public:
     // for it) and hands it on.
     void KomPredPicture(bool HideSizes);
 
+    // --- saving into the order ----------------------------------------------
+    // Writes the calculated construction into the current row of
+    // constructions (in edit or insert state): its fields, blobs and check
+    // sums, then the non-standard marks and bar parameters, and hands its
+    // details to a new background writer. With Suspended the caller applies
+    // the row and starts the writer; else the row is applied and committed
+    // and the writer runs at once.
+    void SaveCurrdataToConstr(bool Suspended);
+    // Separate check boxes for mounting and dismantling.
+    bool SeparateMounting() const;
+
     // --- accessory dialog --------------------------------------------------
     // The catalogue sets the accessory dialogs read: the accessories (kompl;
     // its current record is the one being installed), the goods (t_parts) and
@@ -458,6 +472,8 @@ private:
     TECXMLParser FParamChangeDoc;
 
     void WireControls();
+    // Refuses a save whose stored selection names no catalogue record.
+    void CheckSavedSelections();
     // A control's change written into the state.
     void SyncState(const PanelControl &Control);
 };

@@ -139,7 +139,6 @@ DMHooks &TDM::Hooks()
 TDM::TDM(TBRSRV &Module, QObject *owner)
     : QObject(owner)
     , FModule(Module)
-    , FNonStandartDoc(std::make_unique<TECXMLParser>())
     , FSaveRecordDoc(std::make_unique<TECXMLParser>())
 {
     BindDataSets();

@@ -222,7 +222,6 @@ public:
     TECXMLParser &GlobalConfigDoc() { return Config.GlobalConfigDoc(); }
     TECXMLParser &UserConfigDoc() { return Config.UserConfigDoc(); }
     TECXMLParser &OfferConfigDoc() { return Config.OfferConfigDoc(); }
-    TECXMLParser &NonStandartDoc() { return *FNonStandartDoc; }
     // results writer: the save record a save fills for the background writer,
     // and the switches of the writer's tables as the order settings loaded them.
     TECXMLParser &SaveRecordDoc() { return *FSaveRecordDoc; }
@@ -411,7 +410,7 @@ public:
     void OffersrefreshCurrentRecord(bool NA, bool PayCodeToo);
     // NONSTANDART and SPDATE of one order (0: the current one) in the database.
     void UpdateOffersNonStandart(int OrderID);
-    // Stores the notes of NonStandartDoc for its construction.
+    // Stores the non-standard notes of the save record for its construction.
     void SaveCurrNonStandartToBase();
     // Replaces the child rows of NewID in TableName by copies of those of
     // OldID; ReplaceField's base-36 prefix of OldID becomes NewID's.
@@ -614,7 +613,6 @@ private:
     // dm_f_numbering.cpp
     QVariant SelectValue(DataSet &Query, const QString &Sql, const QVariantMap &Params);
 
-    std::unique_ptr<TECXMLParser> FNonStandartDoc;
     // results writer
     std::unique_ptr<TECXMLParser> FSaveRecordDoc;
     QList<double> FConstrTypeK;

@@ -435,7 +435,7 @@ void TDM::UpdateOffersNonStandart(int OrderID)
 
 void TDM::SaveCurrNonStandartToBase()
 {
-    TXMLItem *root = NonStandartDoc().Root();
+    TXMLItem *root = SaveRecordDoc().Root();
     const int construction = root->NamedItem(QStringLiteral("Constructions_ID"))->AsInteger();
     FbTransaction &transaction = FModule.IBTransactionO();
     ReplaceRows(transaction, [&] {

@@ -312,7 +312,7 @@ TEST_F(DMOffersTest, FailedCopyKeepsTheRowsItWasToReplace)
 TEST_F(DMOffersTest, NonstandardNotesReplaceThoseOfTheConstruction)
 {
     Exec(Orders, QStringLiteral("insert into constructions_nonstandart (constructions_id, name) values (11, 'old')"));
-    TXMLItem *root = dm->NonStandartDoc().Root();
+    TXMLItem *root = dm->SaveRecordDoc().Root();
     root->NamedItem(QStringLiteral("Constructions_ID"))->SetAsInteger(11);
     root->NamedItem(QStringLiteral("NonStandart"))->NamedItem(QStringLiteral("арка"));
     root->NamedItem(QStringLiteral("NonStandart"))->NamedItem(QStringLiteral("O'Neil"));
