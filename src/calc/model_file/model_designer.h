@@ -1,9 +1,9 @@
 #pragma once
 
+#include "model/zk_image.h"
+
 #include <QSize>
 #include <QString>
-
-class TZkImage;
 
 // The designer window as the model document sees it: its designer mode, the
 // classic drawing, the shape dialog the classic model was made from and the
@@ -49,4 +49,15 @@ public:
     // The convert command (a double click on Label1): the model goes from the
     // classic builder to the graphic editor or back.
     virtual void Label1DblClick() = 0;
+
+    // --- accessory lines -----------------------------------------------------
+    // Makes the control form's tab of that level current (1 "{Импост}", 9
+    // "{Итог}") and applies it: the model goes to that level.
+    virtual void ShowLevelTab(int Level)
+    {
+        if (TZkImage *model = DesignerModel())
+            model->SetLevel(Level);
+    }
+    // Brings the designer window to the front.
+    virtual void BringToFront() {}
 };
