@@ -48,9 +48,8 @@ class AccessoryLines : public PanelTest {
 protected:
     AccessoryLines()
     {
-        Fixture.AddTables(QStringLiteral("accessories.xml"));
         Panel.KomplSet = &Catalogue;
-        Panel.KomplFoldersSet = &Fixture.Set(QStringLiteral("komlcat"));
+        Panel.KomplFoldersSet = &Fixture.Set(QStringLiteral("komplcat"));
         Panel.GoodsSet = &Fixture.Set(QStringLiteral("goods"));
         AccessoryBufferDoc().Clear();
         FPreviousDialog = SetMessageDialogHandler([this](const QString &Message, TMsgDlgType, TMsgDlgButtons) {
@@ -468,8 +467,9 @@ TEST_F(FixedGlassUnit, ALevelFiveValueOfThreeTakesTheBeadOfRoleThreeOrTwelve)
     BeadLevel({16, 3});
     Openings = {1, 2};
     Panel.Action(QStringLiteral("FixPaneA")).Execute();
-    EXPECT_EQ(Fixed(), (QStringList{QStringLiteral("1: Фиксация пакета №1: 4-16-4/B20F | B20F | 5"),
-                                    QStringLiteral("2: Фиксация пакета №2: 4-16-4/B20S | B20S | 6")}));
+    // The dialog's lines are taken from the last one.
+    EXPECT_EQ(Fixed(), (QStringList{QStringLiteral("2: Фиксация пакета №2: 4-16-4/B20S | B20S | 6"),
+                                    QStringLiteral("1: Фиксация пакета №1: 4-16-4/B20F | B20F | 5")}));
 }
 
 TEST_F(FixedGlassUnit, WithoutABeadOfTheRolesANewLineKeepsItsBeadEmpty)

@@ -35,7 +35,6 @@ class SetKomplForm : public ::testing::Test {
 protected:
     SetKomplForm()
     {
-        Fixture.AddTables(QStringLiteral("accessories.xml"));
         EXPECT_TRUE(Catalogue.Locate(QStringLiteral("ID"), 2));
     }
 

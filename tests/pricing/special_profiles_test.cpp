@@ -155,7 +155,7 @@ TEST_F(SpecialProfiles, FourBarsOpenFourDialogsEachWithItsBarMarked)
 TEST_F(SpecialProfiles, WithoutAFrameContourOneNewLineIsAdded)
 {
     Model = std::make_unique<TZkImage>();
-    FindItem(Model->Root(), mn::Config)->CopyFrom(&Fixture.Config());
+    Model->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(&Fixture.Config());
     Model->SetView(&View);
     Designer.Model = Model.get();
     AnswerLineDialog(QStringLiteral("SP30"), 1500, 4);

@@ -92,8 +92,6 @@ void PricingPanel::EditCurKomplAExecute(PanelControl *)
 {
     CalcEnvironment &environment = FCalc.Environment();
     DataSet &lines = environment.curkompl();
-    if (lines.IsEmpty())
-        return;
     const int type = AccessoryType(lines);
     if (IsDialogType(type)) {
         DataSet &catalogue = Kompl();
