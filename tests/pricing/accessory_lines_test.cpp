@@ -326,6 +326,16 @@ TEST_F(AccessoryLines, TheValueListMenuSelectsTheChosenEntryAndRunsTheChangeHand
     EXPECT_EQ(sender, &list);
 }
 
+TEST_F(AccessoryLines, TheGlassUnitFolderMenuSelectsTheClickedUnit)
+{
+    Panel.ComboBoxPaneTypes.SetItems({QStringLiteral("4-16-4")});
+    Panel.PopupMenuPanesPopup();
+    ASSERT_EQ(Panel.PopupMenuPanes.Count(), 1);
+    EXPECT_EQ(Panel.PopupMenuPanes.Item(0).Tag, 1);
+    Panel.PopupMenuPanes.Item(0).Click();
+    EXPECT_EQ(Panel.ComboBoxPaneTypes.Text(), QStringLiteral("4-16-4"));
+}
+
 TEST_F(AccessoryLines, OnlyTheMinimiseCommandMinimisesTheApplication)
 {
     int minimised = 0;
