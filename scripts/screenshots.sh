@@ -2,7 +2,8 @@
 # Renders the main windows offscreen, as a person sees them on a fresh data
 # folder, into build/screenshots (login.png, session.png, session_menu.png
 # with the session window's menu open, main.png) and the calculation panel
-# over the calculation fixture's base window (ctrl.png).
+# over the calculation fixture's base window (ctrl.png), and the accessory
+# installation dialog over its impost window (setallkompl.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -11,5 +12,5 @@ BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
 BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='Screenshots.*'
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

@@ -419,7 +419,7 @@ public:
     // The five price options of the model file's PRICEPARAM (O1 .. O5).
     std::array<bool, 5> oo{};
 
-    // --- accessory dialog ------------------------------------------------------
+    // --- accessory dialog --------------------------------------------------
     // The catalogue sets the accessory dialogs read: the accessories (kompl;
     // its current record is the one being installed), the goods (t_parts) and
     // their folders (goodcat). Unset, the data modules' sets are used.

@@ -55,13 +55,19 @@ void LoadBlob(TECXMLParser &Document, const Field &Blob, const QString &Accessor
     Document.Clear();
     if (Blob.AsBytes().isEmpty())
         return;
+    const auto refuse = [&](const QString &Reason) {
+        Document.Clear();
+        throw EConvertError(QStringLiteral("{Не удалось прочитать параметры дополнения} \"%s\": %s"),
+                            {AccessoryName, Reason});
+    };
     try {
         LoadFromBlob(Document, Blob, 0, 0, 0);
     } catch (const Exception &e) {
-        Document.Clear();
-        throw EConvertError(QStringLiteral("{Не удалось прочитать параметры дополнения} \"%s\": %s"),
-                            {AccessoryName, e.Message()});
+        refuse(e.Message());
     }
+    // The reader takes any bytes; a blob holding no document gives no root.
+    if (Document.Root()->Name().isEmpty() && Document.Root()->Count() == 0)
+        refuse(TranslateText(QStringLiteral("{нет документа параметров}")));
 }
 
 } // namespace
@@ -92,7 +98,7 @@ void KuParams::Load(const Field &Definitions, const Field &Stored, const QString
     if (FDefs.Root()->Count() == 0)
         return;
     LoadBlob(FValues, Stored, AccessoryName);
-    Update();
+    UpdateKUParams();
     FValues.Root()->CopyFrom(FDefs.Root());
 }
 
@@ -105,7 +111,7 @@ bool KuParams::AnyVisible() const
     return false;
 }
 
-void KuParams::Update()
+void KuParams::UpdateKUParams()
 {
     FUpdating = true;
     const auto done = qScopeGuard([this] { FUpdating = false; });
@@ -178,7 +184,7 @@ void KuParams::FillList(int Index, TXMLItem *Definition, KuParamEditor &Editor, 
                 condition = line.section(QLatin1Char('='), 2);
             }
             if (!condition.isEmpty()) {
-                Save(FDefs, Index);
+                SaveKuParamsToXML(FDefs, Index);
                 const TXMLItem *root = FDefs.Root();
                 for (int j = 0; j < Index; ++j) {
                     const TXMLItem *earlier = root->SubItems(j);
@@ -205,18 +211,18 @@ void KuParams::FillList(int Index, TXMLItem *Definition, KuParamEditor &Editor, 
     }
 }
 
-void KuParams::Change()
+void KuParams::KUParamChange()
 {
     if (FUpdating)
         return;
-    Save(FValues, int(FEditors.size()));
-    Update();
+    SaveKuParamsToXML(FValues, int(FEditors.size()));
+    UpdateKUParams();
 }
 
-void KuParams::Save(TECXMLParser &Document, int Count) const
+void KuParams::SaveKuParamsToXML(TECXMLParser &XML, int mi) const
 {
-    TXMLItem *root = Document.Root();
-    const int count = std::min({Count, int(FEditors.size()), root->Count()});
+    TXMLItem *root = XML.Root();
+    const int count = std::min({mi, int(FEditors.size()), root->Count()});
     for (int i = 0; i < count; ++i) {
         const KuParamEditor &editor = FEditors[std::size_t(i)];
         TXMLItem *item = root->SubItems(i);
@@ -230,7 +236,8 @@ void KuParams::Save(TECXMLParser &Document, int Count) const
         }
         case 2: {
             const bool chosen = editor.Selected >= 0 && editor.Selected < editor.Values.size();
-            SetChild(item, QStringLiteral("Value"), chosen ? AccessoryNumberText(editor.Values[editor.Selected]) : QString());
+            SetChild(item, QStringLiteral("Value"),
+                     chosen ? AccessoryNumberText(editor.Values[editor.Selected]) : QString());
             SetChild(item, QStringLiteral("ValueName"), chosen ? editor.Captions[editor.Selected] : QString());
             break;
         }
@@ -245,7 +252,7 @@ void KuParams::Save(TECXMLParser &Document, int Count) const
 
 QString KuParams::Compose()
 {
-    Save(FDefs, int(FEditors.size()));
+    SaveKuParamsToXML(FDefs, int(FEditors.size()));
     QString text;
     const TXMLItem *root = FDefs.Root();
     for (int i = 0; i < root->Count(); ++i) {

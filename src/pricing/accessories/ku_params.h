@@ -36,22 +36,23 @@ public:
     // accessory; a value that does not convert raises with its message.
     void Load(const Field &Definitions, const Field &Stored, const QString &AccessoryName);
 
-    // Builds the editors from the documents (UpdateKUParams); later runs
-    // refresh values and list entries.
-    void Update();
+    // Builds the editors from the documents; later runs refresh values and
+    // list entries.
+    void UpdateKUParams();
     // An editor was changed and left: its values become the working values,
     // and the lists follow them. Ignored while the editors are rebuilt.
-    void Change();
-    bool Updating() const { return FUpdating; }
-    // Writes the first Count editors into Document (SaveKuParamsToXML). A
-    // number editor holding text that is no number raises EConvertError.
-    void Save(TECXMLParser &Document, int Count) const;
+    void KUParamChange();
+    bool KUParamsUpdating() const { return FUpdating; }
+    // Writes the first mi editors into XML. A number editor holding text
+    // that is no number raises EConvertError.
+    void SaveKuParamsToXML(TECXMLParser &XML, int mi) const;
     // On OK: every editor into the definitions, and the line's parameter
     // text composed from them (UPRMS).
     QString Compose();
-    // The definitions with the chosen values, for the line's KUParams.
-    TECXMLParser &Definitions() { return FDefs; }
-    TECXMLParser &WorkingValues() { return FValues; }
+    // The definitions (with the chosen values once composed, what the line
+    // stores) and the working values.
+    TECXMLParser &ParamDefsDoc() { return FDefs; }
+    TECXMLParser &ParamValuesDoc() { return FValues; }
 
     std::vector<KuParamEditor> &Editors() { return FEditors; }
     bool Empty() const { return FEditors.empty(); }

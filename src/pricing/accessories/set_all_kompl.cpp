@@ -243,7 +243,6 @@ double SetAllKompl::ConstructionWidth() const
 void SetAllKompl::SetUpSized()
 {
     DataSet &kompl = Catalogue();
-    DataSet &line = Line();
     WidthFirst = Whole(kompl, "CLW") != 0;
     Dimensions[0] = {Par1, TranslateText(QStringLiteral("{Длина}")), true, 0};
     Dimensions[1] = {Par2, TranslateText(QStringLiteral("{Ширина}")), true, 0};
@@ -280,10 +279,9 @@ void SetAllKompl::SetUpSized()
         if (const QString name = Text(kompl, names[i]); !name.isEmpty())
             Dimensions[i].Caption = name;
     }
-    (void)line;
 }
 
-void SetAllKompl::LeaveDimension(int Index)
+void SetAllKompl::SpinBoxP2Exit(int Index)
 {
     const Dimension &dimension = Dimensions[std::size_t(Index)];
     if (dimension.Limit != 0)
@@ -305,7 +303,7 @@ void SetAllKompl::SetUpOpenings()
     } else if (const ClassicOpeningsSource &source = ClassicOpeningsProvider()) {
         FClassic = source(kompl, FPictureSize);
         Picture = FClassic.Picture;
-        FillOpenings(FClassic.Numbers);
+        Update3ItemIndex(FClassic.Numbers);
     }
     const QString wanted = InnerSash ? AccessoryNumberText(-Value(Par1)) : current;
     Selected = Openings.isEmpty() ? -1 : std::max<int>(0, int(Openings.indexOf(wanted)));
@@ -348,9 +346,8 @@ QStringList SetAllKompl::GraphicOpenings(TZkImage &Model, int Level) const
     return numbers;
 }
 
-void SetAllKompl::FillOpenings(const QStringList &Numbers)
+void SetAllKompl::Update3ItemIndex(const QStringList &Numbers)
 {
-    // Update3ItemIndex: the choice survives a rebuilt list.
     const QString selected = Selected >= 0 && Selected < Openings.size() ? Openings[Selected] : QString();
     QStringList checked;
     for (int i = 0; i < Openings.size(); ++i) {
@@ -377,7 +374,7 @@ void SetAllKompl::UpdateSTVImage()
     if (ZkImageView *view = model->View())
         view->GetModelDraw(*model, picture, shown, margin, margin, 0, 0, FPanel.State().DrawingColor, -1, false,
                            false, false, false);
-    FillOpenings(GraphicOpenings(*model, level));
+    Update3ItemIndex(GraphicOpenings(*model, level));
     Picture = picture;
 }
 
@@ -390,14 +387,14 @@ void SetAllKompl::SetPictureSize(QSize Size)
         UpdateSTVImage();
 }
 
-void SetAllKompl::SetInnerSash(bool Value)
+void SetAllKompl::RadioButtonSTVChange(bool Inner)
 {
-    InnerSash = Value;
+    InnerSash = Inner;
     if (FPanel.Calc().Designer().ModelTip() == 7)
         UpdateSTVImage();
 }
 
-void SetAllKompl::PickAt(QPointF Point)
+void SetAllKompl::ImageStvMouseDownVCL(QPointF Point)
 {
     QStringList hits;
     TZkImage *model = FPanel.Calc().Designer().DesignerModel();
@@ -471,7 +468,7 @@ int SetAllKompl::DeletePosition(int Index)
     return std::min<int>(Index, int(Positions.size()) - 1);
 }
 
-void SetAllKompl::Accept()
+void SetAllKompl::FormClose()
 {
     DataSet &line = Line();
     DataSet &kompl = Catalogue();
@@ -515,7 +512,7 @@ void SetAllKompl::Accept()
     line.FieldByName(QStringLiteral("UPRMS"))->SetAsString(uprms);
     line.FieldByName(QStringLiteral("UPRMSQTY"))->SetAsString(QString());
     if (!Params.Empty())
-        SaveToBlob(Params.Definitions(), *line.FieldByName(QStringLiteral("KUParams")), 0, 0, 0);
+        SaveToBlob(Params.ParamDefsDoc(), *line.FieldByName(QStringLiteral("KUParams")), 0, 0, 0);
     line.Post();
     PostCopies(furtherOpenings, ShownPage() == Page::Goods ? Positions.mid(1) : QStringList());
 }

@@ -76,7 +76,7 @@ public:
     QString Remark() const;
     void SetRemark(const QString &Text);
     // The quantity menu's entries 1 to 5.
-    void SetQuantity(int Quantity) { SetValue(QStringLiteral("COL"), Quantity); }
+    void N11Click(int Quantity) { SetValue(QStringLiteral("COL"), Quantity); }
 
     // --- sized accessories (types 1 and 2) ---------------------------------
     struct Dimension {
@@ -93,7 +93,7 @@ public:
     bool RemarkVisible = false;
     bool QuantityVisible = true;
     // Leaving dimension editor Index (0 .. 2) clamps its value to its limit.
-    void LeaveDimension(int Index);
+    void SpinBoxP2Exit(int Index);
 
     // Alignment to the construction width (type 1).
     bool AlignVisible = false;
@@ -112,12 +112,16 @@ public:
     // The picture's size; a new size draws it again.
     void SetPictureSize(QSize Size);
     QSize PictureSize() const { return FPictureSize; }
-    void SetInnerSash(bool Value);
+    // "{Обычная}" or "{Створка в створке}" chosen: the list and picture follow.
+    void RadioButtonSTVChange(bool Inner);
     // Redraws the picture and rebuilds the opening list, keeping the choice.
     void UpdateSTVImage();
+    // The opening list becomes Numbers; the selected and checked openings
+    // that are still listed stay so.
+    void Update3ItemIndex(const QStringList &Numbers);
     // A double click on the picture at Point (picture coordinates) selects
     // the openings under it.
-    void PickAt(QPointF Point);
+    void ImageStvMouseDownVCL(QPointF Point);
     // Checks the selected opening alone.
     void UpdateListBoxP3();
 
@@ -134,17 +138,16 @@ public:
     bool DescriptionVisible = true;
     QString Url;
 
-    // OK: checks, completes and posts the line (or lines). A failed check
-    // raises with its message and leaves the line in its edit; the dialog
-    // stays open.
-    void Accept();
+    // Closing with OK: checks, completes and posts the line (or lines). A
+    // failed check raises with its message and leaves the line in its edit;
+    // the dialog stays open. Any other close is the caller's cancel.
+    void FormClose();
 
 private:
     void SetUpSized();
     void SetUpOpenings();
     void SetUpGoods();
     double ConstructionWidth() const;
-    void FillOpenings(const QStringList &Numbers);
     int OpeningLevel() const;
     QStringList GraphicOpenings(TZkImage &Model, int Level) const;
     void AcceptOpenings(QList<int> &Further);

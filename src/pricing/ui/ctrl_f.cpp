@@ -11,6 +11,7 @@
 #include "pricing/ui/description_picker.h"
 #include "pricing/ui/order_page.h"
 #include "pricing/ui/panel_mirror.h"
+#include "pricing/ui/set_all_kompl_f.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -163,6 +164,13 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
         PreviewKeys(widget);
     PreviewKeys(this);
     FPanel->OnShowModal = [this] { exec(); };
+    // accessory dialog: the panel takes the focus back when it is shown.
+    FPanel->ShowSetAllKompl = [this](SetAllKompl &Installation) {
+        const bool accepted = TSetAllKomplF::Run(Installation, this);
+        if (isVisible())
+            activateWindow();
+        return accepted;
+    };
     SizeToScreen();
     FPanel->FormCreate();
 }
