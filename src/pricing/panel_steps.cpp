@@ -1,10 +1,9 @@
 #include "pricing/pricing_panel.h"
 
-// The operations of the accessory, classic-page, saving and closing steps:
+// The operations of the classic-page, saving and closing steps:
 // until those steps are built they change nothing, and the options dialog of
 // a recalculation answers as cancelled.
 
-void PricingPanel::UpdateCurKomplByCRec(const TXMLItem *) {}
 void PricingPanel::CalcOnDestroy() {}
 void PricingPanel::TabSheet8Show() {}
 void PricingPanel::TabSheet4Show() {}

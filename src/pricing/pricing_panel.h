@@ -7,6 +7,7 @@
 #include "pricing/panel_controls.h"
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 
 #include <array>
@@ -462,6 +463,95 @@ public:
     // OK cancels the line's edit, also when the dialog fails to open.
     void SetAllKomplAExecute(PanelControl *Sender);
 
+    // --- accessory lines ------------------------------------------------------
+    // The folders of the accessories (komplcat); unset, the main data module's.
+    DataSet *KomplFoldersSet = nullptr;
+    DataSet &KomplFolders() const;
+    // The add and delete buttons of TabSheetKompl; the add button's right
+    // click opens PopupMenuKompl.
+    PanelButton BitBtnAddKompl{FControls, QStringLiteral("BitBtnAddKompl")};
+    PanelButton BitBtn14{FControls, QStringLiteral("BitBtn14")};
+    // The bookmarks of the lines selected in DBGridCurKompl, in the order
+    // they were selected.
+    QList<quint64> DBGridCurKomplSelected;
+    // Edits the current curkompl line as its TIP asks; other types are not edited.
+    void EditCurKomplAExecute(PanelControl *Sender);
+    // The older one-addition dialog over the current kompl record.
+    void SetupKomplAExecute(PanelControl *Sender);
+    // The copy buffer: copy replaces it with the selected lines (none
+    // selected keeps it), paste appends its lines, clear empties curkompl.
+    void KomplBufferCopyAExecute(PanelControl *Sender);
+    void KomplBufferPatveAExecute(PanelControl *Sender);
+    void KomplBufferClearAExecute(PanelControl *Sender);
+    // Builds the catalogue menu of the add button on its first opening.
+    void PopupMenuKomplPopup();
+    void KomplMIClick(const CatalogueMenuItem &Sender);
+    // The glass-unit template line in the installation dialog.
+    void PanesTemplateAExecute(PanelControl *Sender);
+    // The value-list menu: rebuilt from List's entries when it opens; a
+    // choice selects the entry and runs List's change handler.
+    CatalogueMenuItem PopupMenu;
+    void PopupMenuPopup(PanelComboBox &List);
+    void PopUpItemClick(const CatalogueMenuItem &Sender);
+    void PopupMenuLamTypesPopup();
+    void PopupMenuPanesPopup();
+    // The system command of the panel's window; true when the panel handled
+    // it (the minimise command minimises the whole application).
+    static constexpr int MinimiseCommand = 61472;
+    bool WMSysCommand(int Command);
+    // Adds a line for the accessory chosen in the picker (with a Sender) or
+    // for the current kompl record (without), by its type.
+    void BitBtnAddKomplClick(PanelControl *Sender);
+    void BitBtn14Click(PanelControl *Sender);
+    // A special-profile line of the configuration at position Sender.Tag of Config/L0.
+    void ItempSprofsClick(const CatalogueMenuItem &Sender);
+    // Fixes the chosen glass unit, with its bead, for the openings chosen in
+    // the installation dialog.
+    void FixPaneAExecute(PanelControl *Sender);
+    // Turns the priced construction into a fictitious one whose goods are
+    // accessory lines.
+    void ConstrToComplAExecute(PanelControl *Sender);
+    // Special profiles of a graphic construction: the walk over the frame
+    // bars, or one new special-profile line.
+    void SProfilesAExecute(PanelControl *Sender);
+    void SProfilesSimpleAExecute(PanelControl *Sender);
+    // The menu of the line configurations of Config/L0, rebuilt when it opens.
+    CatalogueMenuItem PopupMenuSProfs;
+    void PopupMenuSProfsPopup();
+    // Deletes S1 .. S8 of every frame bar's profile record.
+    void ClearSProfilesAExecute(PanelControl *Sender);
+    // What the windows around the panel do for its accessory commands; unset,
+    // nothing is shown and nothing chosen.
+    // The catalogue picker over Folders and Items; DblClick adds the entry
+    // under the cursor at once. The chosen ID, -1 when none was chosen.
+    std::function<int(DataSet &Folders, DataSet &Items, TECXMLParser &Params, const std::function<void()> &DblClick)>
+        OnPickAccessory;
+    // Shows TSetKomplF modally over the current kompl record.
+    std::function<void()> OnSetupKompl;
+    // Shows PopupMenuSProfs at the mouse position.
+    std::function<void()> OnPopupSProfs;
+    std::function<void()> OnMinimiseApplication;
+    // The open accessory-change dialog's operations, run after a post of
+    // curkompl while it routes them (TDM::Hooks() AccessoryChangeKompl and
+    // AccessoryLastKompl).
+    std::function<void()> OnChangeKompl;
+    std::function<void()> OnLastKompl;
+
+private:
+    void ConnectAccessoryActions();
+    // Runs SetAllKomplA on the line being edited or appended; a line the
+    // dialog did not post is cancelled.
+    void RunInstallDialog();
+    // A new line for the current kompl record, by its type.
+    void AddCurrentKompl();
+    void EditSpecialProfileLine();
+    // The line configuration of that name under Config/L0; none without a model.
+    TXMLItem *LineConfiguration(const QString &Name) const;
+    // Whether the glass of that opening sits inside a sash.
+    bool GlazedInSash(int Opening) const;
+    PanelComboBox *FPopupList = nullptr; // the list PopupMenu was opened on
+
+public:
 private:
     CalcState &FCalc;
     PanelPrompt &FPrompt;

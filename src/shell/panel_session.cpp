@@ -1,11 +1,20 @@
 #include "shell/panel_session.h"
 
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
+#include "foundation/ui/zk_dict_form_f.h"
 #include "pricing/pricing_panel.h"
+#include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/ctrl_f.h"
+#include "pricing/ui/set_kompl_f.h"
 #include "shell/help_key.h"
 #include "shell/main_f.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QMenu>
 
 namespace {
 
@@ -13,6 +22,49 @@ std::unique_ptr<TCtrl> &Form()
 {
     static std::unique_ptr<TCtrl> form;
     return form;
+}
+
+// accessory lines: minimising the panel's window is the panel's minimise command.
+class MinimiseWatcher : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(Watched)->isMinimized() && Ctrl)
+            Ctrl->WMSysCommand(PricingPanel::MinimiseCommand);
+        return false;
+    }
+};
+
+// accessory lines: the windows the panel's accessory commands open.
+void ConnectAccessoryWindows(TCtrl &Form)
+{
+    Form.installEventFilter(new MinimiseWatcher(&Form));
+    PricingPanel &panel = Form.Panel();
+    panel.OnPickAccessory = [](DataSet &Folders, DataSet &Items, TECXMLParser &Params,
+                               const std::function<void()> &DblClick) {
+        DictionaryCallbacks callbacks;
+        callbacks.DblClick = DblClick;
+        return ShowDictionary(&Folders, &Items, &Params, callbacks);
+    };
+    panel.OnSetupKompl = [&Form] {
+        TSetKomplF dialog(Form.Panel().Kompl(), Calc().Environment().curkompl(), &Form);
+        dialog.exec();
+    };
+    panel.OnPopupSProfs = [&Form] {
+        Form.Panel().PopupMenuSProfsPopup();
+        QMenu menu(&Form);
+        FillCatalogueMenu(menu, Form.Panel().PopupMenuSProfs);
+        menu.exec(QCursor::pos());
+    };
+    panel.OnMinimiseApplication = [] {
+        if (mainF)
+            mainF->setEnabled(true);
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                window->showMinimized();
+        }
+    };
 }
 
 void MakeForm()
@@ -28,6 +80,7 @@ void MakeForm()
         if (mainF)
             mainF->CIMAGE = Picture;
     };
+    ConnectAccessoryWindows(*form);
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));
@@ -51,6 +104,15 @@ void InstallSessionHooks()
         DropForm();
         MakeForm();
     };
+    // accessory lines: posts of curkompl routed to the open accessory-change dialog.
+    hooks.AccessoryChangeKompl = [] {
+        if (Ctrl && Ctrl->OnChangeKompl)
+            Ctrl->OnChangeKompl();
+    };
+    hooks.AccessoryLastKompl = [] {
+        if (Ctrl && Ctrl->OnLastKompl)
+            Ctrl->OnLastKompl();
+    };
     InstallPanelHooks(hooks);
 }
 
@@ -58,6 +120,8 @@ void RemoveSessionHooks()
 {
     DMHooks &hooks = TDM::Hooks();
     hooks.RecreateCalcPanel = nullptr;
+    hooks.AccessoryChangeKompl = nullptr;
+    hooks.AccessoryLastKompl = nullptr;
     RemovePanelHooks(hooks);
 }
 

@@ -130,6 +130,8 @@ const QList<FixtureStoredTable> &FixtureStoredTables()
         {QStringLiteral("uparams"), QStringLiteral("UPARAMS"), CatalogueFile},
         {QStringLiteral("OMRules"), QStringLiteral("OMRULES"), CatalogueFile},
         {QStringLiteral("Regions"), QStringLiteral("REGIONS"), CatalogueFile},
+        {QStringLiteral("kompl"), QStringLiteral("KOMPL"), CatalogueFile},
+        {QStringLiteral("komplcat"), QStringLiteral("KOMLCAT"), CatalogueFile},
         {QStringLiteral("offers"), QStringLiteral("OFFERS"), OrdersFile},
         {QStringLiteral("constructions"), QStringLiteral("CONSTRUCTIONS"), OrdersFile},
         {QStringLiteral("Clients"), QStringLiteral("CLIENTS"), OrdersFile},

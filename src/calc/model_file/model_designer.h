@@ -1,10 +1,11 @@
 #pragma once
 
+#include "model/zk_image.h"
+
 #include <QSize>
 #include <QString>
 
 class QPaintDevice;
-class TZkImage;
 
 // The designer window as the model document sees it: its designer mode, the
 // classic drawing, the shape dialog the classic model was made from and the
@@ -60,4 +61,15 @@ public:
     // Draws the line model of the construction onto Canvas, Width × Height
     // pixels, its texts in FontSize.
     virtual void DrawConstruction(QPaintDevice &Canvas, int Width, int Height, int FontSize) = 0;
+
+    // --- accessory lines -----------------------------------------------------
+    // Makes the control form's tab of that level current (1 "{Импост}", 9
+    // "{Итог}") and applies it: the model goes to that level.
+    virtual void ShowLevelTab(int Level)
+    {
+        if (TZkImage *model = DesignerModel())
+            model->SetLevel(Level);
+    }
+    // Brings the designer window to the front.
+    virtual void BringToFront() {}
 };
