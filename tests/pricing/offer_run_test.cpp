@@ -73,8 +73,12 @@ protected:
         state.ProductQty = 1;
         state.Hooks.AddCalcWarning = [this](const QString &Text) { Warnings << Text; };
         Panel.Action(QStringLiteral("Apply")).OnExecute = [](PanelControl *) {};
-        for (bool &shown : Panel.State().DiscountLineVisible)
-            shown = true;
+        // Registers and rates as their normalising leaves them, which
+        // therefore changes nothing and keeps the calculation current.
+        CalcPanelState &panel = Panel.State();
+        panel.DiscountLineVisible.fill(true);
+        panel.RR.fill(QStringLiteral("0"));
+        panel.MountingRates.fill(QStringLiteral("0.00"));
         FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
             Shown << Text;
             return int(mrOk);
@@ -343,7 +347,7 @@ TEST_F(OfferRunTest, TheStatisticsCountTheConstructionItsPanesAndItsAccessories)
     CalcState &state = Calc();
     state.ProductQty = 2;
     state.ConstrCount = 1;
-    ModelFile().SQR = 1.68;
+    state.LineModel.Figures().TotalArea = 1.68;
     SetPane(1, QString(), 0, 0, 1); // glass 0.5 m² a piece
     SetPane(2, QString(), 0, 0, 2); // a filled panel
     SetPane(3, QString(), 0, 0, 0); // no pane
@@ -445,6 +449,16 @@ void CompareItems(const TXMLItem *Expected, const TXMLItem *Actual, const QStrin
     }
 }
 
+// Texts with a blank at either end quoted, as the golden files write them.
+void QuoteBlanks(TXMLItem *Item)
+{
+    const QString text = Item->Text();
+    if (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()))
+        Item->SetText(QLatin1Char('"') + text + QLatin1Char('"'));
+    for (int i = 0; i < Item->Count(); ++i)
+        QuoteBlanks(Item->SubItems(i));
+}
+
 // The offer's text table in the golden file's form: rows R0.. of cells C0 ..
 // C8, then the trailer of column 7, T0 .. T36.
 void TableAsItem(const OfferTextTable &Table, TXMLItem *Item)
@@ -492,6 +506,7 @@ protected:
         offer->SetName(QStringLiteral("Offer"));
         offer->New(QStringLiteral("CONSTROFFER"))->CopyFrom(World.Panel.Offer.ConstrOfferDoc.Root());
         TableAsItem(World.Panel.Offer.TextTable, offer->New(QStringLiteral("Table")));
+        QuoteBlanks(offer);
         QStringList differences;
         CompareItems(expected.Root(), actual.Root(), Golden, differences);
         if (!differences.isEmpty())

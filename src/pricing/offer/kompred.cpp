@@ -144,6 +144,11 @@ void KomPredRun::Execute()
     CheckLines();
 }
 
+double KomPredRun::ConstructionArea() const
+{
+    return FCalc.Designer().ModelTip() == 7 ? FCalc.TotalArea : FCalc.LineModel.Figures().TotalArea;
+}
+
 void KomPredRun::CheckNegativeDiscounts()
 {
     const RecalcSession &session = Recalc();
@@ -183,7 +188,7 @@ void KomPredRun::CalculateAndPrice()
 void KomPredRun::CountConstruction()
 {
     FResults.AddStats(1, 1, FQty * FCalc.ConstrCount);
-    FResults.AddStats(1, 6, FQty * ModelFile().SQR);
+    FResults.AddStats(1, 6, FQty * ConstructionArea());
     FResults.AddStats(1, 17, FQty * FCalc.LineModel.CContur());
     QStringList codes;
     QStringList extended;
@@ -311,7 +316,7 @@ void KomPredRun::ColourRow()
     const double PM = FMount.ColourMount(P);
     const double PR = (1 - Rl() / 100) * P;
     FDoc.SetColour(text, P, Rl(), PR, PM);
-    FTable.AddRow({OfferText("{цвет}"), QString(), QString(), MoneyText(P), NumberText(Rl()), MoneyText(PR),
+    FTable.AddRow({OfferText("{цвет}"), text, QString(), QString(), MoneyText(P), NumberText(Rl()), MoneyText(PR),
                    MoneyText(PM), MoneyText(PR + PM)});
     // The colour line counts its base price as its cost.
     Count(1, PR, P, PM, 0);
@@ -435,7 +440,7 @@ void KomPredRun::Trailer()
         constrR < 2;
     const bool uncounted = (SameCoord(W, 1) && SameCoord(H, 1)) || blocked || (W <= 1 && H <= 1) || state.CheckBoxVirtual;
     OfferClosing closing;
-    closing.SQR = ModelFile().SQR;
+    closing.SQR = ConstructionArea();
     closing.X = FCalc.XG;
     closing.Y = FCalc.YG;
     closing.QTY = uncounted ? QStringLiteral("0") : QString::number(FCalc.ConstrCount * FQty);

@@ -41,6 +41,8 @@ private:
     double Rl() const;
     // " *" and the pieces after a quantity, for more than one piece.
     QString WithPieces(const QString &Quantity) const;
+    // The area of the construction in m², as its kind of model measures it.
+    double ConstructionArea() const;
     // The line's amounts into the totals and the statistics of Row.
     void Count(int Row, double PR, double Cost, double Mount, double Dismount);
 
