@@ -526,6 +526,22 @@ TEST_F(OfferGoldenTest, TheBaseWindow)
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(OfferGoldenTest, TheLaminatedWindow)
+{
+    // "Золотой дуб" outside, as a user chooses it.
+    PricingPanel &panel = World.Panel;
+    panel.RefreshLamTypes(true);
+    panel.LamTypesCBX.SelectText(QStringLiteral("Золотой дуб"));
+    panel.LamTypesCBXChange(nullptr);
+    panel.LamTypesType.SelectText(QStringLiteral("Наружная"));
+    panel.RefreshColorInfo();
+    Calculate(QStringLiteral("base_window"));
+    ASSERT_EQ(panel.State().FullColorName, QStringLiteral("Золотой дубН"));
+    Run();
+    const QStringList differences = Compare(QStringLiteral("laminated.offer"));
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(OfferGoldenTest, TheGlazingBarWindow)
 {
     Calculate(QStringLiteral("bars_window"));
