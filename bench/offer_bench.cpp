@@ -73,7 +73,14 @@ public:
         calc.MatPriceSum = 1e7;
         calc.MatCostSum = 6e6;
         Panel.Action(QStringLiteral("Apply")).OnExecute = [](PanelControl *) {};
-        Panel.State().MountingBox = true;
+        // Registers and rates as their normalising leaves them, so that it
+        // keeps the calculation current.
+        CalcPanelState &panel = Panel.State();
+        panel.MountingBox = true;
+        panel.DiscountLineVisible.fill(true);
+        panel.RR.fill(QStringLiteral("0"));
+        panel.RR[1] = QStringLiteral("5");
+        panel.MountingRates.fill(QStringLiteral("0.00"));
         DataSet &kompl = Fixture.Set(QStringLiteral("curkompl"));
         for (int i = 0; i < Accessories; ++i) {
             AppendRecord(kompl, [&kompl, i] {
