@@ -166,6 +166,16 @@ TEST_F(OfferRunTest, TheRoundingChainEndsInThePositionTotal)
     EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("61.73"));
 }
 
+TEST_F(OfferRunTest, APriceButtonShowsTheOffersPositionTotal)
+{
+    Calc().MatPriceSum = 100;
+    SetGlobal(QStringLiteral("ConstrPricePostFormula"), QStringLiteral("[P]*1.5+[Q]"));
+    Panel.ButtonPriceClick(0);
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_TRUE(Shown[0].startsWith(TranslateText(QStringLiteral("{Цена данной конструкции}: ")) + QStringLiteral("151.00")))
+        << Shown[0].toStdString();
+}
+
 TEST_F(OfferRunTest, AFailedFinalFormulaKeepsTheSumAndIsRecorded)
 {
     Calc().MatPriceSum = 100;
@@ -379,6 +389,20 @@ TEST_F(OfferRunTest, TheStatisticsCountTheConstructionItsPanesAndItsAccessories)
     EXPECT_EQ(Offer().OfferStatsTotal.At(3, 11), 1200);
 }
 
+TEST_F(OfferRunTest, TheColourAndServicesLinesTakeTheRowsOfTheirCategories)
+{
+    SetRows(Calc().FullSpisok, {PricedRow(QStringLiteral("*"), 1, 20, 5, 2), PricedRow(QStringLiteral("*"), 1, 30, 10, 106),
+                                PricedRow(QStringLiteral("*"), 1, 50, 40)});
+    Calc().MatPriceSum = 100;
+    Calc().MatCostSum = 55;
+    Run();
+    EXPECT_EQ(Table().Cell(4, 3), QStringLiteral("20.00"));
+    EXPECT_EQ(Table().Cell(0, 6), TranslateText(QStringLiteral("{доп.услуги}")));
+    EXPECT_EQ(Table().Cell(4, 6), QStringLiteral("30.00"));
+    EXPECT_EQ(Table().Cell(4, 5), QStringLiteral("50.00"));
+    EXPECT_DOUBLE_EQ(Offer().OfferStats.At(1, 3), 55);
+}
+
 TEST_F(OfferRunTest, TheCostListsOfAReportPositionSumTheirProfiles)
 {
     Fixture.Settings().Set(QStringLiteral("ReportPosition"), 502,
@@ -405,6 +429,66 @@ TEST_F(OfferRunTest, AProfileLikeAccessoryIsWrittenAsATypeThreeLine)
     EXPECT_EQ(line->NamedItem(QStringLiteral("type"))->Text(), QStringLiteral("3"));
     EXPECT_EQ(line->NamedItem(QStringLiteral("w"))->Text(), QStringLiteral("60"));
     EXPECT_EQ(line->NamedItem(QStringLiteral("cred"))->Text(), QStringLiteral("-4"));
+}
+
+// A classic extender or special-profile slot 1500 long over element E1.
+SegmentProfileRecord ProfileRecord(const QString &Dsc, int Group)
+{
+    SegmentProfileRecord record;
+    record.Set = true;
+    SegmentProfileSlot &slot = record.Slots[0];
+    slot.ARTICUL = QStringLiteral("SP30");
+    slot.W = 30;
+    slot.L = 1500;
+    slot.DSC = Dsc;
+    slot.RGroup = Group;
+    slot.IDS = QStringLiteral("E1");
+    return record;
+}
+
+TEST_F(OfferRunTest, ClassicExtendersAndSpecialProfilesTakeTheirElementsPrices)
+{
+    matlist row = PricedRow(QStringLiteral("*"), 2, 20, 12); // 40 price, 24 cost for both pieces
+    row.pid = QStringLiteral("E1");
+    SetRows(Calc().CalcSpisok, {row});
+    Calc().MatPriceSum = 140;
+    Calc().ProductQty = 2;
+    Panel.State().RR[5] = QStringLiteral("10");
+    SetSystem("MONTP", 5);
+    Panel.State().MountingBox = true;
+    ModelFile().AProfile = {ProfileRecord(QString(), 0)};
+    ModelFile().SProfile = {ProfileRecord(QStringLiteral("Спецпрофиль 30"), -6)};
+    ModelFile().SProfile[0].Slots[1].ARTICUL.clear(); // an empty slot adds nothing
+    Run();
+
+    const QStringList extender = {TranslateText(QStringLiteral("{расширитель}")), QStringLiteral("30"),
+                                  QStringLiteral("ПВХ/сталь"), QStringLiteral("1.500*2"), QStringLiteral("40.00"),
+                                  QStringLiteral("0"), QStringLiteral("40.00"), QStringLiteral("2.00"),
+                                  QStringLiteral("42.00")};
+    const QStringList special = {TranslateText(QStringLiteral("{спец.профиль}")), QStringLiteral("Спецпрофиль 30"),
+                                 QStringLiteral(" "), QStringLiteral("1500*2"), QStringLiteral("40.00"),
+                                 QStringLiteral("10"), QStringLiteral("36.00"), QStringLiteral("2.00"),
+                                 QStringLiteral("38.00")};
+    for (int column = 0; column < 9; ++column) {
+        EXPECT_EQ(Table().Cell(column, 6), extender[column]) << column;
+        EXPECT_EQ(Table().Cell(column, 7), special[column]) << column;
+    }
+    EXPECT_EQ(Table().Cell(4, 5), QStringLiteral("60.00")); // 140 less the two profiles
+    EXPECT_EQ(ModelFile().AProfile[0].Slots[0].PRICE, 40);
+    EXPECT_DOUBLE_EQ(ModelFile().SProfile[0].Slots[0].PRICEM, 2);
+    TXMLItem *first = Lines()->NamedItem(QStringLiteral("Node2"));
+    EXPECT_EQ(first->NamedItem(QStringLiteral("type"))->Text(), QStringLiteral("2"));
+    EXPECT_LT(first->IndexOfName(QStringLiteral("cred")), 0);
+    TXMLItem *second = Lines()->NamedItem(QStringLiteral("Node3"));
+    EXPECT_EQ(second->NamedItem(QStringLiteral("type"))->Text(), QStringLiteral("3"));
+    EXPECT_EQ(second->NamedItem(QStringLiteral("cred"))->Text(), QStringLiteral("-6"));
+
+    // Hidden prices: the lines show 0 and the product keeps the price and its mounting.
+    Fixture.Settings().Set(QStringLiteral("Flag"), 40, true);
+    Run();
+    EXPECT_EQ(Table().Cell(4, 6), QStringLiteral("0.00"));
+    EXPECT_EQ(Table().Cell(4, 5), QStringLiteral("140.00"));
+    EXPECT_EQ(Table().Cell(7, 5), QStringLiteral("11.00")); // 140 × 5 % + 2 × (2 × 20 × 5 %)
 }
 
 TEST_F(OfferRunTest, MoreThanAThousandMaterialRowsRefuseTheOffer)

@@ -14,7 +14,6 @@
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
-#include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/line_model/constr_areas.h"
@@ -82,13 +81,13 @@ QString KomPredRun::WithPieces(const QString &Quantity) const
     return FQty == 1 ? Quantity : Quantity + QLatin1Char('*') + QString::number(FQty);
 }
 
-void KomPredRun::Count(int Row, double PR, double Cost, double Mount, double Dismount)
+void KomPredRun::Count(int Row, double PR, double Cost, double PM)
 {
     FResults.AddStats(Row, 2, PR);
     FResults.AddStats(Row, 3, Cost);
-    FResults.AddStats(Row, 4, Mount + Dismount);
-    FResults.PositionTotal += RoundMoney(PR) + RoundMoney(Mount) + RoundMoney(Dismount);
-    FResults.MountTotal += RoundMoney(Mount) + RoundMoney(Dismount);
+    FResults.AddStats(Row, 4, PM);
+    FResults.PositionTotal += RoundMoney(PR) + RoundMoney(PM);
+    FResults.MountTotal += RoundMoney(PM);
 }
 
 void KomPredRun::Execute()
@@ -319,7 +318,7 @@ void KomPredRun::ColourRow()
     FTable.AddRow({OfferText("{цвет}"), text, QString(), QString(), MoneyText(P), NumberText(Rl()), MoneyText(PR),
                    MoneyText(PM), MoneyText(PR + PM)});
     // The colour line counts its base price as its cost.
-    Count(1, PR, P, PM, 0);
+    Count(1, PR, P, PM);
     FRestPrice -= P;
     FRestCost -= P;
 }
@@ -479,7 +478,7 @@ void KomPredRun::Trailer()
 void KomPredRun::ProductStats()
 {
     for (int k = 1; k <= ReportPositionCount; ++k) {
-        const ReportPositionLists lists = ReportPositionOf(FEnv.Settings(), k);
+        const CalcSettings::ReportPositionLists lists = FEnv.Settings().ReportPosition(k);
         const std::pair<const QString *, int> costLists[] = {{&lists.Cost1, 18}, {&lists.Cost2, 19}};
         for (const auto &[list, cid] : costLists) {
             if (list->isEmpty())

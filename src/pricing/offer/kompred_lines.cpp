@@ -67,7 +67,7 @@ void KomPredRun::OptionLines()
         FDoc.AddLine(offer);
         FTable.AddRow({offer.Name, Dsc, {}, {}, MoneyText(price.Price), NumberText(R), MoneyText(PR), MoneyText(0),
                        MoneyText(PR)});
-        Count(1, PR, price.Cost, 0, 0);
+        Count(1, PR, price.Cost, 0);
         FRestPrice -= price.Price;
         FRestCost -= price.Cost;
     };
@@ -108,7 +108,7 @@ void KomPredRun::ServicesLine()
     FTable.AddRow({offer.Name, QStringLiteral("*"), {}, {}, MoneyText(P), QStringLiteral("0"), MoneyText(P), MoneyText(0),
                    MoneyText(P)});
     // The services line counts its base price as its cost.
-    Count(1, P, P, 0, 0);
+    Count(1, P, P, 0);
     FRestPrice -= P;
     FRestCost -= P;
 }
@@ -169,7 +169,7 @@ void KomPredRun::GlazingBarLines()
         FDoc.AddLine(offer);
         FRestPrice -= P;
         FRestCost -= C;
-        Count(1, PR, C, 0, 0);
+        Count(1, PR, C, 0);
     }
 }
 
@@ -220,7 +220,7 @@ void KomPredRun::MaterialLines()
         FDoc.AddLine(offer);
         FRestPrice -= price.Price;
         FRestCost -= price.Cost;
-        Count(1, PR, price.Cost, 0, 0);
+        Count(1, PR, price.Cost, 0);
     }
 }
 
@@ -416,7 +416,7 @@ void KomPredRun::AccessoryLines()
 int KomPredRun::ReportRow(const QString &Name) const
 {
     for (int k = 1; k <= ReportPositionCount; ++k) {
-        const QStringList prefixes = ReportPositionOf(FEnv.Settings(), k).Ident.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList prefixes = FEnv.Settings().ReportPosition(k).Ident.split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &prefix : prefixes) {
             if (Name.startsWith(prefix, Qt::CaseInsensitive))
                 return k;

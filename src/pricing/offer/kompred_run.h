@@ -43,8 +43,9 @@ private:
     QString WithPieces(const QString &Quantity) const;
     // The area of the construction in m², as its kind of model measures it.
     double ConstructionArea() const;
-    // The line's amounts into the totals and the statistics of Row.
-    void Count(int Row, double PR, double Cost, double Mount, double Dismount);
+    // A line's discounted price, cost and mounting into the statistics of
+    // Row and the totals, each amount rounded to cents.
+    void Count(int Row, double PR, double Cost, double PM);
 
     // kompred.cpp: the run's frame and the product.
     void CheckNegativeDiscounts();

@@ -27,10 +27,5 @@ QString ImpostAlignmentText();
 // The currency rates of a pricing through currencies; empty otherwise.
 QString CurrencyText(const CalcSettings &Settings);
 
+// The report positions of the settings, 1 to this.
 constexpr int ReportPositionCount = 9;
-// Report position K (1..9) of the settings.
-using ReportPositionLists = CalcSettings::ReportPositionLists;
-inline ReportPositionLists ReportPositionOf(const CalcSettings &Settings, int K)
-{
-    return Settings.ReportPosition(K);
-}

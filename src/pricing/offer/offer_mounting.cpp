@@ -244,8 +244,8 @@ AccessoryCharge OfferMounting::Accessory(const OfferAccessory &A, int Qty, doubl
     double M = A.COL * A.MONT;
     if (A.TIP == 12) {
         line.Name = TranslateText(QStringLiteral("{доп.профиль} *"));
-        M = A.PPrice * MountRate * MountMult * s17 / Qty;
-        D = A.PPrice * DismountRate * DismountMult * s17 / Qty;
+        M = A.PPrice * MountRate * mountMult * s17 / Qty;
+        D = A.PPrice * DismountRate * dismountMult * s17 / Qty;
     } else {
         line.Name = A.ZDESC;
         const QString markParam =
