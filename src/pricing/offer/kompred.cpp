@@ -139,6 +139,8 @@ void KomPredRun::Execute()
     }
     MountingMaterialRow();
     Trailer();
+    if (OfferRequestCollector *collector = RequestCollector())
+        collector->AddMaterialRows(FCalc.CalcSpisok, FQty);
     ProductStats();
     CheckLines();
 }
