@@ -142,6 +142,7 @@ void PricingPanel::ConnectPricingActions()
     Action(QStringLiteral("PrizeCC")).OnExecute = [this](PanelControl *Sender) { PrizeCCExecute(Sender); };
     Action(QStringLiteral("Prize")).OnExecute = [this](PanelControl *Sender) { PrizeExecute(Sender); };
     Action(QStringLiteral("CP")).OnExecute = [this](PanelControl *Sender) { CPExecute(Sender); };
+    Action(QStringLiteral("KomPred")).OnExecute = [this](PanelControl *Sender) { KomPredExecute(Sender); };
 }
 
 void PricingPanel::PrizeCCExecute(PanelControl *)
@@ -167,6 +168,13 @@ void PricingPanel::PrizeExecute(PanelControl *)
     MessageDlg(TranslateText(QStringLiteral("{Себестоимость данной конструкции}: ")) +
                    FormatFloat(QStringLiteral("0.00"), FCalc.MatCostSum),
                TMsgDlgType::mtInformation, mbOK);
+}
+
+void PricingPanel::ButtonPriceClick(int Tag)
+{
+    Action(QStringLiteral("KomPred")).Execute();
+    const PositionPriceMessage message = PositionPriceText(Offer.PositionTotal, Tag, FCalc.CalcSpisok);
+    MessageDlg(message.Text, message.Warning ? TMsgDlgType::mtWarning : TMsgDlgType::mtInformation, mbOK);
 }
 
 void PricingPanel::CPExecute(PanelControl *)

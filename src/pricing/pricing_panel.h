@@ -552,6 +552,16 @@ private:
     PanelComboBox *FPopupList = nullptr; // the list PopupMenu was opened on
 
 public:
+
+    // --- the offer run ---------------------------------------------------------
+    // Composes the offer of the calculated construction (the action KomPred):
+    // calculates and prices it first, rebuilds Offer and draws its picture.
+    // Refusals raise with the document and the table incomplete.
+    void KomPredExecute(PanelControl *Sender);
+    // A price button (Tag 0 base currency, 1 offers', 2 additional): the
+    // offer's position total in the button's currency.
+    void ButtonPriceClick(int Tag);
+
 private:
     CalcState &FCalc;
     PanelPrompt &FPrompt;

@@ -107,6 +107,12 @@ CalcSettings::SwitchedRates SessionCalcSettings::Rates(int ID) const
     return {rate.On, rate.F1, rate.F2};
 }
 
+CalcSettings::ReportPositionLists SessionCalcSettings::ReportPosition(int K) const
+{
+    const ::ReportPosition &position = FValues.Value<::ReportPosition>(SettingTable::Catalogue, 500 + K);
+    return {position.Ident, position.Cost1, position.Cost2};
+}
+
 CalcProgressWindow::CalcProgressWindow() = default;
 CalcProgressWindow::~CalcProgressWindow() = default;
 

@@ -25,6 +25,7 @@ public:
     std::pair<int, int> Integers(int ID) const override;
     double ModelCoefficient(int Kind) const override;
     SwitchedRates Rates(int ID) const override;
+    ReportPositionLists ReportPosition(int K) const override;
 
 private:
     const SettingsValues &FValues;

@@ -270,6 +270,12 @@ void ReturnCalcStateToFresh()
         state.SashTable[k] = SashRecord();
     for (int k = 1; k <= state.ConstrCount; ++k)
         state.ConstrTable[k] = ConstrRecord();
+    state.ConstrCount = 0;
+    state.PaneCount = 0;
+    state.CalcSpisok = MaterialList();
+    state.FullSpisok = MaterialList();
+    state.MountingTotal = state.TotalArea = state.XG = state.YG = 0;
+    state.SizeCaption.clear();
     state.CalcPanes.Clear();
     state.CalcElements = ElementRegistry();
     state.LineModel = TLineModel();

@@ -54,6 +54,12 @@ QVariant TypedValue(const QString &Kind, const QString &Text, const QString &Pla
         return QVariantList{convert(FieldType::Boolean, parts[0]), convert(FieldType::Float, parts[1]),
                             convert(FieldType::Float, parts[2])};
     }
+    if (Kind == QLatin1String("ReportPosition")) {
+        const QStringList parts = Text.split(QLatin1Char('|'));
+        if (parts.size() != 3)
+            throw EFixtureError(Place + QStringLiteral(": a report position is written \"s2|s3|s4\""));
+        return parts;
+    }
     throw EFixtureError(Place + QStringLiteral(": unknown kind \"%1\"").arg(Kind));
 }
 
@@ -122,6 +128,12 @@ CalcSettings::SwitchedRates FixtureSettings::Rates(int ID) const
 {
     const QVariantList rates = Value(QStringLiteral("Rates"), ID).toList();
     return {rates.at(0).toBool(), rates.at(1).toDouble(), rates.at(2).toDouble()};
+}
+
+CalcSettings::ReportPositionLists FixtureSettings::ReportPosition(int K) const
+{
+    const QStringList lists = Value(QStringLiteral("ReportPosition"), 500 + K).toStringList();
+    return {lists.at(0), lists.at(1), lists.at(2)};
 }
 
 void FixtureSettings::Set(const QString &Kind, int ID, const QVariant &Value)

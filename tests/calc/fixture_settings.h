@@ -9,7 +9,8 @@
 class FixtureFile;
 
 // The typed settings of settings.xml: table "Settings" with ID, KIND (Flag,
-// Integer, Float, Text, TwoIntegers, ModelCoefficient, Rates "i1,f1,f2")
+// Integer, Float, Text, TwoIntegers, ModelCoefficient, Rates "i1,f1,f2",
+// ReportPosition "s2|s3|s4" at 500 + its number)
 // and VALUE. A setting the file does not give raises ERangeError naming it
 // and its kind.
 class FixtureSettings : public CalcSettings {
@@ -23,6 +24,7 @@ public:
     std::pair<int, int> Integers(int ID) const override;
     double ModelCoefficient(int Kind) const override;
     SwitchedRates Rates(int ID) const override;
+    ReportPositionLists ReportPosition(int K) const override;
 
     // Replaces or adds one value, for tests that change a setting.
     void Set(const QString &Kind, int ID, const QVariant &Value);

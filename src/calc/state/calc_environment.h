@@ -37,6 +37,15 @@ public:
         double F2 = 0;
     };
     virtual SwitchedRates Rates(int ID) const = 0;
+    // The lists of a report position (settings 501..509, K 1..9): name
+    // prefixes that identify its accessories (s2) and two lists of profile
+    // names whose cost it reports (s3, s4), each comma-separated.
+    struct ReportPositionLists {
+        QString Ident;
+        QString Cost1;
+        QString Cost2;
+    };
+    virtual ReportPositionLists ReportPosition(int K) const = 0;
 };
 
 // What the calculation reads and fills around it: the data sets by their

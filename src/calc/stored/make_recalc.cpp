@@ -41,25 +41,6 @@ TXMLItem *OfferOptionsCache()
     return Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
 }
 
-// What the outline figures read of the panel and the calculation.
-ConstrAreaInputs AreaInputs(CalcPanel &Panel)
-{
-    CalcState &state = Calc();
-    const CalcPanelState &panel = Panel.State();
-    ConstrAreaInputs inputs;
-    inputs.PanelExists = true;
-    inputs.SquareGabaritArea = state.Environment().Settings().Flag(63);
-    inputs.FR = panel.FBox1;
-    inputs.FST = panel.FBox2;
-    inputs.FConstrR = state.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("FConstrR"))->AsInteger();
-    // Only a finished calculation knows its panes' shapes; until then every
-    // opening counts as rectangular.
-    if (state.CalcCurrent) {
-        for (int i = 0; i <= state.LineModel.CContur(); ++i)
-            inputs.PaneIsRectangle.push_back(state.PaneIsRectangle[i] != 0);
-    }
-    return inputs;
-}
 
 // 1. The offcuts the dialog offers replace the offcut additions.
 void AddOffcuts()
@@ -310,6 +291,25 @@ void ApplyArticles()
 }
 
 } // namespace
+
+ConstrAreaInputs AreaInputs(CalcPanel &Panel)
+{
+    CalcState &state = Calc();
+    const CalcPanelState &panel = Panel.State();
+    ConstrAreaInputs inputs;
+    inputs.PanelExists = true;
+    inputs.SquareGabaritArea = state.Environment().Settings().Flag(63);
+    inputs.FR = panel.FBox1;
+    inputs.FST = panel.FBox2;
+    inputs.FConstrR = state.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("FConstrR"))->AsInteger();
+    // Only a finished calculation knows its panes' shapes; until then every
+    // opening counts as rectangular.
+    if (state.CalcCurrent) {
+        for (int i = 0; i <= state.LineModel.CContur(); ++i)
+            inputs.PaneIsRectangle.push_back(state.PaneIsRectangle[i] != 0);
+    }
+    return inputs;
+}
 
 MakeRecalcHooks &RecalcHooks()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/line_model/constr_areas.h"
+
 #include <functional>
 
 class CalcPanel;
@@ -27,3 +29,6 @@ void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer);
 // Tmain.ClearNewCalc: the end of every load: the modes and requests that last
 // one load are cleared, the model loader's too, and refusals stop the walk again.
 void ClearNewCalc();
+
+// What the outline figures read of the panel and the calculation.
+ConstrAreaInputs AreaInputs(CalcPanel &Panel);
