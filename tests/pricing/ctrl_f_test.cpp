@@ -31,7 +31,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 

@@ -9,6 +9,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "pricing/pricing_panel.h"
+#include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/description_picker.h"
 #include "pricing/ui/order_page.h"
 #include "pricing/ui/panel_mirror.h"
@@ -20,6 +21,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +34,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableView>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -88,7 +90,7 @@ const PageButtons PageActions[] = {
     {"TabSheet5", {"Normalize"}},
     {"TabSheet8", {"Rasb", "CalcelShA"}},
     {"TabSheetKompl",
-     {"SetAllKomplA", "EditCurKomplA", "SProfilesSimpleA", "KomplBufferCopyA", "KomplBufferPatveA",
+     {"EditCurKomplA", "SProfilesSimpleA", "KomplBufferCopyA", "KomplBufferPatveA",
       "KomplBufferClearA"}},
 };
 
@@ -290,8 +292,7 @@ QWidget *TCtrl::CreatePages()
     articlesLayout->addWidget(Named(new QCheckBox(QStringLiteral("{Фиктивный штапик}"), articles), "FBox3"));
     articlesLayout->addWidget(Named(
         new QCheckBox(QStringLiteral("{Несколько типов конструкций в изделии}"), articles), "CheckBoxDistConstrTypes"));
-    QWidget *accessories = PageOf(*tabs, "TabSheetKompl");
-    contents.value(QStringLiteral("TabSheetKompl"))->addWidget(Named(new QTableView(accessories), "DBGridCurKompl"));
+    contents.value(QStringLiteral("TabSheetKompl"))->addWidget(CreateAccessoryLines(PageOf(*tabs, "TabSheetKompl")), 1);
     for (const char *name : {"TabSheet4", "TabSheet5", "TabSheet8"})
         contents.value(QString::fromLatin1(name))->addStretch(1);
 
@@ -308,7 +309,7 @@ QWidget *TCtrl::CreatePages()
         if (tabs->widget(Index) == PageOf(*tabs, "TabSheetModel"))
             ShowSpecialProfiles();
     });
-    tabs->setCurrentWidget(accessories);
+    tabs->setCurrentWidget(PageOf(*tabs, "TabSheetKompl"));
     return tabs;
 }
 
@@ -358,6 +359,16 @@ QWidget *TCtrl::CreateRed()
     auto *calculate = new QToolButton(buttons);
     calculate->setDefaultAction(Action(QStringLiteral("CP")));
     strip->addWidget(calculate);
+    // The position's price in the base currency, the offers' and the additional one.
+    for (int tag = 0; tag < 3; ++tag) {
+        auto *price = Named(new QToolButton(buttons), qPrintable(QStringLiteral("ButtonPrice%1").arg(tag)));
+        if (tag == 0)
+            price->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        else
+            price->setText(QStringLiteral("$"));
+        connect(price, &QToolButton::clicked, this, [this, tag] { ShowErrors([&] { FPanel->ButtonPriceClick(tag); }); });
+        strip->addWidget(price);
+    }
     strip->addStretch(1);
     layout->addWidget(buttons);
     layout->addStretch(1);
@@ -440,6 +451,39 @@ void TCtrl::PreviewKeys(QWidget *Widget)
         Widget->installEventFilter(this);
 }
 
+QWidget *TCtrl::CreateAccessoryLines(QWidget *Page)
+{
+    auto *lines = new QWidget(Page);
+    auto *layout = new QVBoxLayout(lines);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    auto *add = Named(new QPushButton(QStringLiteral("{Добавить}"), lines), "BitBtnAddKompl");
+    add->setToolTip(QStringLiteral("Нажатие: левой кнопкой мыши - справочник, правой кнопкой - выпадающее меню"));
+    add->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(add, &QWidget::customContextMenuRequested, this, [this, add](const QPoint &At) {
+        ShowErrors([&] {
+            FPanel->PopupMenuKomplPopup();
+            QMenu menu(add);
+            FillCatalogueMenu(menu, FPanel->PopupMenuKompl);
+            menu.exec(add->mapToGlobal(At));
+        });
+    });
+    row->addWidget(add);
+    row->addWidget(Named(new QPushButton(QStringLiteral("{Удалить}"), lines), "BitBtn14"));
+    row->addStretch(1);
+    layout->addLayout(row);
+    FAccessories = Named(new DBGrid(lines), "DBGridCurKompl");
+    FAccessories->SetReadOnly(true);
+    FAccessories->SetMultiSelect(true);
+    FAccessories->SetDataSource(new DataSource(FAccessories));
+    connect(FAccessories->View()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { FPanel->DBGridCurKomplSelected = FAccessories->SelectedRows(); });
+    FAccessories->SetOnCellDblClick(
+        [this](DBGrid &) { ShowErrors([&] { FPanel->Action(QStringLiteral("EditCurKomplA")).Execute(); }); });
+    layout->addWidget(FAccessories, 1);
+    return lines;
+}
+
 void TCtrl::SizeToScreen()
 {
     resize(FormWidth, FormHeight);
@@ -488,6 +532,8 @@ void TCtrl::showEvent(QShowEvent *event)
         CalcEnvironment &environment = FPanel->Calc().Environment();
         if (!FArticles->GetDataSet() && environment.HasDataSet(QStringLiteral("curarticuls")))
             FArticles->GetDataSource()->SetDataSet(&environment.curarticuls());
+        if (!FAccessories->GetDataSet() && environment.HasDataSet(QStringLiteral("curkompl")))
+            FAccessories->GetDataSource()->SetDataSet(&environment.curkompl());
         FPanel->FormShow();
     });
     auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));

@@ -60,6 +60,8 @@ private:
     QWidget *DiscountRegister(int Number, QWidget *Parent);
     QWidget *CreateOptions();
     QWidget *CreateInfo();
+    // The accessory lines of TabSheetKompl with their add and delete buttons.
+    QWidget *CreateAccessoryLines(QWidget *Page);
     // A box for an offer option the panel made.
     QWidget *AddOfferOptionBox(const QString &Name);
     // The keys of every widget of the form reach the form first.
@@ -71,6 +73,7 @@ private:
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
     DBGrid *FArticles = nullptr; // DBGrid2, over the current articles
+    DBGrid *FAccessories = nullptr; // DBGridCurKompl, over the accessory lines
     QMenu *FServiceMenu = nullptr;
     QSpinBox *FQty = nullptr;
     QBoxLayout *FOptions = nullptr;
