@@ -414,6 +414,32 @@ public:
     bool ShowOptionsDialog() override;
     void RecreateForm() override;
 
+    // --- classic profiles ----------------------------------------------------
+    // The classic pages' show handlers; Sender nullptr when code calls them.
+    // Showing the special-profile page rebuilds the special edges, refills
+    // the profile lists and pictures and puts the system's default special
+    // profiles on the bottom edges: with a Sender the dialog may ask per
+    // edge, without one nothing is asked.
+    void TabSheet4Show(PanelControl *Sender);
+    // The equalize page's picture Images[1].
+    void TabSheet5Show(PanelControl *Sender);
+    // The split dialog's glazing-bar list and the picture Images[4].
+    void TabSheet8Show(PanelControl *Sender);
+    // The profile lists of RasprF and PricprF from the system's catalogue;
+    // placed profiles the system lacks move to its profile of the same
+    // offer text (special profiles) or width (extenders), else keep theirs
+    // from the unfiltered catalogue.
+    void LoadProfilesExecute(PanelControl *Sender);
+    // Redraws the pictures Images[2] and Images[3] with their labels.
+    void VvedrisExecute(PanelControl *Sender);
+    // Special profile DI of PricprF on the outer edge lying on the line
+    // (model units): automatically with ASetUP, else by the dialog.
+    void Setprics(double x1, double y1, double x2, double y2, int DI, bool ASetUP);
+    // Wires the actions Vvedris and LoadProfiles.
+    void ConnectClassicProfileActions();
+    // Told when the runs have drawn the pictures Images[2] and Images[3].
+    std::function<void()> ClassicPicturesChanged;
+
     // The five price options of the model file's PRICEPARAM (O1 .. O5).
     std::array<bool, 5> oo{};
 

@@ -1,11 +1,14 @@
 #include "fixture_panel.h"
 
+#include <QImage>
+
 #include <vector>
 
 #include "fixture_tables.h"
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -355,4 +358,21 @@ void FixturePanel::SelectItem(PanelSelector Selector, int Index)
         break;
     case PanelSelector::Count: break;
     }
+}
+
+void FixturePanel::Raspr()
+{
+    Calls << QStringLiteral("Raspr");
+    SilentProfileRuns << Recalc().ProfilesSilentRun;
+}
+
+void FixturePanel::PricPr()
+{
+    Calls << QStringLiteral("PricPr");
+    SilentProfileRuns << Recalc().ProfilesSilentRun;
+}
+
+void FixtureDesigner::RisovSost(QImage &Picture, int RegionCount)
+{
+    Calls << QStringLiteral("RisovSost(%1,%2x%3)").arg(RegionCount).arg(Picture.width()).arg(Picture.height());
 }

@@ -106,8 +106,10 @@ public:
     // --- the recalculation's operations ---------------------------------------
     void TabSheet8Show() override { Calls << QStringLiteral("TabSheet8Show"); }
     void TabSheet4Show() override { Calls << QStringLiteral("TabSheet4Show"); }
-    void Raspr() override { Calls << QStringLiteral("Raspr"); }
-    void PricPr() override { Calls << QStringLiteral("PricPr"); }
+    // Log their names, and in SilentProfileRuns whether the runs were silent.
+    void Raspr() override;
+    void PricPr() override;
+    QList<bool> SilentProfileRuns;
     // Grays the options of the state, then runs OnOptionsDialog, where a test
     // plays the user; answers OptionsDialogOK.
     bool ShowOptionsDialog() override
@@ -168,6 +170,10 @@ public:
     }
     void ClearLabel1() override { Calls << QStringLiteral("ClearLabel1"); }
     void Label1DblClick() override { Calls << QStringLiteral("Label1DblClick"); }
+    // Logs the call with the region count and the picture's size.
+    void RisovSost(QImage &Picture, int RegionCount) override;
+    GlazingBarChoice &RasbIn() override { return BarChoice; }
+    GlazingBarChoice BarChoice;
 
     int Tip = 7;
     QString Name;

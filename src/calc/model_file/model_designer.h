@@ -2,8 +2,31 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
+#include <vector>
+
+class QImage;
 class TZkImage;
+
+// classic profiles: one glazing-bar type of the split dialog's list.
+struct GlazingBarInfo {
+    double W = 0;
+    int ZTYPE = 0;
+    double KREST = 0;
+    double TORC = 0;
+    bool DUPLEX = false;
+    double DUPLEXKREST = 0;
+    double DUPLEXTORC = 0;
+};
+
+// classic profiles: the glazing-bar split dialog's list (ComboBox1) with the
+// values of each entry (infoin, aligned with the entries).
+struct GlazingBarChoice {
+    QStringList Items;
+    int ItemIndex = -1;
+    std::vector<GlazingBarInfo> infoin;
+};
 
 // The designer window as the model document sees it: its designer mode, the
 // classic drawing, the shape dialog the classic model was made from and the
@@ -49,4 +72,11 @@ public:
     // The convert command (a double click on Label1): the model goes from the
     // classic builder to the graphic editor or back.
     virtual void Label1DblClick() = 0;
+
+    // --- classic profiles ----------------------------------------------------
+    // Draws the glass regions 1..RegionCount with their sashes and opening
+    // marks onto Picture (TForm2.RisovSost), marked regions as marked.
+    virtual void RisovSost(QImage &Picture, int RegionCount) = 0;
+    // The glazing-bar split dialog's list (RasbIn).
+    virtual GlazingBarChoice &RasbIn() = 0;
 };
