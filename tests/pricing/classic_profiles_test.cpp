@@ -25,7 +25,7 @@ std::set<std::size_t> SetRecords(const std::vector<SegmentProfileRecord> &Table)
     return set;
 }
 
-class SpecialProfilePage : public ClassicPanelTest {
+class ClassicSpecialProfilePage : public ClassicPanelTest {
 protected:
     void ShowPage(bool ByUser) { Panel.TabSheet4Show(ByUser ? &Panel.TabSheet4 : nullptr); }
 
@@ -44,7 +44,7 @@ protected:
 } // namespace
 
 // The bottom edge of the 1000 x 800 rectangle is its third edge.
-TEST_F(SpecialProfilePage, TheDefaultModeDecidesWhetherTheBottomEdgeIsAskedOrPlaced)
+TEST_F(ClassicSpecialProfilePage, TheDefaultModeDecidesWhetherTheBottomEdgeIsAskedOrPlaced)
 {
     const struct {
         int NDEF;
@@ -70,7 +70,7 @@ TEST_F(SpecialProfilePage, TheDefaultModeDecidesWhetherTheBottomEdgeIsAskedOrPla
     }
 }
 
-TEST_F(SpecialProfilePage, ABalconyBlockHandsOverItsDoorAndWindowLines)
+TEST_F(ClassicSpecialProfilePage, ABalconyBlockHandsOverItsDoorAndWindowLines)
 {
     const struct {
         const char *Name;
@@ -102,7 +102,7 @@ TEST_F(SpecialProfilePage, ABalconyBlockHandsOverItsDoorAndWindowLines)
     }
 }
 
-TEST_F(SpecialProfilePage, ALaterTypeThatIsNoWindowGetsNoneOrLosesThemByDefault)
+TEST_F(ClassicSpecialProfilePage, ALaterTypeThatIsNoWindowGetsNoneOrLosesThemByDefault)
 {
     DataSet &types = Fixture.Set(QStringLiteral("constrtypes"));
     AppendRecord(types, [&] {
@@ -128,7 +128,7 @@ TEST_F(SpecialProfilePage, ALaterTypeThatIsNoWindowGetsNoneOrLosesThemByDefault)
     EXPECT_EQ(Special()[2].X1, 0);
 }
 
-TEST_F(SpecialProfilePage, AConstructionOfOneByOneIsRefreshedButGetsNothing)
+TEST_F(ClassicSpecialProfilePage, AConstructionOfOneByOneIsRefreshedButGetsNothing)
 {
     SetClassicModel(Calc().LineModel, {QRectF(0, 0, 1, 1)}, 1);
     SetFirstNDEF(1);
@@ -138,7 +138,7 @@ TEST_F(SpecialProfilePage, AConstructionOfOneByOneIsRefreshedButGetsNothing)
     EXPECT_TRUE(Special().empty());
 }
 
-TEST_F(SpecialProfilePage, PlacedProfilesFollowTheSystemByOfferTextOrWidthOrKeepTheirName)
+TEST_F(ClassicSpecialProfilePage, PlacedProfilesFollowTheSystemByOfferTextOrWidthOrKeepTheirName)
 {
     AddSpecialProfile(QStringLiteral("ALIEN"), QStringLiteral("Чужой"), 0, true);
     AddExtender(QStringLiteral("R20"), 20, QString());

@@ -11,6 +11,8 @@
 #include <deque>
 #include <vector>
 
+class TLineModel;
+
 // A classic construction for the edge-profile tests: one contour region a
 // rectangle (given in mm), drawn clockwise with Y downwards, so its bottom
 // edge runs towards smaller X.

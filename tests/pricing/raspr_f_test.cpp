@@ -142,7 +142,7 @@ TEST_F(EdgeProfileRunTest, TheSpecialProfileDialogSetsByItsDefaultButton)
     EXPECT_TRUE(Special()[0].Set);
     EXPECT_EQ(Special()[0].Slots[0].ARTICUL, QStringLiteral("SP30"));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Спец.профиль"));
-    EXPECT_FALSE(form.sizeGripEnabled());
+    EXPECT_FALSE(form.isSizeGripEnabled());
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
 }
 

@@ -1,6 +1,7 @@
 #include "classic_test_support.h"
 
 #include "calc/model_file/model_file_globals.h"
+#include "platform/dataset/data_set.h"
 #include "pricing/classic/edge_profile_dialog.h"
 
 namespace {

@@ -279,19 +279,22 @@ void EdgeProfileRuns::Setprics(LinePoint P1, LinePoint P2, int DI, bool ASetUP, 
             if (answer != Answer::Skip)
                 place = answer == Answer::Set;
         }
+        // The length is decided once for the edge: a kept length grows
+        // with the edge, none takes the dialog's.
+        const double length = dialog.SpinEdit1.Value();
+        const double edgeLength = edge.Length() * factor;
+        const double keptLength = ASetUP && record.OLDW > 0 ? std::max({record.OLDW, edgeLength, length}) : length;
         for (int j = 1; j <= 3 && place; ++j) {
             if (!*place) {
                 record.Set = false;
                 continue;
             }
-            SegmentProfileSlot &slot = record.Slots[std::size_t(j - 1)];
             record.X1 = edge.P1.X;
             record.Y1 = edge.P1.Y;
             record.X2 = edge.P2.X;
             record.Y2 = edge.P2.Y;
-            slot.L = edge.Length() * factor;
-            const double length = dialog.SpinEdit1.Value();
-            record.OLDW = ASetUP && record.OLDW > 0 ? std::max({record.OLDW, slot.L, length}) : length;
+            record.Slots[std::size_t(j - 1)].L = edgeLength;
+            record.OLDW = keptLength;
             record.Set = true;
             UpdatePRICL(dialog.Slot(j).Text(), record, j, catalogue);
             // The automatic placement fills slot 1 only.
