@@ -134,6 +134,38 @@ void ApplyAnswer(SegmentProfileRecord &Record, std::optional<Answer> Given, doub
     }
 }
 
+// The edge being asked is drawn red, and black again once answered.
+void DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, bool Current)
+{
+    EnsurePicture(Picture, EdgeProfileRuns::DefaultPictureSize);
+    QPainter painter(&Picture);
+    painter.setPen(QPen(Current ? Qt::red : Qt::black, PenWidth));
+    const double scale = ClassicDrawingScale();
+    painter.drawLine(PicturePoint(P1, scale, EdgeProfileRuns::Margin), PicturePoint(P2, scale, EdgeProfileRuns::Margin));
+}
+
+// Asks for one edge (unless the run is silent) and records the answer;
+// MovesOnAnswer: the record takes the edge only when the answer is taken.
+// Whether the record took the edge.
+bool AskEdge(SegmentProfileRecord &Record, LinePoint P1, LinePoint P2, double Length, const RunKind &Kind,
+             bool MovesOnAnswer)
+{
+    DrawEdge(Kind.Picture, P1, P2, true);
+    std::optional<Answer> answer;
+    if (!Kind.Silent)
+        answer = Kind.Dialog.ShowModal();
+    const bool moves = !MovesOnAnswer || answer == Answer::Set || Kind.Silent;
+    if (moves) {
+        Record.X1 = P1.X;
+        Record.Y1 = P1.Y;
+        Record.X2 = P2.X;
+        Record.Y2 = P2.Y;
+    }
+    ApplyAnswer(Record, answer, Length, Kind);
+    DrawEdge(Kind.Picture, P1, P2, false);
+    return moves;
+}
+
 } // namespace
 
 double &ClassicDrawingScale()
@@ -150,15 +182,6 @@ EdgeProfileRuns::EdgeProfileRuns(const TLineModel &Model, const ModelDesigner &D
     , FImage2(Image2)
     , FImage3(Image3)
 {
-}
-
-void EdgeProfileRuns::DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, bool Current) const
-{
-    EnsurePicture(Picture, DefaultPictureSize);
-    QPainter painter(&Picture);
-    painter.setPen(QPen(Current ? Qt::red : Qt::black, PenWidth));
-    const double scale = ClassicDrawingScale();
-    painter.drawLine(PicturePoint(P1, scale, Margin), PicturePoint(P2, scale, Margin));
 }
 
 double EdgeProfileRuns::BalconyWidth() const
@@ -185,37 +208,15 @@ void EdgeProfileRuns::Raspr()
     const RunKind kind{FImage2, RasprF(), catalogue, &UpdateRASSH, Recalc().ProfilesSilentRun, false};
     const double factor = FModel.DrawScale();
     TableRenumbering table(ModelFile().AProfile, "ExtenderTable");
-    for (const OuterEdge &edge : OuterEdges(FModel)) {
-        SegmentProfileRecord &record = table.Next();
-        record.X1 = edge.P1.X;
-        record.Y1 = edge.P1.Y;
-        record.X2 = edge.P2.X;
-        record.Y2 = edge.P2.Y;
-        DrawEdge(FImage2, edge.P1, edge.P2, true);
-        std::optional<Answer> answer;
-        if (!kind.Silent)
-            answer = kind.Dialog.ShowModal();
-        ApplyAnswer(record, answer, edge.Length() * factor, kind);
-        DrawEdge(FImage2, edge.P1, edge.P2, false);
-    }
+    for (const OuterEdge &edge : OuterEdges(FModel))
+        AskEdge(table.Next(), edge.P1, edge.P2, edge.Length() * factor, kind, false);
     if (FDesigner.ModelTip() == BalconyBlock) {
+        // The bottom line of the whole block, which only a taken answer
+        // moves the record onto.
         SegmentProfileRecord &record = table.Next();
-        const LinePoint start{0, 0};
         const LinePoint end{BalconyWidth(), 0};
-        DrawEdge(FImage2, start, end, true);
-        std::optional<Answer> answer;
-        if (!kind.Silent)
-            answer = kind.Dialog.ShowModal();
-        // Only a taken answer moves the block's record onto the line.
-        if (answer == Answer::Set || kind.Silent) {
-            record.X1 = start.X;
-            record.Y1 = start.Y;
-            record.X2 = end.X;
-            record.Y2 = end.Y;
+        if (AskEdge(record, {0, 0}, end, end.X * factor, kind, true))
             record.EndAngle1 = record.EndAngle2 = EndAngleOfBalcony;
-        }
-        ApplyAnswer(record, answer, end.X * factor, kind);
-        DrawEdge(FImage2, start, end, false);
     }
     Vvedris();
 }
@@ -228,19 +229,8 @@ bool EdgeProfileRuns::PricPr()
     const RunKind kind{FImage3, PricprF(), catalogue, &UpdatePRICL, Recalc().ProfilesSilentRun, true};
     const double factor = FModel.DrawScale();
     TableRenumbering table(ModelFile().SProfile, "SpecialProfileTable");
-    for (const OuterEdge &edge : OuterEdges(FModel)) {
-        SegmentProfileRecord &record = table.Next();
-        record.X1 = edge.P1.X;
-        record.Y1 = edge.P1.Y;
-        record.X2 = edge.P2.X;
-        record.Y2 = edge.P2.Y;
-        DrawEdge(FImage3, edge.P1, edge.P2, true);
-        std::optional<Answer> answer;
-        if (!kind.Silent)
-            answer = kind.Dialog.ShowModal();
-        ApplyAnswer(record, answer, edge.Length() * factor, kind);
-        DrawEdge(FImage3, edge.P1, edge.P2, false);
-    }
+    for (const OuterEdge &edge : OuterEdges(FModel))
+        AskEdge(table.Next(), edge.P1, edge.P2, edge.Length() * factor, kind, false);
     Vvedris();
     return true;
 }

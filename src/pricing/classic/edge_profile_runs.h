@@ -65,7 +65,6 @@ private:
     QImage &FImage2;
     QImage &FImage3;
 
-    void DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, bool Current) const;
     // The balcony block's bottom line from (0, 0), in model units.
     double BalconyWidth() const;
 };
