@@ -129,6 +129,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
     ConnectPricingActions();
     WirePages();
     ConnectApplyControls();
+    ConnectClassicRegionActions();
     ConnectClassicProfileActions();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }

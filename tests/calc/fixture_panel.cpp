@@ -1,7 +1,5 @@
 #include "fixture_panel.h"
 
-#include <QImage>
-
 #include <vector>
 
 #include "fixture_tables.h"
@@ -370,9 +368,4 @@ void FixturePanel::PricPr()
 {
     Calls << QStringLiteral("PricPr");
     SilentProfileRuns << Recalc().ProfilesSilentRun;
-}
-
-void FixtureDesigner::RisovSost(QImage &Picture, int RegionCount)
-{
-    Calls << QStringLiteral("RisovSost(%1,%2x%3)").arg(RegionCount).arg(Picture.width()).arg(Picture.height());
 }

@@ -170,10 +170,39 @@ public:
     }
     void ClearLabel1() override { Calls << QStringLiteral("ClearLabel1"); }
     void Label1DblClick() override { Calls << QStringLiteral("Label1DblClick"); }
-    // Logs the call with the region count and the picture's size.
-    void RisovSost(QImage &Picture, int RegionCount) override;
-    GlazingBarChoice &RasbIn() override { return BarChoice; }
-    GlazingBarChoice BarChoice;
+
+    // --- classic regions: the dialogs log their calls; OnRasbIn and
+    // OnOpeningTypes play the user, RasbInOK is the dialog's answer.
+    RasbInValues &RasbIn() override { return RasbInState; }
+    bool ShowRasbIn() override
+    {
+        Calls << QStringLiteral("ShowRasbIn");
+        if (OnRasbIn)
+            OnRasbIn();
+        return RasbInOK;
+    }
+    void ShowOpeningTypes() override
+    {
+        Calls << QStringLiteral("ShowOpeningTypes");
+        if (OnOpeningTypes)
+            OnOpeningTypes();
+    }
+    void SetupShtulp() override
+    {
+        Calls << QStringLiteral("SetupShtulp");
+        if (OnSetupShtulp)
+            OnSetupShtulp();
+    }
+    void Image1redraw() override { Calls << QStringLiteral("Image1redraw"); }
+    // Logs the count and the marked regions ("RisovSost(4:1,3)").
+    void RisovSost(QImage &, int RegionCount, const QList<int> &Marked) override
+    {
+        QStringList marked;
+        for (int region : Marked)
+            marked << QString::number(region);
+        Calls << QStringLiteral("RisovSost(%1:%2)").arg(RegionCount).arg(marked.join(QLatin1Char(',')));
+    }
+    QImage DrawingPicture() const override { return Drawing; }
 
     int Tip = 7;
     QString Name;
@@ -184,6 +213,12 @@ public:
     int ConstructionFlag = 0;
     QStringList Calls;
     std::function<void()> OnShowModal;
+    RasbInValues RasbInState;
+    bool RasbInOK = true;
+    std::function<void()> OnRasbIn;
+    std::function<void()> OnOpeningTypes;
+    std::function<void()> OnSetupShtulp;
+    QImage Drawing;
 };
 
 // Sets the members of State that the file's root names, one child each, the

@@ -172,17 +172,17 @@ TEST_F(ClassicPanelTest, TheGlazingBarPageKeepsTheChosenTypeWhileItIsOffered)
         inners.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Шпросс18"));
         inners.FieldByName(QStringLiteral("W"))->SetAsFloat(18);
     });
-    Designer.BarChoice = {{QStringLiteral("Шпросс18")}, 0, {}};
+    Designer.RasbInState = {{QStringLiteral("Шпросс18")}, 0, {}};
     Panel.TabSheet8Show(nullptr);
-    EXPECT_EQ(Designer.BarChoice.Items, QStringList({QStringLiteral("Шпросс26"), QStringLiteral("Шпросс18")}));
-    EXPECT_EQ(Designer.BarChoice.ItemIndex, 1);
-    ASSERT_EQ(Designer.BarChoice.infoin.size(), 2u);
-    EXPECT_EQ(Designer.BarChoice.infoin[1].W, 18);
-    EXPECT_TRUE(Designer.Calls.contains(QStringLiteral("RisovSost(0,520x420)")));
+    EXPECT_EQ(Designer.RasbInState.Items, QStringList({QStringLiteral("Шпросс26"), QStringLiteral("Шпросс18")}));
+    EXPECT_EQ(Designer.RasbInState.ItemIndex, 1);
+    ASSERT_EQ(Designer.RasbInState.infoin.size(), 2u);
+    EXPECT_EQ(Designer.RasbInState.infoin[1].W, 18);
+    EXPECT_TRUE(Designer.Calls.contains(QStringLiteral("RisovSost(0:)")));
 
-    Designer.BarChoice.Items = {QStringLiteral("Нет такого")};
+    Designer.RasbInState.Items = {QStringLiteral("Нет такого")};
     Panel.TabSheet8Show(nullptr);
-    EXPECT_EQ(Designer.BarChoice.ItemIndex, 0);
+    EXPECT_EQ(Designer.RasbInState.ItemIndex, 0);
 }
 
 TEST_F(ClassicPanelTest, AGraphicModelOnlyRebuildsTheSpecialEdges)

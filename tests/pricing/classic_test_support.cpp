@@ -5,7 +5,6 @@
 #include "model/line_model/line_model.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "pricing/classic/edge_profile_runs.h"
 
 #include <string_view>
 
@@ -39,7 +38,6 @@ void ClassicPanelTest::SetUp()
     Designer.Tip = 0;
     Extenders().clear();
     Special().clear();
-    ClassicDrawingScale() = 0;
     RasprF().OnShowModal = [this] { return ExtenderUser.Answer(); };
     PricprF().OnShowModal = [this] { return SpecialUser.Answer(); };
     SetClassicModel(Calc().LineModel, {QRectF(0, 0, 1000, 800)}, 10);

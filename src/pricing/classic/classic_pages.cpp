@@ -80,6 +80,12 @@ void FillProfileLists(EdgeProfileDialog &Dialog, DataSet &Catalogue, const std::
 
 } // namespace
 
+EdgeProfileRuns PricingPanel::ProfileRuns()
+{
+    return EdgeProfileRuns(FCalc.LineModel, FCalc.Designer(), FCalc.Environment(), Images[2], Images[3],
+                           ClassicDrawingScale);
+}
+
 void PricingPanel::ConnectClassicProfileActions()
 {
     Action(QStringLiteral("Vvedris")).OnExecute = [this](PanelControl *Sender) { VvedrisExecute(Sender); };
@@ -88,20 +94,20 @@ void PricingPanel::ConnectClassicProfileActions()
 
 void PricingPanel::Raspr()
 {
-    EdgeProfileRuns(FCalc.LineModel, FCalc.Designer(), FCalc.Environment(), Images[2], Images[3]).Raspr();
+    ProfileRuns().Raspr();
     if (ClassicPicturesChanged)
         ClassicPicturesChanged();
 }
 
 void PricingPanel::PricPr()
 {
-    if (EdgeProfileRuns(FCalc.LineModel, FCalc.Designer(), FCalc.Environment(), Images[2], Images[3]).PricPr())
+    if (ProfileRuns().PricPr())
         TabSheet4Show(nullptr);
 }
 
 void PricingPanel::VvedrisExecute(PanelControl *)
 {
-    EdgeProfileRuns(FCalc.LineModel, FCalc.Designer(), FCalc.Environment(), Images[2], Images[3]).Vvedris();
+    ProfileRuns().Vvedris();
     if (ClassicPicturesChanged)
         ClassicPicturesChanged();
 }
@@ -111,7 +117,7 @@ void PricingPanel::Setprics(double x1, double y1, double x2, double y2, int DI, 
     DataSet &types = FCalc.Environment().constrtypes();
     const bool typeWithout = ComboBoxCTypes.ItemIndex() > 0 && !types.IsEmpty()
                              && types.FieldByName(QStringLiteral("IW"))->AsInteger() != 1;
-    EdgeProfileRuns(FCalc.LineModel, FCalc.Designer(), FCalc.Environment(), Images[2], Images[3])
+    ProfileRuns()
         .Setprics({x1, y1}, {x2, y2}, DI, ASetUP, typeWithout || FBox1.Checked());
     if (ClassicPicturesChanged)
         ClassicPicturesChanged();
@@ -199,10 +205,12 @@ void PricingPanel::TabSheet4Show(PanelControl *Sender)
 
 void PricingPanel::TabSheet5Show(PanelControl *)
 {
+    ClearRegionSelected();
     QImage &picture = Images[1];
     EnsurePicture(picture, RegionPictureSize);
     picture.fill(Qt::white);
-    FCalc.Designer().RisovSost(picture, FCalc.LineModel.CContur());
+    const int regions = FCalc.LineModel.CConturS();
+    FCalc.Designer().RisovSost(picture, regions, MarkedRegions(RegionSelected, regions));
 }
 
 void PricingPanel::TabSheet8Show()
@@ -215,7 +223,7 @@ void PricingPanel::TabSheet8Show(PanelControl *)
     ModelDesigner &designer = FCalc.Designer();
     if (designer.ModelTip() == GraphicEditorModel)
         return;
-    GlazingBarChoice &bars = designer.RasbIn();
+    RasbInValues &bars = designer.RasbIn();
     const QString shown = bars.Items.value(bars.ItemIndex);
     bars.Items.clear();
     bars.infoin.clear();
@@ -232,19 +240,16 @@ void PricingPanel::TabSheet8Show(PanelControl *)
     if (!bars.Items.isEmpty())
         bars.ItemIndex = std::max(0, int(bars.Items.indexOf(shown)));
     RasprF().ComboBox1.SetItemIndex(0);
+    ClearRegionSelected();
 
     QImage &picture = Images[4];
     EnsurePicture(picture, RegionPictureSize);
     picture.fill(Qt::white);
     const TLineModel &model = FCalc.LineModel;
-    designer.RisovSost(picture, model.CContur());
+    designer.RisovSost(picture, model.CConturS(), MarkedRegions(RegionSelected, model.CConturS()));
+    DrawGlazingBarLines(picture, model, ClassicDrawingScale);
     QPainter painter(&picture);
-    const double scale = ClassicDrawingScale();
-    painter.setPen(QPen(Qt::black, 1));
-    for (int i = model.LinedCount(); i >= 1; --i) {
-        const GlazingBarLine &bar = model.LINED(i);
-        painter.drawLine(PicturePoint(bar.End1(), scale, BarPictureMargin), PicturePoint(bar.End2(), scale, BarPictureMargin));
-    }
+    const double scale = ClassicDrawingScale;
     painter.setPen(QPen(Qt::black, 2));
     for (int i = model.LineCount(); i >= 1; --i) {
         const LineRecord &line = model.Lines(i);

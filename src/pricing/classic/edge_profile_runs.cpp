@@ -108,6 +108,7 @@ struct RunKind {
     EdgeProfileDialog &Dialog;
     DataSet &Catalogue;
     EdgeProfileRuns::SlotUpdate Update;
+    double Scale;
     bool Silent;
     // Special profiles: a silent run raises a length the edge outgrew.
     bool RaiseShortLength;
@@ -135,13 +136,12 @@ void ApplyAnswer(SegmentProfileRecord &Record, std::optional<Answer> Given, doub
 }
 
 // The edge being asked is drawn red, and black again once answered.
-void DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, bool Current)
+void DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, double Scale, bool Current)
 {
     EnsurePicture(Picture, EdgeProfileRuns::DefaultPictureSize);
     QPainter painter(&Picture);
     painter.setPen(QPen(Current ? Qt::red : Qt::black, PenWidth));
-    const double scale = ClassicDrawingScale();
-    painter.drawLine(PicturePoint(P1, scale, EdgeProfileRuns::Margin), PicturePoint(P2, scale, EdgeProfileRuns::Margin));
+    painter.drawLine(PicturePoint(P1, Scale, EdgeProfileRuns::Margin), PicturePoint(P2, Scale, EdgeProfileRuns::Margin));
 }
 
 // Asks for one edge (unless the run is silent) and records the answer;
@@ -150,7 +150,7 @@ void DrawEdge(QImage &Picture, LinePoint P1, LinePoint P2, bool Current)
 bool AskEdge(SegmentProfileRecord &Record, LinePoint P1, LinePoint P2, double Length, const RunKind &Kind,
              bool MovesOnAnswer)
 {
-    DrawEdge(Kind.Picture, P1, P2, true);
+    DrawEdge(Kind.Picture, P1, P2, Kind.Scale, true);
     std::optional<Answer> answer;
     if (!Kind.Silent)
         answer = Kind.Dialog.ShowModal();
@@ -162,25 +162,20 @@ bool AskEdge(SegmentProfileRecord &Record, LinePoint P1, LinePoint P2, double Le
         Record.Y2 = P2.Y;
     }
     ApplyAnswer(Record, answer, Length, Kind);
-    DrawEdge(Kind.Picture, P1, P2, false);
+    DrawEdge(Kind.Picture, P1, P2, Kind.Scale, false);
     return moves;
 }
 
 } // namespace
 
-double &ClassicDrawingScale()
-{
-    static double scale = 0;
-    return scale;
-}
-
 EdgeProfileRuns::EdgeProfileRuns(const TLineModel &Model, const ModelDesigner &Designer,
-                                 CalcEnvironment &Environment, QImage &Image2, QImage &Image3)
+                                 CalcEnvironment &Environment, QImage &Image2, QImage &Image3, double &Scale)
     : FModel(Model)
     , FDesigner(Designer)
     , FEnvironment(Environment)
     , FImage2(Image2)
     , FImage3(Image3)
+    , FScale(Scale)
 {
 }
 
@@ -204,8 +199,8 @@ void EdgeProfileRuns::Raspr()
     if (largest <= 0)
         return;
     EnsurePicture(FImage2, DefaultPictureSize);
-    ClassicDrawingScale() = (FImage2.width() - 2 * Margin) / largest;
-    const RunKind kind{FImage2, RasprF(), catalogue, &UpdateRASSH, Recalc().ProfilesSilentRun, false};
+    FScale = (FImage2.width() - 2 * Margin) / largest;
+    const RunKind kind{FImage2, RasprF(), catalogue, &UpdateRASSH, FScale, Recalc().ProfilesSilentRun, false};
     const double factor = FModel.DrawScale();
     TableRenumbering table(ModelFile().AProfile, "ExtenderTable");
     for (const OuterEdge &edge : OuterEdges(FModel))
@@ -226,7 +221,7 @@ bool EdgeProfileRuns::PricPr()
     DataSet &catalogue = FEnvironment.t_pricl();
     if (catalogue.IsEmpty())
         return false;
-    const RunKind kind{FImage3, PricprF(), catalogue, &UpdatePRICL, Recalc().ProfilesSilentRun, true};
+    const RunKind kind{FImage3, PricprF(), catalogue, &UpdatePRICL, FScale, Recalc().ProfilesSilentRun, true};
     const double factor = FModel.DrawScale();
     TableRenumbering table(ModelFile().SProfile, "SpecialProfileTable");
     for (const OuterEdge &edge : OuterEdges(FModel))
@@ -253,7 +248,7 @@ void EdgeProfileRuns::Setprics(LinePoint P1, LinePoint P2, int DI, bool ASetUP, 
         if (!along && !against)
             continue;
         SegmentProfileRecord &record = table[n];
-        DrawEdge(FImage3, P1, P2, true);
+        DrawEdge(FImage3, P1, P2, FScale, true);
         dialog.ComboBox1.SetItemIndex(DI);
         std::optional<bool> place;
         if (ASetUP) {
@@ -291,7 +286,7 @@ void EdgeProfileRuns::Setprics(LinePoint P1, LinePoint P2, int DI, bool ASetUP, 
             if (ASetUP && j > 1)
                 UpdatePRICL(QString(), record, j, catalogue);
         }
-        DrawEdge(FImage3, P1, P2, false);
+        DrawEdge(FImage3, P1, P2, FScale, false);
     }
     Vvedris();
 }
@@ -304,7 +299,7 @@ void EdgeProfileRuns::Vvedris()
     EnsurePicture(FImage2, DefaultPictureSize);
     EnsurePicture(FImage3, DefaultPictureSize);
     const double scale = (FImage2.width() - 2 * Margin) / std::max(extents.Right, extents.Bottom);
-    ClassicDrawingScale() = scale;
+    FScale = scale;
     const std::vector<OuterEdge> edges = OuterEdges(FModel);
     const ModelFileGlobals &tables = ModelFile();
     for (const auto &[picture, table] : {std::pair{&FImage2, &tables.AProfile}, std::pair{&FImage3, &tables.SProfile}}) {

@@ -31,8 +31,10 @@ public:
 
     // Extenders: the picture Image2 and the dialog RasprF; special
     // profiles: Image3 and PricprF.
+    // Scale: pixels of the pictures per model unit, which the extender run
+    // and Vvedris set and all their drawing uses.
     EdgeProfileRuns(const TLineModel &Model, const ModelDesigner &Designer, CalcEnvironment &Environment,
-                    QImage &Image2, QImage &Image3);
+                    QImage &Image2, QImage &Image3, double &Scale);
 
     // The extender run (Raspr). A model without contour regions has no
     // drawing scale: the run then leaves pictures and tables as they were.
@@ -64,11 +66,8 @@ private:
     CalcEnvironment &FEnvironment;
     QImage &FImage2;
     QImage &FImage3;
+    double &FScale;
 
     // The balcony block's bottom line from (0, 0), in model units.
     double BalconyWidth() const;
 };
-
-// Pixels of the classic pictures per model unit; set by the extender run
-// and by Vvedris.
-double &ClassicDrawingScale();
