@@ -2,7 +2,8 @@
 # Renders the main windows offscreen, as a person sees them on a fresh data
 # folder, into build/screenshots (login.png, session.png, session_menu.png
 # with the session window's menu open, main.png) and the calculation panel
-# over the calculation fixture's base window (ctrl.png), and the accessory
+# over the calculation fixture's base window (ctrl.png), on the classic
+# special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

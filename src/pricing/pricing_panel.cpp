@@ -130,6 +130,9 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
     WirePages();
     ConnectApplyControls();
     ConnectAccessoryActions();
+
+    ConnectClassicRegionActions();
+    ConnectClassicProfileActions();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }
 

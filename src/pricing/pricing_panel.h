@@ -4,6 +4,9 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "pricing/catalogue_menus.h"
 #include "pricing/offer/offer_results.h"
+
+#include "pricing/classic/edge_profile_runs.h"
+#include "pricing/classic/region_marking.h"
 #include "pricing/panel_controls.h"
 
 #include <QImage>
@@ -407,6 +410,45 @@ public:
     // The model loader's call after it set the boxes in the state.
     void FBox1Click() override;
 
+    // --- classic regions ---------------------------------------------------
+    // The marks of the classic regions on the previews Image1 and Image4, one
+    // byte a region index (1 marked); showing either page clears them.
+    RegionSelection RegionSelected{"RegionSelected"};
+    // Clears the marks of the glass regions 1..CConturS of the line model.
+    void ClearRegionSelected();
+    // Pixels of the classic previews per unit of the classic model.
+    double ClassicDrawingScale = 1;
+    // A press on the preview Images[Image] (1 or 4) at pixel (X, Y): a double
+    // click flips the marks of the rectangular glass regions under it; the
+    // preview is redrawn with its marks and Image4 with the glazing bars.
+    void Image1MouseDown(int Image, bool DoubleClick, int X, int Y);
+    // Row or Column for the marked regions' arrangement, neighbours' widths
+    // or heights differing by at most delta real units; raises when they
+    // form neither or both.
+    void CheckSTVForNormalize(int delta, bool &Row, bool &Column);
+    // Equalizing and the glazing-bar split check the marked regions and
+    // calculate quietly, which a classic model's calculation refuses: marks
+    // and model stay as they were.
+    void NormalizeExecute(PanelControl *Sender);
+    void RasbExecute(PanelControl *Sender);
+    // Removes every glazing bar of the classic model after asking.
+    void CalcelShAExecute(PanelControl *Sender);
+    // The opening-types dialog with the panel hidden; the panel comes back
+    // and the results are stale however it ends.
+    void ChOpenTypesExecute(PanelControl *Sender);
+    // The designer's drawing into a PNG file the user names.
+    void SaveToBmpAExecute(PanelControl *Sender);
+
+private:
+    void ConnectClassicRegionActions();
+    // Apply and the calculation entry with QuietCalc set; QuietCalc and
+    // CalcValid are clear afterwards on every path.
+    void RunQuietCalc();
+    // The arrangement check with delta, then the quiet calculation.
+    void CheckAndCalcMarkedRegions(int delta);
+
+public:
+
     // --- the operations of the pricing, offer and accessory steps -----------
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
     void TabSheetModelShow() override;
@@ -419,6 +461,38 @@ public:
     void PricPr() override;
     bool ShowOptionsDialog() override;
     void RecreateForm() override;
+
+    // --- classic profiles ----------------------------------------------------
+    // The classic pages' show handlers; Sender nullptr when code calls them.
+    // Showing the special-profile page rebuilds the special edges, refills
+    // the profile lists and pictures and puts the system's default special
+    // profiles on the bottom edges: with a Sender the dialog may ask per
+    // edge, without one nothing is asked.
+    void TabSheet4Show(PanelControl *Sender);
+    // The equalize page's picture Images[1].
+    void TabSheet5Show(PanelControl *Sender);
+    // The split dialog's glazing-bar list and the picture Images[4].
+    void TabSheet8Show(PanelControl *Sender);
+    // The profile lists of RasprF and PricprF from the system's catalogue;
+    // placed profiles the system lacks move to its profile of the same
+    // offer text (special profiles) or width (extenders), else keep theirs
+    // from the unfiltered catalogue.
+    void LoadProfilesExecute(PanelControl *Sender);
+    // Redraws the pictures Images[2] and Images[3] with their labels.
+    void VvedrisExecute(PanelControl *Sender);
+    // Special profile DI of PricprF on the outer edge lying on the line
+    // (model units): automatically with ASetUP, else by the dialog.
+    void Setprics(double x1, double y1, double x2, double y2, int DI, bool ASetUP);
+    // Wires the actions Vvedris and LoadProfiles.
+    void ConnectClassicProfileActions();
+    // Told when the runs have drawn the pictures Images[2] and Images[3].
+    std::function<void()> ClassicPicturesChanged;
+
+private:
+    // The runs over the panel's pictures and drawing scale.
+    EdgeProfileRuns ProfileRuns();
+
+public:
 
     // The five price options of the model file's PRICEPARAM (O1 .. O5).
     std::array<bool, 5> oo{};

@@ -72,13 +72,17 @@ CalcFixture::CalcFixture()
 {
     LoadTables(QStringLiteral("catalogue.xml"), false);
     LoadTables(QStringLiteral("main_data.xml"), false);
-    DataSet &copy = NewSet(QStringLiteral("panetypes_copy"), Set(QStringLiteral("panetypes")).FieldDefs());
-    DataSet &panetypes = Set(QStringLiteral("panetypes"));
-    for (panetypes.First(); !panetypes.Eof(); panetypes.Next()) {
-        copy.Append();
-        for (int i = 0; i < panetypes.FieldCount(); ++i)
-            copy.Fields().At(i)->SetValue(panetypes.Fields().At(i)->Value());
-        copy.Post();
+    // The unfiltered copies of the catalogue: the fixture has one system, so
+    // they hold the same rows.
+    for (const char *name : {"panetypes", "t_pricl", "t_rassh"}) {
+        DataSet &source = Set(QString::fromLatin1(name));
+        DataSet &copy = NewSet(QString::fromLatin1(name) + QStringLiteral("_copy"), source.FieldDefs());
+        for (source.First(); !source.Eof(); source.Next()) {
+            copy.Append();
+            for (int i = 0; i < source.FieldCount(); ++i)
+                copy.Fields().At(i)->SetValue(source.Fields().At(i)->Value());
+            copy.Post();
+        }
     }
     for (const QString &name : ResultSets)
         NewSet(name, MemoryDataSetFields(name));

@@ -6,6 +6,7 @@
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -355,4 +356,16 @@ void FixturePanel::SelectItem(PanelSelector Selector, int Index)
         break;
     case PanelSelector::Count: break;
     }
+}
+
+void FixturePanel::Raspr()
+{
+    Calls << QStringLiteral("Raspr");
+    SilentProfileRuns << Recalc().ProfilesSilentRun;
+}
+
+void FixturePanel::PricPr()
+{
+    Calls << QStringLiteral("PricPr");
+    SilentProfileRuns << Recalc().ProfilesSilentRun;
 }

@@ -106,8 +106,10 @@ public:
     // --- the recalculation's operations ---------------------------------------
     void TabSheet8Show() override { Calls << QStringLiteral("TabSheet8Show"); }
     void TabSheet4Show() override { Calls << QStringLiteral("TabSheet4Show"); }
-    void Raspr() override { Calls << QStringLiteral("Raspr"); }
-    void PricPr() override { Calls << QStringLiteral("PricPr"); }
+    // Log their names, and in SilentProfileRuns whether the runs were silent.
+    void Raspr() override;
+    void PricPr() override;
+    QList<bool> SilentProfileRuns;
     // Grays the options of the state, then runs OnOptionsDialog, where a test
     // plays the user; answers OptionsDialogOK.
     bool ShowOptionsDialog() override
@@ -192,6 +194,39 @@ public:
             OnDrawConstruction(Canvas);
     }
 
+    // --- classic regions: the dialogs log their calls; OnRasbIn and
+    // OnOpeningTypes play the user, RasbInOK is the dialog's answer.
+    RasbInValues &RasbIn() override { return RasbInState; }
+    bool ShowRasbIn() override
+    {
+        Calls << QStringLiteral("ShowRasbIn");
+        if (OnRasbIn)
+            OnRasbIn();
+        return RasbInOK;
+    }
+    void ShowOpeningTypes() override
+    {
+        Calls << QStringLiteral("ShowOpeningTypes");
+        if (OnOpeningTypes)
+            OnOpeningTypes();
+    }
+    void SetupShtulp() override
+    {
+        Calls << QStringLiteral("SetupShtulp");
+        if (OnSetupShtulp)
+            OnSetupShtulp();
+    }
+    void Image1redraw() override { Calls << QStringLiteral("Image1redraw"); }
+    // Logs the count and the marked regions ("RisovSost(4:1,3)").
+    void RisovSost(QImage &, int RegionCount, const QList<int> &Marked) override
+    {
+        QStringList marked;
+        for (int region : Marked)
+            marked << QString::number(region);
+        Calls << QStringLiteral("RisovSost(%1:%2)").arg(RegionCount).arg(marked.join(QLatin1Char(',')));
+    }
+    QImage DrawingPicture() const override { return Drawing; }
+
     int Tip = 7;
     QString Name;
     QSize Size;
@@ -205,6 +240,13 @@ public:
     QSize DrawingMargins;
     bool EnlargedFont = false;
     std::function<void(QPaintDevice &)> OnDrawConstruction;
+
+    RasbInValues RasbInState;
+    bool RasbInOK = true;
+    std::function<void()> OnRasbIn;
+    std::function<void()> OnOpeningTypes;
+    std::function<void()> OnSetupShtulp;
+    QImage Drawing;
 };
 
 // Sets the members of State that the file's root names, one child each, the

@@ -346,6 +346,9 @@ TEST_F(MakeRecalcTest, ClassicProductTakesTheNewSize)
     const int raspr = Panel.Calls.indexOf(QStringLiteral("Raspr"));
     EXPECT_GE(raspr, 0);
     EXPECT_EQ(Panel.Calls.indexOf(QStringLiteral("PricPr")), raspr + 1);
+    // Both runs follow the new edges without asking, and the flag ends with them.
+    EXPECT_EQ(Panel.SilentProfileRuns, QList<bool>({true, true}));
+    EXPECT_FALSE(Recalc().ProfilesSilentRun);
 }
 
 TEST_F(MakeRecalcTest, GlazingBarsTakeOneTypeOrTheUserIsTold)

@@ -1,16 +1,23 @@
 // The panel's window, offscreen, by keys and clicks.
 
 #include "calc_fixture.h"
+#include "classic_test_support.h"
 
+#include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "calc/stored/new_calc_setup.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "model/zk_image.h"
+#include "pricing/classic/edge_profile_runs.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "pricing/ui/ctrl_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/ui/db_controls.h"
+
+#include "platform/dataset/field.h"
 #include "platform/ui/db_grid.h"
 
 #include <QAbstractItemView>
@@ -401,6 +408,54 @@ TEST_F(Screenshots, CalculationPanel)
     const QImage picture = Form->grab().toImage();
     EXPECT_EQ(picture.size(), QSize(1200, 650));
     EXPECT_TRUE(picture.save(folder + QStringLiteral("/ctrl.png")));
+}
+
+// classic profiles: the special-profile page of a balcony block with two
+// windows, extenders on the window tops and the default special profile on
+// the bottom edges, as a user sees it.
+TEST_F(Screenshots, ClassicSpecialProfilePage)
+{
+    Designer.Tip = 3;
+    const int sizes[] = {1400, 1200, 1400, 1200, 2100, 700}; // BSpinEdit1 .. 6
+    for (int n = 1; n <= 6; ++n)
+        Designer.Spins[QStringLiteral("BSpinEdit%1").arg(n)] = sizes[n - 1];
+    Designer.Flags[QStringLiteral("RadioButton3")] = true;
+    SetClassicModel(Calc().LineModel,
+                    {QRectF(0, 0, 1200, 1400), QRectF(1201, 0, 700, 2100), QRectF(1902, 0, 1200, 1400)}, 10);
+    DataSet &extenders = Fixture.Set(QStringLiteral("t_rassh"));
+    AppendRecord(extenders, [&] {
+        extenders.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+        extenders.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Расширитель 30"));
+        extenders.FieldByName(QStringLiteral("W"))->SetAsFloat(30);
+        extenders.FieldByName(QStringLiteral("ZDSC"))->SetAsString(QStringLiteral("Р30"));
+    });
+    DataSet &special = Fixture.Set(QStringLiteral("t_pricl"));
+    special.First();
+    special.Edit();
+    special.FieldByName(QStringLiteral("NDEF"))->SetAsInteger(1);
+    special.FieldByName(QStringLiteral("ZDSC"))->SetAsString(QStringLiteral("Отлив"));
+    special.Post();
+    {
+        ScopedRecalcMode silent(&RecalcSession::ProfilesSilentRun);
+        Panel().Raspr();
+    }
+    for (const std::size_t top : {0u, 8u}) {
+        SegmentProfileRecord &record = ModelFile().AProfile[top];
+        record.Set = true;
+        record.OLDW = 1200;
+        EdgeProfileRuns::UpdateRASSH(QStringLiteral("Расширитель 30"), record, 1, extenders);
+    }
+    Form->show();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1200, 650);
+    Pages().setCurrentWidget(Find<QWidget>("TabSheet4"));
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
+    QDir().mkpath(folder);
+    EXPECT_TRUE(Form->grab().toImage().save(folder + QStringLiteral("/ctrl_classic.png")));
+    EXPECT_FALSE(Find<QLabel>("Image3")->pixmap().isNull());
+    ModelFile().AProfile.clear();
+    ModelFile().SProfile.clear();
 }
 
 TEST_F(CtrlForm, ATypedRegisterStepsByItsSpinAndMakesThePriceStale)

@@ -2,10 +2,37 @@
 
 #include "model/zk_image.h"
 
+
+#include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <vector>
 
 class QPaintDevice;
+
+// classic regions: one glazing-bar type of the glass-division dialog (infoin).
+struct GlazingBarTypeInfo {
+    double W = 0;
+    int ZTYPE = 0;
+    double KREST = 0;
+    double TORC = 0;
+    bool DUPLEX = false;
+    double DUPLEXKREST = 0;
+    double DUPLEXTORC = 0;
+};
+
+// classic regions: what the glass-division dialog RasbIn holds.
+struct RasbInValues {
+    QStringList Items;                      // ComboBox1, the glazing-bar types
+    int ItemIndex = -1;                     // the chosen entry
+    std::vector<GlazingBarTypeInfo> infoin; // one record an entry of Items
+    int Horizontal = 0;                     // SpinEdit1 "{По горизонтали}"
+    int Vertical = 0;                       // SpinEdit2 "{По вертикали}"
+    bool ReferenceFixed = true;             // RadioButton2 "{глухого (макс.)}", else RadioButton3
+};
 
 // The designer window as the model document sees it: its designer mode, the
 // classic drawing, the shape dialog the classic model was made from and the
@@ -72,4 +99,22 @@ public:
     }
     // Brings the designer window to the front.
     virtual void BringToFront() {}
+
+    // --- classic regions ----------------------------------------------------
+    // The glass-division dialog RasbIn and its modal run: true when it closed
+    // with OK (a count set); Cancel also after "{Ручная разбивка}".
+    virtual RasbInValues &RasbIn() = 0;
+    virtual bool ShowRasbIn() = 0;
+    // The opening-types dialog Form2: its current opening back to 0, shown
+    // modally.
+    virtual void ShowOpeningTypes() = 0;
+    // The window's shtulp set-up, which applies the panel's selections.
+    virtual void SetupShtulp() = 0;
+    // Redraws the classic construction on the window's own image.
+    virtual void Image1redraw() = 0;
+    // Draws the glass regions 1..RegionCount of the classic construction with
+    // their sashes and opening marks onto Picture, the Marked ones marked.
+    virtual void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) = 0;
+    // The picture of the window's drawing component.
+    virtual QImage DrawingPicture() const = 0;
 };

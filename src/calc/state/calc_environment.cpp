@@ -29,7 +29,8 @@ const QStringList &CalcEnvironment::DataSetNames()
         QStringLiteral("Clients"), QStringLiteral("Regions"), QStringLiteral("profiles"),
         QStringLiteral("GMGS"), QStringLiteral("panes_images"), QStringLiteral("constructions_arc"),
         QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
-        QStringLiteral("LogoCD"), QStringLiteral("OstConstructions"),
+        QStringLiteral("LogoCD"), QStringLiteral("OstConstructions"), QStringLiteral("t_pricl_copy"),
+        QStringLiteral("t_rassh_copy"),
     };
     return names;
 }

@@ -88,6 +88,9 @@ public:
     DataSet &t_inners() const { return NamedDataSet(QStringLiteral("t_inners")); }
     DataSet &t_pricl() const { return NamedDataSet(QStringLiteral("t_pricl")); }
     DataSet &t_rassh() const { return NamedDataSet(QStringLiteral("t_rassh")); }
+    // The special profiles and extenders of every system.
+    DataSet &t_pricl_copy() const { return NamedDataSet(QStringLiteral("t_pricl_copy")); }
+    DataSet &t_rassh_copy() const { return NamedDataSet(QStringLiteral("t_rassh_copy")); }
     DataSet &uparams() const { return NamedDataSet(QStringLiteral("uparams")); }
     DataSet &OMRules() const { return NamedDataSet(QStringLiteral("OMRules")); }
     // Orders, their client and region.

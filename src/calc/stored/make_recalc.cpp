@@ -161,6 +161,7 @@ void ChangeSize(CalcPanel &Panel, ModelDesigner &Designer)
     ResizeY(model, std::nearbyint(model.YG()) / scale, session.NewHeight / scale, inputs);
     Designer.SetShapeSize(session.NewHeight, session.NewWidth);
     model.SetLinedCount(0);
+    ScopedRecalcMode silent(&RecalcSession::ProfilesSilentRun);
     Panel.Raspr();
     Panel.PricPr();
 }

@@ -13,6 +13,7 @@ void RecalcSession::Clear()
     LoadingConstructionFromBase = false;
     LoadedConstructionID = 0;
     SilentRecalc = false;
+    ProfilesSilentRun = false;
     BatchLoad = false;
     OptionsDialogMode = false;
     ArticlesDialogMode = false;

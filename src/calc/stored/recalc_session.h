@@ -42,6 +42,9 @@ struct RecalcSession {
     bool SplitIntoPositionsMode = false;
     bool UseStoredRatesMode = false;
     bool ReportDataOnly = false;
+    // classic profiles: the extender and special-profile runs ask nothing,
+    // keeping the choices and following the edges of a changed model.
+    bool ProfilesSilentRun = false;
 
     // --- the session's further flags ----------------------------------------
     bool ConstructionChanged = false;     // the panel's close step asks to save

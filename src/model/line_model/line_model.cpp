@@ -98,6 +98,7 @@ void TLineModel::Clear()
     FRegions.assign(RegionSlots, {});
     FSashCodeByNOS.assign(RegionSlots, 0);
     FPaneActive.assign(RegionSlots, 0);
+    FRegionHasBars.assign(RegionSlots, 0);
     FLineCount = 0;
     FLines.assign(MaxLines, {});
     FLinedCount = 0;
@@ -181,6 +182,16 @@ bool TLineModel::PaneActive(int index) const
 void TLineModel::SetPaneActive(int index, bool value)
 {
     FPaneActive[RegionSlot(index)] = value ? 1 : 0;
+}
+
+bool TLineModel::RegionHasBars(int index) const
+{
+    return FRegionHasBars[RegionSlot(index)] != 0;
+}
+
+void TLineModel::SetRegionHasBars(int index, bool value)
+{
+    FRegionHasBars[RegionSlot(index)] = value ? 1 : 0;
 }
 
 void TLineModel::SetLineCount(int count)

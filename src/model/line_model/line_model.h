@@ -184,6 +184,10 @@ public:
     void SetSashCodeByNOS(int index, int code);
     bool PaneActive(int index) const;
     void SetPaneActive(int index, bool value);
+    // The region is divided by glazing bars and is not split again until
+    // they are cancelled.
+    bool RegionHasBars(int index) const;
+    void SetRegionHasBars(int index, bool value);
 
     // Line records 1..1000, LineCount of them in use.
     int LineCount() const { return FLineCount; }
@@ -289,6 +293,7 @@ private:
     std::vector<RegionVertices> FRegions;
     std::vector<int> FSashCodeByNOS;
     std::vector<char> FPaneActive;
+    std::vector<char> FRegionHasBars;
     int FLineCount = 0;
     std::vector<LineRecord> FLines;
     int FLinedCount = 0;

@@ -309,6 +309,11 @@ QWidget *TCtrl::CreatePages()
         if (tabs->widget(Index) == PageOf(*tabs, "TabSheetModel"))
             ShowSpecialProfiles();
     });
+    CreateClassicPictures(*PageOf(*tabs, "TabSheet4"), *contents.value(QStringLiteral("TabSheet4")));
+    connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int Index) {
+        if (tabs->widget(Index) == PageOf(*tabs, "TabSheet4"))
+            ShowErrors([&] { FPanel->TabSheet4Show(&FPanel->TabSheet4); });
+    });
     tabs->setCurrentWidget(PageOf(*tabs, "TabSheetKompl"));
     return tabs;
 }
@@ -589,4 +594,21 @@ void TCtrl::ShowSpecialProfiles()
     FPanel->ImageSProfilesSize = FProfilesPreview->size();
     ShowErrors([&] { FPanel->TabSheetModelShow(&FPanel->TabSheetModel); });
     FProfilesPreview->setPixmap(QPixmap::fromImage(FPanel->ImageSProfiles));
+}
+
+// classic profiles
+void TCtrl::CreateClassicPictures(QWidget &Page, QBoxLayout &Content)
+{
+    auto *pictures = new QHBoxLayout;
+    for (std::size_t n = 0; n < FClassicPictures.size(); ++n) {
+        FClassicPictures[n] = Label(n == 0 ? "Image2" : "Image3", QString(), &Page);
+        FClassicPictures[n]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pictures->addWidget(FClassicPictures[n]);
+    }
+    pictures->addStretch(1);
+    Content.insertLayout(0, pictures);
+    FPanel->ClassicPicturesChanged = [this] {
+        for (std::size_t n = 0; n < FClassicPictures.size(); ++n)
+            FClassicPictures[n]->setPixmap(QPixmap::fromImage(FPanel->Images[n + 2]));
+    };
 }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -69,6 +70,9 @@ private:
     void SizeToScreen();
     // The special profiles assigned and their preview shown, as the page opens.
     void ShowSpecialProfiles();
+    // classic profiles: the pictures of the extenders and special profiles
+    // on the classic special-profile page, shown as the runs draw them.
+    void CreateClassicPictures(QWidget &Page, QBoxLayout &Content);
 
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
@@ -78,4 +82,5 @@ private:
     QSpinBox *FQty = nullptr;
     QBoxLayout *FOptions = nullptr;
     QLabel *FProfilesPreview = nullptr;
+    std::array<QLabel *, 2> FClassicPictures{}; // Image2, Image3
 };

@@ -1,0 +1,48 @@
+#include "calc/model_file/model_designer.h"
+#include "calc/state/calc_state.h"
+#include "foundation/lang/translation.h"
+#include "foundation/utils/picture_helpers.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "platform/save_file_name.h"
+#include "pricing/panel_prompt.h"
+#include "pricing/pricing_panel.h"
+
+#include <QSaveFile>
+#include <QScopeGuard>
+
+void PricingPanel::ChOpenTypesExecute(PanelControl *)
+{
+    const auto restore = qScopeGuard([this] {
+        FCalc.InvalidateResults();
+        FPrompt.SetPanelShown(true);
+        FCalc.Designer().Image1redraw();
+    });
+    FPrompt.SetPanelShown(false);
+    ModelDesigner &designer = FCalc.Designer();
+    designer.ShowOpeningTypes();
+    designer.SetupShtulp();
+    Action(QStringLiteral("FilterP")).Execute();
+}
+
+void PricingPanel::SaveToBmpAExecute(PanelControl *)
+{
+    const QString fileName = GetFileNameForSave(QStringLiteral("*.png"), QStringLiteral("PNG Files"));
+    if (fileName.isEmpty())
+        return;
+    QByteArray stream;
+    BitmapToStream(FCalc.Designer().DrawingPicture(), stream);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() || !file.commit())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName});
+    MessageDlg(TranslateText(QStringLiteral("{Чертеж сохранен}.")), TMsgDlgType::mtInformation, mbOK);
+}
+
+void PricingPanel::ConnectClassicRegionActions()
+{
+    Action(QStringLiteral("Normalize")).OnExecute = [this](PanelControl *Sender) { NormalizeExecute(Sender); };
+    Action(QStringLiteral("Rasb")).OnExecute = [this](PanelControl *Sender) { RasbExecute(Sender); };
+    Action(QStringLiteral("CalcelShA")).OnExecute = [this](PanelControl *Sender) { CalcelShAExecute(Sender); };
+    Action(QStringLiteral("ChOpenTypes")).OnExecute = [this](PanelControl *Sender) { ChOpenTypesExecute(Sender); };
+    Action(QStringLiteral("SaveToBmpA")).OnExecute = [this](PanelControl *Sender) { SaveToBmpAExecute(Sender); };
+}
