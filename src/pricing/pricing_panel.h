@@ -448,7 +448,6 @@ private:
     void CheckAndCalcMarkedRegions(int delta);
 
 public:
-
     // --- the operations of the pricing, offer and accessory steps -----------
     void UpdateCurKomplByCRec(const TXMLItem *Record) override;
     void TabSheetModelShow() override;

@@ -2,10 +2,15 @@
 
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
+#include "platform/save_file_name.h"
 #include "platform/ui/dialog_buttons.h"
 #include "platform/ui/reconcile_error_form.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +72,18 @@ Result OnMainThread(Show show)
     Result result{};
     QMetaObject::invokeMethod(qApp, [&] { result = show(); }, Qt::BlockingQueuedConnection);
     return result;
+}
+
+// The save dialog starts in the folder last chosen for the same mask.
+QString AskFileNameForSave(const QString &mask, const QString &description, const QString &fileName)
+{
+    static QHash<QString, QString> folders;
+    const QString start = QDir(folders.value(mask)).filePath(fileName);
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start,
+                                                        description + QStringLiteral(" (") + mask + QLatin1Char(')'));
+    if (!chosen.isEmpty())
+        folders.insert(mask, QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 } // namespace
@@ -181,6 +198,9 @@ void InstallPlatformDialogs()
             value = form.Edit->text();
             return true;
         });
+    });
+    SetSaveFileNameHandler([](const QString &mask, const QString &description, const QString &fileName) {
+        return OnMainThread<QString>([&] { return AskFileNameForSave(mask, description, fileName); });
     });
     SetReconcileDialog([](DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record) {
         return OnMainThread<ReconcileAction>([&] { return ShowReconcileErrorForm(dataSet, error, kind, record); });

@@ -48,6 +48,7 @@ public:
     QPushButton *CancelButton = nullptr;
 };
 
-// Installs the three dialogs (from the main thread; a question from another
-// thread is shown on the main thread, which the asking thread waits for).
+// Installs the dialogs and the save question (from the main thread; a
+// question from another thread is shown on the main thread, which the asking
+// thread waits for).
 void InstallPlatformDialogs();
