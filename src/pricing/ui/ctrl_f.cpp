@@ -35,6 +35,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QStyle>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
