@@ -104,4 +104,26 @@ TEST_F(PixelTest, DottedAndDashDotPensLeaveTheirPatterns)
     EXPECT_EQ(*std::min_element(dashDot.begin(), dashDot.end()), 1) << "the dots";
 }
 
+TEST_F(PixelTest, SceneCanvasDrawsBetweenItsScenesWithItsCrossTile)
+{
+    View.SetCanvasFMX(&Picture);
+    ZkCanvas *scene = Surface.CanvasFMX();
+    ASSERT_NE(scene, nullptr);
+    const QList<QPointF> square = {QPointF(0, 0), QPointF(40, 0), QPointF(40, 40), QPointF(0, 40)};
+    Surface.SetFillColor(0xFF0000FF);
+    Surface.DrawPolygon(square);
+    EXPECT_EQ(Picture.pixel(20, 20), qRgb(255, 255, 255)) << "nothing outside a scene";
+
+    ASSERT_TRUE(scene->BeginScene());
+    scene->Clear(0xFFFF0000);
+    Surface.SetPenColor(0xFF0000FF);
+    Surface.SetFillStyle(ZkBrush::bsCross);
+    Surface.DrawPolygon(square);
+    scene->EndScene();
+    EXPECT_EQ(Picture.pixel(5, 22), qRgb(0, 0, 255)) << "the tile's vertical line";
+    EXPECT_EQ(Picture.pixel(22, 15), qRgb(0, 0, 255)) << "the tile's horizontal line";
+    EXPECT_EQ(Picture.pixel(22, 22), qRgb(255, 0, 0)) << "between the lines";
+    EXPECT_EQ(Picture.pixel(80, 50), qRgb(255, 0, 0)) << "the cleared scene";
+}
+
 } // namespace

@@ -234,6 +234,31 @@ TEST_P(SurfaceTest, TextIsCentredOnlyWhenCentreAndAngleAreZero)
     }
 }
 
+TEST_P(SurfaceTest, ContourLabelsSitOnTheInnerPointOnTheirColour)
+{
+    TXMLItem square;
+    for (const auto &[x, y] : {std::pair{0.0, 0.0}, {0.0, 100.0}, {100.0, 100.0}, {100.0, 0.0}}) {
+        TXMLItem *v = square.New(QStringLiteral("V"));
+        SetNum(v, mn::X, x);
+        SetNum(v, mn::Y, y);
+    }
+    SetInt(Image.DConfig(), ModelName("FontSizes"), 0);
+    Surface.WriteTextOnPolyRect(Image, square, QStringLiteral("ab"), 0xFF00FF00);
+    EXPECT_EQ(Canvas.FontSize(), IsVCL() ? 8 : 8 * 96.0 / 72) << "FontSizes 0 is 8";
+    EXPECT_EQ(Canvas.FillColor(), Held(ZkWhite));
+    if (IsVCL()) {
+        ASSERT_EQ(Canvas.Ops.size(), 1u);
+        EXPECT_EQ(Canvas.Ops[0].Points[0], QPointF(60 - 6, 950 - 5));
+        EXPECT_EQ(Canvas.Ops[0].FillColor, Held(0xFF00FF00));
+        EXPECT_EQ(Canvas.Ops[0].FontColor, Held(DrawingBlack()));
+    } else {
+        // The font colour, set after the background, is the scene's one fill.
+        ASSERT_EQ(Canvas.Ops.size(), 2u);
+        EXPECT_EQ(Canvas.Ops[0].Matrix.map(Canvas.Ops[0].Rect.center()), QPointF(60, 950));
+        EXPECT_EQ(Canvas.Ops[0].FillColor, Held(DrawingBlack()));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothKinds, SurfaceTest, ::testing::Values(Kind::VCL, Kind::FMX),
                          [](const auto &Info) { return Info.param == Kind::VCL ? "VCL" : "FMX"; });
 
