@@ -24,7 +24,7 @@ protected:
     void SetUp() override
     {
         Image.SetView(&View);
-        View.Surface().SetCanvas(&Canvas);
+        View.Surface().SetZkCanvas(&Canvas);
         Image.DeltaX = 0;
         Image.DeltaY = ScreenBase;
         Image.CurrMST = 1;

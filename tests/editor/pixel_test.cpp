@@ -33,7 +33,7 @@ protected:
     // Ends painting, so that the image holds everything drawn.
     const QImage &Painted()
     {
-        View.SetCanvas(static_cast<QPaintDevice *>(nullptr));
+        View.SetCanvas(nullptr);
         return Picture;
     }
     // Lengths of the runs of non-white pixels along row Y.

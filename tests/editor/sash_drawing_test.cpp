@@ -57,7 +57,7 @@ protected:
     void SetUp() override
     {
         Image.ClearDesigner();
-        View.Surface().SetCanvas(&Canvas);
+        View.Surface().SetZkCanvas(&Canvas);
         Zoom(1);
     }
     void Zoom(double S)

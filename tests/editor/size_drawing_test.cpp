@@ -17,7 +17,7 @@ protected:
     {
         Image.ClearDesigner();
         Image.SetView(&View);
-        View.Surface().SetCanvas(&Canvas);
+        View.Surface().SetZkCanvas(&Canvas);
         Image.CurrMST = 1;
         Image.DeltaX = 0;
         Image.DeltaY = ScreenBase;

@@ -26,7 +26,7 @@ protected:
         Image.DeltaX = 10;
         Image.DeltaY = ScreenBase;
         Image.CurrMST = 1;
-        Surface.SetCanvas(&Canvas);
+        Surface.SetZkCanvas(&Canvas);
     }
     bool IsVCL() const { return GetParam() == Kind::VCL; }
     // A colour as this canvas holds it.
@@ -266,7 +266,7 @@ TEST(SceneCanvasTest, TextIsInThePenColourOnTheFillSetLast)
 {
     RecordingCanvas canvas(Kind::FMX);
     ZkSurface surface;
-    surface.SetCanvas(&canvas);
+    surface.SetZkCanvas(&canvas);
     surface.SetPenColor(0xFF112233);
     surface.SetFillColor(0xFF00FF00);
     surface.SetFontColor(0xFF0000FF);

@@ -53,7 +53,7 @@ void ZkSurface::SetCanvasFMX(QPaintDevice *Device)
     Choose(Device, ZkCanvas::Kind::FMX);
 }
 
-void ZkSurface::SetCanvas(ZkCanvas *Canvas)
+void ZkSurface::SetZkCanvas(ZkCanvas *Canvas)
 {
     FOwned.reset();
     FCanvas = Canvas;

@@ -34,7 +34,7 @@ public:
     void SetCanvas(QPaintDevice *Device);
     void SetCanvasFMX(QPaintDevice *Device);
     // A canvas that the caller keeps alive while it is set.
-    void SetCanvas(ZkCanvas *Canvas);
+    void SetZkCanvas(ZkCanvas *Canvas);
     // The canvas of each kind, none when the other kind (or none) is set.
     ZkCanvas *CanvasVCL() const;
     ZkCanvas *CanvasFMX() const;
