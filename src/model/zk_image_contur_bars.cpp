@@ -443,13 +443,15 @@ void ConturBars::Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int P
     bool restart = true;
     while (restart) {
         restart = false;
+        // What a pass that restarts wrote goes, also when no bar is left.
+        if (Out)
+            Out->Rewind(noted);
         bool allSkipped = true;
         for (const Vertex &v : FVertices)
             allSkipped = allSkipped && v.Skip;
-        if (allSkipped || FVertices.empty())
+        // A contour needs two vertices for a bar.
+        if (allSkipped || FVertices.size() < 2)
             return;
-        if (Out)
-            Out->Rewind(noted);
         for (int i = 0; i < Count(); ++i) {
             const Bar bar = Layout(i, honour);
             if (pass == Pass::Inner && !V(i).Skip)

@@ -28,6 +28,8 @@ public:
     // Q0..Q3 (outer start, outer end, inner end, inner start, each X, Y, R)
     // under Points, the tenon points when there are any, and its profile record.
     virtual void DrawBar(TZkImage &Image, const TXMLItem &Bar, int PW) = 0;
+    // A vertex marker at a model point, highlighted on the selection.
+    virtual void DrawVertex(TZkImage & /*Image*/, double /*X*/, double /*Y*/) {}
     // Text measures of the canvas; 0 without one.
     virtual double TextHeight(const QString &S) = 0;
     virtual double TextWidth(const QString &S) = 0;
@@ -41,6 +43,9 @@ public:
     // picture of their own set the previous one back afterwards.
     virtual QPaintDevice *Canvas() const { return nullptr; }
     virtual void SetCanvas(QPaintDevice * /*Canvas*/) {}
+    // The same as a scene canvas: float coordinates, one fill for shapes and
+    // text, drawing between scenes.
+    virtual void SetCanvasFMX(QPaintDevice * /*Canvas*/) {}
     // Draws level DLevel (0 .. 6 or 9), or only its contour DrawContur when
     // that is 0 or more, fitted into Canvas on a white background, and leaves
     // the scale and offsets it used in the image's CurrMST, DeltaX, DeltaY.
