@@ -4,7 +4,7 @@
 // and cost of the same rows. Target, reported and not a gate: under 200 ms.
 
 #include "bench_support.h"
-#include "calc_fixture.h"
+#include "panel_bench_world.h"
 
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
@@ -29,12 +29,6 @@ constexpr int Rows = 10000;
 constexpr int Accessories = 300;
 constexpr int SpecialProfiles = 200;
 
-class NoPrompt : public PanelPrompt {
-public:
-    int PickDescription(DataSet &, TECXMLParser &) override { return -1; }
-    void ShowHelp(int) override {}
-};
-
 // Rows of 200 elements; every tenth row a material of one of the material
 // accessories, every seventh a lamination row.
 void FillRows(MaterialList &List)
@@ -58,14 +52,11 @@ void FillRows(MaterialList &List)
 
 // The fixture with the generated construction: a classic model whose
 // calculation and pricing are current, so the run composes the offer only.
-class World {
+class World : public PanelBenchWorld {
 public:
     World()
     {
         CalcState &calc = Calc();
-        calc.BindEnvironment(&Fixture.Environment());
-        calc.BindDesigner(&Designer);
-        calc.BindPanel(&Panel);
         Designer.Tip = 1;
         FillRows(calc.CalcSpisok);
         FillRows(calc.FullSpisok);
@@ -116,16 +107,7 @@ public:
             }
         }
     }
-    ~World()
-    {
-        ModelFile().SProfile.clear();
-        ReturnCalcStateToFresh();
-    }
-
-    CalcFixture Fixture;
-    FixtureDesigner Designer;
-    NoPrompt Prompt;
-    PricingPanel Panel{Calc(), Prompt};
+    ~World() { ModelFile().SProfile.clear(); }
 };
 
 SharedFixture<World> TheWorld;

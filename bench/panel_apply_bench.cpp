@@ -4,7 +4,7 @@
 // Target, reported and not a gate: each under 50 ms.
 
 #include "bench_support.h"
-#include "calc_fixture.h"
+#include "panel_bench_world.h"
 
 #include "calc/state/calc_state.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -27,22 +27,12 @@ namespace {
 constexpr int Articles = 5000;
 constexpr std::array<int, 20> Roles = {0, 20, 7, 1, 6, 14, 202, 203, 210, 211, 5, 50, 3, 4, 12, 8, 11, 13, 15, 16};
 
-class NoPrompt : public PanelPrompt {
-public:
-    int PickDescription(DataSet &, TECXMLParser &) override { return -1; }
-    void ShowHelp(int) override {}
-};
-
 // The fixture's catalogue with the generated articles behind a role filter,
 // and the panel bound to it; made on first use.
-class World {
+class World : public PanelBenchWorld {
 public:
     World()
     {
-        CalcState &calc = Calc();
-        calc.BindEnvironment(&Fixture.Environment());
-        calc.BindDesigner(&Designer);
-        calc.BindPanel(&Panel);
         DataSet &articles = Fixture.Set(QStringLiteral("articuls"));
         EmptyClientDataSet(articles);
         for (int i = 0; i < Articles; ++i) {
@@ -70,12 +60,6 @@ public:
         articles.SetFiltered(true);
         EmptyClientDataSet(Fixture.Set(QStringLiteral("curarticuls")));
     }
-    ~World() { ReturnCalcStateToFresh(); }
-
-    CalcFixture Fixture;
-    FixtureDesigner Designer;
-    NoPrompt Prompt;
-    PricingPanel Panel{Calc(), Prompt};
 };
 
 SharedFixture<World> TheWorld;

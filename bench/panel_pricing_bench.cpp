@@ -3,10 +3,10 @@
 // Target, reported and not a gate: the pricing under 50 ms.
 
 #include "bench_support.h"
+#include "no_prompt.h"
 
 #include "calc/state/calc_state.h"
 #include "data/matlist.h"
-#include "pricing/panel_prompt.h"
 #include "pricing/pricing_panel.h"
 
 #include <QCoreApplication>
@@ -18,12 +18,6 @@
 namespace {
 
 constexpr int Rows = 10000;
-
-class NoPrompt : public PanelPrompt {
-public:
-    int PickDescription(DataSet &, TECXMLParser &) override { return -1; }
-    void ShowHelp(int) override {}
-};
 
 // Lengths in millimetres priced per metre, and pieces; every tenth row has
 // no amount and is skipped.

@@ -1,6 +1,7 @@
 // The report drawings of a calculated product: which pictures are drawn with
 // which options, where they are stored, and what happens when they fail.
 
+#include "common/null_image_view.h"
 #include "calc_fixture.h"
 
 #include "calc/stages/calc_drawings.h"
@@ -45,16 +46,8 @@ struct SizeCall {
 
 // An editor half that paints a black frame on the canvas it is handed and
 // records the calls; it may be told to fail while drawing.
-class RecordingView : public ZkImageView {
+class RecordingView : public NullImageView {
 public:
-    void Paint(TZkImage &) override {}
-    void MakeAlign(TZkImage &) override {}
-    void EditLineProperties(TZkImage &, bool) override {}
-    void EditBarProperties(TZkImage &) override {}
-    void DrawBar(TZkImage &, const TXMLItem &, int) override {}
-    double TextHeight(const QString &) override { return 12; }
-    double TextWidth(const QString &) override { return 0; }
-    void PrintSizeRec(TZkImage &, TXMLItem *) override {}
 
     QPaintDevice *Canvas() const override { return FCanvas; }
     void SetCanvas(QPaintDevice *Canvas) override { FCanvas = Canvas; }

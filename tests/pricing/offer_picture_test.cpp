@@ -2,6 +2,7 @@
 // and a classic model, and the designer's drawing settings put back on every
 // path.
 
+#include "common/null_image_view.h"
 #include "pricing_test_support.h"
 
 #include "foundation/xml/xml_item.h"
@@ -18,16 +19,9 @@ namespace {
 
 // An editor half that records its model drawings with the model's
 // SkipDrawInnerSizes at that moment; it may be told to fail.
-class PictureView : public ZkImageView {
+class PictureView : public NullImageView {
 public:
-    void Paint(TZkImage &) override {}
-    void MakeAlign(TZkImage &) override {}
-    void EditLineProperties(TZkImage &, bool) override {}
-    void EditBarProperties(TZkImage &) override {}
-    void DrawBar(TZkImage &, const TXMLItem &, int) override {}
-    double TextHeight(const QString &) override { return 0; }
-    double TextWidth(const QString &) override { return 0; }
-    void PrintSizeRec(TZkImage &, TXMLItem *) override {}
+    PictureView() { TextHeightValue = 0; }
     void GetModelDraw(TZkImage &Image, QPaintDevice &, int DLevel, int MarginX, int MarginY, int FontSizes,
                       int SizeDist, int FColor, int DrawContur, bool HideLineNames, bool HideSizes,
                       bool Draw3SizesOn9, bool DivSizes) override

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/null_image_view.h"
 #include "pricing_test_support.h"
 
 #include "pricing/accessories/set_all_kompl.h"
@@ -18,16 +19,8 @@ class TZkImage;
 
 // Draws a level's contours with their numbers fitted into the canvas, as
 // the designer's view does, and leaves its scale and offsets in the model.
-class OutlineView : public ZkImageView {
+class OutlineView : public NullImageView {
 public:
-    void Paint(TZkImage &) override {}
-    void MakeAlign(TZkImage &) override {}
-    void EditLineProperties(TZkImage &, bool) override {}
-    void EditBarProperties(TZkImage &) override {}
-    void DrawBar(TZkImage &, const TXMLItem &, int) override {}
-    double TextHeight(const QString &) override { return 12; }
-    double TextWidth(const QString &) override { return 0; }
-    void PrintSizeRec(TZkImage &, TXMLItem *) override {}
     void GetModelDraw(TZkImage &Image, QPaintDevice &Canvas, int DLevel, int MarginX, int MarginY, int, int, int,
                       int, bool, bool, bool, bool) override;
     QList<int> DrawnLevels;

@@ -60,7 +60,7 @@ public:
     }
 
     // The user's ID from a start that must end well within a time limit.
-    static int Finish(QProcess &process)
+    int Finish(QProcess &process)
     {
         if (!process.waitForFinished(60000)) {
             process.kill();
@@ -69,7 +69,8 @@ public:
             return 0;
         }
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        FLastErrors = QString::fromLocal8Bit(process.readAllStandardError());
+        EXPECT_EQ(process.exitCode(), 0) << FLastErrors.toStdString();
         return process.readAllStandardOutput().trimmed().toInt();
     }
 
@@ -80,7 +81,11 @@ public:
         return Finish(process);
     }
 
+    // What the last finished start wrote to its error output (its warnings).
+    const QString &LastErrors() const { return FLastErrors; }
+
 private:
+    QString FLastErrors;
     QTemporaryDir FLock;
     QProcessEnvironment FEnvironment = QProcessEnvironment::systemEnvironment();
 };
@@ -97,7 +102,7 @@ QVariant Value(const QString &database, const QString &password, const QString &
 // Every database of a logged-in folder opens, the user is there once, and
 // nothing of a creation is left; after a session's start the orders
 // database is up to date.
-void ExpectWholeFolder(const QString &folder, const QString &user, bool session)
+void ExpectWholeFolder(const QString &folder, const QString &user, bool session, const QString &warnings)
 {
     const QDir dir(folder);
     EXPECT_TRUE(dir.entryList({QStringLiteral("*.creating"), QStringLiteral(".first-start")},
@@ -113,7 +118,8 @@ void ExpectWholeFolder(const QString &folder, const QString &user, bool session)
               1);
     if (session) {
         EXPECT_EQ(Value(orders, LocalPassword, QStringLiteral("select gen_id(base_version, 0) from rdb$database")).toInt(),
-                  187);
+                  187)
+            << warnings.toStdString();
     }
 }
 
@@ -136,7 +142,7 @@ void KillAndRestart(const QString &Mode, bool Installed)
         starts.KillAtRandom({Mode, folder, user}, 2000);
     }
     EXPECT_GT(starts.Run({session ? Mode : QStringLiteral("login"), folder, user}), 0);
-    ExpectWholeFolder(folder, user, session);
+    ExpectWholeFolder(folder, user, session, starts.LastErrors());
 }
 
 } // namespace
@@ -257,8 +263,8 @@ TEST(ConcurrentFirstLogins, TwoOfficesGetTwoUsersAndAnUpToDateOrdersDatabase)
                               FbTestServer::Password()});
         starts.Launch(second, {QStringLiteral("session"), folder, QStringLiteral("petrov"), server->Prefix(),
                                FbTestServer::Password()});
-        const int firstId = Starts::Finish(first);
-        const int secondId = Starts::Finish(second);
+        const int firstId = starts.Finish(first);
+        const int secondId = starts.Finish(second);
         EXPECT_GT(firstId, 0);
         EXPECT_GT(secondId, 0);
         EXPECT_NE(firstId, secondId);

@@ -90,9 +90,7 @@ void TStatThread::run()
     FbConnection base;
     FbTransaction &transaction = base.DefaultTransaction();
     try {
-        FOrders.ApplyTo(base);
-        base.Open();
-        transaction.StartTransaction();
+        FOrders.Open(base);
     } catch (const Exception &) {
         return;
     }

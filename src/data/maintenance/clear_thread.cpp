@@ -75,9 +75,7 @@ void TClearThread::run()
     FbConnection base;
     FbTransaction &transaction = base.DefaultTransaction();
     try {
-        FOrders.ApplyTo(base);
-        base.Open();
-        transaction.StartTransaction();
+        FOrders.Open(base);
         try {
             transaction.ExecuteImmediate(QStringLiteral("create generator ClearBase"));
             transaction.CommitRetaining();

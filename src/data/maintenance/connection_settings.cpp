@@ -1,6 +1,7 @@
 #include "data/maintenance/connection_settings.h"
 
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_transaction.h"
 
 ConnectionSettings ConnectionSettings::Of(const FbConnection &Connection)
 {
@@ -13,4 +14,11 @@ void ConnectionSettings::ApplyTo(FbConnection &Connection) const
     Connection.SetUserName(UserName);
     Connection.SetPassword(Password);
     Connection.SetCharSet(CharSet);
+}
+
+void ConnectionSettings::Open(FbConnection &Connection) const
+{
+    ApplyTo(Connection);
+    Connection.Open();
+    Connection.DefaultTransaction().StartTransaction();
 }

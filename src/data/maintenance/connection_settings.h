@@ -15,4 +15,6 @@ struct ConnectionSettings {
 
     static ConnectionSettings Of(const FbConnection &Connection);
     void ApplyTo(FbConnection &Connection) const;
+    // Applies them, opens the connection and starts its default transaction.
+    void Open(FbConnection &Connection) const;
 };

@@ -109,9 +109,7 @@ void TSCThread::run()
     FbConnection base;
     FbTransaction &transaction = base.DefaultTransaction();
     try {
-        FOrders.ApplyTo(base);
-        base.Open();
-        transaction.StartTransaction();
+        FOrders.Open(base);
         Execute(transaction);
         transaction.Commit();
     } catch (const Exception &error) {
