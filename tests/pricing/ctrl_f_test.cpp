@@ -403,12 +403,7 @@ TEST_F(Screenshots, CalculationPanel)
     // The offscreen screen is smaller than the panel: the picture shows it at its own size.
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(1200, 650);
-    QApplication::processEvents();
-    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(folder);
-    const QImage picture = Form->grab().toImage();
-    EXPECT_EQ(picture.size(), QSize(1200, 650));
-    EXPECT_TRUE(picture.save(folder + QStringLiteral("/ctrl.png")));
+    EXPECT_EQ(SaveScreenshot(*Form, QStringLiteral("ctrl.png")).size(), QSize(1200, 650));
 }
 
 // classic profiles: the special-profile page of a balcony block with two
@@ -450,10 +445,7 @@ TEST_F(Screenshots, ClassicSpecialProfilePage)
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(1200, 650);
     Pages().setCurrentWidget(Find<QWidget>("TabSheet4"));
-    QApplication::processEvents();
-    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(folder);
-    EXPECT_TRUE(Form->grab().toImage().save(folder + QStringLiteral("/ctrl_classic.png")));
+    SaveScreenshot(*Form, QStringLiteral("ctrl_classic.png"));
     EXPECT_FALSE(Find<QLabel>("Image3")->pixmap().isNull());
     ModelFile().AProfile.clear();
     ModelFile().SProfile.clear();
@@ -495,6 +487,21 @@ TEST_F(CtrlForm, TheArticlePageShowsTheCurrentArticles)
     EXPECT_GT(articles.RecordCount(), 0);
     EXPECT_EQ(grid->View()->model()->rowCount(), articles.RecordCount());
     EXPECT_TRUE(grid->ReadOnly());
+}
+
+TEST_F(CtrlForm, TheAccessoryPageShowsTheLinesByTheirOwnColumnsAndRunsTheEditOnADoubleClick)
+{
+    Form->show();
+    auto *grid = Find<DBGrid>("DBGridCurKompl");
+    EXPECT_EQ(grid->GetDataSet(), &Fixture.Set(QStringLiteral("curkompl")));
+    EXPECT_TRUE(grid->MultiSelect());
+    EXPECT_EQ(grid->ColumnCaption(QStringLiteral("NAME")), QStringLiteral("Наименование"));
+    EXPECT_TRUE(grid->ColumnVisible(QStringLiteral("COL")));
+    EXPECT_FALSE(grid->ColumnVisible(QStringLiteral("KID")));
+    int edits = 0;
+    Panel().Action(QStringLiteral("EditCurKomplA")).OnExecute = [&](PanelControl *) { ++edits; };
+    grid->OnCellDblClick()(*grid);
+    EXPECT_EQ(edits, 1);
 }
 
 TEST_F(CtrlForm, TheArticleListFollowsTheCurrentArticleAndARightDoubleClickAppliesItToEveryPart)

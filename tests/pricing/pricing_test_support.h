@@ -60,3 +60,10 @@ protected:
 
 // An in-memory table; ID, W and PID are integers, other fields texts.
 std::unique_ptr<DataSet> MemoryTable(const QString &Name, const QStringList &Fields, const QList<QVariantList> &Rows);
+
+class QImage;
+class QWidget;
+
+// The widget as it shows now, saved under FileName in the screenshot folder
+// (scripts/screenshots.sh); the picture is given back for checks.
+QImage SaveScreenshot(QWidget &Widget, const QString &FileName);

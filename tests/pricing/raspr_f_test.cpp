@@ -1,4 +1,5 @@
 #include "classic_test_support.h"
+#include "pricing_test_support.h"
 
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
@@ -241,4 +242,26 @@ TEST_F(EdgeProfileRunTest, MoreThanAThousandEdgesStopWithARangeErrorAndTheFlagEn
     }
     EXPECT_EQ(Special().size(), 1000u);
     EXPECT_FALSE(Recalc().ProfilesSilentRun);
+}
+
+class EdgeProfileScreenshots : public EdgeProfileRunTest {};
+
+// Each dialog as it asks about the first edge.
+TEST_F(EdgeProfileScreenshots, TheExtenderAndSpecialProfileDialogs)
+{
+    const auto shoot = [](const char *FileName) {
+        return [FileName](QDialog &Form) {
+            SaveScreenshot(Form, QString::fromLatin1(FileName));
+            QTest::keyClick(&Form, Qt::Key_Escape);
+        };
+    };
+    const auto close = [](QDialog &Form) { QTest::keyClick(&Form, Qt::Key_Escape); };
+    {
+        TRasprF form;
+        ScriptedUser user(form, {shoot("raspr.png"), close, close, close});
+        Panel.Raspr();
+    }
+    TPricprF form;
+    ScriptedUser user(form, {shoot("pricpr.png"), close, close, close});
+    Panel.PricPr();
 }

@@ -448,13 +448,7 @@ TEST_F(SetAllKomplScreenshots, TheNetOnTheImpostWindow)
                    {"ZType", "2"},
                    {"Values", "Белый=1\nКоричневый=2\nАнтрацит=3"}}});
     Install(3, [](TSetAllKomplF &Form) {
-        QApplication::processEvents();
-        const QString folder =
-            qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-        QDir().mkpath(folder);
-        const QImage picture = Form.grab().toImage();
-        EXPECT_EQ(picture.size(), QSize(800, 600));
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/setallkompl.png")));
+        EXPECT_EQ(SaveScreenshot(Form, QStringLiteral("setallkompl.png")).size(), QSize(800, 600));
     });
 }
 

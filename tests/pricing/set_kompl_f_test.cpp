@@ -1,6 +1,7 @@
 // The older one-addition dialog TSetKomplF, offscreen, by keys and clicks.
 
 #include "calc_fixture.h"
+#include "pricing_test_support.h"
 
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -147,3 +148,11 @@ TEST_F(SetKomplForm, WithoutParametersTheLineHasNoDescriptionAndCancelAddsNothin
 }
 
 } // namespace
+
+class SetKomplScreenshots : public SetKomplForm {};
+
+TEST_F(SetKomplScreenshots, TheOlderDialogWithThreeParameters)
+{
+    Define({{"Ширина", 1, "250", 1}, {"Длина", 3, "1200", 2}, {"Цвет", 2, "Белый\nКоричневый", 0}});
+    SaveScreenshot(*Form, QStringLiteral("setkompl.png"));
+}

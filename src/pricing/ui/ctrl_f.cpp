@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
 #include "platform/ui/data_source.h"
@@ -490,6 +491,24 @@ QWidget *TCtrl::CreateAccessoryLines(QWidget *Page)
     return lines;
 }
 
+// The lines show what the user entered for them; the catalogue copy they
+// carry stays out of sight.
+void TCtrl::ShowAccessoryColumns()
+{
+    static const std::pair<const char *, const char *> columns[] = {
+        {"NAME", "{Наименование}"}, {"ZDESC", "{Описание}"}, {"PAR1", "{Размер 1 / № проема}"},
+        {"PAR2", "{Размер 2}"},     {"PAR3", "{Размер 3}"},  {"COL", "{Кол-во}"},
+    };
+    for (int position = 0; position < FAccessories->ColumnCount(); ++position)
+        FAccessories->SetColumnVisible(FAccessories->ColumnField(position)->FieldName(), false);
+    for (int position = 0; position < int(std::size(columns)); ++position) {
+        const QString field = QString::fromLatin1(columns[position].first);
+        FAccessories->SetColumnVisible(field, true);
+        FAccessories->SetColumnCaption(field, TranslateText(QString::fromUtf8(columns[position].second)));
+        FAccessories->MoveColumn(field, position);
+    }
+}
+
 void TCtrl::SizeToScreen()
 {
     resize(FormWidth, FormHeight);
@@ -538,8 +557,10 @@ void TCtrl::showEvent(QShowEvent *event)
         CalcEnvironment &environment = FPanel->Calc().Environment();
         if (!FArticles->GetDataSet() && environment.HasDataSet(QStringLiteral("curarticuls")))
             FArticles->GetDataSource()->SetDataSet(&environment.curarticuls());
-        if (!FAccessories->GetDataSet() && environment.HasDataSet(QStringLiteral("curkompl")))
+        if (!FAccessories->GetDataSet() && environment.HasDataSet(QStringLiteral("curkompl"))) {
             FAccessories->GetDataSource()->SetDataSet(&environment.curkompl());
+            ShowAccessoryColumns();
+        }
         FPanel->FormShow();
     });
     auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));

@@ -63,6 +63,7 @@ private:
     QWidget *CreateInfo();
     // The accessory lines of TabSheetKompl with their add and delete buttons.
     QWidget *CreateAccessoryLines(QWidget *Page);
+    void ShowAccessoryColumns();
     // A box for an offer option the panel made.
     QWidget *AddOfferOptionBox(const QString &Name);
     // The keys of every widget of the form reach the form first.
