@@ -504,6 +504,16 @@ TEST_F(CtrlForm, TheAccessoryPageShowsTheLinesByTheirOwnColumnsAndRunsTheEditOnA
     EXPECT_EQ(edits, 1);
 }
 
+TEST_F(CtrlForm, PressesOnTheClassicPreviewsReachThePanel)
+{
+    Form->show();
+    for (const char *name : {"Image1", "Image4"}) {
+        Designer.Calls.clear();
+        QTest::mouseDClick(Find<QLabel>(name), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(Designer.Calls.contains(QStringLiteral("RisovSost(0:)"))) << name;
+    }
+}
+
 TEST_F(CtrlForm, TheArticleListFollowsTheCurrentArticleAndARightDoubleClickAppliesItToEveryPart)
 {
     Form->show();

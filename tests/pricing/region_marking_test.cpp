@@ -2,6 +2,7 @@
 #include "pricing_test_support.h"
 
 #include "calc/state/calc_state.h"
+#include "pricing/accessories/set_all_kompl.h"
 #include "pricing/classic/region_marking.h"
 #include "pricing/classic/region_picture.h"
 
@@ -129,6 +130,19 @@ TEST(ClassicRegionPicture, NumbersTheGlassRegionsAndFindsThemAgain)
     EXPECT_EQ(picture.RegionAt(model, QPoint(300, 50)), 2);
     EXPECT_EQ(picture.RegionAt(model, QPoint(100, 150)), 0);
     EXPECT_EQ(picture.RegionAt(model, QPoint(408, 50)), 0);
+}
+
+TEST(ClassicRegionPicture, TheAccessoryDialogOffersTheGlassRegionsAndPicksThemByAPoint)
+{
+    TLineModel model;
+    SetRectRegion(model, 1, 0, 0, 100, 50);
+    SetRectRegion(model, 2, 100, 0, 200, 50);
+    SetRectRegion(model, 3, 0, 50, 200, 100, false);
+    const ClassicOpenings openings = ClassicOpeningsOf(model, QSize(410, 300));
+    EXPECT_EQ(openings.Picture.size(), QSize(410, 300));
+    EXPECT_EQ(openings.Numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(openings.RegionsAt(QPointF(300, 50)), QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(openings.RegionsAt(QPointF(100, 150)).isEmpty());
 }
 
 TEST(ClassicRegionPicture, AModelWithoutRegionsLeavesThePictureAlone)

@@ -5,6 +5,8 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
+#include "pricing/accessories/set_all_kompl.h"
+#include "pricing/classic/region_picture.h"
 #include "pricing/panel_prompt.h"
 #include "pricing/pricing_panel.h"
 
@@ -45,4 +47,7 @@ void PricingPanel::ConnectClassicRegionActions()
     Action(QStringLiteral("CalcelShA")).OnExecute = [this](PanelControl *Sender) { CalcelShAExecute(Sender); };
     Action(QStringLiteral("ChOpenTypes")).OnExecute = [this](PanelControl *Sender) { ChOpenTypesExecute(Sender); };
     Action(QStringLiteral("SaveToBmpA")).OnExecute = [this](PanelControl *Sender) { SaveToBmpAExecute(Sender); };
+    // The accessory dialog picks the openings of a classic construction on
+    // its numbered regions.
+    ClassicOpeningsProvider() = [](const DataSet &, QSize Size) { return ClassicOpeningsOf(Calc().LineModel, Size); };
 }

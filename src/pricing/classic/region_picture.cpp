@@ -1,6 +1,7 @@
 #include "pricing/classic/region_picture.h"
 
 #include "model/line_model/line_model.h"
+#include "pricing/accessories/set_all_kompl.h"
 #include "pricing/classic/region_marking.h"
 
 #include <QImage>
@@ -55,4 +56,21 @@ int ClassicRegionPicture::RegionAt(const TLineModel &Model, QPoint Pixel) const
             return region;
     }
     return 0;
+}
+
+ClassicOpenings ClassicOpeningsOf(const TLineModel &Model, QSize Size)
+{
+    ClassicOpenings openings;
+    const ClassicRegionPicture picture = ClassicRegionPicture::Fitting(Model, Size);
+    openings.Picture = QImage(Size, QImage::Format_RGB32);
+    openings.Picture.fill(Qt::white);
+    picture.Draw(openings.Picture, Model);
+    for (int region = 1; region <= Model.CConturS(); ++region)
+        if (Model.PaneActive(region))
+            openings.Numbers << QString::number(region);
+    openings.RegionsAt = [&Model, picture](QPointF Point) {
+        const int region = picture.RegionAt(Model, Point.toPoint());
+        return region > 0 ? QStringList{QString::number(region)} : QStringList();
+    };
+    return openings;
 }

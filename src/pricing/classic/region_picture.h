@@ -23,3 +23,9 @@ struct ClassicRegionPicture {
     // The first glass region whose outline holds Pixel; 0 when none does.
     int RegionAt(const TLineModel &Model, QPoint Pixel) const;
 };
+
+struct ClassicOpenings;
+
+// The openings the accessory dialog offers for a classic construction: the
+// glass regions numbered on a picture of Size, picked by a point.
+ClassicOpenings ClassicOpeningsOf(const TLineModel &Model, QSize Size);

@@ -165,6 +165,7 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     FMirror->MakeWidget = [this](const PanelControl &Control) -> QWidget * {
         return Control.Name().startsWith(QLatin1String("OC_")) ? AddOfferOptionBox(Control.Name()) : nullptr;
     };
+    ConnectSelectorMenus();
     for (QWidget *widget : findChildren<QWidget *>())
         PreviewKeys(widget);
     PreviewKeys(this);
@@ -311,10 +312,20 @@ QWidget *TCtrl::CreatePages()
         if (tabs->widget(Index) == PageOf(*tabs, "TabSheetModel"))
             ShowSpecialProfiles();
     });
-    CreateClassicPictures(*PageOf(*tabs, "TabSheet4"), *contents.value(QStringLiteral("TabSheet4")));
+    CreateClassicPictures(*tabs, contents);
     connect(tabs, &QTabWidget::currentChanged, this, [this, tabs](int Index) {
-        if (tabs->widget(Index) == PageOf(*tabs, "TabSheet4"))
-            ShowErrors([&] { FPanel->TabSheet4Show(&FPanel->TabSheet4); });
+        QWidget *page = tabs->widget(Index);
+        ShowErrors([&] {
+            if (page == PageOf(*tabs, "TabSheet4"))
+                FPanel->TabSheet4Show(&FPanel->TabSheet4);
+            else if (page == PageOf(*tabs, "TabSheet5"))
+                FPanel->TabSheet5Show(&FPanel->TabSheet5);
+            else if (page == PageOf(*tabs, "TabSheet8"))
+                FPanel->TabSheet8Show(&FPanel->TabSheet8);
+            else
+                return;
+            ShowClassicPictures();
+        });
     });
     tabs->setCurrentWidget(PageOf(*tabs, "TabSheetKompl"));
     return tabs;
@@ -519,6 +530,16 @@ void TCtrl::SizeToScreen()
 
 bool TCtrl::eventFilter(QObject *watched, QEvent *event)
 {
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && (watched == FClassicPictures[1] || watched == FClassicPictures[4])) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        const int image = watched == FClassicPictures[1] ? 1 : 4;
+        ShowErrors([&] {
+            FPanel->Image1MouseDown(image, event->type() == QEvent::MouseButtonDblClick, at.x(), at.y());
+            ShowClassicPictures();
+        });
+        return true;
+    }
     // The list's clicks reach its viewport.
     if (event->type() == QEvent::MouseButtonDblClick && watched->parent()
         && watched->parent()->objectName() == QLatin1String("ll1")) {
@@ -619,18 +640,62 @@ void TCtrl::ShowSpecialProfiles()
 }
 
 // classic profiles
-void TCtrl::CreateClassicPictures(QWidget &Page, QBoxLayout &Content)
+// The classic previews: Image2 and Image3 on the special-profile page,
+// Image1 on the equalize page and Image4 on the glazing-bar page, where a
+// press marks regions.
+void TCtrl::CreateClassicPictures(QTabWidget &Pages, const QHash<QString, QVBoxLayout *> &Contents)
 {
-    auto *pictures = new QHBoxLayout;
-    for (std::size_t n = 0; n < FClassicPictures.size(); ++n) {
-        FClassicPictures[n] = Label(n == 0 ? "Image2" : "Image3", QString(), &Page);
-        FClassicPictures[n]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pictures->addWidget(FClassicPictures[n]);
+    const std::pair<const char *, int> pictures[] = {{"TabSheet5", 1}, {"TabSheet4", 2}, {"TabSheet4", 3}, {"TabSheet8", 4}};
+    QHash<QString, QHBoxLayout *> rows;
+    for (const auto &[page, image] : pictures) {
+        QHBoxLayout *&row = rows[QString::fromLatin1(page)];
+        if (!row) {
+            row = new QHBoxLayout;
+            Contents.value(QString::fromLatin1(page))->insertLayout(0, row);
+        }
+        QLabel *label = Label(qPrintable(QStringLiteral("Image%1").arg(image)), QString(), PageOf(Pages, page));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(label);
+        FClassicPictures[std::size_t(image)] = label;
+        if (image == 1 || image == 4)
+            label->installEventFilter(this);
     }
-    pictures->addStretch(1);
-    Content.insertLayout(0, pictures);
-    FPanel->ClassicPicturesChanged = [this] {
-        for (std::size_t n = 0; n < FClassicPictures.size(); ++n)
-            FClassicPictures[n]->setPixmap(QPixmap::fromImage(FPanel->Images[n + 2]));
-    };
+    for (QHBoxLayout *row : std::as_const(rows))
+        row->addStretch(1);
+    FPanel->ClassicPicturesChanged = [this] { ShowClassicPictures(); };
+}
+
+void TCtrl::ConnectSelectorMenus()
+{
+    for (const char *name : {"ComboBoxPS", "ComboBoxFS", "ComboBoxPaneTypes", "ComboBoxCTypes", "ComboBoxUTypes",
+                             "LamTypesCBX", "LamTypesType", "ComboBoxDistLamTypes", "ComboBoxFDecors"}) {
+        auto *box = findChild<QComboBox *>(QString::fromLatin1(name));
+        auto *selector = dynamic_cast<PanelComboBox *>(FPanel->Controls().Find(QString::fromLatin1(name)));
+        if (!box || !selector)
+            continue;
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, [this, box, selector](const QPoint &At) {
+            ShowErrors([&] {
+                const CatalogueMenuItem *tree = &FPanel->PopupMenu;
+                if (selector == &FPanel->ComboBoxPaneTypes) {
+                    FPanel->PopupMenuPanesPopup();
+                    tree = &FPanel->PopupMenuPanes;
+                } else if (selector == &FPanel->LamTypesCBX) {
+                    FPanel->PopupMenuLamTypesPopup();
+                    tree = &FPanel->PopupMenuLamTypes;
+                } else {
+                    FPanel->PopupMenuPopup(*selector);
+                }
+                QMenu menu(box);
+                FillCatalogueMenu(menu, *tree);
+                menu.exec(box->mapToGlobal(At));
+            });
+        });
+    }
+}
+
+void TCtrl::ShowClassicPictures()
+{
+    for (std::size_t image = 1; image < FClassicPictures.size(); ++image)
+        FClassicPictures[image]->setPixmap(QPixmap::fromImage(FPanel->Images[image]));
 }

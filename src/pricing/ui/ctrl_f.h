@@ -3,6 +3,7 @@
 #include "pricing/panel_prompt.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <array>
 #include <functional>
@@ -17,6 +18,8 @@ class QBoxLayout;
 class QLabel;
 class QMenu;
 class QSpinBox;
+class QTabWidget;
+class QVBoxLayout;
 
 // The calculation panel's window: shows the panel's controls in widgets of
 // their names, hands the user's input to the panel, and answers what the
@@ -73,7 +76,11 @@ private:
     void ShowSpecialProfiles();
     // classic profiles: the pictures of the extenders and special profiles
     // on the classic special-profile page, shown as the runs draw them.
-    void CreateClassicPictures(QWidget &Page, QBoxLayout &Content);
+    void CreateClassicPictures(QTabWidget &Pages, const QHash<QString, QVBoxLayout *> &Contents);
+    void ShowClassicPictures();
+    // The right-click menus of the selectors: their values, or the folders
+    // of the glass units and laminations.
+    void ConnectSelectorMenus();
 
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
@@ -83,5 +90,5 @@ private:
     QSpinBox *FQty = nullptr;
     QBoxLayout *FOptions = nullptr;
     QLabel *FProfilesPreview = nullptr;
-    std::array<QLabel *, 2> FClassicPictures{}; // Image2, Image3
+    std::array<QLabel *, 5> FClassicPictures{}; // Image1 .. Image4 at their numbers
 };
