@@ -49,5 +49,5 @@ void PricingPanel::ConnectClassicRegionActions()
     Action(QStringLiteral("SaveToBmpA")).OnExecute = [this](PanelControl *Sender) { SaveToBmpAExecute(Sender); };
     // The accessory dialog picks the openings of a classic construction on
     // its numbered regions.
-    ClassicOpeningsProvider() = [](const DataSet &, QSize Size) { return ClassicOpeningsOf(Calc().LineModel, Size); };
+    ClassicOpeningsProvider() = [](const DataSet &, QSize Size) { return ClassicOpeningsOf(::Calc().LineModel, Size); };
 }
