@@ -94,7 +94,7 @@ MaterialList &PartialList(CalcState &Calc, int Buffer)
 
 // Columns 0 to 8 of the offer table, each as lines of the 8-bit code page
 // ending in CR LF, compressed at the highest level.
-void StoreOfferBlobs(DataSet &Row, const OfferResults &Offer, TECXMLParser &CalcXML)
+void StoreOfferBlobs(DataSet &Row, OfferResults &Offer, TECXMLParser &CalcXML)
 {
     for (int column = 0; column < OfferTextTable::RowCells; ++column) {
         QByteArray text;
@@ -102,7 +102,7 @@ void StoreOfferBlobs(DataSet &Row, const OfferResults &Offer, TECXMLParser &Calc
             text += TextToAnsi(line) + "\r\n";
         Row.FieldByName(QStringLiteral("c") + QString::number(column))->SetAsBytes(CompressBytes(text));
     }
-    SaveToBlob(const_cast<TECXMLParser &>(Offer.ConstrOfferDoc), F(Row, "OFFER"), 0, 0, 0);
+    SaveToBlob(Offer.ConstrOfferDoc, F(Row, "OFFER"), 0, 0, 0);
     F(Row, "CRCOffer").SetAsInteger(int(CRC32OfBuffer(F(Row, "OFFER").AsBytes())));
     SaveToBlob(CalcXML, F(Row, "INFO"), 0, 0, 0);
 }
