@@ -384,26 +384,30 @@ void OfferMounting::ProductCharges(double RestPrice, int Qty)
             if (panel)
                 StartFactors();
             break;
-        case 1: {
-            const CalcSettings::SwitchedRates rates = settings.Rates(BySquareSetting);
-            m = own ? userRate("MSV") : FieldFloat(systems, QStringLiteral("MS")) + rates.F1;
-            d = own ? userRate("DSV") : FieldFloat(systems, QStringLiteral("DS")) + rates.F2;
-            if (panel) {
-                m = panelRate(2);
-                d = panelRate(3);
-            }
-            MeasuredFactors(m, d, true, settings.Flag(BySquareMarkupSetting), base, Qty);
-            break;
-        }
+        case 1:
         case 2: {
-            const CalcSettings::SwitchedRates rates = settings.Rates(ByLengthSetting);
-            m = own ? userRate("MPV") : FieldFloat(systems, QStringLiteral("MP")) + rates.F1;
-            d = own ? userRate("DPV") : FieldFloat(systems, QStringLiteral("DP")) + rates.F2;
+            // Per square metre or per running metre: the system's rates with
+            // the setting's, the user's own, or the panel's.
+            struct Measure {
+                int Setting, MarkupSetting;
+                const char *UserMount, *UserDismount, *SystemMount, *SystemDismount;
+                int PanelRate;
+            };
+            static const Measure measures[] = {
+                {BySquareSetting, BySquareMarkupSetting, "MSV", "DSV", "MS", "DS", 2},
+                {ByLengthSetting, ByLengthMarkupSetting, "MPV", "DPV", "MP", "DP", 4},
+            };
+            const Measure &measure = measures[mode - 1];
+            const CalcSettings::SwitchedRates rates = settings.Rates(measure.Setting);
+            m = own ? userRate(measure.UserMount)
+                    : FieldFloat(systems, QString::fromLatin1(measure.SystemMount)) + rates.F1;
+            d = own ? userRate(measure.UserDismount)
+                    : FieldFloat(systems, QString::fromLatin1(measure.SystemDismount)) + rates.F2;
             if (panel) {
-                m = panelRate(4);
-                d = panelRate(5);
+                m = panelRate(measure.PanelRate);
+                d = panelRate(measure.PanelRate + 1);
             }
-            MeasuredFactors(m, d, false, settings.Flag(ByLengthMarkupSetting), base, Qty);
+            MeasuredFactors(m, d, mode == 1, settings.Flag(measure.MarkupSetting), base, Qty);
             break;
         }
         default:
