@@ -275,6 +275,11 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
 
 TEST_F(SaveConstrTest, TheBlobsAgreeWithTheirSumsAndTheModelReloads)
 {
+    // The second lamination, so that reading the model back shows it.
+    Panel.RefreshLamTypes(true);
+    Panel.LamTypesCBX.SelectText(QStringLiteral("Золотой дуб"));
+    Panel.LamTypesCBXChange(nullptr);
+    Panel.LamTypesType.SelectText(QStringLiteral("Внутренняя"));
     ASSERT_EQ(SaveNewPosition(), QString());
     DataSet &rows = *Dm->constructions;
 
@@ -308,6 +313,18 @@ TEST_F(SaveConstrTest, TheBlobsAgreeWithTheirSumsAndTheModelReloads)
 
     ASSERT_TRUE(rows.Locate(QStringLiteral("ID"), PositionID));
     EXPECT_NO_THROW(CheckConstructionCRC(false));
+
+    // The panel set up afresh from the stored model finds the selections again.
+    Panel.LamTypesCBX.SetItemIndex(0);
+    Panel.LamTypesCBXChange(nullptr);
+    World.Fixture.Settings().Set(QStringLiteral("Flag"), 7, false); // no trim colour of its own
+    LoadConfigSections(Panel, model.Root(), true);
+    EXPECT_EQ(Panel.ComboBoxPS.Text(), QStringLiteral("SYS60"));
+    EXPECT_EQ(Panel.ComboBoxFS.Text(), QStringLiteral("FURN1"));
+    EXPECT_EQ(Panel.ComboBoxCTypes.Text(), QStringLiteral("Окно"));
+    EXPECT_EQ(Panel.ComboBoxPaneTypes.Text(), QStringLiteral("4-16-4"));
+    EXPECT_EQ(Panel.LamTypesCBX.Text(), QStringLiteral("Золотой дуб"));
+    EXPECT_EQ(Panel.LamTypesType.Text(), QStringLiteral("Внутренняя"));
 }
 
 // --- the cases of the row's values --------------------------------------------
@@ -472,12 +489,15 @@ TEST_F(SaveConstrTest, BarNamesAreStoredAsTheyAreOrWithThePositionInBase36)
     }
 }
 
-TEST_F(SaveConstrTest, WithTheBarSwitchOffTheOldRowsGoAndNoneAreWritten)
+// With the switch off no commit follows the row's own, so a row left
+// uncommitted would stop the writer's no-wait transaction on its lock.
+TEST_F(SaveConstrTest, WithTheBarSwitchOffTheOldRowsGoNoneComeAndTheWriterMeetsNoLock)
 {
     Execute(QStringLiteral("insert into barsparams (pid, bid) values (?, 'old')"), {PositionID});
     SetSwitch(TableSwitches::BarParams, false);
     AddBar(QStringLiteral("_12"), 1, 2, 3);
     ASSERT_EQ(SaveNewPosition(), QString());
+    EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
     FbStatement count(Module->IBTransactionO(), QStringLiteral("select count(*) from barsparams where pid = ?"));
     count.SetParam(0, PositionID);
     count.Execute();
