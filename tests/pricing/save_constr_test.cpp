@@ -29,6 +29,7 @@
 
 #include <QImage>
 #include <QSettings>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -469,6 +470,25 @@ TEST_P(SaveConstrCases, StoresTheRowsValues)
 
 INSTANTIATE_TEST_SUITE_P(Values, SaveConstrCases, ::testing::ValuesIn(Cases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+// Suspended, the caller applies the row and starts the writer, which then
+// finds the row committed.
+TEST_F(SaveConstrTest, ASuspendedSaveLeavesTheRowPendingAndTheWriterToTheCaller)
+{
+    AddPosition();
+    Panel.SaveCurrdataToConstr(true);
+    EXPECT_TRUE(Stored("ZSUMB").isNull());
+    QThread *writer = CurrentWriter(WriterThread::Save);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(writer->isRunning());
+    EXPECT_FALSE(writer->isFinished());
+
+    Dm->constructions->ApplyUpdates(-1);
+    writer->start();
+    ASSERT_EQ(JoinWriter(WriterThread::Save), QString());
+    EXPECT_NEAR(Stored("ZSUMB").toDouble(), 184.93, 1e-9);
+    EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
+}
 
 // --- bar parameters -------------------------------------------------------------
 
