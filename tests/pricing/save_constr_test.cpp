@@ -409,6 +409,10 @@ const SaveCase Cases[] = {
          T.Panel.Offer.ConstrOfferDoc.Root()->NamedItem(QStringLiteral("QTY"))->SetAsInteger(0);
      },
      {{"QQ", 0}, {"QS", 0}}},
+    {"TheQuantityMultipliesSashesAndGlassUnits",
+     [](SaveConstrTest &T) { T.Panel.State().ProductQty = 2; },
+     // One sash and one glass unit a piece; the offer's counts stay its own.
+     {{"QQ", 1}, {"QS", 2}, {"QPANES", 2}, {"QIMP", 0}}},
     {"OffcutLinesGiveTheSumOfTheirSortedTexts",
      [](SaveConstrTest &T) {
          matlist listed = OffcutLine(20, "W", 1.5, 2);
