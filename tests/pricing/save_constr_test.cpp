@@ -1,7 +1,7 @@
 // A calculated window written into its order row: the fixture's base window
 // calculated and offered through the real panel, then saved into a new
-// position of order 1 by the real main data module on a copy of the fixture's
-// databases, with the writer of its detailed results running behind it.
+// position of order 1 by the real main data module on the databases of a
+// working session, with the writer of its detailed results running behind it.
 
 #include "pricing_test_support.h"
 
@@ -34,12 +34,17 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const QString Orders = QStringLiteral("BROFFERS.FDB");
 // The generator gives the new position this ID.
 constexpr int PositionID = 100;
+
+// Columns of the stored position with their values.
+using StoredValues = std::vector<std::pair<const char *, QVariant>>;
 
 // Public, so that the tables of cases can reach the panel and the row.
 class SaveConstrTest : public ::testing::Test {
@@ -140,6 +145,17 @@ public:
         return Committed(QStringLiteral("select %1 from constructions where id = ?").arg(QLatin1String(Column)),
                          {PositionID});
     }
+    // Texts compare as they are, numbers to within rounding.
+    void ExpectStored(const StoredValues &Expected)
+    {
+        for (const auto &[column, value] : Expected) {
+            const QVariant stored = Stored(column);
+            if (value.typeId() == QMetaType::QString)
+                EXPECT_EQ(stored.toString(), value.toString()) << column;
+            else
+                EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
+        }
+    }
     void AddLine(const matlist &Line)
     {
         MaterialList &lines = Calc().CalcSpisok;
@@ -203,7 +219,7 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
 
     ASSERT_EQ(SaveNewPosition(), QString());
 
-    const std::pair<const char *, QVariant> expected[] = {
+    const StoredValues expected = {
         // The catalogue's records the selections name (main_data.xml).
         {"ProfSysName", QStringLiteral("SYS60")},
         {"ProfName", QStringLiteral("SYS60")},
@@ -260,13 +276,7 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
         {"is99profile", 0},
         {"UnCheckCRC", 0},
     };
-    for (const auto &[column, value] : expected) {
-        const QVariant stored = Stored(column);
-        if (value.typeId() == QMetaType::QString)
-            EXPECT_EQ(stored.toString(), value.toString()) << column;
-        else
-            EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
-    }
+    ExpectStored(expected);
     const int check = Stored("CRCE1").toInt();
     EXPECT_GE(check, 0);
     EXPECT_LT(check, 100000);
@@ -333,7 +343,7 @@ TEST_F(SaveConstrTest, TheBlobsAgreeWithTheirSumsAndTheModelReloads)
 struct SaveCase {
     const char *Name;
     void (*Prepare)(SaveConstrTest &); // after the position is added, before the save
-    std::vector<std::pair<const char *, QVariant>> Expected;
+    StoredValues Expected;
 };
 
 void SetDevices(SaveConstrTest &T, const QString &System, const QString &Type, const QString &Row)
@@ -463,16 +473,10 @@ class SaveConstrCases : public SaveConstrTest, public ::testing::WithParamInterf
 TEST_P(SaveConstrCases, StoresTheRowsValues)
 {
     ASSERT_EQ(SaveNewPosition([this] { GetParam().Prepare(*this); }), QString());
-    for (const auto &[column, value] : GetParam().Expected) {
-        const QVariant stored = Stored(column);
-        if (value.typeId() == QMetaType::QString)
-            EXPECT_EQ(stored.toString(), value.toString()) << column;
-        else
-            EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
-    }
+    ExpectStored(GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SaveConstrCases, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Saved, SaveConstrCases, ::testing::ValuesIn(Cases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
 
 // Suspended, the caller applies the row and starts the writer, which then
@@ -502,14 +506,11 @@ TEST_F(SaveConstrTest, BarNamesAreStoredAsTheyAreOrWithThePositionInBase36)
     AddBar(QStringLiteral("O'Neil"), 4, 5, 6);
     ASSERT_EQ(SaveNewPosition(), QString());
     // 100 = 2 × 36 + 28: "2S".
+    const QString sql =
+        QStringLiteral("select count(*) from barsparams where pid = ? and bid = ? and nor = ? and nos = ? and cq = ?");
     for (const char *bar : {"2S12|1|2|3", "O'Neil|4|5|6"}) {
         const QStringList v = QString::fromUtf8(bar).split(QLatin1Char('|'));
-        EXPECT_EQ(Committed(QStringLiteral("select count(*) from barsparams where pid = ? and bid = ? and "
-                                                "nor = ? and nos = ? and cq = ?"),
-                                 {PositionID, v[0], v[1].toInt(), v[2].toInt(), v[3].toInt()})
-                      .toInt(),
-                  1)
-            << bar;
+        EXPECT_EQ(Committed(sql, {PositionID, v[0], v[1].toInt(), v[2].toInt(), v[3].toInt()}).toInt(), 1) << bar;
     }
 }
 
@@ -522,6 +523,8 @@ TEST_F(SaveConstrTest, WithTheBarSwitchOffTheOldRowsGoNoneComeAndTheWriterMeetsN
     AddBar(QStringLiteral("_12"), 1, 2, 3);
     ASSERT_EQ(SaveNewPosition(), QString());
     EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
+    // The delete waits for the orders transaction's next commit; that
+    // transaction sees it already.
     FbStatement count(Module->IBTransactionO(), QStringLiteral("select count(*) from barsparams where pid = ?"));
     count.SetParam(0, PositionID);
     count.Execute();
