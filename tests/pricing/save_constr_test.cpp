@@ -414,6 +414,9 @@ const SaveCase Cases[] = {
      },
      // ZSUMM 2.5; ZSUMB row 1 of column 8; ZSUM 10 + 5 + 2.5.
      {{"ZSUMM", 2.5}, {"ZSUMB", 7}, {"ZSUM", 17.5}, {"ZType", 9}, {"S", 3}}},
+    {"NoSealChosenStoresNone",
+     [](SaveConstrTest &T) { T.Panel.ComboBoxUTypes.SetItemIndex(-1); },
+     {{"UTypeID", 0}}},
     {"NoCountedConstructionStoresNoSashes",
      [](SaveConstrTest &T) {
          T.Panel.Offer.ConstrOfferDoc.Root()->NamedItem(QStringLiteral("QTY"))->SetAsInteger(0);
