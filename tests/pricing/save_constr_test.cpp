@@ -106,16 +106,17 @@ public:
             set.Post();
         }
     }
-    // A new position of order 1 in edit state, as adding leaves it.
-    void AddPosition()
+    // A new position of order 1 in edit state, as adding leaves it; its ID.
+    int NewPosition()
     {
         DataSet &rows = *Dm->constructions;
         rows.Append();
         rows.FieldByName(QStringLiteral("PID"))->SetAsInteger(1);
         rows.Post();
-        ASSERT_EQ(rows.FieldByName(QStringLiteral("ID"))->AsInteger(), PositionID);
         rows.Edit();
+        return rows.FieldByName(QStringLiteral("ID"))->AsInteger();
     }
+    void AddPosition() { ASSERT_EQ(NewPosition(), PositionID); }
     Field &Row(const char *Name) { return *Dm->constructions->FieldByName(QString::fromLatin1(Name)); }
     // A new position saved, its writer run to its end; the writer's failure.
     QString SaveNewPosition(const std::function<void()> &Before = {})
@@ -499,6 +500,23 @@ TEST_F(SaveConstrTest, ASuspendedSaveLeavesTheRowPendingAndTheWriterToTheCaller)
     ASSERT_EQ(JoinWriter(WriterThread::Save), QString());
     EXPECT_NEAR(Stored("ZSUMB").toDouble(), 184.93, 1e-9);
     EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
+}
+
+// The second save takes the hand-over only once the first writer is done
+// with it: each writer marks its own position.
+TEST_F(SaveConstrTest, TwoSavesInARowEachWriterMarksItsOwnPosition)
+{
+    AddPosition();
+    Panel.SaveCurrdataToConstr(false);
+    const int second = NewPosition();
+    Panel.SaveCurrdataToConstr(false);
+    ASSERT_EQ(JoinWriter(WriterThread::Save), QString());
+
+    for (const int id : {PositionID, second}) {
+        EXPECT_EQ(Committed(QStringLiteral("select CRCE2 from constructions where id = ?"), {id}),
+                  Committed(QStringLiteral("select CRCE1 from constructions where id = ?"), {id}))
+            << id;
+    }
 }
 
 // --- bar parameters -------------------------------------------------------------
