@@ -169,9 +169,10 @@ void ContourDivision::AlignConturs(const TXMLItem *SizeConturs)
         TXMLItem *dimS = Item(dims, QString::number(Int(query->SubItems(k + 1), Index)));
         const Bounds u = BoundsOf(conturs->SubItems(Int(query->SubItems(k), Index)));
         const Bounds s = BoundsOf(conturs->SubItems(Int(query->SubItems(k + 1), Index)));
-        // From the middle of one to the middle of the other: the line between
-        // them is crossed whether the contours share it or stand apart.
-        const SegmentEnds probe{u.MidX(), u.MidY(), s.MidX(), s.MidY(), 0};
+        // Across the gap between the two in a row; in a column from the
+        // bottom of the lower one to the top of the upper one.
+        const SegmentEnds probe = row ? SegmentEnds{u.MaxX, u.MidY(), s.MinX, s.MidY(), 0}
+                                      : SegmentEnds{u.MidX(), u.MinY, s.MidX(), s.MaxY, 0};
         for (int l = 0; l <= FImage.Level(); ++l) {
             TXMLItem *lines = FindItem(FImage.LevelItem(l), mn::Lines);
             for (int i = 0; lines && i < lines->Count(); ++i) {
