@@ -80,8 +80,9 @@ protected:
     TXMLItem *List(int Level, const char *Name) { return LevelList(Image, Level, QString::fromLatin1(Name)); }
     void Select(int Level, std::initializer_list<int> Conturs)
     {
+        TXMLItem *select = List(Level, "ContursSelect");
         for (const int c : Conturs)
-            List(Level, "ContursSelect")->NamedItem(QStringLiteral("C") + QString::number(c))->SetAsBoolean(true);
+            select->NamedItem(QStringLiteral("C") + QString::number(c))->SetAsBoolean(true);
     }
     // The test frame with one impost on level 1, raised to level 2, where
     // the openings are the fields beside the impost.
@@ -164,10 +165,11 @@ TEST_P(ContourDivisionEqual, MovesTheLineBetweenTwoOpenings)
     EXPECT_EQ(List(2, "Query")->Count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrangements, ContourDivisionEqual,
-                         ::testing::Values(EqualCase{"InARow", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}},
-                                           EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}}),
-                         [](const ::testing::TestParamInfo<EqualCase> &Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Arrangements, ContourDivisionEqual,
+    ::testing::Values(EqualCase{"InARow", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}},
+                      EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}}),
+    [](const ::testing::TestParamInfo<EqualCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ContourDivisionTest, OneSelectedOpeningIsARowOfOne)
 {
@@ -309,12 +311,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Beside it, 600 .. 1100 x 400 .. 1000: the heights of the largest
         // box, or of the overlap.
-        BoxCase{"RowLargest", {600, 400}, {1100, 1000}, true, 0, 1, {{250, 500, 251, 500}, {850, 500, 851, 500}}},
-        BoxCase{"RowOverlap", {600, 400}, {1100, 1000}, false, 0, 1, {{250, 700, 251, 700}, {850, 700, 851, 700}}},
+        BoxCase{"RowLargest", {600, 400}, {1100, 1000}, true, 0, 1,
+                {{250, 500, 251, 500}, {850, 500, 851, 500}}},
+        BoxCase{"RowOverlap", {600, 400}, {1100, 1000}, false, 0, 1,
+                {{250, 700, 251, 700}, {850, 700, 851, 700}}},
         // Above it, 0 .. 300 x 1100 .. 1500: the widths of the common box,
         // the heights of each.
-        BoxCase{"ColumnLargest", {0, 1100}, {300, 1500}, true, 1, 0, {{250, 500, 250, 501}, {250, 1300, 250, 1301}}},
-        BoxCase{"ColumnOverlap", {0, 1100}, {300, 1500}, false, 1, 0, {{150, 500, 150, 501}, {150, 1300, 150, 1301}}}),
+        BoxCase{"ColumnLargest", {0, 1100}, {300, 1500}, true, 1, 0,
+                {{250, 500, 250, 501}, {250, 1300, 250, 1301}}},
+        BoxCase{"ColumnOverlap", {0, 1100}, {300, 1500}, false, 1, 0,
+                {{150, 500, 150, 501}, {150, 1300, 150, 1301}}}),
     [](const ::testing::TestParamInfo<BoxCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ContourDivisionTest, DiagonalOpeningsAreRefusedBeforeAnyChange)

@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineAlignTest, ALineBoundIntoAConcaveCornerIsMarked)
 {
     // An L: the corner at (500, 500), vertex 2, turns inwards.
-    TXMLItem *shape = AddContur(Conturs(), {{0, 1000}, {500, 1000}, {500, 500}, {1000, 500}, {1000, 0}, {0, 0}});
+    TXMLItem *shape =
+        AddContur(Conturs(), {{0, 1000}, {500, 1000}, {500, 500}, {1000, 500}, {1000, 0}, {0, 0}});
     SetField(shape->SubItems(2), "ConfigID", 3);
     TXMLItem *line = AddLine(600, 300, 900, 300, 6);
     SetField(line, "AlType", 1);

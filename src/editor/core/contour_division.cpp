@@ -89,6 +89,12 @@ std::vector<int> ContourDivision::SelectedConturs() const
     return selected;
 }
 
+const TXMLItem *ContourDivision::LineConfigs() const
+{
+    const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
+    return config ? FindItem(config, QLatin1Char('L') + QString::number(FImage.Level())) : nullptr;
+}
+
 void ContourDivision::AlignConturs(const TXMLItem *SizeConturs)
 {
     const auto refuse = [] { throw Exception(QStringLiteral("{Невозможно уровнять выделенные контуры}!")); };
@@ -179,8 +185,8 @@ void ContourDivision::AlignConturs(const TXMLItem *SizeConturs)
                 TXMLItem *line = lines->SubItems(i);
                 const SegmentEnds e = ReadSegmentEnds(line);
                 double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (!SegmentsIntersection(e.X1, e.Y1, e.X2, e.Y2, e.R, probe.X1, probe.Y1, probe.X2, probe.Y2, 0,
-                                          true, true, x1, y1, x2, y2))
+                if (!SegmentsIntersection(e.X1, e.Y1, e.X2, e.Y2, e.R, probe.X1, probe.Y1, probe.X2,
+                                          probe.Y2, 0, true, true, x1, y1, x2, y2))
                     continue;
                 const double d = std::nearbyint(target - Num(dimU, dimKey));
                 SetNum(line, from, Num(line, from) + d);
@@ -205,8 +211,7 @@ void ContourDivision::AutoDivConturs()
     if (!prompt)
         return;
     DivParams params;
-    const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
-    const TXMLItem *list = config ? FindItem(config, QLatin1Char('L') + QString::number(FImage.Level())) : nullptr;
+    const TXMLItem *list = LineConfigs();
     for (int i = 0; list && i < list->Count(); ++i)
         params.Materials.append(list->SubItems(i)->Name());
     params.Material = params.Materials.value(0);
@@ -232,11 +237,11 @@ void ContourDivision::AutoDivContursOk(int ModalResult, const DivParams &Params)
     for (std::size_t k = 1; k < boxes.size(); ++k) {
         const Bounds &b = boxes[k];
         if (Params.RBMax)
-            common = {std::min(common.MinX, b.MinX), std::min(common.MinY, b.MinY), std::max(common.MaxX, b.MaxX),
-                      std::max(common.MaxY, b.MaxY)};
+            common = {std::min(common.MinX, b.MinX), std::min(common.MinY, b.MinY),
+                      std::max(common.MaxX, b.MaxX), std::max(common.MaxY, b.MaxY)};
         else
-            common = {std::max(common.MinX, b.MinX), std::max(common.MinY, b.MinY), std::min(common.MaxX, b.MaxX),
-                      std::min(common.MaxY, b.MaxY)};
+            common = {std::max(common.MinX, b.MinX), std::max(common.MinY, b.MinY),
+                      std::min(common.MaxX, b.MaxX), std::min(common.MaxY, b.MaxY)};
     }
 
     // Side by side (a row) or one above another (a column).
@@ -274,8 +279,7 @@ void ContourDivision::AutoDivContursOk(int ModalResult, const DivParams &Params)
             }
         }
     } else {
-        const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
-        const TXMLItem *list = config ? FindItem(config, QLatin1Char('L') + QString::number(FImage.Level())) : nullptr;
+        const TXMLItem *list = LineConfigs();
         const TXMLItem *material = list ? FindItem(list, Params.Material) : nullptr;
         const double grow = material ? Num(material, mn::WR) - Num(material, TORC) : 0.0;
         const Bounds wide = common.Grown(grow);

@@ -34,6 +34,8 @@ public:
 
 private:
     std::vector<int> SelectedConturs() const;
+    // Config/L<level>: the line configurations of the current level, or nullptr.
+    const TXMLItem *LineConfigs() const;
 
     TZkImage &FImage;
 };
