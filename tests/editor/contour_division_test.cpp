@@ -135,20 +135,29 @@ struct EqualCase {
     double W, H;
     LinePoints Impost;
     LinePoints Moved;
+    // Measured by the fields up to the impost's axis (700 and 800 in the
+    // row) in place of the openings themselves.
+    bool ByAxes = false;
 };
 
 class ContourDivisionEqual : public ContourDivisionTest, public ::testing::WithParamInterface<EqualCase> {};
 
 // The two openings beside the impost are 640 and 740 (the impost 40 and the
-// frame 60 wide, the sash fields 20 in from each): the impost moves 50 mm
-// towards the larger one.
+// frame 60 wide, the sash fields 20 in from each), or 700 and 800 up to its
+// axis: either way the impost moves 50 mm towards the larger one.
 TEST_P(ContourDivisionEqual, MovesTheLineBetweenTwoOpenings)
 {
     const EqualCase &c = GetParam();
     TXMLItem *impost = FrameWithImpost(c.W, c.H, c.Impost.XN, c.Impost.YN, c.Impost.XK, c.Impost.YK);
     Select(2, {0, 1});
+    TXMLItem axes(nullptr);
+    if (c.ByAxes) {
+        const double x = c.Impost.XN;
+        AddContur(&axes, {{0, c.H}, {x, c.H}, {x, 0}, {0, 0}});
+        AddContur(&axes, {{x, c.H}, {c.W, c.H}, {c.W, 0}, {x, 0}});
+    }
 
-    ContourDivision(Image).AlignConturs(List(2, "Conturs"));
+    ContourDivision(Image).AlignConturs(c.ByAxes ? &axes : List(2, "Conturs"));
 
     EXPECT_EQ(Image.Level(), 2);
     EXPECT_EQ(Image.HistoryCount(), 1);
@@ -168,7 +177,8 @@ TEST_P(ContourDivisionEqual, MovesTheLineBetweenTwoOpenings)
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, ContourDivisionEqual,
     ::testing::Values(EqualCase{"InARow", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}},
-                      EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}}),
+                      EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}},
+                      EqualCase{"InARowByAxes", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}, true}),
     [](const ::testing::TestParamInfo<EqualCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ContourDivisionTest, OneSelectedOpeningIsARowOfOne)
