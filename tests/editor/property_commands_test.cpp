@@ -1,5 +1,7 @@
 // The editor's property commands, answered by scripted prompts.
 
+#include "property_test_support.h"
+
 #include "editor/core/bar_properties.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/property_commands.h"
@@ -11,32 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 
 namespace {
-
-// Profile lists: R1 with a default, R14 for edges running left, an empty R12,
-// R2 without a default, connectors in L0, impost and shtulp lines of level 1.
-const char *const ProfileConfig = R"(<Config>
-  <R1>Frame
-    <Frame><TT>3</TT><W>60</W></Frame>
-    <Wide><TT>15</TT><W>80</W></Wide>
-    <Fixed><DST>1</DST><TT>15</TT></Fixed>
-  </R1>
-  <R14><Sill><TT>15</TT></Sill></R14>
-  <R12></R12>
-  <R2><Sash><TT>1</TT></Sash></R2>
-  <L0>Conn
-    <Conn><ID>5</ID><W0>30</W0></Conn>
-    <Clip><ID>6</ID></Clip>
-  </L0>
-  <L1>Impost
-    <Impost><W>40</W></Impost>
-    <Mullion><W>50</W></Mullion>
-  </L1>
-  <L1_1><Shtulp><W>30</W></Shtulp></L1_1>
-</Config>)";
 
 class ScriptedBarPrompt : public BarPropertiesPrompt {
 public:
@@ -64,39 +43,11 @@ public:
     int Offered = -1;
 };
 
-TXMLItem *AddVertex(TXMLItem *Contur, double X, double Y, double R = 0)
-{
-    TXMLItem *vertex = Contur->New(QStringLiteral("Item"));
-    SetNum(vertex, mn::X, X);
-    SetNum(vertex, mn::Y, Y);
-    SetNum(vertex, mn::R, R);
-    return vertex;
-}
-
-[[maybe_unused]] TXMLItem *AddLine(TZkImage &Image, int Level, double X1, double Y1, double X2, double Y2, int LType = 0)
-{
-    TXMLItem *line = Item(Image.LevelItem(Level), mn::Lines)->New(QStringLiteral("Item"));
-    SetNum(line, mn::X1, X1);
-    SetNum(line, mn::Y1, Y1);
-    SetNum(line, mn::X2, X2);
-    SetNum(line, mn::Y2, Y2);
-    SetNum(line, mn::R, 0);
-    SetInt(line, mn::LType, LType);
-    return line;
-}
-
 class PropertyCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TXMLItem *config = Image.Root()->NamedItem(QStringLiteral("Config"));
-        config->SetAsString(QString::fromUtf8(ProfileConfig));
-        // A 1000 x 1400 frame, clockwise from the top left.
-        Frame = Item(Image.LevelItem(0), mn::Conturs)->New(QStringLiteral("Item"));
-        AddVertex(Frame, 0, 1400);
-        AddVertex(Frame, 1000, 1400);
-        AddVertex(Frame, 1000, 0);
-        AddVertex(Frame, 0, 0);
+        Frame = BuildProfileModel(Image);
         SetBarPropertiesPrompt(&Bars);
         SetQuerySizePrompt(&Sizes);
     }
@@ -106,30 +57,8 @@ protected:
         SetQuerySizePrompt(nullptr);
     }
 
-    // Raises the model to Level and selects the edge of its first contour
-    // whose start vertex lies at (X, Y).
-    TXMLItem *SelectEdgeAt(int Level, double X, double Y)
-    {
-        Image.SetLevel(Level);
-        TXMLItem *contur = Item(Image.LevelItem(Level), mn::Conturs)->SubItems(0);
-        for (int i = 0; i < contur->Count(); ++i) {
-            TXMLItem *vertex = contur->SubItems(i);
-            if (std::abs(Num(vertex, mn::X) - X) < 1 && std::abs(Num(vertex, mn::Y) - Y) < 1) {
-                Image.SetSelectType(2);
-                Image.SetSelectContur(0);
-                Image.SetSelectIndex(i);
-                return vertex;
-            }
-        }
-        ADD_FAILURE() << "no vertex at " << X << ", " << Y;
-        return nullptr;
-    }
-    // Selects a line of the current level.
-    void SelectLine(const TXMLItem *Line)
-    {
-        Image.SetSelectType(5);
-        Image.SetSelectIndex(Line->Parent()->IndexOf(Line));
-    }
+    TXMLItem *SelectEdgeAt(int Level, double X, double Y) { return ::SelectEdgeAt(Image, Level, X, Y); }
+    void SelectLine(const TXMLItem *Line) { ::SelectLine(Image, Line); }
     QString DefaultText() const { return TranslateText(QStringLiteral("{по умолчанию}")); }
 
     TZkImage Image;
