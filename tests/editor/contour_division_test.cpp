@@ -2,12 +2,11 @@
 // models and on the calculation fixture's base window.
 
 #include "../model/model_test_support.h"
+#include "align_test_support.h"
 
-#include "common/test_support.h"
 #include "editor/core/contour_division.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/zk_editor_view.h"
-#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "platform/errors.h"
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -93,24 +93,6 @@ protected:
         TXMLItem *impost = AddModelLine(List(1, "Lines"), X1, Y1, X2, Y2);
         Image.SetLevel(2);
         return impost;
-    }
-    // A model of the calculation fixture with its Config, on level Level.
-    void LoadFixtureModel(const QString &Name, int Level)
-    {
-        TECXMLParser model;
-        model.LoadFromBytes(ReadFixture(QStringLiteral("calc/models/") + Name + QStringLiteral(".xml")));
-        for (int i = 0; i < model.Root()->Count(); ++i) {
-            const TXMLItem *part = model.Root()->SubItems(i);
-            bool isLevel = false;
-            const int level = part->Name().toInt(&isLevel);
-            (isLevel ? Image.LevelItem(level) : Image.Root()->NamedItem(part->Name()))->CopyFrom(part);
-        }
-        TECXMLParser config;
-        config.LoadFromBytes(ReadFixture(QStringLiteral("calc/config.xml")));
-        TXMLItem *target = Image.Root()->NamedItem(QStringLiteral("Config"));
-        target->CopyFrom(config.Root());
-        target->SetName(QStringLiteral("Config"));
-        Image.SetLevel(Level);
     }
     void ExpectRefused(const std::function<void()> &Command, const QString &Message)
     {
@@ -220,7 +202,7 @@ TEST_F(ContourDivisionTest, OpeningsThatCannotBeMadeEqualAreRefusedUntouched)
 // each side to -40 .. 1240 x -40 .. 1440.
 TEST_F(ContourDivisionTest, AGridCutsTheGrownOpeningIntoEqualStrips)
 {
-    LoadFixtureModel(QStringLiteral("base_window"), 1);
+    LoadCalcFixtureModel(Image, QStringLiteral("base_window"), 1);
     Select(1, {0});
     ScriptedDivision prompt;
     prompt.Answer.QV = 2;
@@ -250,7 +232,7 @@ TEST_F(ContourDivisionTest, AGridCutsTheGrownOpeningIntoEqualStrips)
 
 TEST_F(ContourDivisionTest, RaysFanOutFromTheMiddleOfTheBottom)
 {
-    LoadFixtureModel(QStringLiteral("base_window"), 1);
+    LoadCalcFixtureModel(Image, QStringLiteral("base_window"), 1);
     Select(1, {0});
     for (const auto &[count, angles] : {std::pair(3, std::vector<double>{45, 90, 135}),
                                         std::pair(1, std::vector<double>{90})}) {
