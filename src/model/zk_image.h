@@ -93,6 +93,8 @@ public:
     bool LineAlignTo() const { return FLineAlignTo; }
     void SetLineAlignTo(bool value) { FLineAlignTo = value; }
     double AddXLine() const { return FAddXLine; }
+    // Editor property commands end a pending line placement.
+    void SetSetupLine(bool value) { FSetupLine = value; }
     double AddYLine() const { return FAddYLine; }
     bool RoundLineW() const { return FRoundLineW; }
 
@@ -102,6 +104,9 @@ public:
     TXMLItem *GetConfigRootOfItem(const TXMLItem *Item) const;
     TXMLItem *GetDrawContur() const;
     bool ConturInDrawContur(const TXMLItem *Contur) const;
+    // Whether the line's middle point (an arc's middle) lies in the draw
+    // contour; true when none is chosen.
+    bool LineInDrawContur(const TXMLItem *Line) const;
 
     // Sash codes.
     void SetupSashCode(double X, double Y);
