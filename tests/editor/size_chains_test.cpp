@@ -14,6 +14,7 @@
 #include <QPointF>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -74,16 +75,22 @@ Row RowOf(TZkImage &Image, const char *Name)
     return result;
 }
 
-void BuildAt(TZkImage &Image, int Level)
+// Builds the chains of the level and returns the extents they were built in.
+ZkExtents BuildAt(TZkImage &Image, int Level)
 {
     Image.SetLevel(Level);
-    BuildSizeChains(Image, Extents(Image));
+    const ZkExtents extents = Extents(Image);
+    BuildSizeChains(Image, extents);
+    return extents;
 }
 
 struct RowsCase {
     const char *Model;
     int Level;
     Row R1, R2, R3, R4;
+    // A drawing setting given its value, none when empty.
+    const char *Setting = "";
+    int Value = 0;
 };
 
 class SizeChainsModelTest : public ::testing::TestWithParam<RowsCase> {};
@@ -102,6 +109,10 @@ const RowsCase ModelCases[] = {
     {"impost_grid", 1, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}},
     // The glass level's own chains: every glass vertex, the overall size first.
     {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}, {0, 600, 1200, 1800}}, {}, {}},
+    // The glass drawn alone: its own extents.
+    {"impost_grid", 6, {{0, 1400}}, {{1200, 1800}}, {}, {}, "DrawConturIndex", 4},
+    // The glass level showing the openings' chains.
+    {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}, "ShowGlobalSizes6", 1},
     // An arched top: the sides' height on the left beside the overall height.
     {"arch_window", 9, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
     {"arch_window", 0, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
@@ -113,9 +124,11 @@ TEST_P(SizeChainsModelTest, RowsHoldTheChainsOfTheLevel)
 {
     const RowsCase &c = GetParam();
     auto image = RaiseModel(QLatin1String(c.Model));
-    BuildAt(*image, c.Level);
+    if (*c.Setting)
+        SetInt(image->DConfig(), ModelName(c.Setting), c.Value);
+    const ZkExtents extents = BuildAt(*image, c.Level);
     // A second pass builds the same rows afresh.
-    BuildSizeChains(*image, Extents(*image));
+    BuildSizeChains(*image, extents);
     EXPECT_EQ(RowOf(*image, "R1"), c.R1);
     EXPECT_EQ(RowOf(*image, "R2"), c.R2);
     EXPECT_EQ(RowOf(*image, "R3"), c.R3);
@@ -125,6 +138,59 @@ TEST_P(SizeChainsModelTest, RowsHoldTheChainsOfTheLevel)
 }
 
 INSTANTIATE_TEST_SUITE_P(SizeChains, SizeChainsModelTest, ::testing::ValuesIn(ModelCases));
+
+// The records of a fixture model's chains as the mouse editing reads them.
+struct DrawnRecord {
+    const char *Axis; // "X" for XN, XK; "Y" for YN, YK
+    double N, K;
+    int T, P;
+    double ML;
+    bool operator==(const DrawnRecord &) const = default;
+};
+
+void PrintTo(const DrawnRecord &R, std::ostream *Out)
+{
+    *Out << R.Axis << " " << R.N << ".." << R.K << " T " << R.T << " P " << R.P << " ML " << R.ML;
+}
+
+TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
+{
+    const struct {
+        const char *Model;
+        int Level;
+        std::vector<DrawnRecord> Records;
+    } cases[] = {
+        {"base_window", 9, {{"X", 0, 1200, 1, 1, 0}, {"Y", 0, 1400, 2, 1, 0}}},
+        {"impost_window",
+         1,
+         {{"X", 0, 600, 1, 0, 1200},
+          {"X", 600, 1200, -1, 0, 1200},
+          {"X", 0, 1200, 1, 1, 0},
+          {"Y", 0, 1400, 2, 1, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Model);
+        auto image = RaiseModel(QLatin1String(c.Model));
+        DrawingView view;
+        RecordingCanvas canvas;
+        image->SetView(&view);
+        view.Surface().SetZkCanvas(&canvas);
+        const ZkExtents extents = BuildAt(*image, c.Level);
+        image->CurrMST = 0.5;
+        image->DeltaX = 100;
+        image->DeltaY = 800;
+        DrawSizeChains(view.Surface(), *image, extents, 12);
+        std::vector<DrawnRecord> records;
+        const TXMLItem *sizes = image->LevelItem(c.Level)->NamedItem(QStringLiteral("Sizes"));
+        for (int i = 0; i < sizes->Count(); ++i) {
+            const TXMLItem *rec = sizes->SubItems(i);
+            const bool x = FindItem(rec, mn::XN) != nullptr;
+            records.push_back({x ? "X" : "Y", Num(rec, x ? mn::XN : mn::YN), Num(rec, x ? mn::XK : mn::YK),
+                               Int(rec, mn::T), Int(rec, ModelName("P")), Num(rec, ModelName("ML"))});
+        }
+        EXPECT_EQ(records, c.Records);
+    }
+}
 
 // A frame on level 0 gives a frame of the same shape on level 1.
 std::unique_ptr<TZkImage> FrameModel(const std::vector<QPointF> &Vertices)
@@ -171,19 +237,156 @@ TEST(SizeChainsTest, SelectedGlassIsDimensionedWithTheLinesInsideIt)
     TXMLItem *select = image->LevelItem(6)->NamedItem(QStringLiteral("ContursSelect"));
     SetBool(select, ModelName("C1"), true);
     SetBool(select, ModelName("C3"), true);
-    TXMLItem *lines = image->LevelItem(6)->NamedItem(QStringLiteral("Lines"));
-    for (const double x : {300.0, 1500.0}) {
-        TXMLItem *line = lines->New(QStringLiteral("Item"));
-        SetNum(line, mn::X1, x);
-        SetNum(line, mn::Y1, 0);
-        SetNum(line, mn::X2, x);
-        SetNum(line, mn::Y2, 1400);
+    // Lines of the glass level: one outside the selection; inside, one
+    // dimensioned and two whose joints keep their ends out of the chains
+    // across them.
+    const struct {
+        double X1, Y1, X2, Y2;
+        int V1Type, V2Type;
+    } lines[] = {
+        {300, 0, 300, 1400, 0, 0},
+        {1500, 0, 1500, 1400, 0, 0},
+        {1400, 0, 1400, 1400, 1, 3},
+        {1200, 300, 1800, 300, 2, 4},
+    };
+    TXMLItem *list = image->LevelItem(6)->NamedItem(QStringLiteral("Lines"));
+    for (const auto &l : lines) {
+        TXMLItem *line = list->New(QStringLiteral("Item"));
+        SetNum(line, mn::X1, l.X1);
+        SetNum(line, mn::Y1, l.Y1);
+        SetNum(line, mn::X2, l.X2);
+        SetNum(line, mn::Y2, l.Y2);
+        SetInt(line, mn::V1Type, l.V1Type);
+        SetInt(line, mn::V2Type, l.V2Type);
     }
     BuildSizeChains(*image, Extents(*image));
     EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}, {0, 700, 1400}}));
     EXPECT_EQ(RowOf(*image, "R2"), (Row{{600, 1800}, {600, 1200, 1800}}));
     EXPECT_EQ(RowOf(*image, "R3"), Row{});
-    EXPECT_EQ(RowOf(*image, "R4"), (Row{{600, 1500, 1800}}));
+    EXPECT_EQ(RowOf(*image, "R4"), (Row{{600, 1200, 1500, 1800}}));
+}
+
+TEST(SizeChainsTest, ImpostsInSashesGetChainsOfTheirOwnOnTheResultLevel)
+{
+    auto image = RaiseModel(QStringLiteral("base_window"));
+    SetBool(image->DConfig(), ModelName("Draw3SizesOn9"), true);
+    // In place of the sash, a smaller one divided by an impost at X 600.
+    TXMLItem *level3 = image->LevelItem(3);
+    TXMLItem *conturs = level3->NamedItem(QStringLiteral("Conturs"));
+    conturs->Clear();
+    TXMLItem *contur = conturs->New(QStringLiteral("Item"));
+    for (const QPointF &p : {QPointF(200, 1300), QPointF(1000, 1300), QPointF(1000, 100), QPointF(200, 100)}) {
+        TXMLItem *vertex = contur->New(QStringLiteral("Item"));
+        SetNum(vertex, mn::X, p.x());
+        SetNum(vertex, mn::Y, p.y());
+    }
+    TXMLItem *line = level3->NamedItem(QStringLiteral("Lines"))->New(QStringLiteral("Item"));
+    SetNum(line, mn::X1, 600);
+    SetNum(line, mn::Y1, 100);
+    SetNum(line, mn::X2, 600);
+    SetNum(line, mn::Y2, 1300);
+    SetInt(line, mn::V1Type, 4);
+    BuildAt(*image, 9);
+    // Below: the sash's width divided at the impost. The sash's height
+    // alone holds two values and goes. The impost is the opening's line
+    // too: its top end (the bottom one kept out by its joint) on the left,
+    // its X on the top.
+    EXPECT_EQ(RowOf(*image, "R4"), (Row{{200, 600, 1000}}));
+    EXPECT_EQ(RowOf(*image, "R3"), Row{});
+    EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}, {0, 1300, 1400}}));
+    EXPECT_EQ(RowOf(*image, "R2"), (Row{{0, 1200}, {0, 600, 1200}}));
+}
+
+// Drawing rows written by hand: X from 0 to 1001, Y from 0 to 600, at half
+// scale with the model's origin at screen (50, 400).
+class SizeChainsDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Image.ClearDesigner();
+        Image.SetView(&View);
+        View.Surface().SetZkCanvas(&Canvas);
+        Image.CurrMST = 0.5;
+        Image.DeltaX = 50;
+        Image.DeltaY = 400;
+        TXMLItem *rows = ChainRows(Image);
+        const std::vector<std::pair<const char *, Row>> written = {
+            {"R4", {{0, 500, 800, 1000}}},
+            {"R2", {{0, 1000}, {0, 500, 1000}}},
+            {"R3", {{201, 600}}},
+            {"R1", {{0, 200, 600}}},
+        };
+        for (const auto &[name, row] : written) {
+            TXMLItem *item = rows->NamedItem(QLatin1String(name));
+            for (const Chain &chain : row) {
+                TXMLItem *c = item->New(QStringLiteral("Item"));
+                for (const double v : chain)
+                    SetNum(c->New(QStringLiteral("Item")), mn::Value, v);
+            }
+        }
+    }
+
+    void Draw() { DrawSizeChains(View.Surface(), Image, {0, 0, 1001, 600}, RowHeight); }
+
+    const TXMLItem *Sizes() { return Image.LevelItem(0)->NamedItem(QStringLiteral("Sizes")); }
+
+    static constexpr int RowHeight = 10;
+    TZkImage Image;
+    DrawingView View;
+    RecordingCanvas Canvas;
+};
+
+TEST_F(SizeChainsDrawingTest, SegmentsRunClockwiseOutsideThePictureWithWhatTheMouseEditingReads)
+{
+    Draw();
+    // X, Y: the label's place, RowHeight per chain outside the side. N, K:
+    // XN, XK or YN, YK. P 0 and ML 0 where the record has none.
+    const struct {
+        double X, Y, L, N, K;
+        int T, P;
+        double ML;
+    } expected[] = {
+        // Bottom, right to left: T -1 ends the chain; ML spans two segments.
+        {175, 410, 500, 0, 500, 1, 0, 800},
+        {375, 410, 300, 500, 800, 1, 0, 500},
+        {500, 410, 200, 800, 1000, -1, 0, 500},
+        // Top, left to right, the first chain farthest out; -1 only after
+        // a chain of more than two values.
+        {300, 80, 1000, 0, 1000, 1, 1, 0},
+        {175, 90, 500, 0, 500, 1, 1, 0},
+        {425, 90, 500, 500, 1000, -1, 1, 0},
+        // Right, downwards: the side's X unrounded (550.5), the chain's Y
+        // rounded with halves to even (201 at 0.5 is 100).
+        {560.5, 200, 399, 201, 600, -2, 0, 399},
+        // Left, upwards.
+        {40, 350, 200, 0, 200, 2, 1, 0},
+        {40, 200, 400, 200, 600, -2, 1, 0},
+    };
+    const TXMLItem *sizes = Sizes();
+    ASSERT_EQ(sizes->Count(), int(std::size(expected)));
+    for (int i = 0; i < sizes->Count(); ++i) {
+        SCOPED_TRACE(i);
+        const TXMLItem *rec = sizes->SubItems(i);
+        const auto &e = expected[i];
+        const bool y = i >= 6;
+        EXPECT_DOUBLE_EQ(Num(rec, mn::X), e.X);
+        EXPECT_DOUBLE_EQ(Num(rec, mn::Y), e.Y);
+        EXPECT_DOUBLE_EQ(Num(rec, mn::L), e.L);
+        EXPECT_DOUBLE_EQ(Num(rec, y ? mn::YN : mn::XN), e.N);
+        EXPECT_DOUBLE_EQ(Num(rec, y ? mn::YK : mn::XK), e.K);
+        EXPECT_EQ(FindItem(rec, y ? mn::XN : mn::YN), nullptr);
+        EXPECT_EQ(Int(rec, mn::T), e.T);
+        EXPECT_EQ(Int(rec, ModelName("P")), e.P);
+        EXPECT_DOUBLE_EQ(Num(rec, ModelName("ML")), e.ML);
+    }
+}
+
+TEST_F(SizeChainsDrawingTest, HiddenSizesDrawNothingAndLeaveNoRecords)
+{
+    SetBool(Image.DConfig(), ModelName("HideSizes"), true);
+    Draw();
+    EXPECT_TRUE(Canvas.Ops.empty());
+    EXPECT_EQ(Image.LevelItem(0)->IndexOfName(QStringLiteral("Sizes")), -1);
 }
 
 } // namespace
