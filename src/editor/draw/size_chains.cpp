@@ -95,6 +95,7 @@ bool KeepsOutY(int Type)
 struct MarkedLine {
     const TXMLItem *Line;
     int Level;
+    double X1, Y1, X2, Y2;
     bool V1P = false;
     bool V2P = false;
 };
@@ -120,11 +121,13 @@ public:
 
     void Build()
     {
-        const bool sashSizes3 = Bool(FConfig, ShowSashSizes3);
-        const bool globalSizes6 = Bool(FConfig, ShowGlobalSizes6);
-        if (FLevel == 0 || FLevel == 5 || (FLevel == 6 && !globalSizes6) || (FLevel == 3 && sashSizes3))
+        // Levels that dimension their own contours; the others show the
+        // openings' chains.
+        const bool own = FLevel == 0 || FLevel == 5 || (FLevel == 6 && !Bool(FConfig, ShowGlobalSizes6)) ||
+                         (FLevel == 3 && Bool(FConfig, ShowSashSizes3));
+        if (own)
             BuildOwn();
-        else if (FLevel == 1 || FLevel == 2 || FLevel == 3 || FLevel == 4 || FLevel == 9 || FLevel == 6)
+        else if (FLevel <= 6 || FLevel == 9)
             BuildGlobal();
         for (int i = 0; i < FRows->Count(); ++i)
             FImage.MergeSizes(FRows->SubItems(i));
@@ -211,8 +214,11 @@ private:
         FLines.clear();
         for (const int level : LineLevels) {
             const TXMLItem *lines = LevelList(level, mn::Lines);
-            for (int i = 0; lines && i < lines->Count(); ++i)
-                FLines.push_back({lines->SubItems(i), level});
+            for (int i = 0; lines && i < lines->Count(); ++i) {
+                const TXMLItem *line = lines->SubItems(i);
+                FLines.push_back({line, level, Num(line, mn::X1), Num(line, mn::Y1), Num(line, mn::X2),
+                                  Num(line, mn::Y2)});
+            }
         }
     }
 
@@ -222,19 +228,19 @@ private:
     void MarkPoint(double X, double Y, Kinds K)
     {
         for (MarkedLine &m : FLines) {
-            const double x1 = Num(m.Line, mn::X1), y1 = Num(m.Line, mn::Y1);
-            const double x2 = Num(m.Line, mn::X2), y2 = Num(m.Line, mn::Y2);
-            const bool vertical = x1 == x2;
-            const bool horizontal = y1 == y2;
+            const bool vertical = m.X1 == m.X2;
+            const bool horizontal = m.Y1 == m.Y2;
             const auto hits = [&](double ex, double ey) {
                 return (ex == X && ey == Y) || (K.X && ex == X && vertical) || (K.Y && ey == Y && horizontal);
             };
-            m.V1P = m.V1P || hits(x1, y1);
-            m.V2P = m.V2P || hits(x2, y2);
+            m.V1P = m.V1P || hits(m.X1, m.Y1);
+            m.V2P = m.V2P || hits(m.X2, m.Y2);
         }
     }
 
     // Adds the ends of the line that are not yet dimensioned and marks them.
+    // Both ends are judged first: marking one end of a straight line marks
+    // the other end's shared coordinate too.
     void AddUnmarkedEnds(const MarkedLine &M, TXMLItem *XChain, TXMLItem *YChain)
     {
         const bool v1 = M.V1P;
@@ -242,11 +248,11 @@ private:
         const Kinds kinds{XChain != nullptr, YChain != nullptr};
         if (!v1) {
             AddEnd(M.Line, 1, XChain, YChain);
-            MarkPoint(Num(M.Line, mn::X1), Num(M.Line, mn::Y1), kinds);
+            MarkPoint(M.X1, M.Y1, kinds);
         }
         if (!v2) {
             AddEnd(M.Line, 2, XChain, YChain);
-            MarkPoint(Num(M.Line, mn::X2), Num(M.Line, mn::Y2), kinds);
+            MarkPoint(M.X2, M.Y2, kinds);
         }
     }
 
@@ -345,21 +351,16 @@ private:
         sweep(Row::R4, true, every);
     }
 
-    // The id by which a line of that level names the joint at an edge whose
-    // start vertex is given.
-    int JointID(const TXMLItem *Start, const MarkedLine &M) const
+    // The ConfigID of the impost-in-sash vertex that stands on the bar of
+    // that ConfigID (the last one), the ConfigID itself when none does.
+    int SashJointID(int ConfigID) const
     {
-        const int id = Int(Start, mn::ConfigID);
-        if (M.Level == 6 && Int(Start, mn::NOR) == Int(M.Line, mn::NOR))
-            return 0;
-        if (M.Level != 3)
-            return id;
-        int translated = id;
+        int translated = ConfigID;
         if (const TXMLItem *conturs = LevelList(3, mn::Conturs)) {
             for (int c = 0; c < conturs->Count(); ++c) {
                 const TXMLItem *contur = conturs->SubItems(c);
                 for (int v = 0; v < contur->Count(); ++v) {
-                    if (Int(contur->SubItems(v), mn::VConfigID) == id)
+                    if (Int(contur->SubItems(v), mn::VConfigID) == ConfigID)
                         translated = Int(contur->SubItems(v), mn::ConfigID);
                 }
             }
@@ -410,16 +411,22 @@ private:
         AddValue(chain, C2);
         const bool x = HoldsX(R);
         const Kinds kinds{x, !x};
+        // The id by which a line of each level names a joint on this edge.
+        const int id = Int(Start, mn::ConfigID);
+        const int sashID = SashJointID(id);
+        const int nor = Int(Start, mn::NOR);
         for (MarkedLine &m : FLines) {
             if (!LineLevelShown(m.Level))
                 continue;
-            const int id = JointID(Start, m);
+            int lineID = m.Level == 3 ? sashID : id;
+            if (m.Level == 6 && nor == Int(m.Line, mn::NOR))
+                lineID = 0;
             for (const int end : {1, 2}) {
                 const bool marked = end == 1 ? m.V1P : m.V2P;
-                if (marked || Int(m.Line, end == 1 ? mn::V1Config : mn::V2Config) != id)
+                if (marked || Int(m.Line, end == 1 ? mn::V1Config : mn::V2Config) != lineID)
                     continue;
-                const double ex = Num(m.Line, end == 1 ? mn::X1 : mn::X2);
-                const double ey = Num(m.Line, end == 1 ? mn::Y1 : mn::Y2);
+                const double ex = end == 1 ? m.X1 : m.X2;
+                const double ey = end == 1 ? m.Y1 : m.Y2;
                 AddValue(chain, x ? ex : ey);
                 MarkPoint(ex, ey, kinds);
             }
