@@ -107,6 +107,9 @@ const RowsCase ModelCases[] = {
     {"impost_window", 9, {{0, 1400}}, {{0, 1200}}, {}, {{0, 600, 1200}}},
     // The horizontal impost joins no frame edge: its own chain in the frame's extents.
     {"impost_grid", 1, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}},
+    // On the result level it joins the frame's chain: it lies in the
+    // opening whose left side is the picture's.
+    {"impost_grid", 9, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}},
     // The glass level's own chains: every glass vertex, the overall size first.
     {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}, {0, 600, 1200, 1800}}, {}, {}},
     // The glass drawn alone: its own extents.
