@@ -59,7 +59,8 @@ ZkExtents Extents(TZkImage &Image)
 
 TXMLItem *ChainRows(TZkImage &Image)
 {
-    return Image.LevelItem(Image.Level())->NamedItem(QStringLiteral("Draw"))->NamedItem(QStringLiteral("FSizes"));
+    TXMLItem *draw = Image.LevelItem(Image.Level())->NamedItem(QStringLiteral("Draw"));
+    return draw->NamedItem(QStringLiteral("FSizes"));
 }
 
 Row RowOf(TZkImage &Image, const char *Name)
@@ -115,7 +116,8 @@ const RowsCase ModelCases[] = {
     // The glass drawn alone: its own extents.
     {"impost_grid", 6, {{0, 1400}}, {{1200, 1800}}, {}, {}, "DrawConturIndex", 4},
     // The glass level showing the openings' chains.
-    {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}, "ShowGlobalSizes6", 1},
+    {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}},
+     "ShowGlobalSizes6", 1},
     // An arched top: the sides' height on the left beside the overall height.
     {"arch_window", 9, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
     {"arch_window", 0, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
@@ -278,7 +280,7 @@ TEST(SizeChainsTest, ImpostsInSashesGetChainsOfTheirOwnOnTheResultLevel)
     TXMLItem *conturs = level3->NamedItem(QStringLiteral("Conturs"));
     conturs->Clear();
     TXMLItem *contur = conturs->New(QStringLiteral("Item"));
-    for (const QPointF &p : {QPointF(200, 1300), QPointF(1000, 1300), QPointF(1000, 100), QPointF(200, 100)}) {
+    for (const QPointF p : {QPointF(200, 1300), QPointF(1000, 1300), QPointF(1000, 100), QPointF(200, 100)}) {
         TXMLItem *vertex = contur->New(QStringLiteral("Item"));
         SetNum(vertex, mn::X, p.x());
         SetNum(vertex, mn::Y, p.y());

@@ -110,7 +110,7 @@ class ChainBuilder {
 public:
     ChainBuilder(TZkImage &Image, const ZkExtents &Extents)
         : FImage(Image)
-        , E(Extents)
+        , FExtents(Extents)
         , FLevel(Image.Level())
         , FConfig(Image.DConfig())
         , FDraw(Item(Image.LevelItem(FLevel), Draw))
@@ -320,8 +320,8 @@ private:
         const auto sweep = [&](Row R, bool Drop, auto Takes) {
             TXMLItem *chain = NewChain(R);
             const bool x = HoldsX(R);
-            AddValue(chain, x ? E.XMin : E.YMin);
-            AddValue(chain, x ? E.XMax : E.YMax);
+            AddValue(chain, x ? FExtents.XMin : FExtents.YMin);
+            AddValue(chain, x ? FExtents.XMax : FExtents.YMax);
             for (const TXMLItem *contur : FOpenings) {
                 for (int v = 0; v < contur->Count(); ++v) {
                     const TXMLItem *vertex = contur->SubItems(v);
@@ -342,10 +342,10 @@ private:
             else
                 Normalise(chain);
         };
-        sweep(Row::R1, false, [&](double X, double) { return X == E.XMin; });
-        sweep(Row::R2, false, [&](double, double Y) { return Y == E.YMax; });
-        sweep(Row::R3, true, [&](double X, double) { return X == E.XMax; });
-        sweep(Row::R4, true, [&](double, double Y) { return Y == E.YMin; });
+        sweep(Row::R1, false, [&](double X, double) { return X == FExtents.XMin; });
+        sweep(Row::R2, false, [&](double, double Y) { return Y == FExtents.YMax; });
+        sweep(Row::R3, true, [&](double X, double) { return X == FExtents.XMax; });
+        sweep(Row::R4, true, [&](double, double Y) { return Y == FExtents.YMin; });
         const auto every = [](double, double) { return true; };
         sweep(Row::R3, true, every);
         sweep(Row::R4, true, every);
@@ -380,8 +380,8 @@ private:
                 const double x1 = Num(a, mn::X), y1 = Num(a, mn::Y);
                 const double x2 = Num(b, mn::X), y2 = Num(b, mn::Y);
                 const int direction = SegmentDirection(x1, y1, x2, y2, Num(a, mn::R));
-                const double sideX = Vertical == Down ? E.XMax : E.XMin;
-                const double sideY = Horizontal == Left ? E.YMin : E.YMax;
+                const double sideX = Vertical == Down ? FExtents.XMax : FExtents.XMin;
+                const double sideY = Horizontal == Left ? FExtents.YMin : FExtents.YMax;
                 if (direction == Vertical && x1 == sideX)
                     AddEdgeChain(a, EdgeRow(direction), y1, y2);
                 else if (direction == Horizontal && y1 == sideY)
@@ -440,8 +440,8 @@ private:
     {
         for (const TXMLItem *opening : FOpenings) {
             const ZkExtents b = BoundsOf(opening);
-            TXMLItem *ys = NewChain(b.XMin != E.XMin ? Row::R3 : Row::R1);
-            TXMLItem *xs = NewChain(b.YMax != E.YMax ? Row::R4 : Row::R2);
+            TXMLItem *ys = NewChain(b.XMin != FExtents.XMin ? Row::R3 : Row::R1);
+            TXMLItem *xs = NewChain(b.YMax != FExtents.YMax ? Row::R4 : Row::R2);
             for (const MarkedLine &m : FLines) {
                 if (!LineLevelShown(m.Level) || (m.V1P && m.V2P) || !LineMidInContur(m.Line, opening))
                     continue;
@@ -474,12 +474,12 @@ private:
             TXMLItem *xs = nullptr;
             TXMLItem *ys = nullptr;
             if (!horizontal) {
-                xs = NewChain(b.YMax != E.YMax ? Row::R4 : Row::R2);
+                xs = NewChain(b.YMax != FExtents.YMax ? Row::R4 : Row::R2);
                 AddValue(xs, b.XMin);
                 AddValue(xs, b.XMax);
             }
             if (!vertical) {
-                ys = NewChain(b.XMin != E.XMin ? Row::R3 : Row::R1);
+                ys = NewChain(b.XMin != FExtents.XMin ? Row::R3 : Row::R1);
                 AddValue(ys, b.YMin);
                 AddValue(ys, b.YMax);
             }
@@ -580,7 +580,7 @@ private:
     }
 
     TZkImage &FImage;
-    const ZkExtents E;
+    const ZkExtents FExtents;
     const int FLevel;
     const TXMLItem *FConfig;
     TXMLItem *FDraw;
@@ -658,8 +658,10 @@ void DrawSizeChains(ZkSurface &Surface, TZkImage &Image, const ZkExtents &Extent
                 SetInt(rec, mn::T, last && (!overall || m > 2) ? -side : side);
                 if (overall)
                     SetInt(rec, P, 1);
+                else if (last)
+                    SetNum(rec, ML, c1 - ValueAt(chain, std::max(h - 1, 0)));
                 else
-                    SetNum(rec, ML, last ? c1 - ValueAt(chain, std::max(h - 1, 0)) : ValueAt(chain, h + 2) - c0);
+                    SetNum(rec, ML, ValueAt(chain, h + 2) - c0);
             }
         }
     }
