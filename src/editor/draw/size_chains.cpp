@@ -591,6 +591,30 @@ private:
     std::vector<MarkedLine> FLines;
 };
 
+// What the mouse editing needs to change the size of segment H of a chain
+// in row R: the segment's ends (XN, XK or YN, YK), its side and whether it
+// ends the chain (T), overall sizes (P), and the span of the segment with
+// its neighbour (ML).
+void Describe(TXMLItem *Rec, Row R, const TXMLItem *Chain, int H)
+{
+    const int m = Chain->Count();
+    const double c0 = ValueAt(Chain, H);
+    const double c1 = ValueAt(Chain, H + 1);
+    const bool last = H + 2 == m;
+    const bool x = HoldsX(R);
+    SetNum(Rec, x ? mn::XN : mn::YN, c0);
+    SetNum(Rec, x ? mn::XK : mn::YK, c1);
+    const int side = x ? 1 : 2;
+    const bool overall = R == Row::R2 || R == Row::R1;
+    SetInt(Rec, mn::T, last && (!overall || m > 2) ? -side : side);
+    if (overall)
+        SetInt(Rec, P, 1);
+    else if (last)
+        SetNum(Rec, ML, c1 - ValueAt(Chain, std::max(H - 1, 0)));
+    else
+        SetNum(Rec, ML, ValueAt(Chain, H + 2) - c0);
+}
+
 } // namespace
 
 void BuildSizeChains(TZkImage &Image, const ZkExtents &Extents)
@@ -649,19 +673,7 @@ void DrawSizeChains(ZkSurface &Surface, TZkImage &Image, const ZkExtents &Extent
                                          double(n - u) * RowHeight, QString(), true, 0);
                 if (!rec)
                     return;
-                const bool last = h + 2 == m;
-                const bool x = HoldsX(r);
-                SetNum(rec, x ? mn::XN : mn::YN, c0);
-                SetNum(rec, x ? mn::XK : mn::YK, c1);
-                const int side = x ? 1 : 2;
-                const bool overall = r == Row::R2 || r == Row::R1;
-                SetInt(rec, mn::T, last && (!overall || m > 2) ? -side : side);
-                if (overall)
-                    SetInt(rec, P, 1);
-                else if (last)
-                    SetNum(rec, ML, c1 - ValueAt(chain, std::max(h - 1, 0)));
-                else
-                    SetNum(rec, ML, ValueAt(chain, h + 2) - c0);
+                Describe(rec, r, chain, h);
             }
         }
     }
