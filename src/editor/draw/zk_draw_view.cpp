@@ -1,10 +1,14 @@
 #include "editor/draw/zk_draw_view.h"
 
 #include "editor/draw/bar_drawing.h"
+#include "editor/draw/rendering_pass.h"
 #include "editor/draw/sash_drawing.h"
 #include "editor/draw/size_drawing.h"
 
-void ZkDrawView::Paint(TZkImage & /*Image*/) {}
+void ZkDrawView::Paint(TZkImage &Image)
+{
+    PaintLevel(*this, Image);
+}
 
 void ZkDrawView::GetModelDraw(TZkImage & /*Image*/, QPaintDevice & /*Canvas*/, int /*DLevel*/,
                               int /*MarginX*/, int /*MarginY*/, int /*FontSizes*/,
