@@ -190,6 +190,9 @@ public:
     // contours (Draw/TTConturs) and the result lines (Draw/RLines); the
     // scratch lists and the size chains (Draw/FSizes) are emptied.
     void UpdateDrawLines();
+    // Makes Value the current level without building it, for a picture of
+    // an already built level.
+    void SwitchLevelOnly(int Value) { FLevel = Value; }
     // The extents of the last drawing refresh in millimetres: the frames' box,
     // or the draw contour's when one is chosen.
     double XMin = 0;
