@@ -3,9 +3,7 @@
 
 #include "drawing_test_support.h"
 
-#include "common/test_support.h"
 #include "editor/draw/size_chains.h"
-#include "foundation/xml/ecxml_parser.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
 
@@ -24,37 +22,11 @@ using Row = std::vector<Chain>;
 
 const char *const RowNames[] = {"R1", "R2", "R3", "R4"};
 
-// The model's parts read into the image: levels by number, the rest by name.
-void LoadParts(TZkImage &Image, const QString &Fixture)
-{
-    TECXMLParser parts;
-    parts.LoadFromBytes(ReadFixture(Fixture));
-    for (int i = 0; i < parts.Root()->Count(); ++i) {
-        const TXMLItem *part = parts.Root()->SubItems(i);
-        bool isLevel = false;
-        const int level = part->Name().toInt(&isLevel);
-        (isLevel ? Image.LevelItem(level) : Image.Root()->NamedItem(part->Name()))->CopyFrom(part);
-    }
-}
-
-// A model of the calculation fixture with its configuration, raised to the result level.
-std::unique_ptr<TZkImage> RaiseModel(const QString &Name)
-{
-    auto image = std::make_unique<TZkImage>();
-    LoadParts(*image, QStringLiteral("calc/models/") + Name + QStringLiteral(".xml"));
-    TECXMLParser config;
-    config.LoadFromBytes(ReadFixture(QStringLiteral("calc/config.xml")));
-    image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(config.Root()->SubItems(0));
-    image->SetLevel(9);
-    return image;
-}
-
-// The extents the painting pass takes from level 0's PARAMS.
+// The extents the painting pass takes from the drawing refresh.
 ZkExtents Extents(TZkImage &Image)
 {
     Image.UpdateDrawing(false);
-    const TXMLItem *params = Image.LevelItem(0)->NamedItem(QStringLiteral("PARAMS"));
-    return {Num(params, mn::XMIN), Num(params, mn::YMIN), Num(params, mn::XMAX), Num(params, mn::YMAX)};
+    return {Image.XMin, Image.YMin, Image.XMax, Image.YMax};
 }
 
 TXMLItem *ChainRows(TZkImage &Image)
@@ -111,10 +83,12 @@ const RowsCase ModelCases[] = {
     // On the result level it joins the frame's chain: it lies in the
     // opening whose left side is the picture's.
     {"impost_grid", 9, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}}},
-    // The glass level's own chains: every glass vertex, the overall size first.
-    {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}, {0, 600, 1200, 1800}}, {}, {}},
+    // The glass level's own chains: every glass vertex (70 inside the
+    // frame, 50 either side of an impost), the overall size first.
+    {"impost_grid", 6, {{70, 1330}, {70, 650, 750, 1330}}, {{70, 1730}, {70, 550, 650, 1150, 1250, 1730}},
+     {}, {}},
     // The glass drawn alone: its own extents.
-    {"impost_grid", 6, {{0, 1400}}, {{1200, 1800}}, {}, {}, "DrawConturIndex", 4},
+    {"impost_grid", 6, {{70, 1330}}, {{1250, 1730}}, {}, {}, "DrawConturIndex", 4},
     // The glass level showing the openings' chains.
     {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}},
      "ShowGlobalSizes6", 1},
@@ -128,7 +102,7 @@ const RowsCase ModelCases[] = {
 TEST_P(SizeChainsModelTest, RowsHoldTheChainsOfTheLevel)
 {
     const RowsCase &c = GetParam();
-    auto image = RaiseModel(QLatin1String(c.Model));
+    auto image = RaiseFixtureModel(QLatin1String(c.Model));
     if (*c.Setting)
         SetInt(image->DConfig(), ModelName(c.Setting), c.Value);
     const ZkExtents extents = BuildAt(*image, c.Level);
@@ -175,7 +149,7 @@ TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Model);
-        auto image = RaiseModel(QLatin1String(c.Model));
+        auto image = RaiseFixtureModel(QLatin1String(c.Model));
         DrawingView view;
         RecordingCanvas canvas;
         image->SetView(&view);
@@ -200,7 +174,7 @@ TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
 // A frame on level 0 gives a frame of the same shape on level 1.
 std::unique_ptr<TZkImage> FrameModel(const std::vector<QPointF> &Vertices)
 {
-    auto image = RaiseModel(QStringLiteral("base_window"));
+    auto image = RaiseFixtureModel(QStringLiteral("base_window"));
     image->SetLevel(0);
     TXMLItem *frame = image->LevelItem(0)->NamedItem(QStringLiteral("Conturs"))->SubItems(0);
     frame->Clear();
@@ -236,7 +210,7 @@ TEST(SizeChainsTest, AVertexCoordinateIsDimensionedOnTheFirstSideThatHoldsIt)
 
 TEST(SizeChainsTest, SelectedGlassIsDimensionedWithTheLinesInsideIt)
 {
-    auto image = RaiseModel(QStringLiteral("impost_grid"));
+    auto image = RaiseFixtureModel(QStringLiteral("impost_grid"));
     image->SetLevel(6);
     // The glass right of the impost at 600 above 700, and the one right of 1200.
     TXMLItem *select = image->LevelItem(6)->NamedItem(QStringLiteral("ContursSelect"));
@@ -249,10 +223,10 @@ TEST(SizeChainsTest, SelectedGlassIsDimensionedWithTheLinesInsideIt)
         double X1, Y1, X2, Y2;
         int V1Type, V2Type;
     } lines[] = {
-        {300, 0, 300, 1400, 0, 0},
-        {1500, 0, 1500, 1400, 0, 0},
-        {1400, 0, 1400, 1400, 1, 3},
-        {1200, 300, 1800, 300, 2, 4},
+        {300, 70, 300, 1330, 0, 0},
+        {1500, 70, 1500, 1330, 0, 0},
+        {1400, 70, 1400, 1330, 1, 3},
+        {1250, 300, 1730, 300, 2, 4},
     };
     TXMLItem *list = image->LevelItem(6)->NamedItem(QStringLiteral("Lines"));
     for (const auto &l : lines) {
@@ -265,15 +239,15 @@ TEST(SizeChainsTest, SelectedGlassIsDimensionedWithTheLinesInsideIt)
         SetInt(line, mn::V2Type, l.V2Type);
     }
     BuildSizeChains(*image, Extents(*image));
-    EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}, {0, 700, 1400}}));
-    EXPECT_EQ(RowOf(*image, "R2"), (Row{{600, 1800}, {600, 1200, 1800}}));
+    EXPECT_EQ(RowOf(*image, "R1"), (Row{{70, 1330}, {70, 750, 1330}}));
+    EXPECT_EQ(RowOf(*image, "R2"), (Row{{650, 1730}, {650, 1150, 1250, 1730}}));
     EXPECT_EQ(RowOf(*image, "R3"), Row{});
-    EXPECT_EQ(RowOf(*image, "R4"), (Row{{600, 1200, 1500, 1800}}));
+    EXPECT_EQ(RowOf(*image, "R4"), (Row{{650, 1250, 1500, 1730}}));
 }
 
 TEST(SizeChainsTest, ImpostsInSashesGetChainsOfTheirOwnOnTheResultLevel)
 {
-    auto image = RaiseModel(QStringLiteral("base_window"));
+    auto image = RaiseFixtureModel(QStringLiteral("base_window"));
     SetBool(image->DConfig(), ModelName("Draw3SizesOn9"), true);
     // In place of the sash, a smaller one divided by an impost at X 600.
     TXMLItem *level3 = image->LevelItem(3);
@@ -300,6 +274,35 @@ TEST(SizeChainsTest, ImpostsInSashesGetChainsOfTheirOwnOnTheResultLevel)
     EXPECT_EQ(RowOf(*image, "R3"), Row{});
     EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}, {0, 1300, 1400}}));
     EXPECT_EQ(RowOf(*image, "R2"), (Row{{0, 1200}, {0, 600, 1200}}));
+}
+
+TEST(SizeChainsTest, HiddenSizesStillWidenTheMarginsOfThePaintedLevel)
+{
+    auto image = RaiseFixtureModel(QStringLiteral("impost_grid"));
+    PaintingView view;
+    RecordingCanvas canvas;
+    canvas.Area = QSizeF(1003, 700);
+    image->SetView(&view);
+    view.Surface().SetZkCanvas(&canvas);
+    image->SetLevel(1);
+    // Rows of 10 + 2 pixels: two chains on the left, one on every other side.
+    const int row = 12;
+    const double left = 50 + 2 * row + row / 2;
+    const double other = 50 + row + row / 2;
+    const double scale = (700 - 2 * other) / 1400;
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide);
+        SetBool(image->DConfig(), ModelName("HideSizes"), hide);
+        image->UpdateDrawing(true);
+        EXPECT_DOUBLE_EQ(image->CurrMST, scale);
+        EXPECT_DOUBLE_EQ(image->DeltaX, (1003 - left - other - 1800 * scale) / 2 + left);
+        EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}, {0, 700, 1400}}));
+        const TXMLItem *sizes = FindItem(image->LevelItem(1), QStringLiteral("Sizes"));
+        bool chainDrawn = false;
+        for (int i = 0; sizes && i < sizes->Count(); ++i)
+            chainDrawn |= FindItem(sizes->SubItems(i), mn::XN) || FindItem(sizes->SubItems(i), mn::YN);
+        EXPECT_EQ(chainDrawn, !hide);
+    }
 }
 
 // Drawing rows written by hand: X from 0 to 1001, Y from 0 to 600, at half
