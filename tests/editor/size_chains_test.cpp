@@ -171,6 +171,21 @@ TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
     }
 }
 
+TEST(SizeChainsTest, AnImpostJoinedOnlyAtTheTopIsDimensionedAbove)
+{
+    auto image = RaiseFixtureModel(QStringLiteral("impost_window"));
+    image->SetLevel(1);
+    const ZkExtents extents = Extents(*image);
+    // Loosen the impost's joint on the bottom edge, which the right and
+    // bottom sides' sweep would take first.
+    TXMLItem *impost = image->LevelItem(1)->NamedItem(QStringLiteral("Lines"))->SubItems(0);
+    SetInt(impost, mn::V1Config, 0);
+    BuildSizeChains(*image, extents);
+    EXPECT_EQ(RowOf(*image, "R2"), (Row{{0, 1200}, {0, 600, 1200}}));
+    EXPECT_EQ(RowOf(*image, "R4"), Row{});
+    EXPECT_EQ(RowOf(*image, "R1"), (Row{{0, 1400}}));
+}
+
 // A frame on level 0 gives a frame of the same shape on level 1.
 std::unique_ptr<TZkImage> FrameModel(const std::vector<QPointF> &Vertices)
 {
