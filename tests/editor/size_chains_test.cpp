@@ -20,8 +20,6 @@ namespace {
 using Chain = std::vector<double>;
 using Row = std::vector<Chain>;
 
-const char *const RowNames[] = {"R1", "R2", "R3", "R4"};
-
 // The extents the painting pass takes from the drawing refresh.
 ZkExtents Extents(TZkImage &Image)
 {
@@ -65,6 +63,11 @@ struct RowsCase {
     const char *Setting = "";
     int Value = 0;
 };
+
+void PrintTo(const RowsCase &C, std::ostream *Out)
+{
+    *Out << C.Model << " level " << C.Level << " " << C.Setting;
+}
 
 class SizeChainsModelTest : public ::testing::TestWithParam<RowsCase> {};
 
@@ -120,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(SizeChains, SizeChainsModelTest, ::testing::ValuesIn(Mo
 
 // The records of a fixture model's chains as the mouse editing reads them.
 struct DrawnRecord {
-    const char *Axis; // "X" for XN, XK; "Y" for YN, YK
+    char Axis; // 'X' for XN, XK; 'Y' for YN, YK
     double N, K;
     int T, P;
     double ML;
@@ -139,13 +142,13 @@ TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
         int Level;
         std::vector<DrawnRecord> Records;
     } cases[] = {
-        {"base_window", 9, {{"X", 0, 1200, 1, 1, 0}, {"Y", 0, 1400, 2, 1, 0}}},
+        {"base_window", 9, {{'X', 0, 1200, 1, 1, 0}, {'Y', 0, 1400, 2, 1, 0}}},
         {"impost_window",
          1,
-         {{"X", 0, 600, 1, 0, 1200},
-          {"X", 600, 1200, -1, 0, 1200},
-          {"X", 0, 1200, 1, 1, 0},
-          {"Y", 0, 1400, 2, 1, 0}}},
+         {{'X', 0, 600, 1, 0, 1200},
+          {'X', 600, 1200, -1, 0, 1200},
+          {'X', 0, 1200, 1, 1, 0},
+          {'Y', 0, 1400, 2, 1, 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Model);
@@ -164,7 +167,7 @@ TEST(SizeChainsTest, TheFixtureWindowsDrawTheirChainsWithEditingRecords)
         for (int i = 0; i < sizes->Count(); ++i) {
             const TXMLItem *rec = sizes->SubItems(i);
             const bool x = FindItem(rec, mn::XN) != nullptr;
-            records.push_back({x ? "X" : "Y", Num(rec, x ? mn::XN : mn::YN), Num(rec, x ? mn::XK : mn::YK),
+            records.push_back({x ? 'X' : 'Y', Num(rec, x ? mn::XN : mn::YN), Num(rec, x ? mn::XK : mn::YK),
                                Int(rec, mn::T), Int(rec, ModelName("P")), Num(rec, ModelName("ML"))});
         }
         EXPECT_EQ(records, c.Records);
