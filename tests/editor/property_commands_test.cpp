@@ -6,6 +6,7 @@
 #include "editor/core/editor_prompts.h"
 #include "editor/core/property_commands.h"
 #include "editor/core/query_size.h"
+#include "editor/core/zk_editor_view.h"
 #include "foundation/lang/translation.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -378,6 +379,19 @@ TEST_F(PropertyCommandsTest, MissingListReadsAsEmpty)
     };
     PropertyCommands(Image).EditLineProperties(false);
     EXPECT_TRUE(Image.DefLineName().isEmpty());
+}
+
+TEST_F(PropertyCommandsTest, EditorViewOpensTheDialogsTheModelAsksFor)
+{
+    ZkEditorView view;
+    Image.SetView(&view);
+    Image.SetLevel(1);
+    Image.ShowEditBarDialog(1, 0, 0);
+    EXPECT_EQ(Bars.Asked, 1);
+    Image.AddNewLine(500, 700);
+    EXPECT_EQ(Bars.Asked, 2);
+    EXPECT_FALSE(Image.SetupLine()); // cancelled
+    Image.SetView(nullptr);
 }
 
 TEST(SizeEntry, FormulasAndShorthand)
