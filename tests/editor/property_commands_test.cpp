@@ -154,6 +154,28 @@ TEST_F(PropertyCommandsTest, ChosenProfileIsMergedWithJointsSizesAndConnectors)
     PropertyCommands(Image).EditBarProperties();
 }
 
+TEST_F(PropertyCommandsTest, SashBarsHaveNoConnectors)
+{
+    Image.SetLevel(1);
+    SetInt(Item(Image.LevelItem(1), mn::SashCodes), ModelName(QStringLiteral("S0")), 6);
+    Image.SetLevel(2);
+    Image.SetSelectType(2);
+    Image.SetSelectContur(0);
+    Image.SetSelectIndex(0);
+    bool connectors = true;
+    Bars.Answer = [&](BarProperties &P) {
+        connectors = P.ShowConnectors;
+        P.S[0] = 1;
+        return true;
+    };
+    PropertyCommands(Image).EditBarProperties();
+    ASSERT_EQ(Bars.Asked, 1);
+    EXPECT_EQ(Bars.Shown, QStringList{"Sash"});
+    EXPECT_FALSE(connectors);
+    const TXMLItem *vertex = Item(Image.LevelItem(2), mn::Conturs)->SubItems(0)->SubItems(0);
+    EXPECT_EQ(FindItem(Image.GetConfigRecord(vertex), ModelName(QStringLiteral("S1"))), nullptr);
+}
+
 TEST_F(PropertyCommandsTest, FixedJointProfileGreysTheJointsAndStoresDefaults)
 {
     TXMLItem *vertex = SelectEdgeAt(1, 0, 1400);
