@@ -4,6 +4,16 @@
 #include "editor/draw/sash_drawing.h"
 #include "editor/draw/size_drawing.h"
 
+void ZkDrawView::Paint(TZkImage & /*Image*/) {}
+
+void ZkDrawView::GetModelDraw(TZkImage & /*Image*/, QPaintDevice & /*Canvas*/, int /*DLevel*/,
+                              int /*MarginX*/, int /*MarginY*/, int /*FontSizes*/,
+                              int /*SizeDist*/, int /*FColor*/, int /*DrawContur*/,
+                              bool /*HideLineNames*/, bool /*HideSizes*/, bool /*Draw3SizesOn9*/,
+                              bool /*DivSizes*/)
+{
+}
+
 void ZkDrawView::DrawBar(TZkImage &Image, const TXMLItem &Bar, int PW)
 {
     ::DrawBar(FSurface, Image, Bar, PW);
