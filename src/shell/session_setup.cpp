@@ -17,6 +17,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/calc_session.h"
+#include "shell/designer_forms_session.h"
 #include "shell/edge_profile_forms_session.h"
 #include "shell/help.h"
 #include "shell/help_key.h"
@@ -312,6 +313,7 @@ void InstallSessionFactories()
                                            {}});
     FillMainCommands();
     RegisterEdgeProfileForms(session);
+    RegisterDesignerForms(session);
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {
