@@ -14,6 +14,9 @@ struct ProcessFlags {
     // Object prices: the catalogue data module opens the price tables only
     // while set; the automation that updates purchase prices sets it.
     bool ObjectPrices = false;
+    // Glass is drawn unfilled (the user configuration's DisablePanesFill,
+    // loaded when a calculation starts).
+    bool DisablePanesFill = false;
 };
 
 ProcessFlags &Flags();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ChildWriter;
+class QObject;
 class ElementHashes;
 class TECXMLParser;
 class TXMLItem;
@@ -171,8 +172,9 @@ public:
     // The bars of one contour: result records, inner contour, drawing.
     void DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *FContur, const QString &SN,
                     QString SNT, TXMLItem *CResult, TXMLItem *Lines, int PW);
-    // Refreshes the drawing data of the current level; paints through the
-    // view when Draw is true.
+    // Refreshes the drawing data of the current level (the extents below,
+    // the level's profile configuration); paints through the view when Draw
+    // is true.
     void UpdateDrawing(bool Draw);
 
     // The level pipeline's hashes.
@@ -189,8 +191,23 @@ public:
     void ClearWarnings() { FWarnings.clear(); }
     void AddWarning(const QString &text);
 
-    // Public state of the drawing, kept for the editor.
-    void *Image = nullptr;
+    // The rendering pass's derived lists of the current level: the inner
+    // contours (Draw/TTConturs) and the result lines (Draw/RLines); the
+    // scratch lists and the size chains (Draw/FSizes) are emptied.
+    void UpdateDrawLines();
+    // Makes Value the current level without building it, for a picture of
+    // an already built level.
+    void SwitchLevelOnly(int Value) { FLevel = Value; }
+    // The extents of the last drawing refresh in millimetres: the frames' box,
+    // or the draw contour's when one is chosen.
+    double XMin = 0;
+    double YMin = 0;
+    double XMax = 0;
+    double YMax = 0;
+
+    // Public state of the drawing, kept for the editor. Image is the host
+    // control whose cursor the painting sets.
+    QObject *Image = nullptr;
     double CurrMST = 1;
     double DeltaX = 0;
     double DeltaY = 0;

@@ -477,6 +477,24 @@ void ConturBars::Run(Pass pass, int CI, ChildWriter *Out, TXMLItem *Lines, int P
     }
 }
 
+// Items of the drawing refresh.
+namespace dn {
+const ModelName Sizes("Sizes");
+const ModelName Draw("Draw");
+const ModelName TTConturs("TTConturs");
+const ModelName RLines("RLines");
+const ModelName tmpLines("tmpLines");
+const ModelName FSizes("FSizes");
+const QString Contur = QStringLiteral("Contur");
+} // namespace dn
+
+void DeleteNamed(TXMLItem *Parent, const ModelName &Name)
+{
+    const int index = Parent->IndexOfUpperName(Name.Upper);
+    if (index >= 0)
+        Parent->Delete(index);
+}
+
 } // namespace
 
 void TZkImage::DrawContur(bool Draw, int CI, const TXMLItem *Contur, TXMLItem *FContur,
@@ -521,23 +539,67 @@ void TZkImage::UpdateDrawing(bool Draw)
     if (Num(config, mn::PFColor) == 0)
         Item(config, mn::PFColor)->SetAsInt64(0xFFA6CAF0LL);
     TXMLItem *level = LevelItem(FLevel);
-    const int sizes = level->IndexOfName(QStringLiteral("Sizes"));
-    if (sizes >= 0)
-        level->Delete(sizes);
+    DeleteNamed(level, dn::Sizes);
+    DeleteNamed(level, mn::Params);
     SetConfig();
 
-    // The overall extent of the frame, arcs' bulges included.
-    TXMLItem *level0 = LevelItem(0);
-    const TXMLItem *frames = Item(level0, mn::Conturs);
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    for (int i = 0; i < frames->Count(); ++i)
-        GetConturBounds(frames->SubItems(i), minX, minY, maxX, maxY, i > 0);
-    TXMLItem *params = Item(level0, mn::Params);
-    SetNum(params, mn::XMIN, minX);
-    SetNum(params, mn::YMIN, minY);
-    SetNum(params, mn::XMAX, maxX);
-    SetNum(params, mn::YMAX, maxY);
+    if (FLevel == 0) {
+        // The overall extent of the frames, arcs' bulges included.
+        const TXMLItem *frames = Item(level, mn::Conturs);
+        XMin = YMin = XMax = YMax = 0;
+        for (int i = 0; i < frames->Count(); ++i)
+            GetConturBounds(frames->SubItems(i), XMin, YMin, XMax, YMax, i > 0);
+        TXMLItem *params = Item(level, mn::Params);
+        SetNum(params, mn::XMIN, XMin);
+        SetNum(params, mn::YMIN, YMin);
+        SetNum(params, mn::XMAX, XMax);
+        SetNum(params, mn::YMAX, YMax);
+    } else {
+        const TXMLItem *params = FindItem(LevelItem(0), mn::Params);
+        XMin = Num(params, mn::XMIN);
+        YMin = Num(params, mn::YMIN);
+        XMax = Num(params, mn::XMAX);
+        YMax = Num(params, mn::YMAX);
+        if (const TXMLItem *drawContur = GetDrawContur())
+            GetConturBounds(drawContur, XMin, YMin, XMax, YMax, false);
+    }
 
     if (Draw && FView)
         FView->Paint(*this);
+}
+
+void TZkImage::UpdateDrawLines()
+{
+    TXMLItem *level = LevelItem(FLevel);
+    TXMLItem *draw = Item(level, dn::Draw);
+    TXMLItem *lines = Item(level, mn::Lines);
+    const QString sn = QStringLiteral("W") + QString::number(FLevel);
+
+    EmptyItem(Item(draw, dn::tmpLines));
+    TXMLItem *inner = Item(draw, dn::TTConturs);
+    EmptyItem(inner);
+    const TXMLItem *conturs = Item(level, mn::Conturs);
+    const int only = Int(DConfig(), mn::DrawConturIndex);
+    for (int m = 0; m < conturs->Count(); ++m) {
+        if (only == 0 || only == m + 1)
+            DrawContur(false, m, conturs->SubItems(m), inner->New(dn::Contur), sn, QString(),
+                       nullptr, nullptr, 1);
+    }
+
+    // The rounded pass settles the lines' own ends; its offset lines are not kept.
+    FRoundLineW = FLevel == 0;
+    try {
+        GetLines(inner, lines, Item(draw, dn::tmpLines), sn, true);
+    } catch (...) {
+        FRoundLineW = false;
+        throw;
+    }
+    FRoundLineW = false;
+    DeleteNamed(draw, dn::tmpLines);
+
+    TXMLItem *result = Item(draw, dn::RLines);
+    EmptyItem(result);
+    GetLines(inner, lines, result, sn, false);
+    EmptyItem(Item(draw, dn::tmpLines));
+    EmptyItem(Item(draw, dn::FSizes));
 }

@@ -194,3 +194,9 @@ void PainterCanvas::TextInBox(const QRectF &Box, const QTransform &Matrix, const
     FPainter.drawText(Box, Qt::AlignCenter | Qt::TextSingleLine, S);
     FPainter.restore();
 }
+
+void PainterCanvas::DrawImage(const QRectF &Target, const QImage &Picture, const QRectF &Source)
+{
+    if (FPainter.isActive())
+        FPainter.drawImage(Target, Picture, Source);
+}

@@ -24,6 +24,7 @@ public:
     void TextOut(QPointF At, double A, const QString &S) override;
     void FillBox(const QRectF &Box, const QTransform &Matrix) override;
     void TextInBox(const QRectF &Box, const QTransform &Matrix, const QString &S) override;
+    void DrawImage(const QRectF &Target, const QImage &Picture, const QRectF &Source) override;
     bool BeginScene() override;
     void EndScene() override;
     void Clear(QRgb C) override;

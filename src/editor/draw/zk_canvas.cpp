@@ -2,6 +2,8 @@
 
 #include "editor/draw/zk_colors.h"
 
+#include <QPaintDevice>
+
 #include <cmath>
 #include <limits>
 
@@ -77,4 +79,10 @@ void ZkCanvas::SetFontSize(int S)
     } else {
         FFontSize = std::abs(S) * 96.0 / 72.0;
     }
+}
+
+QSizeF ZkCanvas::AreaSize() const
+{
+    const QPaintDevice *device = Device();
+    return device ? QSizeF(device->width(), device->height()) : QSizeF();
 }

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QRgb>
 #include <QString>
 #include <QTransform>
@@ -11,6 +12,7 @@
 
 #include <optional>
 
+class QImage;
 class QPaintDevice;
 
 // Fill styles of the editor.
@@ -68,6 +70,8 @@ public:
 
     // The device drawn on, if any.
     virtual QPaintDevice *Device() const { return nullptr; }
+    // The drawing area in pixels: the device's size, empty without one.
+    virtual QSizeF AreaSize() const;
     virtual double TextWidth(const QString &S) = 0;
     virtual double TextHeight(const QString &S) = 0;
 
@@ -83,6 +87,13 @@ public:
     // centred in it in the fill colour.
     virtual void FillBox(const QRectF &Box, const QTransform &Matrix) = 0;
     virtual void TextInBox(const QRectF &Box, const QTransform &Matrix, const QString &S) = 0;
+
+    // The Source part of Picture stretched over Target; a canvas that keeps
+    // no pictures draws nothing.
+    virtual void DrawImage(const QRectF & /*Target*/, const QImage & /*Picture*/,
+                           const QRectF & /*Source*/)
+    {
+    }
 
     // Scenes of the scene canvas; the classic canvas needs none.
     virtual bool BeginScene() { return true; }

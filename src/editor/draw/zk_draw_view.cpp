@@ -1,8 +1,24 @@
 #include "editor/draw/zk_draw_view.h"
 
 #include "editor/draw/bar_drawing.h"
+#include "editor/draw/model_picture.h"
+#include "editor/draw/rendering_pass.h"
 #include "editor/draw/sash_drawing.h"
 #include "editor/draw/size_drawing.h"
+
+void ZkDrawView::Paint(TZkImage &Image)
+{
+    PaintLevel(*this, Image);
+}
+
+void ZkDrawView::GetModelDraw(TZkImage &Image, QPaintDevice &Canvas, int DLevel, int MarginX,
+                              int MarginY, int FontSizes, int SizeDist, int FColor, int DrawContur,
+                              bool HideLineNames, bool HideSizes, bool Draw3SizesOn9, bool DivSizes)
+{
+    DrawModelPicture(*this, Image, Canvas,
+                     {DLevel, MarginX, MarginY, FontSizes, SizeDist, FColor, DrawContur,
+                      HideLineNames, HideSizes, Draw3SizesOn9, DivSizes});
+}
 
 void ZkDrawView::DrawBar(TZkImage &Image, const TXMLItem &Bar, int PW)
 {

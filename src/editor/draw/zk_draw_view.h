@@ -15,6 +15,11 @@ public:
     void SetCanvas(QPaintDevice *Canvas) override { FSurface.SetCanvas(Canvas); }
     void SetCanvasFMX(QPaintDevice *Canvas) override { FSurface.SetCanvasFMX(Canvas); }
 
+    void Paint(TZkImage &Image) override;
+    void GetModelDraw(TZkImage &Image, QPaintDevice &Canvas, int DLevel, int MarginX, int MarginY,
+                      int FontSizes, int SizeDist, int FColor, int DrawContur, bool HideLineNames,
+                      bool HideSizes, bool Draw3SizesOn9, bool DivSizes) override;
+
     void DrawBar(TZkImage &Image, const TXMLItem &Bar, int PW) override;
     void DrawVertex(TZkImage &Image, double X, double Y) override;
     double TextHeight(const QString &S) override { return FSurface.TextHeight(S); }

@@ -59,6 +59,23 @@ void ZkSurface::SetZkCanvas(ZkCanvas *Canvas)
     FCanvas = Canvas;
 }
 
+ZkSurface::CanvasChoice ZkSurface::Choice() const
+{
+    if (!FCanvas)
+        return {};
+    if (FOwned)
+        return {FOwned->Device(), FOwned->CanvasKind(), nullptr};
+    return {nullptr, FCanvas->CanvasKind(), FCanvas};
+}
+
+void ZkSurface::Restore(const CanvasChoice &Choice)
+{
+    if (Choice.Device)
+        Choose(Choice.Device, Choice.Kind);
+    else
+        SetZkCanvas(Choice.Foreign);
+}
+
 ZkCanvas *ZkSurface::CanvasVCL() const
 {
     return FCanvas && FCanvas->IsVCL() ? FCanvas : nullptr;

@@ -40,6 +40,16 @@ public:
     ZkCanvas *CanvasFMX() const;
     ZkCanvas *Current() const { return FCanvas; }
 
+    // The canvas as last set, to be set again after drawing elsewhere: a
+    // device reopened as the same kind, or the caller's canvas.
+    struct CanvasChoice {
+        QPaintDevice *Device = nullptr;
+        ZkCanvas::Kind Kind = ZkCanvas::Kind::VCL;
+        ZkCanvas *Foreign = nullptr;
+    };
+    CanvasChoice Choice() const;
+    void Restore(const CanvasChoice &Choice);
+
     void SetPenColor(QRgb C);
     void SetPenWidth(int W);
     void SetPenStyle(int SD);
