@@ -23,6 +23,9 @@ public:
         int Allowed = 15;
     };
     static constexpr int ConnectorCount = 8;
+    // The range of AddSize when it counts accessory lines.
+    static constexpr int AccessoryCountMin = 1;
+    static constexpr int AccessoryCountMax = 1000;
 
     explicit BarProperties(TZkImage &Image);
 
@@ -78,6 +81,8 @@ public:
     void Apply();
 
 private:
+    // The list of the line type under Config, or nullptr.
+    const TXMLItem *List() const;
     void LoadList();
     void BarNameChange();
 

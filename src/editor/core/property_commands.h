@@ -1,5 +1,6 @@
 #pragma once
 
+class TXMLItem;
 class TZkImage;
 
 // The editor's property commands on the selection of a model: the profile
@@ -20,12 +21,22 @@ public:
     // Vertices have no properties of their own.
     void EditVertexProperties() {}
     // The radius, and the arc height, of the selected contour edge on level 0
-    // or the selected line; the Ok steps act for ModalResult 1 only.
+    // or the selected line; the Ok steps act for ModalResult 1 only, on
+    // the item and size that QuerySize() holds. A radius below half the
+    // chord is refused before any change.
     void SetupRadius();
     void SetupRadiusOk(int ModalResult);
     void SetupArcHeight();
     void SetupArcHeightOk(int ModalResult);
 
 private:
+    // The selected contour edge's start vertex, or nullptr.
+    TXMLItem *SelectedEdgeStart() const;
+    // The selected line, or nullptr.
+    TXMLItem *SelectedLine() const;
+    // What carries the radius of the selection: the line, or the edge's
+    // start vertex on level 0.
+    TXMLItem *SelectedArcItem() const;
+
     TZkImage &FImage;
 };
