@@ -460,13 +460,26 @@ TEST(MouseEditing, SizeAnswersOfNothingAreRefusedForLengthsOnly)
     EXPECT_EQ(model.Image.HistoryCount(), 0);
 
     // A width of 0 is a width.
+    TXMLItem *line = model.Lines()->SubItems(0);
     TXMLItem *width = model.AddSize(300, 300, 20, 0, 0, 40);
     SetInt(width, ModelName("NO"), 0);
     sizes.Answers = {{true, 0}};
     model.Click(300, 300);
-    EXPECT_TRUE(FindItem(model.Lines()->SubItems(0), ModelName("W1")));
-    EXPECT_EQ(Num(model.Lines()->SubItems(0), ModelName("W1")), 0);
+    EXPECT_TRUE(FindItem(line, ModelName("W1")));
+    EXPECT_EQ(Num(line, ModelName("W1")), 0);
     EXPECT_EQ(model.Image.HistoryCount(), 1);
+
+    // A radius is offered as the line has it and must reach both ends (a chord of 1400).
+    for (const auto &[radius, taken] : {std::pair{699, false}, {700, true}}) {
+        SetInt(model.AddSize(300, 300, 10, 0, 0, 0), ModelName("NO"), 0);
+        sizes.Answers = {{true, radius}};
+        if (taken)
+            model.Click(300, 300);
+        else
+            EXPECT_THROW(model.Press(300, 300), Exception);
+        EXPECT_EQ(Num(line, mn::R), taken ? radius : 0);
+    }
+    EXPECT_EQ(sizes.Offered, (std::vector<int>{600, 40, 0, 0}));
 }
 
 TEST(MouseEditing, ClickAppliesTheSashCodeOnSashLevels)

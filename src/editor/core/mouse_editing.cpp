@@ -1,6 +1,7 @@
 #include "editor/core/mouse_editing.h"
 
 #include "editor/core/editor_prompts.h"
+#include "editor/core/property_commands.h"
 #include "editor/core/query_size.h"
 #include "editor/draw/zk_colors.h"
 #include "editor/draw/zk_draw_view.h"
@@ -429,11 +430,15 @@ bool ZkMouseEditing::AskSize(TXMLItem *Rec)
 {
     int current = int(std::nearbyint(Num(Rec, mn::L)));
     int max = int(std::nearbyint(Num(Rec, ML)));
+    // A radius label asks for the radius of its line.
+    TXMLItem *arc = nullptr;
     if (Int(Rec, mn::T) == 10) {
         const TXMLItem *lines = FindItem(FImage.LevelItem(FImage.Level()), mn::Lines);
         const int no = Int(Rec, NO);
-        const bool known = lines && no >= 0 && no < lines->Count();
-        current = known ? int(std::nearbyint(Num(lines->SubItems(no), mn::R))) : 0;
+        arc = lines && no >= 0 && no < lines->Count() ? lines->SubItems(no) : nullptr;
+        if (!arc)
+            return false;
+        current = int(std::nearbyint(Num(arc, mn::R)));
         max = 0;
     }
     // The label shows red while its question is open.
@@ -453,7 +458,12 @@ bool ZkMouseEditing::AskSize(TXMLItem *Rec)
     if (!accepted)
         return false;
     const auto forget = qScopeGuard([] { QuerySize().Record = nullptr; });
-    FImage.ChangeSizeOk(1);
+    if (arc) {
+        QuerySize().Record = arc;
+        PropertyCommands(FImage).SetupRadiusOk(1);
+    } else {
+        FImage.ChangeSizeOk(1);
+    }
     return true;
 }
 
