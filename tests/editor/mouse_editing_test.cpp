@@ -2,6 +2,8 @@
 #include "common/test_support.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/mouse_editing.h"
+#include "editor/core/zk_editor_view.h"
+#include "editor/zk_image_widget.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
@@ -10,8 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointF>
+#include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -34,6 +42,34 @@ public:
     void EditBarProperties(TZkImage &) override { Opened << QStringLiteral("bar"); }
 
     QStringList Opened;
+};
+
+// Leaves the same transform and draws, as the size chains would, the
+// horizontal pieces between the frame's sides (0, 1200) and the level's
+// lines, their labels 50 mm above the frame.
+class ChainView : public TransformView {
+public:
+    void Paint(TZkImage &Image) override
+    {
+        TransformView::Paint(Image);
+        TXMLItem *level = Image.LevelItem(Image.Level());
+        const TXMLItem *lines = Item(level, mn::Lines);
+        std::vector<double> xs{0, 1200};
+        for (int i = 0; i < lines->Count(); ++i)
+            xs.push_back(Num(lines->SubItems(i), mn::X1));
+        std::sort(xs.begin(), xs.end());
+        TXMLItem *sizes = Item(level, ModelName("Sizes"));
+        for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+            TXMLItem *rec = sizes->New(QStringLiteral("Item"));
+            SetNum(rec, mn::X, Image.DeltaX + (xs[k] + xs[k + 1]) / 2 * Image.CurrMST);
+            SetNum(rec, mn::Y, Image.DeltaY - 1450 * Image.CurrMST);
+            SetInt(rec, mn::T, 1);
+            SetNum(rec, mn::XN, xs[k]);
+            SetNum(rec, mn::XK, xs[k + 1]);
+            SetNum(rec, mn::L, xs[k + 1] - xs[k]);
+            SetTxt(rec, ModelName("TEXT"), QString::number(xs[k + 1] - xs[k]));
+        }
+    }
 };
 
 // Scripted answers of the size dialog: each question takes the next answer,
@@ -109,27 +145,12 @@ TXMLItem *AddLine(TXMLItem *Lines, double X1, double Y1, double X2, double Y2, d
     return line;
 }
 
-// A model edited on one level through the mouse, with the screen points of
-// model points as the last painting left them.
-class EditedModel {
+// A model edited through the mouse, with the screen points of model points
+// as the last painting left them.
+class MouseSession {
 public:
-    EditedModel() { Image.SetView(&View); }
-    ~EditedModel() { Image.SetView(nullptr); }
-
-    // The frame 0 .. 1200 x 0 .. 1400 (or the outline given), raised to
-    // Level, whose contours are then the frame's outline too; with a line,
-    // the level also has the vertical line from (600, 0) to (600, 1400).
-    void Build(int Level, bool WithLine,
-               std::initializer_list<QPointF> Outline = {{0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
-    {
-        AddOutline(Item(Image.LevelItem(0), mn::Conturs), Outline);
-        Image.SetLevel(Level);
-        TXMLItem *conturs = Item(Image.LevelItem(Level), mn::Conturs);
-        EmptyItem(conturs);
-        AddOutline(conturs, Outline);
-        if (WithLine)
-            AddLine(Lines(), 600, 0, 600, 1400);
-    }
+    explicit MouseSession(ZkImageView &View) { Image.SetView(&View); }
+    ~MouseSession() { Image.SetView(nullptr); }
 
     TXMLItem *Level() { return Image.LevelItem(Image.Level()); }
     TXMLItem *Lines() { return Item(Level(), mn::Lines); }
@@ -159,6 +180,37 @@ public:
     }
     void Release() { Editing.MouseUp(ZkShiftState(), 0, 0); }
 
+    TZkImage Image;
+    ZkMouseEditing Editing{Image};
+};
+
+// A hand-made model under a view that leaves a fixed transform.
+class EditedModel : public MouseSession {
+public:
+    EditedModel()
+        : MouseSession(View)
+    {
+    }
+    explicit EditedModel(TransformView &OwnView)
+        : MouseSession(OwnView)
+    {
+    }
+
+    // The frame 0 .. 1200 x 0 .. 1400 (or the outline given), raised to
+    // Level, whose contours are then the frame's outline too; with a line,
+    // the level also has the vertical line from (600, 0) to (600, 1400).
+    void Build(int Level, bool WithLine,
+               std::initializer_list<QPointF> Outline = {{0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
+    {
+        AddOutline(Item(Image.LevelItem(0), mn::Conturs), Outline);
+        Image.SetLevel(Level);
+        TXMLItem *conturs = Item(Image.LevelItem(Level), mn::Conturs);
+        EmptyItem(conturs);
+        AddOutline(conturs, Outline);
+        if (WithLine)
+            AddLine(Lines(), 600, 0, 600, 1400);
+    }
+
     // A size label at the model point (X, Y).
     TXMLItem *AddSize(double X, double Y, int T, double XN, double XK, double L)
     {
@@ -175,8 +227,6 @@ public:
     }
 
     TransformView View;
-    TZkImage Image;
-    ZkMouseEditing Editing{Image};
 
 private:
     static void AddOutline(TXMLItem *Conturs, std::initializer_list<QPointF> Outline)
@@ -185,6 +235,48 @@ private:
         for (const QPointF &p : Outline)
             AddVertex(contur, p.x(), p.y());
     }
+};
+
+// A model of the calculation fixture (a window 1200 x 1400 with its Config)
+// painted by the editor's own view on a picture of 800 x 900 pixels.
+class PaintedModel : public MouseSession {
+public:
+    PaintedModel(const QString &Name, int Level)
+        : MouseSession(View)
+    {
+        static const bool fontLoaded = [] {
+            const int font = QFontDatabase::addApplicationFont(
+                FixturePath(QStringLiteral("editor/DejaVuSansMono.ttf")));
+            QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).value(0)));
+            return font >= 0;
+        }();
+        EXPECT_TRUE(fontLoaded);
+        Picture.fill(Qt::white);
+        View.SetCanvas(&Picture);
+        TECXMLParser model;
+        model.LoadFromBytes(ReadFixture(QStringLiteral("calc/models/") + Name + QStringLiteral(".xml")));
+        for (int i = 0; i < model.Root()->Count(); ++i) {
+            const TXMLItem *part = model.Root()->SubItems(i);
+            bool isLevel = false;
+            const int n = part->Name().toInt(&isLevel);
+            (isLevel ? Image.LevelItem(n) : Image.Root()->NamedItem(part->Name()))->CopyFrom(part);
+        }
+        TECXMLParser config;
+        config.LoadFromBytes(ReadFixture(QStringLiteral("calc/config.xml")));
+        TXMLItem *target = Image.Root()->NamedItem(QStringLiteral("Config"));
+        target->CopyFrom(config.Root());
+        target->SetName(QStringLiteral("Config"));
+        // The rendering pass reads every region's construction type, which
+        // must be there (empty: the default).
+        TXMLItem *types = Item(Image.LevelItem(1), mn::ConstrTypes);
+        for (int i = 0; i < 4; ++i)
+            types->NamedItem(QStringLiteral("S") + QString::number(i));
+        Image.SetInteractive(true);
+        Image.SetLevel(Level);
+    }
+
+    QImage Picture{800, 900, QImage::Format_ARGB32_Premultiplied};
+    ZkEditorView View;
 };
 
 } // namespace
@@ -594,4 +686,100 @@ TEST(MouseEditing, AlignToPutsTheClickedLineOnTheSelectedOne)
         EXPECT_EQ(model.Image.SelectIndex(), 0);
         EXPECT_FALSE(model.Image.LineAlignTo());
     }
+}
+
+TEST(MouseEditing, PlacedLineOpensTheSizeItChangedAndMovesToTheTypedPlace)
+{
+    ScriptedSizes sizes;
+    sizes.Answers = {{true, 400}};
+    ChainView chains;
+    EditedModel model(chains);
+    model.Build(1, false);
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLine(0, 1);
+    model.Click(300, 700);
+    // The chain was 1200; now 300 and 900, and the first changed piece is asked.
+    EXPECT_EQ(sizes.Offered, std::vector<int>{300});
+    ASSERT_EQ(model.Lines()->Count(), 1);
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::X1), 400);
+    EXPECT_FALSE(model.Image.SetupLine());
+
+    // With Shift the mode stays and nothing is asked.
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLine(0, 1);
+    model.Click(900, 700, Left(true));
+    EXPECT_EQ(model.Lines()->Count(), 2);
+    EXPECT_EQ(sizes.Offered.size(), 1u);
+    EXPECT_TRUE(model.Image.SetupLine());
+}
+
+TEST(MouseEditing, WidgetForwardsRealMouseEventsLikeTheDirectCalls)
+{
+    EditedModel direct;
+    direct.Build(1, true);
+    direct.Drag(600, 1390, 0, -20);
+    direct.Click(300, 1404);
+    direct.Click(300, 1404, Left(false, true));
+
+    EditedModel shown;
+    shown.Build(1, true);
+    ZkImageWidget widget;
+    widget.resize(800, 900);
+    widget.SetImage(&shown.Image);
+    const auto at = [&](double X, double Y) { return shown.Screen(X, Y).toPoint(); };
+    QTest::mousePress(&widget, Qt::LeftButton, {}, at(600, 1390));
+    QTest::mouseMove(&widget, at(600, 1370));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, at(600, 1370));
+    EXPECT_EQ(shown.Image.SelectType(), 4);
+    EXPECT_DOUBLE_EQ(Num(shown.Lines()->SubItems(0), mn::Y2), Num(direct.Lines()->SubItems(0), mn::Y2));
+    // A double click as the platform sends it: press, release, double click, release.
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, at(300, 1404));
+    QTest::mouseDClick(&widget, Qt::LeftButton, {}, at(300, 1404));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, at(300, 1404));
+
+    EXPECT_EQ(shown.Image.SelectType(), direct.Image.SelectType());
+    EXPECT_EQ(shown.Image.SelectIndex(), direct.Image.SelectIndex());
+    EXPECT_EQ(shown.View.Opened, direct.View.Opened);
+    EXPECT_EQ(shown.View.Opened, QStringList{QStringLiteral("bar")});
+    EXPECT_FALSE(shown.Image.MoveVertex());
+    EXPECT_FALSE(widget.Editing()->MoveImage());
+}
+
+TEST(MouseEditing, FixtureWindowAsTheRenderingPassDrawsIt)
+{
+    // The impost at X 600 runs between the frame bars, from Y 60 to 1340.
+    const std::pair<QPointF, int> hits[] = {
+        {{600, 700}, 5}, {{600, 70}, 3}, {{600, 1330}, 4}, {{1200, 1400}, 1}, {{900, 1404}, 2}};
+    for (const auto &[at, type] : hits) {
+        PaintedModel model(QStringLiteral("impost_window"), 1);
+        model.Click(at.x(), at.y());
+        EXPECT_EQ(model.Image.SelectType(), type) << at.x() << ' ' << at.y();
+    }
+
+    PaintedModel model(QStringLiteral("impost_window"), 1);
+    model.Drag(600, 700, 12.6, 0);
+    const TXMLItem *impost = model.Lines()->SubItems(0);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::X1), 613);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::XK), 613);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::Y1), 60);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::Y2), 1340);
+}
+
+TEST(MouseEditing, SetOfLinesInTheFixtureFrameSplitsItIntoThirds)
+{
+    PaintedModel model(QStringLiteral("base_window"), 1);
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLines(0, 2);
+    model.Click(300, 700);
+    ASSERT_EQ(model.Lines()->Count(), 2);
+    // The seeds at a third and two thirds, extended by the pass between the frame bars.
+    for (int i = 0; i < 2; ++i) {
+        const TXMLItem *line = model.Lines()->SubItems(i);
+        EXPECT_DOUBLE_EQ(Num(line, mn::XN), 400 * (i + 1));
+        EXPECT_DOUBLE_EQ(Num(line, mn::XK), 400 * (i + 1));
+        EXPECT_DOUBLE_EQ(Num(line, mn::YN), 60);
+        EXPECT_DOUBLE_EQ(Num(line, mn::YK), 1340);
+    }
+    EXPECT_FALSE(model.Image.SetupLines());
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
 }

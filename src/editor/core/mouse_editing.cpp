@@ -346,7 +346,7 @@ void ZkMouseEditing::AskConstrTypes(double x, double y)
             choice.Names << Txt(catalogue->SubItems(k), TypeName);
         const TXMLItem *types = FindItem(level, mn::ConstrTypes);
         const TXMLItem *current = types ? FindItem(types, SKey(i)) : nullptr;
-        const QString name = Txt(current, TypeName);
+        const QString name = current ? Txt(current, TypeName) : QString();
         choice.Index = name.isEmpty() ? 0 : std::max(0, int(choice.Names.indexOf(name, 1)));
         if (!prompt->Ask(choice))
             continue;
