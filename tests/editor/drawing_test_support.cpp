@@ -1,5 +1,9 @@
 #include "drawing_test_support.h"
 
+#include "common/test_support.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
 #include "platform/errors.h"
 
 CanvasOp &RecordingCanvas::Record(CanvasOp::Kind What)
@@ -49,4 +53,23 @@ std::vector<CanvasOp> RecordingCanvas::OfKind(CanvasOp::Kind What) const
             ops.push_back(op);
     }
     return ops;
+}
+
+std::unique_ptr<TZkImage> RaiseFixtureModel(const QString &Name)
+{
+    TECXMLParser model;
+    model.LoadFromFile(FixturePath(QStringLiteral("calc/models/") + Name + QStringLiteral(".xml")));
+    TECXMLParser config;
+    config.LoadFromFile(FixturePath(QStringLiteral("calc/config.xml")));
+    auto image = std::make_unique<TZkImage>();
+    for (int i = 0; i < model.Root()->Count(); ++i) {
+        const TXMLItem *part = model.Root()->SubItems(i);
+        bool isLevel = false;
+        const int level = part->Name().toInt(&isLevel);
+        TXMLItem *target = isLevel ? image->LevelItem(level) : image->Root()->NamedItem(part->Name());
+        target->CopyFrom(part);
+    }
+    image->Root()->NamedItem(QStringLiteral("Config"))->CopyFrom(config.Root());
+    image->SetLevel(9);
+    return image;
 }

@@ -3,7 +3,10 @@
 #include "editor/draw/zk_canvas.h"
 #include "editor/draw/zk_draw_view.h"
 
+#include <memory>
 #include <vector>
+
+class TZkImage;
 
 // What a drawing routine asked of the canvas, with the canvas state then.
 struct CanvasOp {
@@ -34,6 +37,7 @@ public:
     {
     }
 
+    QSizeF AreaSize() const override { return Area; }
     double TextWidth(const QString &S) override { return CharWidth * double(S.size()); }
     double TextHeight(const QString & /*S*/) override { return LineHeight; }
     void Line(QPointF A, QPointF B) override { Record(CanvasOp::Line).Points = {A, B}; }
@@ -46,6 +50,8 @@ public:
     std::vector<CanvasOp> OfKind(CanvasOp::Kind What) const;
 
     std::vector<CanvasOp> Ops;
+    // The drawing area the rendering pass fits into.
+    QSizeF Area;
     // Every primitive raises an error instead of drawing.
     bool Failing = false;
 
@@ -64,3 +70,15 @@ public:
 
 // Model points to screen points at scale 1 with the model's Y = 0 at screen 1000.
 constexpr double ScreenBase = 1000;
+
+// The drawing view with its own painting of whole levels and pictures.
+class PaintingView : public ZkDrawView {
+public:
+    void MakeAlign(TZkImage & /*Image*/) override {}
+    void EditLineProperties(TZkImage & /*Image*/, bool /*ShowF*/) override {}
+    void EditBarProperties(TZkImage & /*Image*/) override {}
+};
+
+// The calculation fixture's model models/<Name>.xml with the fixture's
+// Config, raised to level 9.
+std::unique_ptr<TZkImage> RaiseFixtureModel(const QString &Name);

@@ -1,5 +1,6 @@
 #include "editor/draw/rendering_pass.h"
 
+#include "editor/draw/size_chains.h"
 #include "editor/draw/size_drawing.h"
 #include "editor/draw/zk_colors.h"
 #include "editor/draw/zk_draw_view.h"
@@ -11,6 +12,7 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "platform/errors.h"
 
 #include <QCursor>
 #include <QImage>
@@ -36,6 +38,7 @@ const ModelName DX("DX");
 const ModelName DY("DY");
 const ModelName HideLineNames("HideLineNames");
 const ModelName HideLineNames6("HideLineNames6");
+const ModelName HideSizes("HideSizes");
 const ModelName ShowSashSizes3("ShowSashSizes3");
 const ModelName Draw6SizesOn9("Draw6SizesOn9");
 const ModelName Draw("Draw");
@@ -70,9 +73,23 @@ QRgb ColorOf(const TXMLItem *Config, const ModelName &Name)
     return item ? QRgb(quint32(item->AsInt64())) : 0;
 }
 
+// Reads of the pass never create elements: a missing item reads as an empty one.
+const TXMLItem *NoItem()
+{
+    static const TXMLItem none;
+    return &none;
+}
+
 const TXMLItem *ChildOf(const TXMLItem *Item, const QString &Name)
 {
-    return Item ? FindItem(Item, Name) : nullptr;
+    const TXMLItem *child = Item ? FindItem(Item, Name) : nullptr;
+    return child ? child : NoItem();
+}
+
+const TXMLItem *Find(const TXMLItem *Item, const ModelName &Name)
+{
+    const TXMLItem *child = Item ? FindItem(Item, Name) : nullptr;
+    return child ? child : NoItem();
 }
 
 QString PKey(int Index)
@@ -112,22 +129,16 @@ public:
 
 private:
     TXMLItem *Level(int N) const { return FImage.LevelItem(N); }
-    // The contours of level N, none when it has no list.
-    const TXMLItem *ConturList(int N) const
-    {
-        static const TXMLItem none;
-        const TXMLItem *conturs = FindItem(Level(N), mn::Conturs);
-        return conturs ? conturs : &none;
-    }
+    const TXMLItem *ConturList(int N) const { return Find(Level(N), mn::Conturs); }
     bool Inside(const TXMLItem *Contur) const { return FImage.ConturInDrawContur(Contur); }
     bool LineShown(const TXMLItem *Line) const
     {
         return !FDrawContur || LineMidInContur(Line, FDrawContur);
     }
-    bool NopSet(int M) const { return Bool(FindItem(Level(5), dn::NOP), ModelName(NKey(M))); }
+    bool NopSet(int M) const { return Bool(Find(Level(5), dn::NOP), ModelName(NKey(M))); }
     const TXMLItem *PConfigOf(int M) const
     {
-        return ChildOf(FindItem(FImage.Root(), mn::PConfig), PKey(M + 1));
+        return ChildOf(Find(FImage.Root(), mn::PConfig), PKey(M + 1));
     }
     QPointF Pixel(double X, double Y) const
     {
@@ -135,6 +146,7 @@ private:
                 FImage.DeltaY - std::nearbyint(Y * FImage.CurrMST)};
     }
 
+    ZkExtents Extents() const { return {FImage.XMin, FImage.YMin, FImage.XMax, FImage.YMax}; }
     void SetCursor() const;
     int RowHeight() const;
     Margins MarginsOf(int Row) const;
@@ -202,10 +214,9 @@ int RenderingPass::RowHeight() const
 
 Margins RenderingPass::MarginsOf(int Row) const
 {
-    const TXMLItem *rows = FindItem(FindItem(FLevel, dn::Draw), dn::FSizes);
+    const TXMLItem *rows = Find(Find(FLevel, dn::Draw), dn::FSizes);
     const auto side = [&](int Margin, const char *Name) {
-        const TXMLItem *chains = rows ? FindItem(rows, QString::fromLatin1(Name)) : nullptr;
-        const int count = std::max(1, chains ? chains->Count() : 0);
+        const int count = std::max(1, ChildOf(rows, QString::fromLatin1(Name))->Count());
         return double(Margin + count * Row + Row / 2);
     };
     const int mx = Int(FConfig, dn::MarginX);
@@ -276,6 +287,7 @@ void RenderingPass::Run()
     const int row = RowHeight();
     FImage.CurrMST = 1;
     FImage.UpdateDrawLines();
+    BuildSizeChains(FImage, Extents());
     FArea = canvas->AreaSize();
 
     if (!Fit(MarginsOf(row)))
@@ -320,6 +332,8 @@ void RenderingPass::Run()
             PaintVertices();
         PaintRadii();
         PaintNames();
+        if (FFontSize != 0 && (FLevelNo <= 6 || FLevelNo == 9) && !Bool(FConfig, dn::HideSizes))
+            DrawSizeChains(FSurface, FImage, Extents(), row);
         PaintAdditionalNames();
         PaintSelectionAngle();
         PaintGlassSizes();
@@ -352,15 +366,13 @@ void RenderingPass::PaintFrameBars()
     const bool onLevel = (FLevelNo >= 1 && FLevelNo <= 4) || FLevelNo == 9;
     if (!onLevel || (FLevelNo == 3 && Bool(FConfig, dn::ShowSashSizes3)))
         return;
-    const TXMLItem *bars = FindItem(Level(0), dn::RConturLines);
-    const TXMLItem *lines = FindItem(Level(0), mn::Lines);
-    if (!bars)
-        return;
+    const TXMLItem *bars = Find(Level(0), dn::RConturLines);
+    const TXMLItem *lines = Find(Level(0), mn::Lines);
     const QRgb fill = ColorOf(FConfig, dn::FColor);
     for (int i = 0; i < bars->Count(); ++i) {
         const TXMLItem *bar = bars->SubItems(i);
         const int index = bar->AsInteger();
-        const bool skip = lines && index >= 0 && index < lines->Count()
+        const bool skip = index >= 0 && index < lines->Count()
                           && Bool(FImage.GetConfigRecord(lines->SubItems(index)), mn::Skip);
         FSurface.DrawPolyRect(FImage, *bar, skip ? ZkRed : fill, ZkBrush::bsCross);
     }
@@ -372,7 +384,7 @@ void RenderingPass::PaintOpenings()
     if (FMaxLevel <= 0 || !onLevel || (FLevelNo == 3 && Bool(FConfig, dn::ShowSashSizes3)))
         return;
     const TXMLItem *openings = ConturList(1);
-    const TXMLItem *types = FindItem(Level(1), mn::ConstrTypes);
+    const TXMLItem *types = Find(Level(1), mn::ConstrTypes);
     QString sn = QStringLiteral("W");
     if (FLevelNo == 1)
         sn = QStringLiteral("W1");
@@ -410,10 +422,8 @@ void RenderingPass::PaintOpenings()
 
 void RenderingPass::PaintImpostBars(int L, const TXMLItem *Sash)
 {
-    const TXMLItem *bars = FindItem(Level(L), mn::IConturLinesDraw);
-    const TXMLItem *lines = FindItem(Level(L), mn::Lines);
-    if (!bars)
-        return;
+    const TXMLItem *bars = Find(Level(L), mn::IConturLinesDraw);
+    const TXMLItem *lines = Find(Level(L), mn::Lines);
     const int mark = Int(FConfig, mn::MarkID);
     const QRgb fill = ColorOf(FConfig, dn::FColor);
     for (int h = 0; h < bars->Count(); ++h) {
@@ -426,7 +436,7 @@ void RenderingPass::PaintImpostBars(int L, const TXMLItem *Sash)
             if (!PointInContur(Sash, x, y))
                 continue;
         }
-        const TXMLItem *line = lines && h < lines->Count() ? lines->SubItems(h) : nullptr;
+        const TXMLItem *line = h < lines->Count() ? lines->SubItems(h) : nullptr;
         QRgb color = fill;
         ZkBrush brush = ZkBrush::bsSolid;
         if (line) {
@@ -470,8 +480,6 @@ void RenderingPass::PaintGlass()
 void RenderingPass::PaintPictures(const TXMLItem *Contur, const TXMLItem *Fill)
 {
     const TXMLItem *pictures = ChildOf(Fill, dn::Draw.Name);
-    if (!pictures)
-        return;
     double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
     GetConturBounds(Contur, xMin, yMin, xMax, yMax, false);
     const double w = xMax - xMin, h = yMax - yMin;
@@ -483,7 +491,12 @@ void RenderingPass::PaintPictures(const TXMLItem *Contur, const TXMLItem *Fill)
         // The picture's millimetres divide; a picture of no size shows nothing.
         if (hex.isEmpty() || !(pw > 0) || !(ph > 0))
             continue;
-        const QImage picture = QImage::fromData(HexToStream(hex));
+        QImage picture;
+        try {
+            picture = QImage::fromData(HexToStream(hex));
+        } catch (const EConvertError &) {
+            // A damaged picture is left out; the rest of the drawing stands.
+        }
         if (picture.isNull())
             continue;
         const double cw = picture.width() * w / pw, ch = picture.height() * h / ph;
@@ -497,9 +510,7 @@ void RenderingPass::PaintGlazingBars()
 {
     if (FLevelNo != 9 || FMaxLevel <= 5)
         return;
-    const TXMLItem *bars = FindItem(Level(6), mn::IConturLines);
-    if (!bars)
-        return;
+    const TXMLItem *bars = Find(Level(6), mn::IConturLines);
     for (int i = 0; i < bars->Count(); ++i) {
         if (Inside(bars->SubItems(i)))
             FSurface.DrawPolyRect(FImage, *bars->SubItems(i), ZkWhite, ZkBrush::bsSolid);
@@ -528,14 +539,14 @@ void RenderingPass::PaintOpeningNumbers()
 void RenderingPass::PaintBeads(int Sash)
 {
     const TXMLItem *openings = ConturList(5);
-    const TXMLItem *overlay = FindItem(Level(5), dn::Overlay);
+    const TXMLItem *overlay = Find(Level(5), dn::Overlay);
     for (int k = 0; k < openings->Count(); ++k) {
         const TXMLItem *opening = openings->SubItems(k);
         if (!Inside(opening) || (FLevelNo == 9 && NopSet(k)))
             continue;
         if (Sash >= 0) {
             const TXMLItem *under = ChildOf(overlay, QString::number(k));
-            if (!under || under->AsInteger() != Sash)
+            if (under->Text().isEmpty() || under->AsInteger() != Sash)
                 continue;
         }
         FImage.DrawContur(true, k, opening, nullptr, QStringLiteral("WR"), QString(), nullptr, nullptr, 1);
@@ -545,7 +556,7 @@ void RenderingPass::PaintBeads(int Sash)
 void RenderingPass::PaintLevel6()
 {
     const TXMLItem *panes = ConturList(6);
-    const TXMLItem *selected = FindItem(FLevel, mn::ContursSelect);
+    const TXMLItem *selected = Find(FLevel, mn::ContursSelect);
     for (int m = 0; m < panes->Count(); ++m) {
         const TXMLItem *pane = panes->SubItems(m);
         if (!Inside(pane))
@@ -582,7 +593,7 @@ void RenderingPass::PaintSashes(int L)
             draw->Delete(index);
     });
     const TXMLItem *sashes = ConturList(L);
-    const TXMLItem *codes = FindItem(Level(L), mn::SashCodes);
+    const TXMLItem *codes = Find(Level(L), mn::SashCodes);
     struct Entry {
         int No;
         double Time;
@@ -595,7 +606,7 @@ void RenderingPass::PaintSashes(int L)
     std::stable_sort(order.begin(), order.end(),
                      [](const Entry &a, const Entry &b) { return a.Time < b.Time; });
 
-    const TXMLItem *shtulps = FindItem(Level(2), dn::Shtulp);
+    const TXMLItem *shtulps = Find(Level(2), dn::Shtulp);
     for (const Entry &entry : order) {
         const int i = entry.No;
         const TXMLItem *sash = sashes->SubItems(i);
@@ -604,15 +615,15 @@ void RenderingPass::PaintSashes(int L)
                                                             + QLatin1Char(' '),
                                          ZkWhite);
         const TXMLItem *codeItem = ChildOf(codes, SKey(i));
-        const int code = codeItem ? codeItem->AsInteger() : 0;
+        const int code = codeItem->AsInteger();
         if (IsOpeningSashCode(code)) {
             QString sn = QStringLiteral("WR");
             if (FLevelNo != 9)
                 sn = L == 2 ? QStringLiteral("W") + QString::number(FLevelNo) : QStringLiteral("W2");
             TXMLItem *symbolArea = inner->New(dn::Contur);
             FImage.DrawContur(true, i, sash, symbolArea, sn, QString(), nullptr, nullptr, 1);
-            const TXMLItem *shtulp = L == 2 ? ChildOf(shtulps, SKey(i)) : nullptr;
-            FView.DrawSash(FImage, *symbolArea, code, shtulp ? shtulp->AsInteger() : 0, true, false);
+            const TXMLItem *shtulp = L == 2 ? ChildOf(shtulps, SKey(i)) : NoItem();
+            FView.DrawSash(FImage, *symbolArea, code, shtulp->AsInteger(), true, false);
         } else if (FLevelNo == L) {
             FImage.DrawContur(true, i, sash, nullptr, QStringLiteral("W"), QString(), nullptr, nullptr, 1);
         }
@@ -628,7 +639,7 @@ void RenderingPass::PaintSashNames()
     if (FMaxLevel <= 1 || (FLevelNo != 2 && FLevelNo != 9))
         return;
     const TXMLItem *sashes = ConturList(2);
-    const TXMLItem *names = FindItem(FImage.Root(), mn::SConfig);
+    const TXMLItem *names = Find(FImage.Root(), mn::SConfig);
     for (int m = 0; m < sashes->Count(); ++m) {
         const TXMLItem *sash = sashes->SubItems(m);
         const QString name = Txt(ChildOf(names, SKey(m + 1)), dn::Name);
@@ -644,9 +655,7 @@ void RenderingPass::PaintSashNames()
 
 void RenderingPass::PaintOwnLines()
 {
-    const TXMLItem *lines = FindItem(FindItem(FLevel, dn::Draw), dn::RLines);
-    if (!lines)
-        return;
+    const TXMLItem *lines = Find(Find(FLevel, dn::Draw), dn::RLines);
     FSurface.SetPenColor(DrawingBlack());
     for (int i = 0; i < lines->Count(); ++i) {
         const TXMLItem *line = lines->SubItems(i);
@@ -675,16 +684,16 @@ void RenderingPass::PaintOwnLines()
 
 void RenderingPass::PaintVertices()
 {
-    const TXMLItem *conturs = FindItem(FLevel, mn::Conturs);
-    for (int c = 0; conturs && c < conturs->Count(); ++c) {
+    const TXMLItem *conturs = Find(FLevel, mn::Conturs);
+    for (int c = 0; c < conturs->Count(); ++c) {
         if (FOnly != 0 && FOnly != c + 1)
             continue;
         const TXMLItem *contur = conturs->SubItems(c);
         for (int v = 0; v < contur->Count(); ++v)
             FView.DrawVertex(FImage, Num(contur->SubItems(v), mn::X), Num(contur->SubItems(v), mn::Y));
     }
-    const TXMLItem *lines = FindItem(FLevel, mn::Lines);
-    for (int i = 0; lines && i < lines->Count(); ++i) {
+    const TXMLItem *lines = Find(FLevel, mn::Lines);
+    for (int i = 0; i < lines->Count(); ++i) {
         const TXMLItem *line = lines->SubItems(i);
         if (FOnly > 0 && !LineShown(line))
             continue;
@@ -730,8 +739,8 @@ void RenderingPass::PaintRadiiOfConturs(int L)
 
 void RenderingPass::PaintRadiiOfLines(int L)
 {
-    const TXMLItem *lines = FindItem(Level(L), mn::Lines);
-    for (int i = 0; lines && i < lines->Count(); ++i) {
+    const TXMLItem *lines = Find(Level(L), mn::Lines);
+    for (int i = 0; i < lines->Count(); ++i) {
         const TXMLItem *line = lines->SubItems(i);
         const double r = Num(line, mn::R);
         if (r == 0)
@@ -763,8 +772,8 @@ void RenderingPass::PaintNames()
         return;
     if (!Bool(FConfig, dn::HideLineNames)) {
         const bool level6 = FLevelNo == 6;
-        const TXMLItem *lines = FindItem(FLevel, mn::Lines);
-        for (int i = 0; lines && i < lines->Count(); ++i) {
+        const TXMLItem *lines = Find(FLevel, mn::Lines);
+        for (int i = 0; i < lines->Count(); ++i) {
             const TXMLItem *line = lines->SubItems(i);
             const TXMLItem *record = FImage.GetConfigRecord(line);
             if (level6 ? Bool(FConfig, dn::HideLineNames6) : Int(record, mn::DP) == 1)
@@ -772,8 +781,8 @@ void RenderingPass::PaintNames()
             PaintNameAlong(Num(line, mn::X1), Num(line, mn::Y1), Num(line, mn::X2), Num(line, mn::Y2),
                            Txt(record, mn::NAME), 0, false);
         }
-        const TXMLItem *conturs = FindItem(FLevel, mn::Conturs);
-        for (int c = 0; FLevelNo > 0 && conturs && c < conturs->Count(); ++c) {
+        const TXMLItem *conturs = Find(FLevel, mn::Conturs);
+        for (int c = 0; FLevelNo > 0 && c < conturs->Count(); ++c) {
             const TXMLItem *contur = conturs->SubItems(c);
             const int n = contur->Count();
             for (int v = 0; v < n; ++v) {
@@ -806,7 +815,7 @@ void RenderingPass::PaintAdditionalNames()
             QStringList names;
             for (int k = 1; k <= 8; ++k) {
                 const TXMLItem *profile = ChildOf(record, QStringLiteral("S") + QString::number(k));
-                if (profile && !profile->Text().isEmpty())
+                if (!profile->Text().isEmpty())
                     names.append(Txt(profile, dn::OName));
             }
             if (names.isEmpty())
@@ -817,8 +826,8 @@ void RenderingPass::PaintAdditionalNames()
                            true);
         }
     }
-    const TXMLItem *frameLines = FindItem(Level(0), mn::Lines);
-    for (int i = 0; frameLines && i < frameLines->Count(); ++i) {
+    const TXMLItem *frameLines = Find(Level(0), mn::Lines);
+    for (int i = 0; i < frameLines->Count(); ++i) {
         const TXMLItem *line = frameLines->SubItems(i);
         PaintNameAlong(Num(line, mn::X1), Num(line, mn::Y1), Num(line, mn::X2), Num(line, mn::Y2),
                        QLatin1Char(' ') + Txt(FImage.GetConfigRecord(line), dn::ONAME) + QLatin1Char(' '),
@@ -831,17 +840,17 @@ void RenderingPass::PaintSelectionAngle()
     const int type = FImage.SelectType();
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = 0;
     if (type >= 3 && type <= 5) {
-        const TXMLItem *lines = FindItem(FLevel, mn::Lines);
+        const TXMLItem *lines = Find(FLevel, mn::Lines);
         const int index = FImage.SelectIndex();
-        if (!lines || index < 0 || index >= lines->Count())
+        if (index < 0 || index >= lines->Count())
             return;
         const TXMLItem *line = lines->SubItems(index);
         x1 = Num(line, mn::X1), y1 = Num(line, mn::Y1), x2 = Num(line, mn::X2), y2 = Num(line, mn::Y2);
         r = Num(line, mn::R);
     } else if (type == 2) {
-        const TXMLItem *conturs = FindItem(FLevel, mn::Conturs);
+        const TXMLItem *conturs = Find(FLevel, mn::Conturs);
         const int c = FImage.SelectContur();
-        if (!conturs || c < 0 || c >= conturs->Count())
+        if (c < 0 || c >= conturs->Count())
             return;
         const TXMLItem *contur = conturs->SubItems(c);
         const int index = FImage.SelectIndex();
@@ -894,10 +903,10 @@ void RenderingPass::PaintGuideLines()
     const int type = FImage.SelectType();
     std::vector<QPointF> through;
     if (type == 1 || type == 2) {
-        const TXMLItem *conturs = FindItem(FLevel, mn::Conturs);
+        const TXMLItem *conturs = Find(FLevel, mn::Conturs);
         const int c = FImage.SelectContur();
         const int index = FImage.SelectIndex();
-        if (conturs && c >= 0 && c < conturs->Count()) {
+        if (c >= 0 && c < conturs->Count()) {
             const TXMLItem *contur = conturs->SubItems(c);
             if (index >= 0 && index < contur->Count()) {
                 for (int k = 0; k < (type == 2 ? 2 : 1); ++k) {
@@ -907,9 +916,9 @@ void RenderingPass::PaintGuideLines()
             }
         }
     } else if (type == 5) {
-        const TXMLItem *lines = FindItem(FLevel, mn::Lines);
+        const TXMLItem *lines = Find(FLevel, mn::Lines);
         const int index = FImage.SelectIndex();
-        if (lines && index >= 0 && index < lines->Count()) {
+        if (index >= 0 && index < lines->Count()) {
             const TXMLItem *line = lines->SubItems(index);
             through.emplace_back(Num(line, mn::X1), Num(line, mn::Y1));
             through.emplace_back(Num(line, mn::X2), Num(line, mn::Y2));
