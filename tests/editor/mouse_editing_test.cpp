@@ -1,5 +1,6 @@
 #include "common/null_image_view.h"
 #include "common/test_support.h"
+#include "drawing_test_support.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/mouse_editing.h"
 #include "editor/core/zk_editor_view.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -149,7 +151,12 @@ TXMLItem *AddLine(TXMLItem *Lines, double X1, double Y1, double X2, double Y2, d
 // as the last painting left them.
 class MouseSession {
 public:
-    explicit MouseSession(ZkImageView &View) { Image.SetView(&View); }
+    explicit MouseSession(ZkImageView &View,
+                          std::unique_ptr<TZkImage> Model = std::make_unique<TZkImage>())
+        : FModel(std::move(Model))
+    {
+        Image.SetView(&View);
+    }
     ~MouseSession() { Image.SetView(nullptr); }
 
     TXMLItem *Level() { return Image.LevelItem(Image.Level()); }
@@ -180,7 +187,11 @@ public:
     }
     void Release() { Editing.MouseUp(ZkShiftState(), 0, 0); }
 
-    TZkImage Image;
+private:
+    std::unique_ptr<TZkImage> FModel;
+
+public:
+    TZkImage &Image = *FModel;
     ZkMouseEditing Editing{Image};
 };
 
@@ -237,12 +248,12 @@ private:
     }
 };
 
-// A model of the calculation fixture (a window 1200 x 1400 with its Config)
-// painted by the editor's own view on a picture of 800 x 900 pixels.
+// A window of the calculation fixture (1200 x 1400, frame bars of 60 mm)
+// on Level, painted by the editor's own view on a picture of 800 x 900 pixels.
 class PaintedModel : public MouseSession {
 public:
     PaintedModel(const QString &Name, int Level)
-        : MouseSession(View)
+        : MouseSession(View, RaiseFixtureModel(Name))
     {
         static const bool fontLoaded = [] {
             const int font = QFontDatabase::addApplicationFont(
@@ -251,29 +262,17 @@ public:
             return font >= 0;
         }();
         EXPECT_TRUE(fontLoaded);
-        Picture.fill(Qt::white);
-        View.SetCanvas(&Picture);
-        TECXMLParser model;
-        model.LoadFromBytes(ReadFixture(QStringLiteral("calc/models/") + Name + QStringLiteral(".xml")));
-        for (int i = 0; i < model.Root()->Count(); ++i) {
-            const TXMLItem *part = model.Root()->SubItems(i);
-            bool isLevel = false;
-            const int n = part->Name().toInt(&isLevel);
-            (isLevel ? Image.LevelItem(n) : Image.Root()->NamedItem(part->Name()))->CopyFrom(part);
-        }
-        TECXMLParser config;
-        config.LoadFromBytes(ReadFixture(QStringLiteral("calc/config.xml")));
-        TXMLItem *target = Image.Root()->NamedItem(QStringLiteral("Config"));
-        target->CopyFrom(config.Root());
-        target->SetName(QStringLiteral("Config"));
         // The rendering pass reads every region's construction type, which
         // must be there (empty: the default).
         TXMLItem *types = Item(Image.LevelItem(1), mn::ConstrTypes);
-        for (int i = 0; i < 4; ++i)
-            types->NamedItem(QStringLiteral("S") + QString::number(i));
+        for (int i = 0; i < Item(Image.LevelItem(1), mn::Conturs)->Count(); ++i)
+            Item(types, ModelName(QStringLiteral("S") + QString::number(i)));
+        Picture.fill(Qt::white);
+        View.SetCanvas(&Picture);
         Image.SetInteractive(true);
         Image.SetLevel(Level);
     }
+    ~PaintedModel() { View.SetCanvas(nullptr); }
 
     QImage Picture{800, 900, QImage::Format_ARGB32_Premultiplied};
     ZkEditorView View;
