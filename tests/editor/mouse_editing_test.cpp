@@ -377,11 +377,17 @@ TEST(MouseEditing, DraggingALineMovesItByWholeMillimetresAlsoFromEmptySpace)
     EXPECT_DOUBLE_EQ(Num(line, mn::X2), 613);
     EXPECT_DOUBLE_EQ(Num(line, mn::XN), 613);
     EXPECT_FALSE(model.Image.MoveVertex());
+    // One undo copy a drag; a click that moves nothing takes none.
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
+    model.Click(613, 700);
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
 
     // A press on empty space keeps the selection, and its drag moves it.
     model.Drag(300, 300, -20.4, 0);
     EXPECT_EQ(model.Image.SelectType(), 5);
     EXPECT_DOUBLE_EQ(Num(line, mn::X1), 593);
+    model.Image.RestoreFromHistory();
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::X1), 613);
 }
 
 TEST(MouseEditing, DraggedFrameVertexSnapsToCoordinatesNearerThanFiftyMillimetres)
@@ -520,7 +526,7 @@ TEST(MouseEditing, SizeStartingOnTheSelectedLineMovesThatLine)
         const TXMLItem *frame = Item(model.Image.LevelItem(0), mn::Conturs)->SubItems(0);
         EXPECT_DOUBLE_EQ(Num(frame->SubItems(1), mn::X), c.FrameX) << c.AlType;
         EXPECT_EQ(model.Image.SelectType(), 5);
-        EXPECT_EQ(model.Image.HistoryCount(), 2) << "the drag's copy and the size's";
+        EXPECT_EQ(model.Image.HistoryCount(), 1) << "the size's copy; the press moved nothing";
     }
 }
 

@@ -621,8 +621,8 @@ void ZkMouseEditing::StartDrag()
         TXMLItem *vertex = SelectedVertex(0);
         if (!vertex)
             return;
-        FImage.SaveToHistory();
         FImage.SetMoveVertex(true);
+        FDragSaved = false;
         for (int offset = 0; offset < type; ++offset) {
             TXMLItem *v = SelectedVertex(offset);
             SetNum(v, FX, Num(v, mn::X));
@@ -632,8 +632,8 @@ void ZkMouseEditing::StartDrag()
         TXMLItem *line = SelectedLine();
         if (!line)
             return;
-        FImage.SaveToHistory();
         FImage.SetMoveVertex(true);
+        FDragSaved = false;
         SetNum(line, FX1, Num(line, mn::X1));
         SetNum(line, FY1, Num(line, mn::Y1));
         SetNum(line, FX2, Num(line, mn::X2));
@@ -671,6 +671,12 @@ void ZkMouseEditing::Drag(double X, double Y)
     TZkImage &image = FImage;
     const double dx = std::nearbyint((X - FLastMousePos.x()) / image.CurrMST);
     const double dy = std::nearbyint(-(Y - FLastMousePos.y()) / image.CurrMST);
+    // The drag's one undo copy, taken when it first moves something: a
+    // press that moves nothing leaves no undo step, and costs no copy.
+    if (!FDragSaved && (dx != 0 || dy != 0)) {
+        image.SaveToHistory();
+        FDragSaved = true;
+    }
     const int type = image.SelectType();
     if ((type == 1 || type == 2) && image.Level() == 0) {
         for (int offset = 0; offset < type; ++offset) {

@@ -79,6 +79,8 @@ private:
     TZkImage &FImage;
     QPointF FLastMousePos;
     bool FMoveImage = false;
+    // The running drag has pushed its undo copy.
+    bool FDragSaved = false;
     // A handler runs: events that a dialog of it lets through are dropped.
     bool FHandling = false;
 };
