@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -83,6 +84,8 @@ public:
     bool Ask(SizeQuery &Query) override
     {
         Offered.push_back(Query.Current);
+        if (During)
+            During();
         if (Answers.empty())
             return false;
         const std::pair<bool, int> answer = Answers.front();
@@ -93,6 +96,8 @@ public:
 
     std::deque<std::pair<bool, int>> Answers;
     std::vector<int> Offered;
+    // Runs while the dialog is open, as its own event loop would.
+    std::function<void()> During;
 };
 
 class ScriptedConstrType : public ConstrTypePrompt {
@@ -538,10 +543,13 @@ TEST(MouseEditing, CancelledLabelOffersTheNextOneUnderThePress)
     // Both labels lie on the line: a press that went on to hit testing would select it.
     model.AddSize(600, 700, 1, 0, 600, 600);
     model.AddSize(602, 702, 2, 0, 1400, 1400);
+    // Presses that reach the picture while a dialog is open are dropped.
+    sizes.During = [&] { model.Click(600, 700, Right()); };
     model.Click(600, 700);
     EXPECT_EQ(sizes.Offered, (std::vector<int>{600, 1400}));
     EXPECT_EQ(model.Image.SelectType(), 0);
     EXPECT_EQ(model.Image.HistoryCount(), 0);
+    EXPECT_FALSE(model.Image.SashPopUP);
 }
 
 TEST(MouseEditing, SizeAnswersOfNothingAreRefusedForLengthsOnly)
