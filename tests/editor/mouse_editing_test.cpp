@@ -1,6 +1,7 @@
 #include "common/null_image_view.h"
 #include "common/test_support.h"
 #include "drawing_test_support.h"
+#include "editor/core/bar_properties.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/mouse_editing.h"
 #include "editor/core/zk_editor_view.h"
@@ -776,6 +777,30 @@ TEST(MouseEditing, FixtureWindowAsTheRenderingPassDrawsIt)
     EXPECT_DOUBLE_EQ(Num(impost, mn::XK), 613);
     EXPECT_DOUBLE_EQ(Num(impost, mn::Y1), 60);
     EXPECT_DOUBLE_EQ(Num(impost, mn::Y2), 1340);
+}
+
+TEST(MouseEditing, FrameDivisionLinesReachIntoTheFrameByTheirWidth)
+{
+    // The profile dialog asked for the new lines takes the special profile
+    // SP30 (W0 15) of the frame's line list.
+    class ProfileChoice : public BarPropertiesPrompt {
+    public:
+        ProfileChoice() { SetBarPropertiesPrompt(this); }
+        ~ProfileChoice() override { SetBarPropertiesPrompt(nullptr); }
+        bool Ask(BarProperties &Properties) override
+        {
+            Properties.SetBarIndex(int(Properties.Names.indexOf(QStringLiteral("SP30"))));
+            return true;
+        }
+    } choice;
+    PaintedModel model(QStringLiteral("base_window"), 0);
+    model.Image.AddNewLines(0, 2);
+    ASSERT_EQ(model.Image.DefLineName(), QStringLiteral("SP30"));
+    model.Click(300, 700);
+    ASSERT_EQ(model.Lines()->Count(), 2);
+    // The frame's span -15 .. 1215 in thirds.
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::XN), 395);
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(1), mn::XN), 805);
 }
 
 TEST(MouseEditing, SetOfLinesInTheFixtureFrameSplitsItIntoThirds)
