@@ -76,6 +76,25 @@ public:
     }
 };
 
+// Leaves the same transform and, as the level's recalculation may, turns
+// every line that runs downwards round.
+class TurningView : public TransformView {
+public:
+    void Paint(TZkImage &Image) override
+    {
+        TransformView::Paint(Image);
+        const TXMLItem *lines = Item(Image.LevelItem(Image.Level()), mn::Lines);
+        for (int i = 0; i < lines->Count(); ++i) {
+            TXMLItem *line = lines->SubItems(i);
+            const double y1 = Num(line, mn::Y1);
+            if (y1 <= Num(line, mn::Y2))
+                continue;
+            SetNum(line, mn::Y1, Num(line, mn::Y2));
+            SetNum(line, mn::Y2, y1);
+        }
+    }
+};
+
 // Scripted answers of the size dialog: each question takes the next answer,
 // no answer left is Cancel.
 class ScriptedSizes : public QuerySizePrompt {
@@ -820,4 +839,26 @@ TEST(MouseEditing, SetOfLinesInTheFixtureFrameSplitsItIntoThirds)
     }
     EXPECT_FALSE(model.Image.SetupLines());
     EXPECT_EQ(model.Image.HistoryCount(), 1);
+}
+
+TEST(MouseEditing, DragGoesOnFromTheOtherEndWhenTheLineTurnsRound)
+{
+    TurningView turning;
+    EditedModel model(turning);
+    model.Build(1, true);
+    model.Press(600, 12);
+    ASSERT_EQ(model.Image.SelectType(), 3);
+    // The start dragged above the end: the line turns round, and the end
+    // under the mouse is what the drag holds now.
+    const QPointF above = model.Screen(600, 1612);
+    model.Editing.MouseMove(Left(), above.x(), above.y());
+    const TXMLItem *line = model.Lines()->SubItems(0);
+    EXPECT_EQ(model.Image.SelectType(), 4);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y1), 1400);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y2), 1600);
+    const QPointF further = model.Screen(600, 1712);
+    model.Editing.MouseMove(Left(), further.x(), further.y());
+    model.Release();
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y1), 1400);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y2), 1700);
 }
