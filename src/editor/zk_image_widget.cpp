@@ -1,6 +1,7 @@
 #include "editor/zk_image_widget.h"
 
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
@@ -46,9 +47,15 @@ void ZkImageWidget::resizeEvent(QResizeEvent *Event)
     const QSize size = Event->size().expandedTo(QSize(1, 1));
     if (FPicture.size() == size)
         return;
-    // Assigned in place: the view keeps painting on the same picture.
+    // A view painting on the picture lets it go while it is replaced.
+    ZkImageView *view = FImage ? FImage->View() : nullptr;
+    const bool painted = view && view->Canvas() == &FPicture;
+    if (painted)
+        view->SetCanvas(nullptr);
     FPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
     FPicture.fill(Qt::white);
+    if (painted)
+        view->SetCanvas(&FPicture);
     if (FImage)
         FImage->UpdateDrawing(true);
 }

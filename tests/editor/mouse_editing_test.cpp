@@ -862,3 +862,26 @@ TEST(MouseEditing, DragGoesOnFromTheOtherEndWhenTheLineTurnsRound)
     EXPECT_DOUBLE_EQ(Num(line, mn::Y1), 1400);
     EXPECT_DOUBLE_EQ(Num(line, mn::Y2), 1700);
 }
+
+TEST(MouseEditing, WidgetKeepsPaintingTheConstructionOnItsPictureAcrossResizes)
+{
+    PaintedModel model(QStringLiteral("impost_window"), 1);
+    ZkImageWidget widget;
+    widget.SetImage(&model.Image);
+    model.View.SetCanvas(&widget.Picture());
+    widget.show();
+    for (const QSize size : {QSize(800, 900), QSize(400, 450)}) {
+        widget.resize(size);
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, model.Screen(600, 700).toPoint());
+        EXPECT_EQ(model.Image.SelectType(), 5) << size.width();
+        // The picture holds the construction: a white frame bar on the grey ground.
+        EXPECT_EQ(widget.Picture().size(), size);
+        model.View.SetCanvas(nullptr);
+        EXPECT_EQ(widget.Picture().pixelColor(model.Screen(30, 700).toPoint()), QColor(Qt::white));
+        EXPECT_EQ(widget.Picture().pixelColor(model.Screen(-100, 700).toPoint()),
+                  QColor(0xC0, 0xC0, 0xC0));
+        model.View.SetCanvas(&widget.Picture());
+        model.Click(0, 0, Right());
+    }
+    model.View.SetCanvas(nullptr);
+}
