@@ -43,6 +43,32 @@ const ModelName NOP("NOP");
 const ModelName RLines("RLines");
 const ModelName Draw("Draw");
 const ModelName TypeName("Name");
+const ModelName PanX("DX");
+const ModelName PanY("DY");
+
+// Marks a handler as running for its duration; a handler that finds one
+// running already (a dialog's own events) does nothing.
+class HandlerScope {
+public:
+    explicit HandlerScope(bool &Running)
+        : FRunning(Running)
+        , FEntered(!Running)
+    {
+        FRunning = true;
+    }
+    ~HandlerScope()
+    {
+        if (FEntered)
+            FRunning = false;
+    }
+    HandlerScope(const HandlerScope &) = delete;
+    HandlerScope &operator=(const HandlerScope &) = delete;
+    bool Entered() const { return FEntered; }
+
+private:
+    bool &FRunning;
+    bool FEntered;
+};
 
 bool LineLevel(int Level)
 {
@@ -120,27 +146,22 @@ TXMLItem *AddLine(TXMLItem *Lines, double XN, double YN, double XK, double YK)
 
 void ZkMouseEditing::MouseDown(ZkShiftState Shift, double X, double Y)
 {
-    if (FHandling)
-        return;
-    FHandling = true;
-    const auto done = qScopeGuard([this] { FHandling = false; });
-    Press(Shift, X, Y);
+    const HandlerScope scope(FHandling);
+    if (scope.Entered())
+        Press(Shift, X, Y);
 }
 
 void ZkMouseEditing::MouseMove(ZkShiftState /*Shift*/, double X, double Y)
 {
-    if (FHandling)
+    const HandlerScope scope(FHandling);
+    if (!scope.Entered())
         return;
-    FHandling = true;
-    const auto done = qScopeGuard([this] { FHandling = false; });
     if (FImage.MoveVertex()) {
         Drag(X, Y);
     } else if (FMoveImage) {
         TXMLItem *config = FImage.DConfig();
-        SetInt(config, ModelName("DX"),
-               Int(config, ModelName("DX")) + int(std::nearbyint(X - FLastMousePos.x())));
-        SetInt(config, ModelName("DY"),
-               Int(config, ModelName("DY")) + int(std::nearbyint(Y - FLastMousePos.y())));
+        SetInt(config, PanX, Int(config, PanX) + int(std::nearbyint(X - FLastMousePos.x())));
+        SetInt(config, PanY, Int(config, PanY) + int(std::nearbyint(Y - FLastMousePos.y())));
         FLastMousePos = QPointF(X, Y);
         Redraw();
     }
@@ -148,10 +169,9 @@ void ZkMouseEditing::MouseMove(ZkShiftState /*Shift*/, double X, double Y)
 
 void ZkMouseEditing::MouseUp(ZkShiftState /*Shift*/, double /*X*/, double /*Y*/)
 {
-    if (FHandling)
+    const HandlerScope scope(FHandling);
+    if (!scope.Entered())
         return;
-    FHandling = true;
-    const auto done = qScopeGuard([this] { FHandling = false; });
     if (FImage.MoveVertex()) {
         FImage.SetMoveVertex(false);
         Redraw();
@@ -199,7 +219,7 @@ void ZkMouseEditing::Press(ZkShiftState Shift, double X, double Y)
         return;
     }
     if (left && image.SetupLine() && LineLevel(level)) {
-        PlaceLine(Shift, X, Y, x, y);
+        PlaceLine(Shift, x, y);
         return;
     }
     if (left && (level == 2 || level == 4) && image.SashCode() > 0) {
@@ -378,10 +398,8 @@ void ZkMouseEditing::ToggleExclusions(double x, double y)
     Redraw();
 }
 
-void ZkMouseEditing::PlaceLine(ZkShiftState Shift, double X, double Y, double x, double y)
+void ZkMouseEditing::PlaceLine(ZkShiftState Shift, double x, double y)
 {
-    Q_UNUSED(X);
-    Q_UNUSED(Y);
     FImage.SaveToHistory();
     TXMLItem *level = FImage.LevelItem(FImage.Level());
     const TXMLItem *sizes = FindItem(level, Sizes);

@@ -59,7 +59,7 @@ private:
     void PlaceLineSet(ZkShiftState Shift, double x, double y);
     void AskConstrTypes(double x, double y);
     void ToggleExclusions(double x, double y);
-    void PlaceLine(ZkShiftState Shift, double X, double Y, double x, double y);
+    void PlaceLine(ZkShiftState Shift, double x, double y);
     // Offers the size labels under the press; true when there was one.
     bool OfferSizes(double X, double Y);
     bool AskSize(TXMLItem *Rec);
