@@ -169,7 +169,8 @@ int main(int argc, char **argv)
     std::printf("36 fields, level 1: pass %.2f ms, press %.2f ms = %.2f passes (target <= 3), "
                 "%d redraws in a press\n",
                 pass1, press, press / pass1, passes);
-    std::printf("36 fields, level 0: pass %.2f ms, drag step %.2f ms = %.2f passes (target <= 1.5)\n",
+    std::printf("36 fields, level 0: pass %.2f ms, drag step %.2f ms = %.2f passes "
+                "(target <= 1.5)\n",
                 pass0, drag, drag / pass0);
     return 0;
 }

@@ -236,7 +236,8 @@ public:
     // Level, whose contours are then the frame's outline too; with a line,
     // the level also has the vertical line from (600, 0) to (600, 1400).
     void Build(int Level, bool WithLine,
-               std::initializer_list<QPointF> Outline = {{0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
+               std::initializer_list<QPointF> Outline = {
+                   {0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
     {
         AddOutline(Item(Image.LevelItem(0), mn::Conturs), Outline);
         Image.SetLevel(Level);
@@ -642,7 +643,9 @@ TEST(MouseEditing, ConstructionTypeDialogSetsTheRegionsType)
         EditedModel model;
         model.Build(1, false);
         TXMLItem *types = Item(Item(model.Image.Root(), mn::Config), mn::ConstrTypes);
-        for (const auto &[name, id] : {std::pair{QStringLiteral("Балкон"), 5}, {QStringLiteral("Окно"), 7}}) {
+        const std::pair<QString, int> records[] = {{QStringLiteral("Балкон"), 5},
+                                                   {QStringLiteral("Окно"), 7}};
+        for (const auto &[name, id] : records) {
             TXMLItem *record = types->New(QStringLiteral("Item"));
             SetTxt(record, ModelName("Name"), name);
             SetInt(record, mn::ID, id);
@@ -764,7 +767,8 @@ TEST(MouseEditing, WidgetForwardsRealMouseEventsLikeTheDirectCalls)
     QTest::mouseMove(&widget, at(600, 1370));
     QTest::mouseRelease(&widget, Qt::LeftButton, {}, at(600, 1370));
     EXPECT_EQ(shown.Image.SelectType(), 4);
-    EXPECT_DOUBLE_EQ(Num(shown.Lines()->SubItems(0), mn::Y2), Num(direct.Lines()->SubItems(0), mn::Y2));
+    EXPECT_DOUBLE_EQ(Num(shown.Lines()->SubItems(0), mn::Y2),
+                     Num(direct.Lines()->SubItems(0), mn::Y2));
     // A double click as the platform sends it: press, release, double click, release.
     QTest::mouseClick(&widget, Qt::LeftButton, {}, at(300, 1404));
     QTest::mouseDClick(&widget, Qt::LeftButton, {}, at(300, 1404));

@@ -48,6 +48,9 @@ public:
     // A press is held.
     bool MoveImage() const { return FMoveImage; }
 
+    // Every hit test reaches this far on the screen, in pixels.
+    static constexpr double HitPixels = 10;
+
 private:
     // The press itself; placing a line and a reversed line press again
     // through it while a handler runs.
@@ -55,6 +58,7 @@ private:
     void Drag(double X, double Y);
     void Redraw();
 
+    // What a click places, applies or asks (mouse_editing_clicks.cpp).
     void ToggleSelectedConturs(double x, double y);
     void PlaceLineSet(ZkShiftState Shift, double x, double y);
     void AskConstrTypes(double x, double y);
