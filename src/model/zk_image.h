@@ -99,6 +99,10 @@ public:
     double AddYLine() const { return FAddYLine; }
     bool RoundLineW() const { return FRoundLineW; }
 
+    // Mouse editing ends a placement, or keeps it going while Shift is held.
+    void SetSetupLines(bool value) { FSetupLines = value; }
+    void SetContinueSetup(bool value) { FContinueSetup = value; }
+
     // The model tree and its configuration records.
     void ClearDesigner();
     // Empties the model as ClearDesigner does but keeps the undo history, for
@@ -126,6 +130,9 @@ public:
     void DeleteAllLinesInSelContur();
     void DeleteLinesOutsideFrame(TXMLItem *Lines);
     void ShowEditBarDialog(int BLevel, int BContur, int BVertex);
+    // Applies the size dialog's answer (QuerySize()) to its record: a length
+    // (T 1, 2, or -1, -2 from the selected line's end on), refused unless above
+    // 0, or the width of line NO (T 20).
     void ChangeSizeOk(int ModalResult);
     void ChangeCoorInVertexes(const QString &CoorName, double XN, double XOld, double XNew, int P);
     void ChangeXInVertexes(double XN, double XOld, double XNew, int P);
