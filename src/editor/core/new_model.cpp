@@ -42,6 +42,11 @@ public:
     DialogOnlyScope &operator=(const DialogOnlyScope &) = delete;
 };
 
+int Spin(const MainSizeDialog &Dialog, const char *Name)
+{
+    return Dialog.SpinValue(QString::fromLatin1(Name));
+}
+
 int Nearest(double Value)
 {
     return int(std::nearbyint(Value));
@@ -170,30 +175,29 @@ void NewModel::NewModelAExecute()
     }
     switch (dialog->ActiveTag()) {
     case RectangleTag:
-        BuildRectangle();
+        BuildRectangle(*dialog);
         break;
     case BalconyTag:
-        BuildBalcony();
+        BuildBalcony(*dialog);
         break;
     case PolygonTag:
-        BuildPolygon();
+        BuildPolygon(*dialog);
         break;
     case ArchTag:
-        BuildArch();
+        BuildArch(*dialog);
         break;
     case CircleTag:
-        BuildCircle();
+        BuildCircle(*dialog);
         break;
     default:
         break;
     }
 }
 
-void NewModel::BuildRectangle()
+void NewModel::BuildRectangle(const MainSizeDialog &Dialog)
 {
-    const MainSizeDialog &dialog = *CurrentMainSizeDialog();
-    const int W = dialog.SpinValue(QStringLiteral("RSpinEdit2"));
-    const int H = dialog.SpinValue(QStringLiteral("RSpinEdit1"));
+    const int W = Spin(Dialog, "RSpinEdit2");
+    const int H = Spin(Dialog, "RSpinEdit1");
     StartModel();
     AddFrameVertex(0, 0);
     AddFrameVertex(0, H);
@@ -203,9 +207,9 @@ void NewModel::BuildRectangle()
     FHost.ShowLevel(1);
 }
 
-void NewModel::BuildCircle()
+void NewModel::BuildCircle(const MainSizeDialog &Dialog)
 {
-    const int K = CurrentMainSizeDialog()->SpinValue(QStringLiteral("KSpinEdit1"));
+    const int K = Spin(Dialog, "KSpinEdit1");
     StartModel();
     // Two half circles.
     AddFrameVertex(0, K, K);
@@ -214,34 +218,29 @@ void NewModel::BuildCircle()
     FHost.ShowLevel(1);
 }
 
-void NewModel::BuildPolygon()
+void NewModel::BuildPolygon(const MainSizeDialog &Dialog)
 {
-    const MainSizeDialog &dialog = *CurrentMainSizeDialog();
-    const auto spin = [&dialog](const char *Name) {
-        return dialog.SpinValue(QString::fromLatin1(Name));
-    };
     StartModel();
-    AddFrameVertex(spin("MSpinEdit3"), spin("MSpinEdit4"), spin("MSpinEdit10"));
-    AddFrameVertex(spin("MSpinEdit1"), spin("MSpinEdit2"), spin("MSpinEdit13"));
-    const int points = spin("MSpinEdit9");
+    AddFrameVertex(Spin(Dialog, "MSpinEdit3"), Spin(Dialog, "MSpinEdit4"), Spin(Dialog, "MSpinEdit10"));
+    AddFrameVertex(Spin(Dialog, "MSpinEdit1"), Spin(Dialog, "MSpinEdit2"), Spin(Dialog, "MSpinEdit13"));
+    const int points = Spin(Dialog, "MSpinEdit9");
     for (int i = 1; i <= points; ++i) {
         const QString n = QString::number(i);
-        AddFrameVertex(dialog.SpinValue(QStringLiteral("_1SP") + n),
-                       dialog.SpinValue(QStringLiteral("_2SP") + n),
-                       dialog.SpinValue(QStringLiteral("_3SP") + n));
+        AddFrameVertex(Dialog.SpinValue(QStringLiteral("_1SP") + n),
+                       Dialog.SpinValue(QStringLiteral("_2SP") + n),
+                       Dialog.SpinValue(QStringLiteral("_3SP") + n));
     }
-    AddFrameVertex(spin("MSpinEdit7"), spin("MSpinEdit8"), spin("MSpinEdit11"));
-    AddFrameVertex(spin("MSpinEdit5"), spin("MSpinEdit6"), spin("MSpinEdit12"));
+    AddFrameVertex(Spin(Dialog, "MSpinEdit7"), Spin(Dialog, "MSpinEdit8"), Spin(Dialog, "MSpinEdit11"));
+    AddFrameVertex(Spin(Dialog, "MSpinEdit5"), Spin(Dialog, "MSpinEdit6"), Spin(Dialog, "MSpinEdit12"));
     FImage.UpdateDrawing(true);
     FHost.ShowLevel(1);
 }
 
-void NewModel::BuildArch()
+void NewModel::BuildArch(const MainSizeDialog &Dialog)
 {
-    const MainSizeDialog &dialog = *CurrentMainSizeDialog();
-    const int W = dialog.SpinValue(QStringLiteral("ASpinEdit2"));
-    const int height = dialog.SpinValue(QStringLiteral("ASpinEdit1"));
-    int S = dialog.SpinValue(QStringLiteral("ASpinEdit3"));
+    const int W = Spin(Dialog, "ASpinEdit2");
+    const int height = Spin(Dialog, "ASpinEdit1");
+    int S = Spin(Dialog, "ASpinEdit3");
     // Refused before anything is cleared: without a rise there is no arc.
     if (W <= 0 || height <= 0 || S < 0 || height - S <= 0)
         throw Exception(QStringLiteral("{Арка должна иметь подъём и размеры больше нуля}!"));
@@ -260,7 +259,7 @@ void NewModel::BuildArch()
         AddFrameVertex(W, S);
     FImage.UpdateDrawing(true);
     FImage.SetLevel(1);
-    if (S > 0 && dialog.Checked(QStringLiteral("ACheckBox1"))) {
+    if (S > 0 && Dialog.Checked(QStringLiteral("ACheckBox1"))) {
         TXMLItem *impost = AddLine(1, 0, S / 2.0, W, S / 2.0);
         FImage.UpdateDrawing(true);
         SetLineProfile(impost, 1);
@@ -270,18 +269,14 @@ void NewModel::BuildArch()
     FHost.ShowLevel(1);
 }
 
-void NewModel::BuildBalcony()
+void NewModel::BuildBalcony(const MainSizeDialog &Dialog)
 {
-    const MainSizeDialog &dialog = *CurrentMainSizeDialog();
-    const auto spin = [&dialog](const char *Name) {
-        return dialog.SpinValue(QString::fromLatin1(Name));
-    };
-    const bool both = dialog.Checked(QStringLiteral("RadioButton3"));
-    const bool left = both || dialog.Checked(QStringLiteral("RadioButton1"));
-    const bool right = both || dialog.Checked(QStringLiteral("RadioButton2"));
-    const int Dw = spin("BSpinEdit6"), Dh = spin("BSpinEdit5");
-    const int Lw = left ? spin("BSpinEdit2") : 0, Lh = left ? spin("BSpinEdit1") : 0;
-    const int Rw = right ? spin("BSpinEdit4") : 0, Rh = right ? spin("BSpinEdit3") : 0;
+    const bool both = Dialog.Checked(QStringLiteral("RadioButton3"));
+    const bool left = both || Dialog.Checked(QStringLiteral("RadioButton1"));
+    const bool right = both || Dialog.Checked(QStringLiteral("RadioButton2"));
+    const int Dw = Spin(Dialog, "BSpinEdit6"), Dh = Spin(Dialog, "BSpinEdit5");
+    const int Lw = left ? Spin(Dialog, "BSpinEdit2") : 0, Lh = left ? Spin(Dialog, "BSpinEdit1") : 0;
+    const int Rw = right ? Spin(Dialog, "BSpinEdit4") : 0, Rh = right ? Spin(Dialog, "BSpinEdit3") : 0;
     const int H = std::max({Dh, Lh, Rh});
     const int W = Lw + Dw + Rw;
 

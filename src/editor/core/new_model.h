@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class MainSizeDialog;
 class TXMLItem;
 class TZkImage;
 struct ModelTemplate;
@@ -46,11 +47,11 @@ private:
     TXMLItem *AddLine(int Level, double X1, double Y1, double X2, double Y2);
     void SetLineProfile(TXMLItem *Line, int DP);
     void SelectLine(int Index);
-    void BuildRectangle();
-    void BuildCircle();
-    void BuildPolygon();
-    void BuildArch();
-    void BuildBalcony();
+    void BuildRectangle(const MainSizeDialog &Dialog);
+    void BuildCircle(const MainSizeDialog &Dialog);
+    void BuildPolygon(const MainSizeDialog &Dialog);
+    void BuildArch(const MainSizeDialog &Dialog);
+    void BuildBalcony(const MainSizeDialog &Dialog);
     void GenerateTemplate(const ModelTemplate &Data);
 
     TZkImage &FImage;
