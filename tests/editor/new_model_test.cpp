@@ -1,7 +1,9 @@
 #include "editor/core/new_model.h"
 
+#include "editor/core/editor_prompts.h"
 #include "editor/core/main_size_dialog.h"
 #include "editor/core/model_templates.h"
+#include "editor/draw/zk_draw_view.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/contur_geometry.h"
@@ -65,8 +67,7 @@ std::vector<Seed> Seeds(const TXMLItem *Lines)
 }
 
 // Records what the commands ask of the forms around the editor; a level tab
-// raises the model as the control form does, and the result level's size
-// records stand for those the rendering pass draws.
+// raises the model as the control form does.
 class RecordingHost final : public NewModelHost {
 public:
     explicit RecordingHost(TZkImage &Image)
@@ -83,33 +84,19 @@ public:
             SashImpostSeeds = Seeds(Item(FImage.LevelItem(3), mn::Lines));
         Levels.push_back(Level);
         FImage.SetLevel(Level);
-        if (Level == 9)
-            for (const Size &size : SizeLabels) {
-                TXMLItem *rec = Item(FImage.LevelItem(9), QStringLiteral("Sizes"))->New();
-                SetInt(rec, mn::T, size.T);
-                SetInt(rec, ModelName("P"), size.P);
-                SetInt(rec, mn::X, size.X);
-                SetInt(rec, mn::Y, size.Y);
-            }
     }
     void LineAlign(int Kind) override
     {
         Aligns.push_back({Kind, FImage.Level(), FImage.SelectType(), FImage.SelectIndex()});
     }
     void AlignStvImpostUP() override { LineAlign(0); }
-    void PressAt(int X, int Y) override { Presses.push_back({X, Y}); }
 
     struct Align {
         int Kind, Level, SelectType, SelectIndex;
         bool operator==(const Align &) const = default;
     };
-    struct Size {
-        int T, P, X, Y;
-    };
     std::vector<int> Levels;
     std::vector<Align> Aligns;
-    std::vector<std::pair<int, int>> Presses;
-    std::vector<Size> SizeLabels;
     std::vector<Seed> ImpostSeeds;
     std::vector<Seed> SashImpostSeeds;
 
@@ -379,17 +366,70 @@ TEST_F(NewModelTest, ForeignTemplateBuildsNothing)
     }
     EXPECT_TRUE(newCalcs.empty());
     EXPECT_TRUE(host.Levels.empty());
-    EXPECT_TRUE(host.Presses.empty());
 }
+
+// The result level's overall sizes as the rendering pass lists them, from the
+// frame's extent: both chains (P 1 and 0) of widths and heights, mixed with
+// a radius label.
+class SizeLabelView final : public ZkDrawView {
+public:
+    void Paint(TZkImage &Image) override
+    {
+        if (Image.Level() != 9)
+            return;
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        GetConturBounds(ReadContur(Item(Image.LevelItem(0), mn::Conturs)->SubItems(0)), minX, minY,
+                        maxX, maxY, false);
+        const struct {
+            int T, P;
+        } labels[] = {{2, 0}, {1, 1}, {10, 1}, {1, 0}, {2, 1}};
+        for (const auto &label : labels) {
+            TXMLItem *rec = Item(Image.LevelItem(9), QStringLiteral("Sizes"))->New();
+            const double L = label.T == 1 ? maxX : maxY;
+            SetInt(rec, mn::T, label.T);
+            SetInt(rec, ModelName("P"), label.P);
+            SetNum(rec, label.T == 1 ? mn::XK : mn::YK, L);
+            SetNum(rec, ModelName("L"), L);
+            SetNum(rec, ModelName("ML"), 2 * L);
+        }
+    }
+    void MakeAlign(TZkImage & /*Image*/) override {}
+    void EditLineProperties(TZkImage & /*Image*/, bool /*ShowF*/) override {}
+    void EditBarProperties(TZkImage & /*Image*/) override {}
+};
+
+// Answers the size dialog from a list, an answer of 0 cancelling.
+class ScriptedSizes final : public QuerySizePrompt {
+public:
+    bool Ask(SizeQuery &Query) override
+    {
+        Asked.push_back({Query.Current, Query.Max});
+        const int answer = Answers.empty() ? 0 : Answers.front();
+        if (!Answers.empty())
+            Answers.erase(Answers.begin());
+        Query.Result = answer;
+        return answer != 0;
+    }
+    std::vector<int> Answers;
+    std::vector<std::pair<int, int>> Asked;
+};
 
 TEST_F(NewModelTest, TemplateLeadsThroughTheOverallSizes)
 {
-    host.SizeLabels = {{2, 0, 40, 400}, {1, 1, 100, 10}, {1, 0, 100, 900}, {2, 1, 10, 300},
-                       {10, 1, 5, 5},   {1, 1, 200, 20}, {2, 2, 7, 7}};
+    SizeLabelView view;
+    image.SetView(&view);
+    ScriptedSizes sizes;
+    sizes.Answers = {1600, 1700, 0, 1800};
+    SetQuerySizePrompt(&sizes);
     commands.GenerateSnadartModelAExecute(GridOf({{"16", "16"}}, false));
-    const std::vector<std::pair<int, int>> expected = {{100, 10}, {200, 20}, {10, 300},
-                                                       {100, 900}, {40, 400}};
-    EXPECT_EQ(host.Presses, expected);
+    SetQuerySizePrompt(nullptr);
+    image.SetView(nullptr);
+    // Widths and heights of the first chain, then of the second; the
+    // cancelled width stays.
+    const std::vector<std::pair<int, int>> asked = {{1400, 2800}, {1500, 3000}, {1600, 3200},
+                                                    {1700, 3400}};
+    EXPECT_EQ(sizes.Asked, asked);
+    ExpectFrame({{0, 0, 0}, {0, 1800, 0}, {1600, 1800, 0}, {1600, 0, 0}});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "editor/core/main_size_dialog.h"
 #include "editor/core/model_templates.h"
+#include "editor/core/query_size.h"
 #include "model/geometry/contur_containment.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -32,6 +33,8 @@ const ModelName DP("DP");
 const ModelName DName("DName");
 const ModelName Sizes("Sizes");
 const ModelName SizeP("P");
+const ModelName SizeL("L");
+const ModelName SizeML("ML");
 
 // Sets MainSizeDialogOnly for the dialog's whole run.
 class DialogOnlyScope {
@@ -416,10 +419,12 @@ void NewModel::GenerateTemplate(const ModelTemplate &Data)
 
 void NewModel::ChangeSizes(int T, int P)
 {
-    // A press may redraw and so rebuild the list: it is read again each time.
+    // An accepted size redraws and so rebuilds the list: it is read again each time.
     for (int i = 0; i < Item(FImage.LevelItem(9), Sizes)->Count(); ++i) {
-        const TXMLItem *size = Item(FImage.LevelItem(9), Sizes)->SubItems(i);
-        if (Int(size, mn::T) == T && Int(size, SizeP) == P)
-            FHost.PressAt(Int(size, mn::X), Int(size, mn::Y));
+        TXMLItem *size = Item(FImage.LevelItem(9), Sizes)->SubItems(i);
+        if (Int(size, mn::T) != T || Int(size, SizeP) != P)
+            continue;
+        if (QuerySize(Nearest(Num(size, SizeL)), Nearest(Num(size, SizeML)), size))
+            FImage.ChangeSizeOk(1);
     }
 }

@@ -9,7 +9,7 @@ struct ModelTemplate;
 struct ModelTemplateGrid;
 
 // What the new-construction commands need of the forms around the editor:
-// the level tabs, the alignment commands and the picture's mouse press.
+// the level tabs and the alignment commands.
 class NewModelHost {
 public:
     virtual ~NewModelHost() = default;
@@ -18,8 +18,6 @@ public:
     // The alignment commands on the selected line.
     virtual void LineAlign(int Kind) = 0;
     virtual void AlignStvImpostUP() = 0;
-    // A left press on the picture at a canvas point.
-    virtual void PressAt(int X, int Y) = 0;
 };
 
 // Starts a new calculation before a new construction is built; the session
@@ -37,8 +35,8 @@ public:
     // Builds the grid's template in standard sizes and leads through the
     // overall sizes; a grid whose code does not parse builds nothing.
     void GenerateSnadartModelAExecute(const ModelTemplateGrid &Grid);
-    // Presses every size label of the result level with type T and P, in
-    // list order.
+    // Asks through the size prompt for every size of the result level with
+    // type T and chain P, in list order, and applies each accepted one.
     void ChangeSizes(int T, int P);
 
 private:
