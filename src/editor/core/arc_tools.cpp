@@ -2,6 +2,7 @@
 
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/arc_points.h"
+#include "model/geometry/circle_fit.h"
 #include "model/geometry/contur_geometry.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/zk_image.h"
@@ -63,16 +64,6 @@ Oval FourCentreOval(double A, double B)
     oval.T = C2 + (C1 - C2) * (oval.Large / c1c2);
     oval.Small = Distance(C1, oval.T);
     return oval;
-}
-
-// Radius of the circle through three points; not finite for points on a line.
-double Circumradius(QPointF P1, QPointF Q, QPointF P2)
-{
-    const double d1 = Distance(P1, Q);
-    const double d2 = Distance(Q, P2);
-    const double c = Distance(P1, P2);
-    const double h = (d1 + d2 + c) / 2;
-    return d1 * d2 * c / 4 / std::sqrt(h * (h - d1) * (h - d2) * (h - c));
 }
 
 } // namespace
@@ -173,13 +164,13 @@ void ArcTools::ConvertPointsToArc(int PointCount)
     const QPointF P1 = PointOf(points[std::size_t(s)]);
     const QPointF P2 = PointOf(CyclicVertex(points, s + PointCount + 1));
     std::vector<TXMLItem *> between;
-    double sum = 0;
+    QList<QPointF> betweenPoints;
     for (int k = 1; k <= PointCount; ++k) {
         between.push_back(CyclicSubItem(contur, s + k));
-        sum += Circumradius(P1, PointOf(CyclicVertex(points, s + k)), P2);
+        betweenPoints << PointOf(CyclicVertex(points, s + k));
     }
-    const double R = sum / PointCount;
-    if (!std::isfinite(R) || 2 * R < Distance(P1, P2) || R == 0)
+    const double R = FitArcRadius(P1, betweenPoints, P2);
+    if (R == 0)
         throw Exception(NoCircle);
 
     TXMLItem *start = contur->SubItems(s);

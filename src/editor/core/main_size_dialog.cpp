@@ -2,36 +2,16 @@
 
 namespace {
 
-MainSizeDialog *&DialogSlot()
-{
-    static MainSizeDialog *dialog = nullptr;
-    return dialog;
-}
-
-bool &DialogOnlyFlag()
-{
-    static bool only = false;
-    return only;
-}
+MainSizeDialog *InstalledDialog = nullptr;
 
 } // namespace
 
 MainSizeDialog *CurrentMainSizeDialog()
 {
-    return DialogSlot();
+    return InstalledDialog;
 }
 
 void SetMainSizeDialog(MainSizeDialog *Dialog)
 {
-    DialogSlot() = Dialog;
-}
-
-bool MainSizeDialogOnly()
-{
-    return DialogOnlyFlag();
-}
-
-void SetMainSizeDialogOnly(bool Value)
-{
-    DialogOnlyFlag() = Value;
+    InstalledDialog = Dialog;
 }

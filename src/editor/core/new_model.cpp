@@ -36,11 +36,13 @@ const ModelName SizeP("P");
 const ModelName SizeL("L");
 const ModelName SizeML("ML");
 
+bool DialogOnly = false;
+
 // Sets MainSizeDialogOnly for the dialog's whole run.
 class DialogOnlyScope {
 public:
-    DialogOnlyScope() { SetMainSizeDialogOnly(true); }
-    ~DialogOnlyScope() { SetMainSizeDialogOnly(false); }
+    DialogOnlyScope() { DialogOnly = true; }
+    ~DialogOnlyScope() { DialogOnly = false; }
     DialogOnlyScope(const DialogOnlyScope &) = delete;
     DialogOnlyScope &operator=(const DialogOnlyScope &) = delete;
 };
@@ -113,6 +115,11 @@ bool RowsEven(const ModelTemplate &Data)
 }
 
 } // namespace
+
+bool MainSizeDialogOnly()
+{
+    return DialogOnly;
+}
 
 std::function<void(bool)> &InitNewCalcHook()
 {
