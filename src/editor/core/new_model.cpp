@@ -141,14 +141,13 @@ void NewModel::StartModel()
     FImage.ClearDesigner();
 }
 
-TXMLItem *NewModel::AddFrameVertex(double X, double Y, double R)
+void NewModel::AddFrameVertex(double X, double Y, double R)
 {
     TXMLItem *frame = Item(Item(FImage.LevelItem(0), mn::Conturs), QStringLiteral("0"));
     TXMLItem *vertex = frame->New();
     SetNum(vertex, mn::X, X);
     SetNum(vertex, mn::Y, Y);
     SetNum(vertex, mn::R, R);
-    return vertex;
 }
 
 TXMLItem *NewModel::AddLine(int Level, double X1, double Y1, double X2, double Y2)

@@ -45,9 +45,9 @@ public:
 
 private:
     void StartModel();
-    TXMLItem *AddFrameVertex(double X, double Y, double R = 0);
+    void AddFrameVertex(double X, double Y, double R = 0);
     TXMLItem *AddLine(int Level, double X1, double Y1, double X2, double Y2);
-    void SetLineProfile(TXMLItem *Line, int DP);
+    void SetLineProfile(TXMLItem *Line, int Value);
     void SelectLine(int Index);
     void BuildRectangle(const MainSizeDialog &Dialog);
     void BuildCircle(const MainSizeDialog &Dialog);
