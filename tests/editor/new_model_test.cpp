@@ -26,11 +26,7 @@ struct V {
 // The dialog's answers, read as the user left them.
 class ScriptedMainSizeDialog final : public MainSizeDialog {
 public:
-    bool ShowModal() override
-    {
-        OnlyWhileShown = MainSizeDialogOnly();
-        return Accept;
-    }
+    bool ShowModal() override { return Accept; }
     int ActiveTag() const override { return Tag; }
     int SpinValue(const QString &Name) const override
     {
@@ -47,7 +43,6 @@ public:
     int Tag = 0;
     std::map<QString, int> Spins;
     std::map<QString, bool> Checks;
-    bool OnlyWhileShown = false;
 };
 
 // A seed line as the generator writes it.
@@ -193,8 +188,6 @@ TEST_F(NewModelTest, DialogShapesBecomeTheFrame)
         newCalcs.clear();
         commands.NewModelAExecute();
         ExpectFrame(c.Frame);
-        EXPECT_TRUE(dialog.OnlyWhileShown);
-        EXPECT_FALSE(MainSizeDialogOnly());
         EXPECT_EQ(newCalcs, std::vector<bool>{true});
         EXPECT_EQ(host.Levels.front(), 0);
         EXPECT_EQ(host.Levels.back(), 1);
@@ -230,13 +223,11 @@ TEST_F(NewModelTest, CancelOrBadArchLeavesTheModel)
     for (const auto &spins : arches) {
         dialog.Spins = spins;
         EXPECT_THROW(commands.NewModelAExecute(), Exception);
-        EXPECT_FALSE(MainSizeDialogOnly());
     }
     dialog.Tag = 0;
     dialog.Spins = {{"RSpinEdit2", 1200}, {"RSpinEdit1", 1400}};
     dialog.Accept = false;
     commands.NewModelAExecute();
-    EXPECT_FALSE(MainSizeDialogOnly());
     EXPECT_EQ(image.Data()->SaveToBytes(), before);
     EXPECT_TRUE(newCalcs.empty());
     EXPECT_TRUE(host.Levels.empty());

@@ -36,17 +36,6 @@ const ModelName SizeP("P");
 const ModelName SizeL("L");
 const ModelName SizeML("ML");
 
-bool DialogOnly = false;
-
-// Sets MainSizeDialogOnly for the dialog's whole run.
-class DialogOnlyScope {
-public:
-    DialogOnlyScope() { DialogOnly = true; }
-    ~DialogOnlyScope() { DialogOnly = false; }
-    DialogOnlyScope(const DialogOnlyScope &) = delete;
-    DialogOnlyScope &operator=(const DialogOnlyScope &) = delete;
-};
-
 int Spin(const MainSizeDialog &Dialog, const char *Name)
 {
     return Dialog.SpinValue(QString::fromLatin1(Name));
@@ -116,11 +105,6 @@ bool RowsEven(const ModelTemplate &Data)
 
 } // namespace
 
-bool MainSizeDialogOnly()
-{
-    return DialogOnly;
-}
-
 std::function<void(bool)> &InitNewCalcHook()
 {
     static std::function<void(bool)> hook;
@@ -176,12 +160,9 @@ void NewModel::NewModelAExecute()
     MainSizeDialog *dialog = CurrentMainSizeDialog();
     if (!dialog)
         return;
-    {
-        DialogOnlyScope scope;
-        FImage.SetDefLineName(QString());
-        if (!dialog->ShowModal())
-            return;
-    }
+    FImage.SetDefLineName(QString());
+    if (!dialog->ShowModal())
+        return;
     switch (dialog->ActiveTag()) {
     case RectangleTag:
         BuildRectangle(*dialog);

@@ -20,10 +20,6 @@ public:
     virtual void AlignStvImpostUP() = 0;
 };
 
-// True only while the new-model command shows the new-construction dialog:
-// the dialog's OK then only closes it, the command builds the shape.
-bool MainSizeDialogOnly();
-
 // Starts a new calculation before a new construction is built; the session
 // fills it with the main form's, none is set at start.
 std::function<void(bool)> &InitNewCalcHook();
