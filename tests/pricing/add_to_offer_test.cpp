@@ -166,6 +166,14 @@ TEST_F(AddToOfferTest, AWriterFailureIsShownInPlaceOfSuccessAndThePositionStaysA
     EXPECT_TRUE(Panel.CloseRequested());
 }
 
+TEST_F(AddToOfferTest, AFailingChangeLogLeavesThePositionAdded)
+{
+    Steps.Failures[QStringLiteral("Log")] = QStringLiteral("log failed");
+    EXPECT_EQ(Add(), QStringLiteral("log failed"));
+    EXPECT_TRUE(Recalc().AddedToOrder);
+    EXPECT_FALSE(Calls.contains(QStringLiteral("Cancel")));
+}
+
 TEST_F(AddToOfferTest, UniformityComparesWhatTheSaveStores)
 {
     CalcState &calc = Panel.Calc();

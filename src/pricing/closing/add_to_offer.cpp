@@ -99,13 +99,13 @@ void PricingPanel::AddToOfferAExecute(PanelControl *)
     }
 
     const QString writerFailure = steps.RunWriter();
-    // The position is in the order whatever the writer did: it is logged and
-    // marked added, so closing the designer does not add it again.
+    // The position is in the order whatever the writer or the log do: it is
+    // marked added first, so closing the designer cannot add it again.
+    session.AddedToOrder = true;
+    session.ConstructionChanged = false;
     OffersChangeDoc().Clear();
     StoreConstrParams(QStringLiteral("V2"), Offer.PositionTotal);
     steps.LogChange(orderID, id, 1);
-    session.AddedToOrder = true;
-    session.ConstructionChanged = false;
 
     if (!writerFailure.isEmpty()) {
         MessageDlg(writerFailure, TMsgDlgType::mtError, mbOK);
