@@ -1,0 +1,126 @@
+// The road of a priced window: the fixture's window with a sill, discounts,
+// mounting, the order's margin and a final formula, priced and offered, held
+// against the values worked out by hand in tests/fixtures/pricing.
+
+#include "offer_golden_support.h"
+#include "pricing_test_support.h"
+
+#include "calc/state/calc_state.h"
+#include "calc/stored/new_calc_setup.h"
+#include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void SetValue(DataSet &Set, const char *Field, const QVariant &Value)
+{
+    Set.First();
+    Set.Edit();
+    Set.FieldByName(QString::fromLatin1(Field))->SetValue(Value);
+    Set.Post();
+}
+
+// The user at the password prompt: types the stored password (none is
+// stored) and notes the operations asked for.
+class PasswordTyper : public AccessPasswordPrompt {
+public:
+    PasswordTyper() { SetAccessPasswordPrompt(this); }
+    ~PasswordTyper() override
+    {
+        SetAccessPasswordPrompt(nullptr);
+        for (const int operation : Asked)
+            SetAccessGranted(operation, false);
+    }
+    PasswordTyper(const PasswordTyper &) = delete;
+    PasswordTyper &operator=(const PasswordTyper &) = delete;
+
+    bool Ask(int Index, const QString &, const std::function<bool(const QString &)> &Accept) override
+    {
+        Asked << Index;
+        return Accept(QString());
+    }
+
+    QList<int> Asked;
+};
+
+// The road's world in memory: the fixture with road_catalogue.xml, the order's
+// margin GI1 10, the system's MONTP 5, the final formula [P]*1.2, and the
+// panel set as the road's user sets it.
+class RoadOffer : public ::testing::Test {
+protected:
+    RoadOffer()
+    {
+        CalcFixture &fixture = World.Fixture;
+        fixture.Set(QStringLiteral("articuls")).SetOnFilterRecord([](DataSet &DS) {
+            return Calc().ArticleKindFilter.contains(DS.FieldByName(QStringLiteral("PARENTTIP"))->AsInteger());
+        });
+        Calculation = std::make_unique<FixtureCalculation>(fixture);
+        Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
+        Calc().BindPanel(&World.Panel);
+        SetValue(fixture.Set(QStringLiteral("offers")), "GI1", 10);
+        SetValue(fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
+        fixture.Document(QStringLiteral("GlobalConfigDoc"))
+            .Root()
+            ->NamedItem(QStringLiteral("ConstrPricePostFormula"))
+            ->SetText(QStringLiteral("[P]*1.2"));
+
+        AddSill();
+    }
+
+    // The sill "Подоконник 300" (kompl 1) as the accessory dialog leaves it:
+    // the catalogue's record, one piece 1300 long and 250 wide.
+    void AddSill()
+    {
+        DataSet &catalogue = World.Fixture.Set(QStringLiteral("kompl"));
+        ASSERT_TRUE(catalogue.Locate(QStringLiteral("ID"), 1));
+        DataSet &lines = World.Fixture.Set(QStringLiteral("curkompl"));
+        AppendRecord(lines, [&] {
+            lines.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Подоконник 300"));
+            AddKomplToConstr(lines, catalogue);
+            lines.FieldByName(QStringLiteral("NO"))->SetAsInteger(1);
+            lines.FieldByName(QStringLiteral("COL"))->SetAsInteger(1);
+            lines.FieldByName(QStringLiteral("PAR1"))->SetAsFloat(1300);
+            lines.FieldByName(QStringLiteral("PAR2"))->SetAsFloat(250);
+            lines.FieldByName(QStringLiteral("PAR3"))->SetAsFloat(0);
+        });
+    }
+
+    void CalculateAndOffer()
+    {
+        PricingPanel &panel = World.Panel;
+        panel.FilterPExecute();
+        // The lines of the named discount groups, as a new calculation shows them.
+        for (const int group : {1, 3})
+            panel.State().DiscountLineVisible[std::size_t(group)] = true;
+        panel.SpinEditQty.SetValue(2);
+        panel.RR[1]->SetText(QStringLiteral("10"));
+        panel.RR[3]->SetText(QStringLiteral("5"));
+        panel.CheckBox1.SetChecked(true);
+        Calculation->Calculate(World.Fixture.RaiseModel(QStringLiteral("base_window")));
+        World.Panel.Action(QStringLiteral("KomPred")).Execute();
+    }
+
+    PanelWorld World;
+    std::unique_ptr<FixtureCalculation> Calculation;
+    PasswordTyper Passwords;
+};
+
+TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
+{
+    CalculateAndOffer();
+    const QStringList differences = CompareOfferWithGolden(World.Panel, QStringLiteral("road.offer"));
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Calculation->Shown.isEmpty()) << Calculation->Shown.join(QLatin1Char('\n')).toStdString();
+    // The order's own margin is priced only with the markup password.
+    EXPECT_EQ(Passwords.Asked, QList<int>{4});
+}
+
+} // namespace
