@@ -8,6 +8,8 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/new_calc_setup.h"
 #include "data/settings/access_passwords.h"
+#include "common/test_support.h"
+#include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -16,9 +18,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
+
+// tests/fixtures/pricing/road.values.xml
+class RoadValues {
+public:
+    RoadValues() { FDocument.LoadFromFile(FixturePath(QStringLiteral("pricing/road.values.xml"))); }
+    TXMLItem *Section(const char *Name) { return FDocument.Root()->NamedItem(QString::fromLatin1(Name)); }
+    double Number(const char *Section_, const char *Name)
+    {
+        return Section(Section_)->NamedItem(QString::fromLatin1(Name))->AsFloat();
+    }
+
+private:
+    TECXMLParser FDocument;
+};
 
 void SetValue(DataSet &Set, const char *Field, const QVariant &Value)
 {
@@ -121,6 +138,48 @@ TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
     EXPECT_TRUE(Calculation->Shown.isEmpty()) << Calculation->Shown.join(QLatin1Char('\n')).toStdString();
     // The order's own margin is priced only with the markup password.
     EXPECT_EQ(Passwords.Asked, QList<int>{4});
+}
+
+TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
+{
+    CalculateAndOffer();
+    RoadValues golden;
+    const CalcState &state = Calc();
+    const OfferResults &offer = World.Panel.Offer;
+    const std::pair<const char *, double> sums[] = {
+        {"MatPriceSum", state.MatPriceSum},     {"MatCostSum", state.MatCostSum},
+        {"MatWeightSum", state.MatWeightSum},   {"PositionTotal", offer.PositionTotal},
+        {"MountTotal", offer.MountTotal},       {"DismountTotal", offer.DismountTotal},
+    };
+    for (const auto &[name, actual] : sums)
+        EXPECT_NEAR(actual, golden.Number("Sums", name), 1e-6) << name;
+
+    for (const MaterialList *list : {&state.CalcSpisok, static_cast<const MaterialList *>(&state.FullSpisok)}) {
+        ASSERT_GE(list->Last, 0);
+        const matlist &row = list->Rows[std::size_t(list->Last)];
+        EXPECT_EQ(row.id, golden.Number("MountingRow", "id"));
+        EXPECT_EQ(row.redid, golden.Number("MountingRow", "redid"));
+        EXPECT_EQ(row.qty, golden.Number("MountingRow", "qty"));
+        EXPECT_NEAR(row.znach, golden.Number("MountingRow", "znach"), 1e-6);
+        EXPECT_NEAR(row.prize, golden.Number("MountingRow", "prize"), 1e-6);
+        EXPECT_NEAR(row.inprize, golden.Number("MountingRow", "inprize"), 1e-6);
+        EXPECT_EQ(row.vh, golden.Section("MountingRow")->NamedItem(QStringLiteral("vh"))->Text());
+    }
+
+    // Every non-zero cell, and no other.
+    QStringList differences;
+    TXMLItem *cells = golden.Section("Stats");
+    for (int rid = 1; rid <= OfferStatsTable::Rows; ++rid) {
+        for (int cid = 1; cid <= OfferStatsTable::Columns; ++cid) {
+            const QString name = QStringLiteral("R%1_C%2").arg(rid).arg(cid);
+            const int at = cells->IndexOfName(name);
+            const double expected = at >= 0 ? cells->SubItems(at)->AsFloat() : 0;
+            const double actual = offer.OfferStats.At(rid, cid);
+            if (std::abs(actual - expected) > 1e-6)
+                differences << QStringLiteral("%1: %2 instead of %3").arg(name).arg(actual).arg(expected);
+        }
+    }
+    EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
