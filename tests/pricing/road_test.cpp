@@ -9,7 +9,11 @@
 #include "calc/stored/new_calc_setup.h"
 #include "data/settings/access_passwords.h"
 #include "common/test_support.h"
+#include "calc/datamodule/dmr.h"
+#include "data/dm/dm_f.h"
 #include "data/matlist.h"
+#include "data/settings/settings_values.h"
+#include "platform/message_dialog.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -180,6 +184,72 @@ TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
         }
     }
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
+
+// The road's databases: the fixture's copies with road_catalogue.xml, the
+// order 1 of the client "Клиент дороги" with the margin GI1 10, the nine
+// tables of the writer switched on, the system's MONTP 5; and the working
+// session's main data module started on them.
+class RoadDatabases : public ::testing::Test {
+protected:
+    RoadDatabases()
+    {
+        Databases.AppendRows(QStringLiteral("../pricing/road_catalogue.xml"));
+        const QString orders = QStringLiteral("BROFFERS.FDB");
+        Databases.Execute(orders, QStringLiteral("insert into CLIENTS (ID, NAME) values (1, ?)"),
+                          {QStringLiteral("Клиент дороги")});
+        Databases.Execute(orders, QStringLiteral("update OFFERS set CLIENTID = 1, GI1 = 10 where ID = 1"));
+        const QString catalogue = QStringLiteral("BRGLOBAL.FDB");
+        for (int setting = 102800; setting <= 102808; ++setting)
+            Databases.Execute(catalogue,
+                              QStringLiteral("update or insert into userconfig (id, i1) values (?, 1) matching (id)"),
+                              {setting});
+        Databases.Execute(catalogue, QStringLiteral("update PROFSYS set MONTP = 5 where ID = 1"));
+        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            Shown << Text;
+            return int(mrOk);
+        });
+        Module = LoggedInModule();
+        // The fixture's databases have not met the main data module yet: its
+        // first start adds its own tables, as on a first working session.
+        Module->SetBaseVersion(0);
+        Module->ResetSchemaVersionCache();
+        Dm = std::make_unique<TDM>(*Module);
+        DM = Dm.get();
+        // The orders window shows the order and opens it.
+        Module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+        Dm->offers->Close();
+        Dm->offers->Open();
+    }
+    ~RoadDatabases() override
+    {
+        DM = nullptr;
+        Dm.reset();
+        SetMessageDialogHandler(FPreviousDialog);
+    }
+
+    FixtureDatabases Databases;
+    std::unique_ptr<TBRSRV> Module;
+    std::unique_ptr<TDM> Dm;
+    QStringList Shown; // texts of the message boxes
+
+private:
+    MessageDialogHandler FPreviousDialog;
+};
+
+TEST_F(RoadDatabases, TheSessionFindsTheOrderItsSwitchesAndTheRoadsCatalogue)
+{
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
+    DataSet &offers = *Dm->offers;
+    ASSERT_TRUE(offers.Locate(QStringLiteral("ID"), 1));
+    EXPECT_EQ(offers.FieldByName(QStringLiteral("GI1"))->AsFloat(), 10);
+    EXPECT_EQ(offers.FieldByName(QStringLiteral("CLIENTID"))->AsInteger(), 1);
+    for (int setting = 102800; setting <= 102808; ++setting)
+        EXPECT_TRUE(Dm->Values().Flag(setting)) << setting;
+    ASSERT_TRUE(Dm->profsys->Locate(QStringLiteral("ID"), 1));
+    EXPECT_EQ(Dm->profsys->FieldByName(QStringLiteral("MONTP"))->AsFloat(), 5);
+    const TDMr calculation(*Module);
+    EXPECT_EQ(calculation.MountingGoodsID, 202);
 }
 
 } // namespace
