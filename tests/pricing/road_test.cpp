@@ -19,6 +19,17 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "pricing/accessories/set_all_kompl.h"
+#include "pricing/ui/ctrl_f.h"
+#include "pricing/ui/set_all_kompl_f.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -74,70 +85,109 @@ public:
 
 // The road's world in memory: the fixture with road_catalogue.xml, the order's
 // margin GI1 10, the system's MONTP 5, the final formula [P]*1.2, and the
-// panel set as the road's user sets it.
+// panel's window offscreen, which the road's user drives by keys and clicks.
 class RoadOffer : public ::testing::Test {
 protected:
     RoadOffer()
     {
-        CalcFixture &fixture = World.Fixture;
-        fixture.Set(QStringLiteral("articuls")).SetOnFilterRecord([](DataSet &DS) {
+        Fixture.Set(QStringLiteral("articuls")).SetOnFilterRecord([](DataSet &DS) {
             return Calc().ArticleKindFilter.contains(DS.FieldByName(QStringLiteral("PARENTTIP"))->AsInteger());
         });
-        Calculation = std::make_unique<FixtureCalculation>(fixture);
+        Calculation = std::make_unique<FixtureCalculation>(Fixture);
         Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
-        Calc().BindPanel(&World.Panel);
-        SetValue(fixture.Set(QStringLiteral("offers")), "GI1", 10);
-        SetValue(fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
-        fixture.Document(QStringLiteral("GlobalConfigDoc"))
+        SetValue(Fixture.Set(QStringLiteral("offers")), "GI1", 10);
+        SetValue(Fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
+        Fixture.Document(QStringLiteral("GlobalConfigDoc"))
             .Root()
             ->NamedItem(QStringLiteral("ConstrPricePostFormula"))
             ->SetText(QStringLiteral("[P]*1.2"));
 
-        AddSill();
+        Form = std::make_unique<TCtrl>(Calc());
+        Ctrl = &Panel();
+        Calc().BindPanel(Ctrl);
+        Panel().KomplSet = &Fixture.Set(QStringLiteral("kompl"));
+        Panel().KomplFoldersSet = &Fixture.Set(QStringLiteral("komplcat"));
+        Panel().GoodsSet = &Fixture.Set(QStringLiteral("goods"));
+        Calculation->Model = Fixture.RaiseModel(QStringLiteral("base_window"));
+        Calculation->Designer.Model = Calculation->Model.get();
+    }
+    ~RoadOffer() override
+    {
+        Ctrl = nullptr;
+        Form.reset();
     }
 
-    // The sill "Подоконник 300" (kompl 1) as the accessory dialog leaves it:
-    // the catalogue's record, one piece 1300 long and 250 wide.
+    PricingPanel &Panel() { return Form->Panel(); }
+    template <class Widget>
+    Widget *Find(const char *Name)
+    {
+        auto *widget = Form->findChild<Widget *>(QString::fromLatin1(Name));
+        EXPECT_NE(widget, nullptr) << Name;
+        return widget;
+    }
+    static void Type(QLineEdit *Edit, const QString &Text)
+    {
+        Edit->clear();
+        QTest::keyClicks(Edit, Text);
+    }
+    static void Type(QDoubleSpinBox *Spin, const QString &Text)
+    {
+        Spin->setFocus();
+        Spin->selectAll();
+        QTest::keyClicks(Spin, Text);
+        QTest::keyClick(Spin, Qt::Key_Return);
+    }
+
+    // The sill "Подоконник ПВХ" (kompl 7) through the add command: picked
+    // in the catalogue, then 1300 long and 250 wide in its dialog.
     void AddSill()
     {
-        DataSet &catalogue = World.Fixture.Set(QStringLiteral("kompl"));
-        ASSERT_TRUE(catalogue.Locate(QStringLiteral("ID"), 1));
-        DataSet &lines = World.Fixture.Set(QStringLiteral("curkompl"));
-        AppendRecord(lines, [&] {
-            lines.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Подоконник 300"));
-            AddKomplToConstr(lines, catalogue);
-            lines.FieldByName(QStringLiteral("NO"))->SetAsInteger(1);
-            lines.FieldByName(QStringLiteral("COL"))->SetAsInteger(1);
-            lines.FieldByName(QStringLiteral("PAR1"))->SetAsFloat(1300);
-            lines.FieldByName(QStringLiteral("PAR2"))->SetAsFloat(250);
-            lines.FieldByName(QStringLiteral("PAR3"))->SetAsFloat(0);
-        });
+        Panel().OnPickAccessory = [](DataSet &, DataSet &, TECXMLParser &, const std::function<void()> &) {
+            return 7;
+        };
+        Panel().ShowSetAllKompl = [](SetAllKompl &Installation) {
+            TSetAllKomplF dialog(Installation);
+            dialog.show();
+            Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP1")), QStringLiteral("1300"));
+            Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP2")), QStringLiteral("250"));
+            dialog.findChild<QPushButton *>(QStringLiteral("BitBtnOk"))->click();
+            return dialog.result() == QDialog::Accepted;
+        };
+        Find<QPushButton>("BitBtnAddKompl")->click();
     }
 
+    // The road up to the offer: the system and the glass unit as listed, 2
+    // pieces, RR1 10, RR3 5, mounting ticked, the sill; then the designer's
+    // calculate command and the offer.
     void CalculateAndOffer()
     {
-        PricingPanel &panel = World.Panel;
+        PricingPanel &panel = Panel();
         panel.FilterPExecute();
         // The lines of the named discount groups, as a new calculation shows them.
         for (const int group : {1, 3})
             panel.State().DiscountLineVisible[std::size_t(group)] = true;
-        panel.SpinEditQty.SetValue(2);
-        panel.RR[1]->SetText(QStringLiteral("10"));
-        panel.RR[3]->SetText(QStringLiteral("5"));
-        panel.CheckBox1.SetChecked(true);
-        Calculation->Calculate(World.Fixture.RaiseModel(QStringLiteral("base_window")));
-        World.Panel.Action(QStringLiteral("KomPred")).Execute();
+        panel.PullDiscounts();
+        EXPECT_EQ(Find<QComboBox>("ComboBoxPS")->currentText(), QStringLiteral("SYS60"));
+        EXPECT_EQ(Find<QComboBox>("ComboBoxPaneTypes")->currentText(), QStringLiteral("4-16-4"));
+        QTest::keyClick(Find<QSpinBox>("SpinEditQty"), Qt::Key_Up);
+        Type(Find<QLineEdit>("RR1"), QStringLiteral("10"));
+        Type(Find<QLineEdit>("RR3"), QStringLiteral("5"));
+        Find<QCheckBox>("CheckBox1")->click();
+        AddSill();
+        Calculation->Calculate(std::move(Calculation->Model));
+        panel.Action(QStringLiteral("KomPred")).Execute();
     }
 
-    PanelWorld World;
+    CalcFixture Fixture;
     std::unique_ptr<FixtureCalculation> Calculation;
+    std::unique_ptr<TCtrl> Form;
     PasswordTyper Passwords;
 };
 
 TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
 {
     CalculateAndOffer();
-    const QStringList differences = CompareOfferWithGolden(World.Panel, QStringLiteral("road.offer"));
+    const QStringList differences = CompareOfferWithGolden(Panel(), QStringLiteral("road.offer"));
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(Calculation->Shown.isEmpty()) << Calculation->Shown.join(QLatin1Char('\n')).toStdString();
     // The order's own margin is priced only with the markup password.
@@ -149,7 +199,7 @@ TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
     CalculateAndOffer();
     RoadValues golden;
     const CalcState &state = Calc();
-    const OfferResults &offer = World.Panel.Offer;
+    const OfferResults &offer = Panel().Offer;
     const std::pair<const char *, double> sums[] = {
         {"MatPriceSum", state.MatPriceSum},     {"MatCostSum", state.MatCostSum},
         {"MatWeightSum", state.MatWeightSum},   {"PositionTotal", offer.PositionTotal},
