@@ -6,6 +6,7 @@
 #include "calc/model_file/model_writer.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/global_variables.h"
 #include "calc/stored/new_calc_setup.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
@@ -58,18 +59,22 @@ std::optional<double> CellNumber(const QString &Text)
     }
 }
 
+// The integer a text holds; none when it holds anything else.
+std::optional<int> CellInteger(const QString &Text)
+{
+    bool ok = false;
+    const int value = Text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
 // The integer value of a global calculation variable; none when it is
 // missing or no integer.
 std::optional<int> GlobalInteger(const CalcState &Calc, const QString &Name)
 {
-    for (qsizetype i = 0; i < Calc.GlobalVarNames.size() && i < Calc.GlobalVarValues.size(); ++i) {
-        if (Calc.GlobalVarNames[i].compare(Name, Qt::CaseInsensitive) != 0)
-            continue;
-        bool ok = false;
-        const int value = Calc.GlobalVarValues[i].trimmed().toInt(&ok);
-        return ok ? std::optional<int>(value) : std::nullopt;
-    }
-    return std::nullopt;
+    const int at = FindGlobal(Calc, Name);
+    if (at < 0 || at >= Calc.GlobalVarValues.size())
+        return std::nullopt;
+    return CellInteger(Calc.GlobalVarValues[at]);
 }
 
 // Names joined by "*", empty ones left out.
@@ -213,8 +218,8 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
 
     TXMLItem *offer = Offer.ConstrOfferDoc.Root();
     F(row, "RPOS").SetAsString(FState.ManDSC);
-    F(row, "X").SetAsFloat(offer->NamedItem(QStringLiteral("X"))->AsFloat());
-    F(row, "Y").SetAsFloat(offer->NamedItem(QStringLiteral("Y"))->AsFloat());
+    F(row, "X").SetAsFloat(FCalc.XG);
+    F(row, "Y").SetAsFloat(FCalc.YG);
     const int counted = offer->NamedItem(QStringLiteral("QTY"))->AsInteger();
     F(row, "QQ").SetAsInteger(counted);
     F(row, "Q").SetAsInteger(offer->NamedItem(QStringLiteral("COUNT"))->AsInteger());
@@ -228,10 +233,8 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     if (const auto total = CellNumber(table.Cell(8, rows - 1)))
         F(row, "ZSUMB").SetAsFloat(*total);
     F(row, "ZSUM").SetAsFloat(table.ColumnSum(4) + F(row, "ZSUMM").AsFloat());
-    if (table.Column(7).size() > rows + 20) {
-        if (const auto type = CellNumber(table.TrailerCell(20)); type && *type == std::trunc(*type))
-            F(row, "ZType").SetAsInteger(int(*type));
-    }
+    if (const auto type = CellInteger(table.TrailerCell(20)))
+        F(row, "ZType").SetAsInteger(*type);
     if (const auto area = CellNumber(table.TrailerCell(0)))
         F(row, "S").SetAsFloat(*area);
 
@@ -241,7 +244,7 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     F(row, "ZSumI").SetAsFloat(cost);
 
     TXMLItem *info = FCalc.CalcXML.Root();
-    F(row, "OE").SetAsFloat(offer->NamedItem(QStringLiteral("OE"))->AsFloat());
+    F(row, "OE").SetAsFloat(info->NamedItem(QStringLiteral("OE"))->AsFloat());
     F(row, "Weight").SetAsFloat(FCalc.MatWeightSum);
     F(row, "DevName").SetAsString(info->NamedItem(QStringLiteral("DevName"))->Text());
     F(row, "DevPriority").SetAsInteger(info->NamedItem(QStringLiteral("DevPriority"))->AsInteger());
@@ -249,7 +252,7 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     QString devices;
     AppendDevName(devices, F(systems, "DevName").AsString());
     AppendDevName(devices, F(types, "DevName").AsString());
-    if (laminated) {
+    if (F(row, "LTID").AsInteger() > 0) {
         if (side >= 0 && side <= 3)
             AppendDevName(devices,
                           environment.LamTypes().FieldByName(QStringLiteral("DevName%1").arg(side + 1))->AsString());
