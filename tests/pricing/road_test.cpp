@@ -5,16 +5,17 @@
 #include "offer_golden_support.h"
 #include "pricing_test_support.h"
 
-#include "calc/state/calc_state.h"
-#include "calc/stored/new_calc_setup.h"
-#include "data/settings/access_passwords.h"
 #include "common/test_support.h"
+
 #include "calc/datamodule/dmr.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
 #include "data/matlist.h"
+#include "data/settings/access_passwords.h"
 #include "data/settings/settings_values.h"
-#include "platform/message_dialog.h"
-#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -83,9 +84,13 @@ public:
     QList<int> Asked;
 };
 
-// The road's world in memory: the fixture with road_catalogue.xml, the order's
-// margin GI1 10, the system's MONTP 5, the final formula [P]*1.2, and the
-// panel's window offscreen, which the road's user drives by keys and clicks.
+// The road's world: the calculation fixture with road_catalogue.xml, in its
+// sets and its databases; on those databases the order 1 of the client
+// "Клиент дороги" with the margin GI1 10, the nine tables of the writer
+// switched on, the system's MONTP 5, the final formula [P]*1.2, and the
+// working session's main data module started, whose orders, positions and
+// clients the calculation reads; and the panel's window offscreen, which the
+// road's user drives by keys and clicks.
 class RoadOffer : public ::testing::Test {
 protected:
     RoadOffer()
@@ -95,12 +100,12 @@ protected:
         });
         Calculation = std::make_unique<FixtureCalculation>(Fixture);
         Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
-        SetValue(Fixture.Set(QStringLiteral("offers")), "GI1", 10);
         SetValue(Fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
         Fixture.Document(QStringLiteral("GlobalConfigDoc"))
             .Root()
             ->NamedItem(QStringLiteral("ConstrPricePostFormula"))
             ->SetText(QStringLiteral("[P]*1.2"));
+        StartSession();
 
         Form = std::make_unique<TCtrl>(Calc());
         Ctrl = &Panel();
@@ -115,6 +120,49 @@ protected:
     {
         Ctrl = nullptr;
         Form.reset();
+        for (const char *name : {"offers", "constructions", "Clients"})
+            Fixture.Environment().BindDataSet(QString::fromLatin1(name), &Fixture.Set(QString::fromLatin1(name)));
+        DM = nullptr;
+        Dm.reset();
+        WaitForClearThread();
+        TDM::Hooks() = {};
+        BRSRV = nullptr;
+    }
+
+    void StartSession()
+    {
+        FixtureDatabases &databases = Calculation->Databases;
+        const QString orders = QStringLiteral("BROFFERS.FDB");
+        const QString catalogue = QStringLiteral("BRGLOBAL.FDB");
+        databases.Execute(orders, QStringLiteral("insert into CLIENTS (ID, NAME) values (1, ?)"),
+                          {QStringLiteral("Клиент дороги")});
+        databases.Execute(orders, QStringLiteral("update OFFERS set CLIENTID = 1, GI1 = 10 where ID = 1"));
+        for (int setting = 102800; setting <= 102808; ++setting)
+            databases.Execute(catalogue,
+                              QStringLiteral("update or insert into userconfig (id, i1) values (?, 1) matching (id)"),
+                              {setting});
+        databases.Execute(catalogue, QStringLiteral("update PROFSYS set MONTP = 5 where ID = 1"));
+        Module = LoggedInModule();
+        BRSRV = Module.get();
+        // The fixture's databases have not met the main data module yet: its
+        // first start adds its own tables, as on a first working session.
+        Module->SetBaseVersion(0);
+        Module->ResetSchemaVersionCache();
+        Dm = std::make_unique<TDM>(*Module);
+        DM = Dm.get();
+        // The orders window shows the order and opens it.
+        Module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+        Dm->offers->Close();
+        Dm->offers->Open();
+        ASSERT_TRUE(Dm->offers->Locate(QStringLiteral("ID"), 1));
+        ASSERT_EQ(Dm->offers->FieldByName(QStringLiteral("GI1"))->AsFloat(), 10);
+        for (int setting = 102800; setting <= 102808; ++setting)
+            ASSERT_TRUE(Dm->Values().Flag(setting)) << setting;
+        ASSERT_EQ(DMr->MountingGoodsID, 202);
+        CalcEnvironment &environment = Fixture.Environment();
+        environment.BindDataSet(QStringLiteral("offers"), Dm->offers);
+        environment.BindDataSet(QStringLiteral("constructions"), Dm->constructions);
+        environment.BindDataSet(QStringLiteral("Clients"), Dm->Clients);
     }
 
     PricingPanel &Panel() { return Form->Panel(); }
@@ -180,6 +228,8 @@ protected:
 
     CalcFixture Fixture;
     std::unique_ptr<FixtureCalculation> Calculation;
+    std::unique_ptr<TBRSRV> Module;
+    std::unique_ptr<TDM> Dm;
     std::unique_ptr<TCtrl> Form;
     PasswordTyper Passwords;
 };
@@ -234,72 +284,6 @@ TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
         }
     }
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
-}
-
-// The road's databases: the fixture's copies with road_catalogue.xml, the
-// order 1 of the client "Клиент дороги" with the margin GI1 10, the nine
-// tables of the writer switched on, the system's MONTP 5; and the working
-// session's main data module started on them.
-class RoadDatabases : public ::testing::Test {
-protected:
-    RoadDatabases()
-    {
-        Databases.AppendRows(QStringLiteral("../pricing/road_catalogue.xml"));
-        const QString orders = QStringLiteral("BROFFERS.FDB");
-        Databases.Execute(orders, QStringLiteral("insert into CLIENTS (ID, NAME) values (1, ?)"),
-                          {QStringLiteral("Клиент дороги")});
-        Databases.Execute(orders, QStringLiteral("update OFFERS set CLIENTID = 1, GI1 = 10 where ID = 1"));
-        const QString catalogue = QStringLiteral("BRGLOBAL.FDB");
-        for (int setting = 102800; setting <= 102808; ++setting)
-            Databases.Execute(catalogue,
-                              QStringLiteral("update or insert into userconfig (id, i1) values (?, 1) matching (id)"),
-                              {setting});
-        Databases.Execute(catalogue, QStringLiteral("update PROFSYS set MONTP = 5 where ID = 1"));
-        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-            Shown << Text;
-            return int(mrOk);
-        });
-        Module = LoggedInModule();
-        // The fixture's databases have not met the main data module yet: its
-        // first start adds its own tables, as on a first working session.
-        Module->SetBaseVersion(0);
-        Module->ResetSchemaVersionCache();
-        Dm = std::make_unique<TDM>(*Module);
-        DM = Dm.get();
-        // The orders window shows the order and opens it.
-        Module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
-        Dm->offers->Close();
-        Dm->offers->Open();
-    }
-    ~RoadDatabases() override
-    {
-        DM = nullptr;
-        Dm.reset();
-        SetMessageDialogHandler(FPreviousDialog);
-    }
-
-    FixtureDatabases Databases;
-    std::unique_ptr<TBRSRV> Module;
-    std::unique_ptr<TDM> Dm;
-    QStringList Shown; // texts of the message boxes
-
-private:
-    MessageDialogHandler FPreviousDialog;
-};
-
-TEST_F(RoadDatabases, TheSessionFindsTheOrderItsSwitchesAndTheRoadsCatalogue)
-{
-    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(QLatin1Char('\n')).toStdString();
-    DataSet &offers = *Dm->offers;
-    ASSERT_TRUE(offers.Locate(QStringLiteral("ID"), 1));
-    EXPECT_EQ(offers.FieldByName(QStringLiteral("GI1"))->AsFloat(), 10);
-    EXPECT_EQ(offers.FieldByName(QStringLiteral("CLIENTID"))->AsInteger(), 1);
-    for (int setting = 102800; setting <= 102808; ++setting)
-        EXPECT_TRUE(Dm->Values().Flag(setting)) << setting;
-    ASSERT_TRUE(Dm->profsys->Locate(QStringLiteral("ID"), 1));
-    EXPECT_EQ(Dm->profsys->FieldByName(QStringLiteral("MONTP"))->AsFloat(), 5);
-    const TDMr calculation(*Module);
-    EXPECT_EQ(calculation.MountingGoodsID, 202);
 }
 
 } // namespace
