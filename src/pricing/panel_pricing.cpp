@@ -125,6 +125,8 @@ QStringList ElementNames(const QString &ID)
     return list;
 }
 
+} // namespace
+
 bool NamesProfileOffcuts(const matlist &Row)
 {
     const QString codes = QLatin1Char(',') + Row.OptNPS + QLatin1Char(',');
@@ -134,8 +136,6 @@ bool NamesProfileOffcuts(const matlist &Row)
     }
     return false;
 }
-
-} // namespace
 
 void PricingPanel::ConnectPricingActions()
 {

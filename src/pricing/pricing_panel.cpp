@@ -133,6 +133,7 @@ PricingPanel::PricingPanel(CalcState &Calc, PanelPrompt &Prompt)
 
     ConnectClassicRegionActions();
     ConnectClassicProfileActions();
+    ConnectClosingActions();
     FControls.SetSync([this](const PanelControl &Control) { SyncState(Control); });
 }
 

@@ -21,10 +21,12 @@
 class CalcState;
 class DataSet;
 class PanelPrompt;
+class PositionSteps;
 class SetAllKompl;
 class TZkImage;
 struct DMHooks;
 struct MaterialList;
+struct matlist;
 
 // The calculation panel of one construction, without a window: its controls
 // are values under their given names (PanelControls), its handlers plain
@@ -635,6 +637,24 @@ public:
     // offer's position total in the button's currency.
     void ButtonPriceClick(int Tag);
 
+    // --- adding to the order and closing the calculation -------------------------
+    // Action AddToOfferA: after the user's Yes stores the calculated
+    // construction as a new position of the current order, applies it, runs
+    // its writer, logs the change and closes the panel. A refusal or failure
+    // before the row is applied leaves no row, marks, bar parameters or
+    // writer behind; a writer failure afterwards is shown in place of the
+    // success message, the position staying added.
+    void AddToOfferAExecute(PanelControl *Sender);
+    // What the add and the closing do to the orders database; unset, the
+    // main data module's sets.
+    PositionSteps *StepsOverride = nullptr;
+    PositionSteps &OrderSteps() const;
+    // Closes the panel's window; unset, CloseRequested alone tells it.
+    std::function<void()> OnClosePanel;
+
+private:
+    void ConnectClosingActions();
+
 private:
     CalcState &FCalc;
     PanelPrompt &FPrompt;
@@ -668,6 +688,9 @@ struct PositionPriceMessage {
     bool Warning = false; // shown as a warning, else as information
 };
 PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const MaterialList &Rows);
+// Whether a material row names a profile-offcut code (97, 98 or 99) among
+// its optimisation profiles or as its own.
+bool NamesProfileOffcuts(const matlist &Row);
 
 // The accessory copy buffer of the panels, for the program's whole run.
 TECXMLParser &AccessoryBufferDoc();

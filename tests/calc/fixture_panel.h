@@ -164,6 +164,7 @@ public:
     }
     void ClearActivated() override { Calls << QStringLiteral("ClearActivated"); }
     void FormActivate() override { Calls << QStringLiteral("FormActivate"); }
+    void ShowModelPage() override { Calls << QStringLiteral("ShowModelPage"); }
     void SetShapeSize(int Height, int Width) override
     {
         Calls << QStringLiteral("SetShapeSize(%1,%2)").arg(Height).arg(Width);

@@ -117,4 +117,8 @@ public:
     virtual void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) = 0;
     // The picture of the window's drawing component.
     virtual QImage DrawingPicture() const = 0;
+
+    // --- adding to the order ------------------------------------------------
+    // The editor's control form shows its model page, as a change of page does.
+    virtual void ShowModelPage() {}
 };

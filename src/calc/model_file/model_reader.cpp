@@ -10,6 +10,7 @@
 #include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_file_globals.h"
 #include "calc/stored/new_calc_setup.h"
+#include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_data_set.h"
@@ -488,6 +489,7 @@ void LoadModelFromXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser *D
     ModelLoadState &load = ModelLoad();
     load.CalcClosedByDesigner = false;
     state.ConstrSessionActive = true;
+    Recalc().CalcOpen = true;
     try {
         InitNewCalc(Panel, Designer, false);
         bool goOn = true;

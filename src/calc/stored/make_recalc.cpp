@@ -359,6 +359,8 @@ void ClearNewCalc()
 {
     RecalcSession &session = Recalc();
     session.ConstructionChanged = false;
+    session.CalcOpen = false;
+    session.RecalcMode = false;
     session.SilentRecalc = false;
     session.ReportDataOnly = false;
     session.ChangeSizeMode = false;

@@ -6,6 +6,7 @@
 #include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
 #include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -268,6 +269,7 @@ void InitNewCalc(CalcPanel &Panel, ModelDesigner &Designer, bool Act)
     CalcState &state = Calc();
     if (state.Hooks.RefreshCalcBase)
         state.Hooks.RefreshCalcBase();
+    Recalc().AddedToOrder = false;
     Designer.ClearActivated();
     Designer.SetModelTip(7);
     ResetClassicModel(state);

@@ -37,4 +37,15 @@ void RecalcSession::Clear()
     CapturedCheckBoxes = {};
     CapturedArticles.clear();
     SplitModels.clear();
+    CalcOpen = false;
+    RecalcMode = false;
+    BufferPaste = false;
+    DeferApply = true;
+    BatchPrepOpen = false;
+    AddedToOrder = false;
+    CalcCloseError.clear();
+    CalcBufferQty = 0;
+    LastAddedQty = 0;
+    LastQty = 0;
+    CalcBufferList = {};
 }

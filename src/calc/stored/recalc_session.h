@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/state/scoped_mode.h"
+#include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
 
 #include <QByteArray>
@@ -73,6 +74,22 @@ struct RecalcSession {
 
     // The documents of the last split, read back by the orders window.
     std::vector<std::unique_ptr<TECXMLParser>> SplitModels;
+
+    // --- adding to the order and closing the calculation ----------------------
+    bool CalcOpen = false;      // a model is in the designer; the close step acts only then
+    bool RecalcMode = false;    // a stored construction is rebuilt after loading
+    bool BufferPaste = false;   // positions are pasted from the order buffer
+    bool DeferApply = true;     // the close step leaves the positions' changes pending
+    bool BatchPrepOpen = false; // the profile cutting preparation is open
+    bool AddedToOrder = false;  // the open calculation was added by the add command
+    QString CalcCloseError;     // the message of the last failed closing
+    // The calculation buffer the orders window resets and reads: pieces
+    // counted so far, what the last closing added and its quantity, and the
+    // material lines merged over the closings that collect them.
+    int CalcBufferQty = 0;
+    int LastAddedQty = 0;
+    int LastQty = 0;
+    MaterialList CalcBufferList;
 
     // Back to the state of a new working session.
     void Clear();
