@@ -10,20 +10,28 @@
 #include "calc/datamodule/dmr.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
+#include "data/maintenance/writer_threads.h"
 #include "data/matlist.h"
 #include "data/settings/access_passwords.h"
 #include "data/settings/settings_values.h"
+#include "foundation/lang/translation.h"
+#include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
 #include "pricing/accessories/set_all_kompl.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_all_kompl_f.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -101,6 +109,9 @@ protected:
         Calculation = std::make_unique<FixtureCalculation>(Fixture);
         Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
         SetValue(Fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
+        // The order's uniformity is not asked for.
+        for (int setting = 10070; setting <= 10075; ++setting)
+            Fixture.Settings().Set(QStringLiteral("Flag"), setting, false);
         Fixture.Document(QStringLiteral("GlobalConfigDoc"))
             .Root()
             ->NamedItem(QStringLiteral("ConstrPricePostFormula"))
@@ -137,6 +148,8 @@ protected:
         databases.Execute(orders, QStringLiteral("insert into CLIENTS (ID, NAME) values (1, ?)"),
                           {QStringLiteral("Клиент дороги")});
         databases.Execute(orders, QStringLiteral("update OFFERS set CLIENTID = 1, GI1 = 10 where ID = 1"));
+        // The new position comes after the fixture's position 1.
+        databases.Execute(orders, QStringLiteral("set generator constructions_id to 99"));
         for (int setting = 102800; setting <= 102808; ++setting)
             databases.Execute(catalogue,
                               QStringLiteral("update or insert into userconfig (id, i1) values (?, 1) matching (id)"),
@@ -226,6 +239,29 @@ protected:
         panel.Action(QStringLiteral("KomPred")).Execute();
     }
 
+    // Ctrl+D on the panel's window, answered Yes, the writers waited for;
+    // the texts of the messages shown.
+    QStringList AddByCtrlD()
+    {
+        QStringList shown;
+        const MessageDialogHandler previous =
+            SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+                shown << Text;
+                return int(shown.size() == 1 ? mrYes : mrOk);
+            });
+        Form->show();
+        QApplication::setActiveWindow(Form.get());
+        QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
+        JoinWriter(WriterThread::Save);
+        JoinWriter(WriterThread::Statistics);
+        SetMessageDialogHandler(previous);
+        return shown;
+    }
+    QVariant Stored(const QString &Sql, const QVariantList &Params = {})
+    {
+        return CommittedValue(Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB")), Sql, Params);
+    }
+
     CalcFixture Fixture;
     std::unique_ptr<FixtureCalculation> Calculation;
     std::unique_ptr<TBRSRV> Module;
@@ -284,6 +320,114 @@ TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
         }
     }
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
+}
+
+// The texts of the first column of every row a query on the orders
+// database gives for the position, sorted.
+QStringList Column(const QString &Orders, const QString &Sql, int Position)
+{
+    FbConnection base;
+    base.SetDatabaseName(Orders);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    FbStatement query(base.DefaultTransaction(), Sql);
+    query.SetParam(0, Position);
+    query.Execute();
+    QStringList values;
+    while (query.Fetch())
+        values << query.Value(0).toString();
+    values.sort();
+    return values;
+}
+
+TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
+{
+    CalculateAndOffer();
+    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
+    const auto stored = [this](const QString &Sql, const QVariantList &Params = {}) { return Stored(Sql, Params); };
+    const int before = stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt();
+
+    const QStringList asked = AddByCtrlD();
+    EXPECT_EQ(asked, (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
+                                  TranslateText(QStringLiteral("{Операция выполнена}."))}));
+    EXPECT_TRUE(Recalc().AddedToOrder);
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), before + 1);
+    const int id = stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
+
+    // The row, as worked out by hand, and its offer.
+    RoadValues golden;
+    TXMLItem *row = golden.Section("Row");
+    for (int i = 0; i < row->Count(); ++i) {
+        const TXMLItem *expected = row->SubItems(i);
+        const QVariant value =
+            stored(QStringLiteral("select %1 from constructions where id = ?").arg(expected->Name()), {id});
+        bool number = false;
+        const double figure = expected->Text().toDouble(&number);
+        if (number)
+            EXPECT_NEAR(value.toDouble(), figure, 1e-6) << expected->Name().toStdString();
+        else
+            EXPECT_EQ(value.toString(), expected->Text()) << expected->Name().toStdString();
+    }
+    TECXMLParser offer;
+    offer.LoadFromBytesCompressed(
+        stored(QStringLiteral("select OFFER from constructions where id = ?"), {id}).toByteArray(), 0, 0, 0);
+    EXPECT_NEAR(offer.Root()->NamedItem(QStringLiteral("PT"))->AsFloat(), golden.Number("Row", "ZSUMB"), 1e-6);
+    EXPECT_EQ(offer.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
+    const QByteArray model = stored(QStringLiteral("select MODEL from constructions where id = ?"), {id}).toByteArray();
+    EXPECT_EQ(quint32(stored(QStringLiteral("select CRCModel from constructions where id = ?"), {id}).toInt()),
+              CRC32OfBuffer(model));
+    // The writer met the committed row and marked it.
+    EXPECT_EQ(stored(QStringLiteral("select CRCE2 from constructions where id = ?"), {id}),
+              stored(QStringLiteral("select CRCE1 from constructions where id = ?"), {id}));
+
+    // One priced row per line of the construction, the mounting row among them.
+    QStringList lines;
+    const MaterialList &full = Calc().FullSpisok;
+    for (int i = 0; i <= full.Last; ++i)
+        lines << QString::number(full.Rows[std::size_t(i)].id);
+    lines.sort();
+    EXPECT_TRUE(lines.contains(QStringLiteral("202")));
+    EXPECT_EQ(Column(orders, QStringLiteral("select gid from calcrep where pid = ?"), id), lines);
+    // The report rows are the statistics' non-zero cells (in ten-thousandths).
+    TXMLItem *cells = golden.Section("Stats");
+    QStringList expectedCells;
+    for (int i = 0; i < cells->Count(); ++i)
+        expectedCells << cells->SubItems(i)->Name() + QLatin1Char('=') +
+                             QString::number(std::llround(cells->SubItems(i)->AsFloat() * 10000));
+    expectedCells.sort();
+    EXPECT_EQ(Column(orders,
+                     QStringLiteral("select 'R' || rid || '_C' || cid || '=' || cast(round(zvalue * 10000) as integer) "
+                                    "from offersrep where pid = ?"),
+                     id),
+              expectedCells);
+
+    // One change record: action 1 of the position, its price as V2.
+    EXPECT_EQ(stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt(), 1);
+    TECXMLParser change;
+    change.LoadFromBytesCompressed(stored(QStringLiteral("select DATA from OFFERS_CH where OID = 1")).toByteArray(), 0,
+                                   0, 0);
+    TXMLItem *record = change.Root();
+    EXPECT_EQ(record->NamedItem(QStringLiteral("Action"))->AsInteger(), 1);
+    EXPECT_EQ(record->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
+    EXPECT_NEAR(record->NamedItem(QStringLiteral("ConstrParams"))
+                    ->NamedItem(QStringLiteral("Цена"))
+                    ->NamedItem(QStringLiteral("V2"))
+                    ->AsFloat(),
+                golden.Number("Sums", "PositionTotal"), 1e-6);
+    // Adding closes the panel.
+    EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(RoadOffer, AnAddWhoseRowIsNotAppliedIsNotReportedAsDone)
+{
+    CalculateAndOffer();
+    // The generator gives the new row the ID of the order's position 1.
+    Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+                                   QStringLiteral("set generator constructions_id to 0"));
+    const QStringList shown = AddByCtrlD();
+    EXPECT_FALSE(shown.contains(TranslateText(QStringLiteral("{Операция выполнена}.")))) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(Recalc().AddedToOrder);
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt(), 0);
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 1);
 }
 
 } // namespace
