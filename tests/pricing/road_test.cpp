@@ -8,6 +8,7 @@
 #include "common/test_support.h"
 
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
@@ -239,15 +240,15 @@ protected:
         panel.Action(QStringLiteral("KomPred")).Execute();
     }
 
-    // Ctrl+D on the panel's window, answered Yes, the writers waited for;
+    // Ctrl+D on the panel's window, the question answered, the writers waited for;
     // the texts of the messages shown.
-    QStringList AddByCtrlD()
+    QStringList AddByCtrlD(int Answer = mrYes)
     {
         QStringList shown;
         const MessageDialogHandler previous =
-            SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            SetMessageDialogHandler([&shown, Answer](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
                 shown << Text;
-                return int(shown.size() == 1 ? mrYes : mrOk);
+                return int(shown.size() == 1 ? Answer : mrOk);
             });
         Form->show();
         QApplication::setActiveWindow(Form.get());
@@ -415,6 +416,39 @@ TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
                 golden.Number("Sums", "PositionTotal"), 1e-6);
     // Adding closes the panel.
     EXPECT_FALSE(Form->isVisible());
+}
+
+TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
+{
+    const struct {
+        const char *What;
+        int Answer;
+        int CalcOrderID;
+        int SameFittings; // setting 10071
+        const char *Message; // after the question; empty: none
+    } cases[] = {
+        {"cancelled", mrCancel, 0, 0, ""},
+        {"the calculation of another order", mrYes, 2, 0, "{Несовпадение ID заказа и данных XML}!"},
+        {"other fittings in the order", mrYes, 0, 1, "{В заказе не допускаются различные фурнитуры}!"},
+    };
+    // The order's position 1 has other fittings.
+    Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+                                   QStringLiteral("update constructions set FSID = 2, PSID = 1 where id = 1"));
+    CalculateAndOffer();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        ModelLoad().LoadedModelOrderID = c.CalcOrderID;
+        Fixture.Settings().Set(QStringLiteral("Flag"), 10071, c.SameFittings != 0);
+        QStringList expected{TranslateText(QStringLiteral("{Добавить изделие в заказ?}"))};
+        if (*c.Message)
+            expected << TranslateText(QString::fromUtf8(c.Message));
+        EXPECT_EQ(AddByCtrlD(c.Answer), expected);
+        EXPECT_FALSE(Recalc().AddedToOrder);
+        EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 1);
+        EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH")).toInt(), 0);
+        EXPECT_TRUE(Form->isVisible());
+    }
+    ModelLoad().LoadedModelOrderID = 0;
 }
 
 TEST_F(RoadOffer, AnAddWhoseRowIsNotAppliedIsNotReportedAsDone)
