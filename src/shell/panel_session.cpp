@@ -4,6 +4,7 @@
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "foundation/ui/zk_dict_form_f.h"
+#include "pricing/closing/position_steps.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/ctrl_f.h"
@@ -81,6 +82,8 @@ void MakeForm()
             mainF->CIMAGE = Picture;
     };
     ConnectAccessoryWindows(*form);
+    // adding to the order: the add closes the panel's window.
+    Ctrl->OnClosePanel = [window = form.get()] { window->accept(); };
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));
@@ -114,6 +117,11 @@ void InstallSessionHooks()
             Ctrl->OnLastKompl();
     };
     InstallPanelHooks(hooks);
+    // closing the calculation: the offer's other conditions stay for the next one.
+    CalcClosingHooks().KeepOtherConditions = [](const QString &Offer, const QString &) {
+        if (mainF)
+            mainF->Params.Remark = Offer;
+    };
 }
 
 void RemoveSessionHooks()
@@ -123,6 +131,7 @@ void RemoveSessionHooks()
     hooks.AccessoryChangeKompl = nullptr;
     hooks.AccessoryLastKompl = nullptr;
     RemovePanelHooks(hooks);
+    CalcClosingHooks().KeepOtherConditions = nullptr;
 }
 
 } // namespace

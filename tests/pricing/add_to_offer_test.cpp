@@ -105,7 +105,7 @@ TEST_F(AddToOfferTest, CancelChangesNothing)
 
 struct Refusal {
     const char *Name;
-    std::function<void(RecordingSteps &)> Arrange;
+    std::function<void(RecordingSteps &, PricingPanel &)> Arrange;
     const char *Message;
     QStringList Calls; // every step taken
 };
@@ -114,7 +114,7 @@ class AddToOfferRefusals : public AddToOfferTest, public ::testing::WithParamInt
 
 TEST_P(AddToOfferRefusals, LeaveNoPositionNorWriterNorLog)
 {
-    GetParam().Arrange(Steps);
+    GetParam().Arrange(Steps, Panel);
     EXPECT_EQ(Add(), TranslateText(QString::fromUtf8(GetParam().Message)));
     EXPECT_EQ(Calls, GetParam().Calls);
     EXPECT_FALSE(Recalc().AddedToOrder);
@@ -125,20 +125,23 @@ TEST_P(AddToOfferRefusals, LeaveNoPositionNorWriterNorLog)
 INSTANTIATE_TEST_SUITE_P(
     Steps, AddToOfferRefusals,
     ::testing::Values(
-        Refusal{"Rights", [](RecordingSteps &S) { S.Failures[QStringLiteral("Rights")] = QStringLiteral("no rights"); },
+        Refusal{"Rights", [](RecordingSteps &S, PricingPanel &) { S.Failures[QStringLiteral("Rights")] = QStringLiteral("no rights"); },
                 "no rights", {"Rights"}},
-        Refusal{"AnotherOrder", [](RecordingSteps &) { ModelLoad().LoadedModelOrderID = 8; },
+        Refusal{"AnotherOrder", [](RecordingSteps &, PricingPanel &) { ModelLoad().LoadedModelOrderID = 8; },
                 "{Несовпадение ID заказа и данных XML}!", {"Rights"}},
+        Refusal{"FinalFormula",
+                [](RecordingSteps &, PricingPanel &P) { P.Offer.FinalFormula = {true, QStringLiteral("bad formula")}; },
+                "bad formula", {"Rights", "Append 7", "KomPred", "Cancel"}},
         // Refused before the save wrote anything: no marks or bars to remove.
         Refusal{"Uniformity",
-                [](RecordingSteps &S) { S.Failures[QStringLiteral("Uniform")] = QStringLiteral("mixed fittings"); },
+                [](RecordingSteps &S, PricingPanel &) { S.Failures[QStringLiteral("Uniform")] = QStringLiteral("mixed fittings"); },
                 "mixed fittings",
                 {"Rights", "Append 7", "KomPred", "Uniform", "Cancel"}},
-        Refusal{"Save", [](RecordingSteps &S) { S.Failures[QStringLiteral("Save")] = QStringLiteral("save failed"); },
+        Refusal{"Save", [](RecordingSteps &S, PricingPanel &) { S.Failures[QStringLiteral("Save")] = QStringLiteral("save failed"); },
                 "save failed",
                 {"Rights", "Append 7", "KomPred", "Uniform", "Save suspended", "Cancel"}},
         // The save wrote its marks and bars and left a writer: both go again.
-        Refusal{"Apply", [](RecordingSteps &S) { S.Failures[QStringLiteral("Apply")] = QStringLiteral("apply failed"); },
+        Refusal{"Apply", [](RecordingSteps &S, PricingPanel &) { S.Failures[QStringLiteral("Apply")] = QStringLiteral("apply failed"); },
                 "apply failed",
                 {"Rights", "Append 7", "KomPred", "Uniform", "Save suspended", "Apply", "Cancel", "Discard",
                  "Remove 42"}}),

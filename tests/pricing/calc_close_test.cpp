@@ -12,6 +12,7 @@
 #include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/offers_change_log.h"
+#include "data/maintenance/writer_threads.h"
 #include "data/matlist.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -21,9 +22,13 @@
 #include "pricing/closing/calc_buffer.h"
 #include "pricing/closing/calc_close.h"
 
+#include <QCoreApplication>
+#include <QSemaphore>
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -240,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
                         C.GlobalVarValues.clear();
                     },
                     QStringLiteral("'' is not a valid integer value"), {"PrizeCC", "KomPred"}},
+        FailureCase{"FinalFormula",
+                    [](RecordingSteps &, CalcState &) { Ctrl->Offer.FinalFormula = {true, QStringLiteral("bad formula")}; },
+                    QStringLiteral("bad formula"), {"PrizeCC", "KomPred"}},
         FailureCase{"Uniformity",
                     [](RecordingSteps &S, CalcState &) { S.Failures[QStringLiteral("Uniform")] = QStringLiteral("mixed"); },
                     QStringLiteral("mixed"), {"PrizeCC", "KomPred", "Uniform"}},
@@ -369,6 +377,40 @@ TEST_F(CalcCloseTest, AnExtractingClosingMergesTheLinesAndWritesNothing)
     EXPECT_EQ(Recalc().CalcBufferList.Rows[0].prof, QStringLiteral("sash"));
     EXPECT_DOUBLE_EQ(Recalc().CalcBufferList.Rows[1].znach, 3);
     EXPECT_EQ(Calls, Collected);
+}
+
+// A save writer that fails once it is let go.
+class FailingWriter : public BackgroundWriter {
+public:
+    QSemaphore Go;
+
+protected:
+    void run() override
+    {
+        Go.acquire();
+        SetFailure(QStringLiteral("disk full"));
+    }
+};
+
+TEST(DatabasePositionSteps, TellTheFailureOfTheRunningWriterOnceWhetherItEndsBeforeOrAfterTheWatch)
+{
+    for (bool endedFirst : {false, true}) {
+        auto owned = std::make_unique<FailingWriter>();
+        FailingWriter &writer = *owned;
+        SetWriter(WriterThread::Save, std::move(owned));
+        writer.start();
+        if (endedFirst) {
+            writer.Go.release();
+            writer.wait();
+        }
+        QStringList told;
+        DatabasePositionSteps().WatchWriter([&](const QString &Failure) { told << Failure; });
+        writer.Go.release();
+        writer.wait();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, QStringList{QStringLiteral("disk full")}) << endedFirst;
+        JoinWriter(WriterThread::Save);
+    }
 }
 
 } // namespace

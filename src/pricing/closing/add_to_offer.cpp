@@ -79,6 +79,9 @@ void PricingPanel::AddToOfferAExecute(PanelControl *)
         id = steps.AppendPosition(orderID);
         FCalc.CalcValid = false;
         Action(QStringLiteral("KomPred")).Execute();
+        // The price before a failed final formula is not the position's price.
+        if (Offer.FinalFormula.Failed)
+            throw Exception(Offer.FinalFormula.Message);
         MoveDSToIDS();
         // Checked before the save writes anything, with what it will store.
         steps.CheckUniform(NewRowValues(*this, orderID, id));

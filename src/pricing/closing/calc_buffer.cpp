@@ -8,11 +8,12 @@
 
 void MergeIntoCalcBuffer(MaterialList &Buffer, const MaterialList &Lines)
 {
-    // The last entry of each profile name; names of the buffer are not
-    // unique when an older closing's sort put equal names apart.
+    // Each profile name has one entry: the merge never adds a second.
     QHash<QString, int> entries;
+    entries.reserve(Buffer.Last + 1 + Lines.Last + 1);
     for (int i = 0; i <= Buffer.Last; ++i)
         entries.insert(Buffer.Rows[size_t(i)].prof, i);
+    const int oldEnd = Buffer.Last + 1;
     for (int i = 0; i <= Lines.Last; ++i) {
         const matlist &line = Lines.Rows[size_t(i)];
         if (line.mat_type == 0)
@@ -32,6 +33,16 @@ void MergeIntoCalcBuffer(MaterialList &Buffer, const MaterialList &Lines)
         entry.mat_type = 1.0;
         entries.insert(line.prof, Buffer.Last);
     }
-    std::stable_sort(Buffer.Rows.begin(), Buffer.Rows.begin() + (Buffer.Last + 1),
-                     [](const matlist &A, const matlist &B) { return A.id < B.id; });
+    // The entries before stay in their order; the new ones are sorted and
+    // merged in after the old ones of their id.
+    const auto byID = [](const matlist &A, const matlist &B) { return A.id < B.id; };
+    const auto begin = Buffer.Rows.begin();
+    const auto middle = begin + oldEnd;
+    const auto end = begin + (Buffer.Last + 1);
+    if (!std::is_sorted(begin, middle, byID))
+        std::stable_sort(begin, middle, byID);
+    if (middle == end)
+        return;
+    std::stable_sort(middle, end, byID);
+    std::inplace_merge(begin, middle, end, byID);
 }

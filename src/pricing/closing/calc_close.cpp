@@ -195,8 +195,11 @@ private:
         if (Collecting())
             return;
 
-        // Nothing is posted, applied or logged before both IDs agree.
+        // Nothing is posted, applied or logged before both IDs agree, nor
+        // stored at the price before a failed final formula.
         CheckIDs();
+        if (P.Offer.FinalFormula.Failed)
+            throw Exception(P.Offer.FinalFormula.Message);
         if (!S.SilentRecalc || S.Requests.OfferFile)
             Steps.CheckUniform({Steps.OrderID(), Steps.PositionID(), IDOf(Env.profsys()), IDOf(Env.furn()),
                                 IDOf(Env.constrtypes()), P.State().LamColorName, IDOf(Env.profsys(), "D_ID"),
