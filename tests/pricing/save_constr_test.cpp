@@ -1,7 +1,7 @@
 // A calculated window written into its order row: the fixture's base window
 // calculated and offered through the real panel, then saved into a new
-// position of order 1 by the real main data module on a copy of the fixture's
-// databases, with the writer of its detailed results running behind it.
+// position of order 1 by the real main data module on the databases of a
+// working session, with the writer of its detailed results running behind it.
 
 #include "pricing_test_support.h"
 
@@ -29,16 +29,22 @@
 
 #include <QImage>
 #include <QSettings>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 const QString Orders = QStringLiteral("BROFFERS.FDB");
 // The generator gives the new position this ID.
 constexpr int PositionID = 100;
+
+// Columns of the stored position with their values.
+using StoredValues = std::vector<std::pair<const char *, QVariant>>;
 
 // Public, so that the tables of cases can reach the panel and the row.
 class SaveConstrTest : public ::testing::Test {
@@ -100,16 +106,17 @@ public:
             set.Post();
         }
     }
-    // A new position of order 1 in edit state, as adding leaves it.
-    void AddPosition()
+    // A new position of order 1 in edit state, as adding leaves it; its ID.
+    int NewPosition()
     {
         DataSet &rows = *Dm->constructions;
         rows.Append();
         rows.FieldByName(QStringLiteral("PID"))->SetAsInteger(1);
         rows.Post();
-        ASSERT_EQ(rows.FieldByName(QStringLiteral("ID"))->AsInteger(), PositionID);
         rows.Edit();
+        return rows.FieldByName(QStringLiteral("ID"))->AsInteger();
     }
+    void AddPosition() { ASSERT_EQ(NewPosition(), PositionID); }
     Field &Row(const char *Name) { return *Dm->constructions->FieldByName(QString::fromLatin1(Name)); }
     // A new position saved, its writer run to its end; the writer's failure.
     QString SaveNewPosition(const std::function<void()> &Before = {})
@@ -138,6 +145,17 @@ public:
     {
         return Committed(QStringLiteral("select %1 from constructions where id = ?").arg(QLatin1String(Column)),
                          {PositionID});
+    }
+    // Texts compare as they are, numbers to within rounding.
+    void ExpectStored(const StoredValues &Expected)
+    {
+        for (const auto &[column, value] : Expected) {
+            const QVariant stored = Stored(column);
+            if (value.typeId() == QMetaType::QString)
+                EXPECT_EQ(stored.toString(), value.toString()) << column;
+            else
+                EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
+        }
     }
     void AddLine(const matlist &Line)
     {
@@ -202,7 +220,7 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
 
     ASSERT_EQ(SaveNewPosition(), QString());
 
-    const std::pair<const char *, QVariant> expected[] = {
+    const StoredValues expected = {
         // The catalogue's records the selections name (main_data.xml).
         {"ProfSysName", QStringLiteral("SYS60")},
         {"ProfName", QStringLiteral("SYS60")},
@@ -259,13 +277,7 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
         {"is99profile", 0},
         {"UnCheckCRC", 0},
     };
-    for (const auto &[column, value] : expected) {
-        const QVariant stored = Stored(column);
-        if (value.typeId() == QMetaType::QString)
-            EXPECT_EQ(stored.toString(), value.toString()) << column;
-        else
-            EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
-    }
+    ExpectStored(expected);
     const int check = Stored("CRCE1").toInt();
     EXPECT_GE(check, 0);
     EXPECT_LT(check, 100000);
@@ -332,7 +344,7 @@ TEST_F(SaveConstrTest, TheBlobsAgreeWithTheirSumsAndTheModelReloads)
 struct SaveCase {
     const char *Name;
     void (*Prepare)(SaveConstrTest &); // after the position is added, before the save
-    std::vector<std::pair<const char *, QVariant>> Expected;
+    StoredValues Expected;
 };
 
 void SetDevices(SaveConstrTest &T, const QString &System, const QString &Type, const QString &Row)
@@ -403,11 +415,18 @@ const SaveCase Cases[] = {
      },
      // ZSUMM 2.5; ZSUMB row 1 of column 8; ZSUM 10 + 5 + 2.5.
      {{"ZSUMM", 2.5}, {"ZSUMB", 7}, {"ZSUM", 17.5}, {"ZType", 9}, {"S", 3}}},
+    {"NoSealChosenStoresNone",
+     [](SaveConstrTest &T) { T.Panel.ComboBoxUTypes.SetItemIndex(-1); },
+     {{"UTypeID", 0}}},
     {"NoCountedConstructionStoresNoSashes",
      [](SaveConstrTest &T) {
          T.Panel.Offer.ConstrOfferDoc.Root()->NamedItem(QStringLiteral("QTY"))->SetAsInteger(0);
      },
      {{"QQ", 0}, {"QS", 0}}},
+    {"TheQuantityMultipliesSashesAndGlassUnits",
+     [](SaveConstrTest &T) { T.Panel.State().ProductQty = 2; },
+     // One sash and one glass unit a piece; the offer's counts stay its own.
+     {{"QQ", 1}, {"QS", 2}, {"QPANES", 2}, {"QIMP", 0}}},
     {"OffcutLinesGiveTheSumOfTheirSortedTexts",
      [](SaveConstrTest &T) {
          matlist listed = OffcutLine(20, "W", 1.5, 2);
@@ -458,17 +477,47 @@ class SaveConstrCases : public SaveConstrTest, public ::testing::WithParamInterf
 TEST_P(SaveConstrCases, StoresTheRowsValues)
 {
     ASSERT_EQ(SaveNewPosition([this] { GetParam().Prepare(*this); }), QString());
-    for (const auto &[column, value] : GetParam().Expected) {
-        const QVariant stored = Stored(column);
-        if (value.typeId() == QMetaType::QString)
-            EXPECT_EQ(stored.toString(), value.toString()) << column;
-        else
-            EXPECT_NEAR(stored.toDouble(), value.toDouble(), 1e-9) << column;
-    }
+    ExpectStored(GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SaveConstrCases, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Saved, SaveConstrCases, ::testing::ValuesIn(Cases),
                          [](const auto &Info) { return std::string(Info.param.Name); });
+
+// Suspended, the caller applies the row and starts the writer, which then
+// finds the row committed.
+TEST_F(SaveConstrTest, ASuspendedSaveLeavesTheRowPendingAndTheWriterToTheCaller)
+{
+    AddPosition();
+    Panel.SaveCurrdataToConstr(true);
+    EXPECT_TRUE(Stored("ZSUMB").isNull());
+    QThread *writer = CurrentWriter(WriterThread::Save);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(writer->isRunning());
+    EXPECT_FALSE(writer->isFinished());
+
+    Dm->constructions->ApplyUpdates(-1);
+    writer->start();
+    ASSERT_EQ(JoinWriter(WriterThread::Save), QString());
+    EXPECT_NEAR(Stored("ZSUMB").toDouble(), 184.93, 1e-9);
+    EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
+}
+
+// The second save takes the hand-over only once the first writer is done
+// with it: each writer marks its own position.
+TEST_F(SaveConstrTest, TwoSavesInARowEachWriterMarksItsOwnPosition)
+{
+    AddPosition();
+    Panel.SaveCurrdataToConstr(false);
+    const int second = NewPosition();
+    Panel.SaveCurrdataToConstr(false);
+    ASSERT_EQ(JoinWriter(WriterThread::Save), QString());
+
+    for (const int id : {PositionID, second}) {
+        EXPECT_EQ(Committed(QStringLiteral("select CRCE2 from constructions where id = ?"), {id}),
+                  Committed(QStringLiteral("select CRCE1 from constructions where id = ?"), {id}))
+            << id;
+    }
+}
 
 // --- bar parameters -------------------------------------------------------------
 
@@ -478,14 +527,11 @@ TEST_F(SaveConstrTest, BarNamesAreStoredAsTheyAreOrWithThePositionInBase36)
     AddBar(QStringLiteral("O'Neil"), 4, 5, 6);
     ASSERT_EQ(SaveNewPosition(), QString());
     // 100 = 2 × 36 + 28: "2S".
+    const QString sql =
+        QStringLiteral("select count(*) from barsparams where pid = ? and bid = ? and nor = ? and nos = ? and cq = ?");
     for (const char *bar : {"2S12|1|2|3", "O'Neil|4|5|6"}) {
         const QStringList v = QString::fromUtf8(bar).split(QLatin1Char('|'));
-        EXPECT_EQ(Committed(QStringLiteral("select count(*) from barsparams where pid = ? and bid = ? and "
-                                                "nor = ? and nos = ? and cq = ?"),
-                                 {PositionID, v[0], v[1].toInt(), v[2].toInt(), v[3].toInt()})
-                      .toInt(),
-                  1)
-            << bar;
+        EXPECT_EQ(Committed(sql, {PositionID, v[0], v[1].toInt(), v[2].toInt(), v[3].toInt()}).toInt(), 1) << bar;
     }
 }
 
@@ -498,6 +544,8 @@ TEST_F(SaveConstrTest, WithTheBarSwitchOffTheOldRowsGoNoneComeAndTheWriterMeetsN
     AddBar(QStringLiteral("_12"), 1, 2, 3);
     ASSERT_EQ(SaveNewPosition(), QString());
     EXPECT_EQ(Stored("CRCE2").toInt(), Stored("CRCE1").toInt());
+    // The delete waits for the orders transaction's next commit; that
+    // transaction sees it already.
     FbStatement count(Module->IBTransactionO(), QStringLiteral("select count(*) from barsparams where pid = ?"));
     count.SetParam(0, PositionID);
     count.Execute();

@@ -212,7 +212,9 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     const int side = GetSideIndex(LamTypesType.Text());
     F(row, "CT").SetAsInteger(side);
     F(row, "PaneTypeID").SetAsInteger(F(environment.panetypes(), "ID").AsInteger());
-    F(row, "UTypeID").SetAsInteger(F(environment.Utypes(), "ID").AsInteger());
+    // No seal chosen leaves the seal data set anywhere; it stores none.
+    const bool sealed = !ComboBoxUTypes.Text().isEmpty();
+    F(row, "UTypeID").SetAsInteger(sealed ? F(environment.Utypes(), "ID").AsInteger() : 0);
 
     StoreOfferBlobs(row, Offer, FCalc.CalcXML);
 
