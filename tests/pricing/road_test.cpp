@@ -109,6 +109,8 @@ protected:
         });
         Calculation = std::make_unique<FixtureCalculation>(Fixture);
         Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
+        // A new calculation: nothing of an earlier one is added or pending.
+        Recalc().Clear();
         SetValue(Fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
         // The order's uniformity is not asked for.
         for (int setting = 10070; setting <= 10075; ++setting)
@@ -125,11 +127,14 @@ protected:
         Panel().KomplSet = &Fixture.Set(QStringLiteral("kompl"));
         Panel().KomplFoldersSet = &Fixture.Set(QStringLiteral("komplcat"));
         Panel().GoodsSet = &Fixture.Set(QStringLiteral("goods"));
+        // As the session wires it: the panel's close closes its window.
+        Panel().OnClosePanel = [this] { Form->accept(); };
         Calculation->Model = Fixture.RaiseModel(QStringLiteral("base_window"));
         Calculation->Designer.Model = Calculation->Model.get();
     }
     ~RoadOffer() override
     {
+        Recalc().Clear();
         Ctrl = nullptr;
         Form.reset();
         for (const char *name : {"offers", "constructions", "Clients"})
