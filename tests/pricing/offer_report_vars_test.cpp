@@ -2,6 +2,7 @@
 
 #include "pricing_test_support.h"
 
+#include "foundation/format_settings.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -49,6 +50,28 @@ TEST_F(OfferReportVars, RequisitesArePartsOfTheUsersTextElseTheInstallationsElse
         EXPECT_EQ(GetCompanyRequisites(part), QString::fromLatin1(expected)) << part;
 }
 
+TEST_F(OfferReportVars, RequisitesWithoutSeparatorsAreOnePart)
+{
+    const struct {
+        const char *Text;
+        int Part;
+        const char *Expected;
+    } cases[] = {
+        {"Firm\r\nStreet 1", -1, "Firm\r\nStreet 1"},
+        {"Firm\r\nStreet 1", 0, "Firm\r\nStreet 1"},
+        {"Firm\r\nStreet 1", 1, ""},
+        {"Firm**Street", 0, "Firm**Street"},
+        {"Firm**Street", 1, ""},
+        {"***B", 0, ""},
+        {"***B", 1, "B"},
+        {"A***", 1, ""},
+    };
+    for (const auto &c : cases) {
+        SetRoot("UserConfigDoc", QStringLiteral("RekV"), QString::fromLatin1(c.Text));
+        EXPECT_EQ(GetCompanyRequisites(c.Part), QString::fromLatin1(c.Expected)) << c.Text << " part " << c.Part;
+    }
+}
+
 TEST_F(OfferReportVars, TheOffersVariablesReplaceWhatWasThere)
 {
     ReportVars().Add(QStringLiteral("Other"), QStringLiteral("x"));
@@ -63,6 +86,9 @@ TEST_F(OfferReportVars, TheOffersVariablesReplaceWhatWasThere)
     sources.ExtraCurrencySign = QStringLiteral("$");
     sources.UpdateText = QStringLiteral("12");
     sources.VersionText = QStringLiteral("3.1");
+    sources.ReadyDate = QDate(2026, 3, 5);
+    const auto format = qScopeGuard([saved = ShortDateFormat()] { SetShortDateFormat(saved); });
+    SetShortDateFormat(QStringLiteral("dd.MM.yyyy"));
     FillOfferReportVars(sources);
 
     const ReportVariables &vars = ReportVars();
@@ -78,9 +104,14 @@ TEST_F(OfferReportVars, TheOffersVariablesReplaceWhatWasThere)
     EXPECT_EQ(vars.Value(QStringLiteral("SVALKURS")), QStringLiteral("40"));
     EXPECT_EQ(vars.Value(QStringLiteral("DSVALStr")), QStringLiteral("$"));
     EXPECT_EQ(vars.Value(QStringLiteral("No")), QStringLiteral("А-17"));
+    // Both dates are the order's ready date, never the zero date.
+    EXPECT_EQ(vars.Value(QStringLiteral("ZReadyD")), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(vars.Value(QStringLiteral("Ready")), QStringLiteral("05.03.2026"));
     Fixture.Settings().Set(QStringLiteral("Flag"), 52, false);
+    sources.ReadyDate = QDate();
     FillOfferReportVars(sources);
     EXPECT_EQ(vars.Value(QStringLiteral("No")), QStringLiteral("17"));
+    EXPECT_EQ(vars.Value(QStringLiteral("Ready")), QString());
 }
 
 TEST_F(OfferReportVars, TheLogoIsFoundWhateverItsLetterCaseBitmapFirst)

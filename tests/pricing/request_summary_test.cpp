@@ -59,10 +59,11 @@ protected:
         });
         return lines;
     }
-    QStringList Lines(int Group) const
+    QStringList Lines(int Group) const { return Lines(Summary, Group); }
+    static QStringList Lines(const RequestSummary &Of, int Group)
     {
         QStringList lines;
-        const RequestSummary::Group &group = Summary[Group];
+        const RequestSummary::Group &group = Of[Group];
         for (qsizetype i = 0; i < group.Names.size(); ++i)
             lines << group.Names[i] + QLatin1Char('|') + group.Params[i] + QLatin1Char('|') + group.Counts[i];
         return lines;
@@ -110,6 +111,38 @@ TEST_F(RequestSummaryTest, AccessoriesCountTheirPiecesAndNamedOnesAlsoGoToTheirO
     const QString name = QStringLiteral("Подоконник белый SYS60 250");
     EXPECT_EQ(Lines(3), QStringList{name + QStringLiteral("|1200|13")});
     EXPECT_EQ(Lines(5), QStringList{name + QStringLiteral("|1200|13")});
+}
+
+TEST_F(RequestSummaryTest, EachKindOfAccessoryLineIsNamedAndSizedByItsOwnFields)
+{
+    const struct {
+        int Tip, Tns, Tn;
+        double Par3;
+        const char *Line; // group 3, empty when the line is not counted
+    } cases[] = {
+        {8, 0, 0, 0, "Отлив белый 250|1200|12"},
+        {1, 0, 0, 40, "Отлив белый 250x40|1200|12"},
+        {1, 0, 1, 0, "Отлив белый|p2-text|12"},
+        {4, 0, 0, 0, ""},
+        {1, 1, 0, 40, "Отлив 250x40|1200|12"},
+        {5, 1, 0, 0, "Отлив|p2-text|12"},
+        {4, 1, 0, 0, "Отлив|p1-text|12"},
+    };
+    for (const auto &c : cases) {
+        RequestSummary summary;
+        RequestSummaryCollector collector(summary, Panel, Rules);
+        DataSet &lines = Accessory(QStringLiteral("Отлив"), c.Tip, 4, 1200, 250);
+        lines.Edit();
+        lines.FieldByName(QStringLiteral("TNS"))->SetAsInteger(c.Tns);
+        lines.FieldByName(QStringLiteral("TN"))->SetAsInteger(c.Tn);
+        lines.FieldByName(QStringLiteral("PAR3"))->SetAsFloat(c.Par3);
+        lines.FieldByName(QStringLiteral("p1"))->SetAsString(QStringLiteral("p1-text"));
+        lines.FieldByName(QStringLiteral("p2"))->SetAsString(QStringLiteral("p2-text"));
+        lines.Post();
+        collector.AddAccessory(lines, 3);
+        const QString line = QString::fromUtf8(c.Line);
+        EXPECT_EQ(Lines(summary, 3), line.isEmpty() ? QStringList() : QStringList{line}) << c.Line;
+    }
 }
 
 TEST_F(RequestSummaryTest, TheRulesOfAProfileNameGiveItsSuffixAndMultiplier)

@@ -150,6 +150,11 @@ double KomPredRun::ConstructionArea() const
     return FCalc.Designer().ModelTip() == 7 ? FCalc.TotalArea : FCalc.LineModel.Figures().TotalArea;
 }
 
+int KomPredRun::RegionCount() const
+{
+    return FCalc.Designer().ModelTip() == 7 ? FCalc.PaneCount : FCalc.LineModel.CContur();
+}
+
 void KomPredRun::CheckNegativeDiscounts()
 {
     const RecalcSession &session = Recalc();
@@ -190,7 +195,7 @@ void KomPredRun::CountConstruction()
 {
     FResults.AddStats(1, 1, FQty * FCalc.ConstrCount);
     FResults.AddStats(1, 6, FQty * ConstructionArea());
-    FResults.AddStats(1, 17, FQty * FCalc.LineModel.CContur());
+    FResults.AddStats(1, 17, FQty * RegionCount());
     QStringList codes;
     QStringList extended;
     const int kind = FieldInteger(FEnv.constrtypes(), QStringLiteral("FT"));

@@ -43,6 +43,9 @@ private:
     QString WithPieces(const QString &Quantity) const;
     // The area of the construction in m², as its kind of model measures it.
     double ConstructionArea() const;
+    // Its regions: the panes of a graphic construction, whose line model
+    // holds no regions, or the classic model's regions.
+    int RegionCount() const;
     // A line's discounted price, cost and mounting into the statistics of
     // Row and the totals, each amount rounded to cents.
     void Count(int Row, double PR, double Cost, double PM);
