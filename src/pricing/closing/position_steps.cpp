@@ -69,8 +69,10 @@ void DatabasePositionSteps::PostPosition()
 void DatabasePositionSteps::ApplyPositions()
 {
     DataSet &rows = Positions();
-    if (rows.ChangeCount() > 0)
-        rows.ApplyUpdates(-1);
+    // The refused row was shown by the reconcile step; the add must not go
+    // on as if it were stored.
+    if (rows.ChangeCount() > 0 && rows.ApplyUpdates(-1) > 0)
+        throw EDatabaseError(QStringLiteral("{Позиция не сохранена в заказе}"));
     try {
         rows.RefreshRecord();
     } catch (const Exception &) {
