@@ -3,11 +3,13 @@
 #include "foundation/ui/translate_form.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPushButton>
 
 #include <memory>
 
 TStpShtlp *StpShtlp = nullptr;
+int StpShtlpChoice = 2;
 
 TStpShtlp::TStpShtlp(QWidget *parent)
     : QDialog(parent)
@@ -30,10 +32,24 @@ TStpShtlp::TStpShtlp(QWidget *parent)
     TranslateForm(this);
 }
 
+void TStpShtlp::done(int Result)
+{
+    StpShtlpChoice = Result == ShtulpPrompt::LeftResult ? 0 : Result == ShtulpPrompt::RightResult ? 1 : 2;
+    QDialog::done(Result);
+}
+
+void TStpShtlp::keyReleaseEvent(QKeyEvent *Event)
+{
+    if (Event->key() == Qt::Key_F1 && HelpHook)
+        HelpHook(HelpTopic);
+    QDialog::keyReleaseEvent(Event);
+}
+
 int StpShtlpPrompt::Ask(bool LeftEnabled, bool RightEnabled)
 {
     auto dialog = std::make_unique<TStpShtlp>();
     StpShtlp = dialog.get();
+    dialog->HelpHook = HelpHook;
     dialog->BitBtn1->setEnabled(LeftEnabled);
     dialog->BitBtn2->setEnabled(RightEnabled);
     // Closing the window counts as the cancel button.

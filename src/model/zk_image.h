@@ -94,6 +94,8 @@ public:
     bool LineAlignTo() const { return FLineAlignTo; }
     void SetLineAlignTo(bool value) { FLineAlignTo = value; }
     double AddXLine() const { return FAddXLine; }
+    // Editor property commands end a pending line placement.
+    void SetSetupLine(bool value) { FSetupLine = value; }
     double AddYLine() const { return FAddYLine; }
     bool RoundLineW() const { return FRoundLineW; }
 

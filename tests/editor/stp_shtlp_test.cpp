@@ -3,6 +3,7 @@
 #include "editor/stp_shtlp.h"
 
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -56,4 +57,35 @@ TEST(StpShtlp, CaptionAndNamesAreTheGivenOnes)
     EXPECT_EQ(dialog.BitBtn1->objectName(), QStringLiteral("BitBtn1"));
     EXPECT_EQ(dialog.BitBtn1->text(), QStringLiteral("Левый"));
     EXPECT_EQ(dialog.BitBtn3->text(), QStringLiteral("Импост"));
+}
+
+TEST(StpShtlp, AnswerStaysAsTheGlobalChoice)
+{
+    StpShtlpPrompt prompt;
+    const struct {
+        const char *Button;
+        int Choice;
+    } cases[] = {{"BitBtn1", 0}, {"BitBtn2", 1}, {"BitBtn3", 2}, {"BitBtn1", 0}, {nullptr, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Button ? c.Button : "closed");
+        if (c.Button)
+            PressWhenShown(c.Button);
+        else
+            QTimer::singleShot(0, [] { StpShtlp->reject(); });
+        prompt.Ask(true, true);
+        EXPECT_EQ(StpShtlpChoice, c.Choice);
+    }
+}
+
+TEST(StpShtlp, F1ShowsItsHelpTopic)
+{
+    StpShtlpPrompt prompt;
+    QList<int> topics;
+    prompt.HelpHook = [&](int Topic) { topics.append(Topic); };
+    QTimer::singleShot(0, [] {
+        QTest::keyClick(StpShtlp, Qt::Key_F1);
+        StpShtlp->BitBtn3->click();
+    });
+    prompt.Ask(true, true);
+    EXPECT_EQ(topics, QList<int>{3020000});
 }
