@@ -165,6 +165,12 @@ bool TZkImage::ConturInDrawContur(const TXMLItem *Contur) const
     return !drawContur || ConturInConturByPoint(Contur, drawContur);
 }
 
+bool TZkImage::LineInDrawContur(const TXMLItem *Line) const
+{
+    const TXMLItem *drawContur = GetDrawContur();
+    return !drawContur || LineMidInContur(Line, drawContur);
+}
+
 void TZkImage::SetupSashCode(double X, double Y)
 {
     if (FSashCode <= 0)

@@ -105,6 +105,9 @@ public:
     TXMLItem *GetConfigRootOfItem(const TXMLItem *Item) const;
     TXMLItem *GetDrawContur() const;
     bool ConturInDrawContur(const TXMLItem *Contur) const;
+    // Whether the line's middle point (an arc's middle) lies in the draw
+    // contour; true when none is chosen.
+    bool LineInDrawContur(const TXMLItem *Line) const;
 
     // Sash codes.
     void SetupSashCode(double X, double Y);
