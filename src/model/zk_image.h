@@ -99,6 +99,11 @@ public:
     double AddYLine() const { return FAddYLine; }
     bool RoundLineW() const { return FRoundLineW; }
 
+    // Mouse editing ends a placement, or keeps it going while Shift is held.
+    void SetSetupLine(bool value) { FSetupLine = value; }
+    void SetSetupLines(bool value) { FSetupLines = value; }
+    void SetContinueSetup(bool value) { FContinueSetup = value; }
+
     // The model tree and its configuration records.
     void ClearDesigner();
     TXMLItem *GetConfigRecord(const TXMLItem *Item) const;

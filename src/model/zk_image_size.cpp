@@ -61,25 +61,41 @@ void TZkImage::ChangeSizeOk(int ModalResult)
     TXMLItem *rec = QuerySize().Record;
     if (!rec)
         return;
-    const double size = QuerySize().Size;
+    const int size = QuerySize().Size;
+    int t = Int(rec, mn::T);
+    // A length of nothing would fold the construction onto itself.
+    if ((t == 1 || t == -1 || t == 2 || t == -2) && size <= 0)
+        throw ERangeError(QStringLiteral("{Размер должен быть больше нуля: %s}"),
+                          {QString::number(size)});
+    TXMLItem *levelLines = Item(LevelItem(FLevel), mn::Lines);
+    const int no = Int(rec, ModelName("NO"));
+    TXMLItem *measured = (t == 10 || t == 20) && no >= 0 && no < levelLines->Count()
+                             ? levelLines->SubItems(no)
+                             : nullptr;
+    if ((t == 10 || t == 20) && !measured)
+        return;
     SaveToHistory();
     const int savedSelectType = FSelectType;
-    int t = Int(rec, mn::T);
     const double xn = Num(rec, mn::XN), xk = Num(rec, mn::XK);
     const double yn = Num(rec, mn::YN), yk = Num(rec, mn::YK);
     const int p = Int(rec, ModelName("P"));
     if ((t == 1 || t == 2) && FSelectType >= 3 && FSelectType <= 5) {
-        const TXMLItem *lines = Item(LevelItem(FLevel), mn::Lines);
-        const TXMLItem *line = FSelectIndex >= 0 && FSelectIndex < lines->Count()
-                                   ? lines->SubItems(FSelectIndex)
+        // A size that starts on the selected line's end moves that line
+        // rather than the far end; bound lines keep their binding.
+        const TXMLItem *line = FSelectIndex >= 0 && FSelectIndex < levelLines->Count()
+                                   ? levelLines->SubItems(FSelectIndex)
                                    : nullptr;
         const ModelName &c1 = t == 1 ? mn::X1 : mn::Y1;
         const ModelName &c2 = t == 1 ? mn::X2 : mn::Y2;
         const double near = t == 1 ? xn : yn;
-        if (line && (FSelectType == 3 || FSelectType == 5) && Num(line, c1) == near)
-            t = -t;
-        else if (line && (FSelectType == 4 || FSelectType == 5) && Num(line, c2) == near)
-            t = -t;
+        if (line && Int(line, mn::AlType) == 0) {
+            const bool start = (FSelectType == 3 || FSelectType == 5) && Num(line, c1) == near;
+            const bool end = (FSelectType == 4 || FSelectType == 5) && Num(line, c2) == near;
+            if (start || end) {
+                t = -t;
+                SetInt(rec, mn::T, t);
+            }
+        }
     }
     try {
         switch (t) {
@@ -94,6 +110,12 @@ void TZkImage::ChangeSizeOk(int ModalResult)
             break;
         case -2:
             ChangeYInVertexes(yn, yn, yk - size, p);
+            break;
+        case 10:
+            SetNum(measured, mn::R, size);
+            break;
+        case 20:
+            SetNum(measured, ModelName(QLatin1Char('W') + QString::number(FLevel)), size);
             break;
         default:
             break;
