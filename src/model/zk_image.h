@@ -100,7 +100,6 @@ public:
     bool RoundLineW() const { return FRoundLineW; }
 
     // Mouse editing ends a placement, or keeps it going while Shift is held.
-    void SetSetupLine(bool value) { FSetupLine = value; }
     void SetSetupLines(bool value) { FSetupLines = value; }
     void SetContinueSetup(bool value) { FContinueSetup = value; }
 
@@ -128,6 +127,9 @@ public:
     void DeleteAllLinesInSelContur();
     void DeleteLinesOutsideFrame(TXMLItem *Lines);
     void ShowEditBarDialog(int BLevel, int BContur, int BVertex);
+    // Applies the size dialog's answer (QuerySize()) to its record: a length
+    // (T 1, 2, or -1, -2 from the selected line's end on), refused unless above
+    // 0, or the width of line NO (T 20).
     void ChangeSizeOk(int ModalResult);
     void ChangeCoorInVertexes(const QString &CoorName, double XN, double XOld, double XNew, int P);
     void ChangeXInVertexes(double XN, double XOld, double XNew, int P);
