@@ -1,6 +1,7 @@
 #include "editor/zk_image_widget.h"
 
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
@@ -46,9 +47,16 @@ void ZkImageWidget::resizeEvent(QResizeEvent *Event)
     const QSize size = Event->size().expandedTo(QSize(1, 1));
     if (FPicture.size() == size)
         return;
-    // Assigned in place: the view keeps painting on the same picture.
+    // Assigned in place: the view keeps painting on the same picture, but
+    // its painter must let go of the old pixels first.
+    ZkImageView *view = FImage ? FImage->View() : nullptr;
+    const bool painting = view && view->Canvas() == &FPicture;
+    if (painting)
+        view->SetCanvas(nullptr);
     FPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
     FPicture.fill(Qt::white);
+    if (painting)
+        view->SetCanvas(&FPicture);
     if (FImage)
         FImage->UpdateDrawing(true);
 }
