@@ -26,11 +26,14 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
@@ -180,7 +183,7 @@ void TZkImageControlF::FormCreate()
         vertex->NamedItem(QStringLiteral("Y"))->SetAsInteger(y);
         vertex->NamedItem(QStringLiteral("R"))->SetAsInteger(0);
     }
-    SetActivePage(TabSheetL0);
+    PageControl1->setCurrentWidget(TabSheetL0);
     PageControl1Change(PageControl1);
     ReadRegistry();
 }
@@ -225,6 +228,8 @@ QAction *TZkImageControlF::AddAction(const char *Name, const QString &Caption, s
     auto *action = new QAction(Caption, this);
     action->setObjectName(QString::fromLatin1(Name));
     action->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    // Shortcuts are shown only: the form's key handling runs them.
+    action->setShortcutContext(Qt::WidgetShortcut);
     if (Handler)
         connect(action, &QAction::triggered, this, [this, Handler = std::move(Handler)] { Run(Handler); });
     else
@@ -340,9 +345,12 @@ void TZkImageControlF::BuildActions()
     }
 
     AddAction("ConvertToArcA", QStringLiteral("{Преобразовать в арку}"), {});
-    AddAction("ConvertToHalfArcA", QStringLiteral("{Преобразовать в полуарку}"), {});
-    AddAction("ConvertPointsToArcA", QStringLiteral("{Провести арку через промежуточные точки}"), {});
-    AddAction("ConvertArcToLinesA", QStringLiteral("{Разбить арку на сегменты}"), {});
+    AddAction("ConvertToHalfArcA", QStringLiteral("{Преобразовать в полуарку}"),
+              {});
+    AddAction("ConvertPointsToArcA", QStringLiteral("{Провести арку через промежуточные точки}"),
+              {});
+    AddAction("ConvertArcToLinesA", QStringLiteral("{Разбить арку на сегменты}"),
+              {});
     AddAction("SaveImageA", QStringLiteral("{Сохранить}"), [this] { ExportPicture(true); });
     AddAction("CopyToBufferA", QStringLiteral("{Копировать в буфер обмена}"), [this] { ExportPicture(false); });
     // The model tab's commands come with the library and the templates.
@@ -370,7 +378,16 @@ void TZkImageControlF::BuildTabs()
     TabSheetL9 = NewSheet(PageControl1, "TabSheetL9", 9, QStringLiteral("{Итог}"));
     BuildModelTab();
     BuildLevelTools();
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { PageControl1Change(PageControl1); });
+    // Only the user's switches build the level here; the program's callers
+    // call PageControl1Change themselves.
+    connect(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int Index) {
+        if (Index != PageControl1->currentIndex())
+            MarkUserSwitch();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (std::exchange(FUserSwitch, false))
+            PageControl1Change(PageControl1);
+    });
     connect(TimerHideW, &QTimer::timeout, this, &TZkImageControlF::TimerHideWTimer);
     TimerHideW->setObjectName(QStringLiteral("TimerHideW"));
     TimerHideW->setInterval(LinkHideMilliseconds);
@@ -598,10 +615,10 @@ void TZkImageControlF::Run(const std::function<void()> &Command)
     Img->update();
 }
 
-void TZkImageControlF::SetActivePage(QWidget *Sheet)
+void TZkImageControlF::MarkUserSwitch()
 {
-    const QSignalBlocker blocker(PageControl1);
-    PageControl1->setCurrentWidget(Sheet);
+    FUserSwitch = true;
+    QTimer::singleShot(0, this, [this] { FUserSwitch = false; });
 }
 
 void TZkImageControlF::PageControl1Change(QObject *Sender)
@@ -709,6 +726,8 @@ bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
     auto *widget = qobject_cast<QWidget *>(Watched);
     if (!widget || !(widget == this || isAncestorOf(widget)))
         return false;
+    if (Watched == PageControl1 || Watched == PageControl1->tabBar())
+        MarkUserSwitch();
     auto *key = static_cast<QKeyEvent *>(Event);
     if (key == FPreviewed && Watched != FPreviewedBy && widget->isAncestorOf(qobject_cast<QWidget *>(FPreviewedBy)))
         return false;

@@ -76,10 +76,9 @@ public:
     // The action of that name.
     QAction *Action(const QString &Name) const;
 
-    // Makes the sheet the active tab without building its level; callers
-    // then call PageControl1Change (nullptr for a switch of the program).
-    void SetActivePage(QWidget *Sheet);
-    // Builds the active tab's level; a Sender marks the user's switch.
+    // Builds the active tab's level; a Sender marks the user's switch. The
+    // program switches levels by making a tab current and calling it with
+    // nullptr; the user's switches call it themselves.
     void PageControl1Change(QObject *Sender);
     void IncMST();
     void DecMST();
@@ -112,6 +111,8 @@ private:
     // Runs a command; a refusal shows its message, and the picture follows.
     void Run(const std::function<void()> &Command);
     void ExportPicture(bool ToFile);
+    // The tab about to change is the user's choice (until the event ends).
+    void MarkUserSwitch();
     void ReadRegistry();
     void WriteRegistry();
     QList<QLabel *> Links() const;
@@ -120,4 +121,5 @@ private:
     std::unique_ptr<EditorControl> FControl;
     const QKeyEvent *FPreviewed = nullptr;
     QObject *FPreviewedBy = nullptr;
+    bool FUserSwitch = false;
 };

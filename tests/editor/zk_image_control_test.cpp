@@ -291,7 +291,8 @@ TEST_F(ZkImageControlTest, TabClicksBuildTheLevelForTheUser)
     EXPECT_EQ(Image().Level(), 0);
 
     AddModelLine(LevelList(Image(), 1, QStringLiteral("Lines")), 1500, 100, 1500, 900);
-    form.SetActivePage(form.TabSheetL9);
+    form.PageControl1->setCurrentWidget(form.TabSheetL9);
+    EXPECT_EQ(Image().Level(), 0);
     form.PageControl1Change(nullptr);
     EXPECT_EQ(Image().Level(), 9);
     EXPECT_EQ(LevelList(Image(), 1, QStringLiteral("Lines"))->Count(), 1);
