@@ -109,6 +109,20 @@ QIcon NoSashGlyph()
     return QIcon(pixmap);
 }
 
+// A caption wider than the tool panel takes two lines.
+void WrapCaption(QToolButton *Button)
+{
+    const QString text = Button->text();
+    if (Button->fontMetrics().horizontalAdvance(text) <= ToolPanelWidth - 24)
+        return;
+    const int middle = int(text.size()) / 2;
+    const int before = int(text.lastIndexOf(QLatin1Char(' '), middle));
+    const int after = int(text.indexOf(QLatin1Char(' '), middle));
+    const int at = after < 0 || (before >= 0 && middle - before <= after - middle) ? before : after;
+    if (at > 0)
+        Button->setText(text.left(at) + QLatin1Char('\n') + text.mid(at + 1));
+}
+
 QToolButton *ActionButton(QAction *Action, QWidget *Parent)
 {
     auto *button = new QToolButton(Parent);
@@ -173,6 +187,8 @@ void TZkImageControlF::FormCreate()
     BuildActions();
     BuildTabs();
     TranslateForm(this);
+    for (QToolButton *button : findChildren<QToolButton *>())
+        WrapCaption(button);
     qApp->installEventFilter(this);
 
     ZkImage->ClearDesigner();
