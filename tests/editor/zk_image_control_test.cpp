@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -471,4 +473,29 @@ TEST_F(ZkImageControlTest, LinkLabelsShowOncePerSession)
     }
 }
 
+// Notes the addresses the desktop is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void Open(const QUrl &Url) { Opened << Url; }
+};
+
+TEST_F(ZkImageControlTest, ALinkClickOpensItsAddress)
+{
+    ZkImageControlSessionHooks().CreateSessionMarker = [](const QString &) { return true; };
+    TZkImageControlF &form = Open();
+    form.PageControl1->setCurrentWidget(form.TabSheetModel);
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QTest::mouseClick(form.LabelA2, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.Opened.size(), 1);
+    EXPECT_EQ(catcher.Opened.first().toString(), form.LabelA2->toolTip());
+    EXPECT_TRUE(catcher.Opened.first().toString().startsWith(QStringLiteral("https://")));
+}
+
 } // namespace
+
+#include "zk_image_control_test.moc"
