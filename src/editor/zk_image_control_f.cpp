@@ -402,7 +402,7 @@ void TZkImageControlF::BuildTabs()
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (std::exchange(FUserSwitch, false))
-            PageControl1Change(PageControl1);
+            Run([this] { PageControl1Change(PageControl1); });
     });
     connect(TimerHideW, &QTimer::timeout, this, &TZkImageControlF::TimerHideWTimer);
     TimerHideW->setObjectName(QStringLiteral("TimerHideW"));
@@ -648,13 +648,8 @@ void TZkImageControlF::PageControl1Change(QObject *Sender)
         Img->show();
     }
     ZkImage->SetInteractive(Sender != nullptr);
-    try {
-        ZkImage->SetLevel(level);
-    } catch (...) {
-        ZkImage->SetInteractive(false);
-        throw;
-    }
-    ZkImage->SetInteractive(false);
+    const auto reset = qScopeGuard([this] { ZkImage->SetInteractive(false); });
+    ZkImage->SetLevel(level);
     Img->update();
 }
 
