@@ -96,6 +96,11 @@ void TZkImage::ResetBlockRuns()
 void TZkImage::ClearDesigner()
 {
     FHistory->Clear();
+    ClearModel();
+}
+
+void TZkImage::ClearModel()
+{
     FHashes->Clear();
     TXMLItem *root = Root();
     for (const QString &name : LevelNames)

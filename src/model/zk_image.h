@@ -105,6 +105,9 @@ public:
 
     // The model tree and its configuration records.
     void ClearDesigner();
+    // Empties the model as ClearDesigner does but keeps the undo history, for
+    // a command that replaces the whole model as one undo step.
+    void ClearModel();
     TXMLItem *GetConfigRecord(const TXMLItem *Item) const;
     TXMLItem *GetConfigRootOfItem(const TXMLItem *Item) const;
     TXMLItem *GetDrawContur() const;

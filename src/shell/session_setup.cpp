@@ -20,6 +20,7 @@
 #include "model/shtulp_prompt.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/calc_session.h"
+#include "shell/designer_forms_session.h"
 #include "shell/edge_profile_forms_session.h"
 #include "shell/help.h"
 #include "shell/inp_psw_f.h"
@@ -326,6 +327,7 @@ void InstallSessionFactories()
                                            {}});
     FillMainCommands();
     RegisterEdgeProfileForms(session);
+    RegisterDesignerForms(session);
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {

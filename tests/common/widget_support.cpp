@@ -1,6 +1,8 @@
 #include "common/widget_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
@@ -35,4 +37,20 @@ void WhenModal(std::function<void(QWidget *modal)> answer)
             ADD_FAILURE() << "no modal window showed";
     });
     timer->start(10);
+}
+
+QString ScreenshotFolder()
+{
+    const QString folder =
+        qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QImage SaveScreenshot(QWidget &Widget, const QString &FileName)
+{
+    QApplication::processEvents();
+    const QImage picture = Widget.grab().toImage();
+    EXPECT_TRUE(picture.save(ScreenshotFolder() + QLatin1Char('/') + FileName)) << FileName.toStdString();
+    return picture;
 }

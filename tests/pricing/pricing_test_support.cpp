@@ -5,8 +5,6 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -57,14 +55,4 @@ std::unique_ptr<DataSet> MemoryTable(const QString &Name, const QStringList &Fie
     }
     set->First();
     return set;
-}
-
-QImage SaveScreenshot(QWidget &Widget, const QString &FileName)
-{
-    QApplication::processEvents();
-    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(folder);
-    const QImage picture = Widget.grab().toImage();
-    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + FileName)) << FileName.toStdString();
-    return picture;
 }

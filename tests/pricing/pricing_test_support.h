@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc_fixture.h"
+#include "common/widget_support.h"
 #include "pricing/panel_prompt.h"
 #include "pricing/pricing_panel.h"
 
@@ -61,9 +62,3 @@ protected:
 // An in-memory table; ID, W and PID are integers, other fields texts.
 std::unique_ptr<DataSet> MemoryTable(const QString &Name, const QStringList &Fields, const QList<QVariantList> &Rows);
 
-class QImage;
-class QWidget;
-
-// The widget as it shows now, saved under FileName in the screenshot folder
-// (scripts/screenshots.sh); the picture is given back for checks.
-QImage SaveScreenshot(QWidget &Widget, const QString &FileName);

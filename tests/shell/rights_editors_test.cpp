@@ -1,6 +1,7 @@
 #include "shell/edit_status_f.h"
 #include "shell/edit_user_f.h"
 
+#include "common/widget_support.h"
 #include "data/brsrv.h"
 #include "data_test_support.h"
 #include "foundation/dataset/xml_blob.h"
@@ -14,7 +15,6 @@
 #include "shell_test_support.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,10 +100,7 @@ TEST_F(RightsEditorsTest, UserTabsMarginsHiddenGroupsAndPasswordReachTheRecord)
     dialog.MR[0]->setText(QStringLiteral("12,5"));
     dialog.MaskEdit1N->setText(QStringLiteral("pa55"));
     // What a person sees (scripts/screenshots.sh collects it).
-    const QString pictures =
-        qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(pictures);
-    EXPECT_TRUE(dialog.grab().save(pictures + QStringLiteral("/edit_user.png")));
+    SaveScreenshot(dialog, QStringLiteral("edit_user.png"));
     dialog.OkClick();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(users->ChangeCount(), 0);

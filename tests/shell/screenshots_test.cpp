@@ -2,6 +2,7 @@
 
 #include "shell_test_support.h"
 
+#include "common/widget_support.h"
 #include "data/maintenance/clear_thread.h"
 #include "shell/config_grid.h"
 #include "shell/main_f.h"
@@ -9,7 +10,6 @@
 #include "shell/work_session.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFrame>
@@ -24,20 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString ScreenshotFolder()
-{
-    const QString folder = qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(folder);
-    return folder;
-}
-
-bool SaveGrab(QWidget *window, const QString &file)
-{
-    QApplication::processEvents();
-    const QImage picture = window->grab().toImage();
-    return !picture.isNull() && picture.save(file);
-}
 
 // The window with its open menu over it, as one picture.
 bool SaveGrabWithMenu(QWidget *window, QMenu *menu, const QString &file)
@@ -66,11 +52,11 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
     TLoginF &window = login.Window();
     window.show();
     const QString pictures = ScreenshotFolder();
-    EXPECT_TRUE(SaveGrab(&window, pictures + QStringLiteral("/login.png")));
+    SaveScreenshot(window, QStringLiteral("login.png"));
 
     QString user;
     WhenModalShows<TSessionStandInF>([&](QWidget *session) {
-        EXPECT_TRUE(SaveGrab(session, pictures + QStringLiteral("/session.png")));
+        SaveScreenshot(*session, QStringLiteral("session.png"));
         user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
         // The hidden model-selection window of the session, and its commands
         // in the session window's menu.
@@ -82,7 +68,7 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
         mainF->SG1->PopupMenu->actions().at(3)->trigger();
         mainF->SG1->setCurrentCell(1, 2);
         mainF->SG1->PopupMenu->actions().at(6)->trigger();
-        EXPECT_TRUE(SaveGrab(mainF, pictures + QStringLiteral("/main.png")));
+        SaveScreenshot(*mainF, QStringLiteral("main.png"));
         auto *menu = session->findChild<QMenu *>(QStringLiteral("ServiceMenu"));
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(menu->actions().contains(mainF->Action(QStringLiteral("ChCurrA"))));

@@ -1,5 +1,6 @@
 #include "shell/settings_f.h"
 
+#include "common/widget_support.h"
 #include "data/settings/settings_values.h"
 #include "foundation/utils/hex_base64.h"
 #include "platform/dataset/data_set.h"
@@ -19,7 +20,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QGroupBox>
@@ -132,11 +132,8 @@ TEST(SettingsDialog, EveryControlReachesItsStorageOnOk)
     Type(dialog, "R15", QStringLiteral("-4"));
     Type(dialog, "I19", QStringLiteral("2.5"));
     // What a person sees (scripts/screenshots.sh collects it).
-    const QString pictures =
-        qEnvironmentVariable("BRELMOX_SCREENSHOTS_DIR", QStringLiteral(BRELMOX_SCREENSHOTS_DIR));
-    QDir().mkpath(pictures);
     dialog.PageControl1->setCurrentIndex(1);
-    EXPECT_TRUE(dialog.grab().save(pictures + QStringLiteral("/settings.png")));
+    SaveScreenshot(dialog, QStringLiteral("settings.png"));
     dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
     ASSERT_EQ(dialog.result(), QDialog::Accepted);
 
