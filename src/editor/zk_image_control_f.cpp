@@ -1,5 +1,6 @@
 #include "editor/zk_image_control_f.h"
 
+#include "editor/core/arc_tools.h"
 #include "editor/core/contour_division.h"
 #include "editor/core/line_align.h"
 #include "editor/core/property_commands.h"
@@ -360,13 +361,13 @@ void TZkImageControlF::BuildActions()
             action->setIcon(NoSashGlyph());
     }
 
-    AddAction("ConvertToArcA", QStringLiteral("{Преобразовать в арку}"), {});
+    AddAction("ConvertToArcA", QStringLiteral("{Преобразовать в арку}"), [this] { ConvertToArcAExecute(); });
     AddAction("ConvertToHalfArcA", QStringLiteral("{Преобразовать в полуарку}"),
-              {});
+              [this] { ConvertToHalfArcAExecute(); });
     AddAction("ConvertPointsToArcA", QStringLiteral("{Провести арку через промежуточные точки}"),
-              {});
+              [this] { ConvertPointsToArcAExecute(); });
     AddAction("ConvertArcToLinesA", QStringLiteral("{Разбить арку на сегменты}"),
-              {});
+              [this] { ConvertArcToLinesAExecute(); });
     AddAction("SaveImageA", QStringLiteral("{Сохранить}"), [this] { ExportPicture(true); });
     AddAction("CopyToBufferA", QStringLiteral("{Копировать в буфер обмена}"), [this] { ExportPicture(false); });
     // The model tab's commands come with the library and the templates.
@@ -673,6 +674,37 @@ bool TZkImageControlF::FormKeyDown(int Key, Qt::KeyboardModifiers Shift)
 void TZkImageControlF::T16Execute(QAction *Sash)
 {
     Run([&] { FControl->ApplySashCode(Sash->property("Tag").toInt()); });
+}
+
+void TZkImageControlF::ConvertToArcAExecute()
+{
+    ArcTools(*ZkImage).ConvertToArc();
+}
+
+void TZkImageControlF::ConvertToHalfArcAExecute()
+{
+    ArcTools(*ZkImage).ConvertToHalfArc();
+}
+
+void TZkImageControlF::ConvertPointsToArcAExecute()
+{
+    if (ZkImage->SelectType() != 1)
+        return;
+    QString answer = QStringLiteral("0");
+    if (!InputQuery(TranslateText(QStringLiteral("{Ввод количество промежуточных точек}")),
+                    TranslateText(QStringLiteral("{Введите количество промежучтоных точек}")), answer))
+        return;
+    ArcTools(*ZkImage).ConvertPointsToArc(EditorControl::WholeNumber(answer));
+}
+
+void TZkImageControlF::ConvertArcToLinesAExecute()
+{
+    if (ZkImage->SelectType() != 2)
+        return;
+    QString answer = QStringLiteral("0");
+    if (!InputQuery(QString(), TranslateText(QStringLiteral("{Введите количество сегоментов}")), answer))
+        return;
+    ArcTools(*ZkImage).ConvertArcToLines(EditorControl::WholeNumber(answer));
 }
 
 void TZkImageControlF::ExportPicture(bool ToFile)

@@ -85,6 +85,11 @@ public:
     // The keys of the form and of its host; true when the key is consumed.
     bool FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
     void T16Execute(QAction *Sash);
+    // The frame's arc commands; the last two ask their count first.
+    void ConvertToArcAExecute();
+    void ConvertToHalfArcAExecute();
+    void ConvertPointsToArcAExecute();
+    void ConvertArcToLinesAExecute();
     void LinkClick(QLabel *Link);
     void TimerHideWTimer();
 

@@ -1,4 +1,6 @@
 #include "../model/model_test_support.h"
+#include "common/widget_support.h"
+#include "drawing_test_support.h"
 #include "editor/core/bar_properties.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/zk_image_control_f.h"
@@ -52,6 +54,7 @@ protected:
             return int(mrOk);
         });
         FOldInput = SetInputQueryHandler([this](const QString &, const QString &, QString &Value) {
+            ++Questions;
             if (Answer.isNull())
                 return false;
             Value = Answer;
@@ -110,6 +113,7 @@ protected:
     std::unique_ptr<TZkImageControlF> Form;
     QStringList Messages;
     QString Answer;
+    int Questions = 0;
     QString SaveAs;
 
 private:
@@ -471,6 +475,71 @@ TEST_F(ZkImageControlTest, LinkLabelsShowOncePerSession)
         }
         ZkImageControlSessionHooks() = {};
     }
+}
+
+TEST_F(ZkImageControlTest, ArcCommandsAskTheirCountsAndKeepTheModelOnBadAnswers)
+{
+    struct Step {
+        const char *Action;
+        int SelectType; // of contour 0 at index 0
+        QString Answer; // null: Cancel
+        int Vertices;   // of the frame afterwards
+        int Messages;
+        int Questions;
+    };
+    const Step steps[] = {
+        {"ConvertPointsToArcA", 0, QStringLiteral("1"), 4, 0, 0},
+        {"ConvertPointsToArcA", 1, QString(), 4, 0, 1},
+        {"ConvertPointsToArcA", 1, QStringLiteral("x"), 4, 1, 1},
+        {"ConvertPointsToArcA", 1, QStringLiteral("0"), 4, 1, 1},
+        {"ConvertToArcA", 0, QString(), 2, 0, 0},
+        {"ConvertArcToLinesA", 2, QStringLiteral("many"), 2, 1, 1},
+        {"ConvertArcToLinesA", 2, QStringLiteral("4"), 5, 0, 1},
+    };
+    TZkImageControlF &form = Open();
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.Action);
+        Messages.clear();
+        Questions = 0;
+        Answer = s.Answer;
+        Image().SetSelectContur(0);
+        Image().SetSelectIndex(0);
+        Image().SetSelectType(s.SelectType);
+        form.Action(QString::fromLatin1(s.Action))->trigger();
+        EXPECT_EQ(Vertices(Image())->Count(), s.Vertices);
+        EXPECT_EQ(Messages.size(), s.Messages);
+        EXPECT_EQ(Questions, s.Questions);
+    }
+}
+
+// The form as the user finds it, rendered for a look by eye
+// (scripts/screenshots.sh): the frame tab with the start square, and the
+// result tab with the fixture's window and its size chains.
+class ZkImageControlScreenshots : public ZkImageControlTest {};
+
+TEST_F(ZkImageControlScreenshots, FrameTabWithTheStartSquare)
+{
+    TZkImageControlF &form = Open();
+    ASSERT_EQ(form.size(), QSize(1003, 700));
+    const QImage shot = SaveScreenshot(form, QStringLiteral("zk_image_control.png"));
+    EXPECT_EQ(shot.size(), QSize(1003, 700) * shot.devicePixelRatio());
+}
+
+TEST_F(ZkImageControlScreenshots, ResultTabWithTheBaseWindow)
+{
+    TZkImageControlF &form = Open();
+    const std::unique_ptr<TZkImage> window = RaiseFixtureModel(QStringLiteral("base_window"));
+    // The window's model under the form's own drawing defaults.
+    for (int i = 0; i < window->Root()->Count(); ++i) {
+        const TXMLItem *part = window->Root()->SubItems(i);
+        if (part->Name() != QLatin1String("DConfig"))
+            Image().Root()->NamedItem(part->Name())->CopyFrom(part);
+    }
+    form.PageControl1->setCurrentWidget(form.TabSheetL9);
+    form.PageControl1Change(nullptr);
+    ASSERT_EQ(Image().Level(), 9);
+    SaveScreenshot(form, QStringLiteral("zk_image_control_result.png"));
+    EXPECT_EQ(form.Img->parentWidget(), form.TabSheetL9);
 }
 
 // Notes the addresses the desktop is asked to open.
