@@ -236,6 +236,43 @@ TEST_F(RenderingPassTest, GlassFillFollowsItsConfigurationAndThePaneFillSwitch)
     }
 }
 
+TEST_F(RenderingPassTest, PanesNamedAsPanelsAreHatchedOnTheGlassLevel)
+{
+    Raise(QStringLiteral("base_window"));
+    TXMLItem *fill = Image->Root()->NamedItem(QStringLiteral("PConfig"))->NamedItem(QStringLiteral("P1"));
+    struct Case {
+        const char *Name;
+        std::set<QRgb> Colours;
+    };
+    const Case cases[] = {{"panel p", {Hatch, Grey}}, {"4-16-4", {Grey}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        fill->NamedItem(QStringLiteral("Name"))->SetText(QString::fromLatin1(c.Name));
+        Show(6);
+        Paint();
+        EXPECT_EQ(ColoursAround(400, 1000), c.Colours);
+    }
+}
+
+TEST_F(RenderingPassTest, OnlyOpeningSashesGetTheirSymbol)
+{
+    Raise(QStringLiteral("base_window"));
+    TXMLItem *code = Item(Image->LevelItem(2), mn::SashCodes)->NamedItem(QStringLiteral("S0"));
+    for (const int sashCode : {9, 16}) {
+        for (const int level : {2, 9}) {
+            SCOPED_TRACE(testing::Message() << "code " << sashCode << " on level " << level);
+            code->SetAsInteger(sashCode);
+            Show(level);
+            Record();
+            // The symbol's first stroke clears a band in the background colour.
+            bool symbol = false;
+            for (const CanvasOp &op : Canvas.OfKind(CanvasOp::Line))
+                symbol = symbol || (op.PenWidth == 3 && op.PenColor == 0xC0C0C0);
+            EXPECT_EQ(symbol, sashCode == 9);
+        }
+    }
+}
+
 TEST_F(RenderingPassTest, GlassPicturesAreCutToTheOpeningAndBadOnesSkipped)
 {
     QImage red(8, 8, QImage::Format_RGB32);
