@@ -444,12 +444,26 @@ TEST_F(RenderingPassTest, CursorShowsTheEditingMode)
     Raise(QStringLiteral("base_window"));
     QObject host;
     Image->Image = &host;
-    for (const bool moving : {true, false}) {
-        Image->SetMoveVertex(moving);
-        Show(1);
-        Paint();
-        EXPECT_EQ(host.property("cursor").value<QCursor>().shape(),
-                  moving ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    Show(1);
+    struct Case {
+        bool SetupLine, MoveVertex;
+        Qt::CursorShape Shape;
+    };
+    const Case cases[] = {
+        {true, false, Qt::PointingHandCursor},
+        {false, true, Qt::SizeAllCursor},
+        {false, false, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Shape);
+        Image->SetSelectType(1);
+        Image->SetMoveVertex(c.MoveVertex);
+        View.SetCanvas(&Picture);
+        // Setting the line mode repaints; the selection goes with it.
+        Image->SetFSetupFLine(c.SetupLine);
+        View.SetCanvas(nullptr);
+        EXPECT_EQ(host.property("cursor").value<QCursor>().shape(), c.Shape);
+        EXPECT_EQ(Image->SelectType(), c.SetupLine ? 0 : 1);
     }
 }
 
