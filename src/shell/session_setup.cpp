@@ -8,7 +8,7 @@
 #include "data/settings/user_config_u.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "editor/stp_shtlp.h"
+#include "editor/editor_dialogs.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
@@ -17,12 +17,12 @@
 #include "foundation/ui/show_xml_f.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
-#include "model/shtulp_prompt.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/calc_session.h"
 #include "shell/designer_forms_session.h"
 #include "shell/edge_profile_forms_session.h"
 #include "shell/help.h"
+#include "shell/help_key.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
 #include "platform/fb/fb_statement.h"
@@ -371,8 +371,7 @@ void InstallUiHandlers()
     InstallPlatformDialogs();
     InstallExceptionTranslator();
     InstallShowXMLWindow();
-    static StpShtlpPrompt shtulpPrompt;
-    SetShtulpPrompt(&shtulpPrompt);
+    InstallEditorDialogs(ShowHelpTopic);
     static InpPswPrompt passwordPrompt;
     SetAccessPasswordPrompt(&passwordPrompt);
     SetDictReserveId([](const QString &TableName) {

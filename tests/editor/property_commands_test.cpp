@@ -6,6 +6,7 @@
 #include "editor/core/editor_prompts.h"
 #include "editor/core/property_commands.h"
 #include "editor/core/query_size.h"
+#include "editor/core/zk_editor_view.h"
 #include "foundation/lang/translation.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -151,6 +152,28 @@ TEST_F(PropertyCommandsTest, ChosenProfileIsMergedWithJointsSizesAndConnectors)
         return false;
     };
     PropertyCommands(Image).EditBarProperties();
+}
+
+TEST_F(PropertyCommandsTest, SashBarsHaveNoConnectors)
+{
+    Image.SetLevel(1);
+    SetInt(Item(Image.LevelItem(1), mn::SashCodes), ModelName(QStringLiteral("S0")), 6);
+    Image.SetLevel(2);
+    Image.SetSelectType(2);
+    Image.SetSelectContur(0);
+    Image.SetSelectIndex(0);
+    bool connectors = true;
+    Bars.Answer = [&](BarProperties &P) {
+        connectors = P.ShowConnectors;
+        P.S[0] = 1;
+        return true;
+    };
+    PropertyCommands(Image).EditBarProperties();
+    ASSERT_EQ(Bars.Asked, 1);
+    EXPECT_EQ(Bars.Shown, QStringList{"Sash"});
+    EXPECT_FALSE(connectors);
+    const TXMLItem *vertex = Item(Image.LevelItem(2), mn::Conturs)->SubItems(0)->SubItems(0);
+    EXPECT_EQ(FindItem(Image.GetConfigRecord(vertex), ModelName(QStringLiteral("S1"))), nullptr);
 }
 
 TEST_F(PropertyCommandsTest, FixedJointProfileGreysTheJointsAndStoresDefaults)
@@ -378,6 +401,19 @@ TEST_F(PropertyCommandsTest, MissingListReadsAsEmpty)
     };
     PropertyCommands(Image).EditLineProperties(false);
     EXPECT_TRUE(Image.DefLineName().isEmpty());
+}
+
+TEST_F(PropertyCommandsTest, EditorViewOpensTheDialogsTheModelAsksFor)
+{
+    ZkEditorView view;
+    Image.SetView(&view);
+    Image.SetLevel(1);
+    Image.ShowEditBarDialog(1, 0, 0);
+    EXPECT_EQ(Bars.Asked, 1);
+    Image.AddNewLine(500, 700);
+    EXPECT_EQ(Bars.Asked, 2);
+    EXPECT_FALSE(Image.SetupLine()); // cancelled
+    Image.SetView(nullptr);
 }
 
 TEST(SizeEntry, FormulasAndShorthand)
