@@ -2,12 +2,11 @@
 // models and on the calculation fixture's base window.
 
 #include "../model/model_test_support.h"
+#include "align_test_support.h"
 
-#include "common/test_support.h"
 #include "editor/core/contour_division.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/zk_editor_view.h"
-#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "platform/errors.h"
@@ -15,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -94,24 +94,6 @@ protected:
         Image.SetLevel(2);
         return impost;
     }
-    // A model of the calculation fixture with its Config, on level Level.
-    void LoadFixtureModel(const QString &Name, int Level)
-    {
-        TECXMLParser model;
-        model.LoadFromBytes(ReadFixture(QStringLiteral("calc/models/") + Name + QStringLiteral(".xml")));
-        for (int i = 0; i < model.Root()->Count(); ++i) {
-            const TXMLItem *part = model.Root()->SubItems(i);
-            bool isLevel = false;
-            const int level = part->Name().toInt(&isLevel);
-            (isLevel ? Image.LevelItem(level) : Image.Root()->NamedItem(part->Name()))->CopyFrom(part);
-        }
-        TECXMLParser config;
-        config.LoadFromBytes(ReadFixture(QStringLiteral("calc/config.xml")));
-        TXMLItem *target = Image.Root()->NamedItem(QStringLiteral("Config"));
-        target->CopyFrom(config.Root());
-        target->SetName(QStringLiteral("Config"));
-        Image.SetLevel(Level);
-    }
     void ExpectRefused(const std::function<void()> &Command, const QString &Message)
     {
         const QString before = Image.Root()->GetAsString();
@@ -135,20 +117,29 @@ struct EqualCase {
     double W, H;
     LinePoints Impost;
     LinePoints Moved;
+    // Measured by the fields up to the impost's axis (700 and 800 in the
+    // row) in place of the openings themselves.
+    bool ByAxes = false;
 };
 
 class ContourDivisionEqual : public ContourDivisionTest, public ::testing::WithParamInterface<EqualCase> {};
 
 // The two openings beside the impost are 640 and 740 (the impost 40 and the
-// frame 60 wide, the sash fields 20 in from each): the impost moves 50 mm
-// towards the larger one.
+// frame 60 wide, the sash fields 20 in from each), or 700 and 800 up to its
+// axis: either way the impost moves 50 mm towards the larger one.
 TEST_P(ContourDivisionEqual, MovesTheLineBetweenTwoOpenings)
 {
     const EqualCase &c = GetParam();
     TXMLItem *impost = FrameWithImpost(c.W, c.H, c.Impost.XN, c.Impost.YN, c.Impost.XK, c.Impost.YK);
     Select(2, {0, 1});
+    TXMLItem axes(nullptr);
+    if (c.ByAxes) {
+        const double x = c.Impost.XN;
+        AddContur(&axes, {{0, c.H}, {x, c.H}, {x, 0}, {0, 0}});
+        AddContur(&axes, {{x, c.H}, {c.W, c.H}, {c.W, 0}, {x, 0}});
+    }
 
-    ContourDivision(Image).AlignConturs(List(2, "Conturs"));
+    ContourDivision(Image).AlignConturs(c.ByAxes ? &axes : List(2, "Conturs"));
 
     EXPECT_EQ(Image.Level(), 2);
     EXPECT_EQ(Image.HistoryCount(), 1);
@@ -168,7 +159,8 @@ TEST_P(ContourDivisionEqual, MovesTheLineBetweenTwoOpenings)
 INSTANTIATE_TEST_SUITE_P(
     Arrangements, ContourDivisionEqual,
     ::testing::Values(EqualCase{"InARow", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}},
-                      EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}}),
+                      EqualCase{"InAColumn", 1400, 1500, {0, 700, 1400, 700}, {0, 750, 1400, 750}},
+                      EqualCase{"InARowByAxes", 1500, 1400, {700, 0, 700, 1400}, {750, 0, 750, 1400}, true}),
     [](const ::testing::TestParamInfo<EqualCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(ContourDivisionTest, OneSelectedOpeningIsARowOfOne)
@@ -210,7 +202,7 @@ TEST_F(ContourDivisionTest, OpeningsThatCannotBeMadeEqualAreRefusedUntouched)
 // each side to -40 .. 1240 x -40 .. 1440.
 TEST_F(ContourDivisionTest, AGridCutsTheGrownOpeningIntoEqualStrips)
 {
-    LoadFixtureModel(QStringLiteral("base_window"), 1);
+    LoadCalcFixtureModel(Image, QStringLiteral("base_window"), 1);
     Select(1, {0});
     ScriptedDivision prompt;
     prompt.Answer.QV = 2;
@@ -240,7 +232,7 @@ TEST_F(ContourDivisionTest, AGridCutsTheGrownOpeningIntoEqualStrips)
 
 TEST_F(ContourDivisionTest, RaysFanOutFromTheMiddleOfTheBottom)
 {
-    LoadFixtureModel(QStringLiteral("base_window"), 1);
+    LoadCalcFixtureModel(Image, QStringLiteral("base_window"), 1);
     Select(1, {0});
     for (const auto &[count, angles] : {std::pair(3, std::vector<double>{45, 90, 135}),
                                         std::pair(1, std::vector<double>{90})}) {

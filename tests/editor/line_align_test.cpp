@@ -3,6 +3,7 @@
 // looks there).
 
 #include "../model/model_test_support.h"
+#include "align_test_support.h"
 
 #include "editor/core/line_align.h"
 #include "editor/core/zk_editor_view.h"
@@ -271,6 +272,29 @@ TEST_F(LineAlignTest, ABoundLineFollowsItsTargetVertexWhereverItGoes)
     Image.UpdateDrawing(true);
     EXPECT_EQ(Field(line, QStringLiteral("X1")), 250);
     EXPECT_EQ(Field(line, QStringLiteral("XK")), 250);
+}
+
+TEST_F(LineAlignTest, ABoundImpostStaysInPlaceThroughTheLevels)
+{
+    // The fixture's impost window: the impost (I80, W5 40) at X 600 in the
+    // level 1 field, whose left side is the frame (R60, W5 60) at X 0.
+    LoadCalcFixtureModel(Image, QStringLiteral("impost_window"), 1);
+    TXMLItem *impost = LevelList(Image, 1, QStringLiteral("Lines"))->SubItems(0);
+    Select(0);
+
+    LineAlign(Image).Align(21);
+
+    EXPECT_EQ(Field(impost, QStringLiteral("AlType")), 1);
+    EXPECT_EQ(Field(impost, QStringLiteral("X1")), 100);
+    EXPECT_EQ(Field(impost, QStringLiteral("XN")), 100);
+
+    // Raised to the end the impost stays, its bar against the frame's: the
+    // one sash field starts 20 (its W2) right of its axis.
+    Image.SetLevel(9);
+    EXPECT_EQ(Field(impost, QStringLiteral("XN")), 100);
+    const TXMLItem *fields = LevelList(Image, 2, QStringLiteral("Conturs"));
+    ASSERT_EQ(fields->Count(), 1);
+    EXPECT_EQ(FindContur(fields, {120, 40, 1160, 1360}), 0);
 }
 
 struct FrameEdgeCase {
