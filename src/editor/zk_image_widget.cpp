@@ -47,15 +47,14 @@ void ZkImageWidget::resizeEvent(QResizeEvent *Event)
     const QSize size = Event->size().expandedTo(QSize(1, 1));
     if (FPicture.size() == size)
         return;
-    // Assigned in place: the view keeps painting on the same picture, but
-    // its painter must let go of the old pixels first.
+    // A view painting on the picture lets it go while it is replaced.
     ZkImageView *view = FImage ? FImage->View() : nullptr;
-    const bool painting = view && view->Canvas() == &FPicture;
-    if (painting)
+    const bool painted = view && view->Canvas() == &FPicture;
+    if (painted)
         view->SetCanvas(nullptr);
     FPicture = QImage(size, QImage::Format_ARGB32_Premultiplied);
     FPicture.fill(Qt::white);
-    if (painting)
+    if (painted)
         view->SetCanvas(&FPicture);
     if (FImage)
         FImage->UpdateDrawing(true);

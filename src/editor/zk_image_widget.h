@@ -21,8 +21,9 @@ public:
     // The construction the mouse edits; none leaves the mouse idle.
     void SetImage(TZkImage *Image);
     ZkMouseEditing *Editing() const { return FEditing.get(); }
-    // The picture the rendering pass paints on; it takes the widget's size,
-    // and the construction is painted again whenever that changes.
+    // The picture the rendering pass paints on (the owner sets it as the
+    // view's canvas); it takes the widget's size, and the construction is
+    // painted again whenever that changes.
     QImage &Picture() { return FPicture; }
 
 Q_SIGNALS:

@@ -69,10 +69,9 @@ void TZkImage::ChangeSizeOk(int ModalResult)
                           {QString::number(size)});
     TXMLItem *levelLines = Item(LevelItem(FLevel), mn::Lines);
     const int no = Int(rec, ModelName("NO"));
-    TXMLItem *measured = (t == 10 || t == 20) && no >= 0 && no < levelLines->Count()
-                             ? levelLines->SubItems(no)
-                             : nullptr;
-    if ((t == 10 || t == 20) && !measured)
+    TXMLItem *measured = t == 20 && no >= 0 && no < levelLines->Count() ? levelLines->SubItems(no)
+                                                                        : nullptr;
+    if (t == 20 && !measured)
         return;
     SaveToHistory();
     const int savedSelectType = FSelectType;
@@ -110,9 +109,6 @@ void TZkImage::ChangeSizeOk(int ModalResult)
             break;
         case -2:
             ChangeYInVertexes(yn, yn, yk - size, p);
-            break;
-        case 10:
-            SetNum(measured, mn::R, size);
             break;
         case 20:
             SetNum(measured, ModelName(QLatin1Char('W') + QString::number(FLevel)), size);

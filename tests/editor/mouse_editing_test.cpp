@@ -1,7 +1,11 @@
 #include "common/null_image_view.h"
 #include "common/test_support.h"
+#include "drawing_test_support.h"
+#include "editor/core/bar_properties.h"
 #include "editor/core/editor_prompts.h"
 #include "editor/core/mouse_editing.h"
+#include "editor/core/zk_editor_view.h"
+#include "editor/zk_image_widget.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
@@ -10,9 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointF>
+#include <QTest>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -36,6 +48,53 @@ public:
     QStringList Opened;
 };
 
+// Leaves the same transform and draws, as the size chains would, the
+// horizontal pieces between the frame's sides (0, 1200) and the level's
+// lines, their labels 50 mm above the frame.
+class ChainView : public TransformView {
+public:
+    void Paint(TZkImage &Image) override
+    {
+        TransformView::Paint(Image);
+        TXMLItem *level = Image.LevelItem(Image.Level());
+        const TXMLItem *lines = Item(level, mn::Lines);
+        std::vector<double> xs{0, 1200};
+        for (int i = 0; i < lines->Count(); ++i)
+            xs.push_back(Num(lines->SubItems(i), mn::X1));
+        std::sort(xs.begin(), xs.end());
+        TXMLItem *sizes = Item(level, ModelName("Sizes"));
+        for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+            TXMLItem *rec = sizes->New(QStringLiteral("Item"));
+            SetNum(rec, mn::X, Image.DeltaX + (xs[k] + xs[k + 1]) / 2 * Image.CurrMST);
+            SetNum(rec, mn::Y, Image.DeltaY - 1450 * Image.CurrMST);
+            SetInt(rec, mn::T, 1);
+            SetNum(rec, mn::XN, xs[k]);
+            SetNum(rec, mn::XK, xs[k + 1]);
+            SetNum(rec, mn::L, xs[k + 1] - xs[k]);
+            SetTxt(rec, ModelName("TEXT"), QString::number(xs[k + 1] - xs[k]));
+        }
+    }
+};
+
+// Leaves the same transform and, as the level's recalculation may, turns
+// every line that runs downwards round.
+class TurningView : public TransformView {
+public:
+    void Paint(TZkImage &Image) override
+    {
+        TransformView::Paint(Image);
+        const TXMLItem *lines = Item(Image.LevelItem(Image.Level()), mn::Lines);
+        for (int i = 0; i < lines->Count(); ++i) {
+            TXMLItem *line = lines->SubItems(i);
+            const double y1 = Num(line, mn::Y1);
+            if (y1 <= Num(line, mn::Y2))
+                continue;
+            SetNum(line, mn::Y1, Num(line, mn::Y2));
+            SetNum(line, mn::Y2, y1);
+        }
+    }
+};
+
 // Scripted answers of the size dialog: each question takes the next answer,
 // no answer left is Cancel.
 class ScriptedSizes : public QuerySizePrompt {
@@ -45,6 +104,8 @@ public:
     bool Ask(SizeQuery &Query) override
     {
         Offered.push_back(Query.Current);
+        if (During)
+            During();
         if (Answers.empty())
             return false;
         const std::pair<bool, int> answer = Answers.front();
@@ -55,6 +116,8 @@ public:
 
     std::deque<std::pair<bool, int>> Answers;
     std::vector<int> Offered;
+    // Runs while the dialog is open, as its own event loop would.
+    std::function<void()> During;
 };
 
 class ScriptedConstrType : public ConstrTypePrompt {
@@ -109,27 +172,17 @@ TXMLItem *AddLine(TXMLItem *Lines, double X1, double Y1, double X2, double Y2, d
     return line;
 }
 
-// A model edited on one level through the mouse, with the screen points of
-// model points as the last painting left them.
-class EditedModel {
+// A model edited through the mouse, with the screen points of model points
+// as the last painting left them.
+class MouseSession {
 public:
-    EditedModel() { Image.SetView(&View); }
-    ~EditedModel() { Image.SetView(nullptr); }
-
-    // The frame 0 .. 1200 x 0 .. 1400 (or the outline given), raised to
-    // Level, whose contours are then the frame's outline too; with a line,
-    // the level also has the vertical line from (600, 0) to (600, 1400).
-    void Build(int Level, bool WithLine,
-               std::initializer_list<QPointF> Outline = {{0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
+    explicit MouseSession(ZkImageView &View,
+                          std::unique_ptr<TZkImage> Model = std::make_unique<TZkImage>())
+        : FModel(std::move(Model))
     {
-        AddOutline(Item(Image.LevelItem(0), mn::Conturs), Outline);
-        Image.SetLevel(Level);
-        TXMLItem *conturs = Item(Image.LevelItem(Level), mn::Conturs);
-        EmptyItem(conturs);
-        AddOutline(conturs, Outline);
-        if (WithLine)
-            AddLine(Lines(), 600, 0, 600, 1400);
+        Image.SetView(&View);
     }
+    ~MouseSession() { Image.SetView(nullptr); }
 
     TXMLItem *Level() { return Image.LevelItem(Image.Level()); }
     TXMLItem *Lines() { return Item(Level(), mn::Lines); }
@@ -159,6 +212,42 @@ public:
     }
     void Release() { Editing.MouseUp(ZkShiftState(), 0, 0); }
 
+private:
+    std::unique_ptr<TZkImage> FModel;
+
+public:
+    TZkImage &Image = *FModel;
+    ZkMouseEditing Editing{Image};
+};
+
+// A hand-made model under a view that leaves a fixed transform.
+class EditedModel : public MouseSession {
+public:
+    EditedModel()
+        : MouseSession(View)
+    {
+    }
+    explicit EditedModel(TransformView &OwnView)
+        : MouseSession(OwnView)
+    {
+    }
+
+    // The frame 0 .. 1200 x 0 .. 1400 (or the outline given), raised to
+    // Level, whose contours are then the frame's outline too; with a line,
+    // the level also has the vertical line from (600, 0) to (600, 1400).
+    void Build(int Level, bool WithLine,
+               std::initializer_list<QPointF> Outline = {
+                   {0, 1400}, {1200, 1400}, {1200, 0}, {0, 0}})
+    {
+        AddOutline(Item(Image.LevelItem(0), mn::Conturs), Outline);
+        Image.SetLevel(Level);
+        TXMLItem *conturs = Item(Image.LevelItem(Level), mn::Conturs);
+        EmptyItem(conturs);
+        AddOutline(conturs, Outline);
+        if (WithLine)
+            AddLine(Lines(), 600, 0, 600, 1400);
+    }
+
     // A size label at the model point (X, Y).
     TXMLItem *AddSize(double X, double Y, int T, double XN, double XK, double L)
     {
@@ -175,8 +264,6 @@ public:
     }
 
     TransformView View;
-    TZkImage Image;
-    ZkMouseEditing Editing{Image};
 
 private:
     static void AddOutline(TXMLItem *Conturs, std::initializer_list<QPointF> Outline)
@@ -185,6 +272,36 @@ private:
         for (const QPointF &p : Outline)
             AddVertex(contur, p.x(), p.y());
     }
+};
+
+// A window of the calculation fixture (1200 x 1400, frame bars of 60 mm)
+// on Level, painted by the editor's own view on a picture of 800 x 900 pixels.
+class PaintedModel : public MouseSession {
+public:
+    PaintedModel(const QString &Name, int Level)
+        : MouseSession(View, RaiseFixtureModel(Name))
+    {
+        static const bool fontLoaded = [] {
+            const int font = QFontDatabase::addApplicationFont(
+                FixturePath(QStringLiteral("editor/DejaVuSansMono.ttf")));
+            QGuiApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(font).value(0)));
+            return font >= 0;
+        }();
+        EXPECT_TRUE(fontLoaded);
+        // The rendering pass reads every region's construction type, which
+        // must be there (empty: the default).
+        TXMLItem *types = Item(Image.LevelItem(1), mn::ConstrTypes);
+        for (int i = 0; i < Item(Image.LevelItem(1), mn::Conturs)->Count(); ++i)
+            Item(types, ModelName(QStringLiteral("S") + QString::number(i)));
+        Picture.fill(Qt::white);
+        View.SetCanvas(&Picture);
+        Image.SetInteractive(true);
+        Image.SetLevel(Level);
+    }
+    ~PaintedModel() { View.SetCanvas(nullptr); }
+
+    QImage Picture{800, 900, QImage::Format_ARGB32_Premultiplied};
+    ZkEditorView View;
 };
 
 } // namespace
@@ -286,11 +403,17 @@ TEST(MouseEditing, DraggingALineMovesItByWholeMillimetresAlsoFromEmptySpace)
     EXPECT_DOUBLE_EQ(Num(line, mn::X2), 613);
     EXPECT_DOUBLE_EQ(Num(line, mn::XN), 613);
     EXPECT_FALSE(model.Image.MoveVertex());
+    // One undo copy a drag; a click that moves nothing takes none.
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
+    model.Click(613, 700);
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
 
     // A press on empty space keeps the selection, and its drag moves it.
     model.Drag(300, 300, -20.4, 0);
     EXPECT_EQ(model.Image.SelectType(), 5);
     EXPECT_DOUBLE_EQ(Num(line, mn::X1), 593);
+    model.Image.RestoreFromHistory();
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::X1), 613);
 }
 
 TEST(MouseEditing, DraggedFrameVertexSnapsToCoordinatesNearerThanFiftyMillimetres)
@@ -429,7 +552,7 @@ TEST(MouseEditing, SizeStartingOnTheSelectedLineMovesThatLine)
         const TXMLItem *frame = Item(model.Image.LevelItem(0), mn::Conturs)->SubItems(0);
         EXPECT_DOUBLE_EQ(Num(frame->SubItems(1), mn::X), c.FrameX) << c.AlType;
         EXPECT_EQ(model.Image.SelectType(), 5);
-        EXPECT_EQ(model.Image.HistoryCount(), 2) << "the drag's copy and the size's";
+        EXPECT_EQ(model.Image.HistoryCount(), 1) << "the size's copy; the press moved nothing";
     }
 }
 
@@ -441,10 +564,13 @@ TEST(MouseEditing, CancelledLabelOffersTheNextOneUnderThePress)
     // Both labels lie on the line: a press that went on to hit testing would select it.
     model.AddSize(600, 700, 1, 0, 600, 600);
     model.AddSize(602, 702, 2, 0, 1400, 1400);
+    // Presses that reach the picture while a dialog is open are dropped.
+    sizes.During = [&] { model.Click(600, 700, Right()); };
     model.Click(600, 700);
     EXPECT_EQ(sizes.Offered, (std::vector<int>{600, 1400}));
     EXPECT_EQ(model.Image.SelectType(), 0);
     EXPECT_EQ(model.Image.HistoryCount(), 0);
+    EXPECT_FALSE(model.Image.SashPopUP);
 }
 
 TEST(MouseEditing, SizeAnswersOfNothingAreRefusedForLengthsOnly)
@@ -460,13 +586,26 @@ TEST(MouseEditing, SizeAnswersOfNothingAreRefusedForLengthsOnly)
     EXPECT_EQ(model.Image.HistoryCount(), 0);
 
     // A width of 0 is a width.
+    TXMLItem *line = model.Lines()->SubItems(0);
     TXMLItem *width = model.AddSize(300, 300, 20, 0, 0, 40);
     SetInt(width, ModelName("NO"), 0);
     sizes.Answers = {{true, 0}};
     model.Click(300, 300);
-    EXPECT_TRUE(FindItem(model.Lines()->SubItems(0), ModelName("W1")));
-    EXPECT_EQ(Num(model.Lines()->SubItems(0), ModelName("W1")), 0);
+    EXPECT_TRUE(FindItem(line, ModelName("W1")));
+    EXPECT_EQ(Num(line, ModelName("W1")), 0);
     EXPECT_EQ(model.Image.HistoryCount(), 1);
+
+    // A radius is offered as the line has it and must reach both ends (a chord of 1400).
+    for (const auto &[radius, taken] : {std::pair{699, false}, {700, true}}) {
+        SetInt(model.AddSize(300, 300, 10, 0, 0, 0), ModelName("NO"), 0);
+        sizes.Answers = {{true, radius}};
+        if (taken)
+            model.Click(300, 300);
+        else
+            EXPECT_THROW(model.Press(300, 300), Exception);
+        EXPECT_EQ(Num(line, mn::R), taken ? radius : 0);
+    }
+    EXPECT_EQ(sizes.Offered, (std::vector<int>{600, 40, 0, 0}));
 }
 
 TEST(MouseEditing, ClickAppliesTheSashCodeOnSashLevels)
@@ -504,7 +643,9 @@ TEST(MouseEditing, ConstructionTypeDialogSetsTheRegionsType)
         EditedModel model;
         model.Build(1, false);
         TXMLItem *types = Item(Item(model.Image.Root(), mn::Config), mn::ConstrTypes);
-        for (const auto &[name, id] : {std::pair{QStringLiteral("Балкон"), 5}, {QStringLiteral("Окно"), 7}}) {
+        const std::pair<QString, int> records[] = {{QStringLiteral("Балкон"), 5},
+                                                   {QStringLiteral("Окно"), 7}};
+        for (const auto &[name, id] : records) {
             TXMLItem *record = types->New(QStringLiteral("Item"));
             SetTxt(record, ModelName("Name"), name);
             SetInt(record, mn::ID, id);
@@ -581,4 +722,170 @@ TEST(MouseEditing, AlignToPutsTheClickedLineOnTheSelectedOne)
         EXPECT_EQ(model.Image.SelectIndex(), 0);
         EXPECT_FALSE(model.Image.LineAlignTo());
     }
+}
+
+TEST(MouseEditing, PlacedLineOpensTheSizeItChangedAndMovesToTheTypedPlace)
+{
+    ScriptedSizes sizes;
+    sizes.Answers = {{true, 400}};
+    ChainView chains;
+    EditedModel model(chains);
+    model.Build(1, false);
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLine(0, 1);
+    model.Click(300, 700);
+    // The chain was 1200; now 300 and 900, and the first changed piece is asked.
+    EXPECT_EQ(sizes.Offered, std::vector<int>{300});
+    ASSERT_EQ(model.Lines()->Count(), 1);
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::X1), 400);
+    EXPECT_FALSE(model.Image.SetupLine());
+
+    // With Shift the mode stays and nothing is asked.
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLine(0, 1);
+    model.Click(900, 700, Left(true));
+    EXPECT_EQ(model.Lines()->Count(), 2);
+    EXPECT_EQ(sizes.Offered.size(), 1u);
+    EXPECT_TRUE(model.Image.SetupLine());
+}
+
+TEST(MouseEditing, WidgetForwardsRealMouseEventsLikeTheDirectCalls)
+{
+    EditedModel direct;
+    direct.Build(1, true);
+    direct.Drag(600, 1390, 0, -20);
+    direct.Click(300, 1404);
+    direct.Click(300, 1404, Left(false, true));
+
+    EditedModel shown;
+    shown.Build(1, true);
+    ZkImageWidget widget;
+    widget.resize(800, 900);
+    widget.SetImage(&shown.Image);
+    const auto at = [&](double X, double Y) { return shown.Screen(X, Y).toPoint(); };
+    QTest::mousePress(&widget, Qt::LeftButton, {}, at(600, 1390));
+    QTest::mouseMove(&widget, at(600, 1370));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, at(600, 1370));
+    EXPECT_EQ(shown.Image.SelectType(), 4);
+    EXPECT_DOUBLE_EQ(Num(shown.Lines()->SubItems(0), mn::Y2),
+                     Num(direct.Lines()->SubItems(0), mn::Y2));
+    // A double click as the platform sends it: press, release, double click, release.
+    QTest::mouseClick(&widget, Qt::LeftButton, {}, at(300, 1404));
+    QTest::mouseDClick(&widget, Qt::LeftButton, {}, at(300, 1404));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, at(300, 1404));
+
+    EXPECT_EQ(shown.Image.SelectType(), direct.Image.SelectType());
+    EXPECT_EQ(shown.Image.SelectIndex(), direct.Image.SelectIndex());
+    EXPECT_EQ(shown.View.Opened, direct.View.Opened);
+    EXPECT_EQ(shown.View.Opened, QStringList{QStringLiteral("bar")});
+    EXPECT_FALSE(shown.Image.MoveVertex());
+    EXPECT_FALSE(widget.Editing()->MoveImage());
+}
+
+TEST(MouseEditing, FixtureWindowAsTheRenderingPassDrawsIt)
+{
+    // The impost at X 600 runs between the frame bars, from Y 60 to 1340.
+    const std::pair<QPointF, int> hits[] = {
+        {{600, 700}, 5}, {{600, 70}, 3}, {{600, 1330}, 4}, {{1200, 1400}, 1}, {{900, 1404}, 2}};
+    for (const auto &[at, type] : hits) {
+        PaintedModel model(QStringLiteral("impost_window"), 1);
+        model.Click(at.x(), at.y());
+        EXPECT_EQ(model.Image.SelectType(), type) << at.x() << ' ' << at.y();
+    }
+
+    PaintedModel model(QStringLiteral("impost_window"), 1);
+    model.Drag(600, 700, 12.6, 0);
+    const TXMLItem *impost = model.Lines()->SubItems(0);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::X1), 613);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::XK), 613);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::Y1), 60);
+    EXPECT_DOUBLE_EQ(Num(impost, mn::Y2), 1340);
+}
+
+TEST(MouseEditing, FrameDivisionLinesReachIntoTheFrameByTheirWidth)
+{
+    // The profile dialog asked for the new lines takes the special profile
+    // SP30 (W0 15) of the frame's line list.
+    class ProfileChoice : public BarPropertiesPrompt {
+    public:
+        ProfileChoice() { SetBarPropertiesPrompt(this); }
+        ~ProfileChoice() override { SetBarPropertiesPrompt(nullptr); }
+        bool Ask(BarProperties &Properties) override
+        {
+            Properties.SetBarIndex(int(Properties.Names.indexOf(QStringLiteral("SP30"))));
+            return true;
+        }
+    } choice;
+    PaintedModel model(QStringLiteral("base_window"), 0);
+    model.Image.AddNewLines(0, 2);
+    ASSERT_EQ(model.Image.DefLineName(), QStringLiteral("SP30"));
+    model.Click(300, 700);
+    ASSERT_EQ(model.Lines()->Count(), 2);
+    // The frame's span -15 .. 1215 in thirds.
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(0), mn::XN), 395);
+    EXPECT_DOUBLE_EQ(Num(model.Lines()->SubItems(1), mn::XN), 805);
+}
+
+TEST(MouseEditing, SetOfLinesInTheFixtureFrameSplitsItIntoThirds)
+{
+    PaintedModel model(QStringLiteral("base_window"), 1);
+    model.Image.SetDefLineName(QStringLiteral("I80"));
+    model.Image.AddNewLines(0, 2);
+    model.Click(300, 700);
+    ASSERT_EQ(model.Lines()->Count(), 2);
+    // The seeds at a third and two thirds, extended by the pass between the frame bars.
+    for (int i = 0; i < 2; ++i) {
+        const TXMLItem *line = model.Lines()->SubItems(i);
+        EXPECT_DOUBLE_EQ(Num(line, mn::XN), 400 * (i + 1));
+        EXPECT_DOUBLE_EQ(Num(line, mn::XK), 400 * (i + 1));
+        EXPECT_DOUBLE_EQ(Num(line, mn::YN), 60);
+        EXPECT_DOUBLE_EQ(Num(line, mn::YK), 1340);
+    }
+    EXPECT_FALSE(model.Image.SetupLines());
+    EXPECT_EQ(model.Image.HistoryCount(), 1);
+}
+
+TEST(MouseEditing, DragGoesOnFromTheOtherEndWhenTheLineTurnsRound)
+{
+    TurningView turning;
+    EditedModel model(turning);
+    model.Build(1, true);
+    model.Press(600, 12);
+    ASSERT_EQ(model.Image.SelectType(), 3);
+    // The start dragged above the end: the line turns round, and the end
+    // under the mouse is what the drag holds now.
+    const QPointF above = model.Screen(600, 1612);
+    model.Editing.MouseMove(Left(), above.x(), above.y());
+    const TXMLItem *line = model.Lines()->SubItems(0);
+    EXPECT_EQ(model.Image.SelectType(), 4);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y1), 1400);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y2), 1600);
+    const QPointF further = model.Screen(600, 1712);
+    model.Editing.MouseMove(Left(), further.x(), further.y());
+    model.Release();
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y1), 1400);
+    EXPECT_DOUBLE_EQ(Num(line, mn::Y2), 1700);
+}
+
+TEST(MouseEditing, WidgetKeepsPaintingTheConstructionOnItsPictureAcrossResizes)
+{
+    PaintedModel model(QStringLiteral("impost_window"), 1);
+    ZkImageWidget widget;
+    widget.SetImage(&model.Image);
+    model.View.SetCanvas(&widget.Picture());
+    widget.show();
+    for (const QSize size : {QSize(800, 900), QSize(400, 450)}) {
+        widget.resize(size);
+        QTest::mouseClick(&widget, Qt::LeftButton, {}, model.Screen(600, 700).toPoint());
+        EXPECT_EQ(model.Image.SelectType(), 5) << size.width();
+        // The picture holds the construction: a white frame bar on the grey ground.
+        EXPECT_EQ(widget.Picture().size(), size);
+        model.View.SetCanvas(nullptr);
+        EXPECT_EQ(widget.Picture().pixelColor(model.Screen(30, 700).toPoint()), QColor(Qt::white));
+        EXPECT_EQ(widget.Picture().pixelColor(model.Screen(-100, 700).toPoint()),
+                  QColor(0xC0, 0xC0, 0xC0));
+        model.View.SetCanvas(&widget.Picture());
+        model.Click(0, 0, Right());
+    }
+    model.View.SetCanvas(nullptr);
 }

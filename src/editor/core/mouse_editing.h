@@ -48,6 +48,9 @@ public:
     // A press is held.
     bool MoveImage() const { return FMoveImage; }
 
+    // Every hit test reaches this far on the screen, in pixels.
+    static constexpr double HitPixels = 10;
+
 private:
     // The press itself; placing a line and a reversed line press again
     // through it while a handler runs.
@@ -55,11 +58,12 @@ private:
     void Drag(double X, double Y);
     void Redraw();
 
+    // What a click places, applies or asks (mouse_editing_clicks.cpp).
     void ToggleSelectedConturs(double x, double y);
     void PlaceLineSet(ZkShiftState Shift, double x, double y);
     void AskConstrTypes(double x, double y);
     void ToggleExclusions(double x, double y);
-    void PlaceLine(ZkShiftState Shift, double X, double Y, double x, double y);
+    void PlaceLine(ZkShiftState Shift, double x, double y);
     // Offers the size labels under the press; true when there was one.
     bool OfferSizes(double X, double Y);
     bool AskSize(TXMLItem *Rec);
@@ -79,6 +83,8 @@ private:
     TZkImage &FImage;
     QPointF FLastMousePos;
     bool FMoveImage = false;
+    // The running drag has pushed its undo copy.
+    bool FDragSaved = false;
     // A handler runs: events that a dialog of it lets through are dropped.
     bool FHandling = false;
 };
