@@ -4,7 +4,10 @@
 # with the session window's menu open, main.png) and the calculation panel
 # over the calculation fixture's base window (ctrl.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
-# installation dialog over its impost window (setallkompl.png).
+# installation dialog over its impost window (setallkompl.png), and the
+# editor's control form on its frame tab with the start square
+# (zk_image_control.png) and on its result tab with the fixture's base window
+# (zk_image_control_result.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -12,6 +15,8 @@ BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
 "$ROOT/scripts/setup.sh"
 BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

@@ -205,6 +205,8 @@ public:
     // contours (Draw/TTConturs) and the result lines (Draw/RLines); the
     // scratch lists and the size chains (Draw/FSizes) are emptied.
     void UpdateDrawLines();
+    // The line set-up mode; switching it on clears the selection. Repaints.
+    void SetFSetupFLine(bool Value);
     // Makes Value the current level without building it, for a picture of
     // an already built level.
     void SwitchLevelOnly(int Value) { FLevel = Value; }

@@ -568,6 +568,14 @@ void TZkImage::UpdateDrawing(bool Draw)
         FView->Paint(*this);
 }
 
+void TZkImage::SetFSetupFLine(bool Value)
+{
+    FSetupLine = Value;
+    if (Value)
+        FSelectType = 0;
+    UpdateDrawing(true);
+}
+
 void TZkImage::UpdateDrawLines()
 {
     TXMLItem *level = LevelItem(FLevel);

@@ -9,6 +9,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "editor/editor_dialogs.h"
+#include "editor/zk_image_control_f.h"
+#include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/progress_f.h"
@@ -31,6 +33,7 @@
 #include "shell/program_info.h"
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
+#include "shell/session_marker.h"
 #include "shell/session_stand_in_f.h"
 #include "shell/temp_f.h"
 #include "shell/work_session.h"
@@ -264,6 +267,17 @@ void FillMainCommands()
     });
 }
 
+// What the editor's control form learns of the session.
+void FillEditorHooks()
+{
+    ZkImageControlSession &hooks = ZkImageControlSessionHooks();
+    hooks.CreateSessionMarker = CreateSessionMarker;
+    hooks.ServerName = [] { return Connection().ServerPrefix; };
+    hooks.HideEvents = [] {
+        return DM && DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("HideEvents"))->AsInteger() != 0;
+    };
+}
+
 } // namespace
 
 void InstallSessionFactories()
@@ -345,6 +359,7 @@ void InstallSessionFactories()
     };
     session.ProcessMessages = [] { QApplication::processEvents(); };
     FillDataModuleHooks();
+    FillEditorHooks();
     Help().Proxy = [](ProxyParams &Proxy) {
         if (BRSRV && DM)
             ApplyProxySettings(*BRSRV, Proxy);

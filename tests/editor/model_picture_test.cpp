@@ -1,7 +1,13 @@
 // Pictures of a model on a caller's canvas: what they show, and that the
 // editor keeps its level, drawing configuration, canvas and own drawing.
 
+#include "calc_fixture.h"
 #include "drawing_test_support.h"
+
+#include "calc/stages/calc_drawings.h"
+#include "calc/state/calc_state.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 
 #include "common/test_support.h"
 #include "foundation/xml/xml_item.h"
@@ -13,6 +19,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -165,12 +172,30 @@ TEST_F(ModelPictureTest, BadArgumentsAreRefusedBeforeAnythingChanges)
     }
 }
 
-// The calculation's report picture of the base window: 400 x 420, no
-// margins, sizes divided.
-TEST_F(ModelPictureTest, ReportPictureOfTheBaseWindowIsDrawn)
+// The calculation's report picture of the base window, drawn by this view.
+TEST(ModelPictureReportTest, ProductPictureOfTheBaseWindowShowsItsGlass)
 {
-    View.GetModelDraw(*Image, Picture, 9, 0, 0, 8, 10, 0x00FFFFFF, -1, false, false, false, true);
-    EXPECT_EQ(At(400, 1000), SkyBlue);
+    CalcFixture fixture;
+    CalcState &state = Calc();
+    state.Reset();
+    state.BindEnvironment(&fixture.Environment());
+    const auto unbind = qScopeGuard([&state] {
+        state.BindEnvironment(nullptr);
+        state.Reset();
+    });
+    std::unique_ptr<TZkImage> image = fixture.RaiseModel(QStringLiteral("base_window"));
+    PaintingView view;
+    image->SetView(&view);
+    DrawConstrForReport(*image, *image->Data(), 1, 0, 0, 0);
+    const QImage product = QImage::fromData(
+        fixture.Set(QStringLiteral("LogoCD")).FieldByName(QStringLiteral("i2"))->AsBytes(), "BMP");
+    ASSERT_EQ(product.size(), QSize(400, 420));
+    bool glass = false;
+    for (int y = 0; y < product.height() && !glass; ++y) {
+        for (int x = 0; x < product.width() && !glass; ++x)
+            glass = (product.pixel(x, y) | 0xFF000000) == SkyBlue;
+    }
+    EXPECT_TRUE(glass);
 }
 
 } // namespace

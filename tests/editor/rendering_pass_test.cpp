@@ -161,20 +161,16 @@ TEST_F(RenderingPassTest, FitAndPlacementAsWorkedOutByHand)
     }
 }
 
+// The fit works on these extents (see above); the chains' rows set the margins.
 TEST_F(RenderingPassTest, ExtentsSpanTheFramesOrTheChosenContour)
 {
     TwoFrames();
     struct Case {
         int Level;
         int Only;
-        double XMin, XMax, DeltaX;
+        double XMin, XMax;
     };
-    const double s = 586.0 / 800;
-    const Case cases[] = {
-        {0, 0, 0, 1000, (889 - 1000 * s) / 2 + 57},
-        {1, 0, 0, 1000, (889 - 1000 * s) / 2 + 57},
-        {1, 2, 600, 1000, (889 - 400 * s) / 2 + 57 - 600 * s},
-    };
+    const Case cases[] = {{0, 0, 0, 1000}, {1, 0, 0, 1000}, {1, 2, 600, 1000}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.Level << ", contour " << c.Only);
         Show(c.Level);
@@ -182,8 +178,7 @@ TEST_F(RenderingPassTest, ExtentsSpanTheFramesOrTheChosenContour)
         Paint();
         EXPECT_DOUBLE_EQ(Image->XMin, c.XMin);
         EXPECT_DOUBLE_EQ(Image->XMax, c.XMax);
-        EXPECT_NEAR(Image->CurrMST, s, 1e-9);
-        EXPECT_NEAR(Image->DeltaX, c.DeltaX, 1e-6);
+        EXPECT_DOUBLE_EQ(Image->YMax, 800);
     }
     const TXMLItem *params = FindItem(Image->LevelItem(0), mn::Params);
     ASSERT_NE(params, nullptr);
@@ -232,6 +227,43 @@ TEST_F(RenderingPassTest, GlassFillFollowsItsConfigurationAndThePaneFillSwitch)
             Show(level);
             Paint();
             EXPECT_EQ(ColoursAround(400, 1000), c.Colours);
+        }
+    }
+}
+
+TEST_F(RenderingPassTest, PanesNamedAsPanelsAreHatchedOnTheGlassLevel)
+{
+    Raise(QStringLiteral("base_window"));
+    TXMLItem *fill = Image->Root()->NamedItem(QStringLiteral("PConfig"))->NamedItem(QStringLiteral("P1"));
+    struct Case {
+        const char *Name;
+        std::set<QRgb> Colours;
+    };
+    const Case cases[] = {{"panel p", {Hatch, Grey}}, {"4-16-4", {Grey}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        fill->NamedItem(QStringLiteral("Name"))->SetText(QString::fromLatin1(c.Name));
+        Show(6);
+        Paint();
+        EXPECT_EQ(ColoursAround(400, 1000), c.Colours);
+    }
+}
+
+TEST_F(RenderingPassTest, OnlyOpeningSashesGetTheirSymbol)
+{
+    Raise(QStringLiteral("base_window"));
+    TXMLItem *code = Item(Image->LevelItem(2), mn::SashCodes)->NamedItem(QStringLiteral("S0"));
+    for (const int sashCode : {9, 16}) {
+        for (const int level : {2, 9}) {
+            SCOPED_TRACE(testing::Message() << "code " << sashCode << " on level " << level);
+            code->SetAsInteger(sashCode);
+            Show(level);
+            Record();
+            // The symbol's first stroke clears a band in the background colour.
+            bool symbol = false;
+            for (const CanvasOp &op : Canvas.OfKind(CanvasOp::Line))
+                symbol = symbol || (op.PenWidth == 3 && op.PenColor == 0xC0C0C0);
+            EXPECT_EQ(symbol, sashCode == 9);
         }
     }
 }
@@ -285,11 +317,21 @@ TEST_F(RenderingPassTest, ModelsWithoutExtentOrOpeningsShowOnlyTheBackground)
     // A frame whose levels were never built: level 1 is crossed out inside the margins.
     AddContur(Item(Image->LevelItem(0), mn::Conturs), {{0, 800}, {500, 800}, {500, 0}, {0, 0}});
     Show(1);
-    Paint();
-    EXPECT_EQ(Picture.pixel(57, 57), Black);
-    EXPECT_EQ(Picture.pixel(946, 57), Black);
-    EXPECT_EQ(Picture.pixel(501, 350), Black);
-    EXPECT_EQ(Picture.pixel(20, 20), Grey);
+    Record();
+    // The background again, then the two diagonals of one box as the last strokes.
+    ASSERT_GE(Canvas.Ops.size(), 3u);
+    const CanvasOp &fill = Canvas.Ops[Canvas.Ops.size() - 3];
+    const CanvasOp &first = Canvas.Ops[Canvas.Ops.size() - 2];
+    const CanvasOp &second = Canvas.Ops.back();
+    EXPECT_EQ(fill.What, CanvasOp::Polygon);
+    EXPECT_EQ(fill.FillColor, 0xC0C0C0u);
+    ASSERT_EQ(first.What, CanvasOp::Line);
+    ASSERT_EQ(second.What, CanvasOp::Line);
+    const QRectF box = QRectF(first.Points[0], first.Points[1]).normalized();
+    EXPECT_GT(box.width(), 500);
+    EXPECT_GT(box.height(), 300);
+    EXPECT_EQ(second.Points[0], QPointF(first.Points[0].x(), first.Points[1].y()));
+    EXPECT_EQ(second.Points[1], QPointF(first.Points[1].x(), first.Points[0].y()));
 }
 
 TEST_F(RenderingPassTest, SelectionAngleIsShownAgainstTheAxis)
@@ -407,12 +449,26 @@ TEST_F(RenderingPassTest, CursorShowsTheEditingMode)
     Raise(QStringLiteral("base_window"));
     QObject host;
     Image->Image = &host;
-    for (const bool moving : {true, false}) {
-        Image->SetMoveVertex(moving);
-        Show(1);
-        Paint();
-        EXPECT_EQ(host.property("cursor").value<QCursor>().shape(),
-                  moving ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    Show(1);
+    struct Case {
+        bool SetupLine, MoveVertex;
+        Qt::CursorShape Shape;
+    };
+    const Case cases[] = {
+        {true, false, Qt::PointingHandCursor},
+        {false, true, Qt::SizeAllCursor},
+        {false, false, Qt::ArrowCursor},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Shape);
+        Image->SetSelectType(1);
+        Image->SetMoveVertex(c.MoveVertex);
+        View.SetCanvas(&Picture);
+        // Setting the line mode repaints; the selection goes with it.
+        Image->SetFSetupFLine(c.SetupLine);
+        View.SetCanvas(nullptr);
+        EXPECT_EQ(host.property("cursor").value<QCursor>().shape(), c.Shape);
+        EXPECT_EQ(Image->SelectType(), c.SetupLine ? 0 : 1);
     }
 }
 
