@@ -7,7 +7,8 @@
 # installation dialog over its impost window (setallkompl.png), and the
 # editor's control form on its frame tab with the start square
 # (zk_image_control.png) and on its result tab with the fixture's base window
-# (zk_image_control_result.png).
+# (zk_image_control_result.png), and the new-construction dialog on its arch
+# tab (main_size.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -16,7 +17,9 @@ BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
 BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

@@ -179,10 +179,17 @@ TEST_F(MainSizeTest, TheArchTabLimitsTheStraightHeightAndSketches)
     form->ASpinEdit1->setValue(1000);
     EXPECT_EQ(form->ASpinEdit3->maximum(), 1000);
     EXPECT_EQ(form->ASpinEdit3->value(), 900);
-    form->ASpinEdit1->setValue(1500);
-    SaveScreenshot(*form, QStringLiteral("main_size.png"));
     QTest::keyClick(form->ASpinEdit2, Qt::Key_Escape);
     EXPECT_FALSE(form->isVisible());
+}
+
+using MainSizeScreenshots = MainSizeTest;
+
+TEST_F(MainSizeScreenshots, TheArchTab)
+{
+    auto form = Open();
+    form->PageControl->setCurrentWidget(form->TabSheet4);
+    SaveScreenshot(*form, QStringLiteral("main_size.png"));
 }
 
 } // namespace
