@@ -878,12 +878,12 @@ TEST(MouseEditing, WidgetKeepsPaintingTheConstructionOnItsPictureAcrossResizes)
         widget.resize(size);
         QTest::mouseClick(&widget, Qt::LeftButton, {}, model.Screen(600, 700).toPoint());
         EXPECT_EQ(model.Image.SelectType(), 5) << size.width();
-        // The picture holds the construction: a white frame bar on the grey ground.
+        // The picture holds the construction: a white frame bar on the grey
+        // ground, which shows in the corner beyond the size chains.
         EXPECT_EQ(widget.Picture().size(), size);
         model.View.SetCanvas(nullptr);
         EXPECT_EQ(widget.Picture().pixelColor(model.Screen(30, 700).toPoint()), QColor(Qt::white));
-        EXPECT_EQ(widget.Picture().pixelColor(model.Screen(-100, 700).toPoint()),
-                  QColor(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(widget.Picture().pixelColor(2, 2), QColor(0xC0, 0xC0, 0xC0));
         model.View.SetCanvas(&widget.Picture());
         model.Click(0, 0, Right());
     }
