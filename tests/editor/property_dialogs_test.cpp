@@ -7,8 +7,10 @@
 #include "editor/core/editor_prompts.h"
 #include "editor/core/property_commands.h"
 #include "editor/core/query_size.h"
+#include "editor/div_params_f.h"
 #include "editor/editor_dialogs.h"
 #include "editor/query_size_f.h"
+#include "editor/set_constr_type_f.h"
 #include "foundation/lang/translation.h"
 #include "model/model_tree.h"
 #include "model/shtulp_prompt.h"
@@ -368,6 +370,34 @@ TEST_F(PropertyDialogsTest, ConstructionTypeAndDivisionDialogsHandTheirChoiceBac
 
     WhenModal([](QWidget *Form) { Click(Form, "BitBtnCancel"); });
     EXPECT_FALSE(CurrentDivParamsPrompt()->Ask(params));
+}
+
+} // namespace
+
+namespace {
+
+using PropertyDialogScreenshots = PropertyDialogsTest;
+
+// What a person sees of the profile, size, construction type and division
+// dialogs (scripts/screenshots.sh collects them).
+TEST_F(PropertyDialogScreenshots, TheEditorsDialogs)
+{
+    SelectEdgeAt(Image, 1, 0, 1400);
+    WhenModal([](QWidget *Form) {
+        SaveScreenshot(*Form, QStringLiteral("set_bar_properties.png"));
+        Click(Form, "BitBtnCancel");
+    });
+    PropertyCommands(Image).EditBarProperties();
+
+    TQuerySizeF size(600, 1200);
+    size.show();
+    SaveScreenshot(size, QStringLiteral("query_size.png"));
+    TSetConstrTypeF type;
+    type.show();
+    SaveScreenshot(type, QStringLiteral("set_constr_type.png"));
+    TDivParamsF division;
+    division.show();
+    SaveScreenshot(division, QStringLiteral("div_params.png"));
 }
 
 } // namespace
