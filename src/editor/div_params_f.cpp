@@ -2,10 +2,10 @@
 
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,20 +56,14 @@ TDivParamsF::TDivParamsF(QWidget *Parent)
     fields->addRow(label("Label2", "{По горизонтали}"), QH);
     fields->addRow(label("Label3", "{По вертикали}"), QV);
     fields->addRow(label("Label4", "{Количество лучей}"), QL);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOk);
-    buttons->addWidget(BitBtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addLayout(fields);
     layout->addWidget(label("Label5", "{При разбивке брать за эталон размер пакета}:"));
     layout->addWidget(RBMax);
     layout->addWidget(RBMin);
-    layout->addLayout(buttons);
-    BitBtnOk->setDefault(true);
+    layout->addLayout(DialogButtonRow(this, BitBtnOk, BitBtnCancel));
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     TranslateForm(this);
     new TFrmInf(this);
 }

@@ -4,6 +4,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,19 +37,13 @@ TQuerySizeF::TQuerySizeF(int Current, int Max, QWidget *Parent)
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(14);
     EditSizes->setFont(font);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOk);
-    buttons->addWidget(BitBtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(PanelMax);
     layout->addWidget(EditSizes);
     layout->addWidget(LabelValue);
-    layout->addLayout(buttons);
-    BitBtnOk->setDefault(true);
+    layout->addLayout(DialogButtonRow(this, BitBtnOk, BitBtnCancel));
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(EditSizes, &QLineEdit::textChanged, this, &TQuerySizeF::EditSizesChange);
     TranslateForm(this);
     new TFrmInf(this);

@@ -4,6 +4,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/ui/dialog_buttons.h"
 #include "platform/message_dialog.h"
 
 #include <QCheckBox>
@@ -141,10 +142,6 @@ TSetBarPropertiesF::TSetBarPropertiesF(BarProperties &Properties, QWidget *Paren
     sizes->addWidget(Label6, 3, 0);
     sizes->addWidget(FixGabar, 3, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOk);
-    buttons->addWidget(BitBtnCancel);
     auto *layout = new QVBoxLayout(this);
     // Hidden panels give their room back.
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -155,11 +152,9 @@ TSetBarPropertiesF::TSetBarPropertiesF(BarProperties &Properties, QWidget *Paren
     layout->addWidget(GroupBoxS);
     layout->addWidget(PanelSize);
     layout->addWidget(CheckBoxAC);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow(this, BitBtnOk, BitBtnCancel));
 
-    BitBtnOk->setDefault(true);
     connect(BitBtnOk, &QPushButton::clicked, this, &TSetBarPropertiesF::BitBtnOkClick);
-    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(BarName, &QComboBox::currentIndexChanged, this, &TSetBarPropertiesF::BarNameChange);
     std::array<QComboBox *, 9> popupCombos{BarName};
     std::copy(S.begin(), S.end(), popupCombos.begin() + 1);

@@ -2,9 +2,9 @@
 
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/ui/dialog_buttons.h"
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,18 +22,12 @@ TSetConstrTypeF::TSetConstrTypeF(QWidget *Parent)
     CTypeName->setObjectName(QStringLiteral("CTypeName"));
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOk);
-    buttons->addWidget(BitBtnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Label1);
     layout->addWidget(CTypeName);
-    layout->addLayout(buttons);
-    BitBtnOk->setDefault(true);
+    layout->addLayout(DialogButtonRow(this, BitBtnOk, BitBtnCancel));
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     TranslateForm(this);
     new TFrmInf(this);
 }

@@ -4,17 +4,23 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+QHBoxLayout *DialogButtonRow(QDialog *Dialog, QPushButton *OK, QPushButton *Cancel)
+{
+    OK->setDefault(true);
+    QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(OK);
+    row->addWidget(Cancel);
+    return row;
+}
+
 DialogButtons AddDialogButtons(QDialog *Dialog, const QString &CancelCaption)
 {
-    DialogButtons buttons{new QPushButton(QStringLiteral("OK"), Dialog), new QPushButton(CancelCaption, Dialog),
-                          new QHBoxLayout};
-    buttons.OK->setObjectName(QStringLiteral("OKButton"));
-    buttons.OK->setDefault(true);
-    buttons.Cancel->setObjectName(QStringLiteral("CancelButton"));
-    QObject::connect(buttons.OK, &QPushButton::clicked, Dialog, &QDialog::accept);
-    QObject::connect(buttons.Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
-    buttons.Row->addStretch();
-    buttons.Row->addWidget(buttons.OK);
-    buttons.Row->addWidget(buttons.Cancel);
-    return buttons;
+    auto *ok = new QPushButton(QStringLiteral("OK"), Dialog);
+    auto *cancel = new QPushButton(CancelCaption, Dialog);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    cancel->setObjectName(QStringLiteral("CancelButton"));
+    QObject::connect(ok, &QPushButton::clicked, Dialog, &QDialog::accept);
+    return {ok, cancel, DialogButtonRow(Dialog, ok, cancel)};
 }

@@ -15,3 +15,6 @@ struct DialogButtons {
     QHBoxLayout *Row;
 };
 DialogButtons AddDialogButtons(QDialog *Dialog, const QString &CancelCaption);
+// The dialog's own OK and Cancel buttons on the right of a new row: OK the
+// default, Cancel rejecting the dialog; what OK does is the caller's.
+QHBoxLayout *DialogButtonRow(QDialog *Dialog, QPushButton *OK, QPushButton *Cancel);
