@@ -1,7 +1,7 @@
 #include "shell/work_session.h"
 
 #include "foundation/process_flags.h"
-#include "platform/errors.h"
+#include "platform/convert.h"
 #include "platform/message_dialog.h"
 #include "shell/command_line.h"
 
@@ -22,16 +22,6 @@ constexpr SessionSlot LaterTearDown[] = {
     SessionSlot::ViewOffersF, SessionSlot::MrkFrm,  SessionSlot::main,  SessionSlot::DictCtrlF, SessionSlot::TempF,
     SessionSlot::ReportsF,    SessionSlot::DM,      SessionSlot::SQLsF, SessionSlot::DMr,
 };
-
-// The report number of "RunReport": its value without the first character.
-int ReportNumber(const QString &Value)
-{
-    bool ok = false;
-    const int number = Value.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {Value});
-    return number;
-}
 
 } // namespace
 
@@ -132,7 +122,7 @@ void WorkSession::Start(const CommandLine &Arguments)
         Mark(99);
         QString value;
         if (Arguments.FindValue(QStringLiteral("RunReport"), value)) {
-            const int report = ReportNumber(value);
+            const int report = StrToInt(value);
             if (RunReport)
                 RunReport(report);
             else

@@ -6,6 +6,7 @@
 #include "calc/model_file/stored_items.h"
 #include "calc/datamodule/dmr.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
@@ -401,15 +402,6 @@ void ReadContour(TXMLItem *Section, int Pane)
 
 // --- cell references ----------------------------------------------------------
 
-int CellNumber(const QString &Text)
-{
-    bool ok = false;
-    const int value = Text.toInt(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {Text});
-    return value;
-}
-
 int CellOffset(QChar Letter)
 {
     static const QString Letters = QStringLiteral("RSIMZ");
@@ -428,7 +420,7 @@ QString ReplaceRefs(QString Text, QChar Open, QChar Close, F Replace)
         if (open < 0 || close < 0 || close < open)
             return Text;
         const QString letter = Text.mid(open + 1, 1);
-        const int number = CellNumber(Text.mid(open + 2, std::max<qsizetype>(close - open - 2, 0)));
+        const int number = StrToInt(Text.mid(open + 2, std::max<qsizetype>(close - open - 2, 0)));
         Text.replace(open, close - open + 1, Replace(letter, number));
     }
 }
@@ -458,7 +450,7 @@ void ForEachCellText(int N, arrayofmatlist &Spisok, F Apply)
 void OrderWeldGroupsByCell()
 {
     CalcState &state = Calc();
-    const auto number = [](const QString &Cell) { return CellNumber(Cell.mid(2, Cell.size() - 3)); };
+    const auto number = [](const QString &Cell) { return StrToInt(Cell.mid(2, Cell.size() - 3)); };
     for (bool swapped = true; swapped;) {
         swapped = false;
         for (int k = 1; k < state.ProfilePieceCount; ++k) {

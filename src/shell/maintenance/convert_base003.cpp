@@ -13,6 +13,7 @@
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/convert.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -109,13 +110,8 @@ void NumberPaneTypes(FbTransaction &T)
         FbExecute(T, QStringLiteral("update panetypes set w = ? where id = ?"), {number, id});
     for (const Row &articul : Rows(T, QStringLiteral("select id, parent2 from articuls where parent2 <> ''"))) {
         QStringList list = articul.Text.split(QLatin1Char(','));
-        for (QString &item : list) {
-            bool ok = false;
-            const int value = item.trimmed().toInt(&ok);
-            if (!ok)
-                throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {item});
-            item = QString::number(value + 1);
-        }
+        for (QString &item : list)
+            item = QString::number(StrToInt(item) + 1);
         FbExecute(T, QStringLiteral("update articuls set parent2 = ? where id = ?"),
                   {QString(QStringLiteral("--") + list.join(QLatin1Char(','))), articul.Id});
     }
