@@ -12,6 +12,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
+#include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
 #include "calc/stored/stored_construction.h"
 #include "data/brsrv.h"
@@ -131,12 +132,18 @@ protected:
         Panel().GoodsSet = &Fixture.Set(QStringLiteral("goods"));
         // As the session wires it: the panel's close closes its window.
         Panel().OnClosePanel = [this] { Form->accept(); };
+        // The overlays' colour is not chosen apart.
+        Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
+        // The orders window starts a new calculation of the order.
+        InitNewCalc(Panel(), Calculation->Designer, false);
+        ModelLoad().LoadedModelOrderID = 1;
         Calculation->Model = Fixture.RaiseModel(QStringLiteral("base_window"));
         Calculation->Designer.Model = Calculation->Model.get();
     }
     ~RoadOffer() override
     {
         Recalc().Clear();
+        ModelLoad().LoadedModelOrderID = 0;
         Ctrl = nullptr;
         Form.reset();
         for (const char *name : {"offers", "constructions", "Clients"})
@@ -281,8 +288,6 @@ protected:
         const ModelLoaderHooks before = hooks;
         hooks.MakeRecalc = [this] { MakeRecalc(Panel(), Calculation->Designer); };
         hooks.ClearNewCalc = [] { ClearNewCalc(); };
-        // The loader asks whether the overlays' colour may be chosen: no.
-        Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
         // The stored accessories are looked up in the catalogue, as the session has it.
         ModelLoad().KomplCatalogue = Dm->kompl;
         Recalc().ConstructionChanged = true;
@@ -503,11 +508,11 @@ TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
         int SameFittings; // setting 10071
         const char *Message; // after the question; empty: none
     } cases[] = {
-        {"cancelled", mrCancel, 0, 0, 0, ""},
-        {"no rights to the order of another user", mrYes, 999, 0, 0,
+        {"cancelled", mrCancel, 0, 1, 0, ""},
+        {"no rights to the order of another user", mrYes, 999, 1, 0,
          "Заказ может быть отредактирован только создателем!"},
         {"the calculation of another order", mrYes, 0, 2, 0, "{Несовпадение ID заказа и данных XML}!"},
-        {"other fittings in the order", mrYes, 0, 0, 1, "{В заказе не допускаются различные фурнитуры}!"},
+        {"other fittings in the order", mrYes, 0, 1, 1, "{В заказе не допускаются различные фурнитуры}!"},
     };
     const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
     // The order's position 1 has other fittings.
@@ -533,7 +538,6 @@ TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH")).toInt(), 0);
         EXPECT_TRUE(Form->isVisible());
     }
-    ModelLoad().LoadedModelOrderID = 0;
 }
 
 TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAsChanged)
