@@ -31,6 +31,7 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
+#include "pricing/closing/position_steps.h"
 #include "pricing/accessories/set_all_kompl.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_all_kompl_f.h"
@@ -290,12 +291,14 @@ protected:
         hooks.ClearNewCalc = [] { ClearNewCalc(); };
         // The stored accessories are looked up in the catalogue, as the session has it.
         ModelLoad().KomplCatalogue = Dm->kompl;
+        CalcClosingHooks().Log = [this](const QString &Text, int Kind) { OrdersLog.append({Text, Kind}); };
         Recalc().ConstructionChanged = true;
         EXPECT_TRUE(Dm->constructions->Locate(QStringLiteral("ID"), ID));
         LoadConstructionFromBase(Panel(), Calculation->Designer, false);
         JoinWriter(WriterThread::Save);
         JoinWriter(WriterThread::Statistics);
         hooks = before;
+        CalcClosingHooks() = {};
         ModelLoad().KomplCatalogue = nullptr;
         SetMessageDialogHandler(previous);
         return shown;
@@ -320,6 +323,7 @@ protected:
     std::unique_ptr<TCtrl> Form;
     PasswordTyper Passwords;
     bool WriterLeft = false; // the last add left a save writer behind
+    QList<std::pair<QString, int>> OrdersLog; // the lines the closing gave the orders window
 };
 
 TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
@@ -552,6 +556,13 @@ TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAs
     EXPECT_EQ(OpenAgainAndClose(id), QStringList{TranslateText(QStringLiteral("{Сохранить изменения в заказе?}"))});
     EXPECT_EQ(Recalc().CalcCloseError, QString());
     EXPECT_FALSE(Recalc().CalcOpen);
+    // The orders window's log names the position saved by its row and POS.
+    const QString pos = Stored(QStringLiteral("select POS from constructions where id = ?"), {id}).toString();
+    ASSERT_EQ(OrdersLog.size(), 1);
+    EXPECT_TRUE(OrdersLog[0].first.startsWith(TranslateText(QStringLiteral("{Изменения сохранены}! {Позиция} ")) +
+                                              QStringLiteral("2 / ") + pos + QLatin1Char(' ')))
+        << OrdersLog[0].first.toStdString();
+    EXPECT_EQ(OrdersLog[0].second, 2);
     // The same row written again: no second row, nor second detail rows.
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 2);
     EXPECT_EQ(Column(orders, QStringLiteral("select gid from calcrep where pid = ?"), id), lines);
