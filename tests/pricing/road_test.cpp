@@ -1,6 +1,7 @@
 // The road of a priced window: the fixture's window with a sill, discounts,
 // mounting, the order's margin and a final formula, priced and offered, held
-// against the values worked out by hand in tests/fixtures/pricing.
+// against the values worked out by hand in tests/fixtures/pricing; added to
+// its order, refused, and opened again from the order and saved.
 
 #include "offer_golden_support.h"
 #include "pricing_test_support.h"
@@ -31,8 +32,8 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
-#include "pricing/closing/position_steps.h"
 #include "pricing/accessories/set_all_kompl.h"
+#include "pricing/closing/position_steps.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_all_kompl_f.h"
 
