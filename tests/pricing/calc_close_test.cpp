@@ -126,8 +126,10 @@ TEST_P(CalcCloseModes, DecideWhatIsSaved)
     EXPECT_EQ(Recalc().LastQty, 2);
 }
 
-const QStringList Saved{"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "PostOrder",
-                        "Watch",   "Log 7 42 2", "SaveRedict"};
+// The change is logged once the position is saved, before the order's post
+// starts a change record of its own.
+const QStringList Saved{"PrizeCC",    "KomPred",   "Uniform", "Post",      "Save running",
+                        "Log 7 42 2", "PostOrder", "Watch",   "SaveRedict"};
 const QStringList Collected{"PrizeCC", "KomPred", "SaveRedict"};
 
 void Silent(RecalcSession &S)
@@ -143,31 +145,31 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"NoStoredPosition", [](RecalcSession &S) { S.ConstructionChanged = false; }, mrYes, false,
                  {"SaveRedict"}},
         ModeCase{"Silent", Silent, mrNo, false,
-                 {"PrizeCC", "KomPred", "Post", "Save running", "PostOrder", "Watch", "Log 7 42 2", "SaveRedict"}},
+                 {"PrizeCC", "KomPred", "Post", "Save running", "Log 7 42 2", "PostOrder", "Watch", "SaveRedict"}},
         ModeCase{"SilentOfferFile",
                  [](RecalcSession &S) {
                      Silent(S);
                      S.Requests.OfferFile = true;
                  },
                  mrNo, false,
-                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "PostOrder", "Watch", "Log 7 42 1",
+                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Log 7 42 1", "PostOrder", "Watch",
                   "SaveRedict"}},
         ModeCase{"BufferPaste", [](RecalcSession &S) { S.BufferPaste = true; }, mrYes, true,
-                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "PostOrder", "Watch", "Log 7 42 1",
+                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Log 7 42 1", "PostOrder", "Watch",
                   "SaveRedict"}},
         ModeCase{"OfferLoadPostsNoOrder", [](RecalcSession &S) { S.Requests.OfferLoad = true; }, mrYes, true,
-                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Watch", "Log 7 42 2", "SaveRedict"}},
+                 {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Log 7 42 2", "Watch", "SaveRedict"}},
         ModeCase{"ApplyNotDeferred", [](RecalcSession &S) { S.DeferApply = false; }, mrYes, true,
-                 {"PrizeCC", "KomPred", "Uniform", "Post", "Apply", "Save running", "PostOrder", "Watch",
-                  "Log 7 42 2", "SaveRedict"}},
+                 {"PrizeCC", "KomPred", "Uniform", "Post", "Apply", "Save running", "Log 7 42 2", "PostOrder", "Watch",
+                  "SaveRedict"}},
         ModeCase{"LoadedFromBase",
                  [](RecalcSession &S) {
                      S.LoadingConstructionFromBase = true;
                      S.LoadedConstructionID = 42;
                  },
                  mrYes, true,
-                 {"PrizeCC", "Locate 42", "KomPred", "Uniform", "Post", "Save running", "PostOrder", "Watch",
-                  "Log 7 42 2", "SaveRedict"}},
+                 {"PrizeCC", "Locate 42", "KomPred", "Uniform", "Post", "Save running", "Log 7 42 2", "PostOrder",
+                  "Watch", "SaveRedict"}},
         ModeCase{"BatchLoad",
                  [](RecalcSession &S) {
                      Silent(S);

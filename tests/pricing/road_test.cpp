@@ -1,6 +1,7 @@
 // The road of a priced window: the fixture's window with a sill, discounts,
 // mounting, the order's margin and a final formula, priced and offered, held
-// against the values worked out by hand in tests/fixtures/pricing.
+// against the values worked out by hand in tests/fixtures/pricing; added to
+// its order, refused, and opened again from the order and saved.
 
 #include "offer_golden_support.h"
 #include "pricing_test_support.h"
@@ -11,7 +12,10 @@
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/make_recalc.h"
+#include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
+#include "calc/stored/stored_construction.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -29,6 +33,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 #include "pricing/accessories/set_all_kompl.h"
+#include "pricing/closing/position_steps.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_all_kompl_f.h"
 
@@ -129,12 +134,18 @@ protected:
         Panel().GoodsSet = &Fixture.Set(QStringLiteral("goods"));
         // As the session wires it: the panel's close closes its window.
         Panel().OnClosePanel = [this] { Form->accept(); };
+        // The overlays' colour is not chosen apart.
+        Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
+        // The orders window starts a new calculation of the order.
+        InitNewCalc(Panel(), Calculation->Designer, false);
+        ModelLoad().LoadedModelOrderID = 1;
         Calculation->Model = Fixture.RaiseModel(QStringLiteral("base_window"));
         Calculation->Designer.Model = Calculation->Model.get();
     }
     ~RoadOffer() override
     {
         Recalc().Clear();
+        ModelLoad().LoadedModelOrderID = 0;
         Ctrl = nullptr;
         Form.reset();
         for (const char *name : {"offers", "constructions", "Clients"})
@@ -258,14 +269,52 @@ protected:
         Form->show();
         QApplication::setActiveWindow(Form.get());
         QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
+        WriterLeft = CurrentWriter(WriterThread::Save) != nullptr;
         JoinWriter(WriterThread::Save);
         JoinWriter(WriterThread::Statistics);
+        SetMessageDialogHandler(previous);
+        return shown;
+    }
+    // The orders window opens the stored position again: the model loader
+    // reads it into the panel, the designer is closed and the question to
+    // save answered; the writers waited for. The texts of the messages shown.
+    QStringList OpenAgainAndClose(int ID, int Answer = mrYes)
+    {
+        QStringList shown;
+        const MessageDialogHandler previous =
+            SetMessageDialogHandler([&shown, Answer](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+                shown << Text;
+                return Answer;
+            });
+        ModelLoaderHooks &hooks = ModelLoad().Hooks;
+        const ModelLoaderHooks before = hooks;
+        hooks.MakeRecalc = [this] { MakeRecalc(Panel(), Calculation->Designer); };
+        hooks.ClearNewCalc = [] { ClearNewCalc(); };
+        // The stored accessories are looked up in the catalogue, as the session has it.
+        ModelLoad().KomplCatalogue = Dm->kompl;
+        CalcClosingHooks().Log = [this](const QString &Text, int Kind) { OrdersLog.append({Text, Kind}); };
+        Recalc().ConstructionChanged = true;
+        EXPECT_TRUE(Dm->constructions->Locate(QStringLiteral("ID"), ID));
+        LoadConstructionFromBase(Panel(), Calculation->Designer, false);
+        JoinWriter(WriterThread::Save);
+        JoinWriter(WriterThread::Statistics);
+        hooks = before;
+        CalcClosingHooks() = {};
+        ModelLoad().KomplCatalogue = nullptr;
         SetMessageDialogHandler(previous);
         return shown;
     }
     QVariant Stored(const QString &Sql, const QVariantList &Params = {})
     {
         return CommittedValue(Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB")), Sql, Params);
+    }
+    // The order's change record logged Skip records after its first.
+    void ReadChange(TECXMLParser &Record, int Skip = 0)
+    {
+        Record.LoadFromBytesCompressed(
+            Stored(QStringLiteral("select first 1 skip %1 DATA from OFFERS_CH where OID = 1 order by ID").arg(Skip))
+                .toByteArray(),
+            0, 0, 0);
     }
 
     CalcFixture Fixture;
@@ -274,6 +323,8 @@ protected:
     std::unique_ptr<TDM> Dm;
     std::unique_ptr<TCtrl> Form;
     PasswordTyper Passwords;
+    bool WriterLeft = false; // the last add left a save writer behind
+    QList<std::pair<QString, int>> OrdersLog; // the lines the closing gave the orders window
 };
 
 TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
@@ -378,6 +429,12 @@ TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
         stored(QStringLiteral("select OFFER from constructions where id = ?"), {id}).toByteArray(), 0, 0, 0);
     EXPECT_NEAR(offer.Root()->NamedItem(QStringLiteral("PT"))->AsFloat(), golden.Number("Row", "ZSUMB"), 1e-6);
     EXPECT_EQ(offer.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
+    const std::pair<const char *, const char *> counts[] = {{"QQ", "QTY"}, {"Q", "COUNT"}};
+    for (const auto &[column, item] : counts)
+        EXPECT_EQ(stored(QStringLiteral("select %1 from constructions where id = ?").arg(QString::fromLatin1(column)), {id})
+                      .toInt(),
+                  offer.Root()->NamedItem(QString::fromLatin1(item))->AsInteger())
+            << column;
     const QByteArray model = stored(QStringLiteral("select MODEL from constructions where id = ?"), {id}).toByteArray();
     EXPECT_EQ(quint32(stored(QStringLiteral("select CRCModel from constructions where id = ?"), {id}).toInt()),
               CRC32OfBuffer(model));
@@ -409,8 +466,7 @@ TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
     // One change record: action 1 of the position, its price as V2.
     EXPECT_EQ(stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt(), 1);
     TECXMLParser change;
-    change.LoadFromBytesCompressed(stored(QStringLiteral("select DATA from OFFERS_CH where OID = 1")).toByteArray(), 0,
-                                   0, 0);
+    ReadChange(change);
     TXMLItem *record = change.Root();
     EXPECT_EQ(record->NamedItem(QStringLiteral("Action"))->AsInteger(), 1);
     EXPECT_EQ(record->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
@@ -423,37 +479,136 @@ TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
     EXPECT_FALSE(Form->isVisible());
 }
 
+// The rows of every table the add writes that belong to a position the
+// road reserved (the generator starts at 100), each table named with its count.
+QStringList RowsOfNewPositions(const QString &Orders)
+{
+    const std::pair<const char *, const char *> tables[] = {
+        {"constructions", "ID"},          {"calcrep", "PID"},
+        {"calcrepu", "PID"},              {"offersrep", "PID"},
+        {"constructions_ugols", "PID"},   {"constructions_kompl", "PID"},
+        {"constructions_constr", "PID"},  {"constructions_sprofs", "PID"},
+        {"constructions_oc", "PID"},      {"barsparams", "PID"},
+        {"constructions_nonstandart", "CONSTRUCTIONS_ID"},
+    };
+    QStringList found;
+    for (const auto &[table, key] : tables) {
+        const int rows = CommittedValue(Orders,
+                                        QStringLiteral("select count(*) from %1 where %2 >= 100")
+                                            .arg(QString::fromLatin1(table), QString::fromLatin1(key)))
+                             .toInt();
+        if (rows > 0)
+            found << QStringLiteral("%1: %2").arg(QString::fromLatin1(table)).arg(rows);
+    }
+    return found;
+}
+
 TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
 {
     const struct {
         const char *What;
         int Answer;
+        int Creator; // the order's CreatorID; 0: none
         int CalcOrderID;
         int SameFittings; // setting 10071
         const char *Message; // after the question; empty: none
     } cases[] = {
-        {"cancelled", mrCancel, 0, 0, ""},
-        {"the calculation of another order", mrYes, 2, 0, "{Несовпадение ID заказа и данных XML}!"},
-        {"other fittings in the order", mrYes, 0, 1, "{В заказе не допускаются различные фурнитуры}!"},
+        {"cancelled", mrCancel, 0, 1, 0, ""},
+        {"no rights to the order of another user", mrYes, 999, 1, 0,
+         "Заказ может быть отредактирован только создателем!"},
+        {"the calculation of another order", mrYes, 0, 2, 0, "{Несовпадение ID заказа и данных XML}!"},
+        {"other fittings in the order", mrYes, 0, 1, 1, "{В заказе не допускаются различные фурнитуры}!"},
     };
+    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
     // The order's position 1 has other fittings.
     Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
                                    QStringLiteral("update constructions set FSID = 2, PSID = 1 where id = 1"));
     CalculateAndOffer();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
+        Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+                                       QStringLiteral("update offers set CreatorID = ? where ID = 1"),
+                                       {c.Creator ? QVariant(c.Creator) : QVariant()});
+        Dm->offers->RefreshRecord();
         ModelLoad().LoadedModelOrderID = c.CalcOrderID;
         Fixture.Settings().Set(QStringLiteral("Flag"), 10071, c.SameFittings != 0);
         QStringList expected{TranslateText(QStringLiteral("{Добавить изделие в заказ?}"))};
         if (*c.Message)
             expected << TranslateText(QString::fromUtf8(c.Message));
         EXPECT_EQ(AddByCtrlD(c.Answer), expected);
+        EXPECT_FALSE(WriterLeft);
         EXPECT_FALSE(Recalc().AddedToOrder);
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 1);
+        EXPECT_EQ(RowsOfNewPositions(orders), QStringList());
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH")).toInt(), 0);
         EXPECT_TRUE(Form->isVisible());
     }
-    ModelLoad().LoadedModelOrderID = 0;
+}
+
+TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAsChanged)
+{
+    CalculateAndOffer();
+    AddByCtrlD();
+    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
+    const int id = Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
+    const QStringList lines = Column(orders, QStringLiteral("select gid from calcrep where pid = ?"), id);
+    ASSERT_FALSE(lines.isEmpty());
+
+    EXPECT_EQ(OpenAgainAndClose(id), QStringList{TranslateText(QStringLiteral("{Сохранить изменения в заказе?}"))});
+    EXPECT_EQ(Recalc().CalcCloseError, QString());
+    EXPECT_FALSE(Recalc().CalcOpen);
+    // The orders window's log names the position saved by its row and POS.
+    const QString pos = Stored(QStringLiteral("select POS from constructions where id = ?"), {id}).toString();
+    ASSERT_EQ(OrdersLog.size(), 1);
+    EXPECT_TRUE(OrdersLog[0].first.startsWith(TranslateText(QStringLiteral("{Изменения сохранены}! {Позиция} ")) +
+                                              QStringLiteral("2 / ") + pos + QLatin1Char(' ')))
+        << OrdersLog[0].first.toStdString();
+    EXPECT_EQ(OrdersLog[0].second, 2);
+    // The same row written again: no second row, nor second detail rows.
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 2);
+    EXPECT_EQ(Column(orders, QStringLiteral("select gid from calcrep where pid = ?"), id), lines);
+    RoadValues golden;
+    const double price = golden.Number("Sums", "PositionTotal");
+    EXPECT_NEAR(Panel().Offer.PositionTotal, price, 1e-6);
+    EXPECT_NEAR(Stored(QStringLiteral("select ZSUMB from constructions where id = ?"), {id}).toDouble(),
+                golden.Number("Row", "ZSUMB"), 1e-6);
+    EXPECT_EQ(Stored(QStringLiteral("select CRCE2 from constructions where id = ?"), {id}),
+              Stored(QStringLiteral("select CRCE1 from constructions where id = ?"), {id}));
+
+    // Logged after the add: the change of the position, action 2.
+    QList<int> actions;
+    TECXMLParser change;
+    const int logged = Stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt();
+    for (int i = 0; i < logged; ++i) {
+        TECXMLParser record;
+        ReadChange(record, i);
+        actions << record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger();
+        if (actions.last() == 2)
+            ReadChange(change, i);
+    }
+    EXPECT_EQ(actions.count(1), 1);
+    ASSERT_EQ(actions.count(2), 1);
+    TXMLItem *record = change.Root();
+    EXPECT_EQ(record->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
+    // A field equal in the version opened and the one saved is left out: none
+    // differs, the price least of all; nor is the order's own change mixed in.
+    for (const char *group : {"ConstrParams", "RedParams", "IncParams", "OFChanges"})
+        EXPECT_LT(record->IndexOfName(QString::fromLatin1(group)), 0) << group << '\n'
+                                                                       << record->GetAsString().toStdString();
+}
+
+TEST_F(RoadOffer, AnOffcutProfileAddsItsWarningToTheSuccessMessage)
+{
+    // The frame profile is cut with the offcuts of code 97.
+    Calculation->Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+                                   QStringLiteral("update goods set OptNPS = '97,12' where ID = 1"));
+    Calculation->RestartModule();
+    CalculateAndOffer();
+    EXPECT_EQ(AddByCtrlD(),
+              (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
+                           TranslateText(QStringLiteral("{Операция выполнена}.")) + QStringLiteral("\r\r") +
+                               TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"))}));
+    EXPECT_TRUE(Recalc().AddedToOrder);
 }
 
 TEST_F(RoadOffer, AnAddWhoseRowIsNotAppliedIsNotReportedAsDone)

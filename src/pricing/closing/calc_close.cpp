@@ -209,6 +209,9 @@ private:
             if (!S.DeferApply)
                 Steps.ApplyPositions();
             Steps.SavePosition(P, false);
+            // Logged once the position is saved, and before the order's post,
+            // which starts a change record of its own.
+            LogChange();
             if (!S.Requests.OfferLoad)
                 Steps.PostOrder();
         } catch (...) {
@@ -221,12 +224,6 @@ private:
                 log(Failure, 1);
         });
 
-        // Logged once the position is saved.
-        const bool asNew = S.BufferPaste || S.Requests.OfferFile;
-        KeepOnlyWarnings(asNew);
-        P.StoreConstrParams(QStringLiteral("V2"), P.Offer.PositionTotal);
-        Steps.LogChange(Steps.OrderID(), Steps.PositionID(), asNew ? 1 : 2);
-
         if (!S.SilentRecalc) {
             if (const auto &log = CalcClosingHooks().Log)
                 log(TranslateText(QStringLiteral("{Изменения сохранены}! {Позиция} ")) +
@@ -236,8 +233,17 @@ private:
         }
     }
 
-    // A position saved as a new one keeps only the calculation's warnings of
-    // the change record.
+    // The change of the position: the version opened (V1, stored by the
+    // load) against the one saved; a position saved as a new one keeps only
+    // the calculation's warnings of the record.
+    void LogChange()
+    {
+        const bool asNew = S.BufferPaste || S.Requests.OfferFile;
+        KeepOnlyWarnings(asNew);
+        P.StoreConstrParams(QStringLiteral("V2"), P.Offer.PositionTotal);
+        Steps.LogChange(Steps.OrderID(), Steps.PositionID(), asNew ? 1 : 2);
+    }
+
     static void KeepOnlyWarnings(bool AsNew)
     {
         if (!AsNew)
