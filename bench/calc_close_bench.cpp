@@ -20,7 +20,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
-#include "pricing/closing/calc_buffer.h"
+#include "calc/stored/calc_buffer.h"
 #include "pricing/closing/position_steps.h"
 
 #include <QCoreApplication>
@@ -67,16 +67,16 @@ std::vector<MaterialList> ClosedLists()
     return lists;
 }
 
-void BM_MergeIntoCalcBuffer(benchmark::State &state)
+void BM_CalcBufferMerge(benchmark::State &state)
 {
     const std::vector<MaterialList> lists = ClosedLists();
     for (auto _ : state) {
-        MaterialList buffer;
+        CalcBuffer buffer;
         Timed(state, "merge", [&] {
             for (const MaterialList &lines : lists)
-                MergeIntoCalcBuffer(buffer, lines);
+                buffer.Merge(lines);
+            benchmark::DoNotOptimize(buffer.List().Last); // read once, as the orders window does
         });
-        benchmark::DoNotOptimize(buffer.Last);
     }
 }
 
@@ -180,7 +180,7 @@ void BM_AddPosition(benchmark::State &state)
     SetMessageDialogHandler(previous);
 }
 
-BENCHMARK(BM_MergeIntoCalcBuffer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CalcBufferMerge)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PlainMap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_AddPosition)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

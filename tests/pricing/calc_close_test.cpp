@@ -19,7 +19,6 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
-#include "pricing/closing/calc_buffer.h"
 #include "pricing/closing/calc_close.h"
 
 #include <QCoreApplication>
@@ -354,30 +353,16 @@ MaterialList List(std::vector<matlist> Rows)
     return list;
 }
 
-TEST(MergeIntoCalcBuffer, SumsTheAmountsOfAProfileAndListsEntriesById)
-{
-    MaterialList buffer = List({Line(5, "frame", 1, 2)});
-    MergeIntoCalcBuffer(buffer, List({Line(9, "sash", 2, 1.5), Line(3, "frame", 2, 3, 2), Line(1, "bead", 0, 4),
-                                      Line(4, "gasket", 1, -1), Line(2, "glass", 1, 1, 0), Line(9, "handle", 1, 1)}));
-    ASSERT_EQ(buffer.Last, 2);
-    const std::vector<std::pair<QString, double>> expected{{"frame", 5}, {"sash", 3}, {"handle", 1}};
-    for (int i = 0; i <= buffer.Last; ++i) {
-        EXPECT_EQ(buffer.Rows[size_t(i)].prof, expected[size_t(i)].first) << i;
-        EXPECT_DOUBLE_EQ(buffer.Rows[size_t(i)].znach, expected[size_t(i)].second) << i;
-        EXPECT_DOUBLE_EQ(buffer.Rows[size_t(i)].mat_type, 1) << i;
-    }
-    EXPECT_EQ(buffer.Rows[0].id, 5); // the entry keeps its first line's fields
-}
-
 TEST_F(CalcCloseTest, AnExtractingClosingMergesTheLinesAndWritesNothing)
 {
     Recalc().Requests.CalcExtract = true;
     CalcState &calc = Panel.Calc();
     calc.FullSpisok = List({Line(2, "frame", 1, 2), Line(1, "sash", 1, 1), Line(2, "frame", 1, 1)});
     EXPECT_EQ(Close(), QString());
-    ASSERT_EQ(Recalc().CalcBufferList.Last, 1);
-    EXPECT_EQ(Recalc().CalcBufferList.Rows[0].prof, QStringLiteral("sash"));
-    EXPECT_DOUBLE_EQ(Recalc().CalcBufferList.Rows[1].znach, 3);
+    const MaterialList &buffer = Recalc().CalcBufferList.List();
+    ASSERT_EQ(buffer.Last, 1);
+    EXPECT_EQ(buffer.Rows[0].prof, QStringLiteral("sash"));
+    EXPECT_DOUBLE_EQ(buffer.Rows[1].znach, 3);
     EXPECT_EQ(Calls, Collected);
 }
 

@@ -47,5 +47,5 @@ void RecalcSession::Clear()
     CalcBufferQty = 0;
     LastAddedQty = 0;
     LastQty = 0;
-    CalcBufferList = {};
+    CalcBufferList.Reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/state/scoped_mode.h"
+#include "calc/stored/calc_buffer.h"
 #include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
 
@@ -89,7 +90,7 @@ struct RecalcSession {
     int CalcBufferQty = 0;
     int LastAddedQty = 0;
     int LastQty = 0;
-    MaterialList CalcBufferList;
+    CalcBuffer CalcBufferList;
 
     // Back to the state of a new working session.
     void Clear();

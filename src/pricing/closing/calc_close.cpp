@@ -20,7 +20,6 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
-#include "pricing/closing/calc_buffer.h"
 #include "pricing/closing/position_steps.h"
 #include "pricing/pricing_panel.h"
 
@@ -191,7 +190,7 @@ private:
         P.Action(QStringLiteral("KomPred")).Execute();
         const qint64 offerTime = clock.restart();
         if (S.Requests.CalcExtract)
-            MergeIntoCalcBuffer(S.CalcBufferList, C.FullSpisok);
+            S.CalcBufferList.Merge(C.FullSpisok);
         if (Collecting())
             return;
 
