@@ -773,8 +773,8 @@ bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     FPreviewed = key;
     FPreviewedBy = Watched;
-    // The template grid keeps its keys from the drawing's commands.
-    if (Watched == SG1 || Watched == SG1->viewport())
-        return TemplateGridKey(key->key());
+    // The model tab's controls keep their keys from the drawing's commands.
+    if (TabSheetModel->isAncestorOf(widget))
+        return ModelTabKey(widget, key->key());
     return FormKeyDown(key->key(), key->modifiers());
 }

@@ -158,9 +158,10 @@ private:
     void BuildTemplateGrid();
     void BuildModelPopup();
     void ShowTemplateSketch();
-    // The grid's own keys: Enter builds the template, Delete empties the
-    // selected cells; true when the key is consumed.
-    bool TemplateGridKey(int Key);
+    // Keys of the model tab's lists: Enter builds the template or loads the
+    // model, Delete empties the selected cells or deletes the model; true
+    // when the key is consumed.
+    bool ModelTabKey(QWidget *Target, int Key);
     QWidget *BuildModelLibrary();
     // The library over ds_models' data set; none without one.
     std::unique_ptr<ModelLibrary> Library();

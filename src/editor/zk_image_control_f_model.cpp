@@ -260,14 +260,20 @@ void TZkImageControlF::BuildTemplateGrid()
             &QAction::trigger);
 }
 
-bool TZkImageControlF::TemplateGridKey(int Key)
+bool TZkImageControlF::ModelTabKey(QWidget *Target, int Key)
 {
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-        Action(QStringLiteral("GenerateSnadartModelA"))->trigger();
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (!enter && Key != Qt::Key_Delete)
+        return false;
+    if (SG1->isAncestorOf(Target) || Target == SG1) {
+        if (enter)
+            Action(QStringLiteral("GenerateSnadartModelA"))->trigger();
+        else
+            F1Click(PopupMenuModels->findChild<QAction *>(QStringLiteral("N")));
         return true;
     }
-    if (Key == Qt::Key_Delete) {
-        F1Click(PopupMenuModels->findChild<QAction *>(QStringLiteral("N")));
+    if (DBGrid1->isAncestorOf(Target)) {
+        Action(enter ? QStringLiteral("LoadModelA") : QStringLiteral("DeleteModelA"))->trigger();
         return true;
     }
     return false;

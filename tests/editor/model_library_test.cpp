@@ -232,9 +232,13 @@ TEST_F(ModelLibraryTest, DeletingAsksWithTheModelsName)
     Form->Action(QStringLiteral("DeleteModelA"))->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Удалить модель \"ББ два окна\" из базы?")});
     EXPECT_EQ(StoredCount(), 4);
+    // The grid's Delete key deletes the model, not the editor's selection.
     Confirm = mrOk;
-    Form->Action(QStringLiteral("DeleteModelA"))->trigger();
+    Form->ZkImage->SetSelectType(1);
+    Form->DBGrid1->View()->setFocus();
+    QTest::keyClick(Form->DBGrid1->View(), Qt::Key_Delete);
     EXPECT_EQ(StoredCount(), 3);
+    EXPECT_EQ(Form->ZkImage->SelectType(), 1);
     EXPECT_FALSE(Names().contains(StarterNames[2]));
 }
 

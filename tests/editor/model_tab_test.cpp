@@ -107,6 +107,10 @@ TEST_F(ModelTabTest, PopupItemsWriteTheirCodesIntoTheSelectedCells)
         EXPECT_EQ(Code(), QString::fromLatin1(step.Code));
     }
     EXPECT_EQ(Form->SG1->item(2, 0)->text(), QStringLiteral("308"));
+    Form->SG1->setCurrentCell(2, 0);
+    QTest::keyClick(Form->SG1, Qt::Key_Delete);
+    EXPECT_EQ(Code(), QStringLiteral("7716"));
+    Pick("DO1", 2, 0, 2, 0);
     EXPECT_FALSE(Form->ZkImageModelI->pixmap().isNull());
     EXPECT_EQ(PopupItem("DPOP1")->text(), QStringLiteral("Поворотно-откидная правая"));
     EXPECT_EQ(PopupItem("N1")->text(), QStringLiteral("Очистить"));

@@ -148,6 +148,14 @@ ModelLibrary::ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, 
 {
 }
 
+int ModelLibrary::NewId() const
+{
+    const int id = FReserve();
+    if (id <= 0)
+        throw EDatabaseError(QStringLiteral("{Не удалось получить номер новой модели}"));
+    return id;
+}
+
 void ModelLibrary::Apply()
 {
     FModels.ApplyUpdates(-1);
@@ -166,7 +174,7 @@ void ModelLibrary::SeedStarterModels()
     FModels.DisableControls();
     const EnableControlsOnExit enable(FModels);
     for (const StarterModel &model : StarterModels()) {
-        const int id = FReserve();
+        const int id = NewId();
         TZkImage image;
         image.ClearDesigner();
         if (config)
@@ -218,9 +226,7 @@ bool ModelLibrary::LoadPreviewed()
 
 void ModelLibrary::SaveModel()
 {
-    const int id = FReserve();
-    if (id <= 0)
-        throw EDatabaseError(QStringLiteral("{Не удалось получить номер новой модели}"));
+    const int id = NewId();
     QString name = TranslateText(QStringLiteral("{Модель} ")) + QString::number(id);
     if (!InputQuery(TranslateText(QStringLiteral("{Ввод}")), TranslateText(QStringLiteral("{Введите наименование модели}")),
                     name))

@@ -41,6 +41,8 @@ public:
 
 private:
     bool CurrentHasModel() const;
+    // A reserved ID; raises when there is none.
+    int NewId() const;
     void Apply();
 
     DataSet &FModels;
