@@ -162,7 +162,6 @@ QWidget *TZkImageControlF::BuildModelLibrary()
     connect(ds_models, &DataSource::DataChange, this, [this] { Run([this] { ds_modelsDataChange(); }); });
     connect(view, &QAbstractItemView::clicked, this, [this] { Run([this] { DBGrid1CellClick(); }); });
     DBGrid1->SetOnCellDblClick([this](DBGrid &) { Action(QStringLiteral("LoadModelA"))->trigger(); });
-    ZkImageModelI->installEventFilter(this);
     if (const ZkImageControlSession &session = ZkImageControlSessionHooks(); session.Models)
         ds_models->SetDataSet(session.Models());
     return DBGrid1;
