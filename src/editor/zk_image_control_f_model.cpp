@@ -68,6 +68,11 @@ public:
         Painter->drawPixmap(place.topLeft(), glyph);
         if (Option.state.testFlag(QStyle::State_Selected))
             Painter->fillRect(Option.rect, QColor(0, 120, 215, 60));
+        // The current cell stays visible to the keyboard.
+        if (Option.state.testFlag(QStyle::State_HasFocus)) {
+            Painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            Painter->drawRect(Option.rect.adjusted(1, 1, -2, -2));
+        }
     }
 };
 
