@@ -29,6 +29,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -176,6 +177,7 @@ QAction *TZkImageControlF::Action(const QString &Name) const
 void TZkImageControlF::FormCreate()
 {
     ZkImageModel = std::make_unique<TZkImage>();
+    ZkImageModel->SetView(&FModelView);
     ZkImage = std::make_unique<TZkImage>();
     ZkImage->SetView(&FView);
     FView.SetCanvas(&Img->Picture());
@@ -308,15 +310,15 @@ void TZkImageControlF::BuildActions()
         {"LineAlign4A", 24, Qt::BottomEdge, false},
     };
     for (const Binding &b : bindings) {
-        QAction *action = AddAction(b.Name, QString(), [&image, b] { LineAlign(image).Align(b.Mode); });
+        QAction *action = AddAction(b.Name, QString(), [&image, b] { ::LineAlign(image).Align(b.Mode); });
         action->setIcon(BindingGlyph(b.Side, b.Middle));
         action->setToolTip(QString());
     }
-    AddAction("LineAlignToA", QStringLiteral("{Уровнять к выбранной}"), [&image] { LineAlign(image).LineAlignTo(); });
+    AddAction("LineAlignToA", QStringLiteral("{Уровнять к выбранной}"), [&image] { ::LineAlign(image).LineAlignTo(); });
     AddAction("AlignImpJointInA", QStringLiteral("{Уровнять импост в шов по вн.}"),
-              [&image] { LineAlign(image).Align(11); });
+              [&image] { ::LineAlign(image).Align(11); });
     AddAction("AlignStvImpostA", QStringLiteral("{Уровнять импост с рамой}"),
-              [&image] { LineAlign(image).AlignStvImpostUP(); });
+              [&image] { ::LineAlign(image).AlignStvImpostUP(); });
     AddAction("MakeAlignA", QStringLiteral("{Уровнять проемы}"), [&image] {
         ContourDivision(image).AlignConturs(FindItem(image.LevelItem(image.Level()), mn::Conturs));
     });
@@ -370,12 +372,12 @@ void TZkImageControlF::BuildActions()
               [this] { ConvertArcToLinesAExecute(); });
     AddAction("SaveImageA", QStringLiteral("{Сохранить}"), [this] { ExportPicture(true); });
     AddAction("CopyToBufferA", QStringLiteral("{Копировать в буфер обмена}"), [this] { ExportPicture(false); });
-    // The model tab's commands come with the library and the templates.
-    AddAction("NewModelA", QStringLiteral("{Новая модель}"), {});
-    AddAction("GenerateSnadartModelA", QStringLiteral("{Создать конструкцию по шаблону}"), {});
-    AddAction("SaveModelA", QStringLiteral("{Сохранить модель}"), {});
-    AddAction("LoadModelA", QStringLiteral("{Загрузить модель}"), {});
-    AddAction("DeleteModelA", QStringLiteral("{Удалить модель}"), {});
+    AddAction("NewModelA", QStringLiteral("{Новая модель}"), [this] { NewModelAExecute(); });
+    AddAction("GenerateSnadartModelA", QStringLiteral("{Создать конструкцию по шаблону}"),
+              [this] { GenerateSnadartModelAExecute(); });
+    AddAction("SaveModelA", QStringLiteral("{Сохранить модель}"), [this] { SaveModelAExecute(); });
+    AddAction("LoadModelA", QStringLiteral("{Загрузить модель}"), [this] { LoadModelAExecute(); });
+    AddAction("DeleteModelA", QStringLiteral("{Удалить модель}"), [this] { DeleteModelAExecute(); });
 }
 
 void TZkImageControlF::BuildTabs()
@@ -402,6 +404,8 @@ void TZkImageControlF::BuildTabs()
             MarkUserSwitch();
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheetModel)
+            Run([this] { TabSheetModelShow(); });
         if (std::exchange(FUserSwitch, false))
             Run([this] { PageControl1Change(PageControl1); });
     });
@@ -413,18 +417,7 @@ void TZkImageControlF::BuildTabs()
 void TZkImageControlF::BuildModelTab()
 {
     auto *layout = new QHBoxLayout(TabSheetModel);
-    auto *tools = new QWidget;
-    tools->setObjectName(QStringLiteral("PanelModelTools"));
-    tools->setFixedWidth(ToolPanelWidth);
-    auto *panel = new QVBoxLayout(tools);
-    panel->setContentsMargins(0, 0, 0, 0);
-    AddButtons(panel, {QStringLiteral("NewModelA"), QStringLiteral("GenerateSnadartModelA")});
-    auto *operations = new QLabel(QStringLiteral("{Операции с моделями}"));
-    operations->setObjectName(QStringLiteral("LabelModelOperations"));
-    panel->addWidget(operations);
-    AddButtons(panel, {QStringLiteral("LoadModelA"), QStringLiteral("DeleteModelA")});
-    panel->addStretch();
-    layout->addWidget(tools);
+    layout->addWidget(BuildModelTools());
 
     auto *preview = new QWidget;
     preview->setObjectName(QStringLiteral("PanelModelPreview"));
@@ -755,6 +748,10 @@ void TZkImageControlF::LinkClick(QLabel *Link)
 
 bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == ZkImageModelI) {
+        Action(QStringLiteral("LoadModelA"))->trigger();
+        return true;
+    }
     if (Event->type() == QEvent::MouseButtonRelease) {
         if (auto *link = qobject_cast<QLabel *>(Watched); link && Links().contains(link)) {
             LinkClick(link);
@@ -776,5 +773,8 @@ bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     FPreviewed = key;
     FPreviewedBy = Watched;
+    // The model tab's controls keep their keys from the drawing's commands.
+    if (TabSheetModel->isAncestorOf(widget))
+        return ModelTabKey(widget, key->key());
     return FormKeyDown(key->key(), key->modifiers());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/editor_control.h"
+#include "editor/core/new_model.h"
 #include "editor/core/zk_editor_view.h"
 
 #include <QList>
@@ -13,12 +14,21 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+class DataSet;
+class DataSource;
+class DBGrid;
+class ModelLibrary;
 class TZkImage;
 class ZkImageWidget;
+struct ModelTemplateGrid;
 
 // What the session tells the editor's form; the session fills it when it
 // starts. Empty hooks mean no desktop session: the link labels stay hidden.
@@ -31,13 +41,16 @@ struct ZkImageControlSession {
     std::function<QString()> ServerName;
     // Whether the global configuration hides notices ("HideEvents").
     std::function<bool()> HideEvents;
+    // The model library's table and the reservation of its record IDs.
+    std::function<DataSet *()> Models;
+    std::function<int()> ReserveModelId;
 };
 ZkImageControlSession &ZkImageControlSessionHooks();
 
 // The graphic editor's control form: the level tabs with their tool panels,
 // one drawing shared by the level tabs, the model tab and the picture export.
 // Level tabs carry their level in the property "Tag" (-1 the model tab).
-class TZkImageControlF : public QWidget {
+class TZkImageControlF : public QWidget, public NewModelHost {
     Q_OBJECT
 public:
     explicit TZkImageControlF(QWidget *Parent = nullptr);
@@ -73,6 +86,20 @@ public:
     QCheckBox *CheckBox5LineNames;
     QList<QAction *> ActionList1;
 
+    // The model tab: the new-model commands, the template grid (its cells
+    // hold the popup items' codes) and the choice of through imposts.
+    QPushButton *BitBtnRectModelA;
+    QPushButton *BitBtnGenModel;
+    QLabel *Panel32;
+    QTableWidget *SG1;
+    QMenu *PopupMenuModels;
+    QRadioButton *RadioButtonI0;
+    QRadioButton *RadioButtonI1;
+    // The model library: its table (none until the host assigns it) and the
+    // grid of its names; ZkImageModelI shows the previewed model.
+    DataSource *ds_models;
+    DBGrid *DBGrid1;
+
     // The action of that name.
     QAction *Action(const QString &Name) const;
 
@@ -93,6 +120,30 @@ public:
     void LinkClick(QLabel *Link);
     void TimerHideWTimer();
 
+    void NewModelAExecute();
+    void GenerateSnadartModelAExecute();
+    // The template grid as the template rules read it.
+    ModelTemplateGrid TemplateGrid() const;
+    // A popup item's code into every selected cell, then the new sketch.
+    void F1Click(QAction *Item);
+    // Empties every cell; the sketch stays.
+    void N1Click();
+
+    // Fills an empty library with the starter models.
+    void TabSheetModelShow();
+    // Shows the current library record when it changed.
+    void ds_modelsDataChange();
+    // Shows the current record again, say over a template sketch.
+    void DBGrid1CellClick();
+    void LoadModelAExecute();
+    void SaveModelAExecute();
+    void DeleteModelAExecute();
+
+    // Level switches and alignments for the new-construction commands.
+    void ShowLevel(int Level) override;
+    void LineAlign(int Kind) override;
+    void AlignStvImpostUP() override;
+
 protected:
     void showEvent(QShowEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -103,6 +154,18 @@ private:
     void FormShow();
     void BuildTabs();
     void BuildModelTab();
+    QWidget *BuildModelTools();
+    void BuildTemplateGrid();
+    void BuildModelPopup();
+    void ShowTemplateSketch();
+    // Keys of the model tab's lists: Enter builds the template or loads the
+    // model, Delete empties the selected cells or deletes the model; true
+    // when the key is consumed.
+    bool ModelTabKey(QWidget *Target, int Key);
+    QWidget *BuildModelLibrary();
+    // The library over ds_models' data set; none without one.
+    std::unique_ptr<ModelLibrary> Library();
+    void ShowPreview(bool Force);
     void BuildLevelTools();
     void BuildActions();
     QAction *AddAction(const char *Name, const QString &Caption, std::function<void()> Handler,
@@ -123,6 +186,8 @@ private:
     QList<QLabel *> Links() const;
 
     ZkEditorView FView;
+    // Draws the library's previews.
+    ZkEditorView FModelView;
     std::unique_ptr<EditorControl> FControl;
     const QKeyEvent *FPreviewed = nullptr;
     QObject *FPreviewedBy = nullptr;
