@@ -1,0 +1,159 @@
+#include "platform/script/script_engine.h"
+
+#include "platform/script/script_compiler.h"
+
+struct ScriptEngine::Settings {
+    ScriptRuntime runtime;
+};
+
+ScriptEngine::ScriptEngine()
+    : FGlobals(std::make_shared<ScriptGlobals>())
+    , FSettings(std::make_unique<Settings>())
+{
+    FClassNames = {QStringLiteral("TOBJECT"), QStringLiteral("EXCEPTION")};
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+void ScriptEngine::Clear()
+{
+    FLines.clear();
+    FProgram.reset();
+    FGlobals = std::make_shared<ScriptGlobals>();
+    FCompiled = false;
+    FError.reset();
+}
+
+void ScriptEngine::SetLines(const QStringList &lines)
+{
+    FLines = lines;
+    FProgram.reset();
+    FCompiled = false;
+}
+
+bool ScriptEngine::Compile()
+{
+    FError.reset();
+    FProgram.reset();
+    FCompiled = true;
+    ScriptCompileInput input;
+    input.text = FLines.join(QLatin1Char('\n'));
+    input.globals = std::make_shared<ScriptGlobals>();
+    for (auto it = FHostVariables.cbegin(); it != FHostVariables.cend(); ++it)
+        input.globals->Add(it.key(), ScriptTypeInfo::Basic(ScriptType::Variant), it.value());
+    input.parents = ParentGlobals();
+    input.classNames = FClassNames;
+    FGlobals = input.globals;
+    try {
+        FProgram = ScriptCompile(input);
+        return true;
+    } catch (const EScriptError &error) {
+        Fail(error);
+        return false;
+    }
+}
+
+bool ScriptEngine::Execute()
+{
+    if (!FCompiled && !Compile())
+        return false;
+    if (!FProgram)
+        return false;
+    FError.reset();
+    for (auto &[value, initial] : FProgram->globalInitials)
+        *value = initial;
+    ScriptRuntime &runtime = FSettings->runtime;
+    runtime.Start();
+    ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};
+    try {
+        FProgram->main->Run(frame);
+        return true;
+    } catch (const EScriptError &error) {
+        Fail(error);
+        return false;
+    }
+}
+
+void ScriptEngine::SetParent(ScriptEngine *parent)
+{
+    FParent = parent;
+    FCompiled = false;
+}
+
+std::vector<std::shared_ptr<ScriptGlobals>> ScriptEngine::ParentGlobals() const
+{
+    std::vector<std::shared_ptr<ScriptGlobals>> parents;
+    for (const ScriptEngine *p = FParent; p && parents.size() < 64; p = p->FParent)
+        parents.push_back(p->FGlobals);
+    return parents;
+}
+
+void ScriptEngine::SetVariable(const QString &name, const ScriptValue &value)
+{
+    const QString key = name.toUpper();
+    FHostVariables.insert(key, value);
+    auto it = FGlobals->names.find(key);
+    if (it != FGlobals->names.end())
+        *it->value = ScriptConvert(it->type->type, value, FSettings->runtime);
+    else
+        FGlobals->Add(key, ScriptTypeInfo::Basic(ScriptType::Variant), value);
+}
+
+ScriptValue ScriptEngine::Variable(const QString &name) const
+{
+    const QString key = name.toUpper();
+    auto it = FGlobals->names.constFind(key);
+    if (it != FGlobals->names.constEnd())
+        return *it->value;
+    return FHostVariables.value(key);
+}
+
+void ScriptEngine::AddClassName(const QString &name)
+{
+    FClassNames.insert(name.toUpper());
+}
+
+bool ScriptEngine::KnowsClass(const QString &name) const
+{
+    return FClassNames.contains(name.toUpper());
+}
+
+QString ScriptEngine::ErrorMessage() const
+{
+    return FError ? FError->Summary() : QString();
+}
+
+int ScriptEngine::ErrorLine() const
+{
+    return FError ? FError->Line() : 0;
+}
+
+int ScriptEngine::ErrorColumn() const
+{
+    return FError ? FError->Column() : 0;
+}
+
+void ScriptEngine::SetStepLimit(qint64 steps)
+{
+    FSettings->runtime.stepLimit = std::max<qint64>(0, steps);
+}
+
+void ScriptEngine::SetInterruptCheck(std::function<bool()> check)
+{
+    FSettings->runtime.interruptCheck = std::move(check);
+}
+
+void ScriptEngine::SetFormatSettings(const ScriptFormatSettings &settings)
+{
+    FSettings->runtime.format = settings;
+}
+
+const ScriptFormatSettings &ScriptEngine::FormatSettings() const
+{
+    return FSettings->runtime.format;
+}
+
+void ScriptEngine::Fail(const EScriptError &error)
+{
+    FError = error;
+}
