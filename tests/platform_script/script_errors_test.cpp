@@ -57,6 +57,7 @@ const ErrorCase CompileCases[] = {
     {"UnterminatedString", "begin\n  X := 1;\n  X := 'abc;\nend.", "{Незакрытая строка}", nullptr, 3, 8},
     {"BadCharacter", "begin\n  X := 1 ? 2;\nend.", "{Недопустимый символ}: %s", "?", 2, 10},
     {"UnterminatedComment", "begin X := 1; { no end", "{Ожидается} %s", "'}'", 1, 15},
+    {"StaticArrayTooLarge", "var a: array[1..10000] of array[0..9999] of Byte;\nbegin X := 1; end.", "{Слишком большой массив}", nullptr, 1, 8},
     {"BreakOutsideALoop", "begin X := 1; break; end.", "{Неизвестный идентификатор}: %s", "break", 1, 15},
     {"DeepNesting", "begin X := ((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("
                     "((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((((("

@@ -66,6 +66,21 @@ public:
 
     std::unique_ptr<ScriptProgram> Run()
     {
+        try {
+            return ParseProgram();
+        } catch (EScriptError &error) {
+            // A value refused while compiling (a constant, an array's size) is placed at the token reached.
+            if (!error.HasPosition())
+                error.SetPosition(Current().position);
+            throw;
+        } catch (const Exception &error) {
+            throw EScriptError(error.RawMessage(), error.Arguments(), Current().position, error.Detail());
+        }
+    }
+
+private:
+    std::unique_ptr<ScriptProgram> ParseProgram()
+    {
         ParseDeclarations();
         const ScriptPosition at = Current().position;
         if (Current().token == T::Begin) {
@@ -78,7 +93,6 @@ public:
         return std::move(FProgram);
     }
 
-private:
     // ---- lexemes
 
     const ScriptLexeme &Current() const { return FLexemes[FAt]; }
@@ -142,14 +156,18 @@ private:
     {
         Symbol symbol;
         symbol.type = type;
-        const ScriptValue start = initial ? ScriptConvert(type->type, *initial, FConstRuntime) : type->Initial();
+        ScriptStart start;
+        if (initial)
+            start.value = ScriptConvert(type->type, *initial, FConstRuntime);
+        else if (type->type != ScriptType::Variant)
+            start.type = type;
         if (FScope->level == 0) {
-            symbol.global = FInput.globals->Add(name, type, start);
+            symbol.global = FInput.globals->Add(name, type, {});
             FProgram->globalInitials.emplace_back(symbol.global, start);
         } else {
             ScriptRoutine *r = FScope->routine;
             symbol.slot = r->slotCount++;
-            if (!start.IsUnassigned())
+            if (start.type || !start.value.IsUnassigned())
                 r->initials.emplace_back(symbol.slot, start);
         }
         return symbol;
@@ -252,7 +270,9 @@ private:
 
     ScriptTypeRef ParseType()
     {
-        if (Accept(T::Array)) {
+        if (Is(T::Array)) {
+            const ScriptPosition at = Current().position;
+            Advance();
             auto info = std::make_shared<ScriptTypeInfo>();
             info->type = ScriptType::Array;
             if (Accept(T::LeftBracket)) {
@@ -266,6 +286,8 @@ private:
             }
             Expect(T::Of);
             info->element = ParseType();
+            if (StaticCells(*info) > double(ScriptArray::MaxCells))
+                throw EScriptError(QStringLiteral("{Слишком большой массив}"), {}, at);
             return info;
         }
         const ScriptLexeme &name = ExpectName();
@@ -285,9 +307,22 @@ private:
         throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {name.spelling}, name.position);
     }
 
+    // The cells of a static array with its static elements, all written.
+    static double StaticCells(const ScriptTypeInfo &info)
+    {
+        double cells = 1;
+        for (const ScriptTypeInfo *t = &info; t && t->type == ScriptType::Array; t = t->element.get())
+            for (const ScriptArray::Bounds &b : t->bounds)
+                cells *= double(std::max<qint64>(0, b.high - b.low + 1));
+        return cells;
+    }
+
     static ScriptTypeRef ClassType(const QString &name)
     {
-        return std::make_shared<const ScriptTypeInfo>(ScriptTypeInfo{ScriptType::Object, {}, {}, name});
+        auto info = std::make_shared<ScriptTypeInfo>();
+        info->type = ScriptType::Object;
+        info->className = name;
+        return info;
     }
 
     void ParseRoutine()
@@ -326,9 +361,8 @@ private:
             result.type = r->resultType;
             result.slot = 0;
             scope.names.insert(QStringLiteral("RESULT"), result);
-            const ScriptValue initial = r->resultType->Initial();
-            if (!initial.IsUnassigned())
-                r->initials.emplace_back(0, initial);
+            if (r->resultType->type != ScriptType::Variant)
+                r->initials.emplace_back(0, ScriptStart{r->resultType, {}});
         }
         Expect(T::Semicolon);
         ParseDeclarations();
@@ -974,7 +1008,8 @@ private:
                     indices.push_back(ParseExpression());
                 while (Accept(T::Comma));
                 Expect(T::RightBracket);
-                expr = IndexOrProperty(at, std::move(expr), std::move(indices), ElementType(*expr->type, indices.size()));
+                ScriptTypeRef type = ElementType(*expr->type, indices.size());
+                expr = IndexOrProperty(at, std::move(expr), std::move(indices), std::move(type));
             } else if (Accept(T::Dot)) {
                 const ScriptLexeme &member = ExpectName();
                 const bool call = Is(T::LeftParen);

@@ -60,8 +60,8 @@ bool ScriptEngine::Execute()
     if (!FProgram)
         return false;
     FError.reset();
-    for (auto &[value, initial] : FProgram->globalInitials)
-        *value = initial;
+    for (const auto &[value, start] : FProgram->globalInitials)
+        *value = start.Make();
     ScriptRuntime &runtime = FSettings->runtime;
     runtime.Start();
     ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};

@@ -565,8 +565,8 @@ public:
         QVarLengthArray<ScriptValue *, 4> refs(r.refCount);
         // `var` arguments that are parts of variables are copied in and back.
         QVarLengthArray<std::pair<const ScriptExpr *, ScriptValue>, 2> copies;
-        for (const auto &[slot, initial] : r.initials)
-            values[size_t(slot)] = initial;
+        for (const auto &[slot, start] : r.initials)
+            values[size_t(slot)] = start.Make();
         for (size_t i = 0; i < r.params.size(); ++i) {
             const ScriptParam &p = r.params[i];
             if (i >= FArgs.size()) {
@@ -970,8 +970,11 @@ ScriptTypeRef ScriptTypeInfo::Basic(ScriptType type)
 {
     static const std::vector<ScriptTypeRef> types = [] {
         std::vector<ScriptTypeRef> all;
-        for (int t = 0; t <= int(ScriptType::None); ++t)
-            all.push_back(std::make_shared<const ScriptTypeInfo>(ScriptTypeInfo{ScriptType(t), {}, {}, {}}));
+        for (int t = 0; t <= int(ScriptType::None); ++t) {
+            auto info = std::make_shared<ScriptTypeInfo>();
+            info->type = ScriptType(t);
+            all.push_back(std::move(info));
+        }
         return all;
     }();
     return types[size_t(type)];
@@ -987,7 +990,9 @@ ScriptValue ScriptTypeInfo::Initial() const
     case ScriptType::Date: return ScriptDate{};
     case ScriptType::Object: return ScriptObject{};
     case ScriptType::Array:
-        return bounds.empty() ? MakeScriptArray({{0, -1}}) : MakeScriptArray(bounds, element->Initial());
+        if (!arrayInitial)
+            arrayInitial = bounds.empty() ? MakeScriptArray({{0, -1}}) : MakeScriptArray(bounds, element->Initial());
+        return *arrayInitial;
     default: return {};
     }
 }

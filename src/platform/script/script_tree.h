@@ -24,8 +24,20 @@ struct ScriptTypeInfo {
     QString className;                          // objects
 
     static ScriptTypeRef Basic(ScriptType type);
-    // The value a variable of this type starts with.
+    // The value a variable of this type starts with; an array is made on
+    // first use and shared after that.
     ScriptValue Initial() const;
+
+    mutable std::optional<ScriptValue> arrayInitial;
+};
+
+// What a variable holds when its scope starts: a value given in its
+// declaration, or else its type's initial value.
+struct ScriptStart {
+    ScriptTypeRef type;
+    ScriptValue value;
+
+    ScriptValue Make() const { return type ? type->Initial() : value; }
 };
 
 // State of one run: the step budget, call depth and errors being handled.
@@ -147,7 +159,7 @@ struct ScriptRoutine {
     int requiredCount = 0;
     int slotCount = 1;             // slot 0 holds Result
     int refCount = 0;
-    std::vector<std::pair<int, ScriptValue>> initials; // locals that start other than Unassigned
+    std::vector<std::pair<int, ScriptStart>> initials; // locals that start other than Unassigned
     ScriptStmtPtr body;
 };
 
@@ -180,7 +192,7 @@ struct ScriptGlobals {
 // A compiled script.
 struct ScriptProgram {
     std::vector<std::unique_ptr<ScriptRoutine>> routines;
-    std::vector<std::pair<ScriptValue *, ScriptValue>> globalInitials;
+    std::vector<std::pair<ScriptValue *, ScriptStart>> globalInitials;
     std::vector<std::shared_ptr<ScriptGlobals>> parents;
     ScriptStmtPtr main;
 };
