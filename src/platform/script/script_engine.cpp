@@ -1,6 +1,16 @@
 #include "platform/script/script_engine.h"
 
 #include "platform/script/script_compiler.h"
+#include "platform/script/script_stack.h"
+
+namespace {
+
+// Room for the deepest recursion a script may reach, committed only as used,
+// and the part of it kept for built-in and host routines below the last call.
+constexpr std::size_t StackSize = 256u << 20;
+constexpr std::size_t StackReserve = 4u << 20;
+
+} // namespace
 
 struct ScriptEngine::Settings {
     ScriptRuntime runtime;
@@ -64,9 +74,12 @@ bool ScriptEngine::Execute()
         *value = start.Make();
     ScriptRuntime &runtime = FSettings->runtime;
     runtime.Start();
-    ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};
     try {
-        FProgram->main->Run(frame);
+        RunOnOwnStack(StackSize, [&](const char *lowest) {
+            runtime.stackFloor = lowest ? lowest + StackReserve : nullptr;
+            ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};
+            FProgram->main->Run(frame);
+        });
         return true;
     } catch (const EScriptError &error) {
         Fail(error);

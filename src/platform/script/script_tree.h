@@ -57,9 +57,14 @@ public:
         if (--FCountdown == 0)
             Checkpoint();
     }
+    // The stack's lowest address a call may reach, with room left below it
+    // for built-in and host routines; null for no check.
+    const char *stackFloor = nullptr;
+
     void Enter()
     {
-        if (++FDepth > MaxDepth)
+        const char marker = 0;
+        if (++FDepth > MaxDepth || &marker < stackFloor)
             throw EScriptAbort(QStringLiteral("{Переполнение стека вызовов}"));
     }
     void Leave() { --FDepth; }
