@@ -167,9 +167,13 @@ TEST(ScriptEngine, HostVariablesAreSetBeforeAndReadAfterARun)
 {
     ScriptEngine engine;
     engine.SetVariable(QStringLiteral("filename"), QStringLiteral("a.txt"));
-    engine.SetLines({QStringLiteral("begin FileName := FileName + '.bak'; end.")});
-    ASSERT_TRUE(engine.Execute());
+    engine.SetVariable(QStringLiteral("Count"), QStringLiteral("5"));
+    engine.SetLines({QStringLiteral("var Count: Integer;"),
+                     QStringLiteral("begin FileName := FileName + '.bak'; Count := Count + 1; end.")});
+    ASSERT_TRUE(engine.Execute()) << engine.ErrorMessage().toStdString();
     EXPECT_EQ(engine.Variable(QStringLiteral("FileName")).ToString(), QStringLiteral("a.txt.bak"));
+    // The host's value wins over the declaration's start, converted to its type.
+    EXPECT_EQ(engine.Variable(QStringLiteral("Count")).ToVariant(), QVariant(qint64(6)));
 }
 
 TEST(ScriptEngine, FormatSettingsComeFromTheHost)
@@ -220,6 +224,31 @@ TEST(ScriptEngine, CallsAndPropertiesOfALateBoundObjectGoByName)
     EXPECT_EQ(object->properties.value(QStringLiteral("CAPTION")).ToString(), QStringLiteral("c"));
     EXPECT_EQ(object->properties.value(QStringLiteral("2")).ToString(), QStringLiteral("one"));
     EXPECT_EQ(object->properties.value(QStringLiteral("WIDTH")).ToInteger(), 2);
+}
+
+// An object whose every call fails as the host's code fails.
+class FailingDispatch : public RecordingDispatch {
+public:
+    ScriptValue Call(const QString &name, std::vector<ScriptValue> &) override
+    {
+        throw EConvertError(QStringLiteral("{Нет метода %s}"), {name});
+    }
+};
+
+TEST(ScriptEngine, AHostErrorKeepsItsMessageAndTakesTheCallingStatement)
+{
+    ScriptEngine engine;
+    engine.SetVariable(QStringLiteral("Obj"), ScriptValue(std::shared_ptr<ScriptDispatch>(std::make_shared<FailingDispatch>())));
+    engine.SetLines({QStringLiteral("var R: String;"), QStringLiteral("begin"),
+                     QStringLiteral("  try Obj.Open; except R := ExceptionMessage; end;"), QStringLiteral("  R := R + '!';"),
+                     QStringLiteral("    Obj.Close(1);"), QStringLiteral("end.")});
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("{Нет метода OPEN}!"));
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Нет метода %s}"));
+    EXPECT_EQ(engine.Error()->Arguments(), QStringList{QStringLiteral("CLOSE")});
+    EXPECT_EQ(engine.ErrorLine(), 5);
+    EXPECT_EQ(engine.ErrorColumn(), 5);
 }
 
 TEST(ScriptEngine, ValuesCrossTheBoundaryAsVariants)

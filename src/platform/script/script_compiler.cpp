@@ -163,7 +163,7 @@ private:
             start.type = type;
         if (FScope->level == 0) {
             symbol.global = FInput.globals->Add(name, type, {});
-            FProgram->globalInitials.emplace_back(symbol.global, start);
+            FProgram->globals.push_back({name, symbol.global, type, start});
         } else {
             ScriptRoutine *r = FScope->routine;
             symbol.slot = r->slotCount++;

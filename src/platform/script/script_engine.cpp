@@ -70,11 +70,15 @@ bool ScriptEngine::Execute()
     if (!FProgram)
         return false;
     FError.reset();
-    for (const auto &[value, start] : FProgram->globalInitials)
-        *value = start.Make();
     ScriptRuntime &runtime = FSettings->runtime;
     runtime.Start();
     try {
+        // A value the host gave a name wins over the script's own start.
+        for (const ScriptProgram::Global &global : FProgram->globals) {
+            auto host = FHostVariables.constFind(global.name);
+            *global.value = host == FHostVariables.constEnd() ? global.start.Make()
+                                                             : ScriptConvert(global.type->type, *host, runtime);
+        }
         RunOnOwnStack(StackSize, [&](const char *lowest) {
             runtime.stackFloor = lowest ? lowest + StackReserve : nullptr;
             ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};

@@ -197,7 +197,13 @@ struct ScriptGlobals {
 // A compiled script.
 struct ScriptProgram {
     std::vector<std::unique_ptr<ScriptRoutine>> routines;
-    std::vector<std::pair<ScriptValue *, ScriptStart>> globalInitials;
+    struct Global {
+        QString name;
+        ScriptValue *value;
+        ScriptTypeRef type;
+        ScriptStart start;
+    };
+    std::vector<Global> globals; // the script's own, set when a run starts
     std::vector<std::shared_ptr<ScriptGlobals>> parents;
     ScriptStmtPtr main;
 };
