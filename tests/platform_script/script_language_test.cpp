@@ -122,7 +122,7 @@ const LanguageCase LanguageCases[] = {
      "  R := a[-1] + a[20] + Low(a) * 100 + High(a) * 1000;\nend.",
      qint64(-1 + 20 - 100 + 20000)},
     {"DynamicArrayWithSetLength",
-     "var a: array of String; R: String;\nbegin\n  SetLength(a, 3); a[2] := 'z';\n  SetLength(a, 4);\n"
+     "var a: array of String; R: String;\nbegin\n  SetLength(a, 3); a[2] := 'z';\n  SetLength(a, Length(a) + 1);\n"
      "  R := a[0] + a[2] + IntToStr(Length(a));\nend.",
      QStringLiteral("z4")},
     {"ArraysCopyOnAssignment",
@@ -216,7 +216,9 @@ TEST(ScriptEngine, CallsAndPropertiesOfALateBoundObjectGoByName)
     object->properties.insert(QStringLiteral("ITEMS1"), QStringLiteral("one"));
     ScriptEngine engine;
     engine.SetVariable(QStringLiteral("Obj"), ScriptValue(std::shared_ptr<ScriptDispatch>(object)));
-    engine.SetLines(QStringLiteral("var R: Variant;\nbegin\n  R := Obj.Add(1, 'b');\n  Obj.Clear;\n  Obj.Caption := 'c';\n"
+    engine.AddClassName(QStringLiteral("TStringList"));
+    engine.SetLines(QStringLiteral("var R: Variant; List: TStringList;\nbegin\n  List := TStringList(Obj);\n"
+                                   "  R := List.Add(1, 'b');\n  Obj.Clear;\n  Obj.Caption := 'c';\n"
                                    "  Obj[2] := Obj.Items[1];\n  with Obj do Width := R;\nend.")
                         .split(QLatin1Char('\n')));
     ASSERT_TRUE(engine.Execute()) << engine.ErrorMessage().toStdString();

@@ -87,7 +87,11 @@ ScriptValue Copy(ScriptRuntime &r, ScriptValue *a, int)
     return text.mid(from - 1, qsizetype(std::min<qint64>(count, text.size())));
 }
 
-ScriptValue Pos(ScriptRuntime &r, ScriptValue *a, int) { return qint64(Text(a[1], r).indexOf(Text(a[0], r)) + 1); }
+ScriptValue Pos(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString part = Text(a[0], r);
+    return part.isEmpty() ? qint64(0) : qint64(Text(a[1], r).indexOf(part) + 1);
+}
 
 ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
 {

@@ -619,15 +619,17 @@ public:
                 values[qsizetype(i)] = FArgs[i]->Eval(frame);
             return FBuiltin->fn(*frame.runtime, values.data(), int(values.size()));
         }
-        // A `var` argument's value moves in and back, so an array is not copied.
+        // A `var` argument's value moves in and back, so an array is not
+        // copied; it moves after the other arguments have read it.
+        for (size_t i = 0; i < FArgs.size(); ++i)
+            if (!(FBuiltin->varMask & (1u << i)))
+                values[qsizetype(i)] = FArgs[i]->Eval(frame);
         QVarLengthArray<ScriptValue *, 4> places;
         for (size_t i = 0; i < FArgs.size(); ++i) {
             if (FBuiltin->varMask & (1u << i)) {
                 ScriptValue &place = FArgs[i]->Ref(frame);
                 values[qsizetype(i)] = std::move(place);
                 places.append(&place);
-            } else {
-                values[qsizetype(i)] = FArgs[i]->Eval(frame);
             }
         }
         struct MoveBack {

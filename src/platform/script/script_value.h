@@ -39,6 +39,7 @@ class ScriptValue {
 public:
     ScriptValue() = default;
     ScriptValue(bool value) : FData(value) {}
+    ScriptValue(const char *) = delete; // would read as a Boolean
     ScriptValue(int value) : FData(qint64(value)) {}
     ScriptValue(qint64 value) : FData(value) {}
     ScriptValue(double value) : FData(value) {}
