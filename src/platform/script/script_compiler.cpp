@@ -244,7 +244,7 @@ private:
         const ScriptPosition at = Current().position;
         ScriptExprPtr value = ParseExpression();
         if (!value->IsConstant())
-            Expected(QStringLiteral("constant"));
+            Expected(Exception::Translate(QStringLiteral("{константа}")));
         if (type && !Assignable(type->type, value->Type()))
             Incompatible(at);
         Symbol symbol;
@@ -262,7 +262,7 @@ private:
         const ScriptPosition at = Current().position;
         ScriptExprPtr value = ParseExpression();
         if (!value->IsConstant())
-            Expected(QStringLiteral("constant"));
+            Expected(Exception::Translate(QStringLiteral("{константа}")));
         if (!Assignable(type, value->Type()))
             Incompatible(at);
         return value->Eval(FConstFrame);
@@ -839,7 +839,7 @@ private:
             return Fold(MakeUnary(at, Unary::Negate, std::move(operand), Basic(t)), constant);
         }
         case T::Name: return ParseDesignator();
-        default: Expected(QStringLiteral("expression"));
+        default: Expected(ScriptTokenSpelling(T::Integer));
         }
     }
 
@@ -949,7 +949,7 @@ private:
         throw EScriptError(QStringLiteral("{Неверное число параметров}: %s"), {name.spelling}, name.position);
     }
 
-    // Arguments with their start, for messages about one of them.
+    // A call's arguments, checked against the routine's parameters.
     std::vector<ScriptExprPtr> ParseArgumentsChecked(const ScriptLexeme &name, int min, int max,
                                                       const std::function<bool(size_t)> &isVar,
                                                       const std::function<ScriptType(size_t)> &typeOf)

@@ -12,13 +12,9 @@ constexpr std::size_t StackReserve = 4u << 20;
 
 } // namespace
 
-struct ScriptEngine::Settings {
-    ScriptRuntime runtime;
-};
-
 ScriptEngine::ScriptEngine()
     : FGlobals(std::make_shared<ScriptGlobals>())
-    , FSettings(std::make_unique<Settings>())
+    , FRuntime(std::make_unique<ScriptRuntime>())
 {
     FClassNames = {QStringLiteral("TOBJECT"), QStringLiteral("EXCEPTION")};
 }
@@ -58,7 +54,7 @@ bool ScriptEngine::Compile()
         FProgram = ScriptCompile(input);
         return true;
     } catch (const EScriptError &error) {
-        Fail(error);
+        FError = error;
         return false;
     }
 }
@@ -70,7 +66,7 @@ bool ScriptEngine::Execute()
     if (!FProgram)
         return false;
     FError.reset();
-    ScriptRuntime &runtime = FSettings->runtime;
+    ScriptRuntime &runtime = *FRuntime;
     runtime.Start();
     try {
         // A value the host gave a name wins over the script's own start.
@@ -86,7 +82,7 @@ bool ScriptEngine::Execute()
         });
         return true;
     } catch (const EScriptError &error) {
-        Fail(error);
+        FError = error;
         return false;
     }
 }
@@ -100,6 +96,7 @@ void ScriptEngine::SetParent(ScriptEngine *parent)
 std::vector<std::shared_ptr<ScriptGlobals>> ScriptEngine::ParentGlobals() const
 {
     std::vector<std::shared_ptr<ScriptGlobals>> parents;
+    // Bounded, so parents set in a ring cannot loop.
     for (const ScriptEngine *p = FParent; p && parents.size() < 64; p = p->FParent)
         parents.push_back(p->FGlobals);
     return parents;
@@ -111,7 +108,7 @@ void ScriptEngine::SetVariable(const QString &name, const ScriptValue &value)
     FHostVariables.insert(key, value);
     auto it = FGlobals->names.find(key);
     if (it != FGlobals->names.end())
-        *it->value = ScriptConvert(it->type->type, value, FSettings->runtime);
+        *it->value = ScriptConvert(it->type->type, value, *FRuntime);
     else
         FGlobals->Add(key, ScriptTypeInfo::Basic(ScriptType::Variant), value);
 }
@@ -152,25 +149,20 @@ int ScriptEngine::ErrorColumn() const
 
 void ScriptEngine::SetStepLimit(qint64 steps)
 {
-    FSettings->runtime.stepLimit = std::max<qint64>(0, steps);
+    FRuntime->stepLimit = std::max<qint64>(0, steps);
 }
 
 void ScriptEngine::SetInterruptCheck(std::function<bool()> check)
 {
-    FSettings->runtime.interruptCheck = std::move(check);
+    FRuntime->interruptCheck = std::move(check);
 }
 
 void ScriptEngine::SetFormatSettings(const ScriptFormatSettings &settings)
 {
-    FSettings->runtime.format = settings;
+    FRuntime->format = settings;
 }
 
 const ScriptFormatSettings &ScriptEngine::FormatSettings() const
 {
-    return FSettings->runtime.format;
-}
-
-void ScriptEngine::Fail(const EScriptError &error)
-{
-    FError = error;
+    return FRuntime->format;
 }

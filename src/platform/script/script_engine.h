@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class ScriptRuntime;
 struct ScriptGlobals;
 struct ScriptProgram;
 
@@ -18,8 +19,6 @@ struct ScriptProgram;
 // with its message and 1-based line and column.
 class ScriptEngine {
 public:
-    static constexpr qint64 DefaultStepLimit = 100'000'000;
-
     ScriptEngine();
     ~ScriptEngine();
     ScriptEngine(const ScriptEngine &) = delete;
@@ -53,7 +52,8 @@ public:
     // The whole failure, raw message and arguments included; empty after success.
     const std::optional<EScriptError> &Error() const { return FError; }
 
-    // Executed statements and loop rounds a run may take; 0 for no limit.
+    // Executed statements and loop rounds a run may take (100,000,000 unless
+    // set); 0 for no limit.
     void SetStepLimit(qint64 steps);
     // Asked every 65,536 steps; a true answer stops the run.
     void SetInterruptCheck(std::function<bool()> check);
@@ -61,7 +61,6 @@ public:
     const ScriptFormatSettings &FormatSettings() const;
 
 private:
-    void Fail(const EScriptError &error);
     std::vector<std::shared_ptr<ScriptGlobals>> ParentGlobals() const;
 
     QStringList FLines;
@@ -72,6 +71,5 @@ private:
     ScriptEngine *FParent = nullptr;
     bool FCompiled = false;
     std::optional<EScriptError> FError;
-    struct Settings;
-    std::unique_ptr<Settings> FSettings;
+    std::unique_ptr<ScriptRuntime> FRuntime;
 };

@@ -113,19 +113,19 @@ private:
                 while (FAt < FText.size() && Peek() != QLatin1Char('\n'))
                     Advance();
             } else if (c == QLatin1Char('{')) {
-                SkipUntil(QStringLiteral("}"));
+                SkipUntil(1, QStringLiteral("}"));
             } else if (c == QLatin1Char('(') && Peek(1) == QLatin1Char('*')) {
-                SkipUntil(QStringLiteral("*)"));
+                SkipUntil(2, QStringLiteral("*)"));
             } else {
                 return;
             }
         }
     }
 
-    void SkipUntil(const QString &close)
+    void SkipUntil(qsizetype openLength, const QString &close)
     {
         const ScriptPosition start = Here();
-        const qsizetype end = FText.indexOf(close, FAt + 1);
+        const qsizetype end = FText.indexOf(close, FAt + openLength);
         if (end < 0)
             throw EScriptError(QStringLiteral("{Ожидается} %s"), {QLatin1Char('\'') + close + QLatin1Char('\'')}, start);
         while (FAt < end + close.size())
@@ -262,8 +262,8 @@ QString ScriptTokenSpelling(ScriptToken token)
         if (s.token == token)
             return QLatin1Char('\'') + QString::fromLatin1(s.text) + QLatin1Char('\'');
     switch (token) {
-    case ScriptToken::Name: return QStringLiteral("identifier");
-    case ScriptToken::End: return QStringLiteral("end of script");
-    default: return QStringLiteral("expression");
+    case ScriptToken::Name: return Exception::Translate(QStringLiteral("{идентификатор}"));
+    case ScriptToken::End: return Exception::Translate(QStringLiteral("{конец текста}"));
+    default: return Exception::Translate(QStringLiteral("{выражение}"));
     }
 }

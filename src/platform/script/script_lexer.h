@@ -29,5 +29,5 @@ struct ScriptLexeme {
 // Splits a script into lexemes; raises EScriptError at the first bad one.
 std::vector<ScriptLexeme> ScriptLex(const QString &text);
 
-// How a token reads in a message: 'end', ';', or a name.
+// How a token reads in a message: 'end', ';', or what kind of token it is.
 QString ScriptTokenSpelling(ScriptToken token);

@@ -394,9 +394,11 @@ private:
 
     static ScriptDispatch *DispatchOf(const ScriptValue &value)
     {
-        if (value.Kind() != ScriptKind::Dispatch || !value.Dispatch())
+        if (value.Kind() == ScriptKind::Dispatch && value.Dispatch())
+            return value.Dispatch().get();
+        if (IsNil(value))
             NotAssigned();
-        return value.Dispatch().get();
+        throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {QStringLiteral("[]")});
     }
 
     QVarLengthArray<qint64, 4> Indices(ScriptFrame &frame) const
