@@ -434,6 +434,12 @@ const ScriptBuiltin *ScriptFindBuiltin(const QString &name)
 
 std::optional<ScriptValue> ScriptFindConstant(const QString &name)
 {
+    if (name == QLatin1String("TRUE") || name == QLatin1String("FALSE"))
+        return ScriptValue(name == QLatin1String("TRUE"));
+    if (name == QLatin1String("NULL"))
+        return ScriptValue::Null();
+    if (name == QLatin1String("UNASSIGNED"))
+        return ScriptValue();
     for (const NamedConstant &c : Constants)
         if (name == QLatin1String(c.name))
             return ScriptValue(c.value);

@@ -886,7 +886,10 @@ private:
             case Symbol::Kind::Routine: return Postfix(CallOf(name, *symbol->routine));
             }
         }
-        if (!FWith.empty() && !IsKnownElsewhere(name.text)) {
+        if (ScriptExprPtr outer = ParseOuterName(name))
+            return Postfix(std::move(outer));
+        if (!FWith.empty()) {
+            // A name nothing else knows is a member of the innermost `with` object.
             const WithTarget &with = FWith.back();
             Symbol holder;
             holder.slot = with.slot;
@@ -896,21 +899,6 @@ private:
             const bool call = Is(T::LeftParen);
             return Postfix(Member(at, std::move(object), name.text, ParseArguments(), call));
         }
-        if (const ScriptGlobals::Entry *entry = FindGlobal(*FInput.globals, name.text))
-            return Postfix(Global(at, entry->value, entry->type));
-        for (const std::shared_ptr<ScriptGlobals> &parent : FInput.parents)
-            if (const ScriptGlobals::Entry *entry = FindGlobal(*parent, name.text))
-                return Postfix(Global(at, entry->value, entry->type));
-        if (name.text == QLatin1String("TRUE") || name.text == QLatin1String("FALSE"))
-            return Postfix(Constant(at, name.text == QLatin1String("TRUE"), Basic(ScriptType::Boolean)));
-        if (name.text == QLatin1String("NULL"))
-            return Constant(at, ScriptValue::Null(), Basic(ScriptType::Variant));
-        if (name.text == QLatin1String("UNASSIGNED"))
-            return Constant(at, ScriptValue(), Basic(ScriptType::Variant));
-        if (const std::optional<ScriptValue> constant = ScriptFindConstant(name.text))
-            return Constant(at, *constant, Basic(ScriptType::Integer));
-        if (const ScriptBuiltin *builtin = ScriptFindBuiltin(name.text))
-            return Postfix(BuiltinCall(name, *builtin));
         if (name.text == QLatin1String("EXCEPTION") && Is(T::Dot))
             return NewExceptionOf();
         if (FInput.classNames.contains(name.text) && Is(T::LeftParen)) {
@@ -923,10 +911,24 @@ private:
         throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {name.spelling}, at);
     }
 
-    bool IsKnownElsewhere(const QString &name) const
+    // The host's and parents' globals, the named constants and the built-in routines.
+    ScriptExprPtr ParseOuterName(const ScriptLexeme &name)
     {
-        return FInput.globals->names.contains(name) || ScriptFindBuiltin(name) || ScriptFindConstant(name)
-               || name == QLatin1String("TRUE") || name == QLatin1String("FALSE") || name == QLatin1String("NULL");
+        if (const ScriptGlobals::Entry *entry = FindGlobal(*FInput.globals, name.text))
+            return Global(name.position, entry->value, entry->type);
+        for (const std::shared_ptr<ScriptGlobals> &parent : FInput.parents)
+            if (const ScriptGlobals::Entry *entry = FindGlobal(*parent, name.text))
+                return Global(name.position, entry->value, entry->type);
+        if (const std::optional<ScriptValue> constant = ScriptFindConstant(name.text)) {
+            const ScriptKind kind = constant->Kind();
+            const ScriptType type = kind == ScriptKind::Boolean ? ScriptType::Boolean
+                                    : kind == ScriptKind::Integer ? ScriptType::Integer
+                                                                  : ScriptType::Variant;
+            return Constant(name.position, *constant, Basic(type));
+        }
+        if (const ScriptBuiltin *builtin = ScriptFindBuiltin(name.text))
+            return BuiltinCall(name, *builtin);
+        return nullptr;
     }
 
     ScriptExprPtr NewExceptionOf()
