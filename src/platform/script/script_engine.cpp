@@ -76,7 +76,7 @@ bool ScriptEngine::Execute()
                                                              : ScriptConvert(global.type->type, *host, runtime);
         }
         RunOnOwnStack(StackSize, [&](const char *lowest) {
-            runtime.stackFloor = lowest ? lowest + StackReserve : nullptr;
+            runtime.stackFloor = lowest ? reinterpret_cast<std::uintptr_t>(lowest) + StackReserve : 0;
             ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};
             FProgram->main->Run(frame);
         });

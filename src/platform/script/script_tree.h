@@ -7,6 +7,7 @@
 #include "platform/script/script_error.h"
 #include "platform/script/script_value.h"
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -50,6 +51,9 @@ public:
     qint64 stepLimit = 100'000'000;
     std::function<bool()> interruptCheck;
     std::vector<EScriptError> handled; // the innermost except block's error last
+    // The stack's lowest address a call may reach, with room left below it
+    // for built-in and host routines; 0 for no check.
+    std::uintptr_t stackFloor = 0;
 
     void Start();
     void Step()
@@ -57,15 +61,12 @@ public:
         if (--FCountdown == 0)
             Checkpoint();
     }
-    // The stack's lowest address a call may reach, with room left below it
-    // for built-in and host routines; null for no check.
-    const char *stackFloor = nullptr;
-
     void Enter()
     {
         const char marker = 0;
-        if (++FDepth > MaxDepth || &marker < stackFloor)
+        if (FDepth >= MaxDepth || reinterpret_cast<std::uintptr_t>(&marker) < stackFloor)
             throw EScriptAbort(QStringLiteral("{Переполнение стека вызовов}"));
+        ++FDepth;
     }
     void Leave() { --FDepth; }
 
