@@ -1058,7 +1058,8 @@ ScriptValue *ScriptGlobals::Add(const QString &name, ScriptTypeRef type, ScriptV
 {
     values.push_back(std::move(initial));
     ScriptValue *value = &values.back();
-    names.insert(name, Entry{value, std::move(type)});
+    if (!name.isEmpty()) // the compiler's own holders have no name
+        names.insert(name, Entry{value, std::move(type)});
     return value;
 }
 
