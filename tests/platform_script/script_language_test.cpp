@@ -125,6 +125,8 @@ const LanguageCase LanguageCases[] = {
      "var a: array of String; R: String;\nbegin\n  SetLength(a, 3); a[2] := 'z';\n  SetLength(a, Length(a) + 1);\n"
      "  R := a[0] + a[2] + IntToStr(Length(a));\nend.",
      QStringLiteral("z4")},
+    {"TwoDimensionsReadEitherWay",
+     "var a: array[1..2, 0..3] of Real; R: Real;\nbegin\n  a[2, 3] := 1.5; a[1][0] := 2;\n  R := a[2][3] + a[1, 0];\nend.", 3.5},
     {"ArraysCopyOnAssignment",
      "var a, b: array[1..2] of Integer; R: Integer;\nbegin\n  a[1] := 1; b := a; b[1] := 2;\n  R := a[1] * 10 + b[1];\nend.",
      qint64(12)},

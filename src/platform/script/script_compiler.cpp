@@ -273,22 +273,27 @@ private:
         if (Is(T::Array)) {
             const ScriptPosition at = Current().position;
             Advance();
-            auto info = std::make_shared<ScriptTypeInfo>();
-            info->type = ScriptType::Array;
+            // array[a..b, c..d] of T is array[a..b] of array[c..d] of T, so
+            // both a[i, j] and a[i][j] reach a cell.
+            std::vector<ScriptArray::Bounds> bounds;
             if (Accept(T::LeftBracket)) {
                 do {
                     const qint64 low = ParseConstantValue(ScriptType::Integer).ToInteger();
                     Expect(T::DotDot);
                     const qint64 high = ParseConstantValue(ScriptType::Integer).ToInteger();
-                    info->bounds.push_back({low, high});
+                    bounds.push_back({low, high});
                 } while (Accept(T::Comma));
                 Expect(T::RightBracket);
             }
             Expect(T::Of);
-            info->element = ParseType();
-            if (StaticCells(*info) > double(ScriptArray::MaxCells))
+            ScriptTypeRef type = ParseType();
+            if (bounds.empty())
+                type = ArrayType(std::move(type), {});
+            for (auto b = bounds.rbegin(); b != bounds.rend(); ++b)
+                type = ArrayType(std::move(type), {*b});
+            if (StaticCells(*type) > double(ScriptArray::MaxCells))
                 throw EScriptError(QStringLiteral("{Слишком большой массив}"), {}, at);
-            return info;
+            return type;
         }
         const ScriptLexeme &name = ExpectName();
         static const QHash<QString, ScriptType> basic = {
@@ -315,6 +320,16 @@ private:
             for (const ScriptArray::Bounds &b : t->bounds)
                 cells *= double(std::max<qint64>(0, b.high - b.low + 1));
         return cells;
+    }
+
+    // An array of the element type; no bounds for `array of`.
+    static ScriptTypeRef ArrayType(ScriptTypeRef element, std::vector<ScriptArray::Bounds> bounds)
+    {
+        auto info = std::make_shared<ScriptTypeInfo>();
+        info->type = ScriptType::Array;
+        info->element = std::move(element);
+        info->bounds = std::move(bounds);
+        return info;
     }
 
     static ScriptTypeRef ClassType(const QString &name)
