@@ -11,7 +11,8 @@
 # LibreOffice Calc is the office suite that spreadsheets go through, and
 # libreoffice-dev its SDK (cppumaker and the UNO headers); xdg-utils hands
 # mail to the user's mail program; bsdtar of libarchive-tools unpacks the
-# .zip and .rar archives of support packages.
+# .zip and .rar archives of support packages; liblua5.4-dev is the baseline
+# that the script engine's benchmark measures itself against.
 set -euo pipefail
 
 PACKAGES=(
@@ -22,6 +23,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
   libreoffice-calc libreoffice-dev xdg-utils
   libarchive-tools qt6-translations-l10n
+  liblua5.4-dev
 )
 
 missing=()

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/script/script_tree.h"
+
+#include <QSet>
+
+struct ScriptCompileInput {
+    QString text;
+    std::shared_ptr<ScriptGlobals> globals;              // the host's variables already in it
+    std::vector<std::shared_ptr<ScriptGlobals>> parents; // the nearest parent first
+    QSet<QString> classNames;                            // upper-case
+};
+
+// Compiles the whole script; raises EScriptError at the first error.
+std::unique_ptr<ScriptProgram> ScriptCompile(const ScriptCompileInput &input);

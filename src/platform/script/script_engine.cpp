@@ -1,0 +1,168 @@
+#include "platform/script/script_engine.h"
+
+#include "platform/script/script_compiler.h"
+#include "platform/script/script_stack.h"
+
+namespace {
+
+// Room for the deepest recursion a script may reach, committed only as used,
+// and the part of it kept for built-in and host routines below the last call.
+constexpr std::size_t StackSize = 256u << 20;
+constexpr std::size_t StackReserve = 4u << 20;
+
+} // namespace
+
+ScriptEngine::ScriptEngine()
+    : FGlobals(std::make_shared<ScriptGlobals>())
+    , FRuntime(std::make_unique<ScriptRuntime>())
+{
+    FClassNames = {QStringLiteral("TOBJECT"), QStringLiteral("EXCEPTION")};
+}
+
+ScriptEngine::~ScriptEngine() = default;
+
+void ScriptEngine::Clear()
+{
+    FLines.clear();
+    FProgram.reset();
+    FGlobals = std::make_shared<ScriptGlobals>();
+    FCompiled = false;
+    FError.reset();
+}
+
+void ScriptEngine::SetLines(const QStringList &lines)
+{
+    FLines = lines;
+    FProgram.reset();
+    FCompiled = false;
+}
+
+bool ScriptEngine::Compile()
+{
+    FError.reset();
+    FProgram.reset();
+    FCompiled = true;
+    ScriptCompileInput input;
+    input.text = FLines.join(QLatin1Char('\n'));
+    input.globals = std::make_shared<ScriptGlobals>();
+    for (auto it = FHostVariables.cbegin(); it != FHostVariables.cend(); ++it)
+        input.globals->Add(it.key(), ScriptTypeInfo::Basic(ScriptType::Variant), it.value());
+    input.parents = ParentGlobals();
+    input.classNames = FClassNames;
+    FGlobals = input.globals;
+    try {
+        FProgram = ScriptCompile(input);
+        return true;
+    } catch (const EScriptError &error) {
+        FError = error;
+        return false;
+    }
+}
+
+bool ScriptEngine::Execute()
+{
+    if (!FCompiled && !Compile())
+        return false;
+    if (!FProgram)
+        return false;
+    FError.reset();
+    ScriptRuntime &runtime = *FRuntime;
+    runtime.Start();
+    try {
+        // A value the host gave a name wins over the script's own start.
+        for (const ScriptProgram::Global &global : FProgram->globals) {
+            auto host = FHostVariables.constFind(global.name);
+            *global.value = host == FHostVariables.constEnd() ? global.start.Make()
+                                                             : ScriptConvert(global.type->type, *host, runtime);
+        }
+        RunOnOwnStack(StackSize, [&](const char *lowest) {
+            runtime.stackFloor = lowest ? reinterpret_cast<std::uintptr_t>(lowest) + StackReserve : 0;
+            ScriptFrame frame{nullptr, nullptr, nullptr, &runtime};
+            FProgram->main->Run(frame);
+        });
+        return true;
+    } catch (const EScriptError &error) {
+        FError = error;
+        return false;
+    }
+}
+
+void ScriptEngine::SetParent(ScriptEngine *parent)
+{
+    FParent = parent;
+    FCompiled = false;
+}
+
+std::vector<std::shared_ptr<ScriptGlobals>> ScriptEngine::ParentGlobals() const
+{
+    std::vector<std::shared_ptr<ScriptGlobals>> parents;
+    // Bounded, so parents set in a ring cannot loop.
+    for (const ScriptEngine *p = FParent; p && parents.size() < 64; p = p->FParent)
+        parents.push_back(p->FGlobals);
+    return parents;
+}
+
+void ScriptEngine::SetVariable(const QString &name, const ScriptValue &value)
+{
+    const QString key = name.toUpper();
+    FHostVariables.insert(key, value);
+    auto it = FGlobals->names.find(key);
+    if (it != FGlobals->names.end())
+        *it->value = ScriptConvert(it->type->type, value, *FRuntime);
+    else
+        FGlobals->Add(key, ScriptTypeInfo::Basic(ScriptType::Variant), value);
+}
+
+ScriptValue ScriptEngine::Variable(const QString &name) const
+{
+    const QString key = name.toUpper();
+    auto it = FGlobals->names.constFind(key);
+    if (it != FGlobals->names.constEnd())
+        return *it->value;
+    return FHostVariables.value(key);
+}
+
+void ScriptEngine::AddClassName(const QString &name)
+{
+    FClassNames.insert(name.toUpper());
+}
+
+bool ScriptEngine::KnowsClass(const QString &name) const
+{
+    return FClassNames.contains(name.toUpper());
+}
+
+QString ScriptEngine::ErrorMessage() const
+{
+    return FError ? FError->Summary() : QString();
+}
+
+int ScriptEngine::ErrorLine() const
+{
+    return FError ? FError->Line() : 0;
+}
+
+int ScriptEngine::ErrorColumn() const
+{
+    return FError ? FError->Column() : 0;
+}
+
+void ScriptEngine::SetStepLimit(qint64 steps)
+{
+    FRuntime->stepLimit = std::max<qint64>(0, steps);
+}
+
+void ScriptEngine::SetInterruptCheck(std::function<bool()> check)
+{
+    FRuntime->interruptCheck = std::move(check);
+}
+
+void ScriptEngine::SetFormatSettings(const ScriptFormatSettings &settings)
+{
+    FRuntime->format = settings;
+}
+
+const ScriptFormatSettings &ScriptEngine::FormatSettings() const
+{
+    return FRuntime->format;
+}

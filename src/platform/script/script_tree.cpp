@@ -1,0 +1,1231 @@
+#include "platform/script/script_tree.h"
+
+#include <QVarLengthArray>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+[[noreturn]] void DivisionByZero()
+{
+    throw EScriptError(QStringLiteral("{Деление на ноль}"));
+}
+
+[[noreturn]] void NotAssigned()
+{
+    throw EScriptError(QStringLiteral("{Объект не задан}"));
+}
+
+[[noreturn]] void NoVariable(const QString &what)
+{
+    throw EScriptError(QStringLiteral("{Требуется переменная}: %s"), {what});
+}
+
+qint64 Wrap(quint64 value)
+{
+    return qint64(value);
+}
+
+bool IsNil(const ScriptValue &value)
+{
+    switch (value.Kind()) {
+    case ScriptKind::Unassigned: return true;
+    case ScriptKind::Object: return value.Object().instance == nullptr;
+    case ScriptKind::Dispatch: return value.Dispatch() == nullptr;
+    default: return false;
+    }
+}
+
+const void *Identity(const ScriptValue &value)
+{
+    if (value.Kind() == ScriptKind::Object)
+        return value.Object().instance;
+    if (value.Kind() == ScriptKind::Dispatch)
+        return value.Dispatch().get();
+    return nullptr;
+}
+
+using namespace ScriptNodes;
+
+ScriptValue Arithmetic(Binary op, const ScriptValue &a, const ScriptValue &b)
+{
+    if (a.IsNull() || b.IsNull())
+        return ScriptValue::Null();
+    const ScriptKind ka = a.Kind();
+    const ScriptKind kb = b.Kind();
+    if (op == Binary::Add && (ka == ScriptKind::String || kb == ScriptKind::String)
+        && (ka == kb || ka == ScriptKind::Unassigned || kb == ScriptKind::Unassigned))
+        return ScriptValue(a.ToString() + b.ToString());
+    const bool integers = (ka == ScriptKind::Integer || ka == ScriptKind::Boolean || ka == ScriptKind::Unassigned)
+                          && (kb == ScriptKind::Integer || kb == ScriptKind::Boolean || kb == ScriptKind::Unassigned);
+    switch (op) {
+    case Binary::Add:
+    case Binary::Subtract:
+    case Binary::Multiply: {
+        if (integers) {
+            const quint64 x = quint64(a.ToInteger());
+            const quint64 y = quint64(b.ToInteger());
+            return Wrap(op == Binary::Add ? x + y : op == Binary::Subtract ? x - y : x * y);
+        }
+        const double x = a.ToDouble();
+        const double y = b.ToDouble();
+        const double r = op == Binary::Add ? x + y : op == Binary::Subtract ? x - y : x * y;
+        const bool dates = (ka == ScriptKind::Date) != (kb == ScriptKind::Date) && op != Binary::Multiply;
+        return dates ? ScriptValue(ScriptDate{r}) : ScriptValue(r);
+    }
+    case Binary::Divide: {
+        const double y = b.ToDouble();
+        if (y == 0)
+            DivisionByZero();
+        return a.ToDouble() / y;
+    }
+    case Binary::Div:
+    case Binary::Mod: {
+        const qint64 x = a.ToInteger();
+        const qint64 y = b.ToInteger();
+        if (y == 0)
+            DivisionByZero();
+        if (y == -1)
+            return op == Binary::Div ? Wrap(0 - quint64(x)) : qint64(0);
+        return op == Binary::Div ? x / y : x % y;
+    }
+    case Binary::Shl: return Wrap(quint64(a.ToInteger()) << (b.ToInteger() & 63));
+    case Binary::Shr: return Wrap(quint64(a.ToInteger()) >> (b.ToInteger() & 63));
+    case Binary::And:
+    case Binary::Or:
+    case Binary::Xor: {
+        if (ka == ScriptKind::Boolean && kb == ScriptKind::Boolean) {
+            const bool x = a.Boolean();
+            const bool y = b.Boolean();
+            return op == Binary::And ? x && y : op == Binary::Or ? x || y : x != y;
+        }
+        const qint64 x = a.ToInteger();
+        const qint64 y = b.ToInteger();
+        return op == Binary::And ? x & y : op == Binary::Or ? x | y : x ^ y;
+    }
+    default: return {};
+    }
+}
+
+bool Relation(Binary op, const ScriptValue &a, const ScriptValue &b)
+{
+    if (a.IsNull() || b.IsNull()) {
+        const bool same = a.IsNull() && b.IsNull();
+        return op == Binary::Equal ? same : op == Binary::NotEqual ? !same : false;
+    }
+    const int c = ScriptCompare(a, b);
+    switch (op) {
+    case Binary::Equal: return c == 0;
+    case Binary::NotEqual: return c != 0;
+    case Binary::Less: return c < 0;
+    case Binary::LessEqual: return c <= 0;
+    case Binary::Greater: return c > 0;
+    default: return c >= 0;
+    }
+}
+
+// ---- expressions
+
+class ConstantNode : public ScriptExpr {
+public:
+    ConstantNode(ScriptPosition at, ScriptValue value, ScriptTypeRef type) : ScriptExpr(at, std::move(type)), FValue(std::move(value)) {}
+    ScriptValue Eval(ScriptFrame &) const override { return FValue; }
+    const ScriptValue *Peek(ScriptFrame &) const override { return &FValue; }
+    bool IsConstant() const override { return true; }
+
+private:
+    ScriptValue FValue;
+};
+
+class VariableNode : public ScriptExpr {
+public:
+    using ScriptExpr::ScriptExpr;
+    ScriptValue Eval(ScriptFrame &frame) const override { return Ref(frame); }
+    const ScriptValue *Peek(ScriptFrame &frame) const override { return &Ref(frame); }
+    bool IsAssignable() const override { return true; }
+    bool IsPlainVariable() const override { return true; }
+    void Store(ScriptFrame &frame, ScriptValue value) const override
+    {
+        Ref(frame) = ScriptConvert(Type(), std::move(value), *frame.runtime);
+    }
+};
+
+class GlobalNode : public VariableNode {
+public:
+    GlobalNode(ScriptPosition at, ScriptValue *value, ScriptTypeRef type) : VariableNode(at, std::move(type)), FValue(value) {}
+    ScriptValue &Ref(ScriptFrame &) const override { return *FValue; }
+
+private:
+    ScriptValue *FValue;
+};
+
+class LocalNode : public VariableNode {
+public:
+    LocalNode(ScriptPosition at, int slot, ScriptTypeRef type) : VariableNode(at, std::move(type)), FSlot(slot) {}
+    ScriptValue &Ref(ScriptFrame &frame) const override { return frame.values[FSlot]; }
+
+private:
+    int FSlot;
+};
+
+class ReferenceNode : public VariableNode {
+public:
+    ReferenceNode(ScriptPosition at, int slot, ScriptTypeRef type) : VariableNode(at, std::move(type)), FSlot(slot) {}
+    ScriptValue &Ref(ScriptFrame &frame) const override { return *frame.refs[FSlot]; }
+
+private:
+    int FSlot;
+};
+
+class OuterNode : public VariableNode {
+public:
+    OuterNode(ScriptPosition at, int hops, int slot, bool reference, ScriptTypeRef type)
+        : VariableNode(at, std::move(type)), FHops(hops), FSlot(slot), FReference(reference) {}
+    ScriptValue &Ref(ScriptFrame &frame) const override
+    {
+        ScriptFrame *outer = &frame;
+        for (int i = 0; i < FHops; ++i)
+            outer = outer->outer;
+        return FReference ? *outer->refs[FSlot] : outer->values[FSlot];
+    }
+
+private:
+    int FHops;
+    int FSlot;
+    bool FReference;
+};
+
+class BinaryNode : public ScriptExpr {
+public:
+    BinaryNode(ScriptPosition at, Binary op, ScriptExprPtr left, ScriptExprPtr right, ScriptTypeRef type)
+        : ScriptExpr(at, std::move(type)), FOp(op), FLeft(std::move(left)), FRight(std::move(right)) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        ScriptValue leftHolder;
+        ScriptValue rightHolder;
+        const ScriptValue &a = Operand(*FLeft, frame, leftHolder);
+        if (FOp == Binary::And || FOp == Binary::Or) {
+            if (a.Kind() == ScriptKind::Boolean && a.Boolean() == (FOp == Binary::Or))
+                return a;
+        }
+        const ScriptValue &b = Operand(*FRight, frame, rightHolder);
+        if (a.Kind() == ScriptKind::Integer && b.Kind() == ScriptKind::Integer) {
+            const qint64 x = a.Integer();
+            const qint64 y = b.Integer();
+            switch (FOp) {
+            case Binary::Add: return Wrap(quint64(x) + quint64(y));
+            case Binary::Subtract: return Wrap(quint64(x) - quint64(y));
+            case Binary::Multiply: return Wrap(quint64(x) * quint64(y));
+            case Binary::Equal: return x == y;
+            case Binary::NotEqual: return x != y;
+            case Binary::Less: return x < y;
+            case Binary::LessEqual: return x <= y;
+            case Binary::Greater: return x > y;
+            case Binary::GreaterEqual: return x >= y;
+            default: break;
+            }
+        } else if (a.Kind() == ScriptKind::Double && b.Kind() == ScriptKind::Double) {
+            const double x = a.Double();
+            const double y = b.Double();
+            switch (FOp) {
+            case Binary::Add: return x + y;
+            case Binary::Subtract: return x - y;
+            case Binary::Multiply: return x * y;
+            case Binary::Less: return x < y;
+            case Binary::Greater: return x > y;
+            default: break;
+            }
+        }
+        if (FOp >= Binary::Equal)
+            return Relation(FOp, a, b);
+        return Arithmetic(FOp, a, b);
+    }
+
+private:
+    static const ScriptValue &Operand(const ScriptExpr &expr, ScriptFrame &frame, ScriptValue &holder)
+    {
+        if (const ScriptValue *stored = expr.Peek(frame))
+            return *stored;
+        holder = expr.Eval(frame);
+        return holder;
+    }
+
+    Binary FOp;
+    ScriptExprPtr FLeft;
+    ScriptExprPtr FRight;
+};
+
+class UnaryNode : public ScriptExpr {
+public:
+    UnaryNode(ScriptPosition at, Unary op, ScriptExprPtr operand, ScriptTypeRef type)
+        : ScriptExpr(at, std::move(type)), FOp(op), FOperand(std::move(operand)) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        const ScriptValue v = FOperand->Eval(frame);
+        switch (v.Kind()) {
+        case ScriptKind::Null: return v;
+        case ScriptKind::Boolean:
+            if (FOp == Unary::Not)
+                return !v.Boolean();
+            break;
+        case ScriptKind::Double: 
+            if (FOp == Unary::Negate)
+                return -v.Double();
+            break;
+        default: break;
+        }
+        if (FOp == Unary::Not)
+            return ~v.ToInteger();
+        if (v.Kind() == ScriptKind::Integer || v.Kind() == ScriptKind::Unassigned)
+            return Wrap(0 - quint64(v.ToInteger()));
+        return -v.ToDouble();
+    }
+
+private:
+    Unary FOp;
+    ScriptExprPtr FOperand;
+};
+
+QString CharAt(const QString &text, qint64 index)
+{
+    if (index < 1 || index > text.size())
+        throw EScriptError(QStringLiteral("{Индекс вне границ}: %s"), {QString::number(index)});
+    return QString(text.at(index - 1));
+}
+
+class IndexNode : public ScriptExpr {
+public:
+    IndexNode(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type)
+        : ScriptExpr(at, std::move(type)), FBase(std::move(base)), FIndices(std::move(indices)) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        if (const ScriptValue *cell = Peek(frame))
+            return *cell;
+        ScriptValue holder = FBase->Eval(frame);
+        return Read(frame, holder);
+    }
+
+    const ScriptValue *Peek(ScriptFrame &frame) const override
+    {
+        const ScriptValue *base = FBase->Peek(frame);
+        if (!base || base->Kind() != ScriptKind::Array)
+            return nullptr;
+        QVarLengthArray<qint64, 4> at = Indices(frame);
+        return Walk(*base, at);
+    }
+
+    bool IsAssignable() const override { return FBase->IsAssignable(); }
+
+    ScriptValue &Ref(ScriptFrame &frame) const override
+    {
+        QVarLengthArray<qint64, 4> at = Indices(frame);
+        ScriptValue *value = &FBase->Ref(frame);
+        qsizetype used = 0;
+        while (used < at.size()) {
+            if (value->Kind() != ScriptKind::Array)
+                NoVariable(QStringLiteral("[]"));
+            ScriptArray &array = value->MutableArray();
+            const int take = int(std::min<qsizetype>(array.DimCount(), at.size() - used));
+            value = &array.At(at.data() + used, take);
+            used += take;
+        }
+        return *value;
+    }
+
+    void Store(ScriptFrame &frame, ScriptValue value) const override
+    {
+        const ScriptValue *base = FBase->Peek(frame);
+        ScriptValue holder;
+        if (!base) {
+            holder = FBase->Eval(frame);
+            base = &holder;
+        }
+        if (base->Kind() == ScriptKind::String) {
+            const qint64 index = FIndices.front()->Eval(frame).ToInteger();
+            QString &text = FBase->Ref(frame).String();
+            CharAt(text, index);
+            const QString letter = value.ToString(frame.runtime->format);
+            text.replace(index - 1, 1, letter.left(1));
+            return;
+        }
+        if (base->Kind() == ScriptKind::Dispatch || base->Kind() == ScriptKind::Object) {
+            std::vector<ScriptValue> at = Values(frame);
+            DispatchOf(*base)->SetProperty(QString(), at, value);
+            return;
+        }
+        Ref(frame) = ScriptConvert(Type(), std::move(value), *frame.runtime);
+    }
+
+private:
+    ScriptValue Read(ScriptFrame &frame, const ScriptValue &base) const
+    {
+        switch (base.Kind()) {
+        case ScriptKind::String: return CharAt(base.String(), FIndices.front()->Eval(frame).ToInteger());
+        case ScriptKind::Array: {
+            QVarLengthArray<qint64, 4> at = Indices(frame);
+            return *Walk(base, at);
+        }
+        case ScriptKind::Dispatch:
+        case ScriptKind::Object: return DispatchOf(base)->GetProperty(QString(), Values(frame));
+        default: throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {QStringLiteral("[]")});
+        }
+    }
+
+    static const ScriptValue *Walk(const ScriptValue &base, const QVarLengthArray<qint64, 4> &at)
+    {
+        const ScriptValue *value = &base;
+        qsizetype used = 0;
+        while (used < at.size()) {
+            if (value->Kind() == ScriptKind::String && used + 1 == at.size())
+                return nullptr; // a letter is made, not stored
+            if (value->Kind() != ScriptKind::Array)
+                throw EScriptError(QStringLiteral("{Индекс вне границ}: %s"), {QString::number(at[used])});
+            const ScriptArray &array = value->Array();
+            const int take = int(std::min<qsizetype>(array.DimCount(), at.size() - used));
+            value = &array.At(at.data() + used, take);
+            used += take;
+        }
+        return value;
+    }
+
+    static ScriptDispatch *DispatchOf(const ScriptValue &value)
+    {
+        if (value.Kind() == ScriptKind::Dispatch && value.Dispatch())
+            return value.Dispatch().get();
+        if (IsNil(value))
+            NotAssigned();
+        throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {QStringLiteral("[]")});
+    }
+
+    QVarLengthArray<qint64, 4> Indices(ScriptFrame &frame) const
+    {
+        QVarLengthArray<qint64, 4> at;
+        for (const ScriptExprPtr &index : FIndices)
+            at.append(index->Eval(frame).ToInteger());
+        return at;
+    }
+
+    std::vector<ScriptValue> Values(ScriptFrame &frame) const
+    {
+        std::vector<ScriptValue> values;
+        for (const ScriptExprPtr &index : FIndices)
+            values.push_back(index->Eval(frame));
+        return values;
+    }
+
+    ScriptExprPtr FBase;
+    std::vector<ScriptExprPtr> FIndices;
+};
+
+class MemberNode : public ScriptExpr {
+public:
+    MemberNode(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call)
+        : ScriptExpr(at, ScriptTypeInfo::Basic(ScriptType::Variant)), FBase(std::move(base)), FName(std::move(name)),
+          FArgs(std::move(args)), FCall(call) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        ScriptDispatch *target = Target(frame);
+        std::vector<ScriptValue> args = Values(frame);
+        return FCall ? target->Call(FName, args) : target->GetProperty(FName, args);
+    }
+
+    bool IsAssignable() const override { return !FCall; }
+    bool IsCall() const override { return FCall; }
+    bool MakeCall() override
+    {
+        FCall = true;
+        return true;
+    }
+    // Indices after a property make it an indexed property.
+    bool TakeIndices(std::vector<ScriptExprPtr> &indices)
+    {
+        if (FCall || !FArgs.empty())
+            return false;
+        FArgs = std::move(indices);
+        return true;
+    }
+
+    void Store(ScriptFrame &frame, ScriptValue value) const override
+    {
+        ScriptDispatch *target = Target(frame);
+        target->SetProperty(FName, Values(frame), value);
+    }
+
+private:
+    ScriptDispatch *Target(ScriptFrame &frame) const
+    {
+        const ScriptValue base = FBase->Eval(frame);
+        if (base.Kind() == ScriptKind::Dispatch && base.Dispatch())
+            return base.Dispatch().get();
+        if (IsNil(base))
+            NotAssigned();
+        throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {FName});
+    }
+
+    std::vector<ScriptValue> Values(ScriptFrame &frame) const
+    {
+        std::vector<ScriptValue> values;
+        values.reserve(FArgs.size());
+        for (const ScriptExprPtr &arg : FArgs)
+            values.push_back(arg->Eval(frame));
+        return values;
+    }
+
+    ScriptExprPtr FBase;
+    QString FName;
+    std::vector<ScriptExprPtr> FArgs;
+    bool FCall;
+};
+
+class InNode : public ScriptExpr {
+public:
+    InNode(ScriptPosition at, ScriptExprPtr value, std::vector<SetItem> items)
+        : ScriptExpr(at, ScriptTypeInfo::Basic(ScriptType::Boolean)), FValue(std::move(value)), FItems(std::move(items)) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        const ScriptValue value = FValue->Eval(frame);
+        if (value.IsNull())
+            return false;
+        for (const SetItem &item : FItems) {
+            const ScriptValue low = item.low->Eval(frame);
+            if (!item.high) {
+                if (ScriptCompare(value, low) == 0)
+                    return true;
+            } else if (ScriptCompare(value, low) >= 0 && ScriptCompare(value, item.high->Eval(frame)) <= 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    ScriptExprPtr FValue;
+    std::vector<SetItem> FItems;
+};
+
+class ArrayOfNode : public ScriptExpr {
+public:
+    ArrayOfNode(ScriptPosition at, std::vector<SetItem> items)
+        : ScriptExpr(at, ScriptTypeInfo::Basic(ScriptType::Array)), FItems(std::move(items)) {}
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        std::vector<ScriptValue> values;
+        for (const SetItem &item : FItems) {
+            ScriptValue low = item.low->Eval(frame);
+            if (!item.high) {
+                values.push_back(std::move(low));
+                continue;
+            }
+            const qint64 high = item.high->Eval(frame).ToInteger();
+            if (high - low.ToInteger() >= ScriptArray::MaxCells)
+                throw EScriptError(QStringLiteral("{Слишком большой массив}"));
+            for (qint64 i = low.ToInteger(); i <= high; ++i)
+                values.push_back(i);
+        }
+        ScriptValue result = MakeScriptArray({{0, qint64(values.size()) - 1}});
+        ScriptArray &array = result.MutableArray();
+        for (qint64 i = 0; i < qint64(values.size()); ++i)
+            array.At(&i, 1) = std::move(values[size_t(i)]);
+        return result;
+    }
+
+private:
+    std::vector<SetItem> FItems;
+};
+
+// Puts the frame and depth of a call in place and takes them away after it.
+class CallGuard {
+public:
+    explicit CallGuard(ScriptRuntime &runtime) : FRuntime(runtime) { runtime.Enter(); }
+    ~CallGuard() { FRuntime.Leave(); }
+    CallGuard(const CallGuard &) = delete;
+    CallGuard &operator=(const CallGuard &) = delete;
+
+private:
+    ScriptRuntime &FRuntime;
+};
+
+class CallRoutineNode : public ScriptExpr {
+public:
+    CallRoutineNode(ScriptPosition at, const ScriptRoutine *routine, int hops, std::vector<ScriptExprPtr> args)
+        : ScriptExpr(at, routine->isFunction ? routine->resultType : ScriptTypeInfo::Basic(ScriptType::None)),
+          FRoutine(routine), FHops(hops), FArgs(std::move(args)) {}
+    bool IsCall() const override { return true; }
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        const ScriptRoutine &r = *FRoutine;
+        CallGuard guard(*frame.runtime);
+        std::vector<ScriptValue> values(size_t(r.slotCount));
+        QVarLengthArray<ScriptValue *, 4> refs(r.refCount);
+        // `var` arguments that are parts of variables are copied in and back.
+        QVarLengthArray<std::pair<const ScriptExpr *, ScriptValue>, 2> copies;
+        for (const auto &[slot, start] : r.initials)
+            values[size_t(slot)] = start.Make();
+        for (size_t i = 0; i < r.params.size(); ++i) {
+            const ScriptParam &p = r.params[i];
+            if (i >= FArgs.size()) {
+                values[size_t(p.slot)] = *p.defaultValue;
+            } else if (p.mode != ScriptParamMode::Var) {
+                values[size_t(p.slot)] = ScriptConvert(p.type->type, FArgs[i]->Eval(frame), *frame.runtime);
+            } else if (FArgs[i]->IsPlainVariable()) {
+                refs[p.slot] = &FArgs[i]->Ref(frame);
+            } else {
+                copies.append({FArgs[i].get(), FArgs[i]->Eval(frame)});
+            }
+        }
+        for (size_t i = 0, c = 0; i < r.params.size() && i < FArgs.size(); ++i)
+            if (r.params[i].mode == ScriptParamMode::Var && !FArgs[i]->IsPlainVariable())
+                refs[r.params[i].slot] = &copies[qsizetype(c++)].second;
+        ScriptFrame inner{values.data(), refs.data(), Outer(frame), frame.runtime};
+        r.body->Run(inner);
+        for (auto &[target, value] : copies)
+            target->Store(frame, std::move(value));
+        return r.isFunction ? std::move(values[0]) : ScriptValue();
+    }
+
+private:
+    ScriptFrame *Outer(ScriptFrame &frame) const
+    {
+        if (FRoutine->level == 1)
+            return nullptr;
+        ScriptFrame *outer = &frame;
+        for (int i = 0; i < FHops; ++i)
+            outer = outer->outer;
+        return outer;
+    }
+
+    const ScriptRoutine *FRoutine;
+    int FHops;
+    std::vector<ScriptExprPtr> FArgs;
+};
+
+class CallBuiltinNode : public ScriptExpr {
+public:
+    CallBuiltinNode(ScriptPosition at, const ScriptBuiltin *builtin, std::vector<ScriptExprPtr> args)
+        : ScriptExpr(at, ScriptTypeInfo::Basic(builtin->result)), FBuiltin(builtin), FArgs(std::move(args)) {}
+    bool IsCall() const override { return true; }
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        QVarLengthArray<ScriptValue, 6> values(qsizetype(FArgs.size()));
+        if (FBuiltin->varMask == 0) {
+            for (size_t i = 0; i < FArgs.size(); ++i)
+                values[qsizetype(i)] = FArgs[i]->Eval(frame);
+            return FBuiltin->fn(*frame.runtime, values.data(), int(values.size()));
+        }
+        // A `var` argument's value moves in and back, so an array is not
+        // copied; it moves after the other arguments have read it.
+        for (size_t i = 0; i < FArgs.size(); ++i)
+            if (!(FBuiltin->varMask & (1u << i)))
+                values[qsizetype(i)] = FArgs[i]->Eval(frame);
+        QVarLengthArray<ScriptValue *, 4> places;
+        for (size_t i = 0; i < FArgs.size(); ++i) {
+            if (FBuiltin->varMask & (1u << i)) {
+                ScriptValue &place = FArgs[i]->Ref(frame);
+                values[qsizetype(i)] = std::move(place);
+                places.append(&place);
+            }
+        }
+        struct MoveBack {
+            const CallBuiltinNode &node;
+            QVarLengthArray<ScriptValue, 6> &values;
+            QVarLengthArray<ScriptValue *, 4> &places;
+            ScriptRuntime &runtime;
+            ~MoveBack()
+            {
+                for (size_t i = 0, p = 0; i < node.FArgs.size(); ++i)
+                    if (node.FBuiltin->varMask & (1u << i))
+                        *places[qsizetype(p++)] = std::move(values[qsizetype(i)]);
+            }
+        } moveBack{*this, values, places, *frame.runtime};
+        ScriptValue result = FBuiltin->fn(*frame.runtime, values.data(), int(values.size()));
+        for (size_t i = 0; i < FArgs.size(); ++i)
+            if (FBuiltin->varMask & (1u << i))
+                values[qsizetype(i)] = ScriptConvert(FArgs[i]->Type(), std::move(values[qsizetype(i)]), *frame.runtime);
+        return result;
+    }
+
+private:
+    const ScriptBuiltin *FBuiltin;
+    std::vector<ScriptExprPtr> FArgs;
+};
+
+// An exception the script raises: its message as a value.
+class NewExceptionNode : public ScriptExpr {
+public:
+    NewExceptionNode(ScriptPosition at, ScriptExprPtr message)
+        : ScriptExpr(at, ScriptTypeInfo::Basic(ScriptType::Object)), FMessage(std::move(message)) {}
+    ScriptValue Eval(ScriptFrame &frame) const override { return FMessage->Eval(frame).ToString(frame.runtime->format); }
+
+private:
+    ScriptExprPtr FMessage;
+};
+
+// ---- statements
+
+class EmptyStmt : public ScriptStmt {
+public:
+    using ScriptStmt::ScriptStmt;
+
+protected:
+    ScriptFlow Exec(ScriptFrame &) const override { return ScriptFlow::Normal; }
+};
+
+class EvaluateStmt : public ScriptStmt {
+public:
+    EvaluateStmt(ScriptPosition at, ScriptExprPtr call) : ScriptStmt(at), FCall(std::move(call)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        FCall->Eval(frame);
+        return ScriptFlow::Normal;
+    }
+
+private:
+    ScriptExprPtr FCall;
+};
+
+class AssignStmt : public ScriptStmt {
+public:
+    AssignStmt(ScriptPosition at, ScriptExprPtr target, ScriptExprPtr value)
+        : ScriptStmt(at), FTarget(std::move(target)), FValue(std::move(value)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        FTarget->Store(frame, FValue->Eval(frame));
+        return ScriptFlow::Normal;
+    }
+
+private:
+    ScriptExprPtr FTarget;
+    ScriptExprPtr FValue;
+};
+
+class BlockStmt : public ScriptStmt {
+public:
+    BlockStmt(ScriptPosition at, std::vector<ScriptStmtPtr> statements) : ScriptStmt(at), FStatements(std::move(statements)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        for (const ScriptStmtPtr &statement : FStatements) {
+            const ScriptFlow flow = statement->Run(frame);
+            if (flow != ScriptFlow::Normal)
+                return flow;
+        }
+        return ScriptFlow::Normal;
+    }
+
+private:
+    std::vector<ScriptStmtPtr> FStatements;
+};
+
+bool Condition(const ScriptExpr &condition, ScriptFrame &frame)
+{
+    const ScriptValue value = condition.Eval(frame);
+    return value.Kind() == ScriptKind::Boolean ? value.Boolean() : !value.IsNull() && value.ToBoolean();
+}
+
+class IfStmt : public ScriptStmt {
+public:
+    IfStmt(ScriptPosition at, ScriptExprPtr condition, ScriptStmtPtr then, ScriptStmtPtr otherwise)
+        : ScriptStmt(at), FCondition(std::move(condition)), FThen(std::move(then)), FElse(std::move(otherwise)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        if (Condition(*FCondition, frame))
+            return FThen->Run(frame);
+        return FElse ? FElse->Run(frame) : ScriptFlow::Normal;
+    }
+
+private:
+    ScriptExprPtr FCondition;
+    ScriptStmtPtr FThen;
+    ScriptStmtPtr FElse;
+};
+
+// Runs a loop body: true when the loop goes on, with `flow` set when it ends it.
+bool LoopBody(const ScriptStmt &body, ScriptFrame &frame, ScriptFlow &flow)
+{
+    frame.runtime->Step();
+    const ScriptFlow f = body.Run(frame);
+    if (f == ScriptFlow::Break)
+        return false;
+    if (f == ScriptFlow::Exit) {
+        flow = f;
+        return false;
+    }
+    return true;
+}
+
+class WhileStmt : public ScriptStmt {
+public:
+    WhileStmt(ScriptPosition at, ScriptExprPtr condition, ScriptStmtPtr body)
+        : ScriptStmt(at), FCondition(std::move(condition)), FBody(std::move(body)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        ScriptFlow flow = ScriptFlow::Normal;
+        while (Condition(*FCondition, frame) && LoopBody(*FBody, frame, flow)) {
+        }
+        return flow;
+    }
+
+private:
+    ScriptExprPtr FCondition;
+    ScriptStmtPtr FBody;
+};
+
+class RepeatStmt : public ScriptStmt {
+public:
+    RepeatStmt(ScriptPosition at, ScriptStmtPtr body, ScriptExprPtr condition)
+        : ScriptStmt(at), FBody(std::move(body)), FCondition(std::move(condition)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        ScriptFlow flow = ScriptFlow::Normal;
+        while (LoopBody(*FBody, frame, flow) && !Condition(*FCondition, frame)) {
+        }
+        return flow;
+    }
+
+private:
+    ScriptStmtPtr FBody;
+    ScriptExprPtr FCondition;
+};
+
+class ForStmt : public ScriptStmt {
+public:
+    ForStmt(ScriptPosition at, ScriptExprPtr variable, ScriptExprPtr from, ScriptExprPtr to, bool down, ScriptStmtPtr body)
+        : ScriptStmt(at), FVariable(std::move(variable)), FFrom(std::move(from)), FTo(std::move(to)), FDown(down),
+          FBody(std::move(body)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        const qint64 first = FFrom->Eval(frame).ToInteger();
+        const qint64 last = FTo->Eval(frame).ToInteger();
+        ScriptValue &counter = FVariable->Ref(frame);
+        ScriptFlow flow = ScriptFlow::Normal;
+        if (FDown ? first < last : first > last)
+            return flow;
+        for (qint64 i = first;; FDown ? --i : ++i) {
+            counter = i;
+            if (!LoopBody(*FBody, frame, flow) || i == last)
+                break;
+        }
+        return flow;
+    }
+
+private:
+    ScriptExprPtr FVariable;
+    ScriptExprPtr FFrom;
+    ScriptExprPtr FTo;
+    bool FDown;
+    ScriptStmtPtr FBody;
+};
+
+class CaseStmt : public ScriptStmt {
+public:
+    CaseStmt(ScriptPosition at, ScriptExprPtr selector, std::vector<CaseBranch> branches, ScriptStmtPtr otherwise)
+        : ScriptStmt(at), FSelector(std::move(selector)), FBranches(std::move(branches)), FElse(std::move(otherwise)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        const ScriptValue value = FSelector->Eval(frame);
+        for (const CaseBranch &branch : FBranches)
+            for (const auto &[low, high] : branch.ranges)
+                if (ScriptCompare(value, low) >= 0 && ScriptCompare(value, high) <= 0)
+                    return branch.body->Run(frame);
+        return FElse ? FElse->Run(frame) : ScriptFlow::Normal;
+    }
+
+private:
+    ScriptExprPtr FSelector;
+    std::vector<CaseBranch> FBranches;
+    ScriptStmtPtr FElse;
+};
+
+class JumpStmt : public ScriptStmt {
+public:
+    JumpStmt(ScriptPosition at, ScriptFlow flow) : ScriptStmt(at), FFlow(flow) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &) const override { return FFlow; }
+
+private:
+    ScriptFlow FFlow;
+};
+
+// Keeps the handled error for ExceptionMessage and `raise;` while its block runs.
+class HandledGuard {
+public:
+    HandledGuard(ScriptRuntime &runtime, EScriptError error) : FRuntime(runtime) { runtime.handled.push_back(std::move(error)); }
+    ~HandledGuard() { FRuntime.handled.pop_back(); }
+    HandledGuard(const HandledGuard &) = delete;
+    HandledGuard &operator=(const HandledGuard &) = delete;
+
+private:
+    ScriptRuntime &FRuntime;
+};
+
+class TryExceptStmt : public ScriptStmt {
+public:
+    TryExceptStmt(ScriptPosition at, ScriptStmtPtr body, ScriptStmtPtr handler)
+        : ScriptStmt(at), FBody(std::move(body)), FHandler(std::move(handler)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        std::optional<EScriptError> caught;
+        try {
+            return FBody->Run(frame);
+        } catch (const EScriptAbort &) {
+            throw;
+        } catch (const EScriptError &error) {
+            caught = error;
+        }
+        HandledGuard guard(*frame.runtime, std::move(*caught));
+        return FHandler->Run(frame);
+    }
+
+private:
+    ScriptStmtPtr FBody;
+    ScriptStmtPtr FHandler;
+};
+
+class TryFinallyStmt : public ScriptStmt {
+public:
+    TryFinallyStmt(ScriptPosition at, ScriptStmtPtr body, ScriptStmtPtr finally)
+        : ScriptStmt(at), FBody(std::move(body)), FFinally(std::move(finally)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        ScriptFlow flow;
+        try {
+            flow = FBody->Run(frame);
+        } catch (const EScriptError &) {
+            FFinally->Run(frame);
+            throw;
+        }
+        const ScriptFlow after = FFinally->Run(frame);
+        return after != ScriptFlow::Normal ? after : flow;
+    }
+
+private:
+    ScriptStmtPtr FBody;
+    ScriptStmtPtr FFinally;
+};
+
+class RaiseStmt : public ScriptStmt {
+public:
+    RaiseStmt(ScriptPosition at, ScriptExprPtr exception) : ScriptStmt(at), FException(std::move(exception)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        if (FException)
+            throw EScriptError(FException->Eval(frame).String(), {}, position);
+        if (frame.runtime->handled.empty())
+            throw EScriptError(QStringLiteral("{Ожидается} %s"), {QStringLiteral("'except'")}, position);
+        throw frame.runtime->handled.back();
+    }
+
+private:
+    ScriptExprPtr FException;
+};
+
+class WithStmt : public ScriptStmt {
+public:
+    WithStmt(ScriptPosition at, ScriptExprPtr holder, ScriptExprPtr object, ScriptStmtPtr body)
+        : ScriptStmt(at), FHolder(std::move(holder)), FObject(std::move(object)), FBody(std::move(body)) {}
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        FHolder->Ref(frame) = FObject->Eval(frame);
+        return FBody->Run(frame);
+    }
+
+private:
+    ScriptExprPtr FHolder;
+    ScriptExprPtr FObject;
+    ScriptStmtPtr FBody;
+};
+
+} // namespace
+
+ScriptTypeRef ScriptTypeInfo::Basic(ScriptType type)
+{
+    static const std::vector<ScriptTypeRef> types = [] {
+        std::vector<ScriptTypeRef> all;
+        for (int t = 0; t <= int(ScriptType::None); ++t) {
+            auto info = std::make_shared<ScriptTypeInfo>();
+            info->type = ScriptType(t);
+            all.push_back(std::move(info));
+        }
+        return all;
+    }();
+    return types[size_t(type)];
+}
+
+ScriptValue ScriptTypeInfo::Initial() const
+{
+    switch (type) {
+    case ScriptType::Integer: return qint64(0);
+    case ScriptType::Real: return 0.0;
+    case ScriptType::String: return QString();
+    case ScriptType::Boolean: return false;
+    case ScriptType::Date: return ScriptDate{};
+    case ScriptType::Object: return ScriptObject{};
+    case ScriptType::Array:
+        if (!arrayInitial)
+            arrayInitial = bounds.empty() ? MakeScriptArray({{0, -1}}) : MakeScriptArray(bounds, element->Initial());
+        return *arrayInitial;
+    default: return {};
+    }
+}
+
+void ScriptRuntime::Start()
+{
+    handled.clear();
+    FDepth = 0;
+    FDone = 0;
+    FNextInterrupt = InterruptInterval;
+    FWindow = stepLimit > 0 ? std::min(InterruptInterval, stepLimit + 1) : InterruptInterval;
+    FCountdown = FWindow;
+}
+
+void ScriptRuntime::Checkpoint()
+{
+    FDone += FWindow;
+    if (stepLimit > 0 && FDone > stepLimit)
+        throw EScriptAbort(QStringLiteral("{Выполнение скрипта прервано}"));
+    if (FDone >= FNextInterrupt) {
+        FNextInterrupt += InterruptInterval;
+        if (interruptCheck && interruptCheck())
+            throw EScriptAbort(QStringLiteral("{Выполнение скрипта прервано}"));
+    }
+    FWindow = FNextInterrupt - FDone;
+    if (stepLimit > 0)
+        FWindow = std::min(FWindow, stepLimit + 1 - FDone);
+    FCountdown = FWindow;
+}
+
+ScriptValue ScriptConvert(ScriptType type, ScriptValue value, const ScriptRuntime &runtime)
+{
+    switch (type) {
+    case ScriptType::Integer:
+        return value.Kind() == ScriptKind::Integer ? value : ScriptValue(value.ToInteger());
+    case ScriptType::Real:
+        return value.Kind() == ScriptKind::Double ? value : ScriptValue(value.ToDouble());
+    case ScriptType::String:
+        return value.Kind() == ScriptKind::String ? value : ScriptValue(value.ToString(runtime.format));
+    case ScriptType::Boolean:
+        return value.Kind() == ScriptKind::Boolean ? value : ScriptValue(value.ToBoolean());
+    case ScriptType::Date:
+        return value.Kind() == ScriptKind::Date ? value : ScriptValue(ScriptDate{value.ToDouble()});
+    default: return value;
+    }
+}
+
+ScriptValue &ScriptExpr::Ref(ScriptFrame &) const
+{
+    NoVariable(QString());
+}
+
+void ScriptExpr::Store(ScriptFrame &frame, ScriptValue value) const
+{
+    Ref(frame) = ScriptConvert(Type(), std::move(value), *frame.runtime);
+}
+
+ScriptValue *ScriptGlobals::Add(const QString &name, ScriptTypeRef type, ScriptValue initial)
+{
+    values.push_back(std::move(initial));
+    ScriptValue *value = &values.back();
+    if (!name.isEmpty()) // the compiler's own holders have no name
+        names.insert(name, Entry{value, std::move(type)});
+    return value;
+}
+
+int ScriptCompare(const ScriptValue &left, const ScriptValue &right)
+{
+    const ScriptKind a = left.Kind();
+    const ScriptKind b = right.Kind();
+    if (a == ScriptKind::String && b == ScriptKind::String)
+        return left.String().compare(right.String());
+    if (a == ScriptKind::Integer && b == ScriptKind::Integer)
+        return left.Integer() < right.Integer() ? -1 : left.Integer() > right.Integer() ? 1 : 0;
+    const bool objects = a == ScriptKind::Object || a == ScriptKind::Dispatch || b == ScriptKind::Object
+                         || b == ScriptKind::Dispatch;
+    if (objects) {
+        if (IsNil(left) && IsNil(right))
+            return 0;
+        return Identity(left) == Identity(right) && a == b ? 0 : 1;
+    }
+    if ((a == ScriptKind::String || a == ScriptKind::Unassigned) && (b == ScriptKind::String || b == ScriptKind::Unassigned))
+        return left.ToString().compare(right.ToString());
+    const double x = left.ToDouble();
+    const double y = right.ToDouble();
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+namespace ScriptNodes {
+
+ScriptExprPtr Constant(ScriptPosition at, ScriptValue value, ScriptTypeRef type)
+{
+    return std::make_unique<ConstantNode>(at, std::move(value), std::move(type));
+}
+
+ScriptExprPtr Global(ScriptPosition at, ScriptValue *value, ScriptTypeRef type)
+{
+    return std::make_unique<GlobalNode>(at, value, std::move(type));
+}
+
+ScriptExprPtr Local(ScriptPosition at, int hops, int slot, bool reference, ScriptTypeRef type)
+{
+    if (hops > 0)
+        return std::make_unique<OuterNode>(at, hops, slot, reference, std::move(type));
+    if (reference)
+        return std::make_unique<ReferenceNode>(at, slot, std::move(type));
+    return std::make_unique<LocalNode>(at, slot, std::move(type));
+}
+
+ScriptExprPtr MakeBinary(ScriptPosition at, Binary op, ScriptExprPtr left, ScriptExprPtr right, ScriptTypeRef type)
+{
+    return std::make_unique<BinaryNode>(at, op, std::move(left), std::move(right), std::move(type));
+}
+
+ScriptExprPtr MakeUnary(ScriptPosition at, Unary op, ScriptExprPtr operand, ScriptTypeRef type)
+{
+    return std::make_unique<UnaryNode>(at, op, std::move(operand), std::move(type));
+}
+
+ScriptExprPtr Index(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type)
+{
+    return std::make_unique<IndexNode>(at, std::move(base), std::move(indices), std::move(type));
+}
+
+ScriptExprPtr Member(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call)
+{
+    return std::make_unique<MemberNode>(at, std::move(base), std::move(name), std::move(args), call);
+}
+
+ScriptExprPtr IndexOrProperty(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type)
+{
+    if (auto *member = dynamic_cast<MemberNode *>(base.get()); member && member->TakeIndices(indices))
+        return base;
+    return Index(at, std::move(base), std::move(indices), std::move(type));
+}
+
+ScriptExprPtr In(ScriptPosition at, ScriptExprPtr value, std::vector<SetItem> items)
+{
+    return std::make_unique<InNode>(at, std::move(value), std::move(items));
+}
+
+ScriptExprPtr ArrayOf(ScriptPosition at, std::vector<SetItem> items)
+{
+    return std::make_unique<ArrayOfNode>(at, std::move(items));
+}
+
+ScriptExprPtr CallRoutine(ScriptPosition at, const ScriptRoutine *routine, int hops, std::vector<ScriptExprPtr> args)
+{
+    return std::make_unique<CallRoutineNode>(at, routine, hops, std::move(args));
+}
+
+ScriptExprPtr CallBuiltin(ScriptPosition at, const ScriptBuiltin *builtin, std::vector<ScriptExprPtr> args)
+{
+    return std::make_unique<CallBuiltinNode>(at, builtin, std::move(args));
+}
+
+ScriptExprPtr NewException(ScriptPosition at, ScriptExprPtr message)
+{
+    return std::make_unique<NewExceptionNode>(at, std::move(message));
+}
+
+ScriptStmtPtr Empty(ScriptPosition at)
+{
+    return std::make_unique<EmptyStmt>(at);
+}
+
+ScriptStmtPtr Evaluate(ScriptPosition at, ScriptExprPtr call)
+{
+    return std::make_unique<EvaluateStmt>(at, std::move(call));
+}
+
+ScriptStmtPtr Assign(ScriptPosition at, ScriptExprPtr target, ScriptExprPtr value)
+{
+    return std::make_unique<AssignStmt>(at, std::move(target), std::move(value));
+}
+
+ScriptStmtPtr Block(ScriptPosition at, std::vector<ScriptStmtPtr> statements)
+{
+    return std::make_unique<BlockStmt>(at, std::move(statements));
+}
+
+ScriptStmtPtr If(ScriptPosition at, ScriptExprPtr condition, ScriptStmtPtr then, ScriptStmtPtr otherwise)
+{
+    return std::make_unique<IfStmt>(at, std::move(condition), std::move(then), std::move(otherwise));
+}
+
+ScriptStmtPtr While(ScriptPosition at, ScriptExprPtr condition, ScriptStmtPtr body)
+{
+    return std::make_unique<WhileStmt>(at, std::move(condition), std::move(body));
+}
+
+ScriptStmtPtr Repeat(ScriptPosition at, ScriptStmtPtr body, ScriptExprPtr condition)
+{
+    return std::make_unique<RepeatStmt>(at, std::move(body), std::move(condition));
+}
+
+ScriptStmtPtr For(ScriptPosition at, ScriptExprPtr variable, ScriptExprPtr from, ScriptExprPtr to, bool down, ScriptStmtPtr body)
+{
+    return std::make_unique<ForStmt>(at, std::move(variable), std::move(from), std::move(to), down, std::move(body));
+}
+
+ScriptStmtPtr Case(ScriptPosition at, ScriptExprPtr selector, std::vector<CaseBranch> branches, ScriptStmtPtr otherwise)
+{
+    return std::make_unique<CaseStmt>(at, std::move(selector), std::move(branches), std::move(otherwise));
+}
+
+ScriptStmtPtr Jump(ScriptPosition at, ScriptFlow flow)
+{
+    return std::make_unique<JumpStmt>(at, flow);
+}
+
+ScriptStmtPtr TryExcept(ScriptPosition at, ScriptStmtPtr body, ScriptStmtPtr handler)
+{
+    return std::make_unique<TryExceptStmt>(at, std::move(body), std::move(handler));
+}
+
+ScriptStmtPtr TryFinally(ScriptPosition at, ScriptStmtPtr body, ScriptStmtPtr finally)
+{
+    return std::make_unique<TryFinallyStmt>(at, std::move(body), std::move(finally));
+}
+
+ScriptStmtPtr Raise(ScriptPosition at, ScriptExprPtr exception)
+{
+    return std::make_unique<RaiseStmt>(at, std::move(exception));
+}
+
+ScriptStmtPtr With(ScriptPosition at, ScriptExprPtr holder, ScriptExprPtr object, ScriptStmtPtr body)
+{
+    return std::make_unique<WithStmt>(at, std::move(holder), std::move(object), std::move(body));
+}
+
+} // namespace ScriptNodes
