@@ -39,6 +39,9 @@ struct ClassicDrawingState {
     bool ClearSizeLabels = false;
     // The designer window's own redraw: hotspots are recorded.
     bool DesignerRedraw = false;
+    // The offer picture's scale of the whole drawing, and its enlarged texts.
+    double PictureScale = 1;
+    bool EnlargedFont = true;
 
     // Entries 1..SizeHotspotCount (index 0 unused).
     std::array<SizeHotspot, MaxSizeHotspots + 1> SizeHotspots{};

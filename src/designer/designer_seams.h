@@ -11,6 +11,7 @@
 class DesignerWindow;
 class QPainter;
 class TLineModel;
+struct RasbInValues;
 
 // What one classic drawing is asked to draw (DrawConstruction).
 struct ClassicDrawingParams {
@@ -112,6 +113,8 @@ struct DesignerSeams {
     std::function<void(DesignerWindow &Window)> ShowOpeningTypes;
     // The size dialog TEnterSZ, made and freed for each prompt.
     std::function<SegmentSizeAnswer(const SegmentSizeRequest &Request)> EnterSZ;
+    // The glass division dialog RasbIn over Values; true when it closed with OK.
+    std::function<bool(RasbInValues &Values)> ShowRasbIn;
 
     // --- the conversions ----------------------------------------------------
     // Classic model into the graphic editor; ConvertADS re-points the additions.
