@@ -188,7 +188,8 @@ TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
 
 // The real calculation panel over the window, on the fixture's embedded
 // databases: the editor's calculate button raises the model to its result,
-// the panel opens over it and calculates, and the exit adds to the order.
+// the panel opens over it and measures it, and the exit asks to add it to
+// the order (the fixture's message box declines).
 class DesignerPanelRoad : public DesignerFormTest {
 protected:
     DesignerPanelRoad()
@@ -208,7 +209,7 @@ protected:
             Panel->show();
             QApplication::processEvents();
             PanelSawModel = Calc().ProductImage == &Form->EditorModel() && Form->EditorModel().Level() == 9;
-            PanelCalculated = Calc().CalcValid;
+            PanelSize = Calc().SizeCaption;
             Panel->hide();
         };
     }
@@ -223,7 +224,7 @@ protected:
     std::unique_ptr<FixtureCalculation> Calculation;
     std::unique_ptr<TCtrl> Panel;
     bool PanelSawModel = false;
-    bool PanelCalculated = false;
+    QString PanelSize;
 };
 
 TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
@@ -231,14 +232,14 @@ TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
     Show();
     LoadWindow(QStringLiteral("base_window"));
     Form->ShowEditorTab(6);
-    Answer = mrCancel; // the add's question
     QTest::mouseClick(Form->BitBtnCalc, Qt::LeftButton);
     EXPECT_TRUE(PanelSawModel);
-    EXPECT_TRUE(PanelCalculated);
+    // The panel measured the construction as it opened.
+    EXPECT_EQ(PanelSize, QStringLiteral("1200x1400"));
     EXPECT_EQ(Calc().LineModel.CConturR(), 0);
     // The result tab is active: the exit offers to add the construction.
     QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
-    EXPECT_FALSE(Asked.isEmpty());
+    EXPECT_EQ(Calculation->Shown, QStringList{QStringLiteral("Добавить изделие в заказ?")});
     EXPECT_FALSE(Form->isVisible());
     EXPECT_FALSE(Recalc().AddedToOrder);
 }
