@@ -7,6 +7,8 @@
 #include "foundation/ui/translate_form.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/dataset/data_set.h"
+#include "platform/ui/data_source.h"
 
 #include <QAction>
 #include <QApplication>
@@ -415,6 +417,8 @@ void TForm1::ShowGraphicFace()
         FDocked = true;
     }
     FControl->show();
+    if (const ZkImageControlSession &session = ZkImageControlSessionHooks(); session.Models)
+        FControl->ds_models->SetDataSet(session.Models());
     FControl->BitBtnCalc = BitBtnCalc;
 }
 
