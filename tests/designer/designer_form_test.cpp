@@ -119,6 +119,9 @@ TEST_F(DesignerFormTest, HoldsTheComponentsOfBothFaces)
     // The configuration's choice of solid vertical imposts reaches the editor.
     EXPECT_TRUE(Form->ZkImageControlF().RadioButtonI1->isChecked());
     EXPECT_EQ(Calc().ProductImage, &Form->EditorModel());
+    // Freed with the window, the construction is no longer the current one.
+    Form.reset();
+    EXPECT_EQ(Calc().ProductImage, nullptr);
 }
 
 TEST_F(DesignerFormTest, NewConstructionDocksTheEditorOnItsModelTab)
@@ -152,6 +155,18 @@ TEST_F(DesignerFormTest, ExitOnTheModelTabClosesWithoutAdding)
     EXPECT_EQ(Form->result(), QDialog::Accepted);
     // Closing ran the panel's close step.
     EXPECT_TRUE(Fixture.Panel().Calls.contains(QStringLiteral("CalcOnDestroy")));
+    EXPECT_TRUE(ModelLoad().CalcClosedByDesigner);
+}
+
+TEST_F(DesignerFormTest, EscapeIsTheClassicCloseButtonOnly)
+{
+    Show();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Form->isVisible()); // the graphic editor keeps Escape
+
+    Form->ShowClassicFace();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
     EXPECT_TRUE(ModelLoad().CalcClosedByDesigner);
 }
 

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -545,6 +546,19 @@ void TForm1::done(int Result)
         return;
     }
     QDialog::done(Result);
+}
+
+void TForm1::reject()
+{
+    if (BitBtn2->isVisible())
+        BitBtn2->click();
+}
+
+void TForm1::closeEvent(QCloseEvent *Event)
+{
+    done(QDialog::Rejected);
+    if (isVisible())
+        Event->ignore();
 }
 
 void TForm1::showEvent(QShowEvent *Event)
