@@ -32,17 +32,21 @@ namespace {
 constexpr int ModelToolsWidth = 340;
 constexpr int CellWidth = 41;
 constexpr int CellHeight = 38;
-// The height of a cell's glyph: the sketch of a one-cell template.
+// A cell's glyph is the sketch of a one-cell template this high, cut out of
+// the sketch's margin but for the frame's pen.
 constexpr int GlyphHeight = 30;
+constexpr int SketchMargin = 50;
+constexpr int GlyphCut = SketchMargin - 2;
 constexpr int NameColumnWidth = 300;
 
-// The sketch of a single cell holding Text, cut out of its white margin.
+// The glyph of a cell holding Text; none for a text that is no code.
 QPixmap CellGlyph(const QString &Text)
 {
-    const QImage sketch = DrawModelTemplate(QSize(GlyphHeight + 100, GlyphHeight + 100), QStringLiteral("77") + Text);
+    const int side = GlyphHeight + 2 * SketchMargin;
+    const QImage sketch = DrawModelTemplate(QSize(side, side), QStringLiteral("77") + Text);
     if (sketch.isNull())
         return {};
-    return QPixmap::fromImage(sketch.copy(sketch.rect().adjusted(48, 48, -48, -48)));
+    return QPixmap::fromImage(sketch.copy(sketch.rect().adjusted(GlyphCut, GlyphCut, -GlyphCut, -GlyphCut)));
 }
 
 // Non-empty cells show their glyph on white, raised a little.
@@ -64,6 +68,11 @@ public:
         Painter->drawPixmap(place.topLeft(), glyph);
         if (Option.state.testFlag(QStyle::State_Selected))
             Painter->fillRect(Option.rect, QColor(0, 120, 215, 60));
+        // The current cell stays visible to the keyboard.
+        if (Option.state.testFlag(QStyle::State_HasFocus)) {
+            Painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            Painter->drawRect(Option.rect.adjusted(1, 1, -2, -2));
+        }
     }
 };
 

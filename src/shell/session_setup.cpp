@@ -279,7 +279,7 @@ void FillEditorHooks()
     };
     hooks.Models = []() -> DataSet * { return DM ? DM->Models : nullptr; };
     // Saved and starter models share the generator the schema creates.
-    hooks.ReserveModelId = [] { return BRSRV ? BRSRV->ReserveUId(QStringLiteral("models")) : 0; };
+    hooks.ReserveModelId = [] { return DM && BRSRV ? BRSRV->ReserveUId(QStringLiteral("models")) : 0; };
     InitNewCalcHook() = [](bool Act) {
         if (mainF)
             mainF->InitNewCalc(Act);

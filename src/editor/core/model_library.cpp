@@ -216,11 +216,15 @@ bool ModelLibrary::LoadPreviewed()
         return false;
     if (!Confirmed(TranslateText(QStringLiteral("{Загрузить модель из базы?}"))))
         return false;
+    // The profile configuration is the user's current choice, not the stored one.
+    const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
+    const bool keep = config != nullptr;
     TECXMLParser kept;
-    kept.Root()->CopyFrom(FImage.Root());
+    if (keep)
+        kept.Root()->CopyFrom(config);
     FImage.Data()->LoadFromBytes(FPreview.Data()->SaveToBytes());
-    if (const TXMLItem *config = FindItem(kept.Root(), mn::Config))
-        Item(FImage.Root(), mn::Config)->CopyFrom(config);
+    if (keep)
+        Item(FImage.Root(), mn::Config)->CopyFrom(kept.Root());
     return true;
 }
 
