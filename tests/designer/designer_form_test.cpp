@@ -3,6 +3,7 @@
 // editor's calculate button to the real calculation panel.
 
 #include "calc_fixture.h"
+#include "../pricing/recording_steps.h"
 
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
@@ -203,16 +204,21 @@ TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
 
 // The real calculation panel over the window, on the fixture's embedded
 // databases: the editor's calculate button raises the model to its result,
-// the panel opens over it and measures it, and the exit asks to add it to
-// the order (the fixture's message box declines).
+// the panel opens over it and measures it, and the exit adds it to the order
+// (whose database the recording steps play) after the user's Yes.
 class DesignerPanelRoad : public DesignerFormTest {
 protected:
     DesignerPanelRoad()
     {
         Calculation = std::make_unique<FixtureCalculation>(Fixture);
         Recalc().Clear();
+        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
+            Asked << Text;
+            return Type == TMsgDlgType::mtConfirmation ? int(mrYes) : int(mrOk);
+        });
         Panel = std::make_unique<TCtrl>(Calc());
         Ctrl = &Panel->Panel();
+        Ctrl->StepsOverride = &Steps;
         Calc().BindPanel(Ctrl);
         Calc().BindDesigner(&Form->Logic());
         DesignerLinks &links = Form->Logic().Links;
@@ -230,6 +236,7 @@ protected:
     }
     ~DesignerPanelRoad() override
     {
+        SetMessageDialogHandler(FPreviousDialog);
         Ctrl = nullptr;
         Panel.reset();
         Recalc().Clear();
@@ -238,8 +245,13 @@ protected:
 
     std::unique_ptr<FixtureCalculation> Calculation;
     std::unique_ptr<TCtrl> Panel;
+    QStringList Orders;
+    RecordingSteps Steps{Orders};
     bool PanelSawModel = false;
     QString PanelSize;
+
+private:
+    MessageDialogHandler FPreviousDialog;
 };
 
 TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
@@ -252,11 +264,13 @@ TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
     // The panel measured the construction as it opened.
     EXPECT_EQ(PanelSize, QStringLiteral("1200x1400"));
     EXPECT_EQ(Calc().LineModel.CConturR(), 0);
-    // The result tab is active: the exit offers to add the construction.
+    // The result tab is active: the exit adds the construction to the order.
     QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
-    EXPECT_EQ(Calculation->Shown, QStringList{QStringLiteral("Добавить изделие в заказ?")});
+    EXPECT_EQ(Asked.value(0), QStringLiteral("Добавить изделие в заказ?"));
+    EXPECT_EQ(Orders, (QStringList{"Rights", "Append 7", "Uniform", "Save suspended", "Apply", "Writer",
+                                   "Log 7 42 1"}));
+    EXPECT_TRUE(Recalc().AddedToOrder);
     EXPECT_FALSE(Form->isVisible());
-    EXPECT_FALSE(Recalc().AddedToOrder);
 }
 
 } // namespace
