@@ -38,7 +38,7 @@
 namespace {
 
 // The form over the calculation fixture's panel, its registry and questions
-// kept to the test.
+// kept to the test; no classic unit fills the seams.
 class DesignerFormTest : public ::testing::Test {
 protected:
     DesignerFormTest()
@@ -49,6 +49,7 @@ protected:
             Asked << Text;
             return Answer;
         });
+        ClassicSeams() = {};
         Calc().BindEnvironment(&Fixture.Environment());
         Calc().BindPanel(&Fixture.Panel());
         Form = std::make_unique<TForm1>(Calc(), true);
@@ -58,6 +59,7 @@ protected:
     ~DesignerFormTest() override
     {
         Form.reset();
+        ClassicSeams() = {};
         ModelLoad().ModelLoadedFlag = false;
         SetMessageDialogHandler(FPreviousDialog);
         ReturnCalcStateToFresh();
@@ -183,7 +185,6 @@ TEST_F(DesignerFormTest, ConversionDoubleClickCancelledChangesNothing)
     EXPECT_EQ(Asked, QStringList{TranslateText(QStringLiteral("{Конвертировать модель?}"))});
     EXPECT_EQ(conversions, 0);
     EXPECT_FALSE(Form->Panel1->isHidden());
-    ClassicSeams() = {};
 }
 
 // The window as the user finds it, rendered for a look by eye

@@ -103,6 +103,7 @@ protected:
             Journal() << QStringLiteral("BuildSystemConfigXML(%1)").arg(Distinct);
         };
         DesignerSeams &seams = ClassicSeams();
+        seams = {};
         seams.ConvertToOldDesigner = [this](DesignerWindow &) { Journal() << QStringLiteral("ConvertToOldDesigner"); };
         seams.ConvertToNewDesigner = [this](DesignerWindow &, bool ADS) {
             Journal() << QStringLiteral("ConvertToNewDesigner(%1)").arg(ADS);
