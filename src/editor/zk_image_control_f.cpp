@@ -308,15 +308,15 @@ void TZkImageControlF::BuildActions()
         {"LineAlign4A", 24, Qt::BottomEdge, false},
     };
     for (const Binding &b : bindings) {
-        QAction *action = AddAction(b.Name, QString(), [&image, b] { LineAlign(image).Align(b.Mode); });
+        QAction *action = AddAction(b.Name, QString(), [&image, b] { ::LineAlign(image).Align(b.Mode); });
         action->setIcon(BindingGlyph(b.Side, b.Middle));
         action->setToolTip(QString());
     }
-    AddAction("LineAlignToA", QStringLiteral("{Уровнять к выбранной}"), [&image] { LineAlign(image).LineAlignTo(); });
+    AddAction("LineAlignToA", QStringLiteral("{Уровнять к выбранной}"), [&image] { ::LineAlign(image).LineAlignTo(); });
     AddAction("AlignImpJointInA", QStringLiteral("{Уровнять импост в шов по вн.}"),
-              [&image] { LineAlign(image).Align(11); });
+              [&image] { ::LineAlign(image).Align(11); });
     AddAction("AlignStvImpostA", QStringLiteral("{Уровнять импост с рамой}"),
-              [&image] { LineAlign(image).AlignStvImpostUP(); });
+              [&image] { ::LineAlign(image).AlignStvImpostUP(); });
     AddAction("MakeAlignA", QStringLiteral("{Уровнять проемы}"), [&image] {
         ContourDivision(image).AlignConturs(FindItem(image.LevelItem(image.Level()), mn::Conturs));
     });
@@ -370,9 +370,10 @@ void TZkImageControlF::BuildActions()
               [this] { ConvertArcToLinesAExecute(); });
     AddAction("SaveImageA", QStringLiteral("{Сохранить}"), [this] { ExportPicture(true); });
     AddAction("CopyToBufferA", QStringLiteral("{Копировать в буфер обмена}"), [this] { ExportPicture(false); });
-    // The model tab's commands come with the library and the templates.
-    AddAction("NewModelA", QStringLiteral("{Новая модель}"), {});
-    AddAction("GenerateSnadartModelA", QStringLiteral("{Создать конструкцию по шаблону}"), {});
+    AddAction("NewModelA", QStringLiteral("{Новая модель}"), [this] { NewModelAExecute(); });
+    AddAction("GenerateSnadartModelA", QStringLiteral("{Создать конструкцию по шаблону}"),
+              [this] { GenerateSnadartModelAExecute(); });
+    // The library's commands come with the library.
     AddAction("SaveModelA", QStringLiteral("{Сохранить модель}"), {});
     AddAction("LoadModelA", QStringLiteral("{Загрузить модель}"), {});
     AddAction("DeleteModelA", QStringLiteral("{Удалить модель}"), {});
@@ -413,18 +414,7 @@ void TZkImageControlF::BuildTabs()
 void TZkImageControlF::BuildModelTab()
 {
     auto *layout = new QHBoxLayout(TabSheetModel);
-    auto *tools = new QWidget;
-    tools->setObjectName(QStringLiteral("PanelModelTools"));
-    tools->setFixedWidth(ToolPanelWidth);
-    auto *panel = new QVBoxLayout(tools);
-    panel->setContentsMargins(0, 0, 0, 0);
-    AddButtons(panel, {QStringLiteral("NewModelA"), QStringLiteral("GenerateSnadartModelA")});
-    auto *operations = new QLabel(QStringLiteral("{Операции с моделями}"));
-    operations->setObjectName(QStringLiteral("LabelModelOperations"));
-    panel->addWidget(operations);
-    AddButtons(panel, {QStringLiteral("LoadModelA"), QStringLiteral("DeleteModelA")});
-    panel->addStretch();
-    layout->addWidget(tools);
+    layout->addWidget(BuildModelTools());
 
     auto *preview = new QWidget;
     preview->setObjectName(QStringLiteral("PanelModelPreview"));
@@ -776,5 +766,8 @@ bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     FPreviewed = key;
     FPreviewedBy = Watched;
+    // The template grid keeps its keys from the drawing's commands.
+    if (Watched == SG1 || Watched == SG1->viewport())
+        return TemplateGridKey(key->key());
     return FormKeyDown(key->key(), key->modifiers());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/core/editor_control.h"
+#include "editor/core/new_model.h"
 #include "editor/core/zk_editor_view.h"
 
 #include <QList>
@@ -13,12 +14,20 @@ class QAbstractButton;
 class QAction;
 class QCheckBox;
 class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
 class QSpinBox;
+class QTableWidget;
 class QTabWidget;
 class QTimer;
 class QVBoxLayout;
+class DataSet;
+class DataSource;
+class DBGrid;
 class TZkImage;
 class ZkImageWidget;
+struct ModelTemplateGrid;
 
 // What the session tells the editor's form; the session fills it when it
 // starts. Empty hooks mean no desktop session: the link labels stay hidden.
@@ -37,7 +46,7 @@ ZkImageControlSession &ZkImageControlSessionHooks();
 // The graphic editor's control form: the level tabs with their tool panels,
 // one drawing shared by the level tabs, the model tab and the picture export.
 // Level tabs carry their level in the property "Tag" (-1 the model tab).
-class TZkImageControlF : public QWidget {
+class TZkImageControlF : public QWidget, public NewModelHost {
     Q_OBJECT
 public:
     explicit TZkImageControlF(QWidget *Parent = nullptr);
@@ -73,6 +82,16 @@ public:
     QCheckBox *CheckBox5LineNames;
     QList<QAction *> ActionList1;
 
+    // The model tab: the new-model commands, the template grid (its cells
+    // hold the popup items' codes) and the choice of through imposts.
+    QPushButton *BitBtnRectModelA;
+    QPushButton *BitBtnGenModel;
+    QLabel *Panel32;
+    QTableWidget *SG1;
+    QMenu *PopupMenuModels;
+    QRadioButton *RadioButtonI0;
+    QRadioButton *RadioButtonI1;
+
     // The action of that name.
     QAction *Action(const QString &Name) const;
 
@@ -93,6 +112,20 @@ public:
     void LinkClick(QLabel *Link);
     void TimerHideWTimer();
 
+    void NewModelAExecute();
+    void GenerateSnadartModelAExecute();
+    // The template grid as the template rules read it.
+    ModelTemplateGrid TemplateGrid() const;
+    // A popup item's code into every selected cell, then the new sketch.
+    void F1Click(QAction *Item);
+    // Empties every cell; the sketch stays.
+    void N1Click();
+
+    // Level switches and alignments for the new-construction commands.
+    void ShowLevel(int Level) override;
+    void LineAlign(int Kind) override;
+    void AlignStvImpostUP() override;
+
 protected:
     void showEvent(QShowEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -103,6 +136,13 @@ private:
     void FormShow();
     void BuildTabs();
     void BuildModelTab();
+    QWidget *BuildModelTools();
+    void BuildTemplateGrid();
+    void BuildModelPopup();
+    void ShowTemplateSketch();
+    // The grid's own keys: Enter builds the template, Delete empties the
+    // selected cells; true when the key is consumed.
+    bool TemplateGridKey(int Key);
     void BuildLevelTools();
     void BuildActions();
     QAction *AddAction(const char *Name, const QString &Caption, std::function<void()> Handler,

@@ -141,7 +141,7 @@ TEST_F(ZkImageControlTest, StartsOnTheFrameTabWithTheSquare)
     EXPECT_EQ(form.findChild<QWidget *>(QStringLiteral("PanelTabSheetL0"))->width(), 250);
     EXPECT_EQ(form.Action(QStringLiteral("T13"))->property("Tag").toInt(), 13);
     EXPECT_EQ(form.Action(QStringLiteral("T13"))->toolTip(), QStringLiteral("Сдвижная в лево + откидная"));
-    EXPECT_FALSE(form.Action(QStringLiteral("NewModelA"))->isEnabled());
+    EXPECT_TRUE(form.Action(QStringLiteral("NewModelA"))->isEnabled());
 }
 
 TEST_F(ZkImageControlTest, ZoomStepsStopAtTheirLimits)

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "calc/model_file/model_designer.h"
+#include "model/line_model/line_geometry.h"
+
+#include <QImage>
+
+#include <functional>
+
+class CalcPanel;
+class CalcState;
+class DesignerFace;
+class TXMLItem;
+struct ClassicDrawingParams;
+
+// The designer window's calls out of its own subsystem: the calculation
+// panel's commands that the calculation's panel interface lacks and the two
+// calculation entries. The session fills the panel's; the calculation's
+// default to the program's own; tests put spies in.
+struct DesignerLinks {
+    std::function<void()> AddToOffer;    // the panel's AddToOfferA
+    std::function<void()> ShowPanel;     // the panel shown modally
+    std::function<void()> ResetCalcState;
+    std::function<void(TXMLItem *Config, bool DistinctTypes)> BuildSystemConfig;
+    DesignerLinks();
+};
+
+// The designer window's logic: the choice of its face when it is activated
+// for a construction, the calculate commands of both faces, the close and
+// exit buttons, the close query, the conversion double click, the classic
+// picture's redraw and the segment size prompt. It is the designer the
+// calculation, the model reader and the stored-construction loader see.
+class DesignerWindow : public ModelDesigner {
+public:
+    // The classic picture's bitmap.
+    static constexpr int PictureSide = 493;
+    // Every classic drawing unit is 3 pixels, 5 pixels in from the corner.
+    static constexpr double RedrawZoom = 3.0;
+    static constexpr int RedrawMargin = 5;
+    static constexpr int GraphicEditor = 7;
+    static constexpr int FixedGlazing = 16;
+    // DesignerStage.
+    static constexpr int StageDrawing = 0;
+    static constexpr int StageCalculation = 1;
+    static constexpr int StageOpeningsSet = 2;
+
+    DesignerWindow(DesignerFace &Face, CalcState &Calc);
+
+    DesignerLinks Links;
+
+    // --- the window's fields ---------------------------------------------------
+    bool FrmActivated = false;
+    int DesignerStage = StageDrawing;
+    int GlazingBarMode = 0;
+    int SashLinesMode = 0;
+    int ConstructionFlag = 0;
+    // The orders window's modes while it changes or recalculates stored
+    // constructions, and while it shows the main form to change a model.
+    bool OrderEditMode = false;
+    bool OrderBatchMode = false;
+    bool ChangeModelMode = false;
+    // Lines placed by the classic tools since the last calculation.
+    int LineActionCount = 0;
+    // The classic candidate line's ends, set by the builder before it asks a size.
+    LinePoint CandidateStart;
+    LinePoint CandidateEnd;
+    // The size the last prompt gave, and the divisor of its preset value.
+    int EnteredLength = 0;
+    int SizeDivisor = 2;
+    int PictureOffsetX = 0;
+    int PictureOffsetY = 0;
+
+    // --- handlers --------------------------------------------------------------
+    void FormCreate(bool VerticalImposts);
+    void FormActivate() override;
+    // The close query; a refused conversion raises and the window stays.
+    void FormCloseQuery();
+    void SetNewConstructor();
+    void SetOldConstructor();
+    void CalcConstrAExecute();
+    // FromUser: the strip's button was pressed (the level goes up one first).
+    void CalcNewModelAExecute(bool FromUser);
+    // The close buttons; true when the window closes.
+    bool BitBtn2Click();
+    bool BitBtn8Click();
+    // FromUser: the user's double click, which asks first.
+    void Label1DblClick(bool FromUser);
+    void Image1redraw() override;
+    // Asks for the length of the current line of the lines table; true on OK,
+    // the length then in EnteredLength.
+    bool AskSegmentLength(int Reserved, int Total, int Minimum, int Preset, bool FirstPoint);
+
+    // The classic picture (Image1's bitmap).
+    const QImage &Picture() const { return FPicture; }
+
+    // --- ModelDesigner ------------------------------------------------------------
+    int ModelTip() const override { return FModelTip; }
+    QString ModelName() const override { return FModelName; }
+    QSize DrawingSize() const override { return FPicture.size(); }
+    int SpinValue(const QString &Name) const override;
+    bool Checked(const QString &Name) const override;
+    TZkImage *DesignerModel() const override;
+    void SetModelTip(int Tip) override { FModelTip = Tip; }
+    void SetModelName(const QString &Name) override { FModelName = Name; }
+    void SetSpinValue(const QString &Name, int Value) override;
+    void SetChecked(const QString &Name, bool Value) override;
+    void SetConstructionFlag(int Value) override { ConstructionFlag = Value; }
+    void ResetDrawingSize() override;
+    void ConvertToOldDesigner() override;
+    void ShowModal() override;
+    void ClearActivated() override { FrmActivated = false; }
+    void SetShapeSize(int Height, int Width) override;
+    void ClearLabel1() override;
+    void Label1DblClick() override { Label1DblClick(false); }
+    // The offer picture's scale and font go to the classic drawing's state,
+    // its margins into the drawing's parameters.
+    void SetDrawingScale(double Scale) override;
+    void SetDrawingMargins(int MarginX, int MarginY) override;
+    void SetEnlargedFont(bool On) override;
+    void DrawConstruction(QPaintDevice &Canvas, int Width, int Height, int FontSize) override;
+    void ShowLevelTab(int Level) override;
+    void BringToFront() override;
+    RasbInValues &RasbIn() override { return FRasbIn; }
+    bool ShowRasbIn() override;
+    void ShowOpeningTypes() override;
+    void SetupShtulp() override;
+    void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) override;
+    QImage DrawingPicture() const override { return FPicture; }
+    void ShowModelPage() override;
+
+private:
+    CalcPanel &Panel() const;
+    void RebuildSystemConfig();
+    // The level-1 contours of the graphic model as the classic contour regions.
+    void CopyContoursToRegions();
+    // The regions found into openings CContur + 1 .. CConturS after a search.
+    void MarkNewRegionsGlazed(int From, int To);
+    void GoOnToCalculation();
+    ClassicDrawingParams RedrawParams(const QColor &Outline) const;
+    void DrawClassic(const QColor &Outline);
+    void DrawLineModel();
+
+    DesignerFace &FFace;
+    CalcState &FCalc;
+    QImage FPicture;
+    int FModelTip = 0;
+    QString FModelName;
+    RasbInValues FRasbIn;
+    QSize FOfferMargins;
+};
