@@ -19,16 +19,10 @@ double ClassicDrawingContext::UnitK() const
 
 int ClassicDrawingContext::PixelX(double X, double Shift) const
 {
-    return RoundPixel(X * DrawZoom + Shift) + DrawOriginX;
+    return RoundPixel(X * State.DrawZoom + Shift) + State.DrawOriginX;
 }
 
 int ClassicDrawingContext::PixelY(double Y, double Shift) const
 {
-    return RoundPixel(Y * DrawZoom + Shift) + DrawOriginY;
-}
-
-ClassicDrawingContext &ClassicDrawing()
-{
-    static ClassicDrawingContext context;
-    return context;
+    return RoundPixel(Y * State.DrawZoom + Shift) + State.DrawOriginY;
 }
