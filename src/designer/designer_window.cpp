@@ -144,13 +144,11 @@ void DesignerWindow::CalcConstrAExecute()
         Panel().TabSheet8Show();
     }
     TLineModel &model = FCalc.LineModel;
-    DesignerSeams &seams = ClassicSeams();
     switch (DesignerStage) {
     case StageDrawing:
         LineActionCount = 0;
         model.SetCContur(0);
-        if (seams.FindUgols)
-            seams.FindUgols(model);
+        FindUgolsExecute();
         SashLinesMode = 1;
         for (int opening = 1; opening <= model.CContur(); ++opening) {
             model.SetSashCodeByNOS(opening, FixedGlazing);
@@ -246,8 +244,7 @@ void DesignerWindow::GoOnToCalculation()
     // The inner regions of the sashes are appended after the openings.
     const int openings = model.CContur();
     model.SetCConturS(openings);
-    if (ClassicSeams().FindUgols)
-        ClassicSeams().FindUgols(model);
+    FindUgolsExecute();
     const int highest = model.CContur();
     model.SetCContur(openings);
     model.SetCConturS(highest);
@@ -265,6 +262,12 @@ void DesignerWindow::GoOnToCalculation()
     SetupShtulp();
     Image1redraw();
     CalcConstrAExecute();
+}
+
+void DesignerWindow::FindUgolsExecute()
+{
+    if (ClassicSeams().FindUgols)
+        ClassicSeams().FindUgols(FCalc.LineModel);
 }
 
 void DesignerWindow::MarkNewRegionsGlazed(int From, int To)

@@ -86,6 +86,8 @@ public:
     // FromUser: the user's double click, which asks first.
     void Label1DblClick(bool FromUser);
     void Image1redraw() override;
+    // The region search on the line model.
+    void FindUgolsExecute();
     // Asks for the length of the current line of the lines table; true on OK,
     // the length then in EnteredLength.
     bool AskSegmentLength(int Reserved, int Total, int Minimum, int Preset, bool FirstPoint);

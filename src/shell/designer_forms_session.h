@@ -1,7 +1,13 @@
 #pragma once
 
+class ModelDesigner;
 class WorkSession;
 
-// The designer windows' dialogs of the session: the new-construction dialog
-// (slot MainSizeFrm), which the graphic editor shows through its interface.
+// The designer windows of the session: the designer window (slot Form1),
+// which the main form and the calculation work through, and the
+// new-construction dialog (slot MainSizeFrm), which the graphic editor shows
+// through its interface.
 void RegisterDesignerForms(WorkSession &Session);
+
+// The session's designer window as the calculation sees it; none outside a session.
+ModelDesigner *SessionDesigner();

@@ -9,6 +9,7 @@
 #include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_kompl_f.h"
+#include "shell/designer_forms_session.h"
 #include "shell/help_key.h"
 #include "shell/main_f.h"
 
@@ -87,15 +88,14 @@ void MakeForm()
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));
-        // The session has no designer window of its own yet.
-        mainF->SetCalcWindows(Ctrl, nullptr);
+        mainF->SetCalcWindows(Ctrl, SessionDesigner());
     }
 }
 
 void DropForm()
 {
     if (mainF)
-        mainF->SetCalcWindows(nullptr, nullptr);
+        mainF->SetCalcWindows(nullptr, SessionDesigner());
     Ctrl = nullptr;
     Form().reset();
 }
