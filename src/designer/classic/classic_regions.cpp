@@ -155,8 +155,11 @@ public:
             FNext = End(*step);
             FRho = step->R;
             Append(FNext);
-            if (Exactly(FNext, FP0))
+            if (Exactly(FNext, FP0)) {
+                if (!LeavesAsItStarted())
+                    return std::nullopt;
                 break;
+            }
             if (Revisits())
                 return std::nullopt;
         }
@@ -175,9 +178,34 @@ private:
         FRegion.Y.push_back(StoredNumber(P.Y));
     }
 
+    struct Turn {
+        WorkSegment Segment;
+        double Degrees = 0;
+    };
+
     // The segment at FNext with the smallest turn from the arrival, turned to
     // start there; its corner and radius are recorded.
     std::optional<WorkSegment> NextStep()
+    {
+        const std::optional<Turn> turn = SmallestTurn();
+        if (!turn)
+            return std::nullopt;
+        FRegion.U.push_back(std::nearbyint(turn->Degrees + 180));
+        FRegion.R.push_back(turn->Segment.R);
+        return turn->Segment;
+    }
+
+    // Back at the start, the walk would go on along its first segment: a
+    // line hanging into the area from the start takes the smallest turn
+    // there, and the area is no closed face of the drawing.
+    bool LeavesAsItStarted() const
+    {
+        const std::optional<Turn> turn = SmallestTurn();
+        const LinePoint second{FRegion.X[1], FRegion.Y[1]};
+        return turn && SamePoint(End(turn->Segment), second) && FloatsEqual(turn->Segment.R, FRegion.R[0]);
+    }
+
+    std::optional<Turn> SmallestTurn() const
     {
         const std::vector<WorkSegment> &work = FSearch.SegmentWork();
         SegmentMarks marks;
@@ -188,23 +216,16 @@ private:
                              (SamePoint(End(s), FCur) && FloatsEqual(s.R, -FRho))))
                 marks[i] = false;
         }
-        double best = 181;
-        std::optional<WorkSegment> chosen;
+        std::optional<Turn> best;
         for (std::size_t i = 0; i < work.size(); ++i) {
             if (!marks[i])
                 continue;
             const WorkSegment candidate = Exactly(Start(work[i]), FNext) ? work[i] : Reversed(work[i]);
             const double turn = LineAngle(FCur, FNext, FNext, End(candidate));
-            if (turn < best || (FloatsEqual(turn, best) && candidate.R > (chosen ? chosen->R : -1e6))) {
-                best = turn;
-                chosen = candidate;
-            }
+            if (!best || turn < best->Degrees || (FloatsEqual(turn, best->Degrees) && candidate.R > best->Segment.R))
+                best = Turn{candidate, turn};
         }
-        if (!chosen)
-            return std::nullopt;
-        FRegion.U.push_back(std::nearbyint(best + 180));
-        FRegion.R.push_back(chosen->R);
-        return chosen;
+        return best;
     }
 
     // The last vertex is one passed before.
