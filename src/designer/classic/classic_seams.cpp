@@ -14,13 +14,6 @@
 
 namespace {
 
-void FindUgols(TLineModel &Model)
-{
-    ClassicRegionSearch(Model, ModelFile().Regions).FindUgolsExecute();
-    if (ClassicSeams().SetEditedOpening)
-        ClassicSeams().SetEditedOpening(1);
-}
-
 // The dimension goes onto a clear layer of the device's size, which is then
 // laid over the painter's device: the painter keeps its own state, and then
 // takes the pen and font the dimension leaves.
@@ -53,7 +46,11 @@ void DrawDimensionLineOn(QPainter &Painter, const DimensionLineParams &Params)
 
 void InstallClassicSeams(DesignerSeams &Seams)
 {
-    Seams.FindUgols = FindUgols;
+    Seams.FindUgols = [&Seams](TLineModel &Model) {
+        ClassicRegionSearch(Model, ModelFile().Regions).FindUgolsExecute();
+        if (Seams.SetEditedOpening)
+            Seams.SetEditedOpening(1);
+    };
     Seams.DrawDimensionLine = DrawDimensionLineOn;
     Seams.DrawElipse = DrawElipse;
 }
