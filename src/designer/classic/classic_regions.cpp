@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -195,9 +196,9 @@ private:
         return turn->Segment;
     }
 
-    // Back at the start, the walk would go on along its first segment: a
-    // line hanging into the area from the start takes the smallest turn
-    // there, and the area is no closed face of the drawing.
+    // Back at its start, the walk would turn onto its first segment again.
+    // Where a line hanging into the area from the start takes the smaller
+    // turn, the area is no closed face of the drawing.
     bool LeavesAsItStarted() const
     {
         const std::optional<Turn> turn = SmallestTurn();
@@ -253,6 +254,39 @@ void CheckRegionRoom(std::size_t Count)
     if (Count >= std::size_t(TLineModel::MaxRegion))
         throw ERangeError(QStringLiteral("{Чертёж даёт больше %d областей: он не изменён}"),
                           {QString::number(TLineModel::MaxRegion)});
+}
+
+// The points as the nodes table keeps them: by Y, then X.
+std::vector<LinePoint> NodeOrder(const std::vector<NodeRow> &Nodes)
+{
+    std::vector<LinePoint> order;
+    for (const NodeRow &node : Nodes)
+        order.push_back(node.P);
+    std::stable_sort(order.begin(), order.end(),
+                     [](LinePoint a, LinePoint b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); });
+    return order;
+}
+
+// Walks from every node along each of its segments, the closed faces
+// appended to Regions. Returns the highest region index the walks took.
+std::size_t WalkFaces(ClassicRegionSearch &Search, const std::vector<LinePoint> &Nodes,
+                      std::vector<RegionLists> &Regions)
+{
+    std::size_t reached = Regions.size();
+    SegmentMarks starts;
+    for (const LinePoint P0 : Nodes) {
+        Search.MarkLinesAtPoint(starts, P0.X, P0.Y);
+        Search.SortSegmentsAtNode(starts, P0.X, P0.Y);
+        for (std::size_t j = 0; j < starts.size(); ++j) {
+            if (!starts[j])
+                continue;
+            CheckRegionRoom(Regions.size());
+            reached = std::max(reached, Regions.size() + 1);
+            if (std::optional<RegionLists> face = FaceWalk(Search, P0, Search.SegmentWork()[j]).Walk())
+                Regions.push_back(std::move(*face));
+        }
+    }
+    return reached;
 }
 
 void WriteNodes(DataSet &Points, const std::vector<NodeRow> &Nodes)
@@ -343,37 +377,15 @@ void ClassicRegionSearch::FindUgolsExecute()
     std::vector<NodeRow> nodes = ReadNodes(points);
     std::vector<LineRow> rows = ReadLines(lines);
     SnapToNodes(nodes, rows);
-    std::vector<WorkSegment> work;
+    FSegmentWork.clear();
     for (const LineRow &row : rows) {
         if (!WithoutLength(row.Segment))
-            work.push_back(row.Segment);
+            FSegmentWork.push_back(row.Segment);
     }
-    FSegmentWork = std::move(work);
-
-    // The nodes table keeps its points by Y, then X.
-    std::vector<LinePoint> order;
-    for (const NodeRow &node : nodes)
-        order.push_back(node.P);
-    std::stable_sort(order.begin(), order.end(),
-                     [](LinePoint a, LinePoint b) { return a.Y < b.Y || (a.Y == b.Y && a.X < b.X); });
-
     std::vector<RegionLists> regions;
     for (int i = 1; i <= FModel.CContur(); ++i)
         regions.push_back(RegionLists::FromVertices(FModel.Regions(i)));
-    std::size_t reached = regions.size();
-    SegmentMarks starts;
-    for (const LinePoint P0 : order) {
-        MarkLinesAtPoint(starts, P0.X, P0.Y);
-        SortSegmentsAtNode(starts, P0.X, P0.Y);
-        for (std::size_t j = 0; j < FSegmentWork.size(); ++j) {
-            if (!starts[j])
-                continue;
-            CheckRegionRoom(regions.size());
-            reached = std::max(reached, regions.size() + 1);
-            if (std::optional<RegionLists> face = FaceWalk(*this, P0, FSegmentWork[j]).Walk())
-                regions.push_back(std::move(*face));
-        }
-    }
+    const std::size_t reached = WalkFaces(*this, NodeOrder(nodes), regions);
     NormaliseRegions(regions);
 
     // Nothing was refused: the tables and the regions take the results.
