@@ -6,11 +6,14 @@
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png), and the
 # editor's control form on its frame tab with the start square
-# (zk_image_control.png) and on its result tab with the fixture's base window
-# (zk_image_control_result.png), the editor's profile, size, construction type
-# and division dialogs (set_bar_properties.png, query_size.png,
-# set_constr_type.png, div_params.png), and the new-construction dialog on its
-# arch tab (main_size.png).
+# (zk_image_control.png), on its result tab with the fixture's base window
+# (zk_image_control_result.png) and on its model tab with a template sketch
+# and the model library (zk_model_tab.png), the editor's profile, size,
+# construction type and division dialogs (set_bar_properties.png,
+# query_size.png, set_constr_type.png, div_params.png), the new-construction
+# dialog on its arch tab (main_size.png), and the designer window in its
+# graphic-editor face with the fixture's base window on the result tab
+# (designer.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"

@@ -57,6 +57,12 @@ DesignerWindow::DesignerWindow(DesignerFace &Face, CalcState &Calc)
     FPicture.fill(Qt::white);
 }
 
+DesignerWindow::~DesignerWindow()
+{
+    if (FCurrentModel && FCalc.ProductImage == FCurrentModel)
+        FCalc.ProductImage = nullptr;
+}
+
 CalcPanel &DesignerWindow::Panel() const
 {
     return FCalc.Panel();
@@ -65,7 +71,8 @@ CalcPanel &DesignerWindow::Panel() const
 void DesignerWindow::FormCreate(bool VerticalImposts)
 {
     FFace.SetVerticalImposts(VerticalImposts);
-    FCalc.ProductImage = &FFace.EditorModel();
+    FCurrentModel = &FFace.EditorModel();
+    FCalc.ProductImage = FCurrentModel;
     FPicture = QImage(PictureSide, PictureSide, QImage::Format_RGB32);
     FPicture.setDotsPerMeterX(3780); // 96 dpi, the classic drawing's font scale
     FPicture.setDotsPerMeterY(3780);

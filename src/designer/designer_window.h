@@ -45,6 +45,9 @@ public:
     static constexpr int StageOpeningsSet = 2;
 
     DesignerWindow(DesignerFace &Face, CalcState &Calc);
+    ~DesignerWindow() override;
+    DesignerWindow(const DesignerWindow &) = delete;
+    DesignerWindow &operator=(const DesignerWindow &) = delete;
 
     DesignerLinks Links;
 
@@ -144,6 +147,8 @@ private:
 
     DesignerFace &FFace;
     CalcState &FCalc;
+    // The construction handed to the calculation as the current one.
+    TZkImage *FCurrentModel = nullptr;
     QImage FPicture;
     int FModelTip = 0;
     QString FModelName;

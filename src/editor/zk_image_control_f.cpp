@@ -177,6 +177,7 @@ QAction *TZkImageControlF::Action(const QString &Name) const
 void TZkImageControlF::FormCreate()
 {
     ZkImageModel = std::make_unique<TZkImage>();
+    ZkImageModel->SetView(&FModelView);
     ZkImage = std::make_unique<TZkImage>();
     ZkImage->SetView(&FView);
     FView.SetCanvas(&Img->Picture());
@@ -374,10 +375,9 @@ void TZkImageControlF::BuildActions()
     AddAction("NewModelA", QStringLiteral("{Новая модель}"), [this] { NewModelAExecute(); });
     AddAction("GenerateSnadartModelA", QStringLiteral("{Создать конструкцию по шаблону}"),
               [this] { GenerateSnadartModelAExecute(); });
-    // The library's commands come with the library.
-    AddAction("SaveModelA", QStringLiteral("{Сохранить модель}"), {});
-    AddAction("LoadModelA", QStringLiteral("{Загрузить модель}"), {});
-    AddAction("DeleteModelA", QStringLiteral("{Удалить модель}"), {});
+    AddAction("SaveModelA", QStringLiteral("{Сохранить модель}"), [this] { SaveModelAExecute(); });
+    AddAction("LoadModelA", QStringLiteral("{Загрузить модель}"), [this] { LoadModelAExecute(); });
+    AddAction("DeleteModelA", QStringLiteral("{Удалить модель}"), [this] { DeleteModelAExecute(); });
 }
 
 void TZkImageControlF::BuildTabs()
@@ -404,6 +404,8 @@ void TZkImageControlF::BuildTabs()
             MarkUserSwitch();
     });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (PageControl1->currentWidget() == TabSheetModel)
+            Run([this] { TabSheetModelShow(); });
         if (std::exchange(FUserSwitch, false))
             Run([this] { PageControl1Change(PageControl1); });
     });
@@ -746,6 +748,10 @@ void TZkImageControlF::LinkClick(QLabel *Link)
 
 bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::MouseButtonDblClick && Watched == ZkImageModelI) {
+        Action(QStringLiteral("LoadModelA"))->trigger();
+        return true;
+    }
     if (Event->type() == QEvent::MouseButtonRelease) {
         if (auto *link = qobject_cast<QLabel *>(Watched); link && Links().contains(link)) {
             LinkClick(link);
@@ -767,8 +773,8 @@ bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
         return false;
     FPreviewed = key;
     FPreviewedBy = Watched;
-    // The template grid keeps its keys from the drawing's commands.
-    if (Watched == SG1 || Watched == SG1->viewport())
-        return TemplateGridKey(key->key());
+    // The model tab's controls keep their keys from the drawing's commands.
+    if (TabSheetModel->isAncestorOf(widget))
+        return ModelTabKey(widget, key->key());
     return FormKeyDown(key->key(), key->modifiers());
 }

@@ -25,6 +25,7 @@ class QVBoxLayout;
 class DataSet;
 class DataSource;
 class DBGrid;
+class ModelLibrary;
 class TZkImage;
 class ZkImageWidget;
 struct ModelTemplateGrid;
@@ -40,6 +41,9 @@ struct ZkImageControlSession {
     std::function<QString()> ServerName;
     // Whether the global configuration hides notices ("HideEvents").
     std::function<bool()> HideEvents;
+    // The model library's table and the reservation of its record IDs.
+    std::function<DataSet *()> Models;
+    std::function<int()> ReserveModelId;
 };
 ZkImageControlSession &ZkImageControlSessionHooks();
 
@@ -91,6 +95,10 @@ public:
     QMenu *PopupMenuModels;
     QRadioButton *RadioButtonI0;
     QRadioButton *RadioButtonI1;
+    // The model library: its table (none until the host assigns it) and the
+    // grid of its names; ZkImageModelI shows the previewed model.
+    DataSource *ds_models;
+    DBGrid *DBGrid1;
 
     // The action of that name.
     QAction *Action(const QString &Name) const;
@@ -121,6 +129,16 @@ public:
     // Empties every cell; the sketch stays.
     void N1Click();
 
+    // Fills an empty library with the starter models.
+    void TabSheetModelShow();
+    // Shows the current library record when it changed.
+    void ds_modelsDataChange();
+    // Shows the current record again, say over a template sketch.
+    void DBGrid1CellClick();
+    void LoadModelAExecute();
+    void SaveModelAExecute();
+    void DeleteModelAExecute();
+
     // Level switches and alignments for the new-construction commands.
     void ShowLevel(int Level) override;
     void LineAlign(int Kind) override;
@@ -140,9 +158,14 @@ private:
     void BuildTemplateGrid();
     void BuildModelPopup();
     void ShowTemplateSketch();
-    // The grid's own keys: Enter builds the template, Delete empties the
-    // selected cells; true when the key is consumed.
-    bool TemplateGridKey(int Key);
+    // Keys of the model tab's lists: Enter builds the template or loads the
+    // model, Delete empties the selected cells or deletes the model; true
+    // when the key is consumed.
+    bool ModelTabKey(QWidget *Target, int Key);
+    QWidget *BuildModelLibrary();
+    // The library over ds_models' data set; none without one.
+    std::unique_ptr<ModelLibrary> Library();
+    void ShowPreview(bool Force);
     void BuildLevelTools();
     void BuildActions();
     QAction *AddAction(const char *Name, const QString &Caption, std::function<void()> Handler,
@@ -163,6 +186,8 @@ private:
     QList<QLabel *> Links() const;
 
     ZkEditorView FView;
+    // Draws the library's previews.
+    ZkEditorView FModelView;
     std::unique_ptr<EditorControl> FControl;
     const QKeyEvent *FPreviewed = nullptr;
     QObject *FPreviewedBy = nullptr;

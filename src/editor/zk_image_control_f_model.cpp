@@ -3,10 +3,14 @@
 #include "editor/zk_image_control_f.h"
 
 #include "editor/core/line_align.h"
+#include "editor/core/model_library.h"
 #include "editor/core/model_templates.h"
 #include "editor/core/template_sketch.h"
 #include "foundation/lang/translation.h"
 #include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_grid.h"
 
 #include <QAction>
 #include <QCursor>
@@ -19,6 +23,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,16 +32,21 @@ namespace {
 constexpr int ModelToolsWidth = 340;
 constexpr int CellWidth = 41;
 constexpr int CellHeight = 38;
-// The height of a cell's glyph: the sketch of a one-cell template.
+// A cell's glyph is the sketch of a one-cell template this high, cut out of
+// the sketch's margin but for the frame's pen.
 constexpr int GlyphHeight = 30;
+constexpr int SketchMargin = 50;
+constexpr int GlyphCut = SketchMargin - 2;
+constexpr int NameColumnWidth = 300;
 
-// The sketch of a single cell holding Text, cut out of its white margin.
+// The glyph of a cell holding Text; none for a text that is no code.
 QPixmap CellGlyph(const QString &Text)
 {
-    const QImage sketch = DrawModelTemplate(QSize(GlyphHeight + 100, GlyphHeight + 100), QStringLiteral("77") + Text);
+    const int side = GlyphHeight + 2 * SketchMargin;
+    const QImage sketch = DrawModelTemplate(QSize(side, side), QStringLiteral("77") + Text);
     if (sketch.isNull())
         return {};
-    return QPixmap::fromImage(sketch.copy(sketch.rect().adjusted(48, 48, -48, -48)));
+    return QPixmap::fromImage(sketch.copy(sketch.rect().adjusted(GlyphCut, GlyphCut, -GlyphCut, -GlyphCut)));
 }
 
 // Non-empty cells show their glyph on white, raised a little.
@@ -58,6 +68,11 @@ public:
         Painter->drawPixmap(place.topLeft(), glyph);
         if (Option.state.testFlag(QStyle::State_Selected))
             Painter->fillRect(Option.rect, QColor(0, 120, 215, 60));
+        // The current cell stays visible to the keyboard.
+        if (Option.state.testFlag(QStyle::State_HasFocus)) {
+            Painter->setPen(QPen(Qt::black, 1, Qt::DotLine));
+            Painter->drawRect(Option.rect.adjusted(1, 1, -2, -2));
+        }
     }
 };
 
@@ -115,10 +130,108 @@ QWidget *TZkImageControlF::BuildModelTools()
     through->addStretch();
     panel->addLayout(through);
 
+    panel->addWidget(Caption("LabelModelBase", QStringLiteral("{База сохраненных моделей}")));
+    panel->addWidget(BuildModelLibrary(), 1);
     panel->addWidget(Caption("LabelModelOperations", QStringLiteral("{Операции с моделями}")));
-    AddButtons(panel, {QStringLiteral("LoadModelA"), QStringLiteral("DeleteModelA")});
-    panel->addStretch();
+    auto *operations = new QHBoxLayout;
+    operations->addWidget(ActionPushButton("BitBtn82", Action(QStringLiteral("LoadModelA"))));
+    operations->addWidget(ActionPushButton("BitBtn84", Action(QStringLiteral("DeleteModelA"))));
+    panel->addLayout(operations);
     return tools;
+}
+
+QWidget *TZkImageControlF::BuildModelLibrary()
+{
+    ds_models = new DataSource(this);
+    ds_models->setObjectName(QStringLiteral("ds_models"));
+    DBGrid1 = new DBGrid;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetReadOnly(true);
+    QTableView *view = DBGrid1->View();
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(true);
+    view->verticalHeader()->show();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    // Only the names show.
+    const auto columns = [this] {
+        DataSet *models = ds_models->GetDataSet();
+        if (!models)
+            return;
+        for (const QString &field : {QStringLiteral("ID"), QStringLiteral("DATA")})
+            if (models->FindField(field))
+                DBGrid1->SetColumnVisible(field, false);
+        if (!models->FindField(QStringLiteral("NAME")))
+            return;
+        DBGrid1->SetColumnCaption(QStringLiteral("NAME"), TranslateText(QStringLiteral("{Наименование}")));
+        DBGrid1->SetColumnWidth(QStringLiteral("NAME"), NameColumnWidth);
+    };
+    DBGrid1->SetDataSource(ds_models);
+    connect(ds_models, &DataSource::DataSetChanged, DBGrid1, columns);
+    connect(ds_models, &DataSource::DataChange, this, [this] { Run([this] { ds_modelsDataChange(); }); });
+    connect(view, &QAbstractItemView::clicked, this, [this] { Run([this] { DBGrid1CellClick(); }); });
+    DBGrid1->SetOnCellDblClick([this](DBGrid &) { Action(QStringLiteral("LoadModelA"))->trigger(); });
+    if (const ZkImageControlSession &session = ZkImageControlSessionHooks(); session.Models)
+        ds_models->SetDataSet(session.Models());
+    return DBGrid1;
+}
+
+std::unique_ptr<ModelLibrary> TZkImageControlF::Library()
+{
+    DataSet *models = ds_models->GetDataSet();
+    if (!models)
+        return nullptr;
+    return std::make_unique<ModelLibrary>(*models, *ZkImage, *ZkImageModel, [] {
+        const ZkImageControlSession &session = ZkImageControlSessionHooks();
+        return session.ReserveModelId ? session.ReserveModelId() : 0;
+    });
+}
+
+void TZkImageControlF::ShowPreview(bool Force)
+{
+    const std::unique_ptr<ModelLibrary> library = Library();
+    if (library && library->PreviewCurrent(Force))
+        ZkImageModelI->setPixmap(QPixmap::fromImage(library->PreviewPicture(ZkImageModelI->size())));
+}
+
+void TZkImageControlF::TabSheetModelShow()
+{
+    if (const std::unique_ptr<ModelLibrary> library = Library())
+        library->SeedStarterModels();
+}
+
+void TZkImageControlF::ds_modelsDataChange()
+{
+    ShowPreview(false);
+}
+
+void TZkImageControlF::DBGrid1CellClick()
+{
+    ShowPreview(true);
+}
+
+void TZkImageControlF::LoadModelAExecute()
+{
+    const std::unique_ptr<ModelLibrary> library = Library();
+    if (!library || !library->LoadPreviewed())
+        return;
+    // The levels are built again without the user's interaction.
+    for (QWidget *sheet : {TabSheetL0, TabSheetL9}) {
+        PageControl1->setCurrentWidget(sheet);
+        PageControl1Change(nullptr);
+    }
+}
+
+void TZkImageControlF::SaveModelAExecute()
+{
+    if (const std::unique_ptr<ModelLibrary> library = Library())
+        library->SaveModel();
+}
+
+void TZkImageControlF::DeleteModelAExecute()
+{
+    if (const std::unique_ptr<ModelLibrary> library = Library())
+        library->DeleteModel();
 }
 
 void TZkImageControlF::BuildTemplateGrid()
@@ -155,14 +268,20 @@ void TZkImageControlF::BuildTemplateGrid()
             &QAction::trigger);
 }
 
-bool TZkImageControlF::TemplateGridKey(int Key)
+bool TZkImageControlF::ModelTabKey(QWidget *Target, int Key)
 {
-    if (Key == Qt::Key_Return || Key == Qt::Key_Enter) {
-        Action(QStringLiteral("GenerateSnadartModelA"))->trigger();
+    const bool enter = Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    if (!enter && Key != Qt::Key_Delete)
+        return false;
+    if (SG1->isAncestorOf(Target) || Target == SG1) {
+        if (enter)
+            Action(QStringLiteral("GenerateSnadartModelA"))->trigger();
+        else
+            F1Click(PopupMenuModels->findChild<QAction *>(QStringLiteral("N")));
         return true;
     }
-    if (Key == Qt::Key_Delete) {
-        F1Click(PopupMenuModels->findChild<QAction *>(QStringLiteral("N")));
+    if (DBGrid1->isAncestorOf(Target)) {
+        Action(enter ? QStringLiteral("LoadModelA") : QStringLiteral("DeleteModelA"))->trigger();
         return true;
     }
     return false;

@@ -11,6 +11,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "editor/editor_dialogs.h"
+#include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
@@ -277,6 +278,13 @@ void FillEditorHooks()
     hooks.ServerName = [] { return Connection().ServerPrefix; };
     hooks.HideEvents = [] {
         return DM && DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("HideEvents"))->AsInteger() != 0;
+    };
+    hooks.Models = []() -> DataSet * { return DM ? DM->Models : nullptr; };
+    // Saved and starter models share the generator the schema creates.
+    hooks.ReserveModelId = [] { return DM && BRSRV ? BRSRV->ReserveUId(QStringLiteral("models")) : 0; };
+    InitNewCalcHook() = [](bool Act) {
+        if (mainF)
+            mainF->InitNewCalc(Act);
     };
 }
 

@@ -11,6 +11,7 @@
 #include "model/zk_image.h"
 #include "platform/errors.h"
 #include "property_test_support.h"
+#include "scripted_main_size_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,28 +22,6 @@ namespace {
 
 struct V {
     double X, Y, R;
-};
-
-// The dialog's answers, read as the user left them.
-class ScriptedMainSizeDialog final : public MainSizeDialog {
-public:
-    bool ShowModal() override { return Accept; }
-    int ActiveTag() const override { return Tag; }
-    int SpinValue(const QString &Name) const override
-    {
-        const auto found = Spins.find(Name);
-        return found == Spins.end() ? 0 : found->second;
-    }
-    bool Checked(const QString &Name) const override
-    {
-        const auto found = Checks.find(Name);
-        return found != Checks.end() && found->second;
-    }
-
-    bool Accept = true;
-    int Tag = 0;
-    std::map<QString, int> Spins;
-    std::map<QString, bool> Checks;
 };
 
 // A seed line as the generator writes it.

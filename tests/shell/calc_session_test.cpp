@@ -15,6 +15,8 @@
 #include "data/dm/session_cache.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/settings/settings_values.h"
+#include "editor/core/new_model.h"
+#include "editor/zk_image_control_f.h"
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
@@ -297,6 +299,29 @@ TEST(CalcSession, ThePanelComesAndGoesWithTheSession)
     EXPECT_FALSE(TDM::Hooks().ConstrTypesIndex);
     EXPECT_FALSE(TDM::Hooks().ClearCalculatedState);
     EXPECT_THROW(Calc().Panel(), Exception);
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The editor's new constructions start the main form's new calculation, and
+// its model library works on the session's personal table; without a session
+// neither reaches anything.
+TEST(CalcSession, TheEditorReachesTheSessionsCalculationAndModelLibrary)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        const ZkImageControlSession &editor = ZkImageControlSessionHooks();
+        ASSERT_TRUE(editor.Models);
+        EXPECT_EQ(editor.Models(), DM->Models);
+        const int id = editor.ReserveModelId();
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(editor.ReserveModelId(), id + 1);
+        EXPECT_TRUE(InitNewCalcHook());
+    });
+    EXPECT_EQ(ZkImageControlSessionHooks().Models(), nullptr);
+    EXPECT_EQ(ZkImageControlSessionHooks().ReserveModelId(), 0);
+    InitNewCalcHook()(true);
     WaitForClearThread();
     FreeBRSRV();
 }

@@ -7,10 +7,13 @@
 #include "foundation/ui/translate_form.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/dataset/data_set.h"
+#include "platform/ui/data_source.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -415,6 +418,8 @@ void TForm1::ShowGraphicFace()
         FDocked = true;
     }
     FControl->show();
+    if (const ZkImageControlSession &session = ZkImageControlSessionHooks(); session.Models)
+        FControl->ds_models->SetDataSet(session.Models());
     FControl->BitBtnCalc = BitBtnCalc;
 }
 
@@ -541,6 +546,19 @@ void TForm1::done(int Result)
         return;
     }
     QDialog::done(Result);
+}
+
+void TForm1::reject()
+{
+    if (BitBtn2->isVisible())
+        BitBtn2->click();
+}
+
+void TForm1::closeEvent(QCloseEvent *Event)
+{
+    done(QDialog::Rejected);
+    if (isVisible())
+        Event->ignore();
 }
 
 void TForm1::showEvent(QShowEvent *Event)

@@ -102,10 +102,13 @@ public:
 
     // The close query runs before the window closes; a refusal keeps it open.
     void done(int Result) override;
+    // Escape is the classic close button; the graphic editor keeps it.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *Event) override;
     void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
     void wheelEvent(QWheelEvent *Event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 

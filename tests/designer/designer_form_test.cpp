@@ -1,0 +1,277 @@
+// The designer window's form, offscreen: its components, the graphic editor
+// docked for a new construction, the picture of it, and the way from the
+// editor's calculate button to the real calculation panel.
+
+#include "calc_fixture.h"
+#include "../pricing/recording_steps.h"
+
+#include "calc/model_file/model_reader.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
+#include "common/widget_support.h"
+#include "designer/designer_seams.h"
+#include "designer/ui/vbm1.h"
+#include "editor/zk_image_control_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "platform/message_dialog.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ctrl_f.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The form over the calculation fixture's panel, its registry and questions
+// kept to the test; no classic unit fills the seams.
+class DesignerFormTest : public ::testing::Test {
+protected:
+    DesignerFormTest()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, FSettings.path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, FSettings.path());
+        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            Asked << Text;
+            return Answer;
+        });
+        ClassicSeams() = {};
+        Calc().BindEnvironment(&Fixture.Environment());
+        Calc().BindPanel(&Fixture.Panel());
+        Form = std::make_unique<TForm1>(Calc(), true);
+        Form->Logic().Links.BuildSystemConfig = [](TXMLItem *, bool) {};
+        Calc().BindDesigner(&Form->Logic());
+    }
+    ~DesignerFormTest() override
+    {
+        Form.reset();
+        ClassicSeams() = {};
+        ModelLoad().ModelLoadedFlag = false;
+        SetMessageDialogHandler(FPreviousDialog);
+        ReturnCalcStateToFresh();
+    }
+
+    // The fixture's window in the control form's construction, under the
+    // form's own drawing defaults.
+    void LoadWindow(const QString &Name)
+    {
+        const std::unique_ptr<TZkImage> window = Fixture.RaiseModel(Name);
+        TZkImage &image = Form->EditorModel();
+        for (int i = 0; i < window->Root()->Count(); ++i) {
+            const TXMLItem *part = window->Root()->SubItems(i);
+            if (part->Name() != QLatin1String("DConfig"))
+                image.Root()->NamedItem(part->Name())->CopyFrom(part);
+        }
+    }
+    // Shown at the size of a small screen, its activation run.
+    void Show()
+    {
+        Form->resize(1280, 800);
+        Form->show();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir FSettings;
+    CalcFixture Fixture;
+    std::unique_ptr<TForm1> Form;
+    QStringList Asked;
+    int Answer = mrOk;
+
+private:
+    MessageDialogHandler FPreviousDialog;
+};
+
+TEST_F(DesignerFormTest, HoldsTheComponentsOfBothFaces)
+{
+    EXPECT_EQ(Form->windowTitle(), TranslateText(QStringLiteral("{Конструктор}")));
+    EXPECT_EQ(Form->Panel1->width(), 33);
+    EXPECT_EQ(Form->Panel3->width(), 136);
+    EXPECT_EQ(Form->Image2->size(), QSize(124, 124));
+    EXPECT_EQ(Form->SPanel->height(), 99);
+    EXPECT_TRUE(Form->SPanel->isHidden());
+    EXPECT_TRUE(Form->SCheckBox->isChecked());
+    EXPECT_EQ(Form->PanelNewCalc->height(), 41);
+    EXPECT_TRUE(Form->PanelNewCalc->isHidden());
+    EXPECT_EQ(Form->Label1->font().pixelSize(), 13);
+    EXPECT_TRUE(Form->BitBtn2->isDefault());
+    EXPECT_EQ(Form->BitBtn1->text(), TranslateText(QStringLiteral("{Расчет}")));
+    EXPECT_EQ(Form->BitBtn8->text(), TranslateText(QStringLiteral("{Выход}")));
+    for (QToolButton *tool : {Form->SpeedButton1, Form->SpeedButton2, Form->SpeedButton3, Form->SpeedButtonD,
+                              Form->SpeedButton6, Form->SpeedButton4})
+        EXPECT_TRUE(tool->isHidden()) << tool->objectName().toStdString();
+    EXPECT_EQ(Form->Logic().Picture().size(), QSize(493, 493));
+    EXPECT_EQ(Form->Logic().Picture().depth(), 32);
+    for (const char *name : {"X_line", "y_line", "C_line", "C_arc", "Canceld", "SetupShtulp", "AddImp", "FindUgols",
+                             "Save_model", "CheckPOS", "ShowInnersA", "CalcConstrA", "ShowPanesA", "ShowUgolsA",
+                             "CalcNewModelA", "ShowSashA"})
+        EXPECT_NE(Form->Action(QString::fromLatin1(name)), nullptr) << name;
+    // The configuration's choice of solid vertical imposts reaches the editor.
+    EXPECT_TRUE(Form->ZkImageControlF().RadioButtonI1->isChecked());
+    EXPECT_EQ(Calc().ProductImage, &Form->EditorModel());
+    // Freed with the window, the construction is no longer the current one.
+    Form.reset();
+    EXPECT_EQ(Calc().ProductImage, nullptr);
+}
+
+TEST_F(DesignerFormTest, NewConstructionDocksTheEditorOnItsModelTab)
+{
+    Show();
+    TZkImageControlF &editor = Form->ZkImageControlF();
+    EXPECT_EQ(Form->Logic().ModelTip(), 7);
+    EXPECT_FALSE(Form->PanelNewCalc->isHidden());
+    for (QWidget *classic : {static_cast<QWidget *>(Form->Panel1), static_cast<QWidget *>(Form->Panel3),
+                             static_cast<QWidget *>(Form->Panel8)})
+        EXPECT_TRUE(classic->isHidden());
+    EXPECT_EQ(editor.parentWidget(), Form.get());
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.PageControl1->currentWidget(), editor.TabSheetModel);
+    EXPECT_EQ(QApplication::focusWidget(), editor.BitBtnRectModelA);
+    EXPECT_EQ(editor.BitBtnCalc, Form->BitBtnCalc);
+    EXPECT_EQ(Fixture.Panel().Calls.count(QStringLiteral("FilterPExecute")), 1);
+
+    // The classic face takes the editor out again.
+    Form->ShowClassicFace();
+    EXPECT_EQ(editor.parentWidget(), nullptr);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_TRUE(Form->PanelNewCalc->isHidden());
+}
+
+TEST_F(DesignerFormTest, ExitOnTheModelTabClosesWithoutAdding)
+{
+    Show();
+    QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+    // Closing ran the panel's close step.
+    EXPECT_TRUE(Fixture.Panel().Calls.contains(QStringLiteral("CalcOnDestroy")));
+    EXPECT_TRUE(ModelLoad().CalcClosedByDesigner);
+}
+
+TEST_F(DesignerFormTest, EscapeIsTheClassicCloseButtonOnly)
+{
+    Show();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(Form->isVisible()); // the graphic editor keeps Escape
+
+    Form->ShowClassicFace();
+    QTest::keyClick(Form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_TRUE(ModelLoad().CalcClosedByDesigner);
+}
+
+TEST_F(DesignerFormTest, ConversionDoubleClickCancelledChangesNothing)
+{
+    int conversions = 0;
+    ClassicSeams().ConvertToNewDesigner = [&conversions](DesignerWindow &, bool) { ++conversions; };
+    ModelLoad().ModelLoadedFlag = true;
+    Form->Logic().SetModelTip(0);
+    Show();
+    Answer = mrCancel;
+    QTest::mouseDClick(Form->Label1, Qt::LeftButton);
+    EXPECT_EQ(Asked, QStringList{TranslateText(QStringLiteral("{Конвертировать модель?}"))});
+    EXPECT_EQ(conversions, 0);
+    EXPECT_FALSE(Form->Panel1->isHidden());
+}
+
+// The window as the user finds it, rendered for a look by eye
+// (scripts/screenshots.sh): the graphic editor on its result tab with the
+// fixture's base window and the strip's calculate and exit buttons.
+using DesignerScreenshots = DesignerFormTest;
+
+TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
+{
+    Show();
+    LoadWindow(QStringLiteral("base_window"));
+    Form->ShowEditorTab(9);
+    ASSERT_EQ(Form->EditorModel().Level(), 9);
+    QApplication::processEvents();
+    const QImage shot = SaveScreenshot(*Form, QStringLiteral("designer.png"));
+    EXPECT_EQ(shot.size(), QSize(1280, 800) * shot.devicePixelRatio());
+}
+
+// The real calculation panel over the window, on the fixture's embedded
+// databases: the editor's calculate button raises the model to its result,
+// the panel opens over it and measures it, and the exit adds it to the order
+// (whose database the recording steps play) after the user's Yes.
+class DesignerPanelRoad : public DesignerFormTest {
+protected:
+    DesignerPanelRoad()
+    {
+        Calculation = std::make_unique<FixtureCalculation>(Fixture);
+        Recalc().Clear();
+        FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
+            Asked << Text;
+            return Type == TMsgDlgType::mtConfirmation ? int(mrYes) : int(mrOk);
+        });
+        Panel = std::make_unique<TCtrl>(Calc());
+        Ctrl = &Panel->Panel();
+        Ctrl->StepsOverride = &Steps;
+        Calc().BindPanel(Ctrl);
+        Calc().BindDesigner(&Form->Logic());
+        DesignerLinks &links = Form->Logic().Links;
+        links.BuildSystemConfig = DesignerLinks().BuildSystemConfig;
+        links.AddToOffer = [] { Ctrl->Action(QStringLiteral("AddToOfferA")).Execute(); };
+        links.ShowPanel = [] { Ctrl->CPExecute(nullptr); };
+        // The user looks at the panel and closes it.
+        Ctrl->OnShowModal = [this] {
+            Panel->show();
+            QApplication::processEvents();
+            PanelSawModel = Calc().ProductImage == &Form->EditorModel() && Form->EditorModel().Level() == 9;
+            PanelSize = Calc().SizeCaption;
+            Panel->hide();
+        };
+    }
+    ~DesignerPanelRoad() override
+    {
+        SetMessageDialogHandler(FPreviousDialog);
+        Ctrl = nullptr;
+        Panel.reset();
+        Recalc().Clear();
+        Calculation.reset();
+    }
+
+    std::unique_ptr<FixtureCalculation> Calculation;
+    std::unique_ptr<TCtrl> Panel;
+    QStringList Orders;
+    RecordingSteps Steps{Orders};
+    bool PanelSawModel = false;
+    QString PanelSize;
+
+private:
+    MessageDialogHandler FPreviousDialog;
+};
+
+TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
+{
+    Show();
+    LoadWindow(QStringLiteral("base_window"));
+    Form->ShowEditorTab(6);
+    QTest::mouseClick(Form->BitBtnCalc, Qt::LeftButton);
+    EXPECT_TRUE(PanelSawModel);
+    // The panel measured the construction as it opened.
+    EXPECT_EQ(PanelSize, QStringLiteral("1200x1400"));
+    EXPECT_EQ(Calc().LineModel.CConturR(), 0);
+    // The result tab is active: the exit adds the construction to the order.
+    QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
+    EXPECT_EQ(Asked.value(0), QStringLiteral("Добавить изделие в заказ?"));
+    EXPECT_EQ(Orders, (QStringList{"Rights", "Append 7", "Uniform", "Save suspended", "Apply", "Writer",
+                                   "Log 7 42 1"}));
+    EXPECT_TRUE(Recalc().AddedToOrder);
+    EXPECT_FALSE(Form->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,261 @@
+// The model library of the control form on the main data module of a
+// working session: seeding, preview, load, save and delete.
+
+#include "../data/dm/dm_test_support.h"
+#include "common/widget_support.h"
+#include "editor/zk_image_control_f.h"
+#include "foundation/dataset/xml_blob.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/geometry/contur_geometry.h"
+#include "model/model_tree.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/ui/db_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const QStringList StarterNames = {QStringLiteral("ББ окно справа"), QStringLiteral("ББ окно слева"),
+                                  QStringLiteral("ББ два окна"), QStringLiteral("Арка с импостом")};
+
+class ModelLibraryTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Start();
+        ZkImageControlSessionHooks() = {};
+        ZkImageControlSessionHooks().Models = [this] { return dm->Models; };
+        ZkImageControlSessionHooks().ReserveModelId = [this] { return module->ReserveUId(QStringLiteral("models")); };
+        // Confirmations take the test's answer; other messages are noted.
+        FOldMessages = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
+            messages << Text;
+            return Type == TMsgDlgType::mtConfirmation ? Confirm : int(mrOk);
+        });
+        FOldInput = SetInputQueryHandler([this](const QString &, const QString &, QString &Value) {
+            Proposed << Value;
+            if (Answer.isNull())
+                return false;
+            Value = Answer;
+            return true;
+        });
+        Host = std::make_unique<QWidget>();
+        Form = new TZkImageControlF;
+        auto *layout = new QVBoxLayout(Host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(Form);
+        Host->resize(1003, 700);
+        Host->show();
+        QApplication::processEvents();
+    }
+
+    void TearDown() override
+    {
+        Host.reset();
+        ZkImageControlSessionHooks() = {};
+        SetMessageDialogHandler(FOldMessages);
+        SetInputQueryHandler(FOldInput);
+        DMTest::TearDown();
+    }
+
+    void ShowModelTab() { Form->PageControl1->setCurrentWidget(Form->TabSheetModel); }
+
+    DataSet &Models() { return *dm->Models; }
+
+    QStringList Names()
+    {
+        QStringList names;
+        for (Models().First(); !Models().Eof(); Models().Next())
+            names << Models().FieldByName(QStringLiteral("NAME"))->AsString();
+        return names;
+    }
+
+    int StoredCount() { return Committed(Personal, QStringLiteral("select count(*) from MODELS")).toInt(); }
+
+    void ClickRow(int Row)
+    {
+        QTableView *view = Form->DBGrid1->View();
+        const QRect cell = view->visualRect(view->model()->index(Row, Form->DBGrid1->ColumnPosition(QStringLiteral("NAME"))));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    ConturPoints Frame() { return ReadContur(Item(Form->ZkImage->LevelItem(0), mn::Conturs)->SubItems(0)); }
+
+    TXMLItem *Marker() { return Item(Item(Form->ZkImage->Root(), mn::Config), ModelName("Marker")); }
+
+    std::unique_ptr<QWidget> Host;
+    TZkImageControlF *Form = nullptr;
+    int Confirm = mrOk;
+    QString Answer;
+    QStringList Proposed;
+
+private:
+    MessageDialogHandler FOldMessages;
+    InputQueryHandler FOldInput;
+};
+
+TEST_F(ModelLibraryTest, AnEmptyLibraryGetsTheFourStarterModelsOnce)
+{
+    ShowModelTab();
+    EXPECT_EQ(Names(), StarterNames);
+    EXPECT_EQ(StoredCount(), 4);
+    QSet<int> ids;
+    for (Models().First(); !Models().Eof(); Models().Next())
+        ids << Models().FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_FALSE(ids.contains(0));
+
+    Form->PageControl1->setCurrentWidget(Form->TabSheetL0);
+    ShowModelTab();
+    EXPECT_EQ(StoredCount(), 4);
+    EXPECT_TRUE(Form->DBGrid1->ColumnVisible(QStringLiteral("NAME")));
+    EXPECT_FALSE(Form->DBGrid1->ColumnVisible(QStringLiteral("DATA")));
+    EXPECT_EQ(Form->DBGrid1->ColumnCaption(QStringLiteral("NAME")), QStringLiteral("Наименование"));
+}
+
+TEST_F(ModelLibraryTest, StarterModelsKeepTheirShapesAndDivisions)
+{
+    ShowModelTab();
+    ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[1]));
+    TZkImage model;
+    LoadFromBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+    const ConturPoints frame = ReadContur(Item(model.LevelItem(0), mn::Conturs)->SubItems(0));
+    ASSERT_EQ(frame.size(), 6u);
+    EXPECT_EQ(frame[3].X, 2100);
+    const TXMLItem *divisions = Item(model.LevelItem(0), mn::Lines);
+    ASSERT_EQ(divisions->Count(), 1);
+    EXPECT_EQ(Int(divisions->SubItems(0), ModelName("AlMode")), 3);
+    EXPECT_EQ(Txt(model.GetConfigRecord(divisions->SubItems(0)), ModelName("DName")), QStringLiteral("p_h"));
+    EXPECT_EQ(Int(Item(model.LevelItem(2), mn::SashCodes), ModelName(SKey(1))), 10);
+    EXPECT_EQ(Item(model.LevelItem(3), mn::Lines)->Count(), 1);
+}
+
+TEST_F(ModelLibraryTest, LoadingKeepsTheEditorsConfigAndTheDoubleClickLoadsAlike)
+{
+    ShowModelTab();
+    ClickRow(3);
+    Marker()->SetText(QStringLiteral("chosen after seeding"));
+    Form->Action(QStringLiteral("LoadModelA"))->trigger();
+    ASSERT_EQ(Frame().size(), 4u);
+    EXPECT_EQ(Frame()[1].R, 800);
+    EXPECT_EQ(Marker()->Text(), QStringLiteral("chosen after seeding"));
+    EXPECT_EQ(Form->PageControl1->currentWidget(), Form->TabSheetL9);
+    EXPECT_EQ(Form->ZkImage->Level(), 9);
+    const QByteArray loaded = Form->ZkImage->Data()->SaveToBytes();
+
+    ShowModelTab();
+    ClickRow(0);
+    ClickRow(3);
+    QTest::mouseDClick(Form->ZkImageModelI, Qt::LeftButton);
+    EXPECT_EQ(Form->ZkImage->Data()->SaveToBytes(), loaded);
+
+    // Cancel leaves the editor's model.
+    Confirm = mrCancel;
+    ClickRow(0);
+    Form->Action(QStringLiteral("LoadModelA"))->trigger();
+    EXPECT_EQ(Form->ZkImage->Data()->SaveToBytes(), loaded);
+}
+
+TEST_F(ModelLibraryTest, AGridClickShowsThePreviewAgainOverATemplateSketch)
+{
+    ShowModelTab();
+    ClickRow(1);
+    const QImage preview = Form->ZkImageModelI->pixmap().toImage();
+    Form->SG1->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 0), true);
+    Form->PopupMenuModels->findChild<QAction *>(QStringLiteral("F1"))->trigger();
+    EXPECT_NE(Form->ZkImageModelI->pixmap().toImage(), preview);
+    ClickRow(1);
+    EXPECT_EQ(Form->ZkImageModelI->pixmap().toImage(), preview);
+}
+
+TEST_F(ModelLibraryTest, SavedModelsLoadBackEqual)
+{
+    ShowModelTab();
+    Answer = QStringLiteral("Окно на кухню");
+    Form->Action(QStringLiteral("SaveModelA"))->trigger();
+    EXPECT_EQ(Proposed, QStringList{QStringLiteral("Модель 5")});
+    EXPECT_EQ(StoredCount(), 5);
+    EXPECT_EQ(Models().FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(Models().FieldByName(QStringLiteral("NAME"))->AsString(), Answer);
+    TECXMLParser stored;
+    LoadFromBlob(stored, *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+    EXPECT_EQ(stored.SaveToBytes(), Form->ZkImage->Data()->SaveToBytes());
+
+    Answer = QString();
+    Form->Action(QStringLiteral("SaveModelA"))->trigger();
+    EXPECT_EQ(StoredCount(), 5);
+}
+
+TEST_F(ModelLibraryTest, ASaveWithoutAnIdIsRefusedBeforeAnythingIsWritten)
+{
+    ShowModelTab();
+    Answer = QStringLiteral("Без номера");
+    const std::vector<std::function<int()>> reservations = {
+        [] { return -1; },
+        [this] {
+            Exec(Personal, QStringLiteral("drop generator MODELS_ID"));
+            return module->ReserveUId(QStringLiteral("models"));
+        },
+    };
+    for (const auto &reserve : reservations) {
+        ZkImageControlSessionHooks().ReserveModelId = reserve;
+        messages.clear();
+        Form->Action(QStringLiteral("SaveModelA"))->trigger();
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_TRUE(Proposed.isEmpty());
+        EXPECT_EQ(Models().RecordCount(), 4);
+        EXPECT_EQ(StoredCount(), 4);
+    }
+}
+
+TEST_F(ModelLibraryTest, DeletingAsksWithTheModelsName)
+{
+    ShowModelTab();
+    ClickRow(2);
+    messages.clear();
+    Confirm = mrCancel;
+    Form->Action(QStringLiteral("DeleteModelA"))->trigger();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Удалить модель \"ББ два окна\" из базы?")});
+    EXPECT_EQ(StoredCount(), 4);
+    // The grid's Delete key deletes the model, not the editor's selection.
+    Confirm = mrOk;
+    Form->ZkImage->SetSelectType(1);
+    Form->DBGrid1->View()->setFocus();
+    QTest::keyClick(Form->DBGrid1->View(), Qt::Key_Delete);
+    EXPECT_EQ(StoredCount(), 3);
+    EXPECT_EQ(Form->ZkImage->SelectType(), 1);
+    EXPECT_FALSE(Names().contains(StarterNames[2]));
+}
+
+using ModelLibraryScreenshots = ModelLibraryTest;
+
+TEST_F(ModelLibraryScreenshots, ModelTab)
+{
+    ShowModelTab();
+    ClickRow(2);
+    Form->SG1->setRangeSelected(QTableWidgetSelectionRange(0, 0, 0, 1), true);
+    Form->PopupMenuModels->findChild<QAction *>(QStringLiteral("POL1"))->trigger();
+    Form->SG1->clearSelection();
+    Form->SG1->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 0), true);
+    Form->PopupMenuModels->findChild<QAction *>(QStringLiteral("F1"))->trigger();
+    Form->SG1->clearSelection();
+    QApplication::processEvents();
+    SaveScreenshot(*Host, QStringLiteral("zk_model_tab.png"));
+}
+
+} // namespace
