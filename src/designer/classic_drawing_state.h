@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 // A clickable dimension label of the last classic drawing: its pixel box,
 // the line it measured and the measured segment's box in drawing units.
@@ -17,18 +17,28 @@ struct SizeHotspot {
     double y2 = 0;
 };
 
+// The element offsets in millimetres that clear sizes subtract: frame,
+// special edge, impost and shtulp (the calculation's otsvr, otsvp, otsvi,
+// otsvsh, which the drawing takes at its start).
+struct ClassicElementOffsets {
+    double otsvr = 0;
+    double otsvp = 0;
+    double otsvi = 0;
+    double otsvsh = 0;
+};
+
 // The switches and the transform the classic drawing keeps between calls:
 // callers set the switches before a drawing, the drawing leaves the
 // transform and the size hotspots for the builder's mouse handling and the
 // dimension primitive. A point (x, y) in drawing units lands on the pixel
 // (Round(x × DrawZoom) + DrawOriginX, Round(y × DrawZoom) + DrawOriginY).
 struct ClassicDrawingState {
-    static constexpr int MaxSizeHotspots = 100;
-
     double DrawZoom = 1;
     int DrawOriginX = 0;
     int DrawOriginY = 0;
     int TextUnit = 0;
+    int FontSize = 8;      // dimension labels
+    int LabelFontSize = 8; // glass labels
 
     int RegionFilter = 0;          // 0 the whole construction, n only opening n
     bool RecordArcPieces = false;
@@ -43,9 +53,11 @@ struct ClassicDrawingState {
     double PictureScale = 1;
     bool EnlargedFont = true;
 
-    // Entries 1..SizeHotspotCount (index 0 unused).
-    std::array<SizeHotspot, MaxSizeHotspots + 1> SizeHotspots{};
-    int SizeHotspotCount = 0;
+    ClassicElementOffsets Offsets;
+
+    // Every label recorded since the drawing began, in drawing order; the
+    // builder hit-tests them all, so the list has no fixed size.
+    std::vector<SizeHotspot> SizeHotspots;
 };
 
 // The program's classic drawing state.

@@ -6,6 +6,8 @@
 #include "data/settings/proxy_settings.h"
 #include "data/settings/settings_values.h"
 #include "data/settings/user_config_u.h"
+#include "designer/classic/classic_seams.h"
+#include "designer/designer_seams.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "editor/editor_dialogs.h"
@@ -336,6 +338,8 @@ void InstallSessionFactories()
     FillMainCommands();
     RegisterEdgeProfileForms(session);
     RegisterDesignerForms(session);
+    // classic regions, dimension lines and arcs
+    InstallClassicSeams(ClassicSeams());
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {

@@ -1,0 +1,56 @@
+#include "designer/classic/classic_seams.h"
+
+#include "calc/model_file/model_file_globals.h"
+#include "calc/state/calc_state.h"
+#include "designer/classic/classic_arcs.h"
+#include "designer/classic/classic_drawing_context.h"
+#include "designer/classic/classic_regions.h"
+#include "designer/classic/dimension_line.h"
+#include "designer/designer_seams.h"
+#include "editor/draw/painter_canvas.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+// The dimension goes onto a clear layer of the device's size, which is then
+// laid over the painter's device: the painter keeps its own state, and then
+// takes the pen and font the dimension leaves.
+void DrawDimensionLineOn(QPainter &Painter, const DimensionLineParams &Params)
+{
+    const QPaintDevice *device = Painter.device();
+    if (!device)
+        return;
+    QImage layer(device->width(), device->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        const std::unique_ptr<PainterCanvas> canvas = PainterCanvas::Open(&layer, ZkCanvas::Kind::VCL);
+        if (!canvas)
+            return;
+        ClassicDrawingContext context{ClassicDrawing(), &Calc().LineModel};
+        DrawDimensionLine(context, *canvas, Params);
+    }
+    Painter.save();
+    Painter.resetTransform();
+    Painter.drawImage(QPoint(0, 0), layer);
+    Painter.restore();
+    Painter.setPen(QPen(Params.Colour, 1, Qt::SolidLine));
+    QFont font = Painter.font();
+    font.setPointSize(std::abs(Params.FontSize) > 0 ? std::abs(Params.FontSize) : 1);
+    font.setBold(false);
+    Painter.setFont(font);
+}
+
+} // namespace
+
+void InstallClassicSeams(DesignerSeams &Seams)
+{
+    Seams.FindUgols = [&Seams](TLineModel &Model) {
+        ClassicRegionSearch(Model, ModelFile().Regions).FindUgolsExecute();
+        if (Seams.SetEditedOpening)
+            Seams.SetEditedOpening(1);
+    };
+    Seams.DrawDimensionLine = DrawDimensionLineOn;
+    Seams.DrawElipse = DrawElipse;
+}
