@@ -1,27 +1,10 @@
+#include "material_lines.h"
+
 #include "calc/stored/calc_buffer.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-matlist Line(int ID, const char *Prof, double Qty, double Znach, double MatType = 1)
-{
-    matlist line;
-    line.id = ID;
-    line.prof = QString::fromUtf8(Prof);
-    line.qty = int(Qty);
-    line.znach = Znach;
-    line.mat_type = MatType;
-    return line;
-}
-
-MaterialList List(std::vector<matlist> Rows)
-{
-    MaterialList list;
-    list.Last = int(Rows.size()) - 1;
-    list.Rows = std::move(Rows);
-    return list;
-}
 
 void ExpectEntries(const CalcBuffer &Buffer, const std::vector<std::pair<QString, double>> &Expected)
 {
@@ -39,17 +22,17 @@ void ExpectEntries(const CalcBuffer &Buffer, const std::vector<std::pair<QString
 TEST(CalcBuffer, SumsTheAmountsOfAProfileAndListsEntriesById)
 {
     CalcBuffer buffer;
-    buffer.Merge(List({Line(5, "frame", 1, 2)}));
-    buffer.Merge(List({Line(9, "sash", 2, 1.5), Line(3, "frame", 2, 3, 2), Line(1, "bead", 0, 4),
-                       Line(4, "gasket", 1, -1), Line(2, "glass", 1, 1, 0), Line(9, "handle", 1, 1)}));
+    buffer.Merge(MaterialListOf({MaterialLine(5, "frame", 1, 2)}));
+    buffer.Merge(MaterialListOf({MaterialLine(9, "sash", 2, 1.5), MaterialLine(3, "frame", 2, 3, 2), MaterialLine(1, "bead", 0, 4),
+                       MaterialLine(4, "gasket", 1, -1), MaterialLine(2, "glass", 1, 1, 0), MaterialLine(9, "handle", 1, 1)}));
     ExpectEntries(buffer, {{"frame", 5}, {"sash", 3}, {"handle", 1}});
     EXPECT_EQ(buffer.List().Rows[0].id, 5); // the entry keeps its first line's fields
 
     // Entries moved by the sort are still found by their names.
-    buffer.Merge(List({Line(1, "bead", 1, 4), Line(9, "sash", 1, 1), Line(5, "frame", 1, 1)}));
+    buffer.Merge(MaterialListOf({MaterialLine(1, "bead", 1, 4), MaterialLine(9, "sash", 1, 1), MaterialLine(5, "frame", 1, 1)}));
     ExpectEntries(buffer, {{"bead", 4}, {"frame", 6}, {"sash", 4}, {"handle", 1}});
 
     buffer.Reset();
-    buffer.Merge(List({Line(9, "sash", 1, 2)}));
+    buffer.Merge(MaterialListOf({MaterialLine(9, "sash", 1, 2)}));
     ExpectEntries(buffer, {{"sash", 2}});
 }

@@ -2,6 +2,7 @@
 // collecting modes take, the orders window's buffer of pieces and lines, and
 // what a failure leaves.
 
+#include "material_lines.h"
 #include "pricing_test_support.h"
 #include "recording_steps.h"
 
@@ -334,30 +335,12 @@ TEST(ConstructionNotCounted, FollowsTheFictitiousConstructionSetting)
     EXPECT_FALSE(ConstructionNotCounted({.W = 1, .H = 500}));
 }
 
-matlist Line(int ID, const char *Prof, double Qty, double Znach, double MatType = 1)
-{
-    matlist line;
-    line.id = ID;
-    line.prof = QString::fromUtf8(Prof);
-    line.qty = Qty;
-    line.znach = Znach;
-    line.mat_type = MatType;
-    return line;
-}
-
-MaterialList List(std::vector<matlist> Rows)
-{
-    MaterialList list;
-    list.Last = int(Rows.size()) - 1;
-    list.Rows = std::move(Rows);
-    return list;
-}
-
 TEST_F(CalcCloseTest, AnExtractingClosingMergesTheLinesAndWritesNothing)
 {
     Recalc().Requests.CalcExtract = true;
     CalcState &calc = Panel.Calc();
-    calc.FullSpisok = List({Line(2, "frame", 1, 2), Line(1, "sash", 1, 1), Line(2, "frame", 1, 1)});
+    calc.FullSpisok =
+        MaterialListOf({MaterialLine(2, "frame", 1, 2), MaterialLine(1, "sash", 1, 1), MaterialLine(2, "frame", 1, 1)});
     EXPECT_EQ(Close(), QString());
     const MaterialList &buffer = Recalc().CalcBufferList.List();
     ASSERT_EQ(buffer.Last, 1);
