@@ -226,13 +226,13 @@ TEST_F(OffersWindowTest, HeaderMenuGetsTheLayoutItemsOnce)
             QApplication::sendEvent(header, &event);
             Window().HeaderMenu(grid)->close();
         }
+        const QStringList layoutItems = {QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),
+                                         QStringLiteral("Сбросить настройки")};
         QStringList items;
         for (const QAction *item : Window().HeaderMenu(grid)->actions())
-            if (!item->isSeparator() && !item->property("Column").toBool())
+            if (layoutItems.contains(item->text()))
                 items << item->text();
-        EXPECT_EQ(items, (QStringList{QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),
-                                      QStringLiteral("Сбросить настройки")}))
-            << grid;
+        EXPECT_EQ(items, layoutItems) << grid;
     }
 }
 

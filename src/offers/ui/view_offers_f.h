@@ -328,6 +328,7 @@ private:
     void ApplyBatchPanelHeight();
     void BuildReserveMenus();
     void BindPositionStrip();
+    void FillWorkshopChoices();
     void StoreDesignLayouts();
     void ShowDefaultOfferColumns();
     void KeepColumns();
