@@ -14,6 +14,7 @@
 # dialog on its arch tab (main_size.png), and the designer window in its
 # graphic-editor face with the fixture's base window on the result tab
 # (designer.png).
+# The orders window over a few orders with positions (orders.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -23,8 +24,11 @@ BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersScreenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"
