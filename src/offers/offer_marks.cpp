@@ -4,10 +4,13 @@
 #include "foundation/lang/translation.h"
 #include "offers/message_list.h"
 #include "offers/offer_command_host.h"
+#include "offers/offer_updates.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -42,8 +45,10 @@ void OfferMarks::MarkSelectedOffers(const std::function<void(DataSet &)> &Change
     FDM.CollectSelectedOfferIds();
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
+        ClearRefusals(FDM);
         PostChange(offers, Change);
-        FDM.offersApplyUpdates(-1);
+        RaiseRefusals(FDM);
+        ApplyOrRaise(FDM, offers);
     }
 }
 
@@ -80,8 +85,10 @@ void OfferMarks::ChColorsClickParts(int ColorID)
     FDM.CollectSelectedPartIds();
     for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
         FDM.LocateSelectedPart(i);
+        ClearRefusals(FDM);
         PostChange(parts, [ColorID](DataSet &Parts) { Parts.FieldByName(QStringLiteral("Color"))->SetAsInteger(ColorID); });
-        parts.ApplyUpdates(-1);
+        RaiseRefusals(FDM);
+        ApplyOrRaise(FDM, parts);
     }
     LogDone(FHost);
 }
@@ -92,6 +99,8 @@ void OfferMarks::PR0Click(int j, const QString &Label)
         return;
     ControlsLock lock(FHost);
     const QString fieldName = ReserveFieldName(j);
+    // a post that failed leaves the one-shot switch as the data layer wants it
+    const auto track = qScopeGuard([this] { FDM.LogOfferChanges = true; });
     MarkSelectedOffers([this, &fieldName](DataSet &Offers) {
         Field *field = Offers.FieldByName(fieldName);
         field->SetAsString(field->AsString() + u'*');

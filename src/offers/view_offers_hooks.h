@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+class TECXMLParser;
+
+// The window options that the model-selection window keeps per client and
+// the orders window applies at creation and hands back when it goes.
+struct ViewOffersOptions {
+    int ColCountInOffers = 3;
+    int CurrView = 0;
+    int DNoForm = 0;
+    int DPartNo = 0;
+    int ViewByReady = 0;
+    int ShowGWarnings = 0;
+    int StartFromCurrent = 0;
+    int ShowPDays = 0;
+    int ViewQTY = 0;
+};
+
+// One update-state label of the model-selection window.
+struct ObnLabelText {
+    QString Text;
+    QFont Font;
+};
+
+// What the orders window asks of the session and of the windows above it.
+// The working session fills the slots; a slot left empty does nothing (or
+// answers the empty value named beside it).
+struct ViewOffersHooks {
+    // Started by automation: no grid layouts are restored or written.
+    std::function<bool()> StartedByAutomation;
+    // The login window's server name and base number for the caption.
+    std::function<QString()> ServerName;
+    std::function<QString()> BaseNumber;
+    // The session's currency sign (empty: none).
+    std::function<QString()> CurrencySign;
+    // The command line's "GetSupport" value (empty: none).
+    std::function<QString()> GetSupportValue;
+
+    // The model-selection window: its per-client options, read and handed
+    // back; its option saving and loading around a stored position; its
+    // update labels (Label2, Label3, Label11).
+    std::function<ViewOffersOptions()> LoadOptions;
+    std::function<void(const ViewOffersOptions &Options)> StoreOptions;
+    std::function<void()> SaveMainOptions;
+    std::function<void()> LoadMainOptions;
+    std::function<ObnLabelText(int Label)> ObnLabel;
+    // Shows the model-selection window modally; true on OK.
+    std::function<bool()> ChooseModel;
+    // Starts a new construction on the chosen model (none: the designer
+    // opens on an empty one) and saves it into the target order.
+    std::function<void()> LoadModelFromXML;
+
+    // The session form's clients panel that hosts the clients picker
+    // (nullptr: the picker stands alone).
+    std::function<QWidget *()> ClientsPanel;
+    // The session form's price group boxes, hidden when prices are barred.
+    std::function<void()> HidePriceGroups;
+    // The notices' daily mark: true when the mark for today was not there
+    // yet (and is set now).
+    std::function<bool()> MarkNoticesToday;
+    // The picture of an empty notice (null: the window draws its own).
+    std::function<QImage()> EmptyNoticePicture;
+
+    // The accounts page of the catalogue form, shown modally with its check
+    // box "disable access control" and its password edit, which it may change.
+    std::function<void(bool &DisableACU, QString &Password)> ShowUsersAccounts;
+    // The order server's control panel, the real-waste form of an order.
+    std::function<void()> ShowServerPanel;
+    std::function<void()> ShowRealWaste;
+
+    // File names for the layout files (empty: cancelled); unset, plain
+    // file dialogs ask.
+    std::function<QString(const QString &Filter, const QString &Title)> GetFileNameForSave;
+    std::function<QString(const QString &Filter, const QString &Title)> GetFileNameForOpen;
+
+    // The offer file loading: the exchange-file reader over a list of file
+    // names (LoadOfferAExecute with no sender), and one file's load, true
+    // when it loaded.
+    std::function<void(const QStringList &FileNames)> LoadOfferFiles;
+    std::function<bool(const QString &FileName)> LoadOfferFromXMLFile;
+
+    // Help topic of a page (F1).
+    std::function<void(int Topic)> ShowHelpTopic;
+
+    // --- order and position commands
+    // The session's loader opens the position the constructions data set
+    // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
+    // that the command set; a damaged stored position raises its error.
+    std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
+};
+
+ViewOffersHooks &OffersHooks();
