@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -244,6 +245,10 @@ public:
     // date format is rewritten as YYYY-MM-DD. A _UserGroupS that is not a
     // list of integers is refused (EConvertError).
     void ReFilterOffersByQuery(const QString &Q);
+    // The same with values bound to Q's named parameters (":NAME", key
+    // "NAME"): the orders data sets of the module take them, so no value
+    // of the user's goes into the SQL text.
+    void ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values);
     void FilterOffersByID(int ID);
     // The order of ZTYPE 0 with that text number; none gives an empty list.
     void FilterOffersByTextNO(const QString &NO);
@@ -301,6 +306,8 @@ private:
     void CreateDesignQueries();
     void AddProvider(const QString &ProviderName, const QString &QueryName, int CID);
     bool RefilterModuleDataSet(const QString &Name, int &FilterPID, int Pid);
+    // Binds the values of the orders list condition to the module's "offers".
+    void BindOffersValues(const QVariantMap &Values);
 
     std::unique_ptr<Components> d;
     std::unique_ptr<TECXMLParser> FOffersTabsDoc;

@@ -2,6 +2,7 @@
 
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
 #include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
@@ -144,6 +145,11 @@ void TBRSRV::SetOffersTabNoSource(std::function<int()> Source)
 
 void TBRSRV::ReFilterOffersByQuery(const QString &Q)
 {
+    ReFilterOffersByQuery(Q, {});
+}
+
+void TBRSRV::ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values)
+{
     QString condition = RewriteQuotedDates(Q);
     const QString suffix = BatchKind > 1 ? QString::number(BatchKind - 1) : QString();
 
@@ -200,6 +206,19 @@ void TBRSRV::ReFilterOffersByQuery(const QString &Q)
             where = QStringLiteral("where ") + condition;
     }
     SetQuerySQL(QStringLiteral("offers"), where.isEmpty() ? sql : sql + QLatin1Char('\n') + where);
+    BindOffersValues(Values);
+}
+
+void TBRSRV::BindOffersValues(const QVariantMap &Values)
+{
+    const QObject *module = FDataModule ? FDataModule.data() : this;
+    for (DataSet *child : module->findChildren<DataSet *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->Name().compare(QLatin1String("offers"), Qt::CaseInsensitive) != 0)
+            continue;
+        child->ClearParams();
+        for (auto value = Values.constBegin(); value != Values.constEnd(); ++value)
+            child->SetParam(value.key(), value.value());
+    }
 }
 
 void TBRSRV::FilterOffersByID(int ID)

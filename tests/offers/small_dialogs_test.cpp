@@ -3,7 +3,6 @@
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
-#include "offers/period_presets.h"
 #include "offers/ui/ch_date_f.h"
 #include "offers/ui/dev_nest_f.h"
 #include "offers/ui/move_offers_f.h"

@@ -2,8 +2,7 @@
 
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
-#include "foundation/utils/registry.h"
-#include "offers/period_presets.h"
+#include "offers/order_period.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/dialog_buttons.h"
 
@@ -16,11 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString RegKey(const QString &Pname)
-{
-    return QStringLiteral("\\Software\\Qel\\Brelmox\\PConfig\\") + Pname;
-}
 
 QRadioButton *Preset(const char *Name, const QString &Caption, int Tag, QWidget *Parent)
 {
@@ -95,34 +89,29 @@ void TChDateF::UpdateDateValues()
 {
     DTPBegin->setEnabled(PRBCustom->isChecked());
     DTPEnd->setEnabled(PRBCustom->isChecked());
-    FPRBValue = CustomPeriodPreset;
+    FPRBValue = CustomPeriod;
     for (QRadioButton *button : Presets()) {
         if (!button->isChecked())
             continue;
-        const int preset = button->property("Tag").toInt();
-        if (const std::optional<Period> period = PresetPeriod(preset, QDate::currentDate())) {
-            DTPBegin->setDateTime(period->Begin);
-            DTPEnd->setDateTime(period->End);
-        }
-        FPRBValue = preset;
+        FPRBValue = button->property("Tag").toInt();
+        const OrderPeriod period = PresetPeriod(FPRBValue, QDate::currentDate(),
+                                                {CustomPeriod, DTPBegin->dateTime(), DTPEnd->dateTime()});
+        DTPBegin->setDateTime(period.Begin);
+        DTPEnd->setDateTime(period.End);
     }
 }
 
 void TChDateF::LoadParamsFromRegistry(const QString &Pname)
 {
-    const QString key = RegKey(Pname);
-    if (!RegistryKeyExists(RegistryCurrentUser, key))
+    const std::optional<OrderPeriod> stored = LoadOrderPeriod(Pname, QDate::currentDate());
+    if (!stored)
         return;
-    bool ok = false;
-    const double begin = LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("BeginDate")).toDouble(&ok);
-    if (ok)
-        DTPBegin->setDateTime(DaysToDateTime(begin));
-    const double end = LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("EndDate")).toDouble(&ok);
-    if (ok)
-        DTPEnd->setDateTime(DaysToDateTime(end));
-    const int preset = LoadIntegerFromRegistry(RegistryCurrentUser, key, QStringLiteral("PRIndex"), 0);
+    if (stored->Begin.isValid())
+        DTPBegin->setDateTime(stored->Begin);
+    if (stored->End.isValid())
+        DTPEnd->setDateTime(stored->End);
     for (QRadioButton *button : Presets()) {
-        if (button->property("Tag").toInt() == preset)
+        if (button->property("Tag").toInt() == stored->PRIndex)
             button->setChecked(true);
     }
     UpdateDateValues();
@@ -130,8 +119,5 @@ void TChDateF::LoadParamsFromRegistry(const QString &Pname)
 
 void TChDateF::SaveParamsToRegistry(const QString &Pname)
 {
-    SaveStringsToRegistry(RegistryCurrentUser, RegKey(Pname),
-                          {{QStringLiteral("BeginDate"), QString::number(DateTimeToDays(DTPBegin->dateTime()), 'f', 10)},
-                           {QStringLiteral("EndDate"), QString::number(DateTimeToDays(DTPEnd->dateTime()), 'f', 10)},
-                           {QStringLiteral("PRIndex"), QString::number(FPRBValue)}});
+    SaveOrderPeriod(Pname, {FPRBValue, DTPBegin->dateTime(), DTPEnd->dateTime()});
 }

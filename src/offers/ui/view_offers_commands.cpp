@@ -1,0 +1,92 @@
+#include "offers/ui/view_offers_f.h"
+
+#include "data/dm/dm_f.h"
+#include "offers/offer_commands.h"
+#include "offers/ui/view_offers_messages.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+
+#include <QAction>
+
+// The commands on orders and positions.
+
+namespace {
+
+// An action's handler: a failure is shown, not passed to the event loop.
+void Connect(QAction *Action, TViewOffersF *Window, std::function<void()> Run)
+{
+    QObject::connect(Action, &QAction::triggered, Window, [Run = std::move(Run)] {
+        try {
+            Run();
+        } catch (const EAbort &) {
+            // the data module has reported the refusal
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    });
+}
+
+} // namespace
+
+void TViewOffersF::SetupOrderCommands()
+{
+    Connect(DeleteA, this, [this] { DeleteAExecute(true); });
+    Connect(DeleteConstrA, this, [this] { DeleteConstrAExecute(); });
+    Connect(EditModelA, this, [this] { EditModelAExecute(); });
+    Connect(ChSizeA, this, [this] { ChSizeAExecute(); });
+    Connect(ChModelA, this, [this] { ChModelAExecute(); });
+    Connect(AddToOfferA, this, [this] { AddToOfferAExecute(); });
+    Connect(UngroupConstrA, this, [this] { UngroupConstrAExecute(); });
+    Connect(AddRecyclersA, this, [this] { AddRecyclersAExecute(); });
+    Connect(MontCostA, this, [this] { MontCostAExecute(); });
+}
+
+void TViewOffersF::DeleteAExecute(bool FromUser)
+{
+    OfferCommands(*DM, *FMessages).DeleteAExecute(FromUser);
+}
+
+void TViewOffersF::DeleteConstrAExecute()
+{
+    OfferCommands(*DM, *FMessages).DeleteConstrAExecute();
+}
+
+void TViewOffersF::EditModelAExecute()
+{
+    OfferCommands(*DM, *FMessages).EditModelAExecute();
+}
+
+void TViewOffersF::ChSizeAExecute()
+{
+    OfferCommands(*DM, *FMessages).EditModelAExecute();
+}
+
+void TViewOffersF::ChModelAExecute()
+{
+    OfferCommands(*DM, *FMessages).ChModelAExecute();
+}
+
+void TViewOffersF::AddToOfferAExecute()
+{
+    OfferCommands(*DM, *FMessages).AddToOfferAExecute();
+}
+
+void TViewOffersF::UngroupConstrAExecute()
+{
+    OfferCommands(*DM, *FMessages).UngroupConstrAExecute();
+}
+
+void TViewOffersF::AddRecyclersAExecute()
+{
+    OfferCommands(*DM, *FMessages).AddRecyclersAExecute();
+}
+
+void TViewOffersF::MontCostAExecute()
+{
+    OfferCommands(*DM, *FMessages).MontCostAExecute();
+}
+
+void TViewOffersF::LoadParFOf()
+{
+    OfferCommands(*DM, *FMessages).LoadParFOf();
+}

@@ -1,0 +1,353 @@
+#pragma once
+
+#include "offers/offer_layouts.h"
+#include "offers/offers_filter.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QStringList>
+
+#include <array>
+#include <memory>
+
+class DBGrid;
+class QAction;
+class QCalendarWidget;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QListView;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QTabWidget;
+class QTextBrowser;
+class QTimer;
+class QToolBar;
+class TLoadChart;
+class ViewOffersMessages;
+
+// The orders window: the working window of the session. It lists the
+// documents of the orders database by kind, the production batches and the
+// production load, shows the notices and the message log, and starts the
+// commands on orders, positions and batches. Modal; closing it ends the
+// session.
+class TViewOffersF : public QDialog {
+    Q_OBJECT
+public:
+    explicit TViewOffersF(QWidget *parent = nullptr);
+    ~TViewOffersF() override;
+
+    // Page indexes of PageControl1.
+    enum Page { PTabPage, POTabPage, QTabPage, OTabPage, PrTabPage, PartsTabPage, InfoPage, LogPage, PageCount };
+
+    // --- tabs
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *PTab = nullptr;
+    QWidget *POTab = nullptr;
+    QWidget *QTab = nullptr;
+    QWidget *OTab = nullptr;
+    QWidget *PrTab = nullptr;
+    QWidget *PartsTab = nullptr;
+    QWidget *TabSheetInfo = nullptr;
+    QWidget *TabSheetLog = nullptr;
+    QTabWidget *PageControl2 = nullptr;
+    QWidget *ManTab = nullptr;
+    QWidget *ZTab = nullptr;
+
+    // --- the order grid and its filter bar, moved onto the active list tab
+    QWidget *PanelOffers = nullptr;
+    DBGrid *cxGridOffers = nullptr;
+    QWidget *PanelOffersFilter = nullptr;
+    QLabel *LabelGlobalOffersFilter = nullptr;
+    QWidget *PanelCX1 = nullptr;
+    QRadioButton *FRBDoc = nullptr;
+    QRadioButton *FRBPart = nullptr;
+    QDateEdit *DTOBegin = nullptr;
+    QDateEdit *DTOEnd = nullptr;
+    QPushButton *BitBtn37 = nullptr;
+    QCheckBox *FOwnDocsCBX = nullptr;
+    QCheckBox *FGlobalFilterCBX = nullptr;
+    QCheckBox *FCommonSettingsCBX = nullptr;
+    QWidget *PanelCX3 = nullptr;
+    QPushButton *BitBtnApply = nullptr;
+    QPushButton *BitBtnFNO = nullptr;
+    QWidget *Panel41 = nullptr;
+    QWidget *PanelProgress = nullptr;
+    QProgressBar *ProgressBarOffers = nullptr;
+    // The bottom bar of the list tabs and that of the work queue.
+    QWidget *PanelOP = nullptr;
+    QWidget *PanelQueue = nullptr;
+
+    // --- production and batches
+    QCalendarWidget *MonthCalendar1 = nullptr;
+    TLoadChart *ChartMan = nullptr;
+    QComboBox *ComboBoxManFilter = nullptr;
+    QComboBox *MansComboBox = nullptr;
+    QComboBox *ShiftComboBox = nullptr;
+    QRadioButton *RadioButton6 = nullptr;  // pieces
+    QRadioButton *RadioButton7 = nullptr;  // area
+    QRadioButton *RadioButton10 = nullptr; // window units
+    QRadioButton *RadioButton8 = nullptr;  // from today
+    QRadioButton *RadioButton9 = nullptr;  // from the calendar's date
+    QSpinBox *SpinEdit1 = nullptr;         // days of the chart
+    QWidget *PanelParts = nullptr;         // the batch panel above the list
+    DBGrid *cxGridParts = nullptr;
+    QComboBox *ComboBoxParts = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *Panel30 = nullptr;
+
+    // --- the position strip and its options
+    QListView *DBCtrlGrid1 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QRadioButton *FO1 = nullptr;
+    QRadioButton *FO2 = nullptr;
+    QRadioButton *FO3 = nullptr;
+    QPushButton *BitBtnOffer = nullptr;
+
+    // --- tool bar and labels
+    QToolBar *PanelTools = nullptr;
+    QLabel *Olabel1 = nullptr;
+    QLabel *Vlabel1 = nullptr;
+    QLabel *VLabel11 = nullptr;
+    QLabel *LabelA1 = nullptr;
+    QLabel *LabelA2 = nullptr;
+    QLabel *LabelFB1 = nullptr;
+    QLabel *LabelFB2 = nullptr;
+    QTimer *TimerHide = nullptr;
+    QTimer *TimerHideW = nullptr;
+
+    // --- message log
+    QWidget *PanelLog = nullptr;
+    QTextBrowser *LogSmall = nullptr;
+    QPushButton *BitBtnLog = nullptr;
+    QTextBrowser *LogBig = nullptr;
+
+    // --- notices of the information tab
+    QFrame *NoticePanel = nullptr;
+    QLabel *NoticePanelCaption = nullptr;
+    QScrollArea *ScrollBoxNotice = nullptr;
+    QLabel *ImageNotice = nullptr;
+    QPushButton *BitBtnNoticePrior = nullptr;
+    QPushButton *BitBtnNoticeNext = nullptr;
+    QPushButton *BitBtnNoticeHide = nullptr;
+    // The five side panels of the information tab.
+    QWidget *R1 = nullptr;
+    QWidget *r5 = nullptr;
+    QWidget *R7 = nullptr;
+    QWidget *R8 = nullptr;
+    QWidget *RV = nullptr;
+
+    // --- menus
+    std::array<QMenu *, 10> S{}; // S1 .. S10 at index 0 .. 9
+    QMenu *s11 = nullptr;        // order colours
+    QMenu *SParts = nullptr;     // batch statuses, reserves and colours
+    QMenu *PR = nullptr;         // reserve marks
+    QMenu *ZR = nullptr;         // reserve fills
+    QMenu *UListMenu = nullptr;  // universal lists
+    QMenu *HelpMenu = nullptr;
+    QList<QIcon> ColorsIcns;
+
+    // --- actions of the window
+    QAction *RefreshA = nullptr;
+    QAction *ApplyFilterA = nullptr;
+    QAction *FilterOfferByNoA = nullptr;
+    QAction *CancelSort = nullptr;
+    QAction *UsersA = nullptr;
+    QAction *WmControlA = nullptr;
+    std::array<QAction *, 9> NU{}; // NU1 .. NU9
+    QAction *ClientsA = nullptr;
+    QAction *DriversA = nullptr;
+    QAction *AutomobilsA = nullptr;
+    QAction *MontA = nullptr;
+    QAction *SelectAllA = nullptr;
+    QAction *MoveToOffersA = nullptr;
+    QAction *ChRedyDateA = nullptr;
+    QAction *SetManA = nullptr;
+    QAction *LoadOfferA = nullptr;
+    QAction *LoadOfferAllA = nullptr;
+    QAction *FixCPriceA = nullptr;
+    QAction *FixCurrA = nullptr;
+    QAction *OstProfilesA = nullptr;
+    QAction *ExportGridToExcelA = nullptr;
+    QAction *N10 = nullptr;        // load updates
+    QAction *MenuItem14 = nullptr; // catalogue configurator
+    QAction *StandartReport_5 = nullptr;
+    QAction *StandartReport_6 = nullptr;
+    QAction *StandartReport_25 = nullptr;
+    // The category actions: SOffersA, SDocumentA, SManufactA, SCalcA,
+    // STotalA, SInternalA, SReqA, SExpA, SConstrA, StatusA, ColorsA.
+    QAction *SOffersA = nullptr;
+    QAction *SDocumentA = nullptr;
+    QAction *SManufactA = nullptr;
+    QAction *SCalcA = nullptr;
+    QAction *STotalA = nullptr;
+    QAction *SInternalA = nullptr;
+    QAction *SReqA = nullptr;
+    QAction *SExpA = nullptr;
+    QAction *SConstrA = nullptr;
+    QAction *StatusA = nullptr;
+    QAction *ColorsA = nullptr;
+    // Notices and marks.
+    QAction *NoticeA = nullptr;
+    // Order and position commands.
+    QAction *DeleteA = nullptr;
+    QAction *DeleteConstrA = nullptr;
+    QAction *EditModelA = nullptr;
+    QAction *ChSizeA = nullptr;
+    QAction *ChModelA = nullptr;
+    QAction *AddToOfferA = nullptr;
+    QAction *UngroupConstrA = nullptr;
+    QAction *AddRecyclersA = nullptr;
+    QAction *MontCostA = nullptr;
+
+    // The standard column-header menus of the two grids.
+    QMenu *HeaderMenu(int Grid) const { return Grid == 1 ? StdHeaderMenu1 : StdHeaderMenu2; }
+
+    // Every action of the window, in the order created.
+    const QList<QAction *> &Actions() const { return FActions; }
+
+    // --- state
+    std::array<int, 12> TabCurrentOffer{};
+    OfferLayoutStreams GridLayoutStreams;
+    QString GlobalFilterSQL;
+    QString GlobalFilterText;
+    QVariantMap GlobalFilterValues;
+    QString LastSearchText;
+
+    // --- the list
+    void ShowOffers(int i1, int i2);
+    void PageControl1Change();
+    void PageControl1Changing();
+    void ShowGlobalFilterlabel(const QString &GF);
+    void RefreshOVData();
+    void UpdateObnLabels();
+    void CalcOFParams();
+    void AfterGetRecordCX();
+    QString FormatFilterDate(const QDate &Date) const;
+    // The filter controls as the list condition's input.
+    OfferListFilter ListFilter(int DocKind) const;
+
+    void RefreshAExecute();
+    void ApplyFilterAExecute();
+    void FilterOfferByNoAExecute();
+    void CancelSortExecute();
+    void UsersAExecute();
+    void WmControlAExecute();
+    void ExportGridToExcelAExecute();
+    void SOffersAExecute(QAction *Category);
+
+    // --- grid layouts and their header menus
+    void ResetSettings1();
+    void ResetSettings2();
+    void SaveSettings1();
+    void SaveSettings2();
+    void LoadSettings1();
+    void LoadSettings2();
+    void CxLocalize();
+    void CxGridRestoreParams();
+    void StdHeaderMenuPopup1(QMenu *Menu);
+    void StdHeaderMenuPopup2(QMenu *Menu);
+    void ZTabShow();
+
+    // --- message log
+    void Log(const QString &Text, int Kind);
+    void BitBtnLogClick();
+
+    // --- notices and marks
+    void ShowNotice(bool SE);
+    void ScrollBoxNoticeResize();
+    void ImageNoticeClick();
+    void NoticePanelCaptionClick();
+    void BitBtnNoticeNextClick();
+    void BitBtnNoticePriorClick();
+    void BitBtnNoticeHideClick();
+    void NoticeAExecute();
+    void ChColorsClick(QAction *Item);
+    void ChColorsClickParts(QAction *Item);
+    void PR0Click(QAction *Item);
+    void ChartManClickSeries(int ValueIndex);
+
+    // --- order and position commands
+    void DeleteAExecute(bool FromUser);
+    void DeleteConstrAExecute();
+    void EditModelAExecute();
+    void ChSizeAExecute();
+    void ChModelAExecute();
+    void AddToOfferAExecute();
+    void UngroupConstrAExecute();
+    void AddRecyclersAExecute();
+    void MontCostAExecute();
+    void LoadParFOf();
+
+    // Esc closes the window as its close box does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Wiring of the log, the notices and the marks, and of the order and
+    // position commands, run once at creation.
+    void SetupLogAndNotices();
+    void SetupOrderCommands();
+    // What the log, the warnings, the marks and the commands keep (a child
+    // of the window, made by SetupLogAndNotices).
+    ViewOffersMessages *FMessages = nullptr;
+
+    void FormCreate();
+    void FormActivate();
+    void FormDestroy();
+    QAction *MakeAction(const QString &Name, const QString &Caption, int Tag = 0);
+    void CreateComponents();
+    QString WindowCaption() const;
+    int ActivePage() const;
+    void LoadTabSettings(int Page);
+    void SaveFilterChecks();
+    void SavePeriod();
+    void ApplyRightsToColumns();
+    void ProcessShownColumns();
+    void RunGetSupport();
+    void SetStripColumns(int Count);
+    void SetOfferButtonAction(QAction *Report);
+    void RestoreBatchPanelHeight();
+    void BuildReserveMenus();
+    void StoreDesignLayouts();
+    // The column-header menu of grid 1 (orders) or 2 (batches).
+    void ShowHeaderMenu(int Grid, const QPoint &At);
+    void RestoreOffersLayout(const QByteArray &Stream);
+    QList<OfferFilterItem> GridFilterItems() const;
+    void HideInfoPanels();
+    void PlaceOrderGrid(int Page);
+    void RefreshClientLists();
+    void ConnectDictionaryCommands();
+
+    QList<QAction *> FActions;
+    QMenu *StdHeaderMenu1 = nullptr;
+    QMenu *StdHeaderMenu2 = nullptr;
+    int FLoadedRows = 0;
+    int FStripColumns = 3;
+    int FLeftTab = 0;
+    // The page whose content the window shows now (the tab bar may be ahead).
+    int FShownPage = -1;
+    bool FActivated = false;
+    bool FLoadingSettings = false;
+};
+
+// The one orders window of the session; nullptr while there is none.
+extern TViewOffersF *ViewOffersF;

@@ -1,0 +1,243 @@
+#include "offers/ui/view_offers_f.h"
+
+#include "foundation/lang/translation.h"
+#include "foundation/ui/registry_layout_store.h"
+#include "foundation/utils/registry.h"
+#include "offers/grid_texts.h"
+#include "offers/view_offers_hooks.h"
+#include "offers/ui/grid_export.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "platform/ui/db_grid.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileDialog>
+#include <QMenu>
+#include <QTabWidget>
+
+namespace {
+
+bool StartedByAutomation()
+{
+    const auto &automation = OffersHooks().StartedByAutomation;
+    return automation && automation();
+}
+
+// The default columns of the order grid, in their order.
+const char *const DefaultOfferColumns[] = {
+    "ID",        "NONAKL",      "NOTEXT", "ACTDATE", "ClientName", "CustomerAddr", "CustomerTel",
+    "ZREADYD",   "MANAGERNAME", "ZREM",   "ZSUM",    "ZSQR",       "ZQTY",         "PROFNAME",
+    "FURNNAME",  "COLORNAME",   "CTNAME", "PANETYPENAME", "NONSTANDART", "CREATORNAME",
+};
+
+QString AskFileName(bool Save)
+{
+    const QString filter = QStringLiteral("*.ini");
+    const QString title = QStringLiteral("INI Files");
+    const ViewOffersHooks &hooks = OffersHooks();
+    if (Save && hooks.GetFileNameForSave)
+        return hooks.GetFileNameForSave(filter, title);
+    if (!Save && hooks.GetFileNameForOpen)
+        return hooks.GetFileNameForOpen(filter, title);
+    const QString filters = title + QStringLiteral(" (") + filter + QLatin1Char(')');
+    return Save ? QFileDialog::getSaveFileName(nullptr, QString(), QString(), filters)
+                : QFileDialog::getOpenFileName(nullptr, QString(), QString(), filters);
+}
+
+void RestoreFrom(DBGrid *Grid, const QByteArray &Stream)
+{
+    LayoutBytes layout(Stream);
+    Grid->RestoreLayout(layout, LayoutBytes::Key());
+}
+
+// The key of a layout inside an INI file of the user's.
+QString IniKey(const DBGrid *Grid)
+{
+    return Grid->objectName();
+}
+
+} // namespace
+
+// --- layouts ----------------------------------------------------------------------------
+
+void TViewOffersF::RestoreOffersLayout(const QByteArray &Stream)
+{
+    RestoreFrom(cxGridOffers, Stream);
+}
+
+void TViewOffersF::ResetSettings1()
+{
+    RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
+    for (int position = 0; position < cxGridOffers->ColumnCount(); ++position)
+        cxGridOffers->SetColumnVisible(cxGridOffers->ColumnField(position)->FieldName(), false);
+    const DataSet *set = cxGridOffers->GetDataSet();
+    int position = 0;
+    for (const char *name : DefaultOfferColumns) {
+        const Field *field = set ? set->FindField(QLatin1String(name)) : nullptr;
+        if (!field || !cxGridOffers->ColumnCustomizable(field->FieldName()))
+            continue;
+        cxGridOffers->MoveColumn(field->FieldName(), position++);
+        cxGridOffers->SetColumnVisible(field->FieldName(), true);
+    }
+    cxGridOffers->SizeVisibleColumnsToContents();
+}
+
+void TViewOffersF::ResetSettings2()
+{
+    RestoreFrom(cxGridParts, GridLayoutStreams[OfferLayoutStreams::PartsDesign]);
+}
+
+void TViewOffersF::SaveSettings1()
+{
+    const QString file = AskFileName(true);
+    if (file.isEmpty())
+        return;
+    IniLayoutStore ini(file);
+    cxGridOffers->StoreLayout(ini, IniKey(cxGridOffers));
+}
+
+void TViewOffersF::SaveSettings2()
+{
+    const QString file = AskFileName(true);
+    if (file.isEmpty())
+        return;
+    IniLayoutStore ini(file);
+    cxGridParts->StoreLayout(ini, IniKey(cxGridParts));
+}
+
+void TViewOffersF::LoadSettings1()
+{
+    const QString file = AskFileName(false);
+    if (file.isEmpty())
+        return;
+    IniLayoutStore ini(file);
+    cxGridOffers->RestoreLayout(ini, IniKey(cxGridOffers));
+}
+
+void TViewOffersF::LoadSettings2()
+{
+    const QString file = AskFileName(false);
+    if (file.isEmpty())
+        return;
+    IniLayoutStore ini(file);
+    cxGridParts->RestoreLayout(ini, IniKey(cxGridParts));
+}
+
+void TViewOffersF::CxGridRestoreParams()
+{
+    if (StartedByAutomation() || !cxGridOffers->GetDataSet())
+        return;
+    const int page = ActivePage();
+    const QByteArray &stream = GridLayoutStreams[OfferLayoutStreams::TabStream(page)];
+    if (!stream.isEmpty()) {
+        RestoreOffersLayout(stream);
+        return;
+    }
+    LayoutBytes stored = LayoutBytes::FromHex(
+        LoadStringFromRegistry(RegistryCurrentUser, OffersRegistryKey(), OfferTabLayoutName(page)));
+    if (cxGridOffers->RestoreLayout(stored, LayoutBytes::Key()))
+        return;
+    RegistryLayoutStore older;
+    cxGridOffers->RestoreLayout(older, OfferTabGridKey(page));
+}
+
+// --- localisation and header menus -----------------------------------------------------
+
+void TViewOffersF::CxLocalize()
+{
+    LocalizeGridTexts();
+}
+
+void TViewOffersF::ShowHeaderMenu(int Grid, const QPoint &At)
+{
+    DBGrid *grid = Grid == 1 ? cxGridOffers : cxGridParts;
+    QMenu *menu = HeaderMenu(Grid);
+    // The column items come first and follow the grid's columns each time.
+    for (QAction *item : menu->actions()) {
+        if (item->property("Column").toBool()) {
+            menu->removeAction(item);
+            item->deleteLater();
+        }
+    }
+    QAction *first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
+    for (int position = 0; position < grid->ColumnCount(); ++position) {
+        const QString name = grid->ColumnField(position)->FieldName();
+        if (!grid->ColumnCustomizable(name))
+            continue;
+        auto *item = new QAction(grid->ColumnCaption(name), menu);
+        item->setProperty("Column", true);
+        item->setCheckable(true);
+        item->setChecked(grid->ColumnVisible(name));
+        connect(item, &QAction::toggled, grid, [grid, name](bool visible) { grid->SetColumnVisible(name, visible); });
+        menu->insertAction(first, item);
+    }
+    if (Grid == 1)
+        StdHeaderMenuPopup1(menu);
+    else
+        StdHeaderMenuPopup2(menu);
+    if (!At.isNull())
+        menu->popup(At);
+}
+
+namespace {
+
+// The three layout items of a header menu, once: an item with Tag 12 marks
+// a menu that has them.
+template <class Save, class Load, class Reset>
+void AddLayoutItems(QMenu *Menu, QObject *Context, Save save, Load load, Reset reset)
+{
+    for (const QAction *item : Menu->actions()) {
+        if (item->property("Tag").toInt() == 12)
+            return;
+    }
+    Menu->addSeparator();
+    QAction *saveItem = Menu->addAction(TranslateText(QStringLiteral("{Сохранить настройки}")));
+    saveItem->setProperty("Tag", 12);
+    QObject::connect(saveItem, &QAction::triggered, Context, save);
+    QObject::connect(Menu->addAction(TranslateText(QStringLiteral("{Загрузить настройки}"))), &QAction::triggered,
+                     Context, load);
+    QObject::connect(Menu->addAction(TranslateText(QStringLiteral("{Сбросить настройки}"))), &QAction::triggered,
+                     Context, reset);
+    Menu->addSeparator();
+}
+
+} // namespace
+
+void TViewOffersF::StdHeaderMenuPopup1(QMenu *Menu)
+{
+    AddLayoutItems(
+        Menu, this, [this] { SaveSettings1(); }, [this] { LoadSettings1(); }, [this] { ResetSettings1(); });
+}
+
+void TViewOffersF::StdHeaderMenuPopup2(QMenu *Menu)
+{
+    AddLayoutItems(
+        Menu, this, [this] { SaveSettings2(); }, [this] { LoadSettings2(); }, [this] { ResetSettings2(); });
+}
+
+// --- category menus and export ---------------------------------------------------------
+
+void TViewOffersF::SOffersAExecute(QAction *Category)
+{
+    const QString name = QStringLiteral("S") + QString::number(std::abs(Category->property("Tag").toInt()));
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        if (menu->objectName().compare(name, Qt::CaseInsensitive) == 0) {
+            menu->popup(QCursor::pos());
+            return;
+        }
+    }
+}
+
+void TViewOffersF::ExportGridToExcelAExecute()
+{
+    QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Excel files (*.xls)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
+        file += QStringLiteral(".xls");
+    ExportGridToSpreadsheet(*cxGridOffers, file);
+    MessageDlg(TranslateText(QStringLiteral("{Файл \"%s\" сохранен}.")).replace(QStringLiteral("%s"), file),
+               TMsgDlgType::mtInformation, mbOK);
+}
