@@ -346,6 +346,10 @@ void TViewOffersF::CreateComponents()
     FO3->setText(QStringLiteral("3"));
     AddTo(PanelOP, {BitBtnOffer, FO1, FO2, FO3});
     static_cast<QHBoxLayout *>(PanelOP->layout())->addStretch(1);
+    // The list and its bar start on the first tab; each tab change takes
+    // them to the tab shown.
+    PTab->layout()->addWidget(PanelOffers);
+    PTab->layout()->addWidget(PanelOP);
     PanelQueue = Row(QStringLiteral("PanelQueue"));
     AddTo(PanelQueue, {ActionButton(QStringLiteral("BitBtnSelectAll"), SelectAllA),
                        ActionButton(QStringLiteral("BitBtnMoveToOffers"), MoveToOffersA),
@@ -422,6 +426,7 @@ void TViewOffersF::CreateComponents()
     partsSplitter->widget(1)->setLayout(new QVBoxLayout);
     partsSplitter->widget(1)->layout()->setContentsMargins(0, 0, 0, 0);
     PartsTab->layout()->addWidget(partsSplitter);
+    partsSplitter->installEventFilter(this);
 
     // --- information and log tabs
     NoticePanel = Named<QFrame>(QStringLiteral("NoticePanel"));
@@ -712,6 +717,7 @@ void TViewOffersF::BuildReserveMenus()
 
 void TViewOffersF::StoreDesignLayouts()
 {
+    ShowDefaultOfferColumns();
     for (auto [grid, stream] : {std::pair{cxGridOffers, OfferLayoutStreams::OffersDesign},
                                 std::pair{cxGridParts, OfferLayoutStreams::PartsDesign}}) {
         LayoutBytes layout;
@@ -756,14 +762,20 @@ void TViewOffersF::FormActivate()
 
 void TViewOffersF::RestoreBatchPanelHeight()
 {
-    const int stored = LoadIntegerFromRegistry(RegistryCurrentUser, OffersRegistryKey(),
-                                               QStringLiteral("PanelPartsHeight"), PanelParts->height());
+    FPartsPanelHeight = LoadIntegerFromRegistry(RegistryCurrentUser, OffersRegistryKey(),
+                                                QStringLiteral("PanelPartsHeight"), PanelParts->height());
+    ApplyBatchPanelHeight();
+}
+
+void TViewOffersF::ApplyBatchPanelHeight()
+{
     auto *splitter = qobject_cast<QSplitter *>(PanelParts->parentWidget());
-    const int tabHeight = PartsTab->height();
-    const int height = ClampBatchPanelHeight(stored, tabHeight);
-    if (splitter)
-        splitter->setSizes({height, std::max(0, splitter->height() - height - splitter->handleWidth())});
-    PanelParts->resize(PanelParts->width(), height);
+    // The batch tab gets its height once it is laid out.
+    if (FPartsPanelHeight < 0 || !splitter || splitter->height() <= 0 || !PartsTab->isVisible())
+        return;
+    const int height = ClampBatchPanelHeight(FPartsPanelHeight, PartsTab->height());
+    FPartsPanelHeight = -1;
+    splitter->setSizes({height, std::max(0, splitter->height() - height - splitter->handleWidth())});
 }
 
 void TViewOffersF::FormDestroy()
@@ -851,7 +863,8 @@ void TViewOffersF::closeEvent(QCloseEvent *event)
             ShowError(error);
         }
     }
-    QDialog::closeEvent(event);
+    event->accept();
+    done(QDialog::Rejected);
 }
 
 void TViewOffersF::reject()
@@ -936,6 +949,8 @@ bool TViewOffersF::eventFilter(QObject *watched, QEvent *event)
             ShowGridFilterForm(watched == cxGridOffers->View() ? cxGridOffers : cxGridParts);
             return true;
         }
+    } else if (event->type() == QEvent::Resize && watched == PanelParts->parentWidget()) {
+        ApplyBatchPanelHeight();
     } else if (event->type() == QEvent::ContextMenu && watched == cxGridOffers->View()->horizontalHeader()) {
         ShowHeaderMenu(1, static_cast<QContextMenuEvent *>(event)->globalPos());
         return true;

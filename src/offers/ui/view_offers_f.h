@@ -326,8 +326,10 @@ private:
     void SetStripColumns(int Count);
     void SetOfferButtonAction(QAction *Report);
     void RestoreBatchPanelHeight();
+    void ApplyBatchPanelHeight();
     void BuildReserveMenus();
     void StoreDesignLayouts();
+    void ShowDefaultOfferColumns();
     // The column-header menu of grid 1 (orders) or 2 (batches).
     void ShowHeaderMenu(int Grid, const QPoint &At);
     void RestoreOffersLayout(const QByteArray &Stream);
@@ -342,6 +344,8 @@ private:
     QMenu *StdHeaderMenu2 = nullptr;
     int FLoadedRows = 0;
     int FStripColumns = 3;
+    // The batch panel's stored height until its tab is laid out; -1 after.
+    int FPartsPanelHeight = -1;
     int FLeftTab = 0;
     // The page whose content the window shows now (the tab bar may be ahead).
     int FShownPage = -1;

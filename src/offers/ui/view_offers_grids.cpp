@@ -67,9 +67,8 @@ void TViewOffersF::RestoreOffersLayout(const QByteArray &Stream)
     RestoreFrom(cxGridOffers, Stream);
 }
 
-void TViewOffersF::ResetSettings1()
+void TViewOffersF::ShowDefaultOfferColumns()
 {
-    RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
     for (int position = 0; position < cxGridOffers->ColumnCount(); ++position)
         cxGridOffers->SetColumnVisible(cxGridOffers->ColumnField(position)->FieldName(), false);
     const DataSet *set = cxGridOffers->GetDataSet();
@@ -82,6 +81,12 @@ void TViewOffersF::ResetSettings1()
         cxGridOffers->SetColumnVisible(field->FieldName(), true);
     }
     cxGridOffers->SizeVisibleColumnsToContents();
+}
+
+void TViewOffersF::ResetSettings1()
+{
+    RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
+    ShowDefaultOfferColumns();
 }
 
 void TViewOffersF::ResetSettings2()
@@ -140,7 +145,8 @@ void TViewOffersF::CxGridRestoreParams()
     if (cxGridOffers->RestoreLayout(stored, LayoutBytes::Key()))
         return;
     RegistryLayoutStore older;
-    cxGridOffers->RestoreLayout(older, OfferTabGridKey(page));
+    if (!cxGridOffers->RestoreLayout(older, OfferTabGridKey(page)))
+        RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
 }
 
 // --- localisation and header menus -----------------------------------------------------

@@ -163,9 +163,8 @@ void TViewOffersF::PageControl1Change()
 
     if (!FCommonSettingsCBX->isChecked())
         LoadTabSettings(page);
+    // The tab's layout brings its grid filter, which the global filter reads.
     CxGridRestoreParams();
-    ApplyRightsToColumns();
-    ProcessShownColumns();
     RefreshClientLists();
 
     GlobalFilterSQL.clear();
@@ -189,6 +188,12 @@ void TViewOffersF::PageControl1Change()
     } else {
         ShowOffers(DocKindOfPage(page), rememberedOffer);
     }
+
+    // The grid takes its columns anew when the list opens: the tab's
+    // columns and the rights go on again after that.
+    CxGridRestoreParams();
+    ApplyRightsToColumns();
+    ProcessShownColumns();
 
     TimerHideW->start();
     CalcOFParams();

@@ -1,0 +1,277 @@
+// The orders window on the databases of a working session with the real
+// main data module, driven through its components by name and by keys.
+
+#include "offers_window_support.h"
+
+#include "foundation/ui/cx_filter_form_f.h"
+#include "foundation/utils/registry.h"
+#include "offers/offer_layouts.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "platform/ui/db_grid.h"
+
+#include "common/widget_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+// The columns that show on the order grid.
+QStringList ShownColumns(const DBGrid &Grid)
+{
+    QStringList shown;
+    for (int position = 0; position < Grid.ColumnCount(); ++position) {
+        const QString name = Grid.ColumnField(position)->FieldName();
+        if (Grid.ColumnVisible(name))
+            shown << name.toUpper();
+    }
+    return shown;
+}
+
+QList<int> ListedIDs()
+{
+    QList<int> ids;
+    const int column = DM->offers->FieldByName(QStringLiteral("ID"))->Index();
+    for (int record = 0; record < DM->offers->RecordCount(); ++record)
+        ids << DM->offers->ValueAt(record, column).toInt();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+int CurrentID()
+{
+    return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+} // namespace
+
+// Each list tab shows its kind of document and, when the user comes back,
+// the order that was current when they left it; the information and log
+// tabs leave the list alone.
+TEST_F(OffersWindowTest, TabsListTheirKindAndKeepTheirCurrentOrder)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    EXPECT_EQ(ListedIDs(), (QList<int>{1, 2, 4}));
+    ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 2));
+    Window().PageControl1->setCurrentWidget(Window().PTab);
+    EXPECT_EQ(ListedIDs(), (QList<int>{3}));
+    Window().PageControl1->setCurrentWidget(Window().POTab);
+    EXPECT_EQ(ListedIDs(), (QList<int>{5}));
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    EXPECT_EQ(CurrentID(), 2);
+    EXPECT_EQ(Window().TabCurrentOffer[TViewOffersF::OTabPage], 2);
+
+    int reloads = 0;
+    QObject::connect(DM->offers, &DataSet::DataSetChanged, &Window(), [&] { ++reloads; });
+    Window().PageControl1->setCurrentWidget(Window().TabSheetLog);
+    Window().PageControl1->setCurrentWidget(Window().TabSheetInfo);
+    EXPECT_EQ(reloads, 0);
+    EXPECT_TRUE(DM->offers->Active());
+}
+
+// With the common period on, the period shown on one tab carries over to
+// the next; without it every tab brings its own.
+TEST_F(OffersWindowTest, CommonPeriodCarriesOverToTheNextTab)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    Window().DTOBegin->setDate(QDate(2021, 3, 4));
+    Window().FCommonSettingsCBX->click();
+    Window().PageControl1->setCurrentWidget(Window().PTab);
+    EXPECT_EQ(Window().DTOBegin->date(), QDate(2021, 3, 4));
+    Window().FCommonSettingsCBX->click();
+    Window().DTOBegin->setDate(QDate(2022, 5, 6));
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    EXPECT_EQ(Window().DTOBegin->date(), QDate(2021, 3, 4));
+}
+
+// The search takes the typed text as a bound value: a number also finds
+// the order with that ID, quotes find nothing and break nothing.
+TEST_F(OffersWindowTest, SearchFindsByNumberClientAndID)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    const struct {
+        QString Text;
+        QList<int> Found;
+    } cases[] = {
+        {QStringLiteral("4"), {4}},
+        {QStringLiteral("A-7"), {2}},
+        {QStringLiteral("Иван"), {1}},
+        {QStringLiteral("x\" or \"\"=\""), {}},
+        {QStringLiteral("O'B"), {4}},
+    };
+    for (const auto &c : cases) {
+        const auto previous = SetInputQueryHandler([&](const QString &, const QString &, QString &Value) {
+            Value = c.Text;
+            return true;
+        });
+        Window().FilterOfferByNoA->trigger();
+        SetInputQueryHandler(previous);
+        EXPECT_EQ(ListedIDs(), c.Found) << c.Text.toStdString();
+        EXPECT_TRUE(Window().LabelGlobalOffersFilter->isVisibleTo(&Window()));
+    }
+    EXPECT_TRUE(Window().LabelGlobalOffersFilter->text().contains(QStringLiteral("\"O'B\"")));
+}
+
+// With server-side filtering the grid's equality criterion reaches the
+// order query as a bound value and the red label names it.
+TEST_F(OffersWindowTest, ServerSideFilterBindsTheGridsValue)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    Window().FGlobalFilterCBX->click();
+    GridFilter &filter = Window().cxGridOffers->Filter();
+    filter.Add(QStringLiteral("NOTEXT"), QStringLiteral("A-7'"));
+    filter.SetActive(true);
+    Window().ApplyFilterA->trigger();
+    EXPECT_EQ(ListedIDs(), QList<int>{});
+    filter.Clear();
+    filter.Add(QStringLiteral("NOTEXT"), QStringLiteral("A-7"));
+    Window().ApplyFilterA->trigger();
+    EXPECT_EQ(ListedIDs(), QList<int>{2});
+    EXPECT_TRUE(Window().LabelGlobalOffersFilter->text().contains(QStringLiteral("= A-7 )")));
+}
+
+// Shift on "Применить" gives every tab the default layout and puts the
+// order query on the clipboard.
+TEST_F(OffersWindowTest, ShiftApplyResetsTheLayoutsAndCopiesTheQuery)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    DBGrid &grid = *Window().cxGridOffers;
+    grid.SetColumnVisible(QStringLiteral("ZREM"), false);
+    grid.SetColumnVisible(QStringLiteral("PAY1"), true);
+    Window().PageControl1->setCurrentWidget(Window().PTab);
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    ASSERT_FALSE(ShownColumns(grid).contains(QStringLiteral("ZREM")));
+    QGuiApplication::clipboard()->clear();
+
+    QTest::mouseClick(Window().BitBtnApply, Qt::LeftButton, Qt::ShiftModifier);
+
+    const QStringList defaults = ShownColumns(grid);
+    EXPECT_TRUE(defaults.contains(QStringLiteral("ZREM")));
+    EXPECT_FALSE(defaults.contains(QStringLiteral("PAY1")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), BRSRV->OffersSQL);
+    Window().PageControl1->setCurrentWidget(Window().PTab);
+    EXPECT_EQ(ShownColumns(grid), defaults);
+}
+
+// A stored layout that shows no column, and one that is no layout at all,
+// bring the default columns.
+TEST_F(OffersWindowTest, LayoutWithoutVisibleColumnsComesUpAsTheDefault)
+{
+    DBGrid &grid = *Window().cxGridOffers;
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    Window().ResetSettings1();
+    const QStringList defaults = ShownColumns(grid);
+    LayoutBytes hidden;
+    grid.StoreLayout(hidden, LayoutBytes::Key());
+    LayoutStore::Values values;
+    for (int position = 0; position < grid.ColumnCount(); ++position)
+        values.append({QStringLiteral("V_") + grid.ColumnField(position)->FieldName(), QStringLiteral("0")});
+    hidden.SetValues(LayoutBytes::Key(), values);
+    for (const QString &stored : {hidden.ToHex(), QStringLiteral("0A0B0C")}) {
+        ReopenWindow([&] {
+            SaveStringToRegistry(RegistryCurrentUser, OffersRegistryKey(),
+                                 OfferTabLayoutName(TViewOffersF::POTabPage), stored);
+        });
+        Window().PageControl1->setCurrentWidget(Window().POTab);
+        EXPECT_EQ(ShownColumns(*Window().cxGridOffers), defaults);
+    }
+}
+
+// A batch panel stored far too low comes up at a fifth of its tab.
+TEST_F(OffersWindowTest, BatchPanelHeightIsClampedToItsTab)
+{
+    ReopenWindow([] {
+        SaveStringToRegistry(RegistryCurrentUser, OffersRegistryKey(), QStringLiteral("PanelPartsHeight"),
+                             QStringLiteral("5"));
+    });
+    Window().resize(1280, 800);
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    Window().show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const int tab = Window().PartsTab->height();
+    ASSERT_GT(tab, 300);
+    EXPECT_EQ(Window().PanelParts->height(), qRound(tab * 0.2));
+}
+
+// Each grid's header menu gets the three layout items once, however often
+// it opens.
+TEST_F(OffersWindowTest, HeaderMenuGetsTheLayoutItemsOnce)
+{
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    for (int grid : {1, 2}) {
+        QHeaderView *header = (grid == 1 ? Window().cxGridOffers : Window().cxGridParts)->View()->horizontalHeader();
+        for (int shown = 0; shown < 2; ++shown) {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(header, &event);
+            Window().HeaderMenu(grid)->close();
+        }
+        QStringList items;
+        for (const QAction *item : Window().HeaderMenu(grid)->actions())
+            if (!item->isSeparator() && !item->property("Column").toBool())
+                items << item->text();
+        EXPECT_EQ(items, (QStringList{QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),
+                                      QStringLiteral("Сбросить настройки")}))
+            << grid;
+    }
+}
+
+// Ctrl+F in a grid opens the search form on that grid.
+TEST_F(OffersWindowTest, CtrlFSearchesTheGridItIsTypedIn)
+{
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    for (DBGrid *grid : {Window().cxGridParts, Window().cxGridOffers}) {
+        DBGrid *searched = nullptr;
+        WhenModal([&](QWidget *modal) {
+            auto *form = qobject_cast<TCxFilterFormF *>(modal);
+            ASSERT_NE(form, nullptr);
+            searched = form->Grid;
+            form->reject();
+        });
+        QTest::keyClick(grid->View(), Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(searched, grid);
+    }
+}
+
+// The category actions open the menu named after their Tag.
+TEST_F(OffersWindowTest, CategoryActionsOpenTheirMenus)
+{
+    for (QAction *category : {Window().SOffersA, Window().SConstrA, Window().StatusA}) {
+        category->trigger();
+        auto *shown = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(shown, nullptr) << category->objectName().toStdString();
+        EXPECT_EQ(shown->objectName(),
+                  QStringLiteral("S") + QString::number(-category->property("Tag").toInt()));
+        shown->close();
+    }
+    EXPECT_FALSE(Window().SReqA->isVisible());
+    EXPECT_FALSE(Window().SReqA->isEnabled());
+}
+
+// Closing asks first; Cancel keeps the window open.
+TEST_F(OffersWindowTest, ClosingAsksFirst)
+{
+    Window().show();
+    for (const auto &[answer, open] : {std::pair{mrCancel, true}, std::pair{mrOk, false}}) {
+        const auto previous = SetMessageDialogHandler([answer](const QString &, TMsgDlgType, TMsgDlgButtons) {
+            return int(answer);
+        });
+        Window().close();
+        SetMessageDialogHandler(previous);
+        EXPECT_EQ(Window().isVisible(), open);
+    }
+}
