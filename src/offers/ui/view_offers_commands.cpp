@@ -3,10 +3,13 @@
 #include "data/dm/dm_f.h"
 #include "offers/offer_commands.h"
 #include "offers/ui/view_offers_messages.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
 #include <QAction>
+#include <QMenu>
 
 // The commands on orders and positions.
 
@@ -39,6 +42,12 @@ void TViewOffersF::SetupOrderCommands()
     Connect(UngroupConstrA, this, [this] { UngroupConstrAExecute(); });
     Connect(AddRecyclersA, this, [this] { AddRecyclersAExecute(); });
     Connect(MontCostA, this, [this] { MontCostAExecute(); });
+    // Sizes change only on constructions whose model type has them.
+    connect(S[8], &QMenu::aboutToShow, this, [this] {
+        const Field *type = DM && DM->constructions->Active() ? DM->constructions->FindField(QStringLiteral("MT")) : nullptr;
+        const int kind = type ? type->AsInteger() : 0;
+        ChSizeA->setVisible(kind != 0 && kind != 2 && kind != 7);
+    });
 }
 
 void TViewOffersF::DeleteAExecute(bool FromUser)
