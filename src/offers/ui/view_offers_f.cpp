@@ -119,6 +119,7 @@ TViewOffersF::TViewOffersF(QWidget *parent) : QDialog(parent)
 
 TViewOffersF::~TViewOffersF()
 {
+    RemoveDataHooks();
     FormDestroy();
     if (ViewOffersF == this)
         ViewOffersF = nullptr;
@@ -516,12 +517,7 @@ void TViewOffersF::CreateComponents()
         PageControl1Changing();
         PageControl1Change();
     });
-    connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
-        if (const auto &reload = TDM::Hooks().ReloadOffers; reload && PageControl2->currentWidget() == ManTab)
-            reload();
-        else if (PageControl2->currentWidget() == ZTab)
-            ZTabShow();
-    });
+    connect(PageControl2, &QTabWidget::currentChanged, this, &TViewOffersF::ZTabShow);
     for (QCheckBox *check : {FOwnDocsCBX, FGlobalFilterCBX, FCommonSettingsCBX})
         connect(check, &QCheckBox::clicked, this, &TViewOffersF::SaveFilterChecks);
     for (QRadioButton *radio : {FRBDoc, FRBPart})
@@ -594,6 +590,7 @@ void TViewOffersF::FormCreate()
     SetupLogAndNotices();
     SetupOrderCommands();
     ConnectDictionaryCommands();
+    InstallDataHooks();
     if (DM) {
         const bool eventsHidden = DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("EventsHide"))->AsBoolean();
         PageControl1->setTabVisible(InfoPage, !eventsHidden);

@@ -9,12 +9,15 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QFileDialog>
 #include <QMenu>
+
+#include <utility>
 #include <QTabWidget>
 
 namespace {
@@ -147,6 +150,30 @@ void TViewOffersF::CxGridRestoreParams()
     RegistryLayoutStore older;
     if (!cxGridOffers->RestoreLayout(older, OfferTabGridKey(page)))
         RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
+}
+
+// The grid takes its columns from the fields whenever the list reopens: the
+// user's columns are kept over that.
+void TViewOffersF::KeepColumns()
+{
+    FKeptColumns.clear();
+    for (int position = 0; position < cxGridOffers->ColumnCount(); ++position) {
+        const QString name = cxGridOffers->ColumnField(position)->FieldName();
+        FKeptColumns.append({name, cxGridOffers->ColumnVisible(name), cxGridOffers->ColumnWidth(name)});
+    }
+}
+
+void TViewOffersF::RestoreKeptColumns()
+{
+    const QList<KeptColumn> kept = std::exchange(FKeptColumns, {});
+    int position = 0;
+    for (const KeptColumn &column : kept) {
+        if (cxGridOffers->ColumnPosition(column.Name) < 0)
+            continue;
+        cxGridOffers->MoveColumn(column.Name, position++);
+        cxGridOffers->SetColumnVisible(column.Name, column.Visible);
+        cxGridOffers->SetColumnWidth(column.Name, column.Width);
+    }
 }
 
 // --- localisation and header menus -----------------------------------------------------

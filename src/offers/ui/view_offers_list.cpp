@@ -163,7 +163,6 @@ void TViewOffersF::PageControl1Change()
 
     if (!FCommonSettingsCBX->isChecked())
         LoadTabSettings(page);
-    // The tab's layout brings its grid filter, which the global filter reads.
     CxGridRestoreParams();
     RefreshClientLists();
 
@@ -189,9 +188,6 @@ void TViewOffersF::PageControl1Change()
         ShowOffers(DocKindOfPage(page), rememberedOffer);
     }
 
-    // The grid takes its columns anew when the list opens: the tab's
-    // columns and the rights go on again after that.
-    CxGridRestoreParams();
     ApplyRightsToColumns();
     ProcessShownColumns();
 
@@ -408,6 +404,7 @@ void TViewOffersF::ShowOffers(int i1, int i2)
         PanelCX3->show();
     }
     DataSet &offers = *DM->offers;
+    KeepColumns();
     offers.Close();
     DM->SetOffersTabNo(i1);
     offers.SetFilter(QString());
@@ -419,6 +416,7 @@ void TViewOffersF::ShowOffers(int i1, int i2)
         TabCurrentOffer[10] = -1;
         TabCurrentOffer[11] = 0;
         offers.Open();
+        RestoreKeptColumns();
         offers.Locate(QStringLiteral("ID"), i2);
     };
     try {
@@ -536,6 +534,7 @@ void TViewOffersF::FilterOfferByNoAExecute()
     if (!InputQuery(prompt, prompt, text))
         return;
     LastSearchText = text;
+    KeepColumns();
     DM->offers->Close();
     GlobalFilterSQL.clear();
     GlobalFilterValues.clear();
@@ -549,6 +548,7 @@ void TViewOffersF::FilterOfferByNoAExecute()
     const auto reopen = [this] {
         DM->offers->SetFiltered(false);
         DM->offers->Open();
+        RestoreKeptColumns();
     };
     try {
         BRSRV->ReFilterOffersByQuery(search.Sql, search.Values);
@@ -561,10 +561,8 @@ void TViewOffersF::FilterOfferByNoAExecute()
 
 void TViewOffersF::CancelSortExecute()
 {
-    if (const auto &cancel = TDM::Hooks().CancelOffersSort)
-        cancel();
-    else if (DM)
-        DM->offers->SetIndexFieldNames(QString());
+    if (DataSet *set = cxGridOffers->GetDataSet())
+        set->SetIndexFieldNames(QString());
 }
 
 // --- the production load ----------------------------------------------------------------------
