@@ -2,10 +2,15 @@
 
 #include "calc/state/calc_hooks.h"
 #include "calc/stored/recalc_session.h"
+#include "common/widget_support.h"
+#include "foundation/utils/registry.h"
+#include "offers/ui/ch_date_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -96,4 +101,22 @@ TEST_F(OffersWindowMessagesTest, AColourFromTheMenuMarksTheSelectedOrdersAndLogs
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where color = 4")).toInt(), 3);
     EXPECT_EQ(Window().LogBig->toPlainText().count(QStringLiteral("Операция выполнена.")), 1);
     EXPECT_EQ(messages, QStringList{QStringLiteral("Изменить цвет заказов?")});
+}
+
+// The period button takes the dialog's period into the filter bar and keeps
+// it under the active tab's name.
+TEST_F(OffersWindowMessagesTest, ThePeriodButtonTakesTheChosenPeriod)
+{
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    WhenModal([](QWidget *modal) {
+        auto *dialog = qobject_cast<TChDateF *>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->PRBDay->click();
+        dialog->BitBtnOk->click();
+    });
+    Window().BitBtn37->click();
+    EXPECT_EQ(Window().DTOBegin->date(), QDate::currentDate());
+    EXPECT_EQ(Window().DTOEnd->date(), QDate::currentDate());
+    const QString key = QStringLiteral("\\Software\\Qel\\Brelmox\\PConfig\\OfferTab_%1").arg(TViewOffersF::OTabPage);
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("PRIndex")), QStringLiteral("9"));
 }

@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_f.h"
 #include "offers/offer_commands.h"
+#include "offers/ui/ch_date_f.h"
 #include "offers/ui/view_offers_messages.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -9,7 +10,11 @@
 #include "platform/message_dialog.h"
 
 #include <QAction>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
 
 // The commands on orders and positions.
 
@@ -42,6 +47,21 @@ void TViewOffersF::SetupOrderCommands()
     Connect(UngroupConstrA, this, [this] { UngroupConstrAExecute(); });
     Connect(AddRecyclersA, this, [this] { AddRecyclersAExecute(); });
     Connect(MontCostA, this, [this] { MontCostAExecute(); });
+    connect(BitBtn37, &QPushButton::clicked, this, [this] {
+        // the period of the active tab, kept under its own name
+        const QString name = QStringLiteral("OfferTab_") + QString::number(PageControl1->currentIndex());
+        TChDateF dialog(this);
+        dialog.LoadParamsFromRegistry(name);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        DTOBegin->setDate(dialog.DTPBegin->date());
+        DTOEnd->setDate(dialog.DTPEnd->date());
+        try {
+            dialog.SaveParamsToRegistry(name);
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    });
     // Sizes change only on constructions whose model type has them.
     connect(S[8], &QMenu::aboutToShow, this, [this] {
         const Field *type = DM && DM->constructions->Active() ? DM->constructions->FindField(QStringLiteral("MT")) : nullptr;
