@@ -1,5 +1,6 @@
 #include "offers_test_support.h"
 
+#include "common/widget_support.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -18,6 +19,7 @@ namespace {
 const QString Brelmox = QStringLiteral("\\Software\\Qel\\Brelmox");
 
 class SmallDialogsTest : public OffersTest {};
+class OffersDialogsScreenshots : public OffersTest {};
 
 } // namespace
 
@@ -109,4 +111,23 @@ TEST_F(SmallDialogsTest, ThePeriodDialogRestoresCustomDatesAndRecomputesPresets)
     day.LoadParamsFromRegistry(QStringLiteral("OfferTab_2"));
     EXPECT_EQ(day.PRBValue(), 9);
     EXPECT_EQ(day.DTPBegin->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+// The small dialogs as a person sees them (move_offers.png,
+// select_margins.png, dev_nest.png, ch_date.png).
+TEST_F(OffersDialogsScreenshots, TheSmallDialogs)
+{
+    TMoveOffersF move(0, nullptr, QStringLiteral("1"));
+    TSelectMarginsF margins({QStringLiteral("Изделие"), QStringLiteral("Услуги"), QStringLiteral("Комплектующие"),
+                             QStringLiteral("Ламинат")});
+    TDevNestF nest;
+    TChDateF period;
+    const QList<std::pair<QDialog *, QString>> dialogs = {{&move, QStringLiteral("move_offers.png")},
+                                                          {&margins, QStringLiteral("select_margins.png")},
+                                                          {&nest, QStringLiteral("dev_nest.png")},
+                                                          {&period, QStringLiteral("ch_date.png")}};
+    for (const auto &[dialog, name] : dialogs) {
+        dialog->show();
+        EXPECT_FALSE(SaveScreenshot(*dialog, name).isNull()) << name.toStdString();
+    }
 }
