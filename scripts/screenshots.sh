@@ -11,6 +11,7 @@
 # and division dialogs (set_bar_properties.png, query_size.png,
 # set_constr_type.png, div_params.png), and the new-construction dialog on its
 # arch tab (main_size.png).
+# The orders window over a few orders with positions (orders.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -20,8 +21,11 @@ BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersScreenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

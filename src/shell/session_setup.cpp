@@ -35,7 +35,8 @@
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_marker.h"
-#include "shell/session_stand_in_f.h"
+#include "offers/ui/view_offers_f.h"
+#include "shell/orders_window_session.h"
 #include "shell/temp_f.h"
 #include "shell/work_session.h"
 
@@ -54,12 +55,6 @@ namespace {
 std::unique_ptr<TProgressF> &RefreshProgress()
 {
     static std::unique_ptr<TProgressF> window;
-    return window;
-}
-
-std::unique_ptr<TSessionStandInF> &StandIn()
-{
-    static std::unique_ptr<TSessionStandInF> window;
     return window;
 }
 
@@ -127,7 +122,7 @@ MainSource SessionMainSource()
     source.Terminate = [] { QCoreApplication::quit(); };
     source.Notices = DM ? DM->Notice : nullptr;
     source.Gauge = Gauge;
-    source.OrdersWindow = []() -> QWidget * { return StandIn().get(); };
+    source.OrdersWindow = []() -> QWidget * { return ViewOffersF; };
     return source;
 }
 
@@ -347,18 +342,16 @@ void InstallSessionFactories()
                             InfoReplyDoc() = std::make_unique<TECXMLParser>();
                             if (const auto &start = ShellMaintenanceHooks().StartInfoRequest)
                                 start(InfoReplyDoc().get());
-                            StandIn() = std::make_unique<TSessionStandInF>();
-                            if (mainF)
-                                StandIn()->OfferCommands(mainF->Actions());
+                            CreateOrdersWindow();
                         },
                         [] {
-                            StandIn().reset();
+                            FreeOrdersWindow();
                             InfoReplyDoc().reset();
                         },
                         [] {
                             if (LoginF)
                                 LoginF->hide();
-                            StandIn()->exec();
+                            ViewOffersF->exec();
                         }});
     session.Gauge = Gauge;
     session.HideLogin = [] {

@@ -3,7 +3,7 @@
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/panel_session.h"
-#include "shell/session_stand_in_f.h"
+#include "offers/ui/view_offers_f.h"
 
 #include "shell_test_support.h"
 
@@ -99,12 +99,12 @@ void ExpectBoundToTheSession()
 void RunInSession(FirstStartLogin &login, const std::function<void()> &check)
 {
     bool checked = false;
-    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
         if (DM && DMr && mainF) {
             check();
             checked = true;
         }
-        session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
+        session->done(QDialog::Accepted);
     });
     MessageLog messages(mrOk);
     login.Window().ConnectA->trigger();

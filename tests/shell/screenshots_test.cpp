@@ -6,7 +6,7 @@
 #include "data/maintenance/clear_thread.h"
 #include "shell/config_grid.h"
 #include "shell/main_f.h"
-#include "shell/session_stand_in_f.h"
+#include "offers/ui/view_offers_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -54,10 +55,10 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
     const QString pictures = ScreenshotFolder();
     SaveScreenshot(window, QStringLiteral("login.png"));
 
-    QString user;
-    WhenModalShows<TSessionStandInF>([&](QWidget *session) {
+    QString caption;
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
         SaveScreenshot(*session, QStringLiteral("session.png"));
-        user = session->findChild<QLabel *>(QStringLiteral("UserLabel"))->text();
+        caption = session->windowTitle();
         // The hidden model-selection window of the session, and its commands
         // in the session window's menu.
         // It is shown as on the first show of a desktop session, with a
@@ -81,12 +82,13 @@ TEST(Screenshots, LoginAndSessionOnAFreshDataFolder)
         EXPECT_EQ(QApplication::activePopupWidget(), menu);
         EXPECT_TRUE(SaveGrabWithMenu(session, menu, pictures + QStringLiteral("/session_menu.png")));
         menu->close();
-        session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
+        session->done(QDialog::Accepted);
     });
     MessageLog messages;
     window.ConnectA->trigger();
     EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(user, QStringLiteral("1"));
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" : ") + QString::number(window.UBase->value())))
+        << caption.toStdString();
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(Session().Created(SessionSlot::DM));
     WaitForClearThread();

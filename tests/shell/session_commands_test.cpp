@@ -1,7 +1,7 @@
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/over_st_f.h"
-#include "shell/session_stand_in_f.h"
+#include "offers/ui/view_offers_f.h"
 #include "shell/temp_f.h"
 #include "shell/settings_f.h"
 
@@ -70,7 +70,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         Value = typed;
         return true;
     });
-    WhenModalShows<TSessionStandInF>([&](TSessionStandInF *session) {
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
         ASSERT_NE(mainF, nullptr);
         ASSERT_NE(DM, nullptr);
         EXPECT_EQ(QGuiApplication::applicationDisplayName(),
@@ -156,7 +156,7 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         mainF->TrayIconActivated(QSystemTrayIcon::Trigger);
         EXPECT_TRUE(session->isVisible());
         ProgramCommandLine() = previousLine;
-        session->findChild<QPushButton *>(QStringLiteral("ExitButton"))->click();
+        session->done(QDialog::Accepted);
     });
     MessageLog messages(mrOk);
     window.ConnectA->trigger();

@@ -15,6 +15,7 @@
 #include "offers/ui/load_chart.h"
 #include "platform/dataset/data_set.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_grid.h"
 
@@ -42,6 +43,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -306,10 +308,13 @@ void TViewOffersF::CreateComponents()
     BitBtn37->setMaximumWidth(32);
     FOwnDocsCBX = Named<QCheckBox>(QStringLiteral("FOwnDocsCBX"));
     FOwnDocsCBX->setToolTip(QStringLiteral("{Только свои документы}"));
+    FOwnDocsCBX->setText(QStringLiteral("{Свои}"));
     FGlobalFilterCBX = Named<QCheckBox>(QStringLiteral("FGlobalFilterCBX"));
     FGlobalFilterCBX->setToolTip(QStringLiteral("{Фильтрация заказов на сервере перед выборкой}"));
+    FGlobalFilterCBX->setText(QStringLiteral("{На сервере}"));
     FCommonSettingsCBX = Named<QCheckBox>(QStringLiteral("FCommonSettingsCBX"));
     FCommonSettingsCBX->setToolTip(QStringLiteral("{Единый период для всех закладок}"));
+    FCommonSettingsCBX->setText(QStringLiteral("{Единый период}"));
     AddTo(PanelCX1, {FRBDoc, FRBPart, DTOBegin, DTOEnd, BitBtn37, FOwnDocsCBX, FGlobalFilterCBX, FCommonSettingsCBX});
     PanelCX3 = Row(QStringLiteral("PanelCX3"));
     BitBtnApply = ActionButton(QStringLiteral("BitBtnApply"), ApplyFilterA);
@@ -618,6 +623,7 @@ void TViewOffersF::FormCreate()
     setWindowTitle(WindowCaption());
 
     cxGridOffers->GetDataSource()->SetDataSet(DM ? DM->offers : nullptr);
+    BindPositionStrip();
     cxGridParts->GetDataSource()->SetDataSet(DM ? DM->parts : nullptr);
     if (DM) {
         const bool payCode = ConfigText(DM->GlobalConfigDoc(), QStringLiteral("ClientID")) == QLatin1String("136");
@@ -692,6 +698,23 @@ void TViewOffersF::FormCreate()
     PageControl1->setCurrentIndex(page);
     FLeftTab = page;
     RunGetSupport();
+}
+
+// The strip shows the current order's positions by their number.
+void TViewOffersF::BindPositionStrip()
+{
+    auto *source = new DataSource(DBCtrlGrid1);
+    source->SetDataSet(DM ? DM->constructions : nullptr);
+    auto *positions = new DataSetModel(DBCtrlGrid1);
+    positions->SetSource(source);
+    DBCtrlGrid1->setModel(positions);
+    const auto showNumbers = [this, positions] {
+        const int column = positions->ColumnOf(QStringLiteral("POS"));
+        if (column >= 0)
+            DBCtrlGrid1->setModelColumn(column);
+    };
+    connect(positions, &QAbstractItemModel::modelReset, DBCtrlGrid1, showNumbers);
+    showNumbers();
 }
 
 void TViewOffersF::BuildReserveMenus()
@@ -818,6 +841,26 @@ void TViewOffersF::FormDestroy()
         options.CurrView = ActivePage();
         store(options);
     }
+}
+
+void TViewOffersF::OfferCommands(const QList<QAction *> &Commands)
+{
+    auto *menu = Named<QMenu>(QStringLiteral("ServiceMenu"), this);
+    menu->setTitle(TranslateText(QStringLiteral("{Сервис}")));
+    for (QAction *command : Commands) {
+        if (command->isVisible())
+            menu->addAction(command);
+    }
+    auto *button = Named<QToolButton>(QStringLiteral("ServiceButton"), PanelTools);
+    button->setText(menu->title());
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    PanelTools->addWidget(button);
+    // F10 opens the menu from the keyboard.
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(key, &QShortcut::activated, menu, [menu, button] {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    });
 }
 
 void TViewOffersF::SetStripColumns(int Count)

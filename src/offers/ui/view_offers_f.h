@@ -212,6 +212,9 @@ public:
     // The standard column-header menus of the two grids.
     QMenu *HeaderMenu(int Grid) const { return Grid == 1 ? StdHeaderMenu1 : StdHeaderMenu2; }
 
+    // The session's own commands in a "{Сервис}" menu of the tool bar.
+    void OfferCommands(const QList<QAction *> &Commands);
+
     // Every action of the window, in the order created.
     const QList<QAction *> &Actions() const { return FActions; }
 
@@ -328,6 +331,7 @@ private:
     void RestoreBatchPanelHeight();
     void ApplyBatchPanelHeight();
     void BuildReserveMenus();
+    void BindPositionStrip();
     void StoreDesignLayouts();
     void ShowDefaultOfferColumns();
     void KeepColumns();

@@ -1,0 +1,214 @@
+// The orders window's list: opening the orders tab over 10,000 and 100,000
+// orders and scrolling to the last row, and moving to an order of 200
+// positions, each against the bare query of the same rows in the same run.
+// Target, reported and not a gate: within 3 times the bare query, growing
+// no worse than linearly.
+
+#include "bench_support.h"
+#include "logged_in_bases.h"
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/maintenance/writer_threads.h"
+#include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "platform/ui/db_grid.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int Positions = 200;
+// The order that holds the positions, apart from the listed orders.
+constexpr int BigOrder = 1;
+
+// The databases after a first start with Orders orders of today and the
+// orders window over them.
+struct Session : LoggedInBases {
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TViewOffersF> window;
+    int Orders = 0;
+
+    explicit Session(int Count) : Orders(Count)
+    {
+        Fill();
+        dm = std::make_unique<TDM>(*module);
+        BRSRV = module.get();
+        DM = dm.get();
+        window = std::make_unique<TViewOffersF>();
+    }
+    ~Session()
+    {
+        window.reset();
+        dm.reset();
+        DM = nullptr;
+        BRSRV = nullptr;
+        WaitForPThreads();
+    }
+
+    void Fill()
+    {
+        FbTransaction &t = module->IBTransactionO();
+        FbStatement order(t, QStringLiteral("insert into offers (id, ztype, nonakl, notext, actdate) "
+                                            "values (?, ?, ?, ?, ?)"));
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+        for (int id = 1; id <= Orders + 1; ++id) {
+            order.SetParam(0, id);
+            // The order of positions is a calculation: it is not listed.
+            order.SetParam(1, id == BigOrder ? 1 : 0);
+            order.SetParam(2, id);
+            order.SetParam(3, QStringLiteral("N-%1").arg(id));
+            order.SetParam(4, today);
+            order.Execute();
+        }
+        FbStatement position(t, QStringLiteral("insert into constructions (id, pid, pos, zsum, qq, profname) "
+                                               "values (?, ?, ?, 100, 1, 'Профиль')"));
+        for (int p = 1; p <= Positions; ++p) {
+            position.SetParam(0, p);
+            position.SetParam(1, BigOrder);
+            position.SetParam(2, QStringLiteral("K%1").arg(p));
+            position.Execute();
+        }
+        TBRSRV::CommitTransaction(t);
+    }
+
+    // Every value of every row of the statement.
+    int FetchAll(const QString &Sql, const QVariantList &Params = {})
+    {
+        FbStatement query(module->IBTransactionO(), Sql);
+        for (int i = 0; i < Params.size(); ++i)
+            query.SetParam(i, Params.at(i));
+        query.Execute();
+        int rows = 0;
+        while (query.Fetch()) {
+            for (int column = 0; column < query.ColumnCount(); ++column)
+                benchmark::DoNotOptimize(query.Value(column));
+            ++rows;
+        }
+        query.Close();
+        return rows;
+    }
+};
+
+std::unique_ptr<Session> &SharedSession()
+{
+    static std::unique_ptr<Session> session;
+    return session;
+}
+
+Session &Shared(int Count)
+{
+    if (!SharedSession() || SharedSession()->Orders != Count) {
+        SharedSession().reset();
+        SharedSession() = std::make_unique<Session>(Count);
+    }
+    return *SharedSession();
+}
+
+std::string Key(const char *What, int Count)
+{
+    return std::string(What) + "-" + std::to_string(Count);
+}
+
+// The orders tab refreshed and the grid scrolled to its last row.
+void BM_OrdersTab(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Session &session = Shared(count);
+    TViewOffersF &window = *session.window;
+    const std::string key = Key("tab", count);
+    for (auto _ : state) {
+        Timed(state, key.c_str(), [&] {
+            window.PageControl1->setCurrentWidget(window.OTab);
+            window.RefreshAExecute();
+            window.cxGridOffers->View()->scrollToBottom();
+            DM->offers->Last();
+        });
+    }
+    if (DM->offers->RecordCount() != count)
+        state.SkipWithError("orders are missing");
+}
+
+// The same rows through the bare order query.
+void BM_BareOrdersQuery(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    Session &session = Shared(count);
+    const QString sql = BRSRV->OffersSQL + QStringLiteral("\nwhere ZTYPE = 0");
+    const std::string key = Key("bare", count);
+    int rows = 0;
+    for (auto _ : state)
+        Timed(state, key.c_str(), [&] { rows = session.FetchAll(sql); });
+    if (rows != count)
+        state.SkipWithError("orders are missing");
+}
+
+// The order of 200 positions made current, its positions with it.
+void BM_OrderOfPositions(benchmark::State &state)
+{
+    Session &session = Shared(int(state.range(0)));
+    TViewOffersF &window = *session.window;
+    window.PageControl1->setCurrentWidget(window.PTab);
+    for (auto _ : state) {
+        Timed(state, "positions", [&] {
+            DM->offers->Last();
+            DM->offers->Locate(QStringLiteral("ID"), BigOrder);
+        });
+        DM->offers->First();
+    }
+    if (DM->constructions->RecordCount() != Positions)
+        state.SkipWithError("positions are missing");
+}
+
+void BM_BarePositionsQuery(benchmark::State &state)
+{
+    Session &session = Shared(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state)
+        Timed(state, "bare-positions",
+              [&] { rows = session.FetchAll(QStringLiteral("select * from constructions where pid = ?"), {BigOrder}); });
+    if (rows != Positions)
+        state.SkipWithError("positions are missing");
+}
+
+BENCHMARK(BM_OrdersTab)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareOrdersQuery)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OrderOfPositions)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_BarePositionsQuery)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OrdersTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareOrdersQuery)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!RunBenchmarks(argc, argv))
+        return 1;
+    SharedSession().reset();
+    const auto &seconds = TimedSeconds();
+    const auto ms = [&seconds](const std::string &key) { return seconds.count(key) ? seconds.at(key) * 1000 : 0.0; };
+    for (int count : {10000, 100000}) {
+        const double tab = ms(Key("tab", count));
+        const double bare = ms(Key("bare", count));
+        if (tab > 0 && bare > 0)
+            std::printf("orders tab over %d orders: %.0f ms, bare query %.0f ms, ratio %.2f (target within 3)\n", count,
+                        tab, bare, tab / bare);
+    }
+    if (ms("positions") > 0 && ms("bare-positions") > 0)
+        std::printf("order of %d positions: %.2f ms, bare query %.2f ms, ratio %.2f (target within 3)\n", Positions,
+                    ms("positions"), ms("bare-positions"), ms("positions") / ms("bare-positions"));
+    benchmark::Shutdown();
+    return 0;
+}

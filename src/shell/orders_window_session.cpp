@@ -1,0 +1,81 @@
+#include "shell/orders_window_session.h"
+
+#include "offers/ui/view_offers_f.h"
+#include "offers/view_offers_hooks.h"
+#include "shell/command_line.h"
+#include "shell/help_key.h"
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+#include "shell/session_marker.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QSpinBox>
+
+namespace {
+
+ViewOffersOptions OptionsOf(const MainParams &Params)
+{
+    return {Params.ColCountInOffers, Params.CurrView,         Params.DNoForm,   Params.DPartNo, Params.ViewByReady,
+            Params.ShowGWarnings,    Params.StartFromCurrent, Params.ShowPDays, Params.ViewQTY};
+}
+
+void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
+{
+    Params.ViewByReady = Options.ViewByReady;
+    Params.ViewQTY = Options.ViewQTY;
+    Params.StartFromCurrent = Options.StartFromCurrent;
+    Params.ShowPDays = Options.ShowPDays;
+    Params.CurrView = Options.CurrView;
+}
+
+void FillHooks()
+{
+    ViewOffersHooks &hooks = OffersHooks();
+    hooks = {};
+    hooks.ServerName = [] { return LoginF ? LoginF->UServer->currentText() : QString(); };
+    hooks.BaseNumber = [] { return LoginF ? QString::number(LoginF->UBase->value()) : QString(); };
+    hooks.CurrencySign = [] { return mainF ? mainF->Params.CurName : QString(); };
+    hooks.GetSupportValue = [] {
+        QString raw;
+        return ProgramCommandLine().FindRawValue(QStringLiteral("GetSupport"), raw) ? raw : QString();
+    };
+    hooks.LoadOptions = [] { return mainF ? OptionsOf(mainF->Params) : ViewOffersOptions(); };
+    hooks.StoreOptions = [](const ViewOffersOptions &Options) {
+        if (mainF)
+            StoreOptions(mainF->Params, Options);
+    };
+    hooks.SaveMainOptions = [] {
+        if (mainF)
+            mainF->SaveParams();
+    };
+    hooks.LoadMainOptions = [] {
+        if (mainF)
+            mainF->LoadParams();
+    };
+    hooks.ObnLabel = [](int Label) {
+        const QLabel *shown = !mainF ? nullptr : Label == 2 ? mainF->Label2 : Label == 3 ? mainF->Label3 : nullptr;
+        return shown ? ObnLabelText{shown->text(), shown->font()} : ObnLabelText{};
+    };
+    hooks.MarkNoticesToday = [] {
+        return CreateSessionMarker(QStringLiteral("BRELMOX_INFO_") + QDate::currentDate().toString(Qt::ISODate));
+    };
+    hooks.ShowHelpTopic = ShowHelpTopic;
+}
+
+} // namespace
+
+void CreateOrdersWindow()
+{
+    FillHooks();
+    auto *window = new TViewOffersF;
+    if (mainF)
+        window->OfferCommands(mainF->Actions());
+}
+
+void FreeOrdersWindow()
+{
+    delete ViewOffersF;
+    OffersHooks() = {};
+}
