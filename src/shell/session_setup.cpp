@@ -17,7 +17,6 @@
 #include "foundation/ui/show_xml_f.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
-#include "offers/view_offers_hooks.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/calc_session.h"
 #include "shell/designer_forms_session.h"
@@ -246,16 +245,6 @@ void ShowStockPanes()
     types->SetFiltered(true);
 }
 
-// The orders window's order and position commands open stored positions
-// through the main form's loader.
-void FillOrderCommandHooks()
-{
-    OffersHooks().LoadConstructionFromBase = [](bool RefreshConstr) {
-        if (mainF)
-            mainF->LoadConstructionFromBase(RefreshConstr);
-    };
-}
-
 void FillMainCommands()
 {
     MainCommandHooks().insert(QStringLiteral("OstConstructionsA"), ShowStockConstructions);
@@ -332,7 +321,6 @@ void InstallSessionFactories()
                                            },
                                            {}});
     FillMainCommands();
-    FillOrderCommandHooks();
     RegisterEdgeProfileForms(session);
     RegisterDesignerForms(session);
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});

@@ -72,50 +72,50 @@ void TViewOffersF::SetupOrderCommands()
 
 void TViewOffersF::DeleteAExecute(bool FromUser)
 {
-    OfferCommands(*DM, *FMessages).DeleteAExecute(FromUser);
+    ::OfferCommands(*DM, *FMessages).DeleteAExecute(FromUser);
 }
 
 void TViewOffersF::DeleteConstrAExecute()
 {
-    OfferCommands(*DM, *FMessages).DeleteConstrAExecute();
+    ::OfferCommands(*DM, *FMessages).DeleteConstrAExecute();
 }
 
 void TViewOffersF::EditModelAExecute()
 {
-    OfferCommands(*DM, *FMessages).EditModelAExecute();
+    ::OfferCommands(*DM, *FMessages).EditModelAExecute();
 }
 
 void TViewOffersF::ChSizeAExecute()
 {
-    OfferCommands(*DM, *FMessages).EditModelAExecute();
+    ::OfferCommands(*DM, *FMessages).EditModelAExecute();
 }
 
 void TViewOffersF::ChModelAExecute()
 {
-    OfferCommands(*DM, *FMessages).ChModelAExecute();
+    ::OfferCommands(*DM, *FMessages).ChModelAExecute();
 }
 
 void TViewOffersF::AddToOfferAExecute()
 {
-    OfferCommands(*DM, *FMessages).AddToOfferAExecute();
+    ::OfferCommands(*DM, *FMessages).AddToOfferAExecute();
 }
 
 void TViewOffersF::UngroupConstrAExecute()
 {
-    OfferCommands(*DM, *FMessages).UngroupConstrAExecute();
+    ::OfferCommands(*DM, *FMessages).UngroupConstrAExecute();
 }
 
 void TViewOffersF::AddRecyclersAExecute()
 {
-    OfferCommands(*DM, *FMessages).AddRecyclersAExecute();
+    ::OfferCommands(*DM, *FMessages).AddRecyclersAExecute();
 }
 
 void TViewOffersF::MontCostAExecute()
 {
-    OfferCommands(*DM, *FMessages).MontCostAExecute();
+    ::OfferCommands(*DM, *FMessages).MontCostAExecute();
 }
 
 void TViewOffersF::LoadParFOf()
 {
-    OfferCommands(*DM, *FMessages).LoadParFOf();
+    ::OfferCommands(*DM, *FMessages).LoadParFOf();
 }
