@@ -28,7 +28,7 @@
 namespace {
 
 constexpr int Positions = 200;
-// The order that holds the positions, apart from the listed orders.
+// The order that holds the positions.
 constexpr int BigOrder = 1;
 
 // The databases after a first start with Orders orders of today and the
@@ -61,10 +61,9 @@ struct Session : LoggedInBases {
         FbStatement order(t, QStringLiteral("insert into offers (id, ztype, nonakl, notext, actdate) "
                                             "values (?, ?, ?, ?, ?)"));
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
-        for (int id = 1; id <= Orders + 1; ++id) {
+        for (int id = 1; id <= Orders; ++id) {
             order.SetParam(0, id);
-            // The order of positions is a calculation: it is not listed.
-            order.SetParam(1, id == BigOrder ? 1 : 0);
+            order.SetParam(1, 0);
             order.SetParam(2, id);
             order.SetParam(3, QStringLiteral("N-%1").arg(id));
             order.SetParam(4, today);
@@ -152,18 +151,16 @@ void BM_BareOrdersQuery(benchmark::State &state)
         state.SkipWithError("orders are missing");
 }
 
-// The order of 200 positions made current, its positions with it.
+// The order of 200 positions made current from another order of the list,
+// its positions with it.
 void BM_OrderOfPositions(benchmark::State &state)
 {
     Session &session = Shared(int(state.range(0)));
     TViewOffersF &window = *session.window;
-    window.PageControl1->setCurrentWidget(window.PTab);
+    window.PageControl1->setCurrentWidget(window.OTab);
     for (auto _ : state) {
-        Timed(state, "positions", [&] {
-            DM->offers->Last();
-            DM->offers->Locate(QStringLiteral("ID"), BigOrder);
-        });
-        DM->offers->First();
+        DM->offers->Locate(QStringLiteral("ID"), BigOrder + 1);
+        Timed(state, "positions", [&] { DM->offers->Locate(QStringLiteral("ID"), BigOrder); });
     }
     if (DM->constructions->RecordCount() != Positions)
         state.SkipWithError("positions are missing");

@@ -6,8 +6,10 @@
 #include "foundation/ui/cx_filter_form_f.h"
 #include "foundation/utils/registry.h"
 #include "offers/offer_layouts.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/db_grid.h"
 
@@ -18,6 +20,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +31,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -220,13 +226,13 @@ TEST_F(OffersWindowTest, HeaderMenuGetsTheLayoutItemsOnce)
             QApplication::sendEvent(header, &event);
             Window().HeaderMenu(grid)->close();
         }
+        const QStringList layoutItems = {QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),
+                                         QStringLiteral("Сбросить настройки")};
         QStringList items;
         for (const QAction *item : Window().HeaderMenu(grid)->actions())
-            if (!item->isSeparator() && !item->property("Column").toBool())
+            if (layoutItems.contains(item->text()))
                 items << item->text();
-        EXPECT_EQ(items, (QStringList{QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),
-                                      QStringLiteral("Сбросить настройки")}))
-            << grid;
+        EXPECT_EQ(items, layoutItems) << grid;
     }
 }
 
@@ -273,5 +279,53 @@ TEST_F(OffersWindowTest, ClosingAsksFirst)
         Window().close();
         SetMessageDialogHandler(previous);
         EXPECT_EQ(Window().isVisible(), open);
+    }
+}
+
+// The support folder's offer files go only once they have loaded: one that
+// failed or was declined stays for another try.
+TEST_F(OffersWindowTest, SupportFilesGoOnlyAfterTheyLoaded)
+{
+    QTemporaryDir support;
+    QDir(support.path()).mkdir(QStringLiteral("sub"));
+    const QStringList files = {support.filePath(QStringLiteral("loaded.bxo")),
+                               support.filePath(QStringLiteral("sub/declined.bxo")),
+                               support.filePath(QStringLiteral("failed.bxo"))};
+    for (const QString &file : files) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    }
+    QStringList loaded;
+    ReopenWindow([&] {
+        OffersHooks().GetSupportValue = [&] { return QString(QStringLiteral("=") + support.path()); };
+        OffersHooks().LoadOfferFromXMLFile = [&](const QString &File) {
+            loaded << QFileInfo(File).fileName();
+            if (File.endsWith(QLatin1String("failed.bxo")))
+                throw EFileError(QStringLiteral("{Файл поврежден}"));
+            return File.endsWith(QLatin1String("loaded.bxo"));
+        };
+    });
+    loaded.sort();
+    EXPECT_EQ(loaded, (QStringList{QStringLiteral("declined.bxo"), QStringLiteral("failed.bxo"),
+                                   QStringLiteral("loaded.bxo")}));
+    EXPECT_FALSE(QFile::exists(files.at(0)));
+    EXPECT_TRUE(QFile::exists(files.at(1)));
+    EXPECT_TRUE(QFile::exists(files.at(2)));
+    EXPECT_EQ(Window().PageControl1->currentWidget(), Window().OTab);
+}
+
+// The offer button runs the standard report the options choose.
+TEST_F(OffersWindowTest, OfferButtonFollowsTheChosenForm)
+{
+    for (const auto &[form, report] : {std::pair{0, "StandartReport_5"}, std::pair{1, "StandartReport_6"},
+                                       std::pair{2, "StandartReport_25"}}) {
+        ReopenWindow([form] {
+            OffersHooks().LoadOptions = [form] {
+                ViewOffersOptions options;
+                options.DNoForm = form;
+                return options;
+            };
+        });
+        EXPECT_EQ(Window().BitBtnOffer->property("Action").toString(), QLatin1String(report)) << form;
     }
 }

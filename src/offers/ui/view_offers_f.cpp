@@ -10,10 +10,12 @@
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/grid_texts.h"
 #include "offers/offer_tabs.h"
 #include "offers/view_offers_hooks.h"
 #include "offers/ui/load_chart.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
@@ -635,6 +637,11 @@ void TViewOffersF::FormCreate()
         return true;
     });
     CxLocalize();
+    for (auto [menu, grid] : {std::pair{StdHeaderMenu1, cxGridOffers}, std::pair{StdHeaderMenu2, cxGridParts}}) {
+        connect(menu->addAction(GridText(QStringLiteral("HeaderBestFitAll"))), &QAction::triggered, grid,
+                [grid = grid] { grid->SizeVisibleColumnsToContents(); });
+    }
+    cxGridOffers->View()->setToolTip(GridText(QStringLiteral("GroupByBoxHint")));
     StoreDesignLayouts();
     if (!StartedByAutomation()) {
         LayoutBytes parts = LayoutBytes::FromHex(
@@ -650,6 +657,7 @@ void TViewOffersF::FormCreate()
     ComboBoxParts->setCurrentIndex(options.DPartNo >= 1 && options.DPartNo <= 5 ? options.DPartNo - 1 : 0);
     if (BRSRV)
         BRSRV->BatchKind = ComboBoxParts->currentIndex() + 1;
+    FillWorkshopChoices();
     UpdateObnLabels();
     MenuItem14->setVisible(true);
 
@@ -715,6 +723,22 @@ void TViewOffersF::BindPositionStrip()
     };
     connect(positions, &QAbstractItemModel::modelReset, DBCtrlGrid1, showNumbers);
     showNumbers();
+}
+
+// The load chart's workshop and shift choices: all, then each row.
+void TViewOffersF::FillWorkshopChoices()
+{
+    for (auto [combo, rows] : {std::pair{MansComboBox, DM ? DM->mans : nullptr},
+                               std::pair{ShiftComboBox, DM ? DM->shift : nullptr}}) {
+        combo->clear();
+        combo->addItem(TranslateText(QStringLiteral("{Все}")), 0);
+        if (!rows || !rows->Active())
+            continue;
+        const int id = rows->FieldByName(QStringLiteral("ID"))->Index();
+        const Field *name = rows->FindField(QStringLiteral("NAME"));
+        for (int record = 0; record < rows->RecordCount() && name; ++record)
+            combo->addItem(rows->ValueAt(record, name->Index()).toString(), rows->ValueAt(record, id));
+    }
 }
 
 void TViewOffersF::BuildReserveMenus()

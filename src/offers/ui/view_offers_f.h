@@ -332,6 +332,7 @@ private:
     void ApplyBatchPanelHeight();
     void BuildReserveMenus();
     void BindPositionStrip();
+    void FillWorkshopChoices();
     void StoreDesignLayouts();
     void ShowDefaultOfferColumns();
     void KeepColumns();
