@@ -31,4 +31,6 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersScreenshots.*'
+# the orders window's small dialogs
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersDialogsScreenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

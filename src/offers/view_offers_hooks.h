@@ -89,6 +89,12 @@ struct ViewOffersHooks {
 
     // Help topic of a page (F1).
     std::function<void(int Topic)> ShowHelpTopic;
+
+    // --- order and position commands
+    // The session's loader opens the position the constructions data set
+    // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
+    // that the command set; a damaged stored position raises its error.
+    std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
 };
 
 ViewOffersHooks &OffersHooks();

@@ -62,6 +62,11 @@ void FillHooks()
         return CreateSessionMarker(QStringLiteral("BRELMOX_INFO_") + QDate::currentDate().toString(Qt::ISODate));
     };
     hooks.ShowHelpTopic = ShowHelpTopic;
+    // the order and position commands open stored positions in the main form
+    hooks.LoadConstructionFromBase = [](bool RefreshConstr) {
+        if (mainF)
+            mainF->LoadConstructionFromBase(RefreshConstr);
+    };
 }
 
 } // namespace

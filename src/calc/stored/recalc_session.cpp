@@ -14,6 +14,11 @@ void RecalcSession::Clear()
     LoadedConstructionID = 0;
     SilentRecalc = false;
     ProfilesSilentRun = false;
+    StrictCalc = false;
+    QuietWarnings = false;
+    NewPositionMode = false;
+    ChangeModelMode = false;
+    CalcOrderID = 0;
     BatchLoad = false;
     OptionsDialogMode = false;
     ArticlesDialogMode = false;

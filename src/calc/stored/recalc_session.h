@@ -47,6 +47,18 @@ struct RecalcSession {
     // classic profiles: the extender and special-profile runs ask nothing,
     // keeping the choices and following the edges of a changed model.
     bool ProfilesSilentRun = false;
+    // An operation needs an error-free calculation: a warning while a stored
+    // position is loaded and recalculated stops it.
+    bool StrictCalc = false;
+    // The recalculation of selected orders: warnings show no box.
+    bool QuietWarnings = false;
+    // The orders window's position commands: a split position's new parts
+    // are calculated and saved as new positions; a position's model is
+    // replaced by the one chosen in the model-selection window.
+    bool NewPositionMode = false;
+    bool ChangeModelMode = false;
+    // The order that new positions go into (CalcOrderID); 0: none.
+    int CalcOrderID = 0;
 
     // --- the session's further flags ----------------------------------------
     bool ConstructionChanged = false;     // the panel's close step asks to save

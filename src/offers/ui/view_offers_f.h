@@ -30,6 +30,7 @@ class QTextBrowser;
 class QTimer;
 class QToolBar;
 class TLoadChart;
+class ViewOffersMessages;
 
 // The orders window: the working window of the session. It lists the
 // documents of the orders database by kind, the production batches and the
@@ -308,6 +309,9 @@ private:
     // position commands, run once at creation.
     void SetupLogAndNotices();
     void SetupOrderCommands();
+    // What the log, the warnings, the marks and the commands keep (a child
+    // of the window, made by SetupLogAndNotices).
+    ViewOffersMessages *FMessages = nullptr;
 
     void FormCreate();
     void FormActivate();
