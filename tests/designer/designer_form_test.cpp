@@ -1,9 +1,9 @@
 // The designer window's form, offscreen: its components, the graphic editor
 // docked for a new construction, the picture of it, and the way from the
-// editor's calculate button to the real calculation panel.
+// editor's calculate button through the real calculation panel into the order.
 
 #include "calc_fixture.h"
-#include "../pricing/recording_steps.h"
+#include "road_world.h"
 
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
@@ -13,6 +13,7 @@
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "platform/message_dialog.h"
@@ -203,51 +204,38 @@ TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
     EXPECT_EQ(shot.size(), QSize(1280, 800) * shot.devicePixelRatio());
 }
 
-// The real calculation panel over the window, on the fixture's embedded
-// databases: the editor's calculate button raises the model to its result,
-// the panel opens over it and measures it, and the exit adds it to the order
-// (whose database the recording steps play) after the user's Yes.
+// The real calculation panel over the window, on the road's embedded
+// databases with the order open: the editor's calculate button raises the
+// model to its result, the panel opens over it, measures it and takes the
+// road's entries, and the exit adds the construction to the order after the
+// user's Yes and password.
 class DesignerPanelRoad : public DesignerFormTest {
 protected:
     DesignerPanelRoad()
     {
-        Calculation = std::make_unique<FixtureCalculation>(Fixture);
-        Recalc().Clear();
         FPreviousDialog = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType Type, TMsgDlgButtons) {
             Asked << Text;
             return Type == TMsgDlgType::mtConfirmation ? int(mrYes) : int(mrOk);
         });
-        Panel = std::make_unique<TCtrl>(Calc());
-        Ctrl = &Panel->Panel();
-        Ctrl->StepsOverride = &Steps;
-        Calc().BindPanel(Ctrl);
         Calc().BindDesigner(&Form->Logic());
         DesignerLinks &links = Form->Logic().Links;
         links.BuildSystemConfig = DesignerLinks().BuildSystemConfig;
         links.AddToOffer = [] { Ctrl->Action(QStringLiteral("AddToOfferA")).Execute(); };
         links.ShowPanel = [] { Ctrl->CPExecute(nullptr); };
-        // The user looks at the panel and closes it.
+        // The user looks at the panel, fills it in and closes it.
         Ctrl->OnShowModal = [this] {
-            Panel->show();
+            Road.PanelWindow->show();
             QApplication::processEvents();
             PanelSawModel = Calc().ProductImage == &Form->EditorModel() && Form->EditorModel().Level() == 9;
             PanelSize = Calc().SizeCaption;
-            Panel->hide();
+            Road.FillInPanel();
+            Road.PanelWindow->hide();
         };
+        Road.StartNewCalc(Form->Logic());
     }
-    ~DesignerPanelRoad() override
-    {
-        SetMessageDialogHandler(FPreviousDialog);
-        Ctrl = nullptr;
-        Panel.reset();
-        Recalc().Clear();
-        Calculation.reset();
-    }
+    ~DesignerPanelRoad() override { SetMessageDialogHandler(FPreviousDialog); }
 
-    std::unique_ptr<FixtureCalculation> Calculation;
-    std::unique_ptr<TCtrl> Panel;
-    QStringList Orders;
-    RecordingSteps Steps{Orders};
+    RoadWorld Road{Fixture};
     bool PanelSawModel = false;
     QString PanelSize;
 
@@ -255,8 +243,10 @@ private:
     MessageDialogHandler FPreviousDialog;
 };
 
-TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
+TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelAndTheExitAddsTheRowToTheOrder)
 {
+    const QString positions = QStringLiteral("select count(*) from constructions where pid = 1");
+    const int before = Road.Stored(positions).toInt();
     Show();
     LoadWindow(QStringLiteral("base_window"));
     Form->ShowEditorTab(6);
@@ -265,13 +255,29 @@ TEST_F(DesignerPanelRoad, CalculateOpensTheRealPanelOverTheWindow)
     // The panel measured the construction as it opened.
     EXPECT_EQ(PanelSize, QStringLiteral("1200x1400"));
     EXPECT_EQ(Calc().LineModel.CConturR(), 0);
+
     // The result tab is active: the exit adds the construction to the order.
     QTest::mouseClick(Form->BitBtn8, Qt::LeftButton);
-    EXPECT_EQ(Asked.value(0), QStringLiteral("Добавить изделие в заказ?"));
-    EXPECT_EQ(Orders, (QStringList{"Rights", "Append 7", "Uniform", "Save suspended", "Apply", "Writer",
-                                   "Log 7 42 1"}));
+    RoadWorld::JoinWriters();
+    EXPECT_EQ(Asked, (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
+                                  TranslateText(QStringLiteral("{Операция выполнена}."))}));
+    EXPECT_EQ(Road.Passwords.Asked, QList<int>{4});
     EXPECT_TRUE(Recalc().AddedToOrder);
     EXPECT_FALSE(Form->isVisible());
+
+    // One new row, applied, at the road's price; its change record logged.
+    ASSERT_EQ(Road.Stored(positions).toInt(), before + 1);
+    const int id = Road.Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
+    EXPECT_GE(id, 100);
+    RoadValues golden;
+    EXPECT_NEAR(Road.Stored(QStringLiteral("select ZSUMB from constructions where id = ?"), {id}).toDouble(),
+                golden.Number("Sums", "PositionTotal"), 1e-6);
+    ASSERT_EQ(Road.Stored(QStringLiteral("select count(*) from OFFERS_CH where OID = 1")).toInt(), 1);
+    TECXMLParser change;
+    change.LoadFromBytesCompressed(
+        Road.Stored(QStringLiteral("select DATA from OFFERS_CH where OID = 1")).toByteArray(), 0, 0, 0);
+    EXPECT_EQ(change.Root()->NamedItem(QStringLiteral("Action"))->AsInteger(), 1);
+    EXPECT_EQ(change.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), id);
 }
 
 } // namespace

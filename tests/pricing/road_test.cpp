@@ -4,46 +4,30 @@
 // its order, refused, and opened again from the order and saved.
 
 #include "offer_golden_support.h"
-#include "pricing_test_support.h"
+#include "road_world.h"
 
-#include "common/test_support.h"
+#include "data_test_support.h"
 
-#include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
-#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
-#include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
 #include "calc/stored/stored_construction.h"
-#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
-#include "data/maintenance/clear_thread.h"
 #include "data/maintenance/writer_threads.h"
 #include "data/matlist.h"
-#include "data/settings/access_passwords.h"
-#include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
-#include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
-#include "pricing/accessories/set_all_kompl.h"
 #include "pricing/closing/position_steps.h"
-#include "pricing/ui/ctrl_f.h"
-#include "pricing/ui/set_all_kompl_f.h"
+#include "pricing/pricing_panel.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -53,207 +37,25 @@
 
 namespace {
 
-// tests/fixtures/pricing/road.values.xml
-class RoadValues {
-public:
-    RoadValues() { FDocument.LoadFromFile(FixturePath(QStringLiteral("pricing/road.values.xml"))); }
-    TXMLItem *Section(const char *Name) { return FDocument.Root()->NamedItem(QString::fromLatin1(Name)); }
-    double Number(const char *Section_, const char *Name)
-    {
-        return Section(Section_)->NamedItem(QString::fromLatin1(Name))->AsFloat();
-    }
-
-private:
-    TECXMLParser FDocument;
-};
-
-void SetValue(DataSet &Set, const char *Field, const QVariant &Value)
-{
-    Set.First();
-    Set.Edit();
-    Set.FieldByName(QString::fromLatin1(Field))->SetValue(Value);
-    Set.Post();
-}
-
-// The user at the password prompt: types the stored password (none is
-// stored) and notes the operations asked for.
-class PasswordTyper : public AccessPasswordPrompt {
-public:
-    PasswordTyper() { SetAccessPasswordPrompt(this); }
-    ~PasswordTyper() override
-    {
-        SetAccessPasswordPrompt(nullptr);
-        for (const int operation : Asked)
-            SetAccessGranted(operation, false);
-    }
-    PasswordTyper(const PasswordTyper &) = delete;
-    PasswordTyper &operator=(const PasswordTyper &) = delete;
-
-    bool Ask(int Index, const QString &, const std::function<bool(const QString &)> &Accept) override
-    {
-        Asked << Index;
-        return Accept(QString());
-    }
-
-    QList<int> Asked;
-};
-
-// The road's world: the calculation fixture with road_catalogue.xml, in its
-// sets and its databases; on those databases the order 1 of the client
-// "Клиент дороги" with the margin GI1 10, the nine tables of the writer
-// switched on, the system's MONTP 5, the final formula [P]*1.2, and the
-// working session's main data module started, whose orders, positions and
-// clients the calculation reads; and the panel's window offscreen, which the
-// road's user drives by keys and clicks.
+// The road on its world: the fixture's base window as the designer's model.
 class RoadOffer : public ::testing::Test {
 protected:
     RoadOffer()
     {
-        Fixture.Set(QStringLiteral("articuls")).SetOnFilterRecord([](DataSet &DS) {
-            return Calc().ArticleKindFilter.contains(DS.FieldByName(QStringLiteral("PARENTTIP"))->AsInteger());
-        });
-        Calculation = std::make_unique<FixtureCalculation>(Fixture);
-        Calculation->AddTables(QStringLiteral("../pricing/road_catalogue.xml"));
-        // A new calculation: nothing of an earlier one is added or pending.
-        Recalc().Clear();
-        SetValue(Fixture.Set(QStringLiteral("profsys")), "MONTP", 5);
-        // The order's uniformity is not asked for.
-        for (int setting = 10070; setting <= 10075; ++setting)
-            Fixture.Settings().Set(QStringLiteral("Flag"), setting, false);
-        Fixture.Document(QStringLiteral("GlobalConfigDoc"))
-            .Root()
-            ->NamedItem(QStringLiteral("ConstrPricePostFormula"))
-            ->SetText(QStringLiteral("[P]*1.2"));
-        StartSession();
-
-        Form = std::make_unique<TCtrl>(Calc());
-        Ctrl = &Panel();
-        Calc().BindPanel(Ctrl);
-        Panel().KomplSet = &Fixture.Set(QStringLiteral("kompl"));
-        Panel().KomplFoldersSet = &Fixture.Set(QStringLiteral("komplcat"));
-        Panel().GoodsSet = &Fixture.Set(QStringLiteral("goods"));
-        // As the session wires it: the panel's close closes its window.
-        Panel().OnClosePanel = [this] { Form->accept(); };
-        // The overlays' colour is not chosen apart.
-        Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
-        // The orders window starts a new calculation of the order.
-        InitNewCalc(Panel(), Calculation->Designer, false);
-        ModelLoad().LoadedModelOrderID = 1;
-        Calculation->Model = Fixture.RaiseModel(QStringLiteral("base_window"));
-        Calculation->Designer.Model = Calculation->Model.get();
-    }
-    ~RoadOffer() override
-    {
-        Recalc().Clear();
-        ModelLoad().LoadedModelOrderID = 0;
-        Ctrl = nullptr;
-        Form.reset();
-        for (const char *name : {"offers", "constructions", "Clients"})
-            Fixture.Environment().BindDataSet(QString::fromLatin1(name), &Fixture.Set(QString::fromLatin1(name)));
-        DM = nullptr;
-        Dm.reset();
-        WaitForClearThread();
-        TDM::Hooks() = {};
-        BRSRV = nullptr;
+        Road.StartNewCalc(Calculation.Designer);
+        Calculation.Model = Fixture.RaiseModel(QStringLiteral("base_window"));
+        Calculation.Designer.Model = Calculation.Model.get();
     }
 
-    void StartSession()
-    {
-        FixtureDatabases &databases = Calculation->Databases;
-        const QString orders = QStringLiteral("BROFFERS.FDB");
-        const QString catalogue = QStringLiteral("BRGLOBAL.FDB");
-        databases.Execute(orders, QStringLiteral("insert into CLIENTS (ID, NAME) values (1, ?)"),
-                          {QStringLiteral("Клиент дороги")});
-        databases.Execute(orders, QStringLiteral("update OFFERS set CLIENTID = 1, GI1 = 10 where ID = 1"));
-        // The new position comes after the fixture's position 1.
-        databases.Execute(orders, QStringLiteral("set generator constructions_id to 99"));
-        for (int setting = 102800; setting <= 102808; ++setting)
-            databases.Execute(catalogue,
-                              QStringLiteral("update or insert into userconfig (id, i1) values (?, 1) matching (id)"),
-                              {setting});
-        databases.Execute(catalogue, QStringLiteral("update PROFSYS set MONTP = 5 where ID = 1"));
-        Module = LoggedInModule();
-        BRSRV = Module.get();
-        // The fixture's databases have not met the main data module yet: its
-        // first start adds its own tables, as on a first working session.
-        Module->SetBaseVersion(0);
-        Module->ResetSchemaVersionCache();
-        Dm = std::make_unique<TDM>(*Module);
-        DM = Dm.get();
-        // The orders window shows the order and opens it.
-        Module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
-        Dm->offers->Close();
-        Dm->offers->Open();
-        ASSERT_TRUE(Dm->offers->Locate(QStringLiteral("ID"), 1));
-        ASSERT_EQ(Dm->offers->FieldByName(QStringLiteral("GI1"))->AsFloat(), 10);
-        for (int setting = 102800; setting <= 102808; ++setting)
-            ASSERT_TRUE(Dm->Values().Flag(setting)) << setting;
-        ASSERT_EQ(DMr->MountingGoodsID, 202);
-        CalcEnvironment &environment = Fixture.Environment();
-        environment.BindDataSet(QStringLiteral("offers"), Dm->offers);
-        environment.BindDataSet(QStringLiteral("constructions"), Dm->constructions);
-        environment.BindDataSet(QStringLiteral("Clients"), Dm->Clients);
-    }
+    PricingPanel &Panel() { return Road.Panel(); }
 
-    PricingPanel &Panel() { return Form->Panel(); }
-    template <class Widget>
-    Widget *Find(const char *Name)
-    {
-        auto *widget = Form->findChild<Widget *>(QString::fromLatin1(Name));
-        EXPECT_NE(widget, nullptr) << Name;
-        return widget;
-    }
-    static void Type(QLineEdit *Edit, const QString &Text)
-    {
-        Edit->clear();
-        QTest::keyClicks(Edit, Text);
-    }
-    static void Type(QDoubleSpinBox *Spin, const QString &Text)
-    {
-        Spin->setFocus();
-        Spin->selectAll();
-        QTest::keyClicks(Spin, Text);
-        QTest::keyClick(Spin, Qt::Key_Return);
-    }
-
-    // The sill "Подоконник ПВХ" (kompl 7) through the add command: picked
-    // in the catalogue, then 1300 long and 250 wide in its dialog.
-    void AddSill()
-    {
-        Panel().OnPickAccessory = [](DataSet &, DataSet &, TECXMLParser &, const std::function<void()> &) {
-            return 7;
-        };
-        Panel().ShowSetAllKompl = [](SetAllKompl &Installation) {
-            TSetAllKomplF dialog(Installation);
-            dialog.show();
-            Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP1")), QStringLiteral("1300"));
-            Type(dialog.findChild<QDoubleSpinBox *>(QStringLiteral("SpinBoxP2")), QStringLiteral("250"));
-            dialog.findChild<QPushButton *>(QStringLiteral("BitBtnOk"))->click();
-            return dialog.result() == QDialog::Accepted;
-        };
-        Find<QPushButton>("BitBtnAddKompl")->click();
-    }
-
-    // The road up to the offer: the system and the glass unit as listed, 2
-    // pieces, RR1 10, RR3 5, mounting ticked, the sill; then the designer's
-    // calculate command and the offer.
+    // The road up to the offer: the road's user on the panel, then the
+    // designer's calculate command and the offer.
     void CalculateAndOffer()
     {
-        PricingPanel &panel = Panel();
-        panel.FilterPExecute();
-        // The lines of the named discount groups, as a new calculation shows them.
-        for (const int group : {1, 3})
-            panel.State().DiscountLineVisible[std::size_t(group)] = true;
-        panel.PullDiscounts();
-        EXPECT_EQ(Find<QComboBox>("ComboBoxPS")->currentText(), QStringLiteral("SYS60"));
-        EXPECT_EQ(Find<QComboBox>("ComboBoxPaneTypes")->currentText(), QStringLiteral("4-16-4"));
-        QTest::keyClick(Find<QSpinBox>("SpinEditQty"), Qt::Key_Up);
-        Type(Find<QLineEdit>("RR1"), QStringLiteral("10"));
-        Type(Find<QLineEdit>("RR3"), QStringLiteral("5"));
-        Find<QCheckBox>("CheckBox1")->click();
-        AddSill();
-        Calculation->Calculate(std::move(Calculation->Model));
-        panel.Action(QStringLiteral("KomPred")).Execute();
+        Road.FillInPanel();
+        Calculation.Calculate(std::move(Calculation.Model));
+        Panel().Action(QStringLiteral("KomPred")).Execute();
     }
 
     // Ctrl+D on the panel's window, the question answered, the writers waited for;
@@ -266,12 +68,11 @@ protected:
                 shown << Text;
                 return int(shown.size() == 1 ? Answer : mrOk);
             });
-        Form->show();
-        QApplication::setActiveWindow(Form.get());
-        QTest::keyClick(Form.get(), Qt::Key_D, Qt::ControlModifier);
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        QTest::keyClick(&Form, Qt::Key_D, Qt::ControlModifier);
         WriterLeft = CurrentWriter(WriterThread::Save) != nullptr;
-        JoinWriter(WriterThread::Save);
-        JoinWriter(WriterThread::Statistics);
+        RoadWorld::JoinWriters();
         SetMessageDialogHandler(previous);
         return shown;
     }
@@ -288,26 +89,22 @@ protected:
             });
         ModelLoaderHooks &hooks = ModelLoad().Hooks;
         const ModelLoaderHooks before = hooks;
-        hooks.MakeRecalc = [this] { MakeRecalc(Panel(), Calculation->Designer); };
+        hooks.MakeRecalc = [this] { MakeRecalc(Panel(), Calculation.Designer); };
         hooks.ClearNewCalc = [] { ClearNewCalc(); };
         // The stored accessories are looked up in the catalogue, as the session has it.
-        ModelLoad().KomplCatalogue = Dm->kompl;
+        ModelLoad().KomplCatalogue = Dm.kompl;
         CalcClosingHooks().Log = [this](const QString &Text, int Kind) { OrdersLog.append({Text, Kind}); };
         Recalc().ConstructionChanged = true;
-        EXPECT_TRUE(Dm->constructions->Locate(QStringLiteral("ID"), ID));
-        LoadConstructionFromBase(Panel(), Calculation->Designer, false);
-        JoinWriter(WriterThread::Save);
-        JoinWriter(WriterThread::Statistics);
+        EXPECT_TRUE(Dm.constructions->Locate(QStringLiteral("ID"), ID));
+        LoadConstructionFromBase(Panel(), Calculation.Designer, false);
+        RoadWorld::JoinWriters();
         hooks = before;
         CalcClosingHooks() = {};
         ModelLoad().KomplCatalogue = nullptr;
         SetMessageDialogHandler(previous);
         return shown;
     }
-    QVariant Stored(const QString &Sql, const QVariantList &Params = {})
-    {
-        return CommittedValue(Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB")), Sql, Params);
-    }
+    QVariant Stored(const QString &Sql, const QVariantList &Params = {}) { return Road.Stored(Sql, Params); }
     // The order's change record logged Skip records after its first.
     void ReadChange(TECXMLParser &Record, int Skip = 0)
     {
@@ -318,11 +115,10 @@ protected:
     }
 
     CalcFixture Fixture;
-    std::unique_ptr<FixtureCalculation> Calculation;
-    std::unique_ptr<TBRSRV> Module;
-    std::unique_ptr<TDM> Dm;
-    std::unique_ptr<TCtrl> Form;
-    PasswordTyper Passwords;
+    RoadWorld Road{Fixture};
+    FixtureCalculation &Calculation = *Road.Calculation;
+    TDM &Dm = *Road.Dm;
+    TCtrl &Form = *Road.PanelWindow;
     bool WriterLeft = false; // the last add left a save writer behind
     QList<std::pair<QString, int>> OrdersLog; // the lines the closing gave the orders window
 };
@@ -332,9 +128,9 @@ TEST_F(RoadOffer, IsTheOfferWorkedOutByHand)
     CalculateAndOffer();
     const QStringList differences = CompareOfferWithGolden(Panel(), QStringLiteral("road.offer"));
     EXPECT_TRUE(differences.isEmpty()) << differences.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(Calculation->Shown.isEmpty()) << Calculation->Shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Calculation.Shown.isEmpty()) << Calculation.Shown.join(QLatin1Char('\n')).toStdString();
     // The order's own margin is priced only with the markup password.
-    EXPECT_EQ(Passwords.Asked, QList<int>{4});
+    EXPECT_EQ(Road.Passwords.Asked, QList<int>{4});
 }
 
 TEST_F(RoadOffer, LeavesTheSumsStatisticsAndMountingRowWorkedOutByHand)
@@ -399,7 +195,7 @@ QStringList Column(const QString &Orders, const QString &Sql, int Position)
 TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
 {
     CalculateAndOffer();
-    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
+    const QString orders = Calculation.Databases.Path(QStringLiteral("BROFFERS.FDB"));
     const auto stored = [this](const QString &Sql, const QVariantList &Params = {}) { return Stored(Sql, Params); };
     const int before = stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt();
 
@@ -476,7 +272,7 @@ TEST_F(RoadOffer, AddedToTheOrderByCtrlDIsStoredWithItsDetailsAndLogged)
                     ->AsFloat(),
                 golden.Number("Sums", "PositionTotal"), 1e-6);
     // Adding closes the panel.
-    EXPECT_FALSE(Form->isVisible());
+    EXPECT_FALSE(Form.isVisible());
 }
 
 // The rows of every table the add writes that belong to a position the
@@ -519,17 +315,17 @@ TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
         {"the calculation of another order", mrYes, 0, 2, 0, "{Несовпадение ID заказа и данных XML}!"},
         {"other fittings in the order", mrYes, 0, 1, 1, "{В заказе не допускаются различные фурнитуры}!"},
     };
-    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
+    const QString orders = Calculation.Databases.Path(QStringLiteral("BROFFERS.FDB"));
     // The order's position 1 has other fittings.
-    Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+    Calculation.Databases.Execute(QStringLiteral("BROFFERS.FDB"),
                                    QStringLiteral("update constructions set FSID = 2, PSID = 1 where id = 1"));
     CalculateAndOffer();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.What);
-        Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+        Calculation.Databases.Execute(QStringLiteral("BROFFERS.FDB"),
                                        QStringLiteral("update offers set CreatorID = ? where ID = 1"),
                                        {c.Creator ? QVariant(c.Creator) : QVariant()});
-        Dm->offers->RefreshRecord();
+        Dm.offers->RefreshRecord();
         ModelLoad().LoadedModelOrderID = c.CalcOrderID;
         Fixture.Settings().Set(QStringLiteral("Flag"), 10071, c.SameFittings != 0);
         QStringList expected{TranslateText(QStringLiteral("{Добавить изделие в заказ?}"))};
@@ -541,7 +337,7 @@ TEST_F(RoadOffer, AnAddCancelledOrRefusedStoresAndLogsNothing)
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 1);
         EXPECT_EQ(RowsOfNewPositions(orders), QStringList());
         EXPECT_EQ(Stored(QStringLiteral("select count(*) from OFFERS_CH")).toInt(), 0);
-        EXPECT_TRUE(Form->isVisible());
+        EXPECT_TRUE(Form.isVisible());
     }
 }
 
@@ -549,7 +345,7 @@ TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAs
 {
     CalculateAndOffer();
     AddByCtrlD();
-    const QString orders = Calculation->Databases.Path(QStringLiteral("BROFFERS.FDB"));
+    const QString orders = Calculation.Databases.Path(QStringLiteral("BROFFERS.FDB"));
     const int id = Stored(QStringLiteral("select max(id) from constructions where pid = 1")).toInt();
     const QStringList lines = Column(orders, QStringLiteral("select gid from calcrep where pid = ?"), id);
     ASSERT_FALSE(lines.isEmpty());
@@ -600,9 +396,9 @@ TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAs
 TEST_F(RoadOffer, AnOffcutProfileAddsItsWarningToTheSuccessMessage)
 {
     // The frame profile is cut with the offcuts of code 97.
-    Calculation->Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
+    Calculation.Databases.Execute(QStringLiteral("BRGLOBAL.FDB"),
                                    QStringLiteral("update goods set OptNPS = '97,12' where ID = 1"));
-    Calculation->RestartModule();
+    Calculation.RestartModule();
     CalculateAndOffer();
     EXPECT_EQ(AddByCtrlD(),
               (QStringList{TranslateText(QStringLiteral("{Добавить изделие в заказ?}")),
@@ -615,7 +411,7 @@ TEST_F(RoadOffer, AnAddWhoseRowIsNotAppliedIsNotReportedAsDone)
 {
     CalculateAndOffer();
     // The generator gives the new row the ID of the order's position 1.
-    Calculation->Databases.Execute(QStringLiteral("BROFFERS.FDB"),
+    Calculation.Databases.Execute(QStringLiteral("BROFFERS.FDB"),
                                    QStringLiteral("set generator constructions_id to 0"));
     const QStringList shown = AddByCtrlD();
     EXPECT_FALSE(shown.contains(TranslateText(QStringLiteral("{Операция выполнена}.")))) << shown.join(QLatin1Char('\n')).toStdString();
