@@ -1,6 +1,7 @@
 #include "platform/script/script_compiler.h"
 
 #include "platform/script/script_builtins.h"
+#include "platform/script/script_host.h"
 #include "platform/script/script_lexer.h"
 
 namespace {
@@ -307,7 +308,7 @@ private:
         };
         if (auto it = basic.constFind(name.text); it != basic.constEnd())
             return Basic(it.value());
-        if (FInput.classNames.contains(name.text))
+        if (FInput.host->Find(name.text))
             return ClassType(name.text);
         throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {name.spelling}, name.position);
     }
@@ -916,7 +917,7 @@ private:
         }
         if (name.text == QLatin1String("EXCEPTION") && Is(T::Dot))
             return NewExceptionOf();
-        if (FInput.classNames.contains(name.text) && Is(T::LeftParen)) {
+        if (FInput.host->Find(name.text) && Is(T::LeftParen)) {
             Advance();
             ScriptExprPtr value = ParseExpression();
             Expect(T::RightParen);

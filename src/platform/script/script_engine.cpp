@@ -1,6 +1,7 @@
 #include "platform/script/script_engine.h"
 
 #include "platform/script/script_compiler.h"
+#include "platform/script/script_host.h"
 #include "platform/script/script_stack.h"
 
 namespace {
@@ -13,10 +14,10 @@ constexpr std::size_t StackReserve = 4u << 20;
 } // namespace
 
 ScriptEngine::ScriptEngine()
-    : FGlobals(std::make_shared<ScriptGlobals>())
+    : FHost(std::make_shared<ScriptHost>())
+    , FGlobals(std::make_shared<ScriptGlobals>())
     , FRuntime(std::make_unique<ScriptRuntime>())
 {
-    FClassNames = {QStringLiteral("TOBJECT"), QStringLiteral("EXCEPTION")};
 }
 
 ScriptEngine::~ScriptEngine() = default;
@@ -48,7 +49,7 @@ bool ScriptEngine::Compile()
     for (auto it = FHostVariables.cbegin(); it != FHostVariables.cend(); ++it)
         input.globals->Add(it.key(), ScriptTypeInfo::Basic(ScriptType::Variant), it.value());
     input.parents = ParentGlobals();
-    input.classNames = FClassNames;
+    input.host = FHost.get();
     FGlobals = input.globals;
     try {
         FProgram = ScriptCompile(input);
@@ -122,14 +123,60 @@ ScriptValue ScriptEngine::Variable(const QString &name) const
     return FHostVariables.value(key);
 }
 
-void ScriptEngine::AddClassName(const QString &name)
+void ScriptEngine::AddObject(const QString &name, void *instance, const QString &className)
 {
-    FClassNames.insert(name.toUpper());
+    ScriptClass *scriptClass = FindClass(className);
+    if (!scriptClass)
+        throw EScriptError(QStringLiteral("{Неизвестный класс}: %s"), {className});
+    SetVariable(name, ScriptObject{instance, scriptClass});
+}
+
+ScriptClass &ScriptEngine::AddClass(const QString &name, const QString &parentName)
+{
+    return FHost->Add(name, parentName);
 }
 
 bool ScriptEngine::KnowsClass(const QString &name) const
 {
-    return FClassNames.contains(name.toUpper());
+    return FindClass(name) != nullptr;
+}
+
+ScriptClass *ScriptEngine::FindClass(const QString &name) const
+{
+    return FHost->Find(name.toUpper());
+}
+
+void ScriptEngine::AddFunction(const QString &signature, ScriptFunctionHandler handler, const QString &category,
+                               const QString &description)
+{
+    auto function = std::make_shared<ScriptHostFunction>();
+    function->signature = ParseScriptSignature(signature);
+    function->name = function->signature.name.toUpper();
+    function->info = {signature, category, description};
+    function->handler = std::move(handler);
+    if (FHost->functions.contains(function->name))
+        return;
+    FHost->functions.insert(function->name, function);
+    FHost->functionOrder.push_back(function);
+}
+
+std::vector<ScriptFunctionCategory> ScriptEngine::FunctionCategories() const
+{
+    std::vector<ScriptFunctionCategory> categories;
+    for (const auto &function : FHost->functionOrder) {
+        auto it = std::find_if(categories.begin(), categories.end(),
+                               [&](const ScriptFunctionCategory &c) { return c.name == function->info.category; });
+        if (it == categories.end())
+            it = categories.insert(categories.end(), {function->info.category, {}});
+        it->functions.push_back(function->info);
+    }
+    return categories;
+}
+
+ScriptValue ScriptEngine::Call(const QString &name, std::vector<ScriptValue> args)
+{
+    Q_UNUSED(args);
+    throw EScriptError(QStringLiteral("not built yet: %s"), {name});
 }
 
 QString ScriptEngine::ErrorMessage() const

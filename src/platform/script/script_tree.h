@@ -5,6 +5,7 @@
 // already chosen. Internal to the engine.
 
 #include "platform/script/script_error.h"
+#include "platform/script/script_signature.h"
 #include "platform/script/script_value.h"
 
 #include <cstdint>
@@ -145,8 +146,6 @@ protected:
     virtual ScriptFlow Exec(ScriptFrame &frame) const = 0;
 };
 using ScriptStmtPtr = std::unique_ptr<ScriptStmt>;
-
-enum class ScriptParamMode : quint8 { Value, Const, Var };
 
 struct ScriptParam {
     QString name;
