@@ -95,14 +95,16 @@ public:
     const ScriptFormatSettings &FormatSettings() const;
 
 private:
-    std::vector<std::shared_ptr<ScriptGlobals>> ParentGlobals() const;
+    std::vector<const ScriptEngine *> Parents() const;
+    template <typename Body> bool Run(Body body);
 
     QStringList FLines;
     QHash<QString, ScriptValue> FHostVariables;
     std::shared_ptr<ScriptHost> FHost;
     std::shared_ptr<ScriptGlobals> FGlobals;
-    std::unique_ptr<ScriptProgram> FProgram;
+    std::shared_ptr<const ScriptProgram> FProgram;
     ScriptEngine *FParent = nullptr;
+    int FRunning = 0; // runs under way; an event called during a run joins it
     bool FCompiled = false;
     std::optional<EScriptError> FError;
     std::unique_ptr<ScriptRuntime> FRuntime;

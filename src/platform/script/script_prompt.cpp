@@ -2,16 +2,32 @@
 
 namespace {
 
+class PlatformPrompt : public ScriptPrompt {
+public:
+    void ShowMessage(const QString &text) override { ::MessageDlg(text, TMsgDlgType::mtCustom, mbOK); }
+    int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) override
+    {
+        return ::MessageDlg(text, type, buttons);
+    }
+    bool InputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        return ::InputQuery(caption, prompt, value);
+    }
+};
+
 ScriptPrompt *ThePrompt = nullptr;
 
 } // namespace
 
-void SetScriptPrompt(ScriptPrompt *prompt)
+ScriptPrompt *SetScriptPrompt(ScriptPrompt *prompt)
 {
+    ScriptPrompt *previous = ThePrompt;
     ThePrompt = prompt;
+    return previous;
 }
 
-ScriptPrompt *CurrentScriptPrompt()
+ScriptPrompt &CurrentScriptPrompt()
 {
-    return ThePrompt;
+    static PlatformPrompt standard;
+    return ThePrompt ? *ThePrompt : standard;
 }

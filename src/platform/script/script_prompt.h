@@ -1,24 +1,21 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+#include "platform/message_dialog.h"
 
-// What ShowMessage, MessageDlg and InputQuery of scripts ask the user; the
-// user-interface layer puts in an answerer, tests put in their own.
+// What ShowMessage, MessageDlg and InputQuery of scripts ask the user. The
+// standard answerer goes through MessageDlg and InputQuery of the platform,
+// which the user interface fills; tests put in their own.
 class ScriptPrompt {
 public:
-    // The dialog kinds and buttons as scripts name them (mtWarning, mbYes, ...).
-    enum class Kind { Warning, Error, Information, Confirmation, Custom };
-
     virtual ~ScriptPrompt() = default;
     virtual void ShowMessage(const QString &text) = 0;
-    // buttons: the mb* bits; returns the mr* result of the chosen button.
-    virtual int MessageDlg(const QString &text, Kind kind, int buttons) = 0;
-    // true with value changed when the user confirms.
+    // Returns the modal result of the chosen button.
+    virtual int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) = 0;
+    // true, with value changed, when the user confirms.
     virtual bool InputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
 };
 
-// The answerer used by scripts; null answers nothing (no message shown,
-// MessageDlg gives mrCancel, InputQuery false).
-void SetScriptPrompt(ScriptPrompt *prompt);
-ScriptPrompt *CurrentScriptPrompt();
+// The answerer scripts use; null puts the standard one back. Returns the one
+// it replaces (null for the standard one), so tests can restore it.
+ScriptPrompt *SetScriptPrompt(ScriptPrompt *prompt);
+ScriptPrompt &CurrentScriptPrompt();
