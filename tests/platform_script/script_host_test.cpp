@@ -1,5 +1,6 @@
 #include "platform/script/script_engine.h"
 #include "platform/script/script_module.h"
+#include "platform/script/script_standard.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,25 @@ TEST(ScriptHost, ADefaultIndexedPropertyIsReachedByIndexingTheObjectOrByName)
     EXPECT_EQ(engine.Variable(QStringLiteral("B")).ToString(), QStringLiteral("second"));
     EXPECT_EQ(root.subItems[1].name, QStringLiteral("changed"));
     EXPECT_EQ(reads, QStringList(3, QStringLiteral("SUBITEMS.GET")));
+}
+
+TEST(ScriptHost, IndicesAfterAPlainPropertyIndexItsValue)
+{
+    ScriptEngine engine;
+    ScriptStringList params;
+    params.lines = {QStringLiteral("a=1"), QStringLiteral("b=2")};
+    engine.AddClass(QStringLiteral("TXMLItem"), QStringLiteral("TObject"))
+        .AddProperty(QStringLiteral("Params"), QStringLiteral("TStrings"), ScriptAccess::Read,
+                     [&](void *, const ScriptClass &, const QString &, const std::vector<ScriptValue> &) {
+                         return ScriptValue(ScriptObject{&params, engine.FindClass(QStringLiteral("TStrings"))});
+                     });
+    int item = 0;
+    engine.AddObject(QStringLiteral("Item"), &item, QStringLiteral("TXMLItem"));
+    RunScript(engine, "var S: string; N: Integer;\nbegin\n  S := Item.Params[1];\n  N := Item.Params.Count;\n"
+                      "  Item.Params.Values['c'] := '3';\nend.");
+    EXPECT_EQ(engine.Variable(QStringLiteral("S")).ToString(), QStringLiteral("b=2"));
+    EXPECT_EQ(engine.Variable(QStringLiteral("N")).ToInteger(), 2);
+    EXPECT_EQ(params.lines.value(2), QStringLiteral("c=3"));
 }
 
 TEST(ScriptHost, WritingAReadOnlyPropertyIsACompileError)

@@ -212,6 +212,7 @@ void ScriptEngine::AddFunction(const QString &signature, ScriptFunctionHandler h
     auto function = std::make_shared<ScriptHostFunction>();
     function->signature = ParseScriptSignature(signature);
     function->name = function->signature.name.toUpper();
+    function->paramTypes = ScriptParamTypes(function->signature);
     function->info = {signature, category, description};
     function->handler = std::move(handler);
     if (FHost->functions.contains(function->name))

@@ -24,3 +24,11 @@ ScriptClass &ScriptHost::Add(const QString &name, const QString &parentName)
     classes.insert(key, added);
     return *added;
 }
+
+std::vector<ScriptType> ScriptParamTypes(const ScriptSignature &signature)
+{
+    std::vector<ScriptType> types;
+    for (const ScriptSignature::Param &param : signature.params)
+        types.push_back(ScriptBasicType(param.typeName.toUpper()).value_or(ScriptType::Variant));
+    return types;
+}

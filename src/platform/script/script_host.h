@@ -5,13 +5,18 @@
 
 #include "platform/script/script_class.h"
 #include "platform/script/script_engine.h"
+#include "platform/script/script_tree.h"
 
 struct ScriptHostFunction {
     ScriptSignature signature;
     ScriptFunctionInfo info;
     QString name;                  // upper-case
+    std::vector<ScriptType> paramTypes;
     ScriptFunctionHandler handler;
 };
+
+// The basic types of a signature's parameters; Variant for others.
+std::vector<ScriptType> ScriptParamTypes(const ScriptSignature &signature);
 
 struct ScriptHost {
     ScriptHost();

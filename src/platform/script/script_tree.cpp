@@ -70,14 +70,14 @@ const ScriptObject &LiveObject(const ScriptValue &value)
 }
 
 // Arguments of a host routine in its parameters' types, defaults filled in.
-void PrepareHostArgs(const ScriptSignature &signature, std::vector<ScriptValue> &args, const ScriptRuntime &runtime,
-                     const QString &name)
+void PrepareHostArgs(const ScriptSignature &signature, const std::vector<ScriptType> &types,
+                     std::vector<ScriptValue> &args, const ScriptRuntime &runtime, const QString &name)
 {
     if (int(args.size()) < signature.RequiredCount() || args.size() > signature.params.size())
         throw EScriptError(QStringLiteral("{Неверное число параметров}: %s"), {name});
     for (size_t i = 0; i < args.size(); ++i)
-        if (const auto type = ScriptBasicType(signature.params[i].typeName.toUpper()))
-            args[i] = ScriptConvert(*type, std::move(args[i]), runtime);
+        if (types[i] != ScriptType::Variant)
+            args[i] = ScriptConvert(types[i], std::move(args[i]), runtime);
     for (size_t i = args.size(); i < signature.params.size(); ++i)
         args.push_back(*signature.params[i].defaultValue);
 }
@@ -520,6 +520,9 @@ public:
         if (FCall || !FArgs.empty())
             return false;
         FArgs = std::move(indices);
+        // Indices after a plain property index its value, whose type is not known.
+        if (!FKnown || FKnown->indexTypes.isEmpty())
+            type = ScriptTypeInfo::Basic(ScriptType::Variant);
         return true;
     }
 
@@ -555,6 +558,7 @@ private:
         if (object.scriptClass != FLastClass) {
             FLastMember = object.scriptClass ? object.scriptClass->FindMember(FName) : nullptr;
             FLastClass = object.scriptClass;
+            FParamTypes = FLastMember ? ScriptParamTypes(FLastMember->signature) : std::vector<ScriptType>();
         }
         if (!FLastMember)
             UnknownMember(FName);
@@ -564,14 +568,14 @@ private:
     ScriptValue HostRead(ScriptFrame &frame, const ScriptObject &object) const
     {
         if (FName == QLatin1String("FREE")) {
-            if (const ScriptDestroyHandler *destroy = object.scriptClass->Destroyer())
+            if (const ScriptDestroyHandler *destroy = object.scriptClass ? object.scriptClass->Destroyer() : nullptr)
                 (*destroy)(object.instance);
             return {};
         }
         const ScriptMember &member = Find(object);
         std::vector<ScriptValue> args = Values(frame);
         if (member.kind == ScriptMember::Kind::Method) {
-            PrepareHostArgs(member.signature, args, *frame.runtime, FName);
+            PrepareHostArgs(member.signature, FParamTypes, args, *frame.runtime, FName);
             ScriptValue result = member.method(object.instance, *member.owner, FName, args);
             WriteBack(member.signature, FArgs, args, frame);
             return result;
@@ -603,6 +607,7 @@ private:
     const ScriptMember *FKnown;
     mutable const ScriptClass *FLastClass = nullptr;
     mutable const ScriptMember *FLastMember = nullptr;
+    mutable std::vector<ScriptType> FParamTypes;
 };
 
 class InNode : public ScriptExpr {
@@ -804,7 +809,7 @@ public:
         values.reserve(FFunction->signature.params.size());
         for (const ScriptExprPtr &arg : FArgs)
             values.push_back(arg->Eval(frame));
-        PrepareHostArgs(FFunction->signature, values, *frame.runtime, FFunction->name);
+        PrepareHostArgs(FFunction->signature, FFunction->paramTypes, values, *frame.runtime, FFunction->name);
         ScriptValue result = FFunction->handler(FFunction->name, values);
         WriteBack(FFunction->signature, FArgs, values, frame);
         return ScriptConvert(Type(), std::move(result), *frame.runtime);
