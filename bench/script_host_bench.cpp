@@ -2,10 +2,10 @@
 // function minr registered from C++, and one walk over a CALC table of
 // 100,000 rows of 11 entries that C++ sets before the run.
 #include "bench_support.h"
+#include "lua_chunk.h"
 #include "platform/script/script_engine.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 
 #include <cstdio>
 
@@ -127,36 +127,23 @@ int LuaMinr(lua_State *state)
 
 class LuaRun {
 public:
-    explicit LuaRun(const char *chunk) : FState(luaL_newstate())
-    {
-        luaL_openlibs(FState);
-        lua_register(FState, "minr", LuaMinr);
-        FLoaded = luaL_loadstring(FState, chunk) == LUA_OK;
-        FChunk = luaL_ref(FState, LUA_REGISTRYINDEX);
-    }
-    ~LuaRun() { lua_close(FState); }
-    LuaRun(const LuaRun &) = delete;
-    LuaRun &operator=(const LuaRun &) = delete;
+    explicit LuaRun(const char *chunk) : FChunk(chunk) { lua_register(FChunk.State(), "minr", LuaMinr); }
 
-    void SetCalc() { MakeLuaCalc(FState); }
+    void SetCalc() { MakeLuaCalc(FChunk.State()); }
     Outcome Run()
     {
         Outcome outcome;
-        lua_rawgeti(FState, LUA_REGISTRYINDEX, FChunk);
-        if (!FLoaded || lua_pcall(FState, 0, 2, 0) != LUA_OK) {
-            std::fprintf(stderr, "lua failed: %s\n", lua_tostring(FState, -1));
+        if (!FChunk.Run(2))
             return outcome;
-        }
-        outcome.total = lua_tonumber(FState, -2);
-        outcome.letters = lua_isnil(FState, -1) ? 0 : qint64(lua_tointeger(FState, -1));
-        lua_pop(FState, 2);
+        lua_State *state = FChunk.State();
+        outcome.total = lua_tonumber(state, -2);
+        outcome.letters = lua_isnil(state, -1) ? 0 : qint64(lua_tointeger(state, -1));
+        lua_pop(state, 2);
         return outcome;
     }
 
 private:
-    lua_State *FState;
-    bool FLoaded = false;
-    int FChunk = LUA_NOREF;
+    LuaChunk FChunk;
 };
 
 bool Same(const char *what, const Outcome &ours, const Outcome &theirs)
@@ -236,6 +223,9 @@ int main(int argc, char **argv)
         return 1;
     benchmark::Shutdown();
 
+    // First, while the heap is fresh, as the host sets it before a run.
+    const double setCalc = MedianNanoseconds(5, [&] { benchmark::DoNotOptimize(MakeCalc()); });
+
     ScriptRun calls(CallsScript);
     calls.Compile();
     LuaRun luaCalls(LuaCalls);
@@ -249,7 +239,6 @@ int main(int argc, char **argv)
     luaWalk.SetCalc();
     const double ourWalk = MedianNanoseconds(5, [&] { benchmark::DoNotOptimize(walk.Run()); });
     const double luaWalkTime = MedianNanoseconds(5, [&] { benchmark::DoNotOptimize(luaWalk.Run()); });
-    const double setCalc = MedianNanoseconds(5, [&] { benchmark::DoNotOptimize(MakeCalc()); });
 
     std::printf("100,000 host calls of minr: script %.1f ms, Lua %.1f ms, ratio %.2f (target <= 4.0)\n",
                 ourCalls / 1e6, luaCallTime / 1e6, ourCalls / luaCallTime);

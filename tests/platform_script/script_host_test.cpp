@@ -117,20 +117,22 @@ struct FakeDataSet {
     QStringList log;
 };
 
-ScriptGetHandler RecordCount()
+// TDataSet with a read-only RecordCount whose handler logs what it hears.
+void AddDataSetClass(ScriptEngine &engine)
 {
-    return [](void *instance, const ScriptClass &owner, const QString &name, const std::vector<ScriptValue> &) {
-        auto &data = *static_cast<FakeDataSet *>(instance);
-        data.log.append(owner.Name() + QLatin1Char('.') + name);
-        return ScriptValue(data.records);
-    };
+    engine.AddClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"))
+        .AddProperty(QStringLiteral("RecordCount"), QStringLiteral("Integer"), ScriptAccess::Read,
+                     [](void *instance, const ScriptClass &owner, const QString &name, const std::vector<ScriptValue> &) {
+                         auto &data = *static_cast<FakeDataSet *>(instance);
+                         data.log.append(owner.Name() + QLatin1Char('.') + name);
+                         return ScriptValue(data.records);
+                     });
 }
 
 TEST(ScriptHost, AMemberAddedToAParentServesClassesRegisteredLater)
 {
     ScriptEngine engine;
-    engine.AddClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"))
-        .AddProperty(QStringLiteral("RecordCount"), QStringLiteral("Integer"), ScriptAccess::Read, RecordCount());
+    AddDataSetClass(engine);
     engine.AddClass(QStringLiteral("TClientDataSet"), QStringLiteral("TDataSet"));
     FakeDataSet data;
     data.records = 7;
@@ -144,8 +146,7 @@ TEST(ScriptHost, AMemberAddedToAParentServesClassesRegisteredLater)
 TEST(ScriptHost, AMemberOfOneClassIsNotCalledForAnObjectOfAnother)
 {
     ScriptEngine engine;
-    engine.AddClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"))
-        .AddProperty(QStringLiteral("RecordCount"), QStringLiteral("Integer"), ScriptAccess::Read, RecordCount());
+    AddDataSetClass(engine);
     engine.AddClass(QStringLiteral("TCanvas"), QStringLiteral("TPersistent"));
     FakeDataSet canvas;
     engine.SetVariable(QStringLiteral("C"), ScriptObject{&canvas, engine.FindClass(QStringLiteral("TCanvas"))});
@@ -213,8 +214,7 @@ TEST(ScriptHost, IndicesAfterAPlainPropertyIndexItsValue)
 TEST(ScriptHost, WritingAReadOnlyPropertyIsACompileError)
 {
     ScriptEngine engine;
-    engine.AddClass(QStringLiteral("TDataSet"), QStringLiteral("TComponent"))
-        .AddProperty(QStringLiteral("RecordCount"), QStringLiteral("Integer"), ScriptAccess::Read, RecordCount());
+    AddDataSetClass(engine);
     FakeDataSet data;
     engine.AddObject(QStringLiteral("DS"), &data, QStringLiteral("TDataSet"));
     engine.SetLines(Lines("begin\n  DS.RecordCount := 3;\nend."));

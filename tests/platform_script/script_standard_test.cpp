@@ -34,11 +34,16 @@ QString RunBody(const char *body, const QString &folder = {})
     return engine.Variable(QStringLiteral("R")).ToString();
 }
 
-class StringListMembers : public testing::TestWithParam<MemberCase> {};
+class StandardMembers : public testing::TestWithParam<MemberCase> {};
 
-TEST_P(StringListMembers, GiveTheirResults)
+TEST_P(StandardMembers, GiveTheirResults)
 {
     EXPECT_EQ(RunBody(GetParam().body), QString::fromUtf8(GetParam().expected));
+}
+
+std::string CaseName(const testing::TestParamInfo<MemberCase> &info)
+{
+    return info.param.name;
 }
 
 const MemberCase StringListCases[] = {
@@ -69,10 +74,9 @@ const MemberCase StringListCases[] = {
     {"CountIsReadOnlyThroughAVariant", "R := L; R.Count := 3;", "error: {Свойство только для чтения}: COUNT"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StringListMembers, testing::ValuesIn(StringListCases),
-                         [](const testing::TestParamInfo<MemberCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(StringList, StandardMembers, testing::ValuesIn(StringListCases), CaseName);
 
-TEST(StringListMembers, SaveAndLoadFilesInTheAnsiCodePage)
+TEST(StandardStringList, SaveAndLoadFilesInTheAnsiCodePage)
 {
     QTemporaryDir folder;
     EXPECT_EQ(RunBody("L.Add('Окно'); L.Add('b'); L.SaveToFile(Folder + '/l.txt'); L.Clear;\n"
@@ -84,13 +88,6 @@ TEST(StringListMembers, SaveAndLoadFilesInTheAnsiCodePage)
     EXPECT_EQ(file.readAll(), QByteArray("\xCE\xEA\xED\xEE\r\nb\r\n"));
     EXPECT_EQ(RunBody("L.LoadFromFile(Folder + '/none.txt');", folder.path()).left(38),
               QStringLiteral("error: {Не удалось открыть файл}: ") + folder.path().left(4));
-}
-
-class StreamMembers : public testing::TestWithParam<MemberCase> {};
-
-TEST_P(StreamMembers, GiveTheirResults)
-{
-    EXPECT_EQ(RunBody(GetParam().body), QString::fromUtf8(GetParam().expected));
 }
 
 const MemberCase StreamCases[] = {
@@ -107,10 +104,9 @@ const MemberCase StreamCases[] = {
     {"Clear", "M.Write('abc', 3); M.Clear; R := IntToStr(M.Size) + IntToStr(M.Position);", "00"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StreamMembers, testing::ValuesIn(StreamCases),
-                         [](const testing::TestParamInfo<MemberCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stream, StandardMembers, testing::ValuesIn(StreamCases), CaseName);
 
-TEST(StreamMembers, FilesGoThroughMemoryAndFileStreams)
+TEST(StandardStream, FilesGoThroughMemoryAndFileStreams)
 {
     QTemporaryDir folder;
     EXPECT_EQ(RunBody("M.Write('data', 4); M.SaveToFile(Folder + '/m.bin');\n"
