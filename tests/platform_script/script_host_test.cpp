@@ -205,10 +205,10 @@ TEST(ScriptHost, IndicesAfterAPlainPropertyIndexItsValue)
     int item = 0;
     engine.AddObject(QStringLiteral("Item"), &item, QStringLiteral("TXMLItem"));
     RunScript(engine, "var S: string; N: Integer;\nbegin\n  S := Item.Params[1];\n  N := Item.Params.Count;\n"
-                      "  Item.Params.Values['c'] := '3';\nend.");
+                      "  Item.Params.Values['c'] := '3';\n  Item.Params[0] := 'z';\nend.");
     EXPECT_EQ(engine.Variable(QStringLiteral("S")).ToString(), QStringLiteral("b=2"));
     EXPECT_EQ(engine.Variable(QStringLiteral("N")).ToInteger(), 2);
-    EXPECT_EQ(params.lines.value(2), QStringLiteral("c=3"));
+    EXPECT_EQ(params.lines, QStringList({QStringLiteral("z"), QStringLiteral("b=2"), QStringLiteral("c=3")}));
 }
 
 TEST(ScriptHost, WritingAReadOnlyPropertyIsACompileError)

@@ -71,6 +71,7 @@ const MemberCase StringListCases[] = {
     {"ValuesWrite", "L.Values['a'] := '1'; L.Values['b'] := '2'; L.Values['A'] := '3'; L.Values['b'] := ''; R := L.Text;",
      "A=3\r\n"},
     {"IndexOutOfRange", "R := L[0];", "error: {Индекс списка вне границ}: 0"},
+    {"IndexMissing", "R := L; R := R.Strings;", "error: {Неверное число параметров}: STRINGS"},
     {"CountIsReadOnlyThroughAVariant", "R := L; R.Count := 3;", "error: {Свойство только для чтения}: COUNT"},
 };
 

@@ -91,11 +91,19 @@ void WriteBack(const ScriptSignature &signature, const std::vector<ScriptExprPtr
             exprs[i]->Store(frame, std::move(args[i]));
 }
 
+// An indexed property takes as many indices as it declares.
+void CheckIndices(const ScriptMember &member, const std::vector<ScriptValue> &indices)
+{
+    if (indices.size() != size_t(member.indexTypes.size()))
+        throw EScriptError(QStringLiteral("{Неверное число параметров}: %s"), {member.name});
+}
+
 ScriptValue DefaultGet(const ScriptObject &object, const std::vector<ScriptValue> &indices)
 {
     const ScriptMember *member = object.scriptClass ? object.scriptClass->DefaultProperty() : nullptr;
     if (!member)
         UnknownMember(QStringLiteral("[]"));
+    CheckIndices(*member, indices);
     return member->get(object.instance, *member->owner, member->name + QLatin1String(".GET"), indices);
 }
 
@@ -106,6 +114,7 @@ void DefaultSet(const ScriptObject &object, const std::vector<ScriptValue> &indi
         UnknownMember(QStringLiteral("[]"));
     if (!member->CanWrite() || !member->set)
         ReadOnly(member->name);
+    CheckIndices(*member, indices);
     member->set(object.instance, *member->owner, member->name + QLatin1String(".SET"), indices, value);
 }
 
@@ -505,7 +514,8 @@ public:
 
     bool IsAssignable() const override
     {
-        return !FCall && (!FKnown || (FKnown->kind == ScriptMember::Kind::Property && FKnown->CanWrite()));
+        return !FCall && (!FKnown || (FKnown->kind == ScriptMember::Kind::Property && FKnown->CanWrite())
+                          || IndexesValue(*FKnown, FArgs.size()));
     }
     bool IsCall() const override { return FCall; }
     bool MakeCall() override
@@ -532,11 +542,21 @@ public:
         if (base.Kind() == ScriptKind::Object) {
             const ScriptObject &object = LiveObject(base);
             const ScriptMember &member = Find(object);
+            const std::vector<ScriptValue> indices = Values(frame);
+            if (IndexesValue(member, indices.size())) {
+                // L.Params[0] := 'x' writes into the object the property gives.
+                const ScriptValue holder = PlainRead(object, member);
+                if (holder.Kind() != ScriptKind::Object)
+                    throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {QStringLiteral("[]")});
+                DefaultSet(LiveObject(holder), indices, value);
+                return;
+            }
             if (member.kind != ScriptMember::Kind::Property || !member.CanWrite() || !member.set)
                 ReadOnly(FName);
             const bool indexed = !member.indexTypes.isEmpty();
-            member.set(object.instance, *member.owner, indexed ? FName + QLatin1String(".SET") : FName, Values(frame),
-                       value);
+            if (indexed)
+                CheckIndices(member, indices);
+            member.set(object.instance, *member.owner, indexed ? FName + QLatin1String(".SET") : FName, indices, value);
             return;
         }
         Target(base)->SetProperty(FName, Values(frame), value);
@@ -582,13 +602,27 @@ private:
         }
         if (!member.CanRead())
             throw EScriptError(QStringLiteral("{Свойство только для записи}: %s"), {FName});
-        if (!member.indexTypes.isEmpty())
+        if (!member.indexTypes.isEmpty()) {
+            CheckIndices(member, args);
             return member.get(object.instance, *member.owner, FName + QLatin1String(".GET"), args);
-        ScriptValue value = member.get(object.instance, *member.owner, FName, {});
-        // Indices after a plain property index its value: List.Strings[0] where Strings is the default.
+        }
+        ScriptValue value = PlainRead(object, member);
+        // Indices after a plain property index its value: Item.Params[0] reaches the list's default property.
         if (!args.empty() && value.Kind() == ScriptKind::Object)
             return DefaultGet(LiveObject(value), args);
         return value;
+    }
+
+    static bool IndexesValue(const ScriptMember &member, size_t indexCount)
+    {
+        return member.kind == ScriptMember::Kind::Property && member.indexTypes.isEmpty() && indexCount > 0;
+    }
+
+    ScriptValue PlainRead(const ScriptObject &object, const ScriptMember &member) const
+    {
+        if (!member.CanRead())
+            throw EScriptError(QStringLiteral("{Свойство только для записи}: %s"), {FName});
+        return member.get(object.instance, *member.owner, FName, {});
     }
 
     std::vector<ScriptValue> Values(ScriptFrame &frame) const
@@ -805,13 +839,18 @@ public:
 
     ScriptValue Eval(ScriptFrame &frame) const override
     {
-        std::vector<ScriptValue> values;
+        // The argument array of the last call is used again, so a call
+        // allocates nothing; a call made while it is out gets its own.
+        std::vector<ScriptValue> values = std::move(FSpare);
+        values.clear();
         values.reserve(FFunction->signature.params.size());
         for (const ScriptExprPtr &arg : FArgs)
             values.push_back(arg->Eval(frame));
         PrepareHostArgs(FFunction->signature, FFunction->paramTypes, values, *frame.runtime, FFunction->name);
         ScriptValue result = FFunction->handler(FFunction->name, values);
         WriteBack(FFunction->signature, FArgs, values, frame);
+        values.clear();
+        FSpare = std::move(values);
         return ScriptConvert(Type(), std::move(result), *frame.runtime);
     }
 
@@ -826,6 +865,7 @@ private:
 
     std::shared_ptr<const ScriptHostFunction> FFunction;
     std::vector<ScriptExprPtr> FArgs;
+    mutable std::vector<ScriptValue> FSpare;
 };
 
 class CreateObjectNode : public ScriptExpr {
