@@ -4,7 +4,6 @@
 #include "platform/script/script_error.h"
 #include "platform/script/script_value.h"
 
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -43,7 +42,7 @@ public:
     ScriptEngine &operator=(const ScriptEngine &) = delete;
 
     // Forgets the text, the compiled script and its variables; the host's
-    // variables stay.
+    // variables, classes and functions stay.
     void Clear();
     void SetLines(const QStringList &lines);
     const QStringList &Lines() const { return FLines; }
@@ -52,8 +51,8 @@ public:
     // Compiles first when the text changed since the last compile.
     bool Execute();
 
-    // The script whose globals this one sees (a global unit); it must stay
-    // compiled while this one runs.
+    // The script whose globals and routines this one sees (a global unit); it
+    // must stay compiled while this one runs.
     void SetParent(ScriptEngine *parent);
 
     // A global the script sees under the name; read back after a run.
@@ -62,8 +61,9 @@ public:
 
     // A host object under the name; the engine never owns it.
     void AddObject(const QString &name, void *instance, const QString &className);
-    // A class with its parent ("TObject" and others are known from the start);
-    // adding a known name gives the known class.
+    // A class with its parent ("TObject", "TStringList" and the other standard
+    // classes are known from the start); adding a known name gives the known
+    // class. An unknown parent raises EScriptError.
     ScriptClass &AddClass(const QString &name, const QString &parentName);
     bool KnowsClass(const QString &name) const;
     // Null for an unknown name.
