@@ -268,6 +268,19 @@ TEST(ScriptHost, TheHostCallsARoutineOfTheScriptByName)
     EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Неверное число параметров}: %s"));
 }
 
+TEST(ScriptHost, AnEventCalledDuringARunJoinsIt)
+{
+    ScriptEngine engine;
+    engine.AddFunction(QStringLiteral("function Fire(i:integer):integer;"),
+                       [&](const QString &, std::vector<ScriptValue> &args) { return engine.Call(QStringLiteral("OnFire"), {args[0]}); });
+    engine.SetLines(Lines("var R: Integer;\nfunction OnFire(I: Integer): Integer;\nbegin\n  if I = 0 then raise Exception.Create('zero');\n"
+                          "  Result := I * 2;\nend;\nbegin\n  R := Fire(4);\n  try Fire(0); except R := R + 1; end;\n  Fire(0);\nend."));
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToInteger(), 9);
+    EXPECT_EQ(engine.ErrorMessage(), QStringLiteral("zero"));
+    EXPECT_EQ(engine.ErrorLine(), 4);
+}
+
 TEST(ScriptHost, AChildScriptCallsTheRoutinesOfItsParent)
 {
     ScriptEngine unit;
