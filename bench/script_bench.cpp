@@ -2,10 +2,10 @@
 // four-element arrays built, then scanned through a script function minr
 // with a string accumulated; and the compile of a 2,000-line script.
 #include "bench_support.h"
+#include "lua_chunk.h"
 #include "platform/script/script_engine.h"
 
 #include <benchmark/benchmark.h>
-#include <lua.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -93,34 +93,22 @@ private:
 
 class LuaRun {
 public:
-    explicit LuaRun(const char *chunk) : FState(luaL_newstate())
-    {
-        luaL_openlibs(FState);
-        FLoaded = luaL_loadstring(FState, chunk) == LUA_OK;
-        FChunk = luaL_ref(FState, LUA_REGISTRYINDEX);
-    }
-    ~LuaRun() { lua_close(FState); }
-    LuaRun(const LuaRun &) = delete;
-    LuaRun &operator=(const LuaRun &) = delete;
+    explicit LuaRun(const char *chunk) : FChunk(chunk) {}
 
     ScanResult Run()
     {
         ScanResult result;
-        lua_rawgeti(FState, LUA_REGISTRYINDEX, FChunk);
-        if (!FLoaded || lua_pcall(FState, 0, 2, 0) != LUA_OK) {
-            std::fprintf(stderr, "lua failed\n");
+        if (!FChunk.Run(2))
             return result;
-        }
-        result.total = lua_tonumber(FState, -2);
-        result.text = QString::fromUtf8(lua_tostring(FState, -1));
-        lua_pop(FState, 2);
+        lua_State *state = FChunk.State();
+        result.total = lua_tonumber(state, -2);
+        result.text = QString::fromUtf8(lua_tostring(state, -1));
+        lua_pop(state, 2);
         return result;
     }
 
 private:
-    lua_State *FState;
-    bool FLoaded = false;
-    int FChunk = LUA_NOREF;
+    LuaChunk FChunk;
 };
 
 // 200 functions of ten lines each.
