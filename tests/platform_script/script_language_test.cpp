@@ -218,7 +218,7 @@ TEST(ScriptEngine, CallsAndPropertiesOfALateBoundObjectGoByName)
     object->properties.insert(QStringLiteral("ITEMS1"), QStringLiteral("one"));
     ScriptEngine engine;
     engine.SetVariable(QStringLiteral("Obj"), ScriptValue(std::shared_ptr<ScriptDispatch>(object)));
-    engine.AddClassName(QStringLiteral("TStringList"));
+    engine.AddClass(QStringLiteral("TStringList"), QStringLiteral("TObject"));
     engine.SetLines(QStringLiteral("var R: Variant; List: TStringList;\nbegin\n  List := TStringList(Obj);\n"
                                    "  R := List.Add(1, 'b');\n  Obj.Clear;\n  Obj.Caption := 'c';\n"
                                    "  Obj[2] := Obj.Items[1];\n  with Obj do Width := R;\nend.")

@@ -386,6 +386,16 @@ constexpr NamedConstant Constants[] = {
     {"VARDOUBLE", 5}, {"VARCURRENCY", 6}, {"VARDATE", 7}, {"VAROLESTR", 8}, {"VARBOOLEAN", 11},
     {"VARVARIANT", 12}, {"VARBYTE", 17}, {"VARWORD", 18}, {"VARINT64", 20}, {"VARSTRING", 256},
     {"RFREPLACEALL", ReplaceAll}, {"RFIGNORECASE", IgnoreCase}, {"MAXINT", 2147483647},
+    // MessageDlg's kinds, buttons (flags) and results
+    {"MTWARNING", 0}, {"MTERROR", 1}, {"MTINFORMATION", 2}, {"MTCONFIRMATION", 3}, {"MTCUSTOM", 4},
+    {"MBYES", 1}, {"MBNO", 2}, {"MBOK", 4}, {"MBCANCEL", 8}, {"MBABORT", 16}, {"MBRETRY", 32}, {"MBIGNORE", 64},
+    {"MBALL", 128}, {"MBYESNO", 3}, {"MBYESNOCANCEL", 11}, {"MBOKCANCEL", 12},
+    {"MRNONE", 0}, {"MROK", 1}, {"MRCANCEL", 2}, {"MRABORT", 3}, {"MRRETRY", 4}, {"MRIGNORE", 5}, {"MRYES", 6},
+    {"MRNO", 7}, {"MRALL", 8},
+    // string lists and streams
+    {"DUPIGNORE", 0}, {"DUPACCEPT", 1}, {"DUPERROR", 2},
+    {"FMCREATE", 0xFF00}, {"FMOPENREAD", 0}, {"FMOPENWRITE", 1}, {"FMOPENREADWRITE", 2}, {"FMSHAREDENYNONE", 0x40},
+    {"FMSHAREDENYWRITE", 0x20}, {"FMSHAREEXCLUSIVE", 0x10},
 };
 
 // One conversion of Format: %[index:][-][width][.precision]kind.

@@ -1,6 +1,7 @@
 #include "platform/script/script_compiler.h"
 
 #include "platform/script/script_builtins.h"
+#include "platform/script/script_host.h"
 #include "platform/script/script_lexer.h"
 
 namespace {
@@ -60,6 +61,7 @@ public:
         : FInput(input), FLexemes(ScriptLex(input.text)), FProgram(std::make_unique<ScriptProgram>())
     {
         FProgram->parents = input.parents;
+        FProgram->parentPrograms = input.parentPrograms;
         FGlobalScope.level = 0;
         FScope = &FGlobalScope;
     }
@@ -296,18 +298,9 @@ private:
             return type;
         }
         const ScriptLexeme &name = ExpectName();
-        static const QHash<QString, ScriptType> basic = {
-            {QStringLiteral("INTEGER"), ScriptType::Integer}, {QStringLiteral("INT64"), ScriptType::Integer},
-            {QStringLiteral("CARDINAL"), ScriptType::Integer}, {QStringLiteral("WORD"), ScriptType::Integer},
-            {QStringLiteral("BYTE"), ScriptType::Integer}, {QStringLiteral("REAL"), ScriptType::Real},
-            {QStringLiteral("DOUBLE"), ScriptType::Real}, {QStringLiteral("EXTENDED"), ScriptType::Real},
-            {QStringLiteral("CURRENCY"), ScriptType::Real}, {QStringLiteral("BOOLEAN"), ScriptType::Boolean},
-            {QStringLiteral("CHAR"), ScriptType::String}, {QStringLiteral("STRING"), ScriptType::String},
-            {QStringLiteral("VARIANT"), ScriptType::Variant}, {QStringLiteral("TDATETIME"), ScriptType::Date},
-        };
-        if (auto it = basic.constFind(name.text); it != basic.constEnd())
-            return Basic(it.value());
-        if (FInput.classNames.contains(name.text))
+        if (const std::optional<ScriptType> basic = ScriptBasicType(name.text))
+            return Basic(*basic);
+        if (FInput.host->Find(name.text))
             return ClassType(name.text);
         throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {name.spelling}, name.position);
     }
@@ -633,8 +626,11 @@ private:
         if (!target)
             target = ParseDesignator();
         if (Is(T::Assign)) {
-            if (!target->IsAssignable())
+            if (!target->IsAssignable()) {
+                if (target->HostMember())
+                    throw EScriptError(QStringLiteral("{Свойство только для чтения}: %s"), {FLexemes[FAt - 1].spelling}, at);
                 throw EScriptError(QStringLiteral("{Требуется переменная}: %s"), {FLexemes[FAt - 1].spelling}, at);
+            }
             Advance();
             const ScriptPosition valueAt = Current().position;
             ScriptExprPtr value = ParseExpression();
@@ -916,7 +912,13 @@ private:
         }
         if (name.text == QLatin1String("EXCEPTION") && Is(T::Dot))
             return NewExceptionOf();
-        if (FInput.classNames.contains(name.text) && Is(T::LeftParen)) {
+        if (const ScriptClass *scriptClass = FInput.host->Find(name.text);
+            scriptClass && Is(T::Dot) && Next().text == QLatin1String("CREATE")) {
+            Advance();
+            Advance();
+            return Postfix(CreateObject(at, scriptClass, ParseArguments(), ClassType(name.text)));
+        }
+        if (FInput.host->Find(name.text) && Is(T::LeftParen)) {
             Advance();
             ScriptExprPtr value = ParseExpression();
             Expect(T::RightParen);
@@ -943,6 +945,11 @@ private:
         }
         if (const ScriptBuiltin *builtin = ScriptFindBuiltin(name.text))
             return BuiltinCall(name, *builtin);
+        if (auto function = FInput.host->functions.constFind(name.text); function != FInput.host->functions.constEnd())
+            return HostCall(name, *function);
+        for (const std::shared_ptr<const ScriptProgram> &parent : FProgram->parentPrograms)
+            if (const ScriptRoutine *routine = parent->FindRoutine(name.text))
+                return CallOf(name, *routine);
         return nullptr;
     }
 
@@ -1014,6 +1021,31 @@ private:
         return CallBuiltin(name.position, &builtin, std::move(args));
     }
 
+    ScriptExprPtr HostCall(const ScriptLexeme &name, const std::shared_ptr<const ScriptHostFunction> &function)
+    {
+        const ScriptSignature &signature = function->signature;
+        std::vector<ScriptExprPtr> args = ParseArgumentsChecked(
+            name, signature.RequiredCount(), int(signature.params.size()),
+            [&](size_t i) { return signature.params[i].mode == ScriptParamMode::Var; },
+            [](size_t) { return ScriptType::Variant; });
+        return CallHost(name.position, function, std::move(args));
+    }
+
+    // The member of the base's class when the compiler knows the class; the
+    // member's class-typed result keeps chains known.
+    ScriptExprPtr MemberOf(ScriptPosition at, ScriptExprPtr base, const ScriptLexeme &member)
+    {
+        const bool call = Is(T::LeftParen);
+        const ScriptMember *known = nullptr;
+        if (base->Type() == ScriptType::Object)
+            if (const ScriptClass *scriptClass = FInput.host->Find(base->type->className))
+                known = scriptClass->FindMember(member.text);
+        ScriptExprPtr expr = Member(at, std::move(base), member.text, ParseArguments(), call, known);
+        if (known && FInput.host->Find(known->typeName.toUpper()))
+            expr->type = ClassType(known->typeName.toUpper());
+        return expr;
+    }
+
     ScriptExprPtr Postfix(ScriptExprPtr expr)
     {
         for (;;) {
@@ -1029,8 +1061,7 @@ private:
                 expr = IndexOrProperty(at, std::move(expr), std::move(indices), std::move(type));
             } else if (Accept(T::Dot)) {
                 const ScriptLexeme &member = ExpectName();
-                const bool call = Is(T::LeftParen);
-                expr = Member(member.position, std::move(expr), member.text, ParseArguments(), call);
+                expr = MemberOf(member.position, std::move(expr), member);
             } else {
                 return expr;
             }

@@ -2,13 +2,14 @@
 
 #include "platform/script/script_tree.h"
 
-#include <QSet>
+struct ScriptHost;
 
 struct ScriptCompileInput {
     QString text;
     std::shared_ptr<ScriptGlobals> globals;              // the host's variables already in it
     std::vector<std::shared_ptr<ScriptGlobals>> parents; // the nearest parent first
-    QSet<QString> classNames;                            // upper-case
+    std::vector<std::shared_ptr<const ScriptProgram>> parentPrograms; // routines the script may call
+    const ScriptHost *host = nullptr;                    // classes and functions
 };
 
 // Compiles the whole script; raises EScriptError at the first error.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/script/script_class.h"
 #include "platform/script/script_error.h"
 #include "platform/script/script_value.h"
 
@@ -12,7 +13,24 @@
 
 class ScriptRuntime;
 struct ScriptGlobals;
+struct ScriptHost;
 struct ScriptProgram;
+
+// A host function receives its upper-case name and the arguments in the
+// order of its signature; what it stores into a `var` argument is written
+// back to the script's variable.
+using ScriptFunctionHandler = std::function<ScriptValue(const QString &name, std::vector<ScriptValue> &args)>;
+
+// A registered function as the designer lists it.
+struct ScriptFunctionInfo {
+    QString signature;   // as registered
+    QString category;
+    QString description;
+};
+struct ScriptFunctionCategory {
+    QString name;        // empty for functions registered without one
+    std::vector<ScriptFunctionInfo> functions;
+};
 
 // Compiles and runs one script of the system's Pascal dialect. A script that
 // does not compile runs nothing; the first error, compile or run time, is kept
@@ -42,9 +60,25 @@ public:
     void SetVariable(const QString &name, const ScriptValue &value);
     ScriptValue Variable(const QString &name) const;
 
-    // Class names the script may use in declarations and typecasts.
-    void AddClassName(const QString &name);
+    // A host object under the name; the engine never owns it.
+    void AddObject(const QString &name, void *instance, const QString &className);
+    // A class with its parent ("TObject" and others are known from the start);
+    // adding a known name gives the known class.
+    ScriptClass &AddClass(const QString &name, const QString &parentName);
     bool KnowsClass(const QString &name) const;
+    // Null for an unknown name.
+    ScriptClass *FindClass(const QString &name) const;
+    // signature: "function STRFormA(s:string;d:integer;ds:string):string;". A
+    // name already known keeps its first registration; a text that does not
+    // read raises EScriptError naming it.
+    void AddFunction(const QString &signature, ScriptFunctionHandler handler, const QString &category = {},
+                     const QString &description = {});
+    // The registered functions by category, in order of registration.
+    std::vector<ScriptFunctionCategory> FunctionCategories() const;
+
+    // Calls a routine of the compiled script by name (an event handler); a
+    // failure raises EScriptError and is kept as the engine's error.
+    ScriptValue Call(const QString &name, std::vector<ScriptValue> args = {});
 
     QString ErrorMessage() const;
     int ErrorLine() const;
@@ -61,14 +95,16 @@ public:
     const ScriptFormatSettings &FormatSettings() const;
 
 private:
-    std::vector<std::shared_ptr<ScriptGlobals>> ParentGlobals() const;
+    std::vector<const ScriptEngine *> Parents() const;
+    template <typename Body> bool Run(Body body);
 
     QStringList FLines;
     QHash<QString, ScriptValue> FHostVariables;
-    QSet<QString> FClassNames;
+    std::shared_ptr<ScriptHost> FHost;
     std::shared_ptr<ScriptGlobals> FGlobals;
-    std::unique_ptr<ScriptProgram> FProgram;
+    std::shared_ptr<const ScriptProgram> FProgram;
     ScriptEngine *FParent = nullptr;
+    int FRunning = 0; // runs under way; an event called during a run joins it
     bool FCompiled = false;
     std::optional<EScriptError> FError;
     std::unique_ptr<ScriptRuntime> FRuntime;

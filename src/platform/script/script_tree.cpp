@@ -1,5 +1,7 @@
 #include "platform/script/script_tree.h"
 
+#include "platform/script/script_host.h"
+
 #include <QVarLengthArray>
 
 #include <cmath>
@@ -47,6 +49,65 @@ const void *Identity(const ScriptValue &value)
 }
 
 using namespace ScriptNodes;
+
+// ---- host objects
+
+[[noreturn]] void UnknownMember(const QString &name)
+{
+    throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {name});
+}
+
+[[noreturn]] void ReadOnly(const QString &name)
+{
+    throw EScriptError(QStringLiteral("{Свойство только для чтения}: %s"), {name});
+}
+
+const ScriptObject &LiveObject(const ScriptValue &value)
+{
+    if (IsNil(value))
+        NotAssigned();
+    return value.Object();
+}
+
+// Arguments of a host routine in its parameters' types, defaults filled in.
+void PrepareHostArgs(const ScriptSignature &signature, std::vector<ScriptValue> &args, const ScriptRuntime &runtime,
+                     const QString &name)
+{
+    if (int(args.size()) < signature.RequiredCount() || args.size() > signature.params.size())
+        throw EScriptError(QStringLiteral("{Неверное число параметров}: %s"), {name});
+    for (size_t i = 0; i < args.size(); ++i)
+        if (const auto type = ScriptBasicType(signature.params[i].typeName.toUpper()))
+            args[i] = ScriptConvert(*type, std::move(args[i]), runtime);
+    for (size_t i = args.size(); i < signature.params.size(); ++i)
+        args.push_back(*signature.params[i].defaultValue);
+}
+
+// `var` arguments back into the script's variables after a host call.
+void WriteBack(const ScriptSignature &signature, const std::vector<ScriptExprPtr> &exprs, std::vector<ScriptValue> &args,
+               ScriptFrame &frame)
+{
+    for (size_t i = 0; i < exprs.size() && i < signature.params.size(); ++i)
+        if (signature.params[i].mode == ScriptParamMode::Var && exprs[i]->IsAssignable())
+            exprs[i]->Store(frame, std::move(args[i]));
+}
+
+ScriptValue DefaultGet(const ScriptObject &object, const std::vector<ScriptValue> &indices)
+{
+    const ScriptMember *member = object.scriptClass ? object.scriptClass->DefaultProperty() : nullptr;
+    if (!member)
+        UnknownMember(QStringLiteral("[]"));
+    return member->get(object.instance, *member->owner, member->name + QLatin1String(".GET"), indices);
+}
+
+void DefaultSet(const ScriptObject &object, const std::vector<ScriptValue> &indices, const ScriptValue &value)
+{
+    const ScriptMember *member = object.scriptClass ? object.scriptClass->DefaultProperty() : nullptr;
+    if (!member)
+        UnknownMember(QStringLiteral("[]"));
+    if (!member->CanWrite() || !member->set)
+        ReadOnly(member->name);
+    member->set(object.instance, *member->owner, member->name + QLatin1String(".SET"), indices, value);
+}
 
 ScriptValue Arithmetic(Binary op, const ScriptValue &a, const ScriptValue &b)
 {
@@ -352,7 +413,11 @@ public:
             text.replace(index - 1, 1, letter.left(1));
             return;
         }
-        if (base->Kind() == ScriptKind::Dispatch || base->Kind() == ScriptKind::Object) {
+        if (base->Kind() == ScriptKind::Object) {
+            DefaultSet(LiveObject(*base), Values(frame), value);
+            return;
+        }
+        if (base->Kind() == ScriptKind::Dispatch) {
             std::vector<ScriptValue> at = Values(frame);
             DispatchOf(*base)->SetProperty(QString(), at, value);
             return;
@@ -369,8 +434,8 @@ private:
             QVarLengthArray<qint64, 4> at = Indices(frame);
             return *Walk(base, at);
         }
-        case ScriptKind::Dispatch:
-        case ScriptKind::Object: return DispatchOf(base)->GetProperty(QString(), Values(frame));
+        case ScriptKind::Dispatch: return DispatchOf(base)->GetProperty(QString(), Values(frame));
+        case ScriptKind::Object: return DefaultGet(LiveObject(base), Values(frame));
         default: throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {QStringLiteral("[]")});
         }
     }
@@ -423,24 +488,32 @@ private:
 
 class MemberNode : public ScriptExpr {
 public:
-    MemberNode(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call)
+    MemberNode(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call,
+               const ScriptMember *known)
         : ScriptExpr(at, ScriptTypeInfo::Basic(ScriptType::Variant)), FBase(std::move(base)), FName(std::move(name)),
-          FArgs(std::move(args)), FCall(call) {}
+          FArgs(std::move(args)), FCall(call), FKnown(known) {}
 
     ScriptValue Eval(ScriptFrame &frame) const override
     {
-        ScriptDispatch *target = Target(frame);
+        const ScriptValue base = FBase->Eval(frame);
+        if (base.Kind() == ScriptKind::Object)
+            return HostRead(frame, LiveObject(base));
+        ScriptDispatch *target = Target(base);
         std::vector<ScriptValue> args = Values(frame);
         return FCall ? target->Call(FName, args) : target->GetProperty(FName, args);
     }
 
-    bool IsAssignable() const override { return !FCall; }
+    bool IsAssignable() const override
+    {
+        return !FCall && (!FKnown || (FKnown->kind == ScriptMember::Kind::Property && FKnown->CanWrite()));
+    }
     bool IsCall() const override { return FCall; }
     bool MakeCall() override
     {
         FCall = true;
         return true;
     }
+    const ScriptMember *HostMember() const override { return FKnown; }
     // Indices after a property make it an indexed property.
     bool TakeIndices(std::vector<ScriptExprPtr> &indices)
     {
@@ -452,19 +525,66 @@ public:
 
     void Store(ScriptFrame &frame, ScriptValue value) const override
     {
-        ScriptDispatch *target = Target(frame);
-        target->SetProperty(FName, Values(frame), value);
+        const ScriptValue base = FBase->Eval(frame);
+        if (base.Kind() == ScriptKind::Object) {
+            const ScriptObject &object = LiveObject(base);
+            const ScriptMember &member = Find(object);
+            if (member.kind != ScriptMember::Kind::Property || !member.CanWrite() || !member.set)
+                ReadOnly(FName);
+            const bool indexed = !member.indexTypes.isEmpty();
+            member.set(object.instance, *member.owner, indexed ? FName + QLatin1String(".SET") : FName, Values(frame),
+                       value);
+            return;
+        }
+        Target(base)->SetProperty(FName, Values(frame), value);
     }
 
 private:
-    ScriptDispatch *Target(ScriptFrame &frame) const
+    ScriptDispatch *Target(const ScriptValue &base) const
     {
-        const ScriptValue base = FBase->Eval(frame);
         if (base.Kind() == ScriptKind::Dispatch && base.Dispatch())
             return base.Dispatch().get();
         if (IsNil(base))
             NotAssigned();
-        throw EScriptError(QStringLiteral("{Неизвестный идентификатор}: %s"), {FName});
+        UnknownMember(FName);
+    }
+
+    // The member for the object's class, remembered for the next object of the same class.
+    const ScriptMember &Find(const ScriptObject &object) const
+    {
+        if (object.scriptClass != FLastClass) {
+            FLastMember = object.scriptClass ? object.scriptClass->FindMember(FName) : nullptr;
+            FLastClass = object.scriptClass;
+        }
+        if (!FLastMember)
+            UnknownMember(FName);
+        return *FLastMember;
+    }
+
+    ScriptValue HostRead(ScriptFrame &frame, const ScriptObject &object) const
+    {
+        if (FName == QLatin1String("FREE")) {
+            if (const ScriptDestroyHandler *destroy = object.scriptClass->Destroyer())
+                (*destroy)(object.instance);
+            return {};
+        }
+        const ScriptMember &member = Find(object);
+        std::vector<ScriptValue> args = Values(frame);
+        if (member.kind == ScriptMember::Kind::Method) {
+            PrepareHostArgs(member.signature, args, *frame.runtime, FName);
+            ScriptValue result = member.method(object.instance, *member.owner, FName, args);
+            WriteBack(member.signature, FArgs, args, frame);
+            return result;
+        }
+        if (!member.CanRead())
+            throw EScriptError(QStringLiteral("{Свойство только для записи}: %s"), {FName});
+        if (!member.indexTypes.isEmpty())
+            return member.get(object.instance, *member.owner, FName + QLatin1String(".GET"), args);
+        ScriptValue value = member.get(object.instance, *member.owner, FName, {});
+        // Indices after a plain property index its value: List.Strings[0] where Strings is the default.
+        if (!args.empty() && value.Kind() == ScriptKind::Object)
+            return DefaultGet(LiveObject(value), args);
+        return value;
     }
 
     std::vector<ScriptValue> Values(ScriptFrame &frame) const
@@ -480,6 +600,9 @@ private:
     QString FName;
     std::vector<ScriptExprPtr> FArgs;
     bool FCall;
+    const ScriptMember *FKnown;
+    mutable const ScriptClass *FLastClass = nullptr;
+    mutable const ScriptMember *FLastMember = nullptr;
 };
 
 class InNode : public ScriptExpr {
@@ -667,6 +790,60 @@ public:
 
 private:
     ScriptExprPtr FMessage;
+};
+
+class CallHostNode : public ScriptExpr {
+public:
+    CallHostNode(ScriptPosition at, std::shared_ptr<const ScriptHostFunction> function, std::vector<ScriptExprPtr> args)
+        : ScriptExpr(at, ResultType(*function)), FFunction(std::move(function)), FArgs(std::move(args)) {}
+    bool IsCall() const override { return true; }
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        std::vector<ScriptValue> values;
+        values.reserve(FFunction->signature.params.size());
+        for (const ScriptExprPtr &arg : FArgs)
+            values.push_back(arg->Eval(frame));
+        PrepareHostArgs(FFunction->signature, values, *frame.runtime, FFunction->name);
+        ScriptValue result = FFunction->handler(FFunction->name, values);
+        WriteBack(FFunction->signature, FArgs, values, frame);
+        return ScriptConvert(Type(), std::move(result), *frame.runtime);
+    }
+
+private:
+    static ScriptTypeRef ResultType(const ScriptHostFunction &function)
+    {
+        if (!function.signature.HasResult())
+            return ScriptTypeInfo::Basic(function.signature.isFunction ? ScriptType::Variant : ScriptType::None);
+        return ScriptTypeInfo::Basic(
+            ScriptBasicType(function.signature.resultType.toUpper()).value_or(ScriptType::Variant));
+    }
+
+    std::shared_ptr<const ScriptHostFunction> FFunction;
+    std::vector<ScriptExprPtr> FArgs;
+};
+
+class CreateObjectNode : public ScriptExpr {
+public:
+    CreateObjectNode(ScriptPosition at, const ScriptClass *scriptClass, std::vector<ScriptExprPtr> args,
+                     ScriptTypeRef type)
+        : ScriptExpr(at, std::move(type)), FClass(scriptClass), FArgs(std::move(args)) {}
+    bool IsCall() const override { return true; }
+
+    ScriptValue Eval(ScriptFrame &frame) const override
+    {
+        const ScriptCreateHandler *create = FClass->Creator();
+        if (!create)
+            UnknownMember(FClass->Name() + QLatin1String(".Create"));
+        std::vector<ScriptValue> args;
+        for (const ScriptExprPtr &arg : FArgs)
+            args.push_back(arg->Eval(frame));
+        return ScriptObject{(*create)(*FClass, args), FClass};
+    }
+
+private:
+    const ScriptClass *FClass;
+    std::vector<ScriptExprPtr> FArgs;
 };
 
 // ---- statements
@@ -1054,6 +1231,30 @@ void ScriptExpr::Store(ScriptFrame &frame, ScriptValue value) const
     Ref(frame) = ScriptConvert(Type(), std::move(value), *frame.runtime);
 }
 
+std::optional<ScriptType> ScriptBasicType(const QString &upperName)
+{
+    static const QHash<QString, ScriptType> basic = {
+        {QStringLiteral("INTEGER"), ScriptType::Integer}, {QStringLiteral("INT64"), ScriptType::Integer},
+        {QStringLiteral("CARDINAL"), ScriptType::Integer}, {QStringLiteral("WORD"), ScriptType::Integer},
+        {QStringLiteral("BYTE"), ScriptType::Integer},     {QStringLiteral("REAL"), ScriptType::Real},
+        {QStringLiteral("DOUBLE"), ScriptType::Real},      {QStringLiteral("EXTENDED"), ScriptType::Real},
+        {QStringLiteral("CURRENCY"), ScriptType::Real},    {QStringLiteral("BOOLEAN"), ScriptType::Boolean},
+        {QStringLiteral("CHAR"), ScriptType::String},      {QStringLiteral("STRING"), ScriptType::String},
+        {QStringLiteral("VARIANT"), ScriptType::Variant},  {QStringLiteral("TDATETIME"), ScriptType::Date},
+    };
+    if (auto it = basic.constFind(upperName); it != basic.constEnd())
+        return it.value();
+    return std::nullopt;
+}
+
+const ScriptRoutine *ScriptProgram::FindRoutine(const QString &name) const
+{
+    for (const auto &routine : routines)
+        if (routine->level == 1 && routine->name.compare(name, Qt::CaseInsensitive) == 0)
+            return routine.get();
+    return nullptr;
+}
+
 ScriptValue *ScriptGlobals::Add(const QString &name, ScriptTypeRef type, ScriptValue initial)
 {
     values.push_back(std::move(initial));
@@ -1121,9 +1322,10 @@ ScriptExprPtr Index(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExp
     return std::make_unique<IndexNode>(at, std::move(base), std::move(indices), std::move(type));
 }
 
-ScriptExprPtr Member(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call)
+ScriptExprPtr Member(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call,
+                     const ScriptMember *known)
 {
-    return std::make_unique<MemberNode>(at, std::move(base), std::move(name), std::move(args), call);
+    return std::make_unique<MemberNode>(at, std::move(base), std::move(name), std::move(args), call, known);
 }
 
 ScriptExprPtr IndexOrProperty(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type)
@@ -1156,6 +1358,18 @@ ScriptExprPtr CallBuiltin(ScriptPosition at, const ScriptBuiltin *builtin, std::
 ScriptExprPtr NewException(ScriptPosition at, ScriptExprPtr message)
 {
     return std::make_unique<NewExceptionNode>(at, std::move(message));
+}
+
+ScriptExprPtr CallHost(ScriptPosition at, std::shared_ptr<const ScriptHostFunction> function,
+                       std::vector<ScriptExprPtr> args)
+{
+    return std::make_unique<CallHostNode>(at, std::move(function), std::move(args));
+}
+
+ScriptExprPtr CreateObject(ScriptPosition at, const ScriptClass *scriptClass, std::vector<ScriptExprPtr> args,
+                           ScriptTypeRef type)
+{
+    return std::make_unique<CreateObjectNode>(at, scriptClass, std::move(args), std::move(type));
 }
 
 ScriptStmtPtr Empty(ScriptPosition at)

@@ -5,6 +5,7 @@
 // already chosen. Internal to the engine.
 
 #include "platform/script/script_error.h"
+#include "platform/script/script_signature.h"
 #include "platform/script/script_value.h"
 
 #include <cstdint>
@@ -15,7 +16,14 @@
 // What the compiler knows of a value's type.
 enum class ScriptType : quint8 { Variant, Integer, Real, String, Boolean, Date, Array, Object, None };
 
+// The basic type of an upper-case type name (INTEGER, STRING, ...); none for
+// other names.
+std::optional<ScriptType> ScriptBasicType(const QString &upperName);
+
 struct ScriptTypeInfo;
+struct ScriptHostFunction;
+struct ScriptMember;
+class ScriptClass;
 using ScriptTypeRef = std::shared_ptr<const ScriptTypeInfo>;
 
 struct ScriptTypeInfo {
@@ -107,6 +115,8 @@ public:
     // method call when it stands as a statement.
     virtual bool IsCall() const { return false; }
     virtual bool MakeCall() { return false; }
+    // The host class member this expression names, when known at compile time.
+    virtual const ScriptMember *HostMember() const { return nullptr; }
     virtual ScriptValue &Ref(ScriptFrame &frame) const;
     virtual void Store(ScriptFrame &frame, ScriptValue value) const;
 
@@ -145,8 +155,6 @@ protected:
     virtual ScriptFlow Exec(ScriptFrame &frame) const = 0;
 };
 using ScriptStmtPtr = std::unique_ptr<ScriptStmt>;
-
-enum class ScriptParamMode : quint8 { Value, Const, Var };
 
 struct ScriptParam {
     QString name;
@@ -206,7 +214,12 @@ struct ScriptProgram {
     };
     std::vector<Global> globals; // the script's own, set when a run starts
     std::vector<std::shared_ptr<ScriptGlobals>> parents;
+    // Parents whose routines the script calls, kept while it lives.
+    std::vector<std::shared_ptr<const ScriptProgram>> parentPrograms;
     ScriptStmtPtr main;
+
+    // A routine of the script's own level by upper-case name; null when none.
+    const ScriptRoutine *FindRoutine(const QString &name) const;
 };
 
 // Node factories, so the parser stays apart from the node classes.
@@ -222,7 +235,9 @@ ScriptExprPtr Local(ScriptPosition at, int hops, int slot, bool reference, Scrip
 ScriptExprPtr MakeBinary(ScriptPosition at, Binary op, ScriptExprPtr left, ScriptExprPtr right, ScriptTypeRef type);
 ScriptExprPtr MakeUnary(ScriptPosition at, Unary op, ScriptExprPtr operand, ScriptTypeRef type);
 ScriptExprPtr Index(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type);
-ScriptExprPtr Member(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call);
+// known: the host member the compiler found for the base's class, if any.
+ScriptExprPtr Member(ScriptPosition at, ScriptExprPtr base, QString name, std::vector<ScriptExprPtr> args, bool call,
+                     const ScriptMember *known = nullptr);
 // base[indices]; an object's property read with indices when base is one.
 ScriptExprPtr IndexOrProperty(ScriptPosition at, ScriptExprPtr base, std::vector<ScriptExprPtr> indices, ScriptTypeRef type);
 struct SetItem {
@@ -234,6 +249,11 @@ ScriptExprPtr ArrayOf(ScriptPosition at, std::vector<SetItem> items);
 ScriptExprPtr CallRoutine(ScriptPosition at, const ScriptRoutine *routine, int hops, std::vector<ScriptExprPtr> args);
 ScriptExprPtr CallBuiltin(ScriptPosition at, const ScriptBuiltin *builtin, std::vector<ScriptExprPtr> args);
 ScriptExprPtr NewException(ScriptPosition at, ScriptExprPtr message);
+ScriptExprPtr CallHost(ScriptPosition at, std::shared_ptr<const ScriptHostFunction> function,
+                       std::vector<ScriptExprPtr> args);
+// `TSomeClass.Create(...)`: an object of the host class.
+ScriptExprPtr CreateObject(ScriptPosition at, const ScriptClass *scriptClass, std::vector<ScriptExprPtr> args,
+                           ScriptTypeRef type);
 
 ScriptStmtPtr Empty(ScriptPosition at);
 ScriptStmtPtr Evaluate(ScriptPosition at, ScriptExprPtr call);
