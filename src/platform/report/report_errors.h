@@ -22,3 +22,7 @@ BRELMOX_DECLARE_EXCEPTION(EPreparedReportError, EReportFileError)
 
 inline const char *const ReportTemplateMessage = "{Файл не является шаблоном отчета}";
 inline const char *const PreparedReportMessage = "{Файл готового отчета поврежден}";
+
+// A report that cannot prepare: its script, an expression of an object or a
+// data set it names. The message names the place.
+BRELMOX_DECLARE_EXCEPTION(EReportError, Exception)

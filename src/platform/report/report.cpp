@@ -1,0 +1,74 @@
+#include "platform/report/report.h"
+
+#include "platform/report/report_data_source.h"
+#include "platform/report/report_errors.h"
+#include "platform/report/report_layout.h"
+#include "platform/script/script_engine.h"
+
+Report::Report()
+    : FEngine(std::make_unique<ScriptEngine>())
+{
+}
+
+Report::~Report() = default;
+
+void Report::LoadTemplate(const QByteArray &bytes)
+{
+    SetTemplate(ReadReportTemplate(bytes));
+}
+
+void Report::LoadTemplateFile(const QString &fileName)
+{
+    SetTemplate(LoadReportTemplateFile(fileName));
+}
+
+void Report::SetTemplate(ReportTemplate report)
+{
+    FTemplate = std::move(report);
+    FEngine->Clear();
+}
+
+QVariant Report::Variable(const QString &name) const
+{
+    const ReportVariable *variable = FTemplate.FindVariable(name);
+    return variable ? variable->Value : QVariant();
+}
+
+void Report::AddDataSource(ReportDataSource *source)
+{
+    FSources.removeIf([&](ReportDataSource *held) { return held->UserName().compare(source->UserName(), Qt::CaseInsensitive) == 0; });
+    FSources.append(source);
+}
+
+ReportDataSource *Report::FindDataSource(const QString &userName) const
+{
+    for (ReportDataSource *source : FSources)
+        if (source->UserName().compare(userName, Qt::CaseInsensitive) == 0)
+            return source;
+    return nullptr;
+}
+
+QVariant Report::ScriptVariable(const QString &name) const
+{
+    return FEngine->Variable(name).ToVariant();
+}
+
+void Report::PrepareReport(bool clearPages)
+{
+    if (FOnBeginDoc)
+        FOnBeginDoc(*this);
+    for (const ReportVariable &variable : FTemplate.Variables)
+        FEngine->SetVariable(variable.Name, ScriptValue::FromVariant(variable.Value));
+    FEngine->SetLines(FTemplate.Script.split(QLatin1Char('\n')));
+    if (!FTemplate.Script.trimmed().isEmpty() && !FEngine->Execute()) {
+        const EScriptError &error = *FEngine->Error();
+        throw EReportError(QStringLiteral("{Ошибка в сценарии отчета, строка %d, столбец %d}: %s"),
+                           {QString::number(error.Line()), QString::number(error.Column()), error.Summary()});
+    }
+    PreparedReport pages = ReportLayout(*this).Run();
+    if (clearPages)
+        FPrepared.Clear();
+    FPrepared.AppendPages(pages);
+    if (FOnEndDoc)
+        FOnEndDoc(*this);
+}

@@ -1,0 +1,212 @@
+#include "platform/report/report_layout.h"
+
+#include "platform/report/report.h"
+#include "platform/report/report_data_source.h"
+#include "platform/report/report_errors.h"
+#include "platform/report/report_measure.h"
+#include "platform/script/script_engine.h"
+
+#include <QTextLayout>
+
+namespace {
+
+constexpr double MemoPadding = 2; // units between a memo's frame and its text
+
+QRectF Units(const QRectF &millimetres)
+{
+    return {millimetres.left() * UnitsPerMillimetre, millimetres.top() * UnitsPerMillimetre,
+            millimetres.width() * UnitsPerMillimetre, millimetres.height() * UnitsPerMillimetre};
+}
+
+// The height a text needs in a memo of that width, wrapped as the memo wraps.
+double TextHeight(const QString &text, const ReportObject &memo, double width)
+{
+    QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), ReportQFont(memo.Font),
+                       ReportMeasureDevice());
+    QTextOption option;
+    option.setWrapMode(memo.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1.0, width - 2 * MemoPadding));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height + 2 * MemoPadding;
+}
+
+} // namespace
+
+ReportLayout::ReportLayout(Report &report)
+    : FReport(report)
+    , FExpressions(report.Engine(), [&report](const QString &dataSet, const QString &field) {
+        ReportDataSource *source = report.FindDataSource(dataSet);
+        if (!source)
+            throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {dataSet});
+        return source->Value(field);
+    })
+{
+}
+
+PreparedReport ReportLayout::Run()
+{
+    for (const ReportPage &page : FReport.Template().Pages)
+        RunPage(page);
+    return std::move(FPages);
+}
+
+const ReportBand *ReportLayout::Find(const QList<ReportBand> &bands, ReportBandKind kind) const
+{
+    for (const ReportBand &band : bands)
+        if (band.Kind == kind)
+            return &band;
+    return nullptr;
+}
+
+const ReportBand *ReportLayout::FindNested(const ReportBand &band, ReportBandKind kind) const
+{
+    for (const ReportBand &child : band.Bands)
+        if (child.Kind == kind)
+            return &child;
+    return nullptr;
+}
+
+void ReportLayout::RunPage(const ReportPage &page)
+{
+    FPage = &page;
+    StartPage();
+    if (const ReportBand *title = Find(page.Bands, ReportBandKind::Title))
+        PrintBand(*title);
+    for (const ReportBand &band : page.Bands)
+        if (band.Kind == ReportBandKind::Data)
+            RunData(band);
+    if (const ReportBand *summary = Find(page.Bands, ReportBandKind::Summary))
+        PrintBand(*summary);
+    EndPage();
+}
+
+void ReportLayout::RunData(const ReportBand &band)
+{
+    ReportDataSource *source = FReport.FindDataSource(band.DataSet);
+    if (!source)
+        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {band.DataSet});
+    source->First();
+    if (source->Eof())
+        return;
+    if (const ReportBand *header = FindNested(band, ReportBandKind::DataHeader))
+        PrintBand(*header);
+    int row = 0;
+    for (; !source->Eof(); source->Next()) {
+        FExpressions.SetValue(QStringLiteral("RowNo"), ++row);
+        if (band.StartNewPage && row > 1) {
+            EndPage();
+            StartPage();
+        }
+        PrintBand(band);
+        for (const ReportBand &child : band.Bands)
+            if (child.Kind == ReportBandKind::Data)
+                RunData(child);
+    }
+    if (const ReportBand *footer = FindNested(band, ReportBandKind::DataFooter))
+        PrintBand(*footer);
+}
+
+double ReportLayout::FreeBottom() const
+{
+    double bottom = FCurrent.Size.height() - FCurrent.Margins.bottom();
+    if (const ReportBand *footer = Find(FPage->Bands, ReportBandKind::PageFooter))
+        bottom -= footer->Height * UnitsPerMillimetre;
+    return bottom;
+}
+
+void ReportLayout::StartPage()
+{
+    const ReportPage &page = *FPage;
+    FCurrent = PreparedPage{};
+    FCurrent.Size = page.PaperSize * UnitsPerMillimetre;
+    FCurrent.Margins = page.Margins * UnitsPerMillimetre;
+    FTop = FCurrent.Margins.top();
+    FBandIndex = 0;
+    FExpressions.SetValue(QStringLiteral("PageNo"), FPages.PageCount() + 1);
+    if (const ReportBand *header = Find(page.Bands, ReportBandKind::PageHeader);
+        header && (header->PrintOnFirstPage || FPages.PageCount() > 0))
+        PrintBand(*header);
+}
+
+void ReportLayout::EndPage()
+{
+    if (const ReportBand *footer = Find(FPage->Bands, ReportBandKind::PageFooter)) {
+        FTop = FreeBottom();
+        PrintBand(*footer);
+    }
+    FPages.AddPage(std::move(FCurrent));
+}
+
+void ReportLayout::PrintBand(const ReportBand &band)
+{
+    double height = band.Height * UnitsPerMillimetre;
+    QList<PreparedObject> objects = Objects(band, height);
+    const bool paged = band.Kind != ReportBandKind::PageHeader && band.Kind != ReportBandKind::PageFooter;
+    // A band that does not fit starts a new page, unless the page holds nothing else to move it from.
+    if (paged && FTop + height > FreeBottom() && !FCurrent.Objects.isEmpty()) {
+        EndPage();
+        StartPage();
+    }
+    for (PreparedObject &object : objects) {
+        object.Rect.translate(FCurrent.Margins.left(), FTop);
+        object.BandIndex = FBandIndex;
+        FCurrent.Objects.append(std::move(object));
+    }
+    ++FBandIndex;
+    FTop += height;
+}
+
+QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &height)
+{
+    QList<PreparedObject> objects;
+    double grown = 0;
+    for (const ReportObject &source : band.Objects) {
+        PreparedObject object;
+        object.Kind = source.Kind;
+        object.Name = source.Name;
+        object.BandKind = band.Kind;
+        object.BandName = band.Name;
+        object.Rect = Units(source.Rect);
+        object.Shape = source.Shape;
+        object.BarcodeKind = source.BarcodeKind;
+        object.Style = FPages.Style({source.Font, source.Alignment, source.WordWrap, source.Rotation, source.Frame,
+                                     source.Fill});
+        if (source.Kind == ReportObjectKind::Memo || source.Kind == ReportObjectKind::Barcode)
+            object.Text = MemoText(source);
+        if (source.Kind == ReportObjectKind::Picture && !source.Image.isEmpty())
+            object.Image = FPages.Image(source.Image);
+        if (source.Kind == ReportObjectKind::Memo && band.CanGrow)
+            object.Rect.setHeight(qMax(object.Rect.height(), TextHeight(object.Text, source, object.Rect.width())));
+        grown = qMax(grown, object.Rect.bottom());
+        objects.append(std::move(object));
+    }
+    if (band.CanGrow)
+        height = qMax(height, grown);
+    if (band.CanShrink)
+        height = qMin(height, grown);
+    return objects;
+}
+
+QString ReportLayout::MemoText(const ReportObject &memo)
+{
+    QString text;
+    for (const MemoTextPart &part : SplitMemoText(memo.Text)) {
+        if (!part.Expression) {
+            text += part.Text;
+            continue;
+        }
+        try {
+            text += FExpressions.Evaluate(part.Text).toString();
+        } catch (const EScriptError &error) {
+            throw EReportError(QStringLiteral("{Ошибка в выражении объекта %s, позиция %d}: %s"),
+                               {memo.Name, QString::number(part.Offset + 1), error.Summary()});
+        }
+    }
+    return text;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_expression.h"
+#include "platform/report/report_template.h"
+
+class Report;
+
+// Lays the bands of a report's template out into new pages: title, page
+// header and footer on every page, data bands once per record of their
+// source with their headers, footers and nested detail bands, and the summary.
+// Memos that can grow take the height their text needs.
+class ReportLayout {
+public:
+    explicit ReportLayout(Report &report);
+
+    PreparedReport Run();
+
+private:
+    void RunPage(const ReportPage &page);
+    void RunData(const ReportBand &band);
+    void PrintBand(const ReportBand &band);
+    void StartPage();
+    void EndPage();
+    const ReportBand *Find(const QList<ReportBand> &bands, ReportBandKind kind) const;
+    const ReportBand *FindNested(const ReportBand &band, ReportBandKind kind) const;
+    QList<PreparedObject> Objects(const ReportBand &band, double &height);
+    QString MemoText(const ReportObject &memo);
+    double FreeBottom() const;
+
+    Report &FReport;
+    ReportExpressions FExpressions;
+    PreparedReport FPages;
+    const ReportPage *FPage = nullptr;
+    PreparedPage FCurrent;
+    double FTop = 0;
+    int FBandIndex = 0;
+};

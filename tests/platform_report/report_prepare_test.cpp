@@ -1,0 +1,118 @@
+#include "page_dump.h"
+
+#include "common/test_support.h"
+#include "platform/report/report.h"
+#include "platform/report/report_data_source.h"
+#include "platform/report/report_errors.h"
+#include "platform/report/report_measure.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Orders 101 and 102 with 2 and 3 items, the detail following the master.
+class MasterDetail : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        orders.SetRecordCount(2);
+        orders.SetOnMove([this](int record) {
+            order = record;
+            items.SetRecordCount(record + 2);
+        });
+        orders.SetOnValue([this](const QString &) { return QVariant(101 + order); });
+        items.SetOnMove([this](int record) { item = record; });
+        items.SetOnValue([this](const QString &field) {
+            return field == QLatin1String("NAME") ? QVariant(QStringLiteral("Окно %1.%2").arg(order + 1).arg(item + 1))
+                                                  : QVariant(item + 1);
+        });
+        report.AddDataSource(&orders);
+        report.AddDataSource(&items);
+        report.LoadTemplate(ReadFixture(QStringLiteral("reports/master_detail.fr3")));
+    }
+
+    UserDataSource orders{QStringLiteral("Orders")};
+    UserDataSource items{QStringLiteral("Items")};
+    int order = 0;
+    int item = 0;
+    Report report;
+};
+
+TEST_F(MasterDetail, PreparesPagesOfMastersAndDetails)
+{
+    report.PrepareReport();
+    ExpectGolden(QStringLiteral("master_detail.txt"), DumpPages(report.Prepared()));
+    EXPECT_EQ(report.ScriptVariable(QStringLiteral("HideReport")), QVariant(true));
+}
+
+TEST_F(MasterDetail, KeepsEarlierPagesUnlessCleared)
+{
+    report.PrepareReport();
+    const int pages = report.Prepared().PageCount();
+    report.PrepareReport(false);
+    EXPECT_EQ(report.Prepared().PageCount(), 2 * pages);
+    report.PrepareReport(true);
+    EXPECT_EQ(report.Prepared().PageCount(), pages);
+}
+
+TEST_F(MasterDetail, EmptySourcePrintsNoDataBands)
+{
+    orders.SetRecordCount(0);
+    report.PrepareReport();
+    const QString dump = DumpPages(report.Prepared());
+    EXPECT_FALSE(dump.contains(QStringLiteral("MasterData1"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"Итого\"")));
+    EXPECT_EQ(report.Prepared().PageCount(), 1);
+}
+
+// Loading a template runs nothing: the script's assignment is not made.
+TEST_F(MasterDetail, LoadingReadsVariablesOnly)
+{
+    EXPECT_EQ(report.Variable(QStringLiteral("ReportName")), QVariant(QStringLiteral("Заказы")));
+    EXPECT_FALSE(report.ScriptVariable(QStringLiteral("HideReport")).toBool());
+
+    const ReportTemplate before = report.Template();
+    EXPECT_THROW(report.LoadTemplate("<BrelmoxReport version=\"1\"><Page>"), EReportTemplateError);
+    EXPECT_EQ(report.Template(), before);
+}
+
+TEST_F(MasterDetail, FailureNamesTheObjectAndAddsNoPage)
+{
+    report.PrepareReport();
+    const QString before = DumpPages(report.Prepared());
+    ReportTemplate broken = report.Template();
+    broken.Pages[0].Bands[3].Objects[0].Text = QStringLiteral("Итого [1 +]");
+    report.SetTemplate(broken);
+    try {
+        report.PrepareReport(false);
+        FAIL() << "prepared";
+    } catch (const EReportError &error) {
+        EXPECT_EQ(error.Arguments().value(0), QStringLiteral("Total"));
+        EXPECT_EQ(error.Arguments().value(1), QStringLiteral("8"));
+    }
+    broken.Script = QStringLiteral("begin\n  X := ;\nend.");
+    report.SetTemplate(broken);
+    EXPECT_THROW(report.PrepareReport(false), EReportError);
+    EXPECT_EQ(DumpPages(report.Prepared()), before);
+}
+
+// A memo that grows past the page's end takes its band to the next page.
+TEST_F(MasterDetail, GrowingMemoMovesItsBandOn)
+{
+    ReportTemplate growing = report.Template();
+    ReportBand &summary = growing.Pages[0].Bands[3];
+    summary.CanGrow = true;
+    summary.Objects[0].Text = QStringLiteral("Итого\nпо\nвсем\nзаказам\nвсего\nвместе");
+    report.SetTemplate(growing);
+    report.PrepareReport();
+    const PreparedReport &pages = report.Prepared();
+    ASSERT_EQ(pages.PageCount(), 3);
+    const PreparedPage &last = pages.Page(pages.PageCount() - 1);
+    const auto total = std::find_if(last.Objects.begin(), last.Objects.end(),
+                                    [](const PreparedObject &object) { return object.Name == QLatin1String("Total"); });
+    ASSERT_NE(total, last.Objects.end());
+    EXPECT_GT(total->Rect.height(), 5 * UnitsPerMillimetre * 4);
+    EXPECT_LE(total->Rect.bottom(), last.Size.height() - last.Margins.bottom());
+}
+
+} // namespace
