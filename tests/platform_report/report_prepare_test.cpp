@@ -116,3 +116,40 @@ TEST_F(MasterDetail, GrowingMemoMovesItsBandOn)
 }
 
 } // namespace
+
+namespace {
+
+// Items of customers A (1, 2) and B (3, 4, 5), or as many of them as the count says.
+class Groups : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        items.SetOnMove([this](int record) { item = record; });
+        items.SetOnValue([this](const QString &field) {
+            return field == QLatin1String("CUST") ? QVariant(item < 2 ? QStringLiteral("A") : QStringLiteral("B"))
+                                                  : QVariant(item + 1);
+        });
+        report.AddDataSource(&items);
+        report.LoadTemplate(ReadFixture(QStringLiteral("reports/groups.fr3")));
+    }
+
+    UserDataSource items{QStringLiteral("Items")};
+    int item = 0;
+    Report report;
+};
+
+TEST_F(Groups, FootersSumTheirGroupAndPagesKnowTheirCount)
+{
+    items.SetRecordCount(5);
+    report.PrepareReport();
+    ExpectGolden(QStringLiteral("groups.txt"), DumpPages(report.Prepared()));
+}
+
+TEST_F(Groups, EmptySourceSumsToZero)
+{
+    items.SetRecordCount(0);
+    report.PrepareReport();
+    ExpectGolden(QStringLiteral("groups_empty.txt"), DumpPages(report.Prepared()));
+}
+
+} // namespace

@@ -5,6 +5,33 @@
 #include "platform/report/report_layout.h"
 #include "platform/script/script_engine.h"
 
+namespace {
+
+bool UsesPageCount(const std::vector<ReportBand> &bands);
+
+bool UsesPageCount(const ReportBand &band)
+{
+    for (const ReportObject &object : band.Objects)
+        if (object.Text.contains(QLatin1String("PageCount"), Qt::CaseInsensitive))
+            return true;
+    return UsesPageCount(band.Bands);
+}
+
+bool UsesPageCount(const std::vector<ReportBand> &bands)
+{
+    return std::any_of(bands.begin(), bands.end(), [](const ReportBand &band) { return UsesPageCount(band); });
+}
+
+// Only a template that prints the page count pays for the second pass that learns it.
+bool UsesPageCount(const ReportTemplate &report)
+{
+    return std::any_of(report.Pages.begin(), report.Pages.end(), [](const ReportPage &page) {
+        return std::any_of(page.Bands.begin(), page.Bands.end(), [](const ReportBand &band) { return UsesPageCount(band); });
+    });
+}
+
+} // namespace
+
 Report::Report()
     : FEngine(std::make_unique<ScriptEngine>())
 {
@@ -66,6 +93,8 @@ void Report::PrepareReport(bool clearPages)
                            {QString::number(error.Line()), QString::number(error.Column()), error.Summary()});
     }
     PreparedReport pages = ReportLayout(*this).Run();
+    if (UsesPageCount(FTemplate))
+        pages = ReportLayout(*this, pages.PageCount()).Run();
     if (clearPages)
         FPrepared.Clear();
     FPrepared.AppendPages(pages);

@@ -48,7 +48,43 @@ QString WithFieldCalls(const QString &expression)
     return result;
 }
 
+const char *const AggregateFunctions[] = {"SUM", "COUNT", "AVG", "MIN", "MAX"};
+
+// The index of the parenthesis closing the one at open, -1 when none does.
+qsizetype ClosingParenthesis(const QString &text, qsizetype open)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('(') && ++depth)
+            continue;
+        else if (!quoted && c == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool LessThan(const QVariant &a, const QVariant &b)
+{
+    return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
 } // namespace
+
+QVariant ReportAggregate::Result() const
+{
+    if (Function == QLatin1String("COUNT"))
+        return Count;
+    if (Function == QLatin1String("SUM"))
+        return Sum;
+    if (Function == QLatin1String("AVG"))
+        return Count ? Sum / double(Count) : 0.0;
+    const QVariant &extreme = Function == QLatin1String("MIN") ? Min : Max;
+    return extreme.isValid() ? extreme : QVariant(0);
+}
 
 QList<MemoTextPart> SplitMemoText(const QString &text)
 {
@@ -114,9 +150,77 @@ void ReportExpressions::SetValue(const QString &name, const QVariant &value)
     FValues.insert(name, value);
 }
 
-ScriptEngine &ReportExpressions::Compiled(const QString &expression)
+const QString &ReportExpressions::Rewritten(const Key &key)
 {
-    std::shared_ptr<ScriptEngine> &engine = FEngines[expression];
+    if (const auto found = FRewritten.constFind(key); found != FRewritten.constEnd())
+        return *found;
+    QString text = key.second;
+    QList<int> ids;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\'')) {
+            const qsizetype end = text.indexOf(QLatin1Char('\''), i + 1);
+            i = end < 0 ? text.size() : end;
+            continue;
+        }
+        if (i > 0 && (text[i - 1].isLetterOrNumber() || text[i - 1] == QLatin1Char('_')))
+            continue;
+        for (const char *function : AggregateFunctions) {
+            const QLatin1StringView name(function);
+            qsizetype open = i + name.size();
+            if (!text.mid(i, name.size()).startsWith(name, Qt::CaseInsensitive))
+                continue;
+            while (open < text.size() && text[open].isSpace())
+                ++open;
+            const qsizetype close = open < text.size() && text[open] == QLatin1Char('(') ? ClosingParenthesis(text, open) : -1;
+            if (close < 0)
+                continue;
+            ids.append(int(FAggregates.size()));
+            ReportAggregate aggregate;
+            aggregate.Function = QString(name);
+            aggregate.Value = text.mid(open + 1, close - open - 1).trimmed();
+            FAggregates.append(aggregate);
+            const QString call = QStringLiteral("ReportAggregate(%1)").arg(ids.last());
+            text.replace(i, close + 1 - i, call);
+            i += call.size() - 1;
+            break;
+        }
+    }
+    FAggregateIds.insert(key, ids);
+    return *FRewritten.insert(key, text);
+}
+
+QList<int> ReportExpressions::Aggregates(const QString &expression, const void *scope)
+{
+    const Key key(scope, expression);
+    Rewritten(key);
+    return FAggregateIds.value(key);
+}
+
+void ReportExpressions::Accumulate(int aggregate)
+{
+    const QString value = FAggregates[aggregate].Value;
+    const QVariant current = value.isEmpty() ? QVariant() : Evaluate(value);
+    ReportAggregate &target = FAggregates[aggregate];
+    ++target.Count;
+    target.Sum += current.toDouble();
+    if (!target.Min.isValid() || LessThan(current, target.Min))
+        target.Min = current;
+    if (!target.Max.isValid() || LessThan(target.Max, current))
+        target.Max = current;
+}
+
+void ReportExpressions::Reset(int aggregate)
+{
+    ReportAggregate &target = FAggregates[aggregate];
+    ReportAggregate fresh;
+    fresh.Function = target.Function;
+    fresh.Value = target.Value;
+    target = fresh;
+}
+
+ScriptEngine &ReportExpressions::Compiled(const Key &key)
+{
+    std::shared_ptr<ScriptEngine> &engine = FEngines[key];
     if (engine)
         return *engine;
     auto compiled = std::make_shared<ScriptEngine>();
@@ -128,20 +232,24 @@ ScriptEngine &ReportExpressions::Compiled(const QString &expression)
                           [this](const QString &, std::vector<ScriptValue> &args) {
                               return ScriptValue::FromVariant(FReader(args[0].ToString(), args[1].ToString()));
                           });
-    compiled->SetLines({QStringLiteral("begin"), Prefix + WithFieldCalls(expression) + QLatin1Char(';'),
+    compiled->AddFunction(QStringLiteral("function ReportAggregate(Index: Integer): Variant;"),
+                          [this](const QString &, std::vector<ScriptValue> &args) {
+                              return ScriptValue::FromVariant(FAggregates.value(int(args[0].ToInteger())).Result());
+                          });
+    compiled->SetLines({QStringLiteral("begin"), Prefix + WithFieldCalls(Rewritten(key)) + QLatin1Char(';'),
                         QStringLiteral("end.")});
     if (!compiled->Compile()) {
         EScriptError error = *compiled->Error();
-        FEngines.remove(expression);
+        FEngines.remove(key);
         throw error;
     }
     engine = compiled;
     return *engine;
 }
 
-QVariant ReportExpressions::Evaluate(const QString &expression)
+QVariant ReportExpressions::Evaluate(const QString &expression, const void *scope)
 {
-    ScriptEngine &engine = Compiled(expression);
+    ScriptEngine &engine = Compiled(Key(scope, expression));
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it)
         engine.SetVariable(it.key(), ScriptValue::FromVariant(it.value()));
     if (!engine.Execute())

@@ -19,6 +19,18 @@ struct MemoTextPart {
 };
 QList<MemoTextPart> SplitMemoText(const QString &text);
 
+// SUM, COUNT, AVG, MIN and MAX of a value over the data rows a footer closes.
+struct ReportAggregate {
+    QString Function; // upper-case
+    QString Value;    // the expression summed, empty for COUNT()
+    double Sum = 0;
+    qint64 Count = 0;
+    QVariant Min;
+    QVariant Max;
+
+    QVariant Result() const;
+};
+
 // Evaluates expressions of a report in the scope of its script: each text is
 // compiled once and run on demand. Field references DataSet."FIELD" read the
 // current record through the field reader.
@@ -29,16 +41,30 @@ public:
     ReportExpressions(ScriptEngine &scope, FieldReader reader);
     ~ReportExpressions();
 
-    // Throws EScriptError with the column inside the expression.
-    QVariant Evaluate(const QString &expression);
+    // Throws EScriptError with the column inside the expression. The scope
+    // (the band printing it) keeps the aggregates of equal texts in different
+    // bands apart.
+    QVariant Evaluate(const QString &expression, const void *scope = nullptr);
+    // The aggregates an expression holds, registered once each.
+    QList<int> Aggregates(const QString &expression, const void *scope);
+    // Adds the current row's value to an aggregate; Reset starts it again.
+    void Accumulate(int aggregate);
+    void Reset(int aggregate);
     // Globals the expressions see (PageNo, RowNo, ...), set before each evaluation.
     void SetValue(const QString &name, const QVariant &value);
 
 private:
-    ScriptEngine &Compiled(const QString &expression);
+    using Key = std::pair<const void *, QString>;
+
+    ScriptEngine &Compiled(const Key &key);
+    // The expression with its aggregates replaced by calls that read them.
+    const QString &Rewritten(const Key &key);
 
     ScriptEngine &FScope;
     FieldReader FReader;
     QHash<QString, QVariant> FValues;
-    QHash<QString, std::shared_ptr<ScriptEngine>> FEngines;
+    QHash<Key, std::shared_ptr<ScriptEngine>> FEngines;
+    QHash<Key, QString> FRewritten;
+    QHash<Key, QList<int>> FAggregateIds;
+    QList<ReportAggregate> FAggregates;
 };

@@ -38,7 +38,7 @@ double TextHeight(const QString &text, const ReportObject &memo, double width)
 
 } // namespace
 
-ReportLayout::ReportLayout(Report &report)
+ReportLayout::ReportLayout(Report &report, int pageCount)
     : FReport(report)
     , FExpressions(report.Engine(), [&report](const QString &dataSet, const QString &field) {
         ReportDataSource *source = report.FindDataSource(dataSet);
@@ -47,6 +47,8 @@ ReportLayout::ReportLayout(Report &report)
         return source->Value(field);
     })
 {
+    FExpressions.SetValue(QStringLiteral("PageCount"), pageCount);
+    FExpressions.SetValue(QStringLiteral("RowNo"), 0);
 }
 
 PreparedReport ReportLayout::Run()
@@ -75,6 +77,7 @@ const ReportBand *ReportLayout::FindNested(const ReportBand &band, ReportBandKin
 void ReportLayout::RunPage(const ReportPage &page)
 {
     FPage = &page;
+    CollectAggregates(page);
     StartPage();
     if (const ReportBand *title = Find(page.Bands, ReportBandKind::Title))
         PrintBand(*title);
@@ -84,6 +87,49 @@ void ReportLayout::RunPage(const ReportPage &page)
     if (const ReportBand *summary = Find(page.Bands, ReportBandKind::Summary))
         PrintBand(*summary);
     EndPage();
+}
+
+QList<int> ReportLayout::AggregatesOf(const ReportBand &band)
+{
+    QList<int> ids;
+    for (const ReportObject &object : band.Objects)
+        for (const MemoTextPart &part : SplitMemoText(object.Text))
+            if (part.Expression)
+                ids += FExpressions.Aggregates(part.Text, &band);
+    return ids;
+}
+
+// Footers inside a data band add up its rows; the summary those of the page's first data band.
+void ReportLayout::CollectAggregates(const ReportPage &page)
+{
+    const ReportBand *first = nullptr;
+    for (const ReportBand &band : page.Bands)
+        if (band.Kind == ReportBandKind::Data) {
+            first = first ? first : &band;
+            CollectFooters(band);
+        }
+    if (const ReportBand *summary = Find(page.Bands, ReportBandKind::Summary); summary && first)
+        FRowAggregates[first] += AggregatesOf(*summary);
+}
+
+void ReportLayout::CollectFooters(const ReportBand &data)
+{
+    for (const ReportBand &child : data.Bands) {
+        if (child.Kind == ReportBandKind::Data) {
+            CollectFooters(child);
+        } else if (child.Kind == ReportBandKind::DataFooter || child.Kind == ReportBandKind::GroupFooter) {
+            const QList<int> ids = AggregatesOf(child);
+            FFooterAggregates.insert(&child, ids);
+            FRowAggregates[&data] += ids;
+        }
+    }
+}
+
+void ReportLayout::PrintFooter(const ReportBand &band)
+{
+    PrintBand(band);
+    for (int id : FFooterAggregates.value(&band))
+        FExpressions.Reset(id);
 }
 
 void ReportLayout::RunData(const ReportBand &band)
@@ -96,20 +142,37 @@ void ReportLayout::RunData(const ReportBand &band)
         return;
     if (const ReportBand *header = FindNested(band, ReportBandKind::DataHeader))
         PrintBand(*header);
+    const ReportBand *groupHeader = FindNested(band, ReportBandKind::GroupHeader);
+    const ReportBand *groupFooter = FindNested(band, ReportBandKind::GroupFooter);
+    QVariant group;
     int row = 0;
     for (; !source->Eof(); source->Next()) {
-        FExpressions.SetValue(QStringLiteral("RowNo"), ++row);
+        ++row;
+        if (groupHeader) {
+            const QVariant value = Evaluate(groupHeader->Condition, *groupHeader, groupHeader->Name, 0);
+            if (row == 1 || value != group) {
+                if (row > 1 && groupFooter)
+                    PrintFooter(*groupFooter);
+                PrintBand(*groupHeader);
+                group = value;
+            }
+        }
+        FExpressions.SetValue(QStringLiteral("RowNo"), row);
         if (band.StartNewPage && row > 1) {
             EndPage();
             StartPage();
         }
         PrintBand(band);
+        for (int id : FRowAggregates.value(&band))
+            FExpressions.Accumulate(id);
         for (const ReportBand &child : band.Bands)
             if (child.Kind == ReportBandKind::Data)
                 RunData(child);
     }
+    if (groupHeader && groupFooter)
+        PrintFooter(*groupFooter);
     if (const ReportBand *footer = FindNested(band, ReportBandKind::DataFooter))
-        PrintBand(*footer);
+        PrintFooter(*footer);
 }
 
 double ReportLayout::FreeBottom() const
@@ -178,7 +241,7 @@ QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &heig
         object.Style = FPages.Style({source.Font, source.Alignment, source.WordWrap, source.Rotation, source.Frame,
                                      source.Fill});
         if (source.Kind == ReportObjectKind::Memo || source.Kind == ReportObjectKind::Barcode)
-            object.Text = MemoText(source);
+            object.Text = MemoText(source, band);
         if (source.Kind == ReportObjectKind::Picture && !source.Image.isEmpty())
             object.Image = FPages.Image(source.Image);
         if (source.Kind == ReportObjectKind::Memo && band.CanGrow)
@@ -193,7 +256,7 @@ QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &heig
     return objects;
 }
 
-QString ReportLayout::MemoText(const ReportObject &memo)
+QString ReportLayout::MemoText(const ReportObject &memo, const ReportBand &band)
 {
     QString text;
     for (const MemoTextPart &part : SplitMemoText(memo.Text)) {
@@ -201,12 +264,17 @@ QString ReportLayout::MemoText(const ReportObject &memo)
             text += part.Text;
             continue;
         }
-        try {
-            text += FExpressions.Evaluate(part.Text).toString();
-        } catch (const EScriptError &error) {
-            throw EReportError(QStringLiteral("{Ошибка в выражении объекта %s, позиция %d}: %s"),
-                               {memo.Name, QString::number(part.Offset + 1), error.Summary()});
-        }
+        text += Evaluate(part.Text, band, memo.Name, part.Offset).toString();
     }
     return text;
+}
+
+QVariant ReportLayout::Evaluate(const QString &expression, const ReportBand &band, const QString &objectName, int offset)
+{
+    try {
+        return FExpressions.Evaluate(expression, &band);
+    } catch (const EScriptError &error) {
+        throw EReportError(QStringLiteral("{Ошибка в выражении объекта %s, позиция %d}: %s"),
+                           {objectName, QString::number(offset + 1), error.Summary()});
+    }
 }

@@ -12,7 +12,8 @@ class Report;
 // Memos that can grow take the height their text needs.
 class ReportLayout {
 public:
-    explicit ReportLayout(Report &report);
+    // pageCount: what PageCount reads, known on a second pass.
+    explicit ReportLayout(Report &report, int pageCount = 0);
 
     PreparedReport Run();
 
@@ -20,12 +21,17 @@ private:
     void RunPage(const ReportPage &page);
     void RunData(const ReportBand &band);
     void PrintBand(const ReportBand &band);
+    void PrintFooter(const ReportBand &band);
+    void CollectAggregates(const ReportPage &page);
+    void CollectFooters(const ReportBand &data);
+    QList<int> AggregatesOf(const ReportBand &band);
+    QVariant Evaluate(const QString &expression, const ReportBand &band, const QString &objectName, int offset);
     void StartPage();
     void EndPage();
     const ReportBand *Find(const QList<ReportBand> &bands, ReportBandKind kind) const;
     const ReportBand *FindNested(const ReportBand &band, ReportBandKind kind) const;
     QList<PreparedObject> Objects(const ReportBand &band, double &height);
-    QString MemoText(const ReportObject &memo);
+    QString MemoText(const ReportObject &memo, const ReportBand &band);
     double FreeBottom() const;
 
     Report &FReport;
@@ -35,4 +41,6 @@ private:
     PreparedPage FCurrent;
     double FTop = 0;
     int FBandIndex = 0;
+    QHash<const ReportBand *, QList<int>> FFooterAggregates; // reset when the footer prints
+    QHash<const ReportBand *, QList<int>> FRowAggregates;    // added to on each row of a data band
 };
