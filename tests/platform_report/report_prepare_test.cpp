@@ -153,3 +153,46 @@ TEST_F(Groups, EmptySourceSumsToZero)
 }
 
 } // namespace
+
+namespace {
+
+// Names the script does not know come from the global lists first, then from the value hook.
+TEST(ReportNames, GlobalListWinsOverTheValueHook)
+{
+    UserDataSource rows(QStringLiteral("Rows"));
+    rows.SetRecordCount(2);
+    Report report;
+    report.AddDataSource(&rows);
+    ReportTemplate text;
+    ReportBand data;
+    data.DataSet = QStringLiteral("Rows");
+    data.Height = 5;
+    ReportObject memo;
+    memo.Name = QStringLiteral("Names");
+    memo.Rect = QRectF(0, 0, 80, 5);
+    memo.Text = QStringLiteral("[Client] [Dealer + 1] [RowNo]");
+    data.Objects = {memo};
+    text.Pages = {ReportPage{}};
+    text.Pages[0].Bands = {data};
+    report.SetTemplate(text);
+
+    QStringList asked;
+    report.SetOnGetValue([&](const QString &name, QVariant &value) {
+        asked.append(name);
+        value = name == QLatin1String("Client") ? QVariant(QStringLiteral("из обработчика")) : QVariant(41);
+        return name != QLatin1String("Unknown");
+    });
+    report.SetGlobal(QStringLiteral("CLIENT"), QStringLiteral("Иванов"));
+    report.PrepareReport();
+    const PreparedPage &page = report.Prepared().Page(0);
+    ASSERT_EQ(page.Objects.size(), 2);
+    EXPECT_EQ(page.Objects[0].Text, QStringLiteral("Иванов 42 1"));
+    EXPECT_EQ(page.Objects[1].Text, QStringLiteral("Иванов 42 2"));
+    EXPECT_FALSE(asked.contains(QStringLiteral("Client")));
+
+    text.Pages[0].Bands[0].Objects[0].Text = QStringLiteral("[Unknown]");
+    report.SetTemplate(text);
+    EXPECT_THROW(report.PrepareReport(), EReportError);
+}
+
+} // namespace

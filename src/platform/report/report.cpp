@@ -30,6 +30,14 @@ bool UsesPageCount(const ReportTemplate &report)
     });
 }
 
+qsizetype IndexOfName(const QStringList &names, const QString &name)
+{
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 Report::Report()
@@ -73,6 +81,28 @@ ReportDataSource *Report::FindDataSource(const QString &userName) const
         if (source->UserName().compare(userName, Qt::CaseInsensitive) == 0)
             return source;
     return nullptr;
+}
+
+void Report::SetGlobal(const QString &name, const QVariant &value)
+{
+    const qsizetype index = IndexOfName(FGlobalNames, name);
+    if (index >= 0) {
+        FGlobalValues[index] = value;
+        return;
+    }
+    FGlobalNames.append(name);
+    FGlobalValues.append(value);
+}
+
+std::optional<QVariant> Report::UnknownName(const QString &name) const
+{
+    const qsizetype index = IndexOfName(FGlobalNames, name);
+    if (index >= 0)
+        return FGlobalValues[index];
+    QVariant value;
+    if (FOnGetValue && FOnGetValue(name, value))
+        return value;
+    return std::nullopt;
 }
 
 QVariant Report::ScriptVariable(const QString &name) const

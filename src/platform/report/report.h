@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ReportDataSource;
 class ScriptEngine;
@@ -15,6 +16,8 @@ class ScriptEngine;
 class Report {
 public:
     using Hook = std::function<void(Report &)>;
+    // Answers for a name that neither the script nor the global lists know.
+    using ValueHook = std::function<bool(const QString &name, QVariant &value)>;
 
     Report();
     ~Report();
@@ -35,6 +38,12 @@ public:
     void AddDataSource(ReportDataSource *source);
     ReportDataSource *FindDataSource(const QString &userName) const;
 
+    // The two global lists, names and values, that expressions read names from.
+    void SetGlobal(const QString &name, const QVariant &value);
+    void SetOnGetValue(ValueHook hook) { FOnGetValue = std::move(hook); }
+    // The value of a name that the script does not know: the global lists, then the hook.
+    std::optional<QVariant> UnknownName(const QString &name) const;
+
     ScriptEngine &Engine() { return *FEngine; }
     // A script global after preparing (HideReport, SaveReportFilename).
     QVariant ScriptVariable(const QString &name) const;
@@ -53,5 +62,8 @@ private:
     QList<ReportDataSource *> FSources;
     Hook FOnBeginDoc;
     Hook FOnEndDoc;
+    ValueHook FOnGetValue;
+    QStringList FGlobalNames;
+    QVariantList FGlobalValues;
     PreparedReport FPrepared;
 };

@@ -137,9 +137,10 @@ QList<MemoTextPart> SplitMemoText(const QString &text)
     return parts;
 }
 
-ReportExpressions::ReportExpressions(ScriptEngine &scope, FieldReader reader)
+ReportExpressions::ReportExpressions(ScriptEngine &scope, FieldReader reader, NameResolver resolver)
     : FScope(scope)
     , FReader(std::move(reader))
+    , FResolver(std::move(resolver))
 {
 }
 
@@ -218,12 +219,13 @@ void ReportExpressions::Reset(int aggregate)
     target = fresh;
 }
 
-ScriptEngine &ReportExpressions::Compiled(const Key &key)
+ReportExpressions::Compilation &ReportExpressions::Compiled(const Key &key)
 {
-    std::shared_ptr<ScriptEngine> &engine = FEngines[key];
-    if (engine)
-        return *engine;
-    auto compiled = std::make_shared<ScriptEngine>();
+    if (const auto found = FEngines.find(key); found != FEngines.end())
+        return *found;
+    Compilation compilation;
+    auto &compiled = compilation.Engine;
+    compiled = std::make_shared<ScriptEngine>();
     compiled->SetParent(&FScope);
     compiled->SetVariable(ResultName, ScriptValue());
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it)
@@ -238,20 +240,35 @@ ScriptEngine &ReportExpressions::Compiled(const Key &key)
                           });
     compiled->SetLines({QStringLiteral("begin"), Prefix + WithFieldCalls(Rewritten(key)) + QLatin1Char(';'),
                         QStringLiteral("end.")});
-    if (!compiled->Compile()) {
-        EScriptError error = *compiled->Error();
-        FEngines.remove(key);
-        throw error;
+    // A name the script does not know becomes a global when the resolver answers for it.
+    while (!compiled->Compile()) {
+        const EScriptError error = *compiled->Error();
+        const QString name = error.Arguments().value(0);
+        const bool unknown = error.RawMessage() == QStringLiteral("{Неизвестный идентификатор}: %s") &&
+                             !compilation.LateNames.contains(name, Qt::CaseInsensitive);
+        const std::optional<QVariant> value = unknown && FResolver ? FResolver(name) : std::nullopt;
+        if (!value)
+            throw error;
+        compilation.LateNames.append(name);
+        compiled->SetVariable(name, ScriptValue::FromVariant(*value));
     }
-    engine = compiled;
-    return *engine;
+    return *FEngines.insert(key, compilation);
+}
+
+void ReportExpressions::Resolve(ScriptEngine &engine, const QString &name)
+{
+    const std::optional<QVariant> value = FResolver(name);
+    engine.SetVariable(name, ScriptValue::FromVariant(value ? *value : QVariant()));
 }
 
 QVariant ReportExpressions::Evaluate(const QString &expression, const void *scope)
 {
-    ScriptEngine &engine = Compiled(Key(scope, expression));
+    Compilation &compilation = Compiled(Key(scope, expression));
+    ScriptEngine &engine = *compilation.Engine;
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it)
         engine.SetVariable(it.key(), ScriptValue::FromVariant(it.value()));
+    for (const QString &name : compilation.LateNames)
+        Resolve(engine, name);
     if (!engine.Execute())
         throw *engine.Error();
     return engine.Variable(ResultName).ToVariant();

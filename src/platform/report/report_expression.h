@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ScriptEngine;
 
@@ -37,8 +38,10 @@ struct ReportAggregate {
 class ReportExpressions {
 public:
     using FieldReader = std::function<QVariant(const QString &dataSet, const QString &field)>;
+    // The value of a name the script does not know, asked at each evaluation; nullopt: none.
+    using NameResolver = std::function<std::optional<QVariant>(const QString &name)>;
 
-    ReportExpressions(ScriptEngine &scope, FieldReader reader);
+    ReportExpressions(ScriptEngine &scope, FieldReader reader, NameResolver resolver);
     ~ReportExpressions();
 
     // Throws EScriptError with the column inside the expression. The scope
@@ -56,14 +59,21 @@ public:
 private:
     using Key = std::pair<const void *, QString>;
 
-    ScriptEngine &Compiled(const Key &key);
+    struct Compilation {
+        std::shared_ptr<ScriptEngine> Engine;
+        QStringList LateNames; // names the resolver answers for
+    };
+
+    Compilation &Compiled(const Key &key);
+    void Resolve(ScriptEngine &engine, const QString &name);
     // The expression with its aggregates replaced by calls that read them.
     const QString &Rewritten(const Key &key);
 
     ScriptEngine &FScope;
     FieldReader FReader;
+    NameResolver FResolver;
     QHash<QString, QVariant> FValues;
-    QHash<Key, std::shared_ptr<ScriptEngine>> FEngines;
+    QHash<Key, Compilation> FEngines;
     QHash<Key, QString> FRewritten;
     QHash<Key, QList<int>> FAggregateIds;
     QList<ReportAggregate> FAggregates;

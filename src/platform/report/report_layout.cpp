@@ -45,7 +45,7 @@ ReportLayout::ReportLayout(Report &report, int pageCount)
         if (!source)
             throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {dataSet});
         return source->Value(field);
-    })
+    }, [&report](const QString &name) { return report.UnknownName(name); })
 {
     FExpressions.SetValue(QStringLiteral("PageCount"), pageCount);
     FExpressions.SetValue(QStringLiteral("RowNo"), 0);
