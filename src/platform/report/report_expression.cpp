@@ -2,6 +2,8 @@
 
 #include "platform/script/script_engine.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 const auto ResultName = QStringLiteral("ReportExpressionResult");
@@ -224,6 +226,13 @@ ReportExpressions::Compilation &ReportExpressions::Compiled(const Key &key)
     if (const auto found = FEngines.find(key); found != FEngines.end())
         return *found;
     Compilation compilation;
+    // Most expressions only name a field: they need no script run.
+    static const QRegularExpression FieldOnly(QStringLiteral(R"re(^\s*([A-Za-z_][A-Za-z0-9_]*)\."([^"]*)"\s*$)re"));
+    if (const QRegularExpressionMatch match = FieldOnly.match(key.second); match.hasMatch()) {
+        compilation.DataSet = match.captured(1);
+        compilation.Field = match.captured(2);
+        return *FEngines.insert(key, compilation);
+    }
     auto &compiled = compilation.Engine;
     compiled = std::make_shared<ScriptEngine>();
     compiled->SetParent(&FScope);
@@ -264,6 +273,8 @@ void ReportExpressions::Resolve(ScriptEngine &engine, const QString &name)
 QVariant ReportExpressions::Evaluate(const QString &expression, const void *scope)
 {
     Compilation &compilation = Compiled(Key(scope, expression));
+    if (!compilation.Engine)
+        return FReader(compilation.DataSet, compilation.Field);
     ScriptEngine &engine = *compilation.Engine;
     for (auto it = FValues.cbegin(); it != FValues.cend(); ++it)
         engine.SetVariable(it.key(), ScriptValue::FromVariant(it.value()));

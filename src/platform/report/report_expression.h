@@ -60,8 +60,10 @@ private:
     using Key = std::pair<const void *, QString>;
 
     struct Compilation {
-        std::shared_ptr<ScriptEngine> Engine;
-        QStringList LateNames; // names the resolver answers for
+        std::shared_ptr<ScriptEngine> Engine; // null for a bare field reference, read directly
+        QStringList LateNames;                // names the resolver answers for
+        QString DataSet;
+        QString Field;
     };
 
     Compilation &Compiled(const Key &key);
