@@ -196,3 +196,51 @@ TEST(ReportNames, GlobalListWinsOverTheValueHook)
 }
 
 } // namespace
+
+namespace {
+
+// Labels of 3 columns × 8 rows a page: 30 labels fill one page and part of the next.
+TEST(ReportColumns, LabelsFillRowsOfColumns)
+{
+    UserDataSource labels(QStringLiteral("Labels"));
+    labels.SetRecordCount(30);
+    Report report;
+    report.AddDataSource(&labels);
+    ReportBand data;
+    data.DataSet = QStringLiteral("Labels");
+    data.Height = 30;
+    data.Columns = 3;
+    data.ColumnWidth = 60;
+    data.ColumnGap = 5;
+    ReportObject memo;
+    memo.Name = QStringLiteral("Label");
+    memo.Rect = QRectF(0, 0, 60, 30);
+    memo.Text = QStringLiteral("[RowNo]");
+    data.Objects = {memo};
+    ReportTemplate labelsTemplate;
+    labelsTemplate.Pages = {ReportPage{}};
+    labelsTemplate.Pages[0].Margins = QMarginsF(10, 10, 10, 47); // 240 mm: 8 rows
+    labelsTemplate.Pages[0].Bands = {data};
+    report.SetTemplate(labelsTemplate);
+    report.PrepareReport();
+
+    ASSERT_EQ(report.Prepared().PageCount(), 2);
+    const PreparedPage &first = report.Prepared().Page(0);
+    ASSERT_EQ(first.Objects.size(), 24);
+    QSet<int> lefts;
+    QSet<int> tops;
+    for (const PreparedObject &label : first.Objects) {
+        lefts.insert(qRound(label.Rect.left() / UnitsPerMillimetre));
+        tops.insert(qRound(label.Rect.top() / UnitsPerMillimetre));
+    }
+    EXPECT_EQ(lefts, (QSet<int>{10, 75, 140}));
+    EXPECT_EQ(tops.size(), 8);
+    EXPECT_EQ(first.Objects[4].Text, QStringLiteral("5"));
+    EXPECT_EQ(first.Objects[4].Rect.topLeft() / UnitsPerMillimetre, QPointF(75, 40));
+    const PreparedPage &second = report.Prepared().Page(1);
+    ASSERT_EQ(second.Objects.size(), 6);
+    EXPECT_EQ(second.Objects[5].Text, QStringLiteral("30"));
+    EXPECT_EQ(second.Objects[5].Rect.topLeft() / UnitsPerMillimetre, QPointF(140, 40));
+}
+
+} // namespace

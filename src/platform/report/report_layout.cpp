@@ -11,6 +11,7 @@
 namespace {
 
 constexpr double MemoPadding = 2; // units between a memo's frame and its text
+constexpr double FitTolerance = 0.01; // units: bands that fill a page exactly still fit it
 
 QRectF Units(const QRectF &millimetres)
 {
@@ -144,8 +145,10 @@ void ReportLayout::RunData(const ReportBand &band)
         PrintBand(*header);
     const ReportBand *groupHeader = FindNested(band, ReportBandKind::GroupHeader);
     const ReportBand *groupFooter = FindNested(band, ReportBandKind::GroupFooter);
+    const double columnStep = (band.ColumnWidth + band.ColumnGap) * UnitsPerMillimetre;
     QVariant group;
     int row = 0;
+    int column = 0;
     for (; !source->Eof(); source->Next()) {
         ++row;
         if (groupHeader) {
@@ -162,13 +165,21 @@ void ReportLayout::RunData(const ReportBand &band)
             EndPage();
             StartPage();
         }
-        PrintBand(band);
+        if (band.Columns > 1) {
+            const bool rowDone = column == band.Columns - 1;
+            PrintBand(band, column * columnStep, rowDone);
+            column = rowDone ? 0 : column + 1;
+        } else {
+            PrintBand(band);
+        }
         for (int id : FRowAggregates.value(&band))
             FExpressions.Accumulate(id);
         for (const ReportBand &child : band.Bands)
             if (child.Kind == ReportBandKind::Data)
                 RunData(child);
     }
+    if (column > 0)
+        FTop += FRowHeight;
     if (groupHeader && groupFooter)
         PrintFooter(*groupFooter);
     if (const ReportBand *footer = FindNested(band, ReportBandKind::DataFooter))
@@ -206,23 +217,26 @@ void ReportLayout::EndPage()
     FPages.AddPage(std::move(FCurrent));
 }
 
-void ReportLayout::PrintBand(const ReportBand &band)
+void ReportLayout::PrintBand(const ReportBand &band, double left, bool advance)
 {
     double height = band.Height * UnitsPerMillimetre;
     QList<PreparedObject> objects = Objects(band, height);
     const bool paged = band.Kind != ReportBandKind::PageHeader && band.Kind != ReportBandKind::PageFooter;
+    const bool rowStart = left == 0;
     // A band that does not fit starts a new page, unless the page holds nothing else to move it from.
-    if (paged && FTop + height > FreeBottom() && !FCurrent.Objects.isEmpty()) {
+    if (paged && rowStart && FTop + height > FreeBottom() + FitTolerance && !FCurrent.Objects.isEmpty()) {
         EndPage();
         StartPage();
     }
     for (PreparedObject &object : objects) {
-        object.Rect.translate(FCurrent.Margins.left(), FTop);
+        object.Rect.translate(FCurrent.Margins.left() + left, FTop);
         object.BandIndex = FBandIndex;
         FCurrent.Objects.append(std::move(object));
     }
     ++FBandIndex;
-    FTop += height;
+    FRowHeight = rowStart ? height : qMax(FRowHeight, height);
+    if (advance)
+        FTop += FRowHeight;
 }
 
 QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &height)

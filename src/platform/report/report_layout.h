@@ -20,7 +20,9 @@ public:
 private:
     void RunPage(const ReportPage &page);
     void RunData(const ReportBand &band);
-    void PrintBand(const ReportBand &band);
+    // left: where a column of a band in columns starts; the page moves down
+    // only when advance says the row is done.
+    void PrintBand(const ReportBand &band, double left = 0, bool advance = true);
     void PrintFooter(const ReportBand &band);
     void CollectAggregates(const ReportPage &page);
     void CollectFooters(const ReportBand &data);
@@ -41,6 +43,7 @@ private:
     PreparedPage FCurrent;
     double FTop = 0;
     int FBandIndex = 0;
+    double FRowHeight = 0; // of the row of columns being filled
     QHash<const ReportBand *, QList<int>> FFooterAggregates; // reset when the footer prints
     QHash<const ReportBand *, QList<int>> FRowAggregates;    // added to on each row of a data band
 };
