@@ -96,6 +96,16 @@ TEST_F(MasterDetail, FailureNamesTheObjectAndAddsNoPage)
     EXPECT_EQ(DumpPages(report.Prepared()), before);
 }
 
+// Kept together, order 102 leaves page 1 for page 2 with its items.
+TEST_F(MasterDetail, KeepTogetherMovesARecordWithItsDetails)
+{
+    ReportTemplate kept = report.Template();
+    kept.Pages[0].Bands[2].KeepTogether = true;
+    report.SetTemplate(kept);
+    report.PrepareReport();
+    ExpectGolden(QStringLiteral("master_detail_kept.txt"), DumpPages(report.Prepared()));
+}
+
 // A memo that grows past the page's end takes its band to the next page.
 TEST_F(MasterDetail, GrowingMemoMovesItsBandOn)
 {

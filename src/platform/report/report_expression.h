@@ -53,6 +53,9 @@ public:
     // Adds the current row's value to an aggregate; Reset starts it again.
     void Accumulate(int aggregate);
     void Reset(int aggregate);
+    // The running aggregates, kept to take back a record laid out again.
+    const QList<ReportAggregate> &AggregateState() const { return FAggregates; }
+    void SetAggregateState(const QList<ReportAggregate> &state) { FAggregates = state; }
     // Globals the expressions see (PageNo, RowNo, ...), set before each evaluation.
     void SetValue(const QString &name, const QVariant &value);
 

@@ -151,6 +151,10 @@ void ReportLayout::RunData(const ReportBand &band)
     int column = 0;
     for (; !source->Eof(); source->Next()) {
         ++row;
+        if (band.StartNewPage && row > 1) {
+            EndPage();
+            StartPage();
+        }
         if (groupHeader) {
             const QVariant value = Evaluate(groupHeader->Condition, *groupHeader, groupHeader->Name, 0);
             if (row == 1 || value != group) {
@@ -160,23 +164,15 @@ void ReportLayout::RunData(const ReportBand &band)
                 group = value;
             }
         }
-        FExpressions.SetValue(QStringLiteral("RowNo"), row);
-        if (band.StartNewPage && row > 1) {
-            EndPage();
-            StartPage();
-        }
         if (band.Columns > 1) {
             const bool rowDone = column == band.Columns - 1;
-            PrintBand(band, column * columnStep, rowDone);
+            PrintRecord(band, row, column * columnStep, rowDone);
             column = rowDone ? 0 : column + 1;
+        } else if (band.KeepTogether) {
+            PrintRecordTogether(band, row);
         } else {
-            PrintBand(band);
+            PrintRecord(band, row);
         }
-        for (int id : FRowAggregates.value(&band))
-            FExpressions.Accumulate(id);
-        for (const ReportBand &child : band.Bands)
-            if (child.Kind == ReportBandKind::Data)
-                RunData(child);
     }
     if (column > 0)
         FTop += FRowHeight;
@@ -184,6 +180,37 @@ void ReportLayout::RunData(const ReportBand &band)
         PrintFooter(*groupFooter);
     if (const ReportBand *footer = FindNested(band, ReportBandKind::DataFooter))
         PrintFooter(*footer);
+}
+
+void ReportLayout::PrintRecord(const ReportBand &band, int row, double left, bool advance)
+{
+    FExpressions.SetValue(QStringLiteral("RowNo"), row);
+    PrintBand(band, left, advance);
+    for (int id : FRowAggregates.value(&band))
+        FExpressions.Accumulate(id);
+    for (const ReportBand &child : band.Bands)
+        if (child.Kind == ReportBandKind::Data)
+            RunData(child);
+}
+
+void ReportLayout::PrintRecordTogether(const ReportBand &band, int row)
+{
+    const PreparedReport pages = FPages;
+    const PreparedPage current = FCurrent;
+    const double top = FTop;
+    const int bandIndex = FBandIndex;
+    const QList<ReportAggregate> aggregates = FExpressions.AggregateState();
+    PrintRecord(band, row);
+    if (FPages.PageCount() == pages.PageCount() || top <= FBodyTop + FitTolerance)
+        return;
+    FPages = pages;
+    FCurrent = current;
+    FTop = top;
+    FBandIndex = bandIndex;
+    FExpressions.SetAggregateState(aggregates);
+    EndPage();
+    StartPage();
+    PrintRecord(band, row);
 }
 
 double ReportLayout::FreeBottom() const
@@ -206,6 +233,7 @@ void ReportLayout::StartPage()
     if (const ReportBand *header = Find(page.Bands, ReportBandKind::PageHeader);
         header && (header->PrintOnFirstPage || FPages.PageCount() > 0))
         PrintBand(*header);
+    FBodyTop = FTop;
 }
 
 void ReportLayout::EndPage()

@@ -20,6 +20,9 @@ public:
 private:
     void RunPage(const ReportPage &page);
     void RunData(const ReportBand &band);
+    void PrintRecord(const ReportBand &band, int row, double left = 0, bool advance = true);
+    // A record of a band kept together that ran onto a new page is laid out again from a fresh page.
+    void PrintRecordTogether(const ReportBand &band, int row);
     // left: where a column of a band in columns starts; the page moves down
     // only when advance says the row is done.
     void PrintBand(const ReportBand &band, double left = 0, bool advance = true);
@@ -44,6 +47,7 @@ private:
     double FTop = 0;
     int FBandIndex = 0;
     double FRowHeight = 0; // of the row of columns being filled
+    double FBodyTop = 0;   // below the page header
     QHash<const ReportBand *, QList<int>> FFooterAggregates; // reset when the footer prints
     QHash<const ReportBand *, QList<int>> FRowAggregates;    // added to on each row of a data band
 };
