@@ -1,0 +1,124 @@
+#include "platform/report/report_xml.h"
+
+#include <QLocale>
+
+namespace {
+
+const char *const BandKinds[] = {"Title",       "PageHeader",  "DataHeader", "Data",      "DataFooter",
+                                 "GroupHeader", "GroupFooter", "Summary",    "PageFooter"};
+const char *const ObjectKinds[] = {"Memo", "Picture", "Line", "Shape", "Barcode"};
+const char *const ShapeKinds[] = {"Rectangle", "RoundRectangle", "Ellipse", "Triangle", "Diamond"};
+const char *const PictureSources[] = {"Embedded", "File", "Field"};
+const char *const Orientations[] = {"Portrait", "Landscape"};
+const char *const VariableTypes[] = {"String", "Integer", "Float", "Boolean", "Date"};
+
+} // namespace
+
+std::span<const char *const> BandKindNames() { return BandKinds; }
+std::span<const char *const> ObjectKindNames() { return ObjectKinds; }
+std::span<const char *const> ShapeKindNames() { return ShapeKinds; }
+std::span<const char *const> PictureSourceNames() { return PictureSources; }
+std::span<const char *const> OrientationNames() { return Orientations; }
+std::span<const char *const> VariableTypeNames() { return VariableTypes; }
+
+void ReportXmlWriter::Text(const QString &name, const QString &value, const QString &fallback)
+{
+    if (value != fallback)
+        FXml.writeAttribute(name, value);
+}
+
+void ReportXmlWriter::Number(const QString &name, double value, double fallback)
+{
+    if (value != fallback)
+        FXml.writeAttribute(name, QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+void ReportXmlWriter::Integer(const QString &name, qint64 value, qint64 fallback)
+{
+    if (value != fallback)
+        FXml.writeAttribute(name, QString::number(value));
+}
+
+void ReportXmlWriter::Boolean(const QString &name, bool value, bool fallback)
+{
+    if (value != fallback)
+        FXml.writeAttribute(name, value ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+void ReportXmlWriter::Color(const QString &name, const QColor &value)
+{
+    if (value.isValid())
+        FXml.writeAttribute(name, value.name(value.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb));
+}
+
+void ReportXmlWriter::Bytes(const QString &name, const QByteArray &value)
+{
+    if (!value.isEmpty())
+        FXml.writeAttribute(name, QString::fromLatin1(value.toBase64()));
+}
+
+void ReportXmlWriter::Choice(const QString &name, int value, std::span<const char *const> names, int fallback)
+{
+    if (value != fallback)
+        FXml.writeAttribute(name, QLatin1StringView(names[std::size_t(value)]));
+}
+
+namespace {
+
+const char *const HorizontalAlignments[] = {"Left", "Right", "Center", "Justify"};
+const Qt::Alignment HorizontalFlags[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter, Qt::AlignJustify};
+const char *const VerticalAlignments[] = {"Top", "Bottom", "Center"};
+const Qt::Alignment VerticalFlags[] = {Qt::AlignTop, Qt::AlignBottom, Qt::AlignVCenter};
+
+} // namespace
+
+std::span<const char *const> HorizontalAlignmentNames() { return HorizontalAlignments; }
+std::span<const char *const> VerticalAlignmentNames() { return VerticalAlignments; }
+
+Qt::Alignment AlignmentFrom(int horizontal, int vertical)
+{
+    return HorizontalFlags[horizontal] | VerticalFlags[vertical];
+}
+
+int HorizontalIndex(Qt::Alignment alignment)
+{
+    for (int i = 0; i < 4; ++i)
+        if (alignment & HorizontalFlags[i])
+            return i;
+    return 0;
+}
+
+int VerticalIndex(Qt::Alignment alignment)
+{
+    for (int i = 0; i < 3; ++i)
+        if (alignment & VerticalFlags[i])
+            return i;
+    return 0;
+}
+
+void WriteFont(ReportXmlWriter &out, const ReportFont &font)
+{
+    const ReportFont plain;
+    out.Text(QStringLiteral("font"), font.Family, plain.Family);
+    out.Number(QStringLiteral("fontSize"), font.Size, plain.Size);
+    out.Boolean(QStringLiteral("bold"), font.Bold, false);
+    out.Boolean(QStringLiteral("italic"), font.Italic, false);
+    out.Boolean(QStringLiteral("underline"), font.Underline, false);
+    if (font.Color != plain.Color)
+        out.Color(QStringLiteral("fontColor"), font.Color);
+}
+
+void WriteFrame(ReportXmlWriter &out, const ReportFrame &frame)
+{
+    const ReportFrame plain;
+    out.Integer(QStringLiteral("frame"), frame.Sides, plain.Sides);
+    out.Number(QStringLiteral("frameWidth"), frame.Width, plain.Width);
+    if (frame.Color != plain.Color)
+        out.Color(QStringLiteral("frameColor"), frame.Color);
+}
+
+void WriteAlignment(ReportXmlWriter &out, Qt::Alignment alignment)
+{
+    out.Choice(QStringLiteral("halign"), HorizontalIndex(alignment), HorizontalAlignments);
+    out.Choice(QStringLiteral("valign"), VerticalIndex(alignment), VerticalAlignments);
+}
