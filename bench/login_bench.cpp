@@ -1,7 +1,7 @@
 // A login to a local data folder as the program runs it: the first-start
 // check of the folder, the login window, the connect (server field,
 // credentials, the user's login) and the working session's data modules and
-// windows, until the session window shows. The folder is as a first start
+// windows, until the orders window shows. The folder is as a first start
 // and one earlier login of the user left it. The first login of the run also
 // pays for loading the database engine, as every start of the program does.
 // Target: under 1 s. After Google Benchmark's table the output gives the
@@ -11,11 +11,11 @@
 
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/message_dialog.h"
 #include "shell/first_start.h"
 #include "shell/login_f.h"
 #include "shell/session_setup.h"
-#include "shell/session_stand_in_f.h"
 #include "shell/work_session.h"
 
 #include <QApplication>
@@ -46,7 +46,7 @@ struct LoginRun {
     std::vector<Mark> Marks;
 };
 
-// Ends the session as soon as its window shows, noting the time.
+// Ends the session as soon as the orders window shows, noting the time.
 class SessionWatch : public QObject {
 public:
     SessionWatch(const QElapsedTimer &Clock, LoginRun &Run)
@@ -61,7 +61,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Show) {
-            if (auto *session = qobject_cast<TSessionStandInF *>(watched)) {
+            if (auto *session = qobject_cast<TViewOffersF *>(watched)) {
                 FRun.TotalMs = double(FClock.nsecsElapsed()) / 1e6;
                 QTimer::singleShot(0, session, &QDialog::accept);
             }
@@ -124,7 +124,7 @@ BENCHMARK(BM_LoginToLocalFolder)->UseManualTime()->Unit(benchmark::kMillisecond)
 
 void PrintSteps(const char *Title, const LoginRun &Run)
 {
-    std::printf("%s: %.0f ms to the session window\n", Title, Run.TotalMs);
+    std::printf("%s: %.0f ms to the orders window\n", Title, Run.TotalMs);
     double before = 0;
     for (const Mark &mark : Run.Marks) {
         std::printf("  gauge %3d at %7.1f ms (+%.1f)\n", mark.Gauge, mark.Ms, mark.Ms - before);

@@ -8,6 +8,10 @@
 
 namespace {
 
+// The part of the stack's top kept resident between runs; the rest is handed
+// back after each run, so one deep recursion does not hold its memory.
+constexpr std::size_t KeptResident = std::size_t(1) << 20;
+
 struct StackCall {
     const std::function<void(const char *)> *work = nullptr;
     const char *lowest = nullptr;
@@ -15,11 +19,56 @@ struct StackCall {
     ucontext_t caller;
 };
 
-thread_local StackCall *currentCall = nullptr;
+// One stack a thread, mapped at its first run and kept: mapping it for every
+// run would cost more than a short script.
+class ThreadStack {
+public:
+    ~ThreadStack()
+    {
+        if (FBase)
+            munmap(FBase, FSize);
+    }
+
+    bool Reserve(std::size_t size)
+    {
+        if (FBase && FSize >= size)
+            return true;
+        if (FBase)
+            munmap(FBase, FSize);
+        FBase = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (FBase == MAP_FAILED) {
+            FBase = nullptr;
+            return false;
+        }
+        FSize = size;
+        mprotect(FBase, Page(), PROT_NONE); // a guard page below the stack
+        return true;
+    }
+
+    void Release()
+    {
+        if (FSize > Page() + KeptResident)
+            madvise(static_cast<char *>(FBase) + Page(), FSize - Page() - KeptResident, MADV_DONTNEED);
+    }
+
+    void *Base() const { return FBase; }
+    std::size_t Size() const { return FSize; }
+    const char *Lowest() const { return static_cast<const char *>(FBase) + Page(); }
+
+    StackCall *Current = nullptr; // the run on this stack, if one is running
+
+private:
+    static std::size_t Page() { return std::size_t(sysconf(_SC_PAGESIZE)); }
+
+    void *FBase = nullptr;
+    std::size_t FSize = 0;
+};
+
+thread_local ThreadStack threadStack;
 
 void Enter()
 {
-    StackCall *call = currentCall;
+    StackCall *call = threadStack.Current;
     try {
         (*call->work)(call->lowest);
     } catch (...) {
@@ -31,27 +80,29 @@ void Enter()
 
 void RunOnOwnStack(std::size_t size, const std::function<void(const char *lowest)> &work)
 {
-    const std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-    void *stack = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (stack == MAP_FAILED) {
+    ThreadStack &stack = threadStack;
+    if (stack.Current) {
+        // A run started from inside another goes on deeper on the same stack.
+        work(stack.Current->lowest);
+        return;
+    }
+    if (!stack.Reserve(size)) {
         work(nullptr);
         return;
     }
-    mprotect(stack, page, PROT_NONE); // a guard page below the stack
     StackCall call;
     call.work = &work;
-    call.lowest = static_cast<const char *>(stack) + page;
+    call.lowest = stack.Lowest();
     ucontext_t context;
     getcontext(&context);
-    context.uc_stack.ss_sp = stack;
-    context.uc_stack.ss_size = size;
+    context.uc_stack.ss_sp = stack.Base();
+    context.uc_stack.ss_size = stack.Size();
     context.uc_link = &call.caller;
     makecontext(&context, Enter, 0);
-    StackCall *outer = currentCall;
-    currentCall = &call;
+    stack.Current = &call;
     swapcontext(&call.caller, &context);
-    currentCall = outer;
-    munmap(stack, size);
+    stack.Current = nullptr;
+    stack.Release();
     if (call.error)
         std::rethrow_exception(call.error);
 }
