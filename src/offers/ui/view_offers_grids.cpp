@@ -17,8 +17,9 @@
 #include <QFileDialog>
 #include <QMenu>
 
-#include <utility>
 #include <QTabWidget>
+
+#include <utility>
 
 namespace {
 
@@ -28,11 +29,33 @@ bool StartedByAutomation()
     return automation && automation();
 }
 
-// The default columns of the order grid, in their order.
-const char *const DefaultOfferColumns[] = {
-    "ID",        "NONAKL",      "NOTEXT", "ACTDATE", "ClientName", "CustomerAddr", "CustomerTel",
-    "ZREADYD",   "MANAGERNAME", "ZREM",   "ZSUM",    "ZSQR",       "ZQTY",         "PROFNAME",
-    "FURNNAME",  "COLORNAME",   "CTNAME", "PANETYPENAME", "NONSTANDART", "CREATORNAME",
+// The default columns of the order grid, in their order, with the captions of
+// those the data module leaves under their field names.
+struct OfferColumn {
+    const char *Name;
+    const char *Caption;
+};
+const OfferColumn DefaultOfferColumns[] = {
+    {"ID", "{Код}"},
+    {"NONAKL", nullptr},
+    {"NOTEXT", nullptr},
+    {"ACTDATE", nullptr},
+    {"ClientName", "{Клиент}"},
+    {"CustomerAddr", "{Адрес}"},
+    {"CustomerTel", "{Телефон}"},
+    {"ZREADYD", "{Готовность}"},
+    {"MANAGERNAME", "{Менеджер}"},
+    {"ZREM", "{Примечание}"},
+    {"ZSUM", "{Сумма}"},
+    {"ZSQR", "{Площадь}"},
+    {"ZQTY", "{Кол-во}"},
+    {"PROFNAME", "{Профиль}"},
+    {"FURNNAME", "{Фурнитура}"},
+    {"COLORNAME", "{Цвет}"},
+    {"CTNAME", "{Тип конструкции}"},
+    {"PANETYPENAME", "{Стеклопакет}"},
+    {"NONSTANDART", "{Нестандарт}"},
+    {"CREATORNAME", "{Автор}"},
 };
 
 QString AskFileName(bool Save)
@@ -76,10 +99,12 @@ void TViewOffersF::ShowDefaultOfferColumns()
         cxGridOffers->SetColumnVisible(cxGridOffers->ColumnField(position)->FieldName(), false);
     const DataSet *set = cxGridOffers->GetDataSet();
     int position = 0;
-    for (const char *name : DefaultOfferColumns) {
-        const Field *field = set ? set->FindField(QLatin1String(name)) : nullptr;
+    for (const OfferColumn &column : DefaultOfferColumns) {
+        const Field *field = set ? set->FindField(QLatin1String(column.Name)) : nullptr;
         if (!field || !cxGridOffers->ColumnCustomizable(field->FieldName()))
             continue;
+        if (column.Caption)
+            cxGridOffers->SetColumnCaption(field->FieldName(), TranslateText(QString::fromUtf8(column.Caption)));
         cxGridOffers->MoveColumn(field->FieldName(), position++);
         cxGridOffers->SetColumnVisible(field->FieldName(), true);
     }
