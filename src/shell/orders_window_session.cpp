@@ -67,6 +67,11 @@ void FillHooks()
         if (mainF)
             mainF->LoadConstructionFromBase(RefreshConstr);
     };
+    // a new position starts on a new construction in the designer
+    hooks.LoadModelFromXML = [] {
+        if (mainF)
+            mainF->LoadModelFromXML(nullptr);
+    };
 }
 
 } // namespace

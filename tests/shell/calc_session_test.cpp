@@ -11,15 +11,18 @@
 #include "calc/matlist/group_margins.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/settings/settings_values.h"
+#include "designer/ui/vbm1.h"
 #include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "pricing/pricing_panel.h"
@@ -322,6 +325,27 @@ TEST(CalcSession, TheEditorReachesTheSessionsCalculationAndModelLibrary)
     EXPECT_EQ(ZkImageControlSessionHooks().Models(), nullptr);
     EXPECT_EQ(ZkImageControlSessionHooks().ReserveModelId(), 0);
     InitNewCalcHook()(true);
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// "{Добавить позиции}" in the orders window opens the designer on a new
+// construction; leaving it from the model tab adds nothing.
+TEST(CalcSession, AddingPositionsOpensTheDesignerOnANewConstruction)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        ASSERT_TRUE(OffersHooks().LoadModelFromXML);
+        bool designerShown = false;
+        WhenModalShows<TForm1>([&designerShown](TForm1 *designer) {
+            designerShown = true;
+            designer->BitBtn2->click();
+        });
+        OffersHooks().LoadModelFromXML();
+        EXPECT_TRUE(designerShown);
+        EXPECT_FALSE(Recalc().AddedToOrder);
+    });
     WaitForClearThread();
     FreeBRSRV();
 }
