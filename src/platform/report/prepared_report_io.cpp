@@ -127,10 +127,7 @@ PreparedReport ReadPrepared(const QByteArray &xmlBytes)
 {
     QXmlStreamReader xml(xmlBytes);
     Reader in(xml, PreparedReportMessage);
-    if (!in.NextChild() || xml.name() != u"PreparedReport")
-        in.Fail(QStringLiteral("not prepared pages"));
-    if (in.Text("version") != FormatVersion)
-        in.Fail(QStringLiteral("unknown version"));
+    in.ExpectRoot(u"PreparedReport", FormatVersion, QStringLiteral("not prepared pages"));
     PreparedReport report;
     std::vector<std::shared_ptr<const PreparedStyle>> styles;
     std::vector<std::shared_ptr<const PreparedImage>> images;

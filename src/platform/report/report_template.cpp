@@ -252,10 +252,7 @@ ReportTemplate ReadReportTemplate(const QByteArray &bytes)
 {
     QXmlStreamReader xml(bytes);
     Reader in(xml, ReportTemplateMessage);
-    if (!in.NextChild() || xml.name() != u"BrelmoxReport")
-        in.Fail(QStringLiteral("not a report template"));
-    if (in.Text("version") != FormatVersion)
-        in.Fail(QStringLiteral("unknown version"));
+    in.ExpectRoot(u"BrelmoxReport", FormatVersion, QStringLiteral("not a report template"));
     ReportTemplate report;
     bool scriptRead = false;
     while (in.NextChild()) {

@@ -40,6 +40,14 @@ public:
         if (FXml.name() != name)
             Fail(QStringLiteral("unexpected element %1").arg(FXml.name()));
     }
+    // Moves to the root element, which must be Root of Version.
+    void ExpectRoot(QStringView Root, const QString &Version, const QString &WrongRoot)
+    {
+        if (!NextChild() || FXml.name() != Root)
+            Fail(WrongRoot);
+        if (Text("version") != Version)
+            Fail(QStringLiteral("unknown version"));
+    }
     void SkipRest()
     {
         while (NextChild())
@@ -49,7 +57,7 @@ public:
     QString Text(const char *name, const QString &fallback = {}) const
     {
         const QXmlStreamAttributes attributes = FXml.attributes();
-    const QLatin1StringView key(name);
+        const QLatin1StringView key(name);
         return attributes.hasAttribute(key) ? attributes.value(key).toString() : fallback;
     }
     double Number(const char *name, double fallback = 0) const;
