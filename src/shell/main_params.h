@@ -1,5 +1,7 @@
 #pragma once
 
+#include "offers/view_offers_hooks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +10,8 @@
 // The session's per-client window parameters, kept in the registry under
 // "\Software\Qel\Brelmox_1_<ClientID>"; the older key
 // "\Software\Qel\Brelmox<ClientID>" is read while it exists and goes at the
-// next save.
-struct MainParams {
+// next save. The orders window's options are among them.
+struct MainParams : ViewOffersOptions {
     QString owntel;
     QString Rules;
     QString Remark;
@@ -23,15 +25,6 @@ struct MainParams {
     QString Construct;
     QString FltFld;
     QString FltVle;
-    int ColCountInOffers = 3;
-    int CurrView = 0;
-    int DNoForm = 0;
-    int DPartNo = 0;
-    int ViewByReady = 0;
-    int ShowGWarnings = 0;
-    int StartFromCurrent = 0;
-    int ShowPDays = 0;
-    int ViewQTY = 0;
     // Discount ("GR") and markup ("GI") percentages of price groups 1 to 9.
     std::array<double, 9> GR{};
     std::array<double, 9> GI{};

@@ -15,12 +15,6 @@
 
 namespace {
 
-ViewOffersOptions OptionsOf(const MainParams &Params)
-{
-    return {Params.ColCountInOffers, Params.CurrView,         Params.DNoForm,   Params.DPartNo, Params.ViewByReady,
-            Params.ShowGWarnings,    Params.StartFromCurrent, Params.ShowPDays, Params.ViewQTY};
-}
-
 void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
 {
     Params.ViewByReady = Options.ViewByReady;
@@ -41,7 +35,7 @@ void FillHooks()
         QString raw;
         return ProgramCommandLine().FindRawValue(QStringLiteral("GetSupport"), raw) ? raw : QString();
     };
-    hooks.LoadOptions = [] { return mainF ? OptionsOf(mainF->Params) : ViewOffersOptions(); };
+    hooks.LoadOptions = [] { return mainF ? ViewOffersOptions(mainF->Params) : ViewOffersOptions(); };
     hooks.StoreOptions = [](const ViewOffersOptions &Options) {
         if (mainF)
             StoreOptions(mainF->Params, Options);
