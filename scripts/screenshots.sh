@@ -14,7 +14,9 @@
 # dialog on its arch tab (main_size.png), and the designer window in its
 # graphic-editor face with the fixture's base window on the result tab
 # (designer.png).
-# The orders window over a few orders with positions (orders.png).
+# The orders window over a few orders with positions (orders.png) and its
+# small dialogs (move_offers.png, ch_params.png, select_margins.png,
+# dev_nest.png, ch_date.png, offer_buffer.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -30,7 +32,5 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
-  "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersScreenshots.*'
-# the orders window's small dialogs
-QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='OffersDialogsScreenshots.*'
+  "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

@@ -1,6 +1,7 @@
 #include "../data/dm/dm_test_support.h"
 
 #include "calc/state/calc_state.h"
+#include "common/widget_support.h"
 #include "calc/stored/recalc_session.h"
 #include "calc/model_file/model_reader.h"
 #include "data/maintenance/writer_threads.h"
@@ -387,6 +388,8 @@ public:
     QString PositionPOS() const override { return {}; }
 };
 
+using OfferCommandsScreenshots = OfferCommandsTest;
+
 } // namespace
 
 TEST_F(OfferCommandsTest, PastingTheBufferAddsTheTickedPositionsAsNewOnes)
@@ -424,4 +427,14 @@ TEST_F(OfferCommandsTest, APositionOfAnotherSystemStopsThePasteAtTheFirst)
     EXPECT_EQ(messages.last(), QStringLiteral("Профильная система не совпадает"));
     EXPECT_EQ(CountOf(QStringLiteral("select count(*) from constructions where pid = 2"), {}), 1);
     EXPECT_TRUE(loads.isEmpty());
+}
+
+TEST_F(OfferCommandsScreenshots, TheBufferDialog)
+{
+    GoTo(2);
+    UniformityCheck check;
+    OfferBufferPaste paste(*dm, check);
+    TOfferBufferF dialog({11, 12, 13}, paste);
+    dialog.show();
+    EXPECT_FALSE(SaveScreenshot(dialog, QStringLiteral("offer_buffer.png")).isNull());
 }

@@ -256,7 +256,8 @@ public:
     void LoadSettings1();
     void LoadSettings2();
     void CxLocalize();
-    void CxGridRestoreParams();
+    // True when the tab had no layout of its own and took the design one.
+    bool CxGridRestoreParams();
     void StdHeaderMenuPopup1(QMenu *Menu);
     void StdHeaderMenuPopup2(QMenu *Menu);
     void ZTabShow();

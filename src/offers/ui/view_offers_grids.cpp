@@ -158,23 +158,25 @@ void TViewOffersF::LoadSettings2()
     cxGridParts->RestoreLayout(ini, IniKey(cxGridParts));
 }
 
-void TViewOffersF::CxGridRestoreParams()
+bool TViewOffersF::CxGridRestoreParams()
 {
     if (StartedByAutomation() || !cxGridOffers->GetDataSet())
-        return;
+        return false;
     const int page = ActivePage();
     const QByteArray &stream = GridLayoutStreams[OfferLayoutStreams::TabStream(page)];
     if (!stream.isEmpty()) {
         RestoreOffersLayout(stream);
-        return;
+        return false;
     }
     LayoutBytes stored = LayoutBytes::FromHex(
         LoadStringFromRegistry(RegistryCurrentUser, OffersRegistryKey(), OfferTabLayoutName(page)));
     if (cxGridOffers->RestoreLayout(stored, LayoutBytes::Key()))
-        return;
+        return false;
     RegistryLayoutStore older;
-    if (!cxGridOffers->RestoreLayout(older, OfferTabGridKey(page)))
-        RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
+    if (cxGridOffers->RestoreLayout(older, OfferTabGridKey(page)))
+        return false;
+    RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
+    return true;
 }
 
 // The grid takes its columns from the fields whenever the list reopens: the

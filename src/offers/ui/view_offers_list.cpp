@@ -163,7 +163,7 @@ void TViewOffersF::PageControl1Change()
 
     if (!FCommonSettingsCBX->isChecked())
         LoadTabSettings(page);
-    CxGridRestoreParams();
+    const bool designLayout = CxGridRestoreParams();
     RefreshClientLists();
 
     GlobalFilterSQL.clear();
@@ -190,6 +190,9 @@ void TViewOffersF::PageControl1Change()
 
     ApplyRightsToColumns();
     ProcessShownColumns();
+    // The design layout was sized without rows: fit it to the first ones.
+    if (designLayout)
+        cxGridOffers->SizeVisibleColumnsToContents();
 
     TimerHideW->start();
     CalcOFParams();
