@@ -55,6 +55,7 @@ void FillHooks()
     hooks.MarkNoticesToday = [] {
         return CreateSessionMarker(QStringLiteral("BRELMOX_INFO_") + QDate::currentDate().toString(Qt::ISODate));
     };
+    hooks.ChooseModel = [] { return mainF && mainF->exec() == QDialog::Accepted; };
     hooks.ShowHelpTopic = ShowHelpTopic;
     // the order and position commands open stored positions in the main form
     hooks.LoadConstructionFromBase = [](bool RefreshConstr) {

@@ -16,6 +16,7 @@
 #include "common/widget_support.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -328,4 +330,61 @@ TEST_F(OffersWindowTest, OfferButtonFollowsTheChosenForm)
         });
         EXPECT_EQ(Window().BitBtnOffer->property("Action").toString(), QLatin1String(report)) << form;
     }
+}
+
+// The strip shows the current order's positions with their drawings, moves
+// the current position both ways, and Enter on it opens that position.
+TEST_F(OffersWindowTest, PositionStripShowsDrawingsAndOpensThePositionByEnter)
+{
+    QImage drawing(40, 30, QImage::Format_RGB32);
+    drawing.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    drawing.save(&buffer, "PNG");
+    ReopenWindow([&] {
+        for (const auto &[id, pos] : {std::pair{11, "K1"}, std::pair{12, "K2"}})
+            Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos, constr) values (?, 1, ?, ?)"),
+                 {id, QString::fromLatin1(pos), png});
+    });
+    QList<int> opened;
+    OffersHooks().LoadConstructionFromBase = [&opened](bool) {
+        opened << DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+    };
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 1));
+    QListView &strip = *Window().DBCtrlGrid1;
+    ASSERT_EQ(strip.model()->rowCount(), 2);
+
+    strip.setCurrentIndex(strip.model()->index(1, strip.modelColumn()));
+    EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), 12);
+    DM->constructions->First();
+    EXPECT_EQ(strip.currentIndex().row(), 0);
+
+    strip.resize(600, 150);
+    strip.doItemsLayout();
+    const QImage shown = strip.viewport()->grab().toImage();
+    int red = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            red += shown.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GT(red, 200);
+
+    strip.setFocus();
+    QTest::keyClick(&strip, Qt::Key_Return);
+    EXPECT_EQ(opened, QList<int>{11});
+}
+
+// Batch names sort by the number they start with: 2 and 2a before 12.
+TEST_F(OffersWindowTest, BatchGridSortsNamesByTheirNumbers)
+{
+    for (const auto &[id, name] : {std::pair{1, "12"}, std::pair{2, "2a"}, std::pair{3, "2"}})
+        Exec(Orders, QStringLiteral("insert into parts (id, name) values (?, ?)"), {id, QString::fromLatin1(name)});
+    DM->parts->Close();
+    DM->parts->Open();
+    Window().cxGridParts->SortByField(QStringLiteral("NAME"), false);
+    QStringList names;
+    for (DM->parts->First(); !DM->parts->Eof(); DM->parts->Next())
+        names << DM->parts->FieldByName(QStringLiteral("NAME"))->AsString();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_EQ(names.last(), QStringLiteral("12"));
 }

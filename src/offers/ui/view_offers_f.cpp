@@ -10,10 +10,12 @@
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/batch_name_compare.h"
 #include "offers/grid_texts.h"
 #include "offers/offer_tabs.h"
 #include "offers/view_offers_hooks.h"
 #include "offers/ui/load_chart.h"
+#include "offers/ui/position_strip_delegate.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
@@ -628,6 +630,8 @@ void TViewOffersF::FormCreate()
     BindPositionStrip();
     cxGridParts->GetDataSource()->SetDataSet(DM ? DM->parts : nullptr);
     if (DM) {
+        // batch names sort by their numbers: 2 and 2a before 12
+        DM->parts->SetSortCompare(QStringLiteral("NAME"), CompareBatchNames);
         const bool payCode = ConfigText(DM->GlobalConfigDoc(), QStringLiteral("ClientID")) == QLatin1String("136");
         cxGridOffers->SetColumnVisible(QStringLiteral("PAYCODE"), payCode);
     }
@@ -708,7 +712,9 @@ void TViewOffersF::FormCreate()
     RunGetSupport();
 }
 
-// The strip shows the current order's positions by their number.
+// The strip shows the current order's positions with their drawings; it
+// follows the data set's current position and moves it, and a double click
+// or Enter opens the position.
 void TViewOffersF::BindPositionStrip()
 {
     auto *source = new DataSource(DBCtrlGrid1);
@@ -716,13 +722,21 @@ void TViewOffersF::BindPositionStrip()
     auto *positions = new DataSetModel(DBCtrlGrid1);
     positions->SetSource(source);
     DBCtrlGrid1->setModel(positions);
-    const auto showNumbers = [this, positions] {
-        const int column = positions->ColumnOf(QStringLiteral("POS"));
-        if (column >= 0)
-            DBCtrlGrid1->setModelColumn(column);
+    DBCtrlGrid1->setItemDelegate(
+        new PositionStripDelegate(QStringLiteral("POS"), QStringLiteral("Constr"), DBCtrlGrid1));
+    const auto showCurrent = [this, positions] {
+        const QModelIndex current = positions->index(positions->CurrentRow(), DBCtrlGrid1->modelColumn());
+        if (current.isValid() && DBCtrlGrid1->currentIndex() != current)
+            DBCtrlGrid1->setCurrentIndex(current);
     };
-    connect(positions, &QAbstractItemModel::modelReset, DBCtrlGrid1, showNumbers);
-    showNumbers();
+    connect(positions, &DataSetModel::CurrentRowChanged, DBCtrlGrid1, showCurrent);
+    connect(positions, &QAbstractItemModel::modelReset, DBCtrlGrid1, showCurrent);
+    connect(DBCtrlGrid1->selectionModel(), &QItemSelectionModel::currentChanged, positions,
+            [positions](const QModelIndex &Current) {
+                if (Current.isValid() && Current.row() != positions->CurrentRow())
+                    positions->MoveTo(Current.row());
+            });
+    connect(DBCtrlGrid1, &QListView::activated, EditModelA, &QAction::trigger);
 }
 
 // The load chart's workshop and shift choices: all, then each row.

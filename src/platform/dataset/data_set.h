@@ -6,6 +6,7 @@
 #include "platform/dataset/record_cursor.h"
 #include "platform/dataset/row_store.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -155,6 +156,9 @@ public:
     // Sort order: field names separated by ";", each ascending.
     const QString &IndexFieldNames() const { return FIndexFieldNames; }
     void SetIndexFieldNames(const QString &names);
+    // A field's own sort order (names that hold numbers, say), used from the
+    // next index change or open; an empty one restores its type's order.
+    void SetSortCompare(const QString &fieldName, RecordOrder::ValueCompare compare);
 
     void DisableControls();
     void EnableControls();
@@ -278,6 +282,7 @@ private:
     std::unique_ptr<FilterExpression> FFilterExpression;
     FilterRecordEvent FOnFilterRecord;
     QString FIndexFieldNames;
+    QHash<QString, RecordOrder::ValueCompare> FSortCompares;
 
     int FDisableCount = 0;
     bool FChangedWhileDisabled = false;

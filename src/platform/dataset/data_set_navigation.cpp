@@ -57,7 +57,7 @@ void DataSet::CompileIndex()
     std::vector<RecordOrder::Key> keys;
     for (const QString &name : SplitNames(FIndexFieldNames)) {
         const Field *field = FFields.FieldByName(name);
-        keys.push_back({field->Index(), field->DataType()});
+        keys.push_back({field->Index(), field->DataType(), FSortCompares.value(field->FieldName().toUpper())});
     }
     FOrder.SetKeys(std::move(keys));
 }
@@ -135,6 +135,14 @@ void DataSet::SetIndexFieldNames(const QString &names)
     }
     RebuildView(GetBookmark());
     NotifyDataSetChanged();
+}
+
+void DataSet::SetSortCompare(const QString &fieldName, RecordOrder::ValueCompare compare)
+{
+    if (compare)
+        FSortCompares.insert(fieldName.toUpper(), std::move(compare));
+    else
+        FSortCompares.remove(fieldName.toUpper());
 }
 
 void DataSet::ScrollTo(int index, bool bof, bool eof)

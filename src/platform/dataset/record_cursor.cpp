@@ -12,8 +12,11 @@ int RecordOrder::Compare(const DataRow &a, const DataRow &b) const
 int RecordOrder::CompareFrom(size_t key, const DataRow &a, const DataRow &b) const
 {
     for (; key < FKeys.size(); ++key) {
-        const size_t at = size_t(FKeys[key].FieldIndex);
-        if (const int order = CompareFieldValues(FKeys[key].Type, a.Values[at], b.Values[at]))
+        const Key &by = FKeys[key];
+        const size_t at = size_t(by.FieldIndex);
+        const int order = by.Compare ? by.Compare(a.Values[at], b.Values[at])
+                                     : CompareFieldValues(by.Type, a.Values[at], b.Values[at]);
+        if (order)
             return order;
     }
     return 0;
@@ -28,7 +31,8 @@ void RecordOrder::Sort(std::vector<DataRow *> &rows) const
         const QVariant &value = row->Values[at];
         return value.typeId() == QMetaType::QString || IsNullValue(value);
     };
-    if (!IsTextType(FKeys.front().Type) || !std::all_of(rows.begin(), rows.end(), heldAsText)) {
+    if (!IsTextType(FKeys.front().Type) || FKeys.front().Compare ||
+        !std::all_of(rows.begin(), rows.end(), heldAsText)) {
         const auto before = [this](const DataRow *a, const DataRow *b) { return Compare(*a, *b) < 0; };
         // Rows read in their order (a saved set read back) need one pass only.
         if (!std::is_sorted(rows.begin(), rows.end(), before))

@@ -9,9 +9,13 @@
 // The sort order of an index: fields (by position and type), each ascending.
 class RecordOrder {
 public:
+    // Negative, 0 or positive as a sorts before, with or after b.
+    using ValueCompare = std::function<int(const QVariant &a, const QVariant &b)>;
     struct Key {
         int FieldIndex;
         FieldType Type;
+        // The field's own order (none: the order of its type).
+        ValueCompare Compare;
     };
 
     void SetKeys(std::vector<Key> keys) { FKeys = std::move(keys); }

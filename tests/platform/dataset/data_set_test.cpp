@@ -368,6 +368,26 @@ TEST(DataSetTest, TextSortPutsNullFirstAndKeepsTiesInTheirOrder)
     EXPECT_EQ(Ids(*ds), (QList<int>{2, 5, 6, 3, 1, 4}));
 }
 
+// A field's own order (by the number a name starts with) replaces its
+// type's order, with the next keys breaking its ties; removing it restores
+// the text order.
+TEST(DataSetTest, FieldSortCompareOrdersItsKey)
+{
+    auto ds = MakeDataSet();
+    for (const auto &[id, name] : {std::pair{1, "12"}, std::pair{2, "2a"}, std::pair{3, "2"}, std::pair{4, "100"}})
+        AddRow(*ds, id, QString::fromLatin1(name));
+    ds->SetSortCompare(QStringLiteral("name"), [](const QVariant &a, const QVariant &b) {
+        const int x = QStringView(a.toString()).left(a.toString().indexOf(QLatin1Char('a'))).toInt();
+        const int y = QStringView(b.toString()).left(b.toString().indexOf(QLatin1Char('a'))).toInt();
+        return x < y ? -1 : x > y ? 1 : 0;
+    });
+    ds->SetIndexFieldNames(QStringLiteral("NAME;ID"));
+    EXPECT_EQ(Ids(*ds), (QList<int>{2, 3, 1, 4}));
+    ds->SetSortCompare(QStringLiteral("NAME"), {});
+    ds->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(Ids(*ds), (QList<int>{4, 1, 3, 2}));
+}
+
 TEST(DataSetTest, NotificationsWaitForEnableControls)
 {
     auto ds = MakeDataSet();
