@@ -77,8 +77,8 @@ TEST_F(OfferPainting, PdfReadsBackAsItsGoldensWithTheReportNameAsTitle)
     const QByteArray bytes = FileBytes(pdf.FileName());
     ExpectPdfTextGolden(QStringLiteral("offer_paint.txt"), bytes);
     ExpectPdfPageGoldens(QStringLiteral("offer_paint"), bytes);
-    EXPECT_EQ(PdfInfo(bytes, QStringLiteral("Title")), QStringLiteral("Коммерческое предложение"));
-    EXPECT_EQ(PdfInfo(bytes, QStringLiteral("Pages")), QStringLiteral("3"));
+    EXPECT_EQ(PdfInfo(bytes, QStringLiteral("Title")).toStdString(), "Коммерческое предложение");
+    EXPECT_EQ(PdfInfo(bytes, QStringLiteral("Pages")).toStdString(), "3");
 
     QBuffer buffer;
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
@@ -111,6 +111,12 @@ TEST_F(OfferPainting, ImageFiltersWriteAFileAPageNumberedFromOne)
         const QImage first(folder.filePath(c.Written.first()));
         EXPECT_EQ(first.size(), report.Prepared().Page(0).Size.toSize());
         EXPECT_EQ(first.pixelColor(2, 2), QColor(Qt::white));
+
+        QBuffer buffer;
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        filter->SetStream(&buffer);
+        ASSERT_TRUE(filter->Export(report));
+        EXPECT_EQ(QImage::fromData(buffer.data()).size(), first.size());
     }
 }
 
@@ -137,11 +143,12 @@ TEST_F(OfferPainting, AnUnwritableTargetGivesAnErrorAndNoFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("file")});
 }
 
-TEST_F(OfferPainting, TheDialogAnswersBeforeTheBeginHookRuns)
+TEST_F(OfferPainting, TheDialogAnswersBeforeTheBeginHookAndProgressFollowsThePages)
 {
     PdfExportFilter pdf;
     QStringList calls;
     pdf.SetOnBeginExport([&](ReportExportFilter &filter) { calls.append(filter.Name()); });
+    pdf.SetProgress([&](int page, int count) { calls.append(QStringLiteral("%1/%2").arg(page).arg(count)); });
     for (bool accept : {false, true}) {
         pdf.SetDialog([&, accept](ReportExportFilter &filter) {
             calls.append(QStringLiteral("dialog"));
@@ -151,7 +158,37 @@ TEST_F(OfferPainting, TheDialogAnswersBeforeTheBeginHookRuns)
         EXPECT_EQ(pdf.Export(report), accept);
         EXPECT_EQ(QFile::exists(Target(QStringLiteral("chosen.pdf"))), accept);
     }
-    EXPECT_EQ(calls, QStringList({QStringLiteral("dialog"), QStringLiteral("dialog"), QStringLiteral("PDF")}));
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetFileName(Target(QStringLiteral("quiet.pdf")));
+    EXPECT_TRUE(pdf.Export(report));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("dialog"), QStringLiteral("dialog"), QStringLiteral("PDF"),
+                                  QStringLiteral("1/3"), QStringLiteral("2/3"), QStringLiteral("3/3"),
+                                  QStringLiteral("PDF")}));
+}
+
+TEST(PdfExport, EachPageKeepsItsOwnSize)
+{
+    const struct {
+        QSizeF Millimetres;
+        const char *Points;
+    } cases[] = {
+        {{297, 210}, "842 x 595 pts (A4)"},
+        {{100, 60}, "283 x 170 pts"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Points);
+        PreparedReport pages;
+        PreparedPage page;
+        page.Size = c.Millimetres * UnitsPerMillimetre;
+        pages.AddPage(page);
+        QBuffer buffer;
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        PdfExportFilter pdf;
+        pdf.SetStream(&buffer);
+        ASSERT_TRUE(pdf.Export(pages));
+        EXPECT_EQ(PdfInfo(buffer.data(), QStringLiteral("Page size")).toStdString(), c.Points);
+    }
 }
 
 TEST(ReportExportRegistry, ListsTheBuiltInFiltersAndTakesNewOnes)
