@@ -4,8 +4,9 @@ namespace ReportOffer {
 
 QString Cell(int row, int column)
 {
-    static const QString Words[] = {QStringLiteral("Окно ПВХ"),  QStringLiteral("Профиль"),    QStringLiteral("Стекло"),
-                                    QStringLiteral("Фурнитура"), QStringLiteral("Подоконник"), QStringLiteral("Монтаж")};
+    static const QString Words[] = {QStringLiteral("Окно ПВХ"),   QStringLiteral("Профиль"),
+                                    QStringLiteral("Стекло"),     QStringLiteral("Фурнитура"),
+                                    QStringLiteral("Подоконник"), QStringLiteral("Монтаж")};
     return Words[column] + QStringLiteral(" %1").arg(row * Columns + column);
 }
 

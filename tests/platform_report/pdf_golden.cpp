@@ -92,8 +92,8 @@ QString PdfInfo(const QByteArray &pdf, const QString &field)
 {
     QTemporaryDir dir;
     const QString prefix = field + QLatin1Char(':');
-    for (const QString &line :
-         QString::fromUtf8(RunTool(dir, QStringLiteral("pdfinfo"), {QStringLiteral("%in")}, pdf)).split(QLatin1Char('\n')))
+    const QString info = QString::fromUtf8(RunTool(dir, QStringLiteral("pdfinfo"), {QStringLiteral("%in")}, pdf));
+    for (const QString &line : info.split(QLatin1Char('\n')))
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed();
     return {};

@@ -126,7 +126,8 @@ TEST_F(OfferPainting, AnUnwritableTargetGivesAnErrorAndNoFile)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     for (const char *name : {"PDF", "JPEG", "PNG"}) {
-        for (const QString &target : {Target(QStringLiteral("missing/offer.out")), Target(QStringLiteral("file/offer.out"))}) {
+        for (const QString &target :
+             {Target(QStringLiteral("missing/offer.out")), Target(QStringLiteral("file/offer.out"))}) {
             SCOPED_TRACE(std::string(name) + " " + target.toStdString());
             const auto filter = CreateReportExportFilter(QString::fromLatin1(name));
             filter->SetShowDialog(false);

@@ -1,10 +1,12 @@
 #include "platform/report/report_barcode.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <zint.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -75,8 +77,8 @@ ReportBarcode::ReportBarcode(const QString &kind, const QString &text)
     if (*symbology == BARCODE_QRCODE && !IsAscii(text))
         symbol->eci = 26; // UTF-8, so that a reader gets the text back as written
     const QByteArray data = text.toUtf8();
-    const int status = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), reinterpret_cast<const unsigned char *>(data.constData()),
-                                                         int(data.size()), 0);
+    const auto *bytes = reinterpret_cast<const unsigned char *>(data.constData());
+    const int status = ZBarcode_Encode_and_Buffer_Vector(symbol.get(), bytes, int(data.size()), 0);
     if (status >= ZINT_ERROR || !symbol->vector) {
         FError = QString::fromLatin1(symbol->errtxt);
         return;
@@ -106,7 +108,8 @@ void ReportBarcode::Paint(QPainter &painter, const QRectF &target) const
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
     for (const QRectF &bar : FBars)
-        painter.drawRect(QRectF(origin.x() + bar.x() * sx, origin.y() + bar.y() * sy, bar.width() * sx, bar.height() * sy));
+        painter.drawRect(
+            QRectF(origin.x() + bar.x() * sx, origin.y() + bar.y() * sy, bar.width() * sx, bar.height() * sy));
     painter.setPen(Qt::black);
     for (const Caption &caption : FCaptions) {
         // Captions keep their shape: only their place follows the stretch.
