@@ -144,6 +144,17 @@ TEST_F(OfferPainting, AnUnwritableTargetGivesAnErrorAndNoFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("file")});
 }
 
+TEST_F(OfferPainting, AnImageExportFailingMidwayTakesBackItsEarlierPages)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("offer_2.png"))); // page 2's name taken by a folder
+    ImageExportFilter png(ImageExportFilter::Format::Png);
+    png.SetShowDialog(false);
+    png.SetFileName(Target(QStringLiteral("offer.png")));
+    EXPECT_THROW(png.Export(report), EFileError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("offer_2.png")});
+}
+
 TEST_F(OfferPainting, TheDialogAnswersBeforeTheBeginHookAndProgressFollowsThePages)
 {
     PdfExportFilter pdf;
