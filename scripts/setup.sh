@@ -12,7 +12,9 @@
 # libreoffice-dev its SDK (cppumaker and the UNO headers); xdg-utils hands
 # mail to the user's mail program; bsdtar of libarchive-tools unpacks the
 # .zip and .rar archives of support packages; liblua5.4-dev is the baseline
-# that the script engine's benchmark measures itself against.
+# that the script engine's benchmark measures itself against. libzint-dev
+# draws report barcodes; poppler-utils reads exported PDFs back in the report
+# tests, and the Liberation and DejaVu faces make report text render alike.
 set -euo pipefail
 
 PACKAGES=(
@@ -24,6 +26,7 @@ PACKAGES=(
   libreoffice-calc libreoffice-dev xdg-utils
   libarchive-tools qt6-translations-l10n
   liblua5.4-dev
+  libzint-dev poppler-utils fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

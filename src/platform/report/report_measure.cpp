@@ -1,11 +1,13 @@
 #include "platform/report/report_measure.h"
 
+#include "platform/report/report_fonts.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 
 QFont ReportQFont(const ReportFont &font)
 {
-    QFont result(font.Family);
+    QFont result(ReportFontFamily(font.Family));
     result.setPointSizeF(font.Size);
     result.setBold(font.Bold);
     result.setItalic(font.Italic);

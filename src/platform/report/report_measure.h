@@ -9,6 +9,8 @@ class QPaintDevice;
 // Prepared pages measure in units of 1/96 inch; templates in millimetres.
 constexpr double UnitsPerMillimetre = 96 / 25.4;
 constexpr double UnitsPerPoint = 96 / 72.0;
+// Room a memo leaves between its frame and its text, on each side, in units.
+constexpr double ReportMemoPadding = 2;
 
 // The font a report object prints with.
 QFont ReportQFont(const ReportFont &font);

@@ -1,0 +1,56 @@
+#include "platform/report/export_filter.h"
+
+#include "platform/errors.h"
+#include "platform/report/report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+bool ReportExportFilter::Export(const PreparedReport &pages, const QString &title)
+{
+    if (FShowDialog && FDialog && !FStream && !FDialog(*this))
+        return false;
+    if (FOnBeginExport)
+        FOnBeginExport(*this);
+    if (FStream)
+        ExportToStream(*FStream, pages, title);
+    else
+        ExportToFile(TargetFileName(), pages, title);
+    return true;
+}
+
+bool ReportExportFilter::Export(const Report &report)
+{
+    return Export(report.Prepared(), Exception::Translate(report.Variable(QStringLiteral("ReportName")).toString()));
+}
+
+QString ReportExportFilter::TargetFileName() const
+{
+    if (FFileName.trimmed().isEmpty())
+        throw EFileError(QStringLiteral("{Не задано имя файла для экспорта}"));
+    if (FDefaultPath.isEmpty() || !QFileInfo(FFileName).isRelative())
+        return FFileName;
+    return QDir(FDefaultPath).filePath(FFileName);
+}
+
+void ReportExportFilter::ExportToFile(const QString &fileName, const PreparedReport &pages, const QString &title)
+{
+    SaveFile(fileName, [&](QIODevice &device) { ExportToStream(device, pages, title); });
+}
+
+void ReportExportFilter::Progress(int page, int pageCount) const
+{
+    if (FShowProgress && FProgress)
+        FProgress(page, pageCount);
+}
+
+void ReportExportFilter::SaveFile(const QString &fileName, const std::function<void(QIODevice &)> &write)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
+    write(file); // an exception drops the temporary file with the QSaveFile
+    if (!file.commit())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
+}
