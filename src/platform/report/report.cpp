@@ -2,6 +2,7 @@
 
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
+#include "platform/report/report_expression.h"
 #include "platform/report/report_layout.h"
 #include "platform/script/script_engine.h"
 
@@ -43,6 +44,7 @@ qsizetype IndexOfName(const QStringList &names, const QString &name)
 Report::Report()
     : FEngine(std::make_unique<ScriptEngine>())
 {
+    AddReportFunctions(*FEngine);
 }
 
 Report::~Report() = default;
@@ -130,4 +132,10 @@ void Report::PrepareReport(bool clearPages)
     FPrepared.AppendPages(pages);
     if (FOnEndDoc)
         FOnEndDoc(*this);
+}
+
+void Report::ReportPrinted()
+{
+    if (FOnPrintReport)
+        FOnPrintReport(*this);
 }

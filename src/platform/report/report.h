@@ -50,6 +50,9 @@ public:
 
     void SetOnBeginDoc(Hook hook) { FOnBeginDoc = std::move(hook); }
     void SetOnEndDoc(Hook hook) { FOnEndDoc = std::move(hook); }
+    void SetOnPrintReport(Hook hook) { FOnPrintReport = std::move(hook); }
+    // Whoever printed the prepared pages tells the report so; runs the print hook.
+    void ReportPrinted();
 
     PreparedReport &Prepared() { return FPrepared; }
     const PreparedReport &Prepared() const { return FPrepared; }
@@ -62,6 +65,7 @@ private:
     QList<ReportDataSource *> FSources;
     Hook FOnBeginDoc;
     Hook FOnEndDoc;
+    Hook FOnPrintReport;
     ValueHook FOnGetValue;
     QStringList FGlobalNames;
     QVariantList FGlobalValues;

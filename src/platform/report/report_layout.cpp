@@ -3,9 +3,11 @@
 #include "platform/report/report.h"
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
+#include "platform/report/report_format.h"
 #include "platform/report/report_measure.h"
 #include "platform/script/script_engine.h"
 
+#include <QFile>
 #include <QTextLayout>
 
 namespace {
@@ -41,11 +43,8 @@ double TextHeight(const QString &text, const ReportObject &memo, double width)
 
 ReportLayout::ReportLayout(Report &report, int pageCount)
     : FReport(report)
-    , FExpressions(report.Engine(), [&report](const QString &dataSet, const QString &field) {
-        ReportDataSource *source = report.FindDataSource(dataSet);
-        if (!source)
-            throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {dataSet});
-        return source->Value(field);
+    , FExpressions(report.Engine(), [this](const QString &dataSet, const QString &field) {
+        return Source(dataSet).Value(field);
     }, [&report](const QString &name) { return report.UnknownName(name); })
 {
     FExpressions.SetValue(QStringLiteral("PageCount"), pageCount);
@@ -133,11 +132,17 @@ void ReportLayout::PrintFooter(const ReportBand &band)
         FExpressions.Reset(id);
 }
 
+ReportDataSource &ReportLayout::Source(const QString &name) const
+{
+    ReportDataSource *source = FReport.FindDataSource(name);
+    if (!source)
+        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {name});
+    return *source;
+}
+
 void ReportLayout::RunData(const ReportBand &band)
 {
-    ReportDataSource *source = FReport.FindDataSource(band.DataSet);
-    if (!source)
-        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {band.DataSet});
+    ReportDataSource *source = &Source(band.DataSet);
     source->First();
     if (source->Eof())
         return;
@@ -284,8 +289,8 @@ QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &heig
                                      source.Fill});
         if (source.Kind == ReportObjectKind::Memo || source.Kind == ReportObjectKind::Barcode)
             object.Text = MemoText(source, band);
-        if (source.Kind == ReportObjectKind::Picture && !source.Image.isEmpty())
-            object.Image = FPages.Image(source.Image);
+        if (source.Kind == ReportObjectKind::Picture)
+            object.Image = Picture(source);
         if (source.Kind == ReportObjectKind::Memo && band.CanGrow)
             object.Rect.setHeight(qMax(object.Rect.height(), TextHeight(object.Text, source, object.Rect.width())));
         grown = qMax(grown, object.Rect.bottom());
@@ -306,9 +311,33 @@ QString ReportLayout::MemoText(const ReportObject &memo, const ReportBand &band)
             text += part.Text;
             continue;
         }
-        text += Evaluate(part.Text, band, memo.Name, part.Offset).toString();
+        text += ReportDisplayText(Evaluate(part.Text, band, memo.Name, part.Offset), memo.DisplayFormat,
+                                  FReport.Engine().FormatSettings());
     }
     return text;
+}
+
+std::shared_ptr<const PreparedImage> ReportLayout::Picture(const ReportObject &picture)
+{
+    QByteArray bytes;
+    switch (picture.PictureSource) {
+    case ReportPictureSource::Embedded: bytes = picture.Image; break;
+    case ReportPictureSource::Field: bytes = Source(picture.DataSet).Value(picture.Field).toByteArray(); break;
+    case ReportPictureSource::File: {
+        if (picture.FileName.isEmpty())
+            break;
+        auto found = FPictureFiles.find(picture.FileName);
+        if (found == FPictureFiles.end()) {
+            QFile file(picture.FileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {picture.FileName, file.errorString()});
+            found = FPictureFiles.insert(picture.FileName, file.readAll());
+        }
+        bytes = *found;
+        break;
+    }
+    }
+    return bytes.isEmpty() ? nullptr : FPages.Image(bytes);
 }
 
 QVariant ReportLayout::Evaluate(const QString &expression, const ReportBand &band, const QString &objectName, int offset)

@@ -5,6 +5,7 @@
 #include "platform/report/report_template.h"
 
 class Report;
+class ReportDataSource;
 
 // Lays the bands of a report's template out into new pages: title, page
 // header and footer on every page, data bands once per record of their
@@ -37,6 +38,9 @@ private:
     const ReportBand *FindNested(const ReportBand &band, ReportBandKind kind) const;
     QList<PreparedObject> Objects(const ReportBand &band, double &height);
     QString MemoText(const ReportObject &memo, const ReportBand &band);
+    std::shared_ptr<const PreparedImage> Picture(const ReportObject &picture);
+    // The named source; one the report does not hold stops the preparation.
+    ReportDataSource &Source(const QString &name) const;
     double FreeBottom() const;
 
     Report &FReport;
@@ -50,4 +54,5 @@ private:
     double FBodyTop = 0;   // below the page header
     QHash<const ReportBand *, QList<int>> FFooterAggregates; // reset when the footer prints
     QHash<const ReportBand *, QList<int>> FRowAggregates;    // added to on each row of a data band
+    QHash<QString, QByteArray> FPictureFiles;                  // read once a preparation
 };
