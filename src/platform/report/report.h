@@ -37,6 +37,8 @@ public:
     // Sources stay owned by the caller; named by their user names.
     void AddDataSource(ReportDataSource *source);
     ReportDataSource *FindDataSource(const QString &userName) const;
+    // The source of that name; one the report does not hold throws EReportError.
+    ReportDataSource &DataSource(const QString &userName) const;
 
     // The two global lists, names and values, that expressions read names from.
     void SetGlobal(const QString &name, const QVariant &value);

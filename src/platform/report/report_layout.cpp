@@ -43,8 +43,8 @@ double TextHeight(const QString &text, const ReportObject &memo, double width)
 
 ReportLayout::ReportLayout(Report &report, int pageCount)
     : FReport(report)
-    , FExpressions(report.Engine(), [this](const QString &dataSet, const QString &field) {
-        return Source(dataSet).Value(field);
+    , FExpressions(report.Engine(), [&report](const QString &dataSet, const QString &field) {
+        return report.DataSource(dataSet).Value(field);
     }, [&report](const QString &name) { return report.UnknownName(name); })
 {
     FExpressions.SetValue(QStringLiteral("PageCount"), pageCount);
@@ -132,17 +132,9 @@ void ReportLayout::PrintFooter(const ReportBand &band)
         FExpressions.Reset(id);
 }
 
-ReportDataSource &ReportLayout::Source(const QString &name) const
-{
-    ReportDataSource *source = FReport.FindDataSource(name);
-    if (!source)
-        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {name});
-    return *source;
-}
-
 void ReportLayout::RunData(const ReportBand &band)
 {
-    ReportDataSource *source = &Source(band.DataSet);
+    ReportDataSource *source = &FReport.DataSource(band.DataSet);
     source->First();
     if (source->Eof())
         return;
@@ -322,7 +314,7 @@ std::shared_ptr<const PreparedImage> ReportLayout::Picture(const ReportObject &p
     QByteArray bytes;
     switch (picture.PictureSource) {
     case ReportPictureSource::Embedded: bytes = picture.Image; break;
-    case ReportPictureSource::Field: bytes = Source(picture.DataSet).Value(picture.Field).toByteArray(); break;
+    case ReportPictureSource::Field: bytes = FReport.DataSource(picture.DataSet).Value(picture.Field).toByteArray(); break;
     case ReportPictureSource::File: {
         if (picture.FileName.isEmpty())
             break;

@@ -5,7 +5,6 @@
 #include "platform/report/report_template.h"
 
 class Report;
-class ReportDataSource;
 
 // Lays the bands of a report's template out into new pages: title, page
 // header and footer on every page, data bands once per record of their
@@ -39,8 +38,6 @@ private:
     QList<PreparedObject> Objects(const ReportBand &band, double &height);
     QString MemoText(const ReportObject &memo, const ReportBand &band);
     std::shared_ptr<const PreparedImage> Picture(const ReportObject &picture);
-    // The named source; one the report does not hold stops the preparation.
-    ReportDataSource &Source(const QString &name) const;
     double FreeBottom() const;
 
     Report &FReport;
