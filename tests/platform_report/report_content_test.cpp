@@ -108,6 +108,32 @@ TEST_F(OneBand, DateAndTimeAreToday)
     }
 }
 
+struct ExpressionFault {
+    const char *text;
+    const char *position;
+};
+
+// A fault of an expression names its memo and place, whether the script or a source raised it.
+TEST_F(OneBand, ExpressionFaultsNameTheMemo)
+{
+    rows.SetOnValue([](const QString &) { return QVariant(1); });
+    const ExpressionFault faults[] = {
+        {"[Rows.\"NONE\"]", "2"},
+        {"a [Rows.\"NONE\" + 1]", "4"},
+        {"ab [Nowhere.\"DAY\"]", "5"},
+        {"[1 div 0]", "2"},
+    };
+    for (const ExpressionFault &fault : faults) {
+        try {
+            Printed(QString::fromUtf8(fault.text));
+            ADD_FAILURE() << "prepared " << fault.text;
+        } catch (const EReportError &error) {
+            EXPECT_EQ(error.Arguments().value(0), QStringLiteral("Value")) << fault.text;
+            EXPECT_EQ(error.Arguments().value(1), QString::fromUtf8(fault.position)) << fault.text;
+        }
+    }
+}
+
 TEST_F(OneBand, PicturesComeFromTheTemplateAFileOrAField)
 {
     QTemporaryDir folder;

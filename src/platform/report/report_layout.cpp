@@ -336,7 +336,7 @@ QVariant ReportLayout::Evaluate(const QString &expression, const ReportBand &ban
 {
     try {
         return FExpressions.Evaluate(expression, &band);
-    } catch (const EScriptError &error) {
+    } catch (const Exception &error) { // the script's, or a source's for a field read directly
         throw EReportError(QStringLiteral("{Ошибка в выражении объекта %s, позиция %d}: %s"),
                            {objectName, QString::number(offset + 1), error.Summary()});
     }
