@@ -13,6 +13,8 @@ class ScriptEngine;
 // A template with its script, the data sources it reads and the pages it
 // prepared. Preparing runs the begin-document hook, compiles the script, runs
 // its main block, lays the bands out into pages and runs the end-document hook.
+// The script and the expressions see the report as Report and each source
+// under its user name (report_script.h).
 class Report {
 public:
     using Hook = std::function<void(Report &)>;
