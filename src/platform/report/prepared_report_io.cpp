@@ -177,7 +177,7 @@ void WriteObject(ReportXmlWriter &out, const PreparedObject &object,
 
 QByteArray PreparedReport::ToBytes() const
 {
-    // Written to a text and encoded once: a device would encode every small piece.
+    // Written to a text and encoded once: a device would encode every small write.
     QString text;
     QXmlStreamWriter xml(&text);
     ReportXmlWriter out(xml);
