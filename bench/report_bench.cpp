@@ -74,6 +74,28 @@ void BM_PreparedSaveAndLoad(benchmark::State &state)
 }
 BENCHMARK(BM_PreparedSaveAndLoad)->Unit(benchmark::kMillisecond);
 
+// The two halves of the round trip apart.
+void BM_PreparedSave(benchmark::State &state)
+{
+    OfferReport report;
+    const PreparedReport &pages = report.Prepare();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(pages.ToBytes().size());
+}
+BENCHMARK(BM_PreparedSave)->Unit(benchmark::kMillisecond);
+
+void BM_PreparedLoad(benchmark::State &state)
+{
+    OfferReport report;
+    const QByteArray bytes = report.Prepare().ToBytes();
+    for (auto _ : state) {
+        PreparedReport loaded;
+        loaded.FromBytes(bytes);
+        benchmark::DoNotOptimize(loaded.PageCount());
+    }
+}
+BENCHMARK(BM_PreparedLoad)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

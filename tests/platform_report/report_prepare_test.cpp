@@ -5,6 +5,7 @@
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
 #include "platform/report/report_measure.h"
+#include "platform/script/script_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,19 @@ TEST_F(MasterDetail, LoadingReadsVariablesOnly)
     const ReportTemplate before = report.Template();
     EXPECT_THROW(report.LoadTemplate("<BrelmoxReport version=\"1\"><Page>"), EReportTemplateError);
     EXPECT_EQ(report.Template(), before);
+
+    // A script that records its run: loading leaves it unrun, preparing runs it once.
+    int runs = 0;
+    report.Engine().AddFunction(QStringLiteral("procedure RecordRun;"), [&](const QString &, std::vector<ScriptValue> &) {
+        ++runs;
+        return ScriptValue();
+    });
+    report.LoadTemplate(R"(<BrelmoxReport version="1"><Variables><Variable name="ReportName" value="Метки"/></Variables>
+<Script>begin RecordRun; end.</Script></BrelmoxReport>)");
+    EXPECT_EQ(report.Variable(QStringLiteral("ReportName")), QVariant(QStringLiteral("Метки")));
+    EXPECT_EQ(runs, 0);
+    report.PrepareReport();
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(MasterDetail, FailureNamesTheObjectAndAddsNoPage)
@@ -129,8 +143,20 @@ TEST_F(MasterDetail, GrowingMemoMovesItsBandOn)
 
 namespace {
 
-// Items of customers A (1, 2) and B (3, 4, 5), or as many of them as the count says.
-class Groups : public testing::Test {
+// Items of customers A (1, 2) and B (3, 4, 5, ...), as many as the case counts.
+struct PreparationCase {
+    const char *name;
+    const char *fixture;
+    int items;
+    const char *golden;
+};
+
+void PrintTo(const PreparationCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+class Preparation : public testing::TestWithParam<PreparationCase> {
 protected:
     void SetUp() override
     {
@@ -140,7 +166,6 @@ protected:
                                                   : QVariant(item + 1);
         });
         report.AddDataSource(&items);
-        report.LoadTemplate(ReadFixture(QStringLiteral("reports/groups.fr3")));
     }
 
     UserDataSource items{QStringLiteral("Items")};
@@ -148,19 +173,29 @@ protected:
     Report report;
 };
 
-TEST_F(Groups, FootersSumTheirGroupAndPagesKnowTheirCount)
+TEST_P(Preparation, GivesTheGoldenPages)
 {
-    items.SetRecordCount(5);
+    const PreparationCase &row = GetParam();
+    report.LoadTemplate(ReadFixture(QStringLiteral("reports/") + QLatin1StringView(row.fixture)));
+    items.SetRecordCount(row.items);
     report.PrepareReport();
-    ExpectGolden(QStringLiteral("groups.txt"), DumpPages(report.Prepared()));
+    ExpectGolden(QLatin1StringView(row.golden), DumpPages(report.Prepared()));
 }
 
-TEST_F(Groups, EmptySourceSumsToZero)
-{
-    items.SetRecordCount(0);
-    report.PrepareReport();
-    ExpectGolden(QStringLiteral("groups_empty.txt"), DumpPages(report.Prepared()));
-}
+const PreparationCase PreparationCases[] = {
+    // Footers sum their group; "Страница 2 из 3" needs the second pass.
+    {"GroupsOfFive", "groups.fr3", 5, "groups.txt"},
+    {"GroupsOfThree", "groups.fr3", 3, "groups_three.txt"},
+    // No data rows and a summary of 0.
+    {"GroupsEmpty", "groups.fr3", 0, "groups_empty.txt"},
+    // 3 columns × 8 rows a page: 30 labels fill one page and part of the next.
+    {"Labels", "labels.fr3", 30, "labels.txt"},
+    // The summary grows past the page's end and moves to the next page whole.
+    {"GrowingSummary", "growing.fr3", 4, "growing.txt"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, Preparation, testing::ValuesIn(PreparationCases),
+                         [](const testing::TestParamInfo<PreparationCase> &info) { return info.param.name; });
 
 } // namespace
 

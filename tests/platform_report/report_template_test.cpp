@@ -1,5 +1,6 @@
 #include "platform/report/report_errors.h"
 #include "platform/report/report_template.h"
+#include "platform/report/report_xml.h"
 
 #include "common/test_support.h"
 
@@ -112,6 +113,12 @@ const BadTemplate BadTemplates[] = {
     {"FutureVersion", "<BrelmoxReport version=\"2\"/>", 1},
     {"CutShort", "<BrelmoxReport version=\"1\">\n<Page>\n<Band kind=\"Title\">", 3},
     {"BadNumber", "<BrelmoxReport version=\"1\">\n<Page>\n<Band kind=\"Title\" height=\"1,5\"/></Page></BrelmoxReport>", 3},
+    {"NumberWithUnit", "<BrelmoxReport version=\"1\">\n<Page width=\"210mm\"/></BrelmoxReport>", 2},
+    {"NumberPastDouble", "<BrelmoxReport version=\"1\">\n<Page width=\"1e400\"/></BrelmoxReport>", 2},
+    {"NotANumber", "<BrelmoxReport version=\"1\">\n<Page width=\"nan\"/></BrelmoxReport>", 2},
+    {"EmptyNumber", "<BrelmoxReport version=\"1\">\n<Page width=\"\"/></BrelmoxReport>", 2},
+    {"FractionalColumns", "<BrelmoxReport version=\"1\">\n<Page columns=\"2.5\"/></BrelmoxReport>", 2},
+    {"ColumnsPastInt", "<BrelmoxReport version=\"1\">\n<Page columns=\"4294967296\"/></BrelmoxReport>", 2},
     {"UnknownBand", "<BrelmoxReport version=\"1\">\n<Page>\n\n<Band kind=\"Header\"/></Page></BrelmoxReport>", 4},
     {"GroupOutsideData", "<BrelmoxReport version=\"1\"><Page>\n<Band kind=\"GroupHeader\"/></Page></BrelmoxReport>", 2},
     {"BandInsideTitle", "<BrelmoxReport version=\"1\"><Page><Band kind=\"Title\">\n<Band kind=\"Data\"/></Band></Page></BrelmoxReport>", 2},
@@ -123,6 +130,18 @@ const BadTemplate BadTemplates[] = {
     {"ElementInScript", "<BrelmoxReport version=\"1\"><Script>\nbegin <b/> end.</Script></BrelmoxReport>", 2},
     {"TrailingJunk", "<BrelmoxReport version=\"1\"/>\n<x>", 2},
 };
+
+// Numbers read as the writer spells them, blanks around them allowed.
+TEST(ReportNumbers, ReadAsWritten)
+{
+    EXPECT_EQ(ParseReportNumber(u" 12.5 "), 12.5);
+    EXPECT_EQ(ParseReportNumber(u"-0.25"), -0.25);
+    EXPECT_EQ(ParseReportNumber(u"1e-3"), 0.001);
+    EXPECT_EQ(ParseReportNumber(u"0.1"), 0.1);
+    EXPECT_EQ(ParseReportNumber(u"١٢"), std::nullopt);
+    EXPECT_EQ(ParseReportInteger(u"-7"), -7);
+    EXPECT_EQ(ParseReportInteger(u"0x10"), std::nullopt);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, ReportTemplateRefusal, testing::ValuesIn(BadTemplates),
                          [](const testing::TestParamInfo<BadTemplate> &info) { return info.param.name; });

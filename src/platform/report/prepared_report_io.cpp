@@ -177,8 +177,9 @@ void WriteObject(ReportXmlWriter &out, const PreparedObject &object,
 
 QByteArray PreparedReport::ToBytes() const
 {
-    QByteArray bytes;
-    QXmlStreamWriter xml(&bytes);
+    // Written to a text and encoded once: a device would encode every small write.
+    QString text;
+    QXmlStreamWriter xml(&text);
     ReportXmlWriter out(xml);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("PreparedReport"));
@@ -222,7 +223,7 @@ QByteArray PreparedReport::ToBytes() const
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return bytes;
+    return text.toUtf8();
 }
 
 void PreparedReport::FromBytes(const QByteArray &bytes)

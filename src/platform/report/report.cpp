@@ -2,7 +2,9 @@
 
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
+#include "platform/report/report_expression.h"
 #include "platform/report/report_layout.h"
+#include "platform/report/report_script.h"
 #include "platform/script/script_engine.h"
 
 namespace {
@@ -43,6 +45,8 @@ qsizetype IndexOfName(const QStringList &names, const QString &name)
 Report::Report()
     : FEngine(std::make_unique<ScriptEngine>())
 {
+    AddReportFunctions(*FEngine);
+    AddReportClasses(*FEngine);
 }
 
 Report::~Report() = default;
@@ -83,6 +87,14 @@ ReportDataSource *Report::FindDataSource(const QString &userName) const
     return nullptr;
 }
 
+ReportDataSource &Report::DataSource(const QString &userName) const
+{
+    ReportDataSource *source = FindDataSource(userName);
+    if (!source)
+        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {userName});
+    return *source;
+}
+
 void Report::SetGlobal(const QString &name, const QVariant &value)
 {
     const qsizetype index = IndexOfName(FGlobalNames, name);
@@ -116,6 +128,9 @@ void Report::PrepareReport(bool clearPages)
         FOnBeginDoc(*this);
     for (const ReportVariable &variable : FTemplate.Variables)
         FEngine->SetVariable(variable.Name, ScriptValue::FromVariant(variable.Value));
+    AddReportObject(*FEngine, *this);
+    for (ReportDataSource *source : FSources)
+        AddDataSourceObject(*FEngine, *source);
     FEngine->SetLines(FTemplate.Script.split(QLatin1Char('\n')));
     if (!FTemplate.Script.trimmed().isEmpty() && !FEngine->Execute()) {
         const EScriptError &error = *FEngine->Error();
@@ -130,4 +145,10 @@ void Report::PrepareReport(bool clearPages)
     FPrepared.AppendPages(pages);
     if (FOnEndDoc)
         FOnEndDoc(*this);
+}
+
+void Report::ReportPrinted()
+{
+    if (FOnPrintReport)
+        FOnPrintReport(*this);
 }

@@ -13,6 +13,8 @@ class ScriptEngine;
 // A template with its script, the data sources it reads and the pages it
 // prepared. Preparing runs the begin-document hook, compiles the script, runs
 // its main block, lays the bands out into pages and runs the end-document hook.
+// The script and the expressions see the report as Report and each source
+// under its user name (report_script.h).
 class Report {
 public:
     using Hook = std::function<void(Report &)>;
@@ -37,6 +39,8 @@ public:
     // Sources stay owned by the caller; named by their user names.
     void AddDataSource(ReportDataSource *source);
     ReportDataSource *FindDataSource(const QString &userName) const;
+    // The source of that name; one the report does not hold throws EReportError.
+    ReportDataSource &DataSource(const QString &userName) const;
 
     // The two global lists, names and values, that expressions read names from.
     void SetGlobal(const QString &name, const QVariant &value);
@@ -50,6 +54,9 @@ public:
 
     void SetOnBeginDoc(Hook hook) { FOnBeginDoc = std::move(hook); }
     void SetOnEndDoc(Hook hook) { FOnEndDoc = std::move(hook); }
+    void SetOnPrintReport(Hook hook) { FOnPrintReport = std::move(hook); }
+    // Whoever printed the prepared pages tells the report so; runs the print hook.
+    void ReportPrinted();
 
     PreparedReport &Prepared() { return FPrepared; }
     const PreparedReport &Prepared() const { return FPrepared; }
@@ -62,6 +69,7 @@ private:
     QList<ReportDataSource *> FSources;
     Hook FOnBeginDoc;
     Hook FOnEndDoc;
+    Hook FOnPrintReport;
     ValueHook FOnGetValue;
     QStringList FGlobalNames;
     QVariantList FGlobalValues;

@@ -2,6 +2,7 @@
 
 #include "platform/script/script_engine.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace {
@@ -86,6 +87,13 @@ QVariant ReportAggregate::Result() const
         return Count ? Sum / double(Count) : 0.0;
     const QVariant &extreme = Function == QLatin1String("MIN") ? Min : Max;
     return extreme.isValid() ? extreme : QVariant(0);
+}
+
+void AddReportFunctions(ScriptEngine &engine)
+{
+    engine.AddFunction(QStringLiteral("function Time: TDateTime;"), [](const QString &, std::vector<ScriptValue> &) {
+        return ScriptValue(ScriptDate{ScriptDateFromQDateTime(QDateTime(ScriptDateToQDateTime(0).date(), QTime::currentTime()))});
+    });
 }
 
 QList<MemoTextPart> SplitMemoText(const QString &text)
@@ -247,6 +255,7 @@ ReportExpressions::Compilation &ReportExpressions::Compiled(const Key &key)
                           [this](const QString &, std::vector<ScriptValue> &args) {
                               return ScriptValue::FromVariant(FAggregates.value(int(args[0].ToInteger())).Result());
                           });
+    AddReportFunctions(*compiled);
     compiled->SetLines({QStringLiteral("begin"), Prefix + WithFieldCalls(Rewritten(key)) + QLatin1Char(';'),
                         QStringLiteral("end.")});
     // A name the script does not know becomes a global when the resolver answers for it.

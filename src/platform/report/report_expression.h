@@ -20,6 +20,10 @@ struct MemoTextPart {
 };
 QList<MemoTextPart> SplitMemoText(const QString &text);
 
+// What reports know beyond the language's own routines: Time, the moment of
+// the day (Date is the language's).
+void AddReportFunctions(ScriptEngine &engine);
+
 // SUM, COUNT, AVG, MIN and MAX of a value over the data rows a footer closes.
 struct ReportAggregate {
     QString Function; // upper-case

@@ -3,9 +3,11 @@
 #include "platform/report/report.h"
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
+#include "platform/report/report_format.h"
 #include "platform/report/report_measure.h"
 #include "platform/script/script_engine.h"
 
+#include <QFile>
 #include <QTextLayout>
 
 namespace {
@@ -42,10 +44,7 @@ double TextHeight(const QString &text, const ReportObject &memo, double width)
 ReportLayout::ReportLayout(Report &report, int pageCount)
     : FReport(report)
     , FExpressions(report.Engine(), [&report](const QString &dataSet, const QString &field) {
-        ReportDataSource *source = report.FindDataSource(dataSet);
-        if (!source)
-            throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {dataSet});
-        return source->Value(field);
+        return report.DataSource(dataSet).Value(field);
     }, [&report](const QString &name) { return report.UnknownName(name); })
 {
     FExpressions.SetValue(QStringLiteral("PageCount"), pageCount);
@@ -135,9 +134,7 @@ void ReportLayout::PrintFooter(const ReportBand &band)
 
 void ReportLayout::RunData(const ReportBand &band)
 {
-    ReportDataSource *source = FReport.FindDataSource(band.DataSet);
-    if (!source)
-        throw EReportError(QStringLiteral("{Набор данных %s не найден}"), {band.DataSet});
+    ReportDataSource *source = &FReport.DataSource(band.DataSet);
     source->First();
     if (source->Eof())
         return;
@@ -284,8 +281,8 @@ QList<PreparedObject> ReportLayout::Objects(const ReportBand &band, double &heig
                                      source.Fill});
         if (source.Kind == ReportObjectKind::Memo || source.Kind == ReportObjectKind::Barcode)
             object.Text = MemoText(source, band);
-        if (source.Kind == ReportObjectKind::Picture && !source.Image.isEmpty())
-            object.Image = FPages.Image(source.Image);
+        if (source.Kind == ReportObjectKind::Picture)
+            object.Image = Picture(source);
         if (source.Kind == ReportObjectKind::Memo && band.CanGrow)
             object.Rect.setHeight(qMax(object.Rect.height(), TextHeight(object.Text, source, object.Rect.width())));
         grown = qMax(grown, object.Rect.bottom());
@@ -306,16 +303,40 @@ QString ReportLayout::MemoText(const ReportObject &memo, const ReportBand &band)
             text += part.Text;
             continue;
         }
-        text += Evaluate(part.Text, band, memo.Name, part.Offset).toString();
+        text += ReportDisplayText(Evaluate(part.Text, band, memo.Name, part.Offset), memo.DisplayFormat,
+                                  FReport.Engine().FormatSettings());
     }
     return text;
+}
+
+std::shared_ptr<const PreparedImage> ReportLayout::Picture(const ReportObject &picture)
+{
+    QByteArray bytes;
+    switch (picture.PictureSource) {
+    case ReportPictureSource::Embedded: bytes = picture.Image; break;
+    case ReportPictureSource::Field: bytes = FReport.DataSource(picture.DataSet).Value(picture.Field).toByteArray(); break;
+    case ReportPictureSource::File: {
+        if (picture.FileName.isEmpty())
+            break;
+        auto found = FPictureFiles.find(picture.FileName);
+        if (found == FPictureFiles.end()) {
+            QFile file(picture.FileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {picture.FileName, file.errorString()});
+            found = FPictureFiles.insert(picture.FileName, file.readAll());
+        }
+        bytes = *found;
+        break;
+    }
+    }
+    return bytes.isEmpty() ? nullptr : FPages.Image(bytes);
 }
 
 QVariant ReportLayout::Evaluate(const QString &expression, const ReportBand &band, const QString &objectName, int offset)
 {
     try {
         return FExpressions.Evaluate(expression, &band);
-    } catch (const EScriptError &error) {
+    } catch (const Exception &error) { // the script's, or a source's for a field read directly
         throw EReportError(QStringLiteral("{Ошибка в выражении объекта %s, позиция %d}: %s"),
                            {objectName, QString::number(offset + 1), error.Summary()});
     }

@@ -37,6 +37,7 @@ private:
     const ReportBand *FindNested(const ReportBand &band, ReportBandKind kind) const;
     QList<PreparedObject> Objects(const ReportBand &band, double &height);
     QString MemoText(const ReportObject &memo, const ReportBand &band);
+    std::shared_ptr<const PreparedImage> Picture(const ReportObject &picture);
     double FreeBottom() const;
 
     Report &FReport;
@@ -50,4 +51,5 @@ private:
     double FBodyTop = 0;   // below the page header
     QHash<const ReportBand *, QList<int>> FFooterAggregates; // reset when the footer prints
     QHash<const ReportBand *, QList<int>> FRowAggregates;    // added to on each row of a data band
+    QHash<QString, QByteArray> FPictureFiles;                  // read once a preparation
 };

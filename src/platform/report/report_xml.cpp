@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <array>
+#include <charconv>
+
 namespace {
 
 const char *const BandKinds[] = {"Title",       "PageHeader",  "DataHeader", "Data",      "DataFooter",
@@ -20,6 +23,51 @@ std::span<const char *const> ShapeKindNames() { return ShapeKinds; }
 std::span<const char *const> PictureSourceNames() { return PictureSources; }
 std::span<const char *const> OrientationNames() { return Orientations; }
 std::span<const char *const> VariableTypeNames() { return VariableTypes; }
+
+namespace {
+
+// The text's Latin-1 letters without the blanks around them; false when it
+// holds another letter or is too long for a number.
+bool AsciiNumber(QStringView text, std::array<char, 64> &buffer, std::size_t &size)
+{
+    text = text.trimmed();
+    if (text.size() >= qsizetype(buffer.size()))
+        return false;
+    size = std::size_t(text.size());
+    for (std::size_t i = 0; i < size; ++i) {
+        const char16_t c = text[qsizetype(i)].unicode();
+        if (c > 0x7f)
+            return false;
+        buffer[i] = char(c);
+    }
+    return true;
+}
+
+template <typename T>
+std::optional<T> Parse(QStringView text)
+{
+    std::array<char, 64> buffer{};
+    std::size_t size = 0;
+    if (!AsciiNumber(text, buffer, size))
+        return std::nullopt;
+    T value{};
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + size, value);
+    if (error != std::errc() || end != buffer.data() + size || size == 0)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<double> ParseReportNumber(QStringView text)
+{
+    return Parse<double>(text);
+}
+
+std::optional<int> ParseReportInteger(QStringView text)
+{
+    return Parse<int>(text);
+}
 
 void ReportXmlWriter::Text(const QString &name, const QString &value, const QString &fallback)
 {

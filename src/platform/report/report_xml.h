@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <optional>
 #include <span>
 
 // Names of the template's enumerations as the files spell them.
@@ -14,6 +15,12 @@ std::span<const char *const> ShapeKindNames();
 std::span<const char *const> PictureSourceNames();
 std::span<const char *const> OrientationNames();
 std::span<const char *const> VariableTypeNames();
+
+// A number or a whole number as the writer spells it, blanks around it
+// allowed; nullopt for anything else. Quicker than QString's, which goes
+// through the locale: the readers parse several a printed object.
+std::optional<double> ParseReportNumber(QStringView text);
+std::optional<int> ParseReportInteger(QStringView text);
 
 // Reads the attributes shared by the report files. Every fault throws the
 // error type E with the file's message and the reader's position, so a
@@ -101,11 +108,10 @@ double ReportXmlReader<E>::Number(const char *name, double fallback) const
     const QLatin1StringView key(name);
     if (!attributes.hasAttribute(key))
         return fallback;
-    bool ok = false;
-    const double value = attributes.value(key).toDouble(&ok);
-    if (!ok || !qIsFinite(value) || qAbs(value) > 1e9)
+    const std::optional<double> value = ParseReportNumber(attributes.value(key));
+    if (!value || !qIsFinite(*value) || qAbs(*value) > 1e9)
         Fail(QStringLiteral("bad number in %1").arg(name));
-    return value;
+    return *value;
 }
 
 template <class E>
@@ -115,11 +121,10 @@ int ReportXmlReader<E>::Integer(const char *name, int fallback) const
     const QLatin1StringView key(name);
     if (!attributes.hasAttribute(key))
         return fallback;
-    bool ok = false;
-    const int value = attributes.value(key).toInt(&ok);
-    if (!ok)
+    const std::optional<int> value = ParseReportInteger(attributes.value(key));
+    if (!value)
         Fail(QStringLiteral("bad integer in %1").arg(name));
-    return value;
+    return *value;
 }
 
 template <class E>
