@@ -3,6 +3,10 @@
 #include "shell/session_setup.h"
 
 #include <QApplication>
+#include <QtPlugin>
+
+// Report pictures may be PCX files.
+Q_IMPORT_PLUGIN(PcxImagePlugin)
 
 int main(int argc, char **argv)
 {

@@ -9,7 +9,6 @@
 namespace {
 
 // Room a memo leaves between its frame and its text, on each side.
-constexpr double MemoPadding = 2;
 
 } // namespace
 
@@ -83,7 +82,7 @@ qsizetype PreparedReport::AddMemo(int page, PreparedObject memo, bool autoWidth)
         memo.Style = Style({});
     Adopt(memo);
     if (autoWidth)
-        memo.Rect.setWidth(ReportTextWidth(memo.Text, memo.Style->Font) + 2 * MemoPadding);
+        memo.Rect.setWidth(ReportTextWidth(memo.Text, memo.Style->Font) + 2 * ReportMemoPadding);
     target.Objects.append(std::move(memo));
     return target.Objects.size() - 1;
 }

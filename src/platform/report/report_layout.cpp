@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double MemoPadding = 2; // units between a memo's frame and its text
 constexpr double FitTolerance = 0.01; // units: bands that fill a page exactly still fit it
 
 QRectF Units(const QRectF &millimetres)
@@ -32,11 +31,11 @@ double TextHeight(const QString &text, const ReportObject &memo, double width)
     layout.beginLayout();
     double height = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(qMax(1.0, width - 2 * MemoPadding));
+        line.setLineWidth(qMax(1.0, width - 2 * ReportMemoPadding));
         height += line.height();
     }
     layout.endLayout();
-    return height + 2 * MemoPadding;
+    return height + 2 * ReportMemoPadding;
 }
 
 } // namespace
