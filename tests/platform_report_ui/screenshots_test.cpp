@@ -1,0 +1,39 @@
+#include "offer_report.h"
+
+#include "common/widget_support.h"
+#include "platform/errors.h"
+#include "platform/report/ui/report_preview.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The texts as the Russian user sees them: without their translation braces.
+class ReportScreenshots : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Exception::SetTranslator([](const QString &text) {
+            return text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) ? text.mid(1, text.size() - 2)
+                                                                                         : text;
+        });
+    }
+    void TearDown() override { Exception::SetTranslator({}); }
+};
+
+TEST_F(ReportScreenshots, Preview)
+{
+    OfferReport offer;
+    PreparedReport &pages = offer.Prepare();
+    ReportPreviewForm form;
+    form.setWindowTitle(QStringLiteral("Коммерческое предложение"));
+    form.Preview->SetPages(&pages, form.windowTitle());
+    form.resize(1024, 768);
+    form.show();
+    const QImage picture = SaveScreenshot(form, QStringLiteral("report_preview.png"));
+    EXPECT_EQ(picture.size(), QSize(1024, 768));
+}
+
+} // namespace
