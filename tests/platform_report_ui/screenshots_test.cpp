@@ -2,7 +2,11 @@
 
 #include "common/widget_support.h"
 #include "platform/errors.h"
+#include "platform/report/ui/report_designer.h"
 #include "platform/report/ui/report_preview.h"
+#include "platform/script/script_engine.h"
+
+#include <QTreeWidget>
 
 #include <QImage>
 
@@ -34,6 +38,23 @@ TEST_F(ReportScreenshots, Preview)
     form.show();
     const QImage picture = SaveScreenshot(form, QStringLiteral("report_preview.png"));
     EXPECT_EQ(picture.size(), QSize(1024, 768));
+}
+
+TEST_F(ReportScreenshots, Designer)
+{
+    OfferReport offer;
+    offer.Get().Engine().AddFunction(
+        QStringLiteral("function OfferTotal(Id: Integer): Double;"),
+        [](const QString &, std::vector<ScriptValue> &) { return ScriptValue(); }, QStringLiteral("Brelmox"),
+        QStringLiteral("Сумма заказа со скидками"));
+    ReportDesignerForm form(offer.Get());
+    const QList<TemplateElement> bands = PageBands(form.Template(), 0);
+    ASSERT_FALSE(bands.isEmpty());
+    form.Select({0, bands[0].Bands, 2});
+    form.resize(1280, 800);
+    form.show();
+    const QImage picture = SaveScreenshot(form, QStringLiteral("report_designer.png"));
+    EXPECT_EQ(picture.size(), QSize(1280, 800));
 }
 
 } // namespace

@@ -37,6 +37,7 @@ public:
     // Sources stay owned by the caller; named by their user names.
     void AddDataSource(ReportDataSource *source);
     ReportDataSource *FindDataSource(const QString &userName) const;
+    const QList<ReportDataSource *> &DataSources() const { return FSources; }
 
     // The two global lists, names and values, that expressions read names from.
     void SetGlobal(const QString &name, const QVariant &value);
