@@ -67,25 +67,17 @@ void ShowFirstPage(PreparedReport &pages)
     benchmark::DoNotOptimize(form.grab());
 }
 
-void BM_PaintPreview(benchmark::State &state)
+// Every page painted one way, with the time a page as a counter.
+void BM_Paint(benchmark::State &state, qint64 (*paint)(const PreparedReport &))
 {
     const PreparedReport &pages = Pages();
     for (auto _ : state)
-        benchmark::DoNotOptimize(PaintPreview(pages));
+        benchmark::DoNotOptimize(paint(pages));
     state.counters["page"] = benchmark::Counter(pages.PageCount(), benchmark::Counter::kIsIterationInvariantRate |
                                                                        benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_PaintPreview)->Unit(benchmark::kMillisecond);
-
-void BM_PaintRaw(benchmark::State &state)
-{
-    const PreparedReport &pages = Pages();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(PaintRaw(pages));
-    state.counters["page"] = benchmark::Counter(pages.PageCount(), benchmark::Counter::kIsIterationInvariantRate |
-                                                                       benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_PaintRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, Preview, PaintPreview)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Paint, Raw, PaintRaw)->Unit(benchmark::kMillisecond);
 
 void BM_FirstPageOnScreen(benchmark::State &state)
 {

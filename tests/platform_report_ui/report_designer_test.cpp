@@ -344,6 +344,56 @@ TEST_F(DesignerTest, PreviewRunsTheBeginDocumentHookOnceAndShowsThePages)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+TEST_F(DesignerTest, DesigningRunsTheBeginDocumentHookFirst)
+{
+    UserDataSource clients(QStringLiteral("Clients"), {QStringLiteral("NAME")});
+    ReportDesignerHooks hooks;
+    int begun = 0;
+    hooks.BeginDoc = [&](Report &report) {
+        ++begun;
+        report.AddDataSource(&clients);
+    };
+    bool listed = false;
+    WhenModal([&](QWidget *modal) {
+        auto *form = qobject_cast<ReportDesignerForm *>(modal);
+        ASSERT_NE(form, nullptr);
+        listed = !form->DataTree->findItems(QStringLiteral("Clients"), Qt::MatchExactly).isEmpty();
+        form->reject();
+    });
+    DesignReport(offer.Get(), hooks);
+    EXPECT_EQ(begun, 1);
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(DesignerTest, ABadPropertyValueIsRefusedAndTheTemplateStays)
+{
+    auto form = Open();
+    const TemplateElement client = Named(form->Template(), QStringLiteral("Client"));
+    const struct {
+        const char *Property;
+        const char *Text;
+        bool Taken;
+    } cases[] = {
+        {"Width", "12,5", true},  {"Width", "-1", false},   {"Width", "abc", false}, {"Left", "-3", true},
+        {"Name", "Client2", true}, {"Name", "2nd", false},  {"Name", "Кл", false},   {"Bold", "true", true},
+        {"Bold", "maybe", false},  {"FontSize", "0", false}, {"Font", " ", false},
+    };
+    for (const auto &c : cases) {
+        form->Select(client);
+        const ReportTemplate before = form->Template();
+        messages.clear();
+        SetProperty(*form, QString::fromLatin1(c.Property), QString::fromUtf8(c.Text));
+        EXPECT_EQ(form->Template() != before, c.Taken) << c.Property << " " << c.Text;
+        EXPECT_EQ(messages.size(), c.Taken ? 0 : 1) << c.Property << " " << c.Text;
+        if (!c.Taken) {
+            EXPECT_NE(Property(*form, QString::fromLatin1(c.Property)), QString::fromUtf8(c.Text))
+                << "the table shows the kept value again";
+        }
+    }
+    EXPECT_EQ(FindObject(form->Template(), client)->Rect, QRectF(-3, 13, 12.5, 7));
+    EXPECT_TRUE(FindObject(form->Template(), client)->Font.Bold);
+}
+
 TEST_F(DesignerTest, ALoopingScriptIsStoppedAndTheDesignerStaysUsable)
 {
     auto form = Open();

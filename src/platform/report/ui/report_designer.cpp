@@ -282,7 +282,7 @@ void ReportDesignerForm::PropertyEdited(int row)
     const QString name = PropertyTable->item(row, 0)->text();
     const QString text = PropertyTable->item(row, 1)->text();
     if (!Change([&](ReportTemplate &report) { return SetElementProperty(report, FSelection, name, text); }))
-        MessageDlg(Tr("{Неверное значение свойства} ") + name, TMsgDlgType::mtError, mbOK);
+        MessageDlg(FillPlaceholders(Tr("{Неверное значение свойства %s}"), {name}), TMsgDlgType::mtError, mbOK);
     // The table item that called must outlive this signal.
     QMetaObject::invokeMethod(this, &ReportDesignerForm::ShowTemplate, Qt::QueuedConnection);
 }
@@ -555,4 +555,17 @@ void ReportDesignerForm::SetModified(bool modified)
         FReadBytes.clear();
     const QString name = FFileName.isEmpty() ? Tr("{Новый шаблон}") : QFileInfo(FFileName).fileName();
     setWindowTitle(Tr("{Дизайнер отчетов}") + QStringLiteral(" — ") + name + (modified ? QStringLiteral(" *") : QString()));
+}
+
+void DesignReport(Report &report, const ReportDesignerHooks &hooks, QWidget *parent)
+{
+    try {
+        if (hooks.BeginDoc)
+            hooks.BeginDoc(report);
+    } catch (const Exception &error) {
+        ShowError(error);
+        return;
+    }
+    ReportDesignerForm form(report, hooks, parent);
+    form.exec();
 }

@@ -20,7 +20,7 @@ class Report;
 
 // What the caller of the designer decides.
 struct ReportDesignerHooks {
-    // Runs before each preview, before the report prepares.
+    // Runs before designing and before each preview, ahead of preparing.
     std::function<void(Report &report)> BeginDoc;
     ReportPreviewHooks Preview;
 };
@@ -103,3 +103,7 @@ private:
     bool FFilling = false;
     TemplateElement FSelection;
 };
+
+// Runs the begin-document hook (which may add the report's data) and shows
+// the designer modally.
+void DesignReport(Report &report, const ReportDesignerHooks &hooks = {}, QWidget *parent = nullptr);

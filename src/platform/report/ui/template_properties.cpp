@@ -52,6 +52,23 @@ struct Property {
     bool (*Shown)(const T &);
 };
 
+// An edge or a size of an object's rectangle, in millimetres.
+template <qreal (QRectF::*Get)() const>
+QString RectGet(const ReportObject &object)
+{
+    return Number((object.Rect.*Get)());
+}
+
+template <void (QRectF::*Set)(qreal), int Minimum>
+bool RectSet(ReportObject &object, const QString &text)
+{
+    double value = 0;
+    if (!ReadNumber(text, value, Minimum))
+        return false;
+    (object.Rect.*Set)(value);
+    return true;
+}
+
 bool Always(const ReportObject &) { return true; }
 bool IsMemo(const ReportObject &object) { return object.Kind == ReportObjectKind::Memo; }
 bool HasText(const ReportObject &object)
@@ -63,30 +80,10 @@ bool IsBarcode(const ReportObject &object) { return object.Kind == ReportObjectK
 const Property<ReportObject> ObjectProperties[] = {
     {"Name", [](const ReportObject &o) { return o.Name; }, [](ReportObject &o, const QString &t) { return ReadName(t, o.Name); },
      Always},
-    {"Left", [](const ReportObject &o) { return Number(o.Rect.left()); },
-     [](ReportObject &o, const QString &t) {
-         double v = 0;
-         return ReadNumber(t, v, -10000) && (o.Rect.moveLeft(v), true);
-     },
-     Always},
-    {"Top", [](const ReportObject &o) { return Number(o.Rect.top()); },
-     [](ReportObject &o, const QString &t) {
-         double v = 0;
-         return ReadNumber(t, v, -10000) && (o.Rect.moveTop(v), true);
-     },
-     Always},
-    {"Width", [](const ReportObject &o) { return Number(o.Rect.width()); },
-     [](ReportObject &o, const QString &t) {
-         double v = 0;
-         return ReadNumber(t, v, 0) && (o.Rect.setWidth(v), true);
-     },
-     Always},
-    {"Height", [](const ReportObject &o) { return Number(o.Rect.height()); },
-     [](ReportObject &o, const QString &t) {
-         double v = 0;
-         return ReadNumber(t, v, 0) && (o.Rect.setHeight(v), true);
-     },
-     Always},
+    {"Left", RectGet<&QRectF::left>, RectSet<&QRectF::moveLeft, -10000>, Always},
+    {"Top", RectGet<&QRectF::top>, RectSet<&QRectF::moveTop, -10000>, Always},
+    {"Width", RectGet<&QRectF::width>, RectSet<&QRectF::setWidth, 0>, Always},
+    {"Height", RectGet<&QRectF::height>, RectSet<&QRectF::setHeight, 0>, Always},
     {"Text", [](const ReportObject &o) { return o.Text; }, [](ReportObject &o, const QString &t) { return o.Text = t, true; },
      HasText},
     {"Font", [](const ReportObject &o) { return o.Font.Family; },
