@@ -182,6 +182,31 @@ TEST_F(DesignerTest, KeysSnapToTheGridAndShiftResizes)
     EXPECT_EQ(FindObject(form->Template(), client)->Rect, QRectF(36.5, 12.5, 110, 7.5));
 }
 
+TEST_F(DesignerTest, TheMouseMovesAndResizesOnTheGrid)
+{
+    auto form = Open();
+    const TemplateElement client = Named(form->Template(), QStringLiteral("Client"));
+    form->Select(client);
+    QWidget *viewport = form->Canvas->viewport();
+    const auto drag = [&](QPointF from, QPointF by) {
+        const QPoint start = form->Canvas->mapFromScene(from);
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QTest::mouseMove(viewport, start + (by / 2).toPoint());
+        QTest::mouseMove(viewport, start + by.toPoint());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + by.toPoint());
+    };
+    // Its lower right corner resizes it: 15 pixels are 3.97 mm.
+    drag(form->Canvas->SceneRectOf(client).bottomRight() - QPointF(2, 2), QPointF(15, 0));
+    EXPECT_EQ(FindObject(form->Template(), client)->Rect, QRectF(36, 13, 114, 7));
+    // 20 pixels are 5.29 mm: the memo lands on 5.5 mm.
+    drag(form->Canvas->SceneRectOf(client).center(), QPointF(20, 0));
+    EXPECT_EQ(FindObject(form->Template(), client)->Rect, QRectF(41.5, 13, 114, 7));
+    EXPECT_EQ(form->Selection(), client);
+    form->UndoA->trigger();
+    form->UndoA->trigger();
+    EXPECT_EQ(FindObject(form->Template(), client)->Rect, QRectF(36, 13, 110, 7));
+}
+
 TEST_F(DesignerTest, ObjectsAreInsertedIntoTheSelectedBandDeletedAndBroughtBack)
 {
     auto form = Open();

@@ -183,6 +183,11 @@ TEST_F(PreviewTest, FindFramesTheHitAndF3WrapsToTheFirstPage)
     EXPECT_FALSE(Preview().Find(QStringLiteral("нет такого текста")));
     EXPECT_EQ(Preview().HitPage(), -1);
     EXPECT_EQ(messages.size(), 1);
+
+    PreparedReport none;
+    Preview().SetPages(&none);
+    EXPECT_FALSE(Preview().Find(QStringLiteral("Итого")));
+    EXPECT_FALSE(Preview().FindA->isEnabled());
 }
 
 TEST_F(PreviewTest, DoubleClickChangesNothingWhereEditingIsNotAllowed)

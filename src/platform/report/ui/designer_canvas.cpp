@@ -145,6 +145,7 @@ protected:
         FResizing = isSelected() && corner.x() >= -3 && corner.y() >= -3 && corner.x() <= HandleSize &&
                     corner.y() <= HandleSize;
         FPressPos = pos();
+        FPressPoint = event->pos();
         FPressRect = rect();
         QGraphicsRectItem::mousePressEvent(event);
     }
@@ -154,8 +155,10 @@ protected:
             QGraphicsRectItem::mouseMoveEvent(event);
             return;
         }
+        // The corner keeps its distance from the mouse.
+        const QPointF delta = event->pos() - FPressPoint;
         prepareGeometryChange();
-        setRect(QRectF(QPointF(), QSizeF(qMax(0.0, event->pos().x()), qMax(0.0, event->pos().y()))));
+        setRect(QRectF(QPointF(), (FPressRect.size() + QSizeF(delta.x(), delta.y())).expandedTo(QSizeF(0, 0))));
     }
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override
     {
@@ -170,7 +173,8 @@ private:
     TemplateElement FElement;
     ReportObject FObject;
     bool FResizing = false;
-    QPointF FPressPos;
+    QPointF FPressPos;   // the item's, in the scene
+    QPointF FPressPoint; // the mouse's, in the item
     QRectF FPressRect;
 };
 

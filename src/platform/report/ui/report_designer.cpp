@@ -249,6 +249,7 @@ bool ReportDesignerForm::Change(const std::function<bool(ReportTemplate &)> &edi
     if (FUndo.size() > UndoDepth)
         FUndo.erase(FUndo.begin());
     FTemplate = std::move(changed);
+    UndoA->setEnabled(true);
     SetModified(true);
     return true;
 }

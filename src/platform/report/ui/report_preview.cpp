@@ -322,9 +322,9 @@ bool ReportPreview::FindNext()
 
 bool ReportPreview::FindFrom(int page, qsizetype object)
 {
-    if (!FPages || FFindText.isEmpty())
+    const int count = FPages ? FPages->PageCount() : 0;
+    if (count == 0 || FFindText.isEmpty())
         return false;
-    const int count = FPages->PageCount();
     // Every page once, and the starting page again up to where the search began.
     for (int step = 0; step <= count; ++step) {
         const int index = (page + step) % count;

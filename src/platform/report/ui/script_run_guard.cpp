@@ -24,7 +24,9 @@ bool ScriptRunGuard::Check()
 {
     if (!FWindow && FClock.elapsed() >= FDelay)
         ShowWindow();
-    QApplication::processEvents();
+    // Until the window shows, a click could start the running script anew;
+    // once it shows it holds the input alone.
+    QApplication::processEvents(FWindow ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return FStopped;
 }
 

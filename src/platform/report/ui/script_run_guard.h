@@ -8,8 +8,9 @@ class QDialog;
 class ScriptEngine;
 
 // Keeps the user interface alive while a script runs on its thread: at each
-// interrupt check of the engine the window messages run, and once the script
-// has run for the delay a small window offers to stop it. Pressing its
+// interrupt check of the engine the window messages other than input run,
+// and once the script has run for the delay a small modal window offers to
+// stop it. Pressing its
 // button stops the script with the engine's own message. The guard holds the
 // engine's interrupt check for its life.
 class ScriptRunGuard {
