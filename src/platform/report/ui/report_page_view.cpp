@@ -55,7 +55,7 @@ QImage ReportPageView::PageImage(int index)
     if (const QImage *cached = FCache.object(index))
         return *cached;
     const QImage image = Render(index);
-    FCache.insert(index, new QImage(image));
+    FCache.insert(index, new QImage(image), qMax<qsizetype>(1, image.sizeInBytes() / 1024));
     return image;
 }
 

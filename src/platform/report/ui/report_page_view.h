@@ -48,6 +48,7 @@ private:
     int FPage = 0;
     double FScale = 1;
     qsizetype FMark = -1;
-    QCache<int, QImage> FCache{24};
+    // Costs in kilobytes: a few pages at any zoom.
+    QCache<int, QImage> FCache{32 * 1024};
     ReportPagePainter FPainter;
 };
