@@ -13,6 +13,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -274,6 +276,38 @@ TEST_F(PreviewTest, TheExportMenuListsTheFiltersAndWritesAPdf)
     answerFile.clear();
     Preview().Export(QStringLiteral("PDF"));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("offer.pdf")});
+}
+
+// A format that takes its time over each page and notes whether the
+// preview's progress window is up while it writes.
+class SlowFilter : public ReportExportFilter {
+public:
+    static inline bool ProgressShown = false;
+    QString Name() const override { return QStringLiteral("Slow"); }
+    QString Extension() const override { return QStringLiteral(".txt"); }
+
+protected:
+    void ExportToStream(QIODevice &device, const PreparedReport &pages, const QString &) override
+    {
+        for (int i = 0; i < pages.PageCount(); ++i) {
+            QThread::msleep(300);
+            Progress(i + 1, pages.PageCount());
+            for (QWidget *window : QApplication::topLevelWidgets())
+                ProgressShown |= window->objectName() == QLatin1String("ExportProgress") && window->isVisible();
+            device.write("page\n");
+        }
+    }
+};
+
+TEST_F(PreviewTest, ALongExportShowsItsProgress)
+{
+    RegisterReportExportFilter({QStringLiteral("Slow"), QStringLiteral("{Медленный}"),
+                                [] { return std::make_unique<SlowFilter>(); }});
+    Q_EMIT Preview().ExportMenu->aboutToShow();
+    answerFile = File(QStringLiteral("slow.txt"));
+    Preview().ExportMenu->findChild<QAction *>(QStringLiteral("ExportSlow"))->trigger();
+    EXPECT_TRUE(SlowFilter::ProgressShown);
+    EXPECT_EQ(QFileInfo(answerFile).size(), 15);
 }
 
 TEST_F(PreviewTest, EscapeClosesTheWindow)

@@ -92,6 +92,8 @@ ReportPreview::ReportPreview(QWidget *parent) : QWidget(parent)
     ExportMenu = new QMenu(this);
     ExportMenu->setObjectName(QStringLiteral("ExportMenu"));
     ExportA->setMenu(ExportMenu);
+    // Formats may register after the preview was made.
+    connect(ExportMenu, &QMenu::aboutToShow, this, &ReportPreview::FillExportMenu);
     if (auto *button = qobject_cast<QToolButton *>(ToolBar->widgetForAction(ExportA)))
         button->setPopupMode(QToolButton::InstantPopup);
     MailA = AddAction("MailA", "{Почта}", {});
@@ -194,6 +196,7 @@ QAction *ReportPreview::AddIconAction(const char *name, const char *text, QStyle
 
 void ReportPreview::FillExportMenu()
 {
+    ExportMenu->clear();
     for (const ReportExportFilterEntry &entry : ReportExportFilters()) {
         QAction *action = ExportMenu->addAction(Exception::Translate(entry.Caption));
         action->setObjectName(QString(QStringLiteral("Export") + entry.Name));
