@@ -41,6 +41,7 @@ public:
     ReportDataSource *FindDataSource(const QString &userName) const;
     // The source of that name; one the report does not hold throws EReportError.
     ReportDataSource &DataSource(const QString &userName) const;
+    const QList<ReportDataSource *> &DataSources() const { return FSources; }
 
     // The two global lists, names and values, that expressions read names from.
     void SetGlobal(const QString &name, const QVariant &value);

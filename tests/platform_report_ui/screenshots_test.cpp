@@ -1,0 +1,60 @@
+#include "offer_report.h"
+
+#include "common/widget_support.h"
+#include "platform/errors.h"
+#include "platform/report/ui/report_designer.h"
+#include "platform/report/ui/report_preview.h"
+#include "platform/script/script_engine.h"
+
+#include <QTreeWidget>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The texts as the Russian user sees them: without their translation braces.
+class ReportScreenshots : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        Exception::SetTranslator([](const QString &text) {
+            return text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) ? text.mid(1, text.size() - 2)
+                                                                                         : text;
+        });
+    }
+    void TearDown() override { Exception::SetTranslator({}); }
+};
+
+TEST_F(ReportScreenshots, Preview)
+{
+    OfferReport offer;
+    PreparedReport &pages = offer.Prepare();
+    ReportPreviewForm form;
+    form.setWindowTitle(QStringLiteral("Коммерческое предложение"));
+    form.Preview->SetPages(&pages, form.windowTitle());
+    form.resize(1024, 768);
+    form.show();
+    const QImage picture = SaveScreenshot(form, QStringLiteral("report_preview.png"));
+    EXPECT_EQ(picture.size(), QSize(1024, 768));
+}
+
+TEST_F(ReportScreenshots, Designer)
+{
+    OfferReport offer;
+    offer.Get().Engine().AddFunction(
+        QStringLiteral("function OfferTotal(Id: Integer): Double;"),
+        [](const QString &, std::vector<ScriptValue> &) { return ScriptValue(); }, QStringLiteral("Brelmox"),
+        QStringLiteral("Сумма заказа со скидками"));
+    ReportDesignerForm form(offer.Get());
+    const QList<TemplateElement> bands = PageBands(form.Template(), 0);
+    ASSERT_FALSE(bands.isEmpty());
+    form.Select({0, bands[0].Bands, 2});
+    form.resize(1280, 800);
+    form.show();
+    const QImage picture = SaveScreenshot(form, QStringLiteral("report_designer.png"));
+    EXPECT_EQ(picture.size(), QSize(1280, 800));
+}
+
+} // namespace
