@@ -72,11 +72,13 @@ TXMLItem *ContourItem(const QString &Name)
 
 TZkImage &ContourImage()
 {
-    static ContourView view;
-    static TZkImage image;
-    static const bool bound = (image.SetView(&view), true);
-    (void)bound;
-    return image;
+    struct ContourModel {
+        ContourView View;
+        TZkImage Image;
+        ContourModel() { Image.SetView(&View); }
+    };
+    static ContourModel model;
+    return model.Image;
 }
 
 void ResetContourImage()
