@@ -48,6 +48,27 @@ constexpr double BeadAllowance = 20;
 constexpr int ImpostFromSashSetting = 23;
 const QString Custom = QStringLiteral("CUSTOM");
 
+// The coordinate lists of the dimension chains keep each text once, in the
+// order met.
+void AddDistinct(QStringList &List, const QString &Text)
+{
+    if (!List.contains(Text))
+        List.append(Text);
+}
+
+double ListValue(const QString &Text)
+{
+    return XMLTextToFloat(Text);
+}
+
+// Descending for the X list, ascending for the Y list.
+void SortByValue(QStringList &List, bool Descending)
+{
+    std::stable_sort(List.begin(), List.end(), [Descending](const QString &A, const QString &B) {
+        return Descending ? ListValue(A) > ListValue(B) : ListValue(A) < ListValue(B);
+    });
+}
+
 bool IsSashCode(int Code)
 {
     return Code == 1 || Code == 2 || Code == 4 || Code == 5 || Code == 6 || (Code >= 8 && Code <= 14);
@@ -770,24 +791,6 @@ double ClassicPicture::PixelX(double X) const
 double ClassicPicture::PixelY(double Y) const
 {
     return Context.PixelY(Y);
-}
-
-void AddDistinct(QStringList &List, const QString &Text)
-{
-    if (!List.contains(Text))
-        List.append(Text);
-}
-
-double ListValue(const QString &Text)
-{
-    return XMLTextToFloat(Text);
-}
-
-void SortByValue(QStringList &List, bool Descending)
-{
-    std::stable_sort(List.begin(), List.end(), [Descending](const QString &A, const QString &B) {
-        return Descending ? ListValue(A) > ListValue(B) : ListValue(A) < ListValue(B);
-    });
 }
 
 std::vector<ArcPieceEntry> &ArcPieceTable()

@@ -4,7 +4,6 @@
 
 #include <QSize>
 #include <QString>
-#include <QStringList>
 
 class TLineModel;
 class ZkCanvas;
@@ -37,11 +36,3 @@ void DrawOpenings(ClassicPicture &Picture, bool WithBeads);
 // millimetres: fixed glass in the frame takes the frame's offsets, every other
 // opening the sash's, by what the edge lies on.
 double BeadEdgeOffset(const TLineModel &Model, const CalcPanelState &Panel, int Opening, int Edge);
-
-// The distinct texts of values, in the order met, as the coordinate lists of
-// the dimension chains keep them.
-void AddDistinct(QStringList &List, const QString &Text);
-// The number a coordinate text holds.
-double ListValue(const QString &Text);
-// Sorted by value: descending for the X list, ascending for the Y list.
-void SortByValue(QStringList &List, bool Descending);
