@@ -171,6 +171,25 @@ TEST_F(ClassicDrawingTest, ArchedFramePiecesAreLabelledAndRecordedOncePerDrawing
     EXPECT_EQ(ArcPieceTable().size(), 1u);
 }
 
+TEST_F(ClassicDrawingTest, TheRadiusLabelIsInMillimetresAtAnyScale)
+{
+    const std::pair<double, const char *> cases[] = {{1, " R 1200 "}, {2, " R 2401 "}, {0.5, " R 600 "}};
+    for (const auto &[unitK, label] : cases) {
+        SCOPED_TRACE(unitK);
+        SetArchedTop(-1200.4);
+        TLineModel &model = Calc().LineModel;
+        model.SetDrawScale(unitK);
+        model.SetXG(1200 * unitK);
+        model.SetYG(1261 * unitK);
+        Record(Redraw());
+        QStringList raw;
+        for (const CanvasOp &op : Canvas.OfKind(CanvasOp::Text))
+            raw << op.S;
+        EXPECT_TRUE(raw.contains(QString::fromLatin1(label))) << raw.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ArcPieceTable().size(), 1u);
+    }
+}
+
 TEST_F(ClassicDrawingTest, DimensionsByModelKindAndLayout)
 {
     struct Case {
