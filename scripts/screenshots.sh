@@ -13,7 +13,8 @@
 # query_size.png, set_constr_type.png, div_params.png), the new-construction
 # dialog on its arch tab (main_size.png), and the designer window in its
 # graphic-editor face with the fixture's base window on the result tab
-# (designer.png).
+# (designer.png), and the classic drawing of the fixture's classic window
+# (classic_window.png).
 # The orders window over a few orders with positions (orders.png) and its
 # small dialogs (move_offers.png, ch_params.png, select_margins.png,
 # dev_nest.png, ch_date.png, offer_buffer.png).

@@ -339,6 +339,22 @@ TEST_F(CalcDrawingsTest, ArchedPiecesGetARowEachStraightOnesNone)
     EXPECT_EQ(View.Sizes[3].L, 268);
 }
 
+TEST_F(CalcDrawingsTest, ThePictureOfAnArchedPieceAloneAppendsNoRow)
+{
+    TXMLItem *frames = List(1, ModelName("ResultR1"));
+    AddPoints(frames->New(), {{0, 0}, {0, 1500}});
+    TXMLItem *arch = frames->New();
+    SetNum(AddPoints(arch, {{0, 1500}, {1000, 1500}})->SubItems(0), mn::R, 600.4);
+    SetNum(arch, mn::R, 600.4);
+    AddPoints(frames->New(), {{1000, 1500}, {1000, 0}});
+
+    EXPECT_TRUE(DrawProfilePiecePicture(Image, 0, *frames, *frames->SubItems(0)).isNull());
+    const QImage picture = DrawProfilePiecePicture(Image, 1, *frames, *arch);
+    EXPECT_EQ(picture.size(), QSize(400, 420));
+    EXPECT_EQ(View.Texts, (QStringList{QStringLiteral(" R 600 ")}));
+    EXPECT_EQ(Set("constructions_arc").RecordCount(), 0);
+}
+
 TEST_F(CalcDrawingsTest, PicturesBeyondTheirTableOrTooLargeRaiseARangeError)
 {
     struct Case {

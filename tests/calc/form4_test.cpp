@@ -7,6 +7,8 @@
 #include "calc/state/calc_state.h"
 #include "calc/matlist/form4.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/process_flags.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -181,6 +183,34 @@ TEST(Form4Test, ResetEmptiesTheStateAndTheResultSets)
     state.BindEnvironment(nullptr);
     // Unbound, the reset refuses rather than leave the result sets as they were.
     EXPECT_THROW(ResetCalcState(), EDatabaseError);
+}
+
+TEST(Form4Test, ResetLoadsThePaneFillSwitchFromTheUserConfiguration)
+{
+    CalcFixture fixture;
+    CalcState &state = Calc();
+    state.BindEnvironment(&fixture.Environment());
+    TXMLItem *root = fixture.Environment().UserConfigDoc().Root();
+    struct Case {
+        const char *Name;
+        const char *Text; // nullptr: no item
+        bool Switch;
+    };
+    const Case cases[] = {
+        {"no item", nullptr, false}, {"empty", "", false}, {"off", "0", false}, {"on", "1", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        root->DeleteItemsByName(QStringLiteral("DisablePanesFill"));
+        if (c.Text)
+            root->NamedItem(QStringLiteral("DisablePanesFill"))->SetText(QString::fromLatin1(c.Text));
+        Flags().DisablePanesFill = !c.Switch;
+        ResetCalcState();
+        EXPECT_EQ(Flags().DisablePanesFill, c.Switch);
+    }
+    root->DeleteItemsByName(QStringLiteral("DisablePanesFill"));
+    Flags().DisablePanesFill = false;
+    state.BindEnvironment(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_hooks.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/pane_fill.h"
 #include "calc/datamodule/dmr.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
@@ -173,6 +174,7 @@ void ResetCalcState()
         if (set->Active())
             EmptyClientDataSet(*set);
     }
+    LoadDisablePanesFill();
 }
 
 void GetConstrCode(int k, int kind, QString &Result)

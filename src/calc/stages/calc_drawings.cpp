@@ -586,7 +586,7 @@ void DrawConstrAllModes(TZkImage &Image, TECXMLParser &Doc)
         DrawConstrForReport(Image, Doc, mode, 0, 0, 0);
 }
 
-QImage DrawProfilePiece(TZkImage &Image, int Index, int Nor, const TXMLItem &List, const TXMLItem &Piece, int Nos)
+QImage DrawProfilePiecePicture(TZkImage &Image, int Index, const TXMLItem &List, const TXMLItem &Piece)
 {
     const double r = Num(&Piece, mn::R);
     if (r == 0)
@@ -604,9 +604,19 @@ QImage DrawProfilePiece(TZkImage &Image, int Index, int Nor, const TXMLItem &Lis
     if (Int(&Piece, MergedA) == 1)
         arc.Neighbours.push_back(CyclicSubItem(&List, Index + 1));
     arc.RadiusText = QStringLiteral(" R %1 ").arg(Rounded(std::abs(r)));
-    QImage picture = DrawArcPicture(Image, arc);
-    SegmentEnds reference = arc.Line;
-    reference.R = Num(p0, mn::R);
+    return DrawArcPicture(Image, arc);
+}
+
+QImage DrawProfilePiece(TZkImage &Image, int Index, int Nor, const TXMLItem &List, const TXMLItem &Piece, int Nos)
+{
+    QImage picture = DrawProfilePiecePicture(Image, Index, List, Piece);
+    if (picture.isNull())
+        return picture;
+    const TXMLItem *points = FindItem(&Piece, mn::Points);
+    const TXMLItem *p0 = points->SubItems(0);
+    const TXMLItem *p1 = points->SubItems(1);
+    const double r = Num(&Piece, mn::R);
+    const SegmentEnds reference{Num(p0, mn::X), Num(p0, mn::Y), Num(p1, mn::X), Num(p1, mn::Y), Num(p0, mn::R)};
     AppendArcRow(Piece, r, CentralAngleDegrees(reference), Nor, Nos, picture);
     return picture;
 }

@@ -31,5 +31,8 @@ void DrawConstrAllModes(TZkImage &Image, TECXMLParser &Doc);
 // row. A straight piece gives an empty picture and no row.
 QImage DrawProfilePiece(TZkImage &Image, int Index, int Nor, const TXMLItem &List, const TXMLItem &Piece,
                         int Nos);
+// The picture alone, without a row: a white picture when the image has no
+// view, an empty one for a straight piece.
+QImage DrawProfilePiecePicture(TZkImage &Image, int Index, const TXMLItem &List, const TXMLItem &Piece);
 // The same for an impost piece in a sash, given by its line (X1, Y1, X2, Y2, R).
 void DrawArcLinePiece(TZkImage &Image, int Nor, const TXMLItem &Piece, int Nos);

@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/pane_fill.h"
 #include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
@@ -271,6 +272,7 @@ void InitNewCalc(CalcPanel &Panel, ModelDesigner &Designer, bool Act)
         state.Hooks.RefreshCalcBase();
     Recalc().AddedToOrder = false;
     Designer.ClearActivated();
+    LoadDisablePanesFill();
     Designer.SetModelTip(7);
     ResetClassicModel(state);
     SeedDesigner(Designer);

@@ -3,6 +3,7 @@
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
 #include "designer/classic/classic_arcs.h"
+#include "designer/classic/classic_drawing.h"
 #include "designer/classic/classic_drawing_context.h"
 #include "designer/classic/classic_regions.h"
 #include "designer/classic/dimension_line.h"
@@ -50,6 +51,10 @@ void InstallClassicSeams(DesignerSeams &Seams)
         ClassicRegionSearch(Model, ModelFile().Regions).FindUgolsExecute();
         if (Seams.SetEditedOpening)
             Seams.SetEditedOpening(1);
+    };
+    Seams.DrawConstruction = [](QImage &Image, const ClassicDrawingParams &Params) {
+        ClassicDrawingContext context{ClassicDrawing(), &Calc().LineModel};
+        DrawConstruction(context, Image, Params);
     };
     Seams.DrawDimensionLine = DrawDimensionLineOn;
     Seams.DrawElipse = DrawElipse;
