@@ -27,7 +27,7 @@ namespace {
 
 void NotFound(const char *Message, const QString &Entry)
 {
-    MessageDlg(FillPlaceholders(TranslateText(QLatin1String(Message)), {Entry}), TMsgDlgType::mtWarning, mbOK);
+    MessageDlg(FillPlaceholders(TranslateText(QString::fromUtf8(Message)), {Entry}), TMsgDlgType::mtWarning, mbOK);
 }
 
 bool FoundIn(DataSet &Set, const QString &KeyField, const QVariant &Entry, int &ID)

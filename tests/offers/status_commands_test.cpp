@@ -238,6 +238,8 @@ TEST_F(StatusCommandsTest, ABatchWhoseStatusBarsItsContentRefusesOrdersAndNothin
 {
     Exec(Catalogue, QStringLiteral("update status set adata = ? where id = 8"),
          {CompressBytes(QByteArrayLiteral("<Rules><PartsBlockOffers>1</PartsBlockOffers></Rules>"))});
+    dm->status_offers->Close();
+    dm->status_offers->Open();
     dm->LoadRightsData();
     ASSERT_TRUE(dm->parts->Locate(QStringLiteral("ID"), 58));
     SelectOrders({4});
@@ -280,7 +282,8 @@ TEST_F(StatusCommandsTest, TheBatchPickerPutsTheOrdersIntoTheBatchWithItsNameAtO
     SelectOrders({4});
     Commands().AddToPartsFromOffers();
     EXPECT_EQ(Stored(QStringLiteral("select partid from offers where id = ?"), 4).toInt(), 58);
-    EXPECT_EQ(Stored(QStringLiteral("select partname from offers where id = ?"), 4).toString(), QStringLiteral("P58"));
+    ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 4));
+    EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("PartName"))->AsString(), QStringLiteral("P58"));
     EXPECT_FALSE(dm->SkipOfferApplyOnce);
     EXPECT_FALSE(dm->SuspendOfferRefresh);
 }

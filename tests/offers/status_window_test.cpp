@@ -65,7 +65,7 @@ protected:
         DM->parts->Close();
         DM->parts->Open();
     }
-    void Click(QWidget *Control) { QTest::mouseClick(Control, Qt::LeftButton); }
+    static void Click(QWidget *Control) { QTest::mouseClick(Control, Qt::LeftButton); }
 };
 
 TEST_F(StatusWindowTest, TheSameDayChosenTwiceQueriesTheServerOnce)
@@ -91,10 +91,10 @@ TEST_F(StatusWindowTest, TheBatchViewsListTheirOrders)
 {
     Window().PageControl1->setCurrentWidget(Window().PartsTab);
     ASSERT_TRUE(DM->parts->Locate(QStringLiteral("ID"), 57));
-    Click(Window().RB_Part);
+    Window().RB_Part->click();
     EXPECT_EQ(ListedIDs(), (QList<int>{1, 2}));
     EXPECT_FALSE(Window().AddToPartA->isVisible());
-    Click(Window().RB_Free);
+    Window().RB_Free->click();
     EXPECT_EQ(ListedIDs(), (QList<int>{4}));
     EXPECT_TRUE(Window().AddToPartA->isVisible());
     // the free order goes into the current batch
@@ -105,7 +105,7 @@ TEST_F(StatusWindowTest, TheBatchViewsListTheirOrders)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select partid from offers where id = 4")).toInt(), 58);
     EXPECT_TRUE(Window().cxGridOffers->SelectedRows().isEmpty());
     EXPECT_EQ(GetPartName(), QString());
-    Click(Window().RB_Part);
+    Window().RB_Part->click();
     EXPECT_EQ(ListedIDs(), (QList<int>{4}));
     EXPECT_EQ(GetPartName(), QStringLiteral("Июнь"));
 }
