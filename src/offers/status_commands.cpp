@@ -55,15 +55,17 @@ class StatusWrite {
 public:
     explicit StatusWrite(TDM &DM)
         : FDM(DM)
+        , FWas(DM.RightsCheckSuspended())
     {
         FDM.SetRightsCheckSuspended(true);
     }
-    ~StatusWrite() { FDM.SetRightsCheckSuspended(false); }
+    ~StatusWrite() { FDM.SetRightsCheckSuspended(FWas); }
     StatusWrite(const StatusWrite &) = delete;
     StatusWrite &operator=(const StatusWrite &) = delete;
 
 private:
     TDM &FDM;
+    bool FWas;
 };
 
 } // namespace
@@ -316,13 +318,16 @@ void StatusCommands::AddToPartsFromOffers()
     DataSet &parts = *FDM.parts;
     DataSet &offers = *FDM.offers;
     const int partID = FHost.PickBatch();
-    const auto resetPositions = qScopeGuard([this] { FDM.Module().ConstructionsFilterPID = -1; });
-    if (partID == -1) {
+    // the positions follow the current order again
+    const auto followOrder = [this] {
+        FDM.Module().ConstructionsFilterPID = -1;
+        FDM.ds_offersDataChange();
+    };
+    if (partID == -1 || !parts.Locate(QStringLiteral("ID"), partID)) {
         parts.ApplyUpdates(-1);
+        followOrder();
         return;
     }
-    if (!parts.Locate(QStringLiteral("ID"), partID))
-        return;
     const QString name = parts.FieldByName(QStringLiteral("NAME"))->AsString();
     const QVariant date = parts.FieldByName(QStringLiteral("ZDATE"))->Value();
     FDM.constructions->Close();
@@ -346,6 +351,7 @@ void StatusCommands::AddToPartsFromOffers()
         }
     }
     ApplyOrRaise(FDM, offers);
+    followOrder();
 }
 
 void StatusCommands::DeletePart()

@@ -286,6 +286,7 @@ TEST_F(StatusCommandsTest, TheBatchPickerPutsTheOrdersIntoTheBatchWithItsNameAtO
     EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("PartName"))->AsString(), QStringLiteral("P58"));
     EXPECT_FALSE(dm->SkipOfferApplyOnce);
     EXPECT_FALSE(dm->SuspendOfferRefresh);
+    EXPECT_TRUE(dm->constructions->Active());
 }
 
 namespace {
