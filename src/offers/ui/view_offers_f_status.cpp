@@ -375,7 +375,6 @@ void TViewOffersF::MonthCalendar1Click()
         Panel10->setText(QStringLiteral(" ") + FormatFilterDate(day) + QStringLiteral(" - ") +
                          MansComboBox->currentText() + QStringLiteral(" - ") + ShiftComboBox->currentText());
     }
-    condition.Text.clear();
     const bool changed = !offers.Active() || !FCalendarCondition || FCalendarCondition->Sql != condition.Sql ||
                          FCalendarCondition->Values != condition.Values;
     if (!changed)
