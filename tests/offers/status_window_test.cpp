@@ -3,9 +3,12 @@
 
 #include "offers_window_support.h"
 
+#include "data/brsrv.h"
 #include "offers/ui/mrk_frm_f.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/db_grid.h"
 
 #include "common/widget_support.h"
@@ -108,6 +111,42 @@ TEST_F(StatusWindowTest, TheBatchViewsListTheirOrders)
     Window().RB_Part->click();
     EXPECT_EQ(ListedIDs(), (QList<int>{4}));
     EXPECT_EQ(GetPartName(), QStringLiteral("Июнь"));
+}
+
+TEST_F(StatusWindowTest, ABatchLevelListsItsBatchesOfThePeriodAndTheirOrders)
+{
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    Exec(Orders, QStringLiteral("insert into parts1 (id, name, zdate) values (3, 'Цех 1', ?)"), {today});
+    Exec(Orders, QStringLiteral("insert into parts1 (id, name, zdate) values (4, 'Старая', ?)"), {today.addYears(-1)});
+    Exec(Orders, QStringLiteral("update offers set part1id = 3 where id = 4"));
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    Window().ComboBoxParts->setCurrentIndex(1);
+    Window().ComboBoxPartsChange();
+    EXPECT_EQ(DM->CurrentBatchStage, 2);
+    EXPECT_EQ(BRSRV->BatchKind, 2);
+    ASSERT_EQ(DM->parts->RecordCount(), 1);
+    EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Цех 1"));
+    EXPECT_EQ(ListedIDs(), (QList<int>{4}));
+}
+
+TEST_F(StatusWindowTest, TheSortFilterTextIsKeptWithTheSessionsOptions)
+{
+    QString kept = QStringLiteral("old");
+    OffersHooks().SortFilterText = [&kept] { return kept; };
+    OffersHooks().SetSortFilterText = [&kept](const QString &Text) { kept = Text; };
+    QString offered;
+    const auto previous = SetInputQueryHandler([&offered](const QString &, const QString &, QString &Value) {
+        offered = Value;
+        Value = QStringLiteral("ZSUM > 0");
+        return true;
+    });
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 2));
+    Window().MakeFiltOnSortA->trigger();
+    SetInputQueryHandler(previous);
+    EXPECT_EQ(offered, QStringLiteral("old"));
+    EXPECT_EQ(kept, QStringLiteral("ZSUM > 0"));
+    EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
 }
 
 // The selection form, driven by keys on both grids: Enter adds the typed

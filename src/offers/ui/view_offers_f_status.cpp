@@ -424,9 +424,11 @@ void TViewOffersF::MakeFiltOnSortAExecute()
     DataSet &offers = *DM->offers;
     const Bookmark kept = offers.GetBookmark();
     const QString index = offers.IndexFieldNames();
+    const bool filtered = offers.Filtered();
+    // the list is filtered and sorted afresh under the new text
     offers.SetFiltered(false);
     offers.SetIndexFieldNames(index);
-    offers.SetFiltered(true);
+    offers.SetFiltered(filtered);
     if (offers.BookmarkValid(kept))
         offers.GotoBookmark(kept);
 }
