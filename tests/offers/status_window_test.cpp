@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -147,6 +148,46 @@ TEST_F(StatusWindowTest, TheSortFilterTextIsKeptWithTheSessionsOptions)
     EXPECT_EQ(offered, QStringLiteral("old"));
     EXPECT_EQ(kept, QStringLiteral("ZSUM > 0"));
     EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 2);
+}
+
+// The status menu's items reach the command of their section: order
+// statuses, then order types, then production statuses.
+TEST_F(StatusWindowTest, EachSectionOfTheStatusMenuChangesItsOwnField)
+{
+    Exec(Catalogue, QStringLiteral("insert into status (id, name, o, p) values (31, 'Принят в цех', 1, 0)"));
+    Exec(Catalogue, QStringLiteral("insert into offertype (id, name) values (32, 'Тип тридцать два')"));
+    Exec(Catalogue, QStringLiteral("insert into statusnp (id, name) values (33, 'Собран полностью')"));
+    for (DataSet *rows : {DM->status_offers, DM->offertype, DM->statusnp}) {
+        rows->Close();
+        rows->Open();
+    }
+    Window().RefreshOVData();
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    const auto item = [this](const QString &Caption) {
+        for (QAction *action : Window().S[9]->actions()) {
+            if (action->text() == Caption)
+                return action;
+        }
+        ADD_FAILURE() << Caption.toStdString();
+        return static_cast<QAction *>(nullptr);
+    };
+    const struct {
+        const char *Caption;
+        const char *Field;
+        int Value;
+    } cases[] = {{"Принят в цех", "statusid", 31}, {"Тип тридцать два", "offertypeid", 32}, {"Собран полностью", "statusnpid", 33}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Caption);
+        ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 2));
+        Window().cxGridOffers->ClearSelectedRows();
+        Window().cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+        QAction *action = item(QString::fromUtf8(c.Caption));
+        ASSERT_NE(action, nullptr);
+        action->trigger();
+        const QString sql = QStringLiteral("select coalesce(") + QLatin1String(c.Field) + QStringLiteral(", 0) from offers where id = ?");
+        EXPECT_EQ(Committed(Orders, sql, {2}).toInt(), c.Value);
+        EXPECT_EQ(Committed(Orders, sql, {1}).toInt(), 0);
+    }
 }
 
 // The selection form, driven by keys on both grids: Enter adds the typed
