@@ -95,6 +95,11 @@ struct ViewOffersHooks {
     // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
     // that the command set; a damaged stored position raises its error.
     std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
+
+    // --- statuses, batches and selections
+    // The sort-filter text of the session's options, read and kept.
+    std::function<QString()> SortFilterText;
+    std::function<void(const QString &Text)> SetSortFilterText;
 };
 
 ViewOffersHooks &OffersHooks();

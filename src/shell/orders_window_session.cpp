@@ -1,5 +1,7 @@
 #include "shell/orders_window_session.h"
 
+#include "data/dm/dm_f.h"
+#include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/command_line.h"
@@ -22,6 +24,10 @@ void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
     Params.StartFromCurrent = Options.StartFromCurrent;
     Params.ShowPDays = Options.ShowPDays;
     Params.CurrView = Options.CurrView;
+    // the offer form, the strip's rows and the batch level
+    Params.DNoForm = Options.DNoForm;
+    Params.ColCountInOffers = Options.ColCountInOffers;
+    Params.DPartNo = Options.DPartNo;
 }
 
 void FillHooks()
@@ -67,6 +73,12 @@ void FillHooks()
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
     };
+    // the sort filter is kept with the main form's parameters
+    hooks.SortFilterText = [] { return mainF ? mainF->Params.FltVle : QString(); };
+    hooks.SetSortFilterText = [](const QString &Text) {
+        if (mainF)
+            mainF->Params.FltVle = Text;
+    };
 }
 
 } // namespace
@@ -77,6 +89,16 @@ void CreateOrdersWindow()
     auto *window = new TViewOffersF;
     if (mainF)
         window->OfferCommands(mainF->Actions());
+}
+
+void CreateSelectionForm()
+{
+    new TMrkFrm(DM ? QString::number(DM->GetClientID()) : QString());
+}
+
+void FreeSelectionForm()
+{
+    delete MrkFrm;
 }
 
 void FreeOrdersWindow()

@@ -4,3 +4,8 @@
 // requests to the session answered, and freed again.
 void CreateOrdersWindow();
 void FreeOrdersWindow();
+
+// The login's selection form of the orders window, made at login and freed
+// with it.
+void CreateSelectionForm();
+void FreeSelectionForm();

@@ -336,6 +336,7 @@ void InstallSessionFactories()
     // classic regions, dimension lines and arcs
     InstallClassicSeams(ClassicSeams());
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
+    session.SetFactory(SessionSlot::MrkFrm, {CreateSelectionForm, FreeSelectionForm, {}});
     session.SetFactory(SessionSlot::ViewOffersF,
                        {[] {
                             Gauge(100);

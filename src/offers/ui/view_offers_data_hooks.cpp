@@ -33,7 +33,7 @@ void TViewOffersF::InstallDataHooks()
     };
     hooks.CancelOffersSort = [this] { CancelSortExecute(); };
     hooks.SortOffersByField = [this](const QString &FieldName) { cxGridOffers->SortByField(FieldName, true); };
-    hooks.ReloadOffers = [this] { RefreshAExecute(); };
+    hooks.ReloadOffers = [this] { MonthCalendar1Click(); };
     hooks.RefreshBatchGrid = [this] { cxGridParts->View()->viewport()->update(); };
 }
 

@@ -598,6 +598,7 @@ void TViewOffersF::FormCreate()
     FLoadingSettings = true;
     SetupLogAndNotices();
     SetupOrderCommands();
+    SetupStatusCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

@@ -3,12 +3,14 @@
 #include "offers/offer_layouts.h"
 #include "offers/offers_filter.h"
 
+#include <QDate>
 #include <QDialog>
 #include <QIcon>
 #include <QStringList>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class DBGrid;
 class QAction;
@@ -292,6 +294,33 @@ public:
     void MontCostAExecute();
     void LoadParFOf();
 
+    // --- statuses, batches, the production calendar and selections
+    QRadioButton *RB_Part = nullptr;
+    QRadioButton *RB_Parts = nullptr;
+    QRadioButton *RB_Free = nullptr;
+    QRadioButton *RB_Query = nullptr;
+    QLabel *Panel10 = nullptr;
+    QAction *StatusPartA = nullptr;
+    QAction *AddToPartA = nullptr;
+    QAction *AddToPartsFromOffersA = nullptr;
+    QAction *DeletePartA = nullptr;
+    QAction *MakeFiltOnSortA = nullptr;
+    QAction *SelectOfA = nullptr;
+    QAction *SelectOffersByPartsA = nullptr;
+    QAction *CheckNewDesignA = nullptr;
+    // Lists the orders of the calendar's day or of the batch view; nothing
+    // unless the production or batches tab is shown. The list is queried
+    // again only when its condition changed.
+    void MonthCalendar1Click();
+    // Loads the batch list of the chosen level and period.
+    void ComboBoxPartsChange();
+    void MakeFiltOnSortAExecute();
+    void ZR0Click(QAction *Item);
+    void UpdatePartsInSelected(int PartID);
+    void SelectOfAExecute();
+    void SelectOffersByPartsAExecute();
+    void CheckNewDesignAExecute();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -313,6 +342,17 @@ private:
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
+    // Statuses, batches, the production calendar and selections (run once
+    // at creation); what their commands see of the window; the condition
+    // the calendar listed last (none: the next click lists again).
+    void SetupStatusCommands();
+    void OnStatusMenu(QAction *Item);
+    void OnBatchMenu(QAction *Item);
+    // The batch level chosen in ComboBoxParts, handed to the data layer.
+    int SyncBatchLevel();
+    class StatusHost;
+    StatusHost *FStatusHost = nullptr;
+    std::optional<OfferCondition> FCalendarCondition;
 
     void FormCreate();
     void FormActivate();
@@ -371,3 +411,8 @@ private:
 
 // The one orders window of the session; nullptr while there is none.
 extern TViewOffersF *ViewOffersF;
+
+// The batch date and name that production preparation takes from what the
+// orders window shows.
+QDate GetPartDate();
+QString GetPartName();

@@ -181,7 +181,8 @@ void TViewOffersF::PageControl1Change()
         BRSRV->BatchKind = ComboBoxParts->currentIndex() + 1;
         if (!DM->parts->Active())
             DM->parts->Open();
-        ShowOffers(0, rememberedOffer);
+        FCalendarCondition.reset();
+        MonthCalendar1Click();
         if (PageControl2->currentWidget() == ZTab)
             ZTabShow();
     } else {

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class OfferCommandHost;
+class TDM;
+
+// One row of a calculated position's material list as the design check
+// compares it.
+struct DesignSpecRow {
+    int Id = 0;
+    double Znach = 0;
+    int Qty = 0;
+};
+
+// A position calculated once: its price and material list.
+struct DesignResult {
+    double Price = 0;
+    QList<DesignSpecRow> Rows;
+};
+
+// How a position calculated after its conversion to the graphic editor
+// differs from its classic calculation, the first difference found.
+enum class DesignDifference { None, Price, RowCount, Rows };
+
+// Prices count as equal when they agree to a tenth (both truncated); rows
+// match one to one on equal id, exactly equal znach and equal qty.
+DesignDifference CompareDesigns(const DesignResult &Classic, const DesignResult &Converted);
+
+// The untranslated message of a difference, with %s for the position.
+QString DesignDifferenceMessage(DesignDifference Difference);
+
+// Checks each classic position of the selected orders against its
+// conversion to the graphic editor: each is loaded and calculated twice
+// through the session's loader, strictly (so nothing is saved), the second
+// time converted. The first difference of a position is shown as an error
+// box; a warning or a failing load stops the command.
+class DesignCheck {
+public:
+    DesignCheck(TDM &DM, OfferCommandHost &Host);
+
+    void CheckNewDesignAExecute();
+
+private:
+    void CheckPosition(const QString &OrderNo);
+
+    TDM &FDM;
+    OfferCommandHost &FHost;
+};
+
+// The price and material list of the calculation just run.
+DesignResult CurrentDesignResult();

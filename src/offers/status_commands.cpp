@@ -1,0 +1,367 @@
+#include "offers/status_commands.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/rights/rights_checks.h"
+#include "data/settings/access_passwords.h"
+#include "foundation/lang/translation.h"
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/batch_filters.h"
+#include "offers/message_list.h"
+#include "offers/offer_marks.h"
+#include "offers/offer_updates.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int StatusPasswordOperation = 10;
+
+bool Confirmed(const QString &Question, TMsgDlgButtons Buttons = mbYes | mbCancel)
+{
+    const int answer = MessageDlg(Question, TMsgDlgType::mtConfirmation, Buttons);
+    return answer == mrYes || answer == mrOk;
+}
+
+int IntegerOf(const DataSet &Set, const char *Name)
+{
+    return Set.FieldByName(QLatin1String(Name))->AsInteger();
+}
+
+// Posts Change on the current row; a failed post cancels its edit.
+void PostChange(DataSet &Set, const std::function<void(DataSet &)> &Change)
+{
+    Set.Edit();
+    try {
+        Change(Set);
+        Set.Post();
+    } catch (...) {
+        if (Set.State() == DataSetState::Edit)
+            Set.Cancel();
+        throw;
+    }
+}
+
+// The status rules of the data layer stay out while the program writes a status.
+class StatusWrite {
+public:
+    explicit StatusWrite(TDM &DM)
+        : FDM(DM)
+        , FWas(DM.RightsCheckSuspended())
+    {
+        FDM.SetRightsCheckSuspended(true);
+    }
+    ~StatusWrite() { FDM.SetRightsCheckSuspended(FWas); }
+    StatusWrite(const StatusWrite &) = delete;
+    StatusWrite &operator=(const StatusWrite &) = delete;
+
+private:
+    TDM &FDM;
+    bool FWas;
+};
+
+} // namespace
+
+void StatusAccessGrants::Clear()
+{
+    FTo.clear();
+    FFrom.clear();
+}
+
+StatusAccessGrants &StatusGrants()
+{
+    static StatusAccessGrants grants;
+    return grants;
+}
+
+StatusCommands::StatusCommands(TDM &DM, BatchCommandHost &Host, StatusAccessGrants &Grants)
+    : FDM(DM)
+    , FHost(Host)
+    , FGrants(Grants)
+{
+}
+
+bool StatusCommands::FindStatus(DataSet &Statuses, int ID, StatusRow &Row)
+{
+    if (!Statuses.Active() || !Statuses.Locate(QStringLiteral("ID"), ID))
+        return false;
+    Row.Name = Statuses.FieldByName(QStringLiteral("Name"))->AsString();
+    Row.ToPSW = Statuses.FieldByName(QStringLiteral("ToPSW"))->AsString();
+    Row.PSW = Statuses.FieldByName(QStringLiteral("PSW"))->AsString();
+    return true;
+}
+
+bool StatusCommands::PasswordGranted(bool &Grant, const QString &Stored, const QString &Caption)
+{
+    if (Stored.isEmpty() || Grant)
+        return true;
+    // each status password is asked for itself, not covered by another's grant
+    SetAccessGranted(StatusPasswordOperation, false);
+    Grant = CheckAccessPassword(StatusPasswordOperation, Caption, UnscrambleStoredPassword(Stored));
+    return Grant;
+}
+
+bool StatusCommands::MayEnter(DataSet &Statuses, int StatusID)
+{
+    StatusRow row;
+    if (!FindStatus(Statuses, StatusID, row))
+        return true;
+    return PasswordGranted(FGrants.To(StatusID), row.ToPSW,
+                           TranslateText(QStringLiteral("{Установка статуса} ")) + row.Name);
+}
+
+bool StatusCommands::MayLeave(DataSet &Statuses, DataSet &Set, int StatusID)
+{
+    const Field *current = Set.FieldByName(QStringLiteral("StatusID"));
+    if (!current->IsNull() && current->AsInteger() == StatusID)
+        return true;
+    StatusRow row;
+    const int currentID = current->AsInteger();
+    if (!FindStatus(Statuses, currentID, row))
+        return true;
+    return PasswordGranted(FGrants.From(currentID), row.PSW,
+                           TranslateText(QStringLiteral("{Смена статуса} ")) + row.Name);
+}
+
+void StatusCommands::PostStatus(DataSet &Set, const QString &FieldName, int Value)
+{
+    StatusWrite write(FDM);
+    ClearRefusals(FDM);
+    PostChange(Set, [&](DataSet &Row) { Row.FieldByName(FieldName)->SetAsInteger(Value); });
+    RaiseRefusals(FDM);
+    ApplyOrRaise(FDM, Set);
+}
+
+void StatusCommands::LogDone()
+{
+    FHost.Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
+}
+
+void StatusCommands::ChangeOfferStatus(int StatusID)
+{
+    DataSet &offers = *FDM.offers;
+    const QString no = offers.Active() ? offers.FieldByName(QStringLiteral("No"))->AsString() : QString();
+    if (!Confirmed(FillPlaceholders(TranslateText(QStringLiteral("{Изменить статус заказа \"%s\" ?}")), {no})))
+        return;
+    ControlsLock lock(FHost);
+    if (!MayEnter(*FDM.status_offers, StatusID))
+        return;
+    FDM.offersApplyUpdates(-1);
+    offers.CancelUpdates();
+    FDM.CollectSelectedOfferIds();
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        if (MayLeave(*FDM.status_offers, offers, StatusID))
+            PostStatus(offers, QStringLiteral("StatusID"), StatusID);
+    }
+    LogDone();
+}
+
+void StatusCommands::ChangePartStatus(int StatusID)
+{
+    if (!Confirmed(TranslateText(QStringLiteral("{Изменить статус партий?}"))))
+        return;
+    ControlsLock lock(FHost);
+    if (!MayEnter(*FDM.status_parts, StatusID))
+        return;
+    DataSet &parts = *FDM.parts;
+    FDM.CollectSelectedPartIds();
+    for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
+        FDM.LocateSelectedPart(i);
+        if (MayLeave(*FDM.status_parts, parts, StatusID))
+            PostStatus(parts, QStringLiteral("StatusID"), StatusID);
+    }
+    LogDone();
+}
+
+void StatusCommands::ChangeOfferType(int TypeID)
+{
+    if (!Confirmed(TranslateText(QStringLiteral("{Изменить тип заказа?}"))))
+        return;
+    ControlsLock lock(FHost);
+    DataSet &offers = *FDM.offers;
+    FDM.offersApplyUpdates(-1);
+    offers.CancelUpdates();
+    FDM.CollectSelectedOfferIds();
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        ClearRefusals(FDM);
+        PostChange(offers, [TypeID](DataSet &Row) { Row.FieldByName(QStringLiteral("OfferTypeId"))->SetAsInteger(TypeID); });
+        RaiseRefusals(FDM);
+        ApplyOrRaise(FDM, offers);
+    }
+    LogDone();
+}
+
+void StatusCommands::ChangeProductionStatus(int StatusNPID)
+{
+    if (!Confirmed(TranslateText(QStringLiteral("{Изменить производственный статус?}"))))
+        return;
+    ControlsLock lock(FHost);
+    DataSet &offers = *FDM.offers;
+    for (DataSet *set : {FDM.offers, FDM.parts}) {
+        try {
+            if (set->Active())
+                set->CheckBrowseMode();
+        } catch (const Exception &) {
+            // an edit that cannot be posted stays out of this change
+        }
+    }
+    FDM.CollectSelectedOfferIds();
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        PostStatus(offers, QStringLiteral("StatusNPID"), StatusNPID);
+        const int partID = IntegerOf(offers, "PartID");
+        if (partID > 0)
+            UpdateBatchProductionStatus(partID, StatusNPID);
+    }
+    if (FDM.parts->Active())
+        FDM.parts->Refresh();
+    LogDone();
+}
+
+// The order's PartID names a first-level batch, so the rule works on parts
+// whichever batch level the window shows.
+void StatusCommands::UpdateBatchProductionStatus(int PartID, int StatusNPID)
+{
+    FbTransaction &transaction = FDM.Module().IBTransactionO();
+    FbStatement distinct(transaction);
+    distinct.Prepare(QStringLiteral("select distinct statusnpid from offers where partid = ?"));
+    distinct.SetParam(0, PartID);
+    distinct.Execute();
+    int values = 0;
+    while (values < 2 && distinct.Fetch())
+        ++values;
+    distinct.Close();
+    if (values != 1)
+        return;
+    // a refusal leaves the batch as it was; the order's change is applied already
+    FbExecute(transaction, QStringLiteral("update parts set statusnpid = ? where id = ?"), {StatusNPID, PartID});
+    TBRSRV::CommitTransaction(transaction);
+}
+
+void StatusCommands::FillPartReserve(int Reserve, const QString &Caption)
+{
+    QString text;
+    if (!InputQuery(Caption, TranslateText(QStringLiteral("{Введите текст для заполнения}")), text))
+        return;
+    ControlsLock lock(FHost);
+    DataSet &parts = *FDM.parts;
+    const QString fieldName = OfferMarks::ReserveFieldName(Reserve);
+    FDM.CollectSelectedPartIds();
+    for (int i = 0; i < FDM.SelectedParts.size(); ++i) {
+        FDM.LocateSelectedPart(i);
+        ClearRefusals(FDM);
+        PostChange(parts, [&](DataSet &Row) { Row.FieldByName(fieldName)->SetAsString(text); });
+        RaiseRefusals(FDM);
+        ApplyOrRaise(FDM, parts);
+    }
+}
+
+void StatusCommands::AppendToOfferReserve(int Reserve, const QString &Text)
+{
+    ControlsLock lock(FHost);
+    DataSet &offers = *FDM.offers;
+    const QString fieldName = OfferMarks::ReserveFieldName(Reserve);
+    FDM.offersApplyUpdates(-1);
+    offers.CancelUpdates();
+    FDM.CollectSelectedOfferIds();
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        ClearRefusals(FDM);
+        PostChange(offers, [&](DataSet &Row) {
+            Field *field = Row.FieldByName(fieldName);
+            field->SetAsString(field->AsString() + Text);
+        });
+        RaiseRefusals(FDM);
+        ApplyOrRaise(FDM, offers);
+    }
+}
+
+void StatusCommands::UpdatePartsInSelected(int PartID)
+{
+    const auto clearSelection = qScopeGuard([this] { FHost.ClearOfferSelection(); });
+    FDM.CheckUserRights(*FDM.parts, PartID <= 0 ? QStringLiteral("exclude") : QStringLiteral("include"), -1);
+    DataSet &offers = *FDM.offers;
+    const QString batchField = QStringLiteral("Part") + BatchLevelSuffix(FDM.CurrentBatchStage) + QStringLiteral("ID");
+    const bool allowParts = FDM.Rights.UserRightsDoc()
+                                .Root()
+                                ->NamedItem(QStringLiteral("Tabs"))
+                                ->NamedItem(QStringLiteral("T0"))
+                                ->NamedItem(QStringLiteral("AllowParts"))
+                                ->AsBoolean();
+    FDM.CollectSelectedOfferIds();
+    for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        if (allowParts)
+            SkipNextRightsCheck(offers);
+        ClearRefusals(FDM);
+        PostChange(offers, [&](DataSet &Row) {
+            Row.FieldByName(batchField)->SetAsInteger(PartID);
+            Row.FieldByName(QStringLiteral("ZType"))->SetAsInteger(0);
+        });
+        RaiseRefusals(FDM);
+    }
+}
+
+void StatusCommands::AddToPartsFromOffers()
+{
+    ControlsLock lock(FHost);
+    DataSet &parts = *FDM.parts;
+    DataSet &offers = *FDM.offers;
+    const int partID = FHost.PickBatch();
+    // the positions follow the current order again
+    const auto followOrder = [this] {
+        FDM.Module().ConstructionsFilterPID = -1;
+        FDM.ds_offersDataChange();
+    };
+    if (partID == -1 || !parts.Locate(QStringLiteral("ID"), partID)) {
+        parts.ApplyUpdates(-1);
+        followOrder();
+        return;
+    }
+    const QString name = parts.FieldByName(QStringLiteral("NAME"))->AsString();
+    const QVariant date = parts.FieldByName(QStringLiteral("ZDATE"))->Value();
+    FDM.constructions->Close();
+    FDM.CollectSelectedOfferIds();
+    const int count = int(FDM.SelectedOffers.size());
+    {
+        const auto quiet = qScopeGuard([this] {
+            FDM.SkipOfferApplyOnce = false;
+            FDM.SuspendOfferRefresh = false;
+        });
+        for (int i = 0; i < count; ++i) {
+            FDM.LocateSelectedOffer(i);
+            FDM.SuspendOfferRefresh = true;
+            FDM.SkipOfferApplyOnce = true;
+            PostChange(offers, [&](DataSet &Row) {
+                Row.FieldByName(QStringLiteral("PartID"))->SetAsInteger(partID);
+                Row.FieldByName(QStringLiteral("PartName"))->SetAsString(name);
+                Row.FieldByName(QStringLiteral("PartDate"))->SetValue(date);
+            });
+            FHost.ShowProgress(i + 1, count);
+        }
+    }
+    ApplyOrRaise(FDM, offers);
+    followOrder();
+}
+
+void StatusCommands::DeletePart()
+{
+    if (!Confirmed(TranslateText(QStringLiteral("{Подтвердите удаление партии}.")), mbOK | mbCancel))
+        return;
+    DataSet &parts = *FDM.parts;
+    if (!parts.Active() || parts.IsEmpty())
+        return;
+    ClearRefusals(FDM);
+    parts.Delete();
+    RaiseRefusals(FDM);
+}
