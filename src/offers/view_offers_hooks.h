@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 class QWidget;
@@ -95,6 +96,13 @@ struct ViewOffersHooks {
     // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
     // that the command set; a damaged stored position raises its error.
     std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
+
+    // --- new orders, clients and payments
+    // The user's default margins of price groups 1 to 9 (none: zeroes).
+    std::function<std::array<double, 9>()> DefaultGroupMargins;
+    // The session form's cut-job panel that hosts the cut jobs picker
+    // (nullptr: the picker stands alone).
+    std::function<QWidget *()> CutsPanel;
 };
 
 ViewOffersHooks &OffersHooks();
