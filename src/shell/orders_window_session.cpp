@@ -1,5 +1,8 @@
 #include "shell/orders_window_session.h"
 
+#include "data/dm/dm_f.h"
+#include "offers/order_clients.h"
+#include "offers/ui/gmap_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/command_line.h"
@@ -7,6 +10,7 @@
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/session_marker.h"
+#include "pricing/pricing_panel.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -22,6 +26,7 @@ void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
     Params.StartFromCurrent = Options.StartFromCurrent;
     Params.ShowPDays = Options.ShowPDays;
     Params.CurrView = Options.CurrView;
+    Params.ShowGWarnings = Options.ShowGWarnings;
 }
 
 void FillHooks()
@@ -66,6 +71,32 @@ void FillHooks()
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
     };
+    // new orders take the user's default margins
+    hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+}
+
+// The pricing panel's client button, address button and new-order request
+// work on the order through the orders window's rules.
+void FillPanelRequests()
+{
+    if (!Ctrl)
+        return;
+    Ctrl->OnSetClientData = [] {
+        if (DM)
+            SetClientData(*DM);
+    };
+    Ctrl->OnEditAddress = [] {
+        if (!DM)
+            return;
+        DataSet &offers = *DM->offers;
+        const QString address = GMGetAddr(offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->AsString());
+        if (address.isEmpty())
+            return;
+        if (offers.State() != DataSetState::Edit && offers.State() != DataSetState::Insert)
+            offers.Edit();
+        offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->SetAsString(address);
+    };
+    Ctrl->OnNewOffer = [] { return ViewOffersF ? ViewOffersF->NewOfferAExecute(false) : 0; };
 }
 
 } // namespace
@@ -73,6 +104,7 @@ void FillHooks()
 void CreateOrdersWindow()
 {
     FillHooks();
+    FillPanelRequests();
     auto *window = new TViewOffersF;
     if (mainF)
         window->OfferCommands(mainF->Actions());

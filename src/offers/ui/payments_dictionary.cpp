@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
 #include "foundation/ui/zk_dict_form_f.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -53,6 +54,10 @@ void PaymentsDictionary::Show()
     if (DictCtrlF)
         DictCtrlF->SetOrderList(FOrderCopy.get(), NumberField());
     pays.Open();
+    for (const auto &[name, label] : {std::pair{"ZDATE", "{Дата}"}, std::pair{"Offers_ID", "{Заказ}"},
+                                      std::pair{"ZSum", "{Сумма}"}})
+        if (Field *field = pays.FindField(QLatin1String(name)))
+            field->SetDisplayLabel(TranslateText(QString::fromUtf8(label)));
     OrderPayments(FDM).ShowOrder(FDM.offers->FieldByName(QStringLiteral("ID"))->AsInteger());
     TECXMLParser params;
     params.Root()
