@@ -86,15 +86,8 @@ void FillPanelRequests()
             SetClientData(*DM);
     };
     Ctrl->OnEditAddress = [] {
-        if (!DM)
-            return;
-        DataSet &offers = *DM->offers;
-        const QString address = GMGetAddr(offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->AsString());
-        if (address.isEmpty())
-            return;
-        if (offers.State() != DataSetState::Edit && offers.State() != DataSetState::Insert)
-            offers.Edit();
-        offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->SetAsString(address);
+        if (DM)
+            ChooseOrderAddress(*DM->offers);
     };
     Ctrl->OnNewOffer = [] { return ViewOffersF ? ViewOffersF->NewOfferAExecute(false) : 0; };
 }

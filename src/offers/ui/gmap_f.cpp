@@ -4,6 +4,8 @@
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -31,7 +33,7 @@ template <class W> W *Named(const QString &Name, QWidget *Parent)
     return widget;
 }
 
-QStringList FieldList(const QString &Text)
+QStringList ExtraFieldNames(const QString &Text)
 {
     QStringList names;
     for (const QString &name : Text.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -49,7 +51,7 @@ void SetMapBrowser(std::function<void(const QUrl &Url)> Browser)
 
 TGMapF::TGMapF(const QString &BaseUrl, const QString &FieldNames, QWidget *Parent)
     : QDialog(Parent)
-    , FAddress(BaseUrl, FieldList(FieldNames))
+    , FAddress(BaseUrl, ExtraFieldNames(FieldNames))
 {
     setObjectName(QStringLiteral("GMapF"));
     setWindowTitle(QStringLiteral("{Выбор адреса - Google Maps}"));
@@ -196,4 +198,15 @@ QString GMGetAddr(const QString &Address, QWidget *Parent)
     dialog.EditAddr->setText(Address);
     dialog.EditAddrChange();
     return dialog.exec() == QDialog::Accepted ? dialog.Addr : QString();
+}
+
+bool ChooseOrderAddress(DataSet &Offers, QWidget *Parent)
+{
+    const QString address = GMGetAddr(Offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->AsString(), Parent);
+    if (address.isEmpty())
+        return false;
+    if (Offers.State() != DataSetState::Edit && Offers.State() != DataSetState::Insert)
+        Offers.Edit();
+    Offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->SetAsString(address);
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 
+class DataSet;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -63,3 +64,7 @@ void SetMapBrowser(std::function<void(const QUrl &Url)> Browser);
 // Shows the picker on Address with the settings of the session; the
 // confirmed address, or an empty text on Cancel.
 QString GMGetAddr(const QString &Address, QWidget *Parent = nullptr);
+
+// The picker on the current order's CUSTOMERADDR; a confirmed address goes
+// into the order, put in edit state for it. False when cancelled.
+bool ChooseOrderAddress(DataSet &Offers, QWidget *Parent = nullptr);

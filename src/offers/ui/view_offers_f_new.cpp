@@ -251,14 +251,9 @@ void TViewOffersF::cxGridOffersDBTableViewOffersClientNamePropertiesButtonClick(
 void TViewOffersF::cxGridOffersDBTableViewOffersCUSTOMERADDRPropertiesButtonClick()
 {
     const ControlsLock lock(*FMessages);
-    DataSet &offers = *DM->offers;
-    const QString address = GMGetAddr(offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->AsString(), this);
-    if (address.isEmpty())
-        return;
-    offers.Edit();
-    offers.FieldByName(QStringLiteral("CUSTOMERADDR"))->SetAsString(address);
     // the grid is read-only here: the address is kept at once
-    offers.Post();
+    if (ChooseOrderAddress(*DM->offers, this))
+        DM->offers->Post();
 }
 
 void TViewOffersF::cxGridOffersDBTableViewOffersPays_SumPropertiesButtonClick()
