@@ -17,6 +17,7 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/dataset/reconcile_record.h"
 #include "foundation/xml/utility_pas_zlib.h"
 
 #include <QDate>
@@ -340,4 +341,83 @@ TEST_F(NewOrdersTest, ABatchThatKeepsItsOrdersStopsTheMoveAfterTheOrdersBefore)
     EXPECT_EQ(Stored(QStringLiteral("ztype"), 3).toInt(), 0);
     EXPECT_EQ(Stored(QStringLiteral("partid"), 3).toInt(), BlockedBatch);
     EXPECT_TRUE(host.Logged.isEmpty());
+}
+
+namespace {
+
+// A second user with a session of their own on the same databases.
+class TwoUsersTest : public NewOrdersTest {
+protected:
+    void SetUp() override
+    {
+        NewOrdersTest::SetUp();
+        FPreviousDialog = SetReconcileDialog([](DataSet &, const EReconcileError &, UpdateKind, ReconcileRecord &) {
+            return ReconcileAction::Skip;
+        });
+        otherModule = LoggedInModule();
+        other = std::make_unique<TDM>(*otherModule);
+        other->CurrentOfferKind = 0;
+        otherModule->ReFilterOffersByQuery(QStringLiteral("offers.ID < 1000"));
+        other->offers->Close();
+        other->offers->Open();
+        for (TDM *user : {dm.get(), other.get()}) {
+            user->Values().Value<bool>(SettingTable::Catalogue, 13) = true;
+            user->UpdateUserNP();
+        }
+    }
+    void TearDown() override
+    {
+        other.reset();
+        otherModule.reset();
+        SetReconcileDialog(FPreviousDialog);
+        NewOrdersTest::TearDown();
+    }
+
+    std::unique_ptr<TBRSRV> otherModule;
+    std::unique_ptr<TDM> other;
+
+private:
+    ReconcileErrorEvent FPreviousDialog;
+};
+
+} // namespace
+
+TEST_F(TwoUsersTest, NewOrdersOfBothUsersGetTheirOwnNumbersAndIDs)
+{
+    const int first = NewDocuments(*dm, {}).NewOffer(false);
+    const int second = NewDocuments(*other, {}).NewOffer(false);
+    const int third = NewDocuments(*dm, {}).NewOffer(false);
+    EXPECT_EQ(QSet<int>({first, second, third}).size(), 3);
+    QSet<int> numbers;
+    for (int id : {first, second, third})
+        numbers << Stored(QStringLiteral("nonakl"), id).toInt();
+    EXPECT_EQ(numbers.size(), 3);
+}
+
+TEST_F(TwoUsersTest, PaymentsOfBothUsersToOneOrderAreAllKept)
+{
+    for (TDM *user : {dm.get(), other.get()}) {
+        user->Pays->Open();
+        OrderPayments(*user).ShowOrder(1);
+    }
+    OrderPayments(*dm).AppendPayment(QStringLiteral("10"));
+    OrderPayments(*other).AppendPayment(QStringLiteral("20"));
+    OrderPayments(*dm).AppendPayment(QStringLiteral("30"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select sum(zsum) from pays where offers_id = 1")).toDouble(), 360.0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from pays where offers_id = 1")).toInt(), 5);
+}
+
+TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderKeepsBothChanges)
+{
+    EditOrder(1, 6);
+    other->offers->Locate(QStringLiteral("ID"), 1);
+    other->offers->Edit();
+    other->offers->FieldByName(QStringLiteral("ZREM"))->SetAsString(QStringLiteral("theirs"));
+    other->offers->Post();
+    dm->offers->FieldByName(QStringLiteral("ClientID"))->SetAsInteger(6);
+    SetClientData(*dm);
+    dm->offers->Post();
+    EXPECT_EQ(Stored(QStringLiteral("clientid"), 1).toInt(), 6);
+    EXPECT_EQ(Stored(QStringLiteral("customertel"), 1).toString(), QStringLiteral("777"));
+    EXPECT_EQ(Stored(QStringLiteral("zrem"), 1).toString(), QStringLiteral("theirs"));
 }

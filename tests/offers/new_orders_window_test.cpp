@@ -105,6 +105,14 @@ TEST_F(MapPickerTest, APastedPlaceAddressFillsTheBoxAndOthersLeaveIt)
     QTest::keyClick(picker->EditAddr, Qt::Key_Return);
     EXPECT_EQ(visited, QStringList{QStringLiteral("https://maps.example/maps/place/Main Street 5/@50.45,30.52")});
     EXPECT_TRUE(picker->isVisible());
+}
+
+class MapPickerScreenshots : public MapPickerTest {};
+
+TEST_F(MapPickerScreenshots, ThePickerWithItsExtraFields)
+{
+    auto picker = Picker(QStringLiteral("Подъезд, Этаж, Кв."), QStringLiteral("Main Street 5 [50.45, 30.52], Этаж 5"));
+    picker->EditWBAddr->setText(QStringLiteral("https://maps.example/maps/place/Main+Street+5/@50.45,30.52,17z"));
     SaveScreenshot(*picker, QStringLiteral("offers_gmap_f.png"));
 }
 
