@@ -185,3 +185,34 @@ TEST_F(OffersWindowTest, ACalculationMovesToTheOrdersChosenInTheMoveDialog)
     Window().MoveToOffersA->trigger();
     EXPECT_EQ(Committed(Orders, QStringLiteral("select ztype from offers where id = 3")).toInt(), 0);
 }
+
+TEST_F(OffersWindowTest, SelectedOrdersAreDeletedOnlyWithThePasswordAndOneQuestion)
+{
+    AnsweringPrompt prompt;
+    SetAccessPasswordPrompt(&prompt);
+    SetStoredAccessPassword(5, ScrambleStoredPassword(QStringLiteral("del")));
+    SetAccessGranted(5, false);
+    QStringList questions;
+    const auto previous = SetMessageDialogHandler([&questions](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        questions << text;
+        return int(mrYes);
+    });
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    for (int id : {1, 2}) {
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), id));
+        Window().cxGridOffers->SelectBookmark(dm->offers->GetBookmark(), true);
+    }
+    const QString count = QStringLiteral("select count(*) from offers where id in (1, 2)");
+    prompt.Answer = QStringLiteral("wrong");
+    Window().DeleSelctOA->trigger();
+    EXPECT_EQ(Committed(Orders, count).toInt(), 2);
+    prompt.Answer = QStringLiteral("del");
+    questions.clear();
+    Window().DeleSelctOA->trigger();
+    EXPECT_EQ(Committed(Orders, count).toInt(), 0);
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Удалить выделенные заказы?")});
+    SetMessageDialogHandler(previous);
+    SetAccessGranted(5, false);
+    SetStoredAccessPassword(5, QString());
+    SetAccessPasswordPrompt(nullptr);
+}
