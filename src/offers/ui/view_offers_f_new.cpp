@@ -1,7 +1,6 @@
 #include "offers/ui/view_offers_f.h"
 
 #include "calc/stored/recalc_session.h"
-#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
@@ -17,7 +16,6 @@
 #include "offers/ui/move_offers_f.h"
 #include "offers/ui/payments_dictionary.h"
 #include "offers/ui/view_offers_messages.h"
-#include "offers/ui/dict_ctrl_f.h"
 #include "calc/state/calc_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
