@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 class QWidget;
@@ -100,6 +101,13 @@ struct ViewOffersHooks {
     // The sort-filter text of the session's options, read and kept.
     std::function<QString()> SortFilterText;
     std::function<void(const QString &Text)> SetSortFilterText;
+
+    // --- new orders, clients and payments
+    // The user's default margins of price groups 1 to 9 (none: zeroes).
+    std::function<std::array<double, 9>()> DefaultGroupMargins;
+    // The session form's cut-job panel that hosts the cut jobs picker
+    // (nullptr: the picker stands alone).
+    std::function<QWidget *()> CutsPanel;
 };
 
 ViewOffersHooks &OffersHooks();

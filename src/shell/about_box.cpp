@@ -13,6 +13,8 @@
 
 #include <QProgressBar>
 
+#include <QCursor>
+#include <QPixmap>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,6 +23,8 @@
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TVHF *VHF = nullptr;
 
@@ -210,4 +214,29 @@ void TAboutBox::GetUpdatesAExecute()
         return;
     }
     UnlockFormControls(LoginF);
+}
+
+namespace {
+
+std::unique_ptr<QCursor> &DragCopy()
+{
+    static std::unique_ptr<QCursor> cursor;
+    return cursor;
+}
+
+} // namespace
+
+DragCopyCursorScope::DragCopyCursorScope()
+{
+    DragCopy() = std::make_unique<QCursor>(QPixmap(QStringLiteral(":/cursors/drag_copy.png")), 1, 1);
+}
+
+DragCopyCursorScope::~DragCopyCursorScope()
+{
+    DragCopy().reset();
+}
+
+const QCursor *DragCopyCursor()
+{
+    return DragCopy().get();
 }

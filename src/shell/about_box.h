@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QCursor;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -80,3 +81,14 @@ public:
     // The page the history command shows.
     QString HistoryText() const;
 };
+
+// The program's drag-copy cursor "CAT_DRAG_COPY" while a scope of this type
+// lives (the program's start to its end); nullptr outside one.
+class DragCopyCursorScope {
+public:
+    DragCopyCursorScope();
+    ~DragCopyCursorScope();
+    DragCopyCursorScope(const DragCopyCursorScope &) = delete;
+    DragCopyCursorScope &operator=(const DragCopyCursorScope &) = delete;
+};
+const QCursor *DragCopyCursor();

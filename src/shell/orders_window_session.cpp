@@ -2,6 +2,9 @@
 
 #include "data/dm/dm_f.h"
 #include "offers/ui/mrk_frm_f.h"
+
+#include "offers/order_clients.h"
+#include "offers/ui/gmap_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/command_line.h"
@@ -9,6 +12,7 @@
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/session_marker.h"
+#include "pricing/pricing_panel.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -28,6 +32,8 @@ void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
     Params.DNoForm = Options.DNoForm;
     Params.ColCountInOffers = Options.ColCountInOffers;
     Params.DPartNo = Options.DPartNo;
+
+    Params.ShowGWarnings = Options.ShowGWarnings;
 }
 
 void FillHooks()
@@ -79,6 +85,26 @@ void FillHooks()
         if (mainF)
             mainF->Params.FltVle = Text;
     };
+
+    // new orders take the user's default margins
+    hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+}
+
+// The pricing panel's client button, address button and new-order request
+// work on the order through the orders window's rules.
+void FillPanelRequests()
+{
+    if (!Ctrl)
+        return;
+    Ctrl->OnSetClientData = [] {
+        if (DM)
+            SetClientData(*DM);
+    };
+    Ctrl->OnEditAddress = [] {
+        if (DM)
+            ChooseOrderAddress(*DM->offers);
+    };
+    Ctrl->OnNewOffer = [] { return ViewOffersF ? ViewOffersF->NewOfferAExecute(false) : 0; };
 }
 
 } // namespace
@@ -86,6 +112,7 @@ void FillHooks()
 void CreateOrdersWindow()
 {
     FillHooks();
+    FillPanelRequests();
     auto *window = new TViewOffersF;
     if (mainF)
         window->OfferCommands(mainF->Actions());

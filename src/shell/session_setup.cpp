@@ -37,6 +37,7 @@
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_marker.h"
+#include "offers/ui/dict_ctrl_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "shell/orders_window_session.h"
 #include "shell/temp_f.h"
@@ -315,6 +316,12 @@ void InstallSessionFactories()
                                                 TempF = nullptr;
                                             },
                                             {}});
+    session.SetFactory(SessionSlot::DictCtrlF, {[] { DictCtrlF = new TDictCtrlF; },
+                                                [] {
+                                                    delete DictCtrlF;
+                                                    DictCtrlF = nullptr;
+                                                },
+                                                {}});
     session.SetFactory(SessionSlot::main, {[] {
                                                mainF = new Tmain(SessionMainSource());
                                                BindCalcMainForm();

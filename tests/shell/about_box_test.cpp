@@ -3,6 +3,8 @@
 #include "common/test_support.h"
 #include "shell/program_info.h"
 
+#include <QCursor>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -42,4 +44,16 @@ TEST(History, TheAboutBoxShowsTheVersionAndTheProgramsOwnNotes)
     Program().VersionText.clear();
     TAboutBox plain;
     EXPECT_EQ(plain.PageControl1->tabText(0), QStringLiteral("О программе"));
+}
+
+TEST(History, TheDragCopyCursorLivesFromStartToEnd)
+{
+    EXPECT_EQ(DragCopyCursor(), nullptr);
+    {
+        const DragCopyCursorScope scope;
+        ASSERT_NE(DragCopyCursor(), nullptr);
+        EXPECT_EQ(DragCopyCursor()->pixmap().size(), QSize(32, 32));
+        EXPECT_EQ(DragCopyCursor()->hotSpot(), QPoint(1, 1));
+    }
+    EXPECT_EQ(DragCopyCursor(), nullptr);
 }

@@ -148,7 +148,6 @@ void TViewOffersF::CreateComponents()
     RefreshA->setShortcut(QKeySequence(Qt::Key_F5));
     ApplyFilterA = MakeAction(QStringLiteral("ApplyFilterA"), QStringLiteral("{Применить}"));
     FilterOfferByNoA = MakeAction(QStringLiteral("FilterOfferByNoA"), QStringLiteral("{Найти заказ}"));
-    FilterOfferByNoA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     CancelSort = MakeAction(QStringLiteral("CancelSort"), QStringLiteral("{Отменить сортировку}"));
     UsersA = MakeAction(QStringLiteral("UsersA"), QStringLiteral("{Учетные записи}"));
     WmControlA = MakeAction(QStringLiteral("WmControlA"), QStringLiteral("{Сервер заказов}"));
@@ -599,6 +598,8 @@ void TViewOffersF::FormCreate()
     SetupLogAndNotices();
     SetupOrderCommands();
     SetupStatusCommands();
+
+    SetupNewDocumentCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {
@@ -878,6 +879,7 @@ void TViewOffersF::FormDestroy()
         options.StartFromCurrent = RadioButton8->isChecked() ? 1 : 0;
         options.ShowPDays = SpinEdit1->value();
         options.CurrView = ActivePage();
+        options.ShowGWarnings = CheckBox1->isChecked() ? 1 : 0;
         store(options);
     }
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -321,6 +322,48 @@ public:
     void SelectOffersByPartsAExecute();
     void CheckNewDesignAExecute();
 
+    // --- new documents, moves, clients, managers and payments
+    QAction *NewOfferA = nullptr;
+    QAction *NewPartA = nullptr;
+    QAction *MoveFromPartA = nullptr;
+    QAction *ManagersA = nullptr;
+    QAction *MansA = nullptr;
+    QAction *MeasuresA = nullptr;
+    QAction *ShiftA = nullptr;
+    QAction *CurrencyA = nullptr;
+    QAction *CutsA = nullptr;
+    QAction *ShowPays = nullptr;
+    QAction *ChInnersA = nullptr;
+    QAction *DeleSelctOA = nullptr;
+    QAction *ShowHideIDA = nullptr;
+    // The button of the focused cell of the order grid (F2): the client,
+    // the address or the payments of the order.
+    QAction *CellButtonA = nullptr;
+    // The batch and recalculation commands of the window, once they are
+    // wired: the selected orders into a batch (0: out of theirs), and
+    // their recalculation with a reason text.
+    std::function<void(int PartID)> UpdatePartsInSelected;
+    std::function<void(const QString &Reason)> RecalcSelOffers;
+    // A new order of the shown kind; FromUser: the window's own command.
+    // Returns its ID (0 when none was made).
+    int NewOfferAExecute(bool FromUser);
+    void NewPartAExecute();
+    void MoveToOffersAExecute();
+    void MoveFromPartAExecute();
+    void SetManAExecute();
+    void cxGridOffersDBTableViewOffersClientNamePropertiesButtonClick();
+    void cxGridOffersDBTableViewOffersCUSTOMERADDRPropertiesButtonClick();
+    void cxGridOffersDBTableViewOffersPays_SumPropertiesButtonClick();
+    void ShowPaysExecute();
+    void ChRedyDateAExecute();
+    void ChInnersAExecute();
+    void DeleSelctOAExecute();
+    void ShowHideIDAExecute();
+    void CheckBox1Click();
+    // A link image of the side panels: the left button opens its hint's
+    // address, the right one hides the panels at once.
+    void ImageRMouseDown(QWidget *Image, Qt::MouseButton Button);
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -339,6 +382,7 @@ private:
     // position commands, run once at creation.
     void SetupLogAndNotices();
     void SetupOrderCommands();
+    void SetupNewDocumentCommands();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
