@@ -95,6 +95,19 @@ struct ViewOffersHooks {
     // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
     // that the command set; a damaged stored position raises its error.
     std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
+
+    // --- pane lists, cutting, fittings totals and combined data
+    // The report host fills DDATA with the current construction's material
+    // lines of the fittings group, merged.
+    std::function<void()> LoadFittingsIntoDDATA;
+    // The report host forgets its stored calculation.
+    std::function<void()> ResetReportCalculation;
+    // The report host's list of profile systems (nullptr: none).
+    std::function<QStringList *()> ReportProfileSystems;
+    // The remnant stock window, shown modally.
+    std::function<void()> ShowRemnantStock;
+    // The glass description of the current construction.
+    std::function<QString()> PaneDescription;
 };
 
 ViewOffersHooks &OffersHooks();

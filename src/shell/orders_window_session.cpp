@@ -1,5 +1,7 @@
 #include "shell/orders_window_session.h"
 
+#include "calc/state/calc_state.h"
+#include "offers/pane_collection.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/command_line.h"
@@ -66,6 +68,10 @@ void FillHooks()
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
     };
+    // pane lists and cutting: the calculation hands its panes to the orders
+    // window's lists; the cutting takes the glass description of the main form
+    Calc().Hooks.StoreCalcPanes = StoreCalcPanes;
+    hooks.PaneDescription = [] { return mainF ? mainF->GetPaneDSC() : QString(); };
 }
 
 } // namespace
@@ -82,4 +88,5 @@ void FreeOrdersWindow()
 {
     delete ViewOffersF;
     OffersHooks() = {};
+    Calc().Hooks.StoreCalcPanes = nullptr;
 }

@@ -596,6 +596,7 @@ void TViewOffersF::FormCreate()
     FLoadingSettings = true;
     SetupLogAndNotices();
     SetupOrderCommands();
+    SetupListActions();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {
