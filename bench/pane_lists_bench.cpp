@@ -216,7 +216,7 @@ arrayofmatlist PositionBars(int Position)
         row.znach = 800 + 10 * ((k + Position) % 40);
         row.mat_type = 1000;
         row.OptNPS = QStringLiteral("3");
-        row.color_name = k % 2 ? QStringLiteral("Дуб") : QString();
+        row.color_name = k / 10 % 2 ? QStringLiteral("Дуб") : QString();
         row.a1 = 45;
         row.a2 = 45;
         row.nor = 1;

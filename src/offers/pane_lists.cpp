@@ -151,19 +151,35 @@ double SmallerSide(const TPaneSize &Pane)
     return std::min(Pane.w, Pane.h);
 }
 
-// Entries Begin..End of the list (both within 1..Count) in a stable order.
-template <typename Less>
-void StableSortRange(PaneList &List, int Begin, int End, Less less)
+// Moves entries Begin..End into the order Order gives (their indexes), each
+// record once.
+void Rearrange(PaneList &List, int Begin, const std::vector<int> &Order)
 {
-    if (End <= Begin)
-        return;
     std::vector<TPaneSize> items;
-    items.reserve(std::size_t(End - Begin + 1));
-    for (int i = Begin; i <= End; ++i)
-        items.push_back(std::move(List[i]));
-    std::stable_sort(items.begin(), items.end(), less);
-    for (int i = Begin; i <= End; ++i)
-        List[i] = std::move(items[std::size_t(i - Begin)]);
+    items.reserve(Order.size());
+    for (int index : Order)
+        items.push_back(std::move(List[index]));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        List[Begin + int(i)] = std::move(items[i]);
+}
+
+// Entries 1..Count in a stable order of the key Key gives each; the records
+// move once, their indexes are sorted.
+template <typename Key, typename Less>
+void StableSortBy(PaneList &List, Key key, Less less)
+{
+    using Value = decltype(key(List[1]));
+    std::vector<std::pair<Value, int>> keys;
+    keys.reserve(std::size_t(List.Count()));
+    for (int i = 1; i <= List.Count(); ++i)
+        keys.emplace_back(key(List[i]), i);
+    std::stable_sort(keys.begin(), keys.end(),
+                     [&less](const auto &A, const auto &B) { return less(A.first, B.first); });
+    std::vector<int> order;
+    order.reserve(keys.size());
+    for (const auto &entry : keys)
+        order.push_back(entry.second);
+    Rearrange(List, 1, order);
 }
 
 // The formula order: upper-cased names in the locale's order, a rectangular
@@ -190,12 +206,11 @@ void SortByFormula(PaneList &List, int Begin, int End, const QCollator &Collator
             return order < 0;
         return A.u90 && !B.u90 && A.Name.compare(B.Name, Qt::CaseInsensitive) == 0;
     });
-    std::vector<TPaneSize> items;
-    items.reserve(keys.size());
+    std::vector<int> order;
+    order.reserve(keys.size());
     for (const FormulaKey &key : keys)
-        items.push_back(std::move(List[key.Index]));
-    for (int i = Begin; i <= End; ++i)
-        List[i] = std::move(items[std::size_t(i - Begin)]);
+        order.push_back(key.Index);
+    Rearrange(List, Begin, order);
 }
 
 void OrderByFormula(PaneList &List, bool AcrossOffers)
@@ -223,11 +238,9 @@ void SortPaneList(PaneList &List, const PaneSortSettings &Settings)
     if (!Settings.NoGrouping)
         GroupPanes(List, Settings.SeparatePositions);
     if (Settings.BySizes)
-        StableSortRange(List, 1, List.Count(),
-                        [](const TPaneSize &A, const TPaneSize &B) { return SmallerSide(A) < SmallerSide(B); });
+        StableSortBy(List, SmallerSide, std::less<double>());
     if (Settings.BySizesDescending)
-        StableSortRange(List, 1, List.Count(),
-                        [](const TPaneSize &A, const TPaneSize &B) { return SmallerSide(A) > SmallerSide(B); });
+        StableSortBy(List, SmallerSide, std::greater<double>());
     if (!Settings.NoFormulaOrder)
         OrderByFormula(List, Settings.FormulaAcrossOffers);
 }
