@@ -98,6 +98,13 @@ void AppendAddition(PaneList &List, const PaneAddition &Addition, const PaneStam
 
 } // namespace
 
+void CopyPaneToList(PaneList &List, int Index, const CalcPaneSource &Panes, int Number, const PaneStamp &Stamp)
+{
+    if (Index < 1 || Index > List.Count() || Number < 1 || Number > Panes.Count())
+        return;
+    List[Index] = StampedPane(Panes.Pane(Number), Stamp);
+}
+
 void OfferPaneLists::StorePositionPanes(const CalcPaneSource &Panes, const QList<PaneAddition> &Additions,
                                         const PaneStamp &Stamp)
 {
@@ -105,8 +112,11 @@ void OfferPaneLists::StorePositionPanes(const CalcPaneSource &Panes, const QList
         list.Clear();
     for (int p = 1; p <= Panes.Count(); ++p) {
         PaneKind kind;
-        if (Panes.Present(p) && PaneKindOf(Panes.Pane(p), kind))
-            Position(kind).Append(StampedPane(Panes.Pane(p), Stamp));
+        if (!Panes.Present(p) || !PaneKindOf(Panes.Pane(p), kind))
+            continue;
+        PaneList &list = Position(kind);
+        list.Append();
+        CopyPaneToList(list, list.Count(), Panes, p, Stamp);
     }
     for (const PaneAddition &addition : Additions)
         AppendAddition(Position(PaneKind::Glass), addition, Stamp);

@@ -69,6 +69,11 @@ private:
     CalcState &FState;
 };
 
+// Copies calculation pane Number into entry Index of List, stamped; nothing
+// happens for an entry outside 1..Count (index 0 is never filled) or a pane
+// outside the calculation's.
+void CopyPaneToList(PaneList &List, int Index, const CalcPaneSource &Panes, int Number, const PaneStamp &Stamp);
+
 // The process-wide pane lists: those of the current position, the demand
 // lists that reports accumulate over many positions and the export list
 // that batch preparation, the order server and the report host collect.

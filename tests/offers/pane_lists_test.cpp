@@ -367,3 +367,20 @@ TEST(PaneCollection, AnAdditionStartsFromAClearedRecord)
     for (const auto &field : cleared)
         EXPECT_EQ(set.At(2, field.Field).toInt(), field.Value) << field.Field;
 }
+
+TEST(PaneCollection, CopyPaneToListStaysWithinTheListAndTheCalculation)
+{
+    PaneList list = MakeList({{"6-12-6", 300, 300}});
+    const struct {
+        int Index;
+        int Number;
+        const char *Name;
+    } cases[] = {{0, 1, "6-12-6"}, {2, 1, "6-12-6"}, {1, 0, "6-12-6"}, {1, 5, "6-12-6"}, {1, 2, "4-16-4"}};
+    for (const auto &c : cases) {
+        list[1].name = QStringLiteral("6-12-6");
+        CopyPaneToList(list, c.Index, TestPanes(), c.Number, Stamp());
+        EXPECT_EQ(list[1].name, QString::fromLatin1(c.Name)) << c.Index << "," << c.Number;
+        EXPECT_EQ(list.Count(), 1);
+    }
+    EXPECT_EQ(list[1].zno, QStringLiteral("Z-5"));
+}

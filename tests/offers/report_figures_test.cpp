@@ -3,7 +3,9 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
+#include "data/dm_memory_sets.h"
 #include "offers/combined_calculation.h"
+#include "offers/pane_collection.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -102,4 +104,42 @@ TEST_F(ReportFiguresTest, AFigureOutsideTheTableAddsNothing)
     EXPECT_EQ(systems, QStringList{QStringLiteral("S58")});
     EXPECT_TRUE(loads.isEmpty());
     EXPECT_THROW(OfferReportData().Value(0, 1), ERangeError);
+}
+
+// The session's pane collection on the same order and positions.
+using SessionPanesTest = ReportFiguresTest;
+
+TEST_F(SessionPanesTest, CalculatedPanesFillThePositionSets)
+{
+    GoToPosition(12);
+    CalcState &state = Calc();
+    const int kinds[] = {1, 2, 1};
+    for (int p = 1; p <= 3; ++p) {
+        TPaneSize &pane = state.CalcPanes[p];
+        pane = TPaneSize();
+        pane.name = QStringLiteral("4-16-4");
+        pane.w = 700;
+        pane.h = 1200;
+        pane.u90 = true;
+        pane.PaneType = kinds[p - 1];
+        pane.znoi = p;
+        state.LineModel.SetPaneActive(p, true);
+    }
+    state.PaneCount = 3;
+    state.ProductQty = 2;
+    StoreCalcPanes();
+    state.PaneCount = 0;
+    DataSet &glass = *dm->constructions_panes;
+    ASSERT_EQ(glass.RecordCount(), 2);
+    glass.First();
+    const struct {
+        const char *Field;
+        QVariant Value;
+    } row[] = {{"ID", 1}, {"OID", 1}, {"CID", 12}, {"NOPOS", QStringLiteral("K2")}, {"Q", 2}, {"W", 700}, {"NOP", 1}};
+    for (const auto &field : row)
+        EXPECT_EQ(glass.FieldByName(QLatin1String(field.Field))->Value().toString(), field.Value.toString())
+            << field.Field;
+    EXPECT_EQ(dm->constructions_spanels->RecordCount(), 1);
+    EXPECT_EQ(dm->constructions_nopanes->RecordCount(), 0);
+    EXPECT_EQ(dm->profiles->FieldCount(), MemoryDataSetFields(QStringLiteral("profiles")).Count());
 }
