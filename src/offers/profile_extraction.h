@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <array>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -97,7 +98,8 @@ public:
     const QStringList &Orders() const { return FOrders; }
 
 private:
-    std::vector<std::array<QVariant, MaxColumn + 1>> FRows;
+    // A deque: rows never move once made.
+    std::deque<std::array<QVariant, MaxColumn + 1>> FRows;
     QStringList FOrders;
     QSet<QString> FSeenOrders;
 };
