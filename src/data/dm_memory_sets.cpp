@@ -85,11 +85,41 @@ FieldDefList Calculation()
     return defs;
 }
 
-// The profile list of a production batch.
+// The profile bars of a production batch taken for cutting, one a row.
 FieldDefList Profiles()
 {
     FieldDefList defs;
+    AddFields(defs, FieldType::Integer, "ID");
+    AddFields(defs, FieldType::WideString, "NAME");
+    AddFields(defs, FieldType::Integer, "GID");
+    AddFields(defs, FieldType::Float, "L");
+    AddFields(defs, FieldType::Integer, "Q");
+    AddFields(defs, FieldType::WideString, "VH");
+    AddFields(defs, FieldType::Integer, "SN OID CID");
+    AddFields(defs, FieldType::Float, "A1 A2");
     AddFields(defs, FieldType::WideMemo, "IDS CELLS");
+    AddFields(defs, FieldType::Integer, "NonStandart");
+    AddFields(defs, FieldType::WideString, "ColorName");
+    AddFields(defs, FieldType::Integer, "NOR NOS NOP NOK");
+    AddFields(defs, FieldType::WideMemo, "RCELLS");
+    AddFields(defs, FieldType::Integer, "TP Shtulp Opt4Head");
+    AddFields(defs, FieldType::WideMemo, "Types NumConstrs FOPTIONS CalcRem");
+    return defs;
+}
+
+// Glass units, panels and openings without glass: of the current position
+// and of the demand lists alike.
+FieldDefList Panes()
+{
+    FieldDefList defs;
+    AddFields(defs, FieldType::Integer, "ID OID CID");
+    defs.Add(QStringLiteral("NOOFFER"), FieldType::WideString, 80);
+    defs.Add(QStringLiteral("NOPOS"), FieldType::WideString, 80);
+    AddFields(defs, FieldType::Integer, "NOPANE");
+    defs.Add(QStringLiteral("NAME"), FieldType::WideString, 80);
+    AddFields(defs, FieldType::Integer, "W H Q U90");
+    AddFields(defs, FieldType::WideString, "OPTION");
+    AddFields(defs, FieldType::Integer, "NOP PANETYPES_ID DEV Skin NOR NOS");
     return defs;
 }
 
@@ -149,6 +179,10 @@ const std::vector<MemorySet> &MemorySets()
           QStringLiteral("calculation_buffer"), QStringLiteral("calculationU_buffer")},
          Calculation},
         {{QStringLiteral("profiles")}, Profiles},
+        {{QStringLiteral("constructions_panes"), QStringLiteral("constructions_spanels"),
+          QStringLiteral("constructions_nopanes"), QStringLiteral("panes"), QStringLiteral("spanels"),
+          QStringLiteral("nopanes")},
+         Panes},
         {{QStringLiteral("GMGS")}, Gmgs},
         {{QStringLiteral("panes_images"), QStringLiteral("panes_images_buffer")}, PanesImages},
         {{QStringLiteral("constructions_arc"), QStringLiteral("constructions_arc_buffer")}, ConstructionsArc},

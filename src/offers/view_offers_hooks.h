@@ -108,6 +108,19 @@ struct ViewOffersHooks {
     // The session form's cut-job panel that hosts the cut jobs picker
     // (nullptr: the picker stands alone).
     std::function<QWidget *()> CutsPanel;
+
+    // --- pane lists, cutting, fittings totals and combined data
+    // The report host fills DDATA with the current construction's material
+    // lines of the fittings group, merged.
+    std::function<void()> LoadFittingsIntoDDATA;
+    // The report host forgets its stored calculation.
+    std::function<void()> ResetReportCalculation;
+    // The report host's list of profile systems (nullptr: none).
+    std::function<QStringList *()> ReportProfileSystems;
+    // The remnant stock window, shown modally.
+    std::function<void()> ShowRemnantStock;
+    // The glass description of the current construction.
+    std::function<QString()> PaneDescription;
 };
 
 ViewOffersHooks &OffersHooks();

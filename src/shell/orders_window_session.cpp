@@ -1,10 +1,11 @@
 #include "shell/orders_window_session.h"
 
+#include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
-#include "offers/ui/mrk_frm_f.h"
-
 #include "offers/order_clients.h"
+#include "offers/pane_collection.h"
 #include "offers/ui/gmap_f.h"
+#include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/command_line.h"
@@ -88,6 +89,11 @@ void FillHooks()
 
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+
+    // pane lists and cutting: the calculation hands its panes to the orders
+    // window's lists; the cutting takes the glass description of the main form
+    Calc().Hooks.StoreCalcPanes = StoreCalcPanes;
+    hooks.PaneDescription = [] { return mainF ? mainF->GetPaneDSC() : QString(); };
 }
 
 // The pricing panel's client button, address button and new-order request
@@ -132,4 +138,5 @@ void FreeOrdersWindow()
 {
     delete ViewOffersF;
     OffersHooks() = {};
+    Calc().Hooks.StoreCalcPanes = nullptr;
 }

@@ -11,6 +11,7 @@
 #include "calc/state/calc_hooks.h"
 #include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/combined_list.h"
 #include "calc/product/calc_variables.h"
 #include "calc/matlist/companion_objects.h"
 #include "calc/product/contour_cache.h"
@@ -559,6 +560,8 @@ void ProductCalculation::StoreResults()
 void ProductCalculation::ReportData()
 {
     ExpandAllCellRefs(S.CalcSpisok.Last, S.CalcSpisok.Rows);
+    if (CombinedDocSwitch())
+        AppendToCombinedList(S.CalcSpisok);
     CalcPaneAreaTotals();
     S.Panel().CorrectRedicts();
     const CalcEnvironment &environment = S.Environment();

@@ -43,6 +43,10 @@ FieldDefList ModuleLayout(const QString &Name)
     } else if (is("DDATA")) {
         defs.Add(QStringLiteral("DOrder"), FieldType::Integer);
         defs.Add(QStringLiteral("UNAME"), FieldType::WideString, 255);
+        // The merged material lines: goods ID, article, amount and quantity.
+        defs.Add(QStringLiteral("ID"), FieldType::Integer);
+        defs.Add(QStringLiteral("NAME"), FieldType::WideString, 255);
+        AddFields(defs, FieldType::Float, {QStringLiteral("L"), QStringLiteral("Q")});
     } else if (is("DPanes") || is("DStvorki") || is("DKOMPL")) {
         defs.Add(QStringLiteral("NO"), FieldType::Integer);
     }

@@ -598,8 +598,8 @@ void TViewOffersF::FormCreate()
     SetupLogAndNotices();
     SetupOrderCommands();
     SetupStatusCommands();
-
     SetupNewDocumentCommands();
+    SetupListActions();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/matlist.h"
 #include "offers/offer_layouts.h"
 #include "offers/offers_filter.h"
 
@@ -364,6 +365,21 @@ public:
     // address, the right one hides the panels at once.
     void ImageRMouseDown(QWidget *Image, Qt::MouseButton Button);
 
+    // --- pane lists, cutting, fittings totals and combined data
+    // (view_offers_f_lists.cpp); the production windows and the report host
+    // call the four steps on the order and position the data module stands on.
+    QAction *Ost1DimA = nullptr;
+    QLabel *Label15 = nullptr; // " {от}:" of the date filter
+    QLabel *Label16 = nullptr; // " {до}:"
+    bool ExtractProfiles(int MaxIndex, arrayofmatlist &List, int OptProfile, int GroupNo);
+    void SaveFurnToCalc();
+    void GetCalculationOfConstr();
+    void GetRepDataOfConstr();
+    void Ost1DimAExecute();
+    void OstProfilesAExecute();
+    void Label15DblClick();
+    void Label16DblClick();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -383,6 +399,7 @@ private:
     void SetupLogAndNotices();
     void SetupOrderCommands();
     void SetupNewDocumentCommands();
+    void SetupListActions();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
