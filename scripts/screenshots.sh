@@ -17,6 +17,8 @@
 # The orders window over a few orders with positions (orders.png) and its
 # small dialogs (move_offers.png, ch_params.png, select_margins.png,
 # dev_nest.png, ch_date.png, offer_buffer.png).
+# The catalogue editor on its objects page over the calculation fixture's
+# catalogue (catalogue.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -27,10 +29,13 @@ BRELMOX_TARGET=test_pricing "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

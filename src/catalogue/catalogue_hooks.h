@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -19,6 +21,9 @@ struct CatalogueHooks {
     // (in edit or insert state); each posts and applies when saved.
     std::function<void(DataSet &Users)> EditUser;
     std::function<void(DataSet &Status)> EditStatus;
+    // A GET through the user's proxy; raises with the user's message when
+    // no answer came.
+    std::function<QByteArray(const QUrl &Url)> HttpGet;
 };
 
 CatalogueHooks &CatalogueSessionHooks();

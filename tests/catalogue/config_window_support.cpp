@@ -3,6 +3,7 @@
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/ui/config_slots.h"
 #include "data/dmc/dmc.h"
+#include "foundation/lang/translation.h"
 #include "platform/dataset/data_set.h"
 #include "platform/ui/data_source.h"
 
@@ -21,6 +22,8 @@ void ConfigWindowTest::TearDown()
 
 TConfigF &ConfigWindowTest::Open()
 {
+    // Messages read as the user sees them.
+    InstallExceptionTranslator();
     CatalogueSessionHooks().ShowHelpByID = [this](int ID) { Topics << ID; };
     window = std::make_unique<TConfigF>(*module, settings);
     panels = std::make_unique<TTempConfigF>([this](const QString &Name) { return window->Source(Name); },

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "data/dmc/dmc_hooks.h"
-#include "platform/errors.h"
+#include "catalogue/catalogue_errors.h"
 
 #include <QDialog>
 #include <QHash>
+
+#include <functional>
 
 class DataSet;
 class DataSource;
@@ -22,7 +24,19 @@ class TBvoDBTreeView;
 class TProgressF;
 class TvDBGrid;
 
-BRELMOX_DECLARE_EXCEPTION(EConfigError, Exception)
+// A dictionary sub-page: its grid and the generic edit, new and delete
+// buttons over one data source.
+struct DictionaryPage {
+    const char *Name;
+    const char *Caption;
+    int Tag;
+    const char *Source;
+    const char *Table; // "" for a data set without a table of its own
+    const char *Panel; // "" without a detail panel
+    const char *Edit;
+    const char *New;
+    const char *Delete;
+};
 
 // The catalogue editor: every catalogue table on its pages, over the
 // catalogue data module it creates (DMC; the opener frees the window first,
@@ -59,6 +73,8 @@ public:
     DBLookupComboBox *DBLookupComboBoxCurrency = nullptr;
     DBLookupComboBox *DBLookupComboBoxMargins = nullptr;
     QComboBox *PriceMethod = nullptr;
+    QLineEdit *EditUpdatesURL = nullptr;
+    QLineEdit *EditUpdatesPSW = nullptr;
     QLineEdit *UsersEditPSW = nullptr;
     QCheckBox *CBXDisableACU = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
@@ -89,6 +105,8 @@ public:
     void AddRecordOfKind(const QString &Kind);
     void CopyRecordOfKind(const QString &Kind);
     void DeleteRecordOfKind(const QString &Kind);
+    // A copy of the current decor in the generic record editor.
+    void CopyDecor();
     // Categories of objects (Goods true) and of additions.
     void AddCategory(bool Goods, bool UnderCurrent);
     void DeleteGoodCat();
@@ -105,6 +123,12 @@ public:
     void MakeEditRecord(DataSource &Source, const QString &Table, int Topic, const QString &Panel);
 
     void BtnApplyClick();
+    // Loads the dealer client list from the dealer update server into
+    // BaseClients; a failure leaves the list as it was.
+    void Button3Click();
+    // The order numerator: shows its value; sets a new one after asking.
+    void ShowOrderNumerator();
+    void Button1Click();
     // Set by every edit of an access password.
     bool PasswordsChanged = false;
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
@@ -119,7 +143,11 @@ private:
     void BuildPages();
     QWidget *AddPage(QTabWidget *Pages, const char *Name, const char *Caption, int Tag);
     TvDBGrid *AddGrid(QWidget *Page, const char *Name, DataSet *Data, int SortTag = 0);
-    QWidget *AddDictionaryPage(QTabWidget *Pages, const struct DictionaryPage &Page);
+    // A page of grid and generic buttons: a tab of Pages, or inside Host.
+    QWidget *AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page, QWidget *Host = nullptr);
+    void BuildDealerPage();
+    // Runs a command; its failure is shown and the window goes on.
+    static void Guarded(const std::function<void()> &Do);
     QAction *AddAction(const char *Name, const char *Caption, std::function<void()> Run, bool Available = true);
     void AddButtons(QWidget *Page, const QStringList &Actions);
     // The add, edit, copy and delete buttons of a kind of record.
@@ -141,6 +169,9 @@ private:
     void AddKindActions();
     // Appends a record with a new ID from the table's generator.
     void AppendWithID(DataSet &Data, const QString &Table);
+    // Appends a copy of the current record, read whole from its table, with
+    // a new ID; false when the record is no longer there.
+    bool AppendCopy(DataSet &Data, const QString &Table);
     // The kind's editor on the record in hand; the record is cancelled after.
     void OpenKindEditor(const QString &Kind, DataSet &Data);
     // Deletes the current record and applies at once; a refusal restores it.

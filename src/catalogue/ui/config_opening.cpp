@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/temp_config_f.h"
+#include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "data/settings/settings_values.h"
 #include "foundation/process_flags.h"
@@ -22,15 +23,14 @@ QStringList GroupNames(const SettingsValues &Values)
     return names;
 }
 
-} // namespace
-
-int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages Pages, UserAccountValues *Accounts)
+// The window's life: made, shown and freed, its writes counted.
+int ShowConfigWindowOnly(TBRSRV &Module, const SettingsValues &Values, ConfigPages Pages, UserAccountValues *Accounts)
 {
     const bool prices = Flags().ObjectPrices;
     Flags().ObjectPrices = Pages == ConfigPages::All;
     std::unique_ptr<TConfigF> window;
     std::unique_ptr<TTempConfigF> panels;
-    // Window first, then the holder's panels, then the module they show.
+    // The panels' holder first, then the window, then the module they show.
     const auto free = qScopeGuard([&] {
         panels.reset();
         window.reset();
@@ -54,4 +54,16 @@ int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages P
         Accounts->Password = window->UsersEditPSW->text();
     }
     return window->WriteCount();
+}
+
+} // namespace
+
+int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages Pages, UserAccountValues *Accounts)
+{
+    const int writes = ShowConfigWindowOnly(Module, Values, Pages, Accounts);
+    // The installed catalogue's update marker stays as it is: other
+    // workstations read these edits at their next start or refresh.
+    if (writes > 0 && DM)
+        DM->RefreshCalcBase();
+    return writes;
 }

@@ -16,7 +16,8 @@ struct UserAccountValues {
 };
 
 // Creates the editor (and with it the catalogue data module) and the holder
-// of its detail panels, shows it modally and frees all three again. Returns
-// the number of writes the window caused.
+// of its detail panels, shows it modally and frees all three again; after
+// any write the main data module reloads the calculation base. Returns the
+// number of writes the window caused.
 int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages Pages,
                      UserAccountValues *Accounts = nullptr);

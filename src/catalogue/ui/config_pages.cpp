@@ -26,31 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// A dictionary sub-page: its grid and the generic edit, new and delete
-// buttons over one data source.
-struct DictionaryPage {
-    const char *Name;
-    const char *Caption;
-    int Tag;
-    const char *Source;
-    const char *Table; // "" for a data set without a table of its own
-    const char *Panel; // "" without a detail panel
-    const char *Edit;
-    const char *New;
-    const char *Delete;
-};
-
 namespace {
-
-// Commands of the window report their failures and go on.
-void Guarded(const std::function<void()> &Do)
-{
-    try {
-        Do();
-    } catch (const Exception &error) {
-        ShowError(error);
-    }
-}
 
 QVBoxLayout *PageLayout(QWidget *Page)
 {
@@ -138,6 +114,15 @@ const QList<DictionaryPage> &ProductionPages()
 
 } // namespace
 
+void TConfigF::Guarded(const std::function<void()> &Do)
+{
+    try {
+        Do();
+    } catch (const Exception &error) {
+        ShowError(error);
+    }
+}
+
 QWidget *TConfigF::AddPage(QTabWidget *Pages, const char *Name, const char *Caption, int Tag)
 {
     auto *page = new QWidget(Pages);
@@ -183,9 +168,17 @@ void TConfigF::AddButtons(QWidget *Page, const QStringList &Actions)
     PageLayout(Page)->addLayout(row);
 }
 
-QWidget *TConfigF::AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page)
+QWidget *TConfigF::AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page, QWidget *Host)
 {
-    QWidget *page = AddPage(Pages, Page.Name, Page.Caption, Page.Tag);
+    QWidget *page = nullptr;
+    if (Pages) {
+        page = AddPage(Pages, Page.Name, Page.Caption, Page.Tag);
+    } else {
+        page = new QWidget(Host);
+        page->setObjectName(QString::fromLatin1(Page.Name));
+        page->setProperty("Tag", Page.Tag);
+        PageLayout(Host)->addWidget(page, 1);
+    }
     DataSource *source = Source(QString::fromLatin1(Page.Source));
     auto *grid = new TvDBGrid(page);
     grid->setObjectName(QString::fromLatin1(Page.Name) + QStringLiteral("Grid"));
@@ -195,7 +188,7 @@ QWidget *TConfigF::AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Pa
     auto *row = new QHBoxLayout;
     const QString table = QString::fromLatin1(Page.Table);
     const QString panel = QString::fromLatin1(Page.Panel);
-    const auto topic = [Pages, page] { return Pages->currentWidget() == page ? page->property("Tag").toInt() : 0; };
+    const auto topic = [page] { return page->property("Tag").toInt(); };
     const QList<QPair<const char *, std::function<void()>>> buttons = {
         {Page.Edit, [=, this] { EditRecord(*source, table, topic(), panel); }},
         {Page.New, [=, this] { AddRecord(*source, table, topic(), panel); }},
@@ -295,6 +288,7 @@ void TConfigF::BuildGoodsPage()
     FilterEdit = new QLineEdit(objects);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setClearButtonEnabled(true);
+    FilterEdit->setPlaceholderText(QStringLiteral("{Поиск по наименованию или артикулу}"));
     DBLookupComboBoxCurrency = new DBLookupComboBox(objects);
     DBLookupComboBoxCurrency->setObjectName(QStringLiteral("DBLookupComboBoxCurrency"));
     DBLookupComboBoxMargins = new DBLookupComboBox(objects);
@@ -304,6 +298,7 @@ void TConfigF::BuildGoodsPage()
                                                                    : QStringLiteral("ds_margins")));
         box->SetKeyField(QStringLiteral("ID"));
         box->SetListField(QStringLiteral("NAME"));
+        box->setToolTip(box == DBLookupComboBoxCurrency ? QStringLiteral("{Валюта}") : QStringLiteral("{Наценка}"));
         connect(box, &QComboBox::activated, this, [this] { RefilterList(DMC->goods); });
     }
     filter->addWidget(FilterCheckBox);
@@ -333,6 +328,7 @@ void TConfigF::BuildGoodsPage()
     split->addWidget(folders);
     split->addWidget(objects);
     split->setStretchFactor(1, 3);
+    split->setSizes({280, 1000});
     PageLayout(page)->addWidget(split, 1);
     connect(PageControlGlobal, &QTabWidget::currentChanged, this, [this, page] {
         if (PageControlGlobal->currentWidget() == page)
@@ -381,6 +377,7 @@ void TConfigF::BuildKomplPage()
     split->addWidget(folders);
     split->addWidget(items);
     split->setStretchFactor(1, 3);
+    split->setSizes({280, 1000});
     PageLayout(page)->addWidget(split, 1);
 }
 
@@ -406,7 +403,11 @@ void TConfigF::BuildProfilePages()
     AddAction("FilterPanesA", "{Отобрать}", [this] { RefilterList(DMC->PaneTypes); });
     connect(EditPanesFilter, &QLineEdit::textChanged, this, [this] { RefilterList(DMC->PaneTypes); });
     PageLayout(panes)->addLayout(paneFilter);
-    AddButtons(panes, {QStringLiteral("FilterPanesA")});
+    AddAction("ClearPanesFilterA", "{Все}", [this] {
+        DBLCBProfsysPanes->setCurrentIndex(-1);
+        Action(QStringLiteral("FilterPanesA"))->trigger();
+    });
+    AddButtons(panes, {QStringLiteral("FilterPanesA"), QStringLiteral("ClearPanesFilterA")});
     AddKindButtons(panes, QStringLiteral("PaneTypes"));
     AddGrid(panes, "VDBGridPanes", DMC->PaneTypes);
 
@@ -436,13 +437,7 @@ void TConfigF::BuildProfilePages()
         DMC->TIDS->CheckBrowseMode();
         RefilterList(DMC->articuls);
     });
-    AddAction("ClearProfilesFilterA", "{Все}", [this] {
-        DMC->TIDS->Edit();
-        DMC->TIDS->FieldByName(QStringLiteral("PS_ID"))->Clear();
-        DMC->TIDS->FieldByName(QStringLiteral("CT_ID"))->Clear();
-        DMC->TIDS->Post();
-        RefilterList(DMC->articuls);
-    });
+    AddAction("ClearProfilesFilterA", "{Показать все}", [this] { DMC->articuls->SetFiltered(false); });
     PageLayout(articuls)->addLayout(articulsFilter);
     AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA")});
     AddKindButtons(articuls, QStringLiteral("articuls"));
@@ -460,7 +455,9 @@ void TConfigF::BuildProfilePages()
             Data->SetFiltered(false);
             Data->SetFiltered(true);
         });
-        AddButtons(page, {QString::fromLatin1(FilterName)});
+        const QString clear = QString::fromLatin1(FilterName) + QStringLiteral("Off");
+        AddAction(clear.toLatin1().constData(), "{Показать все}", [Data] { Data->SetFiltered(false); });
+        AddButtons(page, {QString::fromLatin1(FilterName), clear});
         AddKindButtons(page, Kind);
         AddGrid(page, GridName, Data);
         return box;
@@ -492,6 +489,12 @@ void TConfigF::BuildDictionaryPages()
     }
     AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet10")),
                {QStringLiteral("CopylamTypesA")});
+    AddAction("CopyDecorA", "{Копировать}", [this] { CopyDecor(); });
+    QWidget *decors = PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet19"));
+    auto *copyDecor = new QPushButton(QStringLiteral("{Копировать}"), decors);
+    copyDecor->setObjectName(QStringLiteral("BitBtn178"));
+    connect(copyDecor, &QPushButton::clicked, Action(QStringLiteral("CopyDecorA")), &QAction::trigger);
+    static_cast<QBoxLayout *>(decors->layout())->insertWidget(0, copyDecor, 0, Qt::AlignLeft);
     const auto byEditor = [this](const char *Name, const char *Caption, int Tag, const char *SourceName,
                                  const char *Edit, const char *New, const char *Delete,
                                  std::function<void(DataSet &)> Editor) {

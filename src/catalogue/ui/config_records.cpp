@@ -194,26 +194,12 @@ void TConfigF::CopyRecordOfKind(const QString &Kind)
     if (data.IsEmpty())
         return;
     const QString table = QString::fromLatin1(kind.Table);
-    FbStatement query(DMC->Module().IBTransactionG());
-    query.Prepare(QStringLiteral("select * from ") + table + QStringLiteral(" where ID = ?"));
-    query.SetParam(0, CurrentID(data));
-    query.Execute();
-    if (!query.Fetch())
+    if (!AppendCopy(data, table))
         return;
-    QList<QPair<QString, QVariant>> values;
-    for (int i = 0; i < query.ColumnCount(); ++i)
-        values.append({query.Column(i).Name, query.Value(i)});
-    query.Close();
-    data.Append();
-    for (const auto &[name, value] : values) {
-        if (Field *field = data.FindField(name))
-            field->SetAsString(value.toString());
-    }
     if (kind.CopyNamed) {
         Field *name = data.FieldByName(QStringLiteral("NAME"));
         name->SetAsString(name->AsString() + TranslateText(QStringLiteral("{ копия}")));
     }
-    data.FieldByName(QStringLiteral("ID"))->SetAsInteger(DMC->Module().ReserveGID(table));
     if (Kind == QLatin1String("kompl")) {
         for (const char *name : {"GP1", "GP2", "GP3", "GP4", "GP5"})
             SetValue(data, name, QVariant());
@@ -224,6 +210,36 @@ void TConfigF::CopyRecordOfKind(const QString &Kind)
             SetValue(data, name, 0);
     }
     OpenKindEditor(Kind, data);
+}
+
+bool TConfigF::AppendCopy(DataSet &Data, const QString &Table)
+{
+    FbStatement query(DMC->Module().IBTransactionG());
+    query.Prepare(QStringLiteral("select * from ") + Table + QStringLiteral(" where ID = ?"));
+    query.SetParam(0, CurrentID(Data));
+    query.Execute();
+    if (!query.Fetch())
+        return false;
+    QList<QPair<QString, QVariant>> values;
+    for (int i = 0; i < query.ColumnCount(); ++i)
+        values.append({query.Column(i).Name, query.Value(i)});
+    query.Close();
+    Data.Append();
+    for (const auto &[name, value] : values) {
+        if (Field *field = Data.FindField(name))
+            field->SetAsString(value.toString());
+    }
+    Data.FieldByName(QStringLiteral("ID"))->SetAsInteger(DMC->Module().ReserveGID(Table));
+    return true;
+}
+
+void TConfigF::CopyDecor()
+{
+    DataSet &decors = *DMC->fdecors;
+    if (decors.IsEmpty() || !AppendCopy(decors, QStringLiteral("FDecors")))
+        return;
+    const auto cancel = qScopeGuard([&decors] { decors.Cancel(); });
+    MakeEditRecord(*SourceOf(&decors), QStringLiteral("fdecors"), 6070800, QStringLiteral("FDecorsPanel"));
 }
 
 void TConfigF::DeleteRecordOfKind(const QString &Kind)

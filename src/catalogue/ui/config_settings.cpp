@@ -1,16 +1,21 @@
 #include "catalogue/ui/config_f.h"
 
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/dmc/dmc.h"
 #include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 
@@ -70,6 +75,8 @@ const QList<SettingControl> &SettingControls()
             {"TabSheetGeneral", "GP1", "{Базовая валюта}", Control::Combo, 2, SettingTable::Catalogue, nullptr,
              {QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("UAH"), QStringLiteral("RUB"),
               QStringLiteral("LEI"), QStringLiteral("KZT")}},
+            {"TabSheetGeneral", "PriceMethod", "{Метод расчета цены}", Control::Combo, 1600, SettingTable::Catalogue,
+             nullptr, {QStringLiteral("{По себестоимости}"), QStringLiteral("{Через валюты}")}},
             {"TabSheetGeneral", "GP3", "{Максимальная длина арки, мм}", Control::Edit, 5},
             {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
             {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
@@ -236,6 +243,44 @@ void TConfigF::BuildSettingsControls()
         }
         widget->setObjectName(QString::fromLatin1(control.Name));
     }
+    PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    QWidget *orders = findChild<QWidget *>(QStringLiteral("TabSheet24"));
+    auto *numerator = new QPushButton(orders);
+    numerator->setObjectName(QStringLiteral("Button1"));
+    forms.value(QStringLiteral("TabSheet24"))->insertRow(0, numerator);
+    connect(numerator, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(PageControl4, &QTabWidget::currentChanged, this, [this, orders] {
+        if (PageControl4->currentWidget() == orders)
+            Guarded([this] { ShowOrderNumerator(); });
+    });
+    BuildDealerPage();
+}
+
+void TConfigF::ShowOrderNumerator()
+{
+    const qint64 value = FbSelectValue(DMC->Module().IBTransactionU(),
+                                       QStringLiteral("select Gen_ID(offersno_id, 0) from RDB$database"))
+                             .toLongLong();
+    findChild<QPushButton *>(QStringLiteral("Button1"))
+        ->setText(TranslateText(QStringLiteral("{Нумератор заказов}")) + QStringLiteral(": ") + QString::number(value));
+}
+
+void TConfigF::Button1Click()
+{
+    if (MessageDlg(TranslateText(QStringLiteral("{Установить новое значение нумератора заказов?}")),
+                   TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    QString text;
+    if (!InputQuery(TranslateText(QStringLiteral("{Нумератор заказов}")),
+                    TranslateText(QStringLiteral("{Новое значение}")), text))
+        return;
+    bool number = false;
+    const qint64 value = text.trimmed().toLongLong(&number);
+    if (!number)
+        throw EConfigError(QStringLiteral("{Значение нумератора должно быть целым числом: %s}"), {text});
+    // A generator takes no parameter; the value is a checked number.
+    DMC->Module().ZExecQueryU(QStringLiteral("set generator offersno_id to ") + QString::number(value));
+    ShowOrderNumerator();
 }
 
 void TConfigF::LoadSettings()
