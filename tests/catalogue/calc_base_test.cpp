@@ -1,13 +1,26 @@
 #include "../data/dm/dm_test_support.h"
 
 #include "catalogue/ui/config_f.h"
+#include "catalogue/session_colours.h"
+#include "catalogue/stored_colours.h"
 #include "catalogue/ui/config_opening.h"
+#include "catalogue/ui/profile_row_delegate.h"
+#include "foundation/ui/v_db_grid.h"
+#include "platform/ui/data_set_model.h"
 #include "data/dmc/dmc.h"
+#include "data/settings/settings_values.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/ui/data_source.h"
 
 #include "common/widget_support.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTableView>
+#include <QLineEdit>
+#include <QPushButton>
 
 // The catalogue editor over a working session's main data module, which
 // reloads its calculation base after the editor changed the catalogue.
@@ -64,4 +77,80 @@ TEST_F(CalcBaseTest, ClosingWithoutAChangeReloadsNothing)
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(SessionName(), QStringLiteral("Дуб"));
     EXPECT_TRUE(messages.contains(QStringLiteral("Выйти из конфигуратора?")));
+}
+
+TEST_F(CalcBaseTest, SettingsControlsShowAndEditTheirSettings)
+{
+    SettingsValues &values = dm->Config.Values();
+    values.Value<bool>(SettingTable::Catalogue, 10) = false;
+    values.Value<int>(SettingTable::Catalogue, 5) = 3800;
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        auto *debug = window->findChild<QCheckBox *>(QStringLiteral("GP5"));
+        auto *length = window->findChild<QLineEdit *>(QStringLiteral("GP3"));
+        EXPECT_FALSE(debug->isChecked());
+        EXPECT_EQ(length->text(), QStringLiteral("3800"));
+        debug->setChecked(true);
+        length->setText(QStringLiteral("4200"));
+        window->reject();
+    });
+    ShowConfigWindow(*module, values, ConfigPages::All);
+    EXPECT_TRUE(values.Value<bool>(SettingTable::Catalogue, 10));
+    EXPECT_EQ(values.Value<int>(SettingTable::Catalogue, 5), 4200);
+}
+
+TEST_F(CalcBaseTest, ASettingThatDoesNotConvertWritesNoSettingAtAll)
+{
+    SettingsValues &values = dm->Config.Values();
+    values.Value<bool>(SettingTable::Catalogue, 10) = false;
+    values.Value<int>(SettingTable::Catalogue, 5) = 3800;
+    WhenModal([this, &values](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        auto *debug = window->findChild<QCheckBox *>(QStringLiteral("GP5"));
+        auto *length = window->findChild<QLineEdit *>(QStringLiteral("GP3"));
+        debug->setChecked(true);
+        length->setText(QStringLiteral("4x00"));
+        window->BtnApply->click();
+        EXPECT_TRUE(messages.value(0).contains(QStringLiteral("4x00"))) << messages.join(u'|').toStdString();
+        EXPECT_FALSE(values.Value<bool>(SettingTable::Catalogue, 10));
+        EXPECT_TRUE(window->BtnApply->isEnabled());
+        length->setText(QStringLiteral("3800"));
+        debug->setChecked(false);
+        window->reject();
+    });
+    ShowConfigWindow(*module, values, ConfigPages::All);
+    EXPECT_EQ(values.Value<int>(SettingTable::Catalogue, 5), 3800);
+}
+
+// The row painting as the grid asks for it.
+class OpenRowDelegate : public ProfileRowDelegate {
+public:
+    using ProfileRowDelegate::ProfileRowDelegate;
+    using ProfileRowDelegate::initStyleOption;
+};
+
+TEST_F(CalcBaseTest, MainProfilesTakeAndShowTheirFillColour)
+{
+    Exec(Catalogue, QStringLiteral("insert into articuls (id, articul, parentid) values (60, 'R60', '')"));
+    const QList<SessionColour> colours = SessionColours();
+    const auto seven = std::find_if(colours.begin(), colours.end(), [](const SessionColour &c) { return c.ID == 7; });
+    ASSERT_NE(seven, colours.end());
+    WhenModal([this, &colours, seven](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        DataSet &articuls = *window->Source(QStringLiteral("ds_articuls"))->GetDataSet();
+        articuls.SetFiltered(false);
+        ASSERT_TRUE(articuls.Locate(QStringLiteral("ID"), 60));
+        const QList<QAction *> items = window->ColorsMenu->actions();
+        ASSERT_EQ(items.size(), colours.size());
+        items.at(int(seven - colours.begin()))->trigger();
+        EXPECT_EQ(Committed(Catalogue, QStringLiteral("select fill_colors_id from articuls where id = 60")).toInt(), 7);
+        auto *grid = window->findChild<TvDBGrid *>(QStringLiteral("VDBGridArticuls"));
+        OpenRowDelegate delegate(*grid, nullptr);
+        QStyleOptionViewItem option;
+        delegate.initStyleOption(&option, grid->Model()->index(grid->Model()->RowOf(articuls.RecNo() - 1), 1));
+        EXPECT_EQ(option.backgroundBrush.color(), StoredColour(seven->Background));
+        EXPECT_EQ(option.palette.color(QPalette::Text), StoredColour(seven->Font));
+        window->reject();
+    });
+    ShowConfigWindow(*module, dm->Config.Values(), ConfigPages::All);
 }

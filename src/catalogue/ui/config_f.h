@@ -15,6 +15,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -78,6 +79,8 @@ public:
     QLineEdit *UsersEditPSW = nullptr;
     QCheckBox *CBXDisableACU = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
+    // The session's order colours, for the fill colour of main profiles.
+    QMenu *ColorsMenu = nullptr;
     TProgressF *ProGressFF = nullptr;
 
     // What the catalogue data module's filters and prices read.
@@ -129,6 +132,8 @@ public:
     // The order numerator: shows its value; sets a new one after asking.
     void ShowOrderNumerator();
     void Button1Click();
+    // The current main profile's fill colour := the colour ID, stored at once.
+    void ColorMenuAClick(int ID);
     // Set by every edit of an access password.
     bool PasswordsChanged = false;
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
@@ -146,6 +151,7 @@ private:
     // A page of grid and generic buttons: a tab of Pages, or inside Host.
     QWidget *AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page, QWidget *Host = nullptr);
     void BuildDealerPage();
+    void BuildColorsMenu(QWidget *Page);
     // Runs a command; its failure is shown and the window goes on.
     static void Guarded(const std::function<void()> &Do);
     QAction *AddAction(const char *Name, const char *Caption, std::function<void()> Run, bool Available = true);

@@ -2,6 +2,11 @@
 #include "catalogue/ui/config_slots.h"
 
 #include "catalogue/catalogue_hooks.h"
+#include "catalogue/session_colours.h"
+#include "catalogue/stored_colours.h"
+#include "catalogue/ui/profile_row_delegate.h"
+#include "platform/dataset/field.h"
+
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/bvo_db_tree_view.h"
@@ -18,6 +23,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -441,7 +449,9 @@ void TConfigF::BuildProfilePages()
     PageLayout(articuls)->addLayout(articulsFilter);
     AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA")});
     AddKindButtons(articuls, QStringLiteral("articuls"));
-    AddGrid(articuls, "VDBGridArticuls", DMC->articuls);
+    BuildColorsMenu(articuls);
+    TvDBGrid *articulsGrid = AddGrid(articuls, "VDBGridArticuls", DMC->articuls);
+    articulsGrid->View()->setItemDelegate(new ProfileRowDelegate(*articulsGrid, articulsGrid));
 
     const auto systemFiltered = [this](const char *PageName, const char *Caption, int Tag, const char *BoxName,
                                        const char *FilterName, DataSet *Data, const QString &Kind,
@@ -472,6 +482,34 @@ void TConfigF::BuildProfilePages()
     AddGrid(furn, "VDBGrid6", DMC->Furn);
     QWidget *grid = AddPage(PageControlGlobal, "TabFS", "{Фурнитурная сетка}", 0);
     PageControlGlobal->setTabVisible(PageControlGlobal->indexOf(grid), false);
+}
+
+void TConfigF::BuildColorsMenu(QWidget *Page)
+{
+    ColorsMenu = new QMenu(this);
+    ColorsMenu->setObjectName(QStringLiteral("ColorsMenu"));
+    for (const SessionColour &colour : SessionColours()) {
+        QPixmap icon(16, 16);
+        icon.fill(StoredColour(colour.Background));
+        QAction *item = ColorsMenu->addAction(QIcon(icon), colour.Name);
+        connect(item, &QAction::triggered, this, [this, id = colour.ID] { Guarded([this, id] { ColorMenuAClick(id); }); });
+    }
+    auto *button = new QPushButton(QStringLiteral("{Цвета}"), Page);
+    button->setObjectName(QStringLiteral("BitBtnArticulsColors"));
+    button->setEnabled(!ColorsMenu->isEmpty());
+    connect(button, &QPushButton::clicked, this, [this] { ColorsMenu->popup(QCursor::pos()); });
+    static_cast<QBoxLayout *>(PageLayout(Page))->addWidget(button, 0, Qt::AlignLeft);
+}
+
+void TConfigF::ColorMenuAClick(int ID)
+{
+    DataSet &articuls = *DMC->articuls;
+    if (articuls.IsEmpty())
+        return;
+    articuls.Edit();
+    articuls.FieldByName(QStringLiteral("fill_Colors_ID"))->SetAsInteger(ID);
+    articuls.Post();
+    articuls.ApplyUpdates(0);
 }
 
 void TConfigF::BuildDictionaryPages()

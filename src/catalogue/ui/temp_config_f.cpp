@@ -1,5 +1,6 @@
 #include "catalogue/ui/temp_config_f.h"
 
+#include "catalogue/stored_colours.h"
 #include "catalogue/ui/config_f.h"
 #include "data/regions_key.h"
 #include "foundation/dataset/xml_blob.h"
@@ -57,40 +58,37 @@ QCheckBox *Check(QWidget *Panel, const char *Name, const char *Caption)
 }
 
 // A colour button: its text shows in the colour it holds.
+void SetButtonColour(QPushButton *Button, const QColor &Colour)
+{
+    Button->setProperty("Colour", Colour);
+    QPalette palette = Button->palette();
+    palette.setColor(QPalette::ButtonText, Colour);
+    Button->setPalette(palette);
+}
+
 QPushButton *ColourButton(QWidget *Panel, const char *Name, const char *Caption)
 {
     auto *button = new QPushButton(QString::fromUtf8(Caption), Panel);
     button->setObjectName(QString::fromLatin1(Name));
     QObject::connect(button, &QPushButton::clicked, button, [button] {
-        const QColor colour = QColorDialog::getColor(button->palette().color(QPalette::ButtonText), button);
+        const QColor colour = QColorDialog::getColor(button->property("Colour").value<QColor>(), button);
         if (colour.isValid())
-            button->setProperty("Colour", colour.rgb() & 0xFFFFFF);
+            SetButtonColour(button, colour);
     });
     Panel->layout()->addWidget(button);
     return button;
 }
 
-// Colours are stored as numbers in the order blue, green, red.
-QRgb StoredToRgb(int Stored)
-{
-    return qRgb(Stored & 0xFF, (Stored >> 8) & 0xFF, (Stored >> 16) & 0xFF);
-}
-
-int RgbToStored(QRgb Colour)
-{
-    return qRed(Colour) | (qGreen(Colour) << 8) | (qBlue(Colour) << 16);
-}
-
 void LoadColour(QPushButton *Button, const DataSet &Data, const char *Name)
 {
     const Field *field = Data.FindField(QString::fromLatin1(Name));
-    Button->setProperty("Colour", field ? StoredToRgb(field->AsInteger()) & 0xFFFFFF : 0);
+    SetButtonColour(Button, field ? StoredColour(field->AsInteger()) : QColor(Qt::black));
 }
 
 void StoreColour(const QPushButton *Button, DataSet &Data, const char *Name)
 {
     if (Field *field = Data.FindField(QString::fromLatin1(Name)))
-        field->SetAsInteger(RgbToStored(Button->property("Colour").toUInt()));
+        field->SetAsInteger(StoredColourValue(Button->property("Colour").value<QColor>()));
 }
 
 void SelectIndex(QComboBox *Box, const Field *Value)
