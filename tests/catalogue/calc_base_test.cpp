@@ -6,6 +6,9 @@
 #include "catalogue/ui/config_opening.h"
 #include "catalogue/ui/profile_row_delegate.h"
 #include "foundation/ui/v_db_grid.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/ui/data_set_model.h"
 #include "data/dmc/dmc.h"
 #include "data/settings/settings_values.h"
@@ -16,6 +19,11 @@
 #include "common/widget_support.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QCheckBox>
 #include <QMenu>
 #include <QTableView>
@@ -153,4 +161,36 @@ TEST_F(CalcBaseTest, MainProfilesTakeAndShowTheirFillColour)
         window->reject();
     });
     ShowConfigWindow(*module, dm->Config.Values(), ConfigPages::All);
+}
+
+TEST_F(CalcBaseTest, AnOrganisationShowsItsRequisitesAndADamagedLogoKeepsThePicture)
+{
+    QImage red(8, 4, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    TXMLItem &document = *dm->GlobalConfigDoc().Root();
+    document.NamedItem(QStringLiteral("UserRekv"))->SetText(QStringLiteral("ООО Окна"));
+    document.NamedItem(QStringLiteral("LOGOPNG"))->SetText(StreamToHex(png));
+    document.NamedItem(QStringLiteral("UserRekv2"))->SetText(QStringLiteral("ООО Двери"));
+    document.NamedItem(QStringLiteral("LOGOPNG2"))->SetText(QStringLiteral("not a picture"));
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        auto *requisites = window->findChild<QPlainTextEdit *>(QStringLiteral("UserRekv"));
+        EXPECT_EQ(requisites->toPlainText(), QStringLiteral("ООО Окна"));
+        const qint64 shown = window->ImageLogo->pixmap().cacheKey();
+        EXPECT_FALSE(window->ImageLogo->pixmap().isNull());
+        window->findChild<QRadioButton *>(QStringLiteral("RadioGroupFirm2"))->click();
+        EXPECT_EQ(requisites->toPlainText(), QStringLiteral("ООО Двери"));
+        EXPECT_EQ(window->ImageLogo->pixmap().cacheKey(), shown);
+        requisites->setPlainText(QStringLiteral("ООО Двери и окна"));
+        window->findChild<QRadioButton *>(QStringLiteral("RadioGroupFirm0"))->click();
+        EXPECT_EQ(requisites->toPlainText(), QStringLiteral("ООО Окна"));
+        window->reject();
+    });
+    ShowConfigWindow(*module, dm->Config.Values(), ConfigPages::All);
+    EXPECT_EQ(document.NamedItem(QStringLiteral("UserRekv2"))->Text(), QStringLiteral("ООО Двери и окна"));
+    EXPECT_EQ(document.NamedItem(QStringLiteral("UserRekv"))->Text(), QStringLiteral("ООО Окна"));
 }

@@ -12,6 +12,9 @@ class DataSet;
 class DataSource;
 class DBLookupComboBox;
 class QAction;
+class QButtonGroup;
+class QFormLayout;
+class QLabel;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -81,6 +84,9 @@ public:
     QPlainTextEdit *Memo1 = nullptr;
     // The session's order colours, for the fill colour of main profiles.
     QMenu *ColorsMenu = nullptr;
+    // The organisation whose requisites and logo show.
+    QButtonGroup *RadioGroupFirm = nullptr;
+    QLabel *ImageLogo = nullptr;
     TProgressF *ProGressFF = nullptr;
 
     // What the catalogue data module's filters and prices read.
@@ -134,6 +140,9 @@ public:
     void Button1Click();
     // The current main profile's fill colour := the colour ID, stored at once.
     void ColorMenuAClick(int ID);
+    // Shows the requisites and logo of organisation Index (0 the first); a
+    // missing or damaged logo leaves the picture shown.
+    void RadioGroupFirmClick(int Index);
     // Set by every edit of an access password.
     bool PasswordsChanged = false;
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
@@ -152,6 +161,11 @@ private:
     QWidget *AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page, QWidget *Host = nullptr);
     void BuildDealerPage();
     void BuildColorsMenu(QWidget *Page);
+    void BuildFirmControls(QFormLayout &Form);
+    void ShowFirm();
+    // "" for the first organisation, else its index.
+    QString FirmSuffix() const;
+    QString ItemName(const struct SettingControl &Control) const;
     // Runs a command; its failure is shown and the window goes on.
     static void Guarded(const std::function<void()> &Do);
     QAction *AddAction(const char *Name, const char *Caption, std::function<void()> Run, bool Available = true);
@@ -196,6 +210,7 @@ private:
     QHash<QString, QAction *> FActions;
     QWidget *PanelCurr = nullptr;
     int FWrites = 0;
+    int FFirm = 0;
     bool FApplying = false;
 };
 

@@ -5,6 +5,8 @@
 #include "data/dmc/dmc.h"
 #include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/fb/fb_statement.h"
@@ -14,7 +16,12 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -22,6 +29,8 @@
 namespace {
 
 enum class Control { Check, Edit, Combo, Memo };
+
+} // namespace
 
 // One control of the settings pages and the setting it edits: a numbered
 // setting of a table, or (ID 0) an item of the global configuration
@@ -36,6 +45,8 @@ struct SettingControl {
     const char *Item = nullptr;
     QStringList Items = {};
 };
+
+namespace {
 
 struct SettingsPage {
     const char *Name;
@@ -154,6 +165,14 @@ const QList<SettingControl> &SettingControls()
     return controls;
 }
 
+// An item of the global configuration document, without creating it.
+QString DocumentText(const QString &Name)
+{
+    const TXMLItem &root = *DM->GlobalConfigDoc().Root();
+    const int at = root.IndexOfName(Name);
+    return at < 0 ? QString() : root.SubItems(at)->Text();
+}
+
 QString ValueText(const SettingValue &Value)
 {
     if (const int *number = std::get_if<int>(&Value))
@@ -244,6 +263,7 @@ void TConfigF::BuildSettingsControls()
         widget->setObjectName(QString::fromLatin1(control.Name));
     }
     PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    BuildFirmControls(*forms.value(QStringLiteral("TabSheetGeneral")));
     QWidget *orders = findChild<QWidget *>(QStringLiteral("TabSheet24"));
     auto *numerator = new QPushButton(orders);
     numerator->setObjectName(QStringLiteral("Button1"));
@@ -254,6 +274,62 @@ void TConfigF::BuildSettingsControls()
             Guarded([this] { ShowOrderNumerator(); });
     });
     BuildDealerPage();
+}
+
+void TConfigF::BuildFirmControls(QFormLayout &Form)
+{
+    auto *firms = new QGroupBox(QStringLiteral("{Организация}"), Form.parentWidget());
+    firms->setObjectName(QStringLiteral("RadioGroupFirm"));
+    auto *row = new QHBoxLayout(firms);
+    RadioGroupFirm = new QButtonGroup(firms);
+    for (int k = 0; k < 4; ++k) {
+        auto *button = new QRadioButton(QString::number(k + 1), firms);
+        button->setObjectName(QStringLiteral("RadioGroupFirm%1").arg(k));
+        button->setChecked(k == 0);
+        RadioGroupFirm->addButton(button, k);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    ImageLogo = new QLabel(Form.parentWidget());
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(200, 100);
+    ImageLogo->setFrameShape(QFrame::StyledPanel);
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    Form.addRow(firms);
+    Form.addRow(QStringLiteral("{ Логотип }"), ImageLogo);
+    connect(RadioGroupFirm, &QButtonGroup::idClicked, this, &TConfigF::RadioGroupFirmClick);
+}
+
+QString TConfigF::FirmSuffix() const
+{
+    return FFirm <= 0 ? QString() : QString::number(FFirm);
+}
+
+void TConfigF::RadioGroupFirmClick(int Index)
+{
+    if (!DM)
+        return;
+    TXMLItem &document = *DM->GlobalConfigDoc().Root();
+    // The requisites typed for the organisation shown stay with it.
+    auto *requisites = findChild<QPlainTextEdit *>(QStringLiteral("UserRekv"));
+    document.NamedItem(QStringLiteral("UserRekv") + FirmSuffix())->SetText(requisites->toPlainText());
+    FFirm = Index;
+    ShowFirm();
+}
+
+void TConfigF::ShowFirm()
+{
+    findChild<QPlainTextEdit *>(QStringLiteral("UserRekv"))->setPlainText(DocumentText(QStringLiteral("UserRekv") + FirmSuffix()));
+    try {
+        QByteArray stream = HexToStream(DocumentText(QStringLiteral("LOGOPNG") + FirmSuffix()));
+        QImage logo;
+        PictureFromBitmapStream(stream, logo);
+        if (!logo.isNull())
+            ImageLogo->setPixmap(QPixmap::fromImage(logo).scaled(ImageLogo->size(), Qt::KeepAspectRatio,
+                                                                 Qt::SmoothTransformation));
+    } catch (const Exception &) {
+        // A missing or damaged logo leaves the picture shown.
+    }
 }
 
 void TConfigF::ShowOrderNumerator()
@@ -283,10 +359,18 @@ void TConfigF::Button1Click()
     ShowOrderNumerator();
 }
 
+QString TConfigF::ItemName(const SettingControl &Control) const
+{
+    const QString name = QString::fromLatin1(Control.Item);
+    // The requisites belong to the organisation shown.
+    return name == QLatin1String("UserRekv") ? name + FirmSuffix() : name;
+}
+
 void TConfigF::LoadSettings()
 {
     if (!DM)
         return;
+    ShowFirm();
     const SettingsValues &values = DM->Config.Values();
     for (const SettingControl &control : SettingControls()) {
         QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.Name));
@@ -295,7 +379,7 @@ void TConfigF::LoadSettings()
         QString text;
         bool flag = false;
         if (control.Item) {
-            text = DM->GlobalConfigDoc().Root()->NamedItem(QString::fromLatin1(control.Item))->Text();
+            text = DocumentText(ItemName(control));
         } else {
             const int index = IndexOfSetting(control);
             if (index < 0)
@@ -335,7 +419,7 @@ void TConfigF::StoreSettings()
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
             text = memo->toPlainText();
         if (control.Item) {
-            items.append({QString::fromLatin1(control.Item), text});
+            items.append({ItemName(control), text});
             continue;
         }
         const int index = IndexOfSetting(control);
