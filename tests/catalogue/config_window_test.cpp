@@ -1,11 +1,13 @@
 #include "config_window_support.h"
 
+#include "catalogue/ui/config_opening.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/edit_record_f.h"
 #include "data/dmc/dmc.h"
 #include "data/regions_key.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/dataset/xml_blob.h"
+#include "foundation/process_flags.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -16,6 +18,7 @@
 #include "platform/ui/db_controls.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -328,4 +331,39 @@ TEST_F(ConfigWindowTest, ARefusedDeleteChangesNothing)
     EXPECT_EQ(kompl.RecordCount(), 1);
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from kompl")).toInt(), 1);
     EXPECT_EQ(window->WriteCount(), 0);
+}
+
+TEST_F(ConfigWindowTest, TheUserAccountsOpeningShowsThatPageAloneAndGivesBackItsValues)
+{
+    UserAccountValues accounts{true, QStringLiteral("old")};
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        EXPECT_EQ(window->PageControlGlobal->count(), 1);
+        EXPECT_EQ(window->PageControlList->count(), 1);
+        EXPECT_EQ(window->PageControlList->currentWidget()->objectName(), QStringLiteral("UsersTabSheet"));
+        EXPECT_FALSE(window->BtnApply->isEnabled());
+        EXPECT_TRUE(window->CBXDisableACU->isChecked());
+        EXPECT_EQ(window->UsersEditPSW->text(), QStringLiteral("old"));
+        window->CBXDisableACU->setChecked(false);
+        window->UsersEditPSW->setText(QStringLiteral("new"));
+        window->reject();
+    });
+    EXPECT_EQ(ShowConfigWindow(*module, settings, ConfigPages::UserAccounts, &accounts), 0);
+    EXPECT_FALSE(accounts.DisableACU);
+    EXPECT_EQ(accounts.Password, QStringLiteral("new"));
+    EXPECT_EQ(DMC, nullptr);
+}
+
+TEST_F(ConfigWindowTest, TheOpeningWithoutPricesHidesRatesAndMargins)
+{
+    for (const ConfigPages pages : {ConfigPages::All, ConfigPages::WithoutPrices}) {
+        WhenModal([pages](QWidget *modal) {
+            auto *window = qobject_cast<TConfigF *>(modal);
+            const int rates = window->PageControlGlobal->indexOf(window->findChild<QWidget *>(QStringLiteral("TabSheet3")));
+            EXPECT_EQ(window->PageControlGlobal->isTabVisible(rates), pages == ConfigPages::All);
+            EXPECT_EQ(Flags().ObjectPrices, pages == ConfigPages::All);
+            window->reject();
+        });
+        ShowConfigWindow(*module, settings, pages);
+    }
 }
