@@ -7,6 +7,7 @@
 #include "catalogue/ui/profile_row_delegate.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/utils/hex_base64.h"
+#include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/ui/data_set_model.h"
@@ -193,4 +194,27 @@ TEST_F(CalcBaseTest, AnOrganisationShowsItsRequisitesAndADamagedLogoKeepsThePict
     ShowConfigWindow(*module, dm->Config.Values(), ConfigPages::All);
     EXPECT_EQ(document.NamedItem(QStringLiteral("UserRekv2"))->Text(), QStringLiteral("ООО Двери и окна"));
     EXPECT_EQ(document.NamedItem(QStringLiteral("UserRekv"))->Text(), QStringLiteral("ООО Окна"));
+}
+
+TEST_F(CalcBaseTest, AccessPasswordsShowPlainAndAreStoredScrambledOnceEdited)
+{
+    SettingsValues &values = dm->Config.Values();
+    for (const auto &[id, password] : {std::pair{10046, "config"}, std::pair{10041, "reports"}}) {
+        values.Value<QString>(SettingTable::Catalogue, id) = ScrambleStoredPassword(QString::fromLatin1(password));
+        dm->Config.BindSetting(SettingsValues::IndexOf<QString>(SettingTable::Catalogue, id), true);
+    }
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        auto *configurator = window->findChild<QLineEdit *>(QStringLiteral("WPP6N"));
+        EXPECT_EQ(configurator->text(), QStringLiteral("config"));
+        EXPECT_EQ(configurator->echoMode(), QLineEdit::Password);
+        EXPECT_FALSE(window->PasswordsChanged);
+        configurator->clear();
+        TypeText(configurator, QStringLiteral("новый"));
+        EXPECT_TRUE(window->PasswordsChanged);
+        window->reject();
+    });
+    ShowConfigWindow(*module, values, ConfigPages::All);
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10046), ScrambleStoredPassword(QStringLiteral("новый")));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10041), ScrambleStoredPassword(QStringLiteral("reports")));
 }

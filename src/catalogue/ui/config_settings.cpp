@@ -3,9 +3,11 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
+#include "data/settings/access_passwords.h"
 #include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/hex_base64.h"
+#include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -28,7 +30,7 @@
 
 namespace {
 
-enum class Control { Check, Edit, Combo, Memo };
+enum class Control { Check, Edit, Combo, Memo, Password };
 
 } // namespace
 
@@ -160,6 +162,14 @@ const QList<SettingControl> &SettingControls()
         }
         for (int n = 1; n <= 5; ++n)
             c.append({"TabSheet24", names.at(30 + n - 1).constData(), "{Партия}", Control::Edit, 102300 + n});
+        // Access passwords of the guarded operations 0 to 8, stored scrambled.
+        static const QList<QPair<const char *, const char *>> passwords = {
+            {"WPP0N", "{Себестоимость и спецификация}"}, {"WPP1N", "{Отчеты}"}, {"WPP2N", "{Оплаты}"},
+            {"WPP3N", "{Редактор готовых отчетов}"}, {"WPP4N", "{Отрицательные скидки и наценки}"},
+            {"WPP5N", "{Сервисные операции}"}, {"WPP6N", "{Конфигуратор}"}, {"WPP7N", "{Конфигуратор без цен}"},
+            {"WPP8N", "{Запреты}"}};
+        for (int n = 0; n < passwords.size(); ++n)
+            c.append({"TabSheetPasswords", passwords.at(n).first, passwords.at(n).second, Control::Password, 10040 + n});
         return c;
     }();
     return controls;
@@ -171,6 +181,16 @@ QString DocumentText(const QString &Name)
     const TXMLItem &root = *DM->GlobalConfigDoc().Root();
     const int at = root.IndexOfName(Name);
     return at < 0 ? QString() : root.SubItems(at)->Text();
+}
+
+// A stored password as typed; a damaged one shows empty.
+QString UnscrambledPassword(const QString &Stored)
+{
+    try {
+        return UnscrambleStoredPassword(Stored);
+    } catch (const Exception &) {
+        return QString();
+    }
 }
 
 QString ValueText(const SettingValue &Value)
@@ -251,6 +271,14 @@ void TConfigF::BuildSettingsControls()
             auto *box = new QComboBox(parent);
             box->addItems(control.Items);
             widget = box;
+            form->addRow(caption, widget);
+            break;
+        }
+        case Control::Password: {
+            auto *edit = new QLineEdit(parent);
+            edit->setEchoMode(QLineEdit::Password);
+            connect(edit, &QLineEdit::textEdited, this, [this] { PasswordsChanged = true; });
+            widget = edit;
             form->addRow(caption, widget);
             break;
         }
@@ -388,6 +416,8 @@ void TConfigF::LoadSettings()
             flag = std::holds_alternative<bool>(value) && std::get<bool>(value);
             text = ValueText(value);
         }
+        if (control.Kind == Control::Password)
+            text = UnscrambledPassword(text);
         if (auto *box = qobject_cast<QCheckBox *>(widget))
             box->setChecked(flag);
         else if (auto *edit = qobject_cast<QLineEdit *>(widget))
@@ -407,6 +437,7 @@ void TConfigF::StoreSettings()
     SettingsValues &values = DM->Config.Values();
     QList<QPair<int, SettingValue>> changes;
     QList<QPair<QString, QString>> items;
+    QList<QPair<int, QString>> passwords;
     for (const SettingControl &control : SettingControls()) {
         QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.Name));
         if (!widget)
@@ -426,6 +457,14 @@ void TConfigF::StoreSettings()
         if (index < 0)
             continue;
         SettingValue value = values.At(index);
+        if (control.Kind == Control::Password) {
+            // Passwords are written only once one was edited, and only those that differ.
+            if (PasswordsChanged && UnscrambledPassword(ValueText(value)) != text) {
+                changes.append({index, ScrambleStoredPassword(text)});
+                passwords.append({control.ID - 10040, ScrambleStoredPassword(text)});
+            }
+            continue;
+        }
         if (auto *box = qobject_cast<QCheckBox *>(widget))
             value = box->isChecked();
         else if (!SetValueText(value, text))
@@ -441,4 +480,7 @@ void TConfigF::StoreSettings()
         DM->Config.BindSetting(index, true);
         CountWrite();
     }
+    // The session checks the new passwords from now on.
+    for (const auto &[operation, scrambled] : passwords)
+        SetStoredAccessPassword(operation, scrambled);
 }
