@@ -367,3 +367,19 @@ TEST_F(ConfigWindowTest, TheOpeningWithoutPricesHidesRatesAndMargins)
         ShowConfigWindow(*module, settings, pages);
     }
 }
+
+TEST_F(ConfigWindowTest, F1InTheGenericEditorAsksItsTopicWhenThereIsOne)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into colors (id, name) values (1, 'Синий')"));
+    Open();
+    DataSource &colors = *window->Source(QStringLiteral("ds_colors"));
+    for (const int topic : {6070500, 0}) {
+        Topics.clear();
+        colors.GetDataSet()->Edit();
+        TEditRecordF editor(colors, topic, QString(), window.get());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+        QApplication::sendEvent(&editor, &release);
+        EXPECT_EQ(Topics, topic > 0 ? QList<int>{topic} : QList<int>{});
+        colors.GetDataSet()->Cancel();
+    }
+}

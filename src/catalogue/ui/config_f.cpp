@@ -104,7 +104,13 @@ TConfigF::TConfigF(TBRSRV &Module, const SettingsValues &Values, QWidget *parent
     setObjectName(QStringLiteral("ConfigF"));
     setWindowTitle(QStringLiteral("{Конфигуратор базы данных}"));
     InstallHooks();
-    DMC = new TDMC(Module, Values);
+    try {
+        DMC = new TDMC(Module, Values);
+    } catch (...) {
+        // No window stays behind for the module's hooks to call.
+        RemoveHooks();
+        throw;
+    }
     for (const auto &[name, member] : SourceTable()) {
         auto *source = new DataSource(this);
         source->setObjectName(QString::fromLatin1(name));
@@ -132,6 +138,11 @@ TConfigF::~TConfigF()
 {
     if (ConfigF == this)
         ConfigF = nullptr;
+    RemoveHooks();
+}
+
+void TConfigF::RemoveHooks()
+{
     DMCHooks &hooks = TDMC::Hooks();
     hooks.Configurator = nullptr;
     hooks.GetPSNamesFromIDS = nullptr;

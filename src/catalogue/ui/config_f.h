@@ -201,6 +201,7 @@ private:
     static void RebuildTree(TBvoDBTreeView *Tree);
     // config_f.cpp
     void InstallHooks();
+    static void RemoveHooks();
     void CountWritesOf(DataSet &Data);
     void RefilterGoods();
     void RefilterKompl();

@@ -18,6 +18,7 @@
 #include "platform/ui/db_controls.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -610,6 +611,9 @@ void TConfigF::BuildServicePage()
     Memo1 = new QPlainTextEdit(service);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    // Long commands write here as they go; the log paints meanwhile.
+    connect(Memo1, &QPlainTextEdit::textChanged, this,
+            [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     PageLayout(service)->addWidget(Memo1, 1);
 }
 
