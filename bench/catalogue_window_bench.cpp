@@ -23,9 +23,18 @@
 
 namespace {
 
+// The catalogue, opened once untimed so that neither measure pays for the
+// first attachment and the cold caches.
 PricedCatalogue &Shared()
 {
     static PricedCatalogue session;
+    static const bool warm = [] {
+        Flags().ObjectPrices = true;
+        TDMC(*session.module, session.settings);
+        Flags().ObjectPrices = false;
+        return true;
+    }();
+    Q_UNUSED(warm);
     return session;
 }
 
