@@ -297,7 +297,7 @@ void TConfigF::BuildGoodsPage()
     FilterEdit = new QLineEdit(objects);
     FilterEdit->setObjectName(QStringLiteral("FilterEdit"));
     FilterEdit->setClearButtonEnabled(true);
-    FilterEdit->setPlaceholderText(QStringLiteral("{Поиск по наименованию или артикулу}"));
+    FilterEdit->setPlaceholderText(TranslateText(QStringLiteral("{Поиск по наименованию или артикулу}")));
     DBLookupComboBoxCurrency = new DBLookupComboBox(objects);
     DBLookupComboBoxCurrency->setObjectName(QStringLiteral("DBLookupComboBoxCurrency"));
     DBLookupComboBoxMargins = new DBLookupComboBox(objects);
@@ -307,7 +307,8 @@ void TConfigF::BuildGoodsPage()
                                                                    : QStringLiteral("ds_margins")));
         box->SetKeyField(QStringLiteral("ID"));
         box->SetListField(QStringLiteral("NAME"));
-        box->setToolTip(box == DBLookupComboBoxCurrency ? QStringLiteral("{Валюта}") : QStringLiteral("{Наценка}"));
+        box->setToolTip(TranslateText(box == DBLookupComboBoxCurrency ? QStringLiteral("{Валюта}")
+                                                                      : QStringLiteral("{Наценка}")));
         connect(box, &QComboBox::activated, this, [this] { RefilterList(DMC->goods); });
     }
     filter->addWidget(FilterCheckBox);
