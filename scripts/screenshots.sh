@@ -20,6 +20,8 @@
 # dev_nest.png, ch_date.png, offer_buffer.png).
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png).
+# The catalogue editor on its objects page over the calculation fixture's
+# catalogue (catalogue.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
@@ -31,6 +33,7 @@ BRELMOX_TARGET=test_editor "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_platform_report_ui "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
@@ -38,4 +41,6 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/designer/test_designer" --gtest_filt
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/offers/test_offers" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/platform_report_ui/test_platform_report_ui" --gtest_filter='ReportScreenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

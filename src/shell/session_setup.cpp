@@ -22,6 +22,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/ui/platform_dialogs.h"
 #include "shell/calc_session.h"
+#include "shell/catalogue_session.h"
 #include "shell/designer_forms_session.h"
 #include "shell/edge_profile_forms_session.h"
 #include "shell/help.h"
@@ -338,6 +339,8 @@ void InstallSessionFactories()
                                            },
                                            {}});
     FillMainCommands();
+    // catalogue editor
+    RegisterCatalogueCommands();
     RegisterEdgeProfileForms(session);
     RegisterDesignerForms(session);
     // classic regions, dimension lines and arcs
@@ -351,6 +354,7 @@ void InstallSessionFactories()
                             if (const auto &start = ShellMaintenanceHooks().StartInfoRequest)
                                 start(InfoReplyDoc().get());
                             CreateOrdersWindow();
+                            FillCatalogueOrdersHook();
                         },
                         [] {
                             FreeOrdersWindow();

@@ -1,0 +1,7 @@
+#include "catalogue/catalogue_hooks.h"
+
+CatalogueHooks &CatalogueSessionHooks()
+{
+    static CatalogueHooks hooks;
+    return hooks;
+}

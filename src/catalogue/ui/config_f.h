@@ -1,0 +1,218 @@
+#pragma once
+
+#include "data/dmc/dmc_hooks.h"
+#include "catalogue/catalogue_errors.h"
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class DataSet;
+class DataSource;
+class DBLookupComboBox;
+class QAction;
+class QButtonGroup;
+class QFormLayout;
+class QLabel;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class SettingsValues;
+class TBRSRV;
+class TBvoDBTreeView;
+class TProgressF;
+class TvDBGrid;
+
+// A dictionary sub-page: its grid and the generic edit, new and delete
+// buttons over one data source.
+struct DictionaryPage {
+    const char *Name;
+    const char *Caption;
+    int Tag;
+    const char *Source;
+    const char *Table; // "" for a data set without a table of its own
+    const char *Panel; // "" without a detail panel
+    const char *Edit;
+    const char *New;
+    const char *Delete;
+};
+
+// The catalogue editor: every catalogue table on its pages, over the
+// catalogue data module it creates (DMC; the opener frees the window first,
+// then the module). Pages carry their help topic in the property "Tag".
+// Every write the window causes is counted, so that the opener knows
+// whether the calculation base has to be reloaded.
+class TConfigF : public QDialog {
+    Q_OBJECT
+public:
+    TConfigF(TBRSRV &Module, const SettingsValues &Values, QWidget *parent = nullptr);
+    ~TConfigF() override;
+
+    QTabWidget *PageControlGlobal = nullptr;
+    QTabWidget *PageControl3 = nullptr;    // profile systems
+    QTabWidget *PageControlList = nullptr; // dictionaries
+    QTabWidget *PageControl4 = nullptr;    // global settings
+    QTabWidget *PageControl7 = nullptr;    // paperless production
+    QPushButton *BtnApply = nullptr;
+    TBvoDBTreeView *BvoDBTreeView1 = nullptr;
+    TBvoDBTreeView *BvoDBTreeView2 = nullptr;
+    TvDBGrid *VDBGrid1 = nullptr;
+    TvDBGrid *VDBGridKompl = nullptr;
+    QCheckBox *FilterCheckBox = nullptr;
+    QCheckBox *FilterCheckBoxK = nullptr;
+    QLineEdit *FilterEdit = nullptr;
+    QLineEdit *FilterEditK = nullptr;
+    QLineEdit *EditPanesFilter = nullptr;
+    QLineEdit *EditBaseC = nullptr;
+    DBLookupComboBox *DBLookupComboBox1 = nullptr; // TIDS.PS_ID
+    DBLookupComboBox *DBLookupComboBox4 = nullptr; // TIDS.CT_ID
+    DBLookupComboBox *DBLookupComboBox2 = nullptr; // special profiles' system
+    DBLookupComboBox *DBLookupComboBox3 = nullptr; // expanders' system
+    DBLookupComboBox *DBLCBProfsysPanes = nullptr;
+    DBLookupComboBox *DBLookupComboBoxCurrency = nullptr;
+    DBLookupComboBox *DBLookupComboBoxMargins = nullptr;
+    QComboBox *PriceMethod = nullptr;
+    QLineEdit *EditUpdatesURL = nullptr;
+    QLineEdit *EditUpdatesPSW = nullptr;
+    QLineEdit *UsersEditPSW = nullptr;
+    QCheckBox *CBXDisableACU = nullptr;
+    QPlainTextEdit *Memo1 = nullptr;
+    // The session's order colours, for the fill colour of main profiles.
+    QMenu *ColorsMenu = nullptr;
+    // The organisation whose requisites and logo show.
+    QButtonGroup *RadioGroupFirm = nullptr;
+    QLabel *ImageLogo = nullptr;
+    TProgressF *ProGressFF = nullptr;
+
+    // What the catalogue data module's filters and prices read.
+    ConfiguratorValues Values() const;
+    // The data source "ds_..." of a data set, or the action of that name.
+    DataSource *Source(const QString &Name) const;
+    DataSource *SourceOf(const DataSet *Data) const;
+    QAction *Action(const QString &Name) const;
+
+    // Writes caused since the window opened.
+    int WriteCount() const { return FWrites; }
+    void CountWrite() { ++FWrites; }
+
+    // The help topic of the page in front: the top page's Tag, or the
+    // sub-page's for the pages that hold sub-pages.
+    int HelpTopic() const;
+    void ShowHelpByID(int ID);
+    // Hides the page's tab and disables it.
+    void DisableTab(QWidget *Page);
+    // Shows only the dictionaries' user accounts, for the orders window.
+    void KeepUserAccountsOnly();
+
+    // Record commands by kind (the key of ConfigSlots::RecordEditors).
+    void EditRecordOfKind(const QString &Kind);
+    void AddRecordOfKind(const QString &Kind);
+    void CopyRecordOfKind(const QString &Kind);
+    void DeleteRecordOfKind(const QString &Kind);
+    // A copy of the current decor in the generic record editor.
+    void CopyDecor();
+    // Categories of objects (Goods true) and of additions.
+    void AddCategory(bool Goods, bool UnderCurrent);
+    void DeleteGoodCat();
+    void DeleteKomplCat();
+    void MoveCategory(bool Goods);
+    void MoveCategoryToRoot(bool Goods);
+    // The generic record operations of the dictionaries.
+    void EditRecord(DataSource &Source, const QString &Table, int Topic, const QString &Panel);
+    void AddRecord(DataSource &Source, const QString &Table, int Topic, const QString &Panel);
+    void DeleteRecord(DataSource &Source);
+    // The generic record editor on the current record of the source, with
+    // the detail panel of that name (none when empty); it posts and applies
+    // on OK, the caller cancels whatever was not saved.
+    void MakeEditRecord(DataSource &Source, const QString &Table, int Topic, const QString &Panel);
+
+    void BtnApplyClick();
+    // Loads the dealer client list from the dealer update server into
+    // BaseClients; a failure leaves the list as it was.
+    void Button3Click();
+    // The order numerator: shows its value; sets a new one after asking.
+    void ShowOrderNumerator();
+    void Button1Click();
+    // The current main profile's fill colour := the colour ID, stored at once.
+    void ColorMenuAClick(int ID);
+    // Shows the requisites and logo of organisation Index (0 the first); a
+    // missing or damaged logo leaves the picture shown.
+    void RadioGroupFirmClick(int Index);
+    // Set by every edit of an access password.
+    bool PasswordsChanged = false;
+    // Asks "Выйти из конфигуратора?"; OK applies and closes.
+    void reject() override;
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // config_pages.cpp
+    void BuildPages();
+    QWidget *AddPage(QTabWidget *Pages, const char *Name, const char *Caption, int Tag);
+    TvDBGrid *AddGrid(QWidget *Page, const char *Name, DataSet *Data, int SortTag = 0);
+    // A page of grid and generic buttons: a tab of Pages, or inside Host.
+    QWidget *AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Page, QWidget *Host = nullptr);
+    void BuildDealerPage();
+    void BuildColorsMenu(QWidget *Page);
+    void BuildFirmControls(QFormLayout &Form);
+    void ShowFirm();
+    // "" for the first organisation, else its index.
+    QString FirmSuffix() const;
+    QString ItemName(const struct SettingControl &Control) const;
+    // Runs a command; its failure is shown and the window goes on.
+    static void Guarded(const std::function<void()> &Do);
+    QAction *AddAction(const char *Name, const char *Caption, std::function<void()> Run, bool Available = true);
+    void AddButtons(QWidget *Page, const QStringList &Actions);
+    // The add, edit, copy and delete buttons of a kind of record.
+    void AddKindButtons(QWidget *Page, const QString &Kind);
+    DBLookupComboBox *AddSystemBox(QWidget *Page, const char *Name, class QHBoxLayout *Row);
+    void BuildSettingsControls();
+    // config_settings.cpp: the settings controls from the settings in force
+    // and back (a value that does not convert raises before anything is written).
+    void LoadSettings();
+    void StoreSettings();
+    void BuildGoodsPage();
+    void BuildKomplPage();
+    void BuildProfilePages();
+    void BuildDictionaryPages();
+    void BuildSettingsPages();
+    void BuildServicePage();
+    void ApplySortOrders();
+    // config_records.cpp
+    void AddKindActions();
+    // Appends a record with a new ID from the table's generator.
+    void AppendWithID(DataSet &Data, const QString &Table);
+    // Appends a copy of the current record, read whole from its table, with
+    // a new ID; false when the record is no longer there.
+    bool AppendCopy(DataSet &Data, const QString &Table);
+    // The kind's editor on the record in hand; the record is cancelled after.
+    void OpenKindEditor(const QString &Kind, DataSet &Data);
+    // Deletes the current record and applies at once; a refusal restores it.
+    void DeleteAndApply(DataSet &Data);
+    void DeleteCategory(bool Goods);
+    void SetParent(DataSet &Folders, int Parent);
+    static void RebuildTree(TBvoDBTreeView *Tree);
+    // config_f.cpp
+    void InstallHooks();
+    static void RemoveHooks();
+    void CountWritesOf(DataSet &Data);
+    void RefilterGoods();
+    void RefilterKompl();
+    void RefilterList(DataSet *Data);
+
+    QHash<QString, DataSource *> FSources;
+    QHash<QString, QAction *> FActions;
+    QWidget *PanelCurr = nullptr;
+    int FWrites = 0;
+    int FFirm = 0;
+    bool FApplying = false;
+};
+
+extern TConfigF *ConfigF;

@@ -1,0 +1,486 @@
+#include "catalogue/ui/config_f.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/dmc/dmc.h"
+#include "data/settings/access_passwords.h"
+#include "data/settings/settings_values.h"
+#include "foundation/lang/translation.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/picture_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+
+namespace {
+
+enum class Control { Check, Edit, Combo, Memo, Password };
+
+} // namespace
+
+// One control of the settings pages and the setting it edits: a numbered
+// setting of a table, or (ID 0) an item of the global configuration
+// document named Item.
+struct SettingControl {
+    const char *Page;
+    const char *Name;
+    const char *Caption;
+    Control Kind;
+    int ID;
+    SettingTable Table = SettingTable::Catalogue;
+    const char *Item = nullptr;
+    QStringList Items = {};
+};
+
+namespace {
+
+struct SettingsPage {
+    const char *Name;
+    const char *Caption;
+    int Tag;
+};
+
+const QList<SettingsPage> &SettingsPages()
+{
+    static const QList<SettingsPage> pages = {
+        {"TabSheetGeneral", "{Общие}", 6080100},
+        {"TabSheetGroups", "{Группы скидок}", 6080200},
+        {"TabSheetDrawing", "{Чертеж и оптимизация}", 6080300},
+        {"TabSheetPrintForms", "{Печатные формы}", 0},
+        {"TabSheet24", "{Заказы}", 6080400},
+        {"TabSheetMont", "{Монтаж}", 6080500},
+        {"TabSheetRequests", "{Заявки}", 6080600},
+        {"TabSheetPasswords", "{Пароли доступа}", 0},
+        {"TabSheetReportGroups", "{Группы отчетов}", 6080700},
+        {"TabSheetLamination", "{Ламинация}", 6080800},
+        {"TabSheetDealer", "{Дилерская версия}", 6080900},
+        {"TabSheetMachining", "{Обрабатывающий центр}", 6080000},
+        {"TabSheetUParams", "{Пользовательские параметры}", 6080000},
+        {"TabSheetUserReports", "{Пользовательские отчеты}", 6081100},
+        {"TabSheetTemplates", "{Шаблоны условий}", 0},
+    };
+    return pages;
+}
+
+// The one place that ties each settings control to its setting. A name
+// ending in a setting number edits that numbered setting; the others are
+// matched by meaning.
+const QList<SettingControl> &SettingControls()
+{
+    static const QList<SettingControl> controls = [] {
+        QList<SettingControl> c = {
+            {"TabSheetGeneral", "GP1", "{Базовая валюта}", Control::Combo, 2, SettingTable::Catalogue, nullptr,
+             {QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("UAH"), QStringLiteral("RUB"),
+              QStringLiteral("LEI"), QStringLiteral("KZT")}},
+            {"TabSheetGeneral", "PriceMethod", "{Метод расчета цены}", Control::Combo, 1600, SettingTable::Catalogue,
+             nullptr, {QStringLiteral("{По себестоимости}"), QStringLiteral("{Через валюты}")}},
+            {"TabSheetGeneral", "GP3", "{Максимальная длина арки, мм}", Control::Edit, 5},
+            {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
+            {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
+            {"TabSheetGeneral", "GP6", "{Скрывать цену на спец. профиля}", Control::Check, 40},
+            {"TabSheetGeneral", "GP8", "{Считать площадь нестандартов по габариту}", Control::Check, 63},
+            {"TabSheetGeneral", "GP9", "{Разрешить выбор цвета фурнитуры}", Control::Check, 7},
+            {"TabSheetGeneral", "GP10", "{Сообщение о расчете без фурнитуры у нестандартов}", Control::Check, 8},
+            {"TabSheetGeneral", "UCP1000", "{Разрешить створку откидную наоборот}", Control::Check, 10000},
+            {"TabSheetGeneral", "GP11", "{Прямоугольное}", Control::Edit, 301},
+            {"TabSheetGeneral", "GP12", "{Многоугольник}", Control::Edit, 302},
+            {"TabSheetGeneral", "GP13", "{Балконный блок}", Control::Edit, 303},
+            {"TabSheetGeneral", "GP14", "{Арка}", Control::Edit, 304},
+            {"TabSheetGeneral", "GP15", "{Круг}", Control::Edit, 306},
+            {"TabSheetGeneral", "GP16", "{Косой элемент в прямоугольной модели}", Control::Edit, 310},
+            {"TabSheetGeneral", "UserRekv", "{ Реквизиты }", Control::Memo, 0, SettingTable::Catalogue, "UserRekv"},
+            {"TabSheetGeneral", "EditUpdatesURL", "{Сервер дилерских обновлений}", Control::Edit, 0,
+             SettingTable::Catalogue, "UpdatesURL"},
+            {"TabSheetGeneral", "EditUpdatesPSW", "{Пароль для синхронизации клиентов}", Control::Edit, 0,
+             SettingTable::Catalogue, "UpdatesPSW"},
+            {"TabSheetDrawing", "DP10", "{Размер шрифта на чертеже}", Control::Edit, 205},
+            {"TabSheetDrawing", "DP11", "{Размер шрифта на этикетке}", Control::Edit, 206},
+            {"TabSheetDrawing", "PP10011", "{Обоначение энерго стеклопакетов}", Control::Edit, 10011},
+            {"TabSheetDrawing", "DP4", "{Вывод размера импоста от створки}", Control::Check, 23},
+            {"TabSheetDrawing", "DP6", "{Рамные ячейки на импостах/штульпах}", Control::Check, 61},
+            {"TabSheetDrawing", "DP7", "{Этикетка на створку как на изделие}", Control::Check, 62},
+            {"TabSheetDrawing", "DP13", "{Размер импоста в створке на этикетке}", Control::Check, 208},
+            {"TabSheetDrawing", "GP102400", "{Использовать ячейки для штапиков}", Control::Check, 102400},
+            {"TabSheet24", "GOP2", "{Текстовые номера заказов}", Control::Check, 52},
+            {"TabSheet24", "GOP3", "{Контроль уникальности номеров}", Control::Check, 53},
+            {"TabSheet24", "CP102200", "{Нумерация в пределах текущего года}", Control::Check, 102200},
+            {"TabSheet24", "GOP4", "{Предупреждение: разные профиля в заказе}", Control::Check, 56},
+            {"TabSheet24", "GOP5", "{Предупреждение: разные фурнитуры в заказе}", Control::Check, 57},
+            {"TabSheet24", "GOP6", "{Предупреждение: разные цвета в заказе}", Control::Check, 58},
+            {"TabSheet24", "GOP7", "{Предупреждение: разные уплотнители в заказе}", Control::Check, 59},
+            {"TabSheet24", "CP10070", "{Запрет: разные профиля в заказе}", Control::Check, 10070},
+            {"TabSheet24", "CP10071", "{Запрет: разные фурнитуры в заказе}", Control::Check, 10071},
+            {"TabSheet24", "CP10072", "{Запрет: разные типы конструкций в заказе}", Control::Check, 10072},
+            {"TabSheet24", "CP10073", "{Запрет: разные цвета ламинации в заказе}", Control::Check, 10073},
+            {"TabSheet24", "CP10074", "{Запрет: стандарт + нестандарт в заказе}", Control::Check, 10074},
+            {"TabSheet24", "CP10075", "{Запрет: разные уплотнители в заказе}", Control::Check, 10075},
+            {"TabSheetMont", "GP2", "{Раздельный монтаж/демонтаж}", Control::Check, 3},
+            {"TabSheet7", "PP1", "{Не группировать пакеты в заявках в разных конструкциях}", Control::Check, 21},
+            {"TabSheet7", "PP2", "{Отключить все группировки пакетов в заявках}", Control::Check, 41},
+            {"TabSheet7", "PP4", "{Не сортировать пакеты по формулам в пределах заказа}", Control::Check, 50},
+            {"TabSheet7", "GP10012",
+             "{Применять правила наценки маленьких и больших пакетов для нестандартных (правила только по площади)}",
+             Control::Check, 10012},
+            {"TabSheet7", "GP10080", "{Сортировать по формулам в пределах заявки}", Control::Check, 10080},
+            {"TabSheet7", "PP3", "{Наценка для нестандартных пакетов}", Control::Edit, 49},
+            {"TabSheet7", "PP5", "{Наценка для \"маленького\" пакета}", Control::Edit, 59},
+            {"TabSheet7", "PP6", "{Наценка для \"большого\" пакета}", Control::Edit, 60},
+            {"TabSheet7", "PP7", "{Считать \"маленькие\" пакеты при площади менее ... кв.м.}", Control::Edit, 29},
+            {"TabSheet7", "PP8", "{Считать \"большие\" пакеты при площади более ... кв.м.}", Control::Edit, 34},
+        };
+        static const QList<QByteArray> names = [] {
+            QList<QByteArray> list;
+            for (int n = 1; n <= 9; ++n)
+                list << "GRP" + QByteArray::number(n);
+            for (int n = 0; n <= 20; ++n)
+                list << "RE" + QByteArray::number(n);
+            for (int n = 1; n <= 5; ++n)
+                list << "GPP10230" + QByteArray::number(n);
+            return list;
+        }();
+        for (int n = 1; n <= 9; ++n)
+            c.append({"TabSheetGroups", names.at(n - 1).constData(), "{Группа}", Control::Edit, 1000 + n});
+        for (int n = 0; n <= 20; ++n) {
+            if (n != 3)
+                c.append({"TabSheet24", names.at(9 + n).constData(), "{Наименование резерва}", Control::Edit, 400 + n});
+        }
+        for (int n = 1; n <= 5; ++n)
+            c.append({"TabSheet24", names.at(30 + n - 1).constData(), "{Партия}", Control::Edit, 102300 + n});
+        // Access passwords of the guarded operations 0 to 8, stored scrambled.
+        static const QList<QPair<const char *, const char *>> passwords = {
+            {"WPP0N", "{Себестоимость и спецификация}"}, {"WPP1N", "{Отчеты}"}, {"WPP2N", "{Оплаты}"},
+            {"WPP3N", "{Редактор готовых отчетов}"}, {"WPP4N", "{Отрицательные скидки и наценки}"},
+            {"WPP5N", "{Сервисные операции}"}, {"WPP6N", "{Конфигуратор}"}, {"WPP7N", "{Конфигуратор без цен}"},
+            {"WPP8N", "{Запреты}"}};
+        for (int n = 0; n < passwords.size(); ++n)
+            c.append({"TabSheetPasswords", passwords.at(n).first, passwords.at(n).second, Control::Password, 10040 + n});
+        return c;
+    }();
+    return controls;
+}
+
+// An item of the global configuration document, without creating it.
+QString DocumentText(const QString &Name)
+{
+    const TXMLItem &root = *DM->GlobalConfigDoc().Root();
+    const int at = root.IndexOfName(Name);
+    return at < 0 ? QString() : root.SubItems(at)->Text();
+}
+
+// A stored password as typed; a damaged one shows empty.
+QString UnscrambledPassword(const QString &Stored)
+{
+    try {
+        return UnscrambleStoredPassword(Stored);
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
+QString ValueText(const SettingValue &Value)
+{
+    if (const int *number = std::get_if<int>(&Value))
+        return QString::number(*number);
+    if (const double *number = std::get_if<double>(&Value))
+        return QString::number(*number);
+    if (const QString *text = std::get_if<QString>(&Value))
+        return *text;
+    return QString();
+}
+
+// A typed text into a setting of the value's type; false when it does not convert.
+bool SetValueText(SettingValue &Value, const QString &Text)
+{
+    bool ok = true;
+    if (std::holds_alternative<int>(Value))
+        Value = Text.trimmed().toInt(&ok);
+    else if (std::holds_alternative<double>(Value))
+        Value = QString(Text).replace(u',', u'.').trimmed().toDouble(&ok);
+    else if (std::holds_alternative<QString>(Value))
+        Value = Text;
+    return ok;
+}
+
+int IndexOfSetting(const SettingControl &Control)
+{
+    for (std::size_t i = 0; i < SettingsTable().size(); ++i) {
+        const SettingDef &def = SettingsTable()[i];
+        const bool flag = std::holds_alternative<bool>(def.Default);
+        if (def.ID == Control.ID && def.Table == Control.Table && flag == (Control.Kind == Control::Check))
+            return int(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+void TConfigF::BuildSettingsControls()
+{
+    QHash<QString, QFormLayout *> forms;
+    for (const SettingsPage &page : SettingsPages()) {
+        QWidget *sheet = AddPage(PageControl4, page.Name, page.Caption, page.Tag);
+        auto *area = new QScrollArea(sheet);
+        area->setWidgetResizable(true);
+        auto *content = new QWidget;
+        forms.insert(QString::fromLatin1(page.Name), new QFormLayout(content));
+        area->setWidget(content);
+        (new QVBoxLayout(sheet))->addWidget(area);
+    }
+    for (const SettingControl &control : SettingControls()) {
+        QFormLayout *form = forms.value(QString::fromLatin1(control.Page));
+        QWidget *owner = nullptr;
+        if (!form) {
+            // Settings that live on a catalogue page go below its grid.
+            owner = findChild<QWidget *>(QString::fromLatin1(control.Page));
+            form = owner->findChild<QFormLayout *>(QStringLiteral("SettingsForm"));
+            if (!form) {
+                form = new QFormLayout;
+                form->setObjectName(QStringLiteral("SettingsForm"));
+                static_cast<QBoxLayout *>(owner->layout())->addLayout(form);
+            }
+        }
+        QWidget *parent = form->parentWidget() ? form->parentWidget() : owner;
+        const QString caption = QString::fromUtf8(control.Caption);
+        QWidget *widget = nullptr;
+        switch (control.Kind) {
+        case Control::Check:
+            widget = new QCheckBox(caption, parent);
+            form->addRow(widget);
+            break;
+        case Control::Edit:
+            widget = new QLineEdit(parent);
+            form->addRow(caption, widget);
+            break;
+        case Control::Combo: {
+            auto *box = new QComboBox(parent);
+            box->addItems(control.Items);
+            widget = box;
+            form->addRow(caption, widget);
+            break;
+        }
+        case Control::Password: {
+            auto *edit = new QLineEdit(parent);
+            edit->setEchoMode(QLineEdit::Password);
+            connect(edit, &QLineEdit::textEdited, this, [this] { PasswordsChanged = true; });
+            widget = edit;
+            form->addRow(caption, widget);
+            break;
+        }
+        case Control::Memo:
+            widget = new QPlainTextEdit(parent);
+            widget->setMaximumHeight(80);
+            form->addRow(caption, widget);
+            break;
+        }
+        widget->setObjectName(QString::fromLatin1(control.Name));
+    }
+    PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    BuildFirmControls(*forms.value(QStringLiteral("TabSheetGeneral")));
+    QWidget *orders = findChild<QWidget *>(QStringLiteral("TabSheet24"));
+    auto *numerator = new QPushButton(orders);
+    numerator->setObjectName(QStringLiteral("Button1"));
+    forms.value(QStringLiteral("TabSheet24"))->insertRow(0, numerator);
+    connect(numerator, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+    connect(PageControl4, &QTabWidget::currentChanged, this, [this, orders] {
+        if (PageControl4->currentWidget() == orders)
+            Guarded([this] { ShowOrderNumerator(); });
+    });
+    BuildDealerPage();
+}
+
+void TConfigF::BuildFirmControls(QFormLayout &Form)
+{
+    auto *firms = new QGroupBox(QStringLiteral("{Организация}"), Form.parentWidget());
+    firms->setObjectName(QStringLiteral("RadioGroupFirm"));
+    auto *row = new QHBoxLayout(firms);
+    RadioGroupFirm = new QButtonGroup(firms);
+    for (int k = 0; k < 4; ++k) {
+        auto *button = new QRadioButton(QString::number(k + 1), firms);
+        button->setObjectName(QStringLiteral("RadioGroupFirm%1").arg(k));
+        button->setChecked(k == 0);
+        RadioGroupFirm->addButton(button, k);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    ImageLogo = new QLabel(Form.parentWidget());
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(200, 100);
+    ImageLogo->setFrameShape(QFrame::StyledPanel);
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    Form.addRow(firms);
+    Form.addRow(QStringLiteral("{ Логотип }"), ImageLogo);
+    connect(RadioGroupFirm, &QButtonGroup::idClicked, this, &TConfigF::RadioGroupFirmClick);
+}
+
+QString TConfigF::FirmSuffix() const
+{
+    return FFirm <= 0 ? QString() : QString::number(FFirm);
+}
+
+void TConfigF::RadioGroupFirmClick(int Index)
+{
+    if (!DM)
+        return;
+    TXMLItem &document = *DM->GlobalConfigDoc().Root();
+    // The requisites typed for the organisation shown stay with it.
+    auto *requisites = findChild<QPlainTextEdit *>(QStringLiteral("UserRekv"));
+    document.NamedItem(QStringLiteral("UserRekv") + FirmSuffix())->SetText(requisites->toPlainText());
+    FFirm = Index;
+    ShowFirm();
+}
+
+void TConfigF::ShowFirm()
+{
+    findChild<QPlainTextEdit *>(QStringLiteral("UserRekv"))->setPlainText(DocumentText(QStringLiteral("UserRekv") + FirmSuffix()));
+    try {
+        QByteArray stream = HexToStream(DocumentText(QStringLiteral("LOGOPNG") + FirmSuffix()));
+        QImage logo;
+        PictureFromBitmapStream(stream, logo);
+        if (!logo.isNull())
+            ImageLogo->setPixmap(QPixmap::fromImage(logo).scaled(ImageLogo->size(), Qt::KeepAspectRatio,
+                                                                 Qt::SmoothTransformation));
+    } catch (const Exception &) {
+        // A missing or damaged logo leaves the picture shown.
+    }
+}
+
+void TConfigF::ShowOrderNumerator()
+{
+    const qint64 value = FbSelectValue(DMC->Module().IBTransactionU(),
+                                       QStringLiteral("select Gen_ID(offersno_id, 0) from RDB$database"))
+                             .toLongLong();
+    findChild<QPushButton *>(QStringLiteral("Button1"))
+        ->setText(TranslateText(QStringLiteral("{Нумератор заказов}")) + QStringLiteral(": ") + QString::number(value));
+}
+
+void TConfigF::Button1Click()
+{
+    if (MessageDlg(TranslateText(QStringLiteral("{Установить новое значение нумератора заказов?}")),
+                   TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
+        return;
+    QString text;
+    if (!InputQuery(TranslateText(QStringLiteral("{Нумератор заказов}")),
+                    TranslateText(QStringLiteral("{Новое значение}")), text))
+        return;
+    bool number = false;
+    const qint64 value = text.trimmed().toLongLong(&number);
+    if (!number)
+        throw EConfigError(QStringLiteral("{Значение нумератора должно быть целым числом: %s}"), {text});
+    // A generator takes no parameter; the value is a checked number.
+    DMC->Module().ZExecQueryU(QStringLiteral("set generator offersno_id to ") + QString::number(value));
+    ShowOrderNumerator();
+}
+
+QString TConfigF::ItemName(const SettingControl &Control) const
+{
+    const QString name = QString::fromLatin1(Control.Item);
+    // The requisites belong to the organisation shown.
+    return name == QLatin1String("UserRekv") ? name + FirmSuffix() : name;
+}
+
+void TConfigF::LoadSettings()
+{
+    if (!DM)
+        return;
+    ShowFirm();
+    const SettingsValues &values = DM->Config.Values();
+    for (const SettingControl &control : SettingControls()) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.Name));
+        if (!widget)
+            continue;
+        QString text;
+        bool flag = false;
+        if (control.Item) {
+            text = DocumentText(ItemName(control));
+        } else {
+            const int index = IndexOfSetting(control);
+            if (index < 0)
+                continue;
+            const SettingValue &value = values.At(index);
+            flag = std::holds_alternative<bool>(value) && std::get<bool>(value);
+            text = ValueText(value);
+        }
+        if (control.Kind == Control::Password)
+            text = UnscrambledPassword(text);
+        if (auto *box = qobject_cast<QCheckBox *>(widget))
+            box->setChecked(flag);
+        else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->setText(text);
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            combo->setCurrentIndex(text.toInt());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+            memo->setPlainText(text);
+    }
+}
+
+void TConfigF::StoreSettings()
+{
+    if (!DM)
+        return;
+    // Everything is checked before anything is written.
+    SettingsValues &values = DM->Config.Values();
+    QList<QPair<int, SettingValue>> changes;
+    QList<QPair<QString, QString>> items;
+    QList<QPair<int, QString>> passwords;
+    for (const SettingControl &control : SettingControls()) {
+        QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.Name));
+        if (!widget)
+            continue;
+        QString text;
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            text = edit->text();
+        else if (auto *combo = qobject_cast<QComboBox *>(widget))
+            text = QString::number(combo->currentIndex());
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
+            text = memo->toPlainText();
+        if (control.Item) {
+            items.append({ItemName(control), text});
+            continue;
+        }
+        const int index = IndexOfSetting(control);
+        if (index < 0)
+            continue;
+        SettingValue value = values.At(index);
+        if (control.Kind == Control::Password) {
+            // Passwords are written only once one was edited, and only those that differ.
+            if (PasswordsChanged && UnscrambledPassword(ValueText(value)) != text) {
+                changes.append({index, ScrambleStoredPassword(text)});
+                passwords.append({control.ID - 10040, ScrambleStoredPassword(text)});
+            }
+            continue;
+        }
+        if (auto *box = qobject_cast<QCheckBox *>(widget))
+            value = box->isChecked();
+        else if (!SetValueText(value, text))
+            throw EConfigError(QStringLiteral("{Неверное значение настройки \"%s\": %s}"),
+                               {TranslateText(QString::fromUtf8(control.Caption)), text});
+        if (value != values.At(index))
+            changes.append({index, value});
+    }
+    for (const auto &[name, text] : items)
+        DM->GlobalConfigDoc().Root()->NamedItem(name)->SetText(text);
+    for (const auto &[index, value] : changes) {
+        values.At(index) = value;
+        DM->Config.BindSetting(index, true);
+        CountWrite();
+    }
+    // The session checks the new passwords from now on.
+    for (const auto &[operation, scrambled] : passwords)
+        SetStoredAccessPassword(operation, scrambled);
+}

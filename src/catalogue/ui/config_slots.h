@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+class DataSet;
+class TConfigF;
+
+// The parts of the catalogue editor that their own editors and commands
+// fill in: an action or a kind whose entry is empty stays disabled.
+struct ConfigSlots {
+    // Record editors by kind (the table's name in the catalogue: "kompl",
+    // "PaneTypes", "Profsys", "articuls", "pricl", "Rassh", "Furn",
+    // "Inners"), on the current record of the data set, already in edit or
+    // insert state; each posts and applies when the user saves.
+    QHash<QString, std::function<void(TConfigF &Window, DataSet &Data)>> RecordEditors;
+    // The object editor on object ID (0: a new object).
+    std::function<void(TConfigF &Window, int ID)> EditObject;
+    // The object editor on the record the caller has just appended to goods.
+    std::function<void(TConfigF &Window)> EditNewObject;
+    // Commands of the window by action name (exports, imports, price
+    // import, service commands, copies of objects).
+    QHash<QString, std::function<void(TConfigF &Window)>> Commands;
+};
+
+ConfigSlots &CatalogueSlots();

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "../data/dmc/dmc_test_support.h"
+
+#include "catalogue/ui/config_f.h"
+#include "catalogue/ui/temp_config_f.h"
+
+#include <memory>
+
+class QAction;
+
+// The catalogue editor over the embedded databases of DMCTest, with its
+// panel holder; help topics asked for are kept in Topics. Tests put rows in
+// with Exec before Open.
+class ConfigWindowTest : public DMCTest {
+protected:
+    void TearDown() override;
+
+    TConfigF &Open();
+    // Triggers the window's action of that name (it must be enabled).
+    void Trigger(const char *Name);
+    DataSet &Data(const char *Source);
+    // The value the database holds committed.
+    QVariant Stored(const QString &Sql, const QVariantList &Params = {});
+
+    std::unique_ptr<TConfigF> window;
+    std::unique_ptr<TTempConfigF> panels;
+    QList<int> Topics;
+};
