@@ -5,9 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 class QWidget;
+class TCtrl;
 class TECXMLParser;
 
 // The window options that the model-selection window keeps per client and
@@ -95,6 +97,20 @@ struct ViewOffersHooks {
     // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()
     // that the command set; a damaged stored position raises its error.
     std::function<void(bool RefreshConstr)> LoadConstructionFromBase;
+
+    // --- recalculation of orders and the bulk change of their parameters
+    // The user's default group margins ("GI") and discounts ("GR") of
+    // groups 1 to 9 (at 0 to 8); setting the margins also hands them to the
+    // calculation.
+    std::function<std::array<double, 9>()> DefaultMargins;
+    std::function<void(const std::array<double, 9> &Margins)> SetDefaultMargins;
+    std::function<std::array<double, 9>()> DefaultDiscounts;
+    // The bulk change of parameters keeps panels beside the session's own:
+    // KeepCalcPanel hands the session's current panel window over to the
+    // caller (who frees it) and makes a fresh one current; LendCalcPanel
+    // makes a kept one current until the next call (nullptr: a fresh one).
+    std::function<TCtrl *()> KeepCalcPanel;
+    std::function<void(TCtrl *Panel)> LendCalcPanel;
 };
 
 ViewOffersHooks &OffersHooks();

@@ -596,6 +596,7 @@ void TViewOffersF::FormCreate()
     FLoadingSettings = true;
     SetupLogAndNotices();
     SetupOrderCommands();
+    SetupRecalcCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {
