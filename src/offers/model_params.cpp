@@ -161,8 +161,12 @@ bool ModelParams::CopyPriceParams(TXMLItem *P1, const TXMLItem *P3) const
     for (const QString &id : FOfferOptionIDs) {
         const QString name = QStringLiteral("OC_") + id;
         const TXMLItem *mark = Child(Child(source, name), QStringLiteral("Change"));
-        if (mark && mark->AsBoolean())
-            copy(name);
+        if (!mark || !mark->AsBoolean())
+            continue;
+        copy(name);
+        // the position then shows the option as set by the change
+        TXMLItem *option = P1->NamedItem(QStringLiteral("PRICEPARAM"))->NamedItem(name);
+        CopyTextIfDifferent(option->NamedItem(QStringLiteral("Change")), mark->Text(), changed);
     }
     return changed;
 }

@@ -2,10 +2,12 @@
 
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
+#include "shell/calc_session.h"
 #include "shell/command_line.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/panel_session.h"
 #include "shell/session_marker.h"
 
 #include <QComboBox>
@@ -66,6 +68,17 @@ void FillHooks()
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
     };
+    // recalculation of orders and the bulk change of their parameters
+    hooks.DefaultMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+    hooks.SetDefaultMargins = [](const std::array<double, 9> &Margins) {
+        if (!mainF)
+            return;
+        mainF->Params.GI = Margins;
+        RefreshCalcGroupMargins();
+    };
+    hooks.DefaultDiscounts = [] { return mainF ? mainF->Params.GR : std::array<double, 9>{}; };
+    hooks.KeepCalcPanel = TakeCalcPanelForm;
+    hooks.LendCalcPanel = LendCalcPanelForm;
 }
 
 } // namespace

@@ -192,7 +192,9 @@ TEST(CompareXMLParamsTest, UpdateCopiesTheEditedSelectorsAndPrices)
     EXPECT_EQ(model.Text(QStringLiteral("PRICEPARAM/R1")), QStringLiteral("7"));
     EXPECT_EQ(model.Text(QStringLiteral("PRICEPARAM/MV0")), QStringLiteral("100"));
     EXPECT_EQ(model.Text(QStringLiteral("PRICEPARAM/OC_3")), QStringLiteral("1"));
+    EXPECT_EQ(model.Text(QStringLiteral("PRICEPARAM/OC_3/Change")), QStringLiteral("1"));
     EXPECT_EQ(model.Text(QStringLiteral("PRICEPARAM/OC_7")), QStringLiteral("1"));
+    EXPECT_TRUE(model.Text(QStringLiteral("PRICEPARAM/OC_7/Change")).isEmpty());
 }
 
 TEST(CompareXMLParamsTest, AFittingsDifferenceStopsAfterTheProfileSystemWasCopied)
