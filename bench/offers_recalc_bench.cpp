@@ -12,6 +12,7 @@
 #include "calc/model_file/model_reader.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/dm/offers_change_log.h"
 #include "data/maintenance/writer_threads.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -145,6 +146,23 @@ void BM_PositionsDirectly(benchmark::State &state)
         state.SkipWithError("positions are missing");
 }
 
+// The two change records the command writes for the order, each through a
+// connection of the change log's own.
+void BM_ChangeRecords(benchmark::State &state)
+{
+    Session &session = Shared();
+    for (auto _ : state) {
+        Timed(state, "records", [&] {
+            for (int action : {7, 9}) {
+                OffersChangeDoc().Clear();
+                session.dm->MakeOfferCH(Order, -1, action);
+            }
+            JoinWriter(WriterThread::Statistics);
+        });
+    }
+}
+
+BENCHMARK(BM_ChangeRecords)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_PositionsDirectly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_RecalcSelOffers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -165,6 +183,8 @@ int main(int argc, char **argv)
         std::printf("recalculation of %d positions: %.1f ms, positions directly %.1f ms, own work %.1f %% "
                     "(target under 10 %%)\n",
                     Positions, command, direct, (command - direct) / direct * 100);
+        if (seconds.count("records"))
+            std::printf("of it the order's two change records: %.1f ms\n", seconds.at("records") * 1000);
     }
     benchmark::Shutdown();
     return 0;
