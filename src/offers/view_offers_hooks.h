@@ -9,6 +9,7 @@
 #include <functional>
 
 class QWidget;
+class TCtrl;
 class TECXMLParser;
 
 // The window options that the model-selection window keeps per client and
@@ -121,6 +122,19 @@ struct ViewOffersHooks {
     std::function<void()> ShowRemnantStock;
     // The glass description of the current construction.
     std::function<QString()> PaneDescription;
+
+    // --- recalculation of orders and the bulk change of their parameters
+    // Setting the user's default group margins ("GI", read through
+    // DefaultGroupMargins) also hands them to the calculation; the default
+    // discounts ("GR") of groups 1 to 9 (at 0 to 8).
+    std::function<void(const std::array<double, 9> &Margins)> SetDefaultMargins;
+    std::function<std::array<double, 9>()> DefaultDiscounts;
+    // The bulk change of parameters keeps panels beside the session's own:
+    // KeepCalcPanel hands the session's current panel window over to the
+    // caller (who frees it) and makes a fresh one current; LendCalcPanel
+    // makes a kept one current until the next call (nullptr: a fresh one).
+    std::function<TCtrl *()> KeepCalcPanel;
+    std::function<void(TCtrl *Panel)> LendCalcPanel;
 };
 
 ViewOffersHooks &OffersHooks();

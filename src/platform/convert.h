@@ -7,3 +7,7 @@
 // "'%s' is not a valid integer value" with the text.
 int StrToInt(const QString &Text);
 qint64 StrToInt64(const QString &Text);
+// A number in the local format: "," and "." both stand for the decimal
+// separator; anything else raises EConvertError "'%s' is not a valid
+// floating point value" with the text.
+double StrToFloat(const QString &Text);

@@ -8,10 +8,12 @@
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
+#include "shell/calc_session.h"
 #include "shell/command_line.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/panel_session.h"
 #include "shell/session_marker.h"
 #include "pricing/pricing_panel.h"
 
@@ -94,6 +96,17 @@ void FillHooks()
     // window's lists; the cutting takes the glass description of the main form
     Calc().Hooks.StoreCalcPanes = StoreCalcPanes;
     hooks.PaneDescription = [] { return mainF ? mainF->GetPaneDSC() : QString(); };
+
+    // recalculation of orders and the bulk change of their parameters
+    hooks.SetDefaultMargins = [](const std::array<double, 9> &Margins) {
+        if (!mainF)
+            return;
+        mainF->Params.GI = Margins;
+        RefreshCalcGroupMargins();
+    };
+    hooks.DefaultDiscounts = [] { return mainF ? mainF->Params.GR : std::array<double, 9>{}; };
+    hooks.KeepCalcPanel = TakeCalcPanelForm;
+    hooks.LendCalcPanel = LendCalcPanelForm;
 }
 
 // The pricing panel's client button, address button and new-order request

@@ -152,3 +152,25 @@ TCtrl *CalcPanelForm()
 {
     return Form().get();
 }
+
+TCtrl *TakeCalcPanelForm()
+{
+    if (!Form())
+        return nullptr;
+    TCtrl *kept = Form().release();
+    Ctrl = nullptr;
+    MakeForm();
+    return kept;
+}
+
+void LendCalcPanelForm(TCtrl *Kept)
+{
+    DropForm();
+    if (!Kept) {
+        MakeForm();
+        return;
+    }
+    Ctrl = &Kept->Panel();
+    if (mainF)
+        mainF->SetCalcWindows(Ctrl, SessionDesigner());
+}

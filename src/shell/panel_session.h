@@ -9,3 +9,9 @@ void CreateCalcPanel();
 void FreeCalcPanel();
 // The panel's window; nullptr while there is none.
 TCtrl *CalcPanelForm();
+// The bulk change of order parameters keeps panel windows beside the
+// session's: the current window leaves the session (the caller owns it) and
+// a fresh one becomes current; a kept window is made current until the next
+// call, nullptr making a fresh one current again.
+TCtrl *TakeCalcPanelForm();
+void LendCalcPanelForm(TCtrl *Kept);

@@ -1,4 +1,5 @@
 #include "../data/dm/dm_test_support.h"
+#include "command_test_support.h"
 
 #include "calc/state/calc_state.h"
 #include "common/widget_support.h"
@@ -25,21 +26,6 @@
 #include <QPushButton>
 
 namespace {
-
-// The window as the commands see it: what they log, how often they lock
-// and unlock its controls, and when they hide and show it.
-class RecordingHost : public OfferCommandHost {
-public:
-    void Log(const QString &s, int dtype) override { Logged << QString::number(dtype) + u':' + s; }
-    void LockControls() override { ++Locks; }
-    void UnlockControls() override { ++Unlocks; }
-    void SetWindowShown(bool Shown) override { ShownChanges << Shown; }
-
-    QStringList Logged;
-    int Locks = 0;
-    int Unlocks = 0;
-    QList<bool> ShownChanges;
-};
 
 // The loader and designer as the commands reach them: each load is recorded
 // with the modes it found; a split yields SplitInto models; the stored
@@ -287,21 +273,6 @@ TEST_F(OfferCommandsTest, AReserveMarkAppendsAnAsteriskWithoutAChangeRecord)
     EXPECT_TRUE(ChangeRecords(1).isEmpty());
     EXPECT_EQ(host.Logged.size(), 2);
 }
-
-// A second user on a connection of its own holds the row lock of order 3.
-class OtherUserLock {
-public:
-    OtherUserLock(const QString &Database, int OrderID)
-    {
-        FConnection.SetDatabaseName(Database);
-        FConnection.SetUserName(QStringLiteral("SYSDBA"));
-        FbExecute(FConnection.DefaultTransaction(), QStringLiteral("update offers set zrem = 'other' where id = ?"), {OrderID});
-    }
-    ~OtherUserLock() { FConnection.DefaultTransaction().Rollback(); }
-
-private:
-    FbConnection FConnection;
-};
 
 TEST_F(OfferCommandsTest, UnderAnotherUsersRowLockAMarkFailsClearlyAndLogsNoSuccess)
 {

@@ -1,9 +1,19 @@
 #include "offers/ui/ch_params_f.h"
 
+#include "calc/model_file/model_writer.h"
+#include "calc/state/calc_state.h"
 #include "foundation/ui/translate_form.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/errors.h"
 #include "platform/ui/dialog_buttons.h"
+#include "pricing/panel_controls.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ch_params_to_ctrl.h"
+#include "pricing/ui/ctrl_f.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -19,6 +29,13 @@ TChParamsF::TChParamsF(QWidget *Parent)
     setWindowTitle(QStringLiteral("{Изменить параметры заказа}"));
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setWidgetResizable(true);
+    auto *strip = new QWidget(ScrollBox);
+    strip->setObjectName(QStringLiteral("PanelsStrip"));
+    FStrip = new QHBoxLayout(strip);
+    FStrip->setContentsMargins(0, 0, 0, 0);
+    FStrip->setSpacing(0);
+    FStrip->addStretch(1);
+    ScrollBox->setWidget(strip);
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
     auto *layout = new QVBoxLayout(this);
@@ -30,4 +47,123 @@ TChParamsF::TChParamsF(QWidget *Parent)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (screen && (screen->availableSize().width() < width() || screen->availableSize().height() < height()))
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TChParamsF::DockPanel(QWidget *Panel)
+{
+    Panel->setParent(FStrip->parentWidget(), Qt::Widget);
+    FStrip->insertWidget(FStrip->count() - 1, Panel, 0, Qt::AlignLeft | Qt::AlignTop);
+    Panel->show();
+    // as wide as the panels, as long as the screen allows
+    const int wanted = FStrip->parentWidget()->sizeHint().width() + 2 * ScrollBox->frameWidth();
+    if (ScrollBox->width() < wanted)
+        resize(width() + wanted - ScrollBox->width(), height());
+}
+
+namespace {
+
+template <class Control>
+Control *Find(const TCtrl &Panel, const QString &Name)
+{
+    return dynamic_cast<Control *>(Panel.Panel().Controls().Find(Name));
+}
+
+// The first panel's discounts, mounting values and boxes, which are edited
+// once for all panels.
+void TakeSharedValues(const TCtrl &First, TCtrl &Panel)
+{
+    QStringList edits;
+    for (int i = 1; i <= 9; ++i)
+        edits << QStringLiteral("RR") + QString::number(i);
+    for (int i = 0; i <= 3; ++i)
+        edits << QStringLiteral("MV") + QString::number(i) << QStringLiteral("DV") + QString::number(i);
+    for (const QString &name : edits) {
+        const PanelEdit *from = Find<PanelEdit>(First, name);
+        if (PanelEdit *to = Find<PanelEdit>(Panel, name); from && to)
+            to->SetText(from->Text());
+    }
+    Panel.Panel().MPRG.SetItemIndex(First.Panel().MPRG.ItemIndex());
+    for (const char *name : {"CheckBox1", "CheckBox2", "CheckBox3"}) {
+        const PanelCheckBox *from = Find<PanelCheckBox>(First, QLatin1String(name));
+        if (PanelCheckBox *to = Find<PanelCheckBox>(Panel, QLatin1String(name)); from && to)
+            to->SetChecked(from->Checked());
+    }
+}
+
+} // namespace
+
+ChParamsPanels::ChParamsPanels(TChParamsF &Dialog)
+    : FDialog(Dialog)
+{
+}
+
+ChParamsPanels::~ChParamsPanels()
+{
+    // a kept panel never stays the session's after it is freed
+    if (FLent && OffersHooks().LendCalcPanel)
+        OffersHooks().LendCalcPanel(nullptr);
+}
+
+void ChParamsPanels::KeepPanel(bool First)
+{
+    TCtrl *panel = OffersHooks().KeepCalcPanel ? OffersHooks().KeepCalcPanel() : nullptr;
+    if (!panel)
+        throw Exception(QStringLiteral("{Панель расчета не создана}"));
+    FPanels.emplace_back(panel);
+    ChParamsToCTRL(*panel, First);
+    for (QPushButton *button : {panel->findChild<QPushButton *>(QStringLiteral("BitBtnBack")),
+                                panel->findChild<QPushButton *>(QStringLiteral("BitBtnNext"))}) {
+        if (button)
+            button->hide();
+    }
+    FDialog.DockPanel(panel);
+}
+
+void ChParamsPanels::MarkMixedOption(const QString &ID)
+{
+    const QString name = QStringLiteral("OC_") + ID;
+    TCtrl &first = Panel(0);
+    PanelCheckBox *option = Find<PanelCheckBox>(first, name);
+    if (!option || option->Grayed())
+        return;
+    if (auto *box = first.findChild<QCheckBox *>(name))
+        box->setTristate(true);
+    option->SetGrayed(true);
+}
+
+PanelSelectors ChParamsPanels::Selectors(int Index) const
+{
+    const PricingPanel &panel = Panel(Index).Panel();
+    return {panel.ComboBoxPS.Text(), panel.ComboBoxFS.Text(), panel.ComboBoxCTypes.Text(), panel.LamTypesCBX.Text(),
+            panel.ComboBoxUTypes.Text()};
+}
+
+bool ChParamsPanels::Edit()
+{
+    return FDialog.exec() == QDialog::Accepted;
+}
+
+void ChParamsPanels::WriteModel(int Index, TECXMLParser &Model)
+{
+    TCtrl &panel = Panel(Index);
+    if (OffersHooks().LendCalcPanel) {
+        OffersHooks().LendCalcPanel(&panel);
+        FLent = true;
+    }
+    if (Index > 0)
+        TakeSharedValues(Panel(0), panel);
+    panel.Panel().Action(QStringLiteral("FilterP")).Execute();
+    SaveModelToXML(panel.Panel(), Calc().Designer(), Model);
+}
+
+QMap<QString, bool> ChParamsPanels::ChosenOptions() const
+{
+    QMap<QString, bool> chosen;
+    if (FPanels.empty())
+        return chosen;
+    for (const auto &option : Panel(0).Panel().OfferOptions()) {
+        if (!option->Grayed())
+            chosen.insert(option->Name().mid(3), option->Checked());
+    }
+    return chosen;
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "offers/offer_params_change.h"
+
 #include <QDialog>
 
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
+class TCtrl;
 
 // "{Изменить параметры заказа}": the caller fills ScrollBox with the order
 // parameters to change and reads them after OK.
@@ -12,7 +19,40 @@ class TChParamsF : public QDialog {
 public:
     explicit TChParamsF(QWidget *Parent = nullptr);
 
+    // Docks a panel into the scroll box, after those docked before.
+    void DockPanel(QWidget *Panel);
+
     QScrollArea *ScrollBox;
     QPushButton *BitBtnOk;
     QPushButton *BitBtnCancel;
+
+private:
+    QHBoxLayout *FStrip;
+};
+
+// The calculation panels of the bulk change, docked side by side into the
+// dialog. The session's current panel is taken over as each distinct set
+// is calculated into it (OffersHooks().KeepCalcPanel); the kept panels are
+// freed with this object, after a fresh panel has become current.
+class ChParamsPanels : public ParamPanels {
+public:
+    explicit ChParamsPanels(TChParamsF &Dialog);
+    ~ChParamsPanels() override;
+    ChParamsPanels(const ChParamsPanels &) = delete;
+    ChParamsPanels &operator=(const ChParamsPanels &) = delete;
+
+    void KeepPanel(bool First) override;
+    void MarkMixedOption(const QString &ID) override;
+    int Count() const override { return int(FPanels.size()); }
+    PanelSelectors Selectors(int Index) const override;
+    bool Edit() override;
+    void WriteModel(int Index, TECXMLParser &Model) override;
+    QMap<QString, bool> ChosenOptions() const override;
+
+    TCtrl &Panel(int Index) const { return *FPanels.at(std::size_t(Index)); }
+
+private:
+    TChParamsF &FDialog;
+    std::vector<std::unique_ptr<TCtrl>> FPanels;
+    bool FLent = false;
 };

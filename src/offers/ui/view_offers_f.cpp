@@ -600,6 +600,7 @@ void TViewOffersF::FormCreate()
     SetupStatusCommands();
     SetupNewDocumentCommands();
     SetupListActions();
+    SetupRecalcCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

@@ -212,6 +212,15 @@ public:
     QAction *UngroupConstrA = nullptr;
     QAction *AddRecyclersA = nullptr;
     QAction *MontCostA = nullptr;
+    // Recalculation, fitting to a sum, parameters of all positions, splitting.
+    QAction *RecalcOfA = nullptr;
+    QAction *ReCalcOfByClA = nullptr;
+    QAction *RecalcWithOutRedictsA = nullptr;
+    QAction *RecalcOfIntA = nullptr;
+    QAction *AdaptOfferSumA = nullptr;
+    QAction *AllignMarginsToSumA = nullptr;
+    QAction *ChOfferParamsA = nullptr;
+    QAction *DevOffersA = nullptr;
 
     // The standard column-header menus of the two grids.
     QMenu *HeaderMenu(int Grid) const { return Grid == 1 ? StdHeaderMenu1 : StdHeaderMenu2; }
@@ -380,6 +389,17 @@ public:
     void Label15DblClick();
     void Label16DblClick();
 
+    // --- recalculation, fitting to a sum, parameters of all positions, splitting
+    void RecalcSelOffers(const QString &CMAKE, bool GCRed, bool GCleearRed);
+    void RecalcOfAExecute();
+    void ReCalcOfByClAExecute();
+    void RecalcWithOutRedictsAExecute();
+    void RecalcOfIntAExecute();
+    void AdaptOfferSumAExecute();
+    void AllignMarginsToSumAExecute();
+    void ChOfferParamsAExecute();
+    void DevOffersAExecute();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -400,6 +420,7 @@ private:
     void SetupOrderCommands();
     void SetupNewDocumentCommands();
     void SetupListActions();
+    void SetupRecalcCommands();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
