@@ -221,6 +221,8 @@ void DataSet::InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDe
         for (size_t i = 0; i < slots.size() && i < values.size(); ++i)
             if (slots[i] >= 0)
                 mapped[size_t(slots[i])] = std::move(values[i]);
+        // Freed at once, so a large result holds one copy of its rows, not two.
+        std::vector<QVariant>().swap(values);
         FRows.Add(std::move(mapped), RowStatus::Unmodified);
     }
     CalculateAll();
