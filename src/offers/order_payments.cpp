@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "platform/convert.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -19,17 +20,6 @@ double FieldValue(const DataSet &Set, const char *Name)
 }
 
 } // namespace
-
-double StrToFloat(const QString &Text)
-{
-    bool ok = false;
-    QString number = Text.trimmed();
-    number.replace(QLatin1Char(','), QLatin1Char('.'));
-    const double value = number.toDouble(&ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%s' is not a valid floating point value"), {Text});
-    return value;
-}
 
 OrderPayments::OrderPayments(TDM &DM)
     : FDM(DM)

@@ -27,7 +27,3 @@ public:
 private:
     TDM &FDM;
 };
-
-// A number typed with either decimal separator; anything else raises
-// EConvertError "'%s' is not a valid floating point value".
-double StrToFloat(const QString &Text);

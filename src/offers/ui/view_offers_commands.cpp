@@ -3,6 +3,7 @@
 #include "data/dm/dm_f.h"
 #include "offers/offer_commands.h"
 #include "offers/ui/ch_date_f.h"
+#include "offers/ui/command_action.h"
 #include "offers/ui/view_offers_messages.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -18,35 +19,17 @@
 
 // The commands on orders and positions.
 
-namespace {
-
-// An action's handler: a failure is shown, not passed to the event loop.
-void Connect(QAction *Action, TViewOffersF *Window, std::function<void()> Run)
-{
-    QObject::connect(Action, &QAction::triggered, Window, [Run = std::move(Run)] {
-        try {
-            Run();
-        } catch (const EAbort &) {
-            // the data module has reported the refusal
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
-    });
-}
-
-} // namespace
-
 void TViewOffersF::SetupOrderCommands()
 {
-    Connect(DeleteA, this, [this] { DeleteAExecute(true); });
-    Connect(DeleteConstrA, this, [this] { DeleteConstrAExecute(); });
-    Connect(EditModelA, this, [this] { EditModelAExecute(); });
-    Connect(ChSizeA, this, [this] { ChSizeAExecute(); });
-    Connect(ChModelA, this, [this] { ChModelAExecute(); });
-    Connect(AddToOfferA, this, [this] { AddToOfferAExecute(); });
-    Connect(UngroupConstrA, this, [this] { UngroupConstrAExecute(); });
-    Connect(AddRecyclersA, this, [this] { AddRecyclersAExecute(); });
-    Connect(MontCostA, this, [this] { MontCostAExecute(); });
+    ConnectCommand(DeleteA, this, [this] { DeleteAExecute(true); });
+    ConnectCommand(DeleteConstrA, this, [this] { DeleteConstrAExecute(); });
+    ConnectCommand(EditModelA, this, [this] { EditModelAExecute(); });
+    ConnectCommand(ChSizeA, this, [this] { ChSizeAExecute(); });
+    ConnectCommand(ChModelA, this, [this] { ChModelAExecute(); });
+    ConnectCommand(AddToOfferA, this, [this] { AddToOfferAExecute(); });
+    ConnectCommand(UngroupConstrA, this, [this] { UngroupConstrAExecute(); });
+    ConnectCommand(AddRecyclersA, this, [this] { AddRecyclersAExecute(); });
+    ConnectCommand(MontCostA, this, [this] { MontCostAExecute(); });
     connect(BitBtn37, &QPushButton::clicked, this, [this] {
         // the period of the active tab, kept under its own name
         const QString name = QStringLiteral("OfferTab_") + QString::number(PageControl1->currentIndex());

@@ -349,11 +349,6 @@ public:
     // The button of the focused cell of the order grid (F2): the client,
     // the address or the payments of the order.
     QAction *CellButtonA = nullptr;
-    // The batch and recalculation commands of the window, once they are
-    // wired: the selected orders into a batch (0: out of theirs), and
-    // their recalculation with a reason text.
-    std::function<void(int PartID)> UpdatePartsInSelected;
-    std::function<void(const QString &Reason)> RecalcSelOffers;
     // A new order of the shown kind; FromUser: the window's own command.
     // Returns its ID (0 when none was made).
     int NewOfferAExecute(bool FromUser);

@@ -5,6 +5,7 @@
 #include "offers/combined_calculation.h"
 #include "offers/fittings_totals.h"
 #include "offers/profile_extraction.h"
+#include "offers/ui/command_action.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -45,17 +46,6 @@ private:
     std::function<void()> FHandler;
 };
 
-// An action's handler: a failure is shown, not passed to the event loop.
-void Connect(QAction *Action, QObject *Context, std::function<void()> Run)
-{
-    QObject::connect(Action, &QAction::triggered, Context, [Run = std::move(Run)] {
-        try {
-            Run();
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
-    });
-}
 
 // A period label placed before its date edit in the filter bar.
 QLabel *PeriodLabel(const QString &Name, const QString &Caption, QDateEdit *Edit)
@@ -74,8 +64,8 @@ void TViewOffersF::SetupListActions()
 {
     Ost1DimA = MakeAction(QStringLiteral("Ost1DimA"), QStringLiteral("{Справочник готовых линейных изделий}"));
     S[5]->insertAction(OstProfilesA, Ost1DimA);
-    Connect(Ost1DimA, this, [this] { Ost1DimAExecute(); });
-    Connect(OstProfilesA, this, [this] { OstProfilesAExecute(); });
+    ConnectCommand(Ost1DimA, this, [this] { Ost1DimAExecute(); });
+    ConnectCommand(OstProfilesA, this, [this] { OstProfilesAExecute(); });
     SelectAllA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     SelectAllA->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 

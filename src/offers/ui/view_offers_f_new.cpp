@@ -11,6 +11,7 @@
 #include "offers/new_documents.h"
 #include "offers/order_clients.h"
 #include "offers/ready_date.h"
+#include "offers/ui/command_action.h"
 #include "offers/view_offers_hooks.h"
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/move_offers_f.h"
@@ -42,18 +43,6 @@ namespace {
 constexpr int PaysPasswordOperation = 2;
 constexpr int DeleteOrdersPasswordOperation = 5;
 
-void Connect(QAction *Action, TViewOffersF *Window, std::function<void()> Run)
-{
-    QObject::connect(Action, &QAction::triggered, Window, [Run = std::move(Run)] {
-        try {
-            Run();
-        } catch (const EAbort &) {
-            // the data module has reported the refusal
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
-    });
-}
 
 QString Text(const char *Source)
 {
@@ -118,17 +107,17 @@ void TViewOffersF::SetupNewDocumentCommands()
     S[2]->addActions({MoveFromPartA, ChInnersA, ShowPays, ShowHideIDA});
     SParts->addAction(NewPartA);
 
-    Connect(NewOfferA, this, [this] { NewOfferAExecute(true); });
-    Connect(NewPartA, this, [this] { NewPartAExecute(); });
-    Connect(MoveToOffersA, this, [this] { MoveToOffersAExecute(); });
-    Connect(MoveFromPartA, this, [this] { MoveFromPartAExecute(); });
-    Connect(SetManA, this, [this] { SetManAExecute(); });
-    Connect(ChRedyDateA, this, [this] { ChRedyDateAExecute(); });
-    Connect(ShowPays, this, [this] { ShowPaysExecute(); });
-    Connect(ChInnersA, this, [this] { ChInnersAExecute(); });
-    Connect(DeleSelctOA, this, [this] { DeleSelctOAExecute(); });
-    Connect(ShowHideIDA, this, [this] { ShowHideIDAExecute(); });
-    Connect(CellButtonA, this, [this] {
+    ConnectCommand(NewOfferA, this, [this] { NewOfferAExecute(true); });
+    ConnectCommand(NewPartA, this, [this] { NewPartAExecute(); });
+    ConnectCommand(MoveToOffersA, this, [this] { MoveToOffersAExecute(); });
+    ConnectCommand(MoveFromPartA, this, [this] { MoveFromPartAExecute(); });
+    ConnectCommand(SetManA, this, [this] { SetManAExecute(); });
+    ConnectCommand(ChRedyDateA, this, [this] { ChRedyDateAExecute(); });
+    ConnectCommand(ShowPays, this, [this] { ShowPaysExecute(); });
+    ConnectCommand(ChInnersA, this, [this] { ChInnersAExecute(); });
+    ConnectCommand(DeleSelctOA, this, [this] { DeleSelctOAExecute(); });
+    ConnectCommand(ShowHideIDA, this, [this] { ShowHideIDAExecute(); });
+    ConnectCommand(CellButtonA, this, [this] {
         const Field *focused = cxGridOffers->FocusedField();
         const QString name = focused ? focused->FieldName() : QString();
         if (name.compare(QLatin1String("ClientName"), Qt::CaseInsensitive) == 0)
@@ -148,7 +137,7 @@ void TViewOffersF::SetupNewDocumentCommands()
             connect(action, &QAction::triggered, this, [action, set, table] {
                 ShowDictFrm(nullptr, set, true, nullptr, QLatin1String(table), true, action->text());
             });
-        Connect(CutsA, this, [this] {
+        ConnectCommand(CutsA, this, [this] {
             const ControlsLock lock(*FMessages);
             DM->ReopenDS(*DM->CUTS);
             QWidget *panel = OffersHooks().CutsPanel ? OffersHooks().CutsPanel() : nullptr;
@@ -210,8 +199,7 @@ void TViewOffersF::MoveFromPartAExecute()
 {
     if (MessageDlg(Text("{Подтвердите удаление заказов из партии}."), TMsgDlgType::mtWarning, mbOK | mbCancel) != mrOk)
         return;
-    if (UpdatePartsInSelected)
-        UpdatePartsInSelected(0);
+    UpdatePartsInSelected(0);
 }
 
 void TViewOffersF::SetManAExecute()
@@ -275,7 +263,7 @@ void TViewOffersF::ChRedyDateAExecute()
 
 void TViewOffersF::ChInnersAExecute()
 {
-    if (!DM || !RecalcSelOffers)
+    if (!DM)
         return;
     if (ShowDictionary(nullptr, DM->t_inners, nullptr) < 0)
         return;
@@ -283,7 +271,7 @@ void TViewOffersF::ChInnersAExecute()
     recalc.NewGlazingBarName = DM->t_inners->FieldByName(QStringLiteral("NAME"))->AsString();
     recalc.ChangeGlazingBarMode = true;
     const auto off = qScopeGuard([&recalc] { recalc.ChangeGlazingBarMode = false; });
-    RecalcSelOffers(Text("{изменение шпроссов}"));
+    RecalcSelOffers(Text("{изменение шпроссов}"), false, false);
     LogDone(*FMessages);
 }
 
