@@ -3,8 +3,8 @@
 // the same geometry (framed rectangles and their texts) straight into QImage.
 #include "bench_support.h"
 #include "platform/report/report_measure.h"
-#include "platform/report/ui/report_page_view.h"
-#include "platform/report/ui/report_preview.h"
+#include "platform/ui/report/report_page_view.h"
+#include "platform/ui/report/report_preview.h"
 #include "report_offer.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "common/widget_support.h"
 #include "platform/message_dialog.h"
 #include "platform/report/export_registry.h"
-#include "platform/report/ui/report_file_dialog.h"
-#include "platform/report/ui/report_page_view.h"
-#include "platform/report/ui/report_preview.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/report_page_view.h"
+#include "platform/ui/report/report_preview.h"
 #include "platform_report/page_dump.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "offer_report.h"
 
 #include "platform/report/export_pdf.h"
-#include "platform/report/ui/report_printing.h"
-#include "platform/report/ui/script_run_guard.h"
+#include "platform/ui/report/report_printing.h"
+#include "platform/ui/report/script_run_guard.h"
 #include "platform/script/script_engine.h"
 #include "platform_report/pdf_golden.h"
 

@@ -2,8 +2,8 @@
 
 #include "common/widget_support.h"
 #include "platform/errors.h"
-#include "platform/report/ui/report_designer.h"
-#include "platform/report/ui/report_preview.h"
+#include "platform/ui/report/report_designer.h"
+#include "platform/ui/report/report_preview.h"
 #include "platform/script/script_engine.h"
 
 #include <QTreeWidget>

@@ -1,7 +1,7 @@
-#include "platform/report/ui/designer_canvas.h"
+#include "platform/ui/report/designer_canvas.h"
 
 #include "platform/report/report_measure.h"
-#include "platform/report/ui/template_properties.h"
+#include "platform/ui/report/template_properties.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>

@@ -1,4 +1,4 @@
-#include "platform/report/ui/report_file_dialog.h"
+#include "platform/ui/report/report_file_dialog.h"
 
 #include "platform/errors.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/ui/template_properties.h"
+#include "platform/ui/report/template_properties.h"
 
 #include <QRegularExpression>
 

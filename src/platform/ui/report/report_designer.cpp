@@ -1,15 +1,15 @@
-#include "platform/report/ui/report_designer.h"
+#include "platform/ui/report/report_designer.h"
 
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/report/report.h"
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
-#include "platform/report/ui/designer_canvas.h"
-#include "platform/report/ui/pascal_highlighter.h"
-#include "platform/report/ui/report_file_dialog.h"
-#include "platform/report/ui/script_run_guard.h"
-#include "platform/report/ui/template_properties.h"
+#include "platform/ui/report/designer_canvas.h"
+#include "platform/ui/report/pascal_highlighter.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/script_run_guard.h"
+#include "platform/ui/report/template_properties.h"
 #include "platform/script/script_engine.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ui/template_element.h"
+#include "platform/ui/report/template_element.h"
 
 // The properties the designer's table shows for a page, a band or an
 // object, as texts: numbers in millimetres with a dot.

@@ -1,4 +1,4 @@
-#include "platform/report/ui/report_printing.h"
+#include "platform/ui/report/report_printing.h"
 
 #include "platform/errors.h"
 #include "platform/report/prepared_report.h"

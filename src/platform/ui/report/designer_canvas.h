@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/ui/template_element.h"
+#include "platform/ui/report/template_element.h"
 
 #include <QGraphicsView>
 

@@ -1,12 +1,12 @@
-#include "platform/report/ui/report_preview.h"
+#include "platform/ui/report/report_preview.h"
 
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/report/export_registry.h"
 #include "platform/report/prepared_report.h"
-#include "platform/report/ui/report_file_dialog.h"
-#include "platform/report/ui/report_page_view.h"
-#include "platform/report/ui/report_printing.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/report_page_view.h"
+#include "platform/ui/report/report_printing.h"
 #include "platform/ui/dialog_buttons.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/report/ui/report_page_view.h"
+#include "platform/ui/report/report_page_view.h"
 
 #include "platform/report/prepared_report.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/ui/template_element.h"
+#include "platform/ui/report/template_element.h"
 
 #include "platform/report/report_xml.h"
 

@@ -1,4 +1,4 @@
-#include "platform/report/ui/script_run_guard.h"
+#include "platform/ui/report/script_run_guard.h"
 
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/report/ui/report_preview.h"
-#include "platform/report/ui/template_element.h"
+#include "platform/ui/report/report_preview.h"
+#include "platform/ui/report/template_element.h"
 
 #include <QDialog>
 

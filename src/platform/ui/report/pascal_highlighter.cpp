@@ -1,4 +1,4 @@
-#include "platform/report/ui/pascal_highlighter.h"
+#include "platform/ui/report/pascal_highlighter.h"
 
 namespace {
 
