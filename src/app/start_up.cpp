@@ -8,6 +8,7 @@
 #include "foundation/process_flags.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "reports/ui/reports_f.h"
 #include "shell/about_box.h"
 #include "shell/command_line.h"
 #include "shell/first_start.h"
@@ -38,12 +39,12 @@ namespace {
 QString NotBuiltText(StartMode Mode)
 {
     switch (Mode) {
-    case StartMode::ReportDesigner: return QStringLiteral("{Конструктор отчетов пока не поддерживается}");
-    case StartMode::ReportViewer: return QStringLiteral("{Просмотр готовых отчетов пока не поддерживается}");
     case StartMode::OrderServerService:
     case StartMode::OrderServerApp: return QStringLiteral("{Сервер заказов пока не поддерживается}");
     case StartMode::ControlService:
     case StartMode::ControlApp: return QStringLiteral("{Панель управления сервером заказов пока не поддерживается}");
+    case StartMode::ReportDesigner:
+    case StartMode::ReportViewer:
     case StartMode::Interactive: break;
     }
     return QString();
@@ -253,6 +254,12 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
     ReadProgramInfo(QDir::currentPath());
     ProgramCommandLine() = CommandLine(Arguments);
     const StartChoice choice = ChooseStartMode(ProgramCommandLine(), Flags().AutomationMode);
+    if (choice.Mode == StartMode::ReportDesigner || choice.Mode == StartMode::ReportViewer) {
+        // The report file modes run without a database.
+        TReportsF reports;
+        return choice.Mode == StartMode::ReportDesigner ? reports.DesignReportFile(choice.File)
+                                                        : reports.ShowPreparedFile(choice.File);
+    }
     if (choice.Mode != StartMode::Interactive)
         return EndWithMessage(NotBuiltText(choice.Mode));
     if (!choice.Refusal.isEmpty())

@@ -123,6 +123,11 @@ struct ViewOffersHooks {
     // The glass description of the current construction.
     std::function<QString()> PaneDescription;
 
+    // --- reports
+    // The report host prints standard report NO of a report action or button
+    // (marked as the current standard report while it runs).
+    std::function<void(int NO)> StandardReport;
+
     // --- recalculation of orders and the bulk change of their parameters
     // Setting the user's default group margins ("GI", read through
     // DefaultGroupMargins) also hands them to the calculation; the default

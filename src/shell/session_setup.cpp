@@ -35,6 +35,7 @@
 #include "shell/over_st_f.h"
 #include "shell/panel_session.h"
 #include "shell/program_info.h"
+#include "shell/reports_session.h"
 #include "shell/settings_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/session_marker.h"
@@ -343,6 +344,7 @@ void InstallSessionFactories()
     RegisterCatalogueCommands();
     RegisterEdgeProfileForms(session);
     RegisterDesignerForms(session);
+    RegisterReportsForm(session);
     // classic regions, dimension lines and arcs
     InstallClassicSeams(ClassicSeams());
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});

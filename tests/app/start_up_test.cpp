@@ -6,7 +6,10 @@
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
 #include "foundation/utils/registry.h"
+#include "foundation/lang/translation.h"
 #include "platform/message_dialog.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report_errors.h"
 #include "shell/command_line.h"
 #include "shell/login_f.h"
 #include "shell/maintenance/diler_updates_f.h"
@@ -195,7 +198,7 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
         ++shown;
         return int(mrOk);
     });
-    for (const char *argument : {"/bms", "/BMSControlApp", "report.fr3", "pages.fp3", "/RunReport=5"}) {
+    for (const char *argument : {"/bms", "/BMSControlApp", "/RunReport=5"}) {
         shown = 0;
         EXPECT_NE(StartUp({QString::fromLatin1(argument)}), 0) << argument;
         EXPECT_EQ(shown, boxes) << argument;
@@ -261,6 +264,60 @@ bool Eventually(const std::function<bool()> &Done)
 // The whole start on a fresh data folder, logging in by itself: a report
 // number that is not an integer is reported and the program ends cleanly.
 // The session's orders window sent the information request.
+// The report file modes need no database: a file that reads opens in its
+// window, one that does not shows the engine's message and nothing else.
+TEST(StartUp, ReportFileModesOpenTheirFile)
+{
+    QTemporaryDir folder;
+    const QString pages = folder.filePath(QStringLiteral("pages.fp3"));
+    PreparedReport prepared;
+    PreparedPage page;
+    page.Size = QSizeF(794, 1123);
+    prepared.AddPage(page);
+    prepared.SaveToFile(pages);
+    const QString report = folder.filePath(QStringLiteral("report.fr3"));
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrelmoxReport version=\"1\"><Page name=\"Page1\"/></BrelmoxReport>");
+    file.close();
+    const QString damaged = folder.filePath(QStringLiteral("damaged.FP3"));
+    QFile bad(damaged);
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not prepared pages");
+    bad.close();
+
+    QStringList messages;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrOk);
+    });
+    QStringList windows;
+    const auto closeWindow = [&] {
+        QTimer::singleShot(50, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                windows << modal->metaObject()->className();
+                modal->close();
+            }
+        });
+    };
+    for (const QString &argument : {pages, report}) {
+        closeWindow();
+        EXPECT_EQ(StartUp({argument}), 0) << argument.toStdString();
+    }
+    EXPECT_EQ(windows, (QStringList{QStringLiteral("ReportPreviewForm"), QStringLiteral("ReportDesignerForm")}));
+    EXPECT_TRUE(messages.isEmpty());
+
+    messages.clear();
+    EXPECT_NE(StartUp({damaged}), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(TranslateText(QString::fromUtf8(PreparedReportMessage))));
+    messages.clear();
+    EXPECT_NE(StartUp({folder.filePath(QStringLiteral("missing.fr3"))}), 0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(windows.size(), 2); // the bad files opened no window
+    SetMessageDialogHandler(previous);
+}
+
 TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
 {
     FreshHome home;

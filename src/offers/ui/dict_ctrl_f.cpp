@@ -3,6 +3,7 @@
 #include "data/dm/dm_f.h"
 #include "foundation/ui/translate_form.h"
 #include "offers/order_payments.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -17,6 +18,9 @@
 TDictCtrlF *DictCtrlF = nullptr;
 
 namespace {
+
+// The standard report that prints the payments.
+constexpr int PaymentsReport = 21;
 
 // Delete in the lookup box shows the payments of every order again.
 class ClearOnDelete : public QObject {
@@ -58,8 +62,8 @@ TDictCtrlF::TDictCtrlF(QWidget *Parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn2 = new QPushButton(QStringLiteral("{Печать}"), Pays_Filter_Panel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    // the payments report comes with the report host
-    BitBtn2->setEnabled(false);
+    // the payments report, when the report host is there
+    BitBtn2->setEnabled(bool(OffersHooks().StandardReport));
     row->addWidget(Label1);
     row->addWidget(Pays_Filter_CBX2);
     row->addWidget(BitBtn1);
@@ -73,6 +77,14 @@ TDictCtrlF::TDictCtrlF(QWidget *Parent)
     Pays_Filter_CBX2->SetKeyField(QStringLiteral("ID"));
     Pays_Filter_CBX2->SetListSource(FOrdersSource);
     connect(BitBtn1, &QPushButton::clicked, this, &TDictCtrlF::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, [] {
+        try {
+            if (OffersHooks().StandardReport)
+                OffersHooks().StandardReport(PaymentsReport);
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    });
     connect(Pays_Filter_CBX2, &QComboBox::activated, this, &TDictCtrlF::Pays_Filter_CBX2Click);
     TranslateForm(this);
 }

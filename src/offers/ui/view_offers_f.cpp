@@ -13,6 +13,7 @@
 #include "offers/batch_name_compare.h"
 #include "offers/grid_texts.h"
 #include "offers/offer_tabs.h"
+#include "offers/ui/command_action.h"
 #include "offers/view_offers_hooks.h"
 #include "offers/ui/load_chart.h"
 #include "offers/ui/position_strip_delegate.h"
@@ -549,6 +550,11 @@ void TViewOffersF::CreateComponents()
         connect(form, &QRadioButton::toggled, this, [this, report](bool on) {
             if (on)
                 SetOfferButtonAction(*report);
+        });
+    for (QAction *report : {StandartReport_5, StandartReport_6, StandartReport_25})
+        ConnectCommand(report, this, [report] {
+            if (OffersHooks().StandardReport)
+                OffersHooks().StandardReport(-report->property("Tag").toInt());
         });
     LogSmall->viewport()->installEventFilter(this);
     DBCtrlGrid1->viewport()->installEventFilter(this);

@@ -95,6 +95,14 @@ void PreparedReport::RemoveObject(int page, qsizetype index)
     target.Objects.remove(index);
 }
 
+void PreparedReport::SetObjectText(int page, qsizetype index, const QString &text)
+{
+    PreparedPage &target = CheckedPage(page);
+    if (index < 0 || index >= target.Objects.size())
+        throw ERangeError(QStringLiteral("{Нет объекта с номером %d}"), {QString::number(index)});
+    target.Objects[index].Text = text;
+}
+
 std::shared_ptr<const PreparedStyle> PreparedReport::Style(const PreparedStyle &style)
 {
     for (const auto &held : FStyles)

@@ -77,6 +77,8 @@ public:
     // memo's width becomes the width its text measures in its style's font.
     qsizetype AddMemo(int page, PreparedObject memo, bool autoWidth);
     void RemoveObject(int page, qsizetype index);
+    // Replaces the printed text of an object (a translated memo).
+    void SetObjectText(int page, qsizetype index, const QString &text);
 
     std::shared_ptr<const PreparedStyle> Style(const PreparedStyle &style);
     std::shared_ptr<const PreparedImage> Image(const QByteArray &data);

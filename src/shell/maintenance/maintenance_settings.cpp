@@ -45,8 +45,3 @@ QString TranslationServiceAddress()
 {
     return Setting(QStringLiteral("TranslationService"), QStringLiteral("http://translate.brelmox.com"));
 }
-
-QString ClientsFolder()
-{
-    return WithTrailingSlash(Setting(QStringLiteral("ClientsFolder"), DefaultDataFolder() + QStringLiteral("clients")));
-}

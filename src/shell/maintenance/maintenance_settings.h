@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/settings/client_folders.h"
+
 #include <QString>
 #include <QStringList>
 
-// Addresses of the maker's services and the support team's clients folder,
+// Addresses of the maker's services (the clients folder is the data layer's),
 // registry values under the program's key ("Software\Qel\Brelmox", current
 // user) so that an installation, or a test, can point them elsewhere:
 //   "OrderServer1", "OrderServer2"  hosts that take published updates
@@ -11,7 +13,6 @@
 //   "UpdatesDomain"                 the maker's bare domain name
 //   "InfoService"                   the information service's address
 //   "TranslationService"            the machine-translation service's address
-//   "ClientsFolder"                 where support packages are filed
 
 // The two order-server hosts, first then second.
 QStringList OrderServers();
@@ -23,5 +24,3 @@ QString UpdatesDomain();
 QString InfoServiceAddress();
 // The translation service's base address (scheme and host).
 QString TranslationServiceAddress();
-// The clients folder with a trailing "/".
-QString ClientsFolder();

@@ -1,0 +1,430 @@
+#include "reports/report_host.h"
+
+#include "foundation/lang/translation.h"
+#include "platform/errors.h"
+#include "platform/report/export_pdf.h"
+#include "platform/report/export_registry.h"
+#include "platform/report/report.h"
+#include "platform/script/script_engine.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
+namespace {
+
+// The built-in IDs: the orders window's actions, the calculation panel's
+// drawing and the specification handler.
+struct BuiltInCommand {
+    int ID;
+    const char *Name;
+};
+constexpr BuiltInCommand BuiltInCommands[] = {
+    {-1, "TotNaklA"},
+    {-2, "TotNaklPA"},
+    {-3, "TotnaklGroupA"},
+    {-4, "StpView"},
+    {-5, "SPanelsExportA"},
+    {-6, "Of1A"},
+    {-7, "Of2A"},
+    {-8, "Of3A"},
+    {-9, "ViewCurOfferA"},
+    {-10, "ViewCurOffer1A"},
+    {-11, "CustDocuments"},
+    {-12, "BSpecA"},
+    {-13, "GroupConstrA"},
+    {-14, "ConstrLabelsA"},
+    {-15, "Constrlabels1"},
+    {-16, "MakeOfA"},
+    {-17, "MakeOfA_OD"},
+    {-20, "MainListOfConstrOLDA"},
+    {-21, "MainListOfConstr1A"},
+    {-22, "MainListOfConstr2A"},
+    {-23, "PrintOfferA"},
+    {-24, "Resul"},
+    {-25, "SpecA1Execute"},
+};
+
+// The export filters by their component names, with the extension each
+// writes; a format nobody registered has no filter.
+struct FilterName {
+    const char *Component;
+    const char *Format;
+    const char *Extension;
+};
+constexpr FilterName FilterNames[] = {
+    {"frxPDFExport", "PDF", ".pdf"},     {"frxXLSExport1", "XLS", ".xls"},   {"frxJPEGExport1", "JPEG", ".jpg"},
+    {"frxHTMLExport1", "HTML", ".html"}, {"frxTIFFExport1", "TIFF", ".tif"}, {"frxRTFExport1", "RTF", ".rtf"},
+    {"frxODSExport1", "ODS", ".ods"},    {"frxODTExport1", "ODT", ".odt"},
+};
+
+QString UpperExtension(const QString &FileName)
+{
+    const QString suffix = QFileInfo(FileName).suffix();
+    return suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix.toUpper();
+}
+
+void MakeFolderOf(const QString &FileName)
+{
+    const QString folder = QFileInfo(FileName).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw EFileError(QStringLiteral("{Не удалось создать папку} %s"), {folder});
+}
+
+QString ReportNameOf(const Report &Source)
+{
+    return TranslateText(Source.Variable(QStringLiteral("ReportName")).toString());
+}
+
+// Empties the queue, also when the run fails.
+struct QueueCleaner {
+    QStringList &Queue;
+    ~QueueCleaner() { Queue.clear(); }
+};
+
+} // namespace
+
+QString BuiltInReportCommand(int ID)
+{
+    for (const BuiltInCommand &command : BuiltInCommands)
+        if (command.ID == ID)
+            return QString::fromLatin1(command.Name);
+    return QString();
+}
+
+ReportHost::ReportHost(ReportHostContext &Context)
+    : FContext(Context)
+    , FBrelmoxReport(std::make_unique<Report>())
+{
+    FBrelmoxReport->SetOnPrintReport([this](Report &) { ReportPrinted(); });
+    for (const FilterName &name : FilterNames) {
+        std::unique_ptr<ReportExportFilter> filter = QLatin1String(name.Format) == QLatin1String("PDF")
+                                                         ? std::make_unique<PdfExportFilter>()
+                                                         : CreateReportExportFilter(QString::fromLatin1(name.Format));
+        if (!filter)
+            continue;
+        filter->SetOnBeginExport([this](ReportExportFilter &started) { ExportBegan(started); });
+        FFilters[QString::fromLatin1(name.Component)] = std::move(filter);
+    }
+}
+
+ReportHost::~ReportHost() = default;
+
+ReportExportFilter *ReportHost::ExportFilter(const QString &Name) const
+{
+    const auto found = FFilters.find(Name);
+    return found == FFilters.end() ? nullptr : found->second.get();
+}
+
+void ReportHost::ExecuteStandartReport(int NO, bool ClearPR)
+{
+    FQueue.clear();
+    FQueue.append(QString::number(NO));
+    ExecuteReportsQuery(ClearPR);
+}
+
+void ReportHost::AddReportToQuery(int ID)
+{
+    const QString text = QString::number(ID);
+    if (!FQueue.contains(text))
+        FQueue.append(text);
+}
+
+void ReportHost::ExecuteReportsQuery(bool ClearPR)
+{
+    QueueCleaner cleaner{FQueue};
+    FWorkingReport = std::make_unique<Report>();
+    FWorkingReport->SetOnPrintReport([this](Report &) { ReportPrinted(); });
+    if (!ClearPR)
+        AddPagesTo(*FWorkingReport, *FBrelmoxReport);
+    FBrelmoxReport->Prepared().Clear();
+
+    FContext.BeginRun();
+    try {
+        RunQueue();
+    } catch (...) {
+        // The closing step runs in any case; the main report keeps no pages.
+        FContext.EndRun();
+        FWorkingReport.reset();
+        throw;
+    }
+    FContext.EndRun();
+    FBrelmoxReport->Prepared().AppendPages(FWorkingReport->Prepared());
+    FWorkingReport.reset();
+}
+
+void ReportHost::RunQueue()
+{
+    SetExportFNames(QString());
+    FOutputs.clear();
+    FHide = false;
+    FFirstUnwritten = 0;
+    FCountAtLastWrite = 0;
+
+    int prepared = 0;
+    while (!FQueue.isEmpty()) {
+        const int id = FQueue.first().toInt();
+        if (id > 0) {
+            if (++prepared > ChainLimit)
+                throw Exception(QStringLiteral("{Цепочка отчетов не заканчивается}: %s"), {GetReportFileName(id)});
+            RunReport(id);
+        } else {
+            FQueue.removeFirst();
+            if (const QString command = BuiltInReportCommand(id); !command.isEmpty())
+                FContext.RunCommand(command);
+        }
+    }
+
+    Report &working = *FWorkingReport;
+    FMarkers = ProcessReportPages(working.Prepared(), 0, ReportNameOf(working));
+    for (const ReportOutput &output : FOutputs)
+        FHide = FHide || output.HideReport;
+    if (working.Prepared().PageCount() > 0 && !FHide && !FSilent)
+        FContext.ShowPages(working.Prepared(), ReportNameOf(working));
+    if (!FSilent && !FContext.OptMode())
+        FinishOutputs();
+}
+
+void ReportHost::RunReport(int ID)
+{
+    Report &working = *FWorkingReport;
+    working.SetTemplate(ReportTemplate());
+    const int pagesBefore = working.Prepared().PageCount();
+
+    FContext.LoadTemplate(ID + 10000, working, ID, GetReportFileName(ID));
+    if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
+        for (const QString &element : (row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
+            bool number = false;
+            const int next = element.trimmed().toInt(&number);
+            if (number)
+                FQueue.append(QString::number(qAbs(next)));
+        }
+        if (!FContext.UserInGroups(row->Group_IDS)) {
+            FQueue.removeFirst();
+            return;
+        }
+    }
+    ApplyExportTemplate();
+
+    AddHostFunctions(working.Engine());
+    if (FStepLimit >= 0)
+        working.Engine().SetStepLimit(FStepLimit);
+    const auto prepare = [&working] { working.PrepareReport(false); };
+    if (FOnPrepare)
+        FOnPrepare(working, prepare);
+    else
+        prepare();
+
+    const QVariant hide = working.ScriptVariable(QStringLiteral("HideReport"));
+    if (hide.typeId() == QMetaType::Bool || hide.typeId() == QMetaType::LongLong || hide.typeId() == QMetaType::Int)
+        FHide = FHide || hide.toBool();
+    const QString saveName = working.ScriptVariable(QStringLiteral("SaveReportFilename")).toString();
+    if (!saveName.isEmpty()) {
+        FOutputs.append({QString(), saveName, false, QString(), false, false});
+        MakeFolderOf(saveName);
+    }
+    // A report that registers no output of its own rewrites those of the
+    // last one that did, now with its pages added.
+    const int n = int(FOutputs.size());
+    if (n != FCountAtLastWrite)
+        FFirstUnwritten = FCountAtLastWrite;
+    if (working.Prepared().PageCount() > 0) {
+        for (int i = FFirstUnwritten; i < n; ++i) {
+            ReportOutput &output = FOutputs[i];
+            const QString extension = UpperExtension(output.FileName);
+            if (extension != QLatin1String(".FP3") && extension != QLatin1String(".PDF"))
+                continue;
+            if (output.ClearBR) {
+                working.Prepared().DeleteFirstPages(pagesBefore);
+                output.ClearBR = false;
+            }
+            FMarkers = ProcessReportPages(working.Prepared(), 0, ReportNameOf(working));
+            WritePages(working.Prepared(), output.FileName);
+            SaveReportsToFiles(working.Prepared());
+        }
+    }
+    FCountAtLastWrite = n;
+    FQueue.removeFirst();
+}
+
+void ReportHost::AddHostFunctions(ScriptEngine &Engine)
+{
+    Engine.AddFunction(QStringLiteral("procedure AddReportToQuery(RepNO:integer);"),
+                       [this](const QString &, std::vector<ScriptValue> &args) {
+                           AddReportToQuery(int(args.at(0).ToInteger()));
+                           return ScriptValue();
+                       });
+    Engine.AddFunction(
+        QStringLiteral("procedure AddReportFileToSave(Caption, FileName: string; ClearBR: boolean; "
+                       "HideReport: boolean = false; HideFile: boolean = false);"),
+        [this](const QString &, std::vector<ScriptValue> &args) {
+            const auto flag = [&](size_t i) { return i < args.size() && !args[i].IsUnassigned() && args[i].ToBoolean(); };
+            AddReportFileToSave(args.at(0).ToString(), args.at(1).ToString(), flag(2), flag(3), flag(4));
+            return ScriptValue();
+        });
+    Engine.AddFunction(QStringLiteral("procedure SetExportFileNames(s : string);"),
+                       [this](const QString &, std::vector<ScriptValue> &args) {
+                           SetExportFNames(args.at(0).ToString());
+                           return ScriptValue();
+                       });
+}
+
+void ReportHost::ApplyExportTemplate()
+{
+    try {
+        QString text = FContext.ExportTemplate().toUpper();
+        if (text.isEmpty())
+            return;
+        text.replace(QStringLiteral("[REPORTNAME]"), ReportNameOf(*FWorkingReport));
+        for (const auto &[name, value] : FContext.OrderFields())
+            text.replace(QLatin1Char('[') + name.toUpper() + QLatin1Char(']'), value);
+        SetExportFNames(text);
+    } catch (...) {
+        // A template that does not apply keeps the names there are.
+    }
+}
+
+void ReportHost::AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport,
+                                     bool HideFile)
+{
+    if (FileName.isEmpty() || (FContext.OptMode() && FContext.BatchName() == QLatin1String("0-0")))
+        return;
+    FOutputs.append({Caption, FileName, ClearBR, QString(), HideReport, HideFile});
+    MakeFolderOf(FileName);
+}
+
+void ReportHost::SetExportFNames(const QString &Stem)
+{
+    const QList<std::pair<QString, QString>> fields = FContext.OrderFields();
+    const auto field = [&](const char *name) {
+        for (const auto &[key, value] : fields)
+            if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return value;
+        return QString();
+    };
+    QString stem = Stem.isEmpty() ? field("No") : Stem;
+    stem.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const FilterName &name : FilterNames) {
+        if (ReportExportFilter *filter = ExportFilter(QString::fromLatin1(name.Component)))
+            filter->SetFileName(stem.isEmpty() ? QString() : stem + QLatin1String(name.Extension));
+    }
+    FMail.Address.clear();
+    FMail.Subject = stem;
+    FMail.Message = {field("No"),
+                     field("ClientName"),
+                     field("ProfName"),
+                     field("FurnName"),
+                     field("ColorName"),
+                     field("ZSUM") + QLatin1Char(' ') + FContext.CurrencySign(),
+                     field("ZQTY") + QStringLiteral(" шт."),
+                     field("ZSQR") + QStringLiteral(" м.кв.")};
+    FMail.Address = FContext.ClientEmail();
+}
+
+QString ReportHost::GetReportFileName(int ID)
+{
+    if (const std::optional<ReportListRow> row = FContext.ReportRow(ID); row && !row->NAME.isEmpty())
+        return row->NAME;
+    return QStringLiteral("BrelmoxReport_%1.fr3").arg(ID);
+}
+
+void ReportHost::AddPagesTo(Report &Dest, const Report &Source)
+{
+    Dest.Prepared().AppendPages(Source.Prepared());
+}
+
+void ReportHost::WritePages(const PreparedReport &Pages, const QString &FileName)
+{
+    if (UpperExtension(FileName) == QLatin1String(".PDF")) {
+        ReportExportFilter &pdf = *ExportFilter(QStringLiteral("frxPDFExport"));
+        pdf.SetShowDialog(false);
+        pdf.SetShowProgress(false);
+        pdf.SetFileName(FileName);
+        struct Restore {
+            ReportExportFilter &Filter;
+            ~Restore()
+            {
+                Filter.SetFileName(QString());
+                Filter.SetShowDialog(true);
+                Filter.SetShowProgress(true);
+            }
+        } restore{pdf};
+        pdf.Export(Pages, FWorkingReport ? ReportNameOf(*FWorkingReport) : QString());
+    } else {
+        Pages.SaveToFile(FileName);
+    }
+}
+
+void ReportHost::SaveReportsToFiles(const PreparedReport &Pages)
+{
+    for (const MarkerGroup<FileMarker> &group : FMarkers.Files) {
+        PreparedReport scratch;
+        QList<int> indexes;
+        for (const FileMarker &marker : group.Items)
+            if (marker.NO < Pages.PageCount())
+                indexes.append(marker.NO);
+        scratch.CopyPages(Pages, indexes);
+        QString name = group.Name;
+        name.replace(QLatin1Char('*'), QLatin1Char('_'));
+        name.remove(QLatin1Char('\r'));
+        name.remove(QLatin1Char('\n'));
+        MakeFolderOf(name);
+        WritePages(scratch, name);
+    }
+}
+
+void ReportHost::FinishOutputs()
+{
+    for (const ReportOutput &output : FOutputs) {
+        if (output.HideAfter)
+            continue;
+        if (UpperExtension(output.FileName) == QLatin1String(".FP3"))
+            FContext.ShowPagesFile(output.FileName, output.Printer);
+        else
+            FContext.OpenFile(output.FileName);
+    }
+}
+
+void ReportHost::GetPDFOfReport(int NO, QIODevice &Stream)
+{
+    struct Silence {
+        ReportHost &Host;
+        ~Silence() { Host.FSilent = false; }
+    } silence{*this};
+    FSilent = true;
+    ExecuteStandartReport(NO, true);
+    ReportExportFilter &pdf = *ExportFilter(QStringLiteral("frxPDFExport"));
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetStream(&Stream);
+    struct Detach {
+        ReportExportFilter &Filter;
+        ~Detach()
+        {
+            Filter.SetStream(nullptr);
+            Filter.SetShowDialog(true);
+            Filter.SetShowProgress(true);
+        }
+    } detach{pdf};
+    if (auto *buffer = qobject_cast<QBuffer *>(&Stream)) {
+        buffer->buffer().clear();
+        buffer->seek(0);
+    } else if (auto *file = qobject_cast<QFileDevice *>(&Stream)) {
+        file->resize(0);
+        file->seek(0);
+    }
+    pdf.Export(FBrelmoxReport->Prepared(), ReportNameOf(*FBrelmoxReport));
+}
+
+void ReportHost::ReportPrinted()
+{
+    if (FCurrentStandardReport == 5 || FCurrentStandardReport == 6 || FCurrentStandardReport == 25)
+        FContext.RecordOfferChange(3, QString());
+}
+
+void ReportHost::ExportBegan(const ReportExportFilter &Filter)
+{
+    if (FCurrentStandardReport == 5 || FCurrentStandardReport == 6 || FCurrentStandardReport == 25)
+        FContext.RecordOfferChange(8, Filter.Name());
+}

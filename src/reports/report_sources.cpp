@@ -1,0 +1,121 @@
+#include "reports/report_sources.h"
+
+#include "data/settings/client_folders.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "platform/errors.h"
+#include "platform/report/report.h"
+#include "platform/report/report_errors.h"
+#include "platform/script/script_text.h"
+#include "reports/file_lookup.h"
+
+#include <QFile>
+
+namespace {
+
+// Templates of the report list reach the standard ones by their number.
+bool StandardRange(int ID)
+{
+    return ID > 10000 && ID <= 10099;
+}
+
+QByteArray ReadWhole(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл} %s"), {FileName});
+    return file.readAll();
+}
+
+// Loads the file into the report when it is there; true when it was.
+bool LoadTemplateFile(Report &Target, const QString &Path)
+{
+    const QString found = FindFileFoldingCase(Path);
+    if (found.isEmpty())
+        return false;
+    Target.LoadTemplate(ReadWhole(found));
+    return true;
+}
+
+bool LoadScriptFile(QStringList &List, const QString &Path)
+{
+    const QString found = FindFileFoldingCase(Path);
+    if (found.isEmpty())
+        return false;
+    List = ScriptTextFromBytes(ReadWhole(found));
+    return true;
+}
+
+// The name a ".txt" script is also packed under: its last three characters become "pas".
+QString PasName(const QString &FileName)
+{
+    return FileName.left(FileName.size() - 3) + QStringLiteral("pas");
+}
+
+} // namespace
+
+QByteArray InflatePackedTemplate(const QByteArray &Packed)
+{
+    try {
+        return DecompressBytes(Packed, PackedTemplateLimit);
+    } catch (const EDecompressionError &error) {
+        throw EReportTemplateError(QString::fromUtf8(ReportTemplateMessage), 0, 0, error.Summary());
+    }
+}
+
+ReportSources::ReportSources(ReportSourceTables Tables, ReportSourceFolders Folders)
+    : FTables(std::move(Tables))
+    , FFolders(std::move(Folders))
+{
+}
+
+void ReportSources::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName) const
+{
+    std::optional<StandardTemplate> standard;
+    if (StandardRange(ID) && FTables.Standard) {
+        standard = FTables.Standard(QString::number(ID - 10000));
+        if (standard)
+            Target.LoadTemplate(standard->Bytes);
+    }
+    if (FTables.PackedRow && (RepID == 0 || (FTables.Listed && FTables.Listed(RepID)))) {
+        if (const std::optional<QByteArray> packed = FTables.PackedRow(ID))
+            Target.LoadTemplate(InflatePackedTemplate(*packed));
+    }
+    if (standard && !FFolders.Developer.isEmpty())
+        LoadTemplateFile(Target, FFolders.Developer + standard->FileName);
+    const QString folders[] = {FFolders.Reports, FFolders.BaseReportPath, FFolders.ClientReports};
+    for (const QString &folder : folders)
+        if (!folder.isEmpty())
+            LoadTemplateFile(Target, folder + FileName);
+}
+
+void ReportSources::LoadScript(int ID, QStringList &List, const QString &FileName) const
+{
+    if (FTables.PackedRow) {
+        // An empty row counts: it overrides the built-in text with nothing.
+        if (const std::optional<QByteArray> packed = FTables.PackedRow(ID))
+            List = ScriptTextFromBytes(*packed);
+    }
+    for (const QString &folder : {FFolders.Scripts, FFolders.ClientScripts}) {
+        if (folder.isEmpty())
+            continue;
+        LoadScriptFile(List, folder + FileName);
+        LoadScriptFile(List, folder + PasName(FileName));
+    }
+}
+
+ReportSourceFolders InstallationSourceFolders(const QString &StartFolder, const QString &BaseReportPath,
+                                              int ClientID)
+{
+    QString start = StartFolder;
+    if (!start.isEmpty() && !start.endsWith(QLatin1Char('/')))
+        start += QLatin1Char('/');
+    ReportSourceFolders folders;
+    folders.Reports = start + QStringLiteral("REPORTS/");
+    folders.Scripts = start + QStringLiteral("SCRIPTS/");
+    folders.Developer = DeveloperFolder();
+    folders.BaseReportPath = BaseReportPath;
+    const QString client = ClientFolder(ClientID);
+    folders.ClientReports = client + QStringLiteral("reports/");
+    folders.ClientScripts = client + QStringLiteral("scripts/");
+    return folders;
+}

@@ -1,0 +1,475 @@
+#include "reports/ui/reports_f.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/dm/offers_change_log.h"
+#include "data/settings/access_passwords.h"
+#include "foundation/lang/translation.h"
+#include "foundation/mail/mapi_mail.h"
+#include "foundation/ui/form_lock.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/ui/view_offers_f.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "platform/report/export_pdf.h"
+#include "platform/report/report.h"
+#include "platform/report/report_errors.h"
+#include "platform/script/script_engine.h"
+#include "platform/script/script_error.h"
+#include "platform/ui/report/report_designer.h"
+#include "platform/ui/report/report_preview.h"
+#include "platform/ui/report/script_run_guard.h"
+#include "reports/data_module_sources.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+TReportsF *ReportsF = nullptr;
+
+namespace {
+
+QString TextOf(DataSet *Set, const char *Name)
+{
+    if (!Set || !Set->Active())
+        return QString();
+    const Field *field = Set->FindField(QString::fromLatin1(Name));
+    return field ? field->AsString() : QString();
+}
+
+int IntegerOf(DataSet *Set, const char *Name)
+{
+    return TextOf(Set, Name).toInt();
+}
+
+// The panels of the orders window that a run disables.
+QList<QWidget *> RunPanels()
+{
+    QList<QWidget *> panels;
+    if (!ViewOffersF)
+        return panels;
+    for (const char *name : {"Panel1", "Panel2"})
+        if (auto *panel = ViewOffersF->findChild<QWidget *>(QLatin1String(name)))
+            panels << panel;
+    return panels;
+}
+
+void Relocate(DataSet *Set, int ID)
+{
+    if (Set && Set->Active() && ID != 0)
+        Set->Locate(QStringLiteral("ID"), ID);
+}
+
+} // namespace
+
+ReportComponent::ReportComponent(const QString &Name, Report &Target, QObject *parent)
+    : QObject(parent)
+    , FReport(Target)
+{
+    setObjectName(Name);
+}
+
+ScriptComponent::ScriptComponent(const QString &Name, QObject *parent)
+    : QObject(parent)
+    , FEngine(std::make_unique<ScriptEngine>())
+{
+    setObjectName(Name);
+}
+
+std::vector<std::function<void(ScriptEngine &)>> &CustomFunctionProviders()
+{
+    static std::vector<std::function<void(ScriptEngine &)>> providers;
+    return providers;
+}
+
+TReportsF::TReportsF(QWidget *parent)
+    : QWidget(parent)
+    , FHost(std::make_unique<ReportHost>(*this))
+    , FTREP1(std::make_unique<Report>())
+    , FTREP2(std::make_unique<Report>())
+    , FTREP3(std::make_unique<Report>())
+    , FStartFolder(QDir::currentPath())
+{
+    setObjectName(QStringLiteral("ReportsF"));
+    FormCreate();
+    TranslateForm(this);
+    ReportsF = this;
+}
+
+TReportsF::~TReportsF()
+{
+    if (ReportsF == this)
+        ReportsF = nullptr;
+}
+
+void TReportsF::FormCreate()
+{
+    BrelmoxReport = new ReportComponent(QStringLiteral("BrelmoxReport"), FHost->BrelmoxReport(), this);
+    TREP1 = new ReportComponent(QStringLiteral("TREP1"), *FTREP1, this);
+    TREP2 = new ReportComponent(QStringLiteral("TREP2"), *FTREP2, this);
+    TREP3 = new ReportComponent(QStringLiteral("TREP3"), *FTREP3, this);
+    fsMAIN = new ScriptComponent(QStringLiteral("fsMAIN"), this);
+    FHost->BrelmoxReport().SetOnBeginDoc([this](Report &Target) { BrelmoxReportBeginDoc(Target); });
+    FTREP2->SetOnEndDoc([this](Report &Target) { TREP2EndDoc(Target); });
+    for (size_t i = 0; i < VT.size(); ++i) {
+        VT[i] = new DataSet(this);
+        VT[i]->SetName(QStringLiteral("VT%1").arg(i + 1));
+    }
+    // The working report of each run begins its document as the main one
+    // does, and runs its script under the guard that lets the user stop it.
+    FHost->SetOnPrepare([this](Report &Target, const std::function<void()> &Prepare) {
+        Target.SetOnBeginDoc([this](Report &Begun) { BrelmoxReportBeginDoc(Begun); });
+        ScriptRunGuard guard(Target.Engine());
+        Prepare();
+    });
+    // The built-in scripts travel as ":/scripts/<Tag>.pas".
+    for (int tag = 600; tag < 600 + ScriptTextCount; ++tag) {
+        QFile resource(QStringLiteral(":/scripts/%1.pas").arg(tag));
+        if (resource.open(QIODevice::ReadOnly))
+            FScriptTexts[size_t(tag - 600)] = QString::fromUtf8(resource.readAll()).split(QLatin1Char('\n'));
+    }
+}
+
+ReportSources &TReportsF::Sources()
+{
+    if (!FSources) {
+        const QString base = DM ? DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("BaseReportPath"))->Text()
+                                : QString();
+        const ReportSourceTables tables = DM ? DataModuleSourceTables(*DM) : ReportSourceTables{};
+        FSources = std::make_unique<ReportSources>(
+            tables, InstallationSourceFolders(FStartFolder, base, DM ? DM->GetClientID() : 0));
+    }
+    return *FSources;
+}
+
+void TReportsF::AddCustomFunctions(ScriptEngine &Engine)
+{
+    FHost->AddHostFunctions(Engine);
+    for (const auto &provider : CustomFunctionProviders())
+        provider(Engine);
+}
+
+void TReportsF::BrelmoxReportBeginDoc(Report &Target)
+{
+    AddCustomFunctions(Target.Engine());
+}
+
+void TReportsF::TREP2EndDoc(Report &Target)
+{
+    FHost->SaveReportsToFiles(Target.Prepared());
+}
+
+// --- the queue
+
+void TReportsF::ExecuteStandartReport(int NO, bool ClearPR)
+{
+    FHost->ExecuteStandartReport(NO, ClearPR);
+}
+
+void TReportsF::ExecuteReportsQuery(bool ClearPR)
+{
+    FHost->ExecuteReportsQuery(ClearPR);
+}
+
+void TReportsF::AddReportToQuery(int ID)
+{
+    FHost->AddReportToQuery(ID);
+}
+
+void TReportsF::AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport,
+                                    bool HideFile)
+{
+    FHost->AddReportFileToSave(Caption, FileName, ClearBR, HideReport, HideFile);
+}
+
+void TReportsF::SetExportFNames(const QString &Stem)
+{
+    FHost->SetExportFNames(Stem);
+}
+
+QString TReportsF::GetReportFileName(int ID)
+{
+    return FHost->GetReportFileName(ID);
+}
+
+void TReportsF::GetPDFOfReport(int NO, QIODevice &Stream)
+{
+    FHost->GetPDFOfReport(NO, Stream);
+}
+
+void TReportsF::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName)
+{
+    Sources().LoadRep3(ID, Target, RepID, FileName);
+}
+
+void TReportsF::LoadScript(int ID, QStringList &List, const QString &FileName)
+{
+    Sources().LoadScript(ID, List, FileName);
+}
+
+// --- what a run asks of the session
+
+void TReportsF::LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName)
+{
+    LoadRep3(ID, Target, ReportID, FileName);
+}
+
+std::optional<ReportListRow> TReportsF::ReportRow(int ID)
+{
+    if (!DM || !DM->Reports->Active())
+        return std::nullopt;
+    const QVariant row = DM->Reports->Lookup(QStringLiteral("ID"), ID, QStringLiteral("NAME;EXECUTEAFTER;GROUP_IDS"));
+    if (row.isNull())
+        return std::nullopt;
+    const QVariantList values = row.toList();
+    return ReportListRow{values.value(0).toString(), values.value(1).toString(), values.value(2).toString()};
+}
+
+bool TReportsF::UserInGroups(const QString &Group_IDS)
+{
+    return !BRSRV || BRSRV->CheckInGroup(Group_IDS);
+}
+
+QString TReportsF::ExportTemplate()
+{
+    if (!DM)
+        return QString();
+    TXMLItem *root = DM->UserConfigDoc().Root();
+    const int index = root->IndexOfName(QStringLiteral("ReportExportTemplate"));
+    return index < 0 ? QString() : root->SubItems(index)->Text();
+}
+
+QList<std::pair<QString, QString>> TReportsF::OrderFields()
+{
+    QList<std::pair<QString, QString>> fields;
+    if (!DM || !DM->offers->Active())
+        return fields;
+    for (int i = 0; i < DM->offers->FieldCount(); ++i) {
+        const Field *field = DM->offers->Fields().At(i);
+        fields.append({field->FieldName(), field->AsString()});
+    }
+    return fields;
+}
+
+QString TReportsF::ClientEmail()
+{
+    if (!DM || !DM->Clients->Active())
+        return QString();
+    const int client = IntegerOf(DM->offers, "ClientID");
+    if (client == 0)
+        return QString();
+    return DM->Clients->Lookup(QStringLiteral("ID"), client, QStringLiteral("Email")).toString();
+}
+
+QString TReportsF::CurrencySign()
+{
+    return OffersHooks().CurrencySign ? OffersHooks().CurrencySign() : QString();
+}
+
+bool TReportsF::OptMode()
+{
+    return false;
+}
+
+QString TReportsF::BatchName()
+{
+    return QString();
+}
+
+void TReportsF::BeginRun()
+{
+    if (ViewOffersF)
+        LockFormControls(ViewOffersF);
+    if (DM)
+        DM->EnableOffersCache();
+    for (QWidget *panel : RunPanels())
+        panel->setEnabled(false);
+    FOrderID = DM ? IntegerOf(DM->offers, "ID") : 0;
+    FPositionID = DM ? IntegerOf(DM->constructions, "ID") : 0;
+}
+
+void TReportsF::EndRun()
+{
+    if (DM) {
+        Relocate(DM->offers, FOrderID);
+        Relocate(DM->constructions, FPositionID);
+    }
+    for (QWidget *panel : RunPanels())
+        panel->setEnabled(true);
+    if (ViewOffersF)
+        UnlockFormControls(ViewOffersF);
+    if (DM)
+        DM->DisableOffersCache();
+}
+
+void TReportsF::RunCommand(const QString &Name)
+{
+    // An action runs through its own trigger, which does nothing while it
+    // is disabled; the specification is the orders window's handler itself.
+    if (Name == QLatin1String("SpecA1Execute")) {
+        if (ViewOffersF)
+            QMetaObject::invokeMethod(ViewOffersF, "SpecA1Execute");
+        return;
+    }
+    QList<QWidget *> owners;
+    if (ViewOffersF)
+        owners << ViewOffersF;
+    owners << QApplication::topLevelWidgets();
+    for (QWidget *owner : owners) {
+        if (QAction *action = owner->findChild<QAction *>(Name)) {
+            if (action->isEnabled())
+                action->trigger();
+            return;
+        }
+    }
+}
+
+void TReportsF::ShowPages(PreparedReport &Pages, const QString &Title)
+{
+    ReportPreviewHooks hooks;
+    hooks.OnPrinted = [this] { FHost->ReportPrinted(); };
+    hooks.SendMail = [this](const PreparedReport &Sent, const QString &Name) { SendPages(Sent, Name); };
+    ShowPreparedReport(Pages, Title, hooks, ViewOffersF);
+}
+
+void TReportsF::ShowPagesFile(const QString &FileName, const QString &Printer)
+{
+    FTREP2->Prepared().LoadFromFile(FileName);
+    ReportPreviewHooks hooks;
+    hooks.PrinterName = Printer;
+    ShowPreparedReport(FTREP2->Prepared(), QFileInfo(FileName).completeBaseName(), hooks, ViewOffersF);
+    FTREP2->Prepared().Clear();
+}
+
+void TReportsF::OpenFile(const QString &FileName)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+}
+
+void TReportsF::RecordOfferChange(int Action, const QString &ExportName)
+{
+    if (!DM || !BRSRV || !DM->offers->Active())
+        return;
+    OffersChangeDoc().Clear();
+    TXMLItem *change = OffersChangeDoc().Root();
+    change->NamedItem(QStringLiteral("OSUM"))->SetText(TextOf(DM->offers, "ZSUM"));
+    if (!ExportName.isEmpty())
+        change->NamedItem(QStringLiteral("ExportName"))->SetText(ExportName);
+    DM->MakeOfferCH(IntegerOf(DM->offers, "ID"), DM->constructions->Active() ? DM->constructions->RecordCount() : 0,
+                    Action);
+}
+
+// Mail from the preview: each "EMAIL=" group of the pages goes to its
+// address as one PDF named after its marker's file (else the export name);
+// pages without groups go to the order's client.
+void TReportsF::SendPages(const PreparedReport &Pages, const QString &Title)
+{
+    QTemporaryDir folder;
+    const MailExportFields &fields = FHost->MailExport();
+    const QString exportName = FHost->ExportFilter(QStringLiteral("frxPDFExport"))->FileName();
+    const auto send = [&](const QString &To, const QString &Subject, const QString &Body, const PreparedReport &Part,
+                          QString FileName) {
+        if (FileName.isEmpty())
+            FileName = exportName.isEmpty() ? QStringLiteral("report.pdf") : exportName;
+        const QString path = folder.filePath(QFileInfo(FileName).fileName());
+        PdfExportFilter pdf;
+        pdf.SetShowDialog(false);
+        pdf.SetShowProgress(false);
+        pdf.SetFileName(path);
+        pdf.Export(Part, Title);
+        TECXMLParser mail;
+        TXMLItem *root = mail.Root();
+        root->NamedItem(QStringLiteral("to"))->SetText(To);
+        root->NamedItem(QStringLiteral("subject"))->SetText(Subject);
+        root->NamedItem(QStringLiteral("body"))->SetText(Body);
+        TXMLItem *attachment = root->NamedItem(QStringLiteral("attachments"))->New(QStringLiteral("file"));
+        attachment->NamedItem(QStringLiteral("RealFileName"))->SetText(path);
+        attachment->NamedItem(QStringLiteral("FileName"))->SetText(QFileInfo(FileName).fileName());
+        SendMapiMail(mail);
+    };
+    const QList<MarkerGroup<MailMarker>> &groups = FHost->Markers().Mails;
+    if (groups.isEmpty()) {
+        send(fields.Address, fields.Subject, fields.Message.join(QLatin1Char('\n')), Pages, QString());
+        return;
+    }
+    for (const MarkerGroup<MailMarker> &group : groups) {
+        PreparedReport part;
+        QList<int> indexes;
+        for (const MailMarker &marker : group.Items)
+            indexes << marker.NO;
+        part.CopyPages(Pages, indexes);
+        const MailMarker &first = group.Items.first();
+        send(group.Name, first.E_SUB, first.E_TEXT, part, first.E_FILE);
+    }
+}
+
+// --- the designer and the editor
+
+void TReportsF::DesignReportAExecute()
+{
+    if (DM)
+        DM->EnableOffersCache();
+    struct CacheOff {
+        ~CacheOff()
+        {
+            if (DM)
+                DM->DisableOffersCache();
+        }
+    } cacheOff;
+    FTREP2->SetTemplate(ReportTemplate());
+    BrelmoxReportBeginDoc(*FTREP2);
+    ReportDesignerHooks hooks;
+    hooks.BeginDoc = [this](Report &Target) { BrelmoxReportBeginDoc(Target); };
+    DesignReport(*FTREP2, hooks, ViewOffersF);
+}
+
+void TReportsF::EditReportAExecute()
+{
+    if (!CheckAccessPassword(3, QString(), QString()))
+        return;
+    FTREP3->Prepared().Clear();
+    FTREP3->Prepared().AppendPages(FHost->BrelmoxReport().Prepared());
+    ReportPreviewHooks hooks;
+    hooks.AllowEdit = true;
+    // Editing is allowed in this window only; the edits stay in its pages.
+    ShowPreparedReport(FTREP3->Prepared(), TranslateText(QStringLiteral("{Редактор отчета}")), hooks, ViewOffersF);
+}
+
+int TReportsF::DesignReportFile(const QString &FileName)
+{
+    try {
+        FTREP2->LoadTemplateFile(FileName);
+    } catch (const Exception &error) {
+        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        return 1;
+    }
+    AddCustomFunctions(FTREP2->Engine());
+    ReportDesignerHooks hooks;
+    hooks.BeginDoc = [this](Report &Target) { AddCustomFunctions(Target.Engine()); };
+    ReportDesignerForm designer(*FTREP2, hooks);
+    designer.OpenFile(FileName);
+    designer.exec();
+    return 0;
+}
+
+int TReportsF::ShowPreparedFile(const QString &FileName)
+{
+    try {
+        FTREP2->Prepared().LoadFromFile(FileName);
+    } catch (const Exception &error) {
+        MessageDlg(error.Message(), TMsgDlgType::mtError, mbOK);
+        return 1;
+    }
+    ShowPreparedReport(FTREP2->Prepared(), QFileInfo(FileName).completeBaseName());
+    FTREP2->Prepared().Clear();
+    return 0;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "reports/report_host.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class DataSet;
+class Report;
+class ReportExportFilter;
+class ReportSources;
+class ScriptEngine;
+
+// A report component of the form, found by its name as templates and
+// scripts know it.
+class ReportComponent : public QObject {
+    Q_OBJECT
+public:
+    ReportComponent(const QString &Name, Report &Target, QObject *parent);
+    Report &Target() const { return FReport; }
+
+private:
+    Report &FReport;
+};
+
+// The form's script engine fsMAIN, on which the windows run built-in and
+// user scripts.
+class ScriptComponent : public QObject {
+    Q_OBJECT
+public:
+    ScriptComponent(const QString &Name, QObject *parent);
+    ScriptEngine &Engine() const { return *FEngine; }
+
+private:
+    std::unique_ptr<ScriptEngine> FEngine;
+};
+
+// Functions that later parts of the system add to every engine the host
+// prepares scripts on (the script library, the host's custom functions).
+std::vector<std::function<void(ScriptEngine &)>> &CustomFunctionProviders();
+
+// The hidden report form: the components templates and scripts see by name,
+// the report queue and its outputs (ReportHost), and the template and
+// script sources. Created once per session after the data modules, or
+// without a database for the report file modes.
+class TReportsF : public QWidget, private ReportHostContext {
+    Q_OBJECT
+public:
+    static constexpr int ScriptTextCount = 101;
+
+    explicit TReportsF(QWidget *parent = nullptr);
+    ~TReportsF() override;
+
+    ReportHost &Host() { return *FHost; }
+
+    // The queue and its outputs.
+    void ExecuteStandartReport(int NO, bool ClearPR);
+    void ExecuteReportsQuery(bool ClearPR);
+    void AddReportToQuery(int ID);
+    void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,
+                             bool HideFile = false);
+    void SetExportFNames(const QString &Stem);
+    QString GetReportFileName(int ID);
+    void GetPDFOfReport(int NO, QIODevice &Stream);
+
+    // Sources: a template by its ID into a report, a script into its list.
+    void LoadRep3(int ID, Report &Target, int RepID, const QString &FileName);
+    void LoadScript(int ID, QStringList &List, const QString &FileName);
+    // The built-in script of a Tag (600 …) with its overrides.
+    QStringList &ScriptTexts(int Index) { return FScriptTexts.at(size_t(Index)); }
+
+    // The host's script functions and those of CustomFunctionProviders.
+    void AddCustomFunctions(ScriptEngine &Engine);
+
+    // The report designer on an empty template with the orders' data, and
+    // the editor of the last run's pages.
+    void DesignReportAExecute();
+    void EditReportAExecute();
+
+    // The report file modes of the program: the designer on a template file
+    // and the preview of a prepared-pages file. A file that does not read
+    // shows the engine's message and nothing else; the result is the exit code.
+    int DesignReportFile(const QString &FileName);
+    int ShowPreparedFile(const QString &FileName);
+
+    ReportComponent *BrelmoxReport = nullptr;
+    ReportComponent *TREP1 = nullptr;
+    ReportComponent *TREP2 = nullptr;
+    ReportComponent *TREP3 = nullptr;
+    ScriptComponent *fsMAIN = nullptr;
+    std::array<DataSet *, 15> VT{};
+
+private:
+    // ReportHostContext
+    void LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName) override;
+    std::optional<ReportListRow> ReportRow(int ID) override;
+    bool UserInGroups(const QString &Group_IDS) override;
+    QString ExportTemplate() override;
+    QList<std::pair<QString, QString>> OrderFields() override;
+    QString ClientEmail() override;
+    QString CurrencySign() override;
+    bool OptMode() override;
+    QString BatchName() override;
+    void BeginRun() override;
+    void EndRun() override;
+    void RunCommand(const QString &Name) override;
+    void ShowPages(PreparedReport &Pages, const QString &Title) override;
+    void ShowPagesFile(const QString &FileName, const QString &Printer) override;
+    void OpenFile(const QString &FileName) override;
+    void RecordOfferChange(int Action, const QString &ExportName) override;
+
+    ReportSources &Sources();
+    void FormCreate();
+    void BrelmoxReportBeginDoc(Report &Target);
+    void TREP2EndDoc(Report &Target);
+    void SendPages(const PreparedReport &Pages, const QString &Title);
+    void EmptyScratchTables();
+
+    std::unique_ptr<ReportHost> FHost;
+    std::unique_ptr<Report> FTREP1;
+    std::unique_ptr<Report> FTREP2;
+    std::unique_ptr<Report> FTREP3;
+    std::unique_ptr<ReportSources> FSources;
+    std::array<QStringList, ScriptTextCount> FScriptTexts;
+    QString FStartFolder;
+    // What a run put aside to restore at its end.
+    int FOrderID = 0;
+    int FPositionID = 0;
+    bool FPanelsLocked = false;
+};
+
+extern TReportsF *ReportsF;

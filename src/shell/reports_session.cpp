@@ -1,0 +1,51 @@
+#include "shell/reports_session.h"
+
+#include "offers/view_offers_hooks.h"
+#include "reports/ui/reports_f.h"
+#include "shell/main_f.h"
+#include "shell/work_session.h"
+
+namespace {
+
+// Standard report NO of a report action: marked as the current one while it runs.
+void RunStandardReport(int NO)
+{
+    if (!ReportsF)
+        return;
+    struct Unmark {
+        ~Unmark()
+        {
+            if (ReportsF)
+                ReportsF->Host().SetCurrentStandardReport(-1);
+        }
+    } unmark;
+    ReportsF->Host().SetCurrentStandardReport(NO);
+    ReportsF->ExecuteStandartReport(NO, true);
+}
+
+} // namespace
+
+void RegisterReportsForm(WorkSession &Session)
+{
+    Session.SetFactory(SessionSlot::ReportsF, {[] {
+                                                   new TReportsF;
+                                                   OffersHooks().StandardReport = RunStandardReport;
+                                               },
+                                               [] {
+                                                   OffersHooks().StandardReport = nullptr;
+                                                   delete ReportsF;
+                                               },
+                                               {}});
+    Session.RunReport = [](int Report) {
+        if (ReportsF)
+            ReportsF->ExecuteStandartReport(Report, true);
+    };
+    MainCommandHooks()[QStringLiteral("DesignReportA")] = [] {
+        if (ReportsF)
+            ReportsF->DesignReportAExecute();
+    };
+    MainCommandHooks()[QStringLiteral("EditReportA")] = [] {
+        if (ReportsF)
+            ReportsF->EditReportAExecute();
+    };
+}
