@@ -28,7 +28,7 @@ QString Part(const QStringList &Parts, int Index)
     return Index < Parts.size() ? Parts.at(Index) : QString();
 }
 
-bool StartsWithFolded(const QString &Text, QLatin1StringView Prefix)
+bool StartsWithFolded(const QString &Text, QLatin1String Prefix)
 {
     return Text.startsWith(Prefix, Qt::CaseInsensitive);
 }
@@ -90,16 +90,15 @@ PageMarkers ProcessReportPages(PreparedReport &Pages, int First, const QString &
     const bool labels = ReportName.toUpper().contains(QStringLiteral("ЭТИКЕТК"));
     const QString credit = CreditLine();
     for (int pageIndex = qMax(First, 0); pageIndex < Pages.PageCount(); ++pageIndex) {
-        const QList<PreparedObject> &objects = Pages.Page(pageIndex).Objects;
-        for (qsizetype index = 0; index < objects.size(); ++index) {
-            const PreparedObject &object = objects.at(index);
+        for (qsizetype index = 0; index < Pages.Page(pageIndex).Objects.size(); ++index) {
+            const PreparedObject &object = Pages.Page(pageIndex).Objects.at(index);
             if (object.Kind != ReportObjectKind::Memo)
                 continue;
-            const QString &text = object.Text;
-            if (StartsWithFolded(text, QLatin1StringView("FILENAME="))) {
+            const QString text = object.Text;
+            if (StartsWithFolded(text, QLatin1String("FILENAME="))) {
                 const QStringList parts = text.mid(9).split(QLatin1Char('='));
                 GroupOf(markers.Files, parts.at(0)).append({pageIndex, Part(parts, 1), Part(parts, 2)});
-            } else if (StartsWithFolded(text, QLatin1StringView("EMAIL="))) {
+            } else if (StartsWithFolded(text, QLatin1String("EMAIL="))) {
                 const QStringList parts = text.mid(6).split(QLatin1Char('='));
                 GroupOf(markers.Mails, parts.at(0))
                     .append({pageIndex, Part(parts, 1), Part(parts, 2), Part(parts, 3)});

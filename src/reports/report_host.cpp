@@ -99,9 +99,11 @@ ReportHost::ReportHost(ReportHostContext &Context)
 {
     FBrelmoxReport->SetOnPrintReport([this](Report &) { ReportPrinted(); });
     for (const FilterName &name : FilterNames) {
-        std::unique_ptr<ReportExportFilter> filter = QLatin1String(name.Format) == QLatin1String("PDF")
-                                                         ? std::make_unique<PdfExportFilter>()
-                                                         : CreateReportExportFilter(QString::fromLatin1(name.Format));
+        std::unique_ptr<ReportExportFilter> filter;
+        if (QLatin1String(name.Format) == QLatin1String("PDF"))
+            filter = std::make_unique<PdfExportFilter>();
+        else
+            filter = CreateReportExportFilter(QString::fromLatin1(name.Format));
         if (!filter)
             continue;
         filter->SetOnBeginExport([this](ReportExportFilter &started) { ExportBegan(started); });

@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/mail/mapi_mail.h"
 #include "foundation/ui/form_lock.h"
@@ -63,6 +64,14 @@ QList<QWidget *> RunPanels()
     return panels;
 }
 
+// A text item of a configuration document; reading adds no item.
+QString ItemText(TECXMLParser &Document, const char *Name)
+{
+    TXMLItem *root = Document.Root();
+    const int index = root->IndexOfName(QLatin1String(Name));
+    return index < 0 ? QString() : root->SubItems(index)->Text();
+}
+
 void Relocate(DataSet *Set, int ID)
 {
     if (Set && Set->Active() && ID != 0)
@@ -93,7 +102,7 @@ std::vector<std::function<void(ScriptEngine &)>> &CustomFunctionProviders()
 
 TReportsF::TReportsF(QWidget *parent)
     : QWidget(parent)
-    , FHost(std::make_unique<ReportHost>(*this))
+    , FHost(std::make_unique<ReportHost>(static_cast<ReportHostContext &>(*this)))
     , FTREP1(std::make_unique<Report>())
     , FTREP2(std::make_unique<Report>())
     , FTREP3(std::make_unique<Report>())
@@ -139,16 +148,19 @@ void TReportsF::FormCreate()
     }
 }
 
-ReportSources &TReportsF::Sources()
+// The settings are read at each use, so a changed configuration counts at once.
+ReportSources TReportsF::Sources() const
 {
-    if (!FSources) {
-        const QString base = DM ? DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("BaseReportPath"))->Text()
-                                : QString();
-        const ReportSourceTables tables = DM ? DataModuleSourceTables(*DM) : ReportSourceTables{};
-        FSources = std::make_unique<ReportSources>(
-            tables, InstallationSourceFolders(FStartFolder, base, DM ? DM->GetClientID() : 0));
-    }
-    return *FSources;
+    const QString base = DM ? ItemText(DM->GlobalConfigDoc(), "BaseReportPath") : QString();
+    return ReportSources(DM ? DataModuleSourceTables(*DM) : ReportSourceTables{},
+                         InstallationSourceFolders(FStartFolder, base, DM ? DM->GetClientID() : 0));
+}
+
+void TReportsF::EmptyScratchTables()
+{
+    for (DataSet *table : VT)
+        if (table->Active())
+            EmptyClientDataSet(*table);
 }
 
 void TReportsF::AddCustomFunctions(ScriptEngine &Engine)
@@ -241,11 +253,7 @@ bool TReportsF::UserInGroups(const QString &Group_IDS)
 
 QString TReportsF::ExportTemplate()
 {
-    if (!DM)
-        return QString();
-    TXMLItem *root = DM->UserConfigDoc().Root();
-    const int index = root->IndexOfName(QStringLiteral("ReportExportTemplate"));
-    return index < 0 ? QString() : root->SubItems(index)->Text();
+    return DM ? ItemText(DM->UserConfigDoc(), "ReportExportTemplate") : QString();
 }
 
 QList<std::pair<QString, QString>> TReportsF::OrderFields()
@@ -287,6 +295,7 @@ QString TReportsF::BatchName()
 
 void TReportsF::BeginRun()
 {
+    EmptyScratchTables();
     if (ViewOffersF)
         LockFormControls(ViewOffersF);
     if (DM)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/report_host.h"
+#include "reports/report_sources.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -12,7 +13,6 @@
 class DataSet;
 class Report;
 class ReportExportFilter;
-class ReportSources;
 class ScriptEngine;
 
 // A report component of the form, found by its name as templates and
@@ -113,7 +113,7 @@ private:
     void OpenFile(const QString &FileName) override;
     void RecordOfferChange(int Action, const QString &ExportName) override;
 
-    ReportSources &Sources();
+    ReportSources Sources() const;
     void FormCreate();
     void BrelmoxReportBeginDoc(Report &Target);
     void TREP2EndDoc(Report &Target);
@@ -124,13 +124,11 @@ private:
     std::unique_ptr<Report> FTREP1;
     std::unique_ptr<Report> FTREP2;
     std::unique_ptr<Report> FTREP3;
-    std::unique_ptr<ReportSources> FSources;
     std::array<QStringList, ScriptTextCount> FScriptTexts;
     QString FStartFolder;
     // What a run put aside to restore at its end.
     int FOrderID = 0;
     int FPositionID = 0;
-    bool FPanelsLocked = false;
 };
 
 extern TReportsF *ReportsF;
