@@ -196,7 +196,7 @@ void ReportHost::RunReport(int ID)
 
     FContext.LoadTemplate(ID + 10000, working, ID, GetReportFileName(ID));
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
-        for (const QString &element : (row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
+        for (const QString &element : QString(row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
             bool number = false;
             const int next = element.trimmed().toInt(&number);
             if (number)

@@ -1,6 +1,7 @@
 #include "report_test_support.h"
 
 #include "platform/errors.h"
+#include "platform/report/export_filter.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"

@@ -1,5 +1,5 @@
 #include "report_test_support.h"
-#include "test_support.h"
+#include "common/test_support.h"
 
 #include "data/settings/client_folders.h"
 #include "foundation/xml/utility_pas_zlib.h"

@@ -48,8 +48,9 @@ TEST(StandardTemplates, TheSettingTemplatesQueueTheirAction)
         report.PrepareReport();
         EXPECT_EQ(host.ReportQueue(), QStringList{QString::number(id)});
         EXPECT_EQ(report.Prepared().PageCount(), 0);
-        if (id < 0)
+        if (id < 0) {
             EXPECT_TRUE(report.Variable(QStringLiteral("ReportName")).toString().endsWith(QStringLiteral("(уст.)")));
+        }
     }
     QFile empty(QStringLiteral(":/reports/R0"));
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));

@@ -26,6 +26,7 @@
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
 #include "reports/data_module_sources.h"
+#include "reports/optimisation_cache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,6 +117,9 @@ TReportsF::TReportsF(QWidget *parent)
 
 TReportsF::~TReportsF()
 {
+    // The form goes with the session's end of work; the batch window's
+    // temporary files go with it.
+    DeleteOptimisationCacheFiles();
     if (ReportsF == this)
         ReportsF = nullptr;
 }
