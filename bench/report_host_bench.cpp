@@ -26,9 +26,10 @@ QByteArray Template(int Number, const QString &Folder)
 {
     QString bands;
     for (int page = 0; page < PagesPerReport; ++page) {
-        bands += QStringLiteral("  <Band kind=\"Title\" name=\"Title%1\" height=\"270\" startNewPage=\"%2\">\n")
-                     .arg(page)
-                     .arg(page > 0 ? QStringLiteral("true") : QStringLiteral("false"));
+        // One template page a printed page.
+        bands += QStringLiteral(" <Page name=\"Page%1\" width=\"210\" height=\"297\">\n"
+                                "  <Band kind=\"Title\" name=\"Title%1\" height=\"270\">\n")
+                     .arg(page + 1);
         for (int memo = 0; memo < MemosPerPage; ++memo)
             bands += QStringLiteral("   <Memo name=\"M%1_%2\" left=\"%3\" top=\"%4\" width=\"60\" height=\"8\" "
                                     "text=\"Позиция %2, окно ПВХ 1300 x 1400\"/>\n")
@@ -36,7 +37,7 @@ QByteArray Template(int Number, const QString &Folder)
                          .arg(memo)
                          .arg((memo % 3) * 62)
                          .arg((memo / 3) * 12);
-        bands += QStringLiteral("  </Band>\n");
+        bands += QStringLiteral("  </Band>\n </Page>\n");
     }
     QString script;
     if (!Folder.isEmpty())
@@ -45,8 +46,7 @@ QByteArray Template(int Number, const QString &Folder)
                      .arg(Folder)
                      .arg(Number);
     return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrelmoxReport version=\"1\">\n") + script +
-            QStringLiteral(" <Page name=\"Page1\" width=\"210\" height=\"297\">\n") + bands +
-            QStringLiteral(" </Page>\n</BrelmoxReport>\n"))
+            bands + QStringLiteral("</BrelmoxReport>\n"))
         .toUtf8();
 }
 

@@ -8,21 +8,21 @@
 
 QByteArray TemplateBytes(const QString &ReportName, const QString &Script, int Pages, const QString &Text)
 {
-    QString bands;
+    // One template page a printed page.
+    QString pages;
     for (int page = 0; page < Pages; ++page)
-        bands += QStringLiteral("  <Band kind=\"Title\" name=\"Title%1\" height=\"20\" startNewPage=\"%2\">\n"
-                                "   <Memo name=\"Memo%1\" width=\"150\" height=\"10\" text=\"%3\"/>\n"
-                                "  </Band>\n")
-                     .arg(page)
-                     .arg(page > 0 ? QStringLiteral("true") : QStringLiteral("false"))
+        pages += QStringLiteral(" <Page name=\"Page%1\" width=\"210\" height=\"297\">\n"
+                                "  <Band kind=\"Title\" name=\"Title%1\" height=\"20\">\n"
+                                "   <Memo name=\"Memo%1\" width=\"150\" height=\"10\" text=\"%2\"/>\n"
+                                "  </Band>\n </Page>\n")
+                     .arg(page + 1)
                      .arg(Text.toHtmlEscaped());
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<BrelmoxReport version=\"1\">\n"
                                   " <Variables>\n  <Variable name=\"ReportName\" value=\"%1\"/>\n </Variables>\n")
                        .arg(ReportName.toHtmlEscaped());
     if (!Script.isEmpty())
         text += QStringLiteral(" <Script>%1</Script>\n").arg(Script.toHtmlEscaped());
-    text += QStringLiteral(" <Page name=\"Page1\" width=\"210\" height=\"297\">\n") + bands +
-            QStringLiteral(" </Page>\n</BrelmoxReport>\n");
+    text += pages + QStringLiteral("</BrelmoxReport>\n");
     return text.toUtf8();
 }
 

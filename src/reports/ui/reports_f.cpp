@@ -217,6 +217,21 @@ QString TReportsF::GetReportFileName(int ID)
     return FHost->GetReportFileName(ID);
 }
 
+void TReportsF::UpdateActionByReport(QAction *Action, int ID)
+{
+    FHost->BrelmoxReport().SetTemplate(ReportTemplate());
+    LoadRep3(ID + 10000, FHost->BrelmoxReport(), ID, GetReportFileName(ID));
+    const Report &source = FHost->BrelmoxReport();
+    if (const QVariant name = source.Variable(QStringLiteral("ReportName")); !name.isNull())
+        Action->setText(TranslateText(name.toString()));
+    if (const QVariant image = source.Variable(QStringLiteral("ImageIndex")); !image.isNull())
+        Action->setProperty("ImageIndex", image.toInt());
+    if (const QVariant shortcut = source.Variable(QStringLiteral("ShortCut")); !shortcut.isNull())
+        Action->setShortcut(QKeySequence::fromString(shortcut.toString()));
+    if (ViewOffersF)
+        ViewOffersF->addAction(Action);
+}
+
 void TReportsF::GetPDFOfReport(int NO, QIODevice &Stream)
 {
     FHost->GetPDFOfReport(NO, Stream);

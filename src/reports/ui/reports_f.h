@@ -11,6 +11,7 @@
 #include <memory>
 
 class DataSet;
+class QAction;
 class Report;
 class ReportExportFilter;
 class ScriptEngine;
@@ -65,6 +66,9 @@ public:
                              bool HideFile = false);
     void SetExportFNames(const QString &Stem);
     QString GetReportFileName(int ID);
+    // Dresses a report action from the template of report ID (its name,
+    // image index and shortcut) and puts it into the orders window.
+    void UpdateActionByReport(QAction *Action, int ID);
     void GetPDFOfReport(int NO, QIODevice &Stream);
 
     // Sources: a template by its ID into a report, a script into its list.
