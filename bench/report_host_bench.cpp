@@ -86,7 +86,8 @@ void HostRun(const QString &Folder)
     for (int report = 1; report <= Reports; ++report)
         host.ReportQueue().append(QString::number(report));
     host.ExecuteReportsQuery(true);
-    if (host.BrelmoxReport().Prepared().PageCount() != Reports * PagesPerReport)
+    // Each report's outputs clear the pages before it, so the run keeps the last one's.
+    if (host.BrelmoxReport().Prepared().PageCount() != PagesPerReport)
         std::abort();
 }
 

@@ -179,7 +179,7 @@ void ReportHost::RunQueue()
     }
 
     Report &working = *FWorkingReport;
-    FMarkers = ProcessReportPages(working.Prepared(), 0, ReportNameOf(working));
+    ProcessPages(working.Prepared(), 0, ReportNameOf(working));
     for (const ReportOutput &output : FOutputs)
         FHide = FHide || output.HideReport;
     if (working.Prepared().PageCount() > 0 && !FHide && !FSilent)
@@ -241,7 +241,7 @@ void ReportHost::RunReport(int ID)
                 working.Prepared().DeleteFirstPages(pagesBefore);
                 output.ClearBR = false;
             }
-            FMarkers = ProcessReportPages(working.Prepared(), 0, ReportNameOf(working));
+            ProcessPages(working.Prepared(), 0, ReportNameOf(working));
             WritePages(working.Prepared(), output.FileName);
             SaveReportsToFiles(working.Prepared());
         }
@@ -356,6 +356,11 @@ void ReportHost::WritePages(const PreparedReport &Pages, const QString &FileName
     } else {
         Pages.SaveToFile(FileName);
     }
+}
+
+void ReportHost::ProcessPages(PreparedReport &Pages, int First, const QString &ReportName)
+{
+    FMarkers = ProcessReportPages(Pages, First, ReportName);
 }
 
 void ReportHost::SaveReportsToFiles(const PreparedReport &Pages)

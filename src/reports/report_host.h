@@ -110,6 +110,8 @@ public:
     // The report list's file name of the ID, or "BrelmoxReport_<ID>.fr3".
     QString GetReportFileName(int ID);
     static void AddPagesTo(Report &Dest, const Report &Source);
+    // Post-processes the pages from First on and keeps their markers.
+    void ProcessPages(PreparedReport &Pages, int First, const QString &ReportName);
     // Writes the marker files of the last post-processing from the pages.
     void SaveReportsToFiles(const PreparedReport &Pages);
     void GetPDFOfReport(int NO, QIODevice &Stream);

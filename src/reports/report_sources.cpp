@@ -2,6 +2,8 @@
 
 #include "data/settings/client_folders.h"
 #include "foundation/xml/utility_pas_zlib.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"
@@ -118,4 +120,29 @@ ReportSourceFolders InstallationSourceFolders(const QString &StartFolder, const 
     folders.ClientReports = client + QStringLiteral("reports/");
     folders.ClientScripts = client + QStringLiteral("scripts/");
     return folders;
+}
+
+ReportSourceTables DataSetSourceTables(DataSet *IntReports, DataSet *userparams, DataSet *Reports)
+{
+    ReportSourceTables tables;
+    tables.Standard = [IntReports](const QString &Code) -> std::optional<StandardTemplate> {
+        if (!IntReports->Active() || !IntReports->Locate(QStringLiteral("NO"), Code, LocateOption::CaseInsensitive))
+            return std::nullopt;
+        return StandardTemplate{IntReports->FieldByName(QStringLiteral("REPORT"))->AsBytes(),
+                                IntReports->FieldByName(QStringLiteral("NAME"))->AsString()};
+    };
+    if (userparams->FindField(QStringLiteral("ZRES"))) {
+        tables.PackedRow = [userparams](int ID) -> std::optional<QByteArray> {
+            if (!userparams->Active())
+                return std::nullopt;
+            const QVariant value = userparams->Lookup(QStringLiteral("ID"), ID, QStringLiteral("ZRES"));
+            if (value.isNull())
+                return std::nullopt;
+            return value.toByteArray();
+        };
+    }
+    tables.Listed = [Reports](int ReportID) {
+        return Reports->Active() && !Reports->Lookup(QStringLiteral("ID"), ReportID, QStringLiteral("ID")).isNull();
+    };
+    return tables;
 }

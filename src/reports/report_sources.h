@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class DataSet;
 class Report;
 
 // A standard template compiled into the program: its bytes and file name.
@@ -68,3 +69,7 @@ QByteArray InflatePackedTemplate(const QByteArray &Packed);
 // BaseReportPath and the client number.
 ReportSourceFolders InstallationSourceFolders(const QString &StartFolder, const QString &BaseReportPath,
                                               int ClientID);
+
+// The tables as data sets: the standard templates (NO, NAME, REPORT), the
+// packed rows (ID, ZRES; without ZRES none are read) and the report list (ID).
+ReportSourceTables DataSetSourceTables(DataSet *IntReports, DataSet *userparams, DataSet *Reports);

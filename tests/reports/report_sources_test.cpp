@@ -3,6 +3,8 @@
 
 #include "data/settings/client_folders.h"
 #include "foundation/xml/utility_pas_zlib.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"
 #include "reports/file_lookup.h"
@@ -144,6 +146,55 @@ TEST_F(ReportSourcesTest, ScriptsTakeTheirRowThenTheFolders)
     WriteFile(Path(QStringLiteral("client/scripts/CALCULATION.TXT")), QByteArray("from client"));
     Sources().LoadScript(606, list, QStringLiteral("calculation.txt"));
     EXPECT_EQ(list, QStringList{QStringLiteral("from client")});
+}
+
+// The tables as the data module holds them.
+TEST(ReportSourceTables, DataSetsAnswerByCodeAndID)
+{
+    DataSet standard;
+    standard.FieldDefs().Add(QStringLiteral("NO"), FieldType::String, 80);
+    standard.FieldDefs().Add(QStringLiteral("NAME"), FieldType::String, 255);
+    standard.FieldDefs().Add(QStringLiteral("REPORT"), FieldType::Blob);
+    standard.CreateDataSet();
+    for (const char *code : {"5", "XX_1"}) {
+        standard.Append();
+        standard.FieldByName(QStringLiteral("NO"))->SetAsString(QString::fromLatin1(code));
+        standard.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(code) + QStringLiteral(".fr3"));
+        standard.FieldByName(QStringLiteral("REPORT"))->SetAsBytes(QByteArray(code));
+        standard.Post();
+    }
+    DataSet packed;
+    packed.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    packed.FieldDefs().Add(QStringLiteral("ZRES"), FieldType::Blob);
+    packed.CreateDataSet();
+    for (int id : {606, 607}) {
+        packed.Append();
+        packed.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        if (id == 606)
+            packed.FieldByName(QStringLiteral("ZRES"))->SetAsBytes(QByteArray("text"));
+        packed.Post();
+    }
+    DataSet list;
+    list.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    list.CreateDataSet();
+    list.Append();
+    list.FieldByName(QStringLiteral("ID"))->SetAsInteger(150);
+    list.Post();
+
+    const ReportSourceTables tables = DataSetSourceTables(&standard, &packed, &list);
+    EXPECT_EQ(tables.Standard(QStringLiteral("5"))->FileName, QStringLiteral("5.fr3"));
+    EXPECT_EQ(tables.Standard(QStringLiteral("xx_1"))->Bytes, QByteArray("XX_1"));
+    EXPECT_FALSE(tables.Standard(QStringLiteral("6")));
+    EXPECT_EQ(tables.PackedRow(606), QByteArray("text"));
+    EXPECT_FALSE(tables.PackedRow(607)); // a null blob is no row
+    EXPECT_FALSE(tables.PackedRow(608));
+    EXPECT_TRUE(tables.Listed(150));
+    EXPECT_FALSE(tables.Listed(5));
+
+    DataSet withoutBlob;
+    withoutBlob.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    withoutBlob.CreateDataSet();
+    EXPECT_FALSE(DataSetSourceTables(&standard, &withoutBlob, &list).PackedRow);
 }
 
 TEST(ReportFolders, ClientFoldersHaveAtLeastThreeDigits)

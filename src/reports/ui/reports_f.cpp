@@ -179,8 +179,12 @@ void TReportsF::BrelmoxReportBeginDoc(Report &Target)
     AddCustomFunctions(Target.Engine());
 }
 
+// A stored report that finishes a document is post-processed and writes its
+// marker files as a run's pages do.
 void TReportsF::TREP2EndDoc(Report &Target)
 {
+    FHost->ProcessPages(Target.Prepared(), 0,
+                        TranslateText(Target.Variable(QStringLiteral("ReportName")).toString()));
     FHost->SaveReportsToFiles(Target.Prepared());
 }
 
