@@ -22,6 +22,5 @@ const QList<UserParamsFile> &UserParamsFiles();
 // The file name of an ID of that table; empty for others.
 QString UserParamsFileName(int ID);
 
-// The IDs of the built-in scripts.
+// The ID of the first built-in script.
 constexpr int FirstScriptID = 600;
-constexpr int LastScriptID = 641;
