@@ -15,6 +15,7 @@
 #include <optional>
 
 class DBGrid;
+class OfferExchange;
 class QAction;
 class QCalendarWidget;
 class QCheckBox;
@@ -395,6 +396,15 @@ public:
     void ChOfferParamsAExecute();
     void DevOffersAExecute();
 
+    // --- offer exchange files (view_offers_exchange.cpp): the current order
+    // written as a file (and into the shared buffers), an exchange file or
+    // an older ".bro" file loaded as a new order of the shown kind
+    void SaveCurrOfToBXOFile(const QString &FileName);
+    void LoadOfferFromXMLFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
+                              bool CurrentDate);
+    void LoadOfferFromFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
+                           bool CurrentDate);
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -416,6 +426,7 @@ private:
     void SetupNewDocumentCommands();
     void SetupListActions();
     void SetupRecalcCommands();
+    OfferExchange WindowExchange();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
