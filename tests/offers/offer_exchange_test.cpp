@@ -631,12 +631,10 @@ QByteArray Bro(const QList<QPair<QByteArray, QByteArray>> &Pairs)
 TEST_F(OfferExchangeTest, AnOlderFileKeepsItsPositionsAndTakesPairsOnlyIntoEmptyFields)
 {
     DecimalSeparatorGuard comma(u',');
-    QFile fixture(FixturePath(QStringLiteral("offers/pairs.bro")));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
     pickerAnswer = 6;
     answer = OfferExchange::YesToAll;
     client = 0;
-    Exchange().LoadOfferFromFile(File(fixture.readAll(), QStringLiteral("in.bro")), answer, 0, client, false, false);
+    Exchange().LoadOfferFromFile(File(ReadFixture(QStringLiteral("offers/pairs.bro")), QStringLiteral("in.bro")), answer, 0, client, false, false);
     EXPECT_EQ(picked, 1);
     const int id = Value(QStringLiteral("select max(id) from offers")).toInt();
     ASSERT_GT(id, 100);

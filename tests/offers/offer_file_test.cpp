@@ -8,7 +8,6 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -17,9 +16,7 @@ namespace {
 
 QByteArray Fixture(const char *Name)
 {
-    QFile file(FixturePath(QStringLiteral("offers/") + QLatin1String(Name)));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << Name;
-    return file.readAll();
+    return ReadFixture(QStringLiteral("offers/") + QLatin1String(Name));
 }
 
 QByteArray Int32(qint32 Value)

@@ -27,9 +27,12 @@
 #include "pricing/saving/order_uniformity.h"
 
 #include <QDate>
+#include <QMap>
 #include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
+
+#include <cmath>
 
 namespace {
 
@@ -600,6 +603,8 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         throw;
     }
     const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
+    // the positions list follows the new order
+    FDM.ds_offersDataChange();
     const QString orderNo = Of(offers, QStringLiteral("No")).AsString();
 
     double total = 0.0;
@@ -681,6 +686,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
         throw;
     }
     const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
+    FDM.ds_offersDataChange();
     for (const QByteArray &model : file.Models)
         AppendPosition(model, nullptr);
     if (!offers.Locate(QStringLiteral("ID"), orderID))

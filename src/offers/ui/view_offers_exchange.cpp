@@ -1,7 +1,6 @@
 #include "offers/ui/view_offers_f.h"
 
 #include "calc/state/calc_state.h"
-#include "calc/state/scoped_mode.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
@@ -16,8 +15,6 @@
 // Offer exchange files: the window's session of the writer and the readers.
 
 namespace {
-
-using ScopedRecalcMode = ScopedMode<RecalcSession, Recalc>;
 
 // The messages of the warning summary's "No-POS: message" lines.
 QStringList SummaryMessages(const QString &Summary)
