@@ -293,7 +293,7 @@ protected:
         for (int i = 1; i <= 3; ++i) {
             const QByteArray model = StoredModel(1, i);
             Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos, model, crcmodel) values (?, 1, ?, ?, ?)"),
-                 {10 + i, QStringLiteral("K") + QString::number(i), model, int(CRC32OfBuffer(model))});
+                 {10 + i, QString(QStringLiteral("K") + QString::number(i)), model, int(CRC32OfBuffer(model))});
         }
         Start();
         OpenSession();
@@ -339,7 +339,6 @@ TEST_F(OfferRoundTripTest, AnOrderWrittenByOneInstallationLoadsIntoAnotherRecalc
     const QList<QByteArray> sent = SentModels();
 
     SwitchToReceiver();
-    Exec(Orders, QStringLiteral("select 1 from rdb$database")); // the sender's base stays as it was
     answer = OfferExchange::Yes;
     answers = {mrYes};
     client = 0;
@@ -384,7 +383,7 @@ TEST_F(OfferRoundTripTest, AnOrderWithoutPositionsWritesNoConstructionsAndLoadsE
     ASSERT_GT(id, 0);
     EXPECT_TRUE(Models(id).isEmpty());
     EXPECT_TRUE(recalculated.isEmpty());
-    EXPECT_EQ(OrderValue("clientid", id).toInt(), 0);
+    EXPECT_EQ(OrderValue("clientid", id).toInt(), 5) << "the sender's exchange ID names a local client";
 }
 
 TEST_F(OfferRoundTripTest, ARefusedWriteLeavesNoFileAndEmptyBuffers)
@@ -404,6 +403,7 @@ TEST_F(OfferRoundTripTest, BlockedPricesTravelEmptyAndTheReceiverAppliesItsMinim
 {
     Exec(Orders, QStringLiteral("update offers set clientid = 0 where id = 1"));
     dm->offers->Refresh();
+    dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("ClientID"))->SetText(QString());
     ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 1));
     Exec(Orders, QStringLiteral("update users set adata = ? where id = ?"),
          {CompressBytes(QByteArrayLiteral("<Rules><BlockPrices>1</BlockPrices></Rules>")), module->_UserId});
@@ -593,12 +593,12 @@ TEST_F(OfferExchangeTest, APositionThatFailsIsReportedAndTheOthersLoad)
     EXPECT_EQ(recalculated.size(), 3);
     const QStringList changes = Changes(id);
     ASSERT_EQ(changes.size(), 2);
-    EXPECT_TRUE(changes[0].startsWith(QStringLiteral("12/"))) << changes[0];
+    EXPECT_TRUE(changes[0].startsWith(QStringLiteral("12/"))) << changes[0].toStdString();
     EXPECT_TRUE(changes[0].contains(QStringLiteral("Расчет прерван")));
     EXPECT_EQ(changes[1], QStringLiteral("-1/3/"));
     ASSERT_EQ(logged.size(), 2);
-    EXPECT_TRUE(logged[0].endsWith(QStringLiteral("-2: Расчет прерван"))) << logged[0];
-    EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-K3: w1 * w2"))) << logged[1];
+    EXPECT_TRUE(logged[0].endsWith(QStringLiteral("-2: Расчет прерван"))) << logged[0].toStdString();
+    EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-K3: w1 * w2"))) << logged[1].toStdString();
 }
 
 TEST_F(OfferExchangeTest, ThePayloadInTheSharedBufferLoadsUnderTheNameStream)

@@ -343,8 +343,13 @@ void OfferExchange::PostOrder()
     DataSet &offers = *FDM.offers;
     FDM.SuspendOfferRefresh = true;
     const auto resume = qScopeGuard([this] { FDM.SuspendOfferRefresh = false; });
-    try {
+    // a loaded order is one "loaded" entry in its history, not a list of field changes
+    const auto post = [this, &offers] {
+        FDM.LogOfferChanges = false;
         offers.Post();
+    };
+    try {
+        post();
     } catch (const Exception &) {
         // a second post below tells whether the order really cannot be stored
     }
@@ -353,7 +358,7 @@ void OfferExchange::PostOrder()
         return;
     }
     try {
-        offers.Post();
+        post();
     } catch (const Exception &) {
         // a date or a number of another installation may break this one's
         // rules: store without them, then put them back
@@ -365,11 +370,11 @@ void OfferExchange::PostOrder()
         Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
         for (const QString &name : kept.sliced(1))
             Of(offers, name).Clear();
-        offers.Post();
+        post();
         FDM.OffersEdit();
         for (int i = 0; i < kept.size(); ++i)
             Of(offers, kept[i]).SetValue(values[i]);
-        offers.Post();
+        post();
     }
     ApplyOrRaise(FDM, offers);
 }
@@ -594,7 +599,6 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
             mounting->Merge(root.NamedItem(QStringLiteral("UserMont")));
         }
         // the order is stored first so its positions have an order to belong to
-        FDM.LogOfferChanges = false;
         PostOrder();
     } catch (...) {
         FDM.LogOfferChanges = true;
@@ -677,7 +681,6 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
             FDM.GetNewOfNo();
         if (CurrentDate)
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
-        FDM.LogOfferChanges = false;
         PostOrder();
     } catch (...) {
         FDM.LogOfferChanges = true;
