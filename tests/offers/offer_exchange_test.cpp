@@ -48,6 +48,19 @@ public:
     bool FailToShow = false;
 };
 
+// Settings of an installation that demands nothing of its orders' systems.
+class NoDemands : public CalcSettings {
+public:
+    bool Flag(int) const override { return false; }
+    int Integer(int) const override { return 0; }
+    double Float(int) const override { return 0; }
+    QString Text(int) const override { return {}; }
+    std::pair<int, int> Integers(int) const override { return {}; }
+    double ModelCoefficient(int) const override { return 1; }
+    SwitchedRates Rates(int) const override { return {}; }
+    ReportPositionLists ReportPosition(int) const override { return {}; }
+};
+
 // An offer document as another installation sends it.
 struct Sent {
     QString ClientID;
@@ -175,6 +188,7 @@ protected:
         environment.BindDataSet(QStringLiteral("offers"), dm->offers);
         environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
         environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
+        environment.BindSettings(&settings);
         Calc().BindEnvironment(&environment);
         SetOffersReport(&report);
         SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
@@ -261,6 +275,7 @@ protected:
         return records;
     }
 
+    NoDemands settings;
     CalcEnvironment environment;
     TECXMLParser tableCache;
     RecordingReport report;
