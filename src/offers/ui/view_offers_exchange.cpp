@@ -5,11 +5,15 @@
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_exchange.h"
+#include "offers/exchange/offer_sources.h"
 #include "offers/ui/view_offers_messages.h"
 #include "offers/view_offers_hooks.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QScopeGuard>
 
 // Offer exchange files: the window's session of the writer and the readers.
@@ -57,7 +61,17 @@ OfferExchange TViewOffersF::WindowExchange()
     };
     session.Log = [this](const QString &Text, int Kind) { FMessages->Log(Text, Kind); };
     session.ShowWarnings = CheckBox1->isChecked();
+    session.ProcessSource = [this](const QString &FileName) { ProcOfferFile(FileName); };
     return OfferExchange(*DM, std::move(session));
+}
+
+void TViewOffersF::ProcOfferFile(const QString &FileName)
+{
+    TXMLItem *options = DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"));
+    TXMLItem *folder = options->NamedItem(QStringLiteral("SaveDir"));
+    folder->SetText(TrimmedSaveDir(folder->Text()));
+    ArchiveOfferFile(FileName, folder->Text(), options->NamedItem(QStringLiteral("DelSources"))->AsBoolean(),
+                     QDate::currentDate());
 }
 
 void TViewOffersF::SaveCurrOfToBXOFile(const QString &FileName)

@@ -404,6 +404,8 @@ public:
                               bool CurrentDate);
     void LoadOfferFromFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
                            bool CurrentDate);
+    // Archives or deletes a loaded file as the user's options say.
+    void ProcOfferFile(const QString &FileName);
 
     // Esc closes the window as its close box does.
     void reject() override;
