@@ -370,7 +370,8 @@ TEST_F(OfferRoundTripTest, AnOrderWrittenByOneInstallationLoadsIntoAnotherRecalc
     EXPECT_EQ(unchecked, (QList<int>{1, 1, 1}));
     EXPECT_EQ(Received(QStringLiteral("select clientid from offers where id = ?"), {id}).toInt(), 5) << "found by exchange ID";
     EXPECT_EQ(Received(QStringLiteral("select notext from offers where id = ?"), {id}).toString(), QStringLiteral("N1"));
-    EXPECT_EQ(Received(QStringLiteral("select customertel from offers where id = ?"), {id}).toString(), QStringLiteral("777"));
+    EXPECT_EQ(Received(QStringLiteral("select customertel from offers where id = ?"), {id}).toString(), QStringLiteral("555"))
+        << "the local client's telephone: sent fields fill only empty ones";
     EXPECT_DOUBLE_EQ(Received(QStringLiteral("select zsumo from offers where id = ?"), {id}).toDouble(), 1234.5);
     EXPECT_DOUBLE_EQ(Received(QStringLiteral("select gi5 from offers where id = ?"), {id}).toDouble(), 9) << "the client's own margin";
     JoinWriter(WriterThread::Statistics);
