@@ -4,16 +4,27 @@
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "data/settings/settings_values.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_batch.h"
 #include "offers/exchange/offer_exchange.h"
 #include "offers/exchange/offer_sources.h"
 #include "offers/ui/view_offers_messages.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "platform/ui/db_grid.h"
 
 #include <QCheckBox>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTime>
 #include <QScopeGuard>
 
 // Offer exchange files: the window's session of the writer and the readers.
@@ -29,6 +40,21 @@ QStringList SummaryMessages(const QString &Summary)
         messages << (colon < 0 ? line : line.mid(colon + 2));
     }
     return messages;
+}
+
+constexpr int LoadDateSetting = 54;
+constexpr int LoadNumbersSetting = 55;
+constexpr int NeverPickClientSetting = 67;
+
+// A batch-wide choice: the personal setting's 1 is yes, 2 no, 0 asks.
+bool Choice(int Setting, const char *Question)
+{
+    switch (DM->Values().Integer(Setting, SettingTable::Personal)) {
+    case 1: return true;
+    case 2: return false;
+    default:
+        return MessageDlg(TranslateText(QString::fromUtf8(Question)), TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
+    }
 }
 
 } // namespace
@@ -89,4 +115,84 @@ void TViewOffersF::LoadOfferFromFile(const QString &FileName, int &Answer, int C
                                      bool NewNumber, bool CurrentDate)
 {
     WindowExchange().LoadOfferFromFile(FileName, Answer, ContractorID, ClientID, NewNumber, CurrentDate);
+}
+
+void TViewOffersF::LoadOfferAExecute()
+{
+    LoadOfferFiles({}, true);
+}
+
+void TViewOffersF::LoadOfferAllAExecute()
+{
+    QStringList files;
+    FindFiles(files, DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->Text(), QStringLiteral("*.bxo"),
+              true);
+    LoadOfferFiles(files, false);
+}
+
+void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
+{
+    TXMLItem *config = DM->UserConfigDoc().Root();
+    const int tab = config->NamedItem(QStringLiteral("LoadOffersTab"))->AsInteger();
+    if (tab > 0 && PageControl1->currentIndex() != tab - 1)
+        PageControl1->setCurrentIndex(tab - 1);
+    if (FromAction) {
+        Files = QFileDialog::getOpenFileNames(this, LoadOfferA->text(), config->NamedItem(QStringLiteral("LoadOfferDir"))->Text(),
+                                              QStringLiteral("Brelmox Files (*.bxo *.bro *.brm)"));
+        if (Files.isEmpty())
+            return;
+        const QString folder = QFileInfo(Files.first()).absolutePath();
+        config->NamedItem(QStringLiteral("LoadOfferDir"))->SetText(folder);
+        LoadOfferAllA->setText(TranslateText(QStringLiteral("{Загрузить все заказы из папки \"%s\"}")).replace(QStringLiteral("%s"), folder));
+        DM->SaveUserConfig(false, true, false);
+    }
+    const bool currentDate = Choice(LoadDateSetting, "{Установить текущую дату для загруженных документов?}");
+    const TDM::NumberingSettings &numbering = DM->Numbering();
+    const bool autoNumbers = numbering.ByMaximum || numbering.ByGenerator || numbering.PerClient || numbering.PerClientAndFtpID;
+    const bool newNumbers = DM->CurrentOfferKind != 1 && autoNumbers
+                            && Choice(LoadNumbersSetting, "{Установить новые номера для документов?}");
+
+    LoadedOffersDoc().Clear();
+    QElapsedTimer timer;
+    timer.start();
+    const auto finish = qScopeGuard([&] {
+        try {
+            SelectLoadedOffers();
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+        FMessages->UnlockControls();
+        QString done = TranslateText(QStringLiteral("{Операция выполнена}. "))
+                       + QTime(0, 0).addMSecs(int(timer.elapsed())).toString(QStringLiteral("hh:mm:ss"));
+        if (FromAction)
+            done += QStringLiteral("\r\r") + TranslateText(QStringLiteral(
+                        "{Загрузку заказов можно выполнять перетаскиванием файлов из папки или почтового клиента.}"));
+        FMessages->Log(done, MessageList::Information);
+    });
+    FMessages->LockControls();
+    OfferBatch batch;
+    batch.Exchange = [&](const QString &File, int &Answer, int &ClientID) {
+        LoadOfferFromXMLFile(File, Answer, 0, ClientID, newNumbers, currentDate);
+    };
+    batch.Older = [&](const QString &File, int &Answer, int &ClientID) {
+        LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
+    };
+    batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
+}
+
+void TViewOffersF::SelectLoadedOffers()
+{
+    TXMLItem *loaded = LoadedOffersDoc().Root();
+    if (loaded->Count() == 0)
+        return;
+    cxGridOffers->ClearSelectedRows();
+    for (int i = 0; i < loaded->Count(); ++i) {
+        TXMLItem *order = loaded->SubItems(i);
+        if (DM->offers->Locate(QStringLiteral("ID"), order->NamedItem(QStringLiteral("ID"))->AsInteger()))
+            cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+        else
+            MessageDlg(FillPlaceholders(TranslateText(QStringLiteral("{Заказ \"%s\" не найден}!")),
+                                        {order->NamedItem(QStringLiteral("NO"))->Text()}),
+                       TMsgDlgType::mtWarning, mbOK);
+    }
 }

@@ -406,6 +406,13 @@ public:
                            bool CurrentDate);
     // Archives or deletes a loaded file as the user's options say.
     void ProcOfferFile(const QString &FileName);
+    // Load batches: files chosen in the open dialog, every exchange file of
+    // the last folder and its sub-folders, or the given (dropped) files;
+    // the loaded orders are selected afterwards.
+    void LoadOfferAExecute();
+    void LoadOfferAllAExecute();
+    void LoadOfferFiles(QStringList Files, bool FromAction);
+    void SelectLoadedOffers();
 
     // Esc closes the window as its close box does.
     void reject() override;
