@@ -11,6 +11,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_batch.h"
 #include "offers/exchange/offer_exchange.h"
+#include "offers/exchange/offer_saving.h"
 #include "offers/exchange/offer_sources.h"
 #include "offers/ui/view_offers_messages.h"
 #include "offers/view_offers_hooks.h"
@@ -23,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTime>
 #include <QScopeGuard>
@@ -195,4 +197,45 @@ void TViewOffersF::SelectLoadedOffers()
                                         {order->NamedItem(QStringLiteral("NO"))->Text()}),
                        TMsgDlgType::mtWarning, mbOK);
     }
+}
+
+void TViewOffersF::SetupExchangeCommands()
+{
+    SaveOffersA = MakeAction(QStringLiteral("SaveOffersA"), QStringLiteral("{Сохранить}"));
+    SaveOffersA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    S[0]->addAction(SaveOffersA);
+    connect(SaveOffersA, &QAction::triggered, this, [this] {
+        try {
+            SaveOffersAExecute();
+        } catch (const EAbort &) {
+            // the data module has reported the refusal
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    });
+}
+
+void TViewOffersF::SaveOffersAExecute()
+{
+    const QString placeholder = TranslateText(QStringLiteral("{сохранить под номером заказа}"));
+    const QString filter = QStringLiteral("*.bxo");
+    const QString title = QStringLiteral("Brelmox XML Offer");
+    const QString chosen = OffersHooks().GetFileNameForSave
+                               ? OffersHooks().GetFileNameForSave(filter, title)
+                               : QFileDialog::getSaveFileName(this, SaveOffersA->text(), placeholder + QStringLiteral(".bxo"),
+                                                              title + QStringLiteral(" (") + filter + u')');
+    if (chosen.isEmpty())
+        return;
+    const QString file = QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".bxo") : chosen;
+    const ControlsLock lock(*FMessages);
+    DM->CollectSelectedOfferIds();
+    const int count = int(DM->SelectedOffers.size());
+    for (int i = 0; i < count; ++i) {
+        DM->LocateSelectedOffer(i);
+        DataSet &offers = *DM->offers;
+        SaveCurrOfToBXOFile(SavedOfferFileName(file, placeholder, i + 1, count,
+                                               offers.FieldByName(QStringLiteral("No"))->AsString(),
+                                               offers.FieldByName(QStringLiteral("ID"))->AsInteger()));
+    }
+    FMessages->Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
 }

@@ -614,6 +614,7 @@ void TViewOffersF::FormCreate()
     SetupNewDocumentCommands();
     SetupListActions();
     SetupRecalcCommands();
+    SetupExchangeCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

@@ -413,6 +413,10 @@ public:
     void LoadOfferAllAExecute();
     void LoadOfferFiles(QStringList Files, bool FromAction);
     void SelectLoadedOffers();
+    // The selected orders saved as exchange files, under the chosen name or
+    // their numbers.
+    QAction *SaveOffersA = nullptr;
+    void SaveOffersAExecute();
 
     // Esc closes the window as its close box does.
     void reject() override;
@@ -435,6 +439,7 @@ private:
     void SetupNewDocumentCommands();
     void SetupListActions();
     void SetupRecalcCommands();
+    void SetupExchangeCommands();
     OfferExchange WindowExchange();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
