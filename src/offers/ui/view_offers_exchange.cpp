@@ -6,13 +6,17 @@
 #include "foundation/lang/translation.h"
 #include "data/settings/settings_values.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/mail/mapi_mail.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_batch.h"
 #include "offers/exchange/offer_exchange.h"
 #include "offers/exchange/offer_saving.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/exchange/offer_sources.h"
+#include "offers/ui/send_email_f.h"
 #include "offers/ui/view_offers_messages.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/errors.h"
@@ -22,6 +26,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -58,6 +63,26 @@ bool Choice(int Setting, const char *Question)
         return MessageDlg(TranslateText(QString::fromUtf8(Question)), TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
     }
 }
+
+// The description lines of the current order in a letter.
+QStringList OrderLines(const DataSet &Offers)
+{
+    const auto text = [&Offers](const char *Name) { return Offers.FieldByName(QLatin1String(Name))->AsString(); };
+    const QString sign = CurrencySignOrDefault(OffersHooks().CurrencySign ? OffersHooks().CurrencySign() : QString());
+    return {text("No"),
+            text("ProfName"),
+            text("FurnName"),
+            text("ColorName"),
+            text("ZSUM") + u' ' + sign,
+            text("ZQTY") + QStringLiteral(" шт."),
+            text("ZSQR") + QStringLiteral(" м.кв.")};
+}
+
+struct Attachment {
+    QString No;
+    QString FileName;
+    QString RealFileName;
+};
 
 } // namespace
 
@@ -204,15 +229,21 @@ void TViewOffersF::SetupExchangeCommands()
     SaveOffersA = MakeAction(QStringLiteral("SaveOffersA"), QStringLiteral("{Сохранить}"));
     SaveOffersA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     S[0]->addAction(SaveOffersA);
-    connect(SaveOffersA, &QAction::triggered, this, [this] {
-        try {
-            SaveOffersAExecute();
-        } catch (const EAbort &) {
-            // the data module has reported the refusal
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
-    });
+    SendMAPIA = MakeAction(QStringLiteral("SendMAPIA"), QStringLiteral("{Отправить по почте}"));
+    SendMAPIA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    S[0]->addAction(SendMAPIA);
+    for (const auto &[action, run] : {std::pair{SaveOffersA, &TViewOffersF::SaveOffersAExecute},
+                                      std::pair{SendMAPIA, &TViewOffersF::SendMAPIAExecute}}) {
+        connect(action, &QAction::triggered, this, [this, run = run] {
+            try {
+                (this->*run)();
+            } catch (const EAbort &) {
+                // the data module has reported the refusal
+            } catch (const Exception &error) {
+                ShowError(error);
+            }
+        });
+    }
 }
 
 void TViewOffersF::SaveOffersAExecute()
@@ -238,4 +269,65 @@ void TViewOffersF::SaveOffersAExecute()
                                                offers.FieldByName(QStringLiteral("ID"))->AsInteger()));
     }
     FMessages->Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
+}
+
+void TViewOffersF::SendMAPIAExecute()
+{
+    const ControlsLock lock(*FMessages);
+    TSendEMailF dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QStringList temporary;
+    const auto removeFiles = qScopeGuard([&temporary] {
+        for (const QString &file : std::as_const(temporary))
+            QFile::remove(file);
+    });
+    const auto newTemporary = [&temporary] {
+        temporary << NewTempFileDeletedOnReboot();
+        return temporary.last();
+    };
+    DataSet &offers = *DM->offers;
+    DM->CollectSelectedOfferIds();
+    QList<MailedOrder> orders;
+    for (int i = 0; i < DM->SelectedOffers.size(); ++i) {
+        DM->LocateSelectedOffer(i);
+        orders.append(MailedOrder{offers.FieldByName(QStringLiteral("No"))->AsString(),
+                                  offers.FieldByName(QStringLiteral("ClientID"))->AsInteger(), OrderLines(offers)});
+    }
+    for (const OfferLetter &letter : GroupOfferLetters(orders, dialog.OneLetter())) {
+        TECXMLParser mail;
+        TXMLItem *root = mail.Root();
+        if (DM->Clients->Locate(QStringLiteral("ID"), letter.ClientID))
+            root->NamedItem(QStringLiteral("to"))->SetText(DM->Clients->FieldByName(QStringLiteral("Email"))->AsString());
+        QList<Attachment> attachments;
+        for (const int i : letter.Orders) {
+            DM->LocateSelectedOffer(i);
+            const QString name =
+                OfferAttachmentName(orders[i].No, offers.FieldByName(QStringLiteral("ID"))->AsInteger());
+            if (dialog.AttachFiles()) {
+                const QString file = newTemporary();
+                SaveCurrOfToBXOFile(file);
+                attachments.append({orders[i].No, name + QStringLiteral(".bxo"), file});
+            }
+            if (dialog.AttachOffers() && OffersReport()) {
+                if (!dialog.AttachFiles())
+                    SaveCurrOfToBXOFile(QString());
+                const QString file = newTemporary();
+                OffersReport()->ExportPdf(PagesStream(), file);
+                attachments.append({orders[i].No, name + QStringLiteral(".pdf"), file});
+            }
+        }
+        std::stable_sort(attachments.begin(), attachments.end(),
+                         [](const Attachment &A, const Attachment &B) { return A.No < B.No; });
+        TXMLItem *list = root->NamedItem(QStringLiteral("attachments"));
+        for (const Attachment &attachment : std::as_const(attachments)) {
+            TXMLItem *item = list->New();
+            item->NamedItem(QStringLiteral("NO"))->SetText(attachment.No);
+            item->NamedItem(QStringLiteral("FileName"))->SetText(attachment.FileName);
+            item->NamedItem(QStringLiteral("RealFileName"))->SetText(attachment.RealFileName);
+        }
+        root->NamedItem(QStringLiteral("subject"))->SetText(LetterSubject(orders, letter));
+        root->NamedItem(QStringLiteral("body"))->SetText(LetterBody(orders, letter));
+        SendMapiMail(mail);
+    }
 }

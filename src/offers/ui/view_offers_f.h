@@ -417,6 +417,10 @@ public:
     // their numbers.
     QAction *SaveOffersA = nullptr;
     void SaveOffersAExecute();
+    // The selected orders mailed through the user's mail program with their
+    // exchange files and offers as the letters dialog chooses.
+    QAction *SendMAPIA = nullptr;
+    void SendMAPIAExecute();
 
     // Esc closes the window as its close box does.
     void reject() override;
