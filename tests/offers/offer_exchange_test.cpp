@@ -617,6 +617,17 @@ TEST_F(OfferExchangeTest, APositionThatFailsIsReportedAndTheOthersLoad)
     EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-K3: w1 * w2"))) << logged[1].toStdString();
 }
 
+TEST_F(OfferExchangeTest, SentValuesThisInstallationCannotReadAreLeftOut)
+{
+    Sent sent;
+    sent.Fields = {{QStringLiteral("DATEOUT"), QStringLiteral("31.31.2026")}, {QStringLiteral("NoText"), QStringLiteral("kept")}};
+    const int id = Load(sent.Image(), OfferExchange::YesToAll, -1);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(OrderValue("dateout", id).isNull());
+    EXPECT_EQ(OrderValue("notext", id).toString(), QStringLiteral("kept"));
+    EXPECT_EQ(Changes(id), QStringList{QStringLiteral("-1/2/")});
+}
+
 TEST_F(OfferExchangeTest, ThePayloadInTheSharedBufferLoadsUnderTheNameStream)
 {
     Sent sent;

@@ -512,19 +512,25 @@ void OfferExchange::FillEmptyFields(TXMLItem &OfferFields)
         }
         if (field->Kind() != FieldKind::Data || child->Text().isEmpty())
             continue;
-        if (field->DataType() == FieldType::Float) {
-            field->SetAsFloat(OfferFile::NumberOf(child->Text()));
-        } else if (IsDateTimeType(field->DataType())) {
-            try {
+        // the order and its positions are stored already: a value this
+        // installation cannot read is left out rather than leaving the order
+        // half filled and without its history
+        try {
+            if (field->DataType() == FieldType::Float) {
+                field->SetAsFloat(OfferFile::NumberOf(child->Text()));
+            } else if (IsDateTimeType(field->DataType())) {
+                try {
+                    field->SetAsString(child->Text());
+                } catch (const EConvertError &) {
+                    const double days = child->NamedItem(QStringLiteral("datetime"))->AsFloat();
+                    if (days == 0.0)
+                        throw;
+                    field->SetAsDateTime(FromDayNumber(days));
+                }
+            } else {
                 field->SetAsString(child->Text());
-            } catch (const EConvertError &) {
-                const double days = child->NamedItem(QStringLiteral("datetime"))->AsFloat();
-                if (days == 0.0)
-                    throw;
-                field->SetAsDateTime(FromDayNumber(days));
             }
-        } else {
-            field->SetAsString(child->Text());
+        } catch (const Exception &) {
         }
     }
 }
