@@ -23,6 +23,8 @@ enum TMsgDlgBtn : unsigned {
     mbRetry = 1u << 5,
     mbIgnore = 1u << 6,
     mbAll = 1u << 7,
+    mbNoToAll = 1u << 8,
+    mbYesToAll = 1u << 9,
 };
 using TMsgDlgButtons = unsigned;
 
@@ -38,6 +40,8 @@ enum TModalResult : int {
     mrYes = 6,
     mrNo = 7,
     mrAll = 8,
+    mrNoToAll = 13,
+    mrYesToAll = 14,
 };
 
 using MessageDialogHandler =

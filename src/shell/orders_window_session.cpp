@@ -15,6 +15,8 @@
 #include "shell/main_f.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
+#include "platform/errors.h"
+#include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
 
 #include <QComboBox>
@@ -72,6 +74,15 @@ void FillHooks()
     };
     hooks.ChooseModel = [] { return mainF && mainF->exec() == QDialog::Accepted; };
     hooks.ShowHelpTopic = ShowHelpTopic;
+    // files dropped onto the orders window load as one batch
+    hooks.LoadOfferFiles = [](const QStringList &FileNames) {
+        try {
+            if (ViewOffersF)
+                ViewOffersF->LoadOfferFiles(FileNames, false);
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    };
     // the order and position commands open stored positions in the main form
     hooks.LoadConstructionFromBase = [](bool RefreshConstr) {
         if (mainF)

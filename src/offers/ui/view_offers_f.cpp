@@ -216,7 +216,20 @@ void TViewOffersF::CreateComponents()
     connect(WmControlA, &QAction::triggered, this, &TViewOffersF::WmControlAExecute);
     connect(ExportGridToExcelA, &QAction::triggered, this, &TViewOffersF::ExportGridToExcelAExecute);
     connect(SelectAllA, &QAction::triggered, this, [this] { cxGridOffers->SelectAllRows(); });
-    connect(LoadOfferAllA, &QAction::triggered, this, [this] { LoadOfferA->trigger(); });
+    LoadOfferA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    LoadOfferAllA->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O));
+    for (const auto &[action, run] : {std::pair{LoadOfferA, &TViewOffersF::LoadOfferAExecute},
+                                      std::pair{LoadOfferAllA, &TViewOffersF::LoadOfferAllAExecute}}) {
+        connect(action, &QAction::triggered, this, [this, run = run] {
+            try {
+                (this->*run)();
+            } catch (const EAbort &) {
+                // the data module has reported the refusal
+            } catch (const Exception &error) {
+                ShowError(error);
+            }
+        });
+    }
 
     // --- menus
     for (int i = 0; i < 10; ++i) {
@@ -607,6 +620,7 @@ void TViewOffersF::FormCreate()
     SetupNewDocumentCommands();
     SetupListActions();
     SetupRecalcCommands();
+    SetupExchangeCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 class DBGrid;
+class OfferExchange;
 class QAction;
 class QCalendarWidget;
 class QCheckBox;
@@ -395,6 +396,32 @@ public:
     void ChOfferParamsAExecute();
     void DevOffersAExecute();
 
+    // --- offer exchange files (view_offers_exchange.cpp): the current order
+    // written as a file (and into the shared buffers), an exchange file or
+    // an older ".bro" file loaded as a new order of the shown kind
+    void SaveCurrOfToBXOFile(const QString &FileName);
+    void LoadOfferFromXMLFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
+                              bool CurrentDate);
+    void LoadOfferFromFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
+                           bool CurrentDate);
+    // Archives or deletes a loaded file as the user's options say.
+    void ProcOfferFile(const QString &FileName);
+    // Load batches: files chosen in the open dialog, every exchange file of
+    // the last folder and its sub-folders, or the given (dropped) files;
+    // the loaded orders are selected afterwards.
+    void LoadOfferAExecute();
+    void LoadOfferAllAExecute();
+    void LoadOfferFiles(QStringList Files, bool FromAction);
+    void SelectLoadedOffers();
+    // The selected orders saved as exchange files, under the chosen name or
+    // their numbers.
+    QAction *SaveOffersA = nullptr;
+    void SaveOffersAExecute();
+    // The selected orders mailed through the user's mail program with their
+    // exchange files and offers as the letters dialog chooses.
+    QAction *SendMAPIA = nullptr;
+    void SendMAPIAExecute();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -416,6 +443,8 @@ private:
     void SetupNewDocumentCommands();
     void SetupListActions();
     void SetupRecalcCommands();
+    void SetupExchangeCommands();
+    OfferExchange WindowExchange();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;

@@ -39,6 +39,8 @@ constexpr ButtonKind ButtonKinds[] = {
     {mbRetry, "Retry", "{Повторить}", mrRetry},
     {mbIgnore, "Ignore", "{Пропустить}", mrIgnore},
     {mbAll, "All", "{Все}", mrAll},
+    {mbNoToAll, "NoToAll", "{Нет для всех}", mrNoToAll},
+    {mbYesToAll, "YesToAll", "{Да для всех}", mrYesToAll},
 };
 
 QString Caption(TMsgDlgType type)

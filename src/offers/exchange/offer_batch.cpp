@@ -1,0 +1,51 @@
+#include "offers/exchange/offer_batch.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int AnswerNo = 7;
+constexpr int AnswerNoToAll = 13;
+
+} // namespace
+
+OfferFileKind KindOfOfferFile(const QString &FileName)
+{
+    const QString suffix = QFileInfo(FileName).suffix().toLower();
+    if (suffix == QLatin1String("bxo") || suffix == QLatin1String("bxu"))
+        return OfferFileKind::Exchange;
+    if (suffix == QLatin1String("bro"))
+        return OfferFileKind::Older;
+    if (suffix == QLatin1String("brm"))
+        return OfferFileKind::Model;
+    return OfferFileKind::Other;
+}
+
+void OfferBatch::Run(QStringList Files, bool NeverPick) const
+{
+    std::sort(Files.begin(), Files.end());
+    int answer = AnswerNo;
+    int client = NeverPick ? -1 : 0;
+    for (const QString &file : std::as_const(Files)) {
+        switch (KindOfOfferFile(file)) {
+        case OfferFileKind::Exchange:
+            if (Exchange)
+                Exchange(file, answer, client);
+            break;
+        case OfferFileKind::Older:
+            if (Older)
+                Older(file, answer, client);
+            break;
+        case OfferFileKind::Model:
+            if (Model)
+                Model(file);
+            break;
+        case OfferFileKind::Other:
+            break;
+        }
+        if (answer == AnswerNoToAll)
+            return;
+    }
+}

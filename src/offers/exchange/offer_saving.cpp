@@ -1,0 +1,69 @@
+#include "offers/exchange/offer_saving.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const QString Rule(43, u'-');
+
+QString NumberOrID(QString No, int ID)
+{
+    return No.isEmpty() ? QStringLiteral("ID_") + QString::number(ID) : No;
+}
+
+} // namespace
+
+QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder, int Index, int Count, const QString &No,
+                           int ID)
+{
+    const QFileInfo chosen(ChosenFile);
+    const QString folder = chosen.path() + u'/';
+    const QString extension = chosen.suffix().isEmpty() ? QString() : u'.' + chosen.suffix();
+    const QString base = chosen.completeBaseName();
+    if (base.compare(Placeholder, Qt::CaseInsensitive) == 0) {
+        QString name = No;
+        name.replace(u'\\', u'_').replace(u'/', u'_');
+        return folder + NumberOrID(name, ID) + extension;
+    }
+    const QString suffix = Count == 1 ? QString() : QStringLiteral("-%1").arg(Index, 4, 10, QLatin1Char('0'));
+    return folder + base + suffix + extension;
+}
+
+QString OfferAttachmentName(const QString &No, int ID)
+{
+    QString name = No;
+    return NumberOrID(name.replace(u'/', u'_'), ID);
+}
+
+QList<OfferLetter> GroupOfferLetters(const QList<MailedOrder> &Orders, bool OneLetter)
+{
+    QList<OfferLetter> letters;
+    for (int i = 0; i < Orders.size(); ++i) {
+        auto letter = std::find_if(letters.begin(), letters.end(),
+                                   [&](const OfferLetter &L) { return OneLetter || L.ClientID == Orders[i].ClientID; });
+        if (letter == letters.end()) {
+            letters.append(OfferLetter{Orders[i].ClientID, {}});
+            letter = letters.end() - 1;
+        }
+        letter->Orders.append(i);
+    }
+    return letters;
+}
+
+QString LetterSubject(const QList<MailedOrder> &Orders, const OfferLetter &Letter)
+{
+    QStringList numbers;
+    for (const int i : Letter.Orders)
+        numbers << Orders[i].No;
+    return numbers.join(QStringLiteral(", "));
+}
+
+QString LetterBody(const QList<MailedOrder> &Orders, const OfferLetter &Letter)
+{
+    QStringList lines{Rule};
+    for (const int i : Letter.Orders)
+        lines << Orders[i].Lines << Rule;
+    return lines.join(QStringLiteral("\r\n"));
+}

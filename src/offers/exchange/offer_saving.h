@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Names and letters of orders leaving the installation as files and mail.
+
+// The file the Index-th (from 1) of Count saved orders goes to. ChosenFile
+// is the save dialog's path: with several orders its base name gains
+// "-0001", "-0002" and so on; when its base name is the Placeholder (case
+// aside) each order is saved under its number ("\" and "/" as "_"), or
+// "ID_" and its ID when it has none.
+QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder, int Index, int Count, const QString &No,
+                           int ID);
+
+// The name a receiver sees for an order's attachment, without extension:
+// its number with "/" as "_", or "ID_" and its ID.
+QString OfferAttachmentName(const QString &No, int ID);
+
+// One order of a mailing: its number, client and description lines.
+struct MailedOrder {
+    QString No;
+    int ClientID = 0;
+    QStringList Lines;
+};
+
+// The orders of one letter, by their positions in the mailing.
+struct OfferLetter {
+    int ClientID = 0;
+    QList<int> Orders;
+};
+
+// One letter per client in the order the clients first appear, each with
+// that client's orders; OneLetter: a single letter with every order,
+// addressed to the first order's client.
+QList<OfferLetter> GroupOfferLetters(const QList<MailedOrder> &Orders, bool OneLetter);
+
+// The order numbers joined by ", ".
+QString LetterSubject(const QList<MailedOrder> &Orders, const OfferLetter &Letter);
+// A line of hyphens, then each order's lines followed by a line of hyphens,
+// separated by CRLF.
+QString LetterBody(const QList<MailedOrder> &Orders, const OfferLetter &Letter);

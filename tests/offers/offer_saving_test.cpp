@@ -1,0 +1,45 @@
+#include "offers/exchange/offer_saving.h"
+
+#include <gtest/gtest.h>
+
+TEST(OfferSavingTest, SavedOrdersAreNamedByTheChosenNameOrByTheirNumbers)
+{
+    const QString placeholder = QStringLiteral("сохранить под номером заказа");
+    const struct {
+        const char *Chosen;
+        int Index;
+        int Count;
+        const char *No;
+        const char *Expected;
+    } cases[] = {
+        {"/out/x.bxo", 1, 1, "7", "/out/x.bxo"},
+        {"/out/x.bxo", 2, 3, "7", "/out/x-0002.bxo"},
+        {"/out/Сохранить под номером заказа.bxo", 1, 3, "12/3\\a", "/out/12_3_a.bxo"},
+        {"/out/сохранить под номером заказа.bxo", 2, 3, "", "/out/ID_42.bxo"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SavedOfferFileName(QString::fromUtf8(c.Chosen), placeholder, c.Index, c.Count, QString::fromUtf8(c.No), 42),
+                  QString::fromUtf8(c.Expected))
+            << c.Chosen << " " << c.Index;
+    EXPECT_EQ(OfferAttachmentName(QStringLiteral("12/3"), 5), QStringLiteral("12_3"));
+    EXPECT_EQ(OfferAttachmentName(QString(), 5), QStringLiteral("ID_5"));
+}
+
+TEST(OfferSavingTest, LettersGroupOrdersByClientOrTakeThemAll)
+{
+    const QList<MailedOrder> orders{{QStringLiteral("1"), 5, {QStringLiteral("1"), QStringLiteral("A")}},
+                                    {QStringLiteral("2"), 6, {QStringLiteral("2")}},
+                                    {QStringLiteral("3"), 5, {QStringLiteral("3")}}};
+    const QList<OfferLetter> byClient = GroupOfferLetters(orders, false);
+    ASSERT_EQ(byClient.size(), 2);
+    EXPECT_EQ(byClient[0].ClientID, 5);
+    EXPECT_EQ(byClient[0].Orders, (QList<int>{0, 2}));
+    EXPECT_EQ(LetterSubject(orders, byClient[0]), QStringLiteral("1, 3"));
+    const QString rule(43, u'-');
+    EXPECT_EQ(LetterBody(orders, byClient[0]), rule + "\r\n1\r\nA\r\n" + rule + "\r\n3\r\n" + rule);
+
+    const QList<OfferLetter> one = GroupOfferLetters(orders, true);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].ClientID, 5) << "addressed to the first order's client";
+    EXPECT_EQ(one[0].Orders, (QList<int>{0, 1, 2}));
+}

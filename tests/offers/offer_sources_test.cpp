@@ -1,0 +1,55 @@
+#include "offers/exchange/offer_sources.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Write(const QString &Path, const QByteArray &Bytes)
+{
+    QFile file(Path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Bytes);
+    return Path;
+}
+
+QByteArray Read(const QString &Path)
+{
+    QFile file(Path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(OfferSourcesTest, ALoadedFileIsArchivedByDayAndTheFirstCopyOfADayStays)
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath(QStringLiteral("archive"));
+    const QDate day(2024, 3, 7);
+    const QString copy = archive + QStringLiteral("/2024.03/07/order.bxo");
+
+    ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "first"), archive + QStringLiteral("\\/"), false, day);
+    EXPECT_EQ(Read(copy), QByteArrayLiteral("first"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("order.bxo")))) << "kept unless deleting is on";
+
+    ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "second"), archive, true, day);
+    EXPECT_EQ(Read(copy), QByteArrayLiteral("first"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("order.bxo"))));
+}
+
+TEST(OfferSourcesTest, WithoutArchiveFolderOnlyTheDeletionApplies)
+{
+    QTemporaryDir dir;
+    const QString file = Write(dir.filePath(QStringLiteral("a.bro")), "x");
+    ArchiveOfferFile(file, QString(), false, QDate(2024, 1, 1));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    ArchiveOfferFile(file, QString(), true, QDate(2024, 1, 1));
+    EXPECT_FALSE(QFile::exists(file));
+    // a file that is gone already is no failure
+    ArchiveOfferFile(file, dir.filePath(QStringLiteral("archive")), true, QDate(2024, 1, 1));
+    EXPECT_EQ(TrimmedSaveDir(QStringLiteral("C:\\Arch\\\\")), QStringLiteral("C:\\Arch"));
+}
