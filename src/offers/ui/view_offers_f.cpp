@@ -601,6 +601,7 @@ void TViewOffersF::FormCreate()
     SetupNewDocumentCommands();
     SetupListActions();
     SetupRecalcCommands();
+    SetupCopyCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

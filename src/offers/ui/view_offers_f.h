@@ -395,6 +395,28 @@ public:
     void ChOfferParamsAExecute();
     void DevOffersAExecute();
 
+    // --- copying orders, the copy buffer, the import and service commands
+    QAction *CopyOfferA = nullptr;
+    QAction *CopyOffersA = nullptr;
+    QAction *PastveOfferA = nullptr;
+    QAction *N190 = nullptr; // import orders of another database
+    QAction *N176 = nullptr; // check the saved calculations
+    QAction *N187 = nullptr; // merge duplicate clients
+    QAction *N1C1 = nullptr; // keep out of the accounting export
+    QAction *N29 = nullptr;  // refresh the calculation base
+    QAction *N151 = nullptr; // set the installer
+    QAction *ChComplOfferA = nullptr;
+    void CopyOfferAExecute();
+    void CopyOffersAExecute();
+    void PastveOfferAExecute();
+    void ChComplOfferAExecute();
+    void N190Click();
+    void N176Click();
+    void N187Click();
+    void N1C1Click();
+    // Selects the orders the last copy or file load made.
+    void SelectLoadedOffers();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -416,6 +438,7 @@ private:
     void SetupNewDocumentCommands();
     void SetupListActions();
     void SetupRecalcCommands();
+    void SetupCopyCommands();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;
