@@ -110,7 +110,9 @@ QString GlazingBarNames(TXMLItem &Construct)
 
 void ClearGlazingBars(TXMLItem &Construct)
 {
-    LevelList(Construct, 6, "Lines")->ClearSubItems();
+    TXMLItem *lines = LevelList(Construct, 6, "Lines");
+    for (int i = lines->Count() - 1; i >= 0; --i)
+        lines->Delete(i);
 }
 
 } // namespace AdditionSpread

@@ -144,7 +144,7 @@ TEST_F(OfferCopyTest, ACopiedPositionNamesItsItemsWithItsOwnPrefix)
     EXPECT_EQ(Value("select notext from offers where id = ?", {order}).toString(),
               QStringLiteral("123-") + TranslateText(QStringLiteral("{копия}")));
     for (const char *zeroed : {"statusid", "partid", "creatorid", "statusnpid", "pay_1c"})
-        EXPECT_EQ(Value((QByteArray("select ") + zeroed + " from offers where id = ?").constData(), {order}).toInt(), 0)
+        EXPECT_EQ(Value(QByteArray(QByteArray("select ") + zeroed + " from offers where id = ?").constData(), {order}).toInt(), 0)
             << zeroed;
     EXPECT_EQ(Value("select guid from offers where id = ?", {order}).toString(), QString());
     EXPECT_EQ(Value("select group_id from offers where id = ?", {order}).toInt(), module->_UserGroup);
@@ -236,7 +236,7 @@ TEST_F(OfferCopyTest, AChildTableThatFailsTakesTheHalfCopiedPositionAway)
     EXPECT_THROW(copy.CopySelectedOffers(), Exception);
     EXPECT_EQ(Value("select count(*) from constructions where id = 1296").toInt(), 0);
     for (const char *table : {"calcrep", "calcrepU", "constructions_sprofs", "constructions_oc"})
-        EXPECT_EQ(Value((QByteArray("select count(*) from ") + table + " where pid = 1296").constData()).toInt(), 0)
+        EXPECT_EQ(Value(QByteArray(QByteArray("select count(*) from ") + table + " where pid = 1296").constData()).toInt(), 0)
             << table;
     EXPECT_EQ(Value("select count(*) from constructions_npos where constructions_id = 1296").toInt(), 0);
     EXPECT_EQ(Value("select count(*) from calcrepU where pid = 1295").toInt(), 1);
