@@ -108,8 +108,7 @@ TEST_F(AdditionSpreadTest, RetiredAndUnknownKindsAreRefused)
 
 TEST_F(AdditionSpreadTest, GlazingBarsAreListedOnceAndClearedAlone)
 {
-    // "Раскладка 8" is part of the listed text already
-    EXPECT_EQ(GlazingBarNames(Construct()), QStringLiteral("Раскладка 18"));
+    EXPECT_EQ(GlazingBarNames(Construct()), QStringLiteral("Раскладка 18, Раскладка 8"));
     ClearGlazingBars(Construct());
     EXPECT_EQ(Construct().NamedItem(QStringLiteral("6"))->NamedItem(QStringLiteral("Lines"))->Count(), 0);
     EXPECT_EQ(Construct().NamedItem(QStringLiteral("6"))->NamedItem(QStringLiteral("Conturs"))->Count(), 3);
