@@ -105,7 +105,8 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
         Of(offers, "ID").SetAsInteger(orderID);
         Of(offers, "GRoup_ID").SetAsInteger(module._UserGroup);
         SetManager(FDM, module._UserName);
-        const int client = ClientFor(Source.Value(QStringLiteral("CLIENTNAMES")).toString());
+        // the client's name is the statement's last column
+        const int client = ClientFor(Source.Value(Source.ColumnCount() - 1).toString());
         Of(offers, "ClientID").SetAsInteger(client);
         Of(offers, "CreatorID").SetAsInteger(module._UserId);
     } catch (...) {

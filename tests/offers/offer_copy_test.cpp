@@ -57,6 +57,7 @@ protected:
         for (const QString &sql : children)
             Exec(Orders, sql);
         Exec(Orders, QStringLiteral("set generator constructions_ID to 1295"));
+        Exec(Orders, QStringLiteral("set generator offers_ID to 100"));
         Start();
         module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1, 2)"));
         dm->offers->Close();

@@ -33,6 +33,8 @@ protected:
             Exec(Source, QStringLiteral("insert into constructions (id, pid, pos, model, constr) values (?, 1, 'K', ?, ?)"),
                  {id, Model, Drawing});
         Exec(Orders, QStringLiteral("insert into clients (id, name) values (9, 'ALPHA LTD.')"));
+        for (const char *generator : {"offers_ID", "constructions_ID", "clients_ID"})
+            Exec(Orders, QStringLiteral("set generator ") + QLatin1String(generator) + QStringLiteral(" to 100"));
         Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (70, 0, 70, 'S-2')"));
         FPreviousFolder = QDir::currentPath();
         QDir::setCurrent(folder.Path());
