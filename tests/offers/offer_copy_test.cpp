@@ -3,6 +3,8 @@
 
 #include "calc/document/man_data.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
 #include "calc/stored/construction_check.h"
 #include "data/brsrv.h"
 #include "foundation/lang/translation.h"
@@ -63,6 +65,15 @@ protected:
         dm->offers->Close();
         dm->offers->Open();
         TDM::Hooks().SelectedOfferRows = [this] { return rows; };
+        environment.BindDataSet(QStringLiteral("offers"), dm->offers);
+        environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
+        environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
+        Calc().BindEnvironment(&environment);
+    }
+    void TearDown() override
+    {
+        Calc().BindEnvironment(nullptr);
+        DMTest::TearDown();
     }
 
     void AddPosition(int ID, int OrderID, const QString &Prefix)
@@ -128,6 +139,8 @@ protected:
 
     RecordingHost host;
     QList<quint64> rows;
+    CalcEnvironment environment;
+    TECXMLParser tableCache;
 };
 
 TEST_F(OfferCopyTest, ACopiedPositionNamesItsItemsWithItsOwnPrefix)
@@ -144,10 +157,14 @@ TEST_F(OfferCopyTest, ACopiedPositionNamesItsItemsWithItsOwnPrefix)
     EXPECT_EQ(PositionsOf(order), QList<int>{1296});
     EXPECT_EQ(Value("select notext from offers where id = ?", {order}).toString(),
               QStringLiteral("123-") + TranslateText(QStringLiteral("{копия}")));
-    for (const char *zeroed : {"statusid", "partid", "creatorid", "statusnpid", "pay_1c"})
+    for (const char *zeroed : {"statusid", "partid", "statusnpid", "pay_1c"})
         EXPECT_EQ(Value(QByteArray(QByteArray("select ") + zeroed + " from offers where id = ?").constData(), {order}).toInt(), 0)
             << zeroed;
-    EXPECT_EQ(Value("select guid from offers where id = ?", {order}).toString(), QString());
+    // the data module gives the copy its creator and a GUID of its own
+    EXPECT_EQ(Value("select creatorid from offers where id = ?", {order}).toInt(), module->_UserId);
+    const QString guid = Value("select guid from offers where id = ?", {order}).toString();
+    EXPECT_FALSE(guid.isEmpty());
+    EXPECT_NE(guid, QStringLiteral("g-1"));
     EXPECT_EQ(Value("select group_id from offers where id = ?", {order}).toInt(), module->_UserGroup);
 
     // child rows: the prefix changes in the named column only
@@ -229,6 +246,8 @@ TEST_F(OfferCopyTest, AChildTableThatFailsTakesTheHalfCopiedPositionAway)
     Exec(Orders, QStringLiteral("create exception no_bars 'bars refused'"));
     Exec(Orders, QStringLiteral("create trigger barsparams_refuse for barsparams before insert as begin exception no_bars; end"));
     Start();
+    environment.BindDataSet(QStringLiteral("offers"), dm->offers);
+    environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
     module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1, 2)"));
     dm->offers->Close();
     dm->offers->Open();
