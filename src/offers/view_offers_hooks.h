@@ -92,6 +92,9 @@ struct ViewOffersHooks {
     // Help topic of a page (F1).
     std::function<void(int Topic)> ShowHelpTopic;
 
+    // The login window's update window (none: nothing).
+    std::function<void()> ShowUpdates;
+
     // --- order and position commands
     // The session's loader opens the position the constructions data set
     // stands on (Tmain.LoadConstructionFromBase) in the modes of Recalc()

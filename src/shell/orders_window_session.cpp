@@ -13,6 +13,7 @@
 #include "shell/help_key.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
 #include "platform/errors.h"
@@ -116,6 +117,10 @@ void FillHooks()
         RefreshCalcGroupMargins();
     };
     hooks.DefaultDiscounts = [] { return mainF ? mainF->Params.GR : std::array<double, 9>{}; };
+    hooks.ShowUpdates = [] {
+        if (ShellMaintenanceHooks().ShowUpdates)
+            ShellMaintenanceHooks().ShowUpdates(ViewOffersF);
+    };
     hooks.KeepCalcPanel = TakeCalcPanelForm;
     hooks.LendCalcPanel = LendCalcPanelForm;
 }

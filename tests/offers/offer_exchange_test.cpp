@@ -15,6 +15,7 @@
 #include "offers/exchange/offer_exchange.h"
 #include "offers/exchange/offer_file.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/loaded_offers.h"
 #include "offers/offer_updates.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"

@@ -15,6 +15,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/loaded_offers.h"
 #include "offers/message_list.h"
 #include "offers/offer_updates.h"
 #include "offers/order_clients.h"
@@ -100,12 +101,6 @@ QString Text(TXMLItem &Record, const char *Name)
 }
 
 } // namespace
-
-TECXMLParser &LoadedOffersDoc()
-{
-    static TECXMLParser document;
-    return document;
-}
 
 // While a load runs: the rights checks leave its own posts alone, and at
 // every exit the insert permission goes and the collected errors and
@@ -399,9 +394,7 @@ void OfferExchange::FinishLoad(int Positions, double Total)
 {
     DataSet &offers = *FDM.offers;
     const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
-    TXMLItem *loaded = LoadedOffersDoc().Root()->New();
-    loaded->NamedItem(QStringLiteral("ID"))->SetAsInteger(orderID);
-    loaded->NamedItem(QStringLiteral("NO"))->SetText(Of(offers, QStringLiteral("No")).AsString());
+    AddLoadedOffer(orderID, Of(offers, QStringLiteral("No")).AsString());
     OffersChangeDoc().Clear();
     OffersChangeDoc().Root()->NamedItem(QStringLiteral("OSUM"))->SetAsFloat(Total);
     FDM.MakeOfferCH(orderID, Positions, LoadedAction);

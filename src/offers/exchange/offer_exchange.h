@@ -10,10 +10,6 @@ class TDM;
 class TECXMLParser;
 class TXMLItem;
 
-// The orders loaded by the last batch of offer files: one child per order
-// with ID and NO. The loading procedures empty it before a batch.
-TECXMLParser &LoadedOffersDoc();
-
 // Orders as offer exchange files and back: the writer of the current order,
 // the reader of an exchange file (or of the payload in PackStream) and the
 // reader of the older ".bro" file. Each reader appends one new order of the

@@ -16,6 +16,7 @@
 #include "offers/exchange/offer_saving.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/exchange/offer_sources.h"
+#include "offers/loaded_offers.h"
 #include "offers/ui/send_email_f.h"
 #include "offers/ui/view_offers_messages.h"
 #include "offers/view_offers_hooks.h"

@@ -621,6 +621,7 @@ void TViewOffersF::FormCreate()
     SetupListActions();
     SetupRecalcCommands();
     SetupExchangeCommands();
+    SetupCopyCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {

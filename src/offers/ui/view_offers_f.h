@@ -421,6 +421,25 @@ public:
     // exchange files and offers as the letters dialog chooses.
     QAction *SendMAPIA = nullptr;
     void SendMAPIAExecute();
+    // --- copying orders, the copy buffer, the import and service commands
+    QAction *CopyOfferA = nullptr;
+    QAction *CopyOffersA = nullptr;
+    QAction *PastveOfferA = nullptr;
+    QAction *N190 = nullptr; // import orders of another database
+    QAction *N176 = nullptr; // check the saved calculations
+    QAction *N187 = nullptr; // merge duplicate clients
+    QAction *N1C1 = nullptr; // keep out of the accounting export
+    QAction *N29 = nullptr;  // refresh the calculation base
+    QAction *N151 = nullptr; // set the installer
+    QAction *ChComplOfferA = nullptr;
+    void CopyOfferAExecute();
+    void CopyOffersAExecute();
+    void PastveOfferAExecute();
+    void ChComplOfferAExecute();
+    void N190Click();
+    void N176Click();
+    void N187Click();
+    void N1C1Click();
 
     // Esc closes the window as its close box does.
     void reject() override;
@@ -445,6 +464,7 @@ private:
     void SetupRecalcCommands();
     void SetupExchangeCommands();
     OfferExchange WindowExchange();
+    void SetupCopyCommands();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DataSet;
+class FbStatement;
+class OfferCommandHost;
+class TDM;
+
+// The orders of another orders database brought into this one: an order
+// whose number text exists here is skipped, so a repeated import adds
+// nothing twice. Orders and positions get fresh IDs; the positions' child
+// tables stay behind (their calculation is made again when opened).
+class OffersImport {
+public:
+    OffersImport(TDM &DM, OfferCommandHost &Host);
+
+    // The file the orders window imports: "data/broffers.fdb" under the
+    // current folder.
+    static QString DefaultSourceFile();
+
+    // Imports every order of the file through the import connection. A file
+    // that cannot be opened raises the connection's error before anything
+    // is imported. Returns the number of orders added.
+    int Import(const QString &FileName);
+
+private:
+    int ImportOffer(FbStatement &Source, FbStatement &Positions);
+    void ImportPositions(FbStatement &Positions, int SourceID, int OrderID, QStringList &Failed);
+    int ClientFor(const QString &Name);
+    // Every column of the source row that the data set has, each on its own;
+    // the columns that did not take their value are added to Failed.
+    static void CopyColumns(const FbStatement &Source, DataSet &Target, QStringList &Failed);
+
+    TDM &FDM;
+    OfferCommandHost &FHost;
+};

@@ -1,0 +1,118 @@
+#include "../data/dm/dm_test_support.h"
+#include "command_test_support.h"
+
+#include "data/settings/access_passwords.h"
+#include "foundation/utils/password_scrambling.h"
+#include "offers/offer_services.h"
+#include "platform/dataset/data_set.h"
+
+namespace {
+
+// Types the password it is given at each prompt.
+class TypedPassword : public AccessPasswordPrompt {
+public:
+    bool Ask(int Index, const QString &, const std::function<bool(const QString &)> &Accept) override
+    {
+        Asked << Index;
+        return Accept(Typed);
+    }
+    QString Typed;
+    QList<int> Asked;
+};
+
+// Clients 3 "Alpha Ltd", 4 "ALPHA LTD", 6 "Alpha-Ltd." and 7 "Beta", each
+// with an order; operation 5 guarded by "merge".
+class OfferServicesTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        const QList<QPair<int, QString>> clients = {{3, QStringLiteral("Alpha Ltd")}, {4, QStringLiteral("ALPHA LTD")},
+                                                    {6, QStringLiteral("Alpha-Ltd.")}, {7, QStringLiteral("Beta")}};
+        for (const auto &[id, name] : clients) {
+            Exec(Orders, QStringLiteral("insert into clients (id, name) values (?, ?)"), {id, name});
+            Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, clientid) values (?, 0, ?, ?)"),
+                 {id * 10, id * 10, id});
+        }
+        Start();
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (30, 40, 60, 70)"));
+        dm->offers->Close();
+        dm->offers->Open();
+        SetStoredAccessPassword(5, ScrambleStoredPassword(QStringLiteral("merge")));
+        SetAccessGranted(5, false);
+        SetAccessPasswordPrompt(&password);
+        SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+            messages << text;
+            return answer;
+        });
+        TDM::Hooks().SelectedOfferRows = [this] { return rows; };
+    }
+    void TearDown() override
+    {
+        SetAccessPasswordPrompt(nullptr);
+        SetAccessGranted(5, false);
+        DMTest::TearDown();
+    }
+    QVariant Value(const char *Sql, const QVariantList &Params = {})
+    {
+        return Committed(Orders, QString::fromUtf8(Sql), Params);
+    }
+    QString ClientsLeft() { return Value("select list(id) from (select id from clients where id in (3, 4, 6, 7) order by id)").toString(); }
+
+    RecordingHost host;
+    TypedPassword password;
+    int answer = mrYes;
+    QList<quint64> rows;
+};
+
+TEST_F(OfferServicesTest, DuplicateClientsCollapseIntoTheFirst)
+{
+    password.Typed = QStringLiteral("merge");
+    OfferServices services(*dm, host);
+    QList<int> progress;
+    services.Progress = [&progress](int Done, int) { progress << Done; };
+    EXPECT_EQ(services.MergeDuplicateClients(), 2);
+    EXPECT_EQ(password.Asked, QList<int>{5});
+    EXPECT_EQ(ClientsLeft(), QStringLiteral("3,7"));
+    EXPECT_EQ(Value("select count(*) from offers where clientid = 3").toInt(), 3);
+    EXPECT_EQ(Value("select clientid from offers where id = 70").toInt(), 7);
+    EXPECT_EQ(progress.last(), 4);
+    EXPECT_EQ(host.Logged.last(), QStringLiteral("2:Операция выполнена."));
+}
+
+TEST_F(OfferServicesTest, ARefusedPasswordOrACancelChangesNothing)
+{
+    // the prompt stays open on a wrong password until the user cancels it
+    struct Cancelling : AccessPasswordPrompt {
+        bool Ask(int, const QString &, const std::function<bool(const QString &)> &) override { return false; }
+    } cancelling;
+    SetAccessPasswordPrompt(&cancelling);
+    EXPECT_EQ(OfferServices(*dm, host).MergeDuplicateClients(), 0);
+    answer = mrCancel;
+    SetAccessPasswordPrompt(&password);
+    EXPECT_EQ(OfferServices(*dm, host).MergeDuplicateClients(), 0);
+    EXPECT_TRUE(password.Asked.isEmpty());
+    EXPECT_EQ(ClientsLeft(), QStringLiteral("3,4,6,7"));
+}
+
+TEST_F(OfferServicesTest, HiddenOrdersKeepTheirHistoryQuiet)
+{
+    for (const int id : {30, 60}) {
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), id));
+        rows << dm->offers->GetBookmark();
+    }
+    const int history = Value("select count(*) from offers_ch").toInt();
+    OfferServices(*dm, host).HideFromAccounting();
+    EXPECT_EQ(Value("select list(id) from (select id from offers where no1c = 1 order by id)").toString(), QStringLiteral("30,60"));
+    EXPECT_EQ(Value("select count(*) from offers_ch").toInt(), history);
+    EXPECT_TRUE(dm->LogOfferChanges);
+
+    answer = mrCancel;
+    rows = {};
+    ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 40));
+    rows << dm->offers->GetBookmark();
+    OfferServices(*dm, host).HideFromAccounting();
+    EXPECT_EQ(Value("select coalesce(no1c, 0) from offers where id = 40").toInt(), 0);
+}
+
+} // namespace
