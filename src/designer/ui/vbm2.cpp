@@ -29,14 +29,14 @@ constexpr int PictureSide = 490;
 constexpr int IconSide = 32;
 constexpr int HelpTopic = 4030000;
 
-struct TypeButtonSpec {
+struct TypeButtonEntry {
     int Code;
     const char *Name;
     const char *Hint;
 };
 
 // The rows of the button column: the fixed glazing across, then pairs.
-const TypeButtonSpec TypeButtonSpecs[] = {
+const TypeButtonEntry TypeButtonEntries[] = {
     {16, "Sb16", "{Глухая}"},
     {1, "SB1", "{Поворотная левая}"},
     {2, "SB2", "{Поворотная правая}"},
@@ -120,17 +120,17 @@ TForm2::TForm2(TForm1 &Designer, TLineModel &Model, OpeningTypesState &State, QW
     buttons->setSpacing(4);
     QToolButton **fields[] = {&Sb16, &SB1, &SB2, &SB9, &SB10, &SB8, &SB4, &SB5, &SB6, &SB11, &SB12, &SB13, &SB14};
     int index = 0;
-    for (const TypeButtonSpec &spec : TypeButtonSpecs) {
+    for (const TypeButtonEntry &entry : TypeButtonEntries) {
         auto *button = new QToolButton(this);
-        button->setObjectName(QLatin1String(spec.Name));
+        button->setObjectName(QLatin1String(entry.Name));
         button->setCheckable(true);
-        button->setToolTip(QString::fromUtf8(spec.Hint));
-        button->setIcon(MarkIcon(spec.Code));
+        button->setToolTip(QString::fromUtf8(entry.Hint));
+        button->setIcon(MarkIcon(entry.Code));
         button->setIconSize(QSize(IconSide, IconSide));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, button] { TypeButtonClicked(button); });
         *fields[index] = button;
-        FTypeButtons.emplace_back(spec.Code, button);
+        FTypeButtons.emplace_back(entry.Code, button);
         if (index == 0)
             buttons->addWidget(button, 0, 0, 1, 2);
         else
