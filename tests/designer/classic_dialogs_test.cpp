@@ -90,6 +90,12 @@ protected:
     }
 
     QImage EditorPicture() const { return Editor->Image1->pixmap().toImage(); }
+    // The colour of a 2-pixel outline at column X, row Y.
+    static QColor OutlineAt(const QImage &Picture, int X, int Y)
+    {
+        const QColor left = Picture.pixelColor(X - 1, Y);
+        return left == QColor(Qt::white) ? Picture.pixelColor(X, Y) : left;
+    }
 
     QTemporaryDir FSettings;
     std::unique_ptr<TForm1> Form1Window;
@@ -166,10 +172,10 @@ TEST_F(ClassicDialogsTest, TheShownOpeningIsRedAndOnTop)
     OpenEditor();
     const QImage picture = EditorPicture();
     // Left side of opening 1 at pixel 5, right side of opening 3 at 485.
-    EXPECT_EQ(picture.pixelColor(5, 85), QColor(Qt::red));
-    EXPECT_EQ(picture.pixelColor(485, 85), QColor(Qt::black));
+    EXPECT_EQ(OutlineAt(picture, 5, 85), QColor(Qt::red));
+    EXPECT_EQ(OutlineAt(picture, 485, 85), QColor(Qt::black));
     // The side opening 1 shares with opening 2 is red too.
-    EXPECT_EQ(picture.pixelColor(165, 85), QColor(Qt::red));
+    EXPECT_EQ(OutlineAt(picture, 165, 85), QColor(Qt::red));
 }
 
 TEST_F(ClassicDialogsTest, DoneEndsTheDrawingStageAndTheCloseBoxCalculates)

@@ -45,6 +45,7 @@ protected:
         panel.otshrg = 25;
         panel.otshtvni = 20;
         panel.otshro = 40;
+        panel.otshio = 30;
         panel.impostp = QStringLiteral("IMPOST");
     }
 

@@ -72,14 +72,20 @@ TEST_F(ReportDrawingsTest, EveryPictureGoesIntoItsFieldOrRowInOrder)
         const int nop = Rows().FieldByName(QStringLiteral("NOP"))->AsInteger();
         const QImage picture = QImage::fromData(Rows().FieldByName(QStringLiteral("IMG"))->AsBytes(), "PNG");
         ASSERT_FALSE(picture.isNull()) << nop;
-        if (nop >= 1) {
+        // Glass units keep their square; an opening's drawing takes the
+        // construction's proportions within it.
+        if (nop >= 1 && nop < 100) {
             EXPECT_EQ(picture.size(), QSize(300, 300)) << nop;
+        }
+        if (nop > 100) {
+            EXPECT_EQ(picture.height(), 300) << nop;
         }
         const int id = Rows().FieldByName(QStringLiteral("ID"))->AsInteger();
         EXPECT_GT(id, lastID);
         lastID = id;
     }
-    EXPECT_EQ(Calc().Environment().OpeningImages[2].size(), QSize(300, 300));
+    EXPECT_EQ(Calc().Environment().GlassUnitImages[2].size(), QSize(300, 300));
+    EXPECT_EQ(Calc().Environment().OpeningImages[2].height(), 300);
     EXPECT_EQ(ClassicDrawing().RegionFilter, 0);
     EXPECT_FALSE(ClassicDrawing().RecordArcPieces);
     EXPECT_FALSE(ClassicDrawing().ShowAngles);
