@@ -182,12 +182,6 @@ OpeningTypesState &OpeningTypes()
     return state;
 }
 
-const std::vector<int> &OpeningTypeCodes()
-{
-    static const std::vector<int> codes{16, 1, 2, 9, 10, 8, 4, 5, 6, 11, 12, 13, 14};
-    return codes;
-}
-
 void RisovSost(const TLineModel &Model, OpeningTypesState &State, QImage &Image, int Ugols)
 {
     double extent = 0;

@@ -30,9 +30,6 @@ struct OpeningTypesState {
 // The program's opening-type editor state.
 OpeningTypesState &OpeningTypes();
 
-// The opening types that have a button in the editor, in its button order.
-const std::vector<int> &OpeningTypeCodes();
-
 // RisovSost: regions 1..Ugols of the model with the marks of their opening
 // types, outlined; the selected ones red and on top. The picture is scaled
 // to the construction's contours, 5 pixels in; without contours, or when the

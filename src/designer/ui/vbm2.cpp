@@ -176,14 +176,6 @@ void TForm2::ClearVidil()
     FState.ClearVidil(FModel);
 }
 
-QToolButton *TForm2::TypeButton(int Code) const
-{
-    for (const auto &[code, button] : FTypeButtons)
-        if (code == Code)
-            return button;
-    return nullptr;
-}
-
 void TForm2::ShowPicture()
 {
     RisovSost(FPicture, FModel.CContur());

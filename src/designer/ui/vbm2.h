@@ -68,7 +68,6 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    QToolButton *TypeButton(int Code) const;
     void TypeButtonClicked(QToolButton *Button);
     void SelectItem(int Row);
     void ShowPicture();
