@@ -14,7 +14,9 @@
 # dialog on its arch tab (main_size.png), and the designer window in its
 # graphic-editor face with the fixture's base window on the result tab
 # (designer.png), and the classic drawing of the fixture's classic window
-# (classic_window.png).
+# (classic_window.png), the designer window's classic face with that window
+# (designer_classic.png) and the opening-type editor over its two openings
+# (opening_types.png).
 # The orders window over a few orders with positions (orders.png) and its
 # small dialogs (move_offers.png, ch_params.png, select_margins.png,
 # dev_nest.png, ch_date.png, offer_buffer.png).

@@ -38,6 +38,8 @@ public:
     virtual void SetCalcCaption(const QString &Caption) = 0; // BitBtn1
     virtual void HideGlazingBarWarning() = 0;                // SPanel
     virtual void HideClassicTools() = 0;                     // SpeedButton1..4 and 6
+    virtual void ShowGlazingBarWarning() {}
+    virtual void ShowClassicTools() {}
     // Which of the classic mouse handlers the picture calls.
     virtual void SetPictureMouse(bool Down, bool Up, bool Move) = 0;
     // The size of the picture control the bitmap is centred in.

@@ -379,6 +379,20 @@ void DesignerWindow::DrawLineModel()
     }
 }
 
+void DesignerWindow::StartManualGlazingBars(const QString &Name, double Width, double Torc)
+{
+    DesignerStage = StageDrawing;
+    FFace.ShowClassicTools();
+    FFace.SetPictureMouse(true, true, true);
+    GlazingBarMode = 1;
+    GlazingBarName = Name;
+    GlazingBarWidth = Width;
+    GlazingBarTorc = Torc;
+    FFace.ShowGlazingBarWarning();
+    ClassicDrawing().ShowGlazingBarSizesOnce = true;
+    Image1redraw();
+}
+
 void DesignerWindow::Image1redraw()
 {
     // Whatever fails, the picture shows what was drawn so far.

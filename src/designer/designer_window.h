@@ -55,6 +55,10 @@ public:
     bool FrmActivated = false;
     int DesignerStage = StageDrawing;
     int GlazingBarMode = 0;
+    // The glazing bar the manual division draws.
+    QString GlazingBarName;
+    double GlazingBarWidth = 0;
+    double GlazingBarTorc = 0;
     int SashLinesMode = 0;
     int ConstructionFlag = 0;
     // The orders window's modes while it changes or recalculates stored
@@ -89,6 +93,10 @@ public:
     // FromUser: the user's double click, which asks first.
     void Label1DblClick(bool FromUser);
     void Image1redraw() override;
+    // The manual glass division: back to the drawing stage with the
+    // glazing-bar tools and the picture's mouse, drawing bars of that name,
+    // width and TORC; the bar sizes are shown on the next redraw.
+    void StartManualGlazingBars(const QString &Name, double Width, double Torc);
     // The region search on the line model.
     void FindUgolsExecute();
     // Asks for the length of the current line of the lines table; true on OK,

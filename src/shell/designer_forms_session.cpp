@@ -2,7 +2,12 @@
 
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
+#include "designer/classic/opening_types.h"
+#include "designer/designer_seams.h"
+#include "designer/ui/enter_sz_f.h"
+#include "designer/ui/rasb_in_f.h"
 #include "designer/ui/vbm1.h"
+#include "designer/ui/vbm2.h"
 #include "designer/ui/vbm_ms.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "model/model_tree.h"
@@ -10,6 +15,9 @@
 #include "shell/help_key.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
+
+#include <QLabel>
+#include <QSpinBox>
 
 namespace {
 
@@ -43,6 +51,59 @@ void FreeForm1()
     Form1 = nullptr;
 }
 
+void CreateForm2()
+{
+    if (!Form1)
+        return;
+    Form2 = new TForm2(*Form1, Calc().LineModel, OpeningTypes());
+    Form2->HelpHook = ShowHelpTopic;
+    ClassicSeams().ShowOpeningTypes = [](DesignerWindow &) {
+        if (Form2)
+            Form2->exec();
+    };
+}
+
+void FreeForm2()
+{
+    ClassicSeams().ShowOpeningTypes = nullptr;
+    delete Form2;
+    Form2 = nullptr;
+}
+
+void CreateRasbIn()
+{
+    if (!Form1)
+        return;
+    RasbIn = new TRasbIn(Form1->Logic());
+    RasbIn->HelpHook = ShowHelpTopic;
+    RasbIn->ClosePanel = [] {
+        if (Ctrl && Ctrl->OnClosePanel)
+            Ctrl->OnClosePanel();
+    };
+    ClassicSeams().ShowRasbIn = [](RasbInValues &Values) { return RasbIn && RasbIn->Execute(Values); };
+}
+
+void FreeRasbIn()
+{
+    ClassicSeams().ShowRasbIn = nullptr;
+    delete RasbIn;
+    RasbIn = nullptr;
+}
+
+// The size dialog is made for each prompt.
+SegmentSizeAnswer EnterSegmentSize(const SegmentSizeRequest &Request)
+{
+    TEnterSZ dialog(Form1);
+    dialog.Label1->setText(Request.Caption);
+    dialog.edit1->setRange(Request.SpinMinimum, Request.SpinMaximum);
+    dialog.edit1->setValue(Request.SpinValue);
+    dialog.SetRatios(Request.RatioX, Request.RatioY);
+    SegmentSizeAnswer answer;
+    answer.Accepted = dialog.exec() == QDialog::Accepted;
+    answer.Value = answer.Accepted ? dialog.edit1->value() : Request.Total;
+    return answer;
+}
+
 } // namespace
 
 void RegisterDesignerForms(WorkSession &Session)
@@ -58,6 +119,9 @@ void RegisterDesignerForms(WorkSession &Session)
                                                       MainSizeFrm = nullptr;
                                                   },
                                                   {}});
+    Session.SetFactory(SessionSlot::RasbIn, {CreateRasbIn, FreeRasbIn, {}});
+    Session.SetFactory(SessionSlot::Form2, {CreateForm2, FreeForm2, {}});
+    ClassicSeams().EnterSZ = EnterSegmentSize;
 }
 
 ModelDesigner *SessionDesigner()

@@ -206,8 +206,10 @@ TEST_F(ClassicDrawingTest, DimensionsByModelKindAndLayout)
         {"custom", 0, QStringLiteral("CUSTOM"), false, {600, 600, 600, 1200, 1400}},
         // Overall sizes and the chains; the arch has no rise.
         {"arch", 4, QString(), false, {600, 600, 600, 1200, 1200, 1400, 1400}},
-        // A slanted line: the new layout's overall sizes alone.
-        {"slanted line", 0, QString(), true, {1200, 1400}},
+        // A slanted line: the new layout's overall sizes and the chains of
+        // the imposts' cut points: the vertical one at 600, the slanted one
+        // cut 40 clear of it at 653.33.
+        {"slanted line", 0, QString(), true, {600, 600, 653, 747, 1200, 1400}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

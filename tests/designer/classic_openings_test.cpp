@@ -137,7 +137,8 @@ TEST_F(ClassicOpeningsTest, GlassIsFilledPanelsHatchedAndNothingFilledWithTheFil
 {
     Record(Redraw());
     EXPECT_EQ(Filled(VclGlass, ZkBrush::bsSolid).size(), 2u);
-    EXPECT_EQ(BeadPieces(), 8);
+    // Four pieces an opening, and the impost's two bead strips.
+    EXPECT_EQ(BeadPieces(), 10);
 
     Calc().CalcPanes[1].name = QStringLiteral("4-p-4");
     Record(Redraw());
@@ -148,7 +149,7 @@ TEST_F(ClassicOpeningsTest, GlassIsFilledPanelsHatchedAndNothingFilledWithTheFil
     Record(Redraw());
     EXPECT_TRUE(Filled(VclGlass, ZkBrush::bsSolid).empty());
     EXPECT_EQ(Filled(VclGrey, ZkBrush::bsDiagCross).size(), 1u) << "a panel is hatched still";
-    EXPECT_EQ(BeadPieces(), 8);
+    EXPECT_EQ(BeadPieces(), 10);
 }
 
 TEST_F(ClassicOpeningsTest, AnUnglazedOpeningGetsItsBeadContourAndLabelOnly)
@@ -160,7 +161,7 @@ TEST_F(ClassicOpeningsTest, AnUnglazedOpeningGetsItsBeadContourAndLabelOnly)
     EXPECT_EQ(ContourItem(QStringLiteral("Shtap_1"))->SubItemCount(), 4);
     EXPECT_TRUE(Texts().contains(QStringLiteral("1(4-16-4)")));
     EXPECT_EQ(Filled(VclGlass, ZkBrush::bsSolid).size(), 1u);
-    EXPECT_EQ(BeadPieces(), 4);
+    EXPECT_EQ(BeadPieces(), 6);
 }
 
 TEST_F(ClassicOpeningsTest, AnOpeningWithoutAGlassUnitIsNeitherFilledNorSized)

@@ -123,6 +123,10 @@ public:
     static constexpr int PictureEntries = 1002;
     std::array<QImage, PictureEntries> PaneImages;
     std::array<QImage, PictureEntries> SashImages;
+    // The classic construction's report pictures by region number: the
+    // construction drawn for the opening alone, and its glass unit.
+    std::array<QImage, PictureEntries> OpeningImages;
+    std::array<QImage, PictureEntries> GlassUnitImages;
 
 private:
     QHash<QString, DataSet *> FDataSets;

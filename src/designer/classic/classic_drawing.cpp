@@ -27,6 +27,7 @@
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,23 +301,8 @@ void ClassicDrawingRun::RecordArcPiece(const TXMLItem &List, int Index, const TX
     if (Int(&Piece, ModelName("MergedA")) == 1)
         length += Num(CyclicSubItem(&List, Index + 1), mn::L);
     entry.L = RoundPixel(length);
-    if (S.RecordArcPieces) {
-        const CalcEnvironment &environment = Calc().Environment();
-        DataSet &rows = environment.constructions_arc();
-        QByteArray bytes;
-        BitmapToStream(entry.Picture, bytes);
-        rows.Append();
-        rows.FieldByName(QStringLiteral("OID"))->SetAsInteger(CurrentID(environment, QStringLiteral("offers")));
-        rows.FieldByName(QStringLiteral("CID"))->SetAsInteger(CurrentID(environment, QStringLiteral("constructions")));
-        rows.FieldByName(QStringLiteral("NAME"))->SetAsString(entry.NAME);
-        rows.FieldByName(QStringLiteral("R"))->SetAsFloat(entry.R);
-        rows.FieldByName(QStringLiteral("ARC"))->SetAsFloat(entry.ARC);
-        rows.FieldByName(QStringLiteral("L"))->SetAsFloat(entry.L);
-        rows.FieldByName(QStringLiteral("NOR"))->SetAsInteger(Nor);
-        rows.FieldByName(QStringLiteral("NOS"))->SetAsInteger(Nos);
-        rows.FieldByName(QStringLiteral("IMG"))->SetAsBytes(bytes);
-        rows.Post();
-    }
+    if (S.RecordArcPieces)
+        AppendArcPieceRow(entry, Nor, Nos);
     ArcPieceTable().push_back(std::move(entry));
 }
 
@@ -630,11 +616,11 @@ void ClassicDrawingRun::DrawNewLayoutChains()
             AddDistinct(ys, XMLFloatToText(v.Y));
         }
     for (int i = 1; i <= M.LineCount(); ++i) {
-        const LineRecord &line = M.Lines(i);
-        for (double x : {line.WX1, line.WX2})
+        const ImpostCut &cut = ImpostCutOf(i);
+        for (double x : {cut.CutX1, cut.CutX2})
             if (x != 0)
                 AddDistinct(xs, XMLFloatToText(x));
-        for (double y : {line.WY1, line.WY2})
+        for (double y : {cut.CutY1, cut.CutY2})
             if (y != 0)
                 AddDistinct(ys, XMLFloatToText(y));
     }
@@ -743,9 +729,12 @@ void ClassicDrawingRun::Draw()
     if (S.RegionFilter == 0)
         DrawFrames();
     C.SetFillColor(White);
+    DrawImposts(P, false);
+    DrawImposts(P, true);
     DrawSashes();
     DrawOpenings(P, false);
     C.SetFillColor(White);
+    DrawSashMarks(P);
     if (S.RegionFilter == 0)
         DrawProfileBands();
 
@@ -797,6 +786,42 @@ std::vector<ArcPieceEntry> &ArcPieceTable()
 {
     static std::vector<ArcPieceEntry> table;
     return table;
+}
+
+std::vector<ImpostCut> &ImpostCuts()
+{
+    static std::vector<ImpostCut> cuts;
+    return cuts;
+}
+
+ImpostCut &ImpostCutOf(int Line)
+{
+    std::vector<ImpostCut> &cuts = ImpostCuts();
+    if (Line < 1 || Line > TLineModel::MaxLines)
+        throw ERangeError(QStringLiteral("{Номер линии вне списка: %d}"), {QString::number(Line)});
+    if (cuts.size() <= std::size_t(Line))
+        cuts.resize(std::size_t(Line) + 1);
+    return cuts[std::size_t(Line)];
+}
+
+void AppendArcPieceRow(const ArcPieceEntry &Entry, int Nor, std::optional<int> Nos)
+{
+    const CalcEnvironment &environment = Calc().Environment();
+    DataSet &rows = environment.constructions_arc();
+    QByteArray bytes;
+    BitmapToStream(Entry.Picture, bytes);
+    rows.Append();
+    rows.FieldByName(QStringLiteral("OID"))->SetAsInteger(CurrentID(environment, QStringLiteral("offers")));
+    rows.FieldByName(QStringLiteral("CID"))->SetAsInteger(CurrentID(environment, QStringLiteral("constructions")));
+    rows.FieldByName(QStringLiteral("NAME"))->SetAsString(Entry.NAME);
+    rows.FieldByName(QStringLiteral("R"))->SetAsFloat(Entry.R);
+    rows.FieldByName(QStringLiteral("ARC"))->SetAsFloat(Entry.ARC);
+    rows.FieldByName(QStringLiteral("L"))->SetAsFloat(Entry.L);
+    rows.FieldByName(QStringLiteral("NOR"))->SetAsInteger(Nor);
+    if (Nos)
+        rows.FieldByName(QStringLiteral("NOS"))->SetAsInteger(*Nos);
+    rows.FieldByName(QStringLiteral("IMG"))->SetAsBytes(bytes);
+    rows.Post();
 }
 
 void DrawConstruction(ClassicDrawingContext &Context, const ClassicDrawingParams &Params,

@@ -32,6 +32,16 @@ struct ClassicPicture {
 // pieces; either way the glass labels.
 void DrawOpenings(ClassicPicture &Picture, bool WithBeads);
 
+// The imposts of one kind (false: the frame's, true: the sashes') as face and
+// bead strips cut against what their ends meet; the cut points and angles
+// and the shortened ends go into the line records. Arched imposts also get a
+// picture of their own with their dimensions, and a report row on request.
+void DrawImposts(ClassicPicture &Picture, bool Kind);
+
+// The opening marks and fittings of every sash: wedges and sliding arrows in
+// the glass, hinges beside the hinged side, the handle or the shtulp lines.
+void DrawSashMarks(ClassicPicture &Picture);
+
 // The offset of the bead line from edge Edge (0-based) of an opening, in
 // millimetres: fixed glass in the frame takes the frame's offsets, every other
 // opening the sash's, by what the edge lies on.

@@ -7,6 +7,9 @@
 #include "designer/classic/classic_drawing_context.h"
 #include "designer/classic/classic_regions.h"
 #include "designer/classic/dimension_line.h"
+#include "designer/classic/opening_types.h"
+#include "designer/classic/report_drawings.h"
+#include "calc/stages/report_drawing_hook.h"
 #include "designer/designer_seams.h"
 #include "editor/draw/painter_canvas.h"
 
@@ -58,4 +61,17 @@ void InstallClassicSeams(DesignerSeams &Seams)
     };
     Seams.DrawDimensionLine = DrawDimensionLineOn;
     Seams.DrawElipse = DrawElipse;
+    RenderClassicReportDrawings() = [] {
+        ClassicDrawingContext context{ClassicDrawing(), &Calc().LineModel};
+        RenderReportDrawings(context);
+    };
+    Seams.SetEditedOpening = [](int Opening) { OpeningTypes().EditedOpening = Opening; };
+    Seams.RisovSost = [](QImage &Picture, int RegionCount, const QList<int> &Marked) {
+        OpeningTypesState &state = OpeningTypes();
+        TLineModel &model = Calc().LineModel;
+        state.ClearVidil(model);
+        for (int region : Marked)
+            state.SetSelected(region, true);
+        RisovSost(model, state, Picture, RegionCount);
+    };
 }

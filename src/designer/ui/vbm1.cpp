@@ -481,6 +481,17 @@ void TForm1::HideClassicTools()
         button->hide();
 }
 
+void TForm1::ShowClassicTools()
+{
+    for (QToolButton *button : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton6})
+        button->show();
+}
+
+void TForm1::ShowGlazingBarWarning()
+{
+    SPanel->show();
+}
+
 void TForm1::SetPictureMouse(bool Down, bool Up, bool Move)
 {
     Image1->Down = Down;

@@ -89,6 +89,8 @@ public:
     void SetCalcCaption(const QString &Caption) override;
     void HideGlazingBarWarning() override;
     void HideClassicTools() override;
+    void ShowGlazingBarWarning() override;
+    void ShowClassicTools() override;
     void SetPictureMouse(bool Down, bool Up, bool Move) override;
     QSize PictureArea() const override;
     void PictureChanged() override;
