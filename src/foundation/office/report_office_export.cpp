@@ -10,7 +10,6 @@
 #include "platform/report/report_measure.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -18,6 +17,7 @@
 #include <com/sun/star/util/XMergeable.hpp>
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -58,11 +58,29 @@ uno::Reference<lang::XComponent> OpenHidden(const QString &url, const QString &f
     });
 }
 
-void SetSizes(const uno::Reference<container::XIndexAccess> &lines, const char *property, const QList<double> &sizes)
+// Lines of equal size take one call together.
+void SetSizes(const uno::Reference<sheet::XSpreadsheet> &sheet, bool columns, const QList<double> &sizes)
 {
-    for (int i = 0; i < sizes.size(); ++i)
-        uno::Reference<beans::XPropertySet>(lines->getByIndex(i), uno::UNO_QUERY_THROW)
-            ->setPropertyValue(rtl::OUString::createFromAscii(property), uno::Any(OfficeLength(sizes[i])));
+    for (int first = 0; first < sizes.size();) {
+        const sal_Int32 size = OfficeLength(sizes[first]);
+        int last = first;
+        while (last + 1 < sizes.size() && OfficeLength(sizes[last + 1]) == size)
+            ++last;
+        const uno::Reference<table::XColumnRowRange> range(
+            columns ? sheet->getCellRangeByPosition(first, 0, last, 0) : sheet->getCellRangeByPosition(0, first, 0, last),
+            uno::UNO_QUERY_THROW);
+        uno::Reference<beans::XPropertySet>(columns ? uno::Reference<uno::XInterface>(range->getColumns())
+                                                    : uno::Reference<uno::XInterface>(range->getRows()),
+                                            uno::UNO_QUERY_THROW)
+            ->setPropertyValue(columns ? rtl::OUString("Width") : rtl::OUString("Height"), uno::Any(size));
+        first = last + 1;
+    }
+}
+
+void SetFont(const uno::Reference<beans::XPropertySet> &properties, bool bold, double size)
+{
+    properties->setPropertyValue("CharWeight", uno::Any(float(bold ? 150 : 100))); // awt::FontWeight
+    properties->setPropertyValue("CharHeight", uno::Any(float(size)));
 }
 
 void WriteSheetPage(const uno::Reference<sheet::XSpreadsheet> &sheet, const SheetPage &page, int columnCount)
@@ -77,21 +95,27 @@ void WriteSheetPage(const uno::Reference<sheet::XSpreadsheet> &sheet, const Shee
         rows.getArray()[r] = emptyRow;
     for (const SheetCell &cell : page.Cells)
         rows.getArray()[cell.Row - page.FirstRow].getArray()[cell.Column] <<= ToOUString(cell.Text);
-    uno::Reference<sheet::XCellRangeData>(
-        sheet->getCellRangeByPosition(0, page.FirstRow, columnCount - 1, page.FirstRow + page.RowCount - 1),
-        uno::UNO_QUERY_THROW)
-        ->setDataArray(rows);
-    // Only what differs from the sheet's own look costs a call.
-    const ReportFont plain;
+    const uno::Reference<table::XCellRange> pageRange =
+        sheet->getCellRangeByPosition(0, page.FirstRow, columnCount - 1, page.FirstRow + page.RowCount - 1);
+    uno::Reference<sheet::XCellRangeData>(pageRange, uno::UNO_QUERY_THROW)->setDataArray(rows);
+    // The page takes its most common font in one call; only the cells that
+    // differ from it take calls of their own.
+    QHash<QPair<bool, double>, int> fonts;
+    for (const SheetCell &cell : page.Cells)
+        ++fonts[qMakePair(cell.Bold, cell.Size)];
+    QPair<bool, double> common = fonts.isEmpty() ? qMakePair(false, 10.0) : fonts.constBegin().key();
+    for (auto font = fonts.constBegin(); font != fonts.constEnd(); ++font)
+        if (font.value() > fonts.value(common))
+            common = font.key();
+    SetFont(uno::Reference<beans::XPropertySet>(pageRange, uno::UNO_QUERY_THROW), common.first, common.second);
     for (const SheetCell &cell : page.Cells) {
-        if (cell.Bold || cell.Size != plain.Size || cell.Text.contains(QLatin1Char('\n'))) {
+        const bool wrapped = cell.Text.contains(QLatin1Char('\n'));
+        if (qMakePair(cell.Bold, cell.Size) != common || wrapped) {
             const uno::Reference<beans::XPropertySet> properties(sheet->getCellByPosition(cell.Column, cell.Row),
                                                                  uno::UNO_QUERY_THROW);
-            if (cell.Bold)
-                properties->setPropertyValue("CharWeight", uno::Any(float(150))); // awt::FontWeight::BOLD
-            if (cell.Size != plain.Size)
-                properties->setPropertyValue("CharHeight", uno::Any(float(cell.Size)));
-            if (cell.Text.contains(QLatin1Char('\n')))
+            if (qMakePair(cell.Bold, cell.Size) != common)
+                SetFont(properties, cell.Bold, cell.Size);
+            if (wrapped)
                 properties->setPropertyValue("IsTextWrapped", uno::Any(true));
         }
         if (cell.ColumnSpan > 1)
@@ -160,11 +184,8 @@ uno::Reference<lang::XComponent> SheetReportExport::BuildDocument(const Prepared
     try {
         OfficeCall([&] {
             const uno::Reference<sheet::XSpreadsheet> sheet = FirstSheet(document);
-            const uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
-            SetSizes(uno::Reference<container::XIndexAccess>(lines->getColumns(), uno::UNO_QUERY_THROW), "Width",
-                     layout.ColumnWidths);
-            SetSizes(uno::Reference<container::XIndexAccess>(lines->getRows(), uno::UNO_QUERY_THROW), "Height",
-                     layout.RowHeights);
+            SetSizes(sheet, true, layout.ColumnWidths);
+            SetSizes(sheet, false, layout.RowHeights);
             for (int i = 0; i < layout.Pages.size(); ++i) {
                 WriteSheetPage(sheet, layout.Pages[i], layout.ColumnCount());
                 Progress(i + 1, int(layout.Pages.size()));
