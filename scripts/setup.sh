@@ -9,7 +9,8 @@
 # server up.
 #
 # LibreOffice Calc is the office suite that spreadsheets go through, and
-# libreoffice-dev its SDK (cppumaker and the UNO headers); xdg-utils hands
+# libreoffice-dev its SDK (cppumaker and the UNO headers); libreoffice-writer
+# turns exported reports into text documents; xdg-utils hands
 # mail to the user's mail program; bsdtar of libarchive-tools unpacks the
 # .zip and .rar archives of support packages; liblua5.4-dev is the baseline
 # that the script engine's benchmark measures itself against. libzint-dev
@@ -23,10 +24,10 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
-  libreoffice-calc libreoffice-dev xdg-utils
+  libreoffice-calc libreoffice-writer libreoffice-dev xdg-utils
   libarchive-tools qt6-translations-l10n
   liblua5.4-dev
-  libzint-dev poppler-utils fonts-liberation2 fonts-dejavu-core
+  libzint-dev libtiff-dev poppler-utils fonts-liberation2 fonts-dejavu-core
 )
 
 missing=()

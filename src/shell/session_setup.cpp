@@ -15,6 +15,7 @@
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
+#include "foundation/office/report_office_export.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/ui/show_xml_f.h"
@@ -391,6 +392,7 @@ void InstallUiHandlers()
     InstallExceptionTranslator();
     InstallShowXMLWindow();
     InstallEditorDialogs(ShowHelpTopic);
+    RegisterOfficeReportExports();
     static InpPswPrompt passwordPrompt;
     SetAccessPasswordPrompt(&passwordPrompt);
     SetDictReserveId([](const QString &TableName) {

@@ -2,8 +2,10 @@
 
 #include "common/test_support.h"
 #include "platform/errors.h"
+#include "platform/report/export_html.h"
 #include "platform/report/export_image.h"
 #include "platform/report/export_pdf.h"
+#include "platform/report/export_tiff.h"
 #include "platform/report/export_registry.h"
 #include "platform/report/report.h"
 #include "platform/report/report_barcode.h"
@@ -18,9 +20,11 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -120,12 +124,110 @@ TEST_F(OfferPainting, ImageFiltersWriteAFileAPageNumberedFromOne)
     }
 }
 
+struct TiffPage {
+    QSize Size;
+    int Inked = 0; // pixels darker than light grey
+};
+
+QList<TiffPage> ReadTiff(const QString &fileName)
+{
+    QList<TiffPage> pages;
+    TIFF *tiff = TIFFOpen(fileName.toLocal8Bit().constData(), "r");
+    if (!tiff) {
+        ADD_FAILURE() << "not a TIFF: " << fileName.toStdString();
+        return pages;
+    }
+    do {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        std::vector<uint32_t> raster(size_t(width) * height);
+        EXPECT_TRUE(TIFFReadRGBAImage(tiff, width, height, raster.data(), 0));
+        TiffPage page{QSize(int(width), int(height))};
+        for (uint32_t pixel : raster)
+            page.Inked += TIFFGetR(pixel) < 160 ? 1 : 0;
+        pages.append(page);
+    } while (TIFFReadDirectory(tiff));
+    TIFFClose(tiff);
+    return pages;
+}
+
+TEST_F(OfferPainting, TiffHoldsEveryPageInItsSizeInOneFile)
+{
+    TiffExport tiff;
+    tiff.SetShowDialog(false);
+    tiff.SetFileName(Target(QStringLiteral("offer.tif")));
+    ASSERT_TRUE(tiff.Export(report));
+    const QList<TiffPage> pages = ReadTiff(tiff.FileName());
+    ASSERT_EQ(pages.size(), 3);
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages[i].Size, report.Prepared().Page(i).Size.toSize());
+        EXPECT_GT(pages[i].Inked, 1000); // the page's text and rules, not a blank sheet
+    }
+    QFile stream(Target(QStringLiteral("stream.tif")));
+    ASSERT_TRUE(stream.open(QIODevice::WriteOnly));
+    tiff.SetStream(&stream);
+    ASSERT_TRUE(tiff.Export(report));
+    stream.close();
+    EXPECT_EQ(FileBytes(stream.fileName()), FileBytes(tiff.FileName()));
+}
+
+// The memos of each page block of the web page: their text with the place it
+// stands at, in millimetres.
+QList<QStringList> HtmlMemos(const QString &html)
+{
+    QList<QStringList> pages;
+    static const QRegularExpression block(QStringLiteral("<div class=\"page\"[^>]*>(.*?)\n</div>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression memo(
+        QStringLiteral("<div class=\"memo\" style=\"left:([0-9.]+)mm;top:([0-9.]+)mm;[^\"]*\"><span>(.*?)</span>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (const QRegularExpressionMatch &page : block.globalMatch(html)) {
+        QStringList memos;
+        for (const QRegularExpressionMatch &m : memo.globalMatch(page.captured(1)))
+            memos.append(m.captured(3) + QStringLiteral(" @") + m.captured(1) + QLatin1Char(',') + m.captured(2));
+        pages.append(memos);
+    }
+    return pages;
+}
+
+TEST_F(OfferPainting, HtmlHoldsEachPagesTextsInOrderAtTheirPlaces)
+{
+    HtmlExport html;
+    html.SetShowDialog(false);
+    html.SetFileName(Target(QStringLiteral("offer.html")));
+    ASSERT_TRUE(html.Export(report));
+    const QString written = QString::fromUtf8(FileBytes(html.FileName()));
+    EXPECT_TRUE(written.contains(QStringLiteral("<meta charset=\"utf-8\">")));
+    EXPECT_TRUE(written.contains(QStringLiteral("<title>Коммерческое предложение</title>")));
+
+    QList<QStringList> expected;
+    int pictures = 0;
+    for (const PreparedPage &page : report.Prepared().Pages()) {
+        QStringList memos;
+        for (const PreparedObject &object : page.Objects) {
+            pictures += object.Kind == ReportObjectKind::Memo ? 0 : 1;
+            if (object.Kind == ReportObjectKind::Memo)
+                memos.append(object.Text.toHtmlEscaped() + QStringLiteral(" @") +
+                             QString::number(object.Rect.left() / UnitsPerMillimetre, 'f', 2) + QLatin1Char(',') +
+                             QString::number(object.Rect.top() / UnitsPerMillimetre, 'f', 2));
+        }
+        expected.append(memos);
+    }
+    EXPECT_EQ(HtmlMemos(written), expected);
+    EXPECT_TRUE(expected.first().join(QLatin1Char('\n')).contains(QStringLiteral("ООО «Светлый дом»")));
+    // The logo, the shapes and the barcodes come inside the page.
+    EXPECT_EQ(written.count(QStringLiteral("src=\"data:image/")), pictures);
+}
+
 TEST_F(OfferPainting, AnUnwritableTargetGivesAnErrorAndNoFile)
 {
     QFile blocker(Target(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    for (const char *name : {"PDF", "JPEG", "PNG"}) {
+    for (const char *name : {"PDF", "JPEG", "PNG", "TIFF", "HTML"}) {
         for (const QString &target :
              {Target(QStringLiteral("missing/offer.out")), Target(QStringLiteral("file/offer.out"))}) {
             SCOPED_TRACE(std::string(name) + " " + target.toStdString());
@@ -208,7 +310,8 @@ TEST(ReportExportRegistry, ListsTheBuiltInFiltersAndTakesNewOnes)
     QStringList names;
     for (const ReportExportFilterEntry &entry : ReportExportFilters())
         names.append(entry.Name);
-    EXPECT_EQ(names.mid(0, 3), QStringList({QStringLiteral("PDF"), QStringLiteral("JPEG"), QStringLiteral("PNG")}));
+    EXPECT_EQ(names.mid(0, 5), QStringList({QStringLiteral("PDF"), QStringLiteral("JPEG"), QStringLiteral("PNG"),
+                                            QStringLiteral("TIFF"), QStringLiteral("HTML")}));
     EXPECT_EQ(CreateReportExportFilter(QStringLiteral("jpeg"))->Extension(), QStringLiteral(".jpg"));
     EXPECT_EQ(CreateReportExportFilter(QStringLiteral("XLS")), nullptr);
 

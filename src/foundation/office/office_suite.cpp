@@ -58,6 +58,11 @@ const uno::Reference<uno::XComponentContext> &LocalContext()
 
 } // namespace
 
+uno::Reference<uno::XComponentContext> OfficeLocalContext()
+{
+    return LocalContext();
+}
+
 const OfficeOptions &CurrentOfficeOptions()
 {
     return TheSuite().Options;

@@ -37,6 +37,10 @@ bool OfficeInstalled();
 // the office cannot be started.
 css::uno::Reference<css::uno::XComponentContext> OfficeContext(bool hidden);
 
+// The UNO runtime of this process, which knows the office's types and
+// serves what needs no office (reflection, invocation).
+css::uno::Reference<css::uno::XComponentContext> OfficeLocalContext();
+
 // Ends the office without windows, together with its documents, and lets
 // go of the one with windows (ended only when the user has no window left
 // in it). Runs by itself when the application object is destroyed.

@@ -13,11 +13,16 @@ bool ReportExportFilter::Export(const PreparedReport &pages, const QString &titl
         return false;
     if (FOnBeginExport)
         FOnBeginExport(*this);
+    Write(pages, title);
+    return true;
+}
+
+void ReportExportFilter::Write(const PreparedReport &pages, const QString &title)
+{
     if (FStream)
         ExportToStream(*FStream, pages, title);
     else
         ExportToFile(TargetFileName(), pages, title);
-    return true;
 }
 
 bool ReportExportFilter::Export(const Report &report)

@@ -55,6 +55,9 @@ public:
     QString TargetFileName() const;
 
 protected:
+    // Where the pages go once the export has begun: the stream when one is
+    // set, otherwise the target file. Filters that write no file replace it.
+    virtual void Write(const PreparedReport &pages, const QString &title);
     virtual void ExportToStream(QIODevice &device, const PreparedReport &pages, const QString &title) = 0;
     // One file by default.
     virtual void ExportToFile(const QString &fileName, const PreparedReport &pages, const QString &title);

@@ -1,7 +1,9 @@
 #include "platform/report/export_registry.h"
 
+#include "platform/report/export_html.h"
 #include "platform/report/export_image.h"
 #include "platform/report/export_pdf.h"
+#include "platform/report/export_tiff.h"
 
 namespace {
 
@@ -13,6 +15,8 @@ QList<ReportExportFilterEntry> &Registry()
          [] { return std::make_unique<ImageExportFilter>(ImageExportFilter::Format::Jpeg); }},
         {QStringLiteral("PNG"), QStringLiteral("{Рисунки PNG}"),
          [] { return std::make_unique<ImageExportFilter>(ImageExportFilter::Format::Png); }},
+        {QStringLiteral("TIFF"), QStringLiteral("{Многостраничный рисунок TIFF}"), [] { return std::make_unique<TiffExport>(); }},
+        {QStringLiteral("HTML"), QStringLiteral("{Веб-страница HTML}"), [] { return std::make_unique<HtmlExport>(); }},
     };
     return filters;
 }

@@ -7,7 +7,8 @@
 #include <memory>
 
 // The export filters the preview's export menu lists, in menu order. PDF,
-// JPEG and PNG are there from the start; other formats register themselves.
+// JPEG, PNG, TIFF and HTML are there from the start; other formats register
+// themselves.
 struct ReportExportFilterEntry {
     QString Name;
     QString Caption; // the menu text, in braces for translation
