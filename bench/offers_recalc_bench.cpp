@@ -123,9 +123,18 @@ Session &Shared()
     return *SharedSession();
 }
 
+// Databases of their own: every save renumbers the order's positions by a
+// trigger, and the back versions 500 earlier saves leave behind slow the
+// next run several times, so the two sides are timed on equal databases.
+Session &Fresh()
+{
+    SharedSession().reset();
+    return Shared();
+}
+
 void BM_RecalcSelOffers(benchmark::State &state)
 {
-    Session &session = Shared();
+    Session &session = Fresh();
     OfferRecalc recalc(*session.dm, session.host, session.warnings, false);
     for (auto _ : state)
         Timed(state, "command", [&] { recalc.RecalcSelOffers(QStringLiteral("пересчет"), false, false); });
@@ -134,7 +143,7 @@ void BM_RecalcSelOffers(benchmark::State &state)
 
 void BM_PositionsDirectly(benchmark::State &state)
 {
-    Session &session = Shared();
+    Session &session = Fresh();
     DataSet &positions = *session.dm->constructions;
     for (auto _ : state) {
         Timed(state, "direct", [&] {

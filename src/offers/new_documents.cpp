@@ -77,7 +77,8 @@ void NewDocuments::FillNewOffer()
     Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
     Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
     if (FDM.Values().Flag(PickClientSetting, SettingTable::Personal) && FSession.PickClient) {
-        if (const int client = FSession.PickClient(); client > 0 && FDM.Clients->Locate(QStringLiteral("ID"), client)) {
+        if (const int client = FSession.PickClient(); client > 0) {
+            LocateCurrentClient(FDM, client);
             Of(offers, QStringLiteral("ClientID")).SetAsInteger(client);
             SetClientData(FDM);
         }

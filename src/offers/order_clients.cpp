@@ -3,6 +3,7 @@
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -12,6 +13,14 @@ Field &Of(DataSet &Set, const QString &Name)
 }
 
 } // namespace
+
+void LocateCurrentClient(TDM &DM, int ClientID)
+{
+    DataSet &clients = *DM.Clients;
+    if (!clients.Locate(QStringLiteral("ID"), ClientID))
+        throw EDatabaseError(QStringLiteral("{Запись не найдена или изменена другим пользователем}"));
+    clients.RefreshRecord();
+}
 
 void SetClientData(TDM &DM)
 {

@@ -8,6 +8,11 @@ class TDM;
 // current row of TDM::offers is the order (in edit or insert state), the
 // current row of TDM::Clients the client.
 
+// Makes client ClientID the current row of TDM::Clients as the database
+// holds it now, so an order takes what another user may just have changed
+// in the client; a client deleted meanwhile raises and leaves the order be.
+void LocateCurrentClient(TDM &DM, int ClientID);
+
 // Name and type always; telephone, address, direction and manager only
 // where the client has one, so an order keeps what the client leaves empty.
 void SetClientData(TDM &DM);

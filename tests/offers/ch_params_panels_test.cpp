@@ -11,7 +11,11 @@
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 
+#include "common/widget_support.h"
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QLayout>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -62,6 +66,20 @@ TEST_F(ChParamsPanelsTest, PanelsDockSideBySideAndTheFirstPanelsBoxesWin)
         ASSERT_EQ(panels.Count(), 2);
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(dialog.ScrollBox->widget()->isAncestorOf(&panels.Panel(i))) << i;
+        // the first panel leads with its discounts; its options lie below
+        // both panels, outside either
+        TCtrl &lead = panels.Panel(0);
+        auto *discounts = lead.findChild<QWidget *>(QStringLiteral("GroupBoxRed"));
+        auto *systems = lead.findChild<QWidget *>(QStringLiteral("ComboBoxPS"));
+        ASSERT_TRUE(discounts && systems);
+        dialog.ScrollBox->widget()->layout()->activate();
+        lead.layout()->activate();
+        EXPECT_LT(discounts->mapTo(&lead, QPoint()).x(), systems->mapTo(&lead, QPoint()).x());
+        QWidget *options = dialog.ScrollBox->widget()->findChild<QWidget *>(QStringLiteral("PageControlOpt"));
+        ASSERT_NE(options, nullptr);
+        EXPECT_FALSE(lead.isAncestorOf(options));
+        EXPECT_FALSE(panels.Panel(1).isAncestorOf(options));
+        EXPECT_FALSE(options->isHidden());
 
         TCtrl &first = panels.Panel(0);
         TCtrl &second = panels.Panel(1);
@@ -83,6 +101,23 @@ TEST_F(ChParamsPanelsTest, PanelsDockSideBySideAndTheFirstPanelsBoxesWin)
     }
     // the session gets a fresh panel of its own back before the kept ones go
     EXPECT_EQ(Lent.last(), nullptr);
+    // the options went with their panel
+    EXPECT_EQ(dialog.ScrollBox->widget()->findChild<QWidget *>(QStringLiteral("PageControlOpt")), nullptr);
+}
+
+class ChParamsScreenshots : public ChParamsPanelsTest {};
+
+TEST_F(ChParamsScreenshots, TwoPanelsWithTheirOptions)
+{
+    TChParamsF dialog;
+    ChParamsPanels panels(dialog);
+    panels.KeepPanel(true);
+    panels.KeepPanel(false);
+    panels.MarkMixedOption(QStringLiteral("3"));
+    dialog.show();
+    QApplication::processEvents();
+    const QImage picture = SaveScreenshot(dialog, QStringLiteral("ch_params.png"));
+    EXPECT_FALSE(picture.isNull());
 }
 
 } // namespace

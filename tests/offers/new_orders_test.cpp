@@ -421,3 +421,49 @@ TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderKeepsBothChang
     EXPECT_EQ(Stored(QStringLiteral("customertel"), 1).toString(), QStringLiteral("777"));
     EXPECT_EQ(Stored(QStringLiteral("zrem"), 1).toString(), QStringLiteral("theirs"));
 }
+
+// The other user changes client 6 and deletes client 5 while this user,
+// whose list still shows both as they were, assigns them to order 1: the
+// order takes the client as stored now, and a deleted client is a clear
+// error that leaves the order as it was. A change the other user has not
+// committed yet neither holds the assignment up nor reaches the order.
+TEST_F(TwoUsersTest, AClientTheOtherUserChangesReachesTheOrderAsStoredNow)
+{
+    DataSet &theirs = *other->Clients;
+    theirs.SetCommandText(QStringLiteral("select * from clients"));
+    theirs.Open();
+    ASSERT_TRUE(theirs.Locate(QStringLiteral("ID"), 6));
+    theirs.Edit();
+    theirs.FieldByName(QStringLiteral("TEL"))->SetAsString(QStringLiteral("888"));
+    theirs.FieldByName(QStringLiteral("I1"))->SetAsFloat(4.5);
+    theirs.Post();
+    ASSERT_TRUE(theirs.Locate(QStringLiteral("ID"), 5));
+    theirs.Delete();
+    ASSERT_EQ(theirs.ApplyUpdates(0), 0);
+
+    FbConnection pending;
+    pending.SetDatabaseName(folder.Path(Orders));
+    pending.SetUserName(QStringLiteral("SYSDBA"));
+    FbExecute(pending.DefaultTransaction(), QStringLiteral("update clients set tel = '999' where id = 6"));
+
+    GoTo(1);
+    LocateCurrentClient(*dm, 6);
+    dm->offers->Edit();
+    dm->offers->FieldByName(QStringLiteral("ClientID"))->SetAsInteger(6);
+    SetClientData(*dm);
+    SetClientInc(*dm);
+    dm->offers->Post();
+    pending.DefaultTransaction().Rollback();
+    EXPECT_EQ(Stored(QStringLiteral("customertel"), 1).toString(), QStringLiteral("888"));
+    EXPECT_EQ(Stored(QStringLiteral("gi1"), 1).toDouble(), 4.5);
+
+    GoTo(3);
+    try {
+        LocateCurrentClient(*dm, 5);
+        ADD_FAILURE() << "a deleted client was assigned";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.RawMessage(), QStringLiteral("{Запись не найдена или изменена другим пользователем}"));
+    }
+    EXPECT_EQ(dm->offers->State(), DataSetState::Browse);
+    EXPECT_EQ(Stored(QStringLiteral("clientid"), 3).toInt(), 0);
+}

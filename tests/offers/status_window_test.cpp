@@ -4,6 +4,7 @@
 #include "offers_window_support.h"
 
 #include "data/brsrv.h"
+#include "offers/ui/load_chart.h"
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -128,6 +129,55 @@ TEST_F(StatusWindowTest, ABatchLevelListsItsBatchesOfThePeriodAndTheirOrders)
     ASSERT_EQ(DM->parts->RecordCount(), 1);
     EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Цех 1"));
     EXPECT_EQ(ListedIDs(), (QList<int>{4}));
+}
+
+// The load chart follows the calendar filter: a day chosen starts it when
+// it counts from the calendar, and a date kind changes what it counts.
+TEST_F(StatusWindowTest, TheLoadChartFollowsTheCalendarFilter)
+{
+    Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos, qq, q, s) values (31, 1, 'K1', 2, 1, 1)"));
+    Window().ComboBoxManFilter->setCurrentIndex(2);
+    Window().PageControl1->setCurrentWidget(Window().PrTab);
+    Window().RadioButton6->setChecked(true);
+    Window().RadioButton9->setChecked(true);
+    Window().PageControl2->setCurrentWidget(Window().ZTab);
+    const auto bars = [this] { return Window().ChartMan->Bars(); };
+    ASSERT_FALSE(bars().isEmpty());
+    EXPECT_EQ(bars().first().Day, QDate::currentDate());
+    EXPECT_EQ(bars().first().Value, 2);
+    const QDate later = QDate::currentDate().addDays(3);
+    Window().MonthCalendar1->setSelectedDate(later);
+    Window().MonthCalendar1Click();
+    EXPECT_EQ(bars().first().Day, later);
+    Window().MonthCalendar1->setSelectedDate(QDate::currentDate());
+    Window().ComboBoxManFilter->setCurrentIndex(3);
+    Window().MonthCalendar1Click();
+    EXPECT_EQ(bars().first().Value, 0);
+    EXPECT_TRUE(ListedIDs().isEmpty());
+}
+
+// The level the box shows at start-up is the level the batch tab lists,
+// not the data module's first-level list.
+TEST_F(StatusWindowTest, TheBatchTabOpensOnTheLevelTheBoxShows)
+{
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    Exec(Orders, QStringLiteral("insert into parts2 (id, name, zdate) values (5, 'Участок', ?)"), {today});
+    Exec(Orders, QStringLiteral("update offers set part2id = 5 where id = 2"));
+    ReopenWindow([] {
+        OffersHooks().LoadOptions = [] {
+            ViewOffersOptions options;
+            options.DPartNo = 3;
+            return options;
+        };
+    });
+    ASSERT_EQ(Window().ComboBoxParts->currentIndex(), 2);
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    EXPECT_EQ(DM->CurrentBatchStage, 3);
+    EXPECT_EQ(BRSRV->BatchKind, 3);
+    ASSERT_EQ(DM->parts->RecordCount(), 1);
+    EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Участок"));
+    Window().RB_Part->click();
+    EXPECT_EQ(ListedIDs(), (QList<int>{2}));
 }
 
 TEST_F(StatusWindowTest, TheSortFilterTextIsKeptWithTheSessionsOptions)

@@ -11,6 +11,7 @@
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "pricing/ui/ctrl_f.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -31,10 +32,14 @@ TChParamsF::TChParamsF(QWidget *Parent)
     ScrollBox->setWidgetResizable(true);
     auto *strip = new QWidget(ScrollBox);
     strip->setObjectName(QStringLiteral("PanelsStrip"));
-    FStrip = new QHBoxLayout(strip);
-    FStrip->setContentsMargins(0, 0, 0, 0);
+    FStripAndOptions = new QVBoxLayout(strip);
+    FStripAndOptions->setContentsMargins(0, 0, 0, 0);
+    FStripAndOptions->setSpacing(0);
+    FStrip = new QHBoxLayout;
     FStrip->setSpacing(0);
     FStrip->addStretch(1);
+    FStripAndOptions->addLayout(FStrip);
+    FStripAndOptions->addStretch(1);
     ScrollBox->setWidget(strip);
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
@@ -60,7 +65,46 @@ void TChParamsF::DockPanel(QWidget *Panel)
         resize(width() + wanted - ScrollBox->width(), height());
 }
 
+void TChParamsF::DockOptions(QWidget *Options)
+{
+    Options->setParent(ScrollBox->widget(), Qt::Widget);
+    FStripAndOptions->insertWidget(1, Options);
+    Options->show();
+}
+
 namespace {
+
+// The box layout that holds Widget, searched from Layout down.
+QBoxLayout *LayoutHolding(QLayout *Layout, const QWidget *Widget)
+{
+    for (int i = 0; Layout && i < Layout->count(); ++i) {
+        QLayoutItem *item = Layout->itemAt(i);
+        if (item->widget() == Widget)
+            return qobject_cast<QBoxLayout *>(Layout);
+        if (QBoxLayout *inner = LayoutHolding(item->layout(), Widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The first panel opens with its discounts, flush with its left edge, the
+// gap that kept them off the selectors moved to the discounts' left side.
+void PutDiscountsFirst(TCtrl &Panel)
+{
+    auto *discounts = Panel.findChild<QWidget *>(QStringLiteral("GroupBoxRed"));
+    QBoxLayout *row = discounts ? LayoutHolding(Panel.layout(), discounts) : nullptr;
+    if (!row)
+        return;
+    row->removeWidget(discounts);
+    row->insertWidget(0, discounts);
+    QMargins margins = row->contentsMargins();
+    margins.setLeft(0);
+    row->setContentsMargins(margins);
+    if (QLayout *inner = discounts->layout()) {
+        QMargins own = inner->contentsMargins();
+        inner->setContentsMargins(own.right(), own.top(), 0, own.bottom());
+    }
+}
 
 template <class Control>
 Control *Find(const TCtrl &Panel, const QString &Name)
@@ -99,6 +143,13 @@ ChParamsPanels::ChParamsPanels(TChParamsF &Dialog)
 
 ChParamsPanels::~ChParamsPanels()
 {
+    // the options strip goes back to its panel, to be freed with it
+    if (FOptions && !FPanels.empty()) {
+        TCtrl &first = Panel(0);
+        FOptions->setParent(&first, Qt::Widget);
+        if (auto *column = qobject_cast<QBoxLayout *>(first.layout()))
+            column->insertWidget(FOptionsIndex, FOptions);
+    }
     // a kept panel never stays the session's after it is freed
     if (FLent && OffersHooks().LendCalcPanel)
         OffersHooks().LendCalcPanel(nullptr);
@@ -116,7 +167,17 @@ void ChParamsPanels::KeepPanel(bool First)
         if (button)
             button->hide();
     }
+    if (First)
+        PutDiscountsFirst(*panel);
     FDialog.DockPanel(panel);
+    if (!First)
+        return;
+    // the options are set once for all panels, below them
+    FOptions = panel->findChild<QWidget *>(QStringLiteral("PageControlOpt"));
+    if (!FOptions)
+        return;
+    FOptionsIndex = panel->layout()->indexOf(FOptions);
+    FDialog.DockOptions(FOptions);
 }
 
 void ChParamsPanels::MarkMixedOption(const QString &ID)
@@ -126,7 +187,8 @@ void ChParamsPanels::MarkMixedOption(const QString &ID)
     PanelCheckBox *option = Find<PanelCheckBox>(first, name);
     if (!option || option->Grayed())
         return;
-    if (auto *box = first.findChild<QCheckBox *>(name))
+    QWidget *boxes = FOptions ? FOptions : &first;
+    if (auto *box = boxes->findChild<QCheckBox *>(name))
         box->setTristate(true);
     option->SetGrayed(true);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QVBoxLayout;
 class QPushButton;
 class QScrollArea;
 class TCtrl;
@@ -21,6 +22,9 @@ public:
 
     // Docks a panel into the scroll box, after those docked before.
     void DockPanel(QWidget *Panel);
+    // Docks the options strip below the panels, across the scroll box; the
+    // caller takes it back (or frees it) before the dialog goes.
+    void DockOptions(QWidget *Options);
 
     QScrollArea *ScrollBox;
     QPushButton *BitBtnOk;
@@ -28,6 +32,7 @@ public:
 
 private:
     QHBoxLayout *FStrip;
+    QVBoxLayout *FStripAndOptions;
 };
 
 // The calculation panels of the bulk change, docked side by side into the
@@ -54,5 +59,9 @@ public:
 private:
     TChParamsF &FDialog;
     std::vector<std::unique_ptr<TCtrl>> FPanels;
+    // The first panel's options strip, docked into the dialog while the
+    // panels are kept, and its place in the panel's layout.
+    QWidget *FOptions = nullptr;
+    int FOptionsIndex = -1;
     bool FLent = false;
 };

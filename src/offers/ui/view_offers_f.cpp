@@ -539,7 +539,6 @@ void TViewOffersF::CreateComponents()
         PageControl1Changing();
         PageControl1Change();
     });
-    connect(PageControl2, &QTabWidget::currentChanged, this, &TViewOffersF::ZTabShow);
     for (QCheckBox *check : {FOwnDocsCBX, FGlobalFilterCBX, FCommonSettingsCBX})
         connect(check, &QCheckBox::clicked, this, &TViewOffersF::SaveFilterChecks);
     for (QRadioButton *radio : {FRBDoc, FRBPart})

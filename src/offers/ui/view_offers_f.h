@@ -476,6 +476,10 @@ private:
     void OnBatchMenu(QAction *Item);
     // The batch level chosen in ComboBoxParts, handed to the data layer.
     int SyncBatchLevel();
+    // The batches of a level within the period, the current one kept; the
+    // level the list holds (0: the data module's own list).
+    void LoadBatchList(int Level);
+    int FBatchListLevel = 0;
     class StatusHost;
     StatusHost *FStatusHost = nullptr;
     std::optional<OfferCondition> FCalendarCondition;

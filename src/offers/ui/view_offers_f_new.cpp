@@ -218,7 +218,7 @@ void TViewOffersF::cxGridOffersDBTableViewOffersClientNamePropertiesButtonClick(
                                TranslateText(QStringLiteral("{Заказчики}")));
     if (id <= 0)
         return;
-    clients.Locate(QStringLiteral("ID"), id);
+    LocateCurrentClient(*DM, id);
     offers.Edit();
     try {
         offers.FieldByName(QStringLiteral("ClientID"))->SetAsInteger(id);

@@ -202,6 +202,7 @@ void TViewOffersF::SetupStatusCommands()
     // --- events
     connect(MonthCalendar1, &QCalendarWidget::clicked, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });
     connect(ComboBoxManFilter, &QComboBox::activated, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });
     for (QRadioButton *view : {RB_Part, RB_Parts, RB_Free, RB_Query})
         connect(view, &QRadioButton::clicked, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });
     connect(ComboBoxParts, &QComboBox::activated, this, [this] { Guarded([this] { ComboBoxPartsChange(); }); });
@@ -374,6 +375,8 @@ void TViewOffersF::MonthCalendar1Click()
                                            ShiftComboBox->currentData().toInt());
         Panel10->setText(QStringLiteral(" ") + FormatFilterDate(day) + QStringLiteral(" - ") +
                          MansComboBox->currentText() + QStringLiteral(" - ") + ShiftComboBox->currentText());
+        // the load chart follows the day, the date kind and the worker
+        ZTabShow();
     }
     const bool changed = !offers.Active() || !FCalendarCondition || FCalendarCondition->Sql != condition.Sql ||
                          FCalendarCondition->Values != condition.Values;
@@ -395,20 +398,26 @@ void TViewOffersF::ComboBoxPartsChange()
         return;
     const int level = SyncBatchLevel();
     RememberOption([level](ViewOffersOptions &Options) { Options.DPartNo = level; });
-    DataSet &parts = *DM->parts;
-    const int kept = parts.Active() && !parts.IsEmpty() ? parts.FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
-    parts.Close();
-    parts.SetCommandText(BatchListSql(level));
-    parts.SetParam(QStringLiteral("DT1"), QDateTime(DTOBegin->date(), QTime(0, 0)));
-    parts.SetParam(QStringLiteral("DT2"), QDateTime(DTOEnd->date(), QTime(0, 0)));
-    parts.Open();
-    parts.Last();
-    if (kept > 0)
-        parts.Locate(QStringLiteral("ID"), kept);
+    LoadBatchList(level);
     const int page = ActivePage();
     if (page == PrTabPage || page == PartsTabPage)
         DM->offers->Close();
     MonthCalendar1Click();
+}
+
+void TViewOffersF::LoadBatchList(int Level)
+{
+    DataSet &parts = *DM->parts;
+    const int kept = parts.Active() && !parts.IsEmpty() ? parts.FieldByName(QStringLiteral("ID"))->AsInteger() : 0;
+    parts.Close();
+    parts.SetCommandText(BatchListSql(Level));
+    parts.SetParam(QStringLiteral("DT1"), QDateTime(DTOBegin->date(), QTime(0, 0)));
+    parts.SetParam(QStringLiteral("DT2"), QDateTime(DTOEnd->date(), QTime(0, 0)));
+    parts.Open();
+    FBatchListLevel = Level;
+    parts.Last();
+    if (kept > 0)
+        parts.Locate(QStringLiteral("ID"), kept);
 }
 
 void TViewOffersF::MakeFiltOnSortAExecute()

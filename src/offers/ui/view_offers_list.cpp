@@ -178,13 +178,11 @@ void TViewOffersF::PageControl1Change()
     prepared = total.elapsed();
 
     if (page == PrTabPage || page == PartsTabPage) {
-        BRSRV->BatchKind = ComboBoxParts->currentIndex() + 1;
-        if (!DM->parts->Active())
-            DM->parts->Open();
+        const int level = SyncBatchLevel();
+        if (!DM->parts->Active() || FBatchListLevel != level)
+            LoadBatchList(level);
         FCalendarCondition.reset();
         MonthCalendar1Click();
-        if (PageControl2->currentWidget() == ZTab)
-            ZTabShow();
     } else {
         ShowOffers(DocKindOfPage(page), rememberedOffer);
     }
