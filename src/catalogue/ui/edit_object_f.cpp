@@ -300,6 +300,8 @@ void TEditObjectF::DecodePrice()
     const bool loading = FLoading;
     FLoading = true;
     const auto done = qScopeGuard([this, loading] { FLoading = loading; });
+    if (MatPrices->State() != DataSetState::Browse)
+        MatPrices->Cancel();
     if (MatPrices->Params().value(IdField).toInt() != FGoodID) {
         MatPrices->Close();
         MatPrices->SetParam(IdField, FGoodID);
@@ -357,18 +359,17 @@ void TEditObjectF::PriceBeforePost()
 {
     DMC->ClearSpaces(*goods);
     ObjectPriceInputs in;
-    double q = 0;
+    FPendingBaseCost.reset();
     DMC->GetGoodInPrices(F(goods, "price_id").AsInteger(), in.SourceCost, in.SourceAmounts[2],
                          in.SourceAmounts[1], in.SourceAmounts[0]);
-    Q_UNUSED(q);
     if (FPricesOpen && MatPrices->Active() && MatPrices->Locate(IdField, FGoodID)) {
         F(goods, "GoodP_IN").Clear();
         DataSet &currency = *DMC->Currency;
         if (!currency.Locate(IdField, F(MatPrices, "C_ID").AsInteger()))
             return;
         for (int k = 0; k < 3; ++k) {
-            in.Cost[k] = DecodeStoredValue(F(MatPrices, AmountFields[k]).AsFloat());
-            in.Sale[k] = DecodeStoredValue(F(MatPrices, AmountFields[k + 3]).AsFloat());
+            in.Cost[k] = F(MatPrices, AmountFields[k]).AsFloat();
+            in.Sale[k] = F(MatPrices, AmountFields[k + 3]).AsFloat();
             const QString n = QString::number(k + 1);
             in.CostRate[k] = currency.FieldByName(QStringLiteral("C") + n + QStringLiteral("C"))->AsFloat();
             in.SaleRate[k] = currency.FieldByName(QStringLiteral("O") + n + QStringLiteral("C"))->AsFloat();
@@ -384,10 +385,7 @@ void TEditObjectF::PriceBeforePost()
                                             "{Внимание! Объект \"%s\" имеет заполненную цену при нулевом курсе валюты!}")),
                                         {F(goods, "MAT_NAME").AsString()}),
                        TMsgDlgType::mtWarning, mbOK);
-        MatPrices->Edit();
-        F(MatPrices, "P_IN").SetAsFloat(EncodeStoredValue(prices.BaseCost));
-        MatPrices->Post();
-        MatPrices->ApplyUpdates(0);
+        FPendingBaseCost = prices.BaseCost;
         if (prices.Priced) {
             for (int k = 0; k < 3; ++k) {
                 Field &price = *goods->FieldByName(QStringLiteral("Price_") + QString::number(k + 1));
@@ -423,23 +421,42 @@ void TEditObjectF::Save()
     StorePlainControls();
     // Every row is posted before anything is written: a refused row stops
     // the save with the form as it is.
-    if (FPricesOpen && MatPrices->Active()) {
+    if (FPricesOpen && MatPrices->Active())
         PutInEdit(*MatPrices);
-        F(MatPrices, "P_IN").Clear();
-        for (const char *name : AmountFields) {
-            Field &amount = F(MatPrices, name);
-            if (!amount.IsNull())
-                amount.SetAsFloat(EncodeStoredValue(amount.AsFloat()));
-        }
-        MatPrices->Post();
-        MatPrices->ApplyUpdates(0);
-    }
     for (DataSet *links : {Links, LinksA, TObjects})
         PostIfEditing(*links);
     F(goods, "Price_group").SetAsInteger(qMax(0, Price_group->currentIndex()));
     PostIfEditing(*goods);
     ApplyAll();
+    if (FPricesOpen && MatPrices->Active() && MatPrices->State() != DataSetState::Browse)
+        ApplyPrices();
     EditedObjectID = FGoodID;
+}
+
+void TEditObjectF::ApplyPrices()
+{
+    // The row holds its amounts decoded while the form is open; they are
+    // stored encoded, with the cost in base currency the save computed.
+    const bool loading = FLoading;
+    FLoading = true;
+    const auto done = qScopeGuard([this, loading] { FLoading = loading; });
+    for (const char *name : AmountFields) {
+        Field &amount = F(MatPrices, name);
+        if (!amount.IsNull())
+            amount.SetAsFloat(EncodeStoredValue(amount.AsFloat()));
+    }
+    if (FPendingBaseCost)
+        F(MatPrices, "P_IN").SetAsFloat(EncodeStoredValue(*FPendingBaseCost));
+    else
+        F(MatPrices, "P_IN").Clear();
+    MatPrices->Post();
+    MatPrices->ApplyUpdates(0);
+    MatPrices->Edit();
+    for (const char *name : AmountFields) {
+        Field &amount = F(MatPrices, name);
+        if (!amount.IsNull())
+            amount.SetAsFloat(DecodeStoredValue(amount.AsFloat()));
+    }
 }
 
 void TEditObjectF::ApplyAll()
@@ -467,6 +484,7 @@ void TEditObjectF::ApplyAll()
         FLoading = true;
         for (int i = 0; i < sets.size(); ++i)
             sets[i]->LoadFromBytes(kept[i]);
+        PutInEdit(*goods);
         FLoading = loading;
         throw;
     }

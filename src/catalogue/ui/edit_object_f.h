@@ -4,6 +4,7 @@
 #include <QHash>
 
 #include <functional>
+#include <optional>
 
 class DataSet;
 class DataSource;
@@ -146,6 +147,7 @@ private:
     void StorePlainControls();
     void PriceBeforePost();
     void ApplyAll();
+    void ApplyPrices();
     void RestoreLayout();
     void StoreLayout();
     // edit_object_links.cpp
@@ -164,4 +166,6 @@ private:
     bool FChanged = false;
     bool FLoading = false;
     bool FPricesOpen = false;
+    // The cost in base currency the last check of the object computed.
+    std::optional<double> FPendingBaseCost;
 };

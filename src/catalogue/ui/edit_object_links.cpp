@@ -219,8 +219,7 @@ void TEditObjectF::DeleteLink()
         return;
     bool warnings = true;
     const int member = F(links, "G_ID").AsInteger();
-    const int parent = DMC->goods_copy->Lookup(QStringLiteral("ID"), member, QStringLiteral("PID")).toInt();
-    if (DMC->DeleteGood(member, parent, warnings, IsShiftDown()) == 0)
+    if (DMC->DeleteGood(member, FGoodID, warnings, IsShiftDown()) == 0)
         return;
     Save();
     LoadGood(EditedObjectID);
