@@ -8,6 +8,8 @@
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/stored_values.h"
 #include "foundation/ui/v_db_grid.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
@@ -325,4 +327,28 @@ TEST_F(ObjectEditorTest, TheConditionBuilderWritesTheTickedBoxes)
     builder.findChild<QCheckBox *>(QStringLiteral("_1"))->click();
     builder.findChild<QCheckBox *>(QStringLiteral("_1_7"))->click();
     EXPECT_EQ(builder.EditConfExpr->text(), QStringLiteral("[PSID]<>3 И [Цвет]=0"));
+}
+
+TEST_F(ObjectEditorTest, TheTreeShowsTheSelectedObjectsWithTheirContent)
+{
+    AddObject(40, QStringLiteral("Петля"), QString());
+    AddLink(100, 11, 10, QStringLiteral("Длина=1200"), QString());
+    AddLink(101, 10, 40, QStringLiteral("2"), QString());
+    AddLink(102, 10, 11, QString(), QString(), 1);
+    Open();
+    DataSet &objects = Data("ds_goods");
+    objects.SetFiltered(false);
+    ASSERT_TRUE(objects.Locate(QStringLiteral("ID"), 11));
+    window->VDBGrid1->SelectBookmark(objects.GetBookmark(), true);
+    QString shown;
+    TECXMLParser::SetShowHandler([&shown](TECXMLParser &Tree) {
+        TXMLItem &object = *Tree.Root()->SubItems(0);
+        shown = object.Name() + QLatin1Char('/') + object.SubItems(0)->Name() + QLatin1Char('=') +
+                object.SubItems(0)->Text() + QLatin1Char('/') + object.SubItems(0)->SubItems(0)->Name() +
+                QLatin1Char('=') + object.SubItems(0)->SubItems(0)->Text() + QLatin1Char('/') +
+                QString::number(object.SubItems(0)->Count());
+    });
+    Trigger("TreeA");
+    TECXMLParser::SetShowHandler(nullptr);
+    EXPECT_EQ(shown, QStringLiteral("Окно 1/Рама=Длина=1200/Петля=2/1"));
 }

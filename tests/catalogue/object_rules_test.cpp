@@ -1,7 +1,10 @@
 #include "catalogue/conf_expr.h"
+#include "catalogue/goods_tree.h"
 #include "catalogue/link_buffer.h"
 #include "catalogue/object_rules.h"
 #include "platform/errors.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 
 #include <gtest/gtest.h>
 
@@ -220,4 +223,24 @@ TEST(ObjectRules, LinkBufferRefusesMoreThanItsCapacityAndKeepsWhatItHeld)
     EXPECT_EQ(buffer.Entries()[0].G_ID, 7);
     buffer.Store(QList<LinkBufferEntry>(LinkBuffer::Capacity));
     EXPECT_EQ(buffer.Count(), LinkBuffer::Capacity);
+}
+
+TEST(ObjectRules, TheContentTreeExpandsMembersAndEndsACycle)
+{
+    // 1 contains 2 and 3; 2 contains 1 again.
+    const QHash<int, QList<ContentLink>> links = {
+        {1, {{2, QStringLiteral("B"), QStringLiteral("2")}, {3, QStringLiteral("C"), QString()}}},
+        {2, {{1, QStringLiteral("A"), QStringLiteral("1")}}},
+    };
+    TECXMLParser tree;
+    TXMLItem &root = *tree.Root()->New(QStringLiteral("A"));
+    UpdateGoodsTree(root, 1, [&links](int ID) { return links.value(ID); });
+    ASSERT_EQ(root.Count(), 2);
+    TXMLItem &b = *root.SubItems(0);
+    EXPECT_EQ(b.Name(), QStringLiteral("B"));
+    EXPECT_EQ(b.Text(), QStringLiteral("2"));
+    ASSERT_EQ(b.Count(), 1);
+    EXPECT_EQ(b.SubItems(0)->Name(), QStringLiteral("A"));
+    EXPECT_EQ(b.SubItems(0)->Count(), 0);
+    EXPECT_EQ(root.SubItems(1)->Name(), QStringLiteral("C"));
 }
