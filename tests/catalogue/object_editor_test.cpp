@@ -84,13 +84,14 @@ TEST_F(ObjectEditorTest, ANewObjectAsksBeforeClosingWithoutSaving)
 {
     TEditObjectF &form = Edit(0);
     EXPECT_TRUE(form.Changed());
+    form.show();
     Answer = mrCancel;
     form.reject();
     EXPECT_EQ(Messages, QStringList{QStringLiteral("Выйти без сохранения изменений?")});
-    EXPECT_NE(form.result(), QDialog::Rejected);
+    EXPECT_TRUE(form.isVisible());
     Answer = mrOk;
     form.reject();
-    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(form.isVisible());
 
     Messages.clear();
     TEditObjectF &loaded = Edit(10);

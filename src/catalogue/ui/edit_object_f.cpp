@@ -102,6 +102,11 @@ TEditObjectF::TEditObjectF(TBRSRV &Module, QWidget *parent)
     OpenEmpty(*Links, QStringLiteral("select * from links where 1=2"));
     OpenEmpty(*LinksA, QStringLiteral("select * from links where 1=2"));
     OpenEmpty(*TObjects, QStringLiteral("select * from links where 1=2"));
+    for (DataSet *links : {Links, LinksA})
+        ShowColumns(*links, {{"GoodName", "{Объект}"}, {"Params", "{Параметры}"}, {"ConfExpr", "{Условие}"},
+                             {"ZREM", "{Примечание}"}});
+    ShowColumns(*TObjects, {{"GoodName", "{Владелец}"}, {"ZTYPENAME", "{Вид}"}, {"Params", "{Параметры}"},
+                            {"ConfExpr", "{Условие}"}, {"ZREM", "{Примечание}"}});
     FPricesOpen = DMC && DMC->PricesOpen();
     if (FPricesOpen) {
         try {
@@ -280,6 +285,7 @@ void TEditObjectF::LoadGood(int ID)
         ORS->Close();
         ORS->SetParam(QStringLiteral("G_ID"), FGoodID);
         ORS->Open();
+        ShowColumns(*ORS, {{"ORTYPE", "{Вид записи}"}, {"ORNAME", "{Наименование}"}});
     } catch (const Exception &) {
         // The usages by catalogue records only inform; the tab stays empty.
     }

@@ -141,6 +141,8 @@ private:
     QWidget *BuildUsagesTab();
     void BuildMenus();
     void BuildBars();
+    // Shows those columns of the data set with their captions, hides the rest.
+    static void ShowColumns(DataSet &Data, const QList<QPair<const char *, const char *>> &Columns);
     void PostLink(DataSet &Data);
     void CheckLink(DataSet &Data);
     void LoadPlainControls();

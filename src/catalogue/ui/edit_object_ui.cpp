@@ -149,6 +149,25 @@ void TEditObjectF::BuildForm()
     connect(ApplyButton, &QPushButton::clicked, this, &TEditObjectF::ApplyButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TEditObjectF::reject);
     BuildBars();
+    // The controls the form copies to and from the object change it too.
+    for (auto *box : findChildren<QCheckBox *>()) {
+        if (box->property("Plain").toBool())
+            connect(box, &QCheckBox::clicked, this, [this] { FChanged = true; });
+    }
+    for (QComboBox *box : {ZGROUP, OptUG, DType, Price_group})
+        connect(box, &QComboBox::activated, this, [this] { FChanged = true; });
+}
+
+void TEditObjectF::ShowColumns(DataSet &Data, const QList<QPair<const char *, const char *>> &Columns)
+{
+    for (const auto &field : Data.Fields())
+        field->SetVisible(false);
+    for (const auto &[name, caption] : Columns) {
+        if (Field *field = Data.FindField(QString::fromLatin1(name))) {
+            field->SetVisible(true);
+            field->SetDisplayLabel(TranslateText(QString::fromUtf8(caption)));
+        }
+    }
 }
 
 namespace {
@@ -382,8 +401,6 @@ QWidget *TEditObjectF::BuildMainTab()
             menu.addAction(TranslateText(QString::fromUtf8(items[i])), this, [this, i] { SetKindPreset(i); });
         menu.exec(QCursor::pos());
     });
-    for (auto *box : {ZGROUP, Price_group})
-        connect(box, &QComboBox::activated, this, [this] { FChanged = true; });
     return page;
 }
 
@@ -492,12 +509,6 @@ QWidget *TEditObjectF::BuildOptimisationTab()
         QWidget *box = AddControl(content, third, source, control);
         if (qstrcmp(control.Field, "OptCT") == 0 || qstrcmp(control.Field, "OptUC") == 0)
             box->setProperty("OnlyOne", true);
-    }
-    connect(OptUG, &QComboBox::activated, this, [this] { FChanged = true; });
-    connect(DType, &QComboBox::activated, this, [this] { FChanged = true; });
-    for (auto *box : content->parentWidget() ? QList<QCheckBox *>() : findChildren<QCheckBox *>()) {
-        if (box->property("Plain").toBool())
-            connect(box, &QCheckBox::clicked, this, [this] { FChanged = true; });
     }
     return Scrolled(content, PageControl1);
 }
