@@ -364,6 +364,13 @@ void TEditObjectF::StorePlainControls()
 void TEditObjectF::PriceBeforePost()
 {
     DMC->ClearSpaces(*goods);
+    // The catalogue's list computes the object's price columns again.
+    const auto reprice = qScopeGuard([this] {
+        DMC->PriceCache().Root()->GetNamedItem(QStringLiteral("1"))
+            ->GetNamedItem(QString::number(FGoodID))
+            ->GetNamedItem(QStringLiteral("Loaded"))
+            ->SetAsBoolean(false);
+    });
     ObjectPriceInputs in;
     FPendingBaseCost.reset();
     DMC->GetGoodInPrices(F(goods, "price_id").AsInteger(), in.SourceCost, in.SourceAmounts[2],
@@ -403,10 +410,6 @@ void TEditObjectF::PriceBeforePost()
             F(goods, "GoodP_o5").SetAsFloat(prices.GoodP_o5);
         }
     }
-    DMC->PriceCache().Root()->GetNamedItem(QStringLiteral("1"))
-        ->GetNamedItem(QString::number(FGoodID))
-        ->GetNamedItem(QStringLiteral("Loaded"))
-        ->SetAsBoolean(false);
 }
 
 void TEditObjectF::Save()
