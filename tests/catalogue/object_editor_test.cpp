@@ -121,7 +121,8 @@ TEST_F(ObjectEditorTest, ANameDifferingOnlyInCaseAndSpacesIsADuplicate)
 
 TEST_F(ObjectEditorTest, AnObjectWithoutAPriceRowGetsOneFromItsOlderCost)
 {
-    Exec(dbCatalogue, QStringLiteral("update goods set goodp_in = 5 where id = 10"));
+    // The older cost field holds the encoded form, like the price row.
+    Exec(dbCatalogue, QStringLiteral("update goods set goodp_in = ? where id = 10"), {EncodeStoredValue(5)});
     TEditObjectF &form = Edit(10);
     ASSERT_TRUE(form.MatPrices->Active());
     EXPECT_DOUBLE_EQ(form.MatPrices->FieldByName(QStringLiteral("P_IN1"))->AsFloat(), 5);

@@ -437,8 +437,10 @@ void TEditObjectF::Save()
     F(goods, "Price_group").SetAsInteger(qMax(0, Price_group->currentIndex()));
     PostIfEditing(*goods);
     ApplyAll();
-    if (FPricesOpen && MatPrices->Active() && MatPrices->State() != DataSetState::Browse)
+    if (FPricesOpen && MatPrices->Active() && MatPrices->Locate(IdField, FGoodID)) {
+        PutInEdit(*MatPrices);
         ApplyPrices();
+    }
     EditedObjectID = FGoodID;
 }
 

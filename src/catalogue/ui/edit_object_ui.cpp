@@ -315,7 +315,7 @@ QWidget *TEditObjectF::BuildMainTab()
             editor->setProperty("OnlyOne", true);
     }
     for (const char *rule : {"Mat_Rule", "Mat_Rule1"})
-        findChild<QLineEdit *>(QString::fromLatin1(rule))->installEventFilter(this);
+        page->findChild<QLineEdit *>(QString::fromLatin1(rule))->installEventFilter(this);
 
     auto *prices = new QHBoxLayout;
     outer->addLayout(prices);
@@ -419,7 +419,7 @@ QWidget *TEditObjectF::BuildPrintTab()
     };
     for (const FieldControl &control : leftFields)
         AddControl(content, left, source, control);
-    findChild<QLineEdit *>(QStringLiteral("ComplListF"))->setToolTip(QStringLiteral("{При фиктивной раме}"));
+    content->findChild<QLineEdit *>(QStringLiteral("ComplListF"))->setToolTip(QStringLiteral("{При фиктивной раме}"));
     QFormLayout &right = *AddForm(*columns);
     const FieldControl rightFields[] = {
         {"OfferRem", "Доп. описание для предложения (ID/Наименование/Текст)", 'm'},
