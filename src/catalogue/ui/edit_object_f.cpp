@@ -107,6 +107,15 @@ TEditObjectF::TEditObjectF(TBRSRV &Module, QWidget *parent)
                              {"ZREM", "{Примечание}"}});
     ShowColumns(*TObjects, {{"GoodName", "{Владелец}"}, {"ZTYPENAME", "{Вид}"}, {"Params", "{Параметры}"},
                             {"ConfExpr", "{Условие}"}, {"ZREM", "{Примечание}"}});
+    // The grids take their columns again from the fields as now shown.
+    for (TvDBGrid *grid : {GridLinks, GridLinksA, GridTObjects}) {
+        DataSource *source = grid->GetDataSource();
+        grid->SetDataSource(nullptr);
+        grid->SetDataSource(source);
+        grid->MoveColumn(QStringLiteral("GoodName"), 0);
+        for (const auto &[name, width] : {std::pair{"GoodName", 260}, {"Params", 200}, {"ConfExpr", 320}, {"ZREM", 140}})
+            grid->SetColumnWidth(QString::fromLatin1(name), width);
+    }
     FPricesOpen = DMC && DMC->PricesOpen();
     if (FPricesOpen) {
         try {
