@@ -23,7 +23,8 @@
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png).
 # The catalogue editor on its objects page over the calculation fixture's
-# catalogue (catalogue.png).
+# catalogue (catalogue.png), and the object editor on the fixture's sash assembly
+# with its content tab (object_editor.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"

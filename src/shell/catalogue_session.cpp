@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/ui/config_opening.h"
+#include "catalogue/ui/config_slots.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
@@ -69,6 +70,7 @@ void FillCatalogueHooks()
 void RegisterCatalogueCommands()
 {
     FillCatalogueHooks();
+    RegisterObjectEditor();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

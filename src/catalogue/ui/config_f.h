@@ -148,6 +148,20 @@ public:
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
     void reject() override;
 
+    // config_object_editor.cpp: what the object editor reads of the window.
+    // The lamination suffix LP1..LP6 (empty while the setting has no edit).
+    QString LaminationSuffix(int Number) const;
+    // The condition templates, one a line.
+    QStringList ConditionTemplates() const;
+    // The object editor on an object (0: a new one), nested or from the list.
+    void EditObjectOf(int ID);
+    // Warns when a link passes parameters its member does not declare; an
+    // empty ChildParams or OwnerParams is read from the catalogue.
+    void CheckParams(int ChildID, int OwnerID, const QString &ChildParams, const QString &OwnerParams,
+                     const QString &LinkParams, int Unused = 0);
+    // The selected objects with their content, expanded, in the XML view.
+    void TreeAExecute();
+
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -325,10 +325,13 @@ void TConfigF::BuildGoodsPage()
             CatalogueSlots().EditObject(*this, DMC->goods->FieldByName(QStringLiteral("ID"))->AsInteger());
     }, bool(slots.EditObject));
     AddAction("AddObjectA", "{Новый}", [this] { CatalogueSlots().EditObject(*this, 0); }, bool(slots.EditObject));
+    AddAction("EditNewObjectA", "{Новый по образцу}", [this] { CatalogueSlots().EditNewObject(*this); },
+              bool(slots.EditNewObject));
     AddAction("DeleteObjectA", "{Удалить}", [this] { DeleteRecordOfKind(QStringLiteral("goods")); });
     AddAction("TreeA", "{Дерево}", [this] { CatalogueSlots().Commands.value(QStringLiteral("TreeA"))(*this); },
               slots.Commands.contains(QStringLiteral("TreeA")));
-    AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("DeleteObjectA"),
+    AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("EditNewObjectA"),
+                         QStringLiteral("DeleteObjectA"),
                          QStringLiteral("TreeA")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {

@@ -26,3 +26,7 @@ struct ConfigSlots {
 };
 
 ConfigSlots &CatalogueSlots();
+
+// Fills the object editor's slots: editing objects, new objects from the
+// current one and the content tree of the selected objects.
+void RegisterObjectEditor();

@@ -1,0 +1,25 @@
+#include "catalogue/goods_tree.h"
+
+#include "foundation/xml/xml_item.h"
+
+namespace {
+
+void Expand(TXMLItem &Node, int ObjectID, const ContentReader &Read, QList<int> &Branch)
+{
+    Branch.append(ObjectID);
+    for (const ContentLink &link : Read(ObjectID)) {
+        TXMLItem *child = Node.New(link.Name);
+        child->SetText(link.Params);
+        if (!Branch.contains(link.G_ID))
+            Expand(*child, link.G_ID, Read, Branch);
+    }
+    Branch.removeLast();
+}
+
+} // namespace
+
+void UpdateGoodsTree(TXMLItem &Node, int ObjectID, const ContentReader &Read)
+{
+    QList<int> branch;
+    Expand(Node, ObjectID, Read, branch);
+}
