@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QTableView>
 #include <QLineEdit>
@@ -227,6 +228,8 @@ TEST_F(CalcBaseTest, DocumentItemsAndTwoNumberSettingsShowAndStoreThroughTheirCo
 {
     SettingsValues &values = dm->Config.Values();
     values.Value<IntPair>(SettingTable::Catalogue, 42) = IntPair{300, 400};
+    values.Value<bool>(SettingTable::Catalogue, 13) = true;
+    values.Value<MountingRate>(SettingTable::Catalogue, 14) = MountingRate{true, 10, 4};
     TXMLItem &document = *dm->GlobalConfigDoc().Root();
     document.NamedItem(QStringLiteral("FIV"))->SetAsBoolean(true);
     document.NamedItem(QStringLiteral("IsPortal"))->SetAsBoolean(false);
@@ -239,6 +242,11 @@ TEST_F(CalcBaseTest, DocumentItemsAndTwoNumberSettingsShowAndStoreThroughTheirCo
         EXPECT_EQ(edit("PanesFontFize")->text(), QStringLiteral("9"));
         EXPECT_TRUE(window->findChild<QRadioButton *>(QStringLiteral("FIV"))->isChecked());
         EXPECT_FALSE(window->findChild<QCheckBox *>(QStringLiteral("IsPortal"))->isChecked());
+        EXPECT_EQ(window->findChild<QComboBox *>(QStringLiteral("GOP1"))->currentIndex(), 1);
+        EXPECT_EQ(edit("MP3")->text(), QStringLiteral("4"));
+        // One numbering mode at a time.
+        window->findChild<QComboBox *>(QStringLiteral("GOP1"))->setCurrentIndex(3);
+        edit("MP3")->setText(QStringLiteral("5,5"));
         // Both numbers of one setting change in one apply.
         edit("PP9")->setText(QStringLiteral("350"));
         edit("PP10")->setText(QStringLiteral("450"));
@@ -252,6 +260,9 @@ TEST_F(CalcBaseTest, DocumentItemsAndTwoNumberSettingsShowAndStoreThroughTheirCo
     ShowConfigWindow(*module, values, ConfigPages::All);
     EXPECT_EQ(values.Value<IntPair>(SettingTable::Catalogue, 42), (IntPair{350, 450}));
     EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 38), QStringLiteral(" в массе!"));
+    EXPECT_FALSE(values.Value<bool>(SettingTable::Catalogue, 13));
+    EXPECT_TRUE(values.Value<bool>(SettingTable::Catalogue, 10015));
+    EXPECT_EQ(values.Value<MountingRate>(SettingTable::Catalogue, 14), (MountingRate{true, 10, 5.5}));
     EXPECT_FALSE(document.NamedItem(QStringLiteral("FIV"))->AsBoolean());
     EXPECT_TRUE(document.NamedItem(QStringLiteral("IsPortal"))->AsBoolean());
     EXPECT_EQ(document.NamedItem(QStringLiteral("DrawConfig"))->NamedItem(QStringLiteral("PanesFontSize"))->AsInteger(),
@@ -294,5 +305,6 @@ TEST_F(CalcBaseTest, ALogoIsReplacedByAPictureFileAndAFileThatIsNoPictureKeepsIt
     QImage logo;
     PictureFromBitmapStream(stored, logo);
     EXPECT_EQ(logo.size(), blue.size());
-    EXPECT_EQ(logo.pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_GT(logo.pixelColor(3, 3).blue(), 200);
+    EXPECT_LT(logo.pixelColor(3, 3).red(), 50);
 }

@@ -14,6 +14,7 @@ class DBLookupComboBox;
 class QAction;
 class QButtonGroup;
 class QFormLayout;
+class QImage;
 class QLabel;
 class QCheckBox;
 class QComboBox;

@@ -59,6 +59,9 @@ struct SettingControl {
     int Part = -1;
     // Shown after the caption when above 0 (rows of like controls).
     int Number = 0;
+    // A choice among flags: item k > 0 turns flag k - 1 on and the others
+    // off, item 0 turns them all off.
+    QList<int> Flags = {};
 };
 
 namespace {
@@ -102,7 +105,9 @@ const QList<SettingControl> &SettingControls()
              {QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("UAH"), QStringLiteral("RUB"),
               QStringLiteral("LEI"), QStringLiteral("KZT")}},
             {"TabSheetGeneral", "PriceMethod", "{Метод расчета цены}", Control::Combo, 1600, SettingTable::Catalogue,
-             nullptr, {QStringLiteral("{По себестоимости}"), QStringLiteral("{Через валюты}")}},
+             nullptr,
+             {QStringLiteral("{по продажным ценам}"), QStringLiteral("{по продажным ценам с учетом курсов валют}"),
+              QStringLiteral("{по продажным с учетом базовой валюты}")}},
             {"TabSheetGeneral", "GP3", "{Максимальная длина арки, мм}", Control::Edit, 5},
             {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
             {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
@@ -189,6 +194,15 @@ const QList<SettingControl> &SettingControls()
              "DrawConfig/LabelSize"},
             {"TabSheetDrawing", "LabelLineW", "{Толщина линии открывания на этикетке}", Control::Edit, 0,
              SettingTable::Catalogue, "DrawConfig/LabelLineW"},
+            {"TabSheet24", "GOP1", "{ Автонумерация }", Control::Combo, 0, SettingTable::Catalogue, nullptr,
+             {QStringLiteral("{нет}"), QStringLiteral("{обычная}"), QStringLiteral("{с заданого значения}"),
+              QStringLiteral("{по каждому клиенту}"), QStringLiteral("{по каждому клиенту и ID для обмена}")},
+             -1, 0, {13, 51, 10015, 10017}},
+            {"TabSheet24", "CBXNosMask", "{Нумерация только по шаблону}", Control::Check, 102201},
+            {"TabSheetMont", "MP2", "{Монтаж, м2}", Control::Edit, 14, SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheetMont", "MP3", "{Демонтаж, м2}", Control::Edit, 14, SettingTable::Catalogue, nullptr, {}, 1},
+            {"TabSheetMont", "MP6", "{Монтаж, м.пог.}", Control::Edit, 18, SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheetMont", "MP7", "{Демонтаж, м.пог.}", Control::Edit, 18, SettingTable::Catalogue, nullptr, {}, 1},
             {"TabSheet24", "GPConstrPricePostFormula", "{Формула обрабоки стоимости позиции}", Control::Edit, 0,
              SettingTable::Catalogue, "ConstrPricePostFormula"},
             {"TabSheet24", "AddrExFields", "{Дополнительные поля адреса}", Control::Edit, 0, SettingTable::Catalogue,
@@ -408,6 +422,8 @@ QString ValueText(const SettingValue &Value, int Part = -1)
 {
     if (const IntPair *pair = std::get_if<IntPair>(&Value))
         return QString::number(Part == 1 ? pair->I2 : pair->I1);
+    if (const MountingRate *rate = std::get_if<MountingRate>(&Value))
+        return QString::number(Part == 1 ? rate->F2 : rate->F1);
     if (const int *number = std::get_if<int>(&Value))
         return QString::number(*number);
     if (const double *number = std::get_if<double>(&Value))
@@ -423,6 +439,8 @@ bool SetValueText(SettingValue &Value, const QString &Text, int Part = -1)
     bool ok = true;
     if (IntPair *pair = std::get_if<IntPair>(&Value))
         (Part == 1 ? pair->I2 : pair->I1) = Text.trimmed().toInt(&ok);
+    else if (MountingRate *rate = std::get_if<MountingRate>(&Value))
+        (Part == 1 ? rate->F2 : rate->F1) = QString(Text).replace(u',', u'.').trimmed().toDouble(&ok);
     else if (std::holds_alternative<int>(Value))
         Value = Text.trimmed().toInt(&ok);
     else if (std::holds_alternative<double>(Value))
@@ -432,15 +450,19 @@ bool SetValueText(SettingValue &Value, const QString &Text, int Part = -1)
     return ok;
 }
 
-int IndexOfSetting(const SettingControl &Control)
+int IndexOfSetting(int ID, SettingTable Table, bool Flag)
 {
     for (std::size_t i = 0; i < SettingsTable().size(); ++i) {
         const SettingDef &def = SettingsTable()[i];
-        const bool flag = std::holds_alternative<bool>(def.Default);
-        if (def.ID == Control.ID && def.Table == Control.Table && flag == (Control.Kind == Control::Check))
+        if (def.ID == ID && def.Table == Table && std::holds_alternative<bool>(def.Default) == Flag)
             return int(i);
     }
     return -1;
+}
+
+int IndexOfSetting(const SettingControl &Control)
+{
+    return IndexOfSetting(Control.ID, Control.Table, Control.Kind == Control::Check);
 }
 
 } // namespace
@@ -522,6 +544,16 @@ void TConfigF::BuildSettingsControls()
         widget->setObjectName(QString::fromLatin1(control.Name));
     }
     PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    if (auto *label = qobject_cast<QLabel *>(forms.value(QStringLiteral("TabSheetGeneral"))->labelForField(PriceMethod))) {
+        label->setObjectName(QStringLiteral("PriceMethodLabel"));
+        // Any method but the first one stands out.
+        const auto PriceMethodChange = [label](int Index) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Index > 0 ? QColor(Qt::red) : QColor(Qt::black));
+            label->setPalette(palette);
+        };
+        connect(PriceMethod, &QComboBox::currentIndexChanged, label, PriceMethodChange);
+    }
     BuildFirmControls(*forms.value(QStringLiteral("TabSheetGeneral")));
     QWidget *orders = findChild<QWidget *>(QStringLiteral("TabSheet24"));
     auto *numerator = new QPushButton(orders);
@@ -672,6 +704,16 @@ void TConfigF::LoadSettings()
             continue;
         QString text;
         bool flag = false;
+        if (!control.Flags.isEmpty()) {
+            int chosen = 0;
+            for (int k = 0; k < control.Flags.size() && chosen == 0; ++k) {
+                const int index = IndexOfSetting(control.Flags.at(k), control.Table, true);
+                if (index >= 0 && std::get<bool>(values.At(index)))
+                    chosen = k + 1;
+            }
+            qobject_cast<QComboBox *>(widget)->setCurrentIndex(chosen);
+            continue;
+        }
         if (control.Item) {
             const TXMLItem *item = DocumentItem(ItemName(control));
             text = item ? item->Text() : QString();
@@ -725,6 +767,15 @@ void TConfigF::StoreSettings()
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
             text = memo->toPlainText();
         auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!control.Flags.isEmpty()) {
+            const int chosen = qobject_cast<QComboBox *>(widget)->currentIndex();
+            for (int k = 0; k < control.Flags.size(); ++k) {
+                const int index = IndexOfSetting(control.Flags.at(k), control.Table, true);
+                if (index >= 0 && std::get<bool>(values.At(index)) != (chosen == k + 1))
+                    changes.append({index, chosen == k + 1});
+            }
+            continue;
+        }
         if (control.Item) {
             if (button)
                 text = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
