@@ -488,9 +488,15 @@ void TConfigF::BuildSettingsControls()
             owner = findChild<QWidget *>(QString::fromLatin1(control.Page));
             form = owner->findChild<QFormLayout *>(QStringLiteral("SettingsForm"));
             if (!form) {
-                form = new QFormLayout;
+                // A scrolled strip under the page's list keeps the list usable.
+                auto *area = new QScrollArea(owner);
+                area->setWidgetResizable(true);
+                area->setMaximumHeight(220);
+                auto *content = new QWidget;
+                form = new QFormLayout(content);
                 form->setObjectName(QStringLiteral("SettingsForm"));
-                static_cast<QBoxLayout *>(owner->layout())->addLayout(form);
+                area->setWidget(content);
+                static_cast<QBoxLayout *>(owner->layout())->addWidget(area);
             }
         }
         QWidget *parent = form->parentWidget() ? form->parentWidget() : owner;
