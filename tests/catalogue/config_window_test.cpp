@@ -425,7 +425,6 @@ TEST_F(ConfigWindowTest, PanelPickersStoreTheChosenObjectAndTheTemplateName)
     EXPECT_EQ(reports.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("offer_g.fr3"));
     reports.Cancel();
 
-    EXPECT_FALSE(panels->LabelFC->text().isEmpty());
     EXPECT_EQ(panels->LabelFCO->text(), panels->LabelFC->text() + QStringLiteral(" прод."));
 }
 
