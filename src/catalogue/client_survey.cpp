@@ -2,6 +2,7 @@
 
 #include "foundation/connection_values.h"
 #include "foundation/utils/file_helpers.h"
+#include "foundation/utils/registry.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
@@ -46,6 +47,9 @@ void SurveyCatalogue(const QString &FileName, TXMLItem &Into)
 QString ClientsRootFolder()
 {
     QString folder = Connection().ClientsFolder;
+    if (folder.isEmpty())
+        folder = LoadStringFromRegistry(RegistryLocalMachine, QStringLiteral("\\Software\\Qel\\Brelmox"),
+                                        QStringLiteral("ClientsFolder"));
     if (folder.isEmpty())
         folder = Connection().DataFolder + QStringLiteral("clients/");
     if (!folder.endsWith(u'/'))

@@ -5,8 +5,9 @@
 class TXMLItem;
 
 // The folder that holds the dealers' client catalogues, one sub-folder a
-// client (the clients root of the connection values, or "clients" in the
-// data folder when none is set), with a trailing "/".
+// client, with a trailing "/": the clients folder of the connection values,
+// else the machine's setting "ClientsFolder" under "Software\Qel\Brelmox",
+// else "clients" in the data folder.
 QString ClientsRootFolder();
 
 // Lists the profile systems and fittings systems of every client catalogue
