@@ -446,3 +446,22 @@ TEST_F(ConfigWindowTest, ListsShowCaptionsAndTheirMainColumnsFirst)
     EXPECT_FALSE(regions->ColumnVisible(QStringLiteral("DATA")));
     EXPECT_EQ(regions->ColumnCaption(QStringLiteral("DSC")), QStringLiteral("Обозначение"));
 }
+
+TEST_F(ConfigWindowTest, DeleteEmptiesTheCurrencyAndMarginFilters)
+{
+    Exec(dbPrices, QStringLiteral("insert into currency (id, name) values (4, 'Евро')"));
+    Exec(dbPrices, QStringLiteral("insert into margins (id, name) values (5, 'Опт')"));
+    Open();
+    for (DBLookupComboBox *box : {window->DBLookupComboBoxCurrency, window->DBLookupComboBoxMargins}) {
+        ASSERT_GT(box->count(), 0);
+        box->setCurrentIndex(0);
+    }
+    EXPECT_EQ(window->Values().GoodsCurrencyID, 4);
+    EXPECT_EQ(window->Values().GoodsMarginID, 5);
+    for (DBLookupComboBox *box : {window->DBLookupComboBoxCurrency, window->DBLookupComboBoxMargins}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(window->Values().GoodsCurrencyID, 0);
+    EXPECT_EQ(window->Values().GoodsMarginID, 0);
+}

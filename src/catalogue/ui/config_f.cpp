@@ -331,6 +331,13 @@ bool TConfigF::eventFilter(QObject *Watched, QEvent *Event)
         Guarded([this, button] { ImageLogoMouseDown(ImageLogo, button); });
         return true;
     }
+    // Delete empties a filter box of the objects: all objects show again.
+    if ((Watched == DBLookupComboBoxCurrency || Watched == DBLookupComboBoxMargins) &&
+        Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+        static_cast<QComboBox *>(Watched)->setCurrentIndex(-1);
+        Guarded([this] { RefilterList(DMC->goods); });
+        return true;
+    }
     if (Memo1 && Watched == Memo1->viewport() && Event->type() == QEvent::MouseButtonRelease && IsShiftDown()) {
         Guarded([this] { Memo1Click(); });
         return true;

@@ -327,6 +327,7 @@ void TConfigF::BuildGoodsPage()
         box->setToolTip(TranslateText(box == DBLookupComboBoxCurrency ? QStringLiteral("{Валюта}")
                                                                       : QStringLiteral("{Наценка}")));
         connect(box, &QComboBox::activated, this, [this] { RefilterList(DMC->goods); });
+        box->installEventFilter(this);
     }
     filter->addWidget(FilterCheckBox);
     filter->addWidget(FilterEdit, 1);
