@@ -14,6 +14,9 @@ struct ConnectionValues {
     QString DatabaseUser = QStringLiteral("SYSDBA");
     QString DatabasePassword = QStringLiteral("plinthode");
     int BaseNumber = 0;
+    // Folder of the dealers' client installations, one sub-folder a client;
+    // empty: "clients" in the data folder.
+    QString ClientsFolder;
     // This computer's host name, written into change records.
     QString ComputerName;
 };

@@ -1,6 +1,7 @@
 #include "offers/loaded_offers.h"
 
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 
 TECXMLParser &LoadedOffersDoc()
 {

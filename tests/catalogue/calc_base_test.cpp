@@ -5,9 +5,11 @@
 #include "catalogue/stored_colours.h"
 #include "catalogue/ui/config_opening.h"
 #include "catalogue/ui/profile_row_delegate.h"
+#include "catalogue/ui/temp_config_f.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/ui/data_set_model.h"
@@ -21,11 +23,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QTableView>
 #include <QLineEdit>
@@ -217,4 +222,89 @@ TEST_F(CalcBaseTest, AccessPasswordsShowPlainAndAreStoredScrambledOnceEdited)
     ShowConfigWindow(*module, values, ConfigPages::All);
     EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10046), ScrambleStoredPassword(QStringLiteral("новый")));
     EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10041), ScrambleStoredPassword(QStringLiteral("reports")));
+}
+
+TEST_F(CalcBaseTest, DocumentItemsAndTwoNumberSettingsShowAndStoreThroughTheirControls)
+{
+    SettingsValues &values = dm->Config.Values();
+    values.Value<IntPair>(SettingTable::Catalogue, 42) = IntPair{300, 400};
+    values.Value<bool>(SettingTable::Catalogue, 13) = true;
+    values.Value<MountingRate>(SettingTable::Catalogue, 14) = MountingRate{true, 10, 4};
+    TXMLItem &document = *dm->GlobalConfigDoc().Root();
+    document.NamedItem(QStringLiteral("FIV"))->SetAsBoolean(true);
+    document.NamedItem(QStringLiteral("IsPortal"))->SetAsBoolean(false);
+    document.NamedItem(QStringLiteral("DrawConfig"))->NamedItem(QStringLiteral("PanesFontSize"))->SetAsInteger(9);
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        const auto edit = [window](const char *Name) { return window->findChild<QLineEdit *>(QString::fromLatin1(Name)); };
+        EXPECT_EQ(edit("PP9")->text(), QStringLiteral("300"));
+        EXPECT_EQ(edit("PP10")->text(), QStringLiteral("400"));
+        EXPECT_EQ(edit("PanesFontFize")->text(), QStringLiteral("9"));
+        EXPECT_TRUE(window->findChild<QRadioButton *>(QStringLiteral("FIV"))->isChecked());
+        EXPECT_FALSE(window->findChild<QCheckBox *>(QStringLiteral("IsPortal"))->isChecked());
+        EXPECT_EQ(window->findChild<QComboBox *>(QStringLiteral("GOP1"))->currentIndex(), 1);
+        EXPECT_EQ(edit("MP3")->text(), QStringLiteral("4"));
+        // One numbering mode at a time.
+        window->findChild<QComboBox *>(QStringLiteral("GOP1"))->setCurrentIndex(3);
+        edit("MP3")->setText(QStringLiteral("5,5"));
+        // Both numbers of one setting change in one apply.
+        edit("PP9")->setText(QStringLiteral("350"));
+        edit("PP10")->setText(QStringLiteral("450"));
+        edit("PanesFontFize")->setText(QStringLiteral("11"));
+        edit("LP6")->setText(QStringLiteral(" в массе!"));
+        edit("ADDrawingSize2")->setText(QStringLiteral("240"));
+        window->findChild<QRadioButton *>(QStringLiteral("FIH"))->setChecked(true);
+        window->findChild<QCheckBox *>(QStringLiteral("IsPortal"))->setChecked(true);
+        window->reject();
+    });
+    ShowConfigWindow(*module, values, ConfigPages::All);
+    EXPECT_EQ(values.Value<IntPair>(SettingTable::Catalogue, 42), (IntPair{350, 450}));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 38), QStringLiteral(" в массе!"));
+    EXPECT_FALSE(values.Value<bool>(SettingTable::Catalogue, 13));
+    EXPECT_TRUE(values.Value<bool>(SettingTable::Catalogue, 10015));
+    EXPECT_EQ(values.Value<MountingRate>(SettingTable::Catalogue, 14), (MountingRate{true, 10, 5.5}));
+    EXPECT_FALSE(document.NamedItem(QStringLiteral("FIV"))->AsBoolean());
+    EXPECT_TRUE(document.NamedItem(QStringLiteral("IsPortal"))->AsBoolean());
+    EXPECT_EQ(document.NamedItem(QStringLiteral("DrawConfig"))->NamedItem(QStringLiteral("PanesFontSize"))->AsInteger(),
+              11);
+    EXPECT_EQ(document.NamedItem(QStringLiteral("AdDrawing"))
+                  ->NamedItem(QStringLiteral("D2"))
+                  ->NamedItem(QStringLiteral("Size"))
+                  ->AsInteger(),
+              240);
+}
+
+TEST_F(CalcBaseTest, ALogoIsReplacedByAPictureFileAndAFileThatIsNoPictureKeepsIt)
+{
+    QTemporaryDir files;
+    const QString bad = files.filePath(QStringLiteral("logo.png"));
+    QFile text(bad);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("no picture here");
+    text.close();
+    const QString good = files.filePath(QStringLiteral("blue.png"));
+    QImage blue(12, 6, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_TRUE(blue.save(good));
+    TXMLItem &document = *dm->GlobalConfigDoc().Root();
+    document.NamedItem(QStringLiteral("LOGOPNG"))->SetText(QString());
+    WhenModal([&](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        QString chosen = bad;
+        TempConfigF->ChoosePicture = [&chosen] { return chosen; };
+        window->ImageLogoMouseDown(window->ImageLogo, Qt::LeftButton);
+        EXPECT_TRUE(document.NamedItem(QStringLiteral("LOGOPNG"))->Text().isEmpty());
+        EXPECT_TRUE(window->ImageLogo->pixmap().isNull());
+        chosen = good;
+        window->ImageLogoMouseDown(window->ImageLogo, Qt::LeftButton);
+        EXPECT_FALSE(window->ImageLogo->pixmap().isNull());
+        window->reject();
+    });
+    ShowConfigWindow(*module, dm->Config.Values(), ConfigPages::All);
+    QByteArray stored = HexToStream(document.NamedItem(QStringLiteral("LOGOPNG"))->Text());
+    QImage logo;
+    PictureFromBitmapStream(stored, logo);
+    EXPECT_EQ(logo.size(), blue.size());
+    EXPECT_GT(logo.pixelColor(3, 3).blue(), 200);
+    EXPECT_LT(logo.pixelColor(3, 3).red(), 50);
 }

@@ -6,6 +6,7 @@
 #include "data/dmc/dmc.h"
 #include "data/regions_key.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/ui/v_db_grid.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/password_scrambling.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -382,4 +384,84 @@ TEST_F(ConfigWindowTest, F1InTheGenericEditorAsksItsTopicWhenThereIsOne)
         EXPECT_EQ(Topics, topic > 0 ? QList<int>{topic} : QList<int>{});
         colors.GetDataSet()->Cancel();
     }
+}
+
+TEST_F(ConfigWindowTest, PanelPickersStoreTheChosenObjectAndTheTemplateName)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Инструмент')"));
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name) values (10, 1, 'Фреза')"));
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name) values (11, 1, 'Сверло')"));
+    Exec(dbCatalogue, QStringLiteral("insert into omrules (id) values (1)"));
+    Exec(dbCatalogue, QStringLiteral("insert into reports (id, name) values (1, 'old.fr3')"));
+    Open();
+    DataSet &rules = Data("ds_omrules");
+    ASSERT_TRUE(rules.Locate(QStringLiteral("ID"), 1));
+    QWidget *panel = panels->Panel(QStringLiteral("OmRulesPanel"));
+    const auto pick = [panel](const char *Button, int ID) {
+        WhenModal([ID](QWidget *modal) {
+            auto *picker = qobject_cast<TDictFrm *>(modal);
+            ASSERT_NE(picker, nullptr);
+            if (ID < 0) {
+                picker->reject();
+                return;
+            }
+            ASSERT_TRUE(picker->DS->GetDataSet()->Locate(QStringLiteral("ID"), ID));
+            picker->ButtonOK->click();
+        });
+        panel->findChild<QPushButton *>(QString::fromLatin1(Button))->click();
+    };
+    pick("GoodName1Button", 11);
+    pick("GoodName2Button", 10);
+    EXPECT_EQ(rules.FieldByName(QStringLiteral("G_ID1"))->AsInteger(), 11);
+    EXPECT_EQ(rules.FieldByName(QStringLiteral("G_ID2"))->AsInteger(), 10);
+    pick("GoodName1Button", -1);
+    EXPECT_EQ(rules.FieldByName(QStringLiteral("G_ID1"))->AsInteger(), 11);
+    rules.Cancel();
+
+    DataSet &reports = Data("ds_reports");
+    ASSERT_TRUE(reports.Locate(QStringLiteral("ID"), 1));
+    panels->ChooseTemplate = [] { return QStringLiteral("/home/dealer/reports/offer_g.fr3"); };
+    panels->Panel(QStringLiteral("Reportpanel"))->findChild<QPushButton *>(QStringLiteral("ReportFileButton"))->click();
+    EXPECT_EQ(reports.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("offer_g.fr3"));
+    reports.Cancel();
+
+    EXPECT_EQ(panels->LabelFCO->text(), panels->LabelFC->text() + QStringLiteral(" прод."));
+}
+
+TEST_F(ConfigWindowTest, ListsShowCaptionsAndTheirMainColumnsFirst)
+{
+    Open();
+    auto *grid = window->findChild<TvDBGrid *>(QStringLiteral("VDBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->ColumnField(1)->FieldName(), QStringLiteral("MAT_NAME"));
+    EXPECT_EQ(grid->ColumnCaption(QStringLiteral("MAT_NAME")), QStringLiteral("Наименование"));
+    EXPECT_TRUE(grid->ColumnVisible(QStringLiteral("ARTICUL")));
+    // Further fields wait in the title's menu, captioned where the catalogue knows them.
+    EXPECT_FALSE(grid->ColumnVisible(QStringLiteral("OptCode")));
+    EXPECT_TRUE(grid->ColumnCustomizable(QStringLiteral("OptCode")));
+    EXPECT_EQ(grid->ColumnCaption(QStringLiteral("PID")), QStringLiteral("Раздел"));
+    // A region's coefficients stay out of its list.
+    auto *regions = window->findChild<TvDBGrid *>(QStringLiteral("TabSheet59Grid"));
+    ASSERT_NE(regions, nullptr);
+    EXPECT_FALSE(regions->ColumnVisible(QStringLiteral("DATA")));
+    EXPECT_EQ(regions->ColumnCaption(QStringLiteral("DSC")), QStringLiteral("Обозначение"));
+}
+
+TEST_F(ConfigWindowTest, DeleteEmptiesTheCurrencyAndMarginFilters)
+{
+    Exec(dbPrices, QStringLiteral("insert into currency (id, name) values (4, 'Евро')"));
+    Exec(dbPrices, QStringLiteral("insert into margins (id, name) values (5, 'Опт')"));
+    Open();
+    for (DBLookupComboBox *box : {window->DBLookupComboBoxCurrency, window->DBLookupComboBoxMargins}) {
+        ASSERT_GT(box->count(), 0);
+        box->setCurrentIndex(0);
+    }
+    EXPECT_EQ(window->Values().GoodsCurrencyID, 4);
+    EXPECT_EQ(window->Values().GoodsMarginID, 5);
+    for (DBLookupComboBox *box : {window->DBLookupComboBoxCurrency, window->DBLookupComboBoxMargins}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+        QApplication::sendEvent(box, &press);
+    }
+    EXPECT_EQ(window->Values().GoodsCurrencyID, 0);
+    EXPECT_EQ(window->Values().GoodsMarginID, 0);
 }

@@ -1,16 +1,22 @@
 #include "catalogue/ui/config_f.h"
 
 #include "catalogue/catalogue_hooks.h"
+#include "catalogue/client_survey.h"
 #include "catalogue/id_lists.h"
 #include "catalogue/ui/config_slots.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/ui/zk_dict_form_f.h"
+#include "foundation/utils/keyboard_state.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -20,9 +26,12 @@
 #include "platform/ui/db_controls.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -39,6 +48,7 @@ const QList<QPair<const char *, DataSet *TDMC::*>> &SourceTable()
         {"ds_goods", &TDMC::goods},
         {"ds_goodcat", &TDMC::goodcat},
         {"ds_goodcat_copy", &TDMC::goodcat_copy},
+        {"ds_goods_copy1", &TDMC::goods_copy1},
         {"ds_kompl", &TDMC::kompl},
         {"ds_komplcat", &TDMC::KOMLCAT},
         {"ds_panetypes", &TDMC::PaneTypes},
@@ -312,6 +322,44 @@ void TConfigF::BtnApplyClick()
     TBRSRV::CommitTransaction(module.IBTransactionG());
     if (module.IBDatabaseP().Connected())
         TBRSRV::CommitTransaction(module.IBTransactionP());
+}
+
+bool TConfigF::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Watched == ImageLogo && Event->type() == QEvent::MouseButtonDblClick) {
+        const Qt::MouseButton button = static_cast<QMouseEvent *>(Event)->button();
+        Guarded([this, button] { ImageLogoMouseDown(ImageLogo, button); });
+        return true;
+    }
+    // Delete empties a filter box of the objects: all objects show again.
+    if ((Watched == DBLookupComboBoxCurrency || Watched == DBLookupComboBoxMargins) &&
+        Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+        static_cast<QComboBox *>(Watched)->setCurrentIndex(-1);
+        Guarded([this] { RefilterList(DMC->goods); });
+        return true;
+    }
+    if (Memo1 && Watched == Memo1->viewport() && Event->type() == QEvent::MouseButtonRelease && IsShiftDown()) {
+        Guarded([this] { Memo1Click(); });
+        return true;
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TConfigF::Memo1Click()
+{
+    TECXMLParser survey;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        SurveyClientCatalogues(ClientsRootFolder(), *survey.Root());
+    }
+    DataSet rows;
+    rows.SetName(QStringLiteral("ClientCatalogues"));
+    StoreToDataSet(*survey.Root(), rows, QStringLiteral("ZTYPE;NAME;FileName"));
+    TECXMLParser params;
+    params.Root()->NamedItem(QStringLiteral("ShowColumnsOrNames"))->SetAsBoolean(true);
+    params.Root()->NamedItem(QStringLiteral("ShowAllColumns"))->SetAsBoolean(true);
+    ShowDictionary(nullptr, &rows, &params);
 }
 
 void TConfigF::keyReleaseEvent(QKeyEvent *event)

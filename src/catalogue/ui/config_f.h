@@ -14,6 +14,7 @@ class DBLookupComboBox;
 class QAction;
 class QButtonGroup;
 class QFormLayout;
+class QImage;
 class QLabel;
 class QCheckBox;
 class QComboBox;
@@ -143,6 +144,13 @@ public:
     // Shows the requisites and logo of organisation Index (0 the first); a
     // missing or damaged logo leaves the picture shown.
     void RadioGroupFirmClick(int Index);
+    // A double click on a logo: the right button asks to clear it (the
+    // program's own picture takes its place), the left one loads a picture
+    // file; a file that is no picture keeps the logo shown.
+    void ImageLogoMouseDown(QLabel *Logo, Qt::MouseButton Button);
+    // With Shift held: the profile and fittings systems of every client
+    // catalogue under the clients folder, in the generic picker.
+    void Memo1Click();
     // Set by every edit of an access password.
     bool PasswordsChanged = false;
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
@@ -163,6 +171,7 @@ public:
     void TreeAExecute();
 
 protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -177,6 +186,7 @@ private:
     void BuildColorsMenu(QWidget *Page);
     void BuildFirmControls(QFormLayout &Form);
     void ShowFirm();
+    void ShowLogo(const QImage &Logo);
     // "" for the first organisation, else its index.
     QString FirmSuffix() const;
     QString ItemName(const struct SettingControl &Control) const;

@@ -1,4 +1,6 @@
 #include "catalogue/ui/config_f.h"
+
+#include "catalogue/list_columns.h"
 #include "catalogue/ui/config_slots.h"
 
 #include "catalogue/catalogue_hooks.h"
@@ -36,6 +38,21 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A list over the source with the catalogue's captions, its main columns
+// first and the others hidden until the user shows them.
+void BindList(TvDBGrid &Grid, DataSource *Source)
+{
+    DataSet *data = Source ? Source->GetDataSet() : nullptr;
+    if (data)
+        LabelCatalogueFields(*data);
+    Grid.SetDataSource(Source);
+    if (!data)
+        return;
+    const QList<ListColumn> shown = ShownListColumns(data->Name());
+    for (int position = 0; position < shown.size(); ++position)
+        Grid.MoveColumn(QString::fromLatin1(shown.at(position).Field), position);
+}
 
 QVBoxLayout *PageLayout(QWidget *Page)
 {
@@ -148,7 +165,7 @@ TvDBGrid *TConfigF::AddGrid(QWidget *Page, const char *Name, DataSet *Data, int 
     grid->setProperty("Tag", SortTag);
     grid->SetReadOnly(true);
     grid->SetMultiSelect(true);
-    grid->SetDataSource(SourceOf(Data));
+    BindList(*grid, SourceOf(Data));
     PageLayout(Page)->addWidget(grid, 1);
     return grid;
 }
@@ -193,7 +210,7 @@ QWidget *TConfigF::AddDictionaryPage(QTabWidget *Pages, const DictionaryPage &Pa
     grid->setObjectName(QString::fromLatin1(Page.Name) + QStringLiteral("Grid"));
     grid->SetReadOnly(true);
     grid->SetMultiSelect(true);
-    grid->SetDataSource(source);
+    BindList(*grid, source);
     auto *row = new QHBoxLayout;
     const QString table = QString::fromLatin1(Page.Table);
     const QString panel = QString::fromLatin1(Page.Panel);
@@ -310,6 +327,7 @@ void TConfigF::BuildGoodsPage()
         box->setToolTip(TranslateText(box == DBLookupComboBoxCurrency ? QStringLiteral("{Валюта}")
                                                                       : QStringLiteral("{Наценка}")));
         connect(box, &QComboBox::activated, this, [this] { RefilterList(DMC->goods); });
+        box->installEventFilter(this);
     }
     filter->addWidget(FilterCheckBox);
     filter->addWidget(FilterEdit, 1);
@@ -575,7 +593,7 @@ void TConfigF::BuildDictionaryPages()
         auto *grid = new TvDBGrid(page);
         grid->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Grid"));
         grid->SetReadOnly(true);
-        grid->SetDataSource(source);
+        BindList(*grid, source);
         PageLayout(page)->addWidget(grid, 1);
         return page;
     };
@@ -615,6 +633,8 @@ void TConfigF::BuildServicePage()
     Memo1 = new QPlainTextEdit(service);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setToolTip(QStringLiteral("{Shift + щелчок: системы клиентских баз}"));
+    Memo1->viewport()->installEventFilter(this);
     // Long commands write here as they go; the log paints meanwhile.
     connect(Memo1, &QPlainTextEdit::textChanged, this,
             [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });

@@ -1,5 +1,7 @@
 #include "catalogue/ui/config_f.h"
 
+#include "catalogue/ui/temp_config_f.h"
+
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
@@ -14,7 +16,9 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -24,19 +28,25 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QAbstractButton>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
 
 namespace {
 
-enum class Control { Check, Edit, Combo, Memo, Password };
+enum class Control { Check, Edit, Combo, Memo, Password, Radio };
 
 } // namespace
 
 // One control of the settings pages and the setting it edits: a numbered
 // setting of a table, or (ID 0) an item of the global configuration
-// document named Item.
+// document at the path Item ("DrawConfig/PanesFontSize"). Part picks one
+// number of a setting that holds two. A radio button edits a flag; the
+// radio buttons in a row share one group, the first of them without a
+// setting when it stands for "no".
 struct SettingControl {
     const char *Page;
     const char *Name;
@@ -46,6 +56,12 @@ struct SettingControl {
     SettingTable Table = SettingTable::Catalogue;
     const char *Item = nullptr;
     QStringList Items = {};
+    int Part = -1;
+    // Shown after the caption when above 0 (rows of like controls).
+    int Number = 0;
+    // A choice among flags: item k > 0 turns flag k - 1 on and the others
+    // off, item 0 turns them all off.
+    QList<int> Flags = {};
 };
 
 namespace {
@@ -89,7 +105,9 @@ const QList<SettingControl> &SettingControls()
              {QStringLiteral("USD"), QStringLiteral("EURO"), QStringLiteral("UAH"), QStringLiteral("RUB"),
               QStringLiteral("LEI"), QStringLiteral("KZT")}},
             {"TabSheetGeneral", "PriceMethod", "{Метод расчета цены}", Control::Combo, 1600, SettingTable::Catalogue,
-             nullptr, {QStringLiteral("{По себестоимости}"), QStringLiteral("{Через валюты}")}},
+             nullptr,
+             {QStringLiteral("{по продажным ценам}"), QStringLiteral("{по продажным ценам с учетом курсов валют}"),
+              QStringLiteral("{по продажным с учетом базовой валюты}")}},
             {"TabSheetGeneral", "GP3", "{Максимальная длина арки, мм}", Control::Edit, 5},
             {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
             {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
@@ -143,7 +161,190 @@ const QList<SettingControl> &SettingControls()
             {"TabSheet7", "PP6", "{Наценка для \"большого\" пакета}", Control::Edit, 60},
             {"TabSheet7", "PP7", "{Считать \"маленькие\" пакеты при площади менее ... кв.м.}", Control::Edit, 29},
             {"TabSheet7", "PP8", "{Считать \"большие\" пакеты при площади более ... кв.м.}", Control::Edit, 34},
+            {"TabSheetGeneral", "GP33", "{Максимальная длина арки с ножками, мм}", Control::Edit, 0,
+             SettingTable::Catalogue, "ArcMaxLL"},
+            {"TabSheetGeneral", "ArcMergeAngle", "{Граничный угол (порезки) склеивания арки и ножек}", Control::Edit,
+             0, SettingTable::Catalogue, "ArcMergeAngle"},
+            {"TabSheetGeneral", "IsPortal", "{Разрешить портальные типы открываний}", Control::Check, 0,
+             SettingTable::Catalogue, "IsPortal"},
+            {"TabSheetGeneral", "GPIncWithoutPassword", "{Наценки без пароля}", Control::Check, 0,
+             SettingTable::Catalogue, "IncWithOutPassword"},
+            {"TabSheetGeneral", "GPHideEvents", "{Не показывать уведомления при запуске программы}", Control::Check, 0,
+             SettingTable::Catalogue, "HideEvents"},
+            {"TabSheetGeneral", "GPEventsHide", "{Скрыть уведомления и рекламу разработчика}", Control::Check, 0,
+             SettingTable::Catalogue, "EventsHide"},
+            {"TabSheetGeneral", "GPAllKomPredProfiles", "{Показывать все доступные профиля в предложении}",
+             Control::Check, 0, SettingTable::Catalogue, "AllKomPredProfiles"},
+            {"TabSheetGeneral", "GPIncSSqr", "{Включать площадь спец.профилей в площадь заказа}", Control::Check, 0,
+             SettingTable::Catalogue, "IncSSqr"},
+            {"TabSheetGeneral", "FIH", "{Цельные импоста при создании: горизонтальные}", Control::Radio, 0},
+            {"TabSheetGeneral", "FIV", "{Цельные импоста при создании: вертикальные}", Control::Radio, 0,
+             SettingTable::Catalogue, "FIV"},
+            {"TabSheetGeneral", "FConstrR", "{ Фиктивная конструкция }", Control::Combo, 0, SettingTable::Catalogue,
+             "FConstrR", {QStringLiteral("{Рама + Створка}"), QStringLiteral("{Рама}"), QStringLiteral("{1 x 1 мм}")}},
+            {"TabSheetDrawing", "DrawDrawASizes", "{Выводить углы на чертеж}", Control::Check, 0,
+             SettingTable::Catalogue, "DrawConfig/Draw/DrawASizes"},
+            {"TabSheetDrawing", "PrintSPanelRealName", "{Выводить обозначение сендвича из объекта}", Control::Check, 0,
+             SettingTable::Catalogue, "PrintSPanelRealName"},
+            {"TabSheetDrawing", "OfferFontFize", "{Размер шрифта в заказе}", Control::Edit, 0, SettingTable::Catalogue,
+             "DrawConfig/OfferFontSize"},
+            {"TabSheetDrawing", "PanesFontFize", "{Размер шрифта на чертеже пакетов}", Control::Edit, 0,
+             SettingTable::Catalogue, "DrawConfig/PanesFontSize"},
+            {"TabSheetDrawing", "LabelSize", "{Размер этикетки в пикселях}", Control::Edit, 0, SettingTable::Catalogue,
+             "DrawConfig/LabelSize"},
+            {"TabSheetDrawing", "LabelLineW", "{Толщина линии открывания на этикетке}", Control::Edit, 0,
+             SettingTable::Catalogue, "DrawConfig/LabelLineW"},
+            {"TabSheet24", "GOP1", "{ Автонумерация }", Control::Combo, 0, SettingTable::Catalogue, nullptr,
+             {QStringLiteral("{нет}"), QStringLiteral("{обычная}"), QStringLiteral("{с заданого значения}"),
+              QStringLiteral("{по каждому клиенту}"), QStringLiteral("{по каждому клиенту и ID для обмена}")},
+             -1, 0, {13, 51, 10015, 10017}},
+            {"TabSheet24", "CBXNosMask", "{Нумерация только по шаблону}", Control::Check, 102201},
+            {"TabSheetMont", "MP2", "{Монтаж, м2}", Control::Edit, 14, SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheetMont", "MP3", "{Демонтаж, м2}", Control::Edit, 14, SettingTable::Catalogue, nullptr, {}, 1},
+            {"TabSheetMont", "MP6", "{Монтаж, м.пог.}", Control::Edit, 18, SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheetMont", "MP7", "{Демонтаж, м.пог.}", Control::Edit, 18, SettingTable::Catalogue, nullptr, {}, 1},
+            {"TabSheet24", "GPConstrPricePostFormula", "{Формула обрабоки стоимости позиции}", Control::Edit, 0,
+             SettingTable::Catalogue, "ConstrPricePostFormula"},
+            {"TabSheet24", "AddrExFields", "{Дополнительные поля адреса}", Control::Edit, 0, SettingTable::Catalogue,
+             "AddrExFields"},
+            {"TabSheet24", "ConstrPosName", "{Нумерация позиций}", Control::Combo, 0, SettingTable::Catalogue,
+             "ConstrPosName",
+             {QStringLiteral("K1, K2, K3"), QStringLiteral("1 / 5, 2 / 5"), QStringLiteral("1-2 / 5, 2-5 / 5"),
+              QStringLiteral("ID"), QStringLiteral("{временно отключить}")}},
+            {"TabSheetMont", "MP4", "{Умножать монтаж на наценку (м2)}", Control::Check, 15},
+            {"TabSheetMont", "MP8", "{Умножать монтаж на наценку (м.пог.)}", Control::Check, 19},
+            {"TabSheetMont", "MP9", "{Монтаж на ламинацию (пленку)}", Control::Check, 20},
+            {"TabSheetMont", "MP10", "{Монтаж на спец. профиля}", Control::Check, 17},
+            {"TabSheetMont", "MP11", "{Настройки доступны пользователю}", Control::Check, 24},
+            {"TabSheetMont", "MP12", "{Настройки при расчете цены}", Control::Check, 37},
+            {"TabSheetMont", "MP13", "{Минимальная сумма монтажа}", Control::Edit, 47},
+            {"TabSheetMont", "MinMontF", "{Минимальная сумма монтажа фикт.}", Control::Edit, 0, SettingTable::Catalogue,
+             "MontConfig/MinMontF"},
+            {"TabSheetMont", "MontByCountMValue", "{Монтаж, шт.}", Control::Edit, 0, SettingTable::Catalogue,
+             "MontConfig/MontByCountMValue"},
+            {"TabSheetMont", "MontByCountDValue", "{Демонтаж, шт.}", Control::Edit, 0, SettingTable::Catalogue,
+             "MontConfig/MontByCountDValue"},
+            {"TabSheetMont", "MontByCountK", "{Умножать монтаж на наценку (шт.)}", Control::Check, 0,
+             SettingTable::Catalogue, "MontConfig/MontByCountK"},
+            {"TabSheetMont", "MPRG", "{ Расчет монтажа }", Control::Combo, 0, SettingTable::Catalogue,
+             "MontConfig/WorkType",
+             {QStringLiteral("{процент от стоимости}"), QStringLiteral("{за квадратный метр}"),
+              QStringLiteral("{за погонный метр}"), QStringLiteral("{за штуку}")}},
+            {"TabSheetRequests", "RP1", "{Фильтр заявки на подоконники}", Control::Edit, 25},
+            {"TabSheetRequests", "RP2", "{Фильтр заявки на отливы}", Control::Edit, 26},
+            {"TabSheetRequests", "RP3", "{Фильтр заявки на сетки}", Control::Edit, 27},
+            {"TabSheetRequests", "RP4", "{Не группировать позиции по заявке на подоконники}", Control::Check, 44},
+            {"TabSheetRequests", "RP5", "{Не группировать позиции по заявке на отливы}", Control::Check, 45},
+            {"TabSheetRequests", "RP6", "{Не группировать позиции по заявке на сетки}", Control::Check, 46},
+            {"TabSheetLamination", "LP1", "{Автозамена объектов: наружная}", Control::Edit, 701},
+            {"TabSheetLamination", "LP2", "{Автозамена объектов: внутренняя}", Control::Edit, 702},
+            {"TabSheetLamination", "LP3", "{Автозамена объектов: двухсторонняя}", Control::Edit, 703},
+            {"TabSheetLamination", "LP4", "{Автозамена объектов: ВН+ДВ}", Control::Edit, 704},
+            {"TabSheetLamination", "LP5", "{Автозамена объектов: НАР+ДВ}", Control::Edit, 705},
+            {"TabSheetLamination", "LP6", "{Автозамена объектов: в массе}", Control::Edit, 38},
+            {"TabSheetLamination", "LP7", "{Обозначение: наружная}", Control::Edit, 711},
+            {"TabSheetLamination", "LP8", "{Обозначение: внутренняя}", Control::Edit, 712},
+            {"TabSheetLamination", "LP9", "{Обозначение: двухсторонняя}", Control::Edit, 713},
+            {"TabSheetLamination", "LP10", "{Обозначение объектов: ВН или НАР}", Control::Edit, 706},
+            {"TabSheetDealer", "DIP4", "{Период обновления, дней}", Control::Edit, 0, SettingTable::Catalogue,
+             "UpdateTime"},
+            {"TabSheetDealer", "DIP5", "{Наценки без пароля}", Control::Check, 10016},
+            {"TabSheetDealer", "CheckBoxControlMaxR", "{Контролировать превышение скидок}", Control::Check, 0,
+             SettingTable::Catalogue, "ControlMaxR"},
+            {"TabSheetMachining", "OCP1", "{ Положение шуруповерта относительно импоста }", Control::Combo, 1300,
+             SettingTable::Catalogue, nullptr,
+             {QStringLiteral("{не важно}"), QStringLiteral("{слева}"), QStringLiteral("{справа}")}},
+            {"TabSheetMachining", "OCP2", "{Всегда разворачивать горизонтальный импост}", Control::Check, 1301},
+            {"TabSheetMachining", "OCP3", "{Всегда разворачивать вертикальный импост}", Control::Check, 1302},
+            {"TabSheetTemplates", "MemoConfTemplates", "{Шаблоны условий}", Control::Memo, 0, SettingTable::Catalogue,
+             "ConfTemplates"},
+            {"TabSheet7", "SortPanesBySizes", "{Сортировка по размерам в пределах заявки}", Control::Check, 0,
+             SettingTable::Catalogue, "SortPanesBySizes"},
+            {"TabSheet7", "SortPanesBySizesR", "{Обратная сортировка по размерам в пределах заявки}", Control::Check,
+             0, SettingTable::Catalogue, "SortPanesBySizesR"},
+            {"TabSheet7", "KArcPane", "{Наценка для арочных пакетов}", Control::Edit, 0, SettingTable::Catalogue,
+             "KArcPane"},
+            {"TabSheet7", "K3Ugols", "{Наценка для 3-угольной формы}", Control::Edit, 0, SettingTable::Catalogue,
+             "K3Ugols"},
+            {"TabSheet7", "K4Ugols", "{Наценка для 4-угольной формы}", Control::Edit, 0, SettingTable::Catalogue,
+             "K4Ugols"},
+            {"TabSheet7", "PP9", "{Считать \"маленькие\" пакеты при размерах менее ... мм.}", Control::Edit, 42,
+             SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheet7", "PP10", "{Считать \"маленькие\" пакеты при размерах менее ... мм.}", Control::Edit, 42,
+             SettingTable::Catalogue, nullptr, {}, 1},
+            {"TabSheet7", "PP11", "{Считать \"большие\" пакеты при размерах более ... мм.}", Control::Edit, 43,
+             SettingTable::Catalogue, nullptr, {}, 0},
+            {"TabSheet7", "PP12", "{Считать \"большие\" пакеты при размерах более ... мм.}", Control::Edit, 43,
+             SettingTable::Catalogue, nullptr, {}, 1},
         };
+        // Numbered rows of controls: names, captions and where each stands.
+        static const QList<QByteArray> rowNames = [] {
+            QList<QByteArray> list;
+            const auto add = [&list](const char *Prefix, int First, int Last, const char *Suffix = "") {
+                for (int n = First; n <= Last; ++n)
+                    list << QByteArray(Prefix) + QByteArray::number(n) + Suffix;
+            };
+            add("ADDrawingSize", 1, 3);   // 0..2
+            add("ADDrawingFont", 1, 3);   // 3..5
+            add("ADDrawingMargin", 1, 3); // 6..8
+            add("AdDrawing/D", 1, 3, "/Size");
+            add("AdDrawing/D", 1, 3, "/Font");
+            add("AdDrawing/D", 1, 3, "/Margin"); // 9..17
+            add("OptP", 1, 5);
+            add("OptSP", 1, 5);
+            add("Goods/OptP", 1, 5);
+            add("Goods/OptSP", 1, 5); // 18..37
+            add("GPCL", 1, 15);       // 38..52
+            add("RED", 1, 4);
+            add("RezNames/RED", 1, 4); // 53..60
+            add("SOFTable", 0, 8);     // 61..69
+            add("UL", 1, 9);
+            add("ULIST/", 1, 9); // 70..87
+            add("FFName", 1, 5);
+            add("FFNames/F", 1, 5); // 88..97
+            add("ECM", 1, 5);       // 98..102
+            return list;
+        }();
+        const auto name = [](int At) { return rowNames.at(At).constData(); };
+        static const char *const drawingCaptions[] = {"{Размер}", "{Шрифт}", "{Кромка}"};
+        for (int kind = 0; kind < 3; ++kind)
+            for (int n = 0; n < 3; ++n)
+                c.append({"TabSheetDrawing", name(kind * 3 + n), drawingCaptions[kind], Control::Edit, 0,
+                          SettingTable::Catalogue, name(9 + kind * 3 + n), {}, -1, n + 1});
+        for (int n = 0; n < 5; ++n) {
+            c.append({"TabSheetDrawing", name(18 + n), "{Параметр}", Control::Edit, 0, SettingTable::Catalogue,
+                      name(28 + n), {}, -1, n + 1});
+        }
+        for (int n = 0; n < 5; ++n) {
+            c.append({"TabSheetDrawing", name(23 + n), "{Текстовый параметр}", Control::Edit, 0,
+                      SettingTable::Catalogue, name(33 + n), {}, -1, n + 1});
+        }
+        for (int n = 0; n < 15; ++n)
+            c.append({"TabSheetPrintForms", name(38 + n), "{Список №}", Control::Edit, 10101 + n,
+                      SettingTable::Catalogue, nullptr, {}, -1, n + 1});
+        for (int n = 0; n < 4; ++n) {
+            c.append({"TabSheet24", name(53 + n), "{Наим. резерва дата}", Control::Edit, 0, SettingTable::Catalogue,
+                      name(57 + n), {}, -1, n + 1});
+        }
+        static const char *const tables[] = {
+            "{Спецификация (calcrep)}", "{Развернутая спецификация (calcrepu)}",
+            "{Проемы для остекления (constructions_ugols)}", "{Комплектующие изделия (constructions_kompl)}",
+            "{Конструкции в изделии (constructions_constr)}", "{Спец. профиля в изделии (constructions_sprofs)}",
+            "{Параметры заготовок изделия (barsparams)}", "{Арки (constructions_arc)}", "{ОЦ (constructions_oc)}"};
+        for (int n = 0; n < 9; ++n)
+            c.append({"TabSheet24", name(61 + n), tables[n], Control::Check, 102800 + n});
+        for (int n = 0; n < 9; ++n) {
+            c.append({"TabSheet24", name(70 + n), "{Справочник}", Control::Edit, 0, SettingTable::Catalogue,
+                      name(79 + n), {}, -1, n + 1});
+        }
+        for (int n = 0; n < 5; ++n) {
+            c.append({"TabSheet24", name(88 + n), "{Показатель}", Control::Edit, 0, SettingTable::Catalogue,
+                      name(93 + n), {}, -1, n + 1});
+        }
+        static const char *const menus[] = {"{Меню \"Производство\"}", "{Меню \"Отчеты\"}", "{Меню \"Заказ\"}",
+                                            "{Меню \"Экспорт\"}", "{Меню \"Документы\"}"};
+        for (int n = 0; n < 5; ++n)
+            c.append({"TabSheetUserReports", name(98 + n), menus[n], Control::Edit, 10091 + n});
         static const QList<QByteArray> names = [] {
             QList<QByteArray> list;
             for (int n = 1; n <= 9; ++n)
@@ -155,13 +356,16 @@ const QList<SettingControl> &SettingControls()
             return list;
         }();
         for (int n = 1; n <= 9; ++n)
-            c.append({"TabSheetGroups", names.at(n - 1).constData(), "{Группа}", Control::Edit, 1000 + n});
+            c.append({"TabSheetGroups", names.at(n - 1).constData(), "{Группа}", Control::Edit, 1000 + n,
+                      SettingTable::Catalogue, nullptr, {}, -1, n});
         for (int n = 0; n <= 20; ++n) {
             if (n != 3)
-                c.append({"TabSheet24", names.at(9 + n).constData(), "{Наименование резерва}", Control::Edit, 400 + n});
+                c.append({"TabSheet24", names.at(9 + n).constData(), "{Наименование резерва}", Control::Edit,
+                          400 + n, SettingTable::Catalogue, nullptr, {}, -1, n});
         }
         for (int n = 1; n <= 5; ++n)
-            c.append({"TabSheet24", names.at(30 + n - 1).constData(), "{Партия}", Control::Edit, 102300 + n});
+            c.append({"TabSheet24", names.at(30 + n - 1).constData(), "{Партия}", Control::Edit, 102300 + n,
+                      SettingTable::Catalogue, nullptr, {}, -1, n});
         // Access passwords of the guarded operations 0 to 8, stored scrambled.
         static const QList<QPair<const char *, const char *>> passwords = {
             {"WPP0N", "{Себестоимость и спецификация}"}, {"WPP1N", "{Отчеты}"}, {"WPP2N", "{Оплаты}"},
@@ -175,12 +379,33 @@ const QList<SettingControl> &SettingControls()
     return controls;
 }
 
-// An item of the global configuration document, without creating it.
-QString DocumentText(const QString &Name)
+// An item of the global configuration document by its path ("A/B"),
+// without creating it; null when missing.
+const TXMLItem *DocumentItem(const QString &Path)
 {
-    const TXMLItem &root = *DM->GlobalConfigDoc().Root();
-    const int at = root.IndexOfName(Name);
-    return at < 0 ? QString() : root.SubItems(at)->Text();
+    const TXMLItem *item = DM->GlobalConfigDoc().Root();
+    for (const QString &name : Path.split(u'/')) {
+        const int at = item->IndexOfName(name);
+        if (at < 0)
+            return nullptr;
+        item = item->SubItems(at);
+    }
+    return item;
+}
+
+QString DocumentText(const QString &Path)
+{
+    const TXMLItem *item = DocumentItem(Path);
+    return item ? item->Text() : QString();
+}
+
+// The item at the path, made when missing.
+TXMLItem *NewDocumentItem(const QString &Path)
+{
+    TXMLItem *item = DM->GlobalConfigDoc().Root();
+    for (const QString &name : Path.split(u'/'))
+        item = item->NamedItem(name);
+    return item;
 }
 
 // A stored password as typed; a damaged one shows empty.
@@ -193,8 +418,12 @@ QString UnscrambledPassword(const QString &Stored)
     }
 }
 
-QString ValueText(const SettingValue &Value)
+QString ValueText(const SettingValue &Value, int Part = -1)
 {
+    if (const IntPair *pair = std::get_if<IntPair>(&Value))
+        return QString::number(Part == 1 ? pair->I2 : pair->I1);
+    if (const MountingRate *rate = std::get_if<MountingRate>(&Value))
+        return QString::number(Part == 1 ? rate->F2 : rate->F1);
     if (const int *number = std::get_if<int>(&Value))
         return QString::number(*number);
     if (const double *number = std::get_if<double>(&Value))
@@ -205,10 +434,14 @@ QString ValueText(const SettingValue &Value)
 }
 
 // A typed text into a setting of the value's type; false when it does not convert.
-bool SetValueText(SettingValue &Value, const QString &Text)
+bool SetValueText(SettingValue &Value, const QString &Text, int Part = -1)
 {
     bool ok = true;
-    if (std::holds_alternative<int>(Value))
+    if (IntPair *pair = std::get_if<IntPair>(&Value))
+        (Part == 1 ? pair->I2 : pair->I1) = Text.trimmed().toInt(&ok);
+    else if (MountingRate *rate = std::get_if<MountingRate>(&Value))
+        (Part == 1 ? rate->F2 : rate->F1) = QString(Text).replace(u',', u'.').trimmed().toDouble(&ok);
+    else if (std::holds_alternative<int>(Value))
         Value = Text.trimmed().toInt(&ok);
     else if (std::holds_alternative<double>(Value))
         Value = QString(Text).replace(u',', u'.').trimmed().toDouble(&ok);
@@ -217,15 +450,19 @@ bool SetValueText(SettingValue &Value, const QString &Text)
     return ok;
 }
 
-int IndexOfSetting(const SettingControl &Control)
+int IndexOfSetting(int ID, SettingTable Table, bool Flag)
 {
     for (std::size_t i = 0; i < SettingsTable().size(); ++i) {
         const SettingDef &def = SettingsTable()[i];
-        const bool flag = std::holds_alternative<bool>(def.Default);
-        if (def.ID == Control.ID && def.Table == Control.Table && flag == (Control.Kind == Control::Check))
+        if (def.ID == ID && def.Table == Table && std::holds_alternative<bool>(def.Default) == Flag)
             return int(i);
     }
     return -1;
+}
+
+int IndexOfSetting(const SettingControl &Control)
+{
+    return IndexOfSetting(Control.ID, Control.Table, Control.Kind == Control::Check);
 }
 
 } // namespace
@@ -242,6 +479,7 @@ void TConfigF::BuildSettingsControls()
         area->setWidget(content);
         (new QVBoxLayout(sheet))->addWidget(area);
     }
+    QButtonGroup *radios = nullptr;
     for (const SettingControl &control : SettingControls()) {
         QFormLayout *form = forms.value(QString::fromLatin1(control.Page));
         QWidget *owner = nullptr;
@@ -250,26 +488,47 @@ void TConfigF::BuildSettingsControls()
             owner = findChild<QWidget *>(QString::fromLatin1(control.Page));
             form = owner->findChild<QFormLayout *>(QStringLiteral("SettingsForm"));
             if (!form) {
-                form = new QFormLayout;
+                // A scrolled strip under the page's list keeps the list usable.
+                auto *area = new QScrollArea(owner);
+                area->setWidgetResizable(true);
+                area->setMaximumHeight(220);
+                auto *content = new QWidget;
+                form = new QFormLayout(content);
                 form->setObjectName(QStringLiteral("SettingsForm"));
-                static_cast<QBoxLayout *>(owner->layout())->addLayout(form);
+                area->setWidget(content);
+                static_cast<QBoxLayout *>(owner->layout())->addWidget(area);
             }
         }
         QWidget *parent = form->parentWidget() ? form->parentWidget() : owner;
-        const QString caption = QString::fromUtf8(control.Caption);
+        const QString caption = QString::fromUtf8(control.Caption) +
+                                (control.Number > 0 ? QStringLiteral(" ") + QString::number(control.Number) : QString());
         QWidget *widget = nullptr;
+        if (control.Kind != Control::Radio)
+            radios = nullptr;
         switch (control.Kind) {
         case Control::Check:
             widget = new QCheckBox(caption, parent);
             form->addRow(widget);
             break;
+        case Control::Radio: {
+            auto *button = new QRadioButton(caption, parent);
+            if (!radios) {
+                radios = new QButtonGroup(parent);
+                button->setChecked(true);
+            }
+            radios->addButton(button);
+            widget = button;
+            form->addRow(widget);
+            break;
+        }
         case Control::Edit:
             widget = new QLineEdit(parent);
             form->addRow(caption, widget);
             break;
         case Control::Combo: {
             auto *box = new QComboBox(parent);
-            box->addItems(control.Items);
+            for (const QString &item : control.Items)
+                box->addItem(TranslateText(item));
             widget = box;
             form->addRow(caption, widget);
             break;
@@ -291,6 +550,16 @@ void TConfigF::BuildSettingsControls()
         widget->setObjectName(QString::fromLatin1(control.Name));
     }
     PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    if (auto *label = qobject_cast<QLabel *>(forms.value(QStringLiteral("TabSheetGeneral"))->labelForField(PriceMethod))) {
+        label->setObjectName(QStringLiteral("PriceMethodLabel"));
+        // Any method but the first one stands out.
+        const auto PriceMethodChange = [label](int Index) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, Index > 0 ? QColor(Qt::red) : QColor(Qt::black));
+            label->setPalette(palette);
+        };
+        connect(PriceMethod, &QComboBox::currentIndexChanged, label, PriceMethodChange);
+    }
     BuildFirmControls(*forms.value(QStringLiteral("TabSheetGeneral")));
     QWidget *orders = findChild<QWidget *>(QStringLiteral("TabSheet24"));
     auto *numerator = new QPushButton(orders);
@@ -323,6 +592,8 @@ void TConfigF::BuildFirmControls(QFormLayout &Form)
     ImageLogo->setFixedSize(200, 100);
     ImageLogo->setFrameShape(QFrame::StyledPanel);
     ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->setToolTip(QStringLiteral("{Логотип (кликнуть 2 раза)}"));
+    ImageLogo->installEventFilter(this);
     Form.addRow(firms);
     Form.addRow(QStringLiteral("{ Логотип }"), ImageLogo);
     connect(RadioGroupFirm, &QButtonGroup::idClicked, this, &TConfigF::RadioGroupFirmClick);
@@ -352,12 +623,45 @@ void TConfigF::ShowFirm()
         QByteArray stream = HexToStream(DocumentText(QStringLiteral("LOGOPNG") + FirmSuffix()));
         QImage logo;
         PictureFromBitmapStream(stream, logo);
-        if (!logo.isNull())
-            ImageLogo->setPixmap(QPixmap::fromImage(logo).scaled(ImageLogo->size(), Qt::KeepAspectRatio,
-                                                                 Qt::SmoothTransformation));
+        ShowLogo(logo);
     } catch (const Exception &) {
         // A missing or damaged logo leaves the picture shown.
     }
+}
+
+void TConfigF::ShowLogo(const QImage &Logo)
+{
+    if (!Logo.isNull())
+        ImageLogo->setPixmap(QPixmap::fromImage(Logo).scaled(ImageLogo->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
+}
+
+void TConfigF::ImageLogoMouseDown(QLabel *Logo, Qt::MouseButton Button)
+{
+    if (!DM || Logo != ImageLogo)
+        return;
+    QImage picture;
+    if (Button == Qt::RightButton) {
+        if (MessageDlg(TranslateText(QStringLiteral("{Очистить логотип?}")), TMsgDlgType::mtConfirmation,
+                       mbOK | mbCancel) != mrOk)
+            return;
+        picture = QApplication::windowIcon().pixmap(64, 64).toImage();
+    } else if (Button == Qt::LeftButton) {
+        const QString file =
+            TempConfigF && TempConfigF->ChoosePicture
+                ? TempConfigF->ChoosePicture()
+                : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                               QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
+        if (file.isEmpty() || !picture.load(file))
+            return;
+    }
+    if (picture.isNull())
+        return;
+    QByteArray stream;
+    BitmapToStream(picture, stream);
+    // The logo belongs to the organisation shown; BtnApply stores the document.
+    DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("LOGOPNG") + FirmSuffix())->SetText(StreamToHex(stream));
+    ShowLogo(picture);
 }
 
 void TConfigF::ShowOrderNumerator()
@@ -406,20 +710,39 @@ void TConfigF::LoadSettings()
             continue;
         QString text;
         bool flag = false;
+        if (!control.Flags.isEmpty()) {
+            int chosen = 0;
+            for (int k = 0; k < control.Flags.size() && chosen == 0; ++k) {
+                const int index = IndexOfSetting(control.Flags.at(k), control.Table, true);
+                if (index >= 0 && std::get<bool>(values.At(index)))
+                    chosen = k + 1;
+            }
+            qobject_cast<QComboBox *>(widget)->setCurrentIndex(chosen);
+            continue;
+        }
         if (control.Item) {
-            text = DocumentText(ItemName(control));
-        } else {
+            const TXMLItem *item = DocumentItem(ItemName(control));
+            text = item ? item->Text() : QString();
+            flag = item && item->AsBoolean();
+        } else if (control.ID != 0) {
             const int index = IndexOfSetting(control);
             if (index < 0)
                 continue;
             const SettingValue &value = values.At(index);
             flag = std::holds_alternative<bool>(value) && std::get<bool>(value);
-            text = ValueText(value);
+            text = ValueText(value, control.Part);
+        } else {
+            continue;
         }
         if (control.Kind == Control::Password)
             text = UnscrambledPassword(text);
-        if (auto *box = qobject_cast<QCheckBox *>(widget))
-            box->setChecked(flag);
+        if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
+            // The first radio button of a group shows "no" when the flag is off.
+            if (auto *radio = qobject_cast<QRadioButton *>(widget); radio && !flag && radio->group())
+                radio->group()->buttons().constFirst()->setChecked(true);
+            else
+                button->setChecked(flag);
+        }
         else if (auto *edit = qobject_cast<QLineEdit *>(widget))
             edit->setText(text);
         else if (auto *combo = qobject_cast<QComboBox *>(widget))
@@ -449,14 +772,31 @@ void TConfigF::StoreSettings()
             text = QString::number(combo->currentIndex());
         else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget))
             text = memo->toPlainText();
+        auto *button = qobject_cast<QAbstractButton *>(widget);
+        if (!control.Flags.isEmpty()) {
+            const int chosen = qobject_cast<QComboBox *>(widget)->currentIndex();
+            for (int k = 0; k < control.Flags.size(); ++k) {
+                const int index = IndexOfSetting(control.Flags.at(k), control.Table, true);
+                if (index >= 0 && std::get<bool>(values.At(index)) != (chosen == k + 1))
+                    changes.append({index, chosen == k + 1});
+            }
+            continue;
+        }
         if (control.Item) {
+            if (button)
+                text = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
             items.append({ItemName(control), text});
             continue;
         }
+        if (control.ID == 0)
+            continue;
         const int index = IndexOfSetting(control);
         if (index < 0)
             continue;
-        SettingValue value = values.At(index);
+        // Two controls may edit the two numbers of one setting.
+        const auto pending = std::find_if(changes.begin(), changes.end(),
+                                          [index](const QPair<int, SettingValue> &change) { return change.first == index; });
+        SettingValue value = pending != changes.end() ? pending->second : values.At(index);
         if (control.Kind == Control::Password) {
             // Passwords are written only once one was edited, and only those that differ.
             if (PasswordsChanged && UnscrambledPassword(ValueText(value)) != text) {
@@ -465,16 +805,18 @@ void TConfigF::StoreSettings()
             }
             continue;
         }
-        if (auto *box = qobject_cast<QCheckBox *>(widget))
-            value = box->isChecked();
-        else if (!SetValueText(value, text))
+        if (button)
+            value = button->isChecked();
+        else if (!SetValueText(value, text, control.Part))
             throw EConfigError(QStringLiteral("{Неверное значение настройки \"%s\": %s}"),
                                {TranslateText(QString::fromUtf8(control.Caption)), text});
-        if (value != values.At(index))
+        if (pending != changes.end())
+            pending->second = value;
+        else if (value != values.At(index))
             changes.append({index, value});
     }
     for (const auto &[name, text] : items)
-        DM->GlobalConfigDoc().Root()->NamedItem(name)->SetText(text);
+        NewDocumentItem(name)->SetText(text);
     for (const auto &[index, value] : changes) {
         values.At(index) = value;
         DM->Config.BindSetting(index, true);

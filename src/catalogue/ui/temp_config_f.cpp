@@ -5,6 +5,7 @@
 #include "data/regions_key.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
+#include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/utils/password_scrambling.h"
@@ -23,7 +24,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QFormLayout>
+#include <QLocale>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,9 +134,9 @@ TTempConfigF::TTempConfigF(const std::function<DataSource *(const QString &Name)
     AddPanel("FDecorsPanel", "ds_fdecors", {{"DSC", "{Описание}"}, {"CODE", "{Код}"}});
     AddPanel("UtypesPanel", "ds_utypes", {{"ZDSC", "{Описание}"}, {"U", "{Код}"}});
     AddPanel("PanelNUsers", "ds_nusers", {{"DSC", "{Описание}"}});
-    AddPanel("CurrPanel", "ds_currency",
-             {{"C1", "{Курс 1}"}, {"C2", "{Курс 2}"}, {"C3", "{Курс 3}"}, {"O1", "{Продажа 1}"},
-              {"O2", "{Продажа 2}"}, {"O3", "{Продажа 3}"}, {"SortID", "{Порядок}"}});
+    AddCurrencyLabels(AddPanel("CurrPanel", "ds_currency",
+                               {{"C1", "{Курс 1}"}, {"C2", "{Курс 2}"}, {"C3", "{Курс 3}"}, {"O1", "{Продажа 1}"},
+                                {"O2", "{Продажа 2}"}, {"O3", "{Продажа 3}"}, {"SortID", "{Порядок}"}}));
     AddPanel("MarginsPanel", "ds_margins", {{"ZVALUE", "{Значение}"}, {"SortID", "{Порядок}"}});
     AddPanel("GoodcatPanel", "ds_goodcat", {{"SortID", "{Порядок}"}});
     AddPanel("KomplCatPanel", "ds_komplcat", {{"SortID", "{Порядок}"}});
@@ -142,10 +146,12 @@ TTempConfigF::TTempConfigF(const std::function<DataSource *(const QString &Name)
     AddPanel("StatusPPanel", "ds_status_mervane",
              {{"PSW", "{Пароль}"}, {"I1", "[{Запрет на все операции}]"}, {"I2", "[{Запрет на удаление заказа}]"},
               {"I3", "[{Запрет на изменение заказа}]"}});
-    AddPanel("PanelNVPos", "ds_nvpos", {{"POSNO", "{Позиция}"}, {"ComplList", "{Комплектация}"}});
-    AddPanel("Reportpanel", "ds_reports",
-             {{"ExecuteAfter", "{Выполнить после}"}, {"ExecuteAfterOpt", "[{Выполнить при оптимизации}]"},
-              {"Group_IDS", "{Группы}"}, {"OptProfiles", "{Профили}"}});
+    QWidget *positions = AddPanel("PanelNVPos", "ds_nvpos", {{"POSNO", "{Позиция}"}, {"ComplList", "{Комплектация}"}});
+    AddObjectPicker(positions, "GOOD_NAME", "{Объект}", "GOOD_ID");
+    AddTemplateChoice(AddPanel("Reportpanel", "ds_reports",
+                               {{"ExecuteAfter", "{Выполнить после}"},
+                                {"ExecuteAfterOpt", "[{Выполнить при оптимизации}]"}, {"Group_IDS", "{Группы}"},
+                                {"OptProfiles", "{Профили}"}}));
     QList<PanelField> clients = {{"PSW", "{Пароль}"}, {"Rep1", "{Отчет 1}"}, {"Rep2", "{Отчет 2}"},
                                  {"Rep5", "{Отчет 5}"}};
     static const QList<QByteArray> groupFields = [] {
@@ -208,6 +214,71 @@ QWidget *TTempConfigF::AddPanel(const char *Name, const char *Source, const QLis
     FPanels.insert(panel->objectName(), panel);
     FPanelSources.insert(panel->objectName(), QString::fromLatin1(Source));
     return panel;
+}
+
+void TTempConfigF::AddObjectPicker(QWidget *Panel, const char *Name, const char *Caption, const char *FieldName)
+{
+    DataSource *source = FSources(FPanelSources.value(Panel->objectName()));
+    const QString field = QString::fromLatin1(FieldName);
+    if (!source || !source->GetDataSet() || !source->GetDataSet()->FindField(field))
+        return;
+    auto *object = new DBLookupComboBox(Panel);
+    object->setObjectName(QString::fromLatin1(Name));
+    object->SetDataSource(source);
+    object->SetDataField(field);
+    object->SetListSource(FSources(QStringLiteral("ds_goods_copy1")));
+    object->SetKeyField(QStringLiteral("ID"));
+    object->SetListField(QStringLiteral("MAT_NAME"));
+    object->setEnabled(false);
+    auto *pick = new QPushButton(QStringLiteral("..."), Panel);
+    pick->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Button"));
+    pick->setToolTip(QStringLiteral("{Выбрать объект из списка}"));
+    pick->setFixedWidth(30);
+    connect(pick, &QPushButton::clicked, this, [source, field] {
+        if (!DMC)
+            return;
+        const int id = ShowDictFrm(DMC->goodcat_copy, DMC->goods_copy, false, nullptr, QStringLiteral("goods"), false);
+        if (id == -1)
+            return;
+        DataSet &data = *source->GetDataSet();
+        if (data.State() != DataSetState::Edit && data.State() != DataSetState::Insert)
+            data.Edit();
+        data.FieldByName(field)->SetAsInteger(id);
+    });
+    auto *row = new QHBoxLayout;
+    row->addWidget(object, 1);
+    row->addWidget(pick);
+    static_cast<QFormLayout *>(Panel->layout())->addRow(QString::fromUtf8(Caption), row);
+}
+
+void TTempConfigF::AddTemplateChoice(QWidget *Panel)
+{
+    DataSource *source = FSources(FPanelSources.value(Panel->objectName()));
+    auto *choose = new QPushButton(QStringLiteral("{Указать файл}"), Panel);
+    choose->setObjectName(QStringLiteral("ReportFileButton"));
+    connect(choose, &QPushButton::clicked, this, [this, source] {
+        const QString file = ChooseTemplate ? ChooseTemplate()
+                                            : QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                                           QStringLiteral("FastReport files (*.fr3)"));
+        if (file.isEmpty() || !source || !source->GetDataSet())
+            return;
+        DataSet &data = *source->GetDataSet();
+        if (data.State() != DataSetState::Edit && data.State() != DataSetState::Insert)
+            data.Edit();
+        // The row keeps the template's name only; the reports live in one folder.
+        data.FieldByName(QStringLiteral("NAME"))->SetAsString(QFileInfo(file).fileName());
+    });
+    static_cast<QFormLayout *>(Panel->layout())->insertRow(0, choose);
+}
+
+void TTempConfigF::AddCurrencyLabels(QWidget *Panel)
+{
+    const QString symbol = QLocale().currencySymbol();
+    LabelFC = new QLabel(symbol, Panel);
+    LabelFC->setObjectName(QStringLiteral("LabelFC"));
+    LabelFCO = new QLabel(symbol + QStringLiteral(" прод."), Panel);
+    LabelFCO->setObjectName(QStringLiteral("LabelFCO"));
+    static_cast<QFormLayout *>(Panel->layout())->insertRow(0, LabelFC, LabelFCO);
 }
 
 void TTempConfigF::DockDrop(const QString &Name, bool Load)
@@ -305,6 +376,8 @@ void TTempConfigF::BuildHandlerPanels()
     ZMAKE->addItems({QStringLiteral("{Вилка}"), QStringLiteral("{Удаление}"), QStringLiteral("{Запрет расчетов}")});
     static_cast<QFormLayout *>(rules->layout())->addRow(QStringLiteral("{Сторона}"), T);
     static_cast<QFormLayout *>(rules->layout())->addRow(QStringLiteral("{Действие}"), ZMAKE);
+    AddObjectPicker(rules, "GoodName1", "{Объект 1}", "G_ID1");
+    AddObjectPicker(rules, "GoodName2", "{Объект 2}", "G_ID2");
     FHandlers.insert(rules->objectName(), [this](DataSet &Data, bool Load) {
         if (Load) {
             SelectIndex(T, Data.FindField(QStringLiteral("T")));

@@ -9,6 +9,7 @@
 class DataSet;
 class DataSource;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QLineEdit;
 class QScrollArea;
@@ -39,12 +40,21 @@ public:
     QComboBox *CWMode = nullptr;
     QScrollArea *RegionGroups = nullptr;
     QScrollArea *RegionSystems = nullptr;
+    QLabel *LabelFC = nullptr;
+    QLabel *LabelFCO = nullptr;
     // Asks for a picture file for the notice (unset: a file dialog).
     std::function<QString()> ChoosePicture;
+    // Asks for a report template file (unset: a file dialog).
+    std::function<QString()> ChooseTemplate;
 
 private:
     QWidget *AddPanel(const char *Name, const char *Source, const QList<QPair<const char *, const char *>> &Fields);
     void BuildHandlerPanels();
+    // A "..." button on the panel that picks a calculation object from the
+    // catalogue's categories and stores its ID into Field of the panel's data.
+    void AddObjectPicker(QWidget *Panel, const char *Name, const char *Caption, const char *Field);
+    void AddTemplateChoice(QWidget *Panel);
+    void AddCurrencyLabels(QWidget *Panel);
     void LoadRegion(DataSet &Data);
     void StoreRegion(DataSet &Data);
 

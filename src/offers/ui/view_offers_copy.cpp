@@ -5,7 +5,6 @@
 #include "foundation/office/oo_run_calc.h"
 #include "foundation/office/uno_support.h"
 #include "foundation/lang/translation.h"
-#include "offers/loaded_offers.h"
 #include "offers/offer_buffer_paste.h"
 #include "offers/offer_copy.h"
 #include "offers/offer_services.h"
@@ -99,18 +98,8 @@ void TViewOffersF::SetupCopyCommands()
 void TViewOffersF::CopyOfferAExecute()
 {
     OfferCopy copy(*DM, *FMessages);
-    copy.SelectOffers = [this](const QList<int> &) { SelectLoadedOfferIDs(); };
+    copy.SelectOffers = [this](const QList<int> &) { SelectLoadedOffers(); };
     copy.CopySelectedOffers();
-}
-
-void TViewOffersF::SelectLoadedOfferIDs()
-{
-    DataSet &offers = *DM->offers;
-    cxGridOffers->ClearSelectedRows();
-    for (const int id : std::as_const(LoadedOfferIDs())) {
-        if (offers.Locate(QStringLiteral("ID"), id))
-            cxGridOffers->SelectBookmark(offers.GetBookmark(), true);
-    }
 }
 
 void TViewOffersF::ChComplOfferAExecute()
