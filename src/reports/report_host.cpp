@@ -15,7 +15,7 @@
 namespace {
 
 // The built-in IDs: the orders window's actions, the calculation panel's
-// drawing and the specification handler.
+// drawing and the bill-of-materials handler.
 struct BuiltInCommand {
     int ID;
     const char *Name;

@@ -23,10 +23,13 @@ constexpr quint32 Grey = 0x808080;
 
 QRectF Bounds(const QList<QPointF> &Points)
 {
-    QRectF box(Points.front(), QSizeF(0, 0));
-    for (const QPointF &p : Points)
-        box |= QRectF(p, QSizeF(0, 0));
-    return box;
+    // a union of empty rectangles ignores them, so the extremes are taken by hand
+    QPointF low = Points.front(), high = Points.front();
+    for (const QPointF &p : Points) {
+        low = QPointF(std::min(low.x(), p.x()), std::min(low.y(), p.y()));
+        high = QPointF(std::max(high.x(), p.x()), std::max(high.y(), p.y()));
+    }
+    return QRectF(low, high);
 }
 
 class ClassicPartsTest : public ClassicWindowTest {

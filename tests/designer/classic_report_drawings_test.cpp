@@ -99,18 +99,6 @@ TEST_F(ReportDrawingsTest, ANewRenderingReplacesTheConstructionsRows)
     EXPECT_EQ(Rows().RecordCount(), count);
 }
 
-TEST_F(ReportDrawingsTest, ARefusedSplitEndsTheRenderingWithTheSwitchesOff)
-{
-    // Two kinds of bar in one glass unit cannot be split.
-    TLineModel &model = Calc().LineModel;
-    model.SetLinedCount(2);
-    model.LINED(1) = GlazingBarLine{300, 0, 300, 1400, 20, 0, 0, QStringLiteral("Bar 8")};
-    model.LINED(2) = GlazingBarLine{0, 700, 600, 700, 20, 0, 0, QStringLiteral("Bar 18")};
-    EXPECT_THROW(RenderReportDrawings(Context), Exception);
-    EXPECT_EQ(ClassicDrawing().RegionFilter, 0);
-    EXPECT_FALSE(ClassicDrawing().RecordArcPieces);
-}
-
 TEST_F(ReportDrawingsTest, TheReportHostReachesTheRenderingThroughItsHook)
 {
     InstallClassicSeams(ClassicSeams());

@@ -430,6 +430,7 @@ TEST_F(TwoUsersTest, AClientAssignedWhileTheOtherUserEditsTheOrderKeepsBothChang
 TEST_F(TwoUsersTest, AClientTheOtherUserChangesReachesTheOrderAsStoredNow)
 {
     DataSet &theirs = *other->Clients;
+    theirs.Close();
     theirs.SetCommandText(QStringLiteral("select * from clients"));
     theirs.Open();
     ASSERT_TRUE(theirs.Locate(QStringLiteral("ID"), 6));

@@ -242,7 +242,12 @@ protected:
         Exchange().LoadOfferFromXMLFile(File(Image), answer, 0, client, false, false);
         return Value("select count(*) from offers").toInt() > before ? Value("select max(id) from offers").toInt() : 0;
     }
-    QVariant Value(const QString &Sql, const QVariantList &Params = {}) { return Committed(Orders, Sql, Params); }
+    QVariant Value(const QString &Sql, const QVariantList &Params = {})
+    {
+        return ordersPath.isEmpty() ? Committed(Orders, Sql, Params) : CommittedValue(ordersPath, Sql, Params);
+    }
+    // The orders database the helpers read; a round trip points it at the receiver.
+    QString ordersPath;
     QVariant OrderValue(const char *Column, int OrderID)
     {
         return Value(QStringLiteral("select ") + QLatin1String(Column) + QStringLiteral(" from offers where id = ?"), {OrderID});
@@ -311,6 +316,8 @@ protected:
             Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos, model, crcmodel) values (?, 1, ?, ?, ?)"),
                  {10 + i, QString(QStringLiteral("K") + QString::number(i)), model, int(CRC32OfBuffer(model))});
         }
+        // the positions' triggers sum the order anew from their own totals
+        Exec(Orders, QStringLiteral("update constructions set zsumb = 1234.5 where id = 11"));
         Start();
         OpenSession();
         dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("ClientID"))->SetText(QStringLiteral("dealer-7"));
@@ -324,6 +331,7 @@ protected:
         Stop();
         module.reset();
         receiver.SessionStarted();
+        ordersPath = receiver.Path(Orders);
         Fill(receiver);
         Start();
         OpenSession();
@@ -353,6 +361,8 @@ TEST_F(OfferRoundTripTest, AnOrderWrittenByOneInstallationLoadsIntoAnotherRecalc
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), PackStream());
     const QList<QByteArray> sent = SentModels();
+    const double sentTotal = dm->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+    ASSERT_GT(sentTotal, 0);
 
     SwitchToReceiver();
     answer = OfferExchange::Yes;
@@ -373,7 +383,8 @@ TEST_F(OfferRoundTripTest, AnOrderWrittenByOneInstallationLoadsIntoAnotherRecalc
     EXPECT_EQ(Received(QStringLiteral("select notext from offers where id = ?"), {id}).toString(), QStringLiteral("N1"));
     EXPECT_EQ(Received(QStringLiteral("select customertel from offers where id = ?"), {id}).toString(), QStringLiteral("555"))
         << "the local client's telephone: sent fields fill only empty ones";
-    EXPECT_DOUBLE_EQ(Received(QStringLiteral("select zsumo from offers where id = ?"), {id}).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(Received(QStringLiteral("select zsumo from offers where id = ?"), {id}).toDouble(), sentTotal)
+        << "the sender's total";
     EXPECT_DOUBLE_EQ(Received(QStringLiteral("select gi5 from offers where id = ?"), {id}).toDouble(), 9) << "the client's own margin";
     JoinWriter(WriterThread::Statistics);
     EXPECT_EQ(Received(QStringLiteral("select count(*) from offers_ch where oid = ?"), {id}).toInt(), 1);

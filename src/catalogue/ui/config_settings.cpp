@@ -723,7 +723,8 @@ void TConfigF::LoadSettings()
         if (control.Item) {
             const TXMLItem *item = DocumentItem(ItemName(control));
             text = item ? item->Text() : QString();
-            flag = item && item->AsBoolean();
+            // only check boxes and radio buttons hold flags; other items are texts
+            flag = item && (control.Kind == Control::Check || control.Kind == Control::Radio) && item->AsBoolean();
         } else if (control.ID != 0) {
             const int index = IndexOfSetting(control);
             if (index < 0)

@@ -522,8 +522,10 @@ void RenderReportDrawings(ClassicDrawingContext &Context)
     picture = QImage();
     {
         const SwitchFor record(state.RecordArcPieces, true);
-        const TXMLItem *draw = FindItem(FindItem(root, QStringLiteral("DrawConfig")), QStringLiteral("Draw"));
-        const TXMLItem *angles = FindItem(draw, QStringLiteral("DrawASizes"));
+        // a configuration without drawing settings shows no angles
+        const TXMLItem *config = root ? FindItem(root, QStringLiteral("DrawConfig")) : nullptr;
+        const TXMLItem *draw = config ? FindItem(config, QStringLiteral("Draw")) : nullptr;
+        const TXMLItem *angles = draw ? FindItem(draw, QStringLiteral("DrawASizes")) : nullptr;
         const SwitchFor showAngles(state.ShowAngles, angles && angles->AsBoolean());
         DrawConstruction(Context, picture,
                          PictureParams(OverviewWidth, OverviewHeight, 30, settings.Integer(DrawingFontSetting), 1.0));

@@ -26,7 +26,7 @@ namespace {
 constexpr int ClientWidth = 740;
 constexpr int ClientHeight = 520;
 constexpr int PictureSide = 490;
-constexpr int IconSide = 32;
+constexpr int IconSide = 24;
 constexpr int HelpTopic = 4030000;
 
 struct TypeButtonEntry {
@@ -93,7 +93,7 @@ TForm2::TForm2(TForm1 &Designer, TLineModel &Model, OpeningTypesState &State, QW
 
     Clb = new QListWidget(this);
     Clb->setObjectName(QStringLiteral("Clb"));
-    Clb->setFixedSize(121, 209);
+    Clb->setFixedSize(121, 180);
     connect(Clb, &QListWidget::itemClicked, this, [this] { clbClick(); });
 
     SpinButton1 = new QWidget(this);

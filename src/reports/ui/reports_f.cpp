@@ -95,6 +95,8 @@ ScriptComponent::ScriptComponent(const QString &Name, QObject *parent)
     setObjectName(Name);
 }
 
+ScriptComponent::~ScriptComponent() = default;
+
 std::vector<std::function<void(ScriptEngine &)>> &CustomFunctionProviders()
 {
     static std::vector<std::function<void(ScriptEngine &)>> providers;
@@ -346,7 +348,7 @@ void TReportsF::EndRun()
 void TReportsF::RunCommand(const QString &Name)
 {
     // An action runs through its own trigger, which does nothing while it
-    // is disabled; the specification is the orders window's handler itself.
+    // is disabled; the bill of materials is the orders window's handler itself.
     if (Name == QLatin1String("SpecA1Execute")) {
         if (ViewOffersF)
             QMetaObject::invokeMethod(ViewOffersF, "SpecA1Execute");

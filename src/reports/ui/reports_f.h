@@ -34,6 +34,7 @@ class ScriptComponent : public QObject {
     Q_OBJECT
 public:
     ScriptComponent(const QString &Name, QObject *parent);
+    ~ScriptComponent() override;
     ScriptEngine &Engine() const { return *FEngine; }
 
 private:
