@@ -112,6 +112,8 @@ public:
     // The usages' bulk commands, only while Shift is held.
     void DeleteAllUsages();
     void ReplaceAllUsages();
+    bool ConfirmUsagesChange(const QString &Question);
+    void RunUsagesStatement(const QString &Sql, const QVariantMap &Params = {});
     // The object kind presets by menu index, the lamination name helpers.
     void SetKindPreset(int Index);
     void AppendNameSuffix(const QString &Suffix);

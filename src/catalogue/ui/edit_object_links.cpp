@@ -293,21 +293,23 @@ void TEditObjectF::ShowAllLinks()
     GridLinksA->SelectAllRows();
 }
 
-void TEditObjectF::DeleteAllUsages()
+bool TEditObjectF::ConfirmUsagesChange(const QString &Question)
 {
-    if (!IsShiftDown())
-        return;
-    if (!Confirmed(TranslateText(QStringLiteral(
-                       "{Удалить все ссылки на данный обект? Операция восстановлению не подлежит.}")),
-                   TMsgDlgType::mtWarning))
-        return;
+    // a change of every usage is reached with Shift only and cannot be undone
+    return IsShiftDown() && Confirmed(TranslateText(Question), TMsgDlgType::mtWarning);
+}
+
+void TEditObjectF::RunUsagesStatement(const QString &Sql, const QVariantMap &Params)
+{
     if (TObjects->State() != DataSetState::Browse)
         TObjects->Post();
     ApplyAll();
     DataSet &query = *DMC->wq;
     query.Close();
-    query.SetCommandText(QStringLiteral("delete from links where g_id=:g_id"));
+    query.SetCommandText(Sql);
     query.ClearParams();
+    for (auto it = Params.cbegin(); it != Params.cend(); ++it)
+        query.SetParam(it.key(), it.value());
     query.SetParam(QStringLiteral("g_id"), FGoodID);
     query.Execute();
     TBRSRV::CommitTransaction(DMC->Module().IBTransactionG());
@@ -315,30 +317,22 @@ void TEditObjectF::DeleteAllUsages()
     TObjects->Refresh();
 }
 
+void TEditObjectF::DeleteAllUsages()
+{
+    if (!ConfirmUsagesChange(QStringLiteral("{Удалить все ссылки на данный обект? Операция восстановлению не подлежит.}")))
+        return;
+    RunUsagesStatement(QStringLiteral("delete from links where g_id=:g_id"));
+}
+
 void TEditObjectF::ReplaceAllUsages()
 {
-    if (!IsShiftDown())
-        return;
-    if (!Confirmed(TranslateText(QStringLiteral(
-                       "{Заменить все ссылки на данный обект? Операция восстановлению не подлежит.}")),
-                   TMsgDlgType::mtWarning))
+    if (!ConfirmUsagesChange(QStringLiteral("{Заменить все ссылки на данный обект? Операция восстановлению не подлежит.}")))
         return;
     const int target = PickObject();
     if (target <= 0)
         return;
-    if (TObjects->State() != DataSetState::Browse)
-        TObjects->Post();
-    ApplyAll();
-    DataSet &query = *DMC->wq;
-    query.Close();
-    query.SetCommandText(QStringLiteral("update links set g_id=:target where g_id=:g_id"));
-    query.ClearParams();
-    query.SetParam(QStringLiteral("target"), target);
-    query.SetParam(QStringLiteral("g_id"), FGoodID);
-    query.Execute();
-    TBRSRV::CommitTransaction(DMC->Module().IBTransactionG());
-    ObjectEditorSaved = true;
-    TObjects->Refresh();
+    RunUsagesStatement(QStringLiteral("update links set g_id=:target where g_id=:g_id"),
+                       {{QStringLiteral("target"), target}});
 }
 
 void TEditObjectF::SetKindPreset(int Index)
