@@ -15,8 +15,9 @@
 # graphic-editor face with the fixture's base window on the result tab
 # (designer.png), and the classic drawing of the fixture's classic window
 # (classic_window.png), the designer window's classic face with that window
-# (designer_classic.png) and the opening-type editor over its two openings
-# (opening_types.png).
+# (designer_classic.png), the opening-type editor over its two openings
+# (opening_types.png) and the size and glass division dialogs (enter_sz.png,
+# rasb_in.png).
 # The orders window over a few orders with positions (orders.png) and its
 # small dialogs (move_offers.png, ch_params.png, select_margins.png,
 # dev_nest.png, ch_date.png, offer_buffer.png).
@@ -24,7 +25,8 @@
 # (report_preview.png, report_designer.png).
 # The catalogue editor on its objects page over the calculation fixture's
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
-# with its content tab (object_editor.png).
+# with its content tab (object_editor.png) and the condition builder
+# (constr_conf_expr.png).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"

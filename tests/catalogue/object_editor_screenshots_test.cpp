@@ -1,5 +1,6 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
+#include "catalogue/ui/constr_conf_expr_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "catalogue/ui/temp_config_f.h"
 #include "data/brsrv.h"
@@ -37,6 +38,8 @@ TEST(ObjectEditorScreenshots, ContentTab)
         editor.PageControl1->setCurrentIndex(0);
         QApplication::processEvents();
         SaveScreenshot(editor, QStringLiteral("object_editor_main.png"));
+        TConstrConfExprF builder;
+        SaveScreenshot(builder, QStringLiteral("constr_conf_expr.png"));
     }
     delete DMC;
     DMC = nullptr;

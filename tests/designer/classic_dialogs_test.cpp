@@ -314,3 +314,14 @@ TEST_F(ClassicDialogsScreenshots, DesignerClassic)
 }
 
 } // namespace
+
+TEST_F(ClassicDialogsScreenshots, SizeAndGlassDivisionDialogs)
+{
+    TEnterSZ sizes;
+    sizes.edit1->setRange(0, 1201);
+    sizes.SetRatios(1.25, 2);
+    SaveScreenshot(sizes, QStringLiteral("enter_sz.png"));
+    TRasbIn division(Form1Window->Logic());
+    division.ComboBox1->addItems({QStringLiteral("Bar 8"), QStringLiteral("Bar 18")});
+    SaveScreenshot(division, QStringLiteral("rasb_in.png"));
+}
