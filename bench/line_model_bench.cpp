@@ -99,10 +99,10 @@ struct GridModel {
         const int index = Model.LineCount() + 1;
         Model.SetLineCount(index);
         LineRecord &line = Model.Lines(index);
-        line.X1 = line.WX1 = x1;
-        line.Y1 = line.WY1 = y1;
-        line.X2 = line.WX2 = x2;
-        line.Y2 = line.WY2 = y2;
+        line.X1 = line.DrawX1 = x1;
+        line.Y1 = line.DrawY1 = y1;
+        line.X2 = line.DrawX2 = x2;
+        line.Y2 = line.DrawY2 = y2;
         DesignLines.Append();
         DesignLines.FieldByName(QStringLiteral("X1"))->SetAsFloat(x1);
         DesignLines.FieldByName(QStringLiteral("Y1"))->SetAsFloat(y1);

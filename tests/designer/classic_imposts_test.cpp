@@ -99,15 +99,14 @@ TEST_F(ClassicPartsTest, AFrameImpostIsCutAgainstTheFrameWithMitredBeads)
     AddLine({500, 0}, {500, 1000});
     Imposts(false);
     const LineRecord &line = Calc().LineModel.Lines(1);
-    const ImpostCut &cut = ImpostCutOf(1);
-    EXPECT_DOUBLE_EQ(line.WY1, 25);
-    EXPECT_DOUBLE_EQ(line.WY2, 975);
-    EXPECT_DOUBLE_EQ(cut.CutX1, 500);
-    EXPECT_DOUBLE_EQ(cut.CutX2, 500);
-    EXPECT_DOUBLE_EQ(cut.CutY1, 0);
-    EXPECT_DOUBLE_EQ(cut.CutY2, 0);
-    EXPECT_DOUBLE_EQ(cut.CutA1, 90);
-    EXPECT_DOUBLE_EQ(cut.CutA2, 90);
+    EXPECT_DOUBLE_EQ(line.DrawY1, 25);
+    EXPECT_DOUBLE_EQ(line.DrawY2, 975);
+    EXPECT_DOUBLE_EQ(line.CutX1, 500);
+    EXPECT_DOUBLE_EQ(line.CutX2, 500);
+    EXPECT_DOUBLE_EQ(line.CutY1, 0);
+    EXPECT_DOUBLE_EQ(line.CutY2, 0);
+    EXPECT_DOUBLE_EQ(line.CutA1, 90);
+    EXPECT_DOUBLE_EQ(line.CutA2, 90);
 
     const std::vector<CanvasOp> face = Polygons(0);
     ASSERT_EQ(face.size(), 1u);
@@ -127,13 +126,12 @@ TEST_F(ClassicPartsTest, AHorizontalImpostStoresItsCutRowsOnly)
     AddLine({0, 400}, {1000, 400});
     Imposts(false);
     const LineRecord &line = Calc().LineModel.Lines(1);
-    const ImpostCut &cut = ImpostCutOf(1);
-    EXPECT_DOUBLE_EQ(cut.CutY1, 400);
-    EXPECT_DOUBLE_EQ(cut.CutY2, 400);
-    EXPECT_DOUBLE_EQ(cut.CutX1, 0);
-    EXPECT_DOUBLE_EQ(cut.CutX2, 0);
-    EXPECT_DOUBLE_EQ(line.WX1, 25);
-    EXPECT_DOUBLE_EQ(line.WX2, 975);
+    EXPECT_DOUBLE_EQ(line.CutY1, 400);
+    EXPECT_DOUBLE_EQ(line.CutY2, 400);
+    EXPECT_DOUBLE_EQ(line.CutX1, 0);
+    EXPECT_DOUBLE_EQ(line.CutX2, 0);
+    EXPECT_DOUBLE_EQ(line.DrawX1, 25);
+    EXPECT_DOUBLE_EQ(line.DrawX2, 975);
 }
 
 TEST_F(ClassicPartsTest, AFreeEndIsCutSquareThroughTheEnd)
@@ -141,10 +139,9 @@ TEST_F(ClassicPartsTest, AFreeEndIsCutSquareThroughTheEnd)
     AddLine({500, 0}, {500, 600});
     Imposts(false);
     const LineRecord &line = Calc().LineModel.Lines(1);
-    const ImpostCut &cut = ImpostCutOf(1);
-    EXPECT_DOUBLE_EQ(cut.CutA2, 90);
-    EXPECT_DOUBLE_EQ(line.WY2, 600);
-    EXPECT_DOUBLE_EQ(cut.CutY2, 0);
+    EXPECT_DOUBLE_EQ(line.CutA2, 90);
+    EXPECT_DOUBLE_EQ(line.DrawY2, 600);
+    EXPECT_DOUBLE_EQ(line.CutY2, 0);
     for (const CanvasOp &op : Canvas.OfKind(CanvasOp::Polygon))
         EXPECT_EQ(Bounds(op.Points).bottom(), 600);
 }
@@ -155,12 +152,11 @@ TEST_F(ClassicPartsTest, ASlantedImpostMeetingAFrameSideGetsItsAngleAndIsShorten
     AddLine({300, 0}, {0, 300});
     Imposts(false);
     const LineRecord &line = Calc().LineModel.Lines(1);
-    const ImpostCut &cut = ImpostCutOf(1);
-    EXPECT_NEAR(std::min(cut.CutA1, 180 - cut.CutA1), 45, 1e-6);
+    EXPECT_NEAR(std::min(line.CutA1, 180 - line.CutA1), 45, 1e-6);
     // 25 across the side takes 25 / sin 45 along the impost.
-    EXPECT_NEAR(std::hypot(line.WX1 - 300, line.WY1), 25 * std::sqrt(2.0), 1e-4);
-    EXPECT_DOUBLE_EQ(cut.CutX1, line.WX1);
-    EXPECT_DOUBLE_EQ(cut.CutY1, 0);
+    EXPECT_NEAR(std::hypot(line.DrawX1 - 300, line.DrawY1), 25 * std::sqrt(2.0), 1e-4);
+    EXPECT_DOUBLE_EQ(line.CutX1, line.DrawX1);
+    EXPECT_DOUBLE_EQ(line.CutY1, 0);
 }
 
 TEST_F(ClassicPartsTest, ANegativeArcIsTurnedRoundAndRecordedWithItsPicture)
@@ -216,8 +212,8 @@ TEST_F(ClassicPartsTest, AnotherScaleDrawsTheMitredStripsAlongTheAxis)
     state.DrawZoom = 1;
     AddLine({50, 0}, {50, 100});
     Imposts(false);
-    EXPECT_DOUBLE_EQ(Calc().LineModel.Lines(1).WY1, 2.5);
-    EXPECT_DOUBLE_EQ(ImpostCutOf(1).CutA1, 90);
+    EXPECT_DOUBLE_EQ(Calc().LineModel.Lines(1).DrawY1, 2.5);
+    EXPECT_DOUBLE_EQ(Calc().LineModel.Lines(1).CutA1, 90);
     const std::vector<CanvasOp> face = Polygons(0);
     ASSERT_EQ(face.size(), 1u);
     // Half-width 3 units, beads 2 units beyond.

@@ -616,7 +616,7 @@ void ClassicDrawingRun::DrawNewLayoutChains()
             AddDistinct(ys, XMLFloatToText(v.Y));
         }
     for (int i = 1; i <= M.LineCount(); ++i) {
-        const ImpostCut &cut = ImpostCutOf(i);
+        const LineRecord &cut = M.Lines(i);
         for (double x : {cut.CutX1, cut.CutX2})
             if (x != 0)
                 AddDistinct(xs, XMLFloatToText(x));
@@ -786,22 +786,6 @@ std::vector<ArcPieceEntry> &ArcPieceTable()
 {
     static std::vector<ArcPieceEntry> table;
     return table;
-}
-
-std::vector<ImpostCut> &ImpostCuts()
-{
-    static std::vector<ImpostCut> cuts;
-    return cuts;
-}
-
-ImpostCut &ImpostCutOf(int Line)
-{
-    std::vector<ImpostCut> &cuts = ImpostCuts();
-    if (Line < 1 || Line > TLineModel::MaxLines)
-        throw ERangeError(QStringLiteral("{Номер линии вне списка: %d}"), {QString::number(Line)});
-    if (cuts.size() <= std::size_t(Line))
-        cuts.resize(std::size_t(Line) + 1);
-    return cuts[std::size_t(Line)];
 }
 
 void AppendArcPieceRow(const ArcPieceEntry &Entry, int Nor, std::optional<int> Nos)

@@ -24,22 +24,6 @@ struct ArcPieceEntry {
 
 // The arched pieces of the last whole-construction picture, in drawing order.
 std::vector<ArcPieceEntry> &ArcPieceTable();
-// Where the impost drawing cut one line record's ends against what they
-// meet: the cut points (0: that coordinate was not cut) and the cut angles in
-// degrees (90 where the end meets nothing). The line's working ends (WX1..)
-// take the shortened ends.
-struct ImpostCut {
-    double CutX1 = 0;
-    double CutY1 = 0;
-    double CutX2 = 0;
-    double CutY2 = 0;
-    double CutA1 = 90;
-    double CutA2 = 90;
-};
-// The cuts of the last drawing's imposts by line record number (1-based;
-// entry 0 unused); the chains of the new size layout read them.
-std::vector<ImpostCut> &ImpostCuts();
-ImpostCut &ImpostCutOf(int Line);
 
 // Appends the piece as a row of the report's arched pieces (constructions_arc)
 // of the current offer and construction; without Nos that field stays empty.

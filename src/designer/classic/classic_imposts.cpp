@@ -88,7 +88,7 @@ private:
     EndCorners Corners(const LineRecord &Line, int Index, bool AtStart, LinePoint Own, LinePoint Far, double W0,
                        double Offset) const;
     void DrawExact(const LineRecord &Line, int Index, LinePoint S, LinePoint E, double W0, double W1, double W2);
-    void DrawSimple(const ImpostCut &Cut, LinePoint S, LinePoint E, double W0);
+    void DrawSimple(const LineRecord &Cut, LinePoint S, LinePoint E, double W0);
     void SetStyle(ZkCanvas &Canvas, const QColor &Pen) const;
     void Polygon(ZkCanvas &Canvas, const std::vector<QPoint> &Points, int Count, const QColor &Pen) const;
     QPoint Pixel(LinePoint Point) const;
@@ -140,7 +140,7 @@ void ImpostDrawing::Shorten(LineRecord &Line, int Index, bool Start, double Offs
         const double theta = LineAngle(T, end, N1, N2);
         end = MovedToward(end, T, Offset / unitK / std::abs(SinDegrees(theta)));
     }
-    ImpostCut &cuts = ImpostCutOf(Index);
+    LineRecord &cuts = M.Lines(Index);
     double &cutX = Start ? cuts.CutX1 : cuts.CutX2;
     double &cutY = Start ? cuts.CutY1 : cuts.CutY2;
     if (!FloatsEqual(N1.X, N2.X))
@@ -325,7 +325,7 @@ void ImpostDrawing::DrawExact(const LineRecord &Line, int Index, LinePoint S, Li
     ArcPieceTable().push_back(std::move(entry));
 }
 
-void ImpostDrawing::DrawSimple(const ImpostCut &Cut, LinePoint S, LinePoint E, double W0)
+void ImpostDrawing::DrawSimple(const LineRecord &Cut, LinePoint S, LinePoint E, double W0)
 {
     const double a1 = Cut.CutA1 * Pi / 180;
     const double a2 = Cut.CutA2 * Pi / 180;
@@ -366,10 +366,10 @@ void ImpostDrawing::Draw()
             std::swap(line.r1, line.r2);
             line.R = -line.R;
         }
-        line.WX1 = line.X1;
-        line.WY1 = line.Y1;
-        line.WX2 = line.X2;
-        line.WY2 = line.Y2;
+        line.DrawX1 = line.X1;
+        line.DrawY1 = line.Y1;
+        line.DrawX2 = line.X2;
+        line.DrawY2 = line.Y2;
     }
 
     const int filter = P.Context.State.RegionFilter;
@@ -380,8 +380,7 @@ void ImpostDrawing::Draw()
         const double W1 = EndOffset(line, true);
         const double W2 = EndOffset(line, false);
         const double W0 = FKind ? Panel.otshtvni : Panel.otshig;
-        ImpostCut &cut = ImpostCutOf(i);
-        cut = ImpostCut{};
+        line.CutX1 = line.CutY1 = line.CutX2 = line.CutY2 = 0;
         LinePoint S = line.End1();
         LinePoint E = line.End2();
         Shorten(line, i, true, W1, S, E);
@@ -394,19 +393,19 @@ void ImpostDrawing::Draw()
             Q1 = PointAtAngle(C, S, TangentReach, -Pi / 2, S);
             Q2 = PointAtAngle(C, E, TangentReach, Pi / 2, E);
         }
-        cut.CutA1 = CutAngle(i, line.End1(), S, Q2, W1, line.End2());
-        cut.CutA2 = CutAngle(i, line.End2(), E, Q1, W2, line.End1());
-        line.WX1 = S.X;
-        line.WY1 = S.Y;
-        line.WX2 = E.X;
-        line.WY2 = E.Y;
+        line.CutA1 = CutAngle(i, line.End1(), S, Q2, W1, line.End2());
+        line.CutA2 = CutAngle(i, line.End2(), E, Q1, W2, line.End1());
+        line.DrawX1 = S.X;
+        line.DrawY1 = S.Y;
+        line.DrawX2 = E.X;
+        line.DrawY2 = E.Y;
 
         if (filter > 0 && (!FKind || !M.SegmentMidInRegion(filter, false, line.End1(), line.End2())))
             continue;
         if (P.UnitK == 1)
             DrawExact(line, i, S, E, W0, W1, W2);
         else
-            DrawSimple(cut, S, E, W0);
+            DrawSimple(line, S, E, W0);
     }
 
     P.Canvas.SetFillColor(White);

@@ -40,10 +40,19 @@ struct LineRecord {
     double Y2 = 0;
     // Working copy of the ends: the classic drawing sets it from the ends
     // and trims it at the joints.
-    double WX1 = 0;
-    double WY1 = 0;
-    double WX2 = 0;
-    double WY2 = 0;
+    double DrawX1 = 0;
+    double DrawY1 = 0;
+    double DrawX2 = 0;
+    double DrawY2 = 0;
+    // Where the impost drawing cut the ends against what they meet: the cut
+    // points (0: that coordinate was not cut) and the cut angles in degrees
+    // (90 where the end meets nothing).
+    double CutX1 = 0;
+    double CutY1 = 0;
+    double CutX2 = 0;
+    double CutY2 = 0;
+    double CutA1 = 90;
+    double CutA2 = 90;
     double R = 0;
     double a1 = 0;
     double a2 = 0;
@@ -64,8 +73,8 @@ struct LineRecord {
 
     LinePoint End1() const { return {X1, Y1}; }
     LinePoint End2() const { return {X2, Y2}; }
-    LinePoint WorkEnd1() const { return {WX1, WY1}; }
-    LinePoint WorkEnd2() const { return {WX2, WY2}; }
+    LinePoint DrawEnd1() const { return {DrawX1, DrawY1}; }
+    LinePoint DrawEnd2() const { return {DrawX2, DrawY2}; }
 };
 
 // A glazing-bar line (LINED).

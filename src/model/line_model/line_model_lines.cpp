@@ -120,7 +120,7 @@ bool TLineModel::PointOnPlainLine(LinePoint P) const
 {
     for (int i = 1; i <= FLineCount; ++i) {
         const LineRecord &line = Lines(i);
-        if (!line.nastvor && !line.shtulp && SegmentOnSegment(P, P, line.WorkEnd1(), line.WorkEnd2()))
+        if (!line.nastvor && !line.shtulp && SegmentOnSegment(P, P, line.DrawEnd1(), line.DrawEnd2()))
             return true;
     }
     return false;
@@ -130,7 +130,7 @@ bool TLineModel::PointOnShtulpLine(LinePoint P) const
 {
     for (int i = 1; i <= FLineCount; ++i) {
         const LineRecord &line = Lines(i);
-        if (line.shtulp && SegmentOnSegment(P, P, line.WorkEnd1(), line.WorkEnd2()))
+        if (line.shtulp && SegmentOnSegment(P, P, line.DrawEnd1(), line.DrawEnd2()))
             return true;
     }
     return false;

@@ -97,10 +97,10 @@ int AddLine(TLineModel &Model, double X1, double Y1, double X2, double Y2, doubl
     Model.SetLineCount(index);
     LineRecord &line = Model.Lines(index);
     line = LineRecord{};
-    line.X1 = line.WX1 = X1;
-    line.Y1 = line.WY1 = Y1;
-    line.X2 = line.WX2 = X2;
-    line.Y2 = line.WY2 = Y2;
+    line.X1 = line.DrawX1 = X1;
+    line.Y1 = line.DrawY1 = Y1;
+    line.X2 = line.DrawX2 = X2;
+    line.Y2 = line.DrawY2 = Y2;
     line.R = R;
     return index;
 }
