@@ -304,6 +304,9 @@ TEST_F(ClassicDialogsScreenshots, DesignerClassic)
     Form1Window->Logic().SetModelTip(0);
     Form1Window->Logic().SetModelName(QStringLiteral("RECT"));
     Form1Window->ShowClassicFace();
+    // A window opened on a loaded model: activation would otherwise bring the
+    // graphic editor up for a new one.
+    Form1Window->Logic().FrmActivated = true;
     Form1Window->resize(1280, 800);
     Form1Window->show();
     QApplication::processEvents();
