@@ -12,6 +12,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
+#include "calc/model_file/model_file_globals.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -97,6 +98,37 @@ TEST_F(ReportDrawingsTest, ANewRenderingReplacesTheConstructionsRows)
     const int count = Rows().RecordCount();
     RenderReportDrawings(Context);
     EXPECT_EQ(Rows().RecordCount(), count);
+}
+
+TEST_F(ReportDrawingsTest, AUnitSplitByTwoBarKindsIsRefusedAndTheSwitchesAreReset)
+{
+    TLineModel &model = Calc().LineModel;
+    model.SetLinedCount(2);
+    const char *names[] = {"Bar 8", "Bar 18"};
+    for (int i = 1; i <= 2; ++i) {
+        GlazingBarLine &bar = model.LINED(i);
+        bar.x1 = bar.x2 = 200 + 100 * i;
+        bar.y1 = 100;
+        bar.y2 = 1300;
+        bar.W = 26;
+        bar.NAME = QLatin1String(names[i - 1]);
+    }
+    // The left unit as the calculation leaves it: rectangular, with its glass.
+    ModelFile().Regions[1].U90 = true;
+    TPaneSize &pane = Calc().CalcPanes[1];
+    pane.xl = 50;
+    pane.yl = 50;
+    pane.xr = 550;
+    pane.yr = 1350;
+    try {
+        RenderReportDrawings(Context);
+        FAIL() << "two bar kinds in one unit were accepted";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("шпроссами"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(ClassicDrawing().RegionFilter, 0);
+    EXPECT_FALSE(ClassicDrawing().RecordArcPieces);
+    EXPECT_FALSE(ClassicDrawing().ShowAngles);
 }
 
 TEST_F(ReportDrawingsTest, TheReportHostReachesTheRenderingThroughItsHook)
