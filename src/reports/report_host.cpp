@@ -433,5 +433,5 @@ void ReportHost::ReportPrinted()
 void ReportHost::ExportBegan(const ReportExportFilter &Filter)
 {
     if (FCurrentStandardReport == 5 || FCurrentStandardReport == 6 || FCurrentStandardReport == 25)
-        FContext.RecordOfferChange(8, Filter.Name());
+        FContext.RecordOfferChange(8, Filter.ClassName());
 }

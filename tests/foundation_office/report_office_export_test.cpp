@@ -12,6 +12,8 @@
 #include "platform/report/report_measure.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
@@ -20,6 +22,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QLine>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -254,6 +257,58 @@ TEST_F(ReportOfficeExportTest, AFailureLeavesNoFile)
     SetOfficeOptions(working);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("file")});
+}
+
+// The line shapes the office took in, as their ends in whole millimetres.
+// A text document hands out its shapes only through interfaces marked old.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+QList<QLine> LineShapes(const QString &fileName)
+{
+    const uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(OfficeContext(true));
+    const beans::PropertyValue hidden = MakeCalcPropertyValue(QStringLiteral("Hidden"), uno::Any(true));
+    const uno::Reference<lang::XComponent> document =
+        desktop->loadComponentFromURL(ToOUString(OfficeFileUrl(fileName)), "_blank", 0, {&hidden, 1});
+    DocumentCloser closer(document);
+    const uno::Reference<drawing::XDrawPage> page =
+        uno::Reference<drawing::XDrawPageSupplier>(document, uno::UNO_QUERY_THROW)->getDrawPage();
+    QList<QLine> lines;
+    for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+        const uno::Reference<drawing::XShape> shape(page->getByIndex(i), uno::UNO_QUERY_THROW);
+        if (shape->getShapeType() != "com.sun.star.drawing.LineShape")
+            continue;
+        const awt::Point at = shape->getPosition();
+        const awt::Size size = shape->getSize();
+        // positions in hundredths of a millimetre
+        const auto mm = [](sal_Int32 hundredths) { return qRound(hundredths / 100.0); };
+        lines.append(QLine(mm(at.X), mm(at.Y), mm(at.X + size.Width), mm(at.Y + size.Height)));
+    }
+    return lines;
+}
+#pragma GCC diagnostic pop
+
+TEST_F(ReportOfficeExportTest, FramesWithSomeSidesKeepThemAsLines)
+{
+    PreparedReport report;
+    PreparedPage page;
+    page.Size = QSizeF(210, 297) * UnitsPerMillimetre;
+    PreparedObject memo = Memo(report, 20, 30, 100, QStringLiteral("Итого"));
+    PreparedStyle style = *memo.Style;
+    style.Frame.Sides = FrameTop | FrameBottom;
+    memo.Style = report.Style(style);
+    page.Objects.append(memo);
+    report.AddPage(page);
+    OdtExport odt;
+    RtfExport rtf;
+    for (ReportExportFilter *filter : std::initializer_list<ReportExportFilter *>{&odt, &rtf}) {
+        SCOPED_TRACE(filter->Name().toStdString());
+        filter->SetShowDialog(false);
+        filter->SetFileName(folder.filePath(QStringLiteral("sides") + filter->Extension()));
+        ASSERT_TRUE(filter->Export(report));
+        QList<QLine> lines = LineShapes(filter->FileName());
+        std::sort(lines.begin(), lines.end(), [](const QLine &a, const QLine &b) { return a.y1() < b.y1(); });
+        EXPECT_EQ(lines, QList<QLine>({QLine(20, 30, 120, 30), QLine(20, 36, 120, 36)}));
+    }
 }
 
 TEST_F(ReportOfficeExportTest, IntoAStreamGoesTheWholeDocument)

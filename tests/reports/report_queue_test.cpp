@@ -285,7 +285,7 @@ TEST_F(ReportQueueTest, OfferReportsRecordTheirExports)
     EXPECT_TRUE(stream.data().startsWith("%PDF"));
     EXPECT_TRUE(context.shown.isEmpty());
     EXPECT_FALSE(host.SilentReports());
-    EXPECT_TRUE(context.events.contains(QStringLiteral("change 8 PDF")));
+    EXPECT_TRUE(context.events.contains(QStringLiteral("change 8 TfrxPDFExport")));
 
     context.events.clear();
     host.SetCurrentStandardReport(7);

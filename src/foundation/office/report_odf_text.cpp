@@ -6,6 +6,7 @@
 #include "platform/report/report_measure.h"
 #include "platform/report/report_painter.h"
 
+#include <QLineF>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -28,6 +29,11 @@ QString Colour(const QColor &colour)
     return colour.name(QColor::HexRgb);
 }
 
+bool PartlyFramed(const PreparedStyle &style)
+{
+    return style.Frame.Sides != FrameNone && style.Frame.Sides != FrameAll;
+}
+
 // The page sizes and looks of the pages, each named once, in order.
 class OdfStyles {
 public:
@@ -45,6 +51,8 @@ public:
     // The paragraph that starts a page of that size.
     QString PageStart(const QSizeF &size) const { return QStringLiteral("PageStart%1").arg(FPageSizes.indexOf(size)); }
     QString Frame(const PreparedObject &object) const { return QStringLiteral("Frame%1").arg(Look(object)); }
+    // The lines of a frame with only some sides.
+    QString Side(const PreparedObject &object) const { return QStringLiteral("Side%1").arg(Look(object)); }
     QString Paragraph(const PreparedObject &object) const { return QStringLiteral("Text%1").arg(Look(object)); }
     // Pictures drawn of lines, shapes and barcodes: no padding, frame or fill.
     static QString Drawn() { return QStringLiteral("Drawn"); }
@@ -76,6 +84,8 @@ public:
         for (int i = 0; i < FLooks.size(); ++i) {
             const PreparedStyle style = FLooks[i] ? *FLooks[i] : PreparedStyle();
             WriteFrameStyle(xml, style, QStringLiteral("Frame%1").arg(i), ReportMemoPadding);
+            if (PartlyFramed(style))
+                WriteSideStyle(xml, style, QStringLiteral("Side%1").arg(i));
             WriteParagraphStyle(xml, style, QStringLiteral("Text%1").arg(i));
         }
         WriteFrameStyle(xml, PreparedStyle(), Drawn(), 0);
@@ -112,7 +122,7 @@ private:
         const bool outlined = style.Frame.Sides == FrameAll;
         xml.writeAttribute(Draw, QStringLiteral("stroke"), outlined ? QStringLiteral("solid") : QStringLiteral("none"));
         if (outlined) {
-            xml.writeAttribute(Svg, QStringLiteral("stroke-width"), QString::number(style.Frame.Width, 'f', 2) + QStringLiteral("pt"));
+            xml.writeAttribute(Svg, QStringLiteral("stroke-width"), StrokeWidth(style) + QStringLiteral("pt"));
             xml.writeAttribute(Svg, QStringLiteral("stroke-color"), Colour(style.Frame.Color));
         }
         xml.writeAttribute(Draw, QStringLiteral("fill"), style.Fill.isValid() ? QStringLiteral("solid") : QStringLiteral("none"));
@@ -120,17 +130,32 @@ private:
             xml.writeAttribute(Draw, QStringLiteral("fill-color"), Colour(style.Fill));
         xml.writeAttribute(Fo, QStringLiteral("background-color"),
                            style.Fill.isValid() ? Colour(style.Fill) : QStringLiteral("transparent"));
-        const QString line = QStringLiteral("%1pt solid %2").arg(QString::number(style.Frame.Width, 'f', 2),
-                                                                 Colour(style.Frame.Color));
-        for (const auto &[side, attribute] : {std::pair{FrameLeft, "border-left"}, {FrameTop, "border-top"},
-                                              {FrameRight, "border-right"}, {FrameBottom, "border-bottom"}})
-            xml.writeAttribute(Fo, QString::fromLatin1(attribute),
-                               (style.Frame.Sides & side) != 0 ? line : QStringLiteral("none"));
+        // Some sides are lines of their own: the office drops a frame's
+        // single borders when it takes the frame in as a shape.
+        xml.writeAttribute(Fo, QStringLiteral("border"),
+                           outlined ? QStringLiteral("%1pt solid %2").arg(StrokeWidth(style), Colour(style.Frame.Color))
+                                    : QStringLiteral("none"));
         const Qt::Alignment vertical = style.Alignment & Qt::AlignVertical_Mask;
         xml.writeAttribute(Draw, QStringLiteral("textarea-vertical-align"),
                            vertical == Qt::AlignVCenter  ? QStringLiteral("middle")
                            : vertical == Qt::AlignBottom ? QStringLiteral("bottom")
                                                          : QStringLiteral("top"));
+        xml.writeEndElement();
+    }
+
+    static QString StrokeWidth(const PreparedStyle &style) { return QString::number(style.Frame.Width, 'f', 2); }
+
+    static void WriteSideStyle(QXmlStreamWriter &xml, const PreparedStyle &style, const QString &name)
+    {
+        xml.writeStartElement(Style, QStringLiteral("style"));
+        xml.writeAttribute(Style, QStringLiteral("name"), name);
+        xml.writeAttribute(Style, QStringLiteral("family"), QStringLiteral("graphic"));
+        xml.writeEmptyElement(Style, QStringLiteral("graphic-properties"));
+        xml.writeAttribute(Style, QStringLiteral("wrap"), QStringLiteral("run-through"));
+        xml.writeAttribute(Style, QStringLiteral("run-through"), QStringLiteral("foreground"));
+        xml.writeAttribute(Draw, QStringLiteral("stroke"), QStringLiteral("solid"));
+        xml.writeAttribute(Svg, QStringLiteral("stroke-width"), StrokeWidth(style) + QStringLiteral("pt"));
+        xml.writeAttribute(Svg, QStringLiteral("stroke-color"), Colour(style.Frame.Color));
         xml.writeEndElement();
     }
 
@@ -181,8 +206,29 @@ void StartFrame(QXmlStreamWriter &xml, const QString &style, const QRectF &rect)
     xml.writeAttribute(Svg, QStringLiteral("height"), Millimetres(rect.height()));
 }
 
+void WriteSides(QXmlStreamWriter &xml, const QString &style, const QRectF &rect, int sides)
+{
+    const std::pair<int, QLineF> lines[] = {{FrameLeft, {rect.topLeft(), rect.bottomLeft()}},
+                                            {FrameTop, {rect.topLeft(), rect.topRight()}},
+                                            {FrameRight, {rect.topRight(), rect.bottomRight()}},
+                                            {FrameBottom, {rect.bottomLeft(), rect.bottomRight()}}};
+    for (const auto &[side, line] : lines) {
+        if ((sides & side) == 0)
+            continue;
+        xml.writeEmptyElement(Draw, QStringLiteral("line"));
+        xml.writeAttribute(Draw, QStringLiteral("style-name"), style);
+        xml.writeAttribute(Text, QStringLiteral("anchor-type"), QStringLiteral("paragraph"));
+        xml.writeAttribute(Svg, QStringLiteral("x1"), Millimetres(line.x1()));
+        xml.writeAttribute(Svg, QStringLiteral("y1"), Millimetres(line.y1()));
+        xml.writeAttribute(Svg, QStringLiteral("x2"), Millimetres(line.x2()));
+        xml.writeAttribute(Svg, QStringLiteral("y2"), Millimetres(line.y2()));
+    }
+}
+
 void WriteMemo(QXmlStreamWriter &xml, const OdfStyles &styles, const PreparedObject &memo)
 {
+    if (memo.Style && PartlyFramed(*memo.Style))
+        WriteSides(xml, styles.Side(memo), memo.Rect, memo.Style->Frame.Sides);
     StartFrame(xml, styles.Frame(memo), memo.Rect);
     xml.writeStartElement(Draw, QStringLiteral("text-box"));
     for (const QString &line : memo.Text.split(QLatin1Char('\n'))) {

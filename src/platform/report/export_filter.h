@@ -23,6 +23,9 @@ public:
 
     // The name the registry and the begin-export hook know the filter by.
     virtual QString Name() const = 0;
+    // The class name that templates, scripts and the order history know the
+    // filter by: "TfrxPDFExport", "TfrxMailExport".
+    QString ClassName() const { return QStringLiteral("Tfrx") + Name() + QStringLiteral("Export"); }
     // The file extension with its dot, ".pdf".
     virtual QString Extension() const = 0;
 
