@@ -14,9 +14,11 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "common/widget_support.h"
@@ -141,6 +143,24 @@ TEST_F(ObjectEditorTest, AnUnknownCuttingTypeLoadsAsFromParametersAndSavesZero)
     EXPECT_EQ(form.OptUG->currentIndex(), 0);
     form.OKButton->click();
     EXPECT_EQ(Stored(QStringLiteral("select optug from goods where id = 10")).toInt(), 0);
+}
+
+TEST_F(ObjectEditorTest, TheDispatchListMenuOffersTheNamedListsAndWritesTheChosenNumber)
+{
+    TEditObjectF &form = Edit(10);
+    QStringList items;
+    QAction *other = nullptr;
+    for (QAction *item : form.ComplListMenu->actions()) {
+        items << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        if (item->data().toInt() == 11)
+            other = item;
+    }
+    EXPECT_EQ(items, (QStringList{QStringLiteral("1 - Спец. профиля"), QStringLiteral("2 - Дополнения"),
+                                  QStringLiteral("3 - Москитные сетки"), QStringLiteral("-"),
+                                  QStringLiteral("11 - Прочее")}));
+    ASSERT_NE(other, nullptr);
+    other->trigger();
+    EXPECT_EQ(form.goods->FieldByName(QStringLiteral("ComplList"))->AsInteger(), 11);
 }
 
 TEST_F(ObjectEditorTest, CopyingLinksKeepsTheClipboardWithoutSelectionAndRefusesTooMany)

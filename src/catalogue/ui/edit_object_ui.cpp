@@ -5,6 +5,7 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/edit_object_f.h"
+#include "data/dispatch_list_names.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
@@ -420,6 +421,11 @@ QWidget *TEditObjectF::BuildPrintTab()
     for (const FieldControl &control : leftFields)
         AddControl(content, left, source, control);
     content->findChild<QLineEdit *>(QStringLiteral("ComplListF"))->setToolTip(QStringLiteral("{При фиктивной раме}"));
+    // The list number is picked from the named lists.
+    auto *list = content->findChild<QLineEdit *>(QStringLiteral("ComplList"));
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QLineEdit::customContextMenuRequested, this,
+            [this, list](const QPoint &At) { ComplListMenu->exec(list->mapToGlobal(At)); });
     QFormLayout &right = *AddForm(*columns);
     const FieldControl rightFields[] = {
         {"OfferRem", "Доп. описание для предложения (ID/Наименование/Текст)", 'm'},
@@ -584,6 +590,21 @@ QWidget *TEditObjectF::BuildUsagesTab()
 
 void TEditObjectF::BuildMenus()
 {
+    ComplListMenu = new QMenu(this);
+    ComplListMenu->setObjectName(QStringLiteral("ComplListMenu"));
+    const QStringList lists = DispatchListNames();
+    for (int n = 1; n <= lists.size(); ++n) {
+        if (n == 11)
+            ComplListMenu->addSeparator();
+        if (lists[n - 1].isEmpty())
+            continue;
+        QAction *item = ComplListMenu->addAction(QString::number(n) + QStringLiteral(" - ") + lists[n - 1], this, [this, n] {
+            if (goods->State() == DataSetState::Browse)
+                goods->Edit();
+            goods->FieldByName(QStringLiteral("ComplList"))->SetAsInteger(n);
+        });
+        item->setData(n);
+    }
     ColorMenu = new QMenu(this);
     ColorMenu->setObjectName(QStringLiteral("ColorMenu"));
     for (const SessionColour &colour : SessionColours()) {
