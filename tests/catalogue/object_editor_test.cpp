@@ -4,7 +4,9 @@
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/constr_conf_expr_f.h"
 #include "catalogue/ui/edit_object_f.h"
+#include "catalogue/ui/temp_config_f.h"
 #include "data/dmc/dmc.h"
+#include "foundation/ui/dict_u.h"
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/stored_values.h"
 #include "foundation/ui/v_db_grid.h"
@@ -17,9 +19,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include "common/widget_support.h"
 
@@ -161,6 +167,49 @@ TEST_F(ObjectEditorTest, TheDispatchListMenuOffersTheNamedListsAndWritesTheChose
     ASSERT_NE(other, nullptr);
     other->trigger();
     EXPECT_EQ(form.goods->FieldByName(QStringLiteral("ComplList"))->AsInteger(), 11);
+}
+
+TEST_F(ObjectEditorTest, TheCategoryAndPriceSourceArePickedAndThePictureLoadedAndCleared)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (2, 0, 'Стекло')"));
+    TEditObjectF &form = Edit(11);
+    DMC->goodcat_copy->Refresh();
+    ASSERT_TRUE(DMC->goodcat_copy->Locate(QStringLiteral("ID"), 2));
+    WhenModal([](QWidget *modal) { qobject_cast<TDictFrm *>(modal)->ButtonOK->click(); });
+    form.findChild<QPushButton *>(QStringLiteral("PIDNameButton"))->click();
+    EXPECT_EQ(form.goods->FieldByName(QStringLiteral("PID"))->AsInteger(), 2);
+
+    WhenModal([](QWidget *modal) { qobject_cast<TDictFrm *>(modal)->ButtonCancel->click(); });
+    form.findChild<QPushButton *>(QStringLiteral("PriceFromNameButton"))->click();
+    EXPECT_TRUE(form.goods->FieldByName(QStringLiteral("price_id"))->IsNull());
+
+    // A left double click loads the chosen picture, a right one clears it
+    // once confirmed; a file that is no picture changes nothing.
+    QTemporaryDir files;
+    const QString picture = files.filePath(QStringLiteral("window.png"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture);
+    const QString text = files.filePath(QStringLiteral("notes.png"));
+    QFile notes(text);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.write("not a picture");
+    notes.close();
+    QString chosen = picture;
+    TempConfigF->ChoosePicture = [&chosen] { return chosen; };
+    QWidget *box = form.findChild<QWidget *>(QStringLiteral("IMG"));
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_FALSE(form.goods->FieldByName(QStringLiteral("IMG"))->IsNull());
+    chosen = text;
+    QTest::mouseDClick(box, Qt::LeftButton);
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("notes.png"))) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(form.goods->FieldByName(QStringLiteral("IMG"))->IsNull());
+    Answer = mrCancel;
+    QTest::mouseDClick(box, Qt::RightButton);
+    EXPECT_FALSE(form.goods->FieldByName(QStringLiteral("IMG"))->IsNull());
+    Answer = mrOk;
+    QTest::mouseDClick(box, Qt::RightButton);
+    EXPECT_EQ(Messages.last(), QStringLiteral("Очистить изображение?"));
+    EXPECT_TRUE(form.goods->FieldByName(QStringLiteral("IMG"))->IsNull());
+    TempConfigF->ChoosePicture = nullptr;
 }
 
 TEST_F(ObjectEditorTest, CopyingLinksKeepsTheClipboardWithoutSelectionAndRefusesTooMany)

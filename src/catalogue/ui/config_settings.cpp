@@ -1,6 +1,6 @@
 #include "catalogue/ui/config_f.h"
 
-#include "catalogue/ui/temp_config_f.h"
+#include "catalogue/ui/catalogue_pickers.h"
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -647,11 +646,7 @@ void TConfigF::ImageLogoMouseDown(QLabel *Logo, Qt::MouseButton Button)
             return;
         picture = QApplication::windowIcon().pixmap(64, 64).toImage();
     } else if (Button == Qt::LeftButton) {
-        const QString file =
-            TempConfigF && TempConfigF->ChoosePicture
-                ? TempConfigF->ChoosePicture()
-                : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                               QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
+        const QString file = ChooseCataloguePicture(this);
         if (file.isEmpty() || !picture.load(file))
             return;
     }

@@ -5,6 +5,7 @@
 #include "catalogue/object_rules.h"
 #include "catalogue/ui/config_f.h"
 #include "data/brsrv.h"
+#include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "data/refresh/zk_smartrefresh.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -424,6 +425,8 @@ void TEditObjectF::PriceBeforePost()
 void TEditObjectF::Save()
 {
     OKButton->setFocus();
+    if (DM && !F(goods, "IMG").IsNull())
+        DM->RepackIMG(F(goods, "IMG"));
     DataSet &query = *DMC->wq;
     query.Close();
     query.SetCommandText(QStringLiteral(

@@ -2,6 +2,7 @@
 // last shown.
 #include "catalogue/link_buffer.h"
 #include "catalogue/object_rules.h"
+#include "catalogue/ui/catalogue_pickers.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/constr_conf_expr_f.h"
@@ -50,11 +51,6 @@ int FindObject(const QString &Name)
                : 0;
 }
 
-int PickObject()
-{
-    return ShowDictFrm(DMC->goodcat_copy, DMC->goods_copy, false, nullptr, QStringLiteral("goods"), false,
-                       TranslateText(QStringLiteral("{Объекты}")));
-}
 
 } // namespace
 
@@ -328,7 +324,7 @@ void TEditObjectF::ReplaceAllUsages()
 {
     if (!ConfirmUsagesChange(QStringLiteral("{Заменить все ссылки на данный обект? Операция восстановлению не подлежит.}")))
         return;
-    const int target = PickObject();
+    const int target = PickCatalogueObject(TranslateText(QStringLiteral("{Объекты}")));
     if (target <= 0)
         return;
     RunUsagesStatement(QStringLiteral("update links set g_id=:target where g_id=:g_id"),

@@ -1,7 +1,9 @@
 // The editor's tabs, bars and menus.
+#include "catalogue/catalogue_errors.h"
 #include "catalogue/object_rules.h"
 #include "catalogue/session_colours.h"
 #include "catalogue/stored_colours.h"
+#include "catalogue/ui/catalogue_pickers.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/edit_object_f.h"
@@ -23,12 +25,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
@@ -286,6 +291,9 @@ QWidget *TEditObjectF::BuildMainTab()
     };
     for (const FieldControl &control : leftFields)
         AddControl(page, left, source, control);
+    left.addRow(Caption("Раздел", page), NewPickerRow(page, QStringLiteral("PIDName"), source, QStringLiteral("PID"),
+                                                       ListSource(DMC->goodcat_copy), QStringLiteral("NAME"),
+                                                       [] { return PickCatalogueCategory(); }));
     QPushButton *presets = new QPushButton(QStringLiteral("{Задать параметры}"), page);
     presets->setObjectName(QStringLiteral("PresetsButton"));
     left.addRow(QString(), presets);
@@ -333,10 +341,10 @@ QWidget *TEditObjectF::BuildMainTab()
     Price_group = PlainCombo(GroupBoxSale, "Price_group",
                              {QStringLiteral("{нет}"), "A", "B", "C", "D", "E", "F"});
     sale.addRow(Caption("Поправочный коэффициент", GroupBoxSale), Price_group);
-    auto *priceFrom = new QLineEdit(GroupBoxSale);
-    priceFrom->setObjectName(QStringLiteral("PriceFromName"));
-    priceFrom->setReadOnly(true);
-    sale.addRow(Caption("Взять цену из", GroupBoxSale), priceFrom);
+    sale.addRow(Caption("Взять цену из", GroupBoxSale),
+                NewPickerRow(GroupBoxSale, QStringLiteral("PriceFromName"), source, QStringLiteral("price_id"),
+                             ListSource(DMC->goods_copy1), QStringLiteral("MAT_NAME"),
+                             [] { return PickCatalogueObject(TranslateText(QStringLiteral("{Объекты}"))); }));
     QFormLayout &saleAmounts = *AddForm(*saleColumns);
     const FieldControl saleAmountFields[] = {{"P_IN1K", "К, ГРН"}, {"P_IN2K", "К, USD"}, {"P_IN3K", "К, EURO"}};
     for (const FieldControl &control : saleAmountFields)
@@ -447,6 +455,7 @@ QWidget *TEditObjectF::BuildPrintTab()
     picture->SetDataSource(source);
     picture->SetDataField(QStringLiteral("IMG"));
     picture->setMinimumSize(120, 120);
+    picture->installEventFilter(this);
     right.addRow(Caption("Изображение", content), picture);
     return Scrolled(content, PageControl1);
 }
@@ -586,6 +595,36 @@ QWidget *TEditObjectF::BuildUsagesTab()
         FChanged = changed;
     });
     return page;
+}
+
+DataSource *TEditObjectF::ListSource(DataSet *List)
+{
+    auto *source = new DataSource(this);
+    source->SetDataSet(List);
+    return source;
+}
+
+void TEditObjectF::PictureDoubleClick(Qt::MouseButton Button)
+{
+    QByteArray picture;
+    if (Button == Qt::RightButton) {
+        if (MessageDlg(TranslateText(QStringLiteral("{Очистить изображение?}")), TMsgDlgType::mtConfirmation,
+                       mbOK | mbCancel) != mrOk)
+            return;
+    } else if (Button == Qt::LeftButton) {
+        const QString file = ChooseCataloguePicture(this);
+        if (file.isEmpty())
+            return;
+        QFile source(file);
+        if (!QImageReader(file).canRead() || !source.open(QIODevice::ReadOnly))
+            throw EConfigError(QStringLiteral("{Не удалось прочитать файл %s}"), {file});
+        picture = source.readAll();
+    } else {
+        return;
+    }
+    if (goods->State() == DataSetState::Browse)
+        goods->Edit();
+    goods->FieldByName(QStringLiteral("IMG"))->SetValue(picture.isEmpty() ? QVariant() : QVariant(picture));
 }
 
 void TEditObjectF::BuildMenus()
@@ -767,6 +806,10 @@ bool TEditObjectF::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         const QString name = watched->objectName();
+        if (name == QLatin1String("IMG")) {
+            PictureDoubleClick(static_cast<QMouseEvent *>(event)->button());
+            return true;
+        }
         if (name == QLatin1String("Mat_Rule") || name == QLatin1String("Mat_Rule1")) {
             QString text = goods->FieldByName(name)->AsString();
             if (ComposeCondition(text))

@@ -1,6 +1,7 @@
 #include "catalogue/ui/temp_config_f.h"
 
 #include "catalogue/stored_colours.h"
+#include "catalogue/ui/catalogue_pickers.h"
 #include "catalogue/ui/config_f.h"
 #include "data/regions_key.h"
 #include "foundation/dataset/xml_blob.h"
@@ -222,32 +223,11 @@ void TTempConfigF::AddObjectPicker(QWidget *Panel, const char *Name, const char 
     const QString field = QString::fromLatin1(FieldName);
     if (!source || !source->GetDataSet() || !source->GetDataSet()->FindField(field))
         return;
-    auto *object = new DBLookupComboBox(Panel);
-    object->setObjectName(QString::fromLatin1(Name));
-    object->SetDataSource(source);
-    object->SetDataField(field);
-    object->SetListSource(FSources(QStringLiteral("ds_goods_copy1")));
-    object->SetKeyField(QStringLiteral("ID"));
-    object->SetListField(QStringLiteral("MAT_NAME"));
-    object->setEnabled(false);
-    auto *pick = new QPushButton(QStringLiteral("..."), Panel);
-    pick->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Button"));
-    pick->setToolTip(QStringLiteral("{Выбрать объект из списка}"));
-    pick->setFixedWidth(30);
-    connect(pick, &QPushButton::clicked, this, [source, field] {
-        if (!DMC)
-            return;
-        const int id = ShowDictFrm(DMC->goodcat_copy, DMC->goods_copy, false, nullptr, QStringLiteral("goods"), false);
-        if (id == -1)
-            return;
-        DataSet &data = *source->GetDataSet();
-        if (data.State() != DataSetState::Edit && data.State() != DataSetState::Insert)
-            data.Edit();
-        data.FieldByName(field)->SetAsInteger(id);
-    });
-    auto *row = new QHBoxLayout;
-    row->addWidget(object, 1);
-    row->addWidget(pick);
+    QHBoxLayout *row = NewPickerRow(Panel, QString::fromLatin1(Name), source, field,
+                                    FSources(QStringLiteral("ds_goods_copy1")), QStringLiteral("MAT_NAME"),
+                                    [] { return PickCatalogueObject(); });
+    Panel->findChild<QPushButton *>(QString::fromLatin1(Name) + QStringLiteral("Button"))
+        ->setToolTip(QStringLiteral("{Выбрать объект из списка}"));
     static_cast<QFormLayout *>(Panel->layout())->addRow(QString::fromUtf8(Caption), row);
 }
 
@@ -346,7 +326,7 @@ void TTempConfigF::BuildHandlerPanels()
     auto *pick = new QPushButton(QStringLiteral("..."), notice);
     pick->setObjectName(QStringLiteral("NoticeFileButton"));
     connect(pick, &QPushButton::clicked, this, [this] {
-        const QString file = ChoosePicture ? ChoosePicture() : QFileDialog::getOpenFileName(this);
+        const QString file = ChooseCataloguePicture(this);
         if (!file.isEmpty())
             NoticeFileName->setText(file);
     });

@@ -1,0 +1,66 @@
+#include "catalogue/ui/catalogue_pickers.h"
+
+#include "catalogue/ui/temp_config_f.h"
+#include "data/dmc/dmc.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/dict_u.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_controls.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+int PickCatalogueObject(const QString &Caption)
+{
+    if (!DMC)
+        return -1;
+    return ShowDictFrm(DMC->goodcat_copy, DMC->goods_copy, false, nullptr, QStringLiteral("goods"), false, Caption);
+}
+
+int PickCatalogueCategory()
+{
+    if (!DMC)
+        return -1;
+    return ShowDictFrm(DMC->goodcat_copy, nullptr, false, nullptr, QStringLiteral("goodcat"), false,
+                       TranslateText(QStringLiteral("{Разделы}")));
+}
+
+QString ChooseCataloguePicture(QWidget *Parent)
+{
+    if (TempConfigF && TempConfigF->ChoosePicture)
+        return TempConfigF->ChoosePicture();
+    return QFileDialog::getOpenFileName(Parent, QString(), QString(),
+                                        QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
+}
+
+QHBoxLayout *NewPickerRow(QWidget *Parent, const QString &Name, DataSource *Source, const QString &Field,
+                          DataSource *List, const QString &ListField, const std::function<int()> &Pick)
+{
+    auto *shown = new DBLookupComboBox(Parent);
+    shown->setObjectName(Name);
+    shown->SetDataSource(Source);
+    shown->SetDataField(Field);
+    shown->SetListSource(List);
+    shown->SetKeyField(QStringLiteral("ID"));
+    shown->SetListField(ListField);
+    shown->setEnabled(false);
+    auto *pick = new QPushButton(QStringLiteral("..."), Parent);
+    pick->setObjectName(Name + QStringLiteral("Button"));
+    pick->setFixedWidth(30);
+    QObject::connect(pick, &QPushButton::clicked, Parent, [Source, Field, Pick] {
+        const int id = Pick();
+        if (id == -1)
+            return;
+        DataSet &data = *Source->GetDataSet();
+        if (data.State() != DataSetState::Edit && data.State() != DataSetState::Insert)
+            data.Edit();
+        data.FieldByName(Field)->SetAsInteger(id);
+    });
+    auto *row = new QHBoxLayout;
+    row->addWidget(shown, 1);
+    row->addWidget(pick);
+    return row;
+}
