@@ -1,6 +1,7 @@
 #include "catalogue/ui/object_refs.h"
 
 #include "catalogue/object_names.h"
+#include "catalogue/record_objects.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/edit_object_f.h"
@@ -186,6 +187,33 @@ void CreateORs(QGroupBox *G, const QString &Default, const std::function<void(QW
     QObject::connect(clear, &QPushButton::clicked, G, guarded([handlers] { handlers->ORClearBClick(); }));
     QObject::connect(Source, &DataSource::DataChange, handlers, [handlers] { handlers->ORDLCBCloseUp(); });
     handlers->ORDLCBCloseUp();
+}
+
+void OpenOrCreateObject(const ObjectPreset &Preset)
+{
+    if (!ConfigF)
+        return;
+    if (const int id = FindObjectID(Preset.Name)) {
+        ConfigF->EditObjectOf(id);
+        return;
+    }
+    DataSet &objects = *DMC->goods;
+    objects.Append();
+    const DataSet &folders = *DMC->goodcat;
+    objects.FieldByName(QStringLiteral("PID"))
+        ->SetAsInteger(folders.Active() && !folders.IsEmpty() ? folders.FieldByName(QStringLiteral("ID"))->AsInteger()
+                                                             : 0);
+    objects.FieldByName(QStringLiteral("MAT_NAME"))->SetAsString(Preset.Name);
+    if (!Preset.Params.isEmpty())
+        objects.FieldByName(QStringLiteral("Params"))->SetAsString(Preset.Params);
+    if (!Preset.MatExpr.isEmpty())
+        objects.FieldByName(QStringLiteral("MAT_EXPR"))->SetAsString(Preset.MatExpr);
+    if (!Preset.MatType.isNull())
+        objects.FieldByName(QStringLiteral("Mat_type"))->SetValue(Preset.MatType);
+    if (CatalogueSlots().EditNewObject)
+        CatalogueSlots().EditNewObject(*ConfigF);
+    if (objects.State() != DataSetState::Browse)
+        objects.Cancel();
 }
 
 bool RefreshObject(int Tag, const QString &Name)

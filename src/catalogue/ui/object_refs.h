@@ -5,6 +5,7 @@
 #include <functional>
 
 class DataSource;
+struct ObjectPreset;
 class QGroupBox;
 class QLabel;
 class QWidget;
@@ -14,6 +15,10 @@ class QWidget;
 // The ID of the object of that name, compared without regard to case; 0 when
 // none bears it.
 int FindObjectID(const QString &Name);
+
+// Opens the object editor on the object of the preset's name, or on a new
+// object pre-filled with the preset (in the catalogue's current category).
+void OpenOrCreateObject(const ObjectPreset &Preset);
 
 // Builds in group box G the reference widget of field FieldName of Source:
 // the lookup G_LCB and the buttons "..." (pick), "++" G_ORCB (create through

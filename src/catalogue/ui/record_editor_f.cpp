@@ -406,33 +406,6 @@ void TRecordEditorF::CreateNewObject(QWidget *Box)
         OpenOrCreateObject(*preset);
 }
 
-void TRecordEditorF::OpenOrCreateObject(const ObjectPreset &Preset)
-{
-    if (!ConfigF)
-        return;
-    if (const int id = FindObjectID(Preset.Name)) {
-        ConfigF->EditObjectOf(id);
-        return;
-    }
-    DataSet &objects = *DMC->goods;
-    objects.Append();
-    const DataSet &folders = *DMC->goodcat;
-    objects.FieldByName(QStringLiteral("PID"))
-        ->SetAsInteger(folders.Active() && !folders.IsEmpty() ? folders.FieldByName(QStringLiteral("ID"))->AsInteger()
-                                                             : 0);
-    objects.FieldByName(QStringLiteral("MAT_NAME"))->SetAsString(Preset.Name);
-    if (!Preset.Params.isEmpty())
-        objects.FieldByName(QStringLiteral("Params"))->SetAsString(Preset.Params);
-    if (!Preset.MatExpr.isEmpty())
-        objects.FieldByName(QStringLiteral("MAT_EXPR"))->SetAsString(Preset.MatExpr);
-    if (!Preset.MatType.isNull())
-        objects.FieldByName(QStringLiteral("Mat_type"))->SetValue(Preset.MatType);
-    if (CatalogueSlots().EditNewObject)
-        CatalogueSlots().EditNewObject(*ConfigF);
-    if (objects.State() != DataSetState::Browse)
-        objects.Cancel();
-}
-
 void TRecordEditorF::Save()
 {
     if (FSpec.Picture && DM)

@@ -110,9 +110,6 @@ protected:
     QVBoxLayout *MainPage() const { return FMainLayout; }
     QFormLayout *FieldsForm() const { return FFields; }
     QGroupBox *ReferenceBox(const QString &Field) const;
-    // Opens the object editor on the object of that name, or on a new one
-    // with the preset (the appended goods row is cancelled by the editor).
-    void OpenOrCreateObject(const ObjectPreset &Preset);
 
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;

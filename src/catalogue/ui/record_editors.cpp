@@ -3,6 +3,7 @@
 #include "catalogue/object_names.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
+#include "catalogue/ui/crlam_pos_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "catalogue/ui/object_refs.h"
 #include "data/brsrv.h"
@@ -388,4 +389,5 @@ void RegisterRecordEditors()
     Register<TEditPriclF>("pricl");
     Register<TEditRasshF>("Rassh");
     Register<TEditInnerF>("Inners");
+    CatalogueSlots().Commands.insert(QStringLiteral("N64"), N64Click);
 }
