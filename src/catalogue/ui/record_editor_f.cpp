@@ -406,7 +406,7 @@ void TRecordEditorF::CreateNewObject(QWidget *Box)
         OpenOrCreateObject(*preset);
 }
 
-void TRecordEditorF::Save()
+bool TRecordEditorF::Save()
 {
     if (FSpec.Picture && DM)
         DM->RepackIMG(*FData.FieldByName(QStringLiteral("dsc_img")));
@@ -425,26 +425,25 @@ void TRecordEditorF::Save()
     }
     StoreFlags();
     FData.Post();
-    if (FData.ApplyUpdates(-1) > 0)
-        throw EConfigError(QStringLiteral("{Запись не сохранена}"));
+    // A refusal has been shown by the data set's reconcile handler.
+    return FData.ApplyUpdates(-1) == 0;
 }
 
 bool TRecordEditorF::BitBtn1Click()
 {
+    bool saved = false;
     try {
         if (FData.State() == DataSetState::Browse)
             FData.Edit();
-        Save();
+        saved = Save();
     } catch (const Exception &error) {
-        // The row stays as the user left it, to be corrected or cancelled.
-        FApplyFailed = FData.State() == DataSetState::Browse && FData.ChangeCount() > 0;
-        if (FApplyFailed)
-            FData.Edit();
         ShowError(error);
-        return false;
     }
-    FApplyFailed = false;
-    return true;
+    // A refused row stays as the user left it, to be corrected or cancelled.
+    FApplyFailed = !saved && FData.State() == DataSetState::Browse && FData.ChangeCount() > 0;
+    if (FApplyFailed)
+        FData.Edit();
+    return saved;
 }
 
 void TRecordEditorF::reject()

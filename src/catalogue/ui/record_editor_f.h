@@ -122,7 +122,8 @@ private:
     void BuildProfSysPage();
     void BuildUniversalParams();
     void BuildPrintPage();
-    void Save();
+    // False when the database refused the row.
+    bool Save();
 
     const RecordEditorSpec &FSpec;
     DataSet &FData;
