@@ -231,8 +231,11 @@ void CreateKuParams(DataSet &Params)
     defs.Add(QStringLiteral("VALUES"), FieldType::WideMemo);
     defs.Add(QStringLiteral("SKIPZERRO"), FieldType::Integer);
     Params.CreateDataSet();
-    Params.FieldByName(QStringLiteral("DSC"))->SetDisplayLabel(QStringLiteral("{Наименование}"));
-    Params.FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("{Переменная}"));
+    const QList<QPair<const char *, const char *>> labels = {
+        {"DSC", "{Наименование}"}, {"NAME", "{Переменная}"}, {"SCOPE", "{Область}"}, {"ZTYPE", "{Тип}"},
+        {"ZRESULT", "{Результат}"}, {"VALUES", "{Значения}"}, {"SKIPZERRO", "{Пропускать нулевые}"}};
+    for (const auto &[field, label] : labels)
+        Params.FieldByName(QString::fromLatin1(field))->SetDisplayLabel(QString::fromUtf8(label));
 }
 
 void LoadKuParams(const Field &Blob, DataSet &Params)

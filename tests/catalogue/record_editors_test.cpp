@@ -467,3 +467,77 @@ TEST_F(RecordEditorsTest, PriceImportOptionsComeBackFromTheRegistry)
     second.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     EXPECT_EQ(second.result(), QDialog::Accepted);
 }
+
+// Each editor and dialog as the user sees it, with some data in place.
+class RecordEditorsScreenshots : public RecordEditorsTest {};
+
+TEST_F(RecordEditorsScreenshots, EditorsAndDialogs)
+{
+    AddObject(20, QStringLiteral("R58_Конструкция"));
+    AddObject(21, QStringLiteral("стеклопакет 4-16-4"));
+    AddObject(22, QStringLiteral("P7"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname, dsc) values (1, 'R58', 'Система R58')"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (2, 'R70')"));
+    Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, name, pid) values (1, '4-16-4', '1')"));
+    Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn, pid) values (1, 'Maco', '')"));
+    Exec(dbCatalogue, QStringLiteral("insert into pricl (id, name, w, rgroup) values (1, 'P7', 20, -2)"));
+    Exec(dbCatalogue, QStringLiteral("insert into rassh (id, name, w, allign) values (1, 'E30', 30, 1)"));
+    Exec(dbCatalogue, QStringLiteral("insert into inners (id, name, w) values (1, 'Шпросс 26', 26)"));
+    Exec(dbCatalogue, QStringLiteral("insert into lamtypes (id, name, code) values (2, 'Дуб', 12)"));
+    OpenRecording();
+    const auto shoot = [](TRecordEditorF &Editor, const char *File, int Page = 0) {
+        Editor.PageControl1->setCurrentIndex(Page);
+        Editor.show();
+        SaveScreenshot(Editor, QString::fromLatin1(File));
+        Editor.hide();
+    };
+    {
+        TEditProfF editor(EditRow(Data("ds_profsys"), 1));
+        shoot(editor, "edit_prof.png");
+    }
+    Data("ds_profsys").Cancel();
+    {
+        TEditPaneF editor(EditRow(Data("ds_panetypes"), 1));
+        shoot(editor, "edit_pane.png");
+        shoot(editor, "edit_pane_params.png", 1);
+    }
+    Data("ds_panetypes").Cancel();
+    {
+        TEditFurnF editor(EditRow(Data("ds_furn"), 1));
+        shoot(editor, "edit_furn.png");
+        shoot(editor, "edit_furn_systems.png", 1);
+    }
+    Data("ds_furn").Cancel();
+    {
+        TEditPriclF editor(EditRow(Data("ds_pricl"), 1));
+        shoot(editor, "edit_pricl.png");
+    }
+    Data("ds_pricl").Cancel();
+    {
+        TEditRasshF editor(EditRow(Data("ds_rassh"), 1));
+        shoot(editor, "edit_rassh.png");
+    }
+    Data("ds_rassh").Cancel();
+    {
+        TEditInnerF editor(EditRow(Data("ds_inners"), 1));
+        shoot(editor, "edit_inner.png");
+    }
+    Data("ds_inners").Cancel();
+    {
+        TCrlamPosF dialog(window.get());
+        dialog.show();
+        SaveScreenshot(dialog, QStringLiteral("crlam_pos.png"));
+    }
+    {
+        TImportPricesF dialog(window.get());
+        dialog.show();
+        SaveScreenshot(dialog, QStringLiteral("import_prices.png"));
+        dialog.Button1Click();
+    }
+    QWidget *systems = window->findChild<QWidget *>(QStringLiteral("TabSheet14"));
+    window->PageControlGlobal->setCurrentWidget(window->findChild<QWidget *>(QStringLiteral("TabSheet4")));
+    window->PageControl3->setCurrentWidget(systems);
+    window->show();
+    RefreshGlobalObjectLabels(systems);
+    SaveScreenshot(*window, QStringLiteral("config_systems_labels.png"));
+}

@@ -90,9 +90,15 @@ void TRecordEditorF::FormCreate()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
     QWidget *main = AddTab(PageControl1, "TabSheet1", "{Основные}", FSpec.HelpTopic);
-    FMainLayout = new QVBoxLayout(main);
+    // Fields on the left; choices and object references on the right.
+    auto *columns = new QHBoxLayout(main);
+    auto *left = new QVBoxLayout;
     FFields = new QFormLayout;
-    FMainLayout->addLayout(FFields);
+    left->addLayout(FFields);
+    left->addStretch();
+    columns->addLayout(left, 1);
+    FMainLayout = new QVBoxLayout;
+    columns->addLayout(FMainLayout, 1);
     BuildFields();
     BuildChoices();
     BuildDiscount();
@@ -249,6 +255,7 @@ void TRecordEditorF::BuildUniversalParams()
     KUParamsGrid->SetDataSource(source);
     KUParamsGrid->SetMultiSelect(true);
     SetupGridView(KUParamsGrid);
+    KUParamsGrid->SetColumnVisible(QStringLiteral("ID"), false);
     column->addWidget(KUParamsGrid, 1);
 
     // The current row's values, with the choices by caption.

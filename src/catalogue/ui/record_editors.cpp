@@ -181,7 +181,7 @@ const QList<SashKind> &SashKinds()
 TEditProfF::TEditProfF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(ProfSpec(), Data, parent)
 {
-    resize(640, 720);
+    resize(900, 640);
     FormCreate();
 }
 
@@ -194,7 +194,7 @@ void TEditProfF::RefreshObjects(const QString &Name)
 
 void TEditProfF::LoadFlags()
 {
-    HIA = new QCheckBox(QStringLiteral("{Не отображать в программе}"), this);
+    HIA = new QCheckBox(TranslateText(QStringLiteral("{Не отображать в программе}")), this);
     HIA->setObjectName(QStringLiteral("HIA"));
     FieldsForm()->addRow(HIA);
     auto *box = new QGroupBox(TranslateText(QStringLiteral("{ Тип соединения штапика }")), this);
@@ -232,7 +232,7 @@ void TEditProfF::StoreFlags()
 TEditPaneF::TEditPaneF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(PaneSpec(), Data, parent)
 {
-    resize(620, 680);
+    resize(820, 520);
     FormCreate();
 }
 
@@ -301,7 +301,7 @@ QString TEditPaneF::DefaultObjectName(const RecordReference &)
 TEditFurnF::TEditFurnF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(FurnSpec(), Data, parent)
 {
-    resize(600, 520);
+    resize(760, 400);
     FormCreate();
 }
 
@@ -348,21 +348,21 @@ void TEditFurnF::CreateNewObject(QWidget *)
 TEditPriclF::TEditPriclF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(PriclSpec(), Data, parent)
 {
-    resize(600, 760);
+    resize(820, 560);
     FormCreate();
 }
 
 TEditRasshF::TEditRasshF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(RasshSpec(), Data, parent)
 {
-    resize(600, 700);
+    resize(820, 500);
     FormCreate();
 }
 
 TEditInnerF::TEditInnerF(DataSet &Data, QWidget *parent)
     : TRecordEditorF(InnerSpec(), Data, parent)
 {
-    resize(520, 380);
+    resize(720, 300);
     FormCreate();
 }
 
