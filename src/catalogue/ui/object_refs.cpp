@@ -1,5 +1,6 @@
 #include "catalogue/ui/object_refs.h"
 
+#include "catalogue/object_name_index.h"
 #include "catalogue/object_names.h"
 #include "catalogue/record_objects.h"
 #include "catalogue/ui/config_f.h"
@@ -113,20 +114,7 @@ QPushButton *RefButton(QGroupBox *G, const QString &Name, const QString &Text, c
 
 int FindObjectID(const QString &Name)
 {
-    DataSet &objects = *DMC->goods_copy;
-    if (!objects.Active() || Name.isEmpty())
-        return 0;
-    const QVariant id = objects.Lookup(QStringLiteral("MAT_NAME"), Name, QStringLiteral("ID"));
-    if (!id.isNull())
-        return id.toInt();
-    // Lookup heeds case; the catalogue's names do not.
-    for (int record = 0; record < objects.RecordCount(); ++record) {
-        if (objects.ValueAt(record, objects.FieldByName(QStringLiteral("MAT_NAME"))->Index())
-                .toString()
-                .compare(Name, Qt::CaseInsensitive) == 0)
-            return objects.ValueAt(record, objects.FieldByName(QStringLiteral("ID"))->Index()).toInt();
-    }
-    return 0;
+    return DMC ? ObjectNameIndex::Of(*DMC->goods_copy).Find(Name) : 0;
 }
 
 void CreateORs(QGroupBox *G, const QString &Default, const std::function<void(QWidget *Box)> &Create,
