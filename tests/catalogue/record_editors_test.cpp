@@ -16,7 +16,9 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -231,7 +233,7 @@ TEST_F(RecordEditorsTest, FittingsCreateMakesSashObjectsAndLinksOnlyWithShift)
     DataSet &furn = EditRow(Data("ds_furn"), 1);
     TEditFurnF editor(furn);
     QStringList shown;
-    const auto inspect = [this, &shown](QWidget *modal) {
+    const auto showMainObject = [this, &shown](QWidget *modal) {
         auto *object = qobject_cast<TEditObjectF *>(modal);
         ASSERT_NE(object, nullptr);
         shown << object->goods->FieldByName(QStringLiteral("MAT_NAME"))->AsString();
@@ -243,14 +245,14 @@ TEST_F(RecordEditorsTest, FittingsCreateMakesSashObjectsAndLinksOnlyWithShift)
         Answer = mrOk;
         object->reject();
     };
-    WhenModal(inspect);
+    WhenModal(showMainObject);
     Button(editor, QStringLiteral("GroupBoxOR_ID_ORCB"))->click();
     EXPECT_EQ(shown, (QStringList{"Maco_СтворкаВСборе", "ШСФ,ВСФ,Штульп,ТипОткрывания,КодОткрывания"}));
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from goods")).toInt(), 1);
 
     shown.clear();
     SetKeyboardModifiersForTests(Qt::ShiftModifier);
-    WhenModal(inspect);
+    WhenModal(showMainObject);
     Button(editor, QStringLiteral("GroupBoxOR_ID_ORCB"))->click();
     const auto id = [this](const char *Name) {
         return Stored(QStringLiteral("select id from goods where mat_name = ?"), {QString::fromUtf8(Name)}).toString();
@@ -353,6 +355,24 @@ TEST_F(RecordEditorsTest, ALabelOfAnOlderNameIsEnabledOnlyOnceItsObjectExists)
     EXPECT_TRUE(label->isEnabled());
     EXPECT_EQ(label->text(), QStringLiteral("pconstruction"));
     EXPECT_TRUE(GlobalObjects().Exists(-5));
+}
+
+TEST_F(RecordEditorsTest, ALabelClickCreatesOrOpensItsGlobalObject)
+{
+    AddObject(71, QStringLiteral("РАМА"));
+    OpenRecording();
+    QWidget *page = window->findChild<QWidget *>(QStringLiteral("TabSheet17"));
+    const auto click = [page](const char *Name) {
+        auto *label = page->findChild<QLabel *>(QString::fromLatin1(Name));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(label, &release);
+    };
+    click("op1");
+    EXPECT_EQ(Opened, QList<int>{71});
+    click("op2");
+    EXPECT_EQ(NewObject, (QStringList{"импост", "Длина,Угол1,Угол2,Вертикаль,Горизонталь,ПодУглом", "", ""}));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("op1"))->text(), QStringLiteral("РАМА"));
 }
 
 TEST_F(RecordEditorsTest, RenamingOntoAnExistingObjectWarnsAndGoesOn)

@@ -71,16 +71,16 @@ QStringList CatalogueDiscountGroupNames()
     return TempConfigF ? TempConfigF->GroupNames() : QStringList();
 }
 
-TRecordEditorF::TRecordEditorF(const RecordEditorSpec &Spec, DataSet &Data, QWidget *parent)
-    : QDialog(parent), FSpec(Spec), FData(Data), FSource(new DataSource(this))
+TRecordEditorF::TRecordEditorF(const RecordEditorTraits &Traits, DataSet &Data, QWidget *parent)
+    : QDialog(parent), FTraits(Traits), FData(Data), FSource(new DataSource(this))
 {
-    setObjectName(QString::fromLatin1(Spec.FormName));
+    setObjectName(QString::fromLatin1(Traits.FormName));
     FSource->SetDataSet(&Data);
 }
 
 QString TRecordEditorF::RecordName() const
 {
-    return FData.FieldByName(QString::fromLatin1(FSpec.NameField))->AsString();
+    return FData.FieldByName(QString::fromLatin1(FTraits.NameField))->AsString();
 }
 
 void TRecordEditorF::FormCreate()
@@ -89,7 +89,7 @@ void TRecordEditorF::FormCreate()
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(PageControl1, 1);
-    QWidget *main = AddTab(PageControl1, "TabSheet1", "{Основные}", FSpec.HelpTopic);
+    QWidget *main = AddTab(PageControl1, "TabSheet1", "{Основные}", FTraits.HelpTopic);
     // Fields on the left; choices and object references on the right.
     auto *columns = new QHBoxLayout(main);
     auto *left = new QVBoxLayout;
@@ -102,11 +102,11 @@ void TRecordEditorF::FormCreate()
     BuildFields();
     BuildChoices();
     BuildDiscount();
-    if (FSpec.UniversalParams)
+    if (FTraits.UniversalParams)
         BuildUniversalParams();
-    if (FSpec.ProfSysList)
+    if (FTraits.ProfSysList)
         BuildProfSysPage();
-    if (FSpec.Picture)
+    if (FTraits.Picture)
         BuildPrintPage();
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
@@ -122,21 +122,21 @@ void TRecordEditorF::FormCreate()
     // The opening steps, in their order.
     TranslateForm(this);
     PageControl1->setCurrentIndex(0);
-    setWindowTitle(TranslateText(QString::fromUtf8(FSpec.CaptionPrefix)) + RecordName());
+    setWindowTitle(TranslateText(QString::fromUtf8(FTraits.CaptionPrefix)) + RecordName());
     LoadFlags();
     RefreshObjects();
     BeforeReferences();
     BuildReferences();
-    if (FSpec.ProfSysList)
+    if (FTraits.ProfSysList)
         LoadIdListInScrollBox(this, SB, IdListKind::ProfSys, true, FData.FieldByName(QStringLiteral("PID"))->AsString());
-    if (FSpec.UniversalParams)
+    if (FTraits.UniversalParams)
         LoadKuParams(*FData.FieldByName(QStringLiteral("KUParams")), *KUParams);
     FMainLayout->addStretch();
 }
 
 void TRecordEditorF::BuildFields()
 {
-    for (const RecordFieldControl &control : FSpec.Fields) {
+    for (const RecordFieldControl &control : FTraits.Fields) {
         const QString name = QString::fromLatin1(control.Field);
         QWidget *widget = nullptr;
         switch (control.Control) {
@@ -176,7 +176,7 @@ void TRecordEditorF::BuildFields()
 
 void TRecordEditorF::BuildChoices()
 {
-    for (const RecordChoice &choice : FSpec.Choices) {
+    for (const RecordChoice &choice : FTraits.Choices) {
         auto *box = new QGroupBox(QString::fromUtf8(choice.Caption), this);
         box->setObjectName(QString::fromLatin1(choice.Name));
         auto *column = new QVBoxLayout(box);
@@ -196,20 +196,20 @@ void TRecordEditorF::BuildChoices()
 
 void TRecordEditorF::BuildDiscount()
 {
-    if (!FSpec.DiscountField)
+    if (!FTraits.DiscountField)
         return;
     DiscountGroup = new QComboBox(this);
     DiscountGroup->setObjectName(QStringLiteral("DiscountGroup"));
     const QStringList names = CatalogueDiscountGroupNames();
-    DiscountGroup->addItems(DiscountGroupItems(FSpec.Kind, names));
-    const Field *code = FData.FieldByName(QString::fromLatin1(FSpec.DiscountField));
-    DiscountGroup->setCurrentIndex(DiscountGroupIndex(FSpec.Kind, names, code->AsInteger()));
+    DiscountGroup->addItems(DiscountGroupItems(FTraits.Kind, names));
+    const Field *code = FData.FieldByName(QString::fromLatin1(FTraits.DiscountField));
+    DiscountGroup->setCurrentIndex(DiscountGroupIndex(FTraits.Kind, names, code->AsInteger()));
     FFields->addRow(QStringLiteral("{Группа скидок}"), DiscountGroup);
 }
 
 void TRecordEditorF::BuildReferences()
 {
-    for (const RecordReference &reference : FSpec.References) {
+    for (const RecordReference &reference : FTraits.References) {
         auto *box = new QGroupBox(QLatin1Char(' ') + TranslateText(QString::fromUtf8(reference.Caption)) +
                                       QLatin1Char(' '),
                                   this);
@@ -234,7 +234,7 @@ QString TRecordEditorF::DefaultObjectName(const RecordReference &Reference)
 
 void TRecordEditorF::BuildProfSysPage()
 {
-    QWidget *page = AddTab(PageControl1, "TabSheetProfSys", "{Профильные системы}", FSpec.HelpTopic);
+    QWidget *page = AddTab(PageControl1, "TabSheetProfSys", "{Профильные системы}", FTraits.HelpTopic);
     SB = new QScrollArea(page);
     SB->setObjectName(QStringLiteral("SB"));
     (new QVBoxLayout(page))->addWidget(SB);
@@ -242,7 +242,7 @@ void TRecordEditorF::BuildProfSysPage()
 
 void TRecordEditorF::BuildUniversalParams()
 {
-    QWidget *page = AddTab(PageControl1, "TabSheetKUParams", "{Универсальные параметры}", FSpec.HelpTopic);
+    QWidget *page = AddTab(PageControl1, "TabSheetKUParams", "{Универсальные параметры}", FTraits.HelpTopic);
     auto *column = new QVBoxLayout(page);
     KUParams = new DataSet(this);
     KUParams->setObjectName(QStringLiteral("KUParams"));
@@ -279,8 +279,8 @@ void TRecordEditorF::BuildUniversalParams()
         edit->SetDataField(QString::fromLatin1(field));
         row->addRow(QString::fromUtf8(caption), edit);
     }
-    lookup("SCOPE", "{Область}", ParamScopeChoices(FSpec.Kind));
-    lookup("ZTYPE", "{Тип}", ParamTypeChoices(FSpec.Kind));
+    lookup("SCOPE", "{Область}", ParamScopeChoices(FTraits.Kind));
+    lookup("ZTYPE", "{Тип}", ParamTypeChoices(FTraits.Kind));
     lookup("ZRESULT", "{Результат}", ParamResultChoices());
     auto *values = new DBMemo(this);
     values->setObjectName(QStringLiteral("KUVALUES"));
@@ -338,7 +338,7 @@ void TRecordEditorF::BuildUniversalParams()
 
 void TRecordEditorF::BuildPrintPage()
 {
-    QWidget *page = AddTab(PageControl1, "TabSheetPrint", "{Печатные формы}", FSpec.HelpTopic);
+    QWidget *page = AddTab(PageControl1, "TabSheetPrint", "{Печатные формы}", FTraits.HelpTopic);
     auto *column = new QVBoxLayout(page);
     dsc_img = new DBImage(page);
     dsc_img->setObjectName(QStringLiteral("dsc_img"));
@@ -402,31 +402,31 @@ void TRecordEditorF::LoadPictureFile(const QString &FileName)
 void TRecordEditorF::RefreshObjects()
 {
     GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : RecordObjectSlots(FSpec.Kind, RecordName()))
+    for (const ObjectSlot &slot : RecordObjectSlots(FTraits.Kind, RecordName()))
         RefreshObject(slot.Slot, slot.Name);
 }
 
 void TRecordEditorF::CreateNewObject(QWidget *Box)
 {
     const int tag = Box ? Box->property("Tag").toInt() : 0;
-    if (const std::optional<ObjectPreset> preset = CreatedObjectPreset(FSpec.Kind, tag, RecordName()))
+    if (const std::optional<ObjectPreset> preset = CreatedObjectPreset(FTraits.Kind, tag, RecordName()))
         OpenOrCreateObject(*preset);
 }
 
 bool TRecordEditorF::Save()
 {
-    if (FSpec.Picture && DM)
+    if (FTraits.Picture && DM)
         DM->RepackIMG(*FData.FieldByName(QStringLiteral("dsc_img")));
-    if (FSpec.UniversalParams) {
+    if (FTraits.UniversalParams) {
         StoreKuParams(*KUParams, *FData.FieldByName(QStringLiteral("KUParams")));
-        FData.FieldByName(QStringLiteral("KuParamsSTR"))->SetAsString(KuParamsSTR(FSpec.Kind, *KUParams));
+        FData.FieldByName(QStringLiteral("KuParamsSTR"))->SetAsString(KuParamsSTR(FTraits.Kind, *KUParams));
     }
-    if (FSpec.ProfSysList)
+    if (FTraits.ProfSysList)
         FData.FieldByName(QStringLiteral("PID"))->SetAsString(IdListFromForm(this, IdListKind::ProfSys));
-    if (FSpec.DiscountField)
-        FData.FieldByName(QString::fromLatin1(FSpec.DiscountField))
-            ->SetAsInteger(DiscountGroupCode(FSpec.Kind, CatalogueDiscountGroupNames(), DiscountGroup->currentIndex()));
-    for (const RecordChoice &choice : FSpec.Choices) {
+    if (FTraits.DiscountField)
+        FData.FieldByName(QString::fromLatin1(FTraits.DiscountField))
+            ->SetAsInteger(DiscountGroupCode(FTraits.Kind, CatalogueDiscountGroupNames(), DiscountGroup->currentIndex()));
+    for (const RecordChoice &choice : FTraits.Choices) {
         const auto *group = findChild<QButtonGroup *>(QString::fromLatin1(choice.Name) + QStringLiteral("Group"));
         FData.FieldByName(QString::fromLatin1(choice.Field))->SetAsInteger(qMax(0, group->checkedId()));
     }
@@ -467,7 +467,7 @@ void TRecordEditorF::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1) {
         if (ConfigF)
-            ConfigF->ShowHelpByID(FSpec.HelpTopic);
+            ConfigF->ShowHelpByID(FTraits.HelpTopic);
         return;
     }
     QDialog::keyReleaseEvent(event);

@@ -42,7 +42,7 @@ struct RecordChoice {
 };
 
 // What sets one member of the record-editor family apart.
-struct RecordEditorSpec {
+struct RecordEditorTraits {
     RecordKind Kind;
     const char *FormName;
     const char *NameField;
@@ -65,7 +65,7 @@ struct RecordEditorSpec {
 class TRecordEditorF : public QDialog {
     Q_OBJECT
 public:
-    TRecordEditorF(const RecordEditorSpec &Spec, DataSet &Data, QWidget *parent = nullptr);
+    TRecordEditorF(const RecordEditorTraits &Traits, DataSet &Data, QWidget *parent = nullptr);
 
     QTabWidget *PageControl1 = nullptr;
     QScrollArea *SB = nullptr;          // profile systems
@@ -76,7 +76,7 @@ public:
 
     DataSet &Data() const { return FData; }
     DataSource &Source() const { return *FSource; }
-    const RecordEditorSpec &Spec() const { return FSpec; }
+    const RecordEditorTraits &Traits() const { return FTraits; }
     // The record's name as the name field holds it now.
     QString RecordName() const;
 
@@ -125,7 +125,7 @@ private:
     // False when the database refused the row.
     bool Save();
 
-    const RecordEditorSpec &FSpec;
+    const RecordEditorTraits &FTraits;
     DataSet &FData;
     DataSource *FSource;
     QVBoxLayout *FMainLayout = nullptr;

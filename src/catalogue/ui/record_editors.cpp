@@ -44,9 +44,9 @@ const RecordReference SingleReference(int DefaultSlot)
     return {"OR_ID", "{Объект расчета}", 0, DefaultSlot};
 }
 
-const RecordEditorSpec &ProfSpec()
+const RecordEditorTraits &ProfTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::ProfSys, "EditProfF", "ProfName", "{Редактирование профильной системы - }", 6050100,
         {{"ID", "ID", FC::ReadOnly}, {"ProfName", "{Наименование}"}, {"VCUTOFF", "{Световой проем, мм}"},
          {"SV", "{Сварка, мм}"}, {"FFH", "{Фальц створки, мм}"}, {"OrderID", "{Сортировка}"},
@@ -62,12 +62,12 @@ const RecordEditorSpec &ProfSpec()
          {"OR5_ID", "{Объект расчета \"Штапик\"}", 5, 10}},
         {},
         nullptr, false, true, false};
-    return spec;
+    return traits;
 }
 
-const RecordEditorSpec &PaneSpec()
+const RecordEditorTraits &PaneTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::Pane, "EditPaneF", "NAME", "{Редактирование стеклопакета - }", 6040200,
         {{"ID", "ID", FC::ReadOnly}, {"NAME", "{Наименование (ФП)}"}, {"W", "{Толщина, мм}"},
          {"QS", "{К-во камер}"}, {"ZGROUP", "{Папка}"}, {"DSC", "{Обозначение}"}, {"EX_ID", "{ID для замены}"},
@@ -76,12 +76,12 @@ const RecordEditorSpec &PaneSpec()
         {SingleReference(0)},
         {},
         nullptr, true, true, true};
-    return spec;
+    return traits;
 }
 
-const RecordEditorSpec &FurnSpec()
+const RecordEditorTraits &FurnTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::Furn, "EditFurnF", "FURN", "{Редактирование фурнитуры - }", 6060000,
         {{"ID", "ID", FC::ReadOnly}, {"FURN", "{Наименование}"}, {"DSC", "{Обозначение}"},
          {"SortID", "{Сортировка}"}, {"Group_IDS", "{Группы доступа}"},
@@ -89,12 +89,12 @@ const RecordEditorSpec &FurnSpec()
         {SingleReference(3)},
         {},
         nullptr, true, true, false};
-    return spec;
+    return traits;
 }
 
-const RecordEditorSpec &PriclSpec()
+const RecordEditorTraits &PriclTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::Pricl, "EditPriclF", "NAME", "{Редактирование профиля - }", 6050300, ProfileFields,
         {SingleReference(1)},
         {{"RadioGroupRaSSH", "RaSSH", "{Длина профиля при примыкании}", JoinLengthChoices},
@@ -102,29 +102,29 @@ const RecordEditorSpec &PriclSpec()
           {"{по требованию}", "{всегда устанавливать}", "{не предлагать устанавливать}",
            "{всегда кроме балк.двери}", "{всегда, но можно убрать}"}}},
         "RGroup", true, true, false};
-    return spec;
+    return traits;
 }
 
-const RecordEditorSpec &RasshSpec()
+const RecordEditorTraits &RasshTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::Rassh, "EditRasshF", "NAME", "{Редактирование профиля - }", 6050400, ProfileFields,
         {SingleReference(1)},
         {{"RadioGroupALLIGN", "ALLIGN", "{Длина профиля при примыкании}", JoinLengthChoices}},
         "RGroup", true, true, false};
-    return spec;
+    return traits;
 }
 
-const RecordEditorSpec &InnerSpec()
+const RecordEditorTraits &InnerTraits()
 {
-    static const RecordEditorSpec spec{
+    static const RecordEditorTraits traits{
         RecordKind::Inner, "EditInnerF", "NAME", "{Редактирование - }", 6070400,
         {{"ID", "ID", FC::ReadOnly}, {"NAME", "{Наименование}"}, {"W", "{Высота}"},
          {"TORC", "{Кромка пакета для выравнивания}"}, {"DBL", "{Отображать в двойном размере}", FC::Check}},
         {SingleReference(1)},
         {},
         "DUPLEX", false, false, false};
-    return spec;
+    return traits;
 }
 
 Field &F(DataSet &Data, const char *Name)
@@ -179,7 +179,7 @@ const QList<SashKind> &SashKinds()
 // --- profile system --------------------------------------------------------------
 
 TEditProfF::TEditProfF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(ProfSpec(), Data, parent)
+    : TRecordEditorF(ProfTraits(), Data, parent)
 {
     resize(900, 640);
     FormCreate();
@@ -230,7 +230,7 @@ void TEditProfF::StoreFlags()
 // --- glass-unit type ----------------------------------------------------------------
 
 TEditPaneF::TEditPaneF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(PaneSpec(), Data, parent)
+    : TRecordEditorF(PaneTraits(), Data, parent)
 {
     resize(820, 520);
     FormCreate();
@@ -299,7 +299,7 @@ QString TEditPaneF::DefaultObjectName(const RecordReference &)
 // --- fittings system -------------------------------------------------------------------
 
 TEditFurnF::TEditFurnF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(FurnSpec(), Data, parent)
+    : TRecordEditorF(FurnTraits(), Data, parent)
 {
     resize(760, 400);
     FormCreate();
@@ -346,21 +346,21 @@ void TEditFurnF::CreateNewObject(QWidget *)
 // --- profiles and glazing bars ---------------------------------------------------------
 
 TEditPriclF::TEditPriclF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(PriclSpec(), Data, parent)
+    : TRecordEditorF(PriclTraits(), Data, parent)
 {
     resize(820, 560);
     FormCreate();
 }
 
 TEditRasshF::TEditRasshF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(RasshSpec(), Data, parent)
+    : TRecordEditorF(RasshTraits(), Data, parent)
 {
     resize(820, 500);
     FormCreate();
 }
 
 TEditInnerF::TEditInnerF(DataSet &Data, QWidget *parent)
-    : TRecordEditorF(InnerSpec(), Data, parent)
+    : TRecordEditorF(InnerTraits(), Data, parent)
 {
     resize(720, 300);
     FormCreate();
