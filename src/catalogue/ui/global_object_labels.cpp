@@ -2,10 +2,9 @@
 
 #include "catalogue/object_names.h"
 #include "catalogue/record_objects.h"
+#include "catalogue/ui/config_f.h"
 #include "catalogue/ui/object_refs.h"
 #include "foundation/lang/translation.h"
-#include "platform/errors.h"
-#include "platform/message_dialog.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -79,12 +78,12 @@ public:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         if (Watched == FPage && Event->type() == QEvent::Show) {
-            Guarded([this] { Refresh(); });
+            TConfigF::Guarded([this] { Refresh(); });
         } else if (Event->type() == QEvent::MouseButtonRelease) {
             for (const GlobalLabel &label : FLabels) {
                 auto *shown = qobject_cast<QLabel *>(Watched);
                 if (shown && shown->isEnabled() && shown->objectName() == QLatin1String(label.Name)) {
-                    Guarded([this, &label] { Click(label); });
+                    TConfigF::Guarded([this, &label] { Click(label); });
                     return true;
                 }
             }
@@ -95,15 +94,6 @@ public:
     const QList<GlobalLabel> &Labels() const { return FLabels; }
 
 private:
-    static void Guarded(const std::function<void()> &Do)
-    {
-        try {
-            Do();
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
-    }
-
     QWidget *FPage;
     QList<GlobalLabel> FLabels;
 };

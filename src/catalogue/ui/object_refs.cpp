@@ -160,15 +160,7 @@ void CreateORs(QGroupBox *G, const QString &Default, const std::function<void(QW
     QObject::connect(callback, &QPushButton::clicked, G, [Create, G] { Create(G); });
     for (QPushButton *button : {create, show, pick, clear})
         row->addWidget(button);
-    const auto guarded = [](std::function<void()> Do) {
-        return [Do] {
-            try {
-                Do();
-            } catch (const Exception &error) {
-                ShowError(error);
-            }
-        };
-    };
+    const auto guarded = [](std::function<void()> Do) { return [Do] { TConfigF::Guarded(Do); }; };
     QObject::connect(create, &QPushButton::clicked, G, guarded([handlers] { handlers->ORCreateBClick(); }));
     QObject::connect(show, &QPushButton::clicked, G, guarded([handlers] { handlers->ORShowBClick(); }));
     QObject::connect(pick, &QPushButton::clicked, G, guarded([handlers] { handlers->ORSelectBClick(); }));

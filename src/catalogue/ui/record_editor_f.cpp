@@ -302,13 +302,7 @@ void TRecordEditorF::BuildUniversalParams()
         auto *b = new QPushButton(QString::fromUtf8(Caption), this);
         b->setObjectName(QString::fromLatin1(Name));
         b->setEnabled(Available);
-        connect(b, &QPushButton::clicked, this, [Run] {
-            try {
-                Run();
-            } catch (const Exception &error) {
-                ShowError(error);
-            }
-        });
+        connect(b, &QPushButton::clicked, this, [Run] { TConfigF::Guarded(Run); });
         buttons->addWidget(b);
     };
     button("AddParamA", "{Добавить}", [this] {
@@ -361,11 +355,7 @@ bool TRecordEditorF::eventFilter(QObject *Watched, QEvent *Event)
 {
     if (Watched == dsc_img && Event->type() == QEvent::MouseButtonDblClick) {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(Event)->button();
-        try {
-            PictureDblClick(button);
-        } catch (const Exception &error) {
-            ShowError(error);
-        }
+        TConfigF::Guarded([this, button] { PictureDblClick(button); });
         return true;
     }
     return QDialog::eventFilter(Watched, Event);

@@ -48,7 +48,7 @@ const RecordEditorTraits &ProfTraits()
 {
     static const RecordEditorTraits traits{
         RecordKind::ProfSys, "EditProfF", "ProfName", "{Редактирование профильной системы - }", 6050100,
-        {{"ID", "ID", FC::ReadOnly}, {"ProfName", "{Наименование}"}, {"VCUTOFF", "{Световой проем, мм}"},
+        {{"ID", "ID"}, {"ProfName", "{Наименование}"}, {"VCUTOFF", "{Световой проем, мм}"},
          {"SV", "{Сварка, мм}"}, {"FFH", "{Фальц створки, мм}"}, {"OrderID", "{Сортировка}"},
          {"DSC", "{Обозначение}"}, {"D_ID", "{Группа}"}, {"DevName", "{Префикс разбивки}"},
          {"MINR", "{Минимальный радиус рамы, мм}"}, {"MINRS", "{Минимальный радиус створки, мм}"},
@@ -69,7 +69,7 @@ const RecordEditorTraits &PaneTraits()
 {
     static const RecordEditorTraits traits{
         RecordKind::Pane, "EditPaneF", "NAME", "{Редактирование стеклопакета - }", 6040200,
-        {{"ID", "ID", FC::ReadOnly}, {"NAME", "{Наименование (ФП)}"}, {"W", "{Толщина, мм}"},
+        {{"ID", "ID"}, {"NAME", "{Наименование (ФП)}"}, {"W", "{Толщина, мм}"},
          {"QS", "{К-во камер}"}, {"ZGROUP", "{Папка}"}, {"DSC", "{Обозначение}"}, {"EX_ID", "{ID для замены}"},
          {"SortID", "{Сортировка}"}, {"ZREM", "{Примечание}"}, {"Group_IDS", "{Группы доступа}"},
          {"NoPane", "{Нет стеклопакета}", FC::Check}},
@@ -119,7 +119,7 @@ const RecordEditorTraits &InnerTraits()
 {
     static const RecordEditorTraits traits{
         RecordKind::Inner, "EditInnerF", "NAME", "{Редактирование - }", 6070400,
-        {{"ID", "ID", FC::ReadOnly}, {"NAME", "{Наименование}"}, {"W", "{Высота}"},
+        {{"ID", "ID"}, {"NAME", "{Наименование}"}, {"W", "{Высота}"},
          {"TORC", "{Кромка пакета для выравнивания}"}, {"DBL", "{Отображать в двойном размере}", FC::Check}},
         {SingleReference(1)},
         {},
