@@ -271,6 +271,46 @@ TEST_F(RecordEditorsTest, FittingsCreateMakesSashObjectsAndLinksOnlyWithShift)
     furn.Cancel();
 }
 
+TEST_F(RecordEditorsTest, TheOlderSashObjectIsMergedBeforeTheDefaultIsChosen)
+{
+    AddObject(55, QStringLiteral("Maco_Stvorka"));
+    Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn) values (1, 'Maco')"));
+    OpenRecording();
+    QStringList merged;
+    CatalogueSlots().MergeOrRename = [this, &merged](TConfigF &, const QString &Older, const QString &Name,
+                                                     const QString &) {
+        merged << Older << Name;
+        Exec(dbCatalogue, QStringLiteral("update goods set mat_name = ? where mat_name = ?"), {Name, Older});
+        DMC->goods_copy->Refresh();
+    };
+    DataSet &furn = EditRow(Data("ds_furn"), 1);
+    TEditFurnF editor(furn);
+    EXPECT_EQ(merged, (QStringList{"Maco_Stvorka", "Maco_СтворкаВСборе"}));
+    EXPECT_EQ(furn.FieldByName(QStringLiteral("OR_ID"))->AsInteger(), 55);
+    furn.Cancel();
+}
+
+TEST_F(RecordEditorsTest, AGlassUnitStoresItsUniversalParameters)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, name, w) values (1, '4-16-4', 24)"));
+    OpenRecording();
+    DataSet &panes = EditRow(Data("ds_panetypes"), 1);
+    {
+        TEditPaneF editor(panes);
+        editor.findChild<QPushButton *>(QStringLiteral("AddParamA"))->click();
+        editor.KUParams->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Рамка"));
+        editor.KUParams->FieldByName(QStringLiteral("VALUES"))->SetAsString(QStringLiteral("16;18"));
+        ASSERT_TRUE(editor.BitBtn1Click());
+    }
+    EXPECT_EQ(Stored(QStringLiteral("select kuparamsstr from panetypes where id = 1")).toString(),
+              QStringLiteral("Рамка=16;18"));
+    EditRow(panes, 1);
+    TEditPaneF again(panes);
+    EXPECT_EQ(again.KUParams->RecordCount(), 1);
+    EXPECT_EQ(again.KUParams->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Рамка"));
+    panes.Cancel();
+}
+
 TEST_F(RecordEditorsTest, ARefusedSaveKeepsTheEditorAndItsRowUntilClosed)
 {
     Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (1, 'R58')"));
