@@ -71,6 +71,7 @@ void RegisterCatalogueCommands()
 {
     FillCatalogueHooks();
     RegisterObjectEditor();
+    RegisterRecordEditors();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

@@ -1,15 +1,19 @@
 #include "catalogue/ui/catalogue_pickers.h"
 
+#include "catalogue/catalogue_errors.h"
 #include "catalogue/ui/temp_config_f.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 
+#include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -34,6 +38,35 @@ QString ChooseCataloguePicture(QWidget *Parent)
         return TempConfigF->ChoosePicture();
     return QFileDialog::getOpenFileName(Parent, QString(), QString(),
                                         QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
+}
+
+void PictureFieldDoubleClick(QWidget *Parent, Qt::MouseButton Button, DataSet &Data, const QString &FieldName)
+{
+    if (Button == Qt::RightButton) {
+        if (MessageDlg(TranslateText(QStringLiteral("{Очистить изображение?}")), TMsgDlgType::mtConfirmation,
+                       mbOK | mbCancel) != mrOk)
+            return;
+        if (Data.State() == DataSetState::Browse)
+            Data.Edit();
+        Data.FieldByName(FieldName)->Clear();
+    } else if (Button == Qt::LeftButton) {
+        const QString file = ChooseCataloguePicture(Parent);
+        if (!file.isEmpty())
+            LoadPictureIntoField(Data, FieldName, file);
+    }
+}
+
+void LoadPictureIntoField(DataSet &Data, const QString &FieldName, const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EConfigError(QStringLiteral("{Не удалось открыть файл %s}"), {FileName});
+    const QByteArray bytes = file.readAll();
+    if (QImage::fromData(bytes).isNull())
+        throw EConfigError(QStringLiteral("{Файл %s не является изображением}"), {FileName});
+    if (Data.State() == DataSetState::Browse)
+        Data.Edit();
+    Data.FieldByName(FieldName)->SetAsBytes(bytes);
 }
 
 QHBoxLayout *NewPickerRow(QWidget *Parent, const QString &Name, DataSource *Source, const QString &Field,

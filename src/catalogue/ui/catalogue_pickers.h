@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <Qt>
 
 #include <functional>
 
+class DataSet;
 class DataSource;
 class QHBoxLayout;
 class QWidget;
@@ -16,6 +18,13 @@ int PickCatalogueCategory();
 // A picture file asked for through the record editors' picture dialog;
 // empty when none was chosen.
 QString ChooseCataloguePicture(QWidget *Parent);
+// A picture field's double click: the left button loads a picture file asked
+// for, the right one clears the picture once the user confirms. The record
+// is put in edit state when it changes.
+void PictureFieldDoubleClick(QWidget *Parent, Qt::MouseButton Button, DataSet &Data, const QString &FieldName);
+// Stores the file's picture in the field; a file that cannot be read or is
+// no picture raises EConfigError naming it and leaves the field.
+void LoadPictureIntoField(DataSet &Data, const QString &FieldName, const QString &FileName);
 
 // A reference field shown by the name it points to, with a "..." button
 // beside it: Pick gives the ID to store, -1 leaves the field. The name box

@@ -151,6 +151,8 @@ public:
     // With Shift held: the profile and fittings systems of every client
     // catalogue under the clients folder, in the generic picker.
     void Memo1Click();
+    // Runs a command; its failure is shown and the window goes on.
+    static void Guarded(const std::function<void()> &Do);
     // Set by every edit of an access password.
     bool PasswordsChanged = false;
     // Asks "Выйти из конфигуратора?"; OK applies and closes.
@@ -190,8 +192,6 @@ private:
     // "" for the first organisation, else its index.
     QString FirmSuffix() const;
     QString ItemName(const struct SettingControl &Control) const;
-    // Runs a command; its failure is shown and the window goes on.
-    static void Guarded(const std::function<void()> &Do);
     QAction *AddAction(const char *Name, const char *Caption, std::function<void()> Run, bool Available = true);
     void AddButtons(QWidget *Page, const QStringList &Actions);
     // The add, edit, copy and delete buttons of a kind of record.

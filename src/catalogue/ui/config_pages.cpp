@@ -2,6 +2,7 @@
 
 #include "catalogue/list_columns.h"
 #include "catalogue/ui/config_slots.h"
+#include "catalogue/ui/global_object_labels.h"
 
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/session_colours.h"
@@ -348,9 +349,11 @@ void TConfigF::BuildGoodsPage()
     AddAction("DeleteObjectA", "{Удалить}", [this] { DeleteRecordOfKind(QStringLiteral("goods")); });
     AddAction("TreeA", "{Дерево}", [this] { CatalogueSlots().Commands.value(QStringLiteral("TreeA"))(*this); },
               slots.Commands.contains(QStringLiteral("TreeA")));
+    AddAction("N64", "{Создать ламинацию}", [this] { CatalogueSlots().Commands.value(QStringLiteral("N64"))(*this); },
+              slots.Commands.contains(QStringLiteral("N64")));
     AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("EditNewObjectA"),
                          QStringLiteral("DeleteObjectA"),
-                         QStringLiteral("TreeA")});
+                         QStringLiteral("TreeA"), QStringLiteral("N64")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->goods->IsEmpty() && Action(QStringLiteral("EditObjectA"))->isEnabled())
@@ -447,6 +450,7 @@ void TConfigF::BuildProfilePages()
     QWidget *systems = AddPage(PageControl3, "TabSheet14", "{Системы}", 6050100);
     AddKindButtons(systems, QStringLiteral("Profsys"));
     AddGrid(systems, "VDBGrid8", DMC->Profsys);
+    AddGlobalObjectLabels(systems, GlobalLabelPage::Systems);
 
     QWidget *articuls = AddPage(PageControl3, "TabSheet17", "{Основные профили}", 6050200);
     auto *articulsFilter = new QHBoxLayout;
@@ -475,6 +479,7 @@ void TConfigF::BuildProfilePages()
     BuildColorsMenu(articuls);
     TvDBGrid *articulsGrid = AddGrid(articuls, "VDBGridArticuls", DMC->articuls);
     articulsGrid->View()->setItemDelegate(new ProfileRowDelegate(*articulsGrid, articulsGrid));
+    AddGlobalObjectLabels(articuls, GlobalLabelPage::MainProfiles);
 
     const auto systemFiltered = [this](const char *PageName, const char *Caption, int Tag, const char *BoxName,
                                        const char *FilterName, DataSet *Data, const QString &Kind,
@@ -503,6 +508,7 @@ void TConfigF::BuildProfilePages()
     QWidget *furn = AddPage(PageControlGlobal, "TabSheet5", "{Фурнитура}", 6060000);
     AddKindButtons(furn, QStringLiteral("Furn"));
     AddGrid(furn, "VDBGrid6", DMC->Furn);
+    AddGlobalObjectLabels(furn, GlobalLabelPage::Fittings);
     QWidget *grid = AddPage(PageControlGlobal, "TabFS", "{Фурнитурная сетка}", 0);
     PageControlGlobal->setTabVisible(PageControlGlobal->indexOf(grid), false);
 }

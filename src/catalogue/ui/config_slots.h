@@ -7,6 +7,7 @@
 
 class DataSet;
 class TConfigF;
+class TvDBGrid;
 
 // The parts of the catalogue editor that their own editors and commands
 // fill in: an action or a kind whose entry is empty stays disabled.
@@ -23,6 +24,13 @@ struct ConfigSlots {
     // Commands of the window by action name (exports, imports, price
     // import, service commands, copies of objects).
     QHash<QString, std::function<void(TConfigF &Window)>> Commands;
+    // The universal-parameter buffer of the record editors: the grid's
+    // selected rows into it, its rows appended to a parameter table.
+    std::function<void(TConfigF &Window, DataSet &Params, TvDBGrid &Grid)> CopyKUParamsToBuf;
+    std::function<void(TConfigF &Window, DataSet &Params)> PasteKUParamsFromBuf;
+    // Merges the older object into the new one, or gives it the new name.
+    std::function<void(TConfigF &Window, const QString &Older, const QString &Name, const QString &Condition)>
+        MergeOrRename;
 };
 
 ConfigSlots &CatalogueSlots();
@@ -30,3 +38,7 @@ ConfigSlots &CatalogueSlots();
 // Fills the object editor's slots: editing objects, new objects from the
 // current one and the content tree of the selected objects.
 void RegisterObjectEditor();
+// Fills the record editors of profile systems, glass units, fittings,
+// special profiles, expanders and glazing bars, and the lamination and
+// price-import option commands.
+void RegisterRecordEditors();

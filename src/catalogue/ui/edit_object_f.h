@@ -156,8 +156,6 @@ private:
     void StoreLayout();
     // A data source over a list of the catalogue module that a field looks up.
     DataSource *ListSource(DataSet *List);
-    // Left: loads a picture file into IMG; right: clears it when confirmed.
-    void PictureDoubleClick(Qt::MouseButton Button);
     // edit_object_links.cpp
     void AppendLink(DataSet &Data, int Member, const QString &Params, const QString &ConfExpr,
                     const QString &Remark = QString(), int ColorID = 0);

@@ -604,29 +604,6 @@ DataSource *TEditObjectF::ListSource(DataSet *List)
     return source;
 }
 
-void TEditObjectF::PictureDoubleClick(Qt::MouseButton Button)
-{
-    QByteArray picture;
-    if (Button == Qt::RightButton) {
-        if (MessageDlg(TranslateText(QStringLiteral("{Очистить изображение?}")), TMsgDlgType::mtConfirmation,
-                       mbOK | mbCancel) != mrOk)
-            return;
-    } else if (Button == Qt::LeftButton) {
-        const QString file = ChooseCataloguePicture(this);
-        if (file.isEmpty())
-            return;
-        QFile source(file);
-        if (!QImageReader(file).canRead() || !source.open(QIODevice::ReadOnly))
-            throw EConfigError(QStringLiteral("{Не удалось прочитать файл %s}"), {file});
-        picture = source.readAll();
-    } else {
-        return;
-    }
-    if (goods->State() == DataSetState::Browse)
-        goods->Edit();
-    goods->FieldByName(QStringLiteral("IMG"))->SetValue(picture.isEmpty() ? QVariant() : QVariant(picture));
-}
-
 void TEditObjectF::BuildMenus()
 {
     ComplListMenu = new QMenu(this);
@@ -807,7 +784,7 @@ bool TEditObjectF::eventFilter(QObject *watched, QEvent *event)
         }
         const QString name = watched->objectName();
         if (name == QLatin1String("IMG")) {
-            PictureDoubleClick(static_cast<QMouseEvent *>(event)->button());
+            PictureFieldDoubleClick(this, static_cast<QMouseEvent *>(event)->button(), *goods, name);
             return true;
         }
         if (name == QLatin1String("Mat_Rule") || name == QLatin1String("Mat_Rule1")) {

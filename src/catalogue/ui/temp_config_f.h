@@ -28,6 +28,7 @@ public:
     ~TTempConfigF() override;
 
     QWidget *Panel(const QString &Name) const;
+    const QStringList &GroupNames() const { return FGroupNames; }
     // The panel's handler: Load true shows the current record in the
     // controls, false writes them into it (the record is being edited).
     // A value that cannot be stored raises and leaves the record as it was.
