@@ -5,7 +5,7 @@
 #include "platform/script/script_engine.h"
 #include "platform/script/script_standard.h"
 #include "reports/script/script_functions.h"
-#include "reports/script/script_stream.h"
+#include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
 
 #include <QHash>

@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
 #include "reports/script/script_canvas.h"
-#include "reports/script/script_stream.h"
+#include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
 
 #include <QBuffer>
@@ -55,11 +55,6 @@ const char *const Functions[] = {
     "function IsNAN(f:real):boolean;",
 };
 
-QString Text(const std::vector<ScriptValue> &args, size_t i)
-{
-    return i < args.size() && !args[i].IsUnassigned() ? args[i].ToString() : QString();
-}
-
 // The position after the last separator of a path, 0 when there is none.
 qsizetype NameStart(const QString &s)
 {
@@ -78,16 +73,9 @@ qsizetype ExtStart(const QString &s)
     return dot >= NameStart(s) ? dot : -1;
 }
 
-void *ObjectArg(const std::vector<ScriptValue> &args, size_t i, const char *className)
-{
-    if (i >= args.size() || args[i].Kind() != ScriptKind::Object || !args[i].Object().instance)
-        throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {QString::fromLatin1(className)});
-    return args[i].Object().instance;
-}
-
 DataSet &DataSetArg(const std::vector<ScriptValue> &args, size_t i)
 {
-    return *static_cast<DataSet *>(ObjectArg(args, i, "TDataSet"));
+    return *static_cast<DataSet *>(ScriptObjectArg(args, i, "TDataSet"));
 }
 
 QString FolderOf(const QString &fileName)
@@ -148,48 +136,48 @@ ScriptValue TFunctions::UserFunc(const QString &name, std::vector<ScriptValue> &
     ScriptsPrompt *prompt = CurrentScriptsPrompt();
     if (name == QLatin1String("COPYTOCLIPBOARD")) {
         if (prompt)
-            prompt->CopyToClipboard(Text(args, 0));
+            prompt->CopyToClipboard(ScriptTextArg(args, 0));
     } else if (name == QLatin1String("PLAYSOUND")) {
         if (prompt)
-            prompt->PlaySound(Text(args, 0));
+            prompt->PlaySound(ScriptTextArg(args, 0));
     } else if (name == QLatin1String("INVERTIMAGESTREAM"))
         InvertImageStream(ScriptStreamOf(args.at(0)));
     else if (name == QLatin1String("STRFORMB"))
-        return STRFormB(Text(args, 0), int(args.at(1).ToInteger()), Text(args, 2));
+        return STRFormB(ScriptTextArg(args, 0), int(args.at(1).ToInteger()), ScriptTextArg(args, 2));
     else if (name == QLatin1String("STRFORMA"))
-        return STRFormA(Text(args, 0), int(args.at(1).ToInteger()), Text(args, 2));
+        return STRFormA(ScriptTextArg(args, 0), int(args.at(1).ToInteger()), ScriptTextArg(args, 2));
     else if (name == QLatin1String("ADDSTRVALUE"))
-        return AddStrValue(Text(args, 0), Text(args, 1), Text(args, 2));
+        return AddStrValue(ScriptTextArg(args, 0), ScriptTextArg(args, 1), ScriptTextArg(args, 2));
     else if (name == QLatin1String("MOVEFILE"))
-        QFile::rename(Text(args, 0), Text(args, 1));
+        QFile::rename(ScriptTextArg(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("FORCEDIRECTORIES"))
-        QDir().mkpath(Text(args, 0));
+        QDir().mkpath(ScriptTextArg(args, 0));
     else if (name == QLatin1String("CLEARDIRECTORY"))
-        ClearDirectory(Text(args, 0));
+        ClearDirectory(ScriptTextArg(args, 0));
     else if (name == QLatin1String("EXTRACTFILENAME"))
-        return ScriptExtractFileName(Text(args, 0));
+        return ScriptExtractFileName(ScriptTextArg(args, 0));
     else if (name == QLatin1String("EXTRACTFILEPATH"))
-        return ScriptExtractFilePath(Text(args, 0));
+        return ScriptExtractFilePath(ScriptTextArg(args, 0));
     else if (name == QLatin1String("EXTRACTFILEEXT"))
-        return ScriptExtractFileExt(Text(args, 0));
+        return ScriptExtractFileExt(ScriptTextArg(args, 0));
     else if (name == QLatin1String("CHANGEFILEEXT"))
-        return ScriptChangeFileExt(Text(args, 0), Text(args, 1));
+        return ScriptChangeFileExt(ScriptTextArg(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("GETTEMPFILE"))
         return NewTempFileDeletedOnReboot();
     else if (name == QLatin1String("OPENDOCUMENT")) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(Text(args, 0)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(ScriptTextArg(args, 0)));
         return QString();
     } else if (name == QLatin1String("SETFONTDIRECTION"))
-        static_cast<ScriptBitmap *>(ObjectArg(args, 0, "TBitMap"))->Canvas().SetEscapement(int(args.at(1).ToInteger()));
+        static_cast<ScriptBitmap *>(ScriptObjectArg(args, 0, "TBitMap"))->Canvas().SetEscapement(int(args.at(1).ToInteger()));
     else if (name == QLatin1String("SAVEDATASETTOFILE")) {
         DataSet &data = DataSetArg(args, 0);
-        QFile file(Text(args, 1));
+        QFile file(ScriptTextArg(args, 1));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
         data.SaveToStream(file);
     } else if (name == QLatin1String("LOADDATASETFROMFILE")) {
         DataSet &data = DataSetArg(args, 0);
-        QFile file(Text(args, 1));
+        QFile file(ScriptTextArg(args, 1));
         if (!file.open(QIODevice::ReadOnly))
             throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
         data.LoadFromStream(file);
@@ -217,10 +205,10 @@ ScriptValue TFunctions::UserFunc(const QString &name, std::vector<ScriptValue> &
 QString TFunctions::FileDialog(const QString &name, std::vector<ScriptValue> &args)
 {
     const bool save = name == QLatin1String("GETFILENAMEFORSAVE");
-    const QString value = (save ? QStringLiteral("S") : QStringLiteral("L")) + Text(args, 1);
+    const QString value = (save ? QStringLiteral("S") : QStringLiteral("L")) + ScriptTextArg(args, 1);
     QString &remembered = save ? FSaveName : FOpenName;
-    ScriptFileDialog dialog{Text(args, 0), Text(args, 1), LoadStringFromRegistry(RegistryCurrentUser, DialogsKey, value),
-                            Text(args, 2).isEmpty() ? remembered : Text(args, 2)};
+    ScriptFileDialog dialog{ScriptTextArg(args, 0), ScriptTextArg(args, 1), LoadStringFromRegistry(RegistryCurrentUser, DialogsKey, value),
+                            ScriptTextArg(args, 2).isEmpty() ? remembered : ScriptTextArg(args, 2)};
     ScriptsPrompt *prompt = CurrentScriptsPrompt();
     if (!prompt)
         return {};
@@ -239,9 +227,9 @@ QString TFunctions::FileDialog(const QString &name, std::vector<ScriptValue> &ar
 
 QString TFunctions::DirDialog(std::vector<ScriptValue> &args)
 {
-    const QString value = QStringLiteral("S") + Text(args, 0);
+    const QString value = QStringLiteral("S") + ScriptTextArg(args, 0);
     const QString start =
-        Text(args, 1).isEmpty() ? LoadStringFromRegistry(RegistryCurrentUser, DialogsKey, value) : Text(args, 1);
+        ScriptTextArg(args, 1).isEmpty() ? LoadStringFromRegistry(RegistryCurrentUser, DialogsKey, value) : ScriptTextArg(args, 1);
     ScriptsPrompt *prompt = CurrentScriptsPrompt();
     const QString chosen = prompt ? prompt->Directory(start) : QString();
     if (chosen.isEmpty())

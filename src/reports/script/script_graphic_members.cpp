@@ -2,7 +2,7 @@
 #include "platform/script/script_engine.h"
 #include "reports/script/script_canvas.h"
 #include "reports/script/script_functions.h"
-#include "reports/script/script_stream.h"
+#include "reports/script/script_objects.h"
 
 #include <QBuffer>
 #include <QIODevice>

@@ -8,7 +8,7 @@
 #include "platform/script/script_engine.h"
 #include "platform/script/script_standard.h"
 #include "reports/script/script_functions.h"
-#include "reports/script/script_stream.h"
+#include "reports/script/script_objects.h"
 
 #include <QFile>
 
@@ -28,45 +28,29 @@ TECXMLParser &Document(const ScriptCall &call)
     return *static_cast<TECXMLParser *>(call.self);
 }
 
-QString Text(const Args &args, size_t i)
+// Any host object; what it is, the caller asks.
+const ScriptObject &ObjectOf(const Args &args, size_t i)
 {
-    return i < args.size() && !args[i].IsUnassigned() ? args[i].ToString() : QString();
-}
-
-const ScriptObject &ObjectOf(const Args &args, size_t i, const QString &className)
-{
-    if (i >= args.size() || args[i].Kind() != ScriptKind::Object || !args[i].Object().instance)
-        throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {className});
+    ScriptObjectArg(args, i, "TObject");
     return args[i].Object();
 }
 
 TXMLItem &ItemArg(const Args &args, size_t i)
 {
-    return *static_cast<TXMLItem *>(ObjectOf(args, i, QStringLiteral("TXMLItem")).instance);
-}
-
-bool IsClass(const ScriptClass *c, const char *name)
-{
-    for (; c; c = c->Parent())
-        if (c->Name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return *static_cast<TXMLItem *>(ScriptObjectArg(args, i, "TXMLItem"));
 }
 
 // A data set argument: a TDataSet, or the data set a report data set is bound to.
 DataSet &DataSetArg(const Args &args, size_t i)
 {
-    const ScriptObject &object = ObjectOf(args, i, QStringLiteral("TDataSet"));
-    if (IsClass(object.scriptClass, "TfrxDBDataset"))
-        return static_cast<DataSetSource *>(object.instance)->Data();
-    if (!IsClass(object.scriptClass, "TDataSet"))
-        throw EScriptError(QStringLiteral("{Неверное преобразование}: %s"), {QStringLiteral("TDataSet")});
-    return *static_cast<DataSet *>(object.instance);
+    if (ScriptClassIs(ObjectOf(args, i).scriptClass, "TfrxDBDataset"))
+        return static_cast<DataSetSource *>(args[i].Object().instance)->Data();
+    return *static_cast<DataSet *>(ScriptObjectArg(args, i, "TDataSet"));
 }
 
 Field &FieldArg(const Args &args, size_t i)
 {
-    return *static_cast<Field *>(ObjectOf(args, i, QStringLiteral("TField")).instance);
+    return *static_cast<Field *>(ScriptObjectArg(args, i, "TField"));
 }
 
 ScriptValue None()
@@ -133,16 +117,16 @@ void AddItemMembers(TFunctions &functions, ScriptEngine &engine)
         return None();
     });
     c.Method(QStringLiteral("procedure Sort(FNS:string)"), [](const ScriptCall &call, Args &a) {
-        Item(call).Sort(Text(a, 0));
+        Item(call).Sort(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure SortI(FNS:string;R:boolean)"), [](const ScriptCall &call, Args &a) {
-        Item(call).SortI(Text(a, 0), a.at(1).ToBoolean());
+        Item(call).SortI(ScriptTextArg(a, 0), a.at(1).ToBoolean());
         return None();
     });
     c.Method(QStringLiteral("procedure Group(FNS,G:string;GD:string='';GS:string='';SD:string='')"),
              [](const ScriptCall &call, Args &a) {
-                 Item(call).Group(Text(a, 0), Text(a, 1), Text(a, 2), Text(a, 3), Text(a, 4));
+                 Item(call).Group(ScriptTextArg(a, 0), ScriptTextArg(a, 1), ScriptTextArg(a, 2), ScriptTextArg(a, 3), ScriptTextArg(a, 4));
                  return None();
              });
     c.Method(QStringLiteral("procedure Delete(Position: Integer)"), [](const ScriptCall &call, Args &a) {
@@ -150,12 +134,12 @@ void AddItemMembers(TFunctions &functions, ScriptEngine &engine)
         return None();
     });
     c.Method(QStringLiteral("function IndexOfName(ItemName: string): Integer;"), [](const ScriptCall &call, Args &a) {
-        return ScriptValue(Item(call).IndexOfName(Text(a, 0)));
+        return ScriptValue(Item(call).IndexOfName(ScriptTextArg(a, 0)));
     });
     c.Method(QStringLiteral("function GetAsString: String;"),
              [](const ScriptCall &call, Args &) { return ScriptValue(Item(call).GetAsString()); });
     c.Method(QStringLiteral("function SetAsString(Const Value: String);"), [](const ScriptCall &call, Args &a) {
-        Item(call).SetAsString(Text(a, 0));
+        Item(call).SetAsString(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure LoadFromDataSet(DS:TdataSet)"), [](const ScriptCall &call, Args &a) {
@@ -168,15 +152,15 @@ void AddItemMembers(TFunctions &functions, ScriptEngine &engine)
     });
     c.Method(QStringLiteral("procedure StoreToDataSet(DS:TdataSet; StringFields : string ='')"),
              [](const ScriptCall &call, Args &a) {
-                 const ScriptObject &object = ObjectOf(a, 0, QStringLiteral("TDataSet"));
-                 if (!IsClass(object.scriptClass, "TDataSet"))
+                 const ScriptObject &object = ObjectOf(a, 0);
+                 if (!ScriptClassIs(object.scriptClass, "TDataSet"))
                      throw EDatabaseError(
                          QStringLiteral("StoreToDataSet: Для переноса данных необходим TClientDataSet!"));
-                 StoreToDataSet(Item(call), *static_cast<DataSet *>(object.instance), Text(a, 1));
+                 StoreToDataSet(Item(call), *static_cast<DataSet *>(object.instance), ScriptTextArg(a, 1));
                  return None();
              });
     c.Method(QStringLiteral("function GetValues(Name,Separator:string):string"), [](const ScriptCall &call, Args &a) {
-        return ScriptValue(Item(call).GetValues(Text(a, 0), Text(a, 1)));
+        return ScriptValue(Item(call).GetValues(ScriptTextArg(a, 0), ScriptTextArg(a, 1)));
     });
     c.Method(QStringLiteral("procedure Merge(Item: TXMLItem)"), [](const ScriptCall &call, Args &a) {
         Item(call).Merge(&ItemArg(a, 0));
@@ -191,11 +175,11 @@ void AddItemMembers(TFunctions &functions, ScriptEngine &engine)
         return None();
     });
     c.Method(QStringLiteral("procedure Filter(Rule:string)"), [](const ScriptCall &call, Args &a) {
-        Item(call).Filter(Text(a, 0));
+        Item(call).Filter(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure Explode(Value,Separator,Name:string)"), [](const ScriptCall &call, Args &a) {
-        Item(call).Explode(Text(a, 0), Text(a, 1), Text(a, 2));
+        Item(call).Explode(ScriptTextArg(a, 0), ScriptTextArg(a, 1), ScriptTextArg(a, 2));
         return None();
     });
 }
@@ -207,11 +191,11 @@ void AddDocumentMembers(TFunctions &functions, ScriptEngine &engine)
         return call.Object(Document(call).Root(), QStringLiteral("TXMLItem"));
     });
     c.Method(QStringLiteral("procedure SaveToFile(FileName: string);"), [](const ScriptCall &call, Args &a) {
-        Document(call).SaveToFile(Text(a, 0));
+        Document(call).SaveToFile(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure LoadFromFile(FileName: string);"), [](const ScriptCall &call, Args &a) {
-        Document(call).LoadFromFile(Text(a, 0));
+        Document(call).LoadFromFile(ScriptTextArg(a, 0));
         return None();
     });
     c.Method(QStringLiteral("procedure Show;"), [](const ScriptCall &call, Args &) {

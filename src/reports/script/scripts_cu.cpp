@@ -9,7 +9,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/script/script_engine.h"
 #include "reports/script/script_canvas.h"
-#include "reports/script/script_stream.h"
+#include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
 #include "reports/script/sum_in_words.h"
 
@@ -103,11 +103,6 @@ const Registration Functions[] = {
     {"procedure ClearVariant(v:variant);", "", &TFSD::OOFunctions},
 };
 
-QString Text(const std::vector<ScriptValue> &args, size_t i)
-{
-    return i < args.size() && !args[i].IsUnassigned() ? args[i].ToString() : QString();
-}
-
 int Int(const std::vector<ScriptValue> &args, size_t i)
 {
     return int(args.at(i).ToInteger());
@@ -162,18 +157,18 @@ ScriptValue TFSD::UniFunctions(const QString &name, std::vector<ScriptValue> &ar
         return name.endsWith(QLatin1Char('I')) ? ScriptValue(qint64(result)) : ScriptValue(result);
     }
     if (name == QLatin1String("SHELLEXECUTE"))
-        ShellOpen(Text(args, 0), Text(args, 1));
+        ShellOpen(ScriptTextArg(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("GETGUID"))
         return ::GetGUID();
     else if (name == QLatin1String("BASE64TOSTREAM")) {
         QIODevice &stream = ScriptStreamOf(args.at(1));
-        const QByteArray bytes = ::Base64ToStream(AnsiToText(TextToAnsi(Text(args, 0))));
+        const QByteArray bytes = ::Base64ToStream(AnsiToText(TextToAnsi(ScriptTextArg(args, 0))));
         EmptyScriptStream(stream);
         stream.write(bytes);
     } else if (name == QLatin1String("GETSUMNAME"))
-        return ::GetSumName(args.at(0).ToDouble(), Text(args, 1), Text(args, 2));
+        return ::GetSumName(args.at(0).ToDouble(), ScriptTextArg(args, 1), ScriptTextArg(args, 2));
     else if (name == QLatin1String("GETSUMNAMEU"))
-        return ::GetSumNameU(args.at(0).ToDouble(), Text(args, 1), Text(args, 2));
+        return ::GetSumNameU(args.at(0).ToDouble(), ScriptTextArg(args, 1), ScriptTextArg(args, 2));
     return {};
 }
 
@@ -184,13 +179,13 @@ ScriptValue TFSD::ZIntToHex(const QString &, std::vector<ScriptValue> &args)
 
 ScriptValue TFSD::ZLoadStringFromRegistry(const QString &, std::vector<ScriptValue> &args)
 {
-    return LoadStringFromRegistry(Int(args, 0), Text(args, 1), Text(args, 2));
+    return LoadStringFromRegistry(Int(args, 0), ScriptTextArg(args, 1), ScriptTextArg(args, 2));
 }
 
 ScriptValue TFSD::ZSaveStringToRegistry(const QString &, std::vector<ScriptValue> &args)
 {
     try {
-        SaveStringToRegistry(Int(args, 0), Text(args, 1), Text(args, 2), Text(args, 3));
+        SaveStringToRegistry(Int(args, 0), ScriptTextArg(args, 1), ScriptTextArg(args, 2), ScriptTextArg(args, 3));
     } catch (const ERegistryException &) {
         // A key that cannot be written is left as it is, unreported.
     }
@@ -199,7 +194,7 @@ ScriptValue TFSD::ZSaveStringToRegistry(const QString &, std::vector<ScriptValue
 
 ScriptValue TFSD::UTF8ToAnsi(const QString &, std::vector<ScriptValue> &args)
 {
-    return QString::fromUtf8(TextToAnsi(Text(args, 0)));
+    return QString::fromUtf8(TextToAnsi(ScriptTextArg(args, 0)));
 }
 
 ScriptValue TFSD::IntTo26(const QString &, std::vector<ScriptValue> &args)
@@ -209,38 +204,38 @@ ScriptValue TFSD::IntTo26(const QString &, std::vector<ScriptValue> &args)
 
 ScriptValue TFSD::s26ToInt(const QString &, std::vector<ScriptValue> &args)
 {
-    return z26toInt(Text(args, 0));
+    return z26toInt(ScriptTextArg(args, 0));
 }
 
 ScriptValue TFSD::StrReplace(const QString &, std::vector<ScriptValue> &args)
 {
-    return ::StrReplace(Text(args, 0), Text(args, 1), Text(args, 2));
+    return ::StrReplace(ScriptTextArg(args, 0), ScriptTextArg(args, 1), ScriptTextArg(args, 2));
 }
 
 ScriptValue TFSD::GetCRC32OfString(const QString &, std::vector<ScriptValue> &args)
 {
-    return qint64(qint32(CRC32OfChars(0, Text(args, 0))));
+    return qint64(qint32(CRC32OfChars(0, ScriptTextArg(args, 0))));
 }
 
 ScriptValue TFSD::ZAnsiCompareSTR(const QString &, std::vector<ScriptValue> &args)
 {
-    const int order = QString::localeAwareCompare(Text(args, 0).toUpper(), Text(args, 1).toUpper());
+    const int order = QString::localeAwareCompare(ScriptTextArg(args, 0).toUpper(), ScriptTextArg(args, 1).toUpper());
     return qint64(order < 0 ? -1 : order > 0 ? 1 : 0);
 }
 
 ScriptValue TFSD::ZAnsiUpperCase(const QString &, std::vector<ScriptValue> &args)
 {
-    return Text(args, 0).toUpper();
+    return ScriptTextArg(args, 0).toUpper();
 }
 
 ScriptValue TFSD::FilesOperations(const QString &name, std::vector<ScriptValue> &args)
 {
     if (name == QLatin1String("OPENFILETOWRITE") || name == QLatin1String("APPENDFILETOWRITE"))
-        FFiles.OpenToWrite(Int(args, 0), Text(args, 1), name.startsWith(QLatin1String("APPEND")));
+        FFiles.OpenToWrite(Int(args, 0), ScriptTextArg(args, 1), name.startsWith(QLatin1String("APPEND")));
     else if (name == QLatin1String("WRITETOFILE"))
-        FFiles.Write(Int(args, 0), Text(args, 1));
+        FFiles.Write(Int(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("WRITELNTOFILE"))
-        FFiles.WriteLn(Int(args, 0), Text(args, 1));
+        FFiles.WriteLn(Int(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("WRITELNTOFILEI"))
         FFiles.WriteLn(Int(args, 0), QString::number(args.at(1).ToInteger()));
     else if (name == QLatin1String("WRITELNTOFILER"))
@@ -250,26 +245,26 @@ ScriptValue TFSD::FilesOperations(const QString &name, std::vector<ScriptValue> 
     else if (name == QLatin1String("EOFOFFILE"))
         return FFiles.Eof(Int(args, 0));
     else if (name == QLatin1String("COPYFILE")) {
-        const QString target = Text(args, 1);
-        if (QFileInfo(Text(args, 0)).isFile()) {
+        const QString target = ScriptTextArg(args, 1);
+        if (QFileInfo(ScriptTextArg(args, 0)).isFile()) {
             QFile::remove(target);
-            QFile::copy(Text(args, 0), target);
+            QFile::copy(ScriptTextArg(args, 0), target);
         }
     } else if (name == QLatin1String("CREATEDIR")) {
-        const QFileInfo folder(Text(args, 0));
+        const QFileInfo folder(ScriptTextArg(args, 0));
         QDir(folder.absolutePath()).mkdir(folder.fileName());
     } else if (name == QLatin1String("FILEEXISTS")) {
-        const QFileInfo file(Text(args, 0));
+        const QFileInfo file(ScriptTextArg(args, 0));
         return file.exists() && !file.isDir();
     } else if (name == QLatin1String("DELETEFILE"))
-        QFile::remove(Text(args, 0));
+        QFile::remove(ScriptTextArg(args, 0));
     return {};
 }
 
 ScriptValue TFSD::OperationsWithTextFiles(const QString &name, std::vector<ScriptValue> &args)
 {
     if (name == QLatin1String("OPENTEXTFILEFORREAD") || name == QLatin1String("OPENTEXTFILETOREAD"))
-        FFiles.OpenToRead(Int(args, 0), Text(args, 1));
+        FFiles.OpenToRead(Int(args, 0), ScriptTextArg(args, 1));
     else if (name == QLatin1String("CLOSEOPENEDTEXTFILE"))
         FFiles.Close(Int(args, 0));
     else if (name == QLatin1String("READLNSTRINGFROMTEXTFILE"))
@@ -285,9 +280,9 @@ ScriptValue TFSD::SLOperations(const QString &name, std::vector<ScriptValue> &ar
     if (name == QLatin1String("CLEARSTRINGLIST"))
         list.clear();
     else if (name == QLatin1String("ADDTOSTRINGLIST"))
-        list.append(Text(args, 1));
+        list.append(ScriptTextArg(args, 1));
     else if (name == QLatin1String("INDEXOFSTRINGLIST")) {
-        const QString wanted = Text(args, 1);
+        const QString wanted = ScriptTextArg(args, 1);
         const auto found = std::find_if(list.cbegin(), list.cend(), [&](const QString &line) {
             return line.compare(wanted, Qt::CaseInsensitive) == 0;
         });
@@ -301,7 +296,7 @@ ScriptValue TFSD::SLOperations(const QString &name, std::vector<ScriptValue> &ar
     } else if (name == QLatin1String("SETSTRINGOFSTRINGLIST")) {
         const qint64 j = args.at(1).ToInteger();
         CheckIndex(list, j);
-        list[j] = Text(args, 2);
+        list[j] = ScriptTextArg(args, 2);
     } else if (name == QLatin1String("MOVESTRINGOFSTRINGLIST")) {
         const qint64 from = args.at(1).ToInteger();
         const qint64 to = args.at(2).ToInteger();
