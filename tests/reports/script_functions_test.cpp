@@ -3,7 +3,10 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/report/report_data_source.h"
+#include "platform/report/report_script.h"
 #include "platform/script/script_engine.h"
+#include "reports/script/script_canvas.h"
 #include "reports/script/script_functions.h"
 #include "reports/script/scripts_cu.h"
 #include "reports/script/scripts_prompt.h"
@@ -295,7 +298,42 @@ TEST_F(ScriptViewTest, BitmapsDrawAndTurnTheirText)
     EXPECT_GT(Var("N").ToInteger(), 40 * 40);
     EXPECT_EQ(Var("W").ToInteger(), 40);
     // With no canvas open the direction goes nowhere.
+    EXPECT_EQ(ScriptCanvas::Open(), nullptr);
     EXPECT_EQ(Run(QStringLiteral("SetFontDirectionB(900);")), "");
+    // The canvas a script has open takes it.
+    ScriptBitmap bitmap;
+    ScriptCanvas &canvas = bitmap.Canvas();
+    EXPECT_EQ(Run(QStringLiteral("SetFontDirectionB(900);")), "");
+    EXPECT_EQ(canvas.Escapement(), 900);
+}
+
+TEST_F(ScriptViewTest, ReportDataSetsAnswerFromTheirDataSet)
+{
+    DataSet data;
+    data.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 20);
+    data.CreateDataSet();
+    for (const char *name : {"a", "b"}) {
+        data.Append();
+        data.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromLatin1(name));
+        data.Post();
+    }
+    data.First();
+    DataSetSource source(data, QStringLiteral("Orders"));
+    AddReportClasses(engine);
+    engine.AddObject(QStringLiteral("Orders"), &source, QStringLiteral("TfrxDBDataset"));
+    ASSERT_EQ(Run(QStringLiteral("N := Orders.RecordCount; R := Orders.RecNo; B := Orders.BOF;\n"
+                                 "S := Orders.FieldByName['NAME'].AsString; Orders.Next; Orders.Next; E := Orders.EOF;\n"
+                                 "VX6.Root.LoadFromDataSet(Orders);"),
+                  QStringLiteral("N, R: Integer; B, E: Boolean; S: string;")),
+              "");
+    EXPECT_EQ(Var("N").ToInteger(), 2);
+    EXPECT_EQ(Var("R").ToInteger(), 1);
+    EXPECT_TRUE(Var("B").ToBoolean());
+    EXPECT_EQ(Var("S").ToString(), QStringLiteral("a"));
+    EXPECT_TRUE(Var("E").ToBoolean());
+    EXPECT_EQ(TFunctions::Instance().VX(6).Root()->Count(), 2);
+    // An object of another class is refused, not taken for an element.
+    EXPECT_EQ(Run(QStringLiteral("VX6.Root.CopyFrom(Orders);")), "Неверное преобразование: TXMLItem at 3:1");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/script/script_engine.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "reports/script/script_functions.h"
 #include "reports/script/scripts_cu_db.h"
 
 namespace {
@@ -141,6 +144,27 @@ TEST_F(ScriptDatabaseTest, TheOrderListFilterTakesTheIdAsAValue)
     EXPECT_LE(dm->offers->RecordCount(), 1);
     ASSERT_EQ(Run(QStringLiteral("ClearOffersFilter;")), "");
     EXPECT_TRUE(dm->offers->Active());
+}
+
+// The rows of a query go into a shared document and back into a data set.
+TEST_F(ScriptDatabaseTest, QueryRowsAsRecordListsAndBack)
+{
+    TFunctions::Instance().Register(engine);
+    TFunctions::Instance().VX(7).Root()->Clear();
+    engine.AddObject(QStringLiteral("iwqg"), dm->iwqg, QStringLiteral("TDataSet"));
+    DataSet copy;
+    engine.AddObject(QStringLiteral("Copy"), &copy, QStringLiteral("TDataSet"));
+    ASSERT_EQ(Run(QStringLiteral("ExecQueryG('select first 3 id, mat_name from goods order by id');\n"
+                                 "VX7.Root.LoadFromDataSet(iwqg); VX7.Root.StoreToDataSet(Copy);\n"
+                                 "C := Copy.RecordCount; Copy.First; D := Copy['ID'].AsFloat;")),
+              "");
+    const int rows = dm->iwqg->RecordCount();
+    EXPECT_EQ(Var("C").ToInteger(), rows);
+    EXPECT_EQ(TFunctions::Instance().VX(7).Root()->Count(), rows);
+    if (rows > 0) {
+        dm->iwqg->First();
+        EXPECT_EQ(Var("D").ToDouble(), dm->iwqg->FieldByName(QStringLiteral("ID"))->AsFloat());
+    }
 }
 
 TEST_F(ScriptDatabaseTest, MaterialRecyclersByName)
