@@ -215,7 +215,7 @@ TEST_F(ScriptDatabaseTest, ProductionListViewsTakeOnlyRowsWithAmounts)
     EXPECT_NE(Run(QStringLiteral("GetOptSpisokByGroup('стекло', C, D);")).find(" at 3:"), std::string::npos);
 }
 
-TEST_F(ScriptDatabaseTest, BySpecialFieldSkipsRowsWithoutGoods)
+TEST_F(ScriptDatabaseTest, ByGoodsFieldSkipsRowsWithoutGoods)
 {
     Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name) values (9201, 'Стекло М1')"));
     Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name) values (9202, 'Стекло М2')"));
