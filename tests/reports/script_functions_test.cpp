@@ -104,6 +104,27 @@ TEST(ScriptTextHelpers, PaddingAndFileNameParts)
         EXPECT_EQ(c.result, c.expected);
 }
 
+TEST_F(ScriptViewTest, RegistersItsFunctionsDocumentsAndClasses)
+{
+    const auto count = [](const ScriptEngine &e) {
+        int n = 0;
+        for (const ScriptFunctionCategory &category : e.FunctionCategories())
+            n += int(category.functions.size());
+        return n;
+    };
+    const ScriptEngine bare;
+    EXPECT_EQ(count(engine) - count(bare), 27);
+    for (const char *name : {"TXMLItem", "TECXMLParser", "TDataSet", "TField", "TParam", "TParams", "TfrxDBDataset",
+                             "TBitMap", "TCanvas"})
+        EXPECT_TRUE(engine.KnowsClass(QString::fromLatin1(name))) << name;
+    for (int i = 1; i <= TFunctions::DocumentCount; ++i) {
+        const ScriptValue document = engine.Variable(QStringLiteral("VX%1").arg(i));
+        ASSERT_EQ(document.Kind(), ScriptKind::Object) << i;
+        EXPECT_EQ(document.Object().instance, &TFunctions::Instance().VX(i));
+    }
+    EXPECT_EQ(TFunctions::Instance().VX(1).Root()->Name(), QStringLiteral("Root"));
+}
+
 TEST_F(ScriptViewTest, PlainFunctionsFromAScript)
 {
     ASSERT_EQ(Run(QStringLiteral("A := STRFormA('abc', 5, '.'); B := STRFormB('abc', 5, '.');\n"
