@@ -8,6 +8,7 @@
 #include "foundation/process_flags.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "reports/script/script_functions.h"
 #include "reports/ui/reports_f.h"
 #include "shell/about_box.h"
 #include "shell/command_line.h"
@@ -162,6 +163,10 @@ void InstallMaintenanceHooks()
         if (!BRSRV)
             return;
         TDilerUpdatesF window(*BRSRV, Parent);
+        window.AskInstallFile = [](const QString &Proposed) {
+            std::vector<ScriptValue> args{QStringLiteral("*.exe"), QStringLiteral("Exe Files"), Proposed};
+            return TFunctions::Instance().UserFunc(QStringLiteral("GETFILENAMEFORSAVE"), args).ToString();
+        };
         window.exec();
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {

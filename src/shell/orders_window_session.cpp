@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "reports/ui/script_dialogs.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -123,6 +124,7 @@ void FillHooks()
     };
     hooks.KeepCalcPanel = TakeCalcPanelForm;
     hooks.LendCalcPanel = LendCalcPanelForm;
+    FillScriptFileDialogs(hooks);
 }
 
 // The pricing panel's client button, address button and new-order request

@@ -22,6 +22,7 @@
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/ui/platform_dialogs.h"
+#include "reports/ui/script_dialogs.h"
 #include "shell/calc_session.h"
 #include "shell/catalogue_session.h"
 #include "shell/designer_forms_session.h"
@@ -391,6 +392,7 @@ void InstallUiHandlers()
     InstallPlatformDialogs();
     InstallExceptionTranslator();
     InstallShowXMLWindow();
+    InstallScriptLibrary();
     InstallEditorDialogs(ShowHelpTopic);
     RegisterOfficeReportExports();
     static InpPswPrompt passwordPrompt;

@@ -43,6 +43,8 @@ public:
     DataSetSource(DataSet &dataSet, QString userName);
 
     QString ScriptClassName() const override { return QStringLiteral("TfrxDBDataset"); }
+    // The data set the source is bound to.
+    DataSet &Data() const { return FDataSet; }
     void First() override;
     void Next() override;
     void Prior() override;
