@@ -16,6 +16,7 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
+#include "shell/temp_f.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
@@ -103,6 +104,7 @@ void FillHooks()
 
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+    hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
 
     // pane lists and cutting: the calculation hands its panes to the orders
     // window's lists; the cutting takes the glass description of the main form
