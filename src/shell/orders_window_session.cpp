@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "offers/order_clients.h"
 #include "offers/pane_collection.h"
+#include "offers/ui/cuts_panel.h"
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
