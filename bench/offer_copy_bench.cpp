@@ -31,7 +31,6 @@ namespace {
 
 constexpr int Positions = 50;
 constexpr int CalcRows = 40;
-constexpr int Order = 1;
 
 class QuietHost : public OfferCommandHost {
 public:
@@ -60,11 +59,29 @@ QByteArray Info(const QString &Prefix)
     return info.SaveToBytesCompressed(0, 0, 0);
 }
 
-// Order 1 of 50 positions with their documents and calculation rows, the
+// A construction model of 200 items whose identity element names the
+// position and its order.
+QByteArray Model(int OrderID, int PositionID)
+{
+    TECXMLParser model;
+    model.Root()->SetName(QStringLiteral("BrelmoxModelFile"));
+    TXMLItem *crc = model.Root()->NamedItem(QStringLiteral("CRC"));
+    crc->NamedItem(QStringLiteral("OID"))->SetAsInteger(OrderID);
+    crc->NamedItem(QStringLiteral("CID"))->SetAsInteger(PositionID);
+    for (int i = 0; i < 200; ++i)
+        model.Root()->NamedItem(QStringLiteral("M") + QString::number(i))->SetText(QStringLiteral("Mtext"));
+    return model.SaveToBytesCompressed(0, 0, 0);
+}
+
+// An order of 50 positions with their documents and calculation rows, the
 // data module standing on it.
 struct Session : LoggedInBases {
     std::unique_ptr<TDM> dm;
     QuietHost host;
+    // The installed orders database holds orders of its own: the bench's
+    // order and positions take their IDs from the generators.
+    int Order = 0;
+    QList<int> PositionIDs;
 
     Session()
     {
@@ -72,7 +89,7 @@ struct Session : LoggedInBases {
         dm = std::make_unique<TDM>(*module);
         BRSRV = module.get();
         DM = dm.get();
-        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = ") + QString::number(Order));
         dm->offers->Close();
         dm->offers->Open();
         const quint64 row = dm->offers->GetBookmark();
@@ -90,19 +107,22 @@ struct Session : LoggedInBases {
     void Fill()
     {
         FbTransaction &t = module->IBTransactionO();
+        Order = module->ReserveOId(QStringLiteral("offers"), 1);
         FbExecute(t, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (?, 0, 1, '1')"), {Order});
         FbStatement position(t, QStringLiteral("insert into constructions (id, pid, pos, offer, info, model) "
                                                "values (?, ?, ?, ?, ?, ?)"));
         FbStatement row(t, QStringLiteral("insert into calcrepU (pid, gid, bid) values (?, ?, ?)"));
         for (int p = 1; p <= Positions; ++p) {
-            const QString prefix = PositionPrefix(p);
-            const QVariantList values = {p, Order, QStringLiteral("K%1").arg(p), Document(prefix, 200), Info(prefix),
-                                         Document(QStringLiteral("M"), 200)};
+            const int id = module->ReserveOId(QStringLiteral("constructions"), 1);
+            PositionIDs.append(id);
+            const QString prefix = PositionPrefix(id);
+            const QVariantList values = {id, Order, QStringLiteral("K%1").arg(p), Document(prefix, 200), Info(prefix),
+                                         Model(Order, id)};
             for (int i = 0; i < values.size(); ++i)
                 position.SetParam(i, values.at(i));
             position.Execute();
             for (int r = 0; r < CalcRows; ++r) {
-                row.SetParam(0, p);
+                row.SetParam(0, id);
                 row.SetParam(1, r);
                 row.SetParam(2, QString(prefix + QString::number(r)));
                 row.Execute();
@@ -145,14 +165,14 @@ void BM_PlainInserts(benchmark::State &state)
         Timed(state, "plain", [&] {
             const int order = session.module->ReserveOId(QStringLiteral("offers"), 1);
             FbExecute(t, QStringLiteral("insert into offers (id, ztype, nonakl) values (?, 0, 1)"), {order});
-            for (int p = 1; p <= Positions; ++p) {
+            for (const int source : session.PositionIDs) {
                 const int id = session.module->ReserveOId(QStringLiteral("constructions"), 1);
                 FbExecute(t, QStringLiteral("insert into constructions (id, pid, pos, offer, info, model) "
                                             "select ?, ?, pos, offer, info, model from constructions where id = ?"),
-                          {id, order, p});
+                          {id, order, source});
                 FbExecute(t, QStringLiteral("insert into calcrepU (pid, gid, bid) select ?, gid, bid from calcrepU "
                                             "where pid = ?"),
-                          {id, p});
+                          {id, source});
                 TBRSRV::CommitTransaction(t);
             }
         });

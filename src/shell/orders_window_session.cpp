@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "offers/order_clients.h"
 #include "offers/pane_collection.h"
+#include "offers/ui/cuts_panel.h"
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
@@ -16,6 +17,7 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
+#include "shell/temp_f.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
@@ -104,6 +106,7 @@ void FillHooks()
 
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+    hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
 
     // pane lists and cutting: the calculation hands its panes to the orders
     // window's lists; the cutting takes the glass description of the main form

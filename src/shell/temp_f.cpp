@@ -1,6 +1,7 @@
 #include "shell/temp_f.h"
 
 #include "foundation/ui/translate_form.h"
+#include "offers/ui/cuts_panel.h"
 #include "shell/named_label.h"
 
 #include <QCheckBox>
@@ -55,5 +56,7 @@ TTempF::TTempF(QWidget *parent)
     Panel3 = SearchPanel(this, QStringLiteral("Panel3"));
     SpinEdit5 = DeltaEdit(Panel3, QStringLiteral("SpinEdit5"), QStringLiteral("{Дельта по размерам}"));
     CheckBox3 = SearchBox(Panel3, QStringLiteral("CheckBox3"));
+    PanelCuts = new CutJobsPanel(this);
+    layout()->addWidget(PanelCuts);
     TranslateForm(this);
 }

@@ -2,12 +2,13 @@
 
 #include <QWidget>
 
+class CutJobsPanel;
 class QCheckBox;
 class QGroupBox;
 class QSpinBox;
 
-// The hidden holder of the panels that pickers show inside them: for now the
-// two stock search panels of the ready-stock commands.
+// The hidden holder of the panels that pickers show inside them: the two
+// stock search panels of the ready-stock commands and the cut jobs' panel.
 class TTempF : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +23,8 @@ public:
     QGroupBox *Panel3 = nullptr;
     QSpinBox *SpinEdit5 = nullptr; // size delta
     QCheckBox *CheckBox3 = nullptr;
+    // The cut jobs' panel of the job list.
+    CutJobsPanel *PanelCuts = nullptr;
 };
 
 // The session's single instance; nullptr outside a session.

@@ -1,4 +1,5 @@
 #include "../data/dm/dm_test_support.h"
+#include "command_test_support.h"
 
 #include "calc/model_file/model_reader.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -6,6 +7,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/additions_change.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/errors.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
@@ -156,6 +158,48 @@ TEST_F(AdditionsChangeTest, ThePlanIsWrittenIntoThePositionsItChanges)
     EXPECT_EQ(kompl->SubItems(0)->NamedItem(QStringLiteral("NAME"))->Text(), QStringLiteral("Подоконник"));
     // each changed position is loaded again to be recalculated
     EXPECT_EQ(loads, 2);
+    EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    EXPECT_EQ(dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), 11);
+}
+
+TEST_F(AdditionsChangeTest, APositionLockedByAnotherUserStopsTheWriteBackAfterThoseBefore)
+{
+    AdditionsChange change(*dm);
+    change.OID = 1;
+    change.CID = 11;
+    change.CreateLists();
+    change.ListSelected();
+    DataSet &adds = *dm->addkompl;
+    for (const auto &[order, position] : {std::pair{1, 11}, std::pair{2, 12}}) {
+        AppendRecord(adds, [&] {
+            adds.FieldByName(QStringLiteral("NO"))->SetAsInteger(3);
+            adds.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Подоконник"));
+            adds.FieldByName(QStringLiteral("OID"))->SetAsInteger(order);
+            adds.FieldByName(QStringLiteral("CID"))->SetAsInteger(position);
+            adds.FieldByName(QStringLiteral("OK"))->SetAsInteger(1);
+        });
+    }
+    {
+        OtherUserLock lock(folder.Path(Orders), QStringLiteral("update constructions set pos = 'K9' where id = ?"), {12});
+        try {
+            change.WriteBack();
+            ADD_FAILURE() << "the locked position was written";
+        } catch (const Exception &error) {
+            EXPECT_FALSE(error.Message().isEmpty());
+        }
+        change.RestoreCurrent();
+    }
+    const auto names = [this](int PositionID) {
+        TECXMLParser model;
+        TXMLItem *kompl = Stored(model, PositionID)->NamedItem(QStringLiteral("KOMPL"));
+        QStringList listed;
+        for (int i = 0; i < kompl->Count(); ++i)
+            listed << kompl->SubItems(i)->NamedItem(QStringLiteral("NAME"))->Text();
+        return listed;
+    };
+    // the position before the locked one is written, the locked one not
+    EXPECT_EQ(names(11), (QStringList{QStringLiteral("Отлив"), QStringLiteral("Сетка"), QStringLiteral("Подоконник")}));
+    EXPECT_TRUE(names(12).isEmpty());
     EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     EXPECT_EQ(dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), 11);
 }

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLayout>
 #include <QScrollArea>
 
@@ -118,6 +120,8 @@ TEST_F(ChParamsScreenshots, TwoPanelsWithTheirOptions)
     QApplication::processEvents();
     const QImage picture = SaveScreenshot(dialog, QStringLiteral("ch_params.png"));
     EXPECT_FALSE(picture.isNull());
+    // wider than the screen no more: the scroll box scrolls the panels
+    EXPECT_LE(dialog.width(), QGuiApplication::primaryScreen()->availableSize().width());
 }
 
 } // namespace

@@ -5,15 +5,12 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/ui/ch_date_f.h"
-#include "offers/ui/ch_params_f.h"
 #include "offers/ui/dev_nest_f.h"
 #include "offers/ui/move_offers_f.h"
 #include "offers/ui/select_margins_f.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -126,15 +123,7 @@ TEST_F(OffersDialogsScreenshots, TheSmallDialogs)
                              QStringLiteral("Ламинат")});
     TDevNestF nest;
     TChDateF period;
-    // The caller fills the parameters dialog with the order parameters.
-    TChParamsF params;
-    auto *rows = new QWidget;
-    auto *form = new QFormLayout(rows);
-    form->addRow(QStringLiteral("Примечание"), new QLineEdit(QStringLiteral("Доставка до 12:00")));
-    form->addRow(QStringLiteral("Телефон"), new QLineEdit(QStringLiteral("+7 900 123-45-67")));
-    params.ScrollBox->setWidget(rows);
     const QList<std::pair<QDialog *, QString>> dialogs = {{&move, QStringLiteral("move_offers.png")},
-                                                          {&params, QStringLiteral("ch_params.png")},
                                                           {&margins, QStringLiteral("select_margins.png")},
                                                           {&nest, QStringLiteral("dev_nest.png")},
                                                           {&period, QStringLiteral("ch_date.png")}};

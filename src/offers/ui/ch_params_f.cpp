@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TChParamsF::TChParamsF(QWidget *Parent)
@@ -59,10 +60,16 @@ void TChParamsF::DockPanel(QWidget *Panel)
     Panel->setParent(FStrip->parentWidget(), Qt::Widget);
     FStrip->insertWidget(FStrip->count() - 1, Panel, 0, Qt::AlignLeft | Qt::AlignTop);
     Panel->show();
-    // as wide as the panels, as long as the screen allows
-    const int wanted = FStrip->parentWidget()->sizeHint().width() + 2 * ScrollBox->frameWidth();
-    if (ScrollBox->width() < wanted)
-        resize(width() + wanted - ScrollBox->width(), height());
+    // as wide as the panels, as far as the screen allows; the scroll box is
+    // not laid out before the dialog shows, so the width is counted from the
+    // strip and the frame around it
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = FStrip->parentWidget()->sizeHint().width() + 2 * ScrollBox->frameWidth()
+                 + ScrollBox->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        wanted = qMin(wanted, screen->availableSize().width());
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void TChParamsF::DockOptions(QWidget *Options)

@@ -31,6 +31,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XText.hpp>
 
 #include <QAction>
 #include <QMenu>
@@ -184,7 +185,8 @@ void TViewOffersF::N176Click()
             const SavedCalcCheck::Mismatch &mismatch = found.at(row);
             const uno::Reference<table::XCell> no = sheet->getCellByPosition(0, row);
             uno::Reference<beans::XPropertySet>(no, uno::UNO_QUERY_THROW)->setPropertyValue("NumberFormat", uno::Any(text));
-            no->setFormula(ToOUString(mismatch.No));
+            // as text, so that a number keeps its leading zeros
+            uno::Reference<text::XText>(no, uno::UNO_QUERY_THROW)->setString(ToOUString(mismatch.No));
             sheet->getCellByPosition(1, row)->setValue(mismatch.Stored);
             sheet->getCellByPosition(2, row)->setValue(mismatch.Fresh);
             lines << mismatch.Line();

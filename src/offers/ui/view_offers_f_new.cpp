@@ -6,12 +6,14 @@
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/zk_dict_form_f.h"
+#include "offers/cut_jobs.h"
 #include "offers/document_moves.h"
 #include "offers/message_list.h"
 #include "offers/new_documents.h"
 #include "offers/order_clients.h"
 #include "offers/ready_date.h"
 #include "offers/ui/command_action.h"
+#include "offers/ui/cuts_panel.h"
 #include "offers/view_offers_hooks.h"
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/move_offers_f.h"
@@ -140,7 +142,10 @@ void TViewOffersF::SetupNewDocumentCommands()
         ConnectCommand(CutsA, this, [this] {
             const ControlsLock lock(*FMessages);
             DM->ReopenDS(*DM->CUTS);
+            LabelCutJobColumns(*DM->CUTS);
             QWidget *panel = OffersHooks().CutsPanel ? OffersHooks().CutsPanel() : nullptr;
+            if (auto *cuts = qobject_cast<CutJobsPanel *>(panel))
+                cuts->PopupMenuReports->clear();
             ShowDictFrm(nullptr, DM->CUTS, false, panel, QStringLiteral("cuts"), false, CutsA->text());
         });
     }

@@ -1,0 +1,285 @@
+#include "offers/cut_jobs.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/offer_updates.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_statement.h"
+
+#include <QScopeGuard>
+#include <QSet>
+
+namespace {
+
+int IntOf(const DataSet &Set, const char *Name)
+{
+    return Set.FieldByName(QLatin1String(Name))->AsInteger();
+}
+
+int IntOf(TXMLItem *Item, const char *Name)
+{
+    return Item->NamedItem(QLatin1String(Name))->AsInteger();
+}
+
+QString TextOf(TXMLItem *Item, const char *Name)
+{
+    return Item->NamedItem(QLatin1String(Name))->Text();
+}
+
+// Which stock moves of a job apply now, from its flags.
+struct JobMoves {
+    bool Produced = false;
+    bool Used = false;
+    bool ProducedOut = false; // offcuts taken out of the stock
+    bool UsedOut = false;     // used bars taken out of the stock
+};
+
+JobMoves MovesOf(const DataSet &Jobs, int ProducedDir, int UsedDir)
+{
+    const int stored = IntOf(Jobs, "STOREREC");
+    const int taken = IntOf(Jobs, "GETREC");
+    JobMoves moves;
+    moves.Produced = (ProducedDir == 1 && stored == 0) || (ProducedDir == -1 && stored == 1);
+    moves.Used = (UsedDir == -1 && taken == 0) || (UsedDir == 1 && taken == 1);
+    moves.ProducedOut = moves.Produced && ProducedDir == -1;
+    moves.UsedOut = moves.Used && UsedDir == -1;
+    return moves;
+}
+
+} // namespace
+
+void LabelCutJobColumns(DataSet &Jobs)
+{
+    const std::pair<const char *, const char *> labels[] = {{"PID", "{Партия}"},
+                                                            {"SN", "{№ п/п}"},
+                                                            {"ZDATE", "{Дата}"},
+                                                            {"GETREC", "{Взяты со склада}"},
+                                                            {"STOREREC", "{Положены на склад}"}};
+    for (const auto &[name, label] : labels) {
+        if (Field *field = Jobs.FindField(QLatin1String(name)))
+            field->SetDisplayLabel(TranslateText(QString::fromUtf8(label)));
+    }
+}
+
+CutJobs::CutJobs(TDM &DM)
+    : FDM(DM)
+{
+}
+
+void CutJobs::DeleteJobs(const QList<Bookmark> &Rows)
+{
+    DataSet &jobs = *FDM.CUTS;
+    for (const Bookmark row : Rows) {
+        if (!jobs.BookmarkValid(row))
+            continue;
+        jobs.GotoBookmark(row);
+        jobs.Delete();
+        ApplyOrRaise(FDM, jobs);
+    }
+}
+
+void CutJobs::MoveCutJobRemnants(const QList<Bookmark> &Rows, int ProducedDir, int UsedDir)
+{
+    DataSet &jobs = *FDM.CUTS;
+    for (const Bookmark row : Rows) {
+        if (!jobs.BookmarkValid(row))
+            continue;
+        jobs.GotoBookmark(row);
+        MoveJob(ProducedDir, UsedDir);
+    }
+}
+
+void CutJobs::MoveJob(int ProducedDir, int UsedDir)
+{
+    DataSet &jobs = *FDM.CUTS;
+    const JobMoves moves = MovesOf(jobs, ProducedDir, UsedDir);
+    if (!moves.Produced && !moves.Used)
+        return;
+    const QByteArray packed =
+        FbSelectValue(FDM.Module().Transaction(dbCutting), QStringLiteral("select b1 from cuts where id = ?"),
+                      {IntOf(jobs, "ID")})
+            .toByteArray();
+    TECXMLParser document;
+    document.LoadFromBytesCompressed(packed, CutJobStartKey, CutJobMultKey, CutJobAddKey);
+    TXMLItem *settings = document.Root()->NamedItem(QStringLiteral("Settings"));
+    const QString partName = TextOf(settings, "PartName");
+    const int optProfile = IntOf(settings, "OptProfile");
+    const int workshop = IntOf(settings, "ManID");
+    TXMLItem *items = document.Root()->NamedItem(QStringLiteral("OptData"));
+
+    // Runs Move for every bar of every profile of the job, in order.
+    const auto forEachBar = [items](const auto &Move) {
+        for (int i = 0; i < items->Count(); ++i) {
+            TXMLItem *item = items->SubItems(i);
+            TXMLItem *bars = item->NamedItem(QStringLiteral("Bars"));
+            for (int b = 0; b < bars->Count(); ++b)
+                Move(item, bars->SubItems(b));
+        }
+    };
+    const auto move = [&](bool CheckOnly, TXMLItem *Item, int Length, int QtyDelta) {
+        int cell = 0;
+        return MoveOffcutsToStock(CheckOnly, IntOf(Item, "ID"), Length, cell, partName, TextOf(Item, "Color_Side"),
+                                  TextOf(Item, "Color_Name"), optProfile, workshop, QtyDelta);
+    };
+    const auto refuse = [this](const QString &What, TXMLItem *Item, int Length, int Qty) {
+        throw Exception(What + u'\r' + Goods(IntOf(Item, "ID")).Name + u' ' + TextOf(Item, "Color_Name") + u' '
+                        + TextOf(Item, "Color_Side") + u' ' + QString::number(Length) + QStringLiteral("мм. ")
+                        + QString::number(Qty) + QStringLiteral("шт."));
+    };
+
+    // nothing moves unless the stock can serve every take-out of the job
+    forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
+        const int qty = IntOf(Bar, "QTY");
+        if (moves.ProducedOut) {
+            for (const char *name : {"RecLength1", "RecLength2"}) {
+                const int length = IntOf(Bar, name);
+                if (!move(true, Item, length, -qty))
+                    refuse(QStringLiteral("Невозможно вернуть сформированные остатки: "), Item, length, qty);
+            }
+        }
+        if (moves.UsedOut && IntOf(Bar, "TYPE") == 1 && !move(true, Item, IntOf(Bar, "Length"), -qty))
+            refuse(QStringLiteral("Невозможно взять использованные остатки: "), Item, IntOf(Bar, "Length"), qty);
+    });
+    forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
+        const int qty = IntOf(Bar, "QTY");
+        if (moves.Produced) {
+            move(false, Item, IntOf(Bar, "RecLength1"), qty * ProducedDir);
+            move(false, Item, IntOf(Bar, "RecLength2"), qty * ProducedDir);
+        }
+        if (moves.Used && IntOf(Bar, "TYPE") == 1)
+            move(false, Item, IntOf(Bar, "Length"), qty * UsedDir);
+    });
+
+    jobs.Edit();
+    if (moves.Produced)
+        jobs.FieldByName(QStringLiteral("STOREREC"))->SetAsInteger(ProducedDir == 1 ? 1 : 0);
+    if (moves.Used)
+        jobs.FieldByName(QStringLiteral("GETREC"))->SetAsInteger(UsedDir == -1 ? 1 : 0);
+    jobs.Post();
+    ApplyOrRaise(FDM, jobs);
+}
+
+const CutJobs::ProfileGoods &CutJobs::Goods(int ProfileID)
+{
+    if (const auto found = FGoods.constFind(ProfileID); found != FGoods.constEnd())
+        return *found;
+    FbStatement query(FDM.Module().Transaction(dbCatalogue),
+                      QStringLiteral("select mat_name, optct, optlamafter, optrwmans, recno from goods where id = ?"));
+    query.SetParam(0, ProfileID);
+    query.Execute();
+    ProfileGoods goods;
+    if (query.Fetch()) {
+        goods.Name = query.Value(0).toString();
+        goods.CutByColour = query.Value(1).toInt() != 0;
+        goods.LaminatedAfter = query.Value(2).toInt() != 0;
+        goods.SharedRemnants = query.Value(3).toInt() == 1;
+        goods.CellGroup = query.Value(4).toInt();
+    }
+    return *FGoods.insert(ProfileID, goods);
+}
+
+int CutJobs::FreeCell(int CellGroup, int WorkshopID)
+{
+    DataSet &stock = *FDM.ostprofiles;
+    QSet<int> taken;
+    for (stock.First(); !stock.Eof(); stock.Next()) {
+        const ProfileGoods &goods = Goods(IntOf(stock, "PID"));
+        if (goods.CellGroup == CellGroup && (IntOf(stock, "MANID") == WorkshopID || goods.SharedRemnants))
+            taken.insert(IntOf(stock, "NoCel"));
+    }
+    int cell = 1;
+    while (taken.contains(cell))
+        ++cell;
+    return cell;
+}
+
+bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int &CellNo, const QString &PartName,
+                                 const QString &ColorSide, const QString &ColorName, int OptProfile, int WorkshopID,
+                                 int QtyDelta)
+{
+    CellNo = 0;
+    if (Length <= 0)
+        return true;
+    DataSet &stock = *FDM.ostprofiles;
+    stock.DisableControls();
+    const auto enable = qScopeGuard([&stock] { stock.EnableControls(); });
+    const ProfileGoods &goods = Goods(ProfileID);
+    // only a profile cut by colour before its lamination keeps its colour
+    const bool coloured = goods.CutByColour && !goods.LaminatedAfter;
+    const QString colorName = coloured ? ColorName : QString();
+    const QString colorSide = coloured ? ColorSide : QString();
+    if (QtyDelta > 0 && goods.CellGroup > 0) {
+        stock.SetFiltered(false);
+        CellNo = FreeCell(goods.CellGroup, WorkshopID);
+    }
+
+    if (CellNo == 0) {
+        // the stock window keeps showing this profile's rows afterwards
+        stock.SetFilter(QStringLiteral("PID=") + QString::number(ProfileID));
+        stock.SetFiltered(true);
+        for (stock.First(); !stock.Eof(); stock.Next()) {
+            if (IntOf(stock, "PID") != ProfileID
+                || stock.FieldByName(QStringLiteral("ColorName"))->AsString().compare(colorName, Qt::CaseInsensitive) != 0
+                || stock.FieldByName(QStringLiteral("SideName"))->AsString().compare(colorSide, Qt::CaseInsensitive) != 0
+                || IntOf(stock, "ZVALUE") != Length || (!goods.SharedRemnants && IntOf(stock, "MANID") != WorkshopID)
+                || IntOf(stock, "ZQTY") + QtyDelta < 0)
+                continue;
+            if (CheckOnly)
+                return true;
+            stock.Edit();
+            stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(IntOf(stock, "ZQTY") + QtyDelta);
+            stock.Post();
+            ApplyOrRaise(FDM, stock);
+            if (IntOf(stock, "ZQTY") == 0) {
+                stock.Delete();
+                ApplyOrRaise(FDM, stock);
+            }
+            return true;
+        }
+    }
+    if (QtyDelta < 0)
+        return false;
+    if (CheckOnly)
+        return true;
+    stock.Append();
+    stock.FieldByName(QStringLiteral("ID"))->SetAsInteger(FDM.Module().ReserveOId(QStringLiteral("ostprofiles"), 1));
+    stock.FieldByName(QStringLiteral("PID"))->SetAsInteger(ProfileID);
+    stock.FieldByName(QStringLiteral("ZVALUE"))->SetAsInteger(Length);
+    stock.FieldByName(QStringLiteral("ColorName"))->SetAsString(colorName);
+    stock.FieldByName(QStringLiteral("SideName"))->SetAsString(colorSide);
+    stock.FieldByName(QStringLiteral("Profile"))->SetAsInteger(qAbs(OptProfile));
+    if (!goods.SharedRemnants)
+        stock.FieldByName(QStringLiteral("MANID"))->SetAsInteger(WorkshopID);
+    if (CellNo > 0)
+        stock.FieldByName(QStringLiteral("NoCel"))->SetAsInteger(CellNo);
+    stock.FieldByName(QStringLiteral("ZREM"))->SetAsString(PartName);
+    stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(QtyDelta);
+    stock.Post();
+    ApplyOrRaise(FDM, stock);
+    if (QtyDelta == 0) {
+        stock.Delete();
+        ApplyOrRaise(FDM, stock);
+    }
+    return true;
+}
+
+QList<CutReportEntry> CutJobs::ReportEntries() const
+{
+    QList<CutReportEntry> entries;
+    DataSet &reports = *FDM.Reports;
+    if (!reports.Active())
+        return entries;
+    const Bookmark current = reports.IsEmpty() ? 0 : reports.GetBookmark();
+    for (reports.First(); !reports.Eof(); reports.Next()) {
+        const int id = IntOf(reports, "ID");
+        if ((id >= 39 && id <= 69) || IntOf(reports, "ExecuteAfterOpt") != 0)
+            entries.append({id, QString::number(id) + u' ' + reports.FieldByName(QStringLiteral("NAME"))->AsString()});
+    }
+    if (reports.BookmarkValid(current))
+        reports.GotoBookmark(current);
+    return entries;
+}

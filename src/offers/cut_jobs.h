@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/dataset/data_set.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class TDM;
+class TXMLItem;
+
+// The key triple of a stored job document (CUTS.B1), shared by the step that
+// writes the jobs and every reader.
+constexpr int CutJobStartKey = 0x2D71;
+constexpr int CutJobMultKey = 0x5B19;
+constexpr int CutJobAddKey = 0x3E8D;
+
+// One entry of the cut jobs' report menu: the report's ID and caption.
+struct CutReportEntry {
+    int ID = 0;
+    QString Caption;
+};
+
+// The captions of the job list's columns (CUTS), set again at each opening.
+void LabelCutJobColumns(DataSet &Jobs);
+
+// The cut jobs of the cutting database (the main data module's CUTS) and
+// the moves of their offcuts into and out of the profile remnant stock
+// (ostprofiles). Every post and delete is applied to the database at once.
+class CutJobs {
+public:
+    explicit CutJobs(TDM &DM);
+
+    // Deletes the jobs at Rows of CUTS one after another. The data module
+    // refuses a job whose offcuts are out of or in the stock; the refusal
+    // ends the run and the jobs before it stay deleted.
+    void DeleteJobs(const QList<Bookmark> &Rows);
+
+    // For each job at Rows, in that order: the offcuts it produced go in
+    // (ProducedDir 1) or out (-1) of the stock, the stock bars it used go out
+    // (UsedDir -1) or back (1); a direction already done is left alone. A
+    // take-out the stock cannot serve is refused before anything of that job
+    // changes; the jobs before it stay moved.
+    void MoveCutJobRemnants(const QList<Bookmark> &Rows, int ProducedDir, int UsedDir);
+
+    // Adds QtyDelta pieces (negative: takes them out) of one offcut of
+    // Length to the stock; in check mode it only answers whether the move is
+    // possible. CellNo gets the storage cell a new row is put into (0 none).
+    bool MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int &CellNo, const QString &PartName,
+                            const QString &ColorSide, const QString &ColorName, int OptProfile, int WorkshopID,
+                            int QtyDelta);
+
+    // The reports a job's reports can run: IDs 39 to 69 and those marked to
+    // run after the optimisation, in the list's order.
+    QList<CutReportEntry> ReportEntries() const;
+
+private:
+    // What the stock takes of a profile's goods record.
+    struct ProfileGoods {
+        QString Name;
+        bool CutByColour = false;   // OptCT
+        bool LaminatedAfter = false; // OptLamAfter
+        bool SharedRemnants = false; // OptRWMans: remnants of all workshops
+        int CellGroup = 0;          // RECNO: cell numbering group, 0 none
+    };
+    const ProfileGoods &Goods(int ProfileID);
+    int FreeCell(int CellGroup, int WorkshopID);
+    void MoveJob(int ProducedDir, int UsedDir);
+
+    TDM &FDM;
+    QHash<int, ProfileGoods> FGoods;
+};
