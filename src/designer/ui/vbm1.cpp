@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TForm1 *Form1 = nullptr;
@@ -96,9 +98,20 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.drawImage(Offset(), FLogic.Picture());
+        if (const auto &overlay = ClassicSeams().PaintOverlay)
+            overlay(painter, Offset(), Move);
     }
-    void mousePressEvent(QMouseEvent *Event) override { Hand(Down, ClassicSeams().Image1MouseDown, *Event); }
-    void mouseDoubleClickEvent(QMouseEvent *Event) override { Hand(Down, ClassicSeams().Image1MouseDown, *Event); }
+    // After a press the candidate is found again where the mouse now is.
+    void mousePressEvent(QMouseEvent *Event) override
+    {
+        Hand(Down, ClassicSeams().Image1MouseDown, *Event);
+        Hand(Move, ClassicSeams().FormMouseMove, *Event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *Event) override
+    {
+        Hand(Down, ClassicSeams().Image1MouseDown, *Event);
+        Hand(Move, ClassicSeams().FormMouseMove, *Event);
+    }
     void mouseReleaseEvent(QMouseEvent *Event) override { Hand(Up, ClassicSeams().Image1MouseUp, *Event); }
     void mouseMoveEvent(QMouseEvent *Event) override { Hand(Move, ClassicSeams().FormMouseMove, *Event); }
 
@@ -197,6 +210,10 @@ void TForm1::BuildActions()
     AddAction(ActionList1, "FindUgols", QStringLiteral("FindUgols"));
     AddAction(ActionList1, "Save_model", QStringLiteral("Save_model"));
     AddAction(ActionList1, "CheckPOS", QStringLiteral("CheckPOS"));
+    for (const char *tool : {"X_line", "y_line", "C_line", "C_arc", "Canceld"}) {
+        const QString name = QString::fromLatin1(tool);
+        connect(Action(name), &QAction::triggered, this, [this, name] { RunTool(name); });
+    }
     connect(Action(QStringLiteral("SetupShtulp")), &QAction::triggered, this, [this] { Run([this] { FLogic->SetupShtulp(); }); });
     connect(Action(QStringLiteral("FindUgols")), &QAction::triggered, this, [this] {
         Run([this] { FLogic->FindUgolsExecute(); });
@@ -242,6 +259,7 @@ void TForm1::BuildToolBar()
     SpeedButtonD = tool("SpeedButtonD", "C_arc", {});
     SpeedButton6 = tool("SpeedButton6", "Canceld", {});
     SpeedButton4 = tool("SpeedButton4", nullptr, QStringLiteral("{Отрезок} 1"));
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { RunTool(QStringLiteral("SpeedButton4")); });
     layout->addStretch(1);
 
     PopupMenu1 = new QMenu(Panel1);
@@ -364,6 +382,8 @@ void TForm1::BuildStrip()
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
     Label6->setCursor(Qt::PointingHandCursor);
+    Label6->setToolTip(QStringLiteral("https://brelmox.example/manual/editor"));
+    Label6->installEventFilter(this);
     strip->addWidget(Label6);
     strip->addStretch(1);
     Panel17 = NewPanel(PanelNewCalc, "Panel17");
@@ -383,6 +403,43 @@ void TForm1::BuildStrip()
         if (close)
             accept();
     });
+}
+
+void TForm1::RunTool(const QString &Name)
+{
+    if (const auto &command = ClassicSeams().ToolCommand)
+        Run([this, &command, &Name] { command(*FLogic, Name); });
+}
+
+void TForm1::Label6Click()
+{
+    QDesktopServices::openUrl(QUrl(Label6->toolTip()));
+}
+
+bool TForm1::NoSizePrompt() const
+{
+    return CheckBoxNSH->isChecked();
+}
+
+bool TForm1::SizesByGlassUnit() const
+{
+    return SCheckBox->isChecked();
+}
+
+void TForm1::SetWindowCaption(const QString &Text)
+{
+    setWindowTitle(Text);
+}
+
+QString TForm1::EditorPageName() const
+{
+    const QWidget *page = FControl->PageControl1->currentWidget();
+    return page ? page->objectName() : QString();
+}
+
+bool TForm1::EditorKeyDown(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    return FControl->FormKeyDown(Key, Modifiers);
 }
 
 void TForm1::Run(const std::function<void()> &Command)
@@ -599,6 +656,10 @@ void TForm1::wheelEvent(QWheelEvent *Event)
 
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease) {
+        Label6Click();
+        return true;
+    }
     if (Watched == Label1 && Event->type() == QEvent::MouseButtonDblClick) {
         Run([this] { FLogic->Label1DblClick(true); });
         return true;
