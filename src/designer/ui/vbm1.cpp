@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -74,6 +76,33 @@ ClassicMouseEvent ClassicEvent(const QMouseEvent &Event, QPoint Offset)
     classic.DoubleClick = Event.type() == QEvent::MouseButtonDblClick;
     classic.Position = Event.position().toPoint() - Offset;
     return classic;
+}
+
+// The picture of a classic tool for the narrow tool bar.
+QIcon ToolGlyph(const QString &Name)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    if (Name == QLatin1String("X_line")) {
+        painter.drawLine(2, 10, 18, 10);
+    } else if (Name == QLatin1String("y_line")) {
+        painter.drawLine(10, 2, 10, 18);
+    } else if (Name == QLatin1String("C_line")) {
+        painter.drawLine(3, 17, 17, 3);
+    } else if (Name == QLatin1String("C_arc")) {
+        painter.drawArc(QRect(3, 6, 14, 22), 0, 180 * 16);
+    } else if (Name == QLatin1String("Canceld")) {
+        painter.drawArc(QRect(4, 5, 12, 12), 180 * 16, -270 * 16);
+        painter.drawPolyline(QPolygon({QPoint(1, 8), QPoint(4, 12), QPoint(8, 9)}));
+    } else {
+        painter.drawLine(3, 10, 17, 10);
+        painter.drawLine(3, 6, 3, 14);
+        painter.drawLine(17, 6, 17, 14);
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -245,10 +274,16 @@ void TForm1::BuildToolBar()
     const auto tool = [this, layout](const char *Name, const char *ActionName, const QString &Text) {
         auto *button = new QToolButton(Panel1);
         button->setObjectName(QString::fromLatin1(Name));
-        if (ActionName)
-            button->setDefaultAction(Action(QString::fromLatin1(ActionName)));
-        else
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        if (ActionName) {
+            QAction *action = Action(QString::fromLatin1(ActionName));
+            action->setIcon(ToolGlyph(action->objectName()));
+            button->setDefaultAction(action);
+        } else {
             button->setText(Text);
+            button->setToolTip(Text);
+            button->setIcon(ToolGlyph(button->objectName()));
+        }
         button->hide();
         layout->addWidget(button);
         return button;
