@@ -141,6 +141,7 @@ public:
     void SetupShtulp() override;
     void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) override;
     QImage DrawingPicture() const override { return FPicture; }
+    void Movef(int Tool, double X, double Y) override;
     void ShowModelPage() override;
 
 private:

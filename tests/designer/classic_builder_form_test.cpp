@@ -89,6 +89,19 @@ TEST_F(ClassicBuilderFormTest, ToolButtonsAndActionsChooseTheBuildersTool)
     EXPECT_EQ(builder.StartLine, -1);
 }
 
+TEST_F(ClassicBuilderFormTest, ProgramCodePlacesTheCandidateThroughTheDesigner)
+{
+    StartGlazingBars();
+    Calc().Designer().Movef(VerticalTool, 3 * 300, 3 * 700);
+    const DesignerWindow &window = Form->Logic();
+    EXPECT_EQ(ProgramClassicBuilder().ToolMode, VerticalTool);
+    EXPECT_DOUBLE_EQ(window.CandidateStart.X, 300);
+    EXPECT_DOUBLE_EQ(window.CandidateEnd.X, 300);
+    EXPECT_GT(window.CandidateStart.Y, window.CandidateEnd.Y);
+    EXPECT_GE(ProgramClassicBuilder().StartLine, 0);
+    EXPECT_GE(ProgramClassicBuilder().EndLine, 0);
+}
+
 using ClassicBuilderScreenshots = ClassicBuilderFormTest;
 
 TEST_F(ClassicBuilderScreenshots, CandidateLineFollowsTheMouseOverTheGlazingBarPicture)

@@ -63,6 +63,10 @@ void InstallBuilderSeams(DesignerSeams &Seams)
     Seams.FormKeyDown = [&builder](DesignerWindow &Window, int Key, Qt::KeyboardModifiers Modifiers) {
         return builder.FormKeyDown(Window, Key, Modifiers);
     };
+    Seams.Movef = [&builder](DesignerWindow &Window, int Tool, double X, double Y) {
+        builder.ToolMode = Tool;
+        builder.Movef(Window, X, Y);
+    };
     Seams.ToolCommand = [&builder](DesignerWindow &Window, const QString &Command) {
         builder.ToolCommand(Window, Command);
     };
