@@ -497,8 +497,12 @@ TEST_F(ClassicBuilderTest, RightButtonRotatesTheFreeLineUntilTheRelease)
     Builder.RotationStep(*Window);
     EXPECT_EQ(Builder.ToolAngle, 0);
 
+    // Without the glazing-bar mode no release would reach the builder.
     Press(Qt::RightButton, false, {200, 200});
     EXPECT_TRUE(Builder.MouseHeld);
+    EXPECT_FALSE(Builder.Rotating());
+    Window->GlazingBarMode = 1;
+    Press(Qt::RightButton, false, {200, 200});
     EXPECT_TRUE(Builder.Rotating());
     QElapsedTimer timer;
     timer.start();

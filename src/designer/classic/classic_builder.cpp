@@ -220,7 +220,9 @@ void ClassicBuilder::Image1MouseDown(DesignerWindow &Window, const ClassicMouseE
     if (ToolMode > NoTool && leftDouble)
         PlaceLine(Window);
     MouseHeld = true;
-    if (Event.Button == Qt::RightButton && ToolMode == FreeLineTool)
+    // Only the glazing-bar mode hands the release on, and only a release ends
+    // the rotation.
+    if (Event.Button == Qt::RightButton && ToolMode == FreeLineTool && Window.GlazingBarMode)
         StartRotation(Window, Event);
 }
 
