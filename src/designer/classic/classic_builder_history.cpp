@@ -23,8 +23,3 @@ void BuilderHistory::Restore(int Index, DataSet &Nodes, DataSet &Lines) const
     Nodes.LoadFromBytes(snapshot.Nodes);
     Lines.LoadFromBytes(snapshot.Lines);
 }
-
-void BuilderHistory::Clear()
-{
-    FSnapshots.fill({});
-}

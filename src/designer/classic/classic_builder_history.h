@@ -17,7 +17,6 @@ public:
     void Save(int Index, DataSet &Nodes, DataSet &Lines);
     // Both tables as snapshot Index left them, nodes first.
     void Restore(int Index, DataSet &Nodes, DataSet &Lines) const;
-    void Clear();
 
 private:
     struct Snapshot {
