@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -100,6 +101,21 @@ TEST_F(ClassicBuilderFormTest, ProgramCodePlacesTheCandidateThroughTheDesigner)
     EXPECT_GT(window.CandidateStart.Y, window.CandidateEnd.Y);
     EXPECT_GE(ProgramClassicBuilder().StartLine, 0);
     EXPECT_GE(ProgramClassicBuilder().EndLine, 0);
+}
+
+TEST_F(ClassicBuilderFormTest, F1ShowsItsHelpOnceAPress)
+{
+    StartGlazingBars();
+    QList<int> topics;
+    Form->Logic().Links.ShowHelp = [&topics](int Topic) { topics << Topic; };
+    Form->ShowGraphicFace();
+    QApplication::processEvents();
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : Form.get();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(focus, &press);
+    QApplication::sendEvent(focus, &release);
+    EXPECT_EQ(topics.size(), 1);
 }
 
 using ClassicBuilderScreenshots = ClassicBuilderFormTest;

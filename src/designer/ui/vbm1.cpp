@@ -705,6 +705,9 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (!key || Watched != first || first->window() != this || !ClassicSeams().FormKeyDown)
         return QDialog::eventFilter(Watched, Event);
     auto *keyEvent = static_cast<QKeyEvent *>(Event);
+    // F1 shows its help once, as it goes down.
+    if (Event->type() == QEvent::KeyRelease && keyEvent->key() == Qt::Key_F1)
+        return true;
     bool taken = false;
     Run([&] { taken = ClassicSeams().FormKeyDown(*FLogic, keyEvent->key(), keyEvent->modifiers()); });
     return taken || QDialog::eventFilter(Watched, Event);
