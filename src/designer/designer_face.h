@@ -2,6 +2,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class TZkImage;
 
@@ -47,6 +48,17 @@ public:
     // The picture bitmap changed: show it.
     virtual void PictureChanged() = 0;
     virtual void SetSizeCaption(const QString &Text) = 0; // Label1
+
+    // --- the classic builder's controls ----------------------------------------
+    // CheckBoxNSH: lines are placed without asking their sizes.
+    virtual bool NoSizePrompt() const { return false; }
+    // SCheckBox: glazing-bar positions count from the glass unit.
+    virtual bool SizesByGlassUnit() const { return true; }
+    virtual void SetWindowCaption(const QString &) {}
+    // The objectName of the control form's current page.
+    virtual QString EditorPageName() const { return {}; }
+    // The control form's own key handler; true when it took the key.
+    virtual bool EditorKeyDown(int, Qt::KeyboardModifiers) { return false; }
 
     // --- the new-construction dialog's values -----------------------------------
     virtual int ShapeSpin(const QString &Name) const = 0;

@@ -101,6 +101,14 @@ struct DesignerSeams {
     std::function<void(DesignerWindow &Window, const ClassicMouseEvent &Event)> Image1MouseDown;
     std::function<void(DesignerWindow &Window, const ClassicMouseEvent &Event)> Image1MouseUp;
     std::function<void(DesignerWindow &Window, const ClassicMouseEvent &Event)> FormMouseMove;
+    // The candidate line of the tool through (X / 3, Y / 3) drawing units.
+    std::function<void(DesignerWindow &Window, int Tool, double X, double Y)> Movef;
+    // The builder's tools by their action names (X_line, y_line, C_line,
+    // C_arc, Canceld) and the segment button SpeedButton4.
+    std::function<void(DesignerWindow &Window, const QString &Command)> ToolCommand;
+    // The builder's marks over the picture whose bitmap's corner is at
+    // Origin; the candidate line only while the mouse moves are handled.
+    std::function<void(QPainter &Painter, QPoint Origin, bool WithCandidate)> PaintOverlay;
     // Key-down and key-up of the window (key preview); true when it took the key.
     std::function<bool(DesignerWindow &Window, int Key, Qt::KeyboardModifiers Modifiers)> FormKeyDown;
     // The shtulp set-up (SetupShtulpExecute).

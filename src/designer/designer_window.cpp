@@ -612,6 +612,12 @@ void DesignerWindow::RisovSost(QImage &Picture, int RegionCount, const QList<int
         ClassicSeams().RisovSost(Picture, RegionCount, Marked);
 }
 
+void DesignerWindow::Movef(int Tool, double X, double Y)
+{
+    if (ClassicSeams().Movef)
+        ClassicSeams().Movef(*this, Tool, X, Y);
+}
+
 void DesignerWindow::ShowModelPage()
 {
     FFace.ShowEditorTab(ModelTab);

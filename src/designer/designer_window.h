@@ -22,6 +22,7 @@ struct DesignerLinks {
     std::function<void()> ShowPanel;     // the panel shown modally
     std::function<void()> ResetCalcState;
     std::function<void(TXMLItem *Config, bool DistinctTypes)> BuildSystemConfig;
+    std::function<void(int Topic)> ShowHelp; // the help topic of that number
     DesignerLinks();
 };
 
@@ -103,6 +104,7 @@ public:
     // the length then in EnteredLength.
     bool AskSegmentLength(int Reserved, int Total, int Minimum, int Preset, bool FirstPoint);
 
+    DesignerFace &Face() const { return FFace; }
     // The classic picture (Image1's bitmap).
     const QImage &Picture() const { return FPicture; }
 
@@ -139,6 +141,7 @@ public:
     void SetupShtulp() override;
     void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) override;
     QImage DrawingPicture() const override { return FPicture; }
+    void Movef(int Tool, double X, double Y) override;
     void ShowModelPage() override;
 
 private:

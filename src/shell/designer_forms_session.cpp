@@ -39,6 +39,7 @@ void CreateForm1()
         if (Ctrl)
             Ctrl->CPExecute(nullptr);
     };
+    links.ShowHelp = ShowHelpTopic;
     if (mainF)
         mainF->SetCalcWindows(Ctrl, &Form1->Logic());
 }

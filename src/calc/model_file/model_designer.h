@@ -117,6 +117,10 @@ public:
     virtual void RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked) = 0;
     // The picture of the window's drawing component.
     virtual QImage DrawingPicture() const = 0;
+    // The classic builder's candidate line of that tool (1 horizontal, 2
+    // vertical, 3 free line) through (X / 3, Y / 3) drawing units, as program
+    // code places imposts.
+    virtual void Movef(int /*Tool*/, double /*X*/, double /*Y*/) {}
 
     // --- adding to the order ------------------------------------------------
     // The editor's control form shows its model page, as a change of page does.

@@ -3,6 +3,7 @@
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
 #include "designer/classic/classic_arcs.h"
+#include "designer/classic/classic_builder.h"
 #include "designer/classic/classic_drawing.h"
 #include "designer/classic/classic_drawing_context.h"
 #include "designer/classic/classic_regions.h"
@@ -46,6 +47,34 @@ void DrawDimensionLineOn(QPainter &Painter, const DimensionLineParams &Params)
     Painter.setFont(font);
 }
 
+// The designer window's mouse, keys and tools go to the program's builder.
+void InstallBuilderSeams(DesignerSeams &Seams)
+{
+    ClassicBuilder &builder = ProgramClassicBuilder();
+    Seams.Image1MouseDown = [&builder](DesignerWindow &Window, const ClassicMouseEvent &Event) {
+        builder.Image1MouseDown(Window, Event);
+    };
+    Seams.Image1MouseUp = [&builder](DesignerWindow &Window, const ClassicMouseEvent &Event) {
+        builder.Image1MouseUp(Window, Event);
+    };
+    Seams.FormMouseMove = [&builder](DesignerWindow &Window, const ClassicMouseEvent &Event) {
+        builder.FormMouseMove(Window, Event);
+    };
+    Seams.FormKeyDown = [&builder](DesignerWindow &Window, int Key, Qt::KeyboardModifiers Modifiers) {
+        return builder.FormKeyDown(Window, Key, Modifiers);
+    };
+    Seams.Movef = [&builder](DesignerWindow &Window, int Tool, double X, double Y) {
+        builder.ToolMode = Tool;
+        builder.Movef(Window, X, Y);
+    };
+    Seams.ToolCommand = [&builder](DesignerWindow &Window, const QString &Command) {
+        builder.ToolCommand(Window, Command);
+    };
+    Seams.PaintOverlay = [&builder](QPainter &Painter, QPoint Origin, bool WithCandidate) {
+        builder.PaintOverlay(Painter, Origin, WithCandidate);
+    };
+}
+
 } // namespace
 
 void InstallClassicSeams(DesignerSeams &Seams)
@@ -74,4 +103,5 @@ void InstallClassicSeams(DesignerSeams &Seams)
             state.SetSelected(region, true);
         RisovSost(model, state, Picture, RegionCount);
     };
+    InstallBuilderSeams(Seams);
 }

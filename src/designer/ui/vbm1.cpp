@@ -14,16 +14,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
+#include <QPolygon>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TForm1 *Form1 = nullptr;
@@ -74,6 +78,33 @@ ClassicMouseEvent ClassicEvent(const QMouseEvent &Event, QPoint Offset)
     return classic;
 }
 
+// The picture of a classic tool for the narrow tool bar.
+QIcon ToolGlyph(const QString &Name)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    if (Name == QLatin1String("X_line")) {
+        painter.drawLine(2, 10, 18, 10);
+    } else if (Name == QLatin1String("y_line")) {
+        painter.drawLine(10, 2, 10, 18);
+    } else if (Name == QLatin1String("C_line")) {
+        painter.drawLine(3, 17, 17, 3);
+    } else if (Name == QLatin1String("C_arc")) {
+        painter.drawArc(QRect(3, 6, 14, 22), 0, 180 * 16);
+    } else if (Name == QLatin1String("Canceld")) {
+        painter.drawArc(QRect(4, 5, 12, 12), 180 * 16, -270 * 16);
+        painter.drawPolyline(QPolygon({QPoint(1, 8), QPoint(4, 12), QPoint(8, 9)}));
+    } else {
+        painter.drawLine(3, 10, 17, 10);
+        painter.drawLine(3, 6, 3, 14);
+        painter.drawLine(17, 6, 17, 14);
+    }
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 // The classic picture: the bitmap centred, the mouse handed to the builder.
@@ -96,9 +127,20 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.drawImage(Offset(), FLogic.Picture());
+        if (const auto &overlay = ClassicSeams().PaintOverlay)
+            overlay(painter, Offset(), Move);
     }
-    void mousePressEvent(QMouseEvent *Event) override { Hand(Down, ClassicSeams().Image1MouseDown, *Event); }
-    void mouseDoubleClickEvent(QMouseEvent *Event) override { Hand(Down, ClassicSeams().Image1MouseDown, *Event); }
+    // After a press the candidate is found again where the mouse now is.
+    void mousePressEvent(QMouseEvent *Event) override
+    {
+        Hand(Down, ClassicSeams().Image1MouseDown, *Event);
+        Hand(Move, ClassicSeams().FormMouseMove, *Event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *Event) override
+    {
+        Hand(Down, ClassicSeams().Image1MouseDown, *Event);
+        Hand(Move, ClassicSeams().FormMouseMove, *Event);
+    }
     void mouseReleaseEvent(QMouseEvent *Event) override { Hand(Up, ClassicSeams().Image1MouseUp, *Event); }
     void mouseMoveEvent(QMouseEvent *Event) override { Hand(Move, ClassicSeams().FormMouseMove, *Event); }
 
@@ -197,6 +239,10 @@ void TForm1::BuildActions()
     AddAction(ActionList1, "FindUgols", QStringLiteral("FindUgols"));
     AddAction(ActionList1, "Save_model", QStringLiteral("Save_model"));
     AddAction(ActionList1, "CheckPOS", QStringLiteral("CheckPOS"));
+    for (const char *tool : {"X_line", "y_line", "C_line", "C_arc", "Canceld"}) {
+        const QString name = QString::fromLatin1(tool);
+        connect(Action(name), &QAction::triggered, this, [this, name] { RunTool(name); });
+    }
     connect(Action(QStringLiteral("SetupShtulp")), &QAction::triggered, this, [this] { Run([this] { FLogic->SetupShtulp(); }); });
     connect(Action(QStringLiteral("FindUgols")), &QAction::triggered, this, [this] {
         Run([this] { FLogic->FindUgolsExecute(); });
@@ -228,10 +274,16 @@ void TForm1::BuildToolBar()
     const auto tool = [this, layout](const char *Name, const char *ActionName, const QString &Text) {
         auto *button = new QToolButton(Panel1);
         button->setObjectName(QString::fromLatin1(Name));
-        if (ActionName)
-            button->setDefaultAction(Action(QString::fromLatin1(ActionName)));
-        else
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        if (ActionName) {
+            QAction *action = Action(QString::fromLatin1(ActionName));
+            action->setIcon(ToolGlyph(action->objectName()));
+            button->setDefaultAction(action);
+        } else {
             button->setText(Text);
+            button->setToolTip(Text);
+            button->setIcon(ToolGlyph(button->objectName()));
+        }
         button->hide();
         layout->addWidget(button);
         return button;
@@ -242,6 +294,7 @@ void TForm1::BuildToolBar()
     SpeedButtonD = tool("SpeedButtonD", "C_arc", {});
     SpeedButton6 = tool("SpeedButton6", "Canceld", {});
     SpeedButton4 = tool("SpeedButton4", nullptr, QStringLiteral("{Отрезок} 1"));
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { RunTool(QStringLiteral("SpeedButton4")); });
     layout->addStretch(1);
 
     PopupMenu1 = new QMenu(Panel1);
@@ -364,6 +417,8 @@ void TForm1::BuildStrip()
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
     Label6->setCursor(Qt::PointingHandCursor);
+    Label6->setToolTip(QStringLiteral("https://brelmox.example/manual/editor"));
+    Label6->installEventFilter(this);
     strip->addWidget(Label6);
     strip->addStretch(1);
     Panel17 = NewPanel(PanelNewCalc, "Panel17");
@@ -383,6 +438,43 @@ void TForm1::BuildStrip()
         if (close)
             accept();
     });
+}
+
+void TForm1::RunTool(const QString &Name)
+{
+    if (const auto &command = ClassicSeams().ToolCommand)
+        Run([this, &command, &Name] { command(*FLogic, Name); });
+}
+
+void TForm1::Label6Click()
+{
+    QDesktopServices::openUrl(QUrl(Label6->toolTip()));
+}
+
+bool TForm1::NoSizePrompt() const
+{
+    return CheckBoxNSH->isChecked();
+}
+
+bool TForm1::SizesByGlassUnit() const
+{
+    return SCheckBox->isChecked();
+}
+
+void TForm1::SetWindowCaption(const QString &Text)
+{
+    setWindowTitle(Text);
+}
+
+QString TForm1::EditorPageName() const
+{
+    const QWidget *page = FControl->PageControl1->currentWidget();
+    return page ? page->objectName() : QString();
+}
+
+bool TForm1::EditorKeyDown(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    return FControl->FormKeyDown(Key, Modifiers);
 }
 
 void TForm1::Run(const std::function<void()> &Command)
@@ -599,6 +691,10 @@ void TForm1::wheelEvent(QWheelEvent *Event)
 
 bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == Label6 && Event->type() == QEvent::MouseButtonRelease) {
+        Label6Click();
+        return true;
+    }
     if (Watched == Label1 && Event->type() == QEvent::MouseButtonDblClick) {
         Run([this] { FLogic->Label1DblClick(true); });
         return true;
@@ -609,6 +705,9 @@ bool TForm1::eventFilter(QObject *Watched, QEvent *Event)
     if (!key || Watched != first || first->window() != this || !ClassicSeams().FormKeyDown)
         return QDialog::eventFilter(Watched, Event);
     auto *keyEvent = static_cast<QKeyEvent *>(Event);
+    // F1 shows its help once, as it goes down.
+    if (Event->type() == QEvent::KeyRelease && keyEvent->key() == Qt::Key_F1)
+        return true;
     bool taken = false;
     Run([&] { taken = ClassicSeams().FormKeyDown(*FLogic, keyEvent->key(), keyEvent->modifiers()); });
     return taken || QDialog::eventFilter(Watched, Event);

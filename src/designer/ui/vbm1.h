@@ -95,6 +95,13 @@ public:
     QSize PictureArea() const override;
     void PictureChanged() override;
     void SetSizeCaption(const QString &Text) override;
+    bool NoSizePrompt() const override;
+    bool SizesByGlassUnit() const override;
+    void SetWindowCaption(const QString &Text) override;
+    QString EditorPageName() const override;
+    bool EditorKeyDown(int Key, Qt::KeyboardModifiers Modifiers) override;
+    // Opens the address in Label6's hint.
+    void Label6Click();
     int ShapeSpin(const QString &Name) const override;
     void SetShapeSpin(const QString &Name, int Value) override;
     bool ShapeChecked(const QString &Name) const override;
@@ -121,6 +128,8 @@ private:
     void BuildStrip();
     void BuildActions();
     QAction *AddAction(QList<QAction *> &List, const char *Name, const QString &Caption);
+    // A classic tool by its action's name.
+    void RunTool(const QString &Name);
     // Runs a command; a refusal shows its message.
     void Run(const std::function<void()> &Command);
 
