@@ -39,6 +39,16 @@ void CreateForm1()
         if (Ctrl)
             Ctrl->CPExecute(nullptr);
     };
+    links.PrizeCC = [] {
+        if (Ctrl)
+            Ctrl->Action(QStringLiteral("PrizeCC")).Execute();
+    };
+    links.ShowModelControls = [] {
+        if (Ctrl) {
+            Ctrl->TabSheetModel.SetVisible(true);
+            Ctrl->CheckBoxDistConstrTypes.SetVisible(true);
+        }
+    };
     if (mainF)
         mainF->SetCalcWindows(Ctrl, &Form1->Logic());
 }
