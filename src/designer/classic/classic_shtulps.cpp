@@ -299,7 +299,7 @@ void SetupShtulp(DesignerWindow &Window, TLineModel &Model, CalcPanel &Panel)
     for (int i = 1; i <= Model.LineCount(); ++i)
         Model.Lines(i).shtulp = false;
     ModelFileGlobals &file = ModelFile();
-    for (int region = Model.CConturR(); region <= Model.CConturS(); ++region)
+    for (int region = Model.CConturR(); region <= std::max(Model.CContur(), Model.CConturS()); ++region)
         file.Regions[region].SKSUG = region;
 
     std::vector<ShtulpCandidate> candidates = CollectCandidates(Model);
