@@ -245,3 +245,26 @@ TEST_F(ImpostCommandTest, AFullLineListRefusesBeforeAnythingIsAdded)
     EXPECT_EQ(Rows().size(), 4u);
     EXPECT_EQ(Tables.Points.RecordCount(), 4);
 }
+
+TEST_F(ShtulpTest, SashesOfOtherShapesAreOrderedByTheirLowerEdge)
+{
+    // Region 1 the right-hand sash reaching lower (Y 600), region 2 the
+    // left-hand one; neither is a rectangle.
+    Model().Regions(1) = {{500, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 600, 0, 0}, {500, 500, 0, 0}, {500, 0, 0, 0}};
+    Model().Regions(2) = {{0, 100, 0, 0}, {500, 0, 0, 0}, {500, 500, 0, 0}, {0, 500, 0, 0}, {0, 100, 0, 0}};
+    Model().SetSashCodeByNOS(1, 2);
+    Model().SetSashCodeByNOS(2, 1);
+    Model().SetCContur(2);
+    AddLineRecord({500, 0}, {500, 500});
+    Prompt.Answer = ShtulpPrompt::LeftResult;
+    Window->SetupShtulp();
+    ASSERT_TRUE(Impost().shtulp);
+    // The region with the higher lower edge comes first and carries it.
+    EXPECT_EQ(Impost().noug, 2);
+    EXPECT_EQ(Impost().noug1, 1);
+
+    // Both rectangles: the first region found carries it.
+    ModelFile().Regions[1].U90 = ModelFile().Regions[2].U90 = true;
+    Window->SetupShtulp();
+    EXPECT_EQ(Impost().noug, 1);
+}

@@ -238,6 +238,56 @@ TEST_F(ToGraphicTest, AShtulpIsLeftUnlessItsCarrierHasTheHigherNumber)
     }
 }
 
+TEST_F(ToGraphicTest, EdgeProfilesGoToTheFrameEdgesTheyLieOn)
+{
+    Frame(0, 0, 0, 1200, 1400);
+    Model().SetCContur(0);
+    SegmentProfileRecord special;
+    special.Set = true;
+    special.X1 = 1200; // the bottom edge, either way round
+    special.Y1 = 1400;
+    special.X2 = 0;
+    special.Y2 = 1400;
+    special.OLDW = 30;
+    special.Slots[0].ARTICUL = QStringLiteral("SP30");
+    SegmentProfileRecord extender = special;
+    extender.X1 = extender.X2 = 0; // the left edge
+    extender.Y1 = 0;
+    extender.OLDW = 20;
+    extender.Slots[0].ARTICUL = QStringLiteral("EXT20");
+    SegmentProfileRecord unset = special;
+    unset.Set = false;
+    unset.OLDW = 99;
+    ModelFile().SProfile = {special, unset};
+    ModelFile().AProfile = {extender};
+    Convert();
+
+    // The graphic edge from each vertex to the next, by its ends.
+    const TXMLItem *contour = Levels(1, mn::Conturs)->SubItems(0);
+    int bottom = -1;
+    int left = -1;
+    for (int b = 0; b < contour->Count(); ++b) {
+        const TXMLItem *from = contour->SubItems(b);
+        const TXMLItem *to = contour->SubItems((b + 1) % contour->Count());
+        if (Num(from, mn::Y) == 0 && Num(to, mn::Y) == 0)
+            bottom = b;
+        if (Num(from, mn::X) == 0 && Num(to, mn::X) == 0)
+            left = b;
+    }
+    ASSERT_GE(bottom, 0);
+    ASSERT_GE(left, 0);
+    const TXMLItem *bottomRecord = Face.Model->GetConfigRecord(contour->SubItems(bottom));
+    EXPECT_EQ(Num(bottomRecord, ModelName("SL")), 30);
+    const TXMLItem *slot = FindItem(bottomRecord, ModelName("S1"));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->Text(), QStringLiteral("SP30"));
+    EXPECT_EQ(Int(slot, ModelName("SAuto")), 1);
+    const TXMLItem *leftRecord = Face.Model->GetConfigRecord(contour->SubItems(left));
+    EXPECT_EQ(Num(leftRecord, ModelName("SL")), 20);
+    EXPECT_EQ(FindItem(leftRecord, ModelName("S4"))->Text(), QStringLiteral("EXT20"));
+    EXPECT_EQ(FindItem(leftRecord, ModelName("S1")), nullptr);
+}
+
 TEST_F(ConversionTest, FrameShapesGiveTheDesignerMode)
 {
     UseModel(QStringLiteral("base_window"));
