@@ -188,6 +188,28 @@ TEST_F(DesignerFormTest, ConversionDoubleClickCancelledChangesNothing)
     EXPECT_FALSE(Form->Panel1->isHidden());
 }
 
+TEST_F(DesignerFormTest, ViewButtonsAndTheHingeCheckReachTheirCommands)
+{
+    DesignerWindow &logic = Form->Logic();
+    int priced = 0;
+    logic.Links.PrizeCC = [&priced] { ++priced; };
+    logic.DesignerStage = DesignerWindow::StageCalculation;
+    for (QPushButton *button : {Form->BitBtn4, Form->BitBtn6, Form->BitBtn9, Form->BitBtn5})
+        button->click();
+    // The glazing-bar view draws without pricing.
+    EXPECT_EQ(priced, 3);
+
+    TLineModel &model = Calc().LineModel;
+    model.Regions(1) = {{0, 0, 90, 0}, {500, 0, 90, 0}, {500, 500, 90, 0}, {0, 500, 90, 0}, {0, 0, 90, 0}};
+    model.Regions(2) = {{500, 0, 90, 0}, {1000, 0, 90, 0}, {1000, 500, 90, 0}, {500, 500, 90, 0}, {500, 0, 90, 0}};
+    model.SetSashCodeByNOS(1, 2);
+    model.SetSashCodeByNOS(2, 1);
+    model.SetCContur(2);
+    logic.SetModelTip(0);
+    Form->Action(QStringLiteral("CheckPOS"))->trigger();
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("{Невозможно установить две створки петлями на один импост}!")});
+}
+
 // The window as the user finds it, rendered for a look by eye
 // (scripts/screenshots.sh): the graphic editor on its result tab with the
 // fixture's base window and the strip's calculate and exit buttons.
