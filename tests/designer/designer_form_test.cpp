@@ -3,13 +3,18 @@
 // editor's calculate button through the real calculation panel into the order.
 
 #include "calc_fixture.h"
+#include "classic_drawing_fixture.h"
+#include "classic_tool_doubles.h"
 #include "road_world.h"
 
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "common/widget_support.h"
+#include "designer/classic/classic_seams.h"
+#include "designer/classic/classic_tool_seams.h"
 #include "designer/designer_seams.h"
+#include "calc/model_file/model_file_globals.h"
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/lang/translation.h"
@@ -224,6 +229,31 @@ TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
     QApplication::processEvents();
     const QImage shot = SaveScreenshot(*Form, QStringLiteral("designer.png"));
     EXPECT_EQ(shot.size(), QSize(1280, 800) * shot.devicePixelRatio());
+}
+
+// The impost window converted into the classic model by the classic face's
+// own units, then its glass view.
+TEST_F(DesignerScreenshots, ClassicFaceOfTheConvertedImpostWindow)
+{
+    Show();
+    LoadWindow(QStringLiteral("impost_window"));
+    ClassicDrawing tables;
+    TLineModel &model = Calc().LineModel;
+    model.SetPoints(&tables.Points);
+    model.SetDesignLines(&tables.Lines);
+    DesignerWindow &logic = Form->Logic();
+    TableCandidate candidate(logic, model);
+    InstallClassicSeams(ClassicSeams());
+    InstallClassicToolSeams(ClassicSeams());
+    ClassicSeams().CandidateLine = [&candidate](DesignerWindow &) { return &candidate; };
+    logic.SetModelTip(2);
+    logic.ConvertToOldDesigner();
+    ASSERT_FALSE(Form->GraphicFaceShown());
+    logic.DesignerStage = DesignerWindow::StageCalculation;
+    Form->BitBtn6->click();
+    QApplication::processEvents();
+    SaveScreenshot(*Form, QStringLiteral("designer_classic_converted.png"));
+    ModelFile().Regions.clear();
 }
 
 // The real calculation panel over the window, on the road's embedded
