@@ -238,6 +238,19 @@ TEST_F(ToGraphicTest, AShtulpIsLeftUnlessItsCarrierHasTheHigherNumber)
     }
 }
 
+TEST_F(ToGraphicTest, AFailedConversionLeavesTheConstructionClassic)
+{
+    Frame(0, 0, 0, 1200, 1400);
+    Model().SetCContur(0);
+    Window->SetModelTip(2);
+    Face.Graphic = false;
+    // Without the main data module's additions the last step fails.
+    Calc().BindEnvironment(nullptr);
+    EXPECT_THROW(Convert(true), EDatabaseError);
+    EXPECT_EQ(Window->ModelTip(), 2);
+    EXPECT_FALSE(Face.Graphic);
+}
+
 TEST_F(ToGraphicTest, EdgeProfilesGoToTheFrameEdgesTheyLieOn)
 {
     Frame(0, 0, 0, 1200, 1400);

@@ -12,6 +12,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 constexpr int GraphicEditorModel = 7;
@@ -204,6 +206,12 @@ void RepointAdditions(const TZkImage &Image, const TLineModel &Model, DataSet &A
 
 void ConvertToNewDesigner(DesignerWindow &Window, CalcState &Calc, bool ConvertADS)
 {
+    // A failed conversion leaves the construction classic, in the classic face.
+    const int classicTip = Window.ModelTip();
+    auto classicAgain = qScopeGuard([&Window, classicTip] {
+        Window.SetModelTip(classicTip);
+        Window.SetOldConstructor();
+    });
     TZkImage &image = *Window.DesignerModel();
     const TLineModel &model = Calc.LineModel;
     const ToGraphic to(model);
@@ -237,6 +245,7 @@ void ConvertToNewDesigner(DesignerWindow &Window, CalcState &Calc, bool ConvertA
 
     if (ConvertADS)
         RepointAdditions(image, model, Calc.Environment().curkompl(), to);
+    classicAgain.dismiss();
     if (Window.Links.ShowModelControls)
         Window.Links.ShowModelControls();
 }
