@@ -62,7 +62,7 @@ double EndAngle(const DataSet &Lines, LinePoint P1, LinePoint P2)
 // from the line's straightness and former RASM.
 template <class RasmRule>
 CrossedLine CutDesignLine(DataSet &Lines, int ID, LinePoint P, double &Angle, LinePoint N1, LinePoint N2,
-                      RasmRule Rasm)
+                          RasmRule Rasm)
 {
     CrossedLine cut;
     Lines.SetIndexFieldNames(QStringLiteral("ID"));
@@ -250,6 +250,7 @@ void AddImp(DesignerWindow &Window, TLineModel &Model, const ClassicCandidateLin
 {
     DataSet &lines = TableOf(Model.DesignLines());
     DataSet &points = TableOf(Model.Points());
+    const bool freeTool = Candidate.ToolMode() == ClassicCandidateLine::Free;
     const int record = Model.LineCount() + 1;
     Model.SetLineCount(record);
     const LinePoint start = Window.CandidateStart;
@@ -283,7 +284,6 @@ void AddImp(DesignerWindow &Window, TLineModel &Model, const ClassicCandidateLin
     }
     if (Candidate.EndLine() > 0) {
         ++created;
-        const bool freeTool = Candidate.ToolMode() == ClassicCandidateLine::Free;
         const bool startStraightCut = startCut.Found && startCut.Straight;
         CutDesignLine(lines, Candidate.EndLine(), end, line.a2, start, end, [&](const CrossedLine &Cut) {
             if (Cut.Straight && (!startStraightCut || freeTool))
