@@ -1,6 +1,6 @@
 #pragma once
 
-#include "designer/classic/candidate_line_port.h"
+#include "designer/classic/candidate_line_interface.h"
 #include "designer/designer_face.h"
 #include "designer/designer_window.h"
 #include "model/line_model/line_model.h"

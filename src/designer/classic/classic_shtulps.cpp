@@ -3,7 +3,7 @@
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_panel.h"
 #include "calc/stored/new_calc_setup.h"
-#include "designer/classic/candidate_line_port.h"
+#include "designer/classic/candidate_line_interface.h"
 #include "designer/classic/classic_regions.h"
 #include "designer/classic_drawing_state.h"
 #include "designer/designer_window.h"

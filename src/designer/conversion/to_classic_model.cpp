@@ -8,7 +8,7 @@
 #include "calc/stored/make_recalc.h"
 #include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
-#include "designer/classic/candidate_line_port.h"
+#include "designer/classic/candidate_line_interface.h"
 #include "designer/classic/classic_regions.h"
 #include "designer/classic/classic_shtulps.h"
 #include "designer/conversion/classic_snapshot.h"
