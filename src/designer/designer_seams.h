@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class ClassicCandidateLine;
 class DesignerWindow;
 class QPainter;
 class TLineModel;
@@ -113,6 +114,11 @@ struct DesignerSeams {
     std::function<bool(DesignerWindow &Window, int Key, Qt::KeyboardModifiers Modifiers)> FormKeyDown;
     // The shtulp set-up (SetupShtulpExecute).
     std::function<void(DesignerWindow &Window)> SetupShtulp;
+    // The impost command (AddImpExecute).
+    std::function<void(DesignerWindow &Window)> AddImp;
+    // The window's candidate line, which the impost command places and the
+    // conversion moves; none until the builder provides one.
+    std::function<ClassicCandidateLine *(DesignerWindow &Window)> CandidateLine;
 
     // --- the classic dialogs -----------------------------------------------
     // The opening-type editor Form2: the opening it shows, and its modal run

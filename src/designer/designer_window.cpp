@@ -606,6 +606,17 @@ void DesignerWindow::SetupShtulp()
         ClassicSeams().SetupShtulp(*this);
 }
 
+void DesignerWindow::ShowPicture()
+{
+    FFace.PictureChanged();
+}
+
+void DesignerWindow::AddImpExecute()
+{
+    if (ClassicSeams().AddImp)
+        ClassicSeams().AddImp(*this);
+}
+
 void DesignerWindow::RisovSost(QImage &Picture, int RegionCount, const QList<int> &Marked)
 {
     if (ClassicSeams().RisovSost)

@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <array>
 #include <functional>
 
 class CalcPanel;
@@ -23,6 +24,10 @@ struct DesignerLinks {
     std::function<void()> ResetCalcState;
     std::function<void(TXMLItem *Config, bool DistinctTypes)> BuildSystemConfig;
     std::function<void(int Topic)> ShowHelp; // the help topic of that number
+    std::function<void()> PrizeCC;     // the panel's PrizeCC: cost and price
+    std::function<void()> MakeBalRecA; // the panel's balcony impost levelling
+    // The panel's model tab and its check box of several construction types shown.
+    std::function<void()> ShowModelControls;
     DesignerLinks();
 };
 
@@ -61,14 +66,18 @@ public:
     double GlazingBarWidth = 0;
     double GlazingBarTorc = 0;
     int SashLinesMode = 0;
+    // The radius of the next impost AddImp places (drawing units, 0 straight).
+    double ImpostRadius = 0;
     int ConstructionFlag = 0;
     // The orders window's modes while it changes or recalculates stored
     // constructions, and while it shows the main form to change a model.
     bool OrderEditMode = false;
     bool OrderBatchMode = false;
     bool ChangeModelMode = false;
-    // Lines placed by the classic tools since the last calculation.
+    // Lines placed by the classic tools since the last calculation, and the
+    // lines-table records each placement 1..1000 created.
     int LineActionCount = 0;
+    std::array<int, 1001> LinesPerAction{};
     // The classic candidate line's ends, set by the builder before it asks a size.
     LinePoint CandidateStart;
     LinePoint CandidateEnd;
@@ -100,6 +109,15 @@ public:
     void StartManualGlazingBars(const QString &Name, double Width, double Torc);
     // The region search on the line model.
     void FindUgolsExecute();
+    // The impost command: the candidate line becomes an impost, no dialog.
+    void AddImpExecute();
+    // The element views of the calculation stage (nothing in other stages)
+    // and the hinge check of the classic construction (classic_views.cpp).
+    void ShowInnersAExecute();
+    void ShowPanesAExecute();
+    void ShowSashAExecute();
+    void ShowUgolsAExecute();
+    void CheckPOS() const;
     // Asks for the length of the current line of the lines table; true on OK,
     // the length then in EnteredLength.
     bool AskSegmentLength(int Reserved, int Total, int Minimum, int Preset, bool FirstPoint);
@@ -107,6 +125,10 @@ public:
     DesignerFace &Face() const { return FFace; }
     // The classic picture (Image1's bitmap).
     const QImage &Picture() const { return FPicture; }
+    // The bitmap to draw marks on before the next redraw.
+    QImage &PictureCanvas() { return FPicture; }
+    // Shows the bitmap as it is now.
+    void ShowPicture();
 
     // --- ModelDesigner ------------------------------------------------------------
     int ModelTip() const override { return FModelTip; }
@@ -155,6 +177,11 @@ private:
     ClassicDrawingParams RedrawParams(const QColor &Outline) const;
     void DrawClassic(const QColor &Outline);
     void DrawLineModel();
+    // One element view: the classic drawing on the picture, shown at once.
+    void DrawView(bool ShowElements);
+    // A view of the calculation brought up to date without material lists,
+    // drawn with Switch on.
+    void ShowCalculatedView(bool &Switch);
 
     DesignerFace &FFace;
     CalcState &FCalc;

@@ -40,6 +40,16 @@ void CreateForm1()
             Ctrl->CPExecute(nullptr);
     };
     links.ShowHelp = ShowHelpTopic;
+    links.PrizeCC = [] {
+        if (Ctrl)
+            Ctrl->Action(QStringLiteral("PrizeCC")).Execute();
+    };
+    links.ShowModelControls = [] {
+        if (Ctrl) {
+            Ctrl->TabSheetModel.SetVisible(true);
+            Ctrl->CheckBoxDistConstrTypes.SetVisible(true);
+        }
+    };
     if (mainF)
         mainF->SetCalcWindows(Ctrl, &Form1->Logic());
 }

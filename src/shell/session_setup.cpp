@@ -7,6 +7,7 @@
 #include "data/settings/settings_values.h"
 #include "data/settings/user_config_u.h"
 #include "designer/classic/classic_seams.h"
+#include "designer/classic/classic_tool_seams.h"
 #include "designer/designer_seams.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -349,6 +350,7 @@ void InstallSessionFactories()
     RegisterReportsForm(session);
     // classic regions, dimension lines and arcs
     InstallClassicSeams(ClassicSeams());
+    InstallClassicToolSeams(ClassicSeams());
     session.SetFactory(SessionSlot::Ctrl, {CreateCalcPanel, FreeCalcPanel, {}});
     session.SetFactory(SessionSlot::MrkFrm, {CreateSelectionForm, FreeSelectionForm, {}});
     session.SetFactory(SessionSlot::ViewOffersF,

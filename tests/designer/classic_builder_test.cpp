@@ -357,7 +357,7 @@ TEST_F(ClassicBuilderTest, DoubleClickPlacesTheLineAndSplitsBothCrossedLines)
     ASSERT_EQ(Requests.size(), 1u);
     EXPECT_EQ(Requests[0].SpinMaximum, 1000); // the whole left line
     EXPECT_EQ(Window->LineActionCount, 1);
-    EXPECT_EQ(Builder.LinesPerAction[1], 3);
+    EXPECT_EQ(Window->LinesPerAction[1], 3);
     EXPECT_EQ(Tables.Row(5), (std::vector<double>{0, 400, 1000, 400, 0, 0, 0, 0}));
     // The crossed lines keep their IDs up to the new line; the rest is new.
     EXPECT_EQ(Tables.Row(Left), (std::vector<double>{0, 0, 0, 400, 0, 0, 1, 1}));
@@ -419,7 +419,7 @@ TEST_F(ClassicBuilderTest, StartAndEndOnOneLineSplitTheLineTwice)
     EXPECT_EQ(Tables.Row(arc), (std::vector<double>{1000, 500, 900, 200, 500, 0, 1, 0}));
     EXPECT_EQ(Tables.Row(6), (std::vector<double>{900, 200, 100, 200, 500, double(arc), 1, 0}));
     EXPECT_EQ(Tables.Row(7), (std::vector<double>{100, 200, 0, 500, 500, 6, 2, 0}));
-    EXPECT_EQ(Builder.LinesPerAction[1], 3);
+    EXPECT_EQ(Window->LinesPerAction[1], 3);
 }
 
 TEST_F(ClassicBuilderTest, InnerImpostsGoOnlyIntoSashes)

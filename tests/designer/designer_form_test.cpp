@@ -3,13 +3,18 @@
 // editor's calculate button through the real calculation panel into the order.
 
 #include "calc_fixture.h"
+#include "classic_drawing_fixture.h"
+#include "classic_tool_doubles.h"
 #include "road_world.h"
 
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "common/widget_support.h"
+#include "designer/classic/classic_seams.h"
+#include "designer/classic/classic_tool_seams.h"
 #include "designer/designer_seams.h"
+#include "calc/model_file/model_file_globals.h"
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/lang/translation.h"
@@ -188,6 +193,28 @@ TEST_F(DesignerFormTest, ConversionDoubleClickCancelledChangesNothing)
     EXPECT_FALSE(Form->Panel1->isHidden());
 }
 
+TEST_F(DesignerFormTest, ViewButtonsAndTheHingeCheckReachTheirCommands)
+{
+    DesignerWindow &logic = Form->Logic();
+    int priced = 0;
+    logic.Links.PrizeCC = [&priced] { ++priced; };
+    logic.DesignerStage = DesignerWindow::StageCalculation;
+    for (QPushButton *button : {Form->BitBtn4, Form->BitBtn6, Form->BitBtn9, Form->BitBtn5})
+        button->click();
+    // The glazing-bar view draws without pricing.
+    EXPECT_EQ(priced, 3);
+
+    TLineModel &model = Calc().LineModel;
+    model.Regions(1) = {{0, 0, 90, 0}, {500, 0, 90, 0}, {500, 500, 90, 0}, {0, 500, 90, 0}, {0, 0, 90, 0}};
+    model.Regions(2) = {{500, 0, 90, 0}, {1000, 0, 90, 0}, {1000, 500, 90, 0}, {500, 500, 90, 0}, {500, 0, 90, 0}};
+    model.SetSashCodeByNOS(1, 2);
+    model.SetSashCodeByNOS(2, 1);
+    model.SetCContur(2);
+    logic.SetModelTip(0);
+    Form->Action(QStringLiteral("CheckPOS"))->trigger();
+    EXPECT_EQ(Asked, QStringList{QStringLiteral("{Невозможно установить две створки петлями на один импост}!")});
+}
+
 // The window as the user finds it, rendered for a look by eye
 // (scripts/screenshots.sh): the graphic editor on its result tab with the
 // fixture's base window and the strip's calculate and exit buttons.
@@ -202,6 +229,31 @@ TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)
     QApplication::processEvents();
     const QImage shot = SaveScreenshot(*Form, QStringLiteral("designer.png"));
     EXPECT_EQ(shot.size(), QSize(1280, 800) * shot.devicePixelRatio());
+}
+
+// The impost window converted into the classic model by the classic face's
+// own units, then its glass view.
+TEST_F(DesignerScreenshots, ClassicFaceOfTheConvertedImpostWindow)
+{
+    Show();
+    LoadWindow(QStringLiteral("impost_window"));
+    ClassicDrawing tables;
+    TLineModel &model = Calc().LineModel;
+    model.SetPoints(&tables.Points);
+    model.SetDesignLines(&tables.Lines);
+    DesignerWindow &logic = Form->Logic();
+    TableCandidate candidate(logic, model);
+    InstallClassicSeams(ClassicSeams());
+    InstallClassicToolSeams(ClassicSeams());
+    ClassicSeams().CandidateLine = [&candidate](DesignerWindow &) { return &candidate; };
+    logic.SetModelTip(2);
+    logic.ConvertToOldDesigner();
+    ASSERT_FALSE(Form->GraphicFaceShown());
+    logic.DesignerStage = DesignerWindow::StageCalculation;
+    Form->BitBtn6->click();
+    QApplication::processEvents();
+    SaveScreenshot(*Form, QStringLiteral("designer_classic_converted.png"));
+    ModelFile().Regions.clear();
 }
 
 // The real calculation panel over the window, on the road's embedded

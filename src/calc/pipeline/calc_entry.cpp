@@ -1,6 +1,7 @@
 #include "calc/pipeline/calc_entry.h"
 
 #include "calc/pipeline/calc_product.h"
+#include "calc/stages/position_check_hook.h"
 #include "calc/state/calc_state.h"
 #include "calc/matlist/form4.h"
 #include "calc/model_file/model_designer.h"
@@ -60,6 +61,8 @@ void TForm4::FormActivate()
         CalcProduct();
         return;
     }
+    if (const auto &check = ClassicPositionCheck())
+        check();
     if (state.CalcValid)
         return;
     // A fixed text of the system, shown as it stands.

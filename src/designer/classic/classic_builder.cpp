@@ -428,6 +428,12 @@ bool ClassicBuilder::FormKeyDown(DesignerWindow &Window, int Key, Qt::KeyboardMo
     return taken;
 }
 
+ClassicCandidateLine &ClassicBuilder::ProgramCandidate(DesignerWindow &Window)
+{
+    FProgramCandidate.Window = &Window;
+    return FProgramCandidate;
+}
+
 ClassicBuilder &ProgramClassicBuilder()
 {
     static ClassicBuilder builder(Calc());

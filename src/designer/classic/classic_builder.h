@@ -2,6 +2,7 @@
 
 #include "designer/classic/classic_builder_candidate.h"
 #include "designer/classic/classic_builder_history.h"
+#include "designer/classic/candidate_line_interface.h"
 #include "designer/designer_seams.h"
 
 #include <QLine>
@@ -44,8 +45,6 @@ public:
     int EndLine = -1;
     // --- the editing state ------------------------------------------------
     bool MouseHeld = false;
-    // Lines-table records each placement made, by placement 1..LineActionCount.
-    std::array<int, MaxPlacements + 1> LinesPerAction{};
     BuilderHistory History;
     // The placement being made sits on the balcony sill: its line IDs go
     // into the impost alignment record.
@@ -93,7 +92,26 @@ public:
     void PaintOverlay(QPainter &Painter, QPoint Origin, bool WithCandidate) const;
     std::optional<QLine> CandidateOverlay() const { return FCandidateOverlay; }
 
+    // The candidate line on Window as the program's own placements drive it
+    // (the impost command, the conversion of a graphic model).
+    ClassicCandidateLine &ProgramCandidate(DesignerWindow &Window);
+
 private:
+    class ProgramCandidateLine : public ClassicCandidateLine {
+    public:
+        explicit ProgramCandidateLine(ClassicBuilder &Builder) : FBuilder(Builder) {}
+        int ToolMode() const override { return FBuilder.ToolMode; }
+        void SetToolMode(int Mode) override { FBuilder.ToolMode = Mode; }
+        void SetToolAngle(double Degrees) override { FBuilder.ToolAngle = Degrees; }
+        void Movef(double X, double Y) override { FBuilder.Movef(*Window, X, Y); }
+        int StartLine() const override { return FBuilder.StartLine; }
+        int EndLine() const override { return FBuilder.EndLine; }
+        DesignerWindow *Window = nullptr;
+
+    private:
+        ClassicBuilder &FBuilder;
+    };
+
     DataSet &Lines() const;
     DataSet &Nodes() const;
     double UnitK() const;
@@ -134,6 +152,7 @@ private:
     void UndoGlazingBar(DesignerWindow &Window);
 
     CalcState &FCalc;
+    ProgramCandidateLine FProgramCandidate{*this};
     std::optional<QLine> FCandidateOverlay;
     std::optional<QLine> FEndLineMark;
     QTimer FRotation;

@@ -339,7 +339,7 @@ void ClassicBuilder::CommitPlacement(DesignerWindow &Window, double Radius, bool
     const LinePoint b = Window.CandidateEnd;
     ++Window.LineActionCount;
     AppendLine({a, b, Radius, bars ? -1 : 0, std::nullopt, std::nullopt});
-    LinesPerAction[std::size_t(Window.LineActionCount)] = 1;
+    Window.LinesPerAction[std::size_t(Window.LineActionCount)] = 1;
     const int node1 = AppendNode(a);
     const int node2 = AppendNode(b);
     if (bars) {
@@ -361,7 +361,7 @@ void ClassicBuilder::CommitPlacement(DesignerWindow &Window, double Radius, bool
     record.a2 = CrossingAngle(a, b, endLine);
     record.nastvor = Nastvor;
 
-    int &records = LinesPerAction[std::size_t(Window.LineActionCount)];
+    int &records = Window.LinesPerAction[std::size_t(Window.LineActionCount)];
     const int startPart = SplitLine(StartLine, a, false);
     ++records;
     // Both ends on one line: the end lies on the part the first split left.

@@ -11,6 +11,13 @@
 #include <cmath>
 #include <optional>
 
+DataSet &TableOf(DataSet *Table)
+{
+    if (!Table)
+        throw EDatabaseError(QStringLiteral("{Таблицы чертежа не подключены}"));
+    return *Table;
+}
+
 namespace {
 
 struct NodeRow {
@@ -28,13 +35,6 @@ struct LineRow {
 int FieldIndex(const DataSet &Table, const char *Name)
 {
     return Table.FieldByName(QLatin1String(Name))->Index();
-}
-
-DataSet &TableOf(DataSet *Table)
-{
-    if (!Table)
-        throw EDatabaseError(QStringLiteral("{Таблицы чертежа не подключены}"));
-    return *Table;
 }
 
 std::vector<NodeRow> ReadNodes(const DataSet &Points)

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+class DataSet;
 class TLineModel;
 
 // One design line of the region search's work list.
@@ -52,6 +53,9 @@ private:
     std::map<int, RegionMarks> &FMarks;
     std::vector<WorkSegment> FSegmentWork;
 };
+
+// The drawing's points or design lines; refused when the session bound none.
+DataSet &TableOf(DataSet *Table);
 
 // Appends a design line given in millimetres; it is stored to run to the
 // left or upwards, turned round with its radius negated where needed.

@@ -70,6 +70,7 @@ void InstallBuilderSeams(DesignerSeams &Seams)
     Seams.ToolCommand = [&builder](DesignerWindow &Window, const QString &Command) {
         builder.ToolCommand(Window, Command);
     };
+    Seams.CandidateLine = [&builder](DesignerWindow &Window) { return &builder.ProgramCandidate(Window); };
     Seams.PaintOverlay = [&builder](QPainter &Painter, QPoint Origin, bool WithCandidate) {
         builder.PaintOverlay(Painter, Origin, WithCandidate);
     };

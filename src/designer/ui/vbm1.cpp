@@ -256,6 +256,16 @@ void TForm1::BuildActions()
     connect(AddAction(ActionList2, "CalcNewModelA", QStringLiteral("{Расчет}")), &QAction::triggered, this,
             [this] { Run([this] { FLogic->CalcNewModelAExecute(true); }); });
     AddAction(ActionList2, "ShowSashA", QStringLiteral("{Фальц створки}"));
+    const std::pair<const char *, void (DesignerWindow::*)()> commands[] = {
+        {"AddImp", &DesignerWindow::AddImpExecute},           {"ShowInnersA", &DesignerWindow::ShowInnersAExecute},
+        {"ShowPanesA", &DesignerWindow::ShowPanesAExecute},   {"ShowSashA", &DesignerWindow::ShowSashAExecute},
+        {"ShowUgolsA", &DesignerWindow::ShowUgolsAExecute},
+    };
+    for (const auto &[name, handler] : commands) {
+        connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler] { Run([this, handler] { (FLogic.get()->*handler)(); }); });
+    }
+    connect(Action(QStringLiteral("CheckPOS")), &QAction::triggered, this, [this] { Run([this] { FLogic->CheckPOS(); }); });
     for (QAction *action : ActionList1 + ActionList2)
         addAction(action);
 }
