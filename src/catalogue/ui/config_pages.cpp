@@ -271,6 +271,7 @@ void TConfigF::BuildPages()
     PageLayout(rates)->addLayout(baseRow);
 
     AddKindActions();
+    AddServiceActions();
     BuildGoodsPage();
     BuildKomplPage();
     BuildProfilePages();
@@ -304,7 +305,7 @@ void TConfigF::BuildGoodsPage()
     AddAction("MoveGoodCat", "{Переместить}", [this] { MoveCategory(true); });
     AddAction("MoveTopGoodCat", "{В корень}", [this] { MoveCategoryToRoot(true); });
     AddButtons(folders, {QStringLiteral("AddGoodCat"), QStringLiteral("AddGoodCatP"), QStringLiteral("DeleteGoodCat")});
-    AddButtons(folders, {QStringLiteral("MoveGoodCat"), QStringLiteral("MoveTopGoodCat")});
+    AddButtons(folders, {QStringLiteral("MoveGoodCat"), QStringLiteral("MoveTopGoodCat"), QStringLiteral("RenameObjectA")});
     PageLayout(folders)->addWidget(BvoDBTreeView1, 1);
 
     auto *objects = new QWidget(split);
@@ -350,7 +351,8 @@ void TConfigF::BuildGoodsPage()
               slots.Commands.contains(QStringLiteral("TreeA")));
     AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("EditNewObjectA"),
                          QStringLiteral("DeleteObjectA"),
-                         QStringLiteral("TreeA")});
+                         QStringLiteral("TreeA"), QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
+                         QStringLiteral("DeleteObjectsGA")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->goods->IsEmpty() && Action(QStringLiteral("EditObjectA"))->isEnabled())
@@ -470,7 +472,8 @@ void TConfigF::BuildProfilePages()
     });
     AddAction("ClearProfilesFilterA", "{Показать все}", [this] { DMC->articuls->SetFiltered(false); });
     PageLayout(articuls)->addLayout(articulsFilter);
-    AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA")});
+    AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA"),
+                          QStringLiteral("TestGParamsA")});
     AddKindButtons(articuls, QStringLiteral("articuls"));
     BuildColorsMenu(articuls);
     TvDBGrid *articulsGrid = AddGrid(articuls, "VDBGridArticuls", DMC->articuls);
@@ -639,6 +642,7 @@ void TConfigF::BuildServicePage()
     connect(Memo1, &QPlainTextEdit::textChanged, this,
             [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     PageLayout(service)->addWidget(Memo1, 1);
+    BuildServiceButtons(service);
 }
 
 void TConfigF::ApplySortOrders()
