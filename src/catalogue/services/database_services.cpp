@@ -235,12 +235,14 @@ QStringList DatabaseServices::MakeBackup(const QDateTime &ServerTime)
         const QString backup = archive + QStringLiteral("temp.fdk");
         const QString target = archive + QString::fromLatin1(prefix) + stamp + QStringLiteral(".fdb");
         FbService service(server, connection->UserName(), connection->Password());
+        // A failed restore takes away only the file it began itself.
+        const bool earlier = LocalServer(server) && QFileInfo::exists(target);
         try {
             QFile::remove(backup);
             service.Backup(database, backup, {});
             service.Restore(backup, target, 8192, {});
         } catch (...) {
-            if (LocalServer(server))
+            if (LocalServer(server) && !earlier)
                 QFile::remove(target);
             throw;
         }
