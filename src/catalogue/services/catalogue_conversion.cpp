@@ -251,55 +251,105 @@ void CatalogueConversion::ReviewList()
                 log.Write(object.Text);
 }
 
-bool CatalogueConversion::RewriteObject(int ID, int Mode)
+QList<CatalogueConversion::ObjectTexts> CatalogueConversion::ObjectRows(FbTransaction &T, const QString &Where,
+                                                                       const QVariantList &Params)
 {
-    FbTransaction &catalogue = FObjects.Module().IBTransactionG();
-    FbStatement query(catalogue, QStringLiteral("select mat_name, params, mat_expr, mat_rule, mat_rule1 from goods where id = ?"));
-    query.SetParam(0, ID);
+    QList<ObjectTexts> rows;
+    FbStatement query(T, QStringLiteral("select id, mat_name, params, mat_expr, mat_rule, mat_rule1, rdb$db_key "
+                                        "from goods ") +
+                             Where + QStringLiteral(" order by id"));
+    for (int i = 0; i < Params.size(); ++i)
+        query.SetParam(i, Params[i]);
     query.Execute();
-    if (!query.Fetch())
-        return false;
-    const QString name = query.Value(0).toString();
-    const QStringList old = {query.Value(1).toString(), query.Value(2).toString(), query.Value(3).toString(),
-                             query.Value(4).toString()};
-    query.Close();
+    while (query.Fetch())
+        rows.append({query.Value(0).toInt(), query.Value(1).toString(),
+                     {query.Value(2).toString(), query.Value(3).toString(), query.Value(4).toString(),
+                      query.Value(5).toString()},
+                     query.Value(6).toByteArray()});
+    return rows;
+}
+
+// Rewrites are many small writes: their statements are prepared once, find
+// their row by its record key (the tables need no index on ID for it), are
+// committed in batches, and what was written before a failure is committed
+// before the failure goes on, so a later run continues from there. Rows are
+// only updated meanwhile, so their keys stay valid.
+struct CatalogueConversion::Writes {
+    static constexpr int Batch = 500;
+
+    explicit Writes(FbTransaction &T)
+        : Transaction(T)
+        , Object(T, QStringLiteral("update goods set params = ?, mat_expr = ?, mat_rule = ?, mat_rule1 = ? "
+                                   "where rdb$db_key = ?"))
+        , Link(T, QStringLiteral("update links set params = ?, confexpr = ? where rdb$db_key = ?"))
+    {
+    }
+    void Written()
+    {
+        if (++Pending >= Batch)
+            Commit();
+    }
+    void Commit()
+    {
+        if (Pending > 0)
+            TBRSRV::CommitTransaction(Transaction);
+        Pending = 0;
+    }
+
+    FbTransaction &Transaction;
+    FbStatement Object;
+    FbStatement Link;
+    int Pending = 0;
+};
+
+void CatalogueConversion::Rewriting(const std::function<void(Writes &)> &Work)
+{
+    Writes writes(FObjects.Module().IBTransactionG());
+    try {
+        Work(writes);
+    } catch (...) {
+        writes.Commit();
+        throw;
+    }
+    writes.Commit();
+}
+
+bool CatalogueConversion::RewriteObject(Writes &Out, const ObjectTexts &Object, int Mode)
+{
+    const QStringList &old = Object.Texts;
     const QStringList rewritten = {ReplaceParams(old[0], Mode), ReplacePrmvalues(old[1], Mode),
                                    ReplacePrmvalues(old[2], Mode), ReplacePrmvalues(old[3], Mode)};
     if (rewritten == old)
         return false;
-    FbExecute(catalogue,
-              QStringLiteral("update goods set params = ?, mat_expr = ?, mat_rule = ?, mat_rule1 = ? where id = ?"),
-              {rewritten[0], rewritten[1], rewritten[2], rewritten[3], ID});
-    TBRSRV::CommitTransaction(catalogue);
-    FObjects.Log().WriteNamed(QStringLiteral("{Исправлен объект %s}"), {name});
+    for (int i = 0; i < 4; ++i)
+        Out.Object.SetParam(i, rewritten[i]);
+    Out.Object.SetParam(4, Object.Key);
+    Out.Object.Execute();
+    Out.Written();
+    FObjects.Log().WriteNamed(QStringLiteral("{Исправлен объект %s}"), {Object.Name});
     return true;
 }
 
-bool CatalogueConversion::RewriteLink(int ID, const QString &Params, const QString &Condition,
-                                      const QString &MemberName, int Mode)
+bool CatalogueConversion::RewriteLink(Writes &Out, const LinkTexts &Link, int Mode)
 {
-    const QString params = ReplaceParams(Params, Mode);
-    const QString condition = ReplacePrmvalues(Condition, Mode);
-    if (params == Params && condition == Condition)
+    const QString params = ReplaceParams(Link.Params, Mode);
+    const QString condition = ReplacePrmvalues(Link.Condition, Mode);
+    if (params == Link.Params && condition == Link.Condition)
         return false;
-    FbTransaction &catalogue = FObjects.Module().IBTransactionG();
-    FbExecute(catalogue, QStringLiteral("update links set params = ?, confexpr = ? where id = ?"), {params, condition, ID});
-    TBRSRV::CommitTransaction(catalogue);
-    FObjects.Log().WriteNamed(QStringLiteral("{Исправлен элемент линка %s}"), {MemberName});
+    Out.Link.SetParam(0, params);
+    Out.Link.SetParam(1, condition);
+    Out.Link.SetParam(2, Link.Key);
+    Out.Link.Execute();
+    Out.Written();
+    FObjects.Log().WriteNamed(QStringLiteral("{Исправлен элемент линка %s}"), {Link.MemberName});
     return true;
 }
 
-namespace {
-
-struct LinkTexts {
-    int ID = 0;
-    QString Params, Condition, MemberName;
-};
-
-QList<LinkTexts> LinkRows(FbTransaction &T, const QString &Where, const QVariantList &Params = {})
+QList<CatalogueConversion::LinkTexts> CatalogueConversion::LinkRows(FbTransaction &T, const QString &Where,
+                                                                   const QVariantList &Params)
 {
     QList<LinkTexts> rows;
-    FbStatement query(T, QStringLiteral("select l.id, l.params, l.confexpr, g.mat_name from links l "
+    FbStatement query(T, QStringLiteral("select l.id, l.params, l.confexpr, g.mat_name, l.rdb$db_key from links l "
                                         "left join goods g on g.id = l.g_id ") +
                              Where + QStringLiteral(" order by l.id"));
     for (int i = 0; i < Params.size(); ++i)
@@ -307,11 +357,10 @@ QList<LinkTexts> LinkRows(FbTransaction &T, const QString &Where, const QVariant
     query.Execute();
     while (query.Fetch())
         rows.append({query.Value(0).toInt(), query.Value(1).toString(), query.Value(2).toString(),
-                     query.Value(3).toString()});
+                     query.Value(3).toString(), query.Value(4).toByteArray()});
     return rows;
 }
 
-} // namespace
 
 void CatalogueConversion::RewriteFittingsObjects()
 {
@@ -331,26 +380,35 @@ void CatalogueConversion::RewriteFittingsObjects()
                                                             "select or3_id from profsys where or3_id > 0 union all "
                                                             "select or_id from kompl where tip = 3")))
         add(row.ID);
-    for (qsizetype i = 0; i < work.size(); ++i) {
-        const int id = work.at(i);
-        RewriteObject(id, ParamNamesSash);
-        for (const LinkTexts &link : LinkRows(catalogue, QStringLiteral("where l.g_id = ?"), {id}))
-            RewriteLink(link.ID, link.Params, link.Condition, link.MemberName, ParamNamesSash);
-        for (const IdText &member : Rows(catalogue, QStringLiteral("select g_id from links where g_pid = ?"), {id}))
-            add(member.ID);
-    }
+    Rewriting([&](Writes &Out) {
+        for (qsizetype i = 0; i < work.size(); ++i) {
+            const int id = work.at(i);
+            for (const ObjectTexts &object : ObjectRows(catalogue, QStringLiteral("where id = ?"), {id}))
+                RewriteObject(Out, object, ParamNamesSash);
+            for (const LinkTexts &link : LinkRows(catalogue, QStringLiteral("where l.g_id = ?"), {id}))
+                RewriteLink(Out, link, ParamNamesSash);
+            for (const IdText &member : Rows(catalogue, QStringLiteral("select g_id from links where g_pid = ?"), {id}))
+                add(member.ID);
+        }
+    });
 }
 
 void CatalogueConversion::RewriteObjects()
 {
     FObjects.Log().Write(TranslateText(QStringLiteral("{Переименование параметров и формул объектов.}")));
-    for (const IdText &object : Rows(FObjects.Module().IBTransactionG(), QStringLiteral("select id from goods order by id")))
-        RewriteObject(object.ID, ParamNamesOpening);
+    const QList<ObjectTexts> objects = ObjectRows(FObjects.Module().IBTransactionG(), QString());
+    Rewriting([&](Writes &Out) {
+        for (const ObjectTexts &object : objects)
+            RewriteObject(Out, object, ParamNamesOpening);
+    });
 }
 
 void CatalogueConversion::RewriteLinks()
 {
     FObjects.Log().Write(TranslateText(QStringLiteral("{Переименование параметров и условий содержимого.}")));
-    for (const LinkTexts &link : LinkRows(FObjects.Module().IBTransactionG(), QString()))
-        RewriteLink(link.ID, link.Params, link.Condition, link.MemberName, ParamNamesOpening);
+    const QList<LinkTexts> links = LinkRows(FObjects.Module().IBTransactionG(), QString());
+    Rewriting([&](Writes &Out) {
+        for (const LinkTexts &link : links)
+            RewriteLink(Out, link, ParamNamesOpening);
+    });
 }

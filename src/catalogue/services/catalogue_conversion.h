@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
+class FbTransaction;
 class ObjectMaintenance;
 
 // "Конвертировать в 3.1": rewrites a 3.0 catalogue in place. The one-letter
@@ -28,6 +32,10 @@ public:
 
     // Clears the log first and ends it with "Операция выполнена.".
     void Run();
+    // The last two steps on their own: the parameters and formulas of every
+    // object, then of every content row, in the opening's names.
+    void RewriteObjects();
+    void RewriteLinks();
 
 private:
     void TrimNames();
@@ -42,11 +50,27 @@ private:
     void MergeSuffixed(const QString &Word, const std::function<int(const QString &Name)> &SuffixLength);
     void ReviewList();
     void RewriteFittingsObjects();
-    void RewriteObjects();
-    void RewriteLinks();
-    // Rewrites the object's four texts in the mode; true when changed.
-    bool RewriteObject(int ID, int Mode);
-    bool RewriteLink(int ID, const QString &Params, const QString &Condition, const QString &MemberName, int Mode);
+    struct Writes;
+    // The texts as read, before they are rewritten.
+    struct ObjectTexts {
+        int ID = 0;
+        QString Name;
+        QStringList Texts; // params, mat_expr, mat_rule, mat_rule1
+        QByteArray Key;    // rdb$db_key
+    };
+    struct LinkTexts {
+        int ID = 0;
+        QString Params, Condition, MemberName;
+        QByteArray Key;
+    };
+    static QList<ObjectTexts> ObjectRows(FbTransaction &T, const QString &Where, const QVariantList &Params = {});
+    // Links with their member's name.
+    static QList<LinkTexts> LinkRows(FbTransaction &T, const QString &Where, const QVariantList &Params = {});
+    void Rewriting(const std::function<void(Writes &)> &Work);
+    // Rewrites the object's four texts, or the link's two, in the mode;
+    // true when something changed.
+    bool RewriteObject(Writes &Out, const ObjectTexts &Object, int Mode);
+    bool RewriteLink(Writes &Out, const LinkTexts &Link, int Mode);
 
     ObjectMaintenance &FObjects;
     Options FOptions;
