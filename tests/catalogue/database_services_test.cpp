@@ -10,7 +10,12 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 
+#include "common/widget_support.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QTabWidget>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
@@ -218,4 +223,21 @@ TEST_F(DatabaseServicesTest, TheBackupLeavesTwoDatabasesInTheArchiveFolder)
     // The same stamp again: the server refuses, and nothing half written stays.
     EXPECT_THROW(Services().MakeBackup(QDateTime(QDate(2026, 3, 5), QTime(9, 7, 1))), Exception);
     EXPECT_TRUE(QFileInfo::exists(files[0]));
+}
+
+// The service page with a command's log, as a user sees it.
+class ServicePageScreenshots : public ConfigWindowTest {};
+
+TEST_F(ServicePageScreenshots, ServicePage)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name) values (5, 1, 'Рама')"));
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name) values (9, 1, 'РАМА')"));
+    TConfigF &form = Open();
+    form.resize(1280, 800);
+    form.PageControlGlobal->setCurrentWidget(form.findChild<QWidget *>(QStringLiteral("TabSheetService")));
+    Trigger("DeleteDO");
+    form.show();
+    QApplication::processEvents();
+    const QImage shot = SaveScreenshot(form, QStringLiteral("catalogue_service.png"));
+    EXPECT_EQ(shot.size(), QSize(1280, 800));
 }

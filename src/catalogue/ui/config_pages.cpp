@@ -305,7 +305,8 @@ void TConfigF::BuildGoodsPage()
     AddAction("MoveGoodCat", "{Переместить}", [this] { MoveCategory(true); });
     AddAction("MoveTopGoodCat", "{В корень}", [this] { MoveCategoryToRoot(true); });
     AddButtons(folders, {QStringLiteral("AddGoodCat"), QStringLiteral("AddGoodCatP"), QStringLiteral("DeleteGoodCat")});
-    AddButtons(folders, {QStringLiteral("MoveGoodCat"), QStringLiteral("MoveTopGoodCat"), QStringLiteral("RenameObjectA")});
+    AddButtons(folders, {QStringLiteral("MoveGoodCat"), QStringLiteral("MoveTopGoodCat")});
+    AddButtons(folders, {QStringLiteral("RenameObjectA")});
     PageLayout(folders)->addWidget(BvoDBTreeView1, 1);
 
     auto *objects = new QWidget(split);
@@ -351,7 +352,8 @@ void TConfigF::BuildGoodsPage()
               slots.Commands.contains(QStringLiteral("TreeA")));
     AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("EditNewObjectA"),
                          QStringLiteral("DeleteObjectA"),
-                         QStringLiteral("TreeA"), QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
+                         QStringLiteral("TreeA")});
+    AddButtons(objects, {QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
                          QStringLiteral("DeleteObjectsGA")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {
