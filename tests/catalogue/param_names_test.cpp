@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct Rewrite {
@@ -9,6 +11,12 @@ struct Rewrite {
     int Mode;
     const char *Expected;
 };
+
+// Shown in the test names as the text and its mode.
+void PrintTo(const Rewrite &Row, std::ostream *Out)
+{
+    *Out << '"' << Row.Text << "\" mode " << Row.Mode;
+}
 
 class ReplacePrmvaluesTest : public ::testing::TestWithParam<Rewrite> {};
 class ReplaceParamsTest : public ::testing::TestWithParam<Rewrite> {};
