@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -280,4 +281,32 @@ TEST_F(ObjectServicesTest, TheGeometricTestListsDisagreeingOffsets)
     Open();
     Trigger("TestGParamsA");
     EXPECT_EQ(Messages, QStringList{QStringLiteral("Все параметры идентичны.")});
+}
+
+TEST_F(ObjectServicesTest, SubstitutionRulesGoToObjectsOfType1000WithoutAny)
+{
+    AddObject(70, QStringLiteral("Рама"), 1000);
+    AddObject(71, QStringLiteral("Рама нар"), 1);
+    AddObject(72, QStringLiteral("Импост"), 1000);
+    AddObject(73, QStringLiteral("Импост нар"), 1);
+    AddObject(74, QStringLiteral("Штапик"), 1000);
+    AddLink(140, 72, 73, QString(), 1);
+    Open();
+    window->findChild<QLineEdit *>(QStringLiteral("LP1"))->setText(QStringLiteral(" нар"));
+    Trigger("MakeCHLObjectsA");
+    EXPECT_EQ(Messages,
+              (QStringList{QStringLiteral("Создать правила замены объектов?"), QStringLiteral("Операция выполнена.")}));
+    EXPECT_EQ(Stored(QStringLiteral("select g_id || '|' || ztype || '|' || params || '|' || confexpr from links "
+                                    "where g_pid = 70"))
+                  .toString(),
+              QStringLiteral("71|1|Длина=[Длина]|[Цвет]>0 И [Ламинация]=1"));
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from links where g_pid = 72")), 1);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from links where g_pid = 74")), 0);
+    EXPECT_EQ(Log(), (QStringList{QStringLiteral("Создание правил замены объектов."),
+                                  QStringLiteral("Исправлен объект \"Рама\"."), QString(),
+                                  QStringLiteral("Операция выполнена.")}));
+    // The list stays on the objects of type 1000.
+    DataSet &objects = Data("ds_goods");
+    EXPECT_TRUE(objects.Filtered());
+    EXPECT_EQ(objects.Filter(), QStringLiteral("MAT_TYPE=1000"));
 }

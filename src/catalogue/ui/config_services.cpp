@@ -204,7 +204,7 @@ void TConfigF::CopyObjectAExecute()
     if (Field *purchase = copy.FindField(QStringLiteral("GoodP_IN")))
         purchase->Clear();
     editor.LoadGood(-1);
-    // The content comes along; substitutions belong to the original alone.
+    // The content comes along; substitutions stay with the source object.
     FbStatement links(DMC->Module().IBTransactionG(),
                       QStringLiteral("select g_id, params, confexpr, ztype, zrem, colors_id from links "
                                      "where g_pid = ? and (ztype = 0 or ztype is null) order by id"));
@@ -346,11 +346,13 @@ void TConfigF::MakeCHLObjectsAExecute(bool Sender)
     for (lamination.First(); !lamination.Eof(); lamination.Next())
         types.append({F(lamination, "CODE").AsInteger(), F(lamination, "NAME").AsString()});
     ObjectMaintenance objects(DMC->Module(), ServiceLogOf());
+    // The list is left on the objects of type 1000, after the refresh that
+    // would set the folder's filter.
     const auto refresh = qScopeGuard([this] {
         FilterEdit->clear();
+        RefreshAfterService();
         DMC->goods->SetFilter(QStringLiteral("MAT_TYPE=1000"));
         DMC->goods->SetFiltered(true);
-        RefreshAfterService();
     });
     if (objects.CreateSubstitutionRules(suffixes, types) > 0)
         CountWrite();
