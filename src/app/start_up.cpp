@@ -14,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/first_start.h"
 #include "shell/login_f.h"
+#include "shell/maintenance/catalogue_conversions.h"
 #include "shell/maintenance/convert_base003.h"
 #include "shell/maintenance/diler_updates_f.h"
 #include "shell/maintenance/gen_updates_info.h"
@@ -157,6 +158,7 @@ QStringList MaintenanceSwitches()
 
 void InstallMaintenanceHooks()
 {
+    FillCatalogueConversionHooks();
     MaintenanceHooks &hooks = ShellMaintenanceHooks();
     hooks.SupportImport = RunSupportImport;
     hooks.ShowUpdates = [](QWidget *Parent) {

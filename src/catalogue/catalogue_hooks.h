@@ -24,6 +24,11 @@ struct CatalogueHooks {
     // A GET through the user's proxy; raises with the user's message when
     // no answer came.
     std::function<QByteArray(const QUrl &Url)> HttpGet;
+    // The program's own build number.
+    std::function<int()> ProgramBuild;
+    // The template of a report of the report list as the report host
+    // prints it, loaded from all its sources.
+    std::function<QByteArray(int ReportID)> ReportTemplate;
 };
 
 CatalogueHooks &CatalogueSessionHooks();

@@ -11,13 +11,18 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/report/report.h"
+#include "platform/report/report_template.h"
+#include "reports/ui/reports_f.h"
 #include "shell/edit_status_f.h"
 #include "shell/edit_user_f.h"
 #include "shell/help_key.h"
 #include "shell/http_exchange.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/program_info.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QSpinBox>
 
@@ -58,6 +63,14 @@ void FillCatalogueHooks()
         if (!answer.Ok())
             throw Exception(QStringLiteral("{Сервер не ответил: %s}"), {answer.Error});
         return answer.Body;
+    };
+    hooks.ProgramBuild = [] { return Program().BuildNumber; };
+    hooks.ReportTemplate = [](int ReportID) -> QByteArray {
+        if (!ReportsF)
+            throw Exception(QStringLiteral("{Отчеты недоступны}"));
+        QAction action;
+        ReportsF->UpdateActionByReport(&action, ReportID);
+        return WriteReportTemplate(ReportsF->BrelmoxReport->Target().Template());
     };
     hooks.EditStatus = [](DataSet &Status) {
         TEditStatusF editor(Status, DMC ? DMC->colors : nullptr);

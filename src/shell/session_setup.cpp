@@ -96,6 +96,10 @@ void FillDataModuleHooks()
         QApplication::processEvents();
     };
     hooks.CloseProgress = [] { RefreshProgress().reset(); };
+    hooks.SetObnLabels = [] {
+        if (mainF)
+            mainF->SetObnLabels();
+    };
     hooks.RecreateCalcModule = [] {
         if (DMr) {
             UnbindCalcModules();

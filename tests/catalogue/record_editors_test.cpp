@@ -276,16 +276,11 @@ TEST_F(RecordEditorsTest, TheOlderSashObjectIsMergedBeforeTheDefaultIsChosen)
     AddObject(55, QStringLiteral("Maco_Stvorka"));
     Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn) values (1, 'Maco')"));
     OpenRecording();
-    QStringList merged;
-    CatalogueSlots().MergeOrRename = [this, &merged](TConfigF &, const QString &Older, const QString &Name,
-                                                     const QString &) {
-        merged << Older << Name;
-        Exec(dbCatalogue, QStringLiteral("update goods set mat_name = ? where mat_name = ?"), {Name, Older});
-        DMC->goods_copy->Refresh();
-    };
     DataSet &furn = EditRow(Data("ds_furn"), 1);
     TEditFurnF editor(furn);
-    EXPECT_EQ(merged, (QStringList{"Maco_Stvorka", "Maco_СтворкаВСборе"}));
+    // Nothing holds the new name yet: the older object takes it.
+    EXPECT_EQ(Stored(QStringLiteral("select mat_name from goods where id = 55")).toString(),
+              QStringLiteral("Maco_СтворкаВСборе"));
     EXPECT_EQ(furn.FieldByName(QStringLiteral("OR_ID"))->AsInteger(), 55);
     furn.Cancel();
 }

@@ -1,4 +1,5 @@
 #include "shell/maintenance/convert_base003.h"
+#include "shell/maintenance/catalogue_conversions.h"
 
 #include "data_test_support.h"
 #include "maintenance_test_support.h"
@@ -115,4 +116,31 @@ TEST_F(ConvertBase003Test, ConvertsTheOldCatalogueAndRunsTheConversionsInOrder)
     EXPECT_FALSE(global.Root()->NamedItem(QStringLiteral("UserRekv"))->Text().isEmpty());
     const QString personal = Folder.Path(QStringLiteral("BR_1.FDB"));
     EXPECT_EQ(Value(QStringLiteral("select i1 from userconfigu where id = 1"), personal), QStringLiteral("0"));
+}
+
+TEST_F(ConvertBase003Test, TheCatalogueEditorsConversionsRunTheirWholeSequence)
+{
+    {
+        FbConnection connection;
+        connection.SetDatabaseName(Base);
+        FbTransaction transaction(connection);
+        for (const char *sql : {
+                 "insert into goods (id, mat_name) values (5, 'штапик')",
+                 "insert into goods (id, mat_name) values (6, 'штапикs')",
+                 "insert into goods (id, mat_name) values (7, 'РАМА')",
+                 "insert into links (id, g_pid, g_id, ztype) values (101, 6, 1, 0)",
+             })
+            FbExecute(transaction, QString::fromUtf8(sql));
+        transaction.Commit();
+        connection.Close();
+    }
+    FillCatalogueConversionHooks();
+
+    ASSERT_EQ(ConvertBase003(Base), 0);
+
+    EXPECT_EQ(Value(QStringLiteral("select count(*) from goods where id = 6")), QStringLiteral("0"));
+    EXPECT_EQ(Value(QStringLiteral("select g_pid || ':' || confexpr from links where id = 101")),
+              QStringLiteral("5:[ПРОФИЛЬАРКА]=0"));
+    EXPECT_EQ(Value(QStringLiteral("select mat_expr from goods where id = 1")), QStringLiteral("[Длина]"));
+    EXPECT_EQ(Value(QStringLiteral("select mat_name from goods where id = 7")), QStringLiteral("Дубль_7_РАМА"));
 }

@@ -172,6 +172,37 @@ public:
     // The selected objects with their content, expanded, in the XML view.
     void TreeAExecute();
 
+    // config_services.cpp: object maintenance and the database services.
+    // Run without a sender (the conversion), the commands ask nothing and
+    // show no final message.
+    void CopyObjectAExecute();
+    void CopyObjectsToBufAExecute();
+    void DeleteObjectsGAExecute();
+    void RenameObjectAExecute();
+    void DeleteDOExecute(bool Sender = true);
+    void MakeCHLObjectsAExecute(bool Sender = true);
+    void MakeLinksAExecute(bool Sender = true);
+    void MakeArticulsAExecute();
+    void TestGParamsAExecute();
+    void Convert31AExecute(bool Sender = true);
+    bool MergeObject(const QString &N1, const QString &N2, const QString &U = QString());
+    bool RenameObject(const QString &N1, const QString &N2);
+    void MergeOrRename(const QString &N1, const QString &N2, const QString &U = QString());
+    void ClearBaseAExecute();
+    void ClearFormsAExecute();
+    void ClearScriptsAExecute();
+    void ClearOptHistoryAExecute();
+    void CompactFormsAExecute();
+    void CompactScriptsAExecute();
+    void LoadRep(int ID, const QString &FileName);
+    void LoadScript(int ID, const QString &FileName);
+    void IncObnVerAExecute();
+    void SetMinverAExecute();
+    void SetObnMinVer();
+    void MakeBackUpAExecute();
+    void SaveStandartReportAExecute();
+    void SaveInternalReportAExecute();
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -223,6 +254,13 @@ private:
     void DeleteCategory(bool Goods);
     void SetParent(DataSet &Folders, int Parent);
     static void RebuildTree(TBvoDBTreeView *Tree);
+    // config_services.cpp
+    void AddServiceActions();
+    void BuildServiceButtons(QWidget *Service);
+    struct ServiceLog ServiceLogOf() const;
+    // Brings the window's objects, links and folders up to date with what a
+    // service wrote.
+    void RefreshAfterService();
     // config_f.cpp
     void InstallHooks();
     static void RemoveHooks();

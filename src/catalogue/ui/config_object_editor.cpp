@@ -134,4 +134,5 @@ void RegisterObjectEditor()
         editor.exec();
     };
     slots.Commands.insert(QStringLiteral("TreeA"), [](TConfigF &Window) { Window.TreeAExecute(); });
+    slots.Commands.insert(QStringLiteral("CopyObjectA"), [](TConfigF &Window) { Window.CopyObjectAExecute(); });
 }

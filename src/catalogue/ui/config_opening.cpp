@@ -67,3 +67,19 @@ int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages P
         DM->RefreshCalcBase();
     return writes;
 }
+
+void RunUnseenConfigWindow(TBRSRV &Module, const SettingsValues &Values, const std::function<void(TConfigF &)> &Work)
+{
+    std::unique_ptr<TConfigF> window;
+    std::unique_ptr<TTempConfigF> panels;
+    const auto free = qScopeGuard([&] {
+        panels.reset();
+        window.reset();
+        delete DMC;
+        DMC = nullptr;
+    });
+    window = std::make_unique<TConfigF>(Module, Values);
+    panels = std::make_unique<TTempConfigF>([&window](const QString &Name) { return window->Source(Name); },
+                                            GroupNames(Values));
+    Work(*window);
+}

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+
 class SettingsValues;
 class TBRSRV;
+class TConfigF;
 
 // How the catalogue editor opens: every page with object prices, every page
 // but the rates and margins without them, or the user accounts alone.
@@ -21,3 +24,7 @@ struct UserAccountValues {
 // number of writes the window caused.
 int ShowConfigWindow(TBRSRV &Module, const SettingsValues &Values, ConfigPages Pages,
                      UserAccountValues *Accounts = nullptr);
+
+// Runs Work on the editor made unseen (with its module and panels' holder),
+// as the start-up conversion runs the editor's commands, then frees it.
+void RunUnseenConfigWindow(TBRSRV &Module, const SettingsValues &Values, const std::function<void(TConfigF &)> &Work);

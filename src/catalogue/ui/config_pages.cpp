@@ -272,6 +272,7 @@ void TConfigF::BuildPages()
     PageLayout(rates)->addLayout(baseRow);
 
     AddKindActions();
+    AddServiceActions();
     BuildGoodsPage();
     BuildKomplPage();
     BuildProfilePages();
@@ -306,6 +307,7 @@ void TConfigF::BuildGoodsPage()
     AddAction("MoveTopGoodCat", "{В корень}", [this] { MoveCategoryToRoot(true); });
     AddButtons(folders, {QStringLiteral("AddGoodCat"), QStringLiteral("AddGoodCatP"), QStringLiteral("DeleteGoodCat")});
     AddButtons(folders, {QStringLiteral("MoveGoodCat"), QStringLiteral("MoveTopGoodCat")});
+    AddButtons(folders, {QStringLiteral("RenameObjectA")});
     PageLayout(folders)->addWidget(BvoDBTreeView1, 1);
 
     auto *objects = new QWidget(split);
@@ -354,6 +356,8 @@ void TConfigF::BuildGoodsPage()
     AddButtons(objects, {QStringLiteral("EditObjectA"), QStringLiteral("AddObjectA"), QStringLiteral("EditNewObjectA"),
                          QStringLiteral("DeleteObjectA"),
                          QStringLiteral("TreeA"), QStringLiteral("N64")});
+    AddButtons(objects, {QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
+                         QStringLiteral("DeleteObjectsGA")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->goods->IsEmpty() && Action(QStringLiteral("EditObjectA"))->isEnabled())
@@ -474,7 +478,8 @@ void TConfigF::BuildProfilePages()
     });
     AddAction("ClearProfilesFilterA", "{Показать все}", [this] { DMC->articuls->SetFiltered(false); });
     PageLayout(articuls)->addLayout(articulsFilter);
-    AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA")});
+    AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA"),
+                          QStringLiteral("TestGParamsA")});
     AddKindButtons(articuls, QStringLiteral("articuls"));
     BuildColorsMenu(articuls);
     TvDBGrid *articulsGrid = AddGrid(articuls, "VDBGridArticuls", DMC->articuls);
@@ -645,6 +650,7 @@ void TConfigF::BuildServicePage()
     connect(Memo1, &QPlainTextEdit::textChanged, this,
             [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     PageLayout(service)->addWidget(Memo1, 1);
+    BuildServiceButtons(service);
 }
 
 void TConfigF::ApplySortOrders()

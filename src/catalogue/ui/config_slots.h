@@ -17,6 +17,14 @@ struct ConfigSlots {
     // "Inners"), on the current record of the data set, already in edit or
     // insert state; each posts and applies when the user saves.
     QHash<QString, std::function<void(TConfigF &Window, DataSet &Data)>> RecordEditors;
+    // Sets the empty object references of the current record of a kind's
+    // table as its editor does when created on it unseen (additions and
+    // glass-unit types also through their confirm); the record is in edit
+    // state and is posted, not applied.
+    QHash<QString, std::function<void(TConfigF &Window, DataSet &Data)>> RecordReferences;
+    // Saves the current main profile (in edit state) through its editor's
+    // confirm, which posts and applies it.
+    std::function<void(TConfigF &Window, DataSet &Articuls)> SaveMainProfile;
     // The object editor on object ID (0: a new object).
     std::function<void(TConfigF &Window, int ID)> EditObject;
     // The object editor on the record the caller has just appended to goods.
@@ -28,9 +36,6 @@ struct ConfigSlots {
     // selected rows into it, its rows appended to a parameter table.
     std::function<void(TConfigF &Window, DataSet &Params, TvDBGrid &Grid)> CopyKUParamsToBuf;
     std::function<void(TConfigF &Window, DataSet &Params)> PasteKUParamsFromBuf;
-    // Merges the older object into the new one, or gives it the new name.
-    std::function<void(TConfigF &Window, const QString &Older, const QString &Name, const QString &Condition)>
-        MergeOrRename;
 };
 
 ConfigSlots &CatalogueSlots();

@@ -308,9 +308,8 @@ TEditFurnF::TEditFurnF(DataSet &Data, QWidget *parent)
 void TEditFurnF::BeforeReferences()
 {
     const QString name = RecordName();
-    if (ConfigF && CatalogueSlots().MergeOrRename)
-        CatalogueSlots().MergeOrRename(*ConfigF, name + QStringLiteral("_Stvorka"),
-                                       name + QStringLiteral("_СтворкаВСборе"), QString());
+    if (ConfigF)
+        ConfigF->MergeOrRename(name + QStringLiteral("_Stvorka"), name + QStringLiteral("_СтворкаВСборе"), QString());
     RefreshObjects();
 }
 
@@ -370,12 +369,23 @@ TEditInnerF::TEditInnerF(DataSet &Data, QWidget *parent)
 
 namespace {
 
+// Confirmed: the unseen editor that sets a record's references also saves
+// it through its OK, as the glass units' formulas are worked out there.
 template <class Editor>
-void Register(const char *Kind)
+void Register(const char *Kind, bool Confirmed = false)
 {
-    CatalogueSlots().RecordEditors.insert(QString::fromLatin1(Kind), [](TConfigF &Window, DataSet &Data) {
+    ConfigSlots &slots = CatalogueSlots();
+    slots.RecordEditors.insert(QString::fromLatin1(Kind), [](TConfigF &Window, DataSet &Data) {
         Editor editor(Data, &Window);
         editor.exec();
+    });
+    // An editor opened on an edited record takes its default references.
+    slots.RecordReferences.insert(QString::fromLatin1(Kind), [Confirmed](TConfigF &Window, DataSet &Data) {
+        Editor editor(Data, &Window);
+        if (Confirmed)
+            editor.BitBtn1Click();
+        else if (Data.State() != DataSetState::Browse)
+            Data.Post();
     });
 }
 
@@ -384,7 +394,7 @@ void Register(const char *Kind)
 void RegisterRecordEditors()
 {
     Register<TEditProfF>("Profsys");
-    Register<TEditPaneF>("PaneTypes");
+    Register<TEditPaneF>("PaneTypes", true);
     Register<TEditFurnF>("Furn");
     Register<TEditPriclF>("pricl");
     Register<TEditRasshF>("Rassh");

@@ -165,13 +165,17 @@ void ConvertWithTheSession(const QString &Base)
               QStringLiteral("update articuls set orderid = 1 where id in (205, 540, 605, 705, 805, 125, 29)"));
     module.IBTransactionG().Commit();
 
+    // The catalogue editor's conversions reach the session through its globals.
+    TBRSRV *const previous = BRSRV;
+    BRSRV = &module;
     const auto dmr = std::make_unique<TDMr>(module);
     DMr = dmr.get();
     const auto dm = std::make_unique<TDM>(module);
     DM = dm.get();
-    const auto clear = qScopeGuard([] {
+    const auto clear = qScopeGuard([previous] {
         DM = nullptr;
         DMr = nullptr;
+        BRSRV = previous;
     });
     WaitForClearThread();
 
