@@ -423,12 +423,12 @@ TEST_F(OfferReportsTest, SizeRangeThatIsNoNumberRestoresTheParameters)
 TEST_F(OfferReportsTest, ClipboardTextsAndRoute)
 {
     Select({1, 2, 3});
-    OfferExports exports(*dm, host, report);
-    EXPECT_EQ(exports.OrderNumbersText(), QStringLiteral("15, 16, 17"));
-    EXPECT_EQ(exports.RouteUrl(QStringLiteral("https://maps.example/")).toString(),
+    EXPECT_EQ(SelectedOrderNumbers(*dm), QStringLiteral("15, 16, 17"));
+    EXPECT_EQ(SelectedOrdersRoute(*dm, QStringLiteral("https://maps.example/")).toString(),
               QStringLiteral("https://maps.example/maps/dir/Lenina+5/Mira+1a"));
 
     ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 1));
+    OfferExports exports(*dm, host, report);
     for (QChar separator : {QChar(u'.'), QChar(u',')}) {
         SetDecimalSeparator(separator);
         report.OfferTotals = {1000, 1234.567, 0.5, 2};

@@ -184,11 +184,11 @@ void OfferExports::OffersFromExcelExecute()
 
 // --- clipboard texts and the route
 
-QString OfferExports::OrderNumbersText()
+QString SelectedOrderNumbers(TDM &DM)
 {
     QString text;
-    ForEachSelectedOrder(FDM, [&](int) {
-        const QString number = TextOf(*FDM.offers, "No");
+    ForEachSelectedOrder(DM, [&](int) {
+        const QString number = TextOf(*DM.offers, "No");
         if (!text.isEmpty() && !number.isEmpty())
             text += QStringLiteral(", ");
         text += number;
@@ -222,11 +222,11 @@ bool OfferExports::CopyPricesToClipAExecute()
     return true;
 }
 
-QUrl OfferExports::RouteUrl(const QString &MapService)
+QUrl SelectedOrdersRoute(TDM &DM, const QString &MapService)
 {
     QString path;
-    ForEachSelectedOrder(FDM, [&](int) {
-        const QString address = TextOf(*FDM.offers, "CUSTOMERADDR").replace(u' ', u'+');
+    ForEachSelectedOrder(DM, [&](int) {
+        const QString address = TextOf(*DM.offers, "CUSTOMERADDR").replace(u' ', u'+');
         if (address.isEmpty())
             return;
         if (!path.isEmpty())

@@ -38,16 +38,12 @@ public:
     // Script 621 with no variables.
     void OffersFromExcelExecute();
 
-    // The selected orders' numbers joined with ", ".
-    QString OrderNumbersText();
     // The position totals of the current order's offers, "0.##" each,
     // separated by blanks.
     QString PricesLine();
     // CopyPricesToClipA: nothing when prices are hidden from the user; else
     // asks, and puts PricesLine on the clipboard. True when it did.
     bool CopyPricesToClipAExecute();
-    // The web map's route through the selected orders' addresses.
-    QUrl RouteUrl(const QString &MapService);
 
     // MakePriceXYA: asks, fills PriceMatrixDoc over the selected orders'
     // positions and runs report 27; a position whose order or model does
@@ -65,6 +61,12 @@ private:
     OfferCommandHost &FHost;
     OffersReportHost &FReport;
 };
+
+// The selected orders' numbers joined with ", ".
+QString SelectedOrderNumbers(TDM &DM);
+// The web map's route through the selected orders' addresses (blanks as
+// "+", joined with "/", empty ones left out).
+QUrl SelectedOrdersRoute(TDM &DM, const QString &MapService);
 
 // The price matrix the standard report 27 reads: one child per position
 // with OID, CID, X, Y and Prices (price, X, Y, XT, YT per grid point).
