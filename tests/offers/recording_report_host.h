@@ -3,6 +3,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offers_report_host.h"
+#include "platform/errors.h"
 
 #include <QAction>
 #include <QMap>
@@ -20,6 +21,13 @@ public:
     QByteArray PrepareOfferPages() override { return Pages; }
     void ShowPages(const QByteArray &P) override { Calls << QStringLiteral("show ") + QString::number(P.size()); }
     void ExportPdf(const QByteArray &, const QString &FileName) override { Calls << QStringLiteral("pdf ") + FileName; }
+    QByteArray PrepareReportPages(int NO) override
+    {
+        Calls << QStringLiteral("pages %1").arg(NO);
+        if (NO == FailingReport)
+            throw Exception(QStringLiteral("{Нет шаблона}"));
+        return ReportPages.value(NO);
+    }
 
     void ExecuteStandartReport(int NO, bool ClearPR) override
     {
@@ -62,6 +70,8 @@ public:
     }
 
     QByteArray Pages;
+    QMap<int, QByteArray> ReportPages;
+    int FailingReport = 0;
     QStringList Calls;
     QMap<QString, QVariant> Variables;
     QString CompileError;

@@ -2,6 +2,10 @@
 #include "recording_report_host.h"
 
 #include "data/settings/settings_values.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_saving.h"
+#include "offers/loaded_offers.h"
 #include "offers/exchange/offers_report_host.h"
 #include "platform/dataset/data_set.h"
 
@@ -85,4 +89,39 @@ TEST_F(ReportMenusWindowTest, ReportCommandsNeedTheReportHost)
     EXPECT_TRUE(Window().GmapPathA->shortcut().isEmpty());
     EXPECT_EQ(Window().SendMAPIA->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_M));
     EXPECT_EQ(Window().StandartReport_26->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+}
+
+TEST_F(ReportMenusWindowTest, LoadedOrdersAreSelectedAndGetTheReportAfterLoading)
+{
+    TXMLItem *loaded = LoadedOffersDoc().Root();
+    LoadedOffersDoc().Clear();
+    loaded->New()->NamedItem(QStringLiteral("ID"))->SetAsInteger(1);
+    dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("ReportAfterLoad"))->SetAsInteger(9);
+    Window().SelectLoadedOffers();
+    EXPECT_EQ(report.Calls, (QStringList{QStringLiteral("report 9 1 current -1")}));
+
+    report.Calls.clear();
+    dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("ReportAfterLoad"))->SetAsInteger(0);
+    Window().SelectLoadedOffers();
+    EXPECT_TRUE(report.Calls.isEmpty());
+    LoadedOffersDoc().Clear();
+}
+
+TEST(ReportAttachmentsTest, EachReportWithPagesAndANameBecomesAPdf)
+{
+    RecordingReportHost host;
+    host.ReportPages = {{5, QByteArrayLiteral("p5")}, {12, QByteArrayLiteral("p12")}, {13, QByteArrayLiteral("p13")}};
+    host.FailingReport = 13;
+    int files = 0;
+    const QList<MailAttachment> attachments =
+        ReportAttachments(host, {5, 12, 13, 14}, QStringLiteral("15_A"), [&files] {
+            return QStringLiteral("/tmp/f%1").arg(++files);
+        });
+    ASSERT_EQ(attachments.size(), 2);
+    EXPECT_EQ(attachments[0].FileName, QStringLiteral("15_A_Report 5.pdf"));
+    EXPECT_EQ(attachments[0].RealFileName, QStringLiteral("/tmp/f1"));
+    EXPECT_EQ(attachments[1].FileName, QStringLiteral("15_A_Report 12.pdf"));
+    // a failing report and one without pages add nothing
+    EXPECT_TRUE(host.Calls.contains(QStringLiteral("pages 14")));
+    EXPECT_FALSE(host.Calls.contains(QStringLiteral("pdf /tmp/f3")));
 }

@@ -25,6 +25,9 @@ public:
     virtual void ShowPages(const QByteArray &Pages) = 0;
     // Writes prepared pages to a PDF file.
     virtual void ExportPdf(const QByteArray &Pages, const QString &FileName) = 0;
+    // Runs standard report NO silently for the current order and returns
+    // its prepared pages; empty when no page was prepared.
+    virtual QByteArray PrepareReportPages(int NO) = 0;
 
     // --- reports
     // Runs report NO of the report list (or a built-in ID) through the queue;

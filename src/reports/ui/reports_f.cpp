@@ -546,12 +546,17 @@ QByteArray TReportsF::PrepareOfferPages()
         if (const QAction *action = ViewOffersF->findChild<QAction *>(name))
             report = std::abs(action->property("Tag").toInt());
     }
+    return PrepareReportPages(report);
+}
+
+QByteArray TReportsF::PrepareReportPages(int NO)
+{
     FHost->SetSilentReports(true);
     struct Loud {
         ReportHost &Host;
         ~Loud() { Host.SetSilentReports(false); }
     } loud{*FHost};
-    FHost->ExecuteStandartReport(report, true);
+    FHost->ExecuteStandartReport(NO, true);
     const PreparedReport &pages = FHost->BrelmoxReport().Prepared();
     return pages.PageCount() > 0 ? pages.ToBytes() : QByteArray();
 }

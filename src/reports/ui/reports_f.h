@@ -88,6 +88,7 @@ public:
     QByteArray PrepareOfferPages() override;
     void ShowPages(const QByteArray &Pages) override;
     void ExportPdf(const QByteArray &Pages, const QString &FileName) override;
+    QByteArray PrepareReportPages(int NO) override;
     int CurrentStandardReport() const override;
     void SetCurrentStandardReport(int NO) override;
     void ClearMainScript() override;
