@@ -94,6 +94,10 @@ void FillHooks()
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
     };
+    hooks.LoadModelDocument = [](TECXMLParser &Model) {
+        if (mainF)
+            mainF->LoadModelFromXML(&Model);
+    };
     // the sort filter is kept with the main form's parameters
     hooks.SortFilterText = [] { return mainF ? mainF->Params.FltVle : QString(); };
     hooks.SetSortFilterText = [](const QString &Text) {

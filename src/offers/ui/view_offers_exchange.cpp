@@ -205,6 +205,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
     batch.Older = [&](const QString &File, int &Answer, int &ClientID) {
         LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
     };
+    batch.Model = [](const QString &File) { LoadModelFile(File); };
     batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
 }
 
