@@ -7,6 +7,9 @@
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/loaded_offers.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/calc_session.h"
 #include "shell/command_line.h"
@@ -83,6 +86,16 @@ void FillHooks()
         } catch (const Exception &error) {
             ShowError(error);
         }
+    };
+    // the support folder's files: one counts as loaded when it added an order
+    hooks.LoadOfferFromXMLFile = [](const QString &FileName) {
+        if (!ViewOffersF)
+            return false;
+        const int before = LoadedOffersDoc().Root()->Count();
+        int answer = 0;
+        int client = 0;
+        ViewOffersF->LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
+        return LoadedOffersDoc().Root()->Count() > before;
     };
     // the order and position commands open stored positions in the main form
     hooks.LoadConstructionFromBase = [](bool RefreshConstr) {
