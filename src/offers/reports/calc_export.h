@@ -9,7 +9,7 @@ class OfferCommandHost;
 class OffersReportHost;
 class TDM;
 
-// The calculation or specification of the selected orders handed to the
+// The calculation or bill of materials of the selected orders handed to the
 // spreadsheet script "specification1.txt": one row for all orders, one an
 // order, or one a position, each with its material lines merged and sorted
 // by goods ID.
