@@ -59,6 +59,9 @@ struct ViewOffersHooks {
     // Starts a new construction on the chosen model (none: the designer
     // opens on an empty one) and saves it into the target order.
     std::function<void()> LoadModelFromXML;
+    // Opens a model document (a model file dropped or chosen among offer
+    // files) in the designer as a new construction of the current order.
+    std::function<void(TECXMLParser &Model)> LoadModelDocument;
 
     // The session form's clients panel that hosts the clients picker
     // (nullptr: the picker stands alone).

@@ -8,6 +8,9 @@
 #include "offers/ui/gmap_f.h"
 #include "offers/ui/mrk_frm_f.h"
 #include "offers/ui/view_offers_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/loaded_offers.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/calc_session.h"
 #include "shell/command_line.h"
@@ -87,6 +90,16 @@ void FillHooks()
             ShowError(error);
         }
     };
+    // the support folder's files: one counts as loaded when it added an order
+    hooks.LoadOfferFromXMLFile = [](const QString &FileName) {
+        if (!ViewOffersF)
+            return false;
+        const int before = LoadedOffersDoc().Root()->Count();
+        int answer = 0;
+        int client = 0;
+        ViewOffersF->LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
+        return LoadedOffersDoc().Root()->Count() > before;
+    };
     // the order and position commands open stored positions in the main form
     hooks.LoadConstructionFromBase = [](bool RefreshConstr) {
         if (mainF)
@@ -96,6 +109,10 @@ void FillHooks()
     hooks.LoadModelFromXML = [] {
         if (mainF)
             mainF->LoadModelFromXML(nullptr);
+    };
+    hooks.LoadModelDocument = [](TECXMLParser &Model) {
+        if (mainF)
+            mainF->LoadModelFromXML(&Model);
     };
     // the sort filter is kept with the main form's parameters
     hooks.SortFilterText = [] { return mainF ? mainF->Params.FltVle : QString(); };

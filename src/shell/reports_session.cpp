@@ -1,5 +1,6 @@
 #include "shell/reports_session.h"
 
+#include "offers/exchange/offers_report_host.h"
 #include "offers/view_offers_hooks.h"
 #include "reports/ui/reports_f.h"
 #include "shell/main_f.h"
@@ -28,11 +29,12 @@ void RunStandardReport(int NO)
 void RegisterReportsForm(WorkSession &Session)
 {
     Session.SetFactory(SessionSlot::ReportsF, {[] {
-                                                   new TReportsF;
+                                                   SetOffersReport(new TReportsF);
                                                    OffersHooks().StandardReport = RunStandardReport;
                                                },
                                                [] {
                                                    OffersHooks().StandardReport = nullptr;
+                                                   SetOffersReport(nullptr);
                                                    delete ReportsF;
                                                },
                                                {}});

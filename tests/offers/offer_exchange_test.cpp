@@ -24,6 +24,7 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "recording_report_host.h"
 
 #include <QDate>
 #include <QFile>
@@ -33,9 +34,8 @@
 namespace {
 
 // The report host as the exchange sees it: the pages it prepares and shows.
-class RecordingReport : public OffersReportHost {
+class RecordingReport : public RecordingReportHost {
 public:
-    QByteArray PrepareOfferPages() override { return Pages; }
     void ShowPages(const QByteArray &P) override
     {
         Shown << P;
@@ -44,7 +44,6 @@ public:
     }
     void ExportPdf(const QByteArray &, const QString &) override {}
 
-    QByteArray Pages;
     QList<QByteArray> Shown;
     bool FailToShow = false;
 };

@@ -1,5 +1,13 @@
 #include "offers/exchange/offer_batch.h"
 
+#include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/errors.h"
+
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -48,4 +56,17 @@ void OfferBatch::Run(QStringList Files, bool NeverPick) const
         if (answer == AnswerNoToAll)
             return;
     }
+}
+
+void LoadModelFile(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Невозможно открыть файл} %s"), {FileName});
+    // the shared model document, as a stored position's model is
+    TECXMLParser &model = Recalc().CurrModelDoc;
+    ReadModelDocument(file.readAll(), model);
+    model.Root()->NamedItem(QStringLiteral("CRC"))->Clear();
+    if (OffersHooks().LoadModelDocument)
+        OffersHooks().LoadModelDocument(model);
 }

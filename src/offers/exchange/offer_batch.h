@@ -23,3 +23,9 @@ public:
     // NeverPick: the client picker is never shown (the readers get -1).
     void Run(QStringList Files, bool NeverPick) const;
 };
+
+// A model file of a batch (".brm", compressed or plain) opened as a new
+// construction through OffersHooks().LoadModelDocument, with its check item
+// emptied. A file that cannot be read raises EFileError; one that holds no
+// model, the reader's error.
+void LoadModelFile(const QString &FileName);

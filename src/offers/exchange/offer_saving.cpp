@@ -1,5 +1,9 @@
 #include "offers/exchange/offer_saving.h"
 
+#include "offers/exchange/offers_report_host.h"
+#include "platform/errors.h"
+
+#include <QAction>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -66,4 +70,27 @@ QString LetterBody(const QList<MailedOrder> &Orders, const OfferLetter &Letter)
     for (const int i : Letter.Orders)
         lines << Orders[i].Lines << Rule;
     return lines.join(QStringLiteral("\r\n"));
+}
+
+QList<MailAttachment> ReportAttachments(OffersReportHost &Host, const QList<int> &Reports, const QString &Stem,
+                                        const std::function<QString()> &NewFile)
+{
+    QList<MailAttachment> attachments;
+    for (const int report : Reports) {
+        try {
+            // the report's name is the caption its template gives an action
+            QAction named;
+            Host.UpdateActionByReport(&named, report);
+            const QString name = named.text();
+            const QByteArray pages = Host.PrepareReportPages(report);
+            if (pages.isEmpty() || name.isEmpty())
+                continue;
+            const QString file = NewFile();
+            Host.ExportPdf(pages, file);
+            attachments.append({Stem + u'_' + name + QStringLiteral(".pdf"), file});
+        } catch (const Exception &) {
+            // one report that fails leaves the letter to the others
+        }
+    }
+    return attachments;
 }

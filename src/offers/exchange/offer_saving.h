@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Names and letters of orders leaving the installation as files and mail.
 
 // The file the Index-th (from 1) of Count saved orders goes to. ChosenFile
@@ -41,3 +43,18 @@ QString LetterSubject(const QList<MailedOrder> &Orders, const OfferLetter &Lette
 // A line of hyphens, then each order's lines followed by a line of hyphens,
 // separated by CRLF.
 QString LetterBody(const QList<MailedOrder> &Orders, const OfferLetter &Letter);
+
+class OffersReportHost;
+
+// A file attached to a letter: the name the receiver sees and the file.
+struct MailAttachment {
+    QString FileName;
+    QString RealFileName;
+};
+
+// The reports Reports of the current order as PDF attachments named
+// "<Stem>_<report name>.pdf", each written to a file NewFile gives. A report
+// that fails, prepares no page or has no name adds nothing and the next one
+// follows.
+QList<MailAttachment> ReportAttachments(OffersReportHost &Host, const QList<int> &Reports, const QString &Stem,
+                                        const std::function<QString()> &NewFile);

@@ -2,10 +2,17 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
-// What the offer exchange asks of the report host: the commercial offer's
-// prepared pages, their preview and their PDF export. The report host
-// installs itself at start-up; without one, offers travel without pages.
+class QAction;
+class TECXMLParser;
+
+// What the orders window asks of the report host: the commercial offer's
+// prepared pages, their preview and their PDF export; the standard reports
+// and the report actions; the main script on which the window's user
+// scripts run; the readiness upload and the current position's offer
+// document. The report host installs itself at start-up; without one,
+// offers travel without pages and the report commands stay disabled.
 class OffersReportHost {
 public:
     virtual ~OffersReportHost() = default;
@@ -18,6 +25,44 @@ public:
     virtual void ShowPages(const QByteArray &Pages) = 0;
     // Writes prepared pages to a PDF file.
     virtual void ExportPdf(const QByteArray &Pages, const QString &FileName) = 0;
+    // Runs standard report NO silently for the current order and returns
+    // its prepared pages; empty when no page was prepared.
+    virtual QByteArray PrepareReportPages(int NO) = 0;
+
+    // --- reports
+    // Runs report NO of the report list (or a built-in ID) through the queue;
+    // ClearPR drops the pages of earlier runs first.
+    virtual void ExecuteStandartReport(int NO, bool ClearPR) = 0;
+    // Dresses a report action from the template of report ID (its caption,
+    // image index and shortcut) and puts it into the orders window.
+    virtual void UpdateActionByReport(QAction *Action, int ID) = 0;
+    // The standard report being run (-1: none), which templates may ask.
+    virtual int CurrentStandardReport() const = 0;
+    virtual void SetCurrentStandardReport(int NO) = 0;
+
+    // --- the main script
+    // Forgets the main script and attaches it to the global script unit.
+    virtual void ClearMainScript() = 0;
+    // Loads script ID into script slot Slot from wherever the script sources
+    // find it (FileName the default file name) and makes it the main script.
+    virtual void LoadMainScript(int ID, int Slot, const QString &FileName) = 0;
+    // Registers the script function library and the host's own functions.
+    virtual void AddCustomFunctions() = 0;
+    // False when the script does not compile; the message and the position
+    // of the error then come from the two readers below.
+    virtual bool CompileMainScript() = 0;
+    virtual QString ScriptErrorMessage() const = 0;
+    virtual QString ScriptErrorPosition() const = 0;
+    // A global of the main script; an OfferArray becomes a script array with
+    // its bounds.
+    virtual void SetScriptVariable(const QString &Name, const QVariant &Value) = 0;
+    virtual void ExecuteMainScript() = 0;
+
+    // Sends the readiness of the orders to the order portal.
+    virtual void HTTPStoreReady(int Mode) = 0;
+    // The commercial-offer document of the position the data module stands
+    // on, built as the offer reports build it.
+    virtual void CurrentOfferDocument(TECXMLParser &Document) = 0;
 };
 
 OffersReportHost *OffersReport();

@@ -15,7 +15,10 @@ void TViewOffersF::InstallDataHooks()
 {
     DMHooks &hooks = TDM::Hooks();
     hooks.RebuildStatusMenus = [this] { RefreshOVData(); };
-    hooks.UpdateObnLabels = [this] { UpdateObnLabels(); };
+    hooks.UpdateObnLabels = [this] {
+        UpdateObnLabels();
+        UpdateUsermenus();
+    };
     hooks.RecalcOffersTotals = [this] { CalcOFParams(); };
     hooks.OffersGridMode = [] { return false; };
     hooks.SelectedOfferRows = [this] { return cxGridOffers->SelectedRows(); };

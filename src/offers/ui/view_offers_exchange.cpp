@@ -205,6 +205,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
     batch.Older = [&](const QString &File, int &Answer, int &ClientID) {
         LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
     };
+    batch.Model = [](const QString &File) { LoadModelFile(File); };
     batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
 }
 
@@ -223,6 +224,13 @@ void TViewOffersF::SelectLoadedOffers()
                                         {order->NamedItem(QStringLiteral("NO"))->Text()}),
                        TMsgDlgType::mtWarning, mbOK);
     }
+    const int report = DM->UserConfigDoc()
+                           .Root()
+                           ->NamedItem(QStringLiteral("Offers"))
+                           ->NamedItem(QStringLiteral("ReportAfterLoad"))
+                           ->AsInteger();
+    if (report > 0 && OffersReport())
+        OffersReport()->ExecuteStandartReport(report, true);
 }
 
 void TViewOffersF::SetupExchangeCommands()
@@ -317,6 +325,10 @@ void TViewOffersF::SendMAPIAExecute()
                 OffersReport()->ExportPdf(PagesStream(), file);
                 attachments.append({orders[i].No, name + QStringLiteral(".pdf"), file});
             }
+            if (OffersReport())
+                for (const MailAttachment &report :
+                     ReportAttachments(*OffersReport(), dialog.Reports(), name, newTemporary))
+                    attachments.append({orders[i].No, report.FileName, report.RealFileName});
         }
         std::stable_sort(attachments.begin(), attachments.end(),
                          [](const Attachment &A, const Attachment &B) { return A.No < B.No; });

@@ -564,10 +564,7 @@ void TViewOffersF::CreateComponents()
                 SetOfferButtonAction(*report);
         });
     for (QAction *report : {StandartReport_5, StandartReport_6, StandartReport_25})
-        ConnectCommand(report, this, [report] {
-            if (OffersHooks().StandardReport)
-                OffersHooks().StandardReport(-report->property("Tag").toInt());
-        });
+        ConnectCommand(report, this, [this, report] { StandartReportExecute(report); });
     LogSmall->viewport()->installEventFilter(this);
     DBCtrlGrid1->viewport()->installEventFilter(this);
     ScrollBoxNotice->viewport()->installEventFilter(this);
@@ -621,6 +618,7 @@ void TViewOffersF::FormCreate()
     SetupRecalcCommands();
     SetupExchangeCommands();
     SetupCopyCommands();
+    SetupReportCommands();
     ConnectDictionaryCommands();
     InstallDataHooks();
     if (DM) {
@@ -722,6 +720,7 @@ void TViewOffersF::FormCreate()
     for (QAction *action : {FixCPriceA, FixCurrA, OstProfilesA})
         action->setVisible(false);
     SOffersA->setEnabled(true);
+    UpdateUsermenus();
 
     MonthCalendar1->setSelectedDate(QDate::currentDate());
     RefreshOVData();

@@ -441,6 +441,53 @@ public:
     void N187Click();
     void N1C1Click();
 
+    // --- report menus, script reports, exports and requests
+    // (view_offers_reports.cpp); they need the report host and stay
+    // disabled while none is installed.
+    std::array<QAction *, 6> ReportA{}; // Report1A .. Report6A
+    QAction *StandartReport_4 = nullptr;
+    QAction *StandartReport_9 = nullptr;
+    QAction *StandartReport_10 = nullptr;
+    QAction *StandartReport_11 = nullptr;
+    QAction *StandartReport_21 = nullptr;
+    QAction *StandartReport_26 = nullptr;
+    QAction *StandartReport_28 = nullptr;
+    QAction *ChPaysA = nullptr;
+    QAction *StorereadyA = nullptr;
+    QAction *OffersToExcelA = nullptr;
+    QAction *OffersFromExcel = nullptr;
+    QAction *OffersNoToClipboardA = nullptr;
+    QAction *CopyPricesToClipA = nullptr;
+    QAction *MakePriceXYA = nullptr;
+    QAction *GmapPathA = nullptr;
+    std::array<QAction *, 3> OfA{}; // Of1A .. Of3A
+    QAction *CustomScriptA = nullptr;
+    QAction *SpecA1 = nullptr;
+    // The six report menus from the settings and the client's lists, and
+    // the standard report actions dressed from their templates.
+    void UpdateUsermenus();
+    // Replaces the items of an earlier build (Tag 1) of MENU by the entries
+    // of STR, inserted from position NIndex on (negative: appended).
+    void UpdateUserMenu(QMenu *MENU, const QString &STR, int NIndex);
+    // Report |Tag| of a report action or menu entry.
+    void StandartReportExecute(QAction *Report);
+    void ReportAExecute(QAction *Report);
+    void ChPaysAExecute();
+    void StorereadyAExecute();
+    // The calculation of the selected orders to the spreadsheet script: by
+    // position with Shift, else as the user groups them.
+    void CalcXlAExecute();
+    void OffersToExcelAExecute();
+    void OffersFromExcelExecute();
+    void OffersNoToClipboardAExecute();
+    void CopyPricesToClipAExecute();
+    void MakePriceXYAExecute();
+    void GmapPathAExecute();
+    void OfAExecute(int K);
+    void CustomScriptAExecute();
+    // Also the report host's built-in entry -25.
+    Q_INVOKABLE void SpecA1Execute();
+
     // Esc closes the window as its close box does.
     void reject() override;
 
@@ -465,6 +512,9 @@ private:
     void SetupExchangeCommands();
     OfferExchange WindowExchange();
     void SetupCopyCommands();
+    void SetupReportCommands();
+    // Enables the commands that need the report host when one is installed.
+    void UpdateReportActions();
     // What the log, the warnings, the marks and the commands keep (a child
     // of the window, made by SetupLogAndNotices).
     ViewOffersMessages *FMessages = nullptr;

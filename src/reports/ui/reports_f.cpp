@@ -5,12 +5,14 @@
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/mail/mapi_mail.h"
 #include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/reports/offer_array.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -20,6 +22,7 @@
 #include "platform/report/export_pdf.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"
+#include "platform/report/prepared_report.h"
 #include "platform/script/script_engine.h"
 #include "platform/script/script_error.h"
 #include "platform/ui/report/report_designer.h"
@@ -30,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -77,6 +81,29 @@ void Relocate(DataSet *Set, int ID)
 {
     if (Set && Set->Active() && ID != 0)
         Set->Locate(QStringLiteral("ID"), ID);
+}
+
+// A value handed to a user script: an OfferArray becomes a script array
+// with the same bounds, cell by cell.
+ScriptValue ScriptValueOf(const QVariant &Value)
+{
+    const OfferArray *array = OfferArrayOf(Value);
+    if (!array)
+        return ScriptValue::FromVariant(Value);
+    std::vector<ScriptArray::Bounds> bounds;
+    for (int d = 0; d < array->DimCount(); ++d)
+        bounds.push_back({array->DimBounds(d).Low, array->DimBounds(d).High});
+    auto cells = std::make_shared<ScriptArray>(bounds, ScriptValue());
+    const QVariantList &values = array->Cells();
+    const int dimensions = array->DimCount();
+    const qint64 width = dimensions == 2 ? bounds[1].high - bounds[1].low + 1 : 1;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (!values.at(i).isValid())
+            continue;
+        const qint64 indices[2] = {bounds[0].low + i / width, dimensions == 2 ? bounds[1].low + i % width : 0};
+        cells->At(indices, dimensions) = ScriptValueOf(values.at(i));
+    }
+    return ScriptValue(std::move(cells));
 }
 
 } // namespace
@@ -506,4 +533,124 @@ int TReportsF::ShowPreparedFile(const QString &FileName)
     ShowPreparedReport(FTREP2->Prepared(), QFileInfo(FileName).completeBaseName());
     FTREP2->Prepared().Clear();
     return 0;
+}
+
+// --- what the orders window asks
+
+QByteArray TReportsF::PrepareOfferPages()
+{
+    // the report of the action bound to the offer button
+    int report = 5;
+    if (ViewOffersF) {
+        const QString name = ViewOffersF->BitBtnOffer->property("Action").toString();
+        if (const QAction *action = ViewOffersF->findChild<QAction *>(name))
+            report = std::abs(action->property("Tag").toInt());
+    }
+    return PrepareReportPages(report);
+}
+
+QByteArray TReportsF::PrepareReportPages(int NO)
+{
+    FHost->SetSilentReports(true);
+    struct Loud {
+        ReportHost &Host;
+        ~Loud() { Host.SetSilentReports(false); }
+    } loud{*FHost};
+    FHost->ExecuteStandartReport(NO, true);
+    const PreparedReport &pages = FHost->BrelmoxReport().Prepared();
+    return pages.PageCount() > 0 ? pages.ToBytes() : QByteArray();
+}
+
+void TReportsF::ShowPages(const QByteArray &Pages)
+{
+    PreparedReport pages;
+    pages.FromBytes(Pages);
+    ShowPreparedReport(pages, TranslateText(QStringLiteral("{Предложение}")), ReportPreviewHooks(), ViewOffersF);
+}
+
+void TReportsF::ExportPdf(const QByteArray &Pages, const QString &FileName)
+{
+    PreparedReport pages;
+    pages.FromBytes(Pages);
+    PdfExportFilter pdf;
+    pdf.SetShowDialog(false);
+    pdf.SetShowProgress(false);
+    pdf.SetFileName(FileName);
+    pdf.Export(pages, QFileInfo(FileName).completeBaseName());
+}
+
+int TReportsF::CurrentStandardReport() const
+{
+    return FHost->CurrentStandardReport();
+}
+
+void TReportsF::SetCurrentStandardReport(int NO)
+{
+    FHost->SetCurrentStandardReport(NO);
+}
+
+void TReportsF::ClearMainScript()
+{
+    fsMAIN->Engine().Clear();
+}
+
+void TReportsF::LoadMainScript(int ID, int Slot, const QString &FileName)
+{
+    // the slot keeps its built-in text; an override is read at each load
+    QStringList lines = ScriptTexts(Slot);
+    LoadScript(ID, lines, FileName);
+    fsMAIN->Engine().SetLines(lines);
+}
+
+void TReportsF::AddCustomFunctions()
+{
+    AddCustomFunctions(fsMAIN->Engine());
+}
+
+bool TReportsF::CompileMainScript()
+{
+    return fsMAIN->Engine().Compile();
+}
+
+QString TReportsF::ScriptErrorMessage() const
+{
+    return fsMAIN->Engine().ErrorMessage();
+}
+
+QString TReportsF::ScriptErrorPosition() const
+{
+    const ScriptEngine &engine = fsMAIN->Engine();
+    return QStringLiteral("%1:%2").arg(engine.ErrorLine()).arg(engine.ErrorColumn());
+}
+
+void TReportsF::SetScriptVariable(const QString &Name, const QVariant &Value)
+{
+    fsMAIN->Engine().SetVariable(Name, ScriptValueOf(Value));
+}
+
+void TReportsF::ExecuteMainScript()
+{
+    ScriptEngine &engine = fsMAIN->Engine();
+    ScriptRunGuard guard(engine);
+    if (!engine.Execute())
+        throw Exception(engine.ErrorMessage() + u' ' + ScriptErrorPosition());
+}
+
+void TReportsF::HTTPStoreReady(int Mode)
+{
+    // the readiness text comes from the script library's numbered lists,
+    // which this installation does not offer
+    Q_UNUSED(Mode);
+    throw Exception(QStringLiteral("{Отправка готовности заказов недоступна}"));
+}
+
+void TReportsF::CurrentOfferDocument(TECXMLParser &Document)
+{
+    Document.Clear();
+    if (!DM || !DM->constructions->Active() || DM->constructions->IsEmpty())
+        return;
+    LoadFromBlob(Document, *DM->constructions->FieldByName(QStringLiteral("OFFER")), 0, 0, 0);
+    if (DM->PricesHidden())
+        for (const char *name : {"PT", "MT", "DMT"})
+            Document.Root()->NamedItem(QLatin1String(name))->SetAsFloat(0);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "offers/exchange/offers_report_host.h"
 #include "reports/report_host.h"
 #include "reports/report_sources.h"
 
@@ -49,7 +50,7 @@ std::vector<std::function<void(ScriptEngine &)>> &CustomFunctionProviders();
 // the report queue and its outputs (ReportHost), and the template and
 // script sources. Created once per session after the data modules, or
 // without a database for the report file modes.
-class TReportsF : public QWidget, private ReportHostContext {
+class TReportsF : public QWidget, private ReportHostContext, public OffersReportHost {
     Q_OBJECT
 public:
     static constexpr int ScriptTextCount = 101;
@@ -60,7 +61,7 @@ public:
     ReportHost &Host() { return *FHost; }
 
     // The queue and its outputs.
-    void ExecuteStandartReport(int NO, bool ClearPR);
+    void ExecuteStandartReport(int NO, bool ClearPR) override;
     void ExecuteReportsQuery(bool ClearPR);
     void AddReportToQuery(int ID);
     void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,
@@ -69,7 +70,7 @@ public:
     QString GetReportFileName(int ID);
     // Dresses a report action from the template of report ID (its name,
     // image index and shortcut) and puts it into the orders window.
-    void UpdateActionByReport(QAction *Action, int ID);
+    void UpdateActionByReport(QAction *Action, int ID) override;
     void GetPDFOfReport(int NO, QIODevice &Stream);
 
     // Sources: a template by its ID into a report, a script into its list.
@@ -80,6 +81,26 @@ public:
 
     // The host's script functions and those of CustomFunctionProviders.
     void AddCustomFunctions(ScriptEngine &Engine);
+
+    // What the orders window asks (OffersReportHost): the offer's pages
+    // prepared silently, shown and exported; the current standard report;
+    // the user scripts on fsMAIN; the current position's offer document.
+    QByteArray PrepareOfferPages() override;
+    void ShowPages(const QByteArray &Pages) override;
+    void ExportPdf(const QByteArray &Pages, const QString &FileName) override;
+    QByteArray PrepareReportPages(int NO) override;
+    int CurrentStandardReport() const override;
+    void SetCurrentStandardReport(int NO) override;
+    void ClearMainScript() override;
+    void LoadMainScript(int ID, int Slot, const QString &FileName) override;
+    void AddCustomFunctions() override;
+    bool CompileMainScript() override;
+    QString ScriptErrorMessage() const override;
+    QString ScriptErrorPosition() const override;
+    void SetScriptVariable(const QString &Name, const QVariant &Value) override;
+    void ExecuteMainScript() override;
+    void HTTPStoreReady(int Mode) override;
+    void CurrentOfferDocument(TECXMLParser &Document) override;
 
     // The report designer on an empty template with the orders' data, and
     // the editor of the last run's pages.
