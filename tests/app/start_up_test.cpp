@@ -340,12 +340,12 @@ TEST(StartUp, MaintenanceSwitchesRunTheirModes)
     const QString current = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(home.Path(QString())));
 
-    // The catalogue editor's conversions are not there: refused with code 1.
+    // A catalogue that is not there: the conversion ends with code 1 and names it.
     const QString base = home.Path(QStringLiteral("BRGLOBAL.FDB"));
     testing::internal::CaptureStdout();
     EXPECT_EQ(StartUp({QStringLiteral("/ConvertBase003"), QStringLiteral("/Base=") + base}), 1);
     EXPECT_EQ(QString::fromStdString(testing::internal::GetCapturedStdout()).trimmed(),
-              QStringLiteral("Преобразования каталога недоступны"));
+              QStringLiteral("Файл не найден: ") + base);
     EXPECT_EQ(LoginF, nullptr);
 
     // No catalogue to publish under the current folder.
