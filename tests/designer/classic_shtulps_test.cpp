@@ -5,6 +5,8 @@
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/new_calc_setup.h"
+#include "designer/classic/classic_builder.h"
+#include "designer/designer_seams.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -215,6 +217,20 @@ TEST_F(ImpostCommandTest, TheCandidateBecomesAnImpostThatCutsTheLinesItEndsOn)
     EXPECT_EQ(rows[6].AI, 1);
     EXPECT_EQ(rows[6].RASM, 0);
     EXPECT_EQ(Tables.Points.RecordCount(), 4 + 2);
+}
+
+TEST_F(ImpostCommandTest, TheBuildersCandidateLineServesTheCommand)
+{
+    ClassicSeams().CandidateLine = [](DesignerWindow &On) { return &ProgramClassicBuilder().ProgramCandidate(On); };
+    ClassicCandidateLine &builder = ProgramClassicBuilder().ProgramCandidate(*Window);
+    builder.SetToolMode(ClassicCandidateLine::Vertical);
+    builder.Movef(900, 600);
+    EXPECT_EQ(builder.StartLine(), 3);
+    EXPECT_EQ(builder.EndLine(), 1);
+    Window->AddImpExecute();
+    ASSERT_EQ(Model().LineCount(), 1);
+    ExpectRow({Model().Lines(1).End1(), Model().Lines(1).End2()}, {300, 500}, {300, 0});
+    builder.SetToolMode(NoTool);
 }
 
 TEST_F(ImpostCommandTest, TwiceInARowPlacesTheSameImpostTwice)
