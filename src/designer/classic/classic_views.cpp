@@ -11,23 +11,12 @@
 
 void DesignerWindow::DrawView(bool ShowElements)
 {
-    const QColor grey(0x80, 0x80, 0x80);
-    ClassicDrawingParams params;
-    params.PictureWidth = FPicture.width();
-    params.PictureHeight = FPicture.height();
-    params.MarginLeft = params.MarginRight = params.MarginTop = params.MarginBottom = 30;
-    params.FontSize = 8;
-    params.UnitFontSize = 8;
+    // The redraw's picture in grey, the sizes and openings only with the elements.
+    ClassicDrawingParams params = RedrawParams(QColor(0x80, 0x80, 0x80));
     params.ShowSizes = ShowElements;
     params.ShowGlazedOpenings = ShowElements;
     params.ShowUnglazedOpenings = ShowElements;
     params.Reserved = ShowElements;
-    params.ImpostFromSashSizes = false;
-    params.OutlineColor = grey;
-    params.DetailColor = grey;
-    params.TextUnitDivisor = 1.0;
-    params.LabelFontSize = 0;
-    params.WideMargins = true;
     if (ClassicSeams().DrawConstruction)
         ClassicSeams().DrawConstruction(FPicture, params);
     FFace.PictureChanged();

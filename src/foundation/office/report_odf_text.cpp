@@ -106,12 +106,7 @@ private:
     static void WriteFrameStyle(QXmlStreamWriter &xml, const PreparedStyle &style, const QString &name,
                                 double padding)
     {
-        xml.writeStartElement(Style, QStringLiteral("style"));
-        xml.writeAttribute(Style, QStringLiteral("name"), name);
-        xml.writeAttribute(Style, QStringLiteral("family"), QStringLiteral("graphic"));
-        xml.writeEmptyElement(Style, QStringLiteral("graphic-properties"));
-        xml.writeAttribute(Style, QStringLiteral("wrap"), QStringLiteral("run-through"));
-        xml.writeAttribute(Style, QStringLiteral("run-through"), QStringLiteral("foreground"));
+        StartGraphicStyle(xml, name);
         xml.writeAttribute(Style, QStringLiteral("vertical-pos"), QStringLiteral("from-top"));
         xml.writeAttribute(Style, QStringLiteral("vertical-rel"), QStringLiteral("page"));
         xml.writeAttribute(Style, QStringLiteral("horizontal-pos"), QStringLiteral("from-left"));
@@ -121,10 +116,8 @@ private:
         // colours; a whole frame is its outline, as frames may come in as shapes.
         const bool outlined = style.Frame.Sides == FrameAll;
         xml.writeAttribute(Draw, QStringLiteral("stroke"), outlined ? QStringLiteral("solid") : QStringLiteral("none"));
-        if (outlined) {
-            xml.writeAttribute(Svg, QStringLiteral("stroke-width"), StrokeWidth(style) + QStringLiteral("pt"));
-            xml.writeAttribute(Svg, QStringLiteral("stroke-color"), Colour(style.Frame.Color));
-        }
+        if (outlined)
+            WriteStroke(xml, style);
         xml.writeAttribute(Draw, QStringLiteral("fill"), style.Fill.isValid() ? QStringLiteral("solid") : QStringLiteral("none"));
         if (style.Fill.isValid())
             xml.writeAttribute(Draw, QStringLiteral("fill-color"), Colour(style.Fill));
@@ -145,7 +138,8 @@ private:
 
     static QString StrokeWidth(const PreparedStyle &style) { return QString::number(style.Frame.Width, 'f', 2); }
 
-    static void WriteSideStyle(QXmlStreamWriter &xml, const PreparedStyle &style, const QString &name)
+    // A style of drawn objects: placed over the text, which runs through.
+    static void StartGraphicStyle(QXmlStreamWriter &xml, const QString &name)
     {
         xml.writeStartElement(Style, QStringLiteral("style"));
         xml.writeAttribute(Style, QStringLiteral("name"), name);
@@ -153,9 +147,19 @@ private:
         xml.writeEmptyElement(Style, QStringLiteral("graphic-properties"));
         xml.writeAttribute(Style, QStringLiteral("wrap"), QStringLiteral("run-through"));
         xml.writeAttribute(Style, QStringLiteral("run-through"), QStringLiteral("foreground"));
-        xml.writeAttribute(Draw, QStringLiteral("stroke"), QStringLiteral("solid"));
+    }
+
+    static void WriteStroke(QXmlStreamWriter &xml, const PreparedStyle &style)
+    {
         xml.writeAttribute(Svg, QStringLiteral("stroke-width"), StrokeWidth(style) + QStringLiteral("pt"));
         xml.writeAttribute(Svg, QStringLiteral("stroke-color"), Colour(style.Frame.Color));
+    }
+
+    static void WriteSideStyle(QXmlStreamWriter &xml, const PreparedStyle &style, const QString &name)
+    {
+        StartGraphicStyle(xml, name);
+        xml.writeAttribute(Draw, QStringLiteral("stroke"), QStringLiteral("solid"));
+        WriteStroke(xml, style);
         xml.writeEndElement();
     }
 
