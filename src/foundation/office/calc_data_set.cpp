@@ -3,6 +3,7 @@
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/office/calc_helpers.h"
 #include "foundation/office/oo_run_calc.h"
+#include "foundation/office/sheet_reader.h"
 #include "foundation/office/uno_support.h"
 #include "foundation/utils/hex_base64.h"
 #include "platform/dataset/field.h"
@@ -17,7 +18,6 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
-#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <QSet>
@@ -103,51 +103,6 @@ struct PendingValue {
     QVariant Value;
 };
 using PendingRow = std::vector<PendingValue>;
-
-// An empty cell reads as an empty text (a number never is one).
-bool IsEmptyCell(const uno::Any &value)
-{
-    rtl::OUString text;
-    return (value >>= text) && text.isEmpty();
-}
-
-// Reads the first sheet of an imported document in blocks of cells.
-class SheetReader {
-public:
-    explicit SheetReader(const uno::Reference<lang::XComponent> &document)
-        : FSheet(FirstSheet(document))
-    {
-        const table::CellRangeAddress end = UsedArea(FSheet);
-        FLastColumn = end.EndColumn;
-        FLastRow = end.EndRow;
-    }
-
-    int LastColumn() const { return FLastColumn; }
-    int LastRow() const { return FLastRow; }
-
-    uno::Sequence<uno::Sequence<uno::Any>> Block(int firstColumn, int firstRow, int lastColumn, int lastRow) const
-    {
-        return uno::Reference<sheet::XCellRangeData>(
-                   FSheet->getCellRangeByPosition(firstColumn, firstRow, lastColumn, lastRow), uno::UNO_QUERY_THROW)
-            ->getDataArray();
-    }
-
-    // The cell's text as the sheet shows it: a text as it is, a number in
-    // its cell's format.
-    QString Text(const uno::Any &value, int column, int row) const
-    {
-        rtl::OUString text;
-        if (value >>= text)
-            return ToQString(text);
-        return ToQString(
-            uno::Reference<text::XTextRange>(FSheet->getCellByPosition(column, row), uno::UNO_QUERY_THROW)->getString());
-    }
-
-private:
-    uno::Reference<sheet::XSpreadsheet> FSheet;
-    int FLastColumn = 0;
-    int FLastRow = 0;
-};
 
 std::vector<ColumnMap> MapColumns(const SheetReader &reader, DataSet &DS)
 {
