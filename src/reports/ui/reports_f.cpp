@@ -1,15 +1,21 @@
 #include "reports/ui/reports_f.h"
 
+#include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/connection_values.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/mail/mapi_mail.h"
 #include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/reports/offer_array.h"
@@ -28,11 +34,17 @@
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
+#include "pricing/offer/offer_report_vars.h"
 #include "reports/data_module_sources.h"
+#include "reports/legacy_reports.h"
 #include "reports/optimisation_cache.h"
+#include "reports/report_data_sets.h"
+#include "reports/report_start.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QDesktopServices>
 #include <QDir>
@@ -70,10 +82,10 @@ QList<QWidget *> RunPanels()
 }
 
 // A text item of a configuration document; reading adds no item.
-QString ItemText(TECXMLParser &Document, const char *Name)
+QString ItemText(TECXMLParser &Document, const QString &Name)
 {
     TXMLItem *root = Document.Root();
-    const int index = root->IndexOfName(QLatin1String(Name));
+    const int index = root->IndexOfName(Name);
     return index < 0 ? QString() : root->SubItems(index)->Text();
 }
 
@@ -104,6 +116,25 @@ ScriptValue ScriptValueOf(const QVariant &Value)
         cells->At(indices, dimensions) = ScriptValueOf(values.at(i));
     }
     return ScriptValue(std::move(cells));
+}
+
+// The main form's logo table, which the calculation is bound to as well.
+DataSet *SessionLogoTable()
+{
+    try {
+        CalcEnvironment &environment = Calc().Environment();
+        return environment.HasDataSet(QStringLiteral("LogoCD")) ? &environment.LogoCD() : nullptr;
+    } catch (const EDatabaseError &) {
+        return nullptr;
+    }
+}
+
+void ShowReportProgress(int Position, int Count)
+{
+    if (!ViewOffersF || !ViewOffersF->ProgressBarOffers)
+        return;
+    ViewOffersF->ProgressBarOffers->setMaximum(qMax(Count, 1));
+    ViewOffersF->ProgressBarOffers->setValue(qBound(0, Position, qMax(Count, 1)));
 }
 
 } // namespace
@@ -161,6 +192,11 @@ void TReportsF::FormCreate()
     TREP3 = new ReportComponent(QStringLiteral("TREP3"), *FTREP3, this);
     fsMAIN = new ScriptComponent(QStringLiteral("fsMAIN"), this);
     FHost->BrelmoxReport().SetOnBeginDoc([this](Report &Target) { BrelmoxReportBeginDoc(Target); });
+    FLegacy = std::make_unique<LegacyReports>(SessionLogoTable);
+    for (const char *name : {"labels", "constrlabels"})
+        FLegacy->Component(QLatin1String(name)).SetOnBeginDoc([this](Report &Target) { offerBeginDoc(Target); });
+    for (const char *name : {"Report_123_1", "Report_137_1"})
+        FLegacy->Component(QLatin1String(name)).SetOnBeginDoc([this](Report &Target) { BrelmoxReportBeginDoc(Target); });
     FTREP2->SetOnEndDoc([this](Report &Target) { TREP2EndDoc(Target); });
     for (size_t i = 0; i < VT.size(); ++i) {
         VT[i] = new DataSet(this);
@@ -205,7 +241,94 @@ void TReportsF::AddCustomFunctions(ScriptEngine &Engine)
 
 void TReportsF::BrelmoxReportBeginDoc(Report &Target)
 {
+    // without the data modules (the report file modes) a report gets the functions only
+    if (DM) {
+        LoadLogo();
+        CreateReportDataSets();
+        FSelections->Reset();
+        ScriptEngine &engine = Target.Engine();
+        engine.AddClass(QStringLiteral("TECXMLParser"), QStringLiteral("TComponent"));
+        engine.AddObject(QStringLiteral("OPT"), &OptResultDoc(), QStringLiteral("TECXMLParser"));
+        engine.AddObject(QStringLiteral("OPTHistory"), &OptHistoryDoc(), QStringLiteral("TECXMLParser"));
+        SetReportStartVariables(engine, StartValues(), OptResultDoc(), HasBatchVariables(Target));
+        AddReportDataSets(Target, *FReportDataSets, *FSelections);
+    }
     AddCustomFunctions(Target.Engine());
+}
+
+void TReportsF::offerBeginDoc(Report &Target)
+{
+    QString name;
+    for (const QString &candidate : FLegacy->ComponentNames())
+        if (FLegacy->FindComponent(candidate) == &Target)
+            name = candidate;
+    FHost->SetExportFNames(QString());
+    if (FSelections)
+        FSelections->Reset();
+    if (name == QLatin1String("offer_g"))
+        Target.SetTemplate(FLegacy->Component(QStringLiteral("do1")).Template());
+    for (const LegacyTemplate &source : FLegacy->BeginDocTemplates(name))
+        LoadRep3(source.ID, Target, 0, source.FileName);
+    AddCustomFunctions(Target.Engine());
+    BrelmoxReportBeginDoc(Target);
+}
+
+bool TReportsF::HasBatchVariables(const Report &Target)
+{
+    const Report *batchReports[] = {&FHost->BrelmoxReport(), FHost->WorkingReport(), FTREP2.get(),
+                                    FLegacy->FindComponent(QStringLiteral("Report_123_1")),
+                                    FLegacy->FindComponent(QStringLiteral("Report_137_1"))};
+    return std::find(std::begin(batchReports), std::end(batchReports), &Target) != std::end(batchReports);
+}
+
+ReportStartValues TReportsF::StartValues() const
+{
+    ReportStartValues values;
+    const ReportStartHookSet &hooks = ReportStartHooks();
+    values.DBPath = Connection().DataFolder;
+    values.EditMode = hooks.EditMode && hooks.EditMode();
+    values.OptMode = const_cast<TReportsF *>(this)->OptMode();
+    if (BRSRV) {
+        values.OffersSQL = BRSRV->OffersSQL;
+        values.CurrentUserName = BRSRV->_UserName;
+        values.CurrentUserID = BRSRV->_UserId;
+    }
+    if (ViewOffersF) {
+        values.UpdateVer = ViewOffersF->Olabel1->text();
+        values.BuildVer = ViewOffersF->Vlabel1->text();
+    }
+    const ModelLoaderHooks &currencies = ModelLoad().Hooks;
+    values.CurrencyName = CurrencySignOrDefault(currencies.CurrencySigns[1]);
+    values.CurrencyValue = EvalRateExpression(currencies.CurrencyRates[1]);
+    values.CurrencyNameEx = CurrencySignOrDefault(currencies.CurrencySigns[2]);
+    values.CurrencyValueEx = EvalRateExpression(currencies.CurrencyRates[2]);
+    values.FDIR = FStartFolder + u'/';
+    if (hooks.PaneSearch)
+        std::tie(values.PANESDELTA, values.FModePanes) = hooks.PaneSearch();
+    if (hooks.ConstrSearch)
+        std::tie(values.ConstrDeltaX, values.ConstrDeltaY) = hooks.ConstrSearch();
+    for (int part = 0; part < int(values.Rekv.size()); ++part)
+        values.Rekv[size_t(part)] = GetCompanyRequisites(part);
+    return values;
+}
+
+void TReportsF::LoadLogo()
+{
+    DataSet *logo = SessionLogoTable();
+    if (!logo)
+        return;
+    const int client = DM->GetClientID();
+    const QString item = QStringLiteral("LogoPNG") + (client > 0 ? QString::number(client) : QString());
+    LoadReportLogo(*logo, ItemText(DM->GlobalConfigDoc(), item), FStartFolder,
+                   ItemText(DM->UserConfigDoc(), QStringLiteral("LogoPNG")));
+}
+
+void TReportsF::CreateReportDataSets()
+{
+    if (FReportDataSets)
+        return;
+    FReportDataSets = std::make_unique<ReportDataSets>(*DM, DMr, SessionLogoTable(), VT, ShowReportProgress);
+    FSelections = std::make_unique<ReportSelections>(*DM, ShowReportProgress);
 }
 
 // A stored report that finishes a document is post-processed and writes its

@@ -12,10 +12,14 @@
 #include <memory>
 
 class DataSet;
+class LegacyReports;
 class QAction;
 class Report;
+class ReportDataSets;
 class ReportExportFilter;
+class ReportSelections;
 class ScriptEngine;
+struct ReportStartValues;
 
 // A report component of the form, found by its name as templates and
 // scripts know it.
@@ -82,6 +86,17 @@ public:
     // The host's script functions and those of CustomFunctionProviders.
     void AddCustomFunctions(ScriptEngine &Engine);
 
+    // The start of every report of the host, also called by windows before
+    // they prepare a report of their own: the logo, the selections, the
+    // variables, the report data sets and the script functions.
+    void BrelmoxReportBeginDoc(Report &Target);
+    // The start of the label reports: their template, then the above.
+    void offerBeginDoc(Report &Target);
+    // The built-in reports and what their callers hand over.
+    LegacyReports &Legacy() { return *FLegacy; }
+    // The selections of the orders window; null without the data modules.
+    ReportSelections *Selections() { return FSelections.get(); }
+
     // What the orders window asks (OffersReportHost): the offer's pages
     // prepared silently, shown and exported; the current standard report;
     // the user scripts on fsMAIN; the current position's offer document.
@@ -141,7 +156,10 @@ private:
 
     ReportSources Sources() const;
     void FormCreate();
-    void BrelmoxReportBeginDoc(Report &Target);
+    ReportStartValues StartValues() const;
+    void LoadLogo();
+    void CreateReportDataSets();
+    bool HasBatchVariables(const Report &Target);
     void TREP2EndDoc(Report &Target);
     void SendPages(const PreparedReport &Pages, const QString &Title);
     void EmptyScratchTables();
@@ -150,6 +168,9 @@ private:
     std::unique_ptr<Report> FTREP1;
     std::unique_ptr<Report> FTREP2;
     std::unique_ptr<Report> FTREP3;
+    std::unique_ptr<LegacyReports> FLegacy;
+    std::unique_ptr<ReportSelections> FSelections;
+    std::unique_ptr<ReportDataSets> FReportDataSets;
     std::array<QStringList, ScriptTextCount> FScriptTexts;
     QString FStartFolder;
     // What a run put aside to restore at its end.
