@@ -204,12 +204,10 @@ void ReportSelections::CollectPositions()
 {
     constructions_selected.SetRecordCount(0);
     FDM.CollectSelectedOfferIds();
-    if (!BRSRV)
-        return;
     TXMLItem *root = FSelection->Root();
-    FbStatement &query = BRSRV->iwqo();
+    FbStatement &query = FDM.Module().iwqo();
+    query.Prepare(QStringLiteral("select ID from constructions where pid = ? order by ID"));
     for (const QString &order : FDM.SelectedOffers) {
-        query.Prepare(QStringLiteral("select ID from constructions where pid = ? order by ID"));
         query.SetParam(0, order.toInt());
         query.Execute();
         while (query.Fetch()) {
