@@ -1,8 +1,11 @@
 #include "shell/reports_session.h"
 
+#include "designer/designer_window.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/view_offers_hooks.h"
+#include "reports/report_start.h"
 #include "reports/ui/reports_f.h"
+#include "shell/designer_forms_session.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
 
@@ -31,8 +34,14 @@ void RegisterReportsForm(WorkSession &Session)
     Session.SetFactory(SessionSlot::ReportsF, {[] {
                                                    SetOffersReport(new TReportsF);
                                                    OffersHooks().StandardReport = RunStandardReport;
+                                                   ReportStartHooks().EditMode = [] {
+                                                       const auto *designer =
+                                                           dynamic_cast<const DesignerWindow *>(SessionDesigner());
+                                                       return designer && designer->OrderEditMode;
+                                                   };
                                                },
                                                [] {
+                                                   ReportStartHooks().EditMode = nullptr;
                                                    OffersHooks().StandardReport = nullptr;
                                                    SetOffersReport(nullptr);
                                                    delete ReportsF;

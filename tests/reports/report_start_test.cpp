@@ -266,11 +266,16 @@ TEST_F(ReportStartTest, VariablesHaveTheirTypesAndValues)
     EXPECT_EQ(names.Cell(3).String(), QString());
     EXPECT_EQ(engine.Variable(QStringLiteral("OPT")).Kind(), ScriptKind::Object);
 
-    // a built-in label report has no batch variables
+    // a built-in label report starts with its own template and without the batch variables
+    WriteFile(program.filePath(QStringLiteral("REPORTS/labels.fr3")),
+              TemplateBytes(QStringLiteral("Этикетки"),
+                            QStringLiteral("var Kind: Integer; begin Kind := BCELR; end.")));
     Report &labels = form->Legacy().Component(QStringLiteral("labels"));
-    form->BrelmoxReportBeginDoc(labels);
+    labels.PrepareReport();
+    EXPECT_EQ(labels.Variable(QStringLiteral("ReportName")), QStringLiteral("Этикетки"));
+    EXPECT_EQ(labels.Prepared().PageCount(), 1);
     EXPECT_TRUE(labels.Engine().Variable(QStringLiteral("PARTNAME")).IsUnassigned());
-    EXPECT_EQ(labels.Engine().Variable(QStringLiteral("BCELR")).Kind(), ScriptKind::Integer);
+    EXPECT_EQ(labels.ScriptVariable(QStringLiteral("Kind")), 2);
 }
 
 TEST_F(ReportStartTest, EveryNamedDataSetIsItsModulesSet)

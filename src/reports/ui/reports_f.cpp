@@ -281,13 +281,13 @@ bool TReportsF::HasBatchVariables(const Report &Target)
     return std::find(std::begin(batchReports), std::end(batchReports), &Target) != std::end(batchReports);
 }
 
-ReportStartValues TReportsF::StartValues() const
+ReportStartValues TReportsF::StartValues()
 {
     ReportStartValues values;
     const ReportStartHookSet &hooks = ReportStartHooks();
     values.DBPath = Connection().DataFolder;
     values.EditMode = hooks.EditMode && hooks.EditMode();
-    values.OptMode = const_cast<TReportsF *>(this)->OptMode();
+    values.OptMode = OptMode();
     if (BRSRV) {
         values.OffersSQL = BRSRV->OffersSQL;
         values.CurrentUserName = BRSRV->_UserName;

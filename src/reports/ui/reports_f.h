@@ -156,7 +156,7 @@ private:
 
     ReportSources Sources() const;
     void FormCreate();
-    ReportStartValues StartValues() const;
+    ReportStartValues StartValues();
     void LoadLogo();
     void CreateReportDataSets();
     bool HasBatchVariables(const Report &Target);
