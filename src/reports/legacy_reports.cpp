@@ -238,7 +238,8 @@ bool LegacyReports::PanesGetValue(const QString &Name, QVariant &Value) const
     if (!Data.Panes || record + 1 > Data.Panes->Count()) {
         // the caller's list lacks the entry: the user is told which
         MessageDlg(Name + u' ' + QString::number(record), TMsgDlgType::mtError, mbOK);
-        return false;
+        Value = QString();
+        return true;
     }
     const TPaneSize &pane = (*Data.Panes)[record + 1];
     switch (field) {
@@ -258,9 +259,10 @@ bool LegacyReports::totnaklGetValue(const QString &Name, QVariant &Value) const
     const int code = Name.startsWith(u'c', Qt::CaseInsensitive) && Name.size() == 3 ? NumberAfter(Name, 1) : -1;
     const int group = code / 10;
     const int list = code % 10;
-    if (group < 1 || group > 5 || list < 1 || list > 5 || !TDM::Hooks().ExtOfferResultLists)
+    if (group < 1 || group > 5 || list < 1 || list > 5)
         return false;
-    Value = TDM::Hooks().ExtOfferResultLists(group, list, RecNo(QStringLiteral("totnakl_u%1").arg(group)));
+    const auto &lists = TDM::Hooks().ExtOfferResultLists;
+    Value = lists ? lists(group, list, RecNo(QStringLiteral("totnakl_u%1").arg(group))) : QString();
     return true;
 }
 
@@ -313,24 +315,18 @@ void LegacyReports::ProfReqColumnMoved(int Record)
 bool LegacyReports::ProfReqGetValue(const QString &Name, QVariant &Value) const
 {
     const ProfReqSource *source = Data.ProfReq;
-    if (!source)
-        return false;
     const int row = RecNo(QStringLiteral("profreq_u1"));
-    if (Is(Name, "LDSC")) {
-        Value = source->Description();
-        return true;
-    }
-    if (Is(Name, "NoOffers")) {
-        Value = source->RowCaption(row).mid(2).chopped(2);
-        return true;
-    }
     const int field = Name.startsWith(u'c', Qt::CaseInsensitive) && Name.size() == 2 ? NumberAfter(Name, 1) : -1;
-    if (field < 1 || field > 9 || FProfReqColumn < 1)
-        return false;
-    if (field == 1)
-        Value = source->ColumnText(row, FProfReqColumn);
+    if (Is(Name, "LDSC"))
+        Value = source ? source->Description() : QString();
+    else if (Is(Name, "NoOffers"))
+        Value = source ? source->RowCaption(row).mid(2).chopped(2) : QString();
+    else if (field == 1)
+        Value = source && FProfReqColumn > 0 ? source->ColumnText(row, FProfReqColumn) : QString();
+    else if (field >= 2 && field <= 9)
+        Value = source && FProfReqColumn > 0 ? QVariant(source->Value(row, FProfReqColumn, field - 1)) : QVariant(QString());
     else
-        Value = source->Value(row, FProfReqColumn, field - 1);
+        return false;
     return true;
 }
 

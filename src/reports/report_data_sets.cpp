@@ -189,13 +189,13 @@ ReportSelections::~ReportSelections() = default;
 
 void ReportSelections::Reset()
 {
-    const int offers = FDM.Hooks().SelectedOfferRows ? int(FDM.Hooks().SelectedOfferRows().size()) : 0;
+    const int offers = TDM::Hooks().SelectedOfferRows ? int(TDM::Hooks().SelectedOfferRows().size()) : 0;
     FDM.CollectSelectedOfferIds();
     offers_selof.SetRecordCount(offers);
     offers_selected.SetRecordCount(offers);
     constructions_selected.SetRecordCount(1);
     FSelection->Root()->Clear();
-    const int parts = FDM.Hooks().SelectedPartRows ? int(FDM.Hooks().SelectedPartRows().size()) : 0;
+    const int parts = TDM::Hooks().SelectedPartRows ? int(TDM::Hooks().SelectedPartRows().size()) : 0;
     FDM.CollectSelectedPartIds();
     parts_selected.SetRecordCount(parts);
 }

@@ -151,7 +151,7 @@ TEST_F(LegacyReportsTest, PanesReadEntryAfterTheRecordAndNameAnUnknownEntry)
     EXPECT_TRUE(messages.isEmpty());
 
     MoveTo("panes_u1", 5, 3);
-    EXPECT_FALSE(Value("Panes", QStringLiteral("c2")).isValid());
+    EXPECT_EQ(Value("Panes", QStringLiteral("c2")), QString());
     EXPECT_EQ(messages, QStringList{QStringLiteral("c2 3")});
 }
 
@@ -176,7 +176,7 @@ TEST_F(LegacyReportsTest, OfferReadsItsTextTableByNameAndRecord)
 
 TEST_F(LegacyReportsTest, TotalsReadTheSharedListsAtEachGroupsRecord)
 {
-    EXPECT_FALSE(Value("totnakl", QStringLiteral("c11")).isValid()); // no lists handed over
+    EXPECT_EQ(Value("totnakl", QStringLiteral("c11")), QString()); // no lists handed over
     TDM::Hooks().ExtOfferResultLists = [](int Group, int List, int Entry) {
         return QStringLiteral("%1/%2/%3").arg(Group).arg(List).arg(Entry);
     };
