@@ -188,6 +188,13 @@ TEST_F(ReportStartTest, SelectedOrdersAndBatchesAreWalkedByTheirOwnSets)
     EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 4);
     EXPECT_EQ(Window().ProgressBarOffers->value(), 1);
 
+    // the walk over all orders shows itself on the progress bar
+    ReportDataSource &all = *report.FindDataSource(QStringLiteral("offers_table"));
+    all.First();
+    all.Next();
+    EXPECT_EQ(Window().ProgressBarOffers->value(), 2);
+    EXPECT_EQ(Window().ProgressBarOffers->maximum(), DM->offers->RecordCount());
+
     // an order gone from the list stops offers_selected only
     DM->SelectedOffers[0] = QStringLiteral("99");
     EXPECT_THROW(selections.offers_selected.First(), EDatabaseError);
