@@ -57,11 +57,11 @@ QDate PartDate(const QString &Text)
 {
     if (Text.trimmed().isEmpty())
         return QDate(1899, 12, 30);
-    for (const QString &format : {ShortDateFormat(), QStringLiteral("yyyy-MM-dd")}) {
-        const QDate date = QDate::fromString(Text.trimmed().left(format.size()), format);
-        if (date.isValid())
-            return date;
-    }
+    const QString text = Text.trimmed();
+    if (const QDate date = QDate::fromString(text, ShortDateFormat()); date.isValid())
+        return date;
+    if (const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")); date.isValid())
+        return date;
     throw EConvertError(QStringLiteral("{Неверная дата}: %s"), {Text});
 }
 

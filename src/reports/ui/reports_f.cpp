@@ -8,8 +8,8 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
-#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/connection_values.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
 #include "foundation/mail/mapi_mail.h"
@@ -263,13 +263,11 @@ void TReportsF::offerBeginDoc(Report &Target)
         if (FLegacy->FindComponent(candidate) == &Target)
             name = candidate;
     FHost->SetExportFNames(QString());
-    if (FSelections)
-        FSelections->Reset();
     if (name == QLatin1String("offer_g"))
         Target.SetTemplate(FLegacy->Component(QStringLiteral("do1")).Template());
     for (const LegacyTemplate &source : FLegacy->BeginDocTemplates(name))
         LoadRep3(source.ID, Target, 0, source.FileName);
-    AddCustomFunctions(Target.Engine());
+    // the selections and the script functions come with the common start
     BrelmoxReportBeginDoc(Target);
 }
 
