@@ -28,8 +28,17 @@
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
+#include "offers/combined_calculation.h"
+#include "offers/pane_collection.h"
+#include "offers/reports/calc_export.h"
+#include "offers/ui/gmap_f.h"
+#include "platform/ui/db_grid.h"
+#include "reports/custom_functions.h"
 #include "reports/data_module_sources.h"
+#include "reports/network/ready_posts.h"
+#include "reports/network/script_http_client.h"
 #include "reports/optimisation_cache.h"
+#include "reports/script/scripts_cu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -149,6 +158,7 @@ TReportsF::~TReportsF()
     // The form goes with the session's end of work; the batch window's
     // temporary files go with it.
     DeleteOptimisationCacheFiles();
+    RemoveFunctionHooks();
     if (ReportsF == this)
         ReportsF = nullptr;
 }
@@ -173,6 +183,7 @@ void TReportsF::FormCreate()
         ScriptRunGuard guard(Target.Engine());
         Prepare();
     });
+    InstallFunctionHooks();
     // The built-in scripts travel as ":/scripts/<Tag>.pas".
     for (int tag = 600; tag < 600 + ScriptTextCount; ++tag) {
         QFile resource(QStringLiteral(":/scripts/%1.pas").arg(tag));
@@ -196,9 +207,61 @@ void TReportsF::EmptyScratchTables()
             EmptyClientDataSet(*table);
 }
 
+// What the script functions ask of the orders window.
+void TReportsF::InstallFunctionHooks()
+{
+    CustomFunctionHooks &hooks = CustomFunctionSlots();
+    hooks.AddPanesToDemand = [] { AddPanesToDemandList(); };
+    hooks.StoredReportFigures = [] {
+        OfferReportData().Clear();
+        GetRepDataOfConstr();
+        ReportFigures figures{};
+        for (int row = 1; row <= ReportDataTable::Rows; ++row)
+            for (int column = 1; column <= ReportDataTable::Columns; ++column)
+                figures[size_t(row - 1)][size_t(column - 1)] = OfferReportData().Value(row, column);
+        return figures;
+    };
+    hooks.DeleteCurOffer = [] {
+        if (ViewOffersF)
+            ViewOffersF->DeleteAExecute(false);
+    };
+    hooks.SelectAllOffers = [] {
+        if (ViewOffersF)
+            ViewOffersF->cxGridOffers->SelectAllRows();
+    };
+    hooks.ChooseMapAddress = [this](const QString &Address) {
+        LockFormControls(this);
+        struct Unlock {
+            QWidget *Form;
+            ~Unlock() { UnlockFormControls(Form); }
+        } unlock{this};
+        return GMGetAddr(Address, ViewOffersF);
+    };
+    hooks.CalcElement = [](int Index) {
+        const OfferArray &rows = LastCalcRows();
+        return Index >= rows.Low() && Index <= rows.High() ? ScriptValueOf(rows[Index]) : ScriptValue();
+    };
+}
+
+void TReportsF::RemoveFunctionHooks()
+{
+    CustomFunctionHooks &hooks = CustomFunctionSlots();
+    hooks.AddPanesToDemand = nullptr;
+    hooks.StoredReportFigures = nullptr;
+    hooks.DeleteCurOffer = nullptr;
+    hooks.SelectAllOffers = nullptr;
+    hooks.ChooseMapAddress = nullptr;
+    hooks.CalcElement = nullptr;
+}
+
+void TReportsF::ConvertBmpToPCX(QBuffer &Stream)
+{
+    ::ConvertBmpToPCX(Stream);
+}
+
 void TReportsF::AddCustomFunctions(ScriptEngine &Engine)
 {
-    FHost->AddHostFunctions(Engine);
+    ::AddCustomFunctions(Engine, FHost.get());
     for (const auto &provider : CustomFunctionProviders())
         provider(Engine);
 }
@@ -360,6 +423,7 @@ void TReportsF::BeginRun()
 
 void TReportsF::EndRun()
 {
+    RestoreCalcEngineAfterRun();
     if (DM) {
         Relocate(DM->offers, FOrderID);
         Relocate(DM->constructions, FPositionID);
@@ -632,16 +696,21 @@ void TReportsF::ExecuteMainScript()
 {
     ScriptEngine &engine = fsMAIN->Engine();
     ScriptRunGuard guard(engine);
+    struct CalcEngineBack {
+        ~CalcEngineBack() { RestoreCalcEngineAfterRun(); }
+    } calcEngineBack;
     if (!engine.Execute())
         throw Exception(engine.ErrorMessage() + u' ' + ScriptErrorPosition());
 }
 
+// The readiness list that the orders window's script filled in the
+// script library's string list Mode goes to the company's endpoint; the
+// answer replaces it and is shown.
 void TReportsF::HTTPStoreReady(int Mode)
 {
-    // the readiness text comes from the script library's numbered lists,
-    // which this installation does not offer
-    Q_UNUSED(Mode);
-    throw Exception(QStringLiteral("{Отправка готовности заказов недоступна}"));
+    QStringList &list = TFSD::Instance().StringList(Mode);
+    ScriptHttpClient client;
+    MessageDlg(StoreReadyList(client, UserReadyEndpoint(), list), TMsgDlgType::mtInformation, mbOK);
 }
 
 void TReportsF::CurrentOfferDocument(TECXMLParser &Document)

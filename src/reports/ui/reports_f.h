@@ -13,6 +13,7 @@
 
 class DataSet;
 class QAction;
+class QBuffer;
 class Report;
 class ReportExportFilter;
 class ScriptEngine;
@@ -81,6 +82,8 @@ public:
 
     // The host's script functions and those of CustomFunctionProviders.
     void AddCustomFunctions(ScriptEngine &Engine);
+    // A bitmap in the buffer replaced by its PCX file; errors are swallowed.
+    static void ConvertBmpToPCX(QBuffer &Stream);
 
     // What the orders window asks (OffersReportHost): the offer's pages
     // prepared silently, shown and exported; the current standard report;
@@ -141,6 +144,8 @@ private:
 
     ReportSources Sources() const;
     void FormCreate();
+    void InstallFunctionHooks();
+    void RemoveFunctionHooks();
     void BrelmoxReportBeginDoc(Report &Target);
     void TREP2EndDoc(Report &Target);
     void SendPages(const PreparedReport &Pages, const QString &Title);
