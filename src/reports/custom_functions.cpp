@@ -209,8 +209,9 @@ void LoadIDImageToIMG(const QString &Articul, std::optional<double> Angle)
     try {
         Field *target = logo.FieldByName(QStringLiteral("i1"));
         target->Clear();
-        if (LocateProfileImage(Articul)) {
-            const QByteArray picture = MainModule().GMGS->FieldByName(QStringLiteral("img1"))->AsBytes();
+        DataSet &images = *MainModule().GMGS;
+        if (LocateProfileImage(images, Articul)) {
+            const QByteArray picture = images.FieldByName(QStringLiteral("img1"))->AsBytes();
             if (!Angle) {
                 target->SetAsBytes(picture);
             } else if (!picture.isEmpty()) {
@@ -263,7 +264,7 @@ std::vector<Registration> Registrations(ReportHost *Host)
          [](Args &a) { return ScriptValue(IndexOfProfile(a.at(0).ToString())); }},
         {"procedure SaveIDImageToPCX(s,s1:string);", Brelmox, "",
          [](Args &a) {
-             SaveIDImageToPCX(a.at(0).ToString(), a.at(1).ToString());
+             SaveIDImageToPCX(*MainModule().GMGS, a.at(0).ToString(), a.at(1).ToString());
              return None();
          }},
         {"procedure LoadIDImageToIMG(ID:string);", Brelmox, "",
@@ -480,9 +481,8 @@ QString GetProfIDByNumConstr(const QString &Prefix, int Position)
     return QString();
 }
 
-bool LocateProfileImage(const QString &Articul)
+bool LocateProfileImage(DataSet &images, const QString &Articul)
 {
-    DataSet &images = *MainModule().GMGS;
     if (!images.Active() || !images.Locate(QStringLiteral("NAME"), Articul, LocateOption::CaseInsensitive))
         return false;
     QSet<int> seen;
@@ -498,13 +498,12 @@ bool LocateProfileImage(const QString &Articul)
     return true;
 }
 
-void SaveIDImageToPCX(const QString &S, const QString &S1)
+void SaveIDImageToPCX(DataSet &images, const QString &S, const QString &S1)
 {
-    if (IndexOfProfile(S) == 0 || !LocateProfileImage(S))
+    if (IndexOfProfile(S) == 0 || !LocateProfileImage(images, S))
         return;
     const QFileInfo target(S1);
     const QString stem = target.path() + QLatin1Char('/') + target.completeBaseName();
-    DataSet &images = *MainModule().GMGS;
     const QByteArray img = images.FieldByName(QStringLiteral("img"))->AsBytes();
     const QByteArray img1 = images.FieldByName(QStringLiteral("img1"))->AsBytes();
     if (!img.isEmpty())

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+class DataSet;
 class QBuffer;
 class ReportDataSource;
 class ReportHost;
@@ -89,14 +90,16 @@ int IndexOfProfile(const QString &Articul);
 // The profile ID of the calculation that begins with Prefix and stands at
 // position Position; empty when there is none.
 QString GetProfIDByNumConstr(const QString &Prefix, int Position);
-// The profile pictures of an article, following the parents of its row in
-// the main data module's GMGS: the chain stops at a missing parent or a row
-// seen before and keeps the last row found. False when the article has no row.
-bool LocateProfileImage(const QString &Articul);
+// Positions the profile pictures (the main data module's GMGS) on the row
+// of an article, found without regard to case, then on its parents (a row
+// takes the pictures of its parent): the chain stops at a missing parent or
+// a row seen before and keeps the last row found. False when the article
+// has no row.
+bool LocateProfileImage(DataSet &Images, const QString &Articul);
 // The pictures of profile article S as PCX files beside S1: its img to
 // "<name>_1.pcx", its img1 to "<name>_2.pcx" and, without an img, to both.
 // Nothing happens for an article outside the calculation's profile list.
-void SaveIDImageToPCX(const QString &S, const QString &S1);
+void SaveIDImageToPCX(DataSet &Images, const QString &S, const QString &S1);
 // The picture of a bitmap in the buffer replaced by its PCX file; a picture
 // that cannot be read leaves the buffer as far as it got, without an error.
 void ConvertBmpToPCX(QBuffer &Stream);
