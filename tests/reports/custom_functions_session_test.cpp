@@ -1,16 +1,23 @@
 #include "../data/dm/dm_test_support.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
 #include "data/brsrv.h"
+#include "data/dm_memory_sets.h"
 #include "data/dm/dm_hooks.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "loopback_servers.h"
 #include "platform/ansi_code_page.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/report/report_data_source.h"
 #include "platform/script/script_engine.h"
 #include "reports/custom_functions.h"
 #include "reports/script/scripts_cu.h"
 #include "reports/ui/reports_f.h"
+
+#include <QBuffer>
+#include <QImage>
 
 namespace {
 
@@ -130,6 +137,47 @@ TEST_F(SessionFunctionsTest, SmsAnswersReachTheScriptAsAnArrayOrNull)
 
     Configure(dm->GlobalConfigDoc(), "SmsGateway", "Endpoint", QString());
     EXPECT_FALSE(Run(QStringLiteral("D := TurboSMS_SendSMS('me', 'pw', 'Shop', '+380', 'hi', '');")).isEmpty());
+}
+
+TEST_F(SessionFunctionsTest, ProfilePictureIntoTheLogoTableAsItIsOrTurned)
+{
+    QImage wide(6, 2, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    wide.save(&buffer, "PNG");
+    DataSet &images = *dm->GMGS;
+    images.Append();
+    images.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    images.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("A1"));
+    images.FieldByName(QStringLiteral("img1"))->SetAsBytes(png);
+    images.Post();
+    DataSet logo;
+    logo.FieldDefs() = MemoryDataSetFields(QStringLiteral("LogoCD"));
+    logo.CreateDataSet();
+    CalcEnvironment environment;
+    environment.BindDataSet(QStringLiteral("LogoCD"), &logo);
+    Calc().BindEnvironment(&environment);
+    ReportCalcProfiles().Articles = {QStringLiteral("A1")};
+    const auto picture = [&] {
+        QImage image;
+        image.loadFromData(logo.FieldByName(QStringLiteral("i1"))->AsBytes());
+        return image.size();
+    };
+
+    ASSERT_EQ(Run(QStringLiteral("LoadIDImageToIMG('a1');")), QString());
+    EXPECT_EQ(logo.FieldByName(QStringLiteral("i1"))->AsBytes(), png);
+    ASSERT_EQ(Run(QStringLiteral("LoadIDImageToIMGEx('A1', 90);")), QString());
+    EXPECT_EQ(picture(), QSize(2, 6));
+    ASSERT_EQ(Run(QStringLiteral("LoadIDImageToIMG('none');")), QString());
+    EXPECT_TRUE(logo.FieldByName(QStringLiteral("i1"))->IsNull());
+    // Outside the calculation's profiles the turned picture is left alone.
+    ASSERT_EQ(Run(QStringLiteral("LoadIDImageToIMG('A1'); LoadIDImageToIMGEx('B2', 90);")), QString());
+    EXPECT_EQ(picture(), QSize(6, 2));
+
+    Calc().BindEnvironment(nullptr);
+    ReportCalcProfiles() = {};
 }
 
 } // namespace

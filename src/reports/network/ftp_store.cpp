@@ -121,7 +121,7 @@ void FTPStoreFile(const QString &Host, const QString &User, const QString &Passw
         throw Exception(QStringLiteral("{Ошибка FTP: %s}"), {QString::fromUtf8(curl_easy_strerror(initialised))});
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s}"), {FileName});
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
     DeleteRemoteFile(Host, User, Password, RemoteName);
     FtpRequest request(Host, User, Password, RemoteName);
     request.Set(CURLOPT_UPLOAD, 1L);
