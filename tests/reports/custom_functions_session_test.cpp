@@ -2,7 +2,9 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/brsrv.h"
+#include "data/dm/offers_change_log.h"
 #include "data/dm_memory_sets.h"
+#include "data/maintenance/writer_threads.h"
 #include "data/dm/dm_hooks.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -13,6 +15,7 @@
 #include "platform/report/report_data_source.h"
 #include "platform/script/script_engine.h"
 #include "reports/custom_functions.h"
+#include "reports/script/script_functions.h"
 #include "reports/script/scripts_cu.h"
 #include "reports/ui/reports_f.h"
 
@@ -137,6 +140,25 @@ TEST_F(SessionFunctionsTest, SmsAnswersReachTheScriptAsAnArrayOrNull)
 
     Configure(dm->GlobalConfigDoc(), "SmsGateway", "Endpoint", QString());
     EXPECT_FALSE(Run(QStringLiteral("D := TurboSMS_SendSMS('me', 'pw', 'Shop', '+380', 'hi', '');")).isEmpty());
+}
+
+TEST_F(SessionFunctionsTest, MakeOfferCHRecordsTheScriptsDocument)
+{
+    TECXMLParser &document = TFunctions::Instance().VX(1);
+    document.Clear();
+    document.Root()->NamedItem(QStringLiteral("CMake"))->SetText(QStringLiteral("script"));
+    dm->constructions->Close();
+    ASSERT_EQ(Run(QStringLiteral("MakeOfferCH(9, 5, 7, VX1);")), QString());
+    JoinWriter(WriterThread::Statistics);
+    document.Clear();
+    OffersChangeDoc().Clear();
+
+    TECXMLParser record;
+    record.LoadFromBytesCompressed(
+        Committed(Orders, QStringLiteral("select data from offers_ch where oid = 9")).toByteArray(), 0, 0, 0);
+    EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("CMake"))->Text(), QStringLiteral("script"));
+    EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("CID"))->AsInteger(), 5);
+    EXPECT_EQ(record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger(), 7);
 }
 
 TEST_F(SessionFunctionsTest, ProfilePictureIntoTheLogoTableAsItIsOrTurned)

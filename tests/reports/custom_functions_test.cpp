@@ -124,6 +124,12 @@ TEST_F(CustomFunctionsTest, ProfileListsNumbersAndTheEmptyFunctions)
                                  "Brelmox_Debug('anything'); ClearConstrCache;")),
               QString());
     EXPECT_EQ(Var("R").ToString(), QStringLiteral("120|12_9||2.75"));
+
+    // Price information needs the automation object, which is not there.
+    EXPECT_TRUE(Run(QStringLiteral("R := getPriceInfoByArticul('A100');"))
+                    .remove(u'{')
+                    .remove(u'}')
+                    .startsWith(QStringLiteral("Функция недоступна: getPriceInfoByArticul")));
 }
 
 TEST_F(CustomFunctionsTest, OldReportDataSpansRowsOneToTenAndColumnsMinusOneToTwenty)

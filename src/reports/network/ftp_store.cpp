@@ -43,6 +43,9 @@ public:
         Set(CURLOPT_NOPROXY, "*");
         Set(CURLOPT_NOSIGNAL, 1L);
         Set(CURLOPT_CONNECTTIMEOUT, 60L);
+        // A transfer that stalls for a minute ends instead of the session.
+        Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+        Set(CURLOPT_LOW_SPEED_TIME, 60L);
         Set(CURLOPT_ERRORBUFFER, FError);
         FError[0] = '\0';
     }

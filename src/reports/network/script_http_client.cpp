@@ -12,6 +12,12 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+namespace {
+
+constexpr int TransferTimeout = 60000;
+
+} // namespace
+
 ScriptHttpClient::ScriptHttpClient()
 {
     FManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
@@ -61,6 +67,8 @@ ScriptHttpReply ScriptHttpClient::Send(const QUrl &Url, QHttpMultiPart *Form, co
     QNetworkRequest request(Url);
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Brelmox"));
     request.setRawHeader("Accept", "text/html, */*");
+    // A server that stops answering ends the wait instead of the session.
+    request.setTransferTimeout(TransferTimeout);
     for (const auto &[name, value] : Headers)
         request.setRawHeader(name, value);
     QNetworkReply *reply = Form ? FManager.post(request, Form) : FManager.post(request, Body);
