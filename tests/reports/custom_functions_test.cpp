@@ -152,6 +152,20 @@ TEST_F(CustomFunctionsTest, OldReportDataSpansRowsOneToTenAndColumnsMinusOneToTw
     EXPECT_TRUE(Run(QStringLiteral("D := GetOldReportData;")).contains(QStringLiteral("GetOldReportData")));
 }
 
+// A cancelled picker gives no address; the signature's string result makes it empty.
+TEST_F(CustomFunctionsTest, MapAddressIsEmptyWhenThePickerIsCancelled)
+{
+    QString shown;
+    CustomFunctionSlots().ChooseMapAddress = [&shown](const QString &Address) {
+        shown = Address;
+        return Address == QLatin1String("Kyiv") ? QStringLiteral("Kyiv, Khreshchatyk 1") : QString();
+    };
+    ASSERT_EQ(Run(QStringLiteral("R := GMGetAddr('Kyiv'); D := GMGetAddr('Lviv');")), QString());
+    EXPECT_EQ(Var("R").ToString(), QStringLiteral("Kyiv, Khreshchatyk 1"));
+    EXPECT_EQ(Var("D").ToString(), QString());
+    EXPECT_EQ(shown, QStringLiteral("Lviv"));
+}
+
 // The mend: the skip flag lasts for the script that set it, and a flag the
 // panel had set before stays.
 TEST_F(CustomFunctionsTest, DisableCalcEngineLastsOnlyForItsRun)
