@@ -252,24 +252,30 @@ void ReportHost::RunReport(int ID)
 
 void ReportHost::AddHostFunctions(ScriptEngine &Engine)
 {
-    Engine.AddFunction(QStringLiteral("procedure AddReportToQuery(RepNO:integer);"),
-                       [this](const QString &, std::vector<ScriptValue> &args) {
-                           AddReportToQuery(int(args.at(0).ToInteger()));
-                           return ScriptValue();
-                       });
+    const QString category = QStringLiteral("Brelmox");
     Engine.AddFunction(
-        QStringLiteral("procedure AddReportFileToSave(Caption, FileName: string; ClearBR: boolean; "
-                       "HideReport: boolean = false; HideFile: boolean = false);"),
+        QStringLiteral("procedure AddReportToQuery(RepNO:integer);"),
+        [this](const QString &, std::vector<ScriptValue> &args) {
+            AddReportToQuery(int(args.at(0).ToInteger()));
+            return ScriptValue();
+        },
+        category);
+    Engine.AddFunction(
+        QStringLiteral("procedure AddReportFileToSave(Caption,FileName:string;ClearBR:boolean;"
+                       "HideReport : boolean = false; HideFile : boolean = false);"),
         [this](const QString &, std::vector<ScriptValue> &args) {
             const auto flag = [&](size_t i) { return i < args.size() && !args[i].IsUnassigned() && args[i].ToBoolean(); };
             AddReportFileToSave(args.at(0).ToString(), args.at(1).ToString(), flag(2), flag(3), flag(4));
             return ScriptValue();
-        });
-    Engine.AddFunction(QStringLiteral("procedure SetExportFileNames(s : string);"),
-                       [this](const QString &, std::vector<ScriptValue> &args) {
-                           SetExportFNames(args.at(0).ToString());
-                           return ScriptValue();
-                       });
+        },
+        category);
+    Engine.AddFunction(
+        QStringLiteral("procedure SetExportFileNames(s : string);"),
+        [this](const QString &, std::vector<ScriptValue> &args) {
+            SetExportFNames(args.at(0).ToString());
+            return ScriptValue();
+        },
+        category);
 }
 
 void ReportHost::ApplyExportTemplate()

@@ -40,6 +40,17 @@
 #include "reports/optimisation_cache.h"
 #include "reports/report_data_sets.h"
 #include "reports/report_start.h"
+#include "offers/combined_calculation.h"
+#include "offers/pane_collection.h"
+#include "offers/reports/calc_export.h"
+#include "offers/ui/gmap_f.h"
+#include "platform/ui/db_grid.h"
+#include "reports/custom_functions.h"
+#include "reports/data_module_sources.h"
+#include "reports/network/ready_posts.h"
+#include "reports/network/script_http_client.h"
+#include "reports/optimisation_cache.h"
+#include "reports/script/scripts_cu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -180,6 +191,7 @@ TReportsF::~TReportsF()
     // The form goes with the session's end of work; the batch window's
     // temporary files go with it.
     DeleteOptimisationCacheFiles();
+    RemoveFunctionHooks();
     if (ReportsF == this)
         ReportsF = nullptr;
 }
@@ -209,6 +221,7 @@ void TReportsF::FormCreate()
         ScriptRunGuard guard(Target.Engine());
         Prepare();
     });
+    InstallFunctionHooks();
     // The built-in scripts travel as ":/scripts/<Tag>.pas".
     for (int tag = 600; tag < 600 + ScriptTextCount; ++tag) {
         QFile resource(QStringLiteral(":/scripts/%1.pas").arg(tag));
@@ -232,9 +245,73 @@ void TReportsF::EmptyScratchTables()
             EmptyClientDataSet(*table);
 }
 
+// What the script functions ask of the orders window.
+void TReportsF::InstallFunctionHooks()
+{
+    CustomFunctionHooks &hooks = CustomFunctionSlots();
+    hooks.ReportDataSets = [this] {
+        QList<ReportDataSource *> sets;
+        if (!DM)
+            return sets;
+        CreateReportDataSets();
+        for (const auto &source : FReportDataSets->Sources())
+            sets.append(source.get());
+        sets << &FSelections->offers_selected << &FSelections->offers_selof << &FSelections->constructions_selected
+             << &FSelections->parts_selected;
+        return sets;
+    };
+    hooks.AddPanesToDemand = [] { AddPanesToDemandList(); };
+    hooks.StoredReportFigures = [] {
+        OfferReportData().Clear();
+        GetRepDataOfConstr();
+        ReportFigures figures{};
+        for (int row = 1; row <= ReportDataTable::Rows; ++row)
+            for (int column = 1; column <= ReportDataTable::Columns; ++column)
+                figures[size_t(row - 1)][size_t(column - 1)] = OfferReportData().Value(row, column);
+        return figures;
+    };
+    hooks.DeleteCurOffer = [] {
+        if (ViewOffersF)
+            ViewOffersF->DeleteAExecute(false);
+    };
+    hooks.SelectAllOffers = [] {
+        if (ViewOffersF)
+            ViewOffersF->cxGridOffers->SelectAllRows();
+    };
+    hooks.ChooseMapAddress = [this](const QString &Address) {
+        LockFormControls(this);
+        struct Unlock {
+            QWidget *Form;
+            ~Unlock() { UnlockFormControls(Form); }
+        } unlock{this};
+        return GMGetAddr(Address, ViewOffersF);
+    };
+    hooks.CalcElement = [](int Index) {
+        const OfferArray &rows = LastCalcRows();
+        return Index >= rows.Low() && Index <= rows.High() ? ScriptValueOf(rows[Index]) : ScriptValue();
+    };
+}
+
+void TReportsF::RemoveFunctionHooks()
+{
+    CustomFunctionHooks &hooks = CustomFunctionSlots();
+    hooks.ReportDataSets = nullptr;
+    hooks.AddPanesToDemand = nullptr;
+    hooks.StoredReportFigures = nullptr;
+    hooks.DeleteCurOffer = nullptr;
+    hooks.SelectAllOffers = nullptr;
+    hooks.ChooseMapAddress = nullptr;
+    hooks.CalcElement = nullptr;
+}
+
+void TReportsF::ConvertBmpToPCX(QBuffer &Stream)
+{
+    ::ConvertBmpToPCX(Stream);
+}
+
 void TReportsF::AddCustomFunctions(ScriptEngine &Engine)
 {
-    FHost->AddHostFunctions(Engine);
+    ::AddCustomFunctions(Engine, FHost.get());
     for (const auto &provider : CustomFunctionProviders())
         provider(Engine);
 }
@@ -481,6 +558,7 @@ void TReportsF::BeginRun()
 
 void TReportsF::EndRun()
 {
+    RestoreCalcEngineAfterRun();
     if (DM) {
         Relocate(DM->offers, FOrderID);
         Relocate(DM->constructions, FPositionID);
@@ -753,16 +831,21 @@ void TReportsF::ExecuteMainScript()
 {
     ScriptEngine &engine = fsMAIN->Engine();
     ScriptRunGuard guard(engine);
+    struct CalcEngineBack {
+        ~CalcEngineBack() { RestoreCalcEngineAfterRun(); }
+    } calcEngineBack;
     if (!engine.Execute())
         throw Exception(engine.ErrorMessage() + u' ' + ScriptErrorPosition());
 }
 
+// The readiness list that the orders window's script filled in the
+// script library's string list Mode goes to the company's endpoint; the
+// answer replaces it and is shown.
 void TReportsF::HTTPStoreReady(int Mode)
 {
-    // the readiness text comes from the script library's numbered lists,
-    // which this installation does not offer
-    Q_UNUSED(Mode);
-    throw Exception(QStringLiteral("{Отправка готовности заказов недоступна}"));
+    QStringList &list = TFSD::Instance().StringList(Mode);
+    ScriptHttpClient client;
+    MessageDlg(StoreReadyList(client, UserReadyEndpoint(), list), TMsgDlgType::mtInformation, mbOK);
 }
 
 void TReportsF::CurrentOfferDocument(TECXMLParser &Document)

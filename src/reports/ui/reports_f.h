@@ -14,6 +14,7 @@
 class DataSet;
 class LegacyReports;
 class QAction;
+class QBuffer;
 class Report;
 class ReportDataSets;
 class ReportExportFilter;
@@ -85,6 +86,8 @@ public:
 
     // The host's script functions and those of CustomFunctionProviders.
     void AddCustomFunctions(ScriptEngine &Engine);
+    // A bitmap in the buffer replaced by its PCX file; errors are swallowed.
+    static void ConvertBmpToPCX(QBuffer &Stream);
 
     // The start of every report of the host, also called by windows before
     // they prepare a report of their own: the logo, the selections, the
@@ -160,6 +163,8 @@ private:
     void LoadLogo();
     void CreateReportDataSets();
     bool HasBatchVariables(const Report &Target);
+    void InstallFunctionHooks();
+    void RemoveFunctionHooks();
     void TREP2EndDoc(Report &Target);
     void SendPages(const PreparedReport &Pages, const QString &Title);
     void EmptyScratchTables();

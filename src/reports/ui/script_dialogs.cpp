@@ -6,10 +6,7 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/save_file_name.h"
 #include "reports/script/script_functions.h"
-#include "reports/script/scripts_cu.h"
-#include "reports/script/scripts_cu_db.h"
 #include "reports/ui/chpane_f.h"
-#include "reports/ui/reports_f.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,8 +94,6 @@ void InstallScriptLibrary()
     SetScriptsPrompt(&prompt);
     static const bool once = [] {
         GlobalModules().Add(&TFunctions::Instance());
-        CustomFunctionProviders().push_back(AddScriptFunctions);
-        CustomFunctionProviders().push_back(RegisterScriptDBFunctions);
         return true;
     }();
     Q_UNUSED(once);

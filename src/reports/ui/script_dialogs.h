@@ -19,9 +19,9 @@ public:
 };
 
 // At start-up: the answers above, the script view module in every engine,
-// the function library and the database functions in every engine the
-// report form prepares, and the remembered-folder save dialog of the
-// windows that ask through the platform.
+// and the remembered-folder save dialog of the windows that ask through the
+// platform. (The report form's custom functions add the function library
+// and the database functions to each engine it prepares.)
 void InstallScriptLibrary();
 // The orders window's file names through the same remembered-folder dialogs.
 void FillScriptFileDialogs(ViewOffersHooks &hooks);

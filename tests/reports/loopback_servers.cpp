@@ -1,0 +1,290 @@
+#include "loopback_servers.h"
+
+#include <QTcpSocket>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+QMap<QByteArray, QByteArray> ReadHeaders(const QByteArray &Block)
+{
+    QMap<QByteArray, QByteArray> headers;
+    for (const QByteArray &line : Block.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return headers;
+}
+
+int ListenOnLoopback(quint16 &Port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(listener, reinterpret_cast<sockaddr *>(&address), length);
+    ::listen(listener, 4);
+    ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+    Port = ntohs(address.sin_port);
+    return listener;
+}
+
+// Waits at most Milliseconds for a connection.
+int AcceptWithin(int Listener, int Milliseconds)
+{
+    pollfd wait{Listener, POLLIN, 0};
+    return ::poll(&wait, 1, Milliseconds) > 0 ? ::accept(Listener, nullptr, nullptr) : -1;
+}
+
+QByteArray ReadAll(int Socket)
+{
+    QByteArray data;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(Socket, buffer, sizeof(buffer), 0)) > 0;)
+        data.append(buffer, n);
+    return data;
+}
+
+QByteArray ReadLine(int Socket)
+{
+    QByteArray line;
+    char c;
+    while (::recv(Socket, &c, 1, 0) == 1) {
+        if (c == '\n')
+            return line.trimmed();
+        line.append(c);
+    }
+    return QByteArray();
+}
+
+void Say(int Socket, const QByteArray &Line)
+{
+    const QByteArray text = Line + "\r\n";
+    ::send(Socket, text.constData(), size_t(text.size()), MSG_NOSIGNAL);
+}
+
+} // namespace
+
+QByteArray FormPart::Name() const
+{
+    const QByteArray disposition = Headers.value("content-disposition");
+    const qsizetype at = disposition.indexOf("name=\"");
+    return at < 0 ? QByteArray() : disposition.mid(at + 6, disposition.indexOf('"', at + 6) - at - 6);
+}
+
+QList<FormPart> HttpRequest::Parts() const
+{
+    QList<FormPart> parts;
+    const QByteArray type = Headers.value("content-type");
+    QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
+    if (boundary.startsWith('"'))
+        boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray separator = "--" + boundary;
+    qsizetype at = Body.indexOf(separator);
+    while (at >= 0) {
+        const qsizetype start = at + separator.size() + 2;
+        const qsizetype next = Body.indexOf(QByteArray("\r\n" + separator), start);
+        if (next < 0)
+            break;
+        const QByteArray block = Body.mid(start, next - start);
+        const qsizetype split = block.indexOf("\r\n\r\n");
+        parts.append({ReadHeaders(block.left(split)), block.mid(split + 4)});
+        at = next + 2;
+    }
+    return parts;
+}
+
+LoopbackHttpServer::LoopbackHttpServer(std::function<Reply(const HttpRequest &)> Answer)
+    : FAnswer(std::move(Answer))
+{
+    listen(QHostAddress::LocalHost);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = nextPendingConnection()) {
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                HttpRequest request;
+                const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
+                request.Method = first.value(0);
+                request.Target = first.value(1);
+                request.Headers = ReadHeaders(buffer->left(end));
+                const qsizetype length = request.Headers.value("content-length").toLongLong();
+                if (buffer->size() < end + 4 + length)
+                    return;
+                request.Body = buffer->mid(end + 4, length);
+                buffer->clear();
+                Requests.append(request);
+                const Reply reply = FAnswer(request);
+                socket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + " Answer\r\nContent-Type: "
+                              + reply.ContentType + "\r\nContent-Length: " + QByteArray::number(reply.Body.size())
+                              + "\r\n\r\n" + reply.Body);
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+QString LoopbackHttpServer::Address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(serverPort());
+}
+
+ThreadedServer::ThreadedServer()
+{
+    FListener = ListenOnLoopback(FPort);
+}
+
+ThreadedServer::~ThreadedServer()
+{
+    Stop();
+    ::close(FListener);
+}
+
+void ThreadedServer::Stop()
+{
+    FStop = true;
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void ThreadedServer::Start()
+{
+    FThread = std::thread([this] {
+        while (!FStop) {
+            const int socket = AcceptWithin(FListener, 50);
+            if (socket < 0)
+                continue;
+            Serve(socket);
+            ::close(socket);
+        }
+    });
+}
+
+LoopbackSink::~LoopbackSink()
+{
+    Stop();
+}
+
+QByteArray LoopbackSink::Received()
+{
+    QMutexLocker lock(&FMutex);
+    return FReceived;
+}
+
+void LoopbackSink::Serve(int Socket)
+{
+    const QByteArray data = ReadAll(Socket);
+    QMutexLocker lock(&FMutex);
+    FReceived += data;
+}
+
+LoopbackFtpServer::LoopbackFtpServer(QString User, QString Password)
+    : FUser(std::move(User))
+    , FPassword(std::move(Password))
+{
+    Start();
+}
+
+LoopbackFtpServer::~LoopbackFtpServer()
+{
+    Stop();
+}
+
+QMap<QString, QByteArray> LoopbackFtpServer::Files()
+{
+    QMutexLocker lock(&FMutex);
+    return FFiles;
+}
+
+void LoopbackFtpServer::PutFile(const QString &Name, const QByteArray &Content, bool Protected)
+{
+    QMutexLocker lock(&FMutex);
+    FFiles.insert(Name, Content);
+    if (Protected)
+        FProtected << Name;
+}
+
+QStringList LoopbackFtpServer::Commands()
+{
+    QMutexLocker lock(&FMutex);
+    return FCommands;
+}
+
+void LoopbackFtpServer::Serve(int Socket)
+{
+    Say(Socket, "220 ready");
+    QByteArray user;
+    int data = -1;
+    for (;;) {
+        const QByteArray line = ReadLine(Socket);
+        if (line.isEmpty())
+            break;
+        const qsizetype blank = line.indexOf(' ');
+        const QByteArray verb = (blank < 0 ? line : line.left(blank)).toUpper();
+        const QString argument = blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1));
+        if (verb == "USER") {
+            user = argument.toUtf8();
+            Say(Socket, "331 password");
+            continue;
+        }
+        if (verb == "PASS") {
+            const bool ok = user == FUser.toUtf8() && argument == FPassword;
+            Say(Socket, ok ? "230 logged in" : "530 login incorrect");
+            continue;
+        }
+        QMutexLocker lock(&FMutex);
+        FCommands << QString::fromUtf8(line);
+        if (verb == "PWD") {
+            Say(Socket, "257 \"/\"");
+        } else if (verb == "TYPE" || verb == "MODE" || verb == "STRU") {
+            Say(Socket, "200 ok");
+        } else if (verb == "CWD") {
+            Say(Socket, "250 ok");
+        } else if (verb == "EPSV" || verb == "PASV") {
+            quint16 port = 0;
+            data = ListenOnLoopback(port);
+            if (verb == "EPSV")
+                Say(Socket, "229 Entering Extended Passive Mode (|||" + QByteArray::number(port) + "|)");
+            else
+                Say(Socket, "227 Entering Passive Mode (127,0,0,1," + QByteArray::number(port / 256) + ','
+                                + QByteArray::number(port % 256) + ')');
+        } else if (verb == "SIZE") {
+            Say(Socket, FFiles.contains(argument) ? "213 " + QByteArray::number(FFiles.value(argument).size())
+                                                  : QByteArray("550 not found"));
+        } else if (verb == "DELE") {
+            const bool refused = !FFiles.contains(argument) || FProtected.contains(argument);
+            if (!refused)
+                FFiles.remove(argument);
+            Say(Socket, refused ? "550 not deleted" : "250 deleted");
+        } else if (verb == "STOR") {
+            Say(Socket, "150 go");
+            lock.unlock();
+            const int connection = AcceptWithin(data, 5000);
+            const QByteArray content = connection < 0 ? QByteArray() : ReadAll(connection);
+            ::close(connection);
+            ::close(data);
+            data = -1;
+            lock.relock();
+            FFiles.insert(argument, content);
+            Say(Socket, "226 stored");
+        } else if (verb == "QUIT") {
+            Say(Socket, "221 bye");
+            break;
+        } else {
+            Say(Socket, "502 not implemented");
+        }
+    }
+    if (data >= 0)
+        ::close(data);
+}

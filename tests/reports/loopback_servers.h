@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+// Servers on 127.0.0.1 at a free port that the tests start themselves.
+
+// One part of a multipart form: its headers (names lower-case) and body.
+struct FormPart {
+    QMap<QByteArray, QByteArray> Headers;
+    QByteArray Body;
+    QByteArray Name() const;
+};
+
+// One HTTP request as the server read it.
+struct HttpRequest {
+    QByteArray Method;
+    QByteArray Target;
+    QMap<QByteArray, QByteArray> Headers; // names lower-case
+    QByteArray Body;
+    QList<FormPart> Parts() const;
+};
+
+// Answers each request on the caller's thread (the clients under test wait
+// in an event loop) with what Answer gives: status, content type and body.
+class LoopbackHttpServer : public QTcpServer {
+public:
+    struct Reply {
+        int Status = 200;
+        QByteArray ContentType = "text/plain; charset=utf-8";
+        QByteArray Body;
+    };
+    explicit LoopbackHttpServer(std::function<Reply(const HttpRequest &)> Answer);
+    QString Address() const;
+    QList<HttpRequest> Requests;
+
+private:
+    std::function<Reply(const HttpRequest &)> FAnswer;
+};
+
+// A plain-socket server on a thread of its own, for clients that block their
+// thread: it handles one connection after another until it is destroyed.
+class ThreadedServer {
+public:
+    ThreadedServer();
+    virtual ~ThreadedServer();
+    quint16 Port() const { return FPort; }
+
+protected:
+    void Start();
+    // Each derived server stops the thread before its own members go.
+    void Stop();
+    virtual void Serve(int Socket) = 0;
+
+private:
+    int FListener = -1;
+    quint16 FPort = 0;
+    std::atomic<bool> FStop{false};
+    std::thread FThread;
+};
+
+// Reads everything a client sends until it closes.
+class LoopbackSink : public ThreadedServer {
+public:
+    LoopbackSink() { Start(); }
+    ~LoopbackSink() override;
+    QByteArray Received();
+
+protected:
+    void Serve(int Socket) override;
+
+private:
+    QMutex FMutex;
+    QByteArray FReceived;
+};
+
+// A small FTP server with one account: files in memory, passive mode, the
+// commands a store needs (USER, PASS, TYPE, EPSV, PASV, SIZE, DELE, STOR ...).
+// A file in Protected cannot be deleted.
+class LoopbackFtpServer : public ThreadedServer {
+public:
+    LoopbackFtpServer(QString User, QString Password);
+    ~LoopbackFtpServer() override;
+    QMap<QString, QByteArray> Files();
+    void PutFile(const QString &Name, const QByteArray &Content, bool Protected = false);
+    // The commands received, in order, without USER and PASS.
+    QStringList Commands();
+
+protected:
+    void Serve(int Socket) override;
+
+private:
+    QString FUser;
+    QString FPassword;
+    QMutex FMutex;
+    QMap<QString, QByteArray> FFiles;
+    QStringList FProtected;
+    QStringList FCommands;
+};
