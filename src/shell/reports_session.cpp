@@ -1,7 +1,9 @@
 #include "shell/reports_session.h"
 
+#include "calc/state/calc_state.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/view_offers_hooks.h"
+#include "reports/current_documents.h"
 #include "reports/ui/reports_f.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
@@ -31,8 +33,10 @@ void RegisterReportsForm(WorkSession &Session)
     Session.SetFactory(SessionSlot::ReportsF, {[] {
                                                    SetOffersReport(new TReportsF);
                                                    OffersHooks().StandardReport = RunStandardReport;
+                                                   Calc().Hooks.LoadCurrSpisokInCU = CurrentDocuments::LoadCurrSpisokInCU;
                                                },
                                                [] {
+                                                   Calc().Hooks.LoadCurrSpisokInCU = nullptr;
                                                    OffersHooks().StandardReport = nullptr;
                                                    SetOffersReport(nullptr);
                                                    delete ReportsF;
