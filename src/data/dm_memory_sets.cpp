@@ -190,7 +190,7 @@ const std::vector<MemorySet> &MemorySets()
         {{QStringLiteral("profiles")}, Profiles},
         {{QStringLiteral("constructions_panes"), QStringLiteral("constructions_spanels"),
           QStringLiteral("constructions_nopanes"), QStringLiteral("panes"), QStringLiteral("spanels"),
-          QStringLiteral("nopanes")},
+          QStringLiteral("nopanes"), QStringLiteral("panesU"), QStringLiteral("spanelsU"), QStringLiteral("noPanesU")},
          Panes},
         {{QStringLiteral("GMGS")}, Gmgs},
         {{QStringLiteral("panes_images"), QStringLiteral("panes_images_buffer")}, PanesImages},

@@ -271,10 +271,11 @@ void ReportCalcBuffer::RecalcCurrConstr(bool DoRecalc, bool FastRecalc, bool For
     CalcState &state = Calc();
     if (Recalc().LoadingConstructionFromBase) {
         FDocs.RunKomPred();
-        SaveModelToXML(state.Panel(), state.Designer(), FDocs.CurrModel);
+        // Refused before the model document changes too.
         for (int r = 0; r <= state.CalcSpisok.Last; ++r)
             if (CarriesCellType(state.CalcSpisok.Rows[size_t(r)], QStringLiteral("99")))
                 throw Exception(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
+        SaveModelToXML(state.Panel(), state.Designer(), FDocs.CurrModel);
     } else {
         FDocs.LoadCurrInfoToXML();
         if (FDocs.CurrInfo.Root()->NamedItem(QStringLiteral("FastCalc"))->AsInteger() == 1 && !ForceRecalc) {

@@ -1,0 +1,303 @@
+// The calculation buffer: bringing positions into the calculation state,
+// by the session's loader (played by a stand-in) or from their stored
+// results, and collecting them in the buffer data sets.
+
+#include "../data/dm/dm_test_support.h"
+#include "fixture_panel.h"
+
+#include "calc/document/calc_document.h"
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "data/brsrv.h"
+#include "calc/stored/recalc_session.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "reports/calc_buffer.h"
+#include "reports/current_documents.h"
+#include "reports/optimisation_cache.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace {
+
+QByteArray Document(const QString &RootName, const std::function<void(TXMLItem &)> &Fill)
+{
+    TECXMLParser document;
+    document.Root()->SetName(RootName);
+    Fill(*document.Root());
+    return document.SaveToBytesCompressed(0, 0, 0);
+}
+
+TEST(CalcBufferPieces, AWindowOfPiecesKeepsItsEntries)
+{
+    matlist row;
+    row.pid = QStringLiteral("p1, p2, p3, p4, p5");
+    row.ptypes = QStringLiteral("1, 2, 3, 4, 5");
+    row.numconstrs = QStringLiteral("n1,n2,n3,n4,n5");
+    row.cid = QStringLiteral("c1, c2, c3, c4, c5");
+    arrayofmatlist rows = {row, row};
+    CutRowsToPieces(rows, 0, 2, 1, 5);
+    EXPECT_EQ(rows[0].pid, QStringLiteral("p2, p3"));
+    EXPECT_EQ(rows[0].ptypes, QStringLiteral("2, 3"));
+    EXPECT_EQ(rows[0].numconstrs, QStringLiteral("n2, n3"));
+    EXPECT_EQ(rows[0].cid, QStringLiteral("c1, c2"));
+    EXPECT_EQ(rows[1].pid, row.pid); // beyond Last
+}
+
+// Order 1 with its positions stored as each test needs; the session's loader
+// is a stand-in that records the modes it found and fills the calculation
+// document as a recalculation would.
+class CalcBufferTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl) values (1, 0, 10)"));
+        Calc().Reset();
+        Recalc().Clear();
+        OffersHooks().LoadConstructionFromBase = [this](bool) {
+            const RecalcSession &session = Recalc();
+            loads << QStringLiteral("%1 silent %2 rebuild %3 report %4")
+                         .arg(dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger())
+                         .arg(session.SilentRecalc)
+                         .arg(session.RecalcMode)
+                         .arg(session.Requests.ReportData);
+            if (loadSashes) {
+                TXMLItem *sashes = Calc().CalcXML.Root()->NamedItem(QStringLiteral("STVORKI"));
+                sashes->Clear();
+                for (const int code : {3, 9}) {
+                    TXMLItem *sash = sashes->New(QString::number(code));
+                    sash->NamedItem(QStringLiteral("NOS"))->SetAsInteger(code);
+                    sash->NamedItem(QStringLiteral("КодОткрывания"))->SetAsInteger(code);
+                    sash->NamedItem(QStringLiteral("ШСФ"))->SetText(QStringLiteral("500"));
+                }
+            }
+            if (!loadError.isEmpty())
+                Recalc().CalcCloseError = loadError;
+        };
+    }
+    void TearDown() override
+    {
+        OffersHooks() = {};
+        CurrentPositionDocuments().KomPred = nullptr;
+        Calc().BindEnvironment(nullptr);
+        DM = nullptr;
+        BRSRV = nullptr;
+        Calc().BindPanel(nullptr);
+        Calc().BindDesigner(nullptr);
+        Calc().Reset();
+        Recalc().Clear();
+        DMTest::TearDown();
+    }
+
+    void Store(int ID, const std::function<void(TXMLItem &)> &Info,
+               const std::function<void(TXMLItem &)> &Model = [](TXMLItem &) {})
+    {
+        Exec(Orders,
+             QStringLiteral("insert into constructions (id, pid, pos, qq, offer, info, model) values (?, 1, ?, 10, ?, ?, ?)"),
+             {ID, QStringLiteral("K%1").arg(ID), Document(QStringLiteral("Offer"), [](TXMLItem &) {}),
+              Document(QStringLiteral("CurrInfo"), Info), Document(QStringLiteral("BrelmoxModelFile"), Model)});
+    }
+    void Open(int ID = 0)
+    {
+        Start();
+        DM = dm.get();
+        BRSRV = module.get();
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+        dm->offers->Close();
+        dm->offers->Open();
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 1));
+        if (ID != 0) {
+            ASSERT_TRUE(dm->constructions->Locate(QStringLiteral("ID"), ID));
+        }
+        environment.BindDataSet(QStringLiteral("offers"), dm->offers);
+        environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
+        environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
+        Calc().BindEnvironment(&environment);
+        Calc().BindPanel(&panel);
+        Calc().BindDesigner(&designer);
+        TDM::Hooks().SelectedOfferRows = [this] { return selected; };
+    }
+    static void AddRow(DataSet &Set, const char *Field, const QVariant &Value)
+    {
+        Set.Append();
+        Set.FieldByName(QLatin1String(Field))->SetAsString(Value.toString());
+        Set.Post();
+    }
+
+    ReportCalcBuffer buffer{CurrentPositionDocuments()};
+    QStringList loads;
+    bool loadSashes = false;
+    QString loadError;
+    QList<quint64> selected;
+    CalcEnvironment environment;
+    TECXMLParser tableCache;
+    FixturePanel panel;
+    FixtureDesigner designer;
+};
+
+TEST_F(CalcBufferTest, APositionWithoutQuickResultsIsRecalculatedSilentlyAndTheModesAreCleared)
+{
+    Store(11, [](TXMLItem &Root) { Root.NamedItem(QStringLiteral("FastLoad"))->SetAsInteger(0); });
+    Open(11);
+    buffer.RestoreConstrBufferFromXML(2, 1);
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1")});
+
+    // a pending calculation error is raised, and the modes end with the call
+    loadError = QStringLiteral("Ошибка расчета");
+    try {
+        buffer.RestoreConstrBufferFromXML();
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), loadError);
+    }
+    EXPECT_FALSE(Recalc().SilentRecalc);
+    EXPECT_FALSE(Recalc().RecalcMode);
+    EXPECT_FALSE(Recalc().Requests.ReportData);
+
+    // saving asks for the silent recalculation alone
+    loadError.clear();
+    loads.clear();
+    buffer.RecalcCurrConstrAndSave();
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 0 report 0")});
+    EXPECT_FALSE(Recalc().SilentRecalc);
+}
+
+TEST_F(CalcBufferTest, AStoredCountOfNoPiecesIsRefusedBeforeAnythingChanges)
+{
+    Store(11, [](TXMLItem &Root) { Root.NamedItem(QStringLiteral("FastLoad"))->SetAsInteger(1); },
+          [](TXMLItem &Root) { Root.NamedItem(QStringLiteral("Count"))->SetAsInteger(0); });
+    Open(11);
+    AddRow(*dm->constructions_calculation, "NAME", QStringLiteral("kept"));
+    Calc().CalcSpisok.Rows.resize(1);
+    Calc().CalcSpisok.Last = 0;
+    Calc().ProductQty = 4;
+    EXPECT_THROW(buffer.RestoreConstrBufferFromXML(), EDamagedCalcDocument);
+    EXPECT_EQ(dm->constructions_calculation->RecordCount(), 1);
+    EXPECT_EQ(Calc().CalcSpisok.Last, 0);
+    EXPECT_EQ(Calc().ProductQty, 4);
+    EXPECT_TRUE(loads.isEmpty());
+}
+
+TEST_F(CalcBufferTest, ARecalculatedPositionNamesItsSashesByTheirOpening)
+{
+    Store(11, [](TXMLItem &) {});
+    Open(11);
+    loadSashes = true;
+    Calc().ProductQty = 2;
+    buffer.RecalcCurrConstr(true, false);
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1")});
+    DataSet &sashes = *dm->constructions_stvorki;
+    ASSERT_EQ(sashes.RecordCount(), 2);
+    sashes.First();
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("CODE"))->AsInteger(), 3);
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("NAME"))->AsString(), QString());
+    sashes.Next();
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("поворотно-откидная левая"));
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("WF"))->AsString(), QStringLiteral("500"));
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("Q"))->AsInteger(), 2);
+    EXPECT_EQ(sashes.FieldByName(QStringLiteral("CID"))->AsInteger(), 11);
+    EXPECT_EQ(dm->r_construction->FieldByName(QStringLiteral("CID"))->AsInteger(), 11);
+    EXPECT_EQ(dm->r_construction->FieldByName(QStringLiteral("NO"))->AsInteger(), 1);
+}
+
+TEST_F(CalcBufferTest, EditingAPositionThatNeedsOffcutsRefusesBeforeTheReportDataChange)
+{
+    Store(11, [](TXMLItem &) {});
+    Open(11);
+    AddRow(*dm->constructions_stvorki, "NAME", QStringLiteral("kept"));
+    int offers = 0;
+    CurrentPositionDocuments().KomPred = [&offers] {
+        ++offers;
+        matlist row;
+        row.ptypes = QStringLiteral("1, 99");
+        Calc().CalcSpisok.Rows = {row};
+        Calc().CalcSpisok.Last = 0;
+    };
+    Recalc().LoadingConstructionFromBase = true;
+    try {
+        buffer.RecalcCurrConstr(true, false);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(), TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!")));
+    }
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(dm->constructions_stvorki->RecordCount(), 1);
+    EXPECT_TRUE(loads.isEmpty());
+}
+
+TEST_F(CalcBufferTest, NoSelectedOrderLeavesTheBuffersEmpty)
+{
+    Store(11, [](TXMLItem &) {});
+    Open();
+    AddRow(*dm->calculation_buffer, "NAME", QStringLiteral("earlier"));
+    AddRow(*dm->panesU, "NAME", QStringLiteral("earlier"));
+    buffer.AddSelectedConstrToCalcBuffer();
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_EQ(dm->calculation_buffer->RecordCount(), 0);
+    EXPECT_EQ(dm->panesU->RecordCount(), 0);
+
+    // a selected order brings each of its positions in
+    Store(12, [](TXMLItem &) {});
+    dm->constructions->Refresh();
+    ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 1));
+    selected = {dm->offers->GetBookmark()};
+    AddRow(*dm->curkompl, "NAME", QStringLiteral("Подоконник"));
+    AddRow(*dm->constructions_panes, "NAME", QStringLiteral("4-16-4"));
+    Calc().ProductQty = 3;
+    buffer.AddSelectedConstrToCalcBuffer();
+    EXPECT_EQ(loads, (QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1"),
+                                  QStringLiteral("12 silent 1 rebuild 1 report 1")}));
+    DataSet &kompl = *dm->CurKompl_Buffer;
+    ASSERT_EQ(kompl.RecordCount(), 2);
+    kompl.Last();
+    EXPECT_EQ(kompl.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Подоконник"));
+    EXPECT_EQ(kompl.FieldByName(QStringLiteral("OID"))->AsInteger(), 1);
+    EXPECT_EQ(kompl.FieldByName(QStringLiteral("CID"))->AsInteger(), 12);
+    EXPECT_EQ(kompl.FieldByName(QStringLiteral("constructions_count"))->AsInteger(), 3);
+    EXPECT_EQ(dm->panesU->RecordCount(), 2);
+}
+
+TEST_F(CalcBufferTest, OptimisationStepsFillTheBuffersAndTheirHistory)
+{
+    Open();
+    QTemporaryDir folder;
+    DataSet step;
+    step.FieldDefs() = dm->calculation_buffer->FieldDefs();
+    step.CreateDataSet();
+    AddRow(step, "NAME", QStringLiteral("шаг"));
+    TXMLItem *cache = OptimisationCacheDoc().Root();
+    for (int n = 1; n <= 2; ++n) {
+        const QString file = folder.filePath(QStringLiteral("calc_%1").arg(n));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        step.SaveToStream(out);
+        cache->NamedItem(QStringLiteral("calculation_buffer_%1").arg(n))->NamedItem(QStringLiteral("FileName"))->SetText(file);
+    }
+    TECXMLParser history;
+    history.Root()->NamedItem(QStringLiteral("Cuts"))->SetText(QStringLiteral("7"));
+    const QString historyFile = folder.filePath(QStringLiteral("history_2"));
+    QFile out(historyFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    history.SaveToStreamCompressed(out, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    out.close();
+    cache->NamedItem(QStringLiteral("History_2"))->NamedItem(QStringLiteral("FileName"))->SetText(historyFile);
+
+    buffer.OPTHistory().Root()->NamedItem(QStringLiteral("old"));
+    buffer.LoadAllOptCalcBuffer();
+    cache->Clear();
+    EXPECT_EQ(dm->calculation_buffer->RecordCount(), 2);
+    TXMLItem *steps = buffer.OPTHistory().Root();
+    ASSERT_EQ(steps->SubItemCount(), 1);
+    EXPECT_EQ(steps->SubItems(0)->Name(), QStringLiteral("2"));
+    EXPECT_EQ(steps->SubItems(0)->NamedItem(QStringLiteral("Cuts"))->Text(), QStringLiteral("7"));
+}
+
+} // namespace
