@@ -3,15 +3,20 @@
 // results, and collecting them in the buffer data sets.
 
 #include "../data/dm/dm_test_support.h"
+#include "calc_fixture.h"
 #include "fixture_panel.h"
 
 #include "calc/document/calc_document.h"
+#include "calc/model_file/model_file_globals.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/model_file/model_writer.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/brsrv.h"
 #include "calc/stored/recalc_session.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -298,6 +303,98 @@ TEST_F(CalcBufferTest, OptimisationStepsFillTheBuffersAndTheirHistory)
     ASSERT_EQ(steps->SubItemCount(), 1);
     EXPECT_EQ(steps->SubItems(0)->Name(), QStringLiteral("2"));
     EXPECT_EQ(steps->SubItems(0)->NamedItem(QStringLiteral("Cuts"))->Text(), QStringLiteral("7"));
+}
+
+// The impost window of the calculation fixture calculated with 5 pieces and
+// stored as position 11 (QQ 10) of order 1, then restored from its stored
+// results into the calculation fixture's world.
+class StoredResultsTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl) values (1, 0, 10)"));
+        // the session's module first: the fixture's databases come after it
+        Start();
+        DM = dm.get();
+        BRSRV = module.get();
+        ModelLoad() = ModelLoadState();
+        ModelFile() = ModelFileGlobals();
+        fixture = std::make_unique<CalcFixture>();
+        calculation = std::make_unique<FixtureCalculation>(*fixture);
+        FixturePanel &panel = fixture->Panel();
+        fixture->ListCatalogueInPanel(panel);
+        panel.SelectItem(PanelSelector::ConstrType, 0);
+        panel.State().Qty = panel.State().ProductQty = 5;
+        calculation->Calculate(fixture->RaiseModel(QStringLiteral("impost_window")));
+        calculated = Calc().CalcSpisok;
+        TECXMLParser model;
+        SaveModelToXML(panel, calculation->Designer, model);
+        model.Root()->Delete(QStringLiteral("CRC"));
+        Exec(Orders,
+             QStringLiteral("insert into constructions (id, pid, pos, qq, offer, info, model) values (11, 1, 'K1', 10, ?, ?, ?)"),
+             {Document(QStringLiteral("Offer"), [](TXMLItem &) {}), Calc().CalcXML.SaveToBytesCompressed(0, 0, 0),
+              model.SaveToBytesCompressed(0, 0, 0)});
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+        dm->offers->Close();
+        dm->offers->Open();
+        ASSERT_TRUE(dm->constructions->Locate(QStringLiteral("ID"), 11));
+        CalcEnvironment &environment = fixture->Environment();
+        environment.BindDataSet(QStringLiteral("offers"), dm->offers);
+        environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
+        environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
+    }
+    void TearDown() override
+    {
+        calculation.reset();
+        fixture.reset();
+        ModelLoad() = ModelLoadState();
+        ModelFile() = ModelFileGlobals();
+        DM = nullptr;
+        BRSRV = nullptr;
+        Recalc().Clear();
+        DMTest::TearDown();
+    }
+
+    std::unique_ptr<CalcFixture> fixture;
+    std::unique_ptr<FixtureCalculation> calculation;
+    MaterialList calculated;
+    TECXMLParser tableCache;
+    ReportCalcBuffer buffer{CurrentPositionDocuments()};
+};
+
+TEST_F(StoredResultsTest, APartOfThePiecesIsRestoredWithItsShareOfTheLists)
+{
+    buffer.RestoreConstrBufferFromXML(2, 1);
+    const CalcState &state = Calc();
+    EXPECT_EQ(state.ProductQty, 2);
+    EXPECT_EQ(fixture->Panel().State().Qty, 2);
+    EXPECT_EQ(buffer.RestoredQQ(), 4);
+    EXPECT_EQ(CurrentPositionDocuments().CurrInfo.Root()->NamedItem(QStringLiteral("Count"))->AsInteger(), 2);
+    EXPECT_GT(dm->constructions_calculationU->RecordCount(), 0);
+    EXPECT_GT(dm->constructions_calculation->RecordCount(), 0);
+
+    // every row keeps pieces 2 and 3 of its element lists, and the cells of pieces 1 and 2
+    ASSERT_EQ(state.CalcSpisok.Last, calculated.Last);
+    int windowed = 0;
+    for (int r = 0; r <= calculated.Last; ++r) {
+        const matlist &before = calculated.Rows[size_t(r)];
+        const matlist &after = state.CalcSpisok.Rows[size_t(r)];
+        const QStringList pids = before.pid.split(u',');
+        if (pids.size() != 5)
+            continue;
+        ++windowed;
+        const auto pieces = [](const QString &List, int From) {
+            QStringList entries = List.split(u',');
+            for (QString &entry : entries)
+                entry = entry.trimmed();
+            return entries.mid(From, 2).join(QStringLiteral(", "));
+        };
+        EXPECT_EQ(after.pid, pieces(before.pid, 1)) << r;
+        EXPECT_EQ(after.numconstrs, pieces(before.numconstrs, 1)) << r;
+        EXPECT_EQ(after.cid, pieces(before.cid, 0)) << r;
+    }
+    EXPECT_GT(windowed, 0);
 }
 
 } // namespace
