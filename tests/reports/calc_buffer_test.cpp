@@ -18,6 +18,7 @@
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/script/script_engine.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -54,6 +55,23 @@ TEST(CalcBufferPieces, AWindowOfPiecesKeepsItsEntries)
     EXPECT_EQ(rows[0].numconstrs, QStringLiteral("n2, n3"));
     EXPECT_EQ(rows[0].cid, QStringLiteral("c1, c2"));
     EXPECT_EQ(rows[1].pid, row.pid); // beyond Last
+}
+
+TEST(CalcBufferScripts, TheProceduresCompileWithTheirArgumentsAndDefaults)
+{
+    ScriptEngine engine;
+    RegisterCalcBufferScriptFunctions(engine);
+    QMap<QString, int> perCategory;
+    for (const ScriptFunctionCategory &category : engine.FunctionCategories())
+        perCategory[category.name] += int(category.functions.size());
+    EXPECT_EQ(perCategory.value(QStringLiteral("Brelmox")), 11);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Deprecated")), 5);
+    engine.SetLines({QStringLiteral("var s: string;"), QStringLiteral("begin"),
+                     QStringLiteral("  RecalcCurrConstr(true, false); RecalcCurrConstr(true, false, true);"),
+                     QStringLiteral("  RestoreConstrBufferFromXML; RestoreConstrBufferFromXML(2, 1, true);"),
+                     QStringLiteral("  LoadCurrInfo; LoadCurrInfo(true); LoadMatInDataSets(2); LoadMatInDataSets(1, 3);"),
+                     QStringLiteral("  s := GetGlobalParamValue('ZS');"), QStringLiteral("end.")});
+    EXPECT_TRUE(engine.Compile()) << engine.ErrorMessage().toStdString();
 }
 
 // Order 1 with its positions stored as each test needs; the session's loader
