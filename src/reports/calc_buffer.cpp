@@ -284,8 +284,6 @@ void ReportCalcBuffer::RecalcCurrConstr(bool DoRecalc, bool FastRecalc, bool For
             FDocs.CurrInfo.Clear();
             FDocs.CurrInfo.Root()->SetName(QStringLiteral("CurrInfo"));
             LoadPosition(DoRecalc);
-            // The fresh calculation document is the position's information now.
-            FDocs.CurrInfo.Root()->CopyFrom(state.CalcXML.Root());
         }
     }
     RefreshCounts();
@@ -380,6 +378,8 @@ void ReportCalcBuffer::RestoreConstrBufferFromXML(int NewQty, int SkipQty, bool 
     state.ProductQty = newQty;
     state.Panel().State().Qty = newQty;
 
+    // Only the main list is stored; the rows kept apart start empty.
+    state.MachiningList.Reset();
     MaterialList &rows = state.CalcSpisok;
     rows.Last = -1;
     LoadSpecRowsFromXML(info->NamedItem(QStringLiteral("CALCU")), rows.Last, rows.Rows, stored);

@@ -123,6 +123,11 @@ struct MergedLine {
 
 } // namespace
 
+CurrentDocuments::CurrentDocuments()
+    : CurrInfo(Calc().CalcXML)
+{
+}
+
 void CurrentDocuments::LoadCurrOfferToXML()
 {
     CheckConstructionCRC(false);

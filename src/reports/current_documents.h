@@ -18,8 +18,12 @@ class DataSet;
 // document as it was.
 class CurrentDocuments {
 public:
+    CurrentDocuments();
+
     TECXMLParser CurrOffer;
-    TECXMLParser CurrInfo;
+    // The calculation's own document: a recalculation writes it, a quick
+    // restore reads its sections back from it.
+    TECXMLParser &CurrInfo;
     TECXMLParser CurrModel;
 
     // The warning shown once for each offer item without quantity and
