@@ -19,6 +19,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/report/report.h"
 #include "platform/script/script_engine.h"
+#include "reports/calc_buffer.h"
 #include "reports/report_data_sets.h"
 #include "reports/report_start.h"
 #include "reports/script/scripts_cu.h"
@@ -121,7 +122,7 @@ void BM_ReportStart(benchmark::State &state)
             ScriptEngine &engine = report.Engine();
             engine.AddClass(QStringLiteral("TECXMLParser"), QStringLiteral("TComponent"));
             engine.AddObject(QStringLiteral("OPT"), &OptResultDoc(), QStringLiteral("TECXMLParser"));
-            engine.AddObject(QStringLiteral("OPTHistory"), &OptHistoryDoc(), QStringLiteral("TECXMLParser"));
+            engine.AddObject(QStringLiteral("OPTHistory"), &ReportCalculation().OPTHistory(), QStringLiteral("TECXMLParser"));
             SetReportStartVariables(engine, values, OptResultDoc(), true);
             AddReportDataSets(report, *session.sets, *session.selections);
             AddScriptFunctions(engine);

@@ -54,6 +54,14 @@ FieldDefList CurKompl()
     return defs;
 }
 
+// The additions of the positions a report collects, with where they come from.
+FieldDefList CurKomplBuffer()
+{
+    FieldDefList defs = CurKompl();
+    AddFields(defs, FieldType::Integer, "OID CID constructions_count");
+    return defs;
+}
+
 // One row per material row of a calculation (the "CU" layout).
 FieldDefList Calculation()
 {
@@ -174,14 +182,15 @@ const std::vector<MemorySet> &MemorySets()
 {
     static const std::vector<MemorySet> sets = {
         {{QStringLiteral("curarticuls")}, CurArticuls},
-        {{QStringLiteral("curkompl"), QStringLiteral("CurKompl_Buffer")}, CurKompl},
+        {{QStringLiteral("curkompl")}, CurKompl},
+        {{QStringLiteral("CurKompl_Buffer")}, CurKomplBuffer},
         {{QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
           QStringLiteral("calculation_buffer"), QStringLiteral("calculationU_buffer")},
          Calculation},
         {{QStringLiteral("profiles")}, Profiles},
         {{QStringLiteral("constructions_panes"), QStringLiteral("constructions_spanels"),
           QStringLiteral("constructions_nopanes"), QStringLiteral("panes"), QStringLiteral("spanels"),
-          QStringLiteral("nopanes")},
+          QStringLiteral("nopanes"), QStringLiteral("panesU"), QStringLiteral("spanelsU"), QStringLiteral("noPanesU")},
          Panes},
         {{QStringLiteral("GMGS")}, Gmgs},
         {{QStringLiteral("panes_images"), QStringLiteral("panes_images_buffer")}, PanesImages},

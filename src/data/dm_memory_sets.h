@@ -12,7 +12,8 @@
 //
 // Names compare without regard to case. The save buffers share the layout of
 // the set they buffer (calculation_buffer that of constructions_calculation,
-// CurKompl_Buffer that of curkompl, ...).
+// CurKompl_Buffer that of curkompl with the order,
+// position and count of each row, ...).
 
 // Every name MemoryDataSetFields knows.
 QStringList MemoryDataSetNames();

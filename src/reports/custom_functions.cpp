@@ -20,6 +20,7 @@
 #include "platform/report/report_script.h"
 #include "platform/script/script_engine.h"
 #include "reports/barcode_texts.h"
+#include "reports/calc_buffer.h"
 #include "reports/network/ftp_store.h"
 #include "reports/network/ready_posts.h"
 #include "reports/network/script_http_client.h"
@@ -463,6 +464,7 @@ void AddCustomFunctions(ScriptEngine &Engine, ReportHost *Host)
             QString::fromUtf8(r.Signature), [handler](const QString &, Args &args) { return handler(args); },
             r.Category, QString::fromUtf8(r.Description));
     }
+    RegisterCalcBufferScriptFunctions(Engine);
     AddScriptFunctions(Engine);
     RegisterScriptDBFunctions(Engine);
 }

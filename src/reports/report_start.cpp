@@ -110,12 +110,6 @@ TECXMLParser &OptResultDoc()
     return NamedRootDocument(document, "OptResult");
 }
 
-TECXMLParser &OptHistoryDoc()
-{
-    static TECXMLParser document;
-    return NamedRootDocument(document, "OPTHistory");
-}
-
 void SetReportStartVariables(ScriptEngine &Engine, const ReportStartValues &Values, TECXMLParser &OPT,
                              bool BatchVariables)
 {

@@ -54,7 +54,6 @@ ReportStartHookSet &ReportStartHooks();
 // The result of the last batch optimisation (root "OptResult", with its
 // Settings item) and one item per stored optimisation step.
 TECXMLParser &OptResultDoc();
-TECXMLParser &OptHistoryDoc();
 
 // Sets the start variables in their order, CLNames among them; the batch
 // variables (PARTNAME, PARTDATE, DefaultPartDir, PartYear, PartMonth,

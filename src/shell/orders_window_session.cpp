@@ -24,6 +24,8 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "reports/calc_buffer.h"
+#include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
 
 #include <QComboBox>
@@ -129,6 +131,10 @@ void FillHooks()
     // window's lists; the cutting takes the glass description of the main form
     Calc().Hooks.StoreCalcPanes = StoreCalcPanes;
     hooks.PaneDescription = [] { return mainF ? mainF->GetPaneDSC() : QString(); };
+    // the report host's fittings lines, stored calculation and profile systems
+    hooks.LoadFittingsIntoDDATA = [] { CurrentDocuments::LoadMatInDataSets(2); };
+    hooks.ResetReportCalculation = [] { ReportCalculation().GetStoredCalculation(); };
+    hooks.ReportProfileSystems = [] { return &ReportCalculation().ProfileSystems(); };
 
     // recalculation of orders and the bulk change of their parameters
     hooks.SetDefaultMargins = [](const std::array<double, 9> &Margins) {

@@ -1,8 +1,10 @@
 #include "shell/reports_session.h"
 
+#include "calc/state/calc_state.h"
 #include "designer/designer_window.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/view_offers_hooks.h"
+#include "reports/current_documents.h"
 #include "reports/report_start.h"
 #include "reports/ui/reports_f.h"
 #include "shell/designer_forms_session.h"
@@ -39,9 +41,11 @@ void RegisterReportsForm(WorkSession &Session)
                                                            dynamic_cast<const DesignerWindow *>(SessionDesigner());
                                                        return designer && designer->OrderEditMode;
                                                    };
+                                                   Calc().Hooks.LoadCurrSpisokInCU = CurrentDocuments::LoadCurrSpisokInCU;
                                                },
                                                [] {
                                                    ReportStartHooks().EditMode = nullptr;
+                                                   Calc().Hooks.LoadCurrSpisokInCU = nullptr;
                                                    OffersHooks().StandardReport = nullptr;
                                                    SetOffersReport(nullptr);
                                                    delete ReportsF;

@@ -47,8 +47,35 @@ FieldDefList ModuleLayout(const QString &Name)
         defs.Add(QStringLiteral("ID"), FieldType::Integer);
         defs.Add(QStringLiteral("NAME"), FieldType::WideString, 255);
         AddFields(defs, FieldType::Float, {QStringLiteral("L"), QStringLiteral("Q")});
+        defs.Add(QStringLiteral("TYP"), FieldType::Integer);
+        defs.Add(QStringLiteral("LS"), FieldType::WideString, 40);
+        AddFields(defs, FieldType::Float, {QStringLiteral("a1"), QStringLiteral("a2")});
+        defs.Add(QStringLiteral("Cel"), FieldType::WideString, 10);
     } else if (is("DPanes") || is("DStvorki") || is("DKOMPL")) {
+        // The flat report rows of the older templates.
         defs.Add(QStringLiteral("NO"), FieldType::Integer);
+        defs.Add(QStringLiteral("SIZE"), FieldType::WideString, 40);
+        defs.Add(QStringLiteral("NAME"), FieldType::WideString, 255);
+        AddFields(defs, FieldType::WideString, {QStringLiteral("SNAME"), QStringLiteral("S1"), QStringLiteral("S2")}, 255);
+        AddFields(defs, FieldType::Float, {QStringLiteral("W"), QStringLiteral("H"), QStringLiteral("Q")});
+    } else if (is("constructions_stvorki")) {
+        AddFields(defs, FieldType::Integer,
+                  {QStringLiteral("NOS"), QStringLiteral("CODE"), QStringLiteral("Q"), QStringLiteral("OID"),
+                   QStringLiteral("CID"), QStringLiteral("FSID")});
+        AddFields(defs, FieldType::WideString,
+                  {QStringLiteral("HF"), QStringLiteral("WF"), QStringLiteral("SHTULP"), QStringLiteral("NAME")}, 80);
+        defs.Add(QStringLiteral("OPTIONS"), FieldType::WideMemo);
+    } else if (is("r_construction")) {
+        // The report's row of the current position.
+        AddFields(defs, FieldType::Integer, {QStringLiteral("CID"), QStringLiteral("OID"), QStringLiteral("NO"), QStringLiteral("Q")});
+        AddFields(defs, FieldType::WideString,
+                  {QStringLiteral("POS"), QStringLiteral("ShtapName"), QStringLiteral("FullFurnName"),
+                   QStringLiteral("FullColorName")},
+                  255);
+        AddFields(defs, FieldType::WideMemo, {QStringLiteral("OfferDSC"), QStringLiteral("DrawingDSC")});
+        for (int i = 1; i <= 10; ++i)
+            defs.Add(QStringLiteral("SPOS%1").arg(i), FieldType::WideString, 255);
+        defs.Add(QStringLiteral("SQR"), FieldType::Float);
     }
     return defs;
 }

@@ -18,7 +18,11 @@
 #include "foundation/utils/currency_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/combined_calculation.h"
+#include "offers/pane_collection.h"
+#include "offers/reports/calc_export.h"
 #include "offers/reports/offer_array.h"
+#include "offers/ui/gmap_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -26,30 +30,26 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/report/export_pdf.h"
+#include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"
-#include "platform/report/prepared_report.h"
 #include "platform/script/script_engine.h"
 #include "platform/script/script_error.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
 #include "pricing/offer/offer_report_vars.h"
-#include "reports/data_module_sources.h"
-#include "reports/legacy_reports.h"
-#include "reports/optimisation_cache.h"
-#include "reports/report_data_sets.h"
-#include "reports/report_start.h"
-#include "offers/combined_calculation.h"
-#include "offers/pane_collection.h"
-#include "offers/reports/calc_export.h"
-#include "offers/ui/gmap_f.h"
-#include "platform/ui/db_grid.h"
+#include "reports/calc_buffer.h"
+#include "reports/current_documents.h"
 #include "reports/custom_functions.h"
 #include "reports/data_module_sources.h"
+#include "reports/legacy_reports.h"
 #include "reports/network/ready_posts.h"
 #include "reports/network/script_http_client.h"
 #include "reports/optimisation_cache.h"
+#include "reports/report_data_sets.h"
+#include "reports/report_start.h"
 #include "reports/script/scripts_cu.h"
 
 #include <QAction>
@@ -260,6 +260,17 @@ void TReportsF::InstallFunctionHooks()
              << &FSelections->parts_selected;
         return sets;
     };
+    hooks.CurrentDocument = [](const QString &Name) -> TECXMLParser * {
+        CurrentDocuments &documents = CurrentPositionDocuments();
+        if (Name == QLatin1String("CurrOffer"))
+            return &documents.CurrOffer;
+        if (Name == QLatin1String("CurrInfo"))
+            return &documents.CurrInfo;
+        if (Name == QLatin1String("CurrModel"))
+            return &documents.CurrModel;
+        return nullptr;
+    };
+    hooks.ScratchModel = [] { return Calc().Designer().DesignerModel(); };
     hooks.AddPanesToDemand = [] { AddPanesToDemandList(); };
     hooks.StoredReportFigures = [] {
         OfferReportData().Clear();
@@ -296,6 +307,8 @@ void TReportsF::RemoveFunctionHooks()
 {
     CustomFunctionHooks &hooks = CustomFunctionSlots();
     hooks.ReportDataSets = nullptr;
+    hooks.CurrentDocument = nullptr;
+    hooks.ScratchModel = nullptr;
     hooks.AddPanesToDemand = nullptr;
     hooks.StoredReportFigures = nullptr;
     hooks.DeleteCurOffer = nullptr;
@@ -326,7 +339,7 @@ void TReportsF::BrelmoxReportBeginDoc(Report &Target)
         ScriptEngine &engine = Target.Engine();
         engine.AddClass(QStringLiteral("TECXMLParser"), QStringLiteral("TComponent"));
         engine.AddObject(QStringLiteral("OPT"), &OptResultDoc(), QStringLiteral("TECXMLParser"));
-        engine.AddObject(QStringLiteral("OPTHistory"), &OptHistoryDoc(), QStringLiteral("TECXMLParser"));
+        engine.AddObject(QStringLiteral("OPTHistory"), &ReportCalculation().OPTHistory(), QStringLiteral("TECXMLParser"));
         SetReportStartVariables(engine, StartValues(), OptResultDoc(), HasBatchVariables(Target));
         AddReportDataSets(Target, *FReportDataSets, *FSelections);
     }
