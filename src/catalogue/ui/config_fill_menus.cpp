@@ -114,6 +114,8 @@ void TConfigF::BuildFillMenus()
         const QString caption = QString::fromUtf8(Caption);
         QAction *action = Menu->addAction(caption.isEmpty() ? caption : u'{' + caption + u'}');
         action->setObjectName(Name);
+        // F3 shows beside the item; ClickLastMenuItemA is the one that answers it.
+        action->setShortcutContext(Qt::WidgetShortcut);
         if (Repeats)
             connect(action, &QAction::triggered, this, [this, action] { ClearAndSetShortCut(action); });
         connect(action, &QAction::triggered, this, [Run = std::move(Run)] { Guarded(Run); });
