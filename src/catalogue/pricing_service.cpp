@@ -134,13 +134,18 @@ QStringList CataloguePricing::RecalcGoods(const std::function<void(int RecNo)> &
     });
 
     QHash<int, int> sources;
-    for (objects.First(); !objects.Eof(); objects.Next())
-        sources.insert(F(objects, "ID").AsInteger(), F(objects, "price_id").AsInteger());
+    // Posting keeps the order by ID, so each object stays at its record number.
+    QHash<int, int> records;
+    for (objects.First(); !objects.Eof(); objects.Next()) {
+        const int id = F(objects, "ID").AsInteger();
+        sources.insert(id, F(objects, "price_id").AsInteger());
+        records.insert(id, objects.RecNo());
+    }
     QList<int> unpriced;
     const QList<int> ids = RepricingOrder(sources, &unpriced);
     try {
         for (const int id : ids) {
-            objects.Locate(IdField, id);
+            objects.SetRecNo(records.value(id));
             // Posting prices the object from its price row and its source.
             objects.Edit();
             objects.Post();
