@@ -309,3 +309,24 @@ TEST_F(FillMenusTest, TheLinkTreeEndsOnObjectsThatContainEachOther)
     EXPECT_EQ(shown.count(QStringLiteral("<A")), 2) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("<C>[1=1]</C>"))) << shown.toStdString();
 }
+
+TEST_F(FillMenusTest, TheOrderNumeratorTakesOnlyAWholeNumber)
+{
+    Exec(dbOrders, QStringLiteral("set generator offersno_id to 17"));
+    OpenAll();
+    auto *numerator = window->findChild<QPushButton *>(QStringLiteral("Button1"));
+    const auto stored = [this] {
+        return Committed(dbOrders, QStringLiteral("select gen_id(offersno_id, 0) from rdb$database")).toLongLong();
+    };
+    const qint64 before = stored();
+    Answers << QStringLiteral("12a");
+    numerator->click();
+    EXPECT_EQ(before, 17);
+    EXPECT_EQ(Asked.value(0), QStringLiteral("17"));
+    EXPECT_TRUE(Messages.last().contains(QStringLiteral("12a"))) << Messages.join(u'|').toStdString();
+    EXPECT_EQ(stored(), before);
+    Answers << QStringLiteral("4711");
+    numerator->click();
+    EXPECT_EQ(stored(), 4711);
+    EXPECT_TRUE(numerator->text().endsWith(QStringLiteral("4711"))) << numerator->text().toStdString();
+}
