@@ -330,3 +330,16 @@ TEST_F(FillMenusTest, TheOrderNumeratorTakesOnlyAWholeNumber)
     EXPECT_EQ(stored(), 4711);
     EXPECT_TRUE(numerator->text().endsWith(QStringLiteral("4711"))) << numerator->text().toStdString();
 }
+
+TEST_F(FillMenusTest, ADeletedDealerClientLeavesTheListInMemoryOnly)
+{
+    OpenAll();
+    DataSet &clients = Data("ds_baseclients");
+    clients.Append();
+    clients.FieldByName(QStringLiteral("ID"))->SetAsInteger(7);
+    clients.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Дилер"));
+    clients.Post();
+    window->DeleteRecord(*window->Source(QStringLiteral("ds_baseclients")));
+    EXPECT_EQ(Messages, QStringList{QStringLiteral("Удалить \"Дилер\" из базы?")});
+    EXPECT_TRUE(clients.IsEmpty());
+}
