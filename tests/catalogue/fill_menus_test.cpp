@@ -343,3 +343,16 @@ TEST_F(FillMenusTest, ADeletedDealerClientLeavesTheListInMemoryOnly)
     EXPECT_EQ(Messages, QStringList{QStringLiteral("Удалить \"Дилер\" из базы?")});
     EXPECT_TRUE(clients.IsEmpty());
 }
+
+TEST_F(FillMenusTest, SelectAllAndTheSubstitutionIDsOfGlassUnits)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, pid, name, w) values (1, '', '4-16-4', 24)"));
+    Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, pid, name, w) values (2, '', '6-12-4-12-6', 40)"));
+    OpenAll();
+    Trigger("PanesSelectAllA");
+    EXPECT_EQ(Grid("VDBGridPanes").SelectedRows().size(), 2);
+    Click("ID1");
+    EXPECT_EQ(Messages.value(0), QStringLiteral("Заполнить ID для замены стеклопакетов?"));
+    EXPECT_EQ(Stored(QStringLiteral("select ex_id from panetypes where id = 1")).toString(), QStringLiteral("4-4"));
+    EXPECT_EQ(Stored(QStringLiteral("select ex_id from panetypes where id = 2")).toString(), QStringLiteral("6-4-6"));
+}
