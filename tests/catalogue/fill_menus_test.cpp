@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -355,4 +356,25 @@ TEST_F(FillMenusTest, SelectAllAndTheSubstitutionIDsOfGlassUnits)
     EXPECT_EQ(Messages.value(0), QStringLiteral("Заполнить ID для замены стеклопакетов?"));
     EXPECT_EQ(Stored(QStringLiteral("select ex_id from panetypes where id = 1")).toString(), QStringLiteral("4-4"));
     EXPECT_EQ(Stored(QStringLiteral("select ex_id from panetypes where id = 2")).toString(), QStringLiteral("6-4-6"));
+}
+
+TEST_F(FillMenusTest, EveryFillItemNamesAFieldOfItsList)
+{
+    OpenAll();
+    const auto check = [this](QMenu *Menu, const char *Source, const auto &Self) -> void {
+        for (QAction *action : Menu->actions()) {
+            if (action->menu()) {
+                Self(action->menu(), Source, Self);
+                continue;
+            }
+            const QString field = action->property("Field").toString();
+            if (!field.isEmpty()) {
+                EXPECT_NE(Data(Source).FindField(field), nullptr) << Source << ": " << field.toStdString();
+            }
+        }
+    };
+    check(window->FillMenu, "ds_goods", check);
+    check(window->FillMenuKompl, "ds_kompl", check);
+    check(window->FillMenuPanes, "ds_panetypes", check);
+    check(window->FillMenuLamTypes, "ds_lamtypes", check);
 }

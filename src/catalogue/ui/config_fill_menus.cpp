@@ -108,7 +108,8 @@ void TConfigF::BuildFillMenus()
         m->setObjectName(QString::fromLatin1(Name));
         return m;
     };
-    // Repeats: the item takes F3 before it runs.
+    // Repeats: the item takes F3 before it runs. Items that write a field
+    // carry its name in the property "Field".
     const auto item = [this](QMenu *Menu, const QString &Name, const char *Caption, std::function<void()> Run,
                              bool Repeats = false) {
         const QString caption = QString::fromUtf8(Caption);
@@ -127,7 +128,7 @@ void TConfigF::BuildFillMenus()
         item(Menu, FillItemName(Ask.Field), Ask.Caption, [this, objects, field = QString::fromLatin1(Ask.Field)] {
             objects();
             EnterAndSetGoodValue(field);
-        }, true);
+        }, true)->setProperty("Field", QString::fromLatin1(Ask.Field));
     };
     const auto values = [this, item, objects](QMenu *Menu, const char *Field, std::initializer_list<ValueItem> Items) {
         for (const ValueItem &value : Items) {
@@ -135,7 +136,7 @@ void TConfigF::BuildFillMenus()
                  [this, objects, field = QString::fromLatin1(Field), v = QString::fromLatin1(value.Value)] {
                      objects();
                      SetGoodValue(field, v);
-                 }, true);
+                 }, true)->setProperty("Field", QString::fromLatin1(Field));
         }
     };
     const auto asks = [ask](QMenu *Menu, std::initializer_list<AskItem> Items) {
@@ -277,7 +278,7 @@ void TConfigF::BuildFillMenus()
             item(Menu, FillItemName(a.Field), a.Caption, [this, Data, GridName, field = QString::fromLatin1(a.Field)] {
                 SetFillTarget(Data, findChild<TvDBGrid *>(QString::fromLatin1(GridName)));
                 EnterAndSetGoodValue(field);
-            });
+            })->setProperty("Field", QString::fromLatin1(a.Field));
         }
     };
     FillMenuKompl = menu("FillMenuKompl");
