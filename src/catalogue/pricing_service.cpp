@@ -126,9 +126,12 @@ QStringList CataloguePricing::RecalcGoods(const std::function<void(int RecNo)> &
     const auto afterPost = prices.Events().AfterPost;
     prices.Events().AfterPost = nullptr;
     std::optional<BulkWriter> parked(std::in_place, objects);
+    // The lists showing the objects follow once, at the end.
+    objects.DisableControls();
     const auto restore = qScopeGuard([&] {
         prices.Events().AfterPost = afterPost;
         parked.reset();
+        objects.EnableControls();
         objects.SetIndexFieldNames(order);
         ClearPriceCache();
     });
