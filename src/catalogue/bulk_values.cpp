@@ -64,11 +64,20 @@ QString ArticleFromName(const QString &Name, int Blanks)
 int ThicknessFromName(const QString &Name)
 {
     int thickness = 0;
-    for (const QString &piece : Name.split(u'-')) {
-        bool number = false;
-        const int value = piece.trimmed().toInt(&number);
-        if (number)
-            thickness += value;
+    int run = 0;
+    bool inRun = false;
+    const QString text = Name + u' ';
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            // A run too long for a thickness stops growing instead of overflowing.
+            if (run < 100000000)
+                run = run * 10 + (c.unicode() - u'0');
+            inRun = true;
+        } else if (inRun) {
+            thickness += run;
+            run = 0;
+            inRun = false;
+        }
     }
     return thickness;
 }

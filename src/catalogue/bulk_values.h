@@ -38,8 +38,8 @@ double BaseCurrencyValue(const QString &Formula);
 // less or the name has fewer blanks.
 QString ArticleFromName(const QString &Name, int Blanks);
 
-// The glass-unit thickness its formula names: the sum of its pieces
-// between "-" that read as numbers (4-16-4 gives 24).
+// The glass-unit thickness its formula names: the sum of every run of
+// digits in it, so "4-16-4" and "4i-16Ar-4" both give 24.
 int ThicknessFromName(const QString &Name);
 
 // The link condition of a fittings grid cell from the limits of its width

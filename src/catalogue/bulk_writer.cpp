@@ -21,15 +21,21 @@ BulkWriter::~BulkWriter()
 
 void BulkWriter::ForEach(const QList<int> &IDs, const std::function<void(DataSet &Row)> &Write)
 {
+    Visit(IDs, [&Write](DataSet &Row) {
+        Row.Edit();
+        Write(Row);
+        Row.Post();
+        if (Row.Provider())
+            Row.ApplyUpdates(0);
+    });
+}
+
+void BulkWriter::Visit(const QList<int> &IDs, const std::function<void(DataSet &Row)> &Visit)
+{
     int done = 0;
     for (const int id : IDs) {
-        if (FData.Locate(QStringLiteral("ID"), id)) {
-            FData.Edit();
-            Write(FData);
-            FData.Post();
-            if (FData.Provider())
-                FData.ApplyUpdates(0);
-        }
+        if (FData.Locate(QStringLiteral("ID"), id))
+            Visit(FData);
         if (Progress)
             Progress(++done);
     }

@@ -26,6 +26,8 @@ public:
 
     // Write runs on each row in edit state; a row no longer there is skipped.
     void ForEach(const QList<int> &IDs, const std::function<void(DataSet &Row)> &Write);
+    // Visit runs on each row as it is, for writers that change other tables.
+    void Visit(const QList<int> &IDs, const std::function<void(DataSet &Row)> &Visit);
 
 private:
     DataSet &FData;

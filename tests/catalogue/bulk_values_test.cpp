@@ -69,7 +69,9 @@ TEST(BulkValuesTest, NumbersOfTheFillItems)
     EXPECT_EQ(ArticleFromName(QStringLiteral("Профиль  рамы"), 0), QStringLiteral("Профиль рамы"));
 
     EXPECT_EQ(ThicknessFromName(QStringLiteral("4-16-4")), 24);
-    EXPECT_EQ(ThicknessFromName(QStringLiteral("4i-16Ar-4")), 4);
+    EXPECT_EQ(ThicknessFromName(QStringLiteral("4i-16Ar-4")), 24);
+    EXPECT_EQ(ThicknessFromName(QStringLiteral("СП 4-16-4")), 24);
+    EXPECT_EQ(ThicknessFromName(QStringLiteral("Стекло")), 0);
     EXPECT_EQ(ThicknessFromName(QStringLiteral("4-10-4-10-4")), 32);
 }
 

@@ -305,13 +305,15 @@ TEST_F(ConfigWindowTest, ApplyCannotRunTwiceAtOnce)
 {
     QList<bool> enabledWhileRunning;
     int runs = 0;
-    CatalogueSlots().Commands.insert(QStringLiteral("SaveFS"), [&](TConfigF &Window) {
-        ++runs;
-        enabledWhileRunning << Window.BtnApply->isEnabled();
-        Window.BtnApply->click();
-        Window.BtnApplyClick();
-    });
+    // The fittings grid, stored by Apply, names its fittings system first.
+    Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn) values (1, 'Фурнитура')"));
     Open();
+    Data("ds_furn").Events().BeforePost = [&](DataSet &) {
+        ++runs;
+        enabledWhileRunning << window->BtnApply->isEnabled();
+        window->BtnApply->click();
+        window->BtnApplyClick();
+    };
     QWidget *grid = window->findChild<QWidget *>(QStringLiteral("TabFS"));
     window->PageControlGlobal->setTabVisible(window->PageControlGlobal->indexOf(grid), true);
     window->BtnApply->click();

@@ -421,5 +421,6 @@ TEST_F(ObjectEditorTest, TheTreeShowsTheSelectedObjectsWithTheirContent)
     });
     Trigger("TreeA");
     TECXMLParser::SetShowHandler(nullptr);
-    EXPECT_EQ(shown, QStringLiteral("Окно 1/Рама=Длина=1200/Петля=2/1"));
+    // Рама holds Петля and is substituted by Окно 1, a leaf.
+    EXPECT_EQ(shown, QStringLiteral("Окно 1/Рама=Длина=1200/Петля=2/2"));
 }

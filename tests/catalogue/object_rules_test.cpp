@@ -229,8 +229,8 @@ TEST(ObjectRules, TheContentTreeExpandsMembersAndEndsACycle)
 {
     // 1 contains 2 and 3; 2 contains 1 again.
     const QHash<int, QList<ContentLink>> links = {
-        {1, {{2, QStringLiteral("B"), QStringLiteral("2")}, {3, QStringLiteral("C"), QString()}}},
-        {2, {{1, QStringLiteral("A"), QStringLiteral("1")}}},
+        {1, {{2, QStringLiteral("B"), QStringLiteral("2"), {}, 0}, {3, QStringLiteral("C"), QString(), {}, 0}}},
+        {2, {{1, QStringLiteral("A"), QStringLiteral("1"), {}, 0}}},
     };
     TECXMLParser tree;
     TXMLItem &root = *tree.Root()->New(QStringLiteral("A"));

@@ -1,5 +1,6 @@
 #include "catalogue/ui/config_f.h"
 
+#include "catalogue/bulk_values.h"
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/client_survey.h"
 #include "catalogue/id_lists.h"
@@ -213,7 +214,15 @@ ConfiguratorValues TConfigF::Values() const
     values.PricesByCurrency = PriceMethod && PriceMethod->currentIndex() == 1;
     if (EditBaseC && !EditBaseC->text().trimmed().isEmpty())
         values.BaseRateText = EditBaseC->text();
+    values.BaseCurValue = [this] { return GetBaseCurValue(); };
     return values;
+}
+
+double TConfigF::GetBaseCurValue() const
+{
+    // An empty entry stands for a rate of 1.
+    const QString text = EditBaseC ? EditBaseC->text().trimmed() : QString();
+    return BaseCurrencyValue(text.isEmpty() ? QStringLiteral("1") : text);
 }
 
 DataSource *TConfigF::Source(const QString &Name) const
@@ -311,10 +320,8 @@ void TConfigF::BtnApplyClick()
         BtnApply->setEnabled(true);
         FApplying = false;
     });
-    QWidget *fittingsGrid = findChild<QWidget *>(QStringLiteral("TabFS"));
-    const auto saveGrid = CatalogueSlots().Commands.value(QStringLiteral("SaveFS"));
-    if (saveGrid && fittingsGrid && PageControlGlobal->isTabVisible(PageControlGlobal->indexOf(fittingsGrid)))
-        saveGrid(*this);
+    if (FittingsGridShown())
+        SaveFS();
     StoreSettings();
     if (DM)
         DM->SaveUserConfig(true, true, true);
@@ -336,6 +343,11 @@ bool TConfigF::eventFilter(QObject *Watched, QEvent *Event)
         Event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
         static_cast<QComboBox *>(Watched)->setCurrentIndex(-1);
         Guarded([this] { RefilterList(DMC->goods); });
+        return true;
+    }
+    if (Watched->objectName() == QLatin1String("Panel22") && Event->type() == QEvent::MouseButtonDblClick &&
+        IsShiftDown()) {
+        Guarded([this] { Panel22DblClick(); });
         return true;
     }
     if (Memo1 && Watched == Memo1->viewport() && Event->type() == QEvent::MouseButtonRelease && IsShiftDown()) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BulkWriter;
 class DataSet;
 class DataSource;
 class DBLookupComboBox;
@@ -22,6 +23,7 @@ class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class SettingsValues;
 class TBRSRV;
@@ -92,6 +94,9 @@ public:
 
     // What the catalogue data module's filters and prices read.
     ConfiguratorValues Values() const;
+    // The base currency rate typed in EditBaseC as a formula; raises the
+    // evaluator's error when it is none.
+    double GetBaseCurValue() const;
     // The data source "ds_..." of a data set, or the action of that name.
     DataSource *Source(const QString &Name) const;
     DataSource *SourceOf(const DataSet *Data) const;
@@ -203,6 +208,61 @@ public:
     void SaveStandartReportAExecute();
     void SaveInternalReportAExecute();
 
+    // config_fill_menus.cpp: the fill menus write one field into every
+    // selected row of their grid; F3 repeats the last item of the objects
+    // menu.
+    QMenu *FillMenu = nullptr;         // objects
+    QMenu *FillMenuKompl = nullptr;    // additions
+    QMenu *FillMenuPanes = nullptr;    // glass units
+    QMenu *FillMenuLamTypes = nullptr; // lamination types
+    QAction *LastMenuItem = nullptr;
+    DataSet *FillTargetDataSet = nullptr;
+    TvDBGrid *FillTargetGrid = nullptr;
+    void FillMenuPopup();
+    void FillMenuKomplPopup();
+    void FillMenuPanesPopup();
+    void FillMenuLamTypesPopup();
+    // Takes every shortcut of the window's menus away and gives F3 to Item.
+    void ClearAndSetShortCut(QAction *Item);
+    void ClickLastMenuItemAExecute();
+    void SelectAll(DataSet &Data, TvDBGrid &Grid);
+    // The bulk writers on the selected rows of the fill target.
+    void SetGoodValue(const QString &Field, const QString &Value, const std::function<void(DataSet &)> &PerRow = {});
+    void AddGoodValue(const QString &Field, const QString &Value);
+    void EnterAndSetGoodValue(const QString &Field);
+    void EnterAndAddGoodValue(const QString &Field);
+    void EnterAndSetMultiGoodValue(int Lines, const QString &Field);
+    void N79Click();
+    void FillDetailsAExecute();
+    void ID1Click();
+    void Panel22DblClick();
+    void RMI6Click(int Tag);
+    void CheckDAExecute();
+    void CopyKUParamsToBuf(DataSet &Params, TvDBGrid &Grid);
+    void PasteKUParamsFromBuf(DataSet &Params);
+
+    // config_pricing.cpp: currencies, margins and price sources of the
+    // selected objects, and the recalculation of every object.
+    void SetCurrAExecute();
+    void SetMarginAExecute();
+    void SetCurrIDExAExecute();
+    void SetPriceIDAExecute();
+    void SetPriceidExAExecute();
+    void ClearPriceIDAExecute();
+    void RecalcGoodsAExecute();
+
+    // config_fittings_grid.cpp: the fittings price grid; its page is shown
+    // by the opener, which then runs CreateFS again.
+    void CreateFS();
+    void FBtnClick(QPushButton *Button);
+    void UpdateFBtn(const QString &Prefix);
+    void SaveFS();
+    bool FittingsGridShown() const;
+    // Shows the grid's page when the catalogue keeps a grid (an object named
+    // like its first width limit, "w11") and builds it again.
+    void ShowFittingsGridIfStored();
+    QLineEdit *LabeledEdit2 = nullptr; // the fittings system the grid prices
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -269,6 +329,22 @@ private:
     void RefilterKompl();
     void RefilterList(DataSet *Data);
 
+    // config_fill_menus.cpp
+    void BuildFillMenus();
+    void SetFillTarget(DataSet *Data, TvDBGrid *Grid);
+    QList<int> SelectedIDs(DataSet &Data, TvDBGrid &Grid) const;
+    // The frame of the bulk writers over the fill target's selected rows:
+    // controls locked, progress shown, the rows given by ID to Run, and
+    // afterwards the handlers back, the list refreshed and its selection
+    // restored (also after a failure). Done reports the end.
+    void RunBulk(const std::function<void(BulkWriter &Writer, const QList<int> &IDs)> &Run, bool Done = true,
+                 DataSet *Data = nullptr, TvDBGrid *Grid = nullptr);
+    // config_pricing.cpp
+    void AddPricingActions();
+    // Currency (List Currency, Column "C_ID") or margin of the selected objects.
+    void SetPriceColumnOf(DataSet &List, const QString &Column, const QString &Caption);
+    // config_fittings_grid.cpp
+    void BuildFittingsGrid(QWidget *Page);
     QHash<QString, DataSource *> FSources;
     QHash<QString, QAction *> FActions;
     QWidget *PanelCurr = nullptr;

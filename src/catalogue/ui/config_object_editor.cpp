@@ -34,20 +34,22 @@ QString ObjectParams(int ID)
     return params;
 }
 
-QList<ContentLink> ContentOf(int ID)
+// Every link of the object whose member exists, content and substitutions.
+QList<ContentLink> LinksOf(int ID)
 {
     DataSet &query = *DMC->wq;
     query.Close();
     query.SetCommandText(QStringLiteral(
-        "select l.g_id, g.mat_name, l.params from links l join goods g on g.id=l.g_id "
-        "where l.g_pid=:id and (l.ztype=0 or l.ztype is null) order by l.id"));
+        "select l.g_id, g.mat_name, l.params, l.confexpr, l.ztype from links l join goods g on g.id=l.g_id "
+        "where l.g_pid=:id order by l.id"));
     query.ClearParams();
     query.SetParam(QStringLiteral("id"), ID);
     query.Open();
     QList<ContentLink> links;
     for (query.First(); !query.Eof(); query.Next())
         links.append({query.Fields().At(0)->AsInteger(), query.Fields().At(1)->AsString(),
-                      query.Fields().At(2)->AsString()});
+                      query.Fields().At(2)->AsString(), query.Fields().At(3)->AsString(),
+                      query.Fields().At(4)->AsInteger()});
     query.Close();
     return links;
 }
@@ -107,7 +109,7 @@ void TConfigF::TreeAExecute()
         objects.GotoBookmark(bookmark);
         TXMLItem *node = tree.Root()->New(objects.FieldByName(QStringLiteral("MAT_NAME"))->AsString());
         node->SetText(objects.FieldByName(QStringLiteral("Params"))->AsString());
-        UpdateGoodsTree(*node, objects.FieldByName(QStringLiteral("ID"))->AsInteger(), ContentOf);
+        UpdateGoodsTree(*node, objects.FieldByName(QStringLiteral("ID"))->AsInteger(), LinksOf);
     }
     tree.Show();
 }

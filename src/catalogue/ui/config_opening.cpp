@@ -43,6 +43,8 @@ int ShowConfigWindowOnly(TBRSRV &Module, const SettingsValues &Values, ConfigPag
                                             GroupNames(Values));
     if (Pages == ConfigPages::WithoutPrices)
         window->DisableTab(window->findChild<QWidget *>(QStringLiteral("TabSheet3")));
+    if (Pages == ConfigPages::All)
+        window->ShowFittingsGridIfStored();
     if (Pages == ConfigPages::UserAccounts && Accounts) {
         window->KeepUserAccountsOnly();
         window->CBXDisableACU->setChecked(Accounts->DisableACU);

@@ -273,12 +273,14 @@ void TConfigF::BuildPages()
 
     AddKindActions();
     AddServiceActions();
+    AddPricingActions();
     BuildGoodsPage();
     BuildKomplPage();
     BuildProfilePages();
     BuildDictionaryPages();
     BuildSettingsPages();
     BuildServicePage();
+    BuildFillMenus();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -515,6 +517,7 @@ void TConfigF::BuildProfilePages()
     AddGrid(furn, "VDBGrid6", DMC->Furn);
     AddGlobalObjectLabels(furn, GlobalLabelPage::Fittings);
     QWidget *grid = AddPage(PageControlGlobal, "TabFS", "{Фурнитурная сетка}", 0);
+    BuildFittingsGrid(grid);
     PageControlGlobal->setTabVisible(PageControlGlobal->indexOf(grid), false);
 }
 

@@ -268,6 +268,9 @@ void TConfigF::DeleteRecordOfKind(const QString &Kind)
 void TConfigF::DeleteAndApply(DataSet &Data)
 {
     Data.Delete();
+    // A list without a provider (the dealer clients) changes in memory only.
+    if (!Data.Provider())
+        return;
     try {
         if (Data.ApplyUpdates(0) > 0)
             throw EConfigError(QStringLiteral("{Запись не удалена}"));

@@ -659,13 +659,21 @@ void TConfigF::ImageLogoMouseDown(QLabel *Logo, Qt::MouseButton Button)
     ShowLogo(picture);
 }
 
+namespace {
+
+qint64 OrderNumerator()
+{
+    return FbSelectValue(DMC->Module().IBTransactionO(), QStringLiteral("select Gen_ID(offersno_id, 0) from RDB$database"))
+        .toLongLong();
+}
+
+} // namespace
+
 void TConfigF::ShowOrderNumerator()
 {
-    const qint64 value = FbSelectValue(DMC->Module().IBTransactionU(),
-                                       QStringLiteral("select Gen_ID(offersno_id, 0) from RDB$database"))
-                             .toLongLong();
     findChild<QPushButton *>(QStringLiteral("Button1"))
-        ->setText(TranslateText(QStringLiteral("{Нумератор заказов}")) + QStringLiteral(": ") + QString::number(value));
+        ->setText(TranslateText(QStringLiteral("{Нумератор заказов}")) + QStringLiteral(": ") +
+                  QString::number(OrderNumerator()));
 }
 
 void TConfigF::Button1Click()
@@ -673,16 +681,16 @@ void TConfigF::Button1Click()
     if (MessageDlg(TranslateText(QStringLiteral("{Установить новое значение нумератора заказов?}")),
                    TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk)
         return;
-    QString text;
-    if (!InputQuery(TranslateText(QStringLiteral("{Нумератор заказов}")),
-                    TranslateText(QStringLiteral("{Новое значение}")), text))
+    QString text = QString::number(OrderNumerator());
+    if (!InputQuery(TranslateText(QStringLiteral("{Ввод значения}")), TranslateText(QStringLiteral("{Введите значение}")),
+                    text))
         return;
     bool number = false;
     const qint64 value = text.trimmed().toLongLong(&number);
     if (!number)
         throw EConfigError(QStringLiteral("{Значение нумератора должно быть целым числом: %s}"), {text});
     // A generator takes no parameter; the value is a checked number.
-    DMC->Module().ZExecQueryU(QStringLiteral("set generator offersno_id to ") + QString::number(value));
+    DMC->Module().ZExecQueryO(QStringLiteral("set generator offersno_id to ") + QString::number(value));
     ShowOrderNumerator();
 }
 

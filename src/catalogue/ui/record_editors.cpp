@@ -400,4 +400,9 @@ void RegisterRecordEditors()
     Register<TEditRasshF>("Rassh");
     Register<TEditInnerF>("Inners");
     CatalogueSlots().Commands.insert(QStringLiteral("N64"), N64Click);
+    // The universal-parameter buffer lives with the catalogue window.
+    CatalogueSlots().CopyKUParamsToBuf = [](TConfigF &Window, DataSet &Params, TvDBGrid &Grid) {
+        Window.CopyKUParamsToBuf(Params, Grid);
+    };
+    CatalogueSlots().PasteKUParamsFromBuf = [](TConfigF &Window, DataSet &Params) { Window.PasteKUParamsFromBuf(Params); };
 }

@@ -330,7 +330,8 @@ ConfiguratorValues TDMC::Configurator() const
 
 double TDMC::BaseCurValue() const
 {
-    return EvalRateExpression(Configurator().BaseRateText);
+    const ConfiguratorValues values = Configurator();
+    return values.BaseCurValue ? values.BaseCurValue() : EvalRateExpression(values.BaseRateText);
 }
 
 int TDMC::GCID(const QString &S)

@@ -25,6 +25,10 @@ struct ConfiguratorValues {
     bool PricesByCurrency = false; // the price mode's second choice
     // The base-rate text of the settings; its value is the base currency value.
     QString BaseRateText = QStringLiteral("1");
+    // The base currency value as the configurator works it out; it raises
+    // when its text is no formula. Unset, BaseRateText is read (1 when it is
+    // no formula).
+    std::function<double()> BaseCurValue;
 };
 
 // The calls of the catalogue data module into the layers above it, installed
