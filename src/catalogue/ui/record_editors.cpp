@@ -4,6 +4,8 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/crlam_pos_f.h"
+#include "catalogue/ui/edit_articul_f.h"
+#include "catalogue/ui/edit_kompl_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "catalogue/ui/object_refs.h"
 #include "data/brsrv.h"
@@ -399,5 +401,11 @@ void RegisterRecordEditors()
     Register<TEditPriclF>("pricl");
     Register<TEditRasshF>("Rassh");
     Register<TEditInnerF>("Inners");
+    Register<TEditKomplF>("kompl", true);
+    Register<TEditArticulF>("articuls");
+    CatalogueSlots().SaveMainProfile = [](TConfigF &Window, DataSet &Articuls) {
+        TEditArticulF editor(Articuls, &Window);
+        editor.BitBtn1Click();
+    };
     CatalogueSlots().Commands.insert(QStringLiteral("N64"), N64Click);
 }
