@@ -56,7 +56,7 @@ QString OpeningAllowancesText(int Width, int Height);
 
 struct SashCode {
     int Code;
-    const char *Caption;
+    const char *Caption; // a text to translate
 };
 // The opening codes with a box of their own, in code order.
 const QList<SashCode> &OpeningCodes();

@@ -196,6 +196,8 @@ void TEditArticulF::BuildFilterPage()
         auto *scroll = new QScrollArea(box);
         scroll->setObjectName(QString::fromLatin1(filter.Name));
         scroll->setMinimumSize(200, 150);
+        // The boxes take their widths from the viewport as they are made.
+        scroll->resize(220, 200);
         (new QVBoxLayout(box))->addWidget(scroll);
         grid->addWidget(box, i / 4, i % 4);
     }
@@ -207,7 +209,27 @@ void TEditArticulF::LoadFilters()
     const QString parent1 = F(row, "PARENT1").AsString();
     const QString parent2 = F(row, "PARENT2").AsString();
     const auto load = [this](const char *Box, IdListKind Kind, const QString &List) {
-        LoadIdListInScrollBox(this, findChild<QScrollArea *>(QString::fromLatin1(Box)), Kind, true, List);
+        auto *scroll = findChild<QScrollArea *>(QString::fromLatin1(Box));
+        LoadIdListInScrollBox(this, scroll, Kind, true, List);
+        // An unshown box's viewport is narrower than its captions.
+        const QList<QCheckBox *> boxes = scroll->widget()->findChildren<QCheckBox *>();
+        int bottom = 0;
+        int right = 0;
+        for (QCheckBox *box : boxes) {
+            box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+            bottom = std::max(bottom, box->geometry().bottom());
+            right = std::max(right, box->geometry().right());
+        }
+        QWidget *content = scroll->widget();
+        content->setMinimumWidth(std::max(content->minimumWidth(), right + 10));
+        content->resize(std::max(content->width(), right + 10), content->height());
+        // Fixed choices keep the first rows: their all box goes below them.
+        if (RulesOf(Kind).Fixed) {
+            if (auto *all = content->findChild<QCheckBox *>(RulesOf(Kind).Prefix)) {
+                all->move(all->x(), bottom + 2);
+                content->resize(content->width(), bottom + 22);
+            }
+        }
     };
     load("SBProfSys", IdListKind::ProfSys, F(row, "PARENTID").AsString());
     const FilterSource types = ConstrTypesSource(F(row, "CONSTRTYPES_ID").AsString(), parent1);

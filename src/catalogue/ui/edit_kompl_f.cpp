@@ -169,9 +169,10 @@ void TEditKomplF::LoadFlags()
 void TEditKomplF::BuildMainControls()
 {
     QFormLayout *form = FieldsForm();
+    auto *folders = new DataSource(this);
+    folders->SetDataSet(DMC ? DMC->KOMLCAT_copy : nullptr);
     auto *folder = new QWidget(this);
-    folder->setLayout(NewPickerRow(this, QStringLiteral("PID"), &Source(), QStringLiteral("PID"),
-                                   ConfigF && DMC ? ConfigF->SourceOf(DMC->KOMLCAT_copy) : nullptr,
+    folder->setLayout(NewPickerRow(this, QStringLiteral("PID"), &Source(), QStringLiteral("PID"), folders,
                                    QStringLiteral("NAME"), PickAdditionFolder));
     folder->layout()->setContentsMargins(0, 0, 0, 0);
     form->insertRow(3, T("{Раздел}"), folder);
