@@ -372,7 +372,8 @@ TEditInnerF::TEditInnerF(DataSet &Data, QWidget *parent)
 namespace {
 
 // Confirmed: the unseen editor that sets a record's references also saves
-// it through its OK, as the glass units' formulas are worked out there.
+// it through its OK, as the glass units' formulas and the additions' type
+// values are worked out there.
 template <class Editor>
 void Register(const char *Kind, bool Confirmed = false)
 {
