@@ -263,6 +263,7 @@ void TEditKomplF::BuildTypePages()
     opening->addRow(LabelOpeningW, SpinEditOpeningW);
     opening->addRow(LabelOpeningH, SpinEditOpeningH);
     AddFieldControl(opening, {"RoundValue", "{Округление размеров}"});
+    AddFieldControl(opening, {"SConfig", "{Обозначение на чертеже}"})->setObjectName(QStringLiteral("DBSConfigOpening"));
     AddFieldControl(opening, {"UN90", "{Устанавливать на непрямоугольные проемы}", FC::Check});
     CheckBoxUP1 = NewCheck(this, "CheckBoxUP1", "{Вручную вводить размер проема}");
     opening->addRow(CheckBoxUP1);
