@@ -76,6 +76,29 @@ QString T(const char *Text)
     return TranslateText(QString::fromUtf8(Text));
 }
 
+// Widens the boxes of a list to their captions, which an unshown box's
+// viewport cuts; a fixed list's all box goes below its choices, which keep
+// the first rows.
+void FitBoxes(QScrollArea &Scroll, IdListKind Kind)
+{
+    QWidget *content = Scroll.widget();
+    int bottom = 0;
+    int right = 0;
+    for (QCheckBox *box : content->findChildren<QCheckBox *>()) {
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+        bottom = std::max(bottom, box->geometry().bottom());
+        right = std::max(right, box->geometry().right());
+    }
+    content->setMinimumWidth(std::max(content->minimumWidth(), right + 10));
+    content->resize(std::max(content->width(), right + 10), content->height());
+    if (!RulesOf(Kind).Fixed)
+        return;
+    if (auto *all = content->findChild<QCheckBox *>(RulesOf(Kind).Prefix)) {
+        all->move(all->x(), bottom + 2);
+        content->resize(content->width(), bottom + 22);
+    }
+}
+
 } // namespace
 
 TEditArticulF::TEditArticulF(DataSet &Data, QWidget *parent)
@@ -211,25 +234,7 @@ void TEditArticulF::LoadFilters()
     const auto load = [this](const char *Box, IdListKind Kind, const QString &List) {
         auto *scroll = findChild<QScrollArea *>(QString::fromLatin1(Box));
         LoadIdListInScrollBox(this, scroll, Kind, true, List);
-        // An unshown box's viewport is narrower than its captions.
-        const QList<QCheckBox *> boxes = scroll->widget()->findChildren<QCheckBox *>();
-        int bottom = 0;
-        int right = 0;
-        for (QCheckBox *box : boxes) {
-            box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
-            bottom = std::max(bottom, box->geometry().bottom());
-            right = std::max(right, box->geometry().right());
-        }
-        QWidget *content = scroll->widget();
-        content->setMinimumWidth(std::max(content->minimumWidth(), right + 10));
-        content->resize(std::max(content->width(), right + 10), content->height());
-        // Fixed choices keep the first rows: their all box goes below them.
-        if (RulesOf(Kind).Fixed) {
-            if (auto *all = content->findChild<QCheckBox *>(RulesOf(Kind).Prefix)) {
-                all->move(all->x(), bottom + 2);
-                content->resize(content->width(), bottom + 22);
-            }
-        }
+        FitBoxes(*scroll, Kind);
     };
     load("SBProfSys", IdListKind::ProfSys, F(row, "PARENTID").AsString());
     const FilterSource types = ConstrTypesSource(F(row, "CONSTRTYPES_ID").AsString(), parent1);
