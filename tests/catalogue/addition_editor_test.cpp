@@ -8,9 +8,11 @@
 #include "catalogue/ui/edit_articul_f.h"
 #include "catalogue/ui/edit_kompl_f.h"
 #include "catalogue/ui/edit_object_f.h"
+#include "foundation/ui/dict_u.h"
 #include "foundation/utils/keyboard_state.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/ui/data_source.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -134,6 +136,41 @@ TEST_F(AdditionEditorTest, ADuplicateNameRefusesOnlyTheUsersSave)
     // The catalogue's services save without a sender and are never refused.
     ASSERT_TRUE(editor.BitBtn1Click());
     EXPECT_EQ(Stored(QStringLiteral("select sortid from kompl where id = 2")).toInt(), 5);
+}
+
+TEST_F(AdditionEditorTest, TheFolderIsPickedFromTheAdditionFolders)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into komlcat (id, pid, name) values (1, 0, 'Отливы')"));
+    Exec(dbCatalogue, QStringLiteral("insert into komlcat (id, pid, name) values (2, 0, 'Подоконники')"));
+    Exec(dbCatalogue, QStringLiteral("insert into kompl (id, pid, name, tip) values (1, 1, 'Отлив', 2)"));
+    Open();
+    DataSet &kompl = EditRow("ds_kompl", 1);
+    TEditKomplF editor(kompl);
+    auto *shown = Find<QComboBox>(editor, "PID");
+    EXPECT_EQ(shown->currentText(), QStringLiteral("Отливы"));
+    const auto pick = [&editor, shown](int ID) {
+        WhenModal([ID](QWidget *Modal) {
+            auto *picker = qobject_cast<TDictFrm *>(Modal);
+            ASSERT_NE(picker, nullptr);
+            if (ID < 0) {
+                picker->reject();
+                return;
+            }
+            // Only folders: the picker lists them in its tree.
+            ASSERT_TRUE(picker->MS->GetDataSet()->Locate(QStringLiteral("ID"), ID));
+            picker->ButtonOK->click();
+        });
+        // Releasing the mouse on the shown folder reaches its row.
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(shown->parentWidget(), &release);
+    };
+    pick(2);
+    EXPECT_EQ(Value(kompl, "PID").toInt(), 2);
+    EXPECT_EQ(shown->currentText(), QStringLiteral("Подоконники"));
+    pick(-1);
+    EXPECT_EQ(Value(kompl, "PID").toInt(), 2);
+    kompl.Cancel();
 }
 
 TEST_F(AdditionEditorTest, OlderValuesConvertAsTheEditorOpensAndCancelDiscardsThem)

@@ -175,6 +175,9 @@ void TEditKomplF::BuildMainControls()
     folder->setLayout(NewPickerRow(this, QStringLiteral("PID"), &Source(), QStringLiteral("PID"), folders,
                                    QStringLiteral("NAME"), PickAdditionFolder));
     folder->layout()->setContentsMargins(0, 0, 0, 0);
+    // The shown folder only reads; releasing the mouse on it picks another.
+    folder->installEventFilter(this);
+    FFolderRow = folder;
     form->insertRow(3, T("{Раздел}"), folder);
 
     ComboBoxTip = new QComboBox(this);
@@ -565,6 +568,10 @@ void TEditKomplF::ImageDblClick(Qt::MouseButton Button)
 
 bool TEditKomplF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Watched == FFolderRow && Event->type() == QEvent::MouseButtonRelease) {
+        findChild<QPushButton *>(QStringLiteral("PIDButton"))->click();
+        return true;
+    }
     if (Watched == FPicture && Event->type() == QEvent::MouseButtonDblClick) {
         const Qt::MouseButton button = static_cast<QMouseEvent *>(Event)->button();
         TConfigF::Guarded([this, button] { ImageDblClick(button); });

@@ -75,4 +75,5 @@ private:
 
     QList<QWidget *> FTypePages;
     QWidget *FPicture = nullptr;
+    QWidget *FFolderRow = nullptr;
 };
