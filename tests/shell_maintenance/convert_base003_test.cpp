@@ -129,6 +129,10 @@ TEST_F(ConvertBase003Test, TheCatalogueEditorsConversionsRunTheirWholeSequence)
                  "insert into goods (id, mat_name) values (6, 'штапикs')",
                  "insert into goods (id, mat_name) values (7, 'РАМА')",
                  "insert into links (id, g_pid, g_id, ztype) values (101, 6, 1, 0)",
+                 "insert into goods (id, mat_name) values (8, 'R60')",
+                 "insert into goods (id, mat_name) values (9, 'Отлив_Объект')",
+                 "insert into articuls (id, articul, parenttip, wr, par5) values (400, 'R60', 0, 0, 60)",
+                 "insert into kompl (id, name, tip) values (1, 'Отлив', 2)",
              })
             FbExecute(transaction, QString::fromUtf8(sql));
         transaction.Commit();
@@ -143,4 +147,9 @@ TEST_F(ConvertBase003Test, TheCatalogueEditorsConversionsRunTheirWholeSequence)
               QStringLiteral("5:[ПРОФИЛЬАРКА]=0"));
     EXPECT_EQ(Value(QStringLiteral("select mat_expr from goods where id = 1")), QStringLiteral("[Длина]"));
     EXPECT_EQ(Value(QStringLiteral("select mat_name from goods where id = 7")), QStringLiteral("Дубль_7_РАМА"));
+    // The references and the main profiles went through their editors.
+    EXPECT_EQ(Value(QStringLiteral("select or_id from kompl where id = 1")), QStringLiteral("9"));
+    EXPECT_EQ(Value(QStringLiteral("select or1_id || ':' || cast(wr as integer) || ':' || constrtypes_id "
+                                   "from articuls where id = 400")),
+              QStringLiteral("8:80:a"));
 }

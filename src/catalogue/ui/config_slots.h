@@ -43,7 +43,7 @@ ConfigSlots &CatalogueSlots();
 // Fills the object editor's slots: editing objects, new objects from the
 // current one and the content tree of the selected objects.
 void RegisterObjectEditor();
-// Fills the record editors of profile systems, glass units, fittings,
-// special profiles, expanders and glazing bars, and the lamination and
-// price-import option commands.
+// Fills the record editors of profile systems, additions, main profiles,
+// glass units, fittings, special profiles, expanders and glazing bars, and
+// the lamination and price-import option commands.
 void RegisterRecordEditors();

@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/dmc/dmc.h"
+#include "foundation/lang/translation.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
@@ -55,9 +56,16 @@ bool WidthByCaption(IdListKind Kind, int Row)
     }
 }
 
+// The candidates as the boxes show them; the second mass choice is the
+// lamination in the mass.
+QList<IdListRow> ShownCandidates(IdListKind Kind)
+{
+    return IdListCandidates(Kind, IdListRecords(Kind), TranslateText(QStringLiteral("{в массе}")));
+}
+
 IdListBoxes Candidates(IdListKind Kind)
 {
-    return LoadIdList(Kind, IdListCandidates(Kind, IdListRecords(Kind)), QString(), false);
+    return LoadIdList(Kind, ShownCandidates(Kind), QString(), false);
 }
 
 } // namespace
@@ -96,7 +104,7 @@ void LoadIdListInScrollBox(QWidget *Form, QScrollArea *Box, IdListKind Kind, boo
         content = new QWidget;
         Box->setWidget(content);
     }
-    const IdListBoxes boxes = LoadIdList(Kind, IdListCandidates(Kind, IdListRecords(Kind)), List, OfferAll);
+    const IdListBoxes boxes = LoadIdList(Kind, ShownCandidates(Kind), List, OfferAll);
     const QFontMetrics metrics = Form->fontMetrics();
     int bottom = 0;
     const auto place = [&](const IdListBox &Item, int Row) {

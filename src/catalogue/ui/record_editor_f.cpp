@@ -112,8 +112,8 @@ void TRecordEditorF::FormCreate()
     ok->setObjectName(QStringLiteral("BitBtn1"));
     auto *cancel = new QPushButton(QStringLiteral("{Отмена}"), this);
     cancel->setObjectName(QStringLiteral("BitBtn2"));
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (BitBtn1Click())
+    connect(ok, &QPushButton::clicked, this, [this, ok] {
+        if (BitBtn1Click(ok))
             accept();
     });
     layout->addLayout(DialogButtonRow(this, ok, cancel));
@@ -133,44 +133,60 @@ void TRecordEditorF::FormCreate()
     FMainLayout->addStretch();
 }
 
+QWidget *TRecordEditorF::AddPage(const char *Name, const char *Caption, int Index)
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QString::fromLatin1(Name));
+    page->setProperty("Tag", FTraits.HelpTopic);
+    PageControl1->insertTab(Index, page, TranslateText(QString::fromUtf8(Caption)));
+    return page;
+}
+
 void TRecordEditorF::BuildFields()
 {
-    for (const RecordFieldControl &control : FTraits.Fields) {
-        const QString name = QString::fromLatin1(control.Field);
-        QWidget *widget = nullptr;
-        switch (control.Control) {
-        case FieldControl::Edit:
-        case FieldControl::ReadOnly: {
-            auto *edit = new DBEdit(this);
-            edit->SetDataSource(FSource);
-            edit->SetDataField(name);
-            edit->setReadOnly(control.Control == FieldControl::ReadOnly);
-            widget = edit;
-            break;
-        }
-        case FieldControl::Check: {
-            auto *box = new DBCheckBox(this);
-            box->setText(QString::fromUtf8(control.Caption));
-            box->SetDataSource(FSource);
-            box->SetDataField(name);
-            widget = box;
-            break;
-        }
-        case FieldControl::Memo: {
-            auto *memo = new DBMemo(this);
-            memo->SetDataSource(FSource);
-            memo->SetDataField(name);
-            memo->setMaximumHeight(60);
-            widget = memo;
-            break;
-        }
-        }
-        widget->setObjectName(QStringLiteral("DB") + name);
-        if (control.Control == FieldControl::Check)
-            FFields->addRow(widget);
-        else
-            FFields->addRow(QString::fromUtf8(control.Caption), widget);
+    for (const RecordFieldControl &control : FTraits.Fields)
+        AddFieldControl(FFields, control);
+}
+
+QWidget *TRecordEditorF::AddFieldControl(QFormLayout *Form, const RecordFieldControl &Control)
+{
+    const QString name = QString::fromLatin1(Control.Field);
+    // Members add controls after the form was translated.
+    const QString caption = TranslateText(QString::fromUtf8(Control.Caption));
+    QWidget *widget = nullptr;
+    switch (Control.Control) {
+    case FieldControl::Edit:
+    case FieldControl::ReadOnly: {
+        auto *edit = new DBEdit(this);
+        edit->SetDataSource(FSource);
+        edit->SetDataField(name);
+        edit->setReadOnly(Control.Control == FieldControl::ReadOnly);
+        widget = edit;
+        break;
     }
+    case FieldControl::Check: {
+        auto *box = new DBCheckBox(this);
+        box->setText(caption);
+        box->SetDataSource(FSource);
+        box->SetDataField(name);
+        widget = box;
+        break;
+    }
+    case FieldControl::Memo: {
+        auto *memo = new DBMemo(this);
+        memo->SetDataSource(FSource);
+        memo->SetDataField(name);
+        memo->setMaximumHeight(60);
+        widget = memo;
+        break;
+    }
+    }
+    widget->setObjectName(QStringLiteral("DB") + name);
+    if (Control.Control == FieldControl::Check)
+        Form->addRow(widget);
+    else
+        Form->addRow(caption, widget);
+    return widget;
 }
 
 void TRecordEditorF::BuildChoices()
@@ -407,10 +423,12 @@ bool TRecordEditorF::Save()
     return FData.ApplyUpdates(-1) == 0;
 }
 
-bool TRecordEditorF::BitBtn1Click()
+bool TRecordEditorF::BitBtn1Click(QObject *Sender)
 {
     bool saved = false;
     try {
+        if (Sender)
+            CheckBeforeSave();
         if (FData.State() == DataSetState::Browse)
             FData.Edit();
         saved = Save();

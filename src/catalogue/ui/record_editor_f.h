@@ -86,7 +86,9 @@ public:
     virtual void CreateNewObject(QWidget *Box);
     // OK: converts the controls into the row, posts and applies it; false
     // with the error shown when something refused (the editor stays open).
-    bool BitBtn1Click();
+    // The OK button is the sender; the catalogue's services save unseen
+    // editors without one.
+    bool BitBtn1Click(QObject *Sender = nullptr);
     // Loads the picture file into the picture field; a file that is no
     // picture raises and leaves the field as it was.
     void LoadPictureFile(const QString &FileName);
@@ -102,6 +104,13 @@ protected:
     virtual void LoadFlags() {}
     // The member's own controls into the row, before it is posted.
     virtual void StoreFlags() {}
+    // Checks made only when the user saves; raising keeps the row unposted.
+    virtual void CheckBeforeSave() {}
+    // A page of the member's own, at Index (appended when -1), with the
+    // member's help topic.
+    QWidget *AddPage(const char *Name, const char *Caption, int Index = -1);
+    // A control for a field of the row, added to Form with its caption.
+    QWidget *AddFieldControl(QFormLayout *Form, const RecordFieldControl &Control);
     // The default object of a reference whose DefaultSlot is 0.
     virtual QString DefaultObjectName(const RecordReference &Reference);
     // Runs after the first refresh, before the boxes are built.

@@ -4,6 +4,8 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/crlam_pos_f.h"
+#include "catalogue/ui/edit_articul_f.h"
+#include "catalogue/ui/edit_kompl_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "catalogue/ui/object_refs.h"
 #include "data/brsrv.h"
@@ -370,7 +372,8 @@ TEditInnerF::TEditInnerF(DataSet &Data, QWidget *parent)
 namespace {
 
 // Confirmed: the unseen editor that sets a record's references also saves
-// it through its OK, as the glass units' formulas are worked out there.
+// it through its OK, as the glass units' formulas and the additions' type
+// values are worked out there.
 template <class Editor>
 void Register(const char *Kind, bool Confirmed = false)
 {
@@ -399,6 +402,12 @@ void RegisterRecordEditors()
     Register<TEditPriclF>("pricl");
     Register<TEditRasshF>("Rassh");
     Register<TEditInnerF>("Inners");
+    Register<TEditKomplF>("kompl", true);
+    Register<TEditArticulF>("articuls");
+    CatalogueSlots().SaveMainProfile = [](TConfigF &Window, DataSet &Articuls) {
+        TEditArticulF editor(Articuls, &Window);
+        editor.BitBtn1Click();
+    };
     CatalogueSlots().Commands.insert(QStringLiteral("N64"), N64Click);
     // The universal-parameter buffer lives with the catalogue window.
     CatalogueSlots().CopyKUParamsToBuf = [](TConfigF &Window, DataSet &Params, TvDBGrid &Grid) {

@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/config_opening.h"
+#include "catalogue/ui/config_slots.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "platform/errors.h"
@@ -22,6 +23,9 @@ std::function<void()> Unseen(void (*Work)(TConfigF &))
 
 void FillCatalogueConversionHooks()
 {
+    // The references and the main-profile rewrite save through the record
+    // editors, also when no working session registered them.
+    RegisterRecordEditors();
     CatalogueConversions &hooks = CatalogueConversionHooks();
     hooks.ConvertCatalogue30To31 = Unseen([](TConfigF &Window) { Window.Convert31AExecute(false); });
     hooks.ExcludeDuplicateObjects = Unseen([](TConfigF &Window) { Window.DeleteDOExecute(false); });
