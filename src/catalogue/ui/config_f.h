@@ -203,6 +203,10 @@ public:
     void SaveStandartReportAExecute();
     void SaveInternalReportAExecute();
 
+    // config_price_import.cpp: purchase prices from a supplier's spreadsheet;
+    // with Shift held also currencies and margins from its formulas.
+    void ImportPricesFromXLSAExecute();
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
