@@ -284,6 +284,10 @@ void PriceImport::ReadObjects()
         if (!goods.ValueAt(record, name).isNull() && !FByName.contains(item.Name))
             FByName.insert(item.Name, record);
     }
+    DataSet &prices = *FModule.MatPrices;
+    const int priceId = prices.FieldByName(IdField)->Index();
+    for (int record = 0; record < prices.RecordCount(); ++record)
+        FPriceRows.insert(prices.ValueAt(record, priceId).toInt(), prices.BookmarkAt(record));
 }
 
 void PriceImport::KeyObject(int Index)
@@ -373,7 +377,11 @@ void PriceImport::Update(int Index, const PriceSheet &Sheet, int Row)
     else if (!goods.Locate(IdField, item.ID))
         return;
     goods.Edit();
-    if (prices.Locate(IdField, item.ID)) {
+    const quint64 priceRow = FPriceRows.value(item.ID, 0);
+    if (prices.BookmarkValid(priceRow)) {
+        prices.GotoBookmark(priceRow);
+        prices.Edit();
+    } else if (prices.Locate(IdField, item.ID)) {
         prices.Edit();
     } else {
         prices.Append();
@@ -437,6 +445,7 @@ void PriceImport::Update(int Index, const PriceSheet &Sheet, int Row)
     }
     item.Priced = true;
     prices.Post();
+    FPriceRows.insert(item.ID, prices.GetBookmark());
     goods.Post();
     for (DataSet *edited : {&prices, &goods})
         if (edited->State() == DataSetState::Edit || edited->State() == DataSetState::Insert)

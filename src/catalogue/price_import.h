@@ -147,6 +147,8 @@ private:
     // Exact mode: the first object by stored articul and by stored name.
     QHash<QString, int> FByArticul;
     QHash<QString, int> FByName;
+    // The bookmarks of the price rows by object ID.
+    QHash<int, quint64> FPriceRows;
     // Currencies and margins this run created, by key.
     QHash<QString, int> FCurrencies;
     QHash<QString, int> FMargins;

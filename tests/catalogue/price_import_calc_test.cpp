@@ -30,13 +30,20 @@ namespace {
 
 class PriceImportCalcTest : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() { ShutdownOffice(); }
-
-    void SetUp() override
+    // The office starts before any database is attached, so that it holds
+    // none of the engine's files.
+    static void SetUpTestSuite()
     {
         OfficeOptions options;
         options.HeadlessOnly = true;
         SetOfficeOptions(options);
+        if (OfficeInstalled())
+            OfficeContext(true);
+    }
+    static void TearDownTestSuite() { ShutdownOffice(); }
+
+    void SetUp() override
+    {
         if (!OfficeInstalled())
             GTEST_SKIP() << "soffice is not installed; the price import needs LibreOffice Calc";
         Flags().ObjectPrices = true;

@@ -51,14 +51,21 @@ void Choose(TImportPricesF &Dialog, const char *Group, int Item)
 
 class PriceImportTest : public ConfigWindowTest {
 protected:
+    // The office starts before any database is attached, so that it holds
+    // none of the engine's files.
+    static void SetUpTestSuite()
+    {
+        OfficeOptions options;
+        options.HeadlessOnly = true;
+        SetOfficeOptions(options);
+        if (OfficeInstalled())
+            OfficeContext(true);
+    }
     static void TearDownTestSuite() { ShutdownOffice(); }
 
     void SetUp() override
     {
         ConfigWindowTest::SetUp();
-        OfficeOptions options;
-        options.HeadlessOnly = true;
-        SetOfficeOptions(options);
         if (!OfficeInstalled())
             GTEST_SKIP() << "soffice is not installed; the price import needs LibreOffice Calc";
         AddObject(1, "Рама 60", "R60", 1000);
@@ -202,6 +209,22 @@ TEST_F(PriceImportTest, PricesTakeTheExtraMarginAndAnUnfedOrZeroOrTextPriceIsEmp
     EXPECT_EQ(Stored(QStringLiteral("select mat_recyclers from goods where id = 1")).toDouble(), 3.0);
     EXPECT_EQ(Stored(QStringLiteral("select articul from goods where id = 2")).toString(), QStringLiteral("R600"));
     EXPECT_EQ(Data("ds_goods").ChangeCount(), 0);
+}
+
+TEST_F(PriceImportTest, WithoutPriceColumnsTheStoredPricesStayAsTheyWere)
+{
+    Exec(dbPrices, QStringLiteral("insert into matprices (id, p_in1, p_in2, p_in3, c_id, m_id) values (1, ?, ?, ?, 1, 1)"),
+         {EncodeStoredValue(5), EncodeStoredValue(6), EncodeStoredValue(7)});
+    Import({{{QStringLiteral("C2"), QStringLiteral("Рама 60")}, {QStringLiteral("D2"), QStringLiteral("R60-N")}}},
+           [](TImportPricesF &Dialog) {
+               for (const char *column : {"SE3", "SE4", "SE5"})
+                   Spin(Dialog, column, 0);
+               Spin(Dialog, "SE6", 4);
+           });
+    EXPECT_EQ(Stored(QStringLiteral("select articul from goods where id = 1")).toString(), QStringLiteral("R60-N"));
+    EXPECT_EQ(Price(1, "P_IN1"), 5.0);
+    EXPECT_EQ(Price(1, "P_IN2"), 6.0);
+    EXPECT_EQ(Price(1, "P_IN3"), 7.0);
 }
 
 TEST_F(PriceImportTest, WithoutAClientNumberAnUnpricedRowTakesTheColumnsAfterThePrices)
