@@ -20,6 +20,7 @@
 #include "common/widget_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -123,6 +124,14 @@ protected:
         if (!stored.isValid() || stored.isNull())
             return std::nullopt;
         return DecodeStoredValue(stored.toDouble());
+    }
+
+    // The name and the decoded value of the margin a price row names.
+    std::pair<QString, double> Margin(int ID)
+    {
+        const QString join = QStringLiteral(" from matprices p join margins m on m.id = p.m_id where p.id = ?");
+        return {Committed(dbPrices, QStringLiteral("select m.name") + join, {ID}).toString(),
+                DecodeStoredValue(Committed(dbPrices, QStringLiteral("select m.zvalue") + join, {ID}).toDouble())};
     }
 
     QList<int> Priced()
@@ -317,6 +326,32 @@ TEST_F(PriceImportTest, WithShiftTheFormulasMakeCurrenciesAndMarginsOncePerRun)
     Import({sheet});
     EXPECT_EQ(Committed(dbPrices, QStringLiteral("select count(*) from currency where name = ?"), {key}).toInt(), 2);
     EXPECT_EQ(Committed(dbPrices, QStringLiteral("select count(*) from margins where name = '$AA$1'")).toInt(), 2);
+}
+
+TEST_F(PriceImportTest, ThroughCurrencyRatesTheMarginComesFromTheOneFilledMarginColumn)
+{
+    SetKeyboardModifiersForTests(Qt::ShiftModifier);
+    Exec(dbPrices, QStringLiteral("insert into matprices (id, c_id, m_id) values (4, 1, 1)"));
+    Reopen();
+    ASSERT_GT(window->PriceMethod->count(), 1);
+    window->PriceMethod->setCurrentIndex(1);
+    Import({{{QStringLiteral("AB1"), 1.5},
+             {QStringLiteral("C2"), QStringLiteral("Рама 60")},
+             {QStringLiteral("K2"), 8.0},
+             {QStringLiteral("L2"), 10.0},
+             // no absolute cell: the key is the sale price over the cost
+             {QStringLiteral("AE2"), QStringLiteral("=K2*1.25")},
+             {QStringLiteral("C3"), QStringLiteral("Рама 600")},
+             {QStringLiteral("H3"), 4.0},
+             {QStringLiteral("AF3"), QStringLiteral("=H3*$AB$1")},
+             // two margins in one row: none
+             {QStringLiteral("C4"), QStringLiteral("Импост")},
+             {QStringLiteral("AE4"), 1.0},
+             {QStringLiteral("AG4"), 2.0}}});
+    EXPECT_EQ(Margin(1), std::pair(QStringLiteral("1.25"), 1.25));
+    EXPECT_EQ(Price(1, "P_IN1"), 8.0);
+    EXPECT_EQ(Margin(2), std::pair(QStringLiteral("$AB$1"), 1.5));
+    EXPECT_TRUE(Committed(dbPrices, QStringLiteral("select m_id from matprices where id = 4")).isNull());
 }
 
 TEST_F(PriceImportTest, ARefusedPostStopsTheRunAndLeavesNothingPendingButTheCurrency)
