@@ -42,8 +42,8 @@ const QStringList Header = {QStringLiteral("Код"),        QStringLiteral("Г�
                             QStringLiteral("Ед."),        QStringLiteral("Примечание"), QStringLiteral("Склад"),
                             QStringLiteral("Отход"),      QStringLiteral("Цена")};
 
-// The price sheet of Rows rows below its header: row n names object n while
-// n is even and an object the catalogue lacks otherwise.
+// The price sheet of Rows rows below its header: every even row names an
+// object, spread evenly over the catalogue, every odd row one it lacks.
 QString WriteSheet(const QString &Folder, int Rows)
 {
     const QString path = Folder + QStringLiteral("/prices%1.ods").arg(Rows);
@@ -57,7 +57,7 @@ QString WriteSheet(const QString &Folder, int Rows)
         uno::Any *cells = row.getArray();
         cells[0] <<= double(n);
         cells[1] <<= rtl::OUString("Профили");
-        const int object = (n + 1) / 2;
+        const int object = (n / 2 - 1) * (2 * PricedCatalogue::Objects / Rows) % PricedCatalogue::Objects + 1;
         cells[2] <<= ToOUString(n % 2 == 0 ? QStringLiteral("Объект %1").arg(object)
                                            : QStringLiteral("Нет в каталоге %1").arg(n));
         cells[3] <<= rtl::OUString("м");

@@ -450,11 +450,22 @@ void PriceImport::Update(int Index, const PriceSheet &Sheet, int Row)
     for (DataSet *edited : {&prices, &goods})
         if (edited->State() == DataSetState::Edit || edited->State() == DataSetState::Insert)
             edited->Cancel();
-    // A new articul takes part in the rows that follow.
-    item.Articul = goods.FieldByName(QStringLiteral("ARTICUL"))->AsString();
+    // A new articul takes part in the rows that follow, the old one no more.
+    const QString articul = goods.FieldByName(QStringLiteral("ARTICUL"))->AsString();
+    if (articul == item.Articul)
+        return;
+    const QString previous = std::exchange(item.Articul, articul);
     KeyObject(Index);
-    if (!FByArticul.contains(item.Articul))
-        FByArticul.insert(item.Articul, Index);
+    if (FByArticul.value(previous, -1) == Index) {
+        FByArticul.remove(previous);
+        for (size_t i = size_t(Index) + 1; i < FObjects.size(); ++i)
+            if (FObjects[i].Articul == previous) {
+                FByArticul.insert(previous, int(i));
+                break;
+            }
+    }
+    if (FByArticul.value(articul, Index) >= Index)
+        FByArticul.insert(articul, Index);
 }
 
 std::optional<double> PriceImport::OperandValue(const PriceSheet &Sheet, const QString &Operand) const

@@ -236,6 +236,24 @@ TEST_F(PriceImportTest, WithoutPriceColumnsTheStoredPricesStayAsTheyWere)
     EXPECT_EQ(Price(1, "P_IN3"), 7.0);
 }
 
+TEST_F(PriceImportTest, AnArticulARowWritesIsTheOneLaterRowsFind)
+{
+    Import({{{QStringLiteral("C2"), QStringLiteral("R600")},
+             {QStringLiteral("D2"), QStringLiteral("R600-N")},
+             {QStringLiteral("H2"), 1.0},
+             {QStringLiteral("C3"), QStringLiteral("R600")},
+             {QStringLiteral("H3"), 2.0},
+             {QStringLiteral("C4"), QStringLiteral("R600-N")},
+             {QStringLiteral("H4"), 3.0}}},
+           [](TImportPricesF &Dialog) {
+               Choose(Dialog, "RadioGroup1", 1);
+               Spin(Dialog, "SE6", 4);
+           });
+    EXPECT_EQ(Priced(), QList<int>{2});
+    EXPECT_EQ(Price(2, "P_IN1"), 3.0);
+    EXPECT_EQ(Stored(QStringLiteral("select articul from goods where id = 2")).toString(), QStringLiteral("R600-N"));
+}
+
 TEST_F(PriceImportTest, WithoutAClientNumberAnUnpricedRowTakesTheColumnsAfterThePrices)
 {
     Client = 0;
