@@ -262,6 +262,9 @@ public:
     // like its first width limit, "w11") and builds it again.
     void ShowFittingsGridIfStored();
     QLineEdit *LabeledEdit2 = nullptr; // the fittings system the grid prices
+    // config_price_import.cpp: purchase prices from a supplier's spreadsheet;
+    // with Shift held also currencies and margins from its formulas.
+    void ImportPricesFromXLSAExecute();
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;

@@ -47,3 +47,5 @@ void RegisterObjectEditor();
 // glass units, fittings, special profiles, expanders and glazing bars, and
 // the lamination and price-import option commands.
 void RegisterRecordEditors();
+// Fills the price import of the objects page.
+void RegisterPriceImport();

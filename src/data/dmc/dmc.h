@@ -142,6 +142,10 @@ public:
     void UpdateGenerator(const QString &TableName);
     void UpdateOGenerator(const QString &TableName);
 
+    // The open-file dialog of the price import ("All files|*.*"): the chosen
+    // file, or an empty text. Unset, the user interface asks with its own.
+    std::function<QString()> OpenDialog2;
+
     // Whether the price tables are open.
     bool PricesOpen() const;
     // The configurator's base currency value (its base-rate text evaluated).
