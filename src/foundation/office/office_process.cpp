@@ -28,6 +28,7 @@
 
 #include <atomic>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -175,6 +176,12 @@ void OfficeProcess::Start()
     // signal comes when the starting thread ends: offices start on the main one.
     const pid_t parent = ::getpid();
     FProcess->setChildProcessModifier([parent] {
+        // The office must not keep this process's files open, the database
+        // engine's lock files above all: a database attached again later
+        // would find its lock held by the office.
+        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+            for (int fd = 3; fd < 4096; ++fd)
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
