@@ -85,6 +85,7 @@ void RegisterCatalogueCommands()
     FillCatalogueHooks();
     RegisterObjectEditor();
     RegisterRecordEditors();
+    RegisterCatalogueSheets();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }
