@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/office/sheet_reader.h"
+
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
@@ -90,7 +92,7 @@ public:
     double Number(int Column, int Row) const;
 
 private:
-    css::uno::Reference<css::sheet::XSpreadsheet> FSheet;
+    SheetReader FReader;
     std::vector<css::uno::Sequence<css::uno::Any>> FRows;
     int FLastColumn = 0;
     int FLastRow = 0;
