@@ -22,6 +22,8 @@
 #include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 using namespace css;
@@ -147,6 +149,20 @@ void CatalogueSheet::Generic(int FirstColumn, int Row, int LastColumn)
 void CatalogueSheet::WriteTo(const uno::Reference<lang::XComponent> &Document,
                              const uno::Reference<sheet::XSpreadsheet> &Sheet) const
 {
+    // Row heights are fitted once at the end, and a new sheet needs no undo.
+    const uno::Reference<beans::XPropertySet> settings(Document, uno::UNO_QUERY_THROW);
+    OfficeCall([&] {
+        settings->setPropertyValue("IsAdjustHeightEnabled", uno::Any(false));
+        settings->setPropertyValue("IsUndoEnabled", uno::Any(false));
+    });
+    const auto restore = qScopeGuard([&settings] {
+        try {
+            settings->setPropertyValue("IsAdjustHeightEnabled", uno::Any(true));
+            settings->setPropertyValue("IsUndoEnabled", uno::Any(true));
+        } catch (const uno::Exception &) {
+            // A document the office lost keeps its settings.
+        }
+    });
     OfficeCall([&] {
         for (int first = 0; FColumns > 0 && first < int(FRows.size()); first += RowsPerCall) {
             const int count = std::min(RowsPerCall, int(FRows.size()) - first);
@@ -164,12 +180,14 @@ void CatalogueSheet::WriteTo(const uno::Reference<lang::XComponent> &Document,
                 ->setDataArray(block);
         }
     });
-    if (!FBorders.empty())
-        SetCalcThinBorders(RangesOf(Document, FBorders));
-    for (auto colour = FBackgrounds.cbegin(); colour != FBackgrounds.cend(); ++colour)
-        SetCalcCellBackground(RangesOf(Document, colour.value()), colour.key());
-    if (!FHeaders.empty())
-        SetCalcHeaderStyle(RangesOf(Document, FHeaders));
+    OfficeCall([&] {
+        if (!FBorders.empty())
+            SetCalcThinBorders(RangesOf(Document, FBorders));
+        for (auto colour = FBackgrounds.cbegin(); colour != FBackgrounds.cend(); ++colour)
+            SetCalcCellBackground(RangesOf(Document, colour.value()), colour.key());
+        if (!FHeaders.empty())
+            SetCalcHeaderStyle(RangesOf(Document, FHeaders));
+    });
     OfficeCall([&] {
         const uno::Reference<table::XColumnRowRange> lines(Sheet, uno::UNO_QUERY_THROW);
         uno::Reference<beans::XPropertySet>(lines->getColumns(), uno::UNO_QUERY_THROW)
