@@ -323,6 +323,27 @@ TEST_F(CatalogueSheetsTest, KomplKeepsItsFixedEncodingsAndEndsWithItsObjects)
     EXPECT_EQ(sheet->Text(price, 9), QString());
 }
 
+TEST_F(CatalogueSheetsTest, FittingsGoOutWithTheObjectsTheirEditorNamesAndTheirReference)
+{
+    AddObject(10, QStringLiteral("Фурн"), 0);
+    AddObject(11, QStringLiteral("F1_СтворкаВСборе"), 0);
+    AddObject(12, QStringLiteral("Петля"));
+    AddLink(100, 11, 12);
+    Exec(dbCatalogue, QStringLiteral("insert into furn (id, furn, or_id) values (1, 'F1', 10)"));
+    Select("VDBGrid6", "ds_furn", {1});
+    Trigger("ExportFurnA");
+    auto sheet = Written();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(Row(*sheet, 2, 0, 1), QStringList({QStringLiteral("NAME"), QStringLiteral("ORNAME")}));
+    EXPECT_EQ(Row(*sheet, 3, 0, 1), QStringList({QStringLiteral("F1"), QStringLiteral("Фурн")}));
+    QStringList written;
+    for (int row = 7; row <= sheet->LastRow(); ++row)
+        written << sheet->Text(0, row) + QLatin1Char('/') + sheet->Text(1, row);
+    EXPECT_EQ(written, QStringList({QStringLiteral("F1_СтворкаВСборе/"), QStringLiteral("/Петля"),
+                                    QStringLiteral("Петля/"), QStringLiteral("Фурн/")}));
+    EXPECT_EQ(Data("ds_furn").State(), DataSetState::Browse);
+}
+
 TEST_F(CatalogueSheetsTest, PanesAndProfileSystemsCarryTheirBlocksAndFieldsDataMarkers)
 {
     Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, name, w, qs, pid) values (1, '4-16-4', 24, 2, '')"));
