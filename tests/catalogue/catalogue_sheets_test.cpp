@@ -532,6 +532,26 @@ TEST_F(CatalogueSheetsTest, LinkSheetsGoOutWithTheirHeaderAndComeBackByNameIntoT
                                               "объекты:\n\nШуруп"));
 }
 
+TEST_F(CatalogueSheetsTest, TheUsagesGoOutAsAnObjectSheetWithAllTheyContain)
+{
+    AddObject(10, QStringLiteral("Винт"));
+    AddObject(11, QStringLiteral("Петля"), 0);
+    AddObject(12, QStringLiteral("Ось"));
+    AddLink(100, 11, 12);
+    AddLink(101, 11, 10);
+    TEditObjectF &form = Edit(10);
+    form.ExportTObjectsA->trigger();
+    auto sheet = Written();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->Kind(), QStringLiteral("OBJECT"));
+    QStringList written;
+    for (int row = 4; row <= sheet->LastRow(); ++row)
+        written << sheet->Text(0, row) + QLatin1Char('/') + sheet->Text(1, row);
+    EXPECT_EQ(written, QStringList({QStringLiteral("Винт/"), QStringLiteral("Ось/"), QStringLiteral("Петля/"),
+                                    QStringLiteral("/Ось"), QStringLiteral("/Винт")}));
+    EXPECT_TRUE(form.isEnabled());
+}
+
 TEST_F(CatalogueSheetsTest, AWrongKindOfLinkSheetIsRefusedByName)
 {
     AddObject(10, QStringLiteral("Окно"), 0);
