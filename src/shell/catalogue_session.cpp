@@ -86,6 +86,7 @@ void RegisterCatalogueCommands()
     RegisterObjectEditor();
     RegisterRecordEditors();
     RegisterPriceImport();
+    RegisterCatalogueSheets();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

@@ -40,6 +40,28 @@ QString ChooseCataloguePicture(QWidget *Parent)
                                         QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
 }
 
+namespace {
+
+std::function<QString()> &SheetChooser()
+{
+    static std::function<QString()> chooser;
+    return chooser;
+}
+
+} // namespace
+
+QString ChooseCatalogueSheet(QWidget *Parent)
+{
+    if (SheetChooser())
+        return SheetChooser()();
+    return QFileDialog::getOpenFileName(Parent, QString(), QString(), QStringLiteral("ODS files (*.ods)"));
+}
+
+void SetCatalogueSheetChooser(std::function<QString()> Chooser)
+{
+    SheetChooser() = std::move(Chooser);
+}
+
 void PictureFieldDoubleClick(QWidget *Parent, Qt::MouseButton Button, DataSet &Data, const QString &FieldName)
 {
     if (Button == Qt::RightButton) {

@@ -18,6 +18,12 @@ int PickCatalogueCategory();
 // A picture file asked for through the record editors' picture dialog;
 // empty when none was chosen.
 QString ChooseCataloguePicture(QWidget *Parent);
+// The spreadsheet file a catalogue sheet import reads ("ODS files"); empty
+// when none was chosen.
+QString ChooseCatalogueSheet(QWidget *Parent);
+// Answers ChooseCatalogueSheet in place of the file dialog (tests); an empty
+// function brings the dialog back.
+void SetCatalogueSheetChooser(std::function<QString()> Chooser);
 // A picture field's double click: the left button loads a picture file asked
 // for, the right one clears the picture once the user confirms. The record
 // is put in edit state when it changes.

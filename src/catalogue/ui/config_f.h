@@ -177,6 +177,10 @@ public:
     // The selected objects with their content, expanded, in the XML view.
     void TreeAExecute();
 
+    // config_sheets.cpp: the names of the objects an export or import
+    // of a catalogue sheet works on.
+    QStringList ObjectNameList;
+
     // config_services.cpp: object maintenance and the database services.
     // Run without a sender (the conversion), the commands ask nothing and
     // show no final message.
@@ -317,6 +321,8 @@ private:
     void DeleteCategory(bool Goods);
     void SetParent(DataSet &Folders, int Parent);
     static void RebuildTree(TBvoDBTreeView *Tree);
+    // config_sheets.cpp
+    void AddSheetActions();
     // config_services.cpp
     void AddServiceActions();
     void BuildServiceButtons(QWidget *Service);

@@ -244,6 +244,7 @@ void TConfigF::BuildPages()
     PageControlGlobal = new QTabWidget(this);
     PageControlGlobal->setObjectName(QStringLiteral("PageControlGlobal"));
     layout->addWidget(PageControlGlobal, 1);
+    AddSheetActions();
 
     QWidget *rates = AddPage(PageControlGlobal, "TabSheet3", "{Курсы и наценки}", 6010000);
     auto *ratesRow = new QHBoxLayout;
@@ -261,6 +262,7 @@ void TConfigF::BuildPages()
     };
     ratesPart(PanelCurr, {"TabSheetCurrency", "{ Курсы }", 6010000, "ds_currency", "currency", "CurrPanel", "BitBtn80",
                           "BitBtn79", "BitBtn81"});
+    AddButtons(PanelCurr->findChild<QWidget *>(QStringLiteral("TabSheetCurrency")), {QStringLiteral("ExportCurrA")});
     ratesPart(margins, {"TabSheetMargins", "{ Наценки }", 6010000, "ds_margins", "margins", "MarginsPanel",
                         "BitBtn83", "BitBtn82", "BitBtn84"});
     auto *baseRow = new QHBoxLayout;
@@ -359,7 +361,8 @@ void TConfigF::BuildGoodsPage()
                          QStringLiteral("DeleteObjectA"),
                          QStringLiteral("TreeA"), QStringLiteral("N64")});
     AddButtons(objects, {QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
-                         QStringLiteral("DeleteObjectsGA")});
+                         QStringLiteral("DeleteObjectsGA"), QStringLiteral("ExportObjectA"),
+                         QStringLiteral("ExportPricesA")});
     AddAction("ImportPricesFromXLSA", "{Импорт цен}",
               [this] { CatalogueSlots().Commands.value(QStringLiteral("ImportPricesFromXLSA"))(*this); },
               slots.Commands.contains(QStringLiteral("ImportPricesFromXLSA")));
@@ -413,6 +416,7 @@ void TConfigF::BuildKomplPage()
     connect(FilterCheckBoxK, &QCheckBox::toggled, this, [this] { RefilterKompl(); });
     connect(FilterEditK, &QLineEdit::textChanged, this, [this] { RefilterList(DMC->kompl); });
     AddKindButtons(items, QStringLiteral("kompl"));
+    AddButtons(items, {QStringLiteral("ExportKomplA")});
     VDBGridKompl = AddGrid(items, "VDBGridKompl", DMC->kompl);
     VDBGridKompl->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->kompl->IsEmpty() && Action(QStringLiteral("EditKomplA"))->isEnabled())
@@ -453,12 +457,14 @@ void TConfigF::BuildProfilePages()
     });
     AddButtons(panes, {QStringLiteral("FilterPanesA"), QStringLiteral("ClearPanesFilterA")});
     AddKindButtons(panes, QStringLiteral("PaneTypes"));
+    AddButtons(panes, {QStringLiteral("ExportPanesA")});
     AddGrid(panes, "VDBGridPanes", DMC->PaneTypes);
 
     QWidget *profiles = AddPage(PageControlGlobal, "TabSheet4", "{Профильные системы}", 6050000);
     PageControl3 = SubPages(profiles, "PageControl3");
     QWidget *systems = AddPage(PageControl3, "TabSheet14", "{Системы}", 6050100);
     AddKindButtons(systems, QStringLiteral("Profsys"));
+    AddButtons(systems, {QStringLiteral("ExportProfA")});
     AddGrid(systems, "VDBGrid8", DMC->Profsys);
     AddGlobalObjectLabels(systems, GlobalLabelPage::Systems);
 
@@ -518,6 +524,7 @@ void TConfigF::BuildProfilePages()
 
     QWidget *furn = AddPage(PageControlGlobal, "TabSheet5", "{Фурнитура}", 6060000);
     AddKindButtons(furn, QStringLiteral("Furn"));
+    AddButtons(furn, {QStringLiteral("ExportFurnA")});
     AddGrid(furn, "VDBGrid6", DMC->Furn);
     AddGlobalObjectLabels(furn, GlobalLabelPage::Fittings);
     QWidget *grid = AddPage(PageControlGlobal, "TabFS", "{Фурнитурная сетка}", 0);
@@ -567,7 +574,8 @@ void TConfigF::BuildDictionaryPages()
         }
     }
     AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet10")),
-               {QStringLiteral("CopylamTypesA")});
+               {QStringLiteral("CopylamTypesA"), QStringLiteral("ExportLamTypesA")});
+    AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet59")), {QStringLiteral("ExportRegionsA")});
     AddAction("CopyDecorA", "{Копировать}", [this] { CopyDecor(); });
     QWidget *decors = PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet19"));
     auto *copyDecor = new QPushButton(QStringLiteral("{Копировать}"), decors);

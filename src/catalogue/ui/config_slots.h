@@ -22,6 +22,10 @@ struct ConfigSlots {
     // glass-unit types also through their confirm); the record is in edit
     // state and is posted, not applied.
     QHash<QString, std::function<void(TConfigF &Window, DataSet &Data)>> RecordReferences;
+    // Creates the kind's editor unseen on the current record (in edit
+    // state) and frees it: the editor publishes the record's generated
+    // object names in the name table as it is created.
+    QHash<QString, std::function<void(TConfigF &Window, DataSet &Data)>> RecordNames;
     // Saves the current main profile (in edit state) through its editor's
     // confirm, which posts and applies it.
     std::function<void(TConfigF &Window, DataSet &Articuls)> SaveMainProfile;
@@ -49,3 +53,5 @@ void RegisterObjectEditor();
 void RegisterRecordEditors();
 // Fills the price import of the objects page.
 void RegisterPriceImport();
+// Fills the sheet exports of the catalogue's pages.
+void RegisterCatalogueSheets();

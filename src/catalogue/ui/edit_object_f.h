@@ -67,6 +67,9 @@ public:
     QAction *PastLinkA = nullptr;
     QAction *ReplaceLinksA = nullptr;
     QAction *FillLinksA = nullptr;
+    QAction *ExportLinkA = nullptr;
+    QAction *ImportLinkA = nullptr;
+    QAction *ExportTObjectsA = nullptr;
     QPushButton *BitBtn35 = nullptr; // "Перейти на объект"
     QPushButton *BitBtn36 = nullptr; // "Новый"
     QPushButton *BitBtn37 = nullptr; // "Удалить"
@@ -102,6 +105,11 @@ public:
     // Without a sender (the catalogue's bulk command) nothing is asked.
     void FillLinksAExecute(bool Asked = true);
     void FillPaneDetails();
+    // edit_object_sheets.cpp: the current link set to a new LINK sheet and
+    // back from one, and the usages with all they contain as an OBJECT sheet.
+    void ExportLinkAExecute();
+    void ImportLinkAExecute();
+    void ExportTObjectsAExecute();
     void GoToMember();
     void AddMembers();
     void DeleteLink();

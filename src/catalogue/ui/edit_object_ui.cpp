@@ -573,7 +573,11 @@ QWidget *TEditObjectF::BuildUsagesTab()
     BitBtn5->setToolTip(QStringLiteral("{Только с нажатой клавишей Shift}"));
     auto *open = new QPushButton(QStringLiteral("{Перейти на объект}"), page);
     open->setObjectName(QStringLiteral("UsageOpenButton"));
+    auto *exportUsages = new QPushButton(QStringLiteral("{Экспорт}"), page);
+    exportUsages->setObjectName(QStringLiteral("ExportTObjectsAButton"));
+    connect(exportUsages, &QPushButton::clicked, this, [this] { ExportTObjectsA->trigger(); });
     bar->addWidget(open);
+    bar->addWidget(exportUsages);
     bar->addStretch(1);
     bar->addWidget(BitBtn7);
     bar->addWidget(BitBtn5);
@@ -670,6 +674,9 @@ void TEditObjectF::BuildBars()
     action(CopyLinksA, "CopyLinksA", "{Копировать}", &TEditObjectF::CopyLinksAExecute);
     action(PastLinkA, "PastLinkA", "{Вставить}", &TEditObjectF::PastLinkAExecute);
     action(ReplaceLinksA, "ReplaceLinksA", "{Замена текста}", &TEditObjectF::ReplaceLinksAExecute);
+    action(ExportLinkA, "ExportLinkA", "{Экспорт}", &TEditObjectF::ExportLinkAExecute);
+    action(ImportLinkA, "ImportLinkA", "{Импорт}", &TEditObjectF::ImportLinkAExecute);
+    action(ExportTObjectsA, "ExportTObjectsA", "{Экспорт}", &TEditObjectF::ExportTObjectsAExecute);
     ReplaceLinksA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     FillLinksA = new QAction(QStringLiteral("{Заполнить}"), this);
     FillLinksA->setObjectName(QStringLiteral("FillLinksA"));
@@ -686,7 +693,7 @@ void TEditObjectF::BuildBars()
     TopBar->setToolTip(QStringLiteral("{Shift + двойной щелчок: заполнить стеклопакет по наименованию}"));
     auto *top = new QHBoxLayout(TopBar);
     top->setContentsMargins(0, 0, 0, 0);
-    for (QAction *item : {CopyLinksA, PastLinkA, ReplaceLinksA}) {
+    for (QAction *item : {CopyLinksA, PastLinkA, ReplaceLinksA, ExportLinkA, ImportLinkA}) {
         auto *button = new QPushButton(item->text(), TopBar);
         button->setObjectName(item->objectName() + QStringLiteral("Button"));
         connect(button, &QPushButton::clicked, item, &QAction::trigger);

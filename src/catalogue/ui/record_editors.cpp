@@ -382,6 +382,7 @@ void Register(const char *Kind, bool Confirmed = false)
         Editor editor(Data, &Window);
         editor.exec();
     });
+    slots.RecordNames.insert(QString::fromLatin1(Kind), [](TConfigF &Window, DataSet &Data) { Editor(Data, &Window); });
     // An editor opened on an edited record takes its default references.
     slots.RecordReferences.insert(QString::fromLatin1(Kind), [Confirmed](TConfigF &Window, DataSet &Data) {
         Editor editor(Data, &Window);

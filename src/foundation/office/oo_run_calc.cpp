@@ -22,7 +22,7 @@ void OO_RunCalc(OfficeParams &params)
     // The office would only report an unsupported address.
     if (!params.FileName.isEmpty() && !QFileInfo::exists(params.FileName))
         throw EFileError(QStringLiteral("{Файл %s не найден}"), {params.FileName});
-    params.Context = OfficeContext(params.Hidden);
+    params.Context = OfficeContext(params.Hidden && !params.ShownLater);
     OfficeCall([&] {
         params.ServiceManager = params.Context->getServiceManager();
         params.Desktop = frame::Desktop::create(params.Context);

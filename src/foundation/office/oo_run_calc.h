@@ -17,6 +17,9 @@ struct OfficeParams {
     css::uno::Reference<css::lang::XComponent> Calc;                       // 2
     QString FileName;                                                      // 3: empty for a new spreadsheet
     bool Hidden = false;                                                   // 4
+    // A hidden document that its writer shows when done: it goes to the
+    // office with windows, so that the user sees it there.
+    bool ShownLater = false;
     QString FilterName;                                                    // 5
     QString FilterFlags;                                                   // 6
 };
