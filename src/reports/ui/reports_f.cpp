@@ -1,6 +1,7 @@
 #include "reports/ui/reports_f.h"
 
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
