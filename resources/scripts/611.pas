@@ -1,17 +1,17 @@
-﻿// Заявка на отливы и козырьки: the requested items of the selected orders.
+﻿// Request of drip caps and visors: the requested items of the selected orders.
 var ND, NC: Variant;
     OO, Desktop, Book, Sheet, Data: Variant;
     i: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
-// left open for the user, the first row as the heading.
-procedure ShowSheet(Data: Variant; Rows, Cols: Integer);
+// left open for the user, its first Heads rows as the heading.
+procedure ShowSheet(Data: Variant; Rows, Cols, Heads: Integer);
 var i: Integer;
 begin
   OO_RunCalc(OO, Desktop, Book, '', False, '', '');
   Sheet := Book.getSheets.getByIndex(0);
   Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1).setDataArray(Data);
-  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, 0));
+  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Heads - 1));
   OO_SetBorder(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1));
   for i := 0 to Cols - 1 do
     Sheet.getColumns.getByIndex(i).optimalWidth := True;
@@ -41,5 +41,5 @@ begin
   SetRow(Data, 0, ['№ заказа', 'Позиция', 'Наименование', 'Размер', 'Количество']);
   for i := 1 to NC do
     SetRow(Data, i, [ND[i][4], ND[i][5], ND[i][1], ND[i][2], ND[i][3]]);
-  ShowSheet(Data, NC + 1, 5);
+  ShowSheet(Data, NC + 1, 5, 1);
 end.

@@ -6,14 +6,14 @@ var QO, OFF, OFFFull, CFields: Variant;
     Systems: String;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
-// left open for the user, the first row as the heading.
-procedure ShowSheet(Data: Variant; Rows, Cols: Integer);
+// left open for the user, its first Heads rows as the heading.
+procedure ShowSheet(Data: Variant; Rows, Cols, Heads: Integer);
 var i: Integer;
 begin
   OO_RunCalc(OO, Desktop, Book, '', False, '', '');
   Sheet := Book.getSheets.getByIndex(0);
   Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1).setDataArray(Data);
-  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, 0));
+  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Heads - 1));
   OO_SetBorder(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1));
   for i := 0 to Cols - 1 do
     Sheet.getColumns.getByIndex(i).optimalWidth := True;
@@ -70,5 +70,5 @@ begin
     end;
     Data[i, c + 1] := Systems;
   end;
-  ShowSheet(Data, QO + 1, Cols);
+  ShowSheet(Data, QO + 1, Cols, 1);
 end.

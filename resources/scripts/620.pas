@@ -4,14 +4,14 @@ var O, CO: Variant;
     i: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
-// left open for the user, the first row as the heading.
-procedure ShowSheet(Data: Variant; Rows, Cols: Integer);
+// left open for the user, its first Heads rows as the heading.
+procedure ShowSheet(Data: Variant; Rows, Cols, Heads: Integer);
 var i: Integer;
 begin
   OO_RunCalc(OO, Desktop, Book, '', False, '', '');
   Sheet := Book.getSheets.getByIndex(0);
   Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1).setDataArray(Data);
-  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, 0));
+  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Heads - 1));
   OO_SetBorder(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1));
   for i := 0 to Cols - 1 do
     Sheet.getColumns.getByIndex(i).optimalWidth := True;
@@ -43,5 +43,5 @@ begin
   for i := 1 to CO do
     SetRow(Data, i, [O[i][2], O[i][3], O[i][4], O[i][5], O[i][6], O[i][7], O[i][8], O[i][9], O[i][10],
                      O[i][7] - O[i][8] - O[i][9] - O[i][10]]);
-  ShowSheet(Data, CO + 1, 10);
+  ShowSheet(Data, CO + 1, 10, 1);
 end.

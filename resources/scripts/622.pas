@@ -1,18 +1,18 @@
-﻿// Спецификация: a line per row of the export (its orders, date, quantity and
+﻿// Specification: a line per row of the export (its orders, date, quantity and
 // area), then its material lines.
 var FDIR, SDATE, LDATE, QC, CALC: Variant;
     OO, Desktop, Book, Sheet, Data, Line: Variant;
     i, k, Row, Rows: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
-// left open for the user, the first row as the heading.
-procedure ShowSheet(Data: Variant; Rows, Cols: Integer);
+// left open for the user, its first Heads rows as the heading.
+procedure ShowSheet(Data: Variant; Rows, Cols, Heads: Integer);
 var i: Integer;
 begin
   OO_RunCalc(OO, Desktop, Book, '', False, '', '');
   Sheet := Book.getSheets.getByIndex(0);
   Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1).setDataArray(Data);
-  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, 0));
+  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Heads - 1));
   OO_SetBorder(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1));
   for i := 0 to Cols - 1 do
     Sheet.getColumns.getByIndex(i).optimalWidth := True;
@@ -58,5 +58,5 @@ begin
       Row := Row + 1;
     end;
   end;
-  ShowSheet(Data, Rows, 10);
+  ShowSheet(Data, Rows, 10, 2);
 end.

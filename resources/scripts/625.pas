@@ -1,18 +1,18 @@
-﻿// Script report 19: one line per selected order, then one line per named
+﻿// Script report 4: one line per selected order, then one line per named
 // report position with its twenty figures.
 var REP, QO, RN, RI, KWork, RepCount: Variant;
     OO, Desktop, Book, Sheet, Data: Variant;
     i, k, c, Row, Rows: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
-// left open for the user, the first row as the heading.
-procedure ShowSheet(Data: Variant; Rows, Cols: Integer);
+// left open for the user, its first Heads rows as the heading.
+procedure ShowSheet(Data: Variant; Rows, Cols, Heads: Integer);
 var i: Integer;
 begin
   OO_RunCalc(OO, Desktop, Book, '', False, '', '');
   Sheet := Book.getSheets.getByIndex(0);
   Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1).setDataArray(Data);
-  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, 0));
+  OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Heads - 1));
   OO_SetBorder(OO, Sheet.getCellRangeByPosition(0, 0, Cols - 1, Rows - 1));
   for i := 0 to Cols - 1 do
     Sheet.getColumns.getByIndex(i).optimalWidth := True;
@@ -64,5 +64,5 @@ begin
         Row := Row + 1;
       end;
   end;
-  ShowSheet(Data, Rows, 22);
+  ShowSheet(Data, Rows, 22, 1);
 end.
