@@ -37,6 +37,7 @@
 #include "platform/script/script_engine.h"
 #include "platform/script/script_error.h"
 #include "platform/ui/db_grid.h"
+#include "platform/script/script_text.h"
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
@@ -227,7 +228,7 @@ void TReportsF::FormCreate()
     for (int tag = 600; tag < 600 + ScriptTextCount; ++tag) {
         QFile resource(QStringLiteral(":/scripts/%1.pas").arg(tag));
         if (resource.open(QIODevice::ReadOnly))
-            FScriptTexts[size_t(tag - 600)] = QString::fromUtf8(resource.readAll()).split(QLatin1Char('\n'));
+            FScriptTexts[size_t(tag - 600)] = ScriptTextFromBytes(resource.readAll());
     }
 }
 

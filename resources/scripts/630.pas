@@ -1,0 +1,3 @@
+﻿// Additional operation 3: the company's own script replaces this one.
+begin
+end.

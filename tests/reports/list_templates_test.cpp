@@ -1,0 +1,122 @@
+// The plain list templates of the orders window over selected priced orders.
+
+#include "../offers/offers_window_support.h"
+
+#include "calc/state/calc_environment.h"
+#include "calc/state/calc_state.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
+#include "platform/ui/db_grid.h"
+#include "reports/ui/reports_f.h"
+
+#include <QFile>
+#include <QTabWidget>
+
+namespace {
+
+// The report start reads no setting the lists depend on.
+class NoSettings : public CalcSettings {
+public:
+    bool Flag(int) const override { return false; }
+    int Integer(int) const override { return 0; }
+    double Float(int) const override { return 0; }
+    QString Text(int) const override { return {}; }
+    std::pair<int, int> Integers(int) const override { return {}; }
+    double ModelCoefficient(int) const override { return 1; }
+    SwitchedRates Rates(int) const override { return {}; }
+    ReportPositionLists ReportPosition(int) const override { return {}; }
+};
+
+class ListTemplatesTest : public OffersWindowTest {
+protected:
+    void SetUp() override
+    {
+        OffersWindowTest::SetUp();
+        // orders 1 and 2 have priced positions, order 4 none
+        ReopenWindow([this] {
+            const QString position = QStringLiteral(
+                "insert into constructions (id, pid, pos, ctname, profname, furnname, x, y, q, zsum, zsumb, qpanes, "
+                "qspanes, qimp, weight, extrem) values (?, ?, ?, ?, 'Система 70', 'Фурнитура А', ?, ?, ?, ?, ?, 2, "
+                "1, 1, 40.5, 'срочно')");
+            Exec(Orders, position, {11, 1, QStringLiteral("1"), QStringLiteral("Окно"), 1200, 1400, 2, 15000.5, 15000.5});
+            Exec(Orders, position, {12, 1, QStringLiteral("2"), QStringLiteral("Дверь"), 900, 2100, 1, 20000, 20000});
+            Exec(Orders, position, {21, 2, QStringLiteral("1"), QStringLiteral("Окно"), 600, 600, 3, 4500, 4500});
+            for (int id : {1, 2})
+                Exec(Orders, QStringLiteral("update offers set nonakl = ? where id = ?"), {100 + id, id});
+        });
+        Window().PageControl1->setCurrentWidget(Window().OTab);
+        for (const char *name : {"LOGO", "i2", "i4"})
+            logo.FieldDefs().Add(QLatin1String(name), FieldType::Blob);
+        logo.CreateDataSet();
+        environment.BindDataSet(QStringLiteral("LogoCD"), &logo);
+        environment.BindDocument(QStringLiteral("GlobalConfigDoc"), &DM->GlobalConfigDoc());
+        environment.BindDocument(QStringLiteral("UserConfigDoc"), &DM->UserConfigDoc());
+        environment.BindSettings(&settings);
+        Calc().BindEnvironment(&environment);
+        form = std::make_unique<TReportsF>();
+        DBGrid &grid = *Window().cxGridOffers;
+        grid.ClearSelectedRows();
+        for (int id : {1, 2}) {
+            ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), id));
+            grid.SelectBookmark(DM->offers->GetBookmark(), true);
+        }
+    }
+    void TearDown() override
+    {
+        form.reset();
+        Calc().BindEnvironment(nullptr);
+        OffersWindowTest::TearDown();
+    }
+
+    DataSet logo;
+    NoSettings settings;
+    CalcEnvironment environment;
+    std::unique_ptr<TReportsF> form;
+};
+
+// The printed texts of the objects of that name, page after page, joined by "|".
+std::string Printed(const PreparedReport &Pages, const QString &Name)
+{
+    QStringList texts;
+    for (const PreparedPage &page : Pages.Pages())
+        for (const PreparedObject &object : page.Objects)
+            if (object.Name == Name)
+                texts << object.Text;
+    return texts.join(u'|').toStdString();
+}
+
+TEST_F(ListTemplatesTest, EveryListPrintsItsRowsAndTotals)
+{
+    const char *positions = "101|101|102";
+    const char *orders = "101|102";
+    const char *sum = "39\u00a0500.50";
+    const struct {
+        int Code;
+        const char *Rows;
+        const char *Total;  // the object that totals a column
+        const char *Value;  // and what it prints
+    } cases[] = {
+        {8, positions, "Total6", "3"},   {9, positions, "Total7", sum},   {10, positions, "Total6", "6"},
+        {11, positions, "Total7", sum},  {13, positions, "Total6", "6"},  {14, orders, "Total7", sum},
+        {15, positions, "Total6", "6"},  {16, positions, "Total6", "6"},  {18, positions, "Total6", "6"},
+        {19, positions, "Total6", "6"},  {20, positions, "Total6", "3"},  {24, positions, "Total6", "6"},
+        {29, orders, "Total6", sum},     {30, positions, "Total8", "121.50"}, {49, positions, "Total6", "6"},
+        {50, positions, "Total7", sum},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Code);
+        QFile resource(QStringLiteral(":/reports/R%1").arg(c.Code));
+        ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
+        Report &report = form->Host().BrelmoxReport();
+        report.LoadTemplate(resource.readAll());
+        report.PrepareReport();
+        const PreparedReport &pages = report.Prepared();
+        ASSERT_GE(pages.PageCount(), 1);
+        EXPECT_TRUE(report.Variable(QStringLiteral("ReportName")).toString().startsWith(
+            QStringLiteral("%1. ").arg(c.Code, 2, 10, QLatin1Char('0'))));
+        EXPECT_EQ(Printed(pages, QStringLiteral("Cell1")), c.Rows);
+        EXPECT_EQ(Printed(pages, QLatin1String(c.Total)), c.Value);
+    }
+}
+
+} // namespace
