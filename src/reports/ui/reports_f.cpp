@@ -12,6 +12,7 @@
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/offer_layouts.h"
 #include "offers/reports/offer_array.h"
 #include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
@@ -25,6 +26,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/script/script_engine.h"
 #include "platform/script/script_error.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
@@ -356,10 +358,22 @@ void TReportsF::BeginRun()
         panel->setEnabled(false);
     FOrderID = DM ? IntegerOf(DM->offers, "ID") : 0;
     FPositionID = DM ? IntegerOf(DM->constructions, "ID") : 0;
+    // A report may rearrange the orders grid; the user gets it back as it was.
+    FOrdersLayout.clear();
+    if (ViewOffersF) {
+        LayoutBytes layout;
+        ViewOffersF->cxGridOffers->StoreLayout(layout, LayoutBytes::Key());
+        FOrdersLayout = layout.Bytes();
+    }
 }
 
 void TReportsF::EndRun()
 {
+    const auto &automation = OffersHooks().StartedByAutomation;
+    if (ViewOffersF && !FOrdersLayout.isEmpty() && !(automation && automation())) {
+        LayoutBytes layout(FOrdersLayout);
+        ViewOffersF->cxGridOffers->RestoreLayout(layout, LayoutBytes::Key());
+    }
     if (DM) {
         Relocate(DM->offers, FOrderID);
         Relocate(DM->constructions, FPositionID);
