@@ -4,7 +4,9 @@
 
 #include "../offers/offers_window_support.h"
 
+#include "offers/exchange/offers_report_host.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/report/prepared_report.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -31,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        SetOffersReport(nullptr);
         form.reset();
         OffersWindowTest::TearDown();
     }
@@ -91,4 +94,23 @@ TEST_F(ReportsFormWindowTest, AnAutomationServerKeepsTheLayoutTheReportLeft)
     form->Host().ExecuteStandartReport(5, true);
     EXPECT_TRUE(ran);
     EXPECT_FALSE(grid.ColumnVisible(QStringLiteral("ClientName")));
+}
+
+// The offer button's report runs through the form as the current standard
+// report, on the order the user stands on, which stays current.
+TEST_F(ReportsFormWindowTest, TheOrdersWindowPrintsTheOfferThroughTheForm)
+{
+    SetOffersReport(form.get());
+    Window().UpdateUsermenus();
+    ASSERT_TRUE(Window().StandartReport_5->isEnabled());
+    ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 4));
+    QList<int> seen;
+    form->Host().SetOnPrepare([&](Report &, const std::function<void()> &Prepare) {
+        seen << form->Host().CurrentStandardReport() << CurrentOrder();
+        Prepare();
+    });
+    Window().StandartReport_5->trigger();
+    EXPECT_EQ(seen, (QList<int>{5, 4}));
+    EXPECT_EQ(form->Host().CurrentStandardReport(), -1);
+    EXPECT_EQ(CurrentOrder(), 4);
 }
