@@ -1,0 +1,108 @@
+// Loading offer files in the orders window: the tab the documents land in,
+// and the batch's questions of today's date and new numbers, asked at most
+// once a batch and only where they make sense.
+
+#include "offers_window_support.h"
+
+#include "common/test_support.h"
+#include "data/settings/settings_values.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/loaded_offers.h"
+#include "offers/offer_tabs.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class OfferLoadingWindowTest : public OffersWindowTest {
+protected:
+    void SetUp() override
+    {
+        OffersWindowTest::SetUp();
+        for (const char *generator : {"offers_id", "constructions_id"})
+            Exec(Orders, QStringLiteral("set generator ") + QLatin1String(generator) + QStringLiteral(" to 100"));
+        // the files' sender is unknown here: nobody is asked for a client
+        dm->Config.Values().Value<bool>(SettingTable::Personal, 67) = true;
+        FPrevious = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            asked << Text;
+            return int(mrYes);
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageDialogHandler(FPrevious);
+        OffersWindowTest::TearDown();
+    }
+
+    // Two copies of the plain offer file, loaded as one batch.
+    void LoadTwoFiles()
+    {
+        QStringList files;
+        for (const char *name : {"b.bxo", "a.bxo"}) {
+            files << folder.filePath(QLatin1String(name));
+            QFile file(files.last());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(ReadFixture(QStringLiteral("offers/plain.bxo")));
+        }
+        Window().LoadOfferFiles(files, false);
+    }
+    qsizetype Asked(const char *Question) const { return asked.count(TranslateText(QString::fromUtf8(Question))); }
+
+    QTemporaryDir folder;
+    QStringList asked;
+
+private:
+    MessageDialogHandler FPrevious;
+};
+
+} // namespace
+
+TEST_F(OfferLoadingWindowTest, TheTabAndTheBatchQuestionsFollowTheSettings)
+{
+    const char *dateQuestion = "{Установить текущую дату для загруженных документов?}";
+    const char *numberQuestion = "{Установить новые номера для документов?}";
+    const struct Case {
+        const char *Name;
+        int StartPage;
+        int LoadTab; // "LoadOffersTab"
+        bool Numbering;
+        int DateSetting;
+        qsizetype DateAsked;
+        qsizetype NumbersAsked;
+        int LandedPage;
+    } cases[] = {
+        {"calculations, loading into orders", TViewOffersF::PTabPage, 4, true, 1, 0, 1, TViewOffersF::OTabPage},
+        {"calculations", TViewOffersF::PTabPage, 0, true, 2, 0, 0, TViewOffersF::PTabPage},
+        {"orders without numbering", TViewOffersF::OTabPage, 0, false, 0, 1, 0, TViewOffersF::OTabPage},
+        {"proposals with numbering", TViewOffersF::POTabPage, 0, true, 1, 0, 1, TViewOffersF::POTabPage},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SettingsValues &values = dm->Config.Values();
+        values.Value<int>(SettingTable::Personal, 54) = c.DateSetting;
+        values.Value<int>(SettingTable::Personal, 55) = 0;
+        values.Value<bool>(SettingTable::Catalogue, 13) = c.Numbering;
+        dm->UpdateUserNP();
+        dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOffersTab"))->SetAsInteger(c.LoadTab);
+        Window().PageControl1->setCurrentIndex(c.StartPage);
+        asked.clear();
+        LoadTwoFiles();
+        EXPECT_EQ(Asked(dateQuestion), c.DateAsked);
+        EXPECT_EQ(Asked(numberQuestion), c.NumbersAsked);
+        EXPECT_EQ(Asked("{Загрузить этот заказ?}"), 2);
+        EXPECT_EQ(Window().PageControl1->currentIndex(), c.LandedPage);
+        const QList<int> loaded = LoadedOfferIDs();
+        ASSERT_EQ(loaded.size(), 2);
+        for (const int id : loaded)
+            EXPECT_EQ(Committed(Orders, QStringLiteral("select ztype from offers where id = ?"), {id}).toInt(),
+                      DocKindOfPage(c.LandedPage))
+                << id;
+    }
+}
