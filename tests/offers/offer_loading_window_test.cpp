@@ -14,6 +14,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/db_grid.h"
 
 #include <QFile>
 #include <QTabWidget>
@@ -32,6 +33,8 @@ protected:
         dm->Config.Values().Value<bool>(SettingTable::Personal, 67) = true;
         FPrevious = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
             asked << Text;
+            if (OnQuestion)
+                OnQuestion(Text);
             return int(mrYes);
         });
     }
@@ -57,6 +60,7 @@ protected:
 
     QTemporaryDir folder;
     QStringList asked;
+    std::function<void(const QString &)> OnQuestion;
 
 private:
     MessageDialogHandler FPrevious;
@@ -105,4 +109,48 @@ TEST_F(OfferLoadingWindowTest, TheTabAndTheBatchQuestionsFollowTheSettings)
                       DocKindOfPage(c.LandedPage))
                 << id;
     }
+}
+
+// Another installation posts orders to the same database between the files
+// of a batch: every order keeps a number of its own, and the selection holds
+// exactly the orders this batch loaded.
+TEST_F(OfferLoadingWindowTest, OrdersPostedMeanwhileElsewhereKeepTheNumbersUniqueAndOutOfTheSelection)
+{
+    SettingsValues &values = dm->Config.Values();
+    values.Value<int>(SettingTable::Personal, 54) = 1;
+    values.Value<int>(SettingTable::Personal, 55) = 1;
+    values.Value<bool>(SettingTable::Catalogue, 13) = true;
+    dm->UpdateUserNP();
+    Window().PageControl1->setCurrentIndex(TViewOffersF::OTabPage);
+    int posted = 0;
+    OnQuestion = [&](const QString &Text) {
+        if (Text != TranslateText(QStringLiteral("{Загрузить этот заказ?}")))
+            return;
+        ++posted;
+        Exec(Orders,
+             QStringLiteral("insert into offers (id, ztype, nonakl, guid) select ?, 0, coalesce(max(nonakl), 0) + 1, ? "
+                            "from offers where ztype in (0, 2, 3)"),
+             {200 + posted, QStringLiteral("{other-%1}").arg(posted)});
+    };
+    LoadTwoFiles();
+    ASSERT_EQ(posted, 2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) - count(distinct nonakl) from offers "
+                                               "where ztype in (0, 2, 3) and nonakl is not null"))
+                  .toInt(),
+              0);
+    const QList<int> loaded = LoadedOfferIDs();
+    ASSERT_EQ(loaded.size(), 2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(nonakl) from offers where id in (?, ?)"),
+                        {loaded.at(0), loaded.at(1)})
+                  .toInt(),
+              2);
+    QList<int> selected;
+    for (const Bookmark &row : Window().cxGridOffers->SelectedRows()) {
+        dm->offers->GotoBookmark(row);
+        selected << dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+    }
+    std::sort(selected.begin(), selected.end());
+    QList<int> expected = loaded;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
 }

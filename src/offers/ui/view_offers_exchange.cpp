@@ -124,8 +124,11 @@ void TViewOffersF::ProcOfferFile(const QString &FileName)
     TXMLItem *options = DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"));
     TXMLItem *folder = options->NamedItem(QStringLiteral("SaveDir"));
     folder->SetText(TrimmedSaveDir(folder->Text()));
-    ArchiveOfferFile(FileName, folder->Text(), options->NamedItem(QStringLiteral("DelSources"))->AsBoolean(),
-                     QDate::currentDate());
+    const QString failure = ArchiveOfferFile(FileName, folder->Text(),
+                                             options->NamedItem(QStringLiteral("DelSources"))->AsBoolean(),
+                                             QDate::currentDate());
+    if (!failure.isEmpty())
+        FMessages->Log(TranslateText(failure), MessageList::Warning);
 }
 
 void TViewOffersF::SaveCurrOfToBXOFile(const QString &FileName)
