@@ -10,6 +10,8 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/loaded_offers.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/errors.h"
 #include "offers/offer_tabs.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/db_grid.h"
 
 #include <QFile>
+#include <QTextBrowser>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -35,7 +38,7 @@ protected:
             asked << Text;
             if (OnQuestion)
                 OnQuestion(Text);
-            return int(mrYes);
+            return Answer(Text);
         });
     }
     void TearDown() override
@@ -44,6 +47,14 @@ protected:
         OffersWindowTest::TearDown();
     }
 
+    QString WriteFile(const QString &Name, const QByteArray &Bytes)
+    {
+        const QString path = folder.filePath(Name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(Bytes);
+        return path;
+    }
     // Two copies of the plain offer file, loaded as one batch.
     void LoadTwoFiles()
     {
@@ -61,6 +72,7 @@ protected:
     QTemporaryDir folder;
     QStringList asked;
     std::function<void(const QString &)> OnQuestion;
+    std::function<int(const QString &)> Answer = [](const QString &) { return int(mrYes); };
 
 private:
     MessageDialogHandler FPrevious;
@@ -153,4 +165,58 @@ TEST_F(OfferLoadingWindowTest, OrdersPostedMeanwhileElsewhereKeepTheNumbersUniqu
     QList<int> expected = loaded;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(selected, expected);
+}
+
+// One batch of every kind of file: the model goes to the designer's loader
+// and makes no order, a file of no known kind is logged and skipped, and an
+// order of another year ends the batch with its refusal, the orders loaded
+// before it kept and selected.
+TEST_F(OfferLoadingWindowTest, EachKindOfFileFindsItsReaderAndARefusalEndsTheBatchKeepingWhatLoaded)
+{
+    dm->Config.Values().Value<int>(SettingTable::Personal, 54) = 1;
+    Window().PageControl1->setCurrentIndex(TViewOffersF::OTabPage);
+    const QByteArray plain = ReadFixture(QStringLiteral("offers/plain.bxo"));
+    QByteArray lastYear = plain;
+    const QDate old = QDate::currentDate().addYears(-1);
+    const QByteArray date = QByteArray::number(QDate(1899, 12, 30).daysTo(old));
+    lastYear.replace(QByteArray("<offerfields>"),
+                     QByteArray("<offerfields><actdate><datetime>").append(date).append("</datetime></actdate>"));
+    int models = 0;
+    OffersHooks().LoadModelDocument = [&models](TECXMLParser &) { ++models; };
+    const QStringList files = {
+        WriteFile(QStringLiteral("e.bxo"), plain), WriteFile(QStringLiteral("d.bxo"), lastYear),
+        WriteFile(QStringLiteral("c.brm"), QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                             "<BrelmoxModelFile><MinVer>3.5</MinVer></BrelmoxModelFile>\n")),
+        WriteFile(QStringLiteral("b.xyz"), "?"), WriteFile(QStringLiteral("a.bxo"), plain)};
+    EXPECT_THROW(Window().LoadOfferFiles(files, false), Exception);
+    EXPECT_EQ(models, 1);
+    EXPECT_EQ(Asked("{Загрузить этот заказ?}"), 1);
+    const QList<int> loaded = LoadedOfferIDs();
+    ASSERT_EQ(loaded.size(), 1);
+    ASSERT_EQ(Window().cxGridOffers->SelectedRows().size(), 1);
+    dm->offers->GotoBookmark(Window().cxGridOffers->SelectedRows().first());
+    EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), loaded.first());
+    const QString log = Window().LogBig->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("b.xyz"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(TranslateText(QStringLiteral("{Операция выполнена}")))) << log.toStdString();
+}
+
+// No to all on the second of four files: the first stays loaded and selected.
+TEST_F(OfferLoadingWindowTest, NoToAllKeepsWhatLoadedBefore)
+{
+    Window().PageControl1->setCurrentIndex(TViewOffersF::OTabPage);
+    int questions = 0;
+    Answer = [&questions](const QString &Text) {
+        if (Text != TranslateText(QStringLiteral("{Загрузить этот заказ?}")))
+            return int(mrYes);
+        return int(++questions == 2 ? mrNoToAll : mrYes);
+    };
+    const QByteArray plain = ReadFixture(QStringLiteral("offers/plain.bxo"));
+    QStringList files;
+    for (const char *name : {"d.bxo", "c.bxo", "b.bxo", "a.bxo"})
+        files << WriteFile(QLatin1String(name), plain);
+    Window().LoadOfferFiles(files, false);
+    EXPECT_EQ(questions, 2);
+    EXPECT_EQ(LoadedOfferIDs().size(), 1);
+    EXPECT_EQ(Window().cxGridOffers->SelectedRows().size(), 1);
 }

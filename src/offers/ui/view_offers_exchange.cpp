@@ -209,6 +209,10 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
         LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
     };
     batch.Model = [](const QString &File) { LoadModelFile(File); };
+    batch.Skipped = [this](const QString &File) {
+        FMessages->Log(FillPlaceholders(TranslateText(QStringLiteral("{Файл \"%s\" не является файлом заказа}")), {File}),
+                       MessageList::Warning);
+    };
     batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
 }
 
