@@ -18,6 +18,7 @@
 #include "platform/message_dialog.h"
 #include "platform/ui/db_grid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextBrowser>
 #include <QTabWidget>
@@ -219,4 +220,23 @@ TEST_F(OfferLoadingWindowTest, NoToAllKeepsWhatLoadedBefore)
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(LoadedOfferIDs().size(), 1);
     EXPECT_EQ(Window().cxGridOffers->SelectedRows().size(), 1);
+}
+
+// Loading all files of the last folder walks its sub-folders (an archive of
+// earlier days among them) for exchange files; model files stay where they are.
+TEST_F(OfferLoadingWindowTest, LoadingAllTakesTheExchangeFilesOfTheSubFoldersToo)
+{
+    Window().PageControl1->setCurrentIndex(TViewOffersF::OTabPage);
+    dm->Config.Values().Value<int>(SettingTable::Personal, 54) = 1;
+    const QByteArray plain = ReadFixture(QStringLiteral("offers/plain.bxo"));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("archive/2024.03/07")));
+    WriteFile(QStringLiteral("a.bxo"), plain);
+    WriteFile(QStringLiteral("archive/2024.03/07/b.bxo"), plain);
+    WriteFile(QStringLiteral("m.brm"), "<BrelmoxModelFile/>");
+    int models = 0;
+    OffersHooks().LoadModelDocument = [&models](TECXMLParser &) { ++models; };
+    dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->SetText(folder.path());
+    Window().LoadOfferAllA->trigger();
+    EXPECT_EQ(LoadedOfferIDs().size(), 2);
+    EXPECT_EQ(models, 0);
 }
