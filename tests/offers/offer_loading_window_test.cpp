@@ -240,3 +240,26 @@ TEST_F(OfferLoadingWindowTest, LoadingAllTakesTheExchangeFilesOfTheSubFoldersToo
     EXPECT_EQ(LoadedOfferIDs().size(), 2);
     EXPECT_EQ(models, 0);
 }
+
+// The date setting: 1 dates the loaded orders today, 2 keeps the date the
+// file carries.
+TEST_F(OfferLoadingWindowTest, TheDateSettingDatesTheOrdersTodayOrKeepsTheFilesDate)
+{
+    Window().PageControl1->setCurrentIndex(TViewOffersF::OTabPage);
+    const QDate sent(QDate::currentDate().year(), 1, 1);
+    QByteArray file = ReadFixture(QStringLiteral("offers/plain.bxo"));
+    file.replace(QByteArray("<offerfields>"), QByteArray("<offerfields><actdate><datetime>")
+                                                  .append(QByteArray::number(QDate(1899, 12, 30).daysTo(sent)))
+                                                  .append("</datetime></actdate>"));
+    for (const auto &[setting, expected] : {std::pair{1, QDate::currentDate()}, std::pair{2, sent}}) {
+        dm->Config.Values().Value<int>(SettingTable::Personal, 54) = setting;
+        Window().LoadOfferFiles({WriteFile(QStringLiteral("dated%1.bxo").arg(setting), file)}, false);
+        const QList<int> loaded = LoadedOfferIDs();
+        ASSERT_EQ(loaded.size(), 1) << setting;
+        EXPECT_EQ(Committed(Orders, QStringLiteral("select actdate from offers where id = ?"), {loaded.first()})
+                      .toDateTime()
+                      .date(),
+                  expected)
+            << setting;
+    }
+}
