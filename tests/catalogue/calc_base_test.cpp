@@ -308,3 +308,43 @@ TEST_F(CalcBaseTest, ALogoIsReplacedByAPictureFileAndAFileThatIsNoPictureKeepsIt
     EXPECT_GT(logo.pixelColor(3, 3).blue(), 200);
     EXPECT_LT(logo.pixelColor(3, 3).red(), 50);
 }
+
+// Controls whose setting is a document item or the dealer set of passwords:
+// the clients' password is kept as typed in the offer document, the dealer
+// and second configurator passwords scrambled in their own rows, and the
+// access check keeps asking for the production ones.
+TEST_F(CalcBaseTest, DocumentPasswordsAndTheDealerSetShowAndStoreThroughTheirControls)
+{
+    SettingsValues &values = dm->Config.Values();
+    for (const auto &[id, password] : {std::pair{10021, "dealer"}, std::pair{10046, "config"}}) {
+        values.Value<QString>(SettingTable::Catalogue, id) = ScrambleStoredPassword(QString::fromLatin1(password));
+        dm->Config.BindSetting(SettingsValues::IndexOf<QString>(SettingTable::Catalogue, id), true);
+    }
+    dm->OfferConfigDoc().Root()->NamedItem(QStringLiteral("ClientsEditPSW"))->SetText(QStringLiteral("clients"));
+    dm->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("HideInnersPrice"))->SetAsBoolean(true);
+    WhenModal([](QWidget *modal) {
+        auto *window = qobject_cast<TConfigF *>(modal);
+        const auto edit = [window](const char *Name) { return window->findChild<QLineEdit *>(QString::fromLatin1(Name)); };
+        EXPECT_EQ(edit("WPPD1N")->text(), QStringLiteral("dealer"));
+        EXPECT_EQ(edit("ClientsEditPSWN")->text(), QStringLiteral("clients"));
+        EXPECT_EQ(edit("ClientsEditPSWN")->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(window->findChild<QCheckBox *>(QStringLiteral("GP7"))->isChecked());
+        EXPECT_FALSE(window->findChild<QCheckBox *>(QStringLiteral("GP102600"))->isChecked());
+        for (const char *name : {"WPPD4N", "WPP6N1", "ClientsEditPSWN"}) {
+            edit(name)->clear();
+            TypeText(edit(name), QString::fromLatin1(name).toLower());
+        }
+        window->findChild<QCheckBox *>(QStringLiteral("GP7"))->setChecked(false);
+        window->findChild<QCheckBox *>(QStringLiteral("GP102600"))->setChecked(true);
+        window->reject();
+    });
+    ShowConfigWindow(*module, values, ConfigPages::All);
+    EXPECT_EQ(dm->OfferConfigDoc().Root()->NamedItem(QStringLiteral("ClientsEditPSW"))->Text(),
+              QStringLiteral("clientseditpswn"));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10024), ScrambleStoredPassword(QStringLiteral("wppd4n")));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10026), ScrambleStoredPassword(QStringLiteral("wpp6n1")));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10021), ScrambleStoredPassword(QStringLiteral("dealer")));
+    EXPECT_EQ(values.Value<QString>(SettingTable::Catalogue, 10046), ScrambleStoredPassword(QStringLiteral("config")));
+    EXPECT_FALSE(dm->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("HideInnersPrice"))->AsBoolean());
+    EXPECT_TRUE(values.Value<bool>(SettingTable::Catalogue, 102600));
+}

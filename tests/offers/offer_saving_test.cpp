@@ -21,7 +21,11 @@ TEST(OfferSavingTest, SavedOrdersAreNamedByTheChosenNameOrByTheirNumbers)
         EXPECT_EQ(SavedOfferFileName(QString::fromUtf8(c.Chosen), placeholder, c.Index, c.Count, QString::fromUtf8(c.No), 42),
                   QString::fromUtf8(c.Expected))
             << c.Chosen << " " << c.Index;
+    EXPECT_EQ(SavedOfferFileName(QString::fromUtf8("/out/сохранить под номером заказа.bxo"), placeholder, 1, 1,
+                                 QStringLiteral("a:b*c?d\"e<f>g|h\ti"), 42),
+              QStringLiteral("/out/a_b_c_d_e_f_g_h_i.bxo"));
     EXPECT_EQ(OfferAttachmentName(QStringLiteral("12/3"), 5), QStringLiteral("12_3"));
+    EXPECT_EQ(OfferAttachmentName(QStringLiteral("..\\12:3"), 5), QStringLiteral(".._12_3"));
     EXPECT_EQ(OfferAttachmentName(QString(), 5), QStringLiteral("ID_5"));
 }
 

@@ -53,3 +53,18 @@ TEST(OfferSourcesTest, WithoutArchiveFolderOnlyTheDeletionApplies)
     ArchiveOfferFile(file, dir.filePath(QStringLiteral("archive")), true, QDate(2024, 1, 1));
     EXPECT_EQ(TrimmedSaveDir(QStringLiteral("C:\\Arch\\\\")), QStringLiteral("C:\\Arch"));
 }
+
+// An archive that fails keeps the file where it was, whatever the deletion
+// setting says, and tells why.
+TEST(OfferSourcesTest, AFileWhoseArchiveFailsStaysWithTheReason)
+{
+    QTemporaryDir dir;
+    const QString file = Write(dir.filePath(QStringLiteral("order.bxo")), "x");
+    // a plain file where the archive folder should be
+    const QString blocked = Write(dir.filePath(QStringLiteral("archive")), "not a folder");
+    const QString failure = ArchiveOfferFile(file, blocked, true, QDate(2024, 3, 7));
+    EXPECT_TRUE(failure.contains(blocked)) << failure.toStdString();
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(ArchiveOfferFile(file, dir.filePath(QStringLiteral("good")), true, QDate(2024, 3, 7)).isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
+}

@@ -38,11 +38,16 @@ namespace {
 
 enum class Control { Check, Edit, Combo, Memo, Password, Radio };
 
+// The configuration document an item of a control lives in.
+enum class ConfigDocument { Global, Offer };
+
 } // namespace
 
 // One control of the settings pages and the setting it edits: a numbered
-// setting of a table, or (ID 0) an item of the global configuration
-// document at the path Item ("DrawConfig/PanesFontSize"). Part picks one
+// setting of a table, or (ID 0) an item of a configuration document (the
+// global one unless Document says otherwise) at the path Item
+// ("DrawConfig/PanesFontSize"). A password item is kept as typed, a numbered
+// password scrambled. Part picks one
 // number of a setting that holds two. A radio button edits a flag; the
 // radio buttons in a row share one group, the first of them without a
 // setting when it stands for "no".
@@ -61,6 +66,7 @@ struct SettingControl {
     // A choice among flags: item k > 0 turns flag k - 1 on and the others
     // off, item 0 turns them all off.
     QList<int> Flags = {};
+    ConfigDocument Document = ConfigDocument::Global;
 };
 
 namespace {
@@ -111,10 +117,13 @@ const QList<SettingControl> &SettingControls()
             {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
             {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
             {"TabSheetGeneral", "GP6", "{Скрывать цену на спец. профиля}", Control::Check, 40},
+            {"TabSheetGeneral", "GP7", "{Скрывать цену шпроссов}", Control::Check, 0, SettingTable::Catalogue,
+             "HideInnersPrice"},
             {"TabSheetGeneral", "GP8", "{Считать площадь нестандартов по габариту}", Control::Check, 63},
             {"TabSheetGeneral", "GP9", "{Разрешить выбор цвета фурнитуры}", Control::Check, 7},
             {"TabSheetGeneral", "GP10", "{Сообщение о расчете без фурнитуры у нестандартов}", Control::Check, 8},
             {"TabSheetGeneral", "UCP1000", "{Разрешить створку откидную наоборот}", Control::Check, 10000},
+            {"TabSheetGeneral", "GP102600", "{Запретить арочную модель без импоста  в шов}", Control::Check, 102600},
             {"TabSheetGeneral", "GP11", "{Прямоугольное}", Control::Edit, 301},
             {"TabSheetGeneral", "GP12", "{Многоугольник}", Control::Edit, 302},
             {"TabSheetGeneral", "GP13", "{Балконный блок}", Control::Edit, 303},
@@ -204,6 +213,8 @@ const QList<SettingControl> &SettingControls()
             {"TabSheetMont", "MP7", "{Демонтаж, м.пог.}", Control::Edit, 18, SettingTable::Catalogue, nullptr, {}, 1},
             {"TabSheet24", "GPConstrPricePostFormula", "{Формула обрабоки стоимости позиции}", Control::Edit, 0,
              SettingTable::Catalogue, "ConstrPricePostFormula"},
+            {"TabSheet24", "ClientsEditPSWN", "{Пароль на редактирование заказчиков}", Control::Password, 0,
+             SettingTable::Catalogue, "ClientsEditPSW", {}, -1, 0, {}, ConfigDocument::Offer},
             {"TabSheet24", "AddrExFields", "{Дополнительные поля адреса}", Control::Edit, 0, SettingTable::Catalogue,
              "AddrExFields"},
             {"TabSheet24", "ConstrPosName", "{Нумерация позиций}", Control::Combo, 0, SettingTable::Catalogue,
@@ -365,24 +376,48 @@ const QList<SettingControl> &SettingControls()
         for (int n = 1; n <= 5; ++n)
             c.append({"TabSheet24", names.at(30 + n - 1).constData(), "{Партия}", Control::Edit, 102300 + n,
                       SettingTable::Catalogue, nullptr, {}, -1, n});
-        // Access passwords of the guarded operations 0 to 8, stored scrambled.
-        static const QList<QPair<const char *, const char *>> passwords = {
-            {"WPP0N", "{Себестоимость и спецификация}"}, {"WPP1N", "{Отчеты}"}, {"WPP2N", "{Оплаты}"},
-            {"WPP3N", "{Редактор готовых отчетов}"}, {"WPP4N", "{Отрицательные скидки и наценки}"},
-            {"WPP5N", "{Сервисные операции}"}, {"WPP6N", "{Конфигуратор}"}, {"WPP7N", "{Конфигуратор без цен}"},
-            {"WPP8N", "{Запреты}"}};
-        for (int n = 0; n < passwords.size(); ++n)
-            c.append({"TabSheetPasswords", passwords.at(n).first, passwords.at(n).second, Control::Password, 10040 + n});
+        // Access passwords of the guarded operations, stored scrambled: the
+        // production set (rows 10040 + operation) is what the access check
+        // asks for; the dealer set (rows 10020 + operation) is only kept.
+        struct Password {
+            const char *Name;
+            const char *Caption;
+            int ID;
+            int Number = 0;
+        };
+        static const QList<Password> passwords = {
+            {"WPP0N", "{Себестоимость и спецификация}", 10040},
+            {"WPP1N", "{Отчеты}", 10041},
+            {"WPP4N", "{Отрицательные скидки и наценки}", 10044},
+            {"WPP3N", "{Редактор готовых отчетов}", 10043},
+            {"WPP6N", "{Конфигуратор}", 10046},
+            {"WPP6N1", "{Конфигуратор}", 10026, 2},
+            {"WPP7N", "{Конфигуратор без цен}", 10047},
+            {"WPP5N", "{Сервисные операции}", 10045},
+            {"WPP2N", "{Оплаты}", 10042},
+            {"WPP8N", "{Запреты}", 10048},
+            {"WPPD1N", "{Дилерская версия}: {Отчеты}", 10021},
+            {"WPPD4N", "{Дилерская версия}: {Отрицательные скидки и наценки}", 10024},
+            {"WPPD5N", "{Дилерская версия}: {Сервисные операции}", 10025},
+            {"WPPD2N", "{Дилерская версия}: {Оплаты}", 10022}};
+        for (const Password &password : passwords)
+            c.append({"TabSheetPasswords", password.Name, password.Caption, Control::Password, password.ID,
+                      SettingTable::Catalogue, nullptr, {}, -1, password.Number});
         return c;
     }();
     return controls;
 }
 
-// An item of the global configuration document by its path ("A/B"),
-// without creating it; null when missing.
-const TXMLItem *DocumentItem(const QString &Path)
+TECXMLParser &Document(ConfigDocument Document)
 {
-    const TXMLItem *item = DM->GlobalConfigDoc().Root();
+    return Document == ConfigDocument::Offer ? DM->OfferConfigDoc() : DM->GlobalConfigDoc();
+}
+
+// An item of a configuration document by its path ("A/B"), without
+// creating it; null when missing.
+const TXMLItem *DocumentItem(const QString &Path, ConfigDocument Source = ConfigDocument::Global)
+{
+    const TXMLItem *item = Document(Source).Root();
     for (const QString &name : Path.split(u'/')) {
         const int at = item->IndexOfName(name);
         if (at < 0)
@@ -399,9 +434,9 @@ QString DocumentText(const QString &Path)
 }
 
 // The item at the path, made when missing.
-TXMLItem *NewDocumentItem(const QString &Path)
+TXMLItem *NewDocumentItem(const QString &Path, ConfigDocument Source)
 {
-    TXMLItem *item = DM->GlobalConfigDoc().Root();
+    TXMLItem *item = Document(Source).Root();
     for (const QString &name : Path.split(u'/'))
         item = item->NamedItem(name);
     return item;
@@ -724,7 +759,7 @@ void TConfigF::LoadSettings()
             continue;
         }
         if (control.Item) {
-            const TXMLItem *item = DocumentItem(ItemName(control));
+            const TXMLItem *item = DocumentItem(ItemName(control), control.Document);
             text = item ? item->Text() : QString();
             // only check boxes and radio buttons hold flags; other items are texts
             flag = item && (control.Kind == Control::Check || control.Kind == Control::Radio) && item->AsBoolean();
@@ -738,7 +773,7 @@ void TConfigF::LoadSettings()
         } else {
             continue;
         }
-        if (control.Kind == Control::Password)
+        if (control.Kind == Control::Password && !control.Item)
             text = UnscrambledPassword(text);
         if (auto *button = qobject_cast<QAbstractButton *>(widget)) {
             // The first radio button of a group shows "no" when the flag is off.
@@ -763,7 +798,12 @@ void TConfigF::StoreSettings()
     // Everything is checked before anything is written.
     SettingsValues &values = DM->Config.Values();
     QList<QPair<int, SettingValue>> changes;
-    QList<QPair<QString, QString>> items;
+    struct ItemText {
+        QString Path;
+        ConfigDocument Document;
+        QString Text;
+    };
+    QList<ItemText> items;
     QList<QPair<int, QString>> passwords;
     for (const SettingControl &control : SettingControls()) {
         QWidget *widget = findChild<QWidget *>(QString::fromLatin1(control.Name));
@@ -789,7 +829,7 @@ void TConfigF::StoreSettings()
         if (control.Item) {
             if (button)
                 text = button->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-            items.append({ItemName(control), text});
+            items.append({ItemName(control), control.Document, text});
             continue;
         }
         if (control.ID == 0)
@@ -805,7 +845,8 @@ void TConfigF::StoreSettings()
             // Passwords are written only once one was edited, and only those that differ.
             if (PasswordsChanged && UnscrambledPassword(ValueText(value)) != text) {
                 changes.append({index, ScrambleStoredPassword(text)});
-                passwords.append({control.ID - 10040, ScrambleStoredPassword(text)});
+                if (control.ID >= 10040)
+                    passwords.append({control.ID - 10040, ScrambleStoredPassword(text)});
             }
             continue;
         }
@@ -819,8 +860,8 @@ void TConfigF::StoreSettings()
         else if (value != values.At(index))
             changes.append({index, value});
     }
-    for (const auto &[name, text] : items)
-        NewDocumentItem(name)->SetText(text);
+    for (const ItemText &item : items)
+        NewDocumentItem(item.Path, item.Document)->SetText(item.Text);
     for (const auto &[index, value] : changes) {
         values.At(index) = value;
         DM->Config.BindSetting(index, true);

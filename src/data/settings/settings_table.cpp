@@ -146,7 +146,8 @@ void AddDGlobalParams(TableBuilder &t, const QString &general)
                        {}, {}, {}, {}, {}, {}, {}, QStringLiteral("Прочее"), {}, {}, {}, {}}))
         .Values(102301, K::Text, {}, {},
                 Texts({QStringLiteral("Производство"), QStringLiteral("Отгрузка план"), QStringLiteral("Отгрузка факт"),
-                       QStringLiteral("-"), QStringLiteral("-")}));
+                       QStringLiteral("-"), QStringLiteral("-")}))
+        .Row(102600, K::Flag, {}, {}, false);
 }
 
 void AddPaneParams(TableBuilder &t, const QString &general)

@@ -51,6 +51,8 @@ void OfferBatch::Run(QStringList Files, bool NeverPick) const
                 Model(file);
             break;
         case OfferFileKind::Other:
+            if (Skipped)
+                Skipped(file);
             break;
         }
         if (answer == AnswerNoToAll)

@@ -19,6 +19,7 @@ public:
     Reader Exchange; // ".bxo", ".bxu"
     Reader Older;    // ".bro"
     std::function<void(const QString &FileName)> Model; // ".brm"
+    std::function<void(const QString &FileName)> Skipped; // any other file
 
     // NeverPick: the client picker is never shown (the readers get -1).
     void Run(QStringList Files, bool NeverPick) const;

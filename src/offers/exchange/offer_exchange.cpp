@@ -592,6 +592,9 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
             FDM.GetNewOfNo();
         if (CurrentDate && !(otherYear && !yearsAllowed))
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
+        else if (sentDate != 0.0)
+            // the first post would date the order today before its fields arrive
+            Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(FromDayNumber(sentDate));
         if (Flags().ServiceMode && root.IndexOfName(QStringLiteral("UserMont")) >= 0) {
             TXMLItem *mounting = FDM.UserConfigDoc().Root()->NamedItem(QStringLiteral("UserMont"));
             mounting->NamedItem(QStringLiteral("Enable"))->SetAsInteger(0);

@@ -17,6 +17,17 @@ QString NumberOrID(QString No, int ID)
     return No.isEmpty() ? QStringLiteral("ID_") + QString::number(ID) : No;
 }
 
+// Every character a file name may not hold becomes "_": an order number or
+// a report name must neither leave the folder nor fail on another system.
+QString FileNamePart(QString Text)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    for (QChar &c : Text)
+        if (c.unicode() < 0x20 || c == QChar(0x7F) || forbidden.contains(c))
+            c = u'_';
+    return Text;
+}
+
 } // namespace
 
 QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder, int Index, int Count, const QString &No,
@@ -26,19 +37,15 @@ QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder
     const QString folder = chosen.path() + u'/';
     const QString extension = chosen.suffix().isEmpty() ? QString() : u'.' + chosen.suffix();
     const QString base = chosen.completeBaseName();
-    if (base.compare(Placeholder, Qt::CaseInsensitive) == 0) {
-        QString name = No;
-        name.replace(u'\\', u'_').replace(u'/', u'_');
-        return folder + NumberOrID(name, ID) + extension;
-    }
+    if (base.compare(Placeholder, Qt::CaseInsensitive) == 0)
+        return folder + NumberOrID(FileNamePart(No), ID) + extension;
     const QString suffix = Count == 1 ? QString() : QStringLiteral("-%1").arg(Index, 4, 10, QLatin1Char('0'));
     return folder + base + suffix + extension;
 }
 
 QString OfferAttachmentName(const QString &No, int ID)
 {
-    QString name = No;
-    return NumberOrID(name.replace(u'/', u'_'), ID);
+    return NumberOrID(FileNamePart(No), ID);
 }
 
 QList<OfferLetter> GroupOfferLetters(const QList<MailedOrder> &Orders, bool OneLetter)
@@ -87,7 +94,7 @@ QList<MailAttachment> ReportAttachments(OffersReportHost &Host, const QList<int>
                 continue;
             const QString file = NewFile();
             Host.ExportPdf(pages, file);
-            attachments.append({Stem + u'_' + name + QStringLiteral(".pdf"), file});
+            attachments.append({Stem + u'_' + FileNamePart(name) + QStringLiteral(".pdf"), file});
         } catch (const Exception &) {
             // one report that fails leaves the letter to the others
         }

@@ -11,13 +11,14 @@
 // The file the Index-th (from 1) of Count saved orders goes to. ChosenFile
 // is the save dialog's path: with several orders its base name gains
 // "-0001", "-0002" and so on; when its base name is the Placeholder (case
-// aside) each order is saved under its number ("\" and "/" as "_"), or
-// "ID_" and its ID when it has none.
+// aside) each order is saved under its number (every character a file name
+// may not hold as "_"), or "ID_" and its ID when it has none.
 QString SavedOfferFileName(const QString &ChosenFile, const QString &Placeholder, int Index, int Count, const QString &No,
                            int ID);
 
 // The name a receiver sees for an order's attachment, without extension:
-// its number with "/" as "_", or "ID_" and its ID.
+// its number with every character a file name may not hold as "_", or "ID_"
+// and its ID.
 QString OfferAttachmentName(const QString &No, int ID);
 
 // One order of a mailing: its number, client and description lines.

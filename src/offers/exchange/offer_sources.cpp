@@ -12,14 +12,18 @@ QString TrimmedSaveDir(const QString &SaveDir)
     return folder;
 }
 
-void ArchiveOfferFile(const QString &FileName, const QString &SaveDir, bool DeleteSource, const QDate &Today)
+QString ArchiveOfferFile(const QString &FileName, const QString &SaveDir, bool DeleteSource, const QDate &Today)
 {
     if (const QString root = TrimmedSaveDir(SaveDir); !root.isEmpty()) {
         const QString day = root + u'/' + Today.toString(QStringLiteral("yyyy.MM")) + u'/' + Today.toString(QStringLiteral("dd"));
         const QString copy = day + u'/' + QFileInfo(FileName).fileName();
-        if (QDir().mkpath(day) && !QFile::exists(copy))
-            QFile::copy(FileName, copy);
+        if (!QDir().mkpath(day))
+            return QStringLiteral("{Не удалось создать папку архива} \"") + day + QStringLiteral("\"");
+        // the file goes only once a copy of it is kept
+        if (!QFile::exists(copy) && !QFile::copy(FileName, copy))
+            return QStringLiteral("{Не удалось скопировать файл в архив} \"") + copy + QStringLiteral("\"");
     }
     if (DeleteSource)
         QFile::remove(FileName);
+    return QString();
 }

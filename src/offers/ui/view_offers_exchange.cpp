@@ -124,8 +124,11 @@ void TViewOffersF::ProcOfferFile(const QString &FileName)
     TXMLItem *options = DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"));
     TXMLItem *folder = options->NamedItem(QStringLiteral("SaveDir"));
     folder->SetText(TrimmedSaveDir(folder->Text()));
-    ArchiveOfferFile(FileName, folder->Text(), options->NamedItem(QStringLiteral("DelSources"))->AsBoolean(),
-                     QDate::currentDate());
+    const QString failure = ArchiveOfferFile(FileName, folder->Text(),
+                                             options->NamedItem(QStringLiteral("DelSources"))->AsBoolean(),
+                                             QDate::currentDate());
+    if (!failure.isEmpty())
+        FMessages->Log(TranslateText(failure), MessageList::Warning);
 }
 
 void TViewOffersF::SaveCurrOfToBXOFile(const QString &FileName)
@@ -206,6 +209,10 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
         LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
     };
     batch.Model = [](const QString &File) { LoadModelFile(File); };
+    batch.Skipped = [this](const QString &File) {
+        FMessages->Log(FillPlaceholders(TranslateText(QStringLiteral("{Файл \"%s\" не является файлом заказа}")), {File}),
+                       MessageList::Warning);
+    };
     batch.Run(Files, DM->Values().Flag(NeverPickClientSetting, SettingTable::Personal));
 }
 

@@ -385,6 +385,7 @@ void TViewOffersF::MonthCalendar1Click()
     KeepColumns();
     offers.Close();
     DM->SetOffersTabNo(docKind);
+    DM->CurrentOfferKind = docKind;
     FCalendarCondition.reset();
     BRSRV->ReFilterOffersByQuery(condition.Sql, condition.Values);
     offers.Open();

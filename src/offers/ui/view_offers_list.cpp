@@ -409,6 +409,8 @@ void TViewOffersF::ShowOffers(int i1, int i2)
     KeepColumns();
     offers.Close();
     DM->SetOffersTabNo(i1);
+    // documents made or loaded now are of the kind shown
+    DM->CurrentOfferKind = i1;
     offers.SetFilter(QString());
     offers.SetFiltered(false);
     const OfferCondition condition =

@@ -20,6 +20,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/combined_calculation.h"
+#include "offers/offer_layouts.h"
 #include "offers/pane_collection.h"
 #include "offers/reports/calc_export.h"
 #include "offers/reports/offer_array.h"
@@ -36,8 +37,8 @@
 #include "platform/report/report_errors.h"
 #include "platform/script/script_engine.h"
 #include "platform/script/script_error.h"
-#include "platform/ui/db_grid.h"
 #include "platform/script/script_text.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_designer.h"
 #include "platform/ui/report/report_preview.h"
 #include "platform/ui/report/script_run_guard.h"
@@ -569,11 +570,23 @@ void TReportsF::BeginRun()
         panel->setEnabled(false);
     FOrderID = DM ? IntegerOf(DM->offers, "ID") : 0;
     FPositionID = DM ? IntegerOf(DM->constructions, "ID") : 0;
+    // A report may rearrange the orders grid; the user gets it back as it was.
+    FOrdersLayout.clear();
+    if (ViewOffersF) {
+        LayoutBytes layout;
+        ViewOffersF->cxGridOffers->StoreLayout(layout, LayoutBytes::Key());
+        FOrdersLayout = layout.Bytes();
+    }
 }
 
 void TReportsF::EndRun()
 {
     RestoreCalcEngineAfterRun();
+    const auto &automation = OffersHooks().StartedByAutomation;
+    if (ViewOffersF && !FOrdersLayout.isEmpty() && !(automation && automation())) {
+        LayoutBytes layout(FOrdersLayout);
+        ViewOffersF->cxGridOffers->RestoreLayout(layout, LayoutBytes::Key());
+    }
     if (DM) {
         Relocate(DM->offers, FOrderID);
         Relocate(DM->constructions, FPositionID);

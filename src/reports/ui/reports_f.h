@@ -181,6 +181,7 @@ private:
     // What a run put aside to restore at its end.
     int FOrderID = 0;
     int FPositionID = 0;
+    QByteArray FOrdersLayout;
 };
 
 extern TReportsF *ReportsF;

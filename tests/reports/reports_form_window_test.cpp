@@ -1,0 +1,116 @@
+// The report form's run around the real orders window: whatever a report
+// does to the orders grid and the current order while it runs, the window
+// is given back as it was, also when the report fails.
+
+#include "../offers/offers_window_support.h"
+
+#include "offers/exchange/offers_report_host.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/report/prepared_report.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/report/report.h"
+#include "platform/report/report_errors.h"
+#include "platform/ui/db_grid.h"
+#include "reports/ui/reports_f.h"
+
+#include <QAction>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ReportsFormWindowTest : public OffersWindowTest {
+protected:
+    void SetUp() override
+    {
+        OffersWindowTest::SetUp();
+        Window().PageControl1->setCurrentWidget(Window().OTab);
+        form = std::make_unique<TReportsF>();
+        form->Host().SetSilentReports(true);
+    }
+    void TearDown() override
+    {
+        SetOffersReport(nullptr);
+        form.reset();
+        OffersWindowTest::TearDown();
+    }
+
+    int CurrentOrder() const { return dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(); }
+
+    std::unique_ptr<TReportsF> form;
+};
+
+} // namespace
+
+TEST_F(ReportsFormWindowTest, TheGridLayoutAndTheCurrentOrderComeBackAfterARunAndAfterAFailure)
+{
+    DBGrid &grid = *Window().cxGridOffers;
+    const QString column = QStringLiteral("ClientName");
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing report" : "report");
+        grid.SetColumnVisible(column, true);
+        grid.SetColumnWidth(column, 140);
+        grid.MoveColumn(column, 2);
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 2));
+        bool lockedDuringRun = false;
+        form->Host().SetOnPrepare([&](Report &, const std::function<void()> &) {
+            lockedDuringRun = !Window().SOffersA->isEnabled() || !Window().cxGridOffers->isEnabled();
+            grid.SetColumnVisible(column, false);
+            grid.SetColumnWidth(column, 60);
+            grid.MoveColumn(column, 5);
+            ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 4));
+            if (fails)
+                throw EReportTemplateError(QStringLiteral("{Ошибка в шаблоне}"), 3, 7, QString());
+        });
+        if (fails)
+            EXPECT_THROW(form->Host().ExecuteStandartReport(5, true), Exception);
+        else
+            form->Host().ExecuteStandartReport(5, true);
+        EXPECT_TRUE(lockedDuringRun);
+        EXPECT_TRUE(grid.ColumnVisible(column));
+        EXPECT_EQ(grid.ColumnWidth(column), 140);
+        EXPECT_EQ(grid.ColumnPosition(column), 2);
+        EXPECT_EQ(CurrentOrder(), 2);
+        EXPECT_TRUE(Window().cxGridOffers->isEnabled());
+        EXPECT_EQ(form->Host().BrelmoxReport().Prepared().PageCount(), 0);
+    }
+}
+
+// Started as an automation server the program keeps whatever layout the
+// report left: nobody looks at the grid.
+TEST_F(ReportsFormWindowTest, AnAutomationServerKeepsTheLayoutTheReportLeft)
+{
+    OffersHooks().StartedByAutomation = [] { return true; };
+    DBGrid &grid = *Window().cxGridOffers;
+    grid.SetColumnVisible(QStringLiteral("ClientName"), true);
+    bool ran = false;
+    form->Host().SetOnPrepare([&](Report &, const std::function<void()> &) {
+        grid.SetColumnVisible(QStringLiteral("ClientName"), false);
+        ran = true;
+    });
+    form->Host().ExecuteStandartReport(5, true);
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(grid.ColumnVisible(QStringLiteral("ClientName")));
+}
+
+// The offer button's report runs through the form as the current standard
+// report, on the order the user stands on, which stays current.
+TEST_F(ReportsFormWindowTest, TheOrdersWindowPrintsTheOfferThroughTheForm)
+{
+    SetOffersReport(form.get());
+    Window().UpdateUsermenus();
+    ASSERT_TRUE(Window().StandartReport_5->isEnabled());
+    ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 4));
+    QList<int> seen;
+    form->Host().SetOnPrepare([&](Report &, const std::function<void()> &Prepare) {
+        seen << form->Host().CurrentStandardReport() << CurrentOrder();
+        Prepare();
+    });
+    Window().StandartReport_5->trigger();
+    EXPECT_EQ(seen, (QList<int>{5, 4}));
+    EXPECT_EQ(form->Host().CurrentStandardReport(), -1);
+    EXPECT_EQ(CurrentOrder(), 4);
+}
