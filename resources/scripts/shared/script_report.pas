@@ -1,8 +1,8 @@
-﻿// Specification: a line per row of the export (its orders, date, quantity and
-// area), then its material lines.
-var FDIR, SDATE, LDATE, QC, CALC: Variant;
-    OO, Desktop, Book, Sheet, Data, Line: Variant;
-    i, k, Row, Rows: Integer;
+﻿// Script reports 1 to 6: one line per selected order, then one line per named
+// report position with its twenty figures.
+var REP, QO, RN, RI, KWork, RepCount: Variant;
+    OO, Desktop, Book, Sheet, Data: Variant;
+    i, k, c, Row, Rows: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
 // left open for the user, its first Heads rows as the heading.
@@ -37,26 +37,32 @@ begin
       Data[Row, j] := Values[j];
 end;
 
+function Named(k: Integer): Boolean;
 begin
-  Rows := 2;
-  for i := 1 to QC do
-    Rows := Rows + 1 + CALC[i][5] + 1;
-  Data := EmptyTable(Rows, 10);
-  SetRow(Data, 0, ['Спецификация ' + SDATE, '', '', '', '', '', '', '', '', '']);
-  SetRow(Data, 1, ['Код', 'Артикул', 'Наименование', 'Ед. изм.', 'Количество', 'Отход',
-                   'Закупочная цена', 'Цена', 'Сумма', 'Группа']);
-  Row := 2;
-  for i := 1 to QC do
+  Result := Trim(VarToStr(RN[k])) <> '';
+end;
+
+begin
+  Rows := 1;
+  for i := 1 to QO do
+    for k := 1 to RepCount do
+      if Named(k) then Rows := Rows + 1;
+  Rows := Rows + QO;
+  Data := EmptyTable(Rows, 22);
+  SetRow(Data, 0, ['№ заказа', 'Дата', 'Клиент', 'Адрес', 'Менеджер', 'Оплачено', 'Примечание']);
+  Row := 1;
+  for i := 1 to QO do
   begin
-    SetRow(Data, Row, [CALC[i][7], DateToStr(CALC[i][3]), 'Количество', CALC[i][4], 'Площадь', CALC[i][8]]);
+    SetRow(Data, Row, [REP[i][1], REP[i][10], REP[i][2], REP[i][4], REP[i][16], REP[i][7], REP[i][17]]);
     Row := Row + 1;
-    for k := 0 to CALC[i][5] do
-    begin
-      Line := CALC[i][6][k];
-      SetRow(Data, Row, [Line[1], Line[10], Line[5], Line[8], Line[2], Line[3], Line[6], Line[7],
-                         Line[2] * Line[7], Line[9]]);
-      Row := Row + 1;
-    end;
+    for k := 1 to RepCount do
+      if Named(k) then
+      begin
+        Data[Row, 1] := RN[k];
+        for c := 1 to 20 do
+          Data[Row, c + 1] := REP[i][3][k, c];
+        Row := Row + 1;
+      end;
   end;
-  ShowSheet(Data, Rows, 10, 2);
+  ShowSheet(Data, Rows, 22, 1);
 end.

@@ -1,8 +1,8 @@
-﻿// Script report 5: one line per selected order, then one line per named
-// report position with its twenty figures.
-var REP, QO, RN, RI, KWork, RepCount: Variant;
+﻿// Requests of sills, of drip caps and visors and of mosquito nets: the requested items
+// of the selected orders.
+var ND, NC: Variant;
     OO, Desktop, Book, Sheet, Data: Variant;
-    i, k, c, Row, Rows: Integer;
+    i: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
 // left open for the user, its first Heads rows as the heading.
@@ -37,32 +37,10 @@ begin
       Data[Row, j] := Values[j];
 end;
 
-function Named(k: Integer): Boolean;
 begin
-  Result := Trim(VarToStr(RN[k])) <> '';
-end;
-
-begin
-  Rows := 1;
-  for i := 1 to QO do
-    for k := 1 to RepCount do
-      if Named(k) then Rows := Rows + 1;
-  Rows := Rows + QO;
-  Data := EmptyTable(Rows, 22);
-  SetRow(Data, 0, ['№ заказа', 'Дата', 'Клиент', 'Адрес', 'Менеджер', 'Оплачено', 'Примечание']);
-  Row := 1;
-  for i := 1 to QO do
-  begin
-    SetRow(Data, Row, [REP[i][1], REP[i][10], REP[i][2], REP[i][4], REP[i][16], REP[i][7], REP[i][17]]);
-    Row := Row + 1;
-    for k := 1 to RepCount do
-      if Named(k) then
-      begin
-        Data[Row, 1] := RN[k];
-        for c := 1 to 20 do
-          Data[Row, c + 1] := REP[i][3][k, c];
-        Row := Row + 1;
-      end;
-  end;
-  ShowSheet(Data, Rows, 22, 1);
+  Data := EmptyTable(NC + 1, 5);
+  SetRow(Data, 0, ['№ заказа', 'Позиция', 'Наименование', 'Размер', 'Количество']);
+  for i := 1 to NC do
+    SetRow(Data, i, [ND[i][4], ND[i][5], ND[i][1], ND[i][2], ND[i][3]]);
+  ShowSheet(Data, NC + 1, 5, 1);
 end.
