@@ -31,12 +31,19 @@ TEST_F(OfferTemplatesTest, EveryOrderHoldsItsPricedPositionsWithTheirDrawings)
 
 TEST_F(OfferTemplatesTest, TheCommercialOffersPrintEachOrderOnPagesOfItsOwn)
 {
-    for (const char *code : {"5", "6"}) {
+    for (const char *code : {"5", "6", "25"}) {
         SCOPED_TRACE(code);
         World().SelectOrders(DesignedReportsWorld::OrderIDs());
         const PreparedReport &pages = World().Prepare(QLatin1String(code));
         ExpectTemplateGoldens(QLatin1String(code), pages);
     }
+}
+
+TEST_F(OfferTemplatesTest, TheOfferForOneProductPrintsTheCurrentPositionAlone)
+{
+    World().SelectOrders({102});
+    World().SelectPosition(World().PositionIDs(102).at(1));
+    ExpectTemplateGoldens(QStringLiteral("4"), World().Prepare(QStringLiteral("4")));
 }
 
 } // namespace
