@@ -2,10 +2,12 @@
 
 #include "designed_reports_support.h"
 
+#include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/report/report_preview.h"
 
 #include <QImage>
 
@@ -44,6 +46,20 @@ TEST_F(OfferTemplatesTest, TheOfferForOneProductPrintsTheCurrentPositionAlone)
     World().SelectOrders({102});
     World().SelectPosition(World().PositionIDs(102).at(1));
     ExpectTemplateGoldens(QStringLiteral("4"), World().Prepare(QStringLiteral("4")));
+}
+
+class OfferScreenshots : public DesignedReportsTest {};
+
+TEST_F(OfferScreenshots, Preview)
+{
+    World().SelectOrders({101});
+    PreparedReport pages = World().Prepare(QStringLiteral("5"));
+    ReportPreviewForm form;
+    form.setWindowTitle(QStringLiteral("05. Предложение 1"));
+    form.Preview->SetPages(&pages, form.windowTitle());
+    form.resize(1024, 768);
+    form.show();
+    EXPECT_EQ(SaveScreenshot(form, QStringLiteral("offer_preview.png")).size(), QSize(1024, 768));
 }
 
 } // namespace
