@@ -4,10 +4,14 @@
 
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
+#include "platform/errors.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
 #include "platform/ui/report/report_preview.h"
+#include "reports/ui/reports_f.h"
 
 #include <QImage>
 
@@ -38,6 +42,24 @@ TEST_F(OfferTemplatesTest, TheCommercialOffersPrintEachOrderOnPagesOfItsOwn)
         World().SelectOrders(DesignedReportsWorld::OrderIDs());
         const PreparedReport &pages = World().Prepare(QLatin1String(code));
         ExpectTemplateGoldens(QLatin1String(code), pages);
+    }
+}
+
+TEST_F(OfferTemplatesTest, WithoutASelectedOrderAnOfferStopsWithTheSelectionMessageAndPrintsNothing)
+{
+    for (const char *code : {"5", "6", "25"}) {
+        SCOPED_TRACE(code);
+        World().SelectOrders({});
+        const int before = World().Form().Host().BrelmoxReport().Prepared().PageCount();
+        try {
+            World().Prepare(QLatin1String(code));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(
+                TranslateText(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}! {Повторите выделение данных}!"))))
+                << error.Message().toStdString();
+        }
+        EXPECT_EQ(World().Form().Host().BrelmoxReport().Prepared().PageCount(), before);
     }
 }
 
