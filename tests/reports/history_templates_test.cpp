@@ -2,20 +2,28 @@
 // sheet and the offcut stock list, over selected priced orders.
 
 #include "../offers/offers_window_support.h"
+#include "designed_reports_support.h"
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/reports/offer_exports.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
-#include "platform/ui/db_grid.h"
 #include "reports/ui/reports_f.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QTabWidget>
+
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -32,45 +40,12 @@ public:
     ReportPositionLists ReportPosition(int) const override { return {}; }
 };
 
-// A change record as the change log stores it.
-QByteArray ChangeRecord(const std::function<void(TXMLItem &)> &Fill)
-{
-    TECXMLParser record;
-    Fill(*record.Root());
-    return record.SaveToBytesCompressed(0, 0, 0);
-}
-
-void SetField(TXMLItem &Root, const char *Group, const char *Field, const char *Old, const char *New)
-{
-    TXMLItem *field = Root.NamedItem(QLatin1String(Group))->NamedItem(QString::fromUtf8(Field));
-    field->NamedItem(QStringLiteral("V1"))->SetText(QString::fromUtf8(Old));
-    field->NamedItem(QStringLiteral("V2"))->SetText(QString::fromUtf8(New));
-}
-
-void Stamp(TXMLItem &Root, int Action, int CID, const char *User)
-{
-    Root.NamedItem(QStringLiteral("CID"))->SetAsInteger(CID);
-    Root.NamedItem(QStringLiteral("Action"))->SetAsInteger(Action);
-    Root.NamedItem(QStringLiteral("User"))->SetText(QString::fromUtf8(User));
-    Root.NamedItem(QStringLiteral("Host"))->SetText(QStringLiteral("OFFICE-2"));
-}
-
-class HistoryTemplatesTest : public OffersWindowTest {
+// The orders window of a session, whose report form prints the stock.
+class OffcutStockListTest : public OffersWindowTest {
 protected:
     void SetUp() override
     {
         OffersWindowTest::SetUp();
-        ReopenWindow([this] {
-            const QString position = QStringLiteral(
-                "insert into constructions (id, pid, pos, ctname, profname, furnname, x, y, q, zsum, zsumb) "
-                "values (?, ?, ?, ?, 'Система 70', 'Фурнитура А', ?, ?, ?, ?, ?)");
-            Exec(Orders, position, {11, 1, QStringLiteral("1"), QStringLiteral("Окно"), 1200, 1400, 2, 15000.5, 15000.5});
-            Exec(Orders, position, {12, 1, QStringLiteral("2"), QStringLiteral("Дверь"), 900, 2100, 1, 20000, 20000});
-            Exec(Orders, position, {21, 2, QStringLiteral("1"), QStringLiteral("Окно"), 600, 600, 3, 4500, 4500});
-            for (int id : {1, 2})
-                Exec(Orders, QStringLiteral("update offers set nonakl = ? where id = ?"), {100 + id, id});
-        });
-        Window().PageControl1->setCurrentWidget(Window().OTab);
         for (const char *name : {"LOGO", "i2", "i4"})
             logo.FieldDefs().Add(QLatin1String(name), FieldType::Blob);
         logo.CreateDataSet();
@@ -80,16 +55,9 @@ protected:
         environment.BindSettings(&settings);
         Calc().BindEnvironment(&environment);
         form = std::make_unique<TReportsF>();
-        DBGrid &grid = *Window().cxGridOffers;
-        grid.ClearSelectedRows();
-        for (int id : {1, 2}) {
-            ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), id));
-            grid.SelectBookmark(DM->offers->GetBookmark(), true);
-        }
     }
     void TearDown() override
     {
-        PriceMatrixDoc().Clear();
         form.reset();
         Calc().BindEnvironment(nullptr);
         OffersWindowTest::TearDown();
@@ -122,71 +90,7 @@ std::string Printed(const PreparedReport &Pages, const QString &Name)
     return texts.join(u'|').toStdString();
 }
 
-TEST_F(HistoryTemplatesTest, TheOrderHistoryWordsEachRecordedChange)
-{
-    const QString change = QStringLiteral("insert into offers_ch (id, zdate, oid, data) values (?, ?, ?, ?)");
-    const QDateTime day(QDate(2026, 3, 2), QTime(9, 30));
-    Exec(Orders, change, {1, day, 1, ChangeRecord([](TXMLItem &Root) { Stamp(Root, 0, 0, "Петров\rpetrov"); })});
-    Exec(Orders, change, {2, day.addSecs(600), 1, ChangeRecord([](TXMLItem &Root) {
-                              SetField(Root, "ConstrParams", "Ширина", "", "1200");
-                              Root.NamedItem(QStringLiteral("CIDNo"))->SetAsInteger(1);
-                              Stamp(Root, 1, 11, "Петров");
-                          })});
-    Exec(Orders, change, {3, day.addDays(1), 1, ChangeRecord([](TXMLItem &Root) {
-                              SetField(Root, "OFChanges", "Адрес", "ул. Лесная, 5", "ул. Садовая, 12");
-                              Stamp(Root, 6, -1, "Сидорова");
-                          })});
-    Exec(Orders, change, {4, day.addDays(2), 1, ChangeRecord([](TXMLItem &Root) {
-                              Root.NamedItem(QStringLiteral("OType"))->SetAsInteger(3);
-                              Stamp(Root, 5, 2, "Сидорова");
-                          })});
-    const PreparedReport &pages = Prepare(26);
-    EXPECT_EQ(pages.PageCount(), 2);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Action")),
-              "Создание заказа|Добавление изделия|Изменение данных заказа|Перенос в список «Предложения»");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1||");
-    EXPECT_EQ(Printed(pages, QStringLiteral("User")), "Петров / petrov\nOFFICE-2|Петров\nOFFICE-2|Сидорова\nOFFICE-2|Сидорова\nOFFICE-2");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Details")), "|Ширина: 1200|Адрес: ул. Лесная, 5 → ул. Садовая, 12|");
-    EXPECT_EQ(Printed(pages, QStringLiteral("When")), "02.03.2026 09:30|02.03.2026 09:40|03.03.2026 09:30|04.03.2026 09:30");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Empty")), "|Изменения заказа не записаны.");
-}
-
-TEST_F(HistoryTemplatesTest, ThePriceMatrixLaysEachPositionOutAsAGrid)
-{
-    TXMLItem *entry = PriceMatrixDoc().Root()->New();
-    entry->NamedItem(QStringLiteral("OID"))->SetAsInteger(1);
-    entry->NamedItem(QStringLiteral("CID"))->SetAsInteger(11);
-    entry->NamedItem(QStringLiteral("X"))->SetAsInteger(3);
-    entry->NamedItem(QStringLiteral("Y"))->SetAsInteger(2);
-    TXMLItem *prices = entry->NamedItem(QStringLiteral("Prices"));
-    for (int j = 1; j <= 2; ++j)
-        for (int i = 1; i <= 3; ++i) {
-            TXMLItem *point = prices->New();
-            point->NamedItem(QStringLiteral("price"))->SetAsFloat(10000 + 1000 * i + 100 * j + 0.5);
-            point->NamedItem(QStringLiteral("X"))->SetAsInteger(600 * i);
-            point->NamedItem(QStringLiteral("Y"))->SetAsInteger(1000 * j);
-            point->NamedItem(QStringLiteral("XT"))->SetAsInteger(i);
-            point->NamedItem(QStringLiteral("YT"))->SetAsInteger(j);
-        }
-    const PreparedReport &pages = Prepare(27);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "Заказ № 101, позиция K1: Окно");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Label")), "Высота \\ ширина, мм|1000|2000");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Width")), "600|1200|1800");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Price")),
-              "11\u00a0100.50|12\u00a0100.50|13\u00a0100.50|11\u00a0200.50|12\u00a0200.50|13\u00a0200.50");
-}
-
-TEST_F(HistoryTemplatesTest, TheInfoSheetGivesEachOrderItsPage)
-{
-    const PreparedReport &pages = Prepare(28);
-    EXPECT_EQ(pages.PageCount(), 2);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Title")), "Информационный лист заказа № 101|Информационный лист заказа № 102");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Pos")), "K1|K2|K1");
-    EXPECT_EQ(Printed(pages, QStringLiteral("TotalSum")), "35\u00a0000.50|4\u00a0500.00");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Due")), "35\u00a0000.50|4\u00a0500.00");
-}
-
-TEST_F(HistoryTemplatesTest, TheOffcutStockListNamesProfilesAndWorkshops)
+TEST_F(OffcutStockListTest, NamesTheProfilesAndWorkshopsAndTotalsTheStock)
 {
     Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name) values (501, 'Рама 70 мм')"));
     Exec(Orders, QStringLiteral("insert into mans (id, name) values (3, 'Цех 1')"));
@@ -194,7 +98,7 @@ TEST_F(HistoryTemplatesTest, TheOffcutStockListNamesProfilesAndWorkshops)
         "insert into ostprofiles (id, pid, zvalue, zqty, colorname, sidename, zrem, nocel, manid) "
         "values (?, ?, ?, ?, 'Белый', '', ?, ?, ?)");
     Exec(Orders, offcut, {1, 501, 1250, 2, QStringLiteral("Партия 5"), 4, 3});
-    Exec(Orders, offcut, {2, 777, 600, 1, QString(), 0, 0});
+    Exec(Orders, offcut, {2, QVariant(), 600, 1, QString(), 0, 0}); // a row of no profile names none
     DM->ostprofiles->Close();
     DM->ostprofiles->Open();
     const PreparedReport &pages = Prepare(12);
@@ -203,6 +107,122 @@ TEST_F(HistoryTemplatesTest, TheOffcutStockListNamesProfilesAndWorkshops)
     EXPECT_EQ(Printed(pages, QStringLiteral("Cell8")), "Цех 1|");
     EXPECT_EQ(Printed(pages, QStringLiteral("Total6")), "3");
     EXPECT_EQ(Printed(pages, QStringLiteral("TotalLength")), "Общая длина обрезков, м: 3.10");
+}
+
+// A change record as the change log stores it.
+QByteArray ChangeRecord(const std::function<void(TXMLItem &)> &Fill)
+{
+    TECXMLParser record;
+    Fill(*record.Root());
+    return record.SaveToBytesCompressed(0, 0, 0);
+}
+
+void SetField(TXMLItem &Root, const char *Group, const char *Field, const char *Old, const char *New)
+{
+    TXMLItem *field = Root.NamedItem(QLatin1String(Group))->NamedItem(QString::fromUtf8(Field));
+    field->NamedItem(QStringLiteral("V1"))->SetText(QString::fromUtf8(Old));
+    field->NamedItem(QStringLiteral("V2"))->SetText(QString::fromUtf8(New));
+}
+
+void Stamp(TXMLItem &Root, int Action, int CID, const char *User)
+{
+    Root.NamedItem(QStringLiteral("CID"))->SetAsInteger(CID);
+    Root.NamedItem(QStringLiteral("Action"))->SetAsInteger(Action);
+    Root.NamedItem(QStringLiteral("User"))->SetText(QString::fromUtf8(User));
+    Root.NamedItem(QStringLiteral("Host"))->SetText(QStringLiteral("OFFICE-2"));
+}
+
+class HistoryTemplatesTest : public DesignedReportsTest {
+protected:
+    void TearDown() override { PriceMatrixDoc().Clear(); }
+};
+
+TEST_F(HistoryTemplatesTest, TheOrderHistoryWordsEachRecordedChange)
+{
+    FbTransaction &orders = World().Module().Module().IBTransactionO();
+    FbExecute(orders, QStringLiteral("delete from offers_ch"));
+    const QString change = QStringLiteral("insert into offers_ch (id, zdate, oid, data) values (?, ?, ?, ?)");
+    const QDateTime day(QDate(2026, 3, 2), QTime(9, 30));
+    const int first = World().PositionIDs(101).value(0);
+    FbExecute(orders, change, {1, day, 101, ChangeRecord([](TXMLItem &Root) { Stamp(Root, 0, 0, "Петров\rpetrov"); })});
+    FbExecute(orders, change, {2, day.addSecs(600), 101, ChangeRecord([first](TXMLItem &Root) {
+                                   SetField(Root, "ConstrParams", "Ширина", "", "1200");
+                                   SetField(Root, "ConstrParams", "Кол-во", "1", "2");
+                                   Root.NamedItem(QStringLiteral("CIDNo"))->SetAsInteger(1);
+                                   Stamp(Root, 1, first, "Петров");
+                               })});
+    FbExecute(orders, change, {3, day.addDays(1), 101, ChangeRecord([](TXMLItem &Root) {
+                                   SetField(Root, "OFChanges", "Адрес", "ул. Лесная, 5", "ул. Садовая, 12");
+                                   Stamp(Root, 6, -1, "Сидорова");
+                               })});
+    FbExecute(orders, change, {4, day.addDays(2), 101, ChangeRecord([](TXMLItem &Root) {
+                                   Root.NamedItem(QStringLiteral("OSUM"))->SetAsFloat(45210.5);
+                                   Stamp(Root, 3, 2, "Сидорова");
+                               })});
+    FbExecute(orders, change, {5, day.addDays(4), 102, ChangeRecord([](TXMLItem &Root) {
+                                   Root.NamedItem(QStringLiteral("OType"))->SetAsInteger(3);
+                                   Stamp(Root, 5, 2, "Петров");
+                               })});
+    TBRSRV::CommitTransaction(orders);
+    const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
+    ASSERT_EQ(pages.PageCount(), 3);
+    EXPECT_EQ(Printed(pages, QStringLiteral("Action")), "Создание заказа|Добавление изделия|Изменение данных заказа|"
+                                                        "Печать|Перенос в список «Предложения»");
+    EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1|||");
+    EXPECT_EQ(Printed(pages, QStringLiteral("Empty")), "||Изменения заказа не записаны.");
+    ExpectTemplateGoldens(QStringLiteral("26"), pages);
+}
+
+TEST_F(HistoryTemplatesTest, ThePriceMatrixLaysEachPositionOutAsAGrid)
+{
+    // grids of 5 × 4, 4 × 3 and 3 × 2 sizes, priced in proportion to the stored price per area
+    DataSet &positions = *World().Module().constructions;
+    for (int order : DesignedReportsWorld::OrderIDs()) {
+        for (int id : World().PositionIDs(order)) {
+            World().SelectOrders({order});
+            World().SelectPosition(id);
+            const auto value = [&positions](const char *Name) { return positions.FieldByName(QLatin1String(Name))->AsFloat(); };
+            const double perArea = value("ZSUM") / (value("X") * value("Y"));
+            const int columns = 106 - order;
+            const int rows = columns - 1;
+            TXMLItem *entry = PriceMatrixDoc().Root()->New();
+            entry->NamedItem(QStringLiteral("OID"))->SetAsInteger(order);
+            entry->NamedItem(QStringLiteral("CID"))->SetAsInteger(id);
+            entry->NamedItem(QStringLiteral("X"))->SetAsInteger(columns);
+            entry->NamedItem(QStringLiteral("Y"))->SetAsInteger(rows);
+            TXMLItem *prices = entry->NamedItem(QStringLiteral("Prices"));
+            for (int j = 1; j <= rows; ++j)
+                for (int i = 1; i <= columns; ++i) {
+                    const int width = 600 + 300 * (i - 1);
+                    const int height = 1000 + 400 * (j - 1);
+                    TXMLItem *point = prices->New();
+                    point->NamedItem(QStringLiteral("price"))->SetAsFloat(std::round(perArea * width * height * 100) / 100);
+                    point->NamedItem(QStringLiteral("X"))->SetAsInteger(width);
+                    point->NamedItem(QStringLiteral("Y"))->SetAsInteger(height);
+                    point->NamedItem(QStringLiteral("XT"))->SetAsInteger(i);
+                    point->NamedItem(QStringLiteral("YT"))->SetAsInteger(j);
+                }
+        }
+    }
+    World().SelectOrders(DesignedReportsWorld::OrderIDs());
+    const PreparedReport &pages = World().Prepare(QStringLiteral("27"));
+    ASSERT_GE(pages.PageCount(), 2);
+    // the first position's table: a line of widths, then a line a height
+    const std::string labels = "Высота \\ ширина, мм|1000|1400|1800|2200|Высота";
+    EXPECT_EQ(Printed(pages, QStringLiteral("Label")).substr(0, labels.size()), labels);
+    const std::string widths = "600|900|1200|1500|1800|600";
+    EXPECT_EQ(Printed(pages, QStringLiteral("Width")).substr(0, widths.size()), widths);
+    ExpectTemplateGoldens(QStringLiteral("27"), pages);
+}
+
+TEST_F(HistoryTemplatesTest, TheInfoSheetGivesEachOrderItsPage)
+{
+    World().SelectOrders(DesignedReportsWorld::OrderIDs());
+    const PreparedReport &pages = World().Prepare(QStringLiteral("28"));
+    ASSERT_EQ(pages.PageCount(), 3);
+    EXPECT_EQ(Printed(pages, QStringLiteral("Title")),
+              "Информационный лист заказа № 101|Информационный лист заказа № 102|Информационный лист заказа № 103");
+    ExpectTemplateGoldens(QStringLiteral("28"), pages);
 }
 
 } // namespace
