@@ -132,18 +132,14 @@ void Stamp(TXMLItem &Root, int Action, int CID, const char *User)
     Root.NamedItem(QStringLiteral("Host"))->SetText(QStringLiteral("OFFICE-2"));
 }
 
-class HistoryTemplatesTest : public DesignedReportsTest {
-protected:
-    void TearDown() override { PriceMatrixDoc().Clear(); }
-};
-
-TEST_F(HistoryTemplatesTest, TheOrderHistoryWordsEachRecordedChange)
+// Change records of orders 101 and 102 at fixed times; order 103 has none.
+void StoreHistory(DesignedReportsWorld &World)
 {
-    FbTransaction &orders = World().Module().Module().IBTransactionO();
+    FbTransaction &orders = World.Module().Module().IBTransactionO();
     FbExecute(orders, QStringLiteral("delete from offers_ch"));
     const QString change = QStringLiteral("insert into offers_ch (id, zdate, oid, data) values (?, ?, ?, ?)");
     const QDateTime day(QDate(2026, 3, 2), QTime(9, 30));
-    const int first = World().PositionIDs(101).value(0);
+    const int first = World.PositionIDs(101).value(0);
     FbExecute(orders, change, {1, day, 101, ChangeRecord([](TXMLItem &Root) { Stamp(Root, 0, 0, "Петров\rpetrov"); })});
     FbExecute(orders, change, {2, day.addSecs(600), 101, ChangeRecord([first](TXMLItem &Root) {
                                    SetField(Root, "ConstrParams", "Ширина", "", "1200");
@@ -164,23 +160,17 @@ TEST_F(HistoryTemplatesTest, TheOrderHistoryWordsEachRecordedChange)
                                    Stamp(Root, 5, 2, "Петров");
                                })});
     TBRSRV::CommitTransaction(orders);
-    const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
-    ASSERT_EQ(pages.PageCount(), 3);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Action")), "Создание заказа|Добавление изделия|Изменение данных заказа|"
-                                                        "Печать|Перенос в список «Предложения»");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1|||");
-    EXPECT_EQ(Printed(pages, QStringLiteral("Empty")), "||Изменения заказа не записаны.");
-    ExpectTemplateGoldens(QStringLiteral("26"), pages);
 }
 
-TEST_F(HistoryTemplatesTest, ThePriceMatrixLaysEachPositionOutAsAGrid)
+// Grids of 5 × 4, 4 × 3 and 3 × 2 sizes for the positions of orders 101,
+// 102 and 103, priced in proportion to each position's stored price per area.
+void FillPriceMatrix(DesignedReportsWorld &World)
 {
-    // grids of 5 × 4, 4 × 3 and 3 × 2 sizes, priced in proportion to the stored price per area
-    DataSet &positions = *World().Module().constructions;
+    DataSet &positions = *World.Module().constructions;
     for (int order : DesignedReportsWorld::OrderIDs()) {
-        for (int id : World().PositionIDs(order)) {
-            World().SelectOrders({order});
-            World().SelectPosition(id);
+        for (int id : World.PositionIDs(order)) {
+            World.SelectOrders({order});
+            World.SelectPosition(id);
             const auto value = [&positions](const char *Name) { return positions.FieldByName(QLatin1String(Name))->AsFloat(); };
             const double perArea = value("ZSUM") / (value("X") * value("Y"));
             const int columns = 106 - order;
@@ -204,25 +194,50 @@ TEST_F(HistoryTemplatesTest, ThePriceMatrixLaysEachPositionOutAsAGrid)
                 }
         }
     }
-    World().SelectOrders(DesignedReportsWorld::OrderIDs());
-    const PreparedReport &pages = World().Prepare(QStringLiteral("27"));
-    ASSERT_GE(pages.PageCount(), 2);
-    // the first position's table: a line of widths, then a line a height
-    const std::string labels = "Высота \\ ширина, мм|1000|1400|1800|2200|Высота";
-    EXPECT_EQ(Printed(pages, QStringLiteral("Label")).substr(0, labels.size()), labels);
-    const std::string widths = "600|900|1200|1500|1800|600";
-    EXPECT_EQ(Printed(pages, QStringLiteral("Width")).substr(0, widths.size()), widths);
-    ExpectTemplateGoldens(QStringLiteral("27"), pages);
 }
 
-TEST_F(HistoryTemplatesTest, TheInfoSheetGivesEachOrderItsPage)
+// The world is made once a test process: the three templates share one test.
+class HistoryTemplatesTest : public DesignedReportsTest {
+protected:
+    void TearDown() override { PriceMatrixDoc().Clear(); }
+};
+
+TEST_F(HistoryTemplatesTest, HistoryPriceMatrixAndInfoSheetPrintTheSelectedOrders)
 {
-    World().SelectOrders(DesignedReportsWorld::OrderIDs());
-    const PreparedReport &pages = World().Prepare(QStringLiteral("28"));
-    ASSERT_EQ(pages.PageCount(), 3);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Title")),
-              "Информационный лист заказа № 101|Информационный лист заказа № 102|Информационный лист заказа № 103");
-    ExpectTemplateGoldens(QStringLiteral("28"), pages);
+    {
+        SCOPED_TRACE("order history");
+        StoreHistory(World());
+        World().SelectOrders(DesignedReportsWorld::OrderIDs());
+        const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
+        ASSERT_EQ(pages.PageCount(), 3);
+        EXPECT_EQ(Printed(pages, QStringLiteral("Action")), "Создание заказа|Добавление изделия|Изменение данных заказа|"
+                                                            "Печать|Перенос в список «Предложения»");
+        EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1|||");
+        EXPECT_EQ(Printed(pages, QStringLiteral("Empty")), "||Изменения заказа не записаны.");
+        ExpectTemplateGoldens(QStringLiteral("26"), pages);
+    }
+    {
+        SCOPED_TRACE("price matrix");
+        FillPriceMatrix(World());
+        World().SelectOrders(DesignedReportsWorld::OrderIDs());
+        const PreparedReport &pages = World().Prepare(QStringLiteral("27"));
+        ASSERT_GE(pages.PageCount(), 2);
+        // the first position's table: a line of widths, then a line a height
+        const std::string labels = "Высота \\ ширина, мм|1000|1400|1800|2200|Высота";
+        EXPECT_EQ(Printed(pages, QStringLiteral("Label")).substr(0, labels.size()), labels);
+        const std::string widths = "600|900|1200|1500|1800|600";
+        EXPECT_EQ(Printed(pages, QStringLiteral("Width")).substr(0, widths.size()), widths);
+        ExpectTemplateGoldens(QStringLiteral("27"), pages);
+    }
+    {
+        SCOPED_TRACE("info sheet");
+        World().SelectOrders(DesignedReportsWorld::OrderIDs());
+        const PreparedReport &pages = World().Prepare(QStringLiteral("28"));
+        ASSERT_EQ(pages.PageCount(), 3);
+        EXPECT_EQ(Printed(pages, QStringLiteral("Title")),
+                  "Информационный лист заказа № 101|Информационный лист заказа № 102|Информационный лист заказа № 103");
+        ExpectTemplateGoldens(QStringLiteral("28"), pages);
+    }
 }
 
 } // namespace
