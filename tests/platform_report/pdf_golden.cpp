@@ -113,9 +113,16 @@ void ExpectPdfPageGoldens(const QString &stem, const QByteArray &pdf)
              dir.filePath(QStringLiteral("page"))},
             pdf);
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), PagesCompared);
-    for (int i = 0; i < PagesCompared; ++i) {
+    ASSERT_FALSE(pages.isEmpty());
+    for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].toStdString());
         ExpectImageGolden(stem + QStringLiteral("_%1.png").arg(i + 1), QImage(dir.filePath(pages[i])));
+    }
+    // a one-page document has no golden of a second page
+    if (pages.size() < PagesCompared) {
+        const QString second = FixturePath(QStringLiteral("reports/") + stem + QStringLiteral("_2.png"));
+        if (UpdatingGoldens())
+            QFile::remove(second);
+        EXPECT_FALSE(QFile::exists(second)) << second.toStdString();
     }
 }
