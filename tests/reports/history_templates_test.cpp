@@ -132,7 +132,8 @@ void Stamp(TXMLItem &Root, int Action, int CID, const char *User)
     Root.NamedItem(QStringLiteral("Host"))->SetText(QStringLiteral("OFFICE-2"));
 }
 
-// Change records of orders 101 and 102 at fixed times; order 103 has none.
+// Change records of orders 101 and 102 at fixed times, the last one
+// damaged; order 103 has none.
 void StoreHistory(DesignedReportsWorld &World)
 {
     FbTransaction &orders = World.Module().Module().IBTransactionO();
@@ -159,6 +160,7 @@ void StoreHistory(DesignedReportsWorld &World)
                                    Root.NamedItem(QStringLiteral("OType"))->SetAsInteger(3);
                                    Stamp(Root, 5, 2, "Петров");
                                })});
+    FbExecute(orders, change, {6, day.addDays(5), 102, QByteArray("not a change record")});
     TBRSRV::CommitTransaction(orders);
 }
 
@@ -211,8 +213,8 @@ TEST_F(HistoryTemplatesTest, HistoryPriceMatrixAndInfoSheetPrintTheSelectedOrder
         const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
         ASSERT_EQ(pages.PageCount(), 3);
         EXPECT_EQ(Printed(pages, QStringLiteral("Action")), "Создание заказа|Добавление изделия|Изменение данных заказа|"
-                                                            "Печать|Перенос в список «Предложения»");
-        EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1|||");
+                                                            "Печать|Перенос в список «Предложения»|Запись повреждена");
+        EXPECT_EQ(Printed(pages, QStringLiteral("Position")), "|1||||");
         EXPECT_EQ(Printed(pages, QStringLiteral("Empty")), "||Изменения заказа не записаны.");
         ExpectTemplateGoldens(QStringLiteral("26"), pages);
     }
