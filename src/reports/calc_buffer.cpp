@@ -24,6 +24,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "pricing/pricing_panel.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
 
@@ -470,6 +471,9 @@ void ReportCalcBuffer::RefreshConstrInfo()
         set("ShtapName", Item(Item(offer, "PROFILES"), "SHTAPICS")->Text());
         set("FullFurnName", Item(offer, "FURNTYPE")->Text());
         set("FullColorName", Item(FDocs.CurrInfo.Root(), "FullColorName")->Text());
+        const QStringList texts = PositionTexts(IntegerOf(*dm.constructions, "ID"));
+        for (int k = 1; k <= PositionTextCount; ++k)
+            row.FieldByName(QStringLiteral("SPOS%1").arg(k))->SetAsString(texts.value(k - 1));
         row.FieldByName(QStringLiteral("Q"))->SetAsInteger(Calc().Panel().State().Qty);
         row.FieldByName(QStringLiteral("SQR"))->SetAsFloat(Calc().TotalArea);
         row.Post();
@@ -477,6 +481,22 @@ void ReportCalcBuffer::RefreshConstrInfo()
         row.Cancel();
         throw;
     }
+}
+
+QStringList PositionTexts(int PositionID)
+{
+    QStringList texts;
+    auto *panel = dynamic_cast<PricingPanel *>(&Calc().Panel());
+    if (!panel)
+        return texts;
+    // The panel's offer may be that of another position: a quick restore runs none.
+    TXMLItem *offer = panel->Offer.ConstrOfferDoc.Root();
+    const int at = offer->IndexOfName(QStringLiteral("CID"));
+    if (at < 0 || offer->SubItems(at)->AsInteger() != PositionID)
+        return texts;
+    for (int k = 0; k < PositionTextCount; ++k)
+        texts << panel->Offer.TextTable.TrailerCell(FirstPositionTextRow + k);
+    return texts;
 }
 
 ReportCalcBuffer &ReportCalculation()

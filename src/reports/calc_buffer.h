@@ -86,6 +86,13 @@ private:
 // cid (from the first piece) of rows 0..Last to NewQty pieces out of Count.
 void CutRowsToPieces(arrayofmatlist &Rows, int Last, int NewQty, int Skip, int Count);
 
+// The ten texts the offer keeps for its position after the position number
+// (its trailer rows 8 to 17), as the report's row prints them in SPOS1 ..
+// SPOS10; none when the panel's last offer is not of that position.
+constexpr int PositionTextCount = 10;
+constexpr int FirstPositionTextRow = 8;
+QStringList PositionTexts(int PositionID);
+
 // The sash name of an opening code; empty for a code without one.
 QString OpeningName(int Code);
 

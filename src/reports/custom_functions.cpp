@@ -13,6 +13,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_number_text.h"
 #include "model/zk_image.h"
+#include "offers/reports/offer_exports.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -144,6 +145,8 @@ void AddMainDataSets(ScriptEngine &Engine)
 
 void AddCurrentDocuments(ScriptEngine &Engine)
 {
+    // The orders window's price matrix stays filled for the report that prints it.
+    Engine.AddObject(QStringLiteral("PriceMatrixDoc"), &PriceMatrixDoc(), QStringLiteral("TECXMLParser"));
     const auto &document = CustomFunctionSlots().CurrentDocument;
     if (!document)
         return;

@@ -22,6 +22,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "pricing/panel_prompt.h"
+#include "pricing/pricing_panel.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
@@ -229,6 +231,42 @@ TEST_F(CalcBufferTest, ARecalculatedPositionNamesItsSashesByTheirOpening)
     EXPECT_EQ(sashes.FieldByName(QStringLiteral("CID"))->AsInteger(), 11);
     EXPECT_EQ(dm->r_construction->FieldByName(QStringLiteral("CID"))->AsInteger(), 11);
     EXPECT_EQ(dm->r_construction->FieldByName(QStringLiteral("NO"))->AsInteger(), 1);
+}
+
+// A panel that asks the user nothing.
+class SilentPrompt : public PanelPrompt {
+public:
+    int PickDescription(DataSet &, TECXMLParser &) override { return -1; }
+    void ShowHelp(int) override {}
+};
+
+TEST_F(CalcBufferTest, TheReportRowCarriesTheOfferTextsOfItsOwnPositionOnly)
+{
+    Store(11, [](TXMLItem &) {});
+    Open(11);
+    SilentPrompt prompt;
+    PricingPanel pricing(Calc(), prompt);
+    OfferTextTable &table = pricing.Offer.TextTable;
+    table.AddRow({QStringLiteral("{Конструкция}")});
+    table.AddTrailer(OfferTrailer{});
+    for (int k = 0; k < PositionTextCount; ++k)
+        table.SetCell(7, table.RowCount() + FirstPositionTextRow + k, QStringLiteral("текст %1").arg(k + 1));
+    Calc().BindPanel(&pricing);
+    const struct {
+        int OfferOf; // the position the panel's last offer was of
+        const char *First;
+        const char *Last;
+    } cases[] = {{11, "текст 1", "текст 10"}, {12, "", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.OfferOf);
+        pricing.Offer.ConstrOfferDoc.Root()->NamedItem(QStringLiteral("CID"))->SetAsInteger(c.OfferOf);
+        buffer.RefreshConstrInfo();
+        const DataSet &row = *dm->r_construction;
+        EXPECT_EQ(row.RecordCount(), 1);
+        EXPECT_EQ(row.FieldByName(QStringLiteral("SPOS1"))->AsString(), QString::fromUtf8(c.First));
+        EXPECT_EQ(row.FieldByName(QStringLiteral("SPOS10"))->AsString(), QString::fromUtf8(c.Last));
+    }
+    Calc().BindPanel(&panel);
 }
 
 TEST_F(CalcBufferTest, EditingAPositionThatNeedsOffcutsRefusesBeforeTheReportDataChange)

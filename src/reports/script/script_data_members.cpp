@@ -180,6 +180,10 @@ void AddReportDataSetMembers(TFunctions &functions, ScriptEngine &engine)
                [](const ScriptCall &call, const Args &) { return ScriptValue(Bound(call).Eof()); });
     c.Indexed(QStringLiteral("FieldByName"), QStringLiteral("String"), QStringLiteral("TField"),
               [](const ScriptCall &call, const Args &i) { return FieldObject(call, Bound(call), i); });
+    // The data set it is bound to, for what takes a data set (a template fills
+    // its scratch tables through it).
+    c.Property(QStringLiteral("DataSet"), QStringLiteral("TDataSet"),
+               [](const ScriptCall &call, const Args &) { return call.Object(&Bound(call), QStringLiteral("TDataSet")); });
 }
 
 void AddStringListMembers(TFunctions &functions, ScriptEngine &engine)
