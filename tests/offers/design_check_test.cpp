@@ -47,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -215,13 +216,12 @@ protected:
         ASSERT_TRUE(offers.Locate(QStringLiteral("ID"), 1));
     }
 
-    // Changes one material row of the classic position's stored results.
-    void ChangeStoredRow(const std::function<void(TXMLItem &Row)> &Change)
+    // The classic position's stored results with their first material row
+    // changed.
+    void StoreChangedRow(const QByteArray &Info, const std::function<void(TXMLItem &Row)> &Change)
     {
         TECXMLParser info;
-        info.LoadFromBytesCompressed(
-            Road->Stored(QStringLiteral("select INFO from constructions where id = ?"), {ClassicPosition}).toByteArray(),
-            0, 0, 0);
+        info.LoadFromBytesCompressed(Info, 0, 0, 0);
         TXMLItem *rows = info.Root()->NamedItem(QStringLiteral("CALCU"));
         ASSERT_GT(rows->SubItemCount(), 0);
         Change(*rows->SubItems(0));
@@ -274,17 +274,34 @@ TEST_F(DesignCheckRoad, AClassicPositionEqualAfterConversionGivesNoMessageAndNot
     EXPECT_FALSE(ClassicStoredResults());
 }
 
-TEST_F(DesignCheckRoad, AChangedMaterialRowOfTheStoredResultsNamesThePosition)
+TEST_F(DesignCheckRoad, AChangedMaterialRowOfTheStoredResultsNamesThePositionAndTheDifference)
 {
-    // A length a hundredth longer: the price agrees to a tenth, the row does not.
-    ChangeStoredRow([](TXMLItem &Row) {
-        TXMLItem *value = Row.NamedItem(QStringLiteral("VALUE"));
-        value->SetAsFloat(value->AsFloat() + 0.01);
-    });
-    const QStringList before = StoredRows(Orders());
-    RunCheck();
-    EXPECT_EQ(Shown, QStringList{Named("{Конструкция \"%s\" отличается по спецификации}!")});
-    EXPECT_EQ(StoredRows(Orders()), before);
+    const auto changed = [](const char *Name, double By) {
+        return [Name, By](TXMLItem &Row) {
+            TXMLItem *value = Row.NamedItem(QString::fromLatin1(Name));
+            value->SetAsFloat(value->AsFloat() + By);
+        };
+    };
+    const struct {
+        const char *What;
+        std::function<void(TXMLItem &)> Change;
+        const char *Message;
+    } cases[] = {
+        // the price agrees to a tenth, the row does not
+        {"a length a hundredth longer", changed("VALUE", 0.01), "{Конструкция \"%s\" отличается по спецификации}!"},
+        {"a dearer row", changed("PRICE", 10), "{Конструкция \"%s\" не совпадает по ценам}!"},
+    };
+    const QByteArray info =
+        Road->Stored(QStringLiteral("select INFO from constructions where id = ?"), {ClassicPosition}).toByteArray();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        StoreChangedRow(info, c.Change);
+        const QStringList before = StoredRows(Orders());
+        RunCheck();
+        EXPECT_EQ(Shown, QStringList{Named(c.Message)});
+        EXPECT_EQ(Loaded, (QList<int>{ClassicPosition, ClassicPosition}));
+        EXPECT_EQ(StoredRows(Orders()), before);
+    }
 }
 
 TEST_F(DesignCheckRoad, AClassicPositionStoredWithoutResultsStopsTheCheckWithTheCalculationsRefusal)
