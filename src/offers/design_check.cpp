@@ -1,10 +1,15 @@
 #include "offers/design_check.h"
 
+#include "calc/document/calc_document.h"
+#include "calc/stages/position_check_hook.h"
 #include "calc/state/calc_state.h"
 #include "calc/state/scoped_mode.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "offers/new_positions.h"
 #include "offers/offer_command_host.h"
 #include "platform/dataset/data_set.h"
@@ -13,6 +18,7 @@
 #include "platform/message_dialog.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +32,25 @@ bool SameRow(const DesignSpecRow &A, const DesignSpecRow &B)
     return A.Id == B.Id && A.Znach == B.Znach && A.Qty == B.Qty;
 }
 
-DesignResult CalculateCurrent(bool Converted)
+// One load of the current position as the check needs it: unattended and
+// strict, as an order position whose closing prices it (the conversion's
+// calculation included) and, while rebuilding, saves nothing.
+DesignResult CalculateCurrent(DataSet &Positions, bool Converted)
 {
     ScopedCalcMode stored(&CalcState::StoredRecalculation);
     ScopedRecalcMode strict(&RecalcSession::StrictCalc);
-    if (!Converted) {
+    ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+    ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
+    ScopedRecalcMode position(&RecalcSession::ConstructionChanged);
+    const auto forget = qScopeGuard([] { ClassicStoredResults() = nullptr; });
+    if (Converted) {
+        // A model the conversion left classic has nothing to stand for it.
+        ScopedRecalcMode convert(&RecalcSession::ConvertDesignerMode);
         LoadCurrentPosition();
-        return CurrentDesignResult();
+    } else {
+        ClassicStoredResults() = [&Positions] { RestoreStoredDesignResults(Positions); };
+        LoadCurrentPosition();
     }
-    ScopedRecalcMode convert(&RecalcSession::ConvertDesignerMode);
-    LoadCurrentPosition();
     return CurrentDesignResult();
 }
 
@@ -79,12 +94,30 @@ DesignResult CurrentDesignResult()
     const CalcState &calc = Calc();
     DesignResult result;
     result.Price = calc.MatPriceSum;
-    const MaterialList &list = calc.FullSpisok;
+    const MaterialList &list = calc.CalcSpisok;
     for (int i = 0; i <= list.Last && i < int(list.Rows.size()); ++i) {
         const matlist &row = list.Rows[size_t(i)];
         result.Rows << DesignSpecRow{row.id, row.znach, row.qty};
     }
     return result;
+}
+
+void RestoreStoredDesignResults(DataSet &Positions)
+{
+    TECXMLParser info;
+    LoadFromBlob(info, *Positions.FieldByName(QStringLiteral("INFO")), 0, 0, 0);
+    TXMLItem *root = info.Root();
+    if (root->NamedItem(QStringLiteral("FastLoad"))->AsInteger() != 1)
+        return;
+    // As the calculation leaves them: the offer adds its mounting row itself.
+    const StoredCalcFigures figures = ReadStoredCalcFigures(Recalc().CurrModelDoc.Root(), nullptr);
+    CalcState &calc = Calc();
+    MaterialList &rows = calc.CalcSpisok;
+    rows.Last = -1;
+    LoadSpecRowsFromXML(root->NamedItem(QStringLiteral("CALCU")), rows.Last, rows.Rows, figures);
+    ExpandAllCellRefs(rows.Last, rows.Rows);
+    calc.KomPredList = rows;
+    calc.CalcValid = true;
 }
 
 DesignCheck::DesignCheck(TDM &DM, OfferCommandHost &Host)
@@ -115,8 +148,9 @@ void DesignCheck::CheckNewDesignAExecute()
 
 void DesignCheck::CheckPosition(const QString &OrderNo)
 {
-    const DesignResult classic = CalculateCurrent(false);
-    const DesignResult converted = CalculateCurrent(true);
+    DataSet &positions = *FDM.constructions;
+    const DesignResult classic = CalculateCurrent(positions, false);
+    const DesignResult converted = CalculateCurrent(positions, true);
     const DesignDifference difference = CompareDesigns(classic, converted);
     if (difference == DesignDifference::None)
         return;

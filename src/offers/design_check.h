@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+class DataSet;
 class OfferCommandHost;
 class TDM;
 
@@ -32,10 +33,14 @@ DesignDifference CompareDesigns(const DesignResult &Classic, const DesignResult 
 QString DesignDifferenceMessage(DesignDifference Difference);
 
 // Checks each classic position of the selected orders against its
-// conversion to the graphic editor: each is loaded and calculated twice
-// through the session's loader, strictly (so nothing is saved), the second
-// time converted. The first difference of a position is shown as an error
-// box; a warning or a failing load stops the command.
+// conversion to the graphic editor. Each is loaded twice through the
+// session's loader, unattended and strictly, and priced by the panel's
+// closing, which saves nothing. A classic model has no calculation of its
+// own: the first time its stored results stand for it (a position stored
+// without them stops the check with the calculation's refusal); the second
+// time the loader converts it to the graphic editor, which calculates it.
+// The first difference of a position is shown as an error box; a warning or
+// a failing load stops the command.
 class DesignCheck {
 public:
     DesignCheck(TDM &DM, OfferCommandHost &Host);
@@ -49,5 +54,13 @@ private:
     OfferCommandHost &FHost;
 };
 
-// The price and material list of the calculation just run.
+// The price the pricing summed and the calculation's own material list
+// (per piece, before the offer's merge) of the calculation just run.
 DesignResult CurrentDesignResult();
+
+// The stored results (INFO) of the classic position that Positions stands
+// on become the current calculation, marked current: its material rows,
+// filled from their calculation objects and rescaled to the loaded
+// quantity, without the offer's mounting row. A position stored without
+// them is left as it is; damaged ones raise EDamagedCalcDocument.
+void RestoreStoredDesignResults(DataSet &Positions);

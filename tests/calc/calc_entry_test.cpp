@@ -4,6 +4,7 @@
 #include "fixture_panel.h"
 
 #include "calc/pipeline/calc_entry.h"
+#include "calc/stages/position_check_hook.h"
 #include "calc/state/calc_state.h"
 #include "calc/matlist/form4.h"
 #include "platform/errors.h"
@@ -66,6 +67,39 @@ TEST_F(CalcEntryTest, ModelTypesItCalculatesPassesOrRefuses)
         EXPECT_EQ(State.CalcValid, c.Valid);
         EXPECT_EQ(Panel.ApplyCount, 0);
     }
+}
+
+TEST_F(CalcEntryTest, AClassicModelPassesOnceItsStoredResultsAreRestored)
+{
+    const QString classic = QStringLiteral("32 сборка рассчитывает только конструкции в НГР!");
+    const struct {
+        const char *What;
+        int Tip;
+        bool Valid;
+        bool Restores; // the slot marks the results current
+        int Asked;
+        QString Raised;
+    } cases[] = {
+        {"restored", 0, false, true, 1, QString()},
+        {"nothing stored", 0, false, false, 1, classic},
+        {"already current", 0, true, true, 0, QString()},
+    };
+    int asked = 0;
+    bool restores = false;
+    ClassicStoredResults() = [&] {
+        ++asked;
+        State.CalcValid = restores;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        asked = 0;
+        restores = c.Restores;
+        Designer.Tip = c.Tip;
+        State.CalcValid = c.Valid;
+        EXPECT_EQ(Entry(), c.Raised);
+        EXPECT_EQ(asked, c.Asked);
+    }
+    ClassicStoredResults() = nullptr;
 }
 
 TEST_F(CalcEntryTest, AnEntryWhileACalculationRunsIsRefused)

@@ -463,7 +463,7 @@ protected:
             const int id = dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
             const bool converted = Recalc().ConvertDesignerMode;
             loads.append({id, converted, Recalc().StrictCalc, Calc().StoredRecalculation});
-            MaterialList &list = Calc().FullSpisok;
+            MaterialList &list = Calc().CalcSpisok;
             list.Rows.assign(3, matlist{});
             list.Last = 1;
             list.Rows[0].id = 5;

@@ -39,7 +39,8 @@ public:
     void CheckShpros();
     // The calculation entry (calc_entry.cpp): a model of the graphic editor
     // is calculated (CalcProduct); another model type passes while its
-    // results are up to date (CalcValid) and is refused otherwise. An entry
+    // results are up to date (CalcValid), or once a caller's stored results
+    // are restored (ClassicStoredResults), and is refused otherwise. An entry
     // while a calculation runs is refused.
     void FormActivate();
 };

@@ -63,6 +63,8 @@ void TForm4::FormActivate()
     }
     if (const auto &check = ClassicPositionCheck())
         check();
+    if (const auto &restore = ClassicStoredResults(); restore && !state.CalcValid)
+        restore();
     if (state.CalcValid)
         return;
     // A fixed text of the system, shown as it stands.

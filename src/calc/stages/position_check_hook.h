@@ -11,3 +11,13 @@ inline std::function<void()> &ClassicPositionCheck()
     static std::function<void()> check;
     return check;
 }
+
+// A classic model has no calculation of its own. A caller that holds the
+// stored results of the classic construction being calculated fills this
+// slot for its scope: the calculation entry then asks it to restore them
+// and mark them current (CalcValid) before it would refuse the model.
+inline std::function<void()> &ClassicStoredResults()
+{
+    static std::function<void()> restore;
+    return restore;
+}
