@@ -5,12 +5,15 @@
 #include "config_window_support.h"
 
 #include "../foundation_office/office_test_support.h"
+#include "calc/state/calc_state.h"
+#include "calc_fixture.h"
 #include "catalogue/sheets/catalogue_sheet.h"
 #include "catalogue/sheets/object_import.h"
 #include "catalogue/sheets/sheet_import.h"
 #include "catalogue/ui/catalogue_pickers.h"
 #include "catalogue/ui/config_slots.h"
 #include "data/dmc/dmc.h"
+#include "data/settings/settings_values.h"
 #include "foundation/office/office_suite.h"
 #include "foundation/office/oo_run_calc.h"
 #include "foundation/office/uno_support.h"
@@ -28,6 +31,10 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -432,3 +439,163 @@ TEST_P(ObjectImportCases, ObjectsLinksCategoriesAndMessageAreAsTheSheetSays)
 
 INSTANTIATE_TEST_SUITE_P(Sheets, ObjectImportCases, ::testing::ValuesIn(Cases),
                          [](const ::testing::TestParamInfo<ImportCase> &Info) { return std::string(Info.param.Name); });
+
+// --- export and import -------------------------------------------------------------
+
+TEST_F(ObjectImportTest, ExportedObjectsComeBackWithTheirFieldsLinksAndFolderIntoAnEmptyCatalogue)
+{
+    const QByteArray picture("\x00\x01\xFFpicture", 10);
+    Exec(dbCatalogue,
+         QStringLiteral("insert into goods (id, pid, mat_name, articul, mat_type, zgroup, mat_weight, edizm, mat_expr, "
+                        "params, optl, optrs, sp1, sp9, ocname, demands, optminx, img) "
+                        "values (10, 1, 'Рама', 'R60', 2, 3, 1.5, 'м', '[Длина]/1000', 'Длина', 6000, 2, 'красный', "
+                        "'девять', 'OC', 'по запросу', 200, ?)"),
+         {picture});
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name, mat_type) values (11, 1, 'Винт', 0)"));
+    Exec(dbCatalogue, QStringLiteral("insert into links (id, g_pid, g_id, params, confexpr, zrem, ztype, colors_id) "
+                                     "values (100, 10, 11, 'Кво=4', '[Цвет]=1', 'на метр', 0, 7)"));
+    Exec(dbCatalogue, QStringLiteral("insert into links (id, g_pid, g_id, params, ztype) values (101, 10, 11, 'Кво=1', 1)"));
+    const QString fields = QStringLiteral(
+        "mat_name || '|' || articul || '|' || mat_type || '|' || zgroup || '|' || mat_weight || '|' || edizm || '|' || "
+        "mat_expr || '|' || params || '|' || optl || '|' || optrs || '|' || sp1 || '|' || sp9 || '|' || ocname || '|' || "
+        "demands || '|' || optminx as r from goods where mat_name = 'Рама'");
+    const QStringList object = Rows(QStringLiteral("select ") + fields);
+    const QStringList links = Rows(QStringLiteral(
+        "select o.mat_name || '>' || m.mat_name || '|' || l.params || '|' || coalesce(l.confexpr, '') || '|' || "
+        "coalesce(l.zrem, '') || '|' || l.ztype || '|' || coalesce(l.colors_id, 0) as r "
+        "from links l join goods o on o.id = l.g_pid join goods m on m.id = l.g_id"));
+    ASSERT_EQ(object.size(), 1);
+    ASSERT_EQ(links.size(), 2);
+
+    Open();
+    window->FilterCheckBox->setChecked(true);
+    DataSet &goods = Data("ds_goods");
+    window->VDBGrid1->ClearSelectedRows();
+    for (const int id : {10, 11}) {
+        ASSERT_TRUE(goods.Locate(QStringLiteral("ID"), id));
+        window->VDBGrid1->SelectBookmark(goods.GetBookmark(), true);
+    }
+    Trigger("ExportObjectA");
+    uno::Reference<lang::XComponent> exported;
+    const uno::Reference<container::XEnumeration> documents =
+        frame::Desktop::create(OfficeContext(true))->getComponents()->createEnumeration();
+    while (documents->hasMoreElements() && !exported.is())
+        exported.set(documents->nextElement(), uno::UNO_QUERY);
+    ASSERT_TRUE(exported.is());
+    const QString file = Store(exported, files.filePath(QStringLiteral("exported.ods")));
+
+    // A catalogue without these objects, links and folders.
+    window.reset();
+    panels.reset();
+    delete DMC;
+    DMC = nullptr;
+    Exec(dbCatalogue, QStringLiteral("delete from links"));
+    Exec(dbCatalogue, QStringLiteral("delete from goods"));
+    Exec(dbCatalogue, QStringLiteral("delete from goodcat"));
+
+    Import(file);
+    EXPECT_EQ(Messages.last(), QStringLiteral("Импорт завершен. Импортировано объектов: 2"));
+    EXPECT_EQ(Rows(QStringLiteral("select ") + fields), object);
+    EXPECT_EQ(Links(), (QStringList{QStringLiteral("Рама>Винт:Кво=1"), QStringLiteral("Рама>Винт:Кво=4")}));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select o.mat_name || '>' || m.mat_name || '|' || l.params || '|' || coalesce(l.confexpr, '') || '|' || "
+                  "coalesce(l.zrem, '') || '|' || l.ztype || '|' || coalesce(l.colors_id, 0) as r "
+                  "from links l join goods o on o.id = l.g_pid join goods m on m.id = l.g_id")),
+              links);
+    EXPECT_EQ(Stored(QStringLiteral("select img from goods where mat_name = 'Рама'")).toByteArray(), picture);
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from goods where id in (10, 11)")).toInt(), 0);
+    // Both in the folder they came from, under the run's import category.
+    EXPECT_EQ(Objects(), (QStringList{QStringLiteral("Винт||Профили|Импорт"), QStringLiteral("Рама|R60|Профили|Импорт")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Импорт \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(Stored(QStringLiteral("select name from goodcat where pid = 0")).toString())
+                    .hasMatch());
+    EXPECT_EQ(window->ObjectNameList, (QStringList{QStringLiteral("Винт"), QStringLiteral("Рама")}));
+}
+
+// --- through the calculation -----------------------------------------------------
+
+// The calculation fixture's sash container, whose hinge sets come from an
+// imported sheet, in the base window the session calculates once the
+// catalogue window has closed.
+class ObjectImportCalcTest : public ::testing::Test {
+protected:
+    // The office starts before any database is attached, so that it holds
+    // none of the engine's files.
+    static void SetUpTestSuite()
+    {
+        OfficeOptions options;
+        options.HeadlessOnly = true;
+        SetOfficeOptions(options);
+        if (OfficeInstalled())
+            OfficeContext(true);
+    }
+    static void TearDownTestSuite()
+    {
+        ShutdownOffice();
+        SetOfficeOptions(OfficeOptions());
+    }
+    void SetUp() override
+    {
+        if (!OfficeInstalled())
+            GTEST_SKIP() << "soffice is not installed; the object import needs LibreOffice Calc";
+    }
+    void TearDown() override
+    {
+        SetKeyboardModifiersForTests(std::nullopt);
+        SetCatalogueSheetChooser({});
+        CatalogueSlots() = {};
+    }
+
+    // The hinges of the base window, calculated afresh.
+    double Hinges()
+    {
+        Run.Calculate(Fixture.RaiseModel(QStringLiteral("base_window")));
+        double hinges = 0;
+        const MaterialList &rows = Calc().CalcSpisok;
+        for (int r = 0; r <= rows.Last; ++r)
+            if (rows.Rows[size_t(r)].prof == QStringLiteral("Петля"))
+                hinges += rows.Rows[size_t(r)].qty * rows.Rows[size_t(r)].znach;
+        return hinges;
+    }
+
+    CalcFixture Fixture;
+    FixtureCalculation Run{Fixture};
+};
+
+TEST_F(ObjectImportCalcTest, AnImportedHingeQuantityReachesTheBaseWindowAfterTheWindowCloses)
+{
+    ASSERT_EQ(Hinges(), 2);
+    QTemporaryDir files;
+    const QString sheet = SaveSheet(
+        ObjectSheet({{QStringLiteral("СтворкаВСборе"), {}, {},
+                      {{QStringLiteral("Ручка"), {}, QStringLiteral("[КОДОТКРЫВАНИЯ]<>16")},
+                       {QStringLiteral("НаборПетель"), QStringLiteral("3")}},
+                      0}}),
+        files.filePath(QStringLiteral("sash.ods")));
+
+    RegisterObjectImport();
+    QStringList shown;
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            shown << Text;
+            return mrYes;
+        });
+    const std::unique_ptr<TBRSRV> module = Run.Databases.Module();
+    {
+        SettingsValues settings;
+        TConfigF window(*module, settings);
+        SetCatalogueSheetChooser([sheet] { return sheet; });
+        SetKeyboardModifiersForTests(Qt::ShiftModifier);
+        window.Action(QStringLiteral("ImportObjectA"))->trigger();
+        EXPECT_GT(window.WriteCount(), 0);
+    }
+    SetMessageDialogHandler(previous);
+    delete DMC;
+    DMC = nullptr;
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.last(), QStringLiteral("Импорт завершен. Импортировано объектов: 1"));
+
+    // The session builds its calculation base again after the window wrote.
+    Run.RestartModule();
+    EXPECT_EQ(Hinges(), 3);
+}
