@@ -10,7 +10,6 @@
 #include "platform/dataset/field.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace {
 

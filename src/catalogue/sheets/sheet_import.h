@@ -8,13 +8,10 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 class DataSet;
-class FbConnection;
-class FbTransaction;
 
 // A catalogue sheet opened for an import: the file loaded hidden, its first
 // sheet read whole at once, and the document closed unsaved when this ends,
