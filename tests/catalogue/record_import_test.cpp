@@ -394,9 +394,15 @@ TEST_F(RecordImportTest, AdditionsGoIntoTheSelectedCategoryWithTheirLinesAndRoun
 TEST_F(RecordImportTest, AGlassUnitHiddenByThePagesFilterIsNotInsertedTwice)
 {
     Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, name, w, qs, pid) values (1, '4-16-4', 24, 2, '')"));
-    const QString file = SaveSheet(PanesSheet({{QStringLiteral("4-16-4"), QStringLiteral("24"), QStringLiteral("2")},
-                                               {QStringLiteral("6-10-6"), QStringLiteral("22"), QStringLiteral("2")}}),
-                                   QStringLiteral("panes.ods"));
+    AddObject(12, QStringLiteral("Стороннее"));
+    // The by-name block after the marker carries the other catalogue's ID of
+    // an object this one lacks: the reference stays empty all the same.
+    CatalogueSheet sheet = PanesSheet({{QStringLiteral("4-16-4"), QStringLiteral("24"), QStringLiteral("2")},
+                                       {QStringLiteral("6-10-6"), QStringLiteral("22"), QStringLiteral("2"), QString(),
+                                        QString(), QStringLiteral("Пакет_объект")}});
+    sheet.SetHeaders(7, 2, {QStringLiteral("FIELDS_DATA"), QStringLiteral("OR_ID"), QStringLiteral("DSC")});
+    PutRow(sheet, 4, {QStringLiteral("FIELDS_DATA"), 12.0, QStringLiteral("тройной")}, 7);
+    const QString file = SaveSheet(sheet, QStringLiteral("panes.ods"));
     Open();
     window->EditPanesFilter->setText(QStringLiteral("6-10"));
     ASSERT_EQ(Data("ds_panetypes").RecordCount(), 0);
@@ -405,12 +411,15 @@ TEST_F(RecordImportTest, AGlassUnitHiddenByThePagesFilterIsNotInsertedTwice)
     EXPECT_TRUE(shown.last().contains(QStringLiteral("стеклопакеты:\n4-16-4"))) << shown.last().toStdString();
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from panetypes where name = '4-16-4'")).toInt(), 1);
     EXPECT_EQ(Stored(QStringLiteral("select w from panetypes where name = '6-10-6'")).toInt(), 22);
+    EXPECT_EQ(Stored(QStringLiteral("select dsc from panetypes where name = '6-10-6'")), QStringLiteral("тройной"));
+    EXPECT_TRUE(Stored(QStringLiteral("select or_id from panetypes where name = '6-10-6'")).isNull());
 }
 
 // Each bad sheet changes nothing in the catalogue and says why.
 TEST_F(RecordImportTest, BadInputChangesNothingAndSaysWhy)
 {
     Exec(dbCatalogue, QStringLiteral("insert into panetypes (id, name, w, qs, pid) values (1, '4-16-4', 24, 2, '')"));
+    Exec(dbCatalogue, QStringLiteral("insert into regions (id, name) values (1, 'Центр')"));
     QFile broken(files.filePath(QStringLiteral("broken.ods")));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write("PK\x03\x04 not a spreadsheet");
@@ -429,6 +438,8 @@ TEST_F(RecordImportTest, BadInputChangesNothingAndSaysWhy)
          QStringLiteral("AM5")},
         {"another kind", "ImportPanesA", SaveSheet(KomplSheet({{{0, good}}}), QStringLiteral("kompl.ods")),
          QStringLiteral("Файл не является файлом экспорта стеклопакетов!")},
+        {"regions from another kind", "ImportRegionsA", SaveSheet(KomplSheet({{{0, good}}}), QStringLiteral("kompl2.ods")),
+         QStringLiteral("Файл не является файлом экспорта регионов!")},
         {"kind in lower case", "ImportFurnA", SaveSheet(RecordSheet(QStringLiteral("furnsys"), {}, {{QStringLiteral("Roto")}}),
                                                         QStringLiteral("lower.ods")),
          QStringLiteral("Файл не является файлом экспорта фурнитуры!")},
@@ -447,6 +458,7 @@ TEST_F(RecordImportTest, BadInputChangesNothingAndSaysWhy)
         EXPECT_EQ(Count("kompl"), 0);
         EXPECT_EQ(Count("panetypes"), 1);
         EXPECT_EQ(Count("furn"), 0);
+        EXPECT_EQ(Count("regions"), 1);
         EXPECT_EQ(Count("goodcat"), categories);
         EXPECT_TRUE(window->isEnabled());
     }

@@ -298,6 +298,11 @@ RecordImportResult ImportSheetRecords(const SheetRecords &Records, TDMC &Module,
     DataSet &byName = Records.ByName();
     const QString key = QString::fromLatin1(kind.Key);
     const bool numericKey = !kind.Generator;
+    QStringList references;
+    for (const ImportColumn &column : Records.Columns()) {
+        if (column.Read == CellRead::Object)
+            references << QString::fromLatin1(column.Field);
+    }
     // Every record is looked at, also those the page's filter hides.
     const AllRecords all(table);
     for (const SheetRecords::Row &row : Records.Rows()) {
@@ -315,7 +320,9 @@ RecordImportResult ImportSheetRecords(const SheetRecords &Records, TDMC &Module,
         WriteRow(table, Records.Columns(), row.Fixed, Objects);
         for (const auto &field : byName.Fields()) {
             Field *target = table.FindField(field->FieldName());
-            if (!field->IsNull() && target && target->IsNull())
+            // An object reference comes only by the object's name: the
+            // sheet's ID of it belongs to the catalogue it came from.
+            if (!field->IsNull() && target && target->IsNull() && !references.contains(target->FieldName()))
                 target->SetValue(field->Value());
         }
         Writes.Apply(table);

@@ -78,7 +78,8 @@ struct RecordImportResult {
 // shows: a key found ignoring case is refused. A new record takes a new ID
 // (lamination types keep the sheet's), an addition the category Category,
 // then its fixed columns with the IDs of the objects named that exist, and
-// its by-name block into the fields still empty.
+// its by-name block into the fields still empty, except the object
+// references: an object that is not found leaves its reference empty.
 RecordImportResult ImportSheetRecords(const SheetRecords &Records, TDMC &Module, TBRSRV &Access,
                                       ImportTransaction &Writes, const ObjectLookup &Objects, int Category = 0);
 
