@@ -57,3 +57,6 @@ void RegisterPriceImport();
 void RegisterCatalogueSheets();
 // Fills the import of objects from OBJECT sheets.
 void RegisterObjectImport();
+// Fills the imports of fittings systems, additions, glass units,
+// lamination types and regions.
+void RegisterRecordImports();
