@@ -3,8 +3,12 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+
+class CatalogueSheetReader;
+class TDMC;
 
 // A profile-system sheet: the systems from row 4, then the main profiles,
 // the special profiles and the expanders, each block ending at the first
@@ -34,7 +38,6 @@ ProfSysBlocks FindProfSysBlocks(const std::function<bool(int Row)> &Filled);
 class SystemIdMap {
 public:
     void Add(const QString &SheetID, int NewID);
-    bool IsEmpty() const { return FEntries.isEmpty(); }
 
     // A comma list of the sheet's system IDs as the new IDs: in the order of
     // the sheet's systems, members only when enclosed in commas exactly as
@@ -44,3 +47,41 @@ public:
 private:
     QList<QPair<QString, int>> FEntries;
 };
+
+// One record row of the sheet, converted: the values of its fields, the
+// object names its references name and its list of systems as the sheet
+// gives them (both resolved when written).
+struct ProfSysRow {
+    int Row = 0;
+    QString SheetID; // a system's ID in the sheet's catalogue
+    QList<QPair<QString, QVariant>> Values;
+    QList<QPair<QString, QString>> Objects;
+    QString SystemsField;
+    QString Systems;
+};
+
+// The records of a profile-system sheet, converted whole before anything is
+// written.
+struct ProfSysSheet {
+    ProfSysBlocks Blocks;
+    QList<ProfSysRow> Systems;
+    QList<ProfSysRow> Profiles;
+    QList<ProfSysRow> Specials;
+    QList<ProfSysRow> Expanders;
+    // The first column of the main profiles' by-name block: the one after
+    // the "FIELDS_DATA" marker of their names row; -1 without a marker.
+    int ByNameColumn = -1;
+};
+
+// Reads the blocks and converts their rows. A number-from-text or
+// integer-from-text cell that does not convert (an empty one included)
+// raises EConvertError naming the cell.
+ProfSysSheet ReadProfSysSheet(const CatalogueSheetReader &Sheet);
+
+// Appends every system and profile of the sheet as a new record with a new
+// ID: profiles name their systems by the new IDs, main profiles take their
+// by-name block and keep Par1 to Par5 at 0. ObjectID gives the ID of an
+// object by name (0: none, the reference stays empty). The records are
+// posted, not applied. Returns the number of systems.
+int AppendProfSysRecords(TDMC &Module, const CatalogueSheetReader &Sheet, const ProfSysSheet &Read,
+                         const std::function<int(const QString &Name)> &ObjectID);
