@@ -87,6 +87,7 @@ void RegisterCatalogueCommands()
     RegisterRecordEditors();
     RegisterPriceImport();
     RegisterCatalogueSheets();
+    RegisterObjectImport();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

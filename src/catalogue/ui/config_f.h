@@ -9,6 +9,8 @@
 #include <functional>
 
 class BulkWriter;
+class CatalogueImportRun;
+class CatalogueSheetReader;
 class DataSet;
 class DataSource;
 class DBLookupComboBox;
@@ -180,6 +182,30 @@ public:
     // config_sheets.cpp: the names of the objects an export or import
     // of a catalogue sheet works on.
     QStringList ObjectNameList;
+
+    // config_object_import.cpp: the sheet imports' frame and the objects.
+    // What an import tells the user when it ends: a warning or an information.
+    struct SheetImportOutcome {
+        QString Message;
+        bool Warned = false;
+    };
+    // The frame of an import from a catalogue sheet: asks for the file
+    // (nothing happens on cancel), opens it hidden, refuses a B1 other than
+    // Kind with WrongKind, then runs Import over one import run whose writes
+    // (objects, categories, links and the Records given) are committed
+    // together only when Import returns; shows its outcome. A failure writes
+    // nothing. In every case the objects list drops what is pending, shows
+    // its filter and controls again and the document closes.
+    void RunSheetImport(const QString &Kind, const QString &WrongKind, const QList<DataSet *> &Records,
+                        const std::function<SheetImportOutcome(const CatalogueSheetReader &Sheet,
+                                                               CatalogueImportRun &Run)> &Import);
+    void ImportObjectAExecute();
+    // Reads the object block from row kk (0-based) with the window locked
+    // and the progress shown; with Shift held asks whether existing objects
+    // are updated. a9 gets the imported names; MSG, NFO and NFOL the result.
+    // The run's import category must exist; it is current again afterwards.
+    void ImportObjectsFromOO(const CatalogueSheetReader &Sheet, int kk, CatalogueImportRun &Run, QStringList &a9,
+                             QString &MSG, QString &NFO, QString &NFOL);
 
     // config_services.cpp: object maintenance and the database services.
     // Run without a sender (the conversion), the commands ask nothing and

@@ -362,7 +362,7 @@ void TConfigF::BuildGoodsPage()
                          QStringLiteral("TreeA"), QStringLiteral("N64")});
     AddButtons(objects, {QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
                          QStringLiteral("DeleteObjectsGA"), QStringLiteral("ExportObjectA"),
-                         QStringLiteral("ExportPricesA")});
+                         QStringLiteral("ImportObjectA"), QStringLiteral("ExportPricesA")});
     AddAction("ImportPricesFromXLSA", "{Импорт цен}",
               [this] { CatalogueSlots().Commands.value(QStringLiteral("ImportPricesFromXLSA"))(*this); },
               slots.Commands.contains(QStringLiteral("ImportPricesFromXLSA")));
@@ -416,7 +416,7 @@ void TConfigF::BuildKomplPage()
     connect(FilterCheckBoxK, &QCheckBox::toggled, this, [this] { RefilterKompl(); });
     connect(FilterEditK, &QLineEdit::textChanged, this, [this] { RefilterList(DMC->kompl); });
     AddKindButtons(items, QStringLiteral("kompl"));
-    AddButtons(items, {QStringLiteral("ExportKomplA")});
+    AddButtons(items, {QStringLiteral("ExportKomplA"), QStringLiteral("ImportKomplA")});
     VDBGridKompl = AddGrid(items, "VDBGridKompl", DMC->kompl);
     VDBGridKompl->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->kompl->IsEmpty() && Action(QStringLiteral("EditKomplA"))->isEnabled())
@@ -457,14 +457,14 @@ void TConfigF::BuildProfilePages()
     });
     AddButtons(panes, {QStringLiteral("FilterPanesA"), QStringLiteral("ClearPanesFilterA")});
     AddKindButtons(panes, QStringLiteral("PaneTypes"));
-    AddButtons(panes, {QStringLiteral("ExportPanesA")});
+    AddButtons(panes, {QStringLiteral("ExportPanesA"), QStringLiteral("ImportPanesA")});
     AddGrid(panes, "VDBGridPanes", DMC->PaneTypes);
 
     QWidget *profiles = AddPage(PageControlGlobal, "TabSheet4", "{Профильные системы}", 6050000);
     PageControl3 = SubPages(profiles, "PageControl3");
     QWidget *systems = AddPage(PageControl3, "TabSheet14", "{Системы}", 6050100);
     AddKindButtons(systems, QStringLiteral("Profsys"));
-    AddButtons(systems, {QStringLiteral("ExportProfA")});
+    AddButtons(systems, {QStringLiteral("ExportProfA"), QStringLiteral("ImportProfA")});
     AddGrid(systems, "VDBGrid8", DMC->Profsys);
     AddGlobalObjectLabels(systems, GlobalLabelPage::Systems);
 
@@ -524,7 +524,7 @@ void TConfigF::BuildProfilePages()
 
     QWidget *furn = AddPage(PageControlGlobal, "TabSheet5", "{Фурнитура}", 6060000);
     AddKindButtons(furn, QStringLiteral("Furn"));
-    AddButtons(furn, {QStringLiteral("ExportFurnA")});
+    AddButtons(furn, {QStringLiteral("ExportFurnA"), QStringLiteral("ImportFurnA")});
     AddGrid(furn, "VDBGrid6", DMC->Furn);
     AddGlobalObjectLabels(furn, GlobalLabelPage::Fittings);
     QWidget *grid = AddPage(PageControlGlobal, "TabFS", "{Фурнитурная сетка}", 0);
@@ -574,8 +574,9 @@ void TConfigF::BuildDictionaryPages()
         }
     }
     AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet10")),
-               {QStringLiteral("CopylamTypesA"), QStringLiteral("ExportLamTypesA")});
-    AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet59")), {QStringLiteral("ExportRegionsA")});
+               {QStringLiteral("CopylamTypesA"), QStringLiteral("ExportLamTypesA"), QStringLiteral("ImportLamTypesA")});
+    AddButtons(PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet59")),
+               {QStringLiteral("ExportRegionsA"), QStringLiteral("ImportRegionsA")});
     AddAction("CopyDecorA", "{Копировать}", [this] { CopyDecor(); });
     QWidget *decors = PageControlList->findChild<QWidget *>(QStringLiteral("TabSheet19"));
     auto *copyDecor = new QPushButton(QStringLiteral("{Копировать}"), decors);

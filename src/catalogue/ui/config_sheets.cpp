@@ -162,6 +162,9 @@ void TConfigF::AddSheetActions()
         {"ExportLamTypesA", "{Экспорт}"}, {"ExportRegionsA", "{Экспорт}"}, {"ExportFurnA", "{Экспорт}"},
         {"ExportPanesA", "{Экспорт}"},    {"ExportKomplA", "{Экспорт}"},   {"ExportProfA", "{Экспорт}"},
         {"ExportPricesA", "{Экспорт цен}"}, {"ExportCurrA", "{Экспорт}"},  {"ExportObjectA", "{Экспорт}"},
+        {"ImportObjectA", "{Импорт}"},    {"ImportFurnA", "{Импорт}"},     {"ImportKomplA", "{Импорт}"},
+        {"ImportPanesA", "{Импорт}"},     {"ImportLamTypesA", "{Импорт}"}, {"ImportRegionsA", "{Импорт}"},
+        {"ImportProfA", "{Импорт}"},
     };
     for (const auto &[name, caption] : commands) {
         const QString key = QString::fromLatin1(name);

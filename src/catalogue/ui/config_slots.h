@@ -55,3 +55,5 @@ void RegisterRecordEditors();
 void RegisterPriceImport();
 // Fills the sheet exports of the catalogue's pages.
 void RegisterCatalogueSheets();
+// Fills the import of objects from OBJECT sheets.
+void RegisterObjectImport();
