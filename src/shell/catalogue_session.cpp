@@ -88,6 +88,7 @@ void RegisterCatalogueCommands()
     RegisterPriceImport();
     RegisterCatalogueSheets();
     RegisterObjectImport();
+    RegisterProfSysImport();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

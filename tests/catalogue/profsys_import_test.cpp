@@ -145,7 +145,8 @@ protected:
         ASSERT_TRUE(files.isValid());
         RegisterRecordEditors();
         RegisterCatalogueSheets();
-        RegisterCatalogueImports();
+        RegisterObjectImport();
+        RegisterProfSysImport();
         Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Профили')"));
     }
     void TearDown() override
@@ -172,7 +173,7 @@ protected:
         Exec(dbCatalogue, QStringLiteral(
                               "insert into articuls (id, articul, parentid, parenttip, parent1, parent2, par1, par2, par6, "
                               "orderid, or1_id, or2_id, constrtypes_id, utypes_id, colors_id, wr, kuparamsstr) values "
-                              "(20, 'R60', '7,3', 2, 'P1', 'P2', 5, 6, 2.5, 4, 11, 12, '1,2', '5', '9', 12.5, 'k=1')"));
+                              "(20, 'R60', '7,3', 7, 'P1', 'P2', 5, 6, 2.5, 4, 11, 12, '1,2', '5', '9', 12.5, 'k=1')"));
         Exec(dbCatalogue, QStringLiteral("insert into articuls (id, articul, parentid, orderid) values (21, 'R70', '12,7', 5)"));
         Exec(dbCatalogue, QStringLiteral("insert into articuls (id, articul, parentid) values (22, 'X1', '1')"));
         Exec(dbCatalogue, QStringLiteral("insert into pricl (id, name, pid, rassh, w, opisanie, zres, zdsc, ndef, or_id) "
@@ -192,6 +193,7 @@ protected:
             grid->SelectBookmark(systems.GetBookmark(), true);
         }
         Trigger("ExportProfA");
+        EXPECT_EQ(Messages, QStringList({QStringLiteral("Экспортировать профильные системы?")}));
         const QString path = StoreOpenDocument(files.filePath(QStringLiteral("profsys.ods")));
         window.reset();
         delete DMC;
@@ -277,7 +279,7 @@ TEST_F(ProfSysImportTest, ASheetOfAnotherCatalogueComesInWithNewIDsAndItsReferen
     EXPECT_EQ(StoredRow("select parentid, parenttip, parent1, parent2, par1 + par2 + par3 + par4 + par5, par6, orderid, "
                         "or1_id, or2_id, constrtypes_id, utypes_id, colors_id, wr, kuparamsstr "
                         "from articuls where articul = 'R60'"),
-              QVariantList({QStringLiteral("%1,%2").arg(s3).arg(s7), 2, QStringLiteral("P1"), QStringLiteral("P2"), 0.0,
+              QVariantList({QStringLiteral("%1,%2").arg(s3).arg(s7), 7, QStringLiteral("P1"), QStringLiteral("P2"), 0.0,
                             2.5, 4, sash, mullion, QStringLiteral("1,2"), QStringLiteral("5"), QStringLiteral("9"), 12.5,
                             QStringLiteral("k=1")}));
     EXPECT_EQ(StoredOf("select parentid from articuls where articul = 'R70'").toString(), QString::number(s7));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CatalogueImportRun;
 class CatalogueSheetReader;
 class TDMC;
 
@@ -48,16 +49,13 @@ private:
     QList<QPair<QString, int>> FEntries;
 };
 
-// One record row of the sheet, converted: the values of its fields, the
-// object names its references name and its list of systems as the sheet
-// gives them (both resolved when written).
+// One record row of the sheet, converted: its fixed columns (object
+// references as names) and its key column as text: a system's ID in the
+// sheet's catalogue, a profile's list of those IDs.
 struct ProfSysRow {
     int Row = 0;
-    QString SheetID; // a system's ID in the sheet's catalogue
-    QList<QPair<QString, QVariant>> Values;
-    QList<QPair<QString, QString>> Objects;
-    QString SystemsField;
-    QString Systems;
+    QString Key;
+    QVariantList Values;
 };
 
 // The records of a profile-system sheet, converted whole before anything is
@@ -79,9 +77,9 @@ struct ProfSysSheet {
 ProfSysSheet ReadProfSysSheet(const CatalogueSheetReader &Sheet);
 
 // Appends every system and profile of the sheet as a new record with a new
-// ID: profiles name their systems by the new IDs, main profiles take their
-// by-name block and keep Par1 to Par5 at 0. ObjectID gives the ID of an
-// object by name (0: none, the reference stays empty). The records are
-// posted, not applied. Returns the number of systems.
-int AppendProfSysRecords(TDMC &Module, const CatalogueSheetReader &Sheet, const ProfSysSheet &Read,
-                         const std::function<int(const QString &Name)> &ObjectID);
+// ID in the run's writes: profiles name their systems by the new IDs, main
+// profiles take their by-name block and keep Par1 to Par5 at 0; object
+// references are found among the run's objects. Returns the number of
+// systems.
+int ImportProfSysRecords(const CatalogueSheetReader &Sheet, const ProfSysSheet &Read, TDMC &Module,
+                         CatalogueImportRun &Run);

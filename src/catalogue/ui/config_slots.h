@@ -57,3 +57,5 @@ void RegisterPriceImport();
 void RegisterCatalogueSheets();
 // Fills the import of objects from OBJECT sheets.
 void RegisterObjectImport();
+// Fills the import of profile systems from PROFSYS sheets.
+void RegisterProfSysImport();
