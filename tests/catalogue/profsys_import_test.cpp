@@ -259,6 +259,7 @@ TEST_F(ProfSysImportTest, ASheetOfAnotherCatalogueComesInWithNewIDsAndItsReferen
     EXPECT_TRUE(Messages.first().startsWith(QStringLiteral("Импорт завершен. Импортировано профильных систем: 2\r\r")))
         << Messages.first().toStdString();
 
+    EXPECT_GT(window->WriteCount(), 0) << "the calculation base reloads when the window closes";
     const int s3 = SystemID("Система 3");
     const int s7 = SystemID("Система 7");
     ASSERT_GT(s3, 0);

@@ -20,7 +20,6 @@ void TConfigF::ImportProfAExecute()
                        DMC->goods->SetFiltered(false);
                        QString MSG, NFO, NFOL;
                        ImportObjectsFromOO(Sheet, read.Blocks.FirstObjectRow(), Run, ObjectNameList, MSG, NFO, NFOL);
-                       DMC->goods->SetFiltered(false);
                        const int systems = ImportProfSysRecords(Sheet, read, *DMC, Run);
                        return SheetImportOutcome{
                            TranslateText(QStringLiteral("{Импорт завершен. Импортировано профильных систем: }")) +
