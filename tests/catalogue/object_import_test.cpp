@@ -5,12 +5,15 @@
 #include "config_window_support.h"
 
 #include "../foundation_office/office_test_support.h"
+#include "calc/state/calc_state.h"
+#include "calc_fixture.h"
 #include "catalogue/sheets/catalogue_sheet.h"
 #include "catalogue/sheets/object_import.h"
 #include "catalogue/sheets/sheet_import.h"
 #include "catalogue/ui/catalogue_pickers.h"
 #include "catalogue/ui/config_slots.h"
 #include "data/dmc/dmc.h"
+#include "data/settings/settings_values.h"
 #include "foundation/office/office_suite.h"
 #include "foundation/office/oo_run_calc.h"
 #include "foundation/office/uno_support.h"
@@ -28,6 +31,10 @@
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,6 +46,7 @@ namespace {
 struct SheetLink {
     QString Member;
     QString Params;
+    QString Cond = QString();
 };
 
 struct SheetObject {
@@ -46,6 +54,7 @@ struct SheetObject {
     QString Category;
     QString Articul;
     QList<SheetLink> Links;
+    double Type = 1;
 };
 
 // An OBJECT sheet as the export lays it out, without the by-name block:
@@ -61,15 +70,36 @@ CatalogueSheet ObjectSheet(const QList<SheetObject> &Objects, const QString &Kin
     for (const SheetObject &object : Objects) {
         sheet.SetText(0, ++row, object.Name);
         sheet.SetText(1, row, object.Articul);
-        sheet.SetNumber(4, row, 1);
+        sheet.SetNumber(4, row, object.Type);
         sheet.SetText(37, row, object.Category);
         for (const SheetLink &link : object.Links) {
             sheet.SetText(1, ++row, link.Member);
             sheet.SetText(2, row, link.Params);
+            sheet.SetText(3, row, link.Cond);
             sheet.SetNumber(5, row, 0);
         }
     }
     return sheet;
+}
+
+// Stores the document as a spreadsheet file and closes it.
+QString Store(const uno::Reference<lang::XComponent> &Document, const QString &Path)
+{
+    uno::Sequence<beans::PropertyValue> properties(1);
+    properties.getArray()[0].Name = "FilterName";
+    properties.getArray()[0].Value <<= rtl::OUString("calc8");
+    uno::Reference<frame::XStorable>(Document, uno::UNO_QUERY_THROW)->storeToURL(ToOUString(OfficeFileUrl(Path)), properties);
+    uno::Reference<util::XCloseable>(Document, uno::UNO_QUERY_THROW)->close(true);
+    return Path;
+}
+
+QString SaveSheet(const CatalogueSheet &Sheet, const QString &Path)
+{
+    OfficeParams params;
+    params.Hidden = true;
+    OO_RunCalc(params);
+    Sheet.WriteTo(params.Calc, FirstSheet(params.Calc));
+    return Store(params.Calc, Path);
 }
 
 } // namespace
@@ -110,24 +140,9 @@ protected:
              {ID, Owner, Member, Params});
     }
 
-    // Saves the cells as a spreadsheet file of the test's folder.
     QString Save(const CatalogueSheet &Sheet, const QString &Name = QStringLiteral("objects.ods"))
     {
-        OfficeParams params;
-        params.Hidden = true;
-        OO_RunCalc(params);
-        Sheet.WriteTo(params.Calc, FirstSheet(params.Calc));
-        return Store(params.Calc, Name);
-    }
-    QString Store(const uno::Reference<lang::XComponent> &Document, const QString &Name)
-    {
-        const QString path = files.filePath(Name);
-        uno::Sequence<beans::PropertyValue> properties(1);
-        properties.getArray()[0].Name = "FilterName";
-        properties.getArray()[0].Value <<= rtl::OUString("calc8");
-        uno::Reference<frame::XStorable>(Document, uno::UNO_QUERY_THROW)->storeToURL(ToOUString(OfficeFileUrl(path)), properties);
-        uno::Reference<util::XCloseable>(Document, uno::UNO_QUERY_THROW)->close(true);
-        return path;
+        return SaveSheet(Sheet, files.filePath(Name));
     }
 
     // Runs the window's object import on the file; with Shift held the
@@ -142,12 +157,13 @@ protected:
         Trigger("ImportObjectA");
     }
 
-    // Every object as "name|articul|category|parent of the category", by name.
+    // Every object as "name|articul|category|parent of the category"; an
+    // import category shows as "Импорт".
     QStringList Objects()
     {
         return Rows(QStringLiteral("select g.mat_name || '|' || coalesce(g.articul, '') || '|' || c.name || '|' || "
-                                   "coalesce(p.name, '-') as r from goods g left join goodcat c on c.id = g.pid "
-                                   "left join goodcat p on p.id = c.pid"));
+                                   "iif(p.name starting with 'Импорт ', 'Импорт', coalesce(p.name, '-')) as r "
+                                   "from goods g left join goodcat c on c.id = g.pid left join goodcat p on p.id = c.pid"));
     }
     // Every link as "owner>member:params", sorted.
     QStringList Links()
@@ -157,7 +173,7 @@ protected:
     }
     QStringList Categories()
     {
-        return Rows(QStringLiteral("select name as r from goodcat"));
+        return Rows(QStringLiteral("select iif(name starting with 'Импорт ', 'Импорт', name) as r from goodcat"));
     }
     // The column r of the statement's rows, sorted.
     QStringList Rows(const QString &Sql)
@@ -266,4 +282,320 @@ TEST_F(ObjectImportTest, ARecordTheDatabaseRefusesWritesNothingOfTheImport)
     Import(Save(ObjectSheet({{QStringLiteral("Рама"), QStringLiteral("Окна"), {}, {{QStringLiteral("Винт"), {}}}}})));
     EXPECT_EQ(Links(), QStringList{QStringLiteral("Рама>Винт:")});
     EXPECT_GT(window->WriteCount(), 0);
+}
+
+// --- the object block, case by case ----------------------------------------------
+
+namespace {
+
+const QString Done = QStringLiteral("Импорт завершен. Импортировано объектов: ");
+const QString LeftOut = QStringLiteral("\r\rВнимание! При импорте не были импортированы следующие объекты:\r");
+const QString NotFound = QStringLiteral("\r\rВнимание! При импорте не были найдены следующие объекты:\r");
+const QString Long = QString(90, QChar(u'Я'));
+
+// The catalogue every case starts from: "Рама" holds "Винт" by 1.
+const QStringList Catalogue = {QStringLiteral("Винт|V|Профили|-"), QStringLiteral("Рама|R0|Профили|-"),
+                               QStringLiteral("Шуруп|S|Профили|-")};
+const QString OldLink = QStringLiteral("Рама>Винт:1");
+
+struct ImportCase {
+    const char *Name;
+    QList<SheetObject> Sheet;
+    bool Update;
+    // Beside the catalogue's own.
+    QStringList NewObjects;
+    // The objects of the catalogue that the import changes.
+    QStringList ChangedObjects;
+    QStringList Links;
+    QStringList Categories;
+    QString Message;
+};
+
+void PrintTo(const ImportCase &Case, std::ostream *Out)
+{
+    *Out << Case.Name;
+}
+
+QStringList Sorted(QStringList List)
+{
+    List.sort();
+    return List;
+}
+
+const ImportCase Cases[] = {
+    {"TwoRowsOfOneNameWithoutUpdate",
+     {{QStringLiteral("Окно"), {}, QStringLiteral("A1"), {{QStringLiteral("Винт"), QStringLiteral("1")}}},
+      {QStringLiteral("ОКНО"), {}, QStringLiteral("A2"), {{QStringLiteral("Шуруп"), QStringLiteral("2")}}}},
+     false,
+     {QStringLiteral("Окно|A1|-без имени-|Импорт")},
+     {},
+     {OldLink, QStringLiteral("Окно>Винт:1"), QStringLiteral("Окно>Шуруп:2")},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("1") + LeftOut + QStringLiteral("\rОКНО")},
+    {"TwoRowsOfOneNameWithUpdate",
+     {{QStringLiteral("Окно"), {}, QStringLiteral("A1"), {{QStringLiteral("Винт"), QStringLiteral("1")}}},
+      {QStringLiteral("ОКНО"), {}, QStringLiteral("A2"), {{QStringLiteral("Шуруп"), QStringLiteral("2")}}}},
+     true,
+     {QStringLiteral("ОКНО|A2|-без имени-|Импорт")},
+     {},
+     {OldLink, QStringLiteral("ОКНО>Винт:1"), QStringLiteral("ОКНО>Шуруп:2")},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("2")},
+    {"EmptyCategoriesShareOne",
+     {{QStringLiteral("А"), {}, {}, {}}, {QStringLiteral("Б"), {}, {}, {}}},
+     false,
+     {QStringLiteral("А||-без имени-|Импорт"), QStringLiteral("Б||-без имени-|Импорт")},
+     {},
+     {OldLink},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("2")},
+    {"CategoriesDifferingInCaseShareTheFirst",
+     {{QStringLiteral("А"), QStringLiteral("Фурнитура"), {}, {}}, {QStringLiteral("Б"), QStringLiteral("ФУРНИТУРА"), {}, {}}},
+     false,
+     {QStringLiteral("А||Фурнитура|Импорт"), QStringLiteral("Б||Фурнитура|Импорт")},
+     {},
+     {OldLink},
+     {QStringLiteral("Фурнитура")},
+     Done + QStringLiteral("2")},
+    {"AMemberFurtherDownIsLinked",
+     {{QStringLiteral("А"), {}, {}, {{QStringLiteral("б"), QStringLiteral("3")}}}, {QStringLiteral("Б"), {}, {}, {}}},
+     false,
+     {QStringLiteral("А||-без имени-|Импорт"), QStringLiteral("Б||-без имени-|Импорт")},
+     {},
+     {OldLink, QStringLiteral("А>Б:3")},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("2")},
+    {"AMissingMemberIsListedAndTheOtherLinksKept",
+     {{QStringLiteral("А"), {}, {}, {{QStringLiteral("Нет"), {}}, {QStringLiteral("винт"), QStringLiteral("4")}}}},
+     false,
+     {QStringLiteral("А||-без имени-|Импорт")},
+     {},
+     {OldLink, QStringLiteral("А>Винт:4")},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("1") + NotFound + QStringLiteral("\rНет")},
+    {"AnUpdatedObjectWhoseMembersAreAllMissingKeepsItsLinks",
+     {{QStringLiteral("Рама"), QStringLiteral("Окна"), QStringLiteral("R1"), {{QStringLiteral("Нет"), {}}}},
+      {QStringLiteral("Шуруп"), QStringLiteral("Окна"), QStringLiteral("S1"), {}}},
+     true,
+     {},
+     {QStringLiteral("Рама|R1|Окна|Импорт"), QStringLiteral("Шуруп|S1|Окна|Импорт")},
+     {OldLink},
+     {QStringLiteral("Окна")},
+     Done + QStringLiteral("2") + NotFound + QStringLiteral("\rНет")},
+    {"AnUpdatedObjectTakesTheSheetsLinksInPlaceOfItsOwn",
+     {{QStringLiteral("рама"), {}, QStringLiteral("R1"), {{QStringLiteral("Шуруп"), QStringLiteral("5")}}}},
+     true,
+     {},
+     {QStringLiteral("рама|R1|-без имени-|Импорт")},
+     {QStringLiteral("рама>Шуруп:5")},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("1")},
+    {"AnExistingObjectWithoutUpdateStaysAsItWas",
+     {{QStringLiteral("РАМА"), {}, QStringLiteral("R1"), {{QStringLiteral("Шуруп"), QStringLiteral("5")}}}},
+     false,
+     {},
+     {},
+     {OldLink},
+     {},
+     Done + QStringLiteral("0") + LeftOut + QStringLiteral("\rРАМА")},
+    {"ANameOfNinetyCharactersIsStoredAsItsFirstEighty",
+     {{Long, {}, {}, {}}, {Long.left(85), {}, {}, {}}},
+     false,
+     {Long.left(80) + QStringLiteral("||-без имени-|Импорт")},
+     {},
+     {OldLink},
+     {QStringLiteral("-без имени-")},
+     Done + QStringLiteral("1") + LeftOut + QStringLiteral("\r") + Long.left(80)},
+    {"ASheetWithoutObjectRowsStillMakesTheImportCategory", {}, false, {}, {}, {OldLink}, {}, Done + QStringLiteral("0")},
+};
+
+} // namespace
+
+class ObjectImportCases : public ObjectImportTest, public ::testing::WithParamInterface<ImportCase> {};
+
+TEST_P(ObjectImportCases, ObjectsLinksCategoriesAndMessageAreAsTheSheetSays)
+{
+    const ImportCase &c = GetParam();
+    AddObject(10, QStringLiteral("Винт"), QStringLiteral("V"));
+    AddObject(11, QStringLiteral("Шуруп"), QStringLiteral("S"));
+    AddObject(12, QStringLiteral("Рама"), QStringLiteral("R0"));
+    AddLink(100, 12, 10, QStringLiteral("1"));
+    Answer = c.Update ? mrYes : mrNo;
+
+    Import(Save(ObjectSheet(c.Sheet)), c.Update);
+
+    QStringList objects = Catalogue;
+    for (const QString &changed : c.ChangedObjects)
+        objects.removeIf([&](const QString &row) { return row.section(QLatin1Char('|'), 0, 0).toUpper() ==
+                                                          changed.section(QLatin1Char('|'), 0, 0).toUpper(); });
+    EXPECT_EQ(Objects(), Sorted(objects + c.NewObjects + c.ChangedObjects));
+    EXPECT_EQ(Links(), Sorted(c.Links));
+    EXPECT_EQ(Categories(), Sorted(QStringList{QStringLiteral("Профили"), QStringLiteral("Импорт")} + c.Categories));
+    ASSERT_FALSE(Messages.isEmpty());
+    EXPECT_EQ(Messages.last(), c.Message);
+    // The update question comes only with Shift held.
+    EXPECT_EQ(Messages.size(), c.Update ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, ObjectImportCases, ::testing::ValuesIn(Cases),
+                         [](const ::testing::TestParamInfo<ImportCase> &Info) { return std::string(Info.param.Name); });
+
+// --- export and import -------------------------------------------------------------
+
+TEST_F(ObjectImportTest, ExportedObjectsComeBackWithTheirFieldsLinksAndFolderIntoAnEmptyCatalogue)
+{
+    const QByteArray picture("\x00\x01\xFFpicture", 10);
+    Exec(dbCatalogue,
+         QStringLiteral("insert into goods (id, pid, mat_name, articul, mat_type, zgroup, mat_weight, edizm, mat_expr, "
+                        "params, optl, optrs, sp1, sp9, ocname, demands, optminx, img) "
+                        "values (10, 1, 'Рама', 'R60', 2, 3, 1.5, 'м', '[Длина]/1000', 'Длина', 6000, 2, 'красный', "
+                        "'девять', 'OC', 'по запросу', 200, ?)"),
+         {picture});
+    Exec(dbCatalogue, QStringLiteral("insert into goods (id, pid, mat_name, mat_type) values (11, 1, 'Винт', 0)"));
+    Exec(dbCatalogue, QStringLiteral("insert into links (id, g_pid, g_id, params, confexpr, zrem, ztype, colors_id) "
+                                     "values (100, 10, 11, 'Кво=4', '[Цвет]=1', 'на метр', 0, 7)"));
+    Exec(dbCatalogue, QStringLiteral("insert into links (id, g_pid, g_id, params, ztype) values (101, 10, 11, 'Кво=1', 1)"));
+    const QString fields = QStringLiteral(
+        "mat_name || '|' || articul || '|' || mat_type || '|' || zgroup || '|' || mat_weight || '|' || edizm || '|' || "
+        "mat_expr || '|' || params || '|' || optl || '|' || optrs || '|' || sp1 || '|' || sp9 || '|' || ocname || '|' || "
+        "demands || '|' || optminx as r from goods where mat_name = 'Рама'");
+    const QStringList object = Rows(QStringLiteral("select ") + fields);
+    const QStringList links = Rows(QStringLiteral(
+        "select o.mat_name || '>' || m.mat_name || '|' || l.params || '|' || coalesce(l.confexpr, '') || '|' || "
+        "coalesce(l.zrem, '') || '|' || l.ztype || '|' || coalesce(l.colors_id, 0) as r "
+        "from links l join goods o on o.id = l.g_pid join goods m on m.id = l.g_id"));
+    ASSERT_EQ(object.size(), 1);
+    ASSERT_EQ(links.size(), 2);
+
+    Open();
+    window->FilterCheckBox->setChecked(true);
+    DataSet &goods = Data("ds_goods");
+    window->VDBGrid1->ClearSelectedRows();
+    for (const int id : {10, 11}) {
+        ASSERT_TRUE(goods.Locate(QStringLiteral("ID"), id));
+        window->VDBGrid1->SelectBookmark(goods.GetBookmark(), true);
+    }
+    Trigger("ExportObjectA");
+    uno::Reference<lang::XComponent> exported;
+    const uno::Reference<container::XEnumeration> documents =
+        frame::Desktop::create(OfficeContext(true))->getComponents()->createEnumeration();
+    while (documents->hasMoreElements() && !exported.is())
+        exported.set(documents->nextElement(), uno::UNO_QUERY);
+    ASSERT_TRUE(exported.is());
+    const QString file = Store(exported, files.filePath(QStringLiteral("exported.ods")));
+
+    // A catalogue without these objects, links and folders.
+    window.reset();
+    panels.reset();
+    delete DMC;
+    DMC = nullptr;
+    Exec(dbCatalogue, QStringLiteral("delete from links"));
+    Exec(dbCatalogue, QStringLiteral("delete from goods"));
+    Exec(dbCatalogue, QStringLiteral("delete from goodcat"));
+
+    Import(file);
+    EXPECT_EQ(Messages.last(), QStringLiteral("Импорт завершен. Импортировано объектов: 2"));
+    EXPECT_EQ(Rows(QStringLiteral("select ") + fields), object);
+    EXPECT_EQ(Links(), (QStringList{QStringLiteral("Рама>Винт:Кво=1"), QStringLiteral("Рама>Винт:Кво=4")}));
+    EXPECT_EQ(Rows(QStringLiteral(
+                  "select o.mat_name || '>' || m.mat_name || '|' || l.params || '|' || coalesce(l.confexpr, '') || '|' || "
+                  "coalesce(l.zrem, '') || '|' || l.ztype || '|' || coalesce(l.colors_id, 0) as r "
+                  "from links l join goods o on o.id = l.g_pid join goods m on m.id = l.g_id")),
+              links);
+    EXPECT_EQ(Stored(QStringLiteral("select img from goods where mat_name = 'Рама'")).toByteArray(), picture);
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from goods where id in (10, 11)")).toInt(), 0);
+    // Both in the folder they came from, under the run's import category.
+    EXPECT_EQ(Objects(), (QStringList{QStringLiteral("Винт||Профили|Импорт"), QStringLiteral("Рама|R60|Профили|Импорт")}));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Импорт \\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(Stored(QStringLiteral("select name from goodcat where pid = 0")).toString())
+                    .hasMatch());
+    EXPECT_EQ(window->ObjectNameList, (QStringList{QStringLiteral("Винт"), QStringLiteral("Рама")}));
+}
+
+// --- through the calculation -----------------------------------------------------
+
+// The calculation fixture's sash container, whose hinge sets come from an
+// imported sheet, in the base window the session calculates once the
+// catalogue window has closed.
+class ObjectImportCalcTest : public ::testing::Test {
+protected:
+    // The office starts before any database is attached, so that it holds
+    // none of the engine's files.
+    static void SetUpTestSuite()
+    {
+        OfficeOptions options;
+        options.HeadlessOnly = true;
+        SetOfficeOptions(options);
+        if (OfficeInstalled())
+            OfficeContext(true);
+    }
+    static void TearDownTestSuite()
+    {
+        ShutdownOffice();
+        SetOfficeOptions(OfficeOptions());
+    }
+    void SetUp() override
+    {
+        if (!OfficeInstalled())
+            GTEST_SKIP() << "soffice is not installed; the object import needs LibreOffice Calc";
+    }
+    void TearDown() override
+    {
+        SetKeyboardModifiersForTests(std::nullopt);
+        SetCatalogueSheetChooser({});
+        CatalogueSlots() = {};
+    }
+
+    // The hinges of the base window, calculated afresh.
+    double Hinges()
+    {
+        Run.Calculate(Fixture.RaiseModel(QStringLiteral("base_window")));
+        double hinges = 0;
+        const MaterialList &rows = Calc().CalcSpisok;
+        for (int r = 0; r <= rows.Last; ++r)
+            if (rows.Rows[size_t(r)].prof == QStringLiteral("Петля"))
+                hinges += rows.Rows[size_t(r)].qty * rows.Rows[size_t(r)].znach;
+        return hinges;
+    }
+
+    CalcFixture Fixture;
+    FixtureCalculation Run{Fixture};
+};
+
+TEST_F(ObjectImportCalcTest, AnImportedHingeQuantityReachesTheBaseWindowAfterTheWindowCloses)
+{
+    ASSERT_EQ(Hinges(), 2);
+    QTemporaryDir files;
+    const QString sheet = SaveSheet(
+        ObjectSheet({{QStringLiteral("СтворкаВСборе"), {}, {},
+                      {{QStringLiteral("Ручка"), {}, QStringLiteral("[КОДОТКРЫВАНИЯ]<>16")},
+                       {QStringLiteral("НаборПетель"), QStringLiteral("3")}},
+                      0}}),
+        files.filePath(QStringLiteral("sash.ods")));
+
+    RegisterObjectImport();
+    QStringList shown;
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            shown << Text;
+            return mrYes;
+        });
+    const std::unique_ptr<TBRSRV> module = Run.Databases.Module();
+    {
+        SettingsValues settings;
+        TConfigF window(*module, settings);
+        SetCatalogueSheetChooser([sheet] { return sheet; });
+        SetKeyboardModifiersForTests(Qt::ShiftModifier);
+        window.Action(QStringLiteral("ImportObjectA"))->trigger();
+        EXPECT_GT(window.WriteCount(), 0);
+    }
+    SetMessageDialogHandler(previous);
+    delete DMC;
+    DMC = nullptr;
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown.last(), QStringLiteral("Импорт завершен. Импортировано объектов: 1"));
+
+    // The session builds its calculation base again after the window wrote.
+    Run.RestartModule();
+    EXPECT_EQ(Hinges(), 3);
 }

@@ -186,9 +186,12 @@ private:
         }
         const int category = Category(Row.Category);
         DataSet &goods = FTarget.Goods;
+        // A new current category filters the objects by it.
+        goods.SetFiltered(false);
         int id = existing;
         if (existing) {
-            goods.Locate(QStringLiteral("ID"), existing);
+            if (!goods.Locate(QStringLiteral("ID"), existing))
+                throw EDatabaseError(QStringLiteral("{Объект \"%s\" не найден}"), {Row.Name});
             goods.Edit();
         } else {
             id = FTarget.ReserveID(QStringLiteral("goods"));

@@ -43,16 +43,16 @@ void TConfigF::RunSheetImport(const QString &Kind, const QString &WrongKind, con
     DataSet &goods = *DMC->goods;
     goods.DisableControls();
     const auto cleanUp = qScopeGuard([this, &goods] {
+        ProGressFF->hide();
         try {
             for (DataSet *data : {DMC->goods, DMC->Links, DMC->goods_copy})
                 CancelPending(*data);
             if (DMC->goods_copy->Active())
                 DMC->goods_copy->Refresh();
+            goods.SetFiltered(true);
         } catch (const Exception &) {
             // The lists keep what they show; the import's outcome stands.
         }
-        ProGressFF->hide();
-        goods.SetFiltered(true);
         goods.EnableControls();
     });
     SheetImportOutcome outcome;

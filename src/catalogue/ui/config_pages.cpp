@@ -362,11 +362,11 @@ void TConfigF::BuildGoodsPage()
                          QStringLiteral("TreeA"), QStringLiteral("N64")});
     AddButtons(objects, {QStringLiteral("CopyObjectA"), QStringLiteral("CopyObjectsToBufA"),
                          QStringLiteral("DeleteObjectsGA"), QStringLiteral("ExportObjectA"),
-                         QStringLiteral("ImportObjectA"), QStringLiteral("ExportPricesA")});
+                         QStringLiteral("ExportPricesA")});
     AddAction("ImportPricesFromXLSA", "{Импорт цен}",
               [this] { CatalogueSlots().Commands.value(QStringLiteral("ImportPricesFromXLSA"))(*this); },
               slots.Commands.contains(QStringLiteral("ImportPricesFromXLSA")));
-    AddButtons(objects, {QStringLiteral("ImportPricesFromXLSA")});
+    AddButtons(objects, {QStringLiteral("ImportObjectA"), QStringLiteral("ImportPricesFromXLSA")});
     VDBGrid1 = AddGrid(objects, "VDBGrid1", DMC->goods);
     VDBGrid1->SetOnCellDblClick([this](DBGrid &) {
         if (!DMC->goods->IsEmpty() && Action(QStringLiteral("EditObjectA"))->isEnabled())
