@@ -158,8 +158,8 @@ protected:
         EXPECT_EQ(OfficeProcessesLeft(), 0);
     }
 
-    // A catalogue of three objects, two systems and profiles of them, one of
-    // each kind naming the systems with a blank after a comma, and a main
+    // A catalogue of three objects, two systems and profiles of them (an
+    // expander naming its systems with a blank after the comma) and a main
     // profile of another system.
     void FillSource()
     {
@@ -196,6 +196,7 @@ protected:
         EXPECT_EQ(Messages, QStringList({QStringLiteral("Экспортировать профильные системы?")}));
         const QString path = StoreOpenDocument(files.filePath(QStringLiteral("profsys.ods")));
         window.reset();
+        panels.reset();
         delete DMC;
         DMC = nullptr;
         return path;
