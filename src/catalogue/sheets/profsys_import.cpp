@@ -163,7 +163,7 @@ int ImportProfSysRecords(const CatalogueSheetReader &Sheet, const ProfSysSheet &
             profiles.FieldByName(QStringLiteral("PARENTID"))->SetAsString(map.Translate(row.Key));
             if (Read.ByNameColumn >= 0)
                 LoadFValuesToDataSet(Sheet, Read.ByNameColumn, row.Row, profiles, names);
-            // Their dimensions are the catalogue's own, never another's.
+            // Par1 to Par5 never come from a sheet; Par6 does.
             for (const char *par : {"Par1", "Par2", "Par3", "Par4", "Par5"})
                 profiles.FieldByName(QString::fromLatin1(par))->SetAsFloat(0);
             Run.Writes().Apply(profiles);
