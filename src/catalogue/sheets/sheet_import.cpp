@@ -193,7 +193,9 @@ ImportTransaction::ImportTransaction(const QList<DataSet *> &Data)
                 throw EDatabaseError(QStringLiteral("{Набор данных %s не открыт}"), {data->Name()});
             auto held = std::make_unique<Held>();
             held->Data = data;
-            held->AfterApply = std::exchange(data->Events().AfterApplyUpdates, nullptr);
+            // Applies that handlers start (an apply after each post) count too.
+            held->AfterApply = std::exchange(data->Events().AfterApplyUpdates,
+                                             [entry = held.get()](DataSet &) { entry->Applied = true; });
             held->OnReconcile = std::exchange(
                 data->Events().OnReconcileError,
                 [this](DataSet &, const EReconcileError &Error, UpdateKind, ReconcileRecord &) {
@@ -247,7 +249,6 @@ void ImportTransaction::Apply(DataSet &Data)
     const auto held = std::find_if(FHeld.begin(), FHeld.end(), [&](const auto &entry) { return entry->Data == &Data; });
     if (held == FHeld.end())
         throw EDatabaseError(QStringLiteral("{Набор данных %s не участвует в импорте}"), {Data.Name()});
-    (*held)->Applied = true;
     Data.CheckBrowseMode();
     CheckRefusal();
     if (Data.ChangeCount() > 0)
@@ -271,7 +272,9 @@ void ImportTransaction::Commit()
 
 void ImportTransaction::Restore()
 {
-    for (const auto &held : FHeld) {
+    // Backwards, so that a provider two data sets share gets its first handler back.
+    for (auto it = FHeld.rbegin(); it != FHeld.rend(); ++it) {
+        const auto &held = *it;
         held->Data->Events().AfterApplyUpdates = held->AfterApply;
         held->Data->Events().OnReconcileError = held->OnReconcile;
         if (DataSetProvider *provider = held->Data->Provider())
