@@ -89,6 +89,7 @@ void RegisterCatalogueCommands()
     RegisterCatalogueSheets();
     RegisterObjectImport();
     RegisterRecordImports();
+    RegisterProfSysImport();
     MainCommandHooks().insert(QStringLiteral("ConfiGA"), [] { OpenCatalogue(ConfigPages::All); });
     MainCommandHooks().insert(QStringLiteral("ConfiGOnlyA"), [] { OpenCatalogue(ConfigPages::WithoutPrices); });
 }

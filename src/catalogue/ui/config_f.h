@@ -206,6 +206,9 @@ public:
     // The run's import category must exist; it is current again afterwards.
     void ImportObjectsFromOO(const CatalogueSheetReader &Sheet, int kk, CatalogueImportRun &Run, QStringList &a9,
                              QString &MSG, QString &NFO, QString &NFOL);
+    // config_profsys_import.cpp: the systems of a PROFSYS sheet with their
+    // profiles and objects, every system and profile as a new record.
+    void ImportProfAExecute();
 
     // config_services.cpp: object maintenance and the database services.
     // Run without a sender (the conversion), the commands ask nothing and

@@ -60,3 +60,5 @@ void RegisterObjectImport();
 // Fills the imports of fittings systems, additions, glass units,
 // lamination types and regions.
 void RegisterRecordImports();
+// Fills the import of profile systems from PROFSYS sheets.
+void RegisterProfSysImport();

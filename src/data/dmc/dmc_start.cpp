@@ -117,8 +117,10 @@ void TDMC::OpenLists()
     // catalogue lacks stays closed and the others open.
     for (DataSet *dataSet : {Users, Reports})
         TryOpen(*dataSet);
+    // Construction types before the main profiles, whose names of them are
+    // calculated as they open.
     for (DataSet *dataSet : {Profsys, profsys_copy, Regions, kompl, KOMLCAT, KOMLCAT_copy, PaneTypes, Furn, utypes,
-                             articuls, ConstrTypes, ConstrTypes_copy, LamTypes, pricl, Rassh, Inners, colors,
+                             ConstrTypes, ConstrTypes_copy, articuls, LamTypes, pricl, Rassh, Inners, colors,
                              OfferType, ClientsFrom, fdecors, status, OMRules, uparams, Notice, NConfig, statusnp,
                              NPerrors, NRacks, NVPos, nusers, GDirections}) {
         try {
