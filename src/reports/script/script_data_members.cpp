@@ -180,6 +180,9 @@ void AddReportDataSetMembers(TFunctions &functions, ScriptEngine &engine)
                [](const ScriptCall &call, const Args &) { return ScriptValue(Bound(call).Eof()); });
     c.Indexed(QStringLiteral("FieldByName"), QStringLiteral("String"), QStringLiteral("TField"),
               [](const ScriptCall &call, const Args &i) { return FieldObject(call, Bound(call), i); });
+    // The bound client data set, which the XML members can rebuild (StoreToDataSet).
+    c.Property(QStringLiteral("DataSet"), QStringLiteral("TDataSet"),
+               [](const ScriptCall &call, const Args &) { return call.Object(&Bound(call), QStringLiteral("TDataSet")); });
 }
 
 void AddStringListMembers(TFunctions &functions, ScriptEngine &engine)
