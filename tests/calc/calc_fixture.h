@@ -100,6 +100,8 @@ public:
     void AddTables(const QString &FileName);
     // Starts the calculation data module again on the databases as they are.
     void RestartModule();
+    // The calculation data module on the fixture's databases.
+    TDMr &Dmr() { return *FDmr; }
 
     FixtureDatabases Databases;
     FixtureDesigner Designer;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class PreparedReport;
+class TDM;
+class TReportsF;
+
+// Three priced orders of one working session, each position calculated on
+// the calculation fixture, offered by the real pricing panel and stored by
+// its save (model, results, offer, drawing), with the report form over
+// them. Order 101 "К-101" of 02.03.2026 for the company client "ООО
+// «Светлый дом»": two base windows and an impost window of 3 pieces;
+// order 102 "К-102" of 05.03.2026 for "Петров Иван Сергеевич": an arched
+// window and a window with a mullion; order 103 "К-103" of 10.03.2026
+// without a client: a window with glazing bars, 2 pieces. The user is
+// "tester"; the company's logo and requisites are configured.
+class DesignedReportsWorld {
+public:
+    DesignedReportsWorld();
+    ~DesignedReportsWorld();
+    DesignedReportsWorld(const DesignedReportsWorld &) = delete;
+    DesignedReportsWorld &operator=(const DesignedReportsWorld &) = delete;
+
+    // The three orders' IDs, in their order.
+    static const QList<int> &OrderIDs();
+    // The positions' IDs of one order, in their order.
+    QList<int> PositionIDs(int OrderID) const;
+
+    // The orders selected in the orders grid, the first of them current
+    // with its first position (all three at the start).
+    void SelectOrders(const QList<int> &IDs);
+    // The current position of the current order.
+    void SelectPosition(int PositionID);
+
+    // The built-in template ":/reports/R" + Code prepared over the selection
+    // as the report host prepares it; a failure throws the report's error.
+    const PreparedReport &Prepare(const QString &Code);
+    // The pages as a PDF document.
+    static QByteArray Pdf(const PreparedReport &Pages);
+
+    TDM &Module();
+    TReportsF &Form();
+    // The texts of the messages shown since the world began.
+    const QStringList &Messages() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d;
+};
+
+// A test suite on one world shared by its tests.
+class DesignedReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    static DesignedReportsWorld &World() { return *FWorld; }
+
+private:
+    static inline std::unique_ptr<DesignedReportsWorld> FWorld;
+};
