@@ -1,6 +1,8 @@
 #include "designed_reports_support.h"
 
 #include "../data/data_test_support.h"
+#include "../platform_report/page_dump.h"
+#include "../platform_report/pdf_golden.h"
 #include "../pricing/pricing_test_support.h"
 
 #include "calc/datamodule/dmr.h"
@@ -17,6 +19,7 @@
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/field_defs.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -69,7 +72,7 @@ const QList<FixtureOrder> &FixtureOrders()
 const QString Requisites = QStringLiteral(
     "ООО «Оконная мастерская»***ИНН 7701234567, КПП 770101001, ОГРН 1027700000001***"
     "г. Москва, ул. Строителей, д. 5, тел. +7 495 123-45-67, info@okna-master.ru***"
-    "р/с 40702810900000001234 в АО «Городской банк», к/с 30101810400000000225, БИК 044525225");
+    "р/с 40702810900000001234 в АО «Городской банк», БИК 044525225");
 
 // The company's emblem as the configuration keeps it: PNG bytes as hex text.
 QString LogoHex()
@@ -118,6 +121,7 @@ struct DesignedReportsWorld::Parts {
     MessageDialogHandler PreviousDialog;
     PanelWorld Pricing;
     PictureView View;
+    DataSet Logo;
     std::unique_ptr<FixtureCalculation> Calculation;
     DataTestFolder Session;
     std::unique_ptr<TBRSRV> Module;
@@ -180,10 +184,22 @@ DesignedReportsWorld::DesignedReportsWorld()
     dm.offers->Close();
     dm.offers->Open();
     CalcEnvironment &environment = fixture.Environment();
+    // the main form's logo table, where the logo and the drawings of reports go
+    FieldDefList &logo = d->Logo.FieldDefs();
+    logo.Add(QStringLiteral("ID"), FieldType::Integer);
+    for (const char *name : {"i1", "i2", "i3", "i4", "constructions_img_big", "constructions_addrawing1",
+                             "constructions_addrawing2", "constructions_addrawing3"})
+        logo.Add(QString::fromLatin1(name), FieldType::Blob);
+    logo.Add(QStringLiteral("LOGO"), FieldType::Graphic);
+    d->Logo.CreateDataSet();
+    d->Logo.Append();
+    d->Logo.Post();
+    environment.BindDataSet(QStringLiteral("LogoCD"), &d->Logo);
     environment.BindDataSet(QStringLiteral("offers"), dm.offers);
     environment.BindDataSet(QStringLiteral("constructions"), dm.constructions);
     TXMLItem *config = fixture.Document(QStringLiteral("GlobalConfigDoc")).Root();
     config->NamedItem(QStringLiteral("UserRekv"))->SetText(Requisites);
+    fixture.Settings().Set(QStringLiteral("Integer"), 1, 0); // one installation
     dm.GlobalConfigDoc().Root()->NamedItem(QStringLiteral("LogoPNG"))->SetText(LogoHex());
 
     PricingPanel &panel = d->Pricing.Panel;
@@ -198,13 +214,14 @@ DesignedReportsWorld::DesignedReportsWorld()
             // the offer's picture is drawn through the editor's view, as in the designer window
             model->SetView(&d->View);
             d->Calculation->Calculate(std::move(model));
-            panel.Action(QStringLiteral("KomPred")).Execute();
+            // the new position first, so that its offer knows it
             DataSet &rows = *dm.constructions;
             rows.Append();
             rows.FieldByName(QStringLiteral("PID"))->SetAsInteger(order.ID);
             rows.Post();
             rows.Edit();
             d->Positions[order.ID] << rows.FieldByName(QStringLiteral("ID"))->AsInteger();
+            panel.Action(QStringLiteral("KomPred")).Execute();
             panel.SaveCurrdataToConstr(false);
             if (const QString failure = JoinWriter(WriterThread::Save); !failure.isEmpty())
                 throw Exception(failure);
@@ -223,7 +240,7 @@ DesignedReportsWorld::~DesignedReportsWorld()
     JoinWriter(WriterThread::Save);
     d->Form.reset();
     CalcEnvironment &environment = d->Pricing.Fixture.Environment();
-    for (const char *name : {"offers", "constructions"})
+    for (const char *name : {"offers", "constructions", "LogoCD"})
         environment.BindDataSet(QString::fromLatin1(name), &d->Pricing.Fixture.Set(QString::fromLatin1(name)));
     DM = nullptr;
     d->Dm.reset();
@@ -309,6 +326,15 @@ TReportsF &DesignedReportsWorld::Form()
 const QStringList &DesignedReportsWorld::Messages() const
 {
     return d->Messages;
+}
+
+void ExpectTemplateGoldens(const QString &Code, const PreparedReport &Pages)
+{
+    const QString stem = QStringLiteral("template_") + Code;
+    ExpectGolden(stem + QStringLiteral(".txt"), DumpPages(Pages));
+    const QByteArray pdf = DesignedReportsWorld::Pdf(Pages);
+    ExpectPdfTextGolden(stem + QStringLiteral(".pdf.txt"), pdf);
+    ExpectPdfPageGoldens(stem, pdf);
 }
 
 void DesignedReportsTest::SetUpTestSuite()

@@ -55,6 +55,11 @@ private:
     std::unique_ptr<Parts> d;
 };
 
+// The goldens of a designed template's pages in tests/fixtures/reports:
+// the page dump "template_<Code>.txt", the PDF's text "template_<Code>.pdf.txt"
+// and its pages 1 and 2 "template_<Code>_1.png" and "_2.png".
+void ExpectTemplateGoldens(const QString &Code, const PreparedReport &Pages);
+
 // A test suite on one world shared by its tests.
 class DesignedReportsTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
 
 #include <QImage>
 
@@ -25,6 +26,16 @@ TEST_F(OfferTemplatesTest, EveryOrderHoldsItsPricedPositionsWithTheirDrawings)
             EXPECT_FALSE(drawing.isNull()) << positions.last();
         }
         EXPECT_EQ(positions, World().PositionIDs(order));
+    }
+}
+
+TEST_F(OfferTemplatesTest, TheCommercialOffersPrintEachOrderOnPagesOfItsOwn)
+{
+    for (const char *code : {"5", "6"}) {
+        SCOPED_TRACE(code);
+        World().SelectOrders(DesignedReportsWorld::OrderIDs());
+        const PreparedReport &pages = World().Prepare(QLatin1String(code));
+        ExpectTemplateGoldens(QLatin1String(code), pages);
     }
 }
 

@@ -156,6 +156,11 @@ void ReportLayout::RunData(const ReportBand &band)
             if (row == 1 || value != group) {
                 if (row > 1 && groupFooter)
                     PrintFooter(*groupFooter);
+                // each group of a document per group (an offer per order) on pages of its own
+                if (row > 1 && groupHeader->StartNewPage) {
+                    EndPage();
+                    StartPage();
+                }
                 PrintBand(*groupHeader);
                 group = value;
             }
