@@ -113,8 +113,13 @@ void ExpectPdfPageGoldens(const QString &stem, const QByteArray &pdf)
              dir.filePath(QStringLiteral("page"))},
             pdf);
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(pages.size(), PagesCompared);
-    for (int i = 0; i < PagesCompared; ++i) {
+    ASSERT_GE(pages.size(), 1);
+    // a document that shrank to one page leaves its page 2 golden unmatched
+    if (pages.size() < PagesCompared && !UpdatingGoldens()) {
+        EXPECT_FALSE(QFile::exists(FixturePath(QStringLiteral("reports/") + stem + QStringLiteral("_2.png"))))
+            << stem.toStdString() << " has one page";
+    }
+    for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].toStdString());
         ExpectImageGolden(stem + QStringLiteral("_%1.png").arg(i + 1), QImage(dir.filePath(pages[i])));
     }

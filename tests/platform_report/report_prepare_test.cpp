@@ -120,6 +120,26 @@ TEST_F(MasterDetail, KeepTogetherMovesARecordWithItsDetails)
     ExpectGolden(QStringLiteral("master_detail_kept.txt"), DumpPages(report.Prepared()));
 }
 
+// The page a kept record leaves for the next one is numbered as itself.
+TEST_F(MasterDetail, KeptRecordLeavesItsPageNumberBehind)
+{
+    ReportTemplate kept = report.Template();
+    kept.Pages[0].Bands[2].KeepTogether = true;
+    ReportObject number;
+    number.Name = QStringLiteral("Number");
+    number.Rect = QRectF(0, 0, 80, 4);
+    number.Text = QStringLiteral("[PageNo]");
+    kept.Pages[0].Bands[4].Objects.append(number);
+    report.SetTemplate(kept);
+    report.PrepareReport();
+    QStringList numbers;
+    for (const PreparedPage &page : report.Prepared().Pages())
+        for (const PreparedObject &object : page.Objects)
+            if (object.Name == QLatin1String("Number"))
+                numbers << object.Text;
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("1"), QStringLiteral("2")}));
+}
+
 // A memo that grows past the page's end takes its band to the next page.
 TEST_F(MasterDetail, GrowingMemoMovesItsBandOn)
 {

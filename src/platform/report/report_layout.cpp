@@ -209,6 +209,8 @@ void ReportLayout::PrintRecordTogether(const ReportBand &band, int row)
     FTop = top;
     FBandIndex = bandIndex;
     FExpressions.SetAggregateState(aggregates);
+    // the page left behind keeps its own number in its footer
+    FExpressions.SetValue(QStringLiteral("PageNo"), FPages.PageCount() + 1);
     EndPage();
     StartPage();
     PrintRecord(band, row);
