@@ -22,7 +22,8 @@
 # small dialogs (move_offers.png, ch_params.png, select_margins.png,
 # dev_nest.png, ch_date.png, offer_buffer.png).
 # The report preview and the report designer on a three-page offer
-# (report_preview.png, report_designer.png).
+# (report_preview.png, report_designer.png), and the preview of commercial
+# offer 1 of a priced order (offer_preview.png).
 # The catalogue editor on its objects page over the calculation fixture's
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder
@@ -39,6 +40,7 @@ BRELMOX_TARGET=test_designer "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_platform_report_ui "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_reports "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
@@ -48,4 +50,6 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/platform_report_ui/test_platform_report_ui" --gtest_filter='ReportScreenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
 echo "Screenshots: $BUILD_DIR/screenshots"

@@ -338,6 +338,11 @@ void FixtureCalculation::AddTables(const QString &FileName)
     RestartModule();
 }
 
+TDMr &FixtureCalculation::Dmr()
+{
+    return *FDmr;
+}
+
 void FixtureCalculation::RestartModule()
 {
     FDmr = std::make_unique<TDMr>(*FModule);

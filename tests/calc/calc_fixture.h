@@ -101,7 +101,7 @@ public:
     // Starts the calculation data module again on the databases as they are.
     void RestartModule();
     // The calculation data module on the fixture's databases.
-    TDMr &Dmr() { return *FDmr; }
+    TDMr &Dmr();
 
     FixtureDatabases Databases;
     FixtureDesigner Designer;

@@ -113,14 +113,16 @@ void ExpectPdfPageGoldens(const QString &stem, const QByteArray &pdf)
              dir.filePath(QStringLiteral("page"))},
             pdf);
     const QStringList pages = QDir(dir.path()).entryList({QStringLiteral("page-*.png")}, QDir::Files, QDir::Name);
-    ASSERT_GE(pages.size(), 1);
-    // a document that shrank to one page leaves its page 2 golden unmatched
-    if (pages.size() < PagesCompared && !UpdatingGoldens()) {
-        EXPECT_FALSE(QFile::exists(FixturePath(QStringLiteral("reports/") + stem + QStringLiteral("_2.png"))))
-            << stem.toStdString() << " has one page";
-    }
+    ASSERT_FALSE(pages.isEmpty());
     for (int i = 0; i < pages.size(); ++i) {
         SCOPED_TRACE(pages[i].toStdString());
         ExpectImageGolden(stem + QStringLiteral("_%1.png").arg(i + 1), QImage(dir.filePath(pages[i])));
+    }
+    // a one-page document has no golden of a second page
+    if (pages.size() < PagesCompared) {
+        const QString second = FixturePath(QStringLiteral("reports/") + stem + QStringLiteral("_2.png"));
+        if (UpdatingGoldens())
+            QFile::remove(second);
+        EXPECT_FALSE(QFile::exists(second)) << second.toStdString();
     }
 }

@@ -15,6 +15,6 @@ QString PdfText(const QByteArray &pdf);
 QString PdfInfo(const QByteArray &pdf, const QString &field);
 
 void ExpectPdfTextGolden(const QString &name, const QByteArray &pdf);
-// Pages 1 and 2 against <stem>_1.png and <stem>_2.png; a document of one
-// page has only the first.
+// Pages 1 and 2 against <stem>_1.png and <stem>_2.png; a one-page document
+// against <stem>_1.png alone.
 void ExpectPdfPageGoldens(const QString &stem, const QByteArray &pdf);

@@ -208,6 +208,8 @@ const PreparationCase PreparationCases[] = {
     {"GroupsOfThree", "groups.fr3", 3, "groups_three.txt"},
     // No data rows and a summary of 0.
     {"GroupsEmpty", "groups.fr3", 0, "groups_empty.txt"},
+    // Each customer on pages of its own, though both would fit on one.
+    {"GroupsOnPagesOfTheirOwn", "groups_new_page.fr3", 3, "groups_new_page.txt"},
     // 3 columns × 8 rows a page: 30 labels fill one page and part of the next.
     {"Labels", "labels.fr3", 30, "labels.txt"},
     // The summary grows past the page's end and moves to the next page whole.

@@ -6,6 +6,7 @@
 #include "../pricing/pricing_test_support.h"
 
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/brsrv.h"
@@ -139,6 +140,7 @@ struct DesignedReportsWorld::Parts {
         state.BindDesigner(&Calculation->Designer);
         state.BindPanel(&Pricing.Panel);
         state.Hooks.LoadCurrSpisokInCU = CurrentDocuments::LoadCurrSpisokInCU;
+        ModelLoad().Hooks.CurrencySigns[1] = QStringLiteral("руб.");
         Ctrl = &Pricing.Panel;
         DMr = &Calculation->Dmr();
         DM = Dm.get();
@@ -249,6 +251,7 @@ DesignedReportsWorld::~DesignedReportsWorld()
     BRSRV = nullptr;
     d->Module.reset();
     SetMessageDialogHandler(d->PreviousDialog);
+    ModelLoad().Hooks.CurrencySigns[1].clear();
     d->Calculation.reset();
 }
 

@@ -20,7 +20,8 @@ class TReportsF;
 // order 102 "К-102" of 05.03.2026 for "Петров Иван Сергеевич": an arched
 // window and a window with a mullion; order 103 "К-103" of 10.03.2026
 // without a client: a window with glazing bars, 2 pieces. The user is
-// "tester"; the company's logo and requisites are configured.
+// "tester", the currency "руб."; the company's logo and requisites are
+// configured.
 class DesignedReportsWorld {
 public:
     DesignedReportsWorld();

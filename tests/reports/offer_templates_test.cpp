@@ -2,10 +2,16 @@
 
 #include "designed_reports_support.h"
 
+#include "common/widget_support.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
+#include "platform/errors.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
+#include "platform/ui/report/report_preview.h"
+#include "reports/ui/reports_f.h"
 
 #include <QImage>
 
@@ -31,12 +37,51 @@ TEST_F(OfferTemplatesTest, EveryOrderHoldsItsPricedPositionsWithTheirDrawings)
 
 TEST_F(OfferTemplatesTest, TheCommercialOffersPrintEachOrderOnPagesOfItsOwn)
 {
-    for (const char *code : {"5", "6"}) {
+    for (const char *code : {"5", "6", "25"}) {
         SCOPED_TRACE(code);
         World().SelectOrders(DesignedReportsWorld::OrderIDs());
         const PreparedReport &pages = World().Prepare(QLatin1String(code));
         ExpectTemplateGoldens(QLatin1String(code), pages);
     }
+}
+
+TEST_F(OfferTemplatesTest, WithoutASelectedOrderAnOfferStopsWithTheSelectionMessageAndPrintsNothing)
+{
+    for (const char *code : {"5", "6", "25"}) {
+        SCOPED_TRACE(code);
+        World().SelectOrders({});
+        const int before = World().Form().Host().BrelmoxReport().Prepared().PageCount();
+        try {
+            World().Prepare(QLatin1String(code));
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(
+                TranslateText(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}! {Повторите выделение данных}!"))))
+                << error.Message().toStdString();
+        }
+        EXPECT_EQ(World().Form().Host().BrelmoxReport().Prepared().PageCount(), before);
+    }
+}
+
+TEST_F(OfferTemplatesTest, TheOfferForOneProductPrintsTheCurrentPositionAlone)
+{
+    World().SelectOrders({102});
+    World().SelectPosition(World().PositionIDs(102).at(1));
+    ExpectTemplateGoldens(QStringLiteral("4"), World().Prepare(QStringLiteral("4")));
+}
+
+class OfferScreenshots : public DesignedReportsTest {};
+
+TEST_F(OfferScreenshots, Preview)
+{
+    World().SelectOrders({101});
+    PreparedReport pages = World().Prepare(QStringLiteral("5"));
+    ReportPreviewForm form;
+    form.setWindowTitle(QStringLiteral("05. Предложение 1"));
+    form.Preview->SetPages(&pages, form.windowTitle());
+    form.resize(1024, 768);
+    form.show();
+    EXPECT_EQ(SaveScreenshot(form, QStringLiteral("offer_preview.png")).size(), QSize(1024, 768));
 }
 
 } // namespace
