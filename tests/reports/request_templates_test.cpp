@@ -3,21 +3,18 @@
 // and the bill of materials.
 
 #include "designed_reports_support.h"
-
-#include "../platform_report/page_dump.h"
 #include "fixture_settings.h"
-#include "../platform_report/pdf_golden.h"
 
-#include "calc/state/calc_environment.h"
 #include "calc/matlist/form4.h"
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/stored_construction.h"
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/dataset/xml_data_set.h"
-#include "foundation/xml/xml_item.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "offers/pane_collection.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -128,19 +125,22 @@ protected:
         }
         rows.Edit();
         SaveToBlob(model, *rows.FieldByName(QStringLiteral("MODEL")), 0, 0, 0);
-        rows.FieldByName(QStringLiteral("CRCModel"))->SetAsInteger(int(CRC32OfBlobField(*rows.FieldByName(QStringLiteral("MODEL")))));
+        rows.FieldByName(QStringLiteral("CRCModel"))
+            ->SetAsInteger(int(CRC32OfBlobField(*rows.FieldByName(QStringLiteral("MODEL")))));
         rows.Post();
         rows.ApplyUpdates(-1);
     }
     static void TearDownTestSuite()
     {
         OffersHooks().LoadConstructionFromBase = nullptr;
+        Calc().Hooks.StoreCalcPanes = nullptr;
         Calc().Environment().BindDataSet(QStringLiteral("curkompl"), FixtureAdditions);
         DesignedReportsTest::TearDownTestSuite();
     }
     static inline DataSet *FixtureAdditions = nullptr;
 
-    // Prepared on the three orders, printed on a fixed day.
+    // Prepared on the three orders, printed on a fixed day; the calculation
+    // hands its panes to the pane lists, as the session has it do.
     const PreparedReport &Prepare(const QString &Code)
     {
         World().SelectOrders(DesignedReportsWorld::OrderIDs());
