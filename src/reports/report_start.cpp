@@ -110,6 +110,12 @@ TECXMLParser &OptResultDoc()
     return NamedRootDocument(document, "OptResult");
 }
 
+TECXMLParser &ReportDataDoc()
+{
+    static TECXMLParser document;
+    return NamedRootDocument(document, "ReportData");
+}
+
 void SetReportStartVariables(ScriptEngine &Engine, const ReportStartValues &Values, TECXMLParser &OPT,
                              bool BatchVariables)
 {

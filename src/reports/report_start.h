@@ -54,6 +54,9 @@ ReportStartHookSet &ReportStartHooks();
 // The result of the last batch optimisation (root "OptResult", with its
 // Settings item) and one item per stored optimisation step.
 TECXMLParser &OptResultDoc();
+// Rows a window hands to the standard report it runs next (root "ReportData",
+// one record item per row), read by that report's template.
+TECXMLParser &ReportDataDoc();
 
 // Sets the start variables in their order, CLNames among them; the batch
 // variables (PARTNAME, PARTDATE, DefaultPartDir, PartYear, PartMonth,

@@ -343,6 +343,7 @@ void TReportsF::BrelmoxReportBeginDoc(Report &Target)
         engine.AddClass(QStringLiteral("TECXMLParser"), QStringLiteral("TComponent"));
         engine.AddObject(QStringLiteral("OPT"), &OptResultDoc(), QStringLiteral("TECXMLParser"));
         engine.AddObject(QStringLiteral("OPTHistory"), &ReportCalculation().OPTHistory(), QStringLiteral("TECXMLParser"));
+        engine.AddObject(QStringLiteral("ReportDataDoc"), &ReportDataDoc(), QStringLiteral("TECXMLParser"));
         SetReportStartVariables(engine, StartValues(), OptResultDoc(), HasBatchVariables(Target));
         AddReportDataSets(Target, *FReportDataSets, *FSelections);
     }
