@@ -9,6 +9,8 @@
 #include "calc/stored/new_calc_setup.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "pricing/classic/edge_profile_runs.h"
 #include "pricing/pricing_panel.h"
@@ -242,6 +244,7 @@ TEST_F(CtrlForm, NewCalculationMakesTheOfferOptionBoxesOnce)
         option->NamedItem(QStringLiteral("HIA"))->SetAsInteger(row.HIA);
     }
     const auto clear = qScopeGuard([options] { options->Clear(); });
+    Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
     for (int pass = 0; pass < 2; ++pass) {
         InitNewCalc(Panel(), Designer, false);
         Panel().PullState();
