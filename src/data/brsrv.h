@@ -135,6 +135,8 @@ public:
     // The SQL of a query of the module; setting it reaches every provider on it.
     QString QuerySQL(const QString &QueryName) const;
     void SetQuerySQL(const QString &QueryName, const QString &SqlText);
+    // A parameter value of a query, given to every provider on it.
+    void SetQueryParam(const QString &QueryName, const QString &Name, const QVariant &Value);
     // The users of the orders database; applies its changes at once.
     DataSet &usersI();
 

@@ -138,6 +138,17 @@ void TBRSRV::SetQuerySQL(const QString &QueryName, const QString &SqlText)
     }
 }
 
+void TBRSRV::SetQueryParam(const QString &QueryName, const QString &Name, const QVariant &Value)
+{
+    const QString query = Key(QueryName);
+    if (!d->ProviderQueries.contains(query))
+        throw EDatabaseError(QStringLiteral("{Нет запроса %s}"), {QueryName});
+    for (auto it = d->ProviderQuery.constBegin(); it != d->ProviderQuery.constEnd(); ++it) {
+        if (it.value() == query)
+            Provider(it.key())->SetParam(Name, Value);
+    }
+}
+
 void TBRSRV::AttachProvider(DataSet &DataSet)
 {
     DataSetProvider *provider = Provider(DataSet.ProviderName());
@@ -194,9 +205,10 @@ bool TBRSRV::SetConstructionsFLT(int Pid)
 {
     if (ConstructionsFilterPID >= 0 && ConstructionsFilterPID == Pid)
         return false;
-    // An integer cannot carry SQL; the provider's rows follow the new text.
-    SetQuerySQL(QStringLiteral("constructions"), QStringLiteral("select * from constructions where pid = ") +
-                                                     QString::number(Pid));
+    // The order travels as a parameter, so walking orders reuses one prepared statement.
+    const QString query = QStringLiteral("constructions");
+    SetQuerySQL(query, QStringLiteral("select * from constructions where pid = :PID"));
+    SetQueryParam(query, QStringLiteral("PID"), Pid);
     ConstructionsFilterPID = Pid;
     return true;
 }

@@ -267,6 +267,11 @@ void PricingPanel::PullState()
     const CalcPanelState pulled = FState;
     for (const CheckBoxDef &def : CheckBoxDefs)
         SafeSetCbxValue(this->*def.Box, pulled.*def.Value);
+    // The new-calculation set-up names the catalogue's offer options: each gets its box once.
+    for (auto caption = pulled.OfferOptionCaptions.cbegin(); caption != pulled.OfferOptionCaptions.cend(); ++caption) {
+        if (!OfferOption(caption.key()))
+            AddOfferOption(caption.key(), caption.value());
+    }
     for (const auto &option : FOfferOptions) {
         const int id = OfferOptionID(*option);
         SafeSetCbxValue(*option, pulled.OfferOptions.value(id));

@@ -105,7 +105,8 @@ public:
     PanelControl LabelPriceInfo{FControls, QStringLiteral("LabelPriceInfo")};
 
     // The offer options: PageControlOpt with one box "OC_" + ID an option,
-    // made when a new calculation is prepared.
+    // made when a new calculation is prepared (PullState makes the boxes of
+    // the options the set-up named).
     PanelControl PageControlOpt{FControls, QStringLiteral("PageControlOpt")};
     PanelCheckBox &AddOfferOption(int ID, const QString &Caption);
     PanelCheckBox *OfferOption(int ID) const;

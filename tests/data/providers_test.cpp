@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,22 @@ TEST_F(ProvidersTest, ConstructionsFilterReopensOnlyForAnotherOrder)
     constructions->Close();
     constructions->Open();
     EXPECT_EQ(constructions->RecordCount(), 1);
+    for (const int order : {-1, 0, 5}) {
+        module->SetConstructionsFLT(order);
+        constructions->Close();
+        constructions->Open();
+    }
+    EXPECT_EQ(constructions->RecordCount(), 2);
+
+    // Every order read through one prepared statement of the connection.
+    FbTransaction monitor(module->IBDatabaseO());
+    monitor.StartTransaction();
+    EXPECT_EQ(FbSelectValue(monitor, QStringLiteral("select count(*) from mon$statements s "
+                                                    "where s.mon$attachment_id = current_connection "
+                                                    "and s.mon$sql_text starting with 'select * from constructions'"))
+                  .toInt(),
+              1);
+    monitor.Commit();
 }
 
 TEST_F(ProvidersTest, UsersAreWrittenAsSoonAsTheyArePosted)

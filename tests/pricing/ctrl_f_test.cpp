@@ -9,6 +9,8 @@
 #include "calc/stored/new_calc_setup.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
 #include "pricing/classic/edge_profile_runs.h"
 #include "pricing/pricing_panel.h"
@@ -23,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -222,6 +225,40 @@ TEST_F(CtrlForm, ActionsMenusAndOfferOptions)
     EXPECT_TRUE(Find<QWidget>("PageControlOpt")->isAncestorOf(box));
     box->click();
     EXPECT_TRUE(option.Checked());
+}
+
+// The catalogue's offer options become boxes of the strip when a new
+// calculation is prepared; a hidden option keeps its box out of sight.
+TEST_F(CtrlForm, NewCalculationMakesTheOfferOptionBoxesOnce)
+{
+    TXMLItem *options = Fixture.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
+    const struct {
+        int ID;
+        const char *Name;
+        int HIA;
+    } rows[] = {{21, "Москитная сетка", 0}, {22, "Отлив", 1}};
+    for (const auto &row : rows) {
+        TXMLItem *option = options->New(QStringLiteral("O%1").arg(row.ID));
+        option->NamedItem(QStringLiteral("ID"))->SetAsInteger(row.ID);
+        option->NamedItem(QStringLiteral("NAME"))->SetText(QString::fromUtf8(row.Name));
+        option->NamedItem(QStringLiteral("HIA"))->SetAsInteger(row.HIA);
+    }
+    const auto clear = qScopeGuard([options] { options->Clear(); });
+    Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        InitNewCalc(Panel(), Designer, false);
+        Panel().PullState();
+    }
+    Form->show();
+    ASSERT_EQ(Form->findChildren<QCheckBox *>(QStringLiteral("OC_21")).size(), 1);
+    auto *net = Find<QCheckBox>("OC_21");
+    EXPECT_EQ(net->text(), QStringLiteral("Москитная сетка "));
+    EXPECT_TRUE(net->isVisible());
+    EXPECT_FALSE(net->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>("OC_22")->isVisibleTo(Form.get()));
+    EXPECT_TRUE(Find<QWidget>("PageControlOpt")->isVisible());
+    net->click();
+    EXPECT_TRUE(Panel().State().OfferOptions.value(21));
 }
 
 TEST_F(CtrlForm, NextAndBackStopAtTheEnds)

@@ -260,7 +260,6 @@ void TDMC::InstallHandlers()
     MatPrices->Events().AfterRefresh = refreshPricesCopy;
     MatPrices->Events().AfterApplyUpdates = refreshPricesCopy;
     MatPricesCopy->Events().OnCalcFields = [this](DataSet &calculated) { MatPricesCopyCalcFields(calculated); };
-    connect(MatPricesCopy, &DataSet::DataSetChanged, this, [this] { FPriceRowsValid = false; });
 
     Links->Events().BeforePost = [this](DataSet &posted) { LinksBeforePost(posted); };
     LamTypes->Events().BeforePost = [this](DataSet &posted) { LamTypesBeforePost(posted); };

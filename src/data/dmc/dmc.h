@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/dmc/dmc_hooks.h"
+#include "data/key_row_index.h"
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -237,10 +237,9 @@ private:
 
     std::unique_ptr<TECXMLParser> FPriceCache;
     QStringList FGCIDList;
-    // Positions of the price rows in MatPricesCopy by object ID, made on
-    // first use after the data set changed.
-    QHash<int, int> FPriceRows;
-    bool FPriceRowsValid = false;
+    // The price rows by object ID: every object posted or shown looks its row up.
+    KeyRowIndex FPriceRows{*MatPrices, QStringLiteral("ID")};
+    KeyRowIndex FPriceRowsCopy{*MatPricesCopy, QStringLiteral("ID")};
     // The price checks' warnings until the user answers Ignore.
     bool FShowPriceWarnings = true;
     // goods is being edited or inserted (its calculated fields then skip

@@ -127,16 +127,7 @@ TXMLItem &TDMC::GoodPrices(int ID)
 
 int TDMC::PriceRowOf(int ID)
 {
-    // Every object looks its row up when the objects are read: by a table
-    // of positions rather than a walk through all rows each time.
-    if (!FPriceRowsValid) {
-        FPriceRows.clear();
-        const int id = MatPricesCopy->FieldByName(IdField)->Index();
-        for (int record = MatPricesCopy->RecordCount() - 1; record >= 0; --record)
-            FPriceRows.insert(MatPricesCopy->ValueAt(record, id).toInt(), record);
-        FPriceRowsValid = true;
-    }
-    return FPriceRows.value(ID, -1);
+    return FPriceRowsCopy.Find(ID);
 }
 
 void TDMC::LoadGoodPrices(TXMLItem &Record, int ID)
@@ -182,16 +173,18 @@ void TDMC::GetGoodInPrices(int ID, double &q, double &q3, double &q2, double &q1
     q = q1 = q2 = q3 = 0;
     if (ID == 0 || !PricesOpen())
         return;
-    const QVariant row = MatPrices->Lookup(IdField, ID, QStringLiteral("P_IN;P_IN1;P_IN2;P_IN3"));
-    if (!row.isValid())
+    const int row = FPriceRows.Find(ID);
+    if (row < 0)
         return;
-    const QVariantList values = row.toList();
+    const auto value = [this, row](const QString &Name) {
+        return MatPrices->ValueAt(row, MatPrices->FieldByName(Name)->Index());
+    };
     // A base value of 0 leaves the purchase price at 0 instead of dividing by it.
     const double base = BaseCurValue();
-    q = base == 0 ? 0.0 : Decoded(values.at(0)) / base;
-    q1 = Decoded(values.at(1));
-    q2 = Decoded(values.at(2));
-    q3 = Decoded(values.at(3));
+    q = base == 0 ? 0.0 : Decoded(value(QStringLiteral("P_IN"))) / base;
+    q1 = Decoded(value(Prices.at(0)));
+    q2 = Decoded(value(Prices.at(1)));
+    q3 = Decoded(value(Prices.at(2)));
 }
 
 bool TDMC::WarningAnswered(const QString &Text, bool &ShowWarnings)
@@ -253,7 +246,7 @@ void TDMC::goodsBeforePost(DataSet &DataSet)
     const int id = DataSet.FieldByName(IdField)->AsInteger();
     double q, q1, q2, q3;
     GetGoodInPrices(DataSet.FieldByName(QStringLiteral("price_id"))->AsInteger(), q, q3, q2, q1);
-    if (MatPrices->Locate(IdField, id)) {
+    if (FPriceRows.Locate(id)) {
         DataSet.FieldByName(QStringLiteral("GoodP_IN"))->Clear();
         const QVariant rates = Currency->Lookup(IdField, MatPrices->FieldByName(QStringLiteral("C_ID"))->Value(),
                                                 QStringLiteral("C1C;C2C;C3C;O1C;O2C;O3C"));

@@ -287,6 +287,7 @@ void DataSet::Fire(const DataSetNotifyEvent &event)
 
 void DataSet::NotifyDataSetChanged()
 {
+    ++FRevision;
     if (FDisableCount > 0)
         FChangedWhileDisabled = true;
     else
@@ -303,6 +304,7 @@ void DataSet::NotifyScrolled()
 
 void DataSet::NotifyRecordChanged(Field *field)
 {
+    ++FRevision;
     if (FDisableCount > 0)
         FChangedWhileDisabled = true;
     else

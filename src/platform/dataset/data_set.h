@@ -160,6 +160,11 @@ public:
     // next index change or open; an empty one restores its type's order.
     void SetSortCompare(const QString &fieldName, RecordOrder::ValueCompare compare);
 
+    // Grows with every change of the records, their values, order or
+    // filter and of the open state, also while controls are disabled: what
+    // is worked out from the records stays right while it stays the same.
+    quint64 Revision() const { return FRevision; }
+
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
@@ -284,6 +289,7 @@ private:
     QString FIndexFieldNames;
     QHash<QString, RecordOrder::ValueCompare> FSortCompares;
 
+    quint64 FRevision = 0;
     int FDisableCount = 0;
     bool FChangedWhileDisabled = false;
     bool FBusy = false;

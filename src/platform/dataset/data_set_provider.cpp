@@ -95,8 +95,12 @@ void DataSetProvider::BindParams(FbStatement &statement, const QVariantMap &para
     statement.ClearParams();
     for (int i = 0; i < statement.ParamCount(); ++i) {
         const QString name = statement.ParamName(i);
-        if (!name.isEmpty() && params.contains(name))
+        if (name.isEmpty())
+            continue;
+        if (params.contains(name))
             statement.SetParam(i, params.value(name));
+        else if (FParams.contains(name))
+            statement.SetParam(i, FParams.value(name));
     }
 }
 

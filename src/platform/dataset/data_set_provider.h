@@ -55,6 +55,10 @@ public:
     void SetUpdateMode(UpdateWhere mode) { FUpdateMode = mode; }
     const QString &UpdateTableName() const { return FUpdateTableName; }
     void SetUpdateTableName(const QString &table) { FUpdateTableName = table; }
+    // Values of the statement's named parameters (upper case, without the
+    // colon) for data sets that do not give them: one prepared statement
+    // then serves every value.
+    void SetParam(const QString &name, const QVariant &value) { FParams.insert(name.toUpper(), value); }
     // Key columns separated by ";"; empty: the table's primary key.
     const QString &KeyFields() const { return FKeyFields; }
     void SetKeyFields(const QString &fields) { FKeyFields = fields; }
@@ -116,6 +120,7 @@ private:
     UpdateWhere FUpdateMode = UpdateWhere::All;
     QString FUpdateTableName;
     QString FKeyFields;
+    QVariantMap FParams;
     UpdateRecordEvent FBeforeUpdateRecord;
     ProviderEvent FAfterApplyUpdates;
     ProviderEvent FAfterExecute;

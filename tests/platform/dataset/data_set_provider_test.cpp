@@ -410,3 +410,23 @@ TEST(DataSetProviderTest, LoadedDataSetOfAnotherTableIsRefused)
     EXPECT_EQ(own.ApplyUpdates(-1), 0);
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("four"));
 }
+
+TEST(DataSetProviderTest, ParameterOfTheProviderServesDataSetsThatGiveNone)
+{
+    DataSetDatabase db;
+    auto provider = db.Provider(QStringLiteral("select * from holidays where id <= :LAST order by id"));
+    provider->SetParam(QStringLiteral("last"), 3);
+    auto ds = db.Open(*provider);
+    EXPECT_EQ(ds->RecordCount(), 3);
+
+    // The data set's own value comes first; without one the provider's new value holds.
+    ds->Close();
+    ds->SetParam(QStringLiteral("LAST"), 5);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 5);
+    ds->Close();
+    ds->ClearParams();
+    provider->SetParam(QStringLiteral("LAST"), 7);
+    ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 7);
+}
