@@ -285,7 +285,7 @@ void AdditionsChange::WriteBack()
             return;
         // recalculated from the new model and saved, the list keeping its place
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-        ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
+        ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
         ScopedMode<CalcState, Calc> stored(&CalcState::StoredRecalculation);
         LoadCurrentPosition();
     });

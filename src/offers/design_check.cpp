@@ -34,15 +34,18 @@ bool SameRow(const DesignSpecRow &A, const DesignSpecRow &B)
 
 // One load of the current position as the check needs it: unattended and
 // strict, as an order position whose closing prices it (the conversion's
-// calculation included) and, while rebuilding, saves nothing.
+// calculation included) and, collecting data, saves nothing.
 DesignResult CalculateCurrent(DataSet &Positions, bool Converted)
 {
     ScopedCalcMode stored(&CalcState::StoredRecalculation);
     ScopedRecalcMode strict(&RecalcSession::StrictCalc);
     ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-    ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
     ScopedRecalcMode position(&RecalcSession::ConstructionChanged);
-    const auto forget = qScopeGuard([] { ClassicStoredResults() = nullptr; });
+    Recalc().Requests.ReportData = true;
+    const auto forget = qScopeGuard([] {
+        ClassicStoredResults() = nullptr;
+        Recalc().Requests.ReportData = false;
+    });
     if (Converted) {
         // A model the conversion left classic has nothing to stand for it.
         ScopedRecalcMode convert(&RecalcSession::ConvertDesignerMode);

@@ -150,8 +150,9 @@ void OfferRecalc::RecalcPositions(bool GCRed)
 {
     DataSet &positions = *FDM.constructions;
     for (positions.First(); !positions.Eof(); positions.Next()) {
+        // unattended, and as a stored position the closing saves
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-        ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
+        ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
         Recalc().Requests.OfferLoad = GCRed;
         Calc().ShowCalcWarnings = false;
         const auto reset = qScopeGuard([] {

@@ -380,10 +380,15 @@ TEST_F(MakeRecalcTest, TabsRefreshThenConversionThenTheDesignerUnlessSilent)
 {
     ScopedRecalcMode convert(&RecalcSession::ConvertDesignerMode);
     Recalc().SilentRecalc = false;
+    // The user's closing of the designer may save: the rebuild is over.
+    bool rebuilding = true;
+    Designer.OnShowModal = [&rebuilding] { rebuilding = Recalc().RecalcMode; };
     Run();
     EXPECT_EQ(Panel.Calls, QStringList({"TabSheet8Show", "TabSheet4Show", "TabSheetModelShow"}));
     EXPECT_EQ(Panel.CorrectRedictsCount, 1);
     EXPECT_EQ(Designer.Calls, QStringList({"ClearLabel1", "Label1DblClick", "ShowModal"}));
+    EXPECT_FALSE(rebuilding);
+    EXPECT_FALSE(Recalc().RecalcMode);
 
     Designer.Calls.clear();
     Recalc().SilentRecalc = true;

@@ -2,6 +2,7 @@
 #include "command_test_support.h"
 
 #include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -70,6 +71,8 @@ protected:
     void ListStoredAdditions()
     {
         ++loads;
+        if (Recalc().SilentRecalc && Recalc().ConstructionChanged)
+            ++saving;
         TECXMLParser model;
         ReadModelDocument(dm->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes(), model);
         DataSet &additions = *dm->curkompl;
@@ -99,6 +102,7 @@ protected:
 
     QList<quint64> rows;
     int loads = 0;
+    int saving = 0; // loads whose closing saves the position
 };
 
 TEST_F(AdditionsChangeTest, TheListHoldsEveryAdditionAndTheGlazingBarsOfAPosition)
@@ -114,6 +118,7 @@ TEST_F(AdditionsChangeTest, TheListHoldsEveryAdditionAndTheGlazingBarsOfAPositio
     // position 12 has neither additions nor glazing bars
     EXPECT_EQ(listed, (QStringList{QStringLiteral("11:1:Отлив"), QStringLiteral("11:2:Сетка"), QStringLiteral("11:-1:Раскладка")}));
     EXPECT_EQ(loads, 2);
+    EXPECT_EQ(saving, 0);
 }
 
 TEST_F(AdditionsChangeTest, ThePlanIsWrittenIntoThePositionsItChanges)
@@ -156,8 +161,9 @@ TEST_F(AdditionsChangeTest, ThePlanIsWrittenIntoThePositionsItChanges)
     kompl = Stored(second, 12)->NamedItem(QStringLiteral("KOMPL"));
     ASSERT_EQ(kompl->Count(), 1);
     EXPECT_EQ(kompl->SubItems(0)->NamedItem(QStringLiteral("NAME"))->Text(), QStringLiteral("Подоконник"));
-    // each changed position is loaded again to be recalculated
+    // each changed position is loaded again to be recalculated and saved
     EXPECT_EQ(loads, 2);
+    EXPECT_EQ(saving, 2);
     EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
     EXPECT_EQ(dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), 11);
 }

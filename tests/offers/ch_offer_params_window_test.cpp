@@ -36,6 +36,8 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <utility>
+
 namespace {
 
 // Order 1 holds positions 11 to 15 of one parameter set, the order option
@@ -111,16 +113,20 @@ protected:
         return model.SaveToBytesCompressed(0, 0, 0);
     }
     // The session's loader: the stored model into the current panel; in
-    // the change mode the panel's model is stored again.
+    // the change mode, whose loads ask to save, the panel's model is stored
+    // again here in place of the closing, which cannot price without the
+    // calculation module.
     void LoadPosition()
     {
         DataSet &positions = *dm->constructions;
         Field &stored = *positions.FieldByName(QStringLiteral("MODEL"));
         TECXMLParser model;
         ReadModelDocument(stored.AsBytes(), model);
+        const bool save = std::exchange(Recalc().ConstructionChanged, false);
         LoadModelFromXML(Calc().Panel(), Designer, &model);
         if (!ModelLoad().ChangeOfferParamsMode)
             return;
+        EXPECT_TRUE(save);
         loaded << positions.FieldByName(QStringLiteral("ID"))->AsInteger();
         TECXMLParser saved;
         SaveModelToXML(Calc().Panel(), Designer, saved);

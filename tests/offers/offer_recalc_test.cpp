@@ -22,6 +22,7 @@ namespace {
 struct Load {
     int PositionID;
     bool Silent;
+    bool Saves; // the closing saves the stored position
     bool ClientDiscounts;
     bool WarningsShown;
     bool Quiet;
@@ -92,7 +93,7 @@ protected:
         QList<double> orderMargins;
         for (const char *name : {"GI1", "GI3", "GI9"})
             orderMargins << dm->offers->FieldByName(QLatin1String(name))->AsFloat();
-        loads.append({id, session.SilentRecalc, session.Requests.OfferLoad, Calc().ShowCalcWarnings, session.QuietWarnings,
+        loads.append({id, session.SilentRecalc, session.ConstructionChanged, session.Requests.OfferLoad, Calc().ShowCalcWarnings, session.QuietWarnings,
                       session.OptionsDialogMode, session.CapturedDiscounts, session.CapturedMV, margins, orderMargins});
         TECXMLParser stored;
         ReadModelDocument(positions.FieldByName(QStringLiteral("MODEL"))->AsBytes(), stored);
@@ -141,6 +142,7 @@ protected:
     {
         EXPECT_FALSE(Recalc().QuietWarnings);
         EXPECT_FALSE(Recalc().SilentRecalc);
+        EXPECT_FALSE(Recalc().ConstructionChanged);
         EXPECT_FALSE(Recalc().Requests.OfferLoad);
         EXPECT_TRUE(Calc().ShowCalcWarnings);
         EXPECT_EQ(host.Locks, host.Unlocks);
@@ -175,7 +177,7 @@ TEST_F(OfferRecalcTest, RecalculatingTwoOrdersRecordsStartAndEndOfEachAndOneSumm
 
     EXPECT_EQ(LoadedPositions(), (QList<int>{11, 12, 21}));
     for (const Load &load : loads) {
-        EXPECT_TRUE(load.Silent && load.Quiet) << load.PositionID;
+        EXPECT_TRUE(load.Silent && load.Saves && load.Quiet) << load.PositionID;
         EXPECT_FALSE(load.WarningsShown || load.ClientDiscounts || load.RememberedAccepted) << load.PositionID;
     }
     EXPECT_EQ(ChangeRecords(1), (QStringList{QStringLiteral("7/-1/пересчет"), QStringLiteral("9/-1/пересчет")}));

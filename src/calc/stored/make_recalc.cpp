@@ -318,9 +318,15 @@ MakeRecalcHooks &RecalcHooks()
     return hooks;
 }
 
-void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer)
+namespace {
+
+// Steps 1 to 11. RecalcMode says that a stored model is being rebuilt; it
+// lasts only this long, so the closing that follows decides by the caller's
+// flags whether the rebuilt position is saved.
+void RebuildStoredModel(CalcPanel &Panel, ModelDesigner &Designer)
 {
     RecalcSession &session = Recalc();
+    ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
     const bool capture = ModelLoad().CapturePass;
     if (session.AddOffcutsMode)
         AddOffcuts();
@@ -351,6 +357,14 @@ void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer)
         ApplyArticles();
     if (session.ConvertDesignerMode)
         Designer.Label1DblClick();
+}
+
+} // namespace
+
+void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer)
+{
+    RecalcSession &session = Recalc();
+    RebuildStoredModel(Panel, Designer);
     if (!session.SilentRecalc)
         Designer.ShowModal();
 }

@@ -22,8 +22,9 @@ MakeRecalcHooks &RecalcHooks();
 // into positions, the model's stored rates, the new size, the refreshed tabs,
 // the capture of options and articles, their application, the glazing-bar
 // type, the conversion of the designer, and the designer window unless the
-// recalculation is silent. Splitting a virtual construction raises Exception
-// with ConstructionChanged cleared.
+// recalculation is silent. RecalcMode is set while the model is rebuilt, not
+// while the designer window is shown nor when the closing runs. Splitting a
+// virtual construction raises Exception with ConstructionChanged cleared.
 void MakeRecalc(CalcPanel &Panel, ModelDesigner &Designer);
 
 // Tmain.ClearNewCalc: the end of every load: the modes and requests that last

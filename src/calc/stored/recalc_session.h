@@ -90,7 +90,7 @@ struct RecalcSession {
 
     // --- adding to the order and closing the calculation ----------------------
     bool CalcOpen = false;      // a model is in the designer; the close step acts only then
-    bool RecalcMode = false;    // a stored construction is rebuilt after loading
+    bool RecalcMode = false;    // MakeRecalc is rebuilding a stored construction
     bool BufferPaste = false;   // positions are pasted from the order buffer
     bool DeferApply = true;     // the close step leaves the positions' changes pending
     bool BatchPrepOpen = false; // the profile cutting preparation is open

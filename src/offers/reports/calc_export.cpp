@@ -139,7 +139,6 @@ OfferArray CalcExport::CollectRows(Grouping Mode, bool WithPrices, int &Count)
                 continue;
             {
                 ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-                ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
                 if (OffersHooks().LoadConstructionFromBase)
                     OffersHooks().LoadConstructionFromBase(false);
             }

@@ -85,7 +85,6 @@ void RequestExports::LoadPosition()
         return;
     {
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-        ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
         OffersHooks().LoadConstructionFromBase(false);
     }
     std::unique_ptr<OfferRequestCollector> collector =
@@ -93,7 +92,6 @@ void RequestExports::LoadPosition()
     OfferRequestCollector *&installed = RequestCollector();
     installed = collector.get();
     ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-    ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
     Recalc().Requests.ExternalOffer = true;
     const auto reset = qScopeGuard([&installed] {
         installed = nullptr;

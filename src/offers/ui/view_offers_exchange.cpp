@@ -100,8 +100,9 @@ OfferExchange TViewOffersF::WindowExchange()
     session.Recalculate = [this] {
         CalcWarnings &warnings = FMessages->Warnings;
         warnings.ClearSummary();
+        // the loaded position is recalculated and saved
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
-        ScopedRecalcMode rebuild(&RecalcSession::RecalcMode);
+        ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
         Recalc().QuietWarnings = true;
         Calc().ShowCalcWarnings = false;
         const auto reset = qScopeGuard([&warnings] {
