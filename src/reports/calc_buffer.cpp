@@ -344,9 +344,11 @@ void ReportCalcBuffer::RecalcCurrConstrAndSave()
     RecalcSession &session = Recalc();
     const auto clear = qScopeGuard([&session] {
         session.SilentRecalc = false;
-        session.RecalcMode = false;
+        session.ConstructionChanged = false;
     });
+    // the closing saves the position only when asked to
     session.SilentRecalc = true;
+    session.ConstructionChanged = true;
     session.CalcCloseError.clear();
     if (!OffersHooks().LoadConstructionFromBase)
         throw Exception(QStringLiteral("{Расчет конструкции недоступен}"));

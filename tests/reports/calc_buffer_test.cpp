@@ -89,11 +89,12 @@ protected:
         Recalc().Clear();
         OffersHooks().LoadConstructionFromBase = [this](bool) {
             const RecalcSession &session = Recalc();
-            loads << QStringLiteral("%1 silent %2 rebuild %3 report %4")
+            loads << QStringLiteral("%1 silent %2 rebuild %3 report %4 save %5")
                          .arg(dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger())
                          .arg(session.SilentRecalc)
                          .arg(session.RecalcMode)
-                         .arg(session.Requests.ReportData);
+                         .arg(session.Requests.ReportData)
+                         .arg(session.ConstructionChanged);
             if (loadSashes) {
                 TXMLItem *sashes = Calc().CalcXML.Root()->NamedItem(QStringLiteral("STVORKI"));
                 sashes->Clear();
@@ -173,7 +174,7 @@ TEST_F(CalcBufferTest, APositionWithoutQuickResultsIsRecalculatedSilentlyAndTheM
     Store(11, [](TXMLItem &Root) { Root.NamedItem(QStringLiteral("FastLoad"))->SetAsInteger(0); });
     Open(11);
     buffer.RestoreConstrBufferFromXML(2, 1);
-    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1")});
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1 save 0")});
 
     // a pending calculation error is raised, and the modes end with the call
     loadError = QStringLiteral("Ошибка расчета");
@@ -187,12 +188,13 @@ TEST_F(CalcBufferTest, APositionWithoutQuickResultsIsRecalculatedSilentlyAndTheM
     EXPECT_FALSE(Recalc().RecalcMode);
     EXPECT_FALSE(Recalc().Requests.ReportData);
 
-    // saving asks for the silent recalculation alone
+    // saving asks the closing to save the silently recalculated position
     loadError.clear();
     loads.clear();
     buffer.RecalcCurrConstrAndSave();
-    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 0 report 0")});
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 0 report 0 save 1")});
     EXPECT_FALSE(Recalc().SilentRecalc);
+    EXPECT_FALSE(Recalc().ConstructionChanged);
 }
 
 TEST_F(CalcBufferTest, AStoredCountOfNoPiecesIsRefusedBeforeAnythingChanges)
@@ -218,7 +220,7 @@ TEST_F(CalcBufferTest, ARecalculatedPositionNamesItsSashesByTheirOpening)
     loadSashes = true;
     Calc().ProductQty = 2;
     buffer.RecalcCurrConstr(true, false);
-    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1")});
+    EXPECT_EQ(loads, QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1 save 0")});
     DataSet &sashes = *dm->constructions_stvorki;
     ASSERT_EQ(sashes.RecordCount(), 2);
     sashes.First();
@@ -314,8 +316,8 @@ TEST_F(CalcBufferTest, NoSelectedOrderLeavesTheBuffersEmpty)
     AddRow(*dm->constructions_panes, "NAME", QStringLiteral("4-16-4"));
     Calc().ProductQty = 3;
     buffer.AddSelectedConstrToCalcBuffer();
-    EXPECT_EQ(loads, (QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1"),
-                                  QStringLiteral("12 silent 1 rebuild 1 report 1")}));
+    EXPECT_EQ(loads, (QStringList{QStringLiteral("11 silent 1 rebuild 1 report 1 save 0"),
+                                  QStringLiteral("12 silent 1 rebuild 1 report 1 save 0")}));
     DataSet &kompl = *dm->CurKompl_Buffer;
     ASSERT_EQ(kompl.RecordCount(), 2);
     kompl.Last();
