@@ -1,4 +1,4 @@
-#include "config_window_support.h"
+#include "sheet_window_support.h"
 
 #include "../foundation_office/office_test_support.h"
 #include "catalogue/sheets/catalogue_sheet.h"
@@ -110,21 +110,16 @@ TEST(ObjectNameListTest, SortingUpperCasesDropsEmptyAndRepeatedNamesAndOrdersByC
 
 // The catalogue window on embedded databases with an office without windows;
 // every export's document is read back, then closed.
-class CatalogueSheetsTest : public ConfigWindowTest {
+class CatalogueSheetsTest : public CatalogueSheetWindowTest {
 protected:
     void SetUp() override
     {
-        ConfigWindowTest::SetUp();
-        OfficeOptions options;
-        options.HeadlessOnly = true;
-        SetOfficeOptions(options);
-        if (!OfficeInstalled())
-            GTEST_SKIP() << "soffice is not installed; the sheet tests need LibreOffice Calc";
-        ASSERT_TRUE(files.isValid());
+        CatalogueSheetWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         RegisterObjectEditor();
         RegisterRecordEditors();
         RegisterCatalogueSheets();
-        Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Профили')"));
     }
     void TearDown() override
     {
@@ -212,22 +207,6 @@ protected:
     {
         return Sheet.Value(Column, Row).getValueTypeClass() == uno::TypeClass_STRING;
     }
-    // A spreadsheet file of the sheet's cells.
-    QString SaveSheet(const CatalogueSheet &Sheet, const QString &Name)
-    {
-        OfficeParams params;
-        params.Hidden = true;
-        OO_RunCalc(params);
-        Sheet.WriteTo(params.Calc, FirstSheet(params.Calc));
-        const QString path = files.filePath(Name);
-        uno::Sequence<beans::PropertyValue> properties(1);
-        properties.getArray()[0].Name = "FilterName";
-        properties.getArray()[0].Value <<= rtl::OUString("calc8");
-        uno::Reference<frame::XStorable>(params.Calc, uno::UNO_QUERY_THROW)
-            ->storeToURL(ToOUString(OfficeFileUrl(path)), properties);
-        uno::Reference<util::XCloseable>(params.Calc, uno::UNO_QUERY_THROW)->close(true);
-        return path;
-    }
     TEditObjectF &Edit(int ID)
     {
         if (!window)
@@ -237,7 +216,6 @@ protected:
         return *editor;
     }
 
-    QTemporaryDir files;
     // The documents read so far, open until the office ends.
     std::vector<uno::Reference<lang::XComponent>> read;
     // The background of column A of each row of the last sheet read.

@@ -2,7 +2,7 @@
 // on embedded databases with an office without windows; and the frame every
 // sheet import shares: reading modes, and writes that land whole or not at all.
 
-#include "config_window_support.h"
+#include "sheet_window_support.h"
 
 #include "../foundation_office/office_test_support.h"
 #include "calc/state/calc_state.h"
@@ -82,42 +82,17 @@ CatalogueSheet ObjectSheet(const QList<SheetObject> &Objects, const QString &Kin
     return sheet;
 }
 
-// Stores the document as a spreadsheet file and closes it.
-QString Store(const uno::Reference<lang::XComponent> &Document, const QString &Path)
-{
-    uno::Sequence<beans::PropertyValue> properties(1);
-    properties.getArray()[0].Name = "FilterName";
-    properties.getArray()[0].Value <<= rtl::OUString("calc8");
-    uno::Reference<frame::XStorable>(Document, uno::UNO_QUERY_THROW)->storeToURL(ToOUString(OfficeFileUrl(Path)), properties);
-    uno::Reference<util::XCloseable>(Document, uno::UNO_QUERY_THROW)->close(true);
-    return Path;
-}
-
-QString SaveSheet(const CatalogueSheet &Sheet, const QString &Path)
-{
-    OfficeParams params;
-    params.Hidden = true;
-    OO_RunCalc(params);
-    Sheet.WriteTo(params.Calc, FirstSheet(params.Calc));
-    return Store(params.Calc, Path);
-}
-
 } // namespace
 
-class ObjectImportTest : public ConfigWindowTest {
+class ObjectImportTest : public CatalogueSheetWindowTest {
 protected:
     void SetUp() override
     {
-        ConfigWindowTest::SetUp();
-        OfficeOptions options;
-        options.HeadlessOnly = true;
-        SetOfficeOptions(options);
-        if (!OfficeInstalled())
-            GTEST_SKIP() << "soffice is not installed; the sheet imports need LibreOffice Calc";
-        ASSERT_TRUE(files.isValid());
+        CatalogueSheetWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         RegisterCatalogueSheets();
         RegisterObjectImport();
-        Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Профили')"));
     }
     void TearDown() override
     {
@@ -142,7 +117,7 @@ protected:
 
     QString Save(const CatalogueSheet &Sheet, const QString &Name = QStringLiteral("objects.ods"))
     {
-        return SaveSheet(Sheet, files.filePath(Name));
+        return SaveSheet(Sheet, Name);
     }
 
     // Runs the window's object import on the file; with Shift held the
@@ -184,8 +159,6 @@ protected:
         rows.sort();
         return rows;
     }
-
-    QTemporaryDir files;
 };
 
 // --- the frame's reading modes ---------------------------------------------------
@@ -482,7 +455,7 @@ TEST_F(ObjectImportTest, ExportedObjectsComeBackWithTheirFieldsLinksAndFolderInt
     while (documents->hasMoreElements() && !exported.is())
         exported.set(documents->nextElement(), uno::UNO_QUERY);
     ASSERT_TRUE(exported.is());
-    const QString file = Store(exported, files.filePath(QStringLiteral("exported.ods")));
+    const QString file = StoreSpreadsheet(exported, files.filePath(QStringLiteral("exported.ods")));
 
     // A catalogue without these objects, links and folders.
     window.reset();
@@ -566,7 +539,7 @@ TEST_F(ObjectImportCalcTest, AnImportedHingeQuantityReachesTheBaseWindowAfterThe
 {
     ASSERT_EQ(Hinges(), 2);
     QTemporaryDir files;
-    const QString sheet = SaveSheet(
+    const QString sheet = SaveSheetFile(
         ObjectSheet({{QStringLiteral("СтворкаВСборе"), {}, {},
                       {{QStringLiteral("Ручка"), {}, QStringLiteral("[КОДОТКРЫВАНИЯ]<>16")},
                        {QStringLiteral("НаборПетель"), QStringLiteral("3")}},

@@ -1,4 +1,4 @@
-#include "config_window_support.h"
+#include "sheet_window_support.h"
 
 #include "../foundation_office/office_test_support.h"
 #include "price_sheet_support.h"
@@ -120,34 +120,24 @@ QString StoreOpenDocument(const QString &Path)
     EXPECT_TRUE(found.is());
     if (!found.is())
         return QString();
-    uno::Sequence<beans::PropertyValue> properties(1);
-    properties.getArray()[0].Name = "FilterName";
-    properties.getArray()[0].Value <<= rtl::OUString("calc8");
-    uno::Reference<frame::XStorable>(found, uno::UNO_QUERY_THROW)->storeToURL(ToOUString(OfficeFileUrl(Path)), properties);
-    uno::Reference<util::XCloseable>(found, uno::UNO_QUERY_THROW)->close(true);
-    return Path;
+    return StoreSpreadsheet(found, Path);
 }
 
 } // namespace
 
 // The catalogue window on embedded databases with an office without
 // windows; sheets are chosen as files of the test's folder.
-class ProfSysImportTest : public ConfigWindowTest {
+class ProfSysImportTest : public CatalogueSheetWindowTest {
 protected:
     void SetUp() override
     {
-        ConfigWindowTest::SetUp();
-        OfficeOptions options;
-        options.HeadlessOnly = true;
-        SetOfficeOptions(options);
-        if (!OfficeInstalled())
-            GTEST_SKIP() << "soffice is not installed; the sheet tests need LibreOffice Calc";
-        ASSERT_TRUE(files.isValid());
+        CatalogueSheetWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         RegisterRecordEditors();
         RegisterCatalogueSheets();
         RegisterObjectImport();
         RegisterProfSysImport();
-        Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Профили')"));
     }
     void TearDown() override
     {

@@ -1,4 +1,4 @@
-#include "config_window_support.h"
+#include "sheet_window_support.h"
 
 #include "common/widget_support.h"
 #include "fixture_databases.h"
@@ -103,22 +103,17 @@ CatalogueSheet NamedSheet(const QString &Kind, const QStringList &Names, const Q
 
 // The catalogue window on embedded databases with an office without
 // windows; sheets are saved as files and read back by the window's imports.
-class RecordImportTest : public ConfigWindowTest {
+class RecordImportTest : public CatalogueSheetWindowTest {
 protected:
     void SetUp() override
     {
-        ConfigWindowTest::SetUp();
-        OfficeOptions options;
-        options.HeadlessOnly = true;
-        SetOfficeOptions(options);
-        if (!OfficeInstalled())
-            GTEST_SKIP() << "soffice is not installed; the sheet tests need LibreOffice Calc";
-        ASSERT_TRUE(files.isValid());
+        CatalogueSheetWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         RegisterObjectEditor();
         RegisterRecordEditors();
         RegisterCatalogueSheets();
         RegisterRecordImports();
-        Exec(dbCatalogue, QStringLiteral("insert into goodcat (id, pid, name) values (1, 0, 'Профили')"));
         Exec(dbCatalogue, QStringLiteral("insert into komlcat (id, pid, name) values (1, 0, 'Подоконники')"));
         Exec(dbCatalogue, QStringLiteral("insert into komlcat (id, pid, name) values (2, 0, 'Отливы')"));
     }
@@ -141,14 +136,6 @@ protected:
     {
         return Stored(QStringLiteral("select count(*) from ") + QString::fromLatin1(Table)).toInt();
     }
-    QString SaveSheet(const CatalogueSheet &Sheet, const QString &Name)
-    {
-        OfficeParams params;
-        params.Hidden = true;
-        OO_RunCalc(params);
-        Sheet.WriteTo(params.Calc, FirstSheet(params.Calc));
-        return Store(params.Calc, Name);
-    }
     // Saves the document an export left open into a file and closes it.
     QString SaveExported(const QString &Name)
     {
@@ -157,21 +144,10 @@ protected:
         while (all->hasMoreElements()) {
             const uno::Reference<sheet::XSpreadsheetDocument> document(all->nextElement(), uno::UNO_QUERY);
             if (document.is())
-                return Store(uno::Reference<lang::XComponent>(document, uno::UNO_QUERY), Name);
+                return StoreSpreadsheet(uno::Reference<lang::XComponent>(document, uno::UNO_QUERY), files.filePath(Name));
         }
         ADD_FAILURE() << "no document left open by the export";
         return QString();
-    }
-    QString Store(const uno::Reference<lang::XComponent> &Document, const QString &Name)
-    {
-        const QString path = files.filePath(Name);
-        uno::Sequence<beans::PropertyValue> properties(1);
-        properties.getArray()[0].Name = "FilterName";
-        properties.getArray()[0].Value <<= rtl::OUString("calc8");
-        uno::Reference<frame::XStorable>(Document, uno::UNO_QUERY_THROW)
-            ->storeToURL(ToOUString(OfficeFileUrl(path)), properties);
-        uno::Reference<util::XCloseable>(Document, uno::UNO_QUERY_THROW)->close(true);
-        return path;
     }
     // Runs the window's import of the file; the messages it showed.
     QStringList Import(const char *Action, const QString &File)
@@ -204,8 +180,6 @@ protected:
         DMC = nullptr;
         Open();
     }
-
-    QTemporaryDir files;
 };
 
 TEST_F(RecordImportTest, RecordsOfEveryKindComeBackAsTheyWentOutBlobsByteForByte)

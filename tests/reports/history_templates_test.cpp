@@ -3,6 +3,7 @@
 
 #include "../offers/offers_window_support.h"
 #include "designed_reports_support.h"
+#include "report_test_support.h"
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
@@ -27,18 +28,6 @@
 
 namespace {
 
-// The report start reads no setting these templates depend on.
-class NoSettings : public CalcSettings {
-public:
-    bool Flag(int) const override { return false; }
-    int Integer(int) const override { return 0; }
-    double Float(int) const override { return 0; }
-    QString Text(int) const override { return {}; }
-    std::pair<int, int> Integers(int) const override { return {}; }
-    double ModelCoefficient(int) const override { return 1; }
-    SwitchedRates Rates(int) const override { return {}; }
-    ReportPositionLists ReportPosition(int) const override { return {}; }
-};
 
 // The orders window of a session, whose report form prints the stock.
 class OffcutStockListTest : public OffersWindowTest {
@@ -74,21 +63,11 @@ protected:
     }
 
     DataSet logo;
-    NoSettings settings;
+    NoCalcSettings settings;
     CalcEnvironment environment;
     std::unique_ptr<TReportsF> form;
 };
 
-// The printed texts of the objects of that name, page after page, joined by "|".
-std::string Printed(const PreparedReport &Pages, const QString &Name)
-{
-    QStringList texts;
-    for (const PreparedPage &page : Pages.Pages())
-        for (const PreparedObject &object : page.Objects)
-            if (object.Name == Name)
-                texts << object.Text;
-    return texts.join(u'|').toStdString();
-}
 
 TEST_F(OffcutStockListTest, NamesTheProfilesAndWorkshopsAndTotalsTheStock)
 {

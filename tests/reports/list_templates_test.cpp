@@ -1,6 +1,7 @@
 // The plain list templates of the orders window over selected priced orders.
 
 #include "../offers/offers_window_support.h"
+#include "report_test_support.h"
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
@@ -14,18 +15,6 @@
 
 namespace {
 
-// The report start reads no setting the lists depend on.
-class NoSettings : public CalcSettings {
-public:
-    bool Flag(int) const override { return false; }
-    int Integer(int) const override { return 0; }
-    double Float(int) const override { return 0; }
-    QString Text(int) const override { return {}; }
-    std::pair<int, int> Integers(int) const override { return {}; }
-    double ModelCoefficient(int) const override { return 1; }
-    SwitchedRates Rates(int) const override { return {}; }
-    ReportPositionLists ReportPosition(int) const override { return {}; }
-};
 
 class ListTemplatesTest : public OffersWindowTest {
 protected:
@@ -69,21 +58,11 @@ protected:
     }
 
     DataSet logo;
-    NoSettings settings;
+    NoCalcSettings settings;
     CalcEnvironment environment;
     std::unique_ptr<TReportsF> form;
 };
 
-// The printed texts of the objects of that name, page after page, joined by "|".
-std::string Printed(const PreparedReport &Pages, const QString &Name)
-{
-    QStringList texts;
-    for (const PreparedPage &page : Pages.Pages())
-        for (const PreparedObject &object : page.Objects)
-            if (object.Name == Name)
-                texts << object.Text;
-    return texts.join(u'|').toStdString();
-}
 
 TEST_F(ListTemplatesTest, EveryListPrintsItsRowsAndTotals)
 {

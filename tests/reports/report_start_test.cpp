@@ -34,18 +34,6 @@
 
 namespace {
 
-// The requisites read setting 1 only.
-class NoSettings : public CalcSettings {
-public:
-    bool Flag(int) const override { return false; }
-    int Integer(int) const override { return 0; }
-    double Float(int) const override { return 0; }
-    QString Text(int) const override { return {}; }
-    std::pair<int, int> Integers(int) const override { return {}; }
-    double ModelCoefficient(int) const override { return 1; }
-    SwitchedRates Rates(int) const override { return {}; }
-    ReportPositionLists ReportPosition(int) const override { return {}; }
-};
 
 QByteArray Picture(int Width)
 {
@@ -127,7 +115,7 @@ protected:
 
     QTemporaryDir program;
     DataSet logo;
-    NoSettings settings;
+    NoCalcSettings settings;
     CalcEnvironment environment;
     std::unique_ptr<TReportsF> form;
 

@@ -1,5 +1,7 @@
 #include "report_test_support.h"
 
+#include "platform/report/prepared_report.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,4 +34,14 @@ void WriteFile(const QString &FileName, const QByteArray &Bytes)
     QFile file(FileName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Bytes);
+}
+
+std::string Printed(const PreparedReport &Pages, const QString &Name)
+{
+    QStringList texts;
+    for (const PreparedPage &page : Pages.Pages())
+        for (const PreparedObject &object : page.Objects)
+            if (object.Name == Name)
+                texts << object.Text;
+    return texts.join(u'|').toStdString();
 }
