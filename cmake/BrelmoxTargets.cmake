@@ -29,15 +29,16 @@ set(BRELMOX_TEST_TIMEOUT 300 CACHE STRING "Time limit of each test in seconds")
 set(BRELMOX_LONG_TEST_TIMEOUT 900 CACHE STRING "Time limit of each long test in seconds")
 
 # brelmox_test(<folder> [SOURCES ...] [LIBS ...] [OFFICE_TESTS <gtest filter>]
-#              [LONG_TESTS <gtest filter>])
+#              [LONG_TESTS <gtest filter>] [SHARED_SUITES <suite> ...])
 # One GoogleTest executable a folder, discovered by ctest with the folder as
 # prefix, so `ctest -R '^foundation\.'` runs one subsystem's tests. Subfolders
 # add their sources with target_sources(test_<folder> PRIVATE ...). The tests
 # that OFFICE_TESTS selects start an office: they share a resource lock, since
 # offices starting at the same moment now and then fail their first start.
-# The tests that LONG_TESTS selects run under the long time limit.
+# The tests that LONG_TESTS selects run under the long time limit. Each suite
+# of SHARED_SUITES is one ctest test, so a fixture it builds once serves all.
 function(brelmox_test name)
-  cmake_parse_arguments(ARG "" "OFFICE_TESTS;LONG_TESTS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "OFFICE_TESTS;LONG_TESTS" "SOURCES;LIBS;SHARED_SUITES" ${ARGN})
   set(target test_${name})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} brelmox_test_main)
@@ -55,6 +56,12 @@ function(brelmox_test name)
       PROPERTIES TIMEOUT ${BRELMOX_LONG_TEST_TIMEOUT})
     list(APPEND apart "${ARG_LONG_TESTS}")
   endif()
+  # Suites whose tests share one costly fixture run whole in one process.
+  foreach(suite IN LISTS ARG_SHARED_SUITES)
+    add_test(NAME ${name}.${suite} COMMAND ${target} --gtest_filter=${suite}.*)
+    set_tests_properties(${name}.${suite} PROPERTIES TIMEOUT ${BRELMOX_TEST_TIMEOUT})
+    list(APPEND apart "${suite}.*")
+  endforeach()
   set(rest_filter "")
   if(apart)
     list(JOIN apart ":" joined)
