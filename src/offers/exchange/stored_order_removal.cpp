@@ -39,7 +39,7 @@ void DeletePositionRows(FbTransaction &Transaction, const PositionChildTable &Ta
 void RemoveStoredOrder(TDM &DM, int OrderID, int CreatedClientID)
 {
     DM.LogOfferChanges = true;
-    for (DataSet *set : {DM.constructions, DM.offers, DM.Clients})
+    for (DataSet *set : {DM.constructions, DM.offers})
         DropPending(*set);
     WaitForPThreads();
     FbTransaction &transaction = DM.Module().IBTransactionO();
