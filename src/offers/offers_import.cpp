@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/crc32.h"
+#include "offers/exchange/stored_order_removal.h"
 #include "offers/message_list.h"
 #include "offers/offer_command_host.h"
 #include "offers/offer_updates.h"
@@ -100,22 +101,27 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
         const auto forbid = qScopeGuard([this] { FDM.AllowOfferInsert = false; });
         offers.Append();
     }
+    int createdClient = 0;
     try {
         CopyColumns(Source, offers, failed);
         Of(offers, "ID").SetAsInteger(orderID);
         Of(offers, "GRoup_ID").SetAsInteger(module._UserGroup);
         SetManager(FDM, module._UserName);
         // the client's name is the statement's last column
-        const int client = ClientFor(Source.Value(Source.ColumnCount() - 1).toString());
+        const int client = ClientFor(Source.Value(Source.ColumnCount() - 1).toString(), createdClient);
         Of(offers, "ClientID").SetAsInteger(client);
         Of(offers, "CreatorID").SetAsInteger(module._UserId);
+        PostAppended(FDM, offers);
+        ImportPositions(Positions, Source.Value(QStringLiteral("ID")).toInt(), orderID, failed);
     } catch (...) {
-        if (offers.State() == DataSetState::Insert)
-            offers.Cancel();
+        // a refused order or position takes back all that was stored of this order
+        try {
+            RemoveStoredOrder(FDM, orderID, createdClient);
+        } catch (const Exception &error) {
+            FHost.Log(error.Message(), MessageList::Error);
+        }
         throw;
     }
-    PostAppended(FDM, offers);
-    ImportPositions(Positions, Source.Value(QStringLiteral("ID")).toInt(), orderID, failed);
     if (!failed.isEmpty()) {
         failed.removeDuplicates();
         FHost.Log(TranslateText(QStringLiteral("{Заказ}")) + QLatin1Char(' ') + number.toString() + QStringLiteral(": ") +
@@ -152,7 +158,7 @@ void OffersImport::ImportPositions(FbStatement &Positions, int SourceID, int Ord
     Positions.Close();
 }
 
-int OffersImport::ClientFor(const QString &Name)
+int OffersImport::ClientFor(const QString &Name, int &Created)
 {
     TBRSRV &module = FDM.Module();
     if (const int same = module.GetSameClientID(Name, 0); same > 0)
@@ -164,6 +170,7 @@ int OffersImport::ClientFor(const QString &Name)
     FbExecute(transaction, QStringLiteral("insert into clients (id, creatorid, name) values (?, ?, ?)"),
               {id, module._UserId, Name});
     TBRSRV::CommitTransaction(transaction);
+    Created = id;
     return id;
 }
 

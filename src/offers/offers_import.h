@@ -11,7 +11,9 @@ class TDM;
 // The orders of another orders database brought into this one: an order
 // whose number text exists here is skipped, so a repeated import adds
 // nothing twice. Orders and positions get fresh IDs; the positions' child
-// tables stay behind (their calculation is made again when opened).
+// tables stay behind (their calculation is made again when opened). An
+// order refused by this database's rules stops the import and leaves
+// nothing of itself behind, its new client included.
 class OffersImport {
 public:
     OffersImport(TDM &DM, OfferCommandHost &Host);
@@ -28,7 +30,9 @@ public:
 private:
     int ImportOffer(FbStatement &Source, FbStatement &Positions);
     void ImportPositions(FbStatement &Positions, int SourceID, int OrderID, QStringList &Failed);
-    int ClientFor(const QString &Name);
+    // The client of that name, made when there is none; Created gets the
+    // ID of a client made here.
+    int ClientFor(const QString &Name, int &Created);
     // Every column of the source row that the data set has, each on its own;
     // the columns that did not take their value are added to Failed.
     static void CopyColumns(const FbStatement &Source, DataSet &Target, QStringList &Failed);

@@ -3,6 +3,7 @@
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_hooks.h"
 #include "platform/errors.h"
+#include "pricing/offer/price_info_caption.h"
 
 #include <QScopeGuard>
 
@@ -284,7 +285,7 @@ void PricingPanel::PullState()
     Label5.SetEnabled(pulled.DistLamTypesEnabled);
     ComboBoxDistLamTypes.SetEnabled(pulled.DistLamTypesEnabled);
     PanelInfo.SetCaption(pulled.InfoText);
-    LabelPriceInfo.SetCaption(pulled.PriceInfo);
+    LabelPriceInfo.SetCaption(PriceInfoCaption(pulled.PriceInfo));
     BitBtnDraft.SetVisible(pulled.DraftVisible);
     PageControlOpt.SetVisible(pulled.PageControlOptVisible);
 }

@@ -9,6 +9,7 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_number_text.h"
@@ -32,6 +33,7 @@
 #include "reports/script/script_objects.h"
 #include "reports/script/scripts_cu.h"
 #include "reports/script/scripts_cu_db.h"
+#include "reports/script/sum_in_words.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -417,6 +419,13 @@ std::vector<Registration> Registrations(ReportHost *Host)
                                                a.at(4).ToString(), a.at(5).ToString()));
          }},
         {"Procedure ClearConstrCache;", Brelmox, "", [](Args &) { return None(); }},
+        // without a currency the amount is in the base currency, as an order's sums are
+        {"function AmountInWords(Amount:real; Currency:string = ''):string;", Brelmox,
+         "Amount in words with the currency and its coins",
+         [](Args &a) {
+             const QString sign = a.size() > 1 && !a[1].IsUnassigned() ? a[1].ToString() : QString();
+             return ScriptValue(AmountInWords(a.at(0).ToDouble(), CurrencySignOrDefault(sign)));
+         }},
     };
     if (Host)
         table.push_back({"Procedure GetPDFOfReport(NO:integer; Stream : TStream)", Brelmox, "", [Host](Args &a) {

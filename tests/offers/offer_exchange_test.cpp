@@ -628,6 +628,40 @@ TEST_F(OfferExchangeTest, APositionThatFailsIsReportedAndTheOthersLoad)
     EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-K3: w1 * w2"))) << logged[1].toStdString();
 }
 
+TEST_F(OfferExchangeTest, AnOrderRefusedByItsGUIDLeavesNothingOfTheLoadBehind)
+{
+    Sent sent;
+    sent.Fields = {{QStringLiteral("GUID"), QStringLiteral("{5C1D-77}")}, {QStringLiteral("ClientName"), QStringLiteral("Новиков")}};
+    const int first = Load(sent.Image(), OfferExchange::YesToAll, -1);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(OrderValue("guid", first).toString(), QStringLiteral("{5C1D-77}"));
+    JoinWriter(WriterThread::Statistics);
+    const auto counts = [this] {
+        QStringList all;
+        for (const char *table : {"offers", "constructions", "offers_ch", "clients"})
+            all << QLatin1String(table) + u'=' + Value(QStringLiteral("select count(*) from ") + QLatin1String(table)).toString();
+        return all;
+    };
+    const QStringList before = counts();
+    const int listed = LoadedOffersDoc().Root()->Count();
+
+    // the same order again, now for a client this installation does not know
+    sent.Fields[QStringLiteral("ClientName")] = QStringLiteral("Орлов");
+    failAt = 3; // its first position fails and leaves its error in the history
+    try {
+        Load(sent.Image(), OfferExchange::YesToAll, -1);
+        ADD_FAILURE() << "loaded twice";
+    } catch (const Exception &E) {
+        EXPECT_TRUE(E.Message().contains(QStringLiteral("Дублирование GUID заказов не допускается!"))) << E.Message().toStdString();
+    }
+    JoinWriter(WriterThread::Statistics);
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(LoadedOffersDoc().Root()->Count(), listed);
+    EXPECT_EQ(recalculated.size(), 4) << "the second load went as far as its final post";
+    EXPECT_FALSE(dm->offers->Locate(QStringLiteral("ID"), first + 1)) << "the grid shows no refused order";
+    EXPECT_TRUE(dm->offers->Locate(QStringLiteral("ID"), first));
+}
+
 TEST_F(OfferExchangeTest, SentValuesThisInstallationCannotReadAreLeftOut)
 {
     Sent sent;

@@ -95,6 +95,27 @@ TEST_F(OffersImportTest, AnUnknownClientIsCreatedByName)
     EXPECT_EQ(Value("select creatorid from clients where id = ?", {client}).toInt(), module->_UserId);
 }
 
+TEST_F(OffersImportTest, AnOrderRefusedByItsGUIDLeavesNothingBehindItsNewClientIncluded)
+{
+    Exec(Source, QStringLiteral("update offers set guid = '{D-1}' where id = 1"));
+    Exec(Source, QStringLiteral("update clients set name = 'Beta' where id = 5"));
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext, guid) values (72, 0, 72, 'L-1', '{D-1}')"));
+    const auto counts = [this] {
+        return QStringList{Value("select count(*) from offers").toString(), Value("select count(*) from constructions").toString(),
+                           Value("select count(*) from clients").toString()};
+    };
+    const QStringList before = counts();
+    try {
+        OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile());
+        ADD_FAILURE() << "imported";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Дублирование GUID заказов не допускается!")))
+            << error.Message().toStdString();
+    }
+    EXPECT_EQ(counts(), before);
+    EXPECT_EQ(host.Locks, host.Unlocks);
+}
+
 TEST_F(OffersImportTest, AColumnThatDoesNotConvertIsLoggedAndTheOthersAreCopied)
 {
     Stop();

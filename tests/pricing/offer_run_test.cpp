@@ -177,6 +177,23 @@ TEST_F(OfferRunTest, APriceButtonShowsTheOffersPositionTotal)
         << Shown[0].toStdString();
 }
 
+TEST_F(OfferRunTest, ThePriceLabelNamesTheNewestPriceAndTheEarlierOnes)
+{
+    // the pricing itself stands still: the sums are the test's
+    Panel.Action(QStringLiteral("PrizeCC")).OnExecute = [](PanelControl *) { Calc().PriceValid = true; };
+    const auto price = [this](double Sum, bool Valid) {
+        Calc().MatPriceSum = Sum;
+        Calc().PriceValid = Valid;
+        Run();
+        return Panel.LabelPriceInfo.Caption();
+    };
+    EXPECT_EQ(price(567.09, false), QStringLiteral("Цена позиции: 567.09 $"));
+    EXPECT_EQ(price(510.38, false), QStringLiteral("Цена позиции: 510.38 $\nПредыдущие расчеты: 567.09"));
+    EXPECT_EQ(price(400, true), QStringLiteral("Цена позиции: 510.38 $\nПредыдущие расчеты: 567.09"))
+        << "an offer of a current price adds nothing";
+    EXPECT_EQ(price(600, false), QStringLiteral("Цена позиции: 600.00 $\nПредыдущие расчеты: 510.38; 567.09"));
+}
+
 TEST_F(OfferRunTest, AFailedFinalFormulaKeepsTheSumAndIsRecorded)
 {
     Calc().MatPriceSum = 100;

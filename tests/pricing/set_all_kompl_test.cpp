@@ -230,6 +230,46 @@ TEST_F(SetAllKomplDialog, NoOpeningAndNoPositionAreRefusedWithTheirMessages)
     EXPECT_EQ(Items.RecordCount(), 0);
 }
 
+TEST_F(SetAllKomplDialog, ANegativeQuantityIsRefusedOnEveryPageAndStoresNothing)
+{
+    PickedGoods = {3};
+    const struct {
+        int Accessory;
+        const char *Quantity; // the quantity editor of its page
+    } cases[] = {{1, "SpinBoxQTY1"}, {4, "SpinBoxQTY2"}, {5, "SpinBoxQTY"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Accessory);
+        Shown.clear();
+        EXPECT_FALSE(Install(c.Accessory, [&](TSetAllKomplF &Form) {
+            if (c.Accessory == 4)
+                QTest::mouseDClick(Find<QListWidget>(Form, QStringLiteral("ListBox7"))->viewport(), Qt::LeftButton);
+            if (c.Accessory == 5) {
+                Find<QTabWidget>(Form, QStringLiteral("TabControlPRMan"))->setCurrentIndex(1);
+                Type(Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxW")), QStringLiteral("700"));
+                Type(Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxH")), QStringLiteral("1300"));
+            }
+            Type(Find<QDoubleSpinBox>(Form, QString::fromLatin1(c.Quantity)), QStringLiteral("-5"));
+            ClickOk(Form);
+        }));
+        EXPECT_TRUE(StillOpen);
+        EXPECT_EQ(Shown, QStringList({"Количество не может быть отрицательным!"}));
+        EXPECT_EQ(Items.RecordCount(), 0);
+    }
+
+    EXPECT_TRUE(Install(1, [](TSetAllKomplF &Form) {
+        Type(Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxQTY1")), QStringLiteral("2"));
+        ClickOk(Form);
+    }));
+    EXPECT_FALSE(Install(
+        1,
+        [](TSetAllKomplF &Form) {
+            Type(Find<QDoubleSpinBox>(Form, QStringLiteral("SpinBoxQTY1")), QStringLiteral("-5"));
+            ClickOk(Form);
+        },
+        false));
+    EXPECT_EQ(Lines("COL"), QVariantList({2})) << "an edited line keeps its quantity";
+}
+
 TEST_F(SetAllKomplDialog, ManualSizesNeedBothSizes)
 {
     bool manualShown = false;

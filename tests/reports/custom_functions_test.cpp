@@ -1,5 +1,6 @@
 #include "calc/state/calc_state.h"
 #include "data/dm_memory_sets.h"
+#include "foundation/utils/currency_values.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/script/script_engine.h"
@@ -9,6 +10,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,15 @@ TEST_F(CustomFunctionsTest, ProfileListsNumbersAndTheEmptyFunctions)
                     .remove(u'{')
                     .remove(u'}')
                     .startsWith(QStringLiteral("Функция недоступна: getPriceInfoByArticul")));
+}
+
+TEST_F(CustomFunctionsTest, AnAmountInWordsWithoutASignIsInTheBaseCurrency)
+{
+    const auto restore = qScopeGuard([] { SetCurrencyIndex(0); });
+    SetCurrencyIndex(3);
+    ASSERT_EQ(Run(QStringLiteral("R := AmountInWords(2.5); D := AmountInWords(1, 'грн.');")), QString());
+    EXPECT_EQ(Var("R").ToString(), QStringLiteral("два рубля 50 копеек"));
+    EXPECT_EQ(Var("D").ToString(), QStringLiteral("одна гривна 00 копеек"));
 }
 
 TEST_F(CustomFunctionsTest, OldReportDataSpansRowsOneToTenAndColumnsMinusOneToTwenty)

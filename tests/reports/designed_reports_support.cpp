@@ -15,6 +15,7 @@
 #include "data/maintenance/writer_threads.h"
 #include "editor/draw/zk_draw_view.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
@@ -45,11 +46,14 @@
 namespace {
 
 const QString Orders = QStringLiteral("BROFFERS.FDB");
+// The base currency of the installation: its sums are in roubles.
+constexpr int RoubleCurrency = 3;
 
 struct FixturePosition {
     const char *Model;
     int Qty;
     const char *Description;
+    int Discount = 0; // per cent off the product
 };
 
 struct FixtureOrder {
@@ -64,7 +68,7 @@ const QList<FixtureOrder> &FixtureOrders()
     static const QList<FixtureOrder> orders = {
         {101, QDate(2026, 3, 2), 21,
          {{"base_window", 2, "Окно в спальню"}, {"impost_window", 3, "Окна в гостиную"}}},
-        {102, QDate(2026, 3, 5), 22, {{"arch_window", 1, "Арочное окно"}, {"shtulp_window", 1, "Окно на лоджию"}}},
+        {102, QDate(2026, 3, 5), 22, {{"arch_window", 1, "Арочное окно", 10}, {"shtulp_window", 1, "Окно на лоджию", 10}}},
         {103, QDate(2026, 3, 10), 0, {{"bars_window", 2, "Окна с раскладкой"}}},
     };
     return orders;
@@ -141,6 +145,7 @@ struct DesignedReportsWorld::Parts {
         state.BindPanel(&Pricing.Panel);
         state.Hooks.LoadCurrSpisokInCU = CurrentDocuments::LoadCurrSpisokInCU;
         ModelLoad().Hooks.CurrencySigns[1] = QStringLiteral("руб.");
+        SetCurrencyIndex(RoubleCurrency);
         Ctrl = &Pricing.Panel;
         DMr = &Calculation->Dmr();
         DM = Dm.get();
@@ -211,6 +216,8 @@ DesignedReportsWorld::DesignedReportsWorld()
             throw Exception(QStringLiteral("no order %1").arg(order.ID));
         for (const FixturePosition &position : order.Positions) {
             panel.SpinEditQty.SetValue(position.Qty);
+            panel.State().DiscountLineVisible[1] = true;
+            panel.State().RR[1] = QString::number(position.Discount);
             panel.State().OfferDSC = QString::fromUtf8(position.Description);
             std::unique_ptr<TZkImage> model = fixture.RaiseModel(QString::fromLatin1(position.Model));
             // the offer's picture is drawn through the editor's view, as in the designer window
@@ -252,6 +259,7 @@ DesignedReportsWorld::~DesignedReportsWorld()
     d->Module.reset();
     SetMessageDialogHandler(d->PreviousDialog);
     ModelLoad().Hooks.CurrencySigns[1].clear();
+    SetCurrencyIndex(0);
     d->Calculation.reset();
 }
 

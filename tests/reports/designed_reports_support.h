@@ -18,10 +18,10 @@ class TReportsF;
 // them. Order 101 "К-101" of 02.03.2026 for the company client "ООО
 // «Светлый дом»": two base windows and an impost window of 3 pieces;
 // order 102 "К-102" of 05.03.2026 for "Петров Иван Сергеевич": an arched
-// window and a window with a mullion; order 103 "К-103" of 10.03.2026
+// window and a window with a mullion, both 10 % off; order 103 "К-103" of 10.03.2026
 // without a client: a window with glazing bars, 2 pieces. The user is
-// "tester", the currency "руб."; the company's logo and requisites are
-// configured.
+// "tester", the base currency and the offers' currency "руб."; the
+// company's logo and requisites are configured.
 class DesignedReportsWorld {
 public:
     DesignedReportsWorld();

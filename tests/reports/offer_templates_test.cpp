@@ -5,12 +5,14 @@
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/number_text.h"
 #include "platform/errors.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/ui/report/report_preview.h"
+#include "reports/script/sum_in_words.h"
 #include "reports/ui/reports_f.h"
 
 #include <QImage>
@@ -43,6 +45,39 @@ TEST_F(OfferTemplatesTest, TheCommercialOffersPrintEachOrderOnPagesOfItsOwn)
         const PreparedReport &pages = World().Prepare(QLatin1String(code));
         ExpectTemplateGoldens(QLatin1String(code), pages);
     }
+}
+
+TEST_F(OfferTemplatesTest, ADiscountedOrderPrintsTheOrdersTotalNamedInItsCurrency)
+{
+    TDM &dm = World().Module();
+    dm.offers->Refresh(); // the totals of the priced positions
+    World().SelectOrders({102});
+    const double total = dm.offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+    double undiscounted = 0;
+    DataSet &positions = *dm.constructions;
+    for (positions.First(); !positions.Eof(); positions.Next())
+        undiscounted += positions.FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+    ASSERT_GT(undiscounted - total, 0.01) << "the discount lowers the order's total";
+    const QString amount = FormatFloat(QStringLiteral("#,##0.00"), total);
+    const QString words = AmountInWords(total, QStringLiteral("руб."));
+    ASSERT_TRUE(words.contains(QStringLiteral("рубл"))) << words.toStdString();
+    for (const char *code : {"5", "6", "25"}) {
+        SCOPED_TRACE(code);
+        const PreparedReport &pages = World().Prepare(QLatin1String(code));
+        QStringList totals, inWords;
+        for (const PreparedPage &page : pages.Pages()) {
+            for (const PreparedObject &object : page.Objects) {
+                if (object.Name == QLatin1String("TotalAmount"))
+                    totals << object.Text;
+                else if (object.Name == QLatin1String("InWords"))
+                    inWords << object.Text;
+            }
+        }
+        EXPECT_EQ(totals, QStringList{amount});
+        ASSERT_EQ(inWords.size(), 1);
+        EXPECT_TRUE(inWords[0].endsWith(QStringLiteral(": ") + words)) << inWords[0].toStdString();
+    }
+    World().SelectOrders(DesignedReportsWorld::OrderIDs());
 }
 
 TEST_F(OfferTemplatesTest, WithoutASelectedOrderAnOfferStopsWithTheSelectionMessageAndPrintsNothing)

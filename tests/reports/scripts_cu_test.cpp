@@ -69,6 +69,35 @@ TEST(SumInWords, RussianAndUkrainianAmountsWordForWord)
     EXPECT_THROW(GetSumNameU(1'000'000), ERangeError);
 }
 
+TEST(SumInWords, AmountsNameTheirCurrencyAndCoinsInTheFormTheirNumberTakes)
+{
+    const struct {
+        double Amount;
+        const char *Sign;
+        const char *Words;
+    } cases[] = {
+        {510.38, "руб.", "пятьсот десять рублей 38 копеек"},
+        {1, "руб.", "один рубль 00 копеек"},
+        {2.01, "RUB", "два рубля 01 копейка"},
+        {2000000.03, "руб.", "два миллиона рублей 03 копейки"},
+        {12.996, "руб.", "тринадцать рублей 00 копеек"}, // rounded to coins before the words
+        {21.22, "грн.", "двадцать одна гривна 22 копейки"},
+        {1002, "UAH", "одна тысяча две гривны 00 копеек"},
+        {15.11, "грн.", "пятнадцать гривен 11 копеек"},
+        {11.21, "$", "одиннадцать долларов 21 цент"},
+        {44.04, " usd ", "сорок четыре доллара 04 цента"},
+        {1, "€", "один евро 00 центов"},
+        {3.41, "LEI", "три лея 41 бан"},
+        {0.5, "KZT", "ноль тенге 50 тиынов"},
+        {-7.5, "руб.", "минус семь рублей 50 копеек"},
+        {100.5, "у.е.", "сто у.е. 50/100"}, // a sign of the user's own
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AmountInWords(c.Amount, QString::fromUtf8(c.Sign)), QString::fromUtf8(c.Words))
+            << c.Amount << ' ' << c.Sign;
+    EXPECT_THROW(AmountInWords(1e20, QStringLiteral("руб.")), ERangeError);
+}
+
 TEST(ScriptCodes, Base36AndHexadecimal)
 {
     EXPECT_EQ(IntTo26Z(35, 0), QStringLiteral("Z"));

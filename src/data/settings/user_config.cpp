@@ -6,6 +6,7 @@
 #include "data/settings/user_config_u.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -187,6 +188,8 @@ void UserConfig::LoadPrices() { LoadGroup(SettingLoader::Prices, false); }
 void UserConfig::LoadDGlobalParams(bool Write)
 {
     LoadGroup(SettingLoader::DGlobalParams, Write);
+    // the base currency names every sum that carries no sign of its own
+    SetCurrencyIndex(FValues->Integer(2));
     for (int i = 0; i <= 10; ++i)
         SetStoredAccessPassword(i, FValues->Text(10040 + i));
     ApplyCaptions();

@@ -15,6 +15,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/exchange/stored_order_removal.h"
 #include "offers/loaded_offers.h"
 #include "offers/message_list.h"
 #include "offers/offer_updates.h"
@@ -113,6 +114,7 @@ public:
     {
         FExchange.FWarnings.clear();
         FExchange.FErrors.clear();
+        FExchange.FCreatedClient = 0;
         FExchange.FDM.SetRightsCheckSuspended(true);
     }
     ~LoadGuard()
@@ -330,6 +332,7 @@ int OfferExchange::ClientByName(const QString &Name, const QString &Addr, const 
         throw;
     }
     ApplyOrRaise(FDM, clients);
+    FCreatedClient = id;
     return id;
 }
 
@@ -387,6 +390,18 @@ void OfferExchange::WritePayCode(int OrderID, const QString &PayCode)
         FDM.OffersrefreshCurrentRecord(false, false);
     } catch (const Exception &) {
         // the code is a courtesy of this installation; the order is loaded
+    }
+}
+
+void OfferExchange::DiscardOrder(int OrderID)
+{
+    try {
+        RemoveStoredOrder(FDM, OrderID, FCreatedClient);
+    } catch (const Exception &E) {
+        // the refusal stays what the user is told; what could not be taken back is logged
+        if (!FErrors.isEmpty())
+            FErrors += QStringLiteral("\r\r");
+        FErrors += E.Message();
     }
 }
 
@@ -586,6 +601,8 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         ClientID = client;
     }
     AppendOrder(client);
+    const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
+    // a refusal anywhere below takes back all the load stored
     try {
         TakeMargins(fields);
         if (NewNumber)
@@ -602,29 +619,21 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         }
         // the order is stored first so its positions have an order to belong to
         PostOrder();
-    } catch (...) {
-        FDM.LogOfferChanges = true;
-        if (offers.State() == DataSetState::Insert)
-            offers.Cancel();
-        throw;
-    }
-    const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
-    // the positions list follows the new order
-    FDM.ds_offersDataChange();
-    const QString orderNo = Of(offers, QStringLiteral("No")).AsString();
+        // the positions list follows the new order
+        FDM.ds_offersDataChange();
+        const QString orderNo = Of(offers, QStringLiteral("No")).AsString();
 
-    double total = 0.0;
-    for (int i = 0; i < models.size(); ++i) {
-        const int position = AppendPosition(models[i], nodes[i]);
-        RecalculatePosition(orderNo, i + 1);
-        if (FDM.constructions->Locate(QStringLiteral("ID"), position))
-            total += Of(*FDM.constructions, QStringLiteral("ZSUMB")).AsFloat();
-    }
+        double total = 0.0;
+        for (int i = 0; i < models.size(); ++i) {
+            const int position = AppendPosition(models[i], nodes[i]);
+            RecalculatePosition(orderNo, i + 1);
+            if (FDM.constructions->Locate(QStringLiteral("ID"), position))
+                total += Of(*FDM.constructions, QStringLiteral("ZSUMB")).AsFloat();
+        }
 
-    if (!offers.Locate(QStringLiteral("ID"), orderID))
-        throw EDatabaseError(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}!"));
-    FDM.OffersEdit();
-    try {
+        if (!offers.Locate(QStringLiteral("ID"), orderID))
+            throw EDatabaseError(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}!"));
+        FDM.OffersEdit();
         SetIfAccepted(offers, QStringLiteral("COID"), [&](Field &F) { F.SetAsInteger(ContractorID); });
         if (client < 1) {
             const QString name = Text(fields, "ClientName");
@@ -650,11 +659,11 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         for (const char *name : {"PartID", "Part1ID", "Part2ID", "Part3ID", "Part4ID", "Color", "StatusID", "StatusNPID"})
             SetIfAccepted(offers, QLatin1String(name), [](Field &F) { F.Clear(); });
         Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
-        FinishLoad(int(models.size()), total);
         PostOrder();
+        // only a stored order is listed as loaded and has its load in its history
+        FinishLoad(int(models.size()), total);
     } catch (...) {
-        if (offers.State() == DataSetState::Edit)
-            offers.Cancel();
+        DiscardOrder(orderID);
         throw;
     }
     WritePayCode(orderID, Text(fields, "PayCode"));
@@ -678,28 +687,22 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
         ClientID = FSession.PickClient ? FSession.PickClient() : -1;
 
     AppendOrder(ClientID);
+    const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
+    QMap<QString, QString> named;
+    // a refusal anywhere below takes back all the load stored
     try {
         if (NewNumber)
             FDM.GetNewOfNo();
         if (CurrentDate)
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
         PostOrder();
-    } catch (...) {
-        FDM.LogOfferChanges = true;
-        if (offers.State() == DataSetState::Insert)
-            offers.Cancel();
-        throw;
-    }
-    const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
-    FDM.ds_offersDataChange();
-    for (const QByteArray &model : file.Models)
-        AppendPosition(model, nullptr);
-    if (!offers.Locate(QStringLiteral("ID"), orderID))
-        throw EDatabaseError(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}!"));
+        FDM.ds_offersDataChange();
+        for (const QByteArray &model : file.Models)
+            AppendPosition(model, nullptr);
+        if (!offers.Locate(QStringLiteral("ID"), orderID))
+            throw EDatabaseError(QStringLiteral("{Не обнаружена выделенная запись в наборе данных}!"));
 
-    QMap<QString, QString> named;
-    FDM.OffersEdit();
-    try {
+        FDM.OffersEdit();
         for (const auto &[name, value] : file.Pairs) {
             const QString upper = name.toUpper();
             named.insert(upper, value);
@@ -736,8 +739,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
             SetIfAccepted(offers, FSession.FilterField, [this](Field &F) { F.SetAsString(FSession.FilterValue); });
         PostOrder();
     } catch (...) {
-        if (offers.State() == DataSetState::Edit)
-            offers.Cancel();
+        DiscardOrder(orderID);
         throw;
     }
     WritePayCode(orderID, named.value(QStringLiteral("PAYCODE")));

@@ -15,7 +15,8 @@ class TXMLItem;
 // reader of the older ".bro" file. Each reader appends one new order of the
 // shown kind with its positions, records the load in the order's history
 // and appends it to LoadedOffersDoc. A damaged file is refused before
-// anything is appended.
+// anything is appended; a load refused later (its order refused by the
+// database's rules) takes back everything it stored.
 class OfferExchange {
 public:
     // What the readers ask of the session.
@@ -79,9 +80,12 @@ private:
     void PostOrder();
     void WritePayCode(int OrderID, const QString &PayCode);
     void FinishLoad(int Positions, double Total);
+    // Takes back the order a refused load stored, with the client it created.
+    void DiscardOrder(int OrderID);
 
     TDM &FDM;
     Session FSession;
     QString FWarnings;
     QString FErrors;
+    int FCreatedClient = 0; // the client the running load created
 };

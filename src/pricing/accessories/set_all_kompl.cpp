@@ -478,6 +478,10 @@ void SetAllKompl::FormClose()
         AcceptOpenings(furtherOpenings);
     if (ShownPage() == Page::Goods && Positions.isEmpty())
         throw EConvertError(QStringLiteral("{Не выбраны позиции}!"));
+    // a chosen opening takes one piece whatever the quantity editor holds
+    const bool openingChosen = ShownPage() == Page::Openings && !ManualPageActive;
+    if (!openingChosen && Value(Col) < 0)
+        throw EConvertError(QStringLiteral("{Количество не может быть отрицательным}!"));
     const QString uprms = Params.Empty() ? QString() : Params.Compose();
 
     line.FieldByName(QStringLiteral("NAME"))->SetAsString(Text(kompl, "NAME"));

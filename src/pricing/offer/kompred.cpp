@@ -25,6 +25,7 @@
 #include "pricing/offer/offer_request_collector.h"
 #include "pricing/offer/offer_results.h"
 #include "pricing/offer/offer_text_table.h"
+#include "pricing/offer/price_info_caption.h"
 #include "pricing/offer/kompred_support.h"
 #include "pricing/pricing_panel.h"
 
@@ -135,7 +136,7 @@ void KomPredRun::Execute()
     if (!FPriceWasValid) {
         CalcPanelState &state = FPanel.State();
         state.PriceInfo = MoneyText(FResults.PositionTotal) + QLatin1Char(' ') + state.PriceInfo;
-        FPanel.LabelPriceInfo.SetCaption(state.PriceInfo);
+        FPanel.LabelPriceInfo.SetCaption(PriceInfoCaption(state.PriceInfo));
     }
     MountingMaterialRow();
     Trailer();

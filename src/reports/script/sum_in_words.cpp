@@ -79,15 +79,11 @@ QString LeftTrimmed(const QString &text)
     return text.mid(i);
 }
 
-} // namespace
-
-QString GetSumName(double f, const QString &cstr1, const QString &cstr2)
+// The whole part in words, each word with its blank after it: "ноль " for
+// nothing, otherwise trillions down to units, the thousands in the feminine
+// and the units in the gender asked for.
+QString RuWholeInWords(qint64 amount, bool feminineUnits)
 {
-    if (!(f >= 0) || f >= 9.2e18)
-        throw ERangeError(QStringLiteral("{Сумма вне допустимого диапазона}: %s"), {QString::number(f)});
-    qint64 amount = 0;
-    QString fraction;
-    SplitAmount(f, amount, fraction);
     struct Scale {
         qint64 value;
         const char *one, *few, *many;
@@ -99,9 +95,9 @@ QString GetSumName(double f, const QString &cstr1, const QString &cstr2)
         {1'000'000, "миллион ", "миллиона ", "миллионов ", false},
         {1000, "тысяча ", "тысячи ", "тысяч ", true},
     };
-    QString words;
     if (amount == 0)
-        words = QStringLiteral("ноль ");
+        return QStringLiteral("ноль ");
+    QString words;
     for (const Scale &scale : scales) {
         if (amount < scale.value)
             continue;
@@ -110,8 +106,68 @@ QString GetSumName(double f, const QString &cstr1, const QString &cstr2)
                  + FormOf(n, QString::fromUtf8(scale.one), QString::fromUtf8(scale.few), QString::fromUtf8(scale.many));
         amount -= n * scale.value;
     }
-    words += RuThreeDigits(amount, false);
-    return LeftTrimmed(words + cstr1 + QLatin1Char(' ') + fraction + QLatin1Char(' ') + cstr2);
+    return words + RuThreeDigits(amount, feminineUnits);
+}
+
+// A currency's name and its coins' name in the three forms that follow a
+// number (one, two to four, five and more) and the gender of the name.
+struct CurrencyWords {
+    const char *Signs; // the signs and codes that name it, "|"-separated, lower case
+    const char *One, *Few, *Many;
+    bool Feminine;
+    const char *CoinOne, *CoinFew, *CoinMany;
+};
+
+const CurrencyWords Currencies[] = {
+    {"$|usd|долл.|дол.", "доллар", "доллара", "долларов", false, "цент", "цента", "центов"},
+    {"€|eur|euro|евро", "евро", "евро", "евро", false, "цент", "цента", "центов"},
+    {"грн.|грн|uah", "гривна", "гривны", "гривен", true, "копейка", "копейки", "копеек"},
+    {"руб.|руб|р.|rub|rur", "рубль", "рубля", "рублей", false, "копейка", "копейки", "копеек"},
+    {"lei|mdl|лей", "лей", "лея", "леев", false, "бан", "бана", "банов"},
+    {"kzt|тенге|тг.", "тенге", "тенге", "тенге", false, "тиын", "тиына", "тиынов"},
+};
+
+const CurrencyWords *CurrencyWordsOf(const QString &Sign)
+{
+    const QString wanted = Sign.trimmed().toLower();
+    for (const CurrencyWords &currency : Currencies) {
+        if (QString::fromUtf8(currency.Signs).split(QLatin1Char('|')).contains(wanted))
+            return &currency;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString GetSumName(double f, const QString &cstr1, const QString &cstr2)
+{
+    if (!(f >= 0) || f >= 9.2e18)
+        throw ERangeError(QStringLiteral("{Сумма вне допустимого диапазона}: %s"), {QString::number(f)});
+    qint64 amount = 0;
+    QString fraction;
+    SplitAmount(f, amount, fraction);
+    return LeftTrimmed(RuWholeInWords(amount, false) + cstr1 + QLatin1Char(' ') + fraction + QLatin1Char(' ') + cstr2);
+}
+
+QString AmountInWords(double Amount, const QString &CurrencySign)
+{
+    if (!(std::fabs(Amount) < 9.2e16))
+        throw ERangeError(QStringLiteral("{Сумма вне допустимого диапазона}: %s"), {QString::number(Amount)});
+    const qint64 cents = qint64(std::nearbyint(std::fabs(Amount) * 100));
+    const qint64 whole = cents / 100;
+    const qint64 coins = cents % 100;
+    const QString coinDigits = QStringLiteral("%1").arg(coins, 2, 10, QLatin1Char('0'));
+    QString text = cents > 0 && Amount < 0 ? QStringLiteral("минус ") : QString();
+    const CurrencyWords *currency = CurrencyWordsOf(CurrencySign);
+    if (!currency)
+        return text + RuWholeInWords(whole, false) + CurrencySign.trimmed() + QLatin1Char(' ') + coinDigits +
+               QStringLiteral("/100");
+    text += RuWholeInWords(whole, currency->Feminine) +
+            FormOf(whole, QString::fromUtf8(currency->One), QString::fromUtf8(currency->Few),
+                   QString::fromUtf8(currency->Many));
+    return text + QLatin1Char(' ') + coinDigits + QLatin1Char(' ') +
+           FormOf(coins, QString::fromUtf8(currency->CoinOne), QString::fromUtf8(currency->CoinFew),
+                  QString::fromUtf8(currency->CoinMany));
 }
 
 QString GetSumNameU(double f, const QString &cstr1, const QString &cstr2)

@@ -5,6 +5,7 @@
 #include "data/settings/access_passwords.h"
 #include "data/settings/proxy_settings.h"
 #include "data/settings/settings_values.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -19,6 +20,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -470,6 +472,17 @@ TEST_F(UserConfigTest, CaptionsGoToTheFieldsThatExist)
     EXPECT_EQ(field(orders, "ZRes0")->DisplayLabel(), QStringLiteral("Замерщик"));
     EXPECT_EQ(field(batches, "ZRes0")->DisplayLabel(), QStringLiteral("Замерщик"));
     offers = parts = nullptr;
+}
+
+TEST_F(UserConfigTest, TheStoredBaseCurrencyNamesSumsWithoutASign)
+{
+    const auto restore = qScopeGuard([] { SetCurrencyIndex(0); });
+    Catalogue(QStringLiteral("insert into userconfig (id, i1) values (2, 3)"));
+    Start();
+    EXPECT_EQ(CurrencySignOrDefault(QString()), QStringLiteral("руб."));
+    Write(C, 2, 2);
+    config->LoadDGlobalParams(false);
+    EXPECT_EQ(CurrencySignOrDefault(QString()), QStringLiteral("грн."));
 }
 
 TEST_F(UserConfigTest, StoredAccessPasswordsAreTakenAtEverySettingsLoad)

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// The caption of the panel's price label over its price history: the
+// position totals of the pricings since the panel was set up, newest first,
+// blank-separated ("510.38 567.09 "). The newest is named as the position's
+// price in the base currency, the earlier ones follow as the earlier
+// pricings; an empty history gives an empty caption.
+QString PriceInfoCaption(const QString &PriceInfo);
