@@ -208,6 +208,7 @@ TEST_F(PropertyCommandsTest, JointTheProfileDoesNotAllowIsRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Joint.Choice << " " << c.Joint.Tenon);
         BarProperties properties(Image);
+        properties.Names = {QStringLiteral("Frame")};
         properties.Joints[1] = c.Joint;
         EXPECT_EQ(properties.Validate().isEmpty(), !c.Refused);
         properties.ShowJoints = false;
@@ -406,7 +407,7 @@ TEST_F(PropertyCommandsTest, OkOnAnEmptyListSaysWhatTheCatalogueLacks)
         PropertyCommands(Image).EditLineProperties(false);
         ADD_FAILURE() << "accepted without a profile";
     } catch (const Exception &refused) {
-        const QString text = refused.Message();
+        const QString text = TranslateText(refused.Message());
         EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
         for (const char *part : {"импост в раме", "Конфигуратор", "Профильные системы", "Основные профили"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
@@ -451,7 +452,7 @@ TEST_F(PropertyCommandsTest, NoProfileToOfferIsSaidBeforeTheDialog)
             Image.AddNewLines(0, 1);
             ADD_FAILURE() << "nothing said";
         } catch (const Exception &refused) {
-            const QString text = refused.Message();
+            const QString text = TranslateText(refused.Message());
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.Kind))) << text.toStdString();
             EXPECT_TRUE(text.contains(QString::fromUtf8(c.Page))) << text.toStdString();
         }
