@@ -99,8 +99,10 @@ QString BarProperties::MissingProfiles() const
     const QString list = CName[std::size_t(LineType)];
     QString kind = list;
     for (const ListKind &known : ListKinds) {
-        if (list == QLatin1String(known.List))
+        if (list == QLatin1String(known.List)) {
             kind = QString::fromUtf8(known.Kind);
+            break;
+        }
     }
     const QString page = list == QLatin1String("L0") ? QStringLiteral("{Спец. профиля}")
                                                      : QStringLiteral("{Основные профили}");

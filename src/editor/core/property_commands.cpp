@@ -187,9 +187,10 @@ void PropertyCommands::EditLineProperties(bool ShowF)
     FImage.SetDefLineLength(0);
     FImage.SetDefLineAddL(0);
     properties.Show();
-    if (!properties.OffersProfiles())
-        FImage.SetDefLineName(QString());
-    RequireProfiles(properties);
+    if (!properties.OffersProfiles()) {
+        FImage.SetDefLineName(QString()); // as a cancel leaves it
+        RequireProfiles(properties);
+    }
     if (!prompt->Ask(properties)) {
         FImage.SetDefLineName(QString());
         return;
