@@ -92,7 +92,7 @@ QString SessionCalcSettings::Text(int ID) const
 
 std::pair<int, int> SessionCalcSettings::Integers(int ID) const
 {
-    const IntPair &pair = FValues.Value<IntPair>(SettingTable::Catalogue, ID);
+    const IntPair &pair = FValues.Value<IntPair>(ID);
     return {pair.I1, pair.I2};
 }
 
@@ -103,13 +103,13 @@ double SessionCalcSettings::ModelCoefficient(int Kind) const
 
 CalcSettings::SwitchedRates SessionCalcSettings::Rates(int ID) const
 {
-    const MountingRate &rate = FValues.Value<MountingRate>(SettingTable::Catalogue, ID);
+    const MountingRate &rate = FValues.Value<MountingRate>(ID);
     return {rate.On, rate.F1, rate.F2};
 }
 
 CalcSettings::ReportPositionLists SessionCalcSettings::ReportPosition(int K) const
 {
-    const ::ReportPosition &position = FValues.Value<::ReportPosition>(SettingTable::Catalogue, 500 + K);
+    const ::ReportPosition &position = FValues.Value<::ReportPosition>(500 + K);
     return {position.Ident, position.Cost1, position.Cost2};
 }
 

@@ -9,8 +9,9 @@
 class SettingsValues;
 class TProgressF;
 
-// The typed settings of the catalogue as the calculation reads them; a
-// setting the catalogue does not have raises ERangeError.
+// The typed settings as the calculation reads them, each from the table its
+// registration names (the stock search's switch is the user's own); a
+// setting no table has raises ERangeError.
 class SessionCalcSettings : public CalcSettings {
 public:
     explicit SessionCalcSettings(const SettingsValues &Values)

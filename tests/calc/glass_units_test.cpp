@@ -534,6 +534,10 @@ TEST_F(GlassStageTest, BadInputRaisesWithItsText)
         {"unit without rows", "base_window",
          [this] { Fixture.Panel().State().PaneTypeName = QStringLiteral("NOUNIT"); },
          "Невозможно рассчитать стеклопакет: NOUNIT !"},
+        // A catalogue without glass units leaves the panel's unit unchosen.
+        {"no unit chosen", "base_window", [this] { Fixture.Panel().State().PaneTypeName.clear(); },
+         "Невозможно рассчитать стеклопакет: стеклопакет не выбран. Выберите его на панели расчета; стеклопакеты "
+         "задаются в конфигураторе каталога (Служебные - Конфигуратор - Стеклопакеты) !"},
         {"managed sizes without a given size", "base_window",
          [this] {
              DataSet &types = Fixture.Environment().constrtypes();

@@ -208,6 +208,7 @@ TEST_F(PropertyCommandsTest, JointTheProfileDoesNotAllowIsRefused)
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.Joint.Choice << " " << c.Joint.Tenon);
         BarProperties properties(Image);
+        properties.Names = {QStringLiteral("Frame")};
         properties.Joints[1] = c.Joint;
         EXPECT_EQ(properties.Validate().isEmpty(), !c.Refused);
         properties.ShowJoints = false;
@@ -387,7 +388,10 @@ TEST_F(PropertyCommandsTest, CommandsWithoutSuitableSelectionOrPromptDoNothing)
     EXPECT_EQ(Image.DefLineName(), "Impost");
 }
 
-TEST_F(PropertyCommandsTest, MissingListReadsAsEmpty)
+// A catalogue without imposts for the system leaves L1 empty: the dialog
+// still offers the shtulps, but OK on the empty impost list is refused with
+// what is missing and where it is set, never accepted as no profile.
+TEST_F(PropertyCommandsTest, OkOnAnEmptyListSaysWhatTheCatalogueLacks)
 {
     Item(Image.Root(), mn::Config)->Delete(QStringLiteral("L1"));
     Image.SetLevel(1);
@@ -399,8 +403,63 @@ TEST_F(PropertyCommandsTest, MissingListReadsAsEmpty)
         EXPECT_EQ(P.MConfigRec(), nullptr);
         return true;
     };
-    PropertyCommands(Image).EditLineProperties(false);
+    try {
+        PropertyCommands(Image).EditLineProperties(false);
+        ADD_FAILURE() << "accepted without a profile";
+    } catch (const Exception &refused) {
+        const QString text = TranslateText(refused.Message());
+        EXPECT_FALSE(text.contains(QLatin1Char('{'))) << text.toStdString();
+        for (const char *part : {"импост в раме", "Конфигуратор", "Профильные системы", "Основные профили"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << ": " << text.toStdString();
+    }
+    EXPECT_EQ(Bars.Asked, 1);
     EXPECT_TRUE(Image.DefLineName().isEmpty());
+
+    // Switched to the shtulps, the same dialog accepts.
+    Bars.Answer = [](BarProperties &P) {
+        P.SetLineType(1);
+        return true;
+    };
+    PropertyCommands(Image).EditLineProperties(false);
+    EXPECT_EQ(Image.DefLineName(), "Shtulp");
+}
+
+// With no line profile at all (a fresh catalogue) neither the dialog nor the
+// division arms anything: the command says what is missing at once, for the
+// lines of each level by their kind.
+TEST_F(PropertyCommandsTest, NoProfileToOfferIsSaidBeforeTheDialog)
+{
+    struct Case {
+        int Level;
+        QStringList Emptied;
+        const char *Kind;
+        const char *Page;
+    };
+    const Case cases[] = {
+        {1, {"L1", "L1_1"}, "импост в раме", "Основные профили"},
+        {0, {"L0"}, "спец. профиль", "Спец. профиля"},
+    };
+    ZkEditorView view;
+    Image.SetView(&view);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Level);
+        for (const QString &list : c.Emptied)
+            Item(Image.Root(), mn::Config)->Delete(list);
+        Image.SetLevel(c.Level);
+        Image.SetDefLineName(QString());
+        Bars.Asked = 0;
+        try {
+            Image.AddNewLines(0, 1);
+            ADD_FAILURE() << "nothing said";
+        } catch (const Exception &refused) {
+            const QString text = TranslateText(refused.Message());
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.Kind))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.Page))) << text.toStdString();
+        }
+        EXPECT_EQ(Bars.Asked, 0);
+        EXPECT_FALSE(Image.SetupLines());
+    }
+    Image.SetView(nullptr);
 }
 
 TEST_F(PropertyCommandsTest, EditorViewOpensTheDialogsTheModelAsksFor)

@@ -316,6 +316,27 @@ TEST_F(PropertyDialogsTest, LineTypeReloadsTheListAndOkSetsTheNewLine)
     EXPECT_EQ(Image.DefLineName(), "Shtulp");
 }
 
+// Without imposts in the catalogue, OK on the empty impost list says what is
+// missing and where it is set, and the dialog stays open for the shtulps.
+TEST_F(PropertyDialogsTest, OkOnAnEmptyImpostListSaysWhatIsMissingAndStays)
+{
+    Item(Image.Root(), mn::Config)->Delete(QStringLiteral("L1"));
+    Image.SetLevel(1);
+    Image.SetSelectType(0);
+    WhenModal([this](QWidget *Form) {
+        EXPECT_EQ(Child<QComboBox>(Form, "BarName")->count(), 0);
+        Click(Form, "BitBtnOk");
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("импост в раме"))) << Messages[0].toStdString();
+        EXPECT_TRUE(Messages[0].contains(QStringLiteral("Основные профили"))) << Messages[0].toStdString();
+        EXPECT_TRUE(Form->isVisible());
+        Click(Form, "RadioButtonL1");
+        Click(Form, "BitBtnOk");
+    });
+    PropertyCommands(Image).EditLineProperties(true);
+    EXPECT_EQ(Image.DefLineName(), "Shtulp");
+}
+
 TEST_F(PropertyDialogsTest, AccessoryModeCountsLines)
 {
     Image.SetSelectType(10);

@@ -7,15 +7,19 @@
 
 #include "shell_test_support.h"
 
+#include "calc_fixture.h"
+
 #include "calc/state/calc_state.h"
 #include "calc/matlist/group_margins.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/pipeline/calc_product.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/settings/settings_values.h"
+#include "data/settings/user_config_u.h"
 #include "designer/ui/vbm1.h"
 #include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
@@ -24,6 +28,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
@@ -38,6 +43,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +103,72 @@ void ExpectBoundToTheSession()
         EXPECT_EQ(TDM::Hooks().CalcObjectCacheItem(index),
                   index >= 0 && index < objects ? byName->SubItems(index) : nullptr)
             << index;
+}
+
+// Reads a setting through the calculation's interface as its kind is read
+// there; the kinds the calculation never reads give nothing.
+std::optional<SettingValue> ReadAsCalculation(const CalcSettings &Settings, const SettingDef &Def)
+{
+    switch (Def.Kind) {
+    case SettingKind::Flag: return Settings.Flag(Def.ID);
+    case SettingKind::Integer: return Settings.Integer(Def.ID);
+    case SettingKind::Float: return Settings.Float(Def.ID);
+    case SettingKind::Text:
+    case SettingKind::LongText: return Settings.Text(Def.ID);
+    case SettingKind::TwoIntegers: {
+        const auto [i1, i2] = Settings.Integers(Def.ID);
+        return IntPair{i1, i2};
+    }
+    case SettingKind::Mounting: {
+        const CalcSettings::SwitchedRates rates = Settings.Rates(Def.ID);
+        return MountingRate{rates.On, rates.F1, rates.F2};
+    }
+    case SettingKind::ReportPosition: {
+        const CalcSettings::ReportPositionLists lists = Settings.ReportPosition(Def.ID - 500);
+        return ReportPosition{{}, lists.Ident, lists.Cost1, lists.Cost2, 0};
+    }
+    case SettingKind::TwoTexts:
+    case SettingKind::SpecialPosition: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// A value of the setting's kind that no default has, told apart by Seed.
+SettingValue DistinctValue(const SettingDef &Def, int Seed)
+{
+    const QString text = QStringLiteral("T") + QString::number(Seed);
+    switch (Def.Kind) {
+    case SettingKind::Flag: return !std::get<bool>(Def.Default);
+    case SettingKind::Integer: return 100000 + Seed;
+    case SettingKind::Float: return 0.5 + Seed;
+    case SettingKind::TwoIntegers: return IntPair{Seed, -Seed};
+    case SettingKind::Mounting: return MountingRate{true, 0.5 + Seed, 1.5 + Seed};
+    case SettingKind::ReportPosition: return ReportPosition{{}, text, text + QLatin1Char('a'), text + QLatin1Char('b'), 0};
+    default: return text;
+    }
+}
+
+// The one setting of that ID and kind the calculation means: the one of the
+// table whose registration names it, the catalogue's where the personal
+// table repeats it.
+int RegisteredSetting(const SettingDef &Def)
+{
+    const std::vector<SettingDef> &table = SettingsTable();
+    int found = -1;
+    for (int i = 0; i < int(table.size()); ++i) {
+        const SettingDef &other = table[std::size_t(i)];
+        if (other.ID == Def.ID && other.Kind == Def.Kind && (found < 0 || other.Table == SettingTable::Catalogue))
+            found = i;
+    }
+    return found;
+}
+
+// Sets the personal row of the stock search's switch and lets the data
+// module read the rows it registers after the documents again.
+void SwitchStockSearchOnInThePersonalRow()
+{
+    WriteConfigRow(*DM->UserConfigU, 66, [](DataSet &Row) { Row.FieldByName(QStringLiteral("i1"))->SetAsInteger(1); });
+    DM->Config.RegisterSettings(SettingRegistration::AfterDocuments);
 }
 
 // Logs in on the prepared data folder, runs check in the session and leaves
@@ -186,6 +258,64 @@ TEST(CalcSession, BindsTheCalculationToTheSessionForItsLifetime)
     EXPECT_FALSE(load.Hooks.OrderParamSet(10072));
     WaitForClearThread();
     FreeBRSRV();
+}
+
+// The calculation reads every registered setting of a real session from the
+// table its registration names: none raises, each gives the value of its own
+// table, and the stock search's switch set in the personal row is on.
+TEST(CalcSession, TheCalculationReadsEachSettingFromItsOwnTable)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        const CalcSettings &settings = Calc().Environment().Settings();
+        EXPECT_FALSE(settings.Flag(66));
+        SwitchStockSearchOnInThePersonalRow();
+        EXPECT_TRUE(settings.Flag(66));
+
+        SettingsValues &values = DM->Values();
+        const std::vector<SettingDef> &table = SettingsTable();
+        for (int i = 0; i < int(table.size()); ++i)
+            values.At(i) = DistinctValue(table[std::size_t(i)], i);
+        for (const SettingDef &def : table) {
+            SCOPED_TRACE("setting " + std::to_string(def.ID) + " of table " + std::to_string(int(def.Table)));
+            std::optional<SettingValue> read;
+            ASSERT_NO_THROW(read = ReadAsCalculation(settings, def));
+            if (read) {
+                EXPECT_TRUE(*read == values.At(RegisteredSetting(def)));
+            }
+        }
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// A window calculates through the settings the session gives the
+// calculation, on the values its data module loaded, the stock search
+// switched on in the personal row; the stand-in settings of the calculation
+// tests cannot show a setting read from the wrong table.
+TEST(CalcSession, AWindowCalculatesThroughTheSessionsSettings)
+{
+    std::optional<SettingsValues> loaded;
+    {
+        FirstStartLogin login;
+        ASSERT_TRUE(login.Prepared);
+        RunInSession(login, [&loaded] {
+            SwitchStockSearchOnInThePersonalRow();
+            loaded = DM->Values();
+        });
+        WaitForClearThread();
+        FreeBRSRV();
+    }
+    ASSERT_TRUE(loaded);
+    CalcFixture fixture;
+    const SessionCalcSettings settings(*loaded);
+    fixture.Environment().BindSettings(&settings);
+    FixtureCalculation run{fixture};
+    run.Calculate(fixture.RaiseModel(QStringLiteral("base_window")));
+    EXPECT_TRUE(run.Shown.isEmpty()) << run.Shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(Calc().CalcValid);
+    EXPECT_GE(Calc().CalcSpisok.Last, 0);
 }
 
 // The margin and purchase discount the user gives a price group in the user

@@ -665,8 +665,15 @@ private:
 
     void CheckUnitRows()
     {
-        if (Pane().PaneType != 0 && RefusalsCount() && FState.GlassList.Last == FStartRows)
-            RefuseUnit("{Внимание}! {Невозможно рассчитать стеклопакет}: ", FUnitName);
+        if (Pane().PaneType == 0 || !RefusalsCount() || FState.GlassList.Last != FStartRows)
+            return;
+        // A unit without a name was never chosen: say so and where units come from.
+        if (FUnitName.trimmed().isEmpty())
+            RaiseCalcError(TranslateText(QStringLiteral(
+                "{Внимание}! {Невозможно рассчитать стеклопакет}: {стеклопакет не выбран}. "
+                "{Выберите его на панели расчета}; {стеклопакеты задаются в конфигураторе каталога} "
+                "({Служебные} - {Конфигуратор} - {Стеклопакеты}) !")));
+        RefuseUnit("{Внимание}! {Невозможно рассчитать стеклопакет}: ", FUnitName);
     }
 
     void WalkFilms()

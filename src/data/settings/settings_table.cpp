@@ -344,18 +344,37 @@ quint64 LookupKey(SettingTable table, int id, std::size_t alternative)
     return (quint64(table) << 48) | (quint64(alternative) << 32) | quint32(id);
 }
 
-const QHash<quint64, int> &LookupIndex()
+// The positions by table, ID and alternative, and by ID and alternative in
+// the table that registers the setting.
+struct Lookups {
+    QHash<quint64, int> ByTable;
+    QHash<quint64, int> ByHome;
+};
+
+const Lookups &LookupIndex()
 {
-    static const QHash<quint64, int> index = [] {
-        QHash<quint64, int> built;
+    static const Lookups index = [] {
+        Lookups built;
         const std::vector<SettingDef> &table = SettingsTable();
         for (int i = 0; i < int(table.size()); ++i) {
             const SettingDef &def = table[std::size_t(i)];
-            built.insert(LookupKey(def.Table, def.ID, def.Default.index()), i);
+            const std::size_t alternative = def.Default.index();
+            built.ByTable.insert(LookupKey(def.Table, def.ID, alternative), i);
+            const quint64 home = LookupKey(SettingTable::Catalogue, def.ID, alternative);
+            if (def.Table == SettingTable::Catalogue || !built.ByHome.contains(home))
+                built.ByHome.insert(home, i);
         }
         return built;
     }();
     return index;
+}
+
+int Found(const QHash<quint64, int> &Index, quint64 Key, int ID)
+{
+    const int at = Index.value(Key, -1);
+    if (at < 0)
+        throw ERangeError(QStringLiteral("{Нет настройки с номером %d}"), {QString::number(ID)});
+    return at;
 }
 
 } // namespace
@@ -368,8 +387,10 @@ const std::vector<SettingDef> &SettingsTable()
 
 int SettingIndex(SettingTable Table, int ID, std::size_t Alternative)
 {
-    const int at = LookupIndex().value(LookupKey(Table, ID, Alternative), -1);
-    if (at < 0)
-        throw ERangeError(QStringLiteral("{Нет настройки с номером %d}"), {QString::number(ID)});
-    return at;
+    return Found(LookupIndex().ByTable, LookupKey(Table, ID, Alternative), ID);
+}
+
+int SettingIndex(int ID, std::size_t Alternative)
+{
+    return Found(LookupIndex().ByHome, LookupKey(SettingTable::Catalogue, ID, Alternative), ID);
 }

@@ -102,3 +102,7 @@ const std::vector<SettingDef> &SettingsTable();
 // The position in SettingsTable() of the setting of that table, ID and value
 // alternative; raises ERangeError when there is none.
 int SettingIndex(SettingTable Table, int ID, std::size_t Alternative);
+// The same in the table whose registration names the setting. Where the
+// personal table repeats a catalogue setting (the numbering options, between
+// which the main data module chooses itself) it is the catalogue's.
+int SettingIndex(int ID, std::size_t Alternative);

@@ -27,24 +27,43 @@ public:
     {
         return std::get<T>(FValues[std::size_t(IndexOf<T>(Table, ID))]);
     }
+    // The same in the table whose registration names the setting (see
+    // SettingIndex).
+    template <class T>
+    T &Value(int ID)
+    {
+        return std::get<T>(FValues[std::size_t(IndexOf<T>(ID))]);
+    }
+    template <class T>
+    const T &Value(int ID) const
+    {
+        return std::get<T>(FValues[std::size_t(IndexOf<T>(ID))]);
+    }
     // The position in SettingsTable() of the setting of type T.
     template <class T>
     static int IndexOf(SettingTable Table, int ID)
     {
         return SettingIndex(Table, ID, AlternativeIn<T>(static_cast<SettingValue *>(nullptr)));
     }
+    template <class T>
+    static int IndexOf(int ID)
+    {
+        return SettingIndex(ID, AlternativeIn<T>(static_cast<SettingValue *>(nullptr)));
+    }
     // The variable of the setting at that position of SettingsTable().
     SettingValue &At(int Index) { return FValues[std::size_t(Index)]; }
     const SettingValue &At(int Index) const { return FValues[std::size_t(Index)]; }
 
-    // Shorthands of the catalogue's (or another table's) single values.
-    bool Flag(int ID, SettingTable Table = SettingTable::Catalogue) const { return Value<bool>(Table, ID); }
-    int Integer(int ID, SettingTable Table = SettingTable::Catalogue) const { return Value<int>(Table, ID); }
-    double Float(int ID, SettingTable Table = SettingTable::Catalogue) const { return Value<double>(Table, ID); }
-    const QString &Text(int ID, SettingTable Table = SettingTable::Catalogue) const
-    {
-        return Value<QString>(Table, ID);
-    }
+    // Shorthands of single values, from the table the setting's registration
+    // names unless a table is given.
+    bool Flag(int ID) const { return Value<bool>(ID); }
+    bool Flag(int ID, SettingTable Table) const { return Value<bool>(Table, ID); }
+    int Integer(int ID) const { return Value<int>(ID); }
+    int Integer(int ID, SettingTable Table) const { return Value<int>(Table, ID); }
+    double Float(int ID) const { return Value<double>(ID); }
+    double Float(int ID, SettingTable Table) const { return Value<double>(Table, ID); }
+    const QString &Text(int ID) const { return Value<QString>(ID); }
+    const QString &Text(int ID, SettingTable Table) const { return Value<QString>(Table, ID); }
 
     // The margin coefficient of a model kind 0 to 10: kinds 0, 2, 3, 4 and 6
     // come from rows 301, 302, 303, 304 and 306, the others are fixed. A kind

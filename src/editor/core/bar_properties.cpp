@@ -23,6 +23,19 @@ QString ConnectorKey(int Index)
     return QLatin1Char('S') + QString::number(Index + 1);
 }
 
+// The profile kind of a configuration list by the article type the system
+// configuration fills it from; special profiles have a page of their own.
+struct ListKind {
+    const char *List;
+    const char *Kind;
+};
+constexpr ListKind ListKinds[] = {
+    {"L0", "{спец. профиль}"},     {"L1", "{импост в раме}"},   {"L1_1", "{штульп}"},
+    {"L3", "{импост в створке}"},  {"R1", "{рама}"},             {"R12", "{рама верх}"},
+    {"R14", "{порог}"},            {"R2", "{створка}"},          {"R22", "{створка верх}"},
+    {"R24", "{створка низ}"},      {"R4", "{створка в створке}"},
+};
+
 } // namespace
 
 BarProperties::BarProperties(TZkImage &Image)
@@ -79,8 +92,42 @@ QString BarProperties::BarName() const
     return Names.value(BarIndex);
 }
 
+QString BarProperties::MissingProfiles() const
+{
+    if (!Names.isEmpty())
+        return {};
+    const QString list = CName[std::size_t(LineType)];
+    QString kind = list;
+    for (const ListKind &known : ListKinds) {
+        if (list == QLatin1String(known.List)) {
+            kind = QString::fromUtf8(known.Kind);
+            break;
+        }
+    }
+    const QString page = list == QLatin1String("L0") ? QStringLiteral("{Спец. профиля}")
+                                                     : QStringLiteral("{Основные профили}");
+    return QStringLiteral("{Нет профилей для выбора}: {в каталоге у профильной системы нет профилей вида} \"")
+        + kind + QStringLiteral("\". {Задайте их в конфигураторе каталога} ({Служебные} - {Конфигуратор}): "
+                                "{Профильные системы} - ")
+        + page + QLatin1Char('.');
+}
+
+bool BarProperties::OffersProfiles() const
+{
+    for (int type = 0; type < int(CName.size()); ++type) {
+        if (type != LineType && !ShowLineType)
+            continue;
+        const TXMLItem *list = Config ? FindItem(Config, CName[std::size_t(type)]) : nullptr;
+        if (list && (list->Count() > 0 || !list->Text().isEmpty()))
+            return true;
+    }
+    return false;
+}
+
 QString BarProperties::Validate() const
 {
+    if (const QString missing = MissingProfiles(); !missing.isEmpty())
+        return missing;
     if (!ShowJoints)
         return {};
     for (const Joint &joint : Joints) {

@@ -75,6 +75,12 @@ public:
     void SetBarIndex(int Index);
     // The text of the chosen entry.
     QString BarName() const;
+    // What the list of the line type lacks when it offers no profile: the
+    // kind of profile and where the catalogue editor sets it (a translation
+    // key); empty while there is a profile to choose.
+    QString MissingProfiles() const;
+    // Whether a line type the dialog offers has a profile to choose.
+    bool OffersProfiles() const;
     // Why OK is refused (a translation key), empty when it is not.
     QString Validate() const;
     // Writes the accepted choice into the edited item, with an undo copy.

@@ -63,6 +63,14 @@ void RequireValid(const BarProperties &Properties)
         throw Exception(error);
 }
 
+// A dialog without a profile to choose would accept nothing: say what the
+// catalogue lacks instead of showing it.
+void RequireProfiles(const BarProperties &Properties)
+{
+    if (!Properties.OffersProfiles())
+        throw Exception(Properties.MissingProfiles());
+}
+
 } // namespace
 
 TXMLItem *PropertyCommands::SelectedEdgeStart() const
@@ -123,6 +131,7 @@ void PropertyCommands::EditBarProperties()
         properties.ShowConnectors = false;
     }
     properties.Show();
+    RequireProfiles(properties);
     if (!prompt->Ask(properties))
         return;
     RequireValid(properties);
@@ -178,6 +187,10 @@ void PropertyCommands::EditLineProperties(bool ShowF)
     FImage.SetDefLineLength(0);
     FImage.SetDefLineAddL(0);
     properties.Show();
+    if (!properties.OffersProfiles()) {
+        FImage.SetDefLineName(QString()); // as a cancel leaves it
+        RequireProfiles(properties);
+    }
     if (!prompt->Ask(properties)) {
         FImage.SetDefLineName(QString());
         return;
