@@ -19,6 +19,7 @@
 #include "offers/ui/position_strip_delegate.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -629,9 +631,7 @@ void TViewOffersF::FormCreate()
     LastSearchText.clear();
     TranslateForm(this);
     if (DM) {
-        LoadOfferAllA->setText(TranslateText(QStringLiteral("{Загрузить все заказы из папки \"%s\"}"))
-                                   .replace(QStringLiteral("%s"),
-                                            ConfigText(DM->UserConfigDoc(), QStringLiteral("LoadOfferDir"))));
+        ShowLoadFolder(ConfigText(DM->UserConfigDoc(), QStringLiteral("LoadOfferDir")));
         for (int i = 1; i <= 9; ++i) {
             const QString name = DM->GlobalConfigDoc()
                                      .Root()
@@ -719,6 +719,9 @@ void TViewOffersF::FormCreate()
     }
     for (QAction *action : {FixCPriceA, FixCurrA, OstProfilesA})
         action->setVisible(false);
+    // A command whose window the session does not have is not offered.
+    WmControlA->setVisible(bool(OffersHooks().ShowServerPanel));
+    AddRecyclersA->setVisible(bool(OffersHooks().ShowRealWaste));
     SOffersA->setEnabled(true);
     UpdateUsermenus();
 
@@ -922,6 +925,15 @@ void TViewOffersF::OfferCommands(const QList<QAction *> &Commands)
     connect(key, &QShortcut::activated, menu, [menu, button] {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
+}
+
+void TViewOffersF::ShowLoadFolder(const QString &Folder)
+{
+    LoadOfferAllA->setEnabled(!Folder.isEmpty());
+    LoadOfferAllA->setText(Folder.isEmpty() ? TranslateText(QStringLiteral("{Загрузить все заказы из папки}"))
+                                            : FillPlaceholders(TranslateText(QStringLiteral(
+                                                                   "{Загрузить все заказы из папки \"%s\"}")),
+                                                               {QDir::toNativeSeparators(Folder)}));
 }
 
 void TViewOffersF::SetStripColumns(int Count)

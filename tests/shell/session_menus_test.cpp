@@ -1,0 +1,201 @@
+#include "offers/ui/view_offers_f.h"
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+
+#include "shell_test_support.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
+#include "platform/dataset/data_set.h"
+#include "platform/ui/db_grid.h"
+#include "shell/config_grid.h"
+#include "shell/work_session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace {
+
+// Every visible, enabled item of the menus under Window, submenus walked
+// through; a menu's opening handler runs first, as it does for the user.
+QList<QAction *> MenuItems(QWidget *Window)
+{
+    QList<QAction *> items;
+    std::function<void(QMenu *)> walk = [&](QMenu *menu) {
+        emit menu->aboutToShow();
+        for (QAction *item : menu->actions()) {
+            if (item->isSeparator() || !item->isVisible() || !item->isEnabled())
+                continue;
+            if (item->menu())
+                walk(item->menu());
+            else if (!items.contains(item))
+                items << item;
+        }
+    };
+    // the window's own menus and those of its menu bar; the context menus
+    // of its grids are not among them
+    for (QMenu *menu : Window->findChildren<QMenu *>(Qt::FindDirectChildrenOnly))
+        if (!menu->objectName().startsWith(QLatin1String("StdHeaderMenu")))
+            walk(menu);
+    for (QMenuBar *bar : Window->findChildren<QMenuBar *>(Qt::FindDirectChildrenOnly))
+        for (QAction *title : bar->actions())
+            if (title->menu())
+                walk(title->menu());
+    return items;
+}
+
+QString Rows(const DataSet *Rows)
+{
+    if (!Rows || !Rows->Active())
+        return QStringLiteral("closed");
+    QStringList text{QString::number(Rows->RecNo()), Rows->Filter(), QString::number(Rows->Filtered()),
+                     Rows->IndexFieldNames()};
+    for (int record = 0; record < Rows->RecordCount(); ++record)
+        for (int field = 0; field < Rows->FieldCount(); ++field)
+            text << Rows->ValueAt(record, field).toString();
+    return text.join(QLatin1Char('|'));
+}
+
+// What a user could see change in the session: the orders and positions,
+// the window's tabs, log and grid, the clipboard and the model grid.
+QString SessionState(TViewOffersF &Session)
+{
+    QStringList state{Rows(DM->offers), Rows(DM->constructions), QString::number(Session.PageControl1->currentIndex()),
+                      Session.LogBig->toPlainText(), Session.ProgressBarOffers->toolTip(),
+                      QString::number(Session.cxGridOffers->SelectedRows().size()),
+                      QApplication::clipboard()->text(), QString::number(Session.NoticePanel->isVisible())};
+    for (int row = 0; row < mainF->SG1->rowCount(); ++row)
+        for (int column = 0; column < mainF->SG1->columnCount(); ++column)
+            state << mainF->SG1->CellText(row, column);
+    return state.join(QLatin1Char('\n'));
+}
+
+// Runs a command and tells what it did: the messages and questions it
+// showed, the windows it opened (each closed again as it shows) and whether
+// the session's state changed. Questions are declined and prompts cancelled,
+// so no command goes on to change the test's orders for good.
+class CommandEffects {
+public:
+    explicit CommandEffects(TViewOffersF &Session)
+        : FSession(Session)
+        , FMessages(mrCancel)
+    {
+        FInputs = SetInputQueryHandler([this](const QString &Caption, const QString &Prompt, QString &) {
+            FSeen << QStringLiteral("asks ") + Caption + QLatin1Char(' ') + Prompt;
+            return false;
+        });
+        FCloser.setInterval(20);
+        QObject::connect(&FCloser, &QTimer::timeout, [this] { CloseOpened(); });
+    }
+    ~CommandEffects() { SetInputQueryHandler(FInputs); }
+
+    QStringList Run(QAction *Command)
+    {
+        FSeen.clear();
+        FMessages.Texts.clear();
+        FSession.ProgressBarOffers->setToolTip(QString());
+        QApplication::clipboard()->clear();
+        const QString before = SessionState(FSession);
+        const QWidgetList windows = ShownWindows();
+        FCloser.start();
+        Command->trigger();
+        QApplication::processEvents();
+        FCloser.stop();
+        for (QWidget *window : ShownWindows())
+            if (!windows.contains(window)) {
+                FSeen << QStringLiteral("shows ") + window->metaObject()->className();
+                window->close();
+            }
+        for (const QString &text : std::as_const(FMessages.Texts))
+            FSeen << QStringLiteral("says ") + text;
+        if (SessionState(FSession) != before)
+            FSeen << QStringLiteral("changes the session");
+        return FSeen;
+    }
+
+private:
+    static QWidgetList ShownWindows()
+    {
+        QWidgetList shown;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && !qobject_cast<QMenu *>(window))
+                shown << window;
+        return shown;
+    }
+
+    void CloseOpened()
+    {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            FSeen << QStringLiteral("pops up ") + popup->objectName();
+            popup->close();
+        }
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || modal == &FSession || !modal->isVisible())
+            return;
+        FSeen << QStringLiteral("opens ") + modal->metaObject()->className() + QLatin1Char(' ') + modal->windowTitle();
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    TViewOffersF &FSession;
+    MessageLog FMessages;
+    InputQueryHandler FInputs;
+    QTimer FCloser;
+    QStringList FSeen;
+};
+
+} // namespace
+
+// Every visible, enabled menu item of the orders window and of the
+// model-selection window does something on a real session with one order:
+// it opens a window, says or asks something, or changes what the user sees.
+TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    QStringList idle;
+    QStringList walked;
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
+        ASSERT_NE(mainF, nullptr);
+        {
+            MessageLog answers(mrOk);
+            ASSERT_GT(session->NewOfferAExecute(false), 0);
+        }
+        CommandEffects effects(*session);
+        for (QWidget *window : {static_cast<QWidget *>(session), static_cast<QWidget *>(mainF)}) {
+            for (QAction *item : MenuItems(window)) {
+                const QString name = item->objectName().isEmpty() ? item->text() : item->objectName();
+                const QStringList seen = effects.Run(item);
+                walked << name + QStringLiteral(": ") + seen.join(QStringLiteral("; "));
+                if (seen.isEmpty())
+                    idle << name + QStringLiteral(" \"") + item->text() + QLatin1Char('"');
+            }
+        }
+        session->done(QDialog::Accepted);
+    });
+    MessageLog messages(mrOk);
+    login.Window().ConnectA->trigger();
+    EXPECT_GT(walked.size(), 50);
+    EXPECT_TRUE(idle.isEmpty()) << "do nothing:\n" << idle.join(QLatin1Char('\n')).toStdString();
+    if (qEnvironmentVariableIsSet("BRELMOX_MENU_WALK"))
+        std::cout << walked.join(QLatin1Char('\n')).toStdString() << std::endl;
+    EXPECT_FALSE(Session().Created(SessionSlot::DM));
+    WaitForClearThread();
+    FreeBRSRV();
+}
