@@ -7,19 +7,24 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
+#include "data/settings/access_passwords.h"
 #include "platform/dataset/data_set.h"
 #include "platform/ui/db_grid.h"
+#include "reports/ui/script_dialogs.h"
 #include "shell/config_grid.h"
 #include "shell/work_session.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -36,7 +41,7 @@ QList<QAction *> MenuItems(QWidget *Window)
 {
     QList<QAction *> items;
     std::function<void(QMenu *)> walk = [&](QMenu *menu) {
-        emit menu->aboutToShow();
+        Q_EMIT menu->aboutToShow();
         for (QAction *item : menu->actions()) {
             if (item->isSeparator() || !item->isVisible() || !item->isEnabled())
                 continue;
@@ -58,6 +63,15 @@ QList<QAction *> MenuItems(QWidget *Window)
     return items;
 }
 
+// The addresses handed to the desktop's browser.
+class AddressLog : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> Opened;
+public Q_SLOTS:
+    void Open(const QUrl &Address) { Opened << Address; }
+};
+
 QString Rows(const DataSet *Rows)
 {
     if (!Rows || !Rows->Active())
@@ -78,6 +92,9 @@ QString SessionState(TViewOffersF &Session)
                       Session.LogBig->toPlainText(), Session.ProgressBarOffers->toolTip(),
                       QString::number(Session.cxGridOffers->SelectedRows().size()),
                       QApplication::clipboard()->text(), QString::number(Session.NoticePanel->isVisible())};
+    const QTableView *grid = Session.cxGridOffers->View();
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        state << QString::number(grid->isColumnHidden(column));
     for (int row = 0; row < mainF->SG1->rowCount(); ++row)
         for (int column = 0; column < mainF->SG1->columnCount(); ++column)
             state << mainF->SG1->CellText(row, column);
@@ -98,17 +115,29 @@ public:
             FSeen << QStringLiteral("asks ") + Caption + QLatin1Char(' ') + Prompt;
             return false;
         });
+        SetAccessPasswordPrompt(&FPasswords);
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &FAddresses, "Open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &FAddresses, "Open");
         FCloser.setInterval(20);
         QObject::connect(&FCloser, &QTimer::timeout, [this] { CloseOpened(); });
     }
-    ~CommandEffects() { SetInputQueryHandler(FInputs); }
+    ~CommandEffects()
+    {
+        SetInputQueryHandler(FInputs);
+        SetAccessPasswordPrompt(nullptr);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
 
     QStringList Run(QAction *Command)
     {
         FSeen.clear();
         FMessages.Texts.clear();
         FSession.ProgressBarOffers->setToolTip(QString());
-        QApplication::clipboard()->clear();
+        QApplication::clipboard()->setText(QStringLiteral("-"));
+        // the commands on the selected orders have one to work on
+        FSession.cxGridOffers->ClearSelectedRows();
+        FSession.cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
         const QString before = SessionState(FSession);
         const QWidgetList windows = ShownWindows();
         FCloser.start();
@@ -122,6 +151,12 @@ public:
             }
         for (const QString &text : std::as_const(FMessages.Texts))
             FSeen << QStringLiteral("says ") + text;
+        for (const QUrl &address : std::as_const(FAddresses.Opened))
+            FSeen << QStringLiteral("opens ") + address.toString();
+        for (const int operation : std::as_const(FPasswords.Asked))
+            FSeen << QStringLiteral("asks the password of operation ") + QString::number(operation);
+        FAddresses.Opened.clear();
+        FPasswords.Asked.clear();
         if (SessionState(FSession) != before)
             FSeen << QStringLiteral("changes the session");
         return FSeen;
@@ -146,24 +181,46 @@ private:
         QWidget *modal = QApplication::activeModalWidget();
         if (!modal || modal == &FSession || !modal->isVisible())
             return;
+        // a window that declines to close (it asks first, and the question
+        // is declined) is ended without asking the next time
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (modal == FRefused && dialog) {
+            dialog->QDialog::done(QDialog::Rejected);
+            return;
+        }
         FSeen << QStringLiteral("opens ") + modal->metaObject()->className() + QLatin1Char(' ') + modal->windowTitle();
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
+        FRefused = modal;
+        if (dialog)
             dialog->reject();
         else
             modal->close();
     }
 
+    // The password prompt: the user types the password (empty on a fresh
+    // database) and is let in.
+    struct Passwords : AccessPasswordPrompt {
+        bool Ask(int Index, const QString &, const std::function<bool(const QString &)> &Accept) override
+        {
+            Asked << Index;
+            return Accept(QString());
+        }
+        QList<int> Asked;
+    };
+
     TViewOffersF &FSession;
+    Passwords FPasswords;
+    AddressLog FAddresses;
     MessageLog FMessages;
     InputQueryHandler FInputs;
     QTimer FCloser;
+    QPointer<QWidget> FRefused;
     QStringList FSeen;
 };
 
 } // namespace
 
 // Every visible, enabled menu item of the orders window and of the
-// model-selection window does something on a real session with one order:
+// model-selection window does something on a real session with two orders:
 // it opens a window, says or asks something, or changes what the user sees.
 TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
 {
@@ -176,15 +233,37 @@ TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
         {
             MessageLog answers(mrOk);
             ASSERT_GT(session->NewOfferAExecute(false), 0);
+            ASSERT_GT(session->NewOfferAExecute(false), 0);
         }
+        // the file prompts of the scripts are the session's own dialogs
+        InstallScriptLibrary();
         CommandEffects effects(*session);
+        // A command may rebuild a menu (a status change rebuilds the status
+        // menus), so the items are listed again after each one.
+        QStringList done;
         for (QWidget *window : {static_cast<QWidget *>(session), static_cast<QWidget *>(mainF)}) {
-            for (QAction *item : MenuItems(window)) {
-                const QString name = item->objectName().isEmpty() ? item->text() : item->objectName();
-                const QStringList seen = effects.Run(item);
+            for (;;) {
+                QAction *next = nullptr;
+                QString name;
+                for (QAction *item : MenuItems(window)) {
+                    name = item->objectName().isEmpty() ? item->text() : item->objectName() + QLatin1Char(' ') + item->text();
+                    if (!done.contains(name)) {
+                        next = item;
+                        break;
+                    }
+                }
+                if (!next)
+                    break;
+                done << name;
+                // their results go to the spreadsheet program
+                if (next->objectName() == QLatin1String("N176") || next->objectName() == QLatin1String("OffersToExcelA"))
+                    continue;
+                if (qEnvironmentVariableIsSet("BRELMOX_MENU_WALK"))
+                    std::cout << name.toStdString() << std::endl;
+                const QStringList seen = effects.Run(next);
                 walked << name + QStringLiteral(": ") + seen.join(QStringLiteral("; "));
                 if (seen.isEmpty())
-                    idle << name + QStringLiteral(" \"") + item->text() + QLatin1Char('"');
+                    idle << name;
             }
         }
         session->done(QDialog::Accepted);
@@ -199,3 +278,5 @@ TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
     WaitForClearThread();
     FreeBRSRV();
 }
+
+#include "session_menus_test.moc"

@@ -257,7 +257,8 @@ void TViewOffersF::CreateComponents()
     for (QAction *list : NU)
         UListMenu->addAction(list);
     S[2]->addActions({SelectAllA, MoveToOffersA, ChRedyDateA, SetManA});
-    S[5]->addActions({UsersA, WmControlA, MenuItem14, N10, FixCPriceA, FixCurrA, OstProfilesA, NoticeA});
+    // NoticeA keeps its key but does nothing, so no menu offers it
+    S[5]->addActions({UsersA, WmControlA, MenuItem14, N10, FixCPriceA, FixCurrA, OstProfilesA});
     S[7]->addAction(ExportGridToExcelA);
     S[8]->addActions({EditModelA, ChSizeA, ChModelA, DeleteConstrA, UngroupConstrA, MontCostA, AddRecyclersA});
 
