@@ -31,12 +31,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
 
 // Every visible, enabled item of the menus under Window, submenus walked
-// through; a menu's opening handler runs first, as it does for the user.
+// through; a menu's opening handler runs first, as it does for the user. An
+// offered submenu without items counts as an item itself, one that does
+// nothing.
 QList<QAction *> MenuItems(QWidget *Window)
 {
     QList<QAction *> items;
@@ -45,9 +48,10 @@ QList<QAction *> MenuItems(QWidget *Window)
         for (QAction *item : menu->actions()) {
             if (item->isSeparator() || !item->isVisible() || !item->isEnabled())
                 continue;
+            const int before = int(items.size());
             if (item->menu())
                 walk(item->menu());
-            else if (!items.contains(item))
+            if ((!item->menu() || items.size() == before) && !items.contains(item))
                 items << item;
         }
     };
@@ -255,6 +259,10 @@ TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
                 if (!next)
                     break;
                 done << name;
+                // a caption names the command: no bare number, no empty quotes
+                bool number = false;
+                next->text().toInt(&number);
+                EXPECT_FALSE(number || next->text().contains(QLatin1String("\"\""))) << name.toStdString();
                 // their results go to the spreadsheet program
                 if (next->objectName() == QLatin1String("N176") || next->objectName() == QLatin1String("OffersToExcelA"))
                     continue;
@@ -265,6 +273,19 @@ TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
                 if (seen.isEmpty())
                     idle << name;
             }
+        }
+        // a category button of the tool bar opens a menu with items
+        for (QAction *category : {session->SOffersA, session->SDocumentA, session->SManufactA, session->SCalcA,
+                                  session->STotalA, session->SInternalA, session->SExpA, session->SConstrA,
+                                  session->StatusA, session->ColorsA}) {
+            QMenu *menu = category == session->ColorsA
+                              ? session->s11
+                              : session->S[size_t(-category->property("Tag").toInt() - 1)];
+            const QList<QAction *> offered = menu->actions();
+            EXPECT_EQ(category->isVisible(),
+                      std::any_of(offered.begin(), offered.end(),
+                                  [](const QAction *item) { return !item->isSeparator() && item->isVisible(); }))
+                << category->objectName().toStdString();
         }
         session->done(QDialog::Accepted);
     });

@@ -785,9 +785,7 @@ void TViewOffersF::BuildReserveMenus()
 {
     PR->clear();
     ZR->clear();
-    if (!DM)
-        return;
-    for (int j = 0; j <= 20; ++j) {
+    for (int j = 0; DM && j <= 20; ++j) {
         const QString name = j == 3 ? QString() : DM->Values().Text(400 + j);
         if (name.isEmpty())
             continue;
@@ -797,6 +795,9 @@ void TViewOffersF::BuildReserveMenus()
         QAction *fill = ZR->addAction(TranslateText(QStringLiteral("{Заполнить} ")) + name);
         fill->setProperty("Tag", j);
     }
+    // without named reserves the two submenus would open empty
+    for (QMenu *menu : {PR, ZR})
+        menu->menuAction()->setVisible(!menu->isEmpty());
 }
 
 void TViewOffersF::StoreDesignLayouts()
