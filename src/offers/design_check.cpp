@@ -10,6 +10,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/message_list.h"
 #include "offers/new_positions.h"
 #include "offers/offer_command_host.h"
 #include "platform/dataset/data_set.h"
@@ -147,6 +148,8 @@ void DesignCheck::CheckNewDesignAExecute()
                 CheckPosition(orderNo);
         }
     }
+    // a check that found nothing says so as well
+    FHost.Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
 }
 
 void DesignCheck::CheckPosition(const QString &OrderNo)

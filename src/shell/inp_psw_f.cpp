@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 TInpPsw::TInpPsw(QWidget *parent)
@@ -28,6 +30,18 @@ TInpPsw::TInpPsw(QWidget *parent)
     MaskEditN->setEchoMode(QLineEdit::Password);
     MaskEditN->setMinimumWidth(240);
     layout->addWidget(MaskEditN);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    connect(BitBtn1, &QPushButton::clicked, this, &TInpPsw::BitBtn1Click);
+    BitBtn2 = new QPushButton(QStringLiteral("{Отмена}"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    layout->addLayout(buttons);
     TranslateForm(this);
 }
 

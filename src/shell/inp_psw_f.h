@@ -8,11 +8,13 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 // The password prompt "{Введите пароль}": a masked edit with, above it, the
-// caller's text when there is one. No buttons: Enter tries the text, Escape
-// closes. A wrong text leaves the prompt open without a word.
+// caller's text when there is one, and OK and Cancel under it. Enter (OK)
+// tries the text, Escape (Cancel) closes. A wrong text leaves the prompt open
+// without a word.
 class TInpPsw : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     QWidget *Panel2 = nullptr;
     QLabel *Label1 = nullptr;
     QLineEdit *MaskEditN = nullptr;
+    QPushButton *BitBtn1 = nullptr; // OK
+    QPushButton *BitBtn2 = nullptr; // Cancel
 
     // Enter: the OK test.
     void BitBtn1Click();

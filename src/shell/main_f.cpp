@@ -38,6 +38,8 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -264,6 +266,12 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     layout->addLayout(bottom);
 
     CreateActions();
+    auto *menus = new QMenuBar(this);
+    menus->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = menus->addMenu(QStringLiteral("{Файл}"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    file->addAction(Action(QStringLiteral("LoadFromFileA")));
+    layout->setMenuBar(menus);
     TranslateForm(this);
     AddHelpKey(this, HelpTopic);
     (ConfigFlag(QStringLiteral("FIV")) ? VertImpostsRB : HorzImpostsRB)->setChecked(true);

@@ -28,6 +28,7 @@
 #include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -177,8 +178,17 @@ void CreateOrdersWindow()
     FillHooks();
     FillPanelRequests();
     auto *window = new TViewOffersF;
-    if (mainF)
-        window->OfferCommands(mainF->Actions());
+    if (!mainF)
+        return;
+    // The model-selection window's commands that the orders window offers;
+    // the configurator, hidden there, is the window's own "{Конфигуратор}".
+    QList<QAction *> commands;
+    for (const char *name : {"EditReportA", "DesignReportA", "DirectionsA", "OstpanesA", "OstConstructionsA", "ChCurrA",
+                             "SettingsA", "ConfiGA", "AboutA"})
+        commands << mainF->Action(QLatin1String(name));
+    window->OfferCommands(commands);
+    QObject::connect(window->MenuItem14, &QAction::triggered, mainF->Action(QStringLiteral("ConfiGA")),
+                     &QAction::trigger);
 }
 
 void CreateSelectionForm()

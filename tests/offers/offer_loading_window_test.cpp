@@ -235,7 +235,21 @@ TEST_F(OfferLoadingWindowTest, LoadingAllTakesTheExchangeFilesOfTheSubFoldersToo
     WriteFile(QStringLiteral("m.brm"), "<BrelmoxModelFile/>");
     int models = 0;
     OffersHooks().LoadModelDocument = [&models](TECXMLParser &) { ++models; };
+
+    // No folder chosen yet: the command is not offered, says no folder and
+    // never searches the working folder instead.
+    EXPECT_FALSE(Window().LoadOfferAllA->isEnabled());
+    EXPECT_EQ(Window().LoadOfferAllA->text(), QStringLiteral("Загрузить все заказы из папки"));
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    Window().LoadOfferAllAExecute();
+    QDir::setCurrent(working);
+    EXPECT_TRUE(LoadedOfferIDs().isEmpty());
+
     dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->SetText(folder.path());
+    Window().ShowLoadFolder(folder.path());
+    EXPECT_EQ(Window().LoadOfferAllA->text(),
+              QStringLiteral("Загрузить все заказы из папки \"%1\"").arg(QDir::toNativeSeparators(folder.path())));
     Window().LoadOfferAllA->trigger();
     EXPECT_EQ(LoadedOfferIDs().size(), 2);
     EXPECT_EQ(models, 0);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(History, ABuildSectionListsItsChangesTagByTag)
 {
     const QStringList memo = QString::fromUtf8(ReadFixture(QStringLiteral("shell/history_memo.txt")))
@@ -39,7 +41,13 @@ TEST(History, TheAboutBoxShowsTheVersionAndTheProgramsOwnNotes)
     TAboutBox about;
     EXPECT_TRUE(about.PageControl1->tabText(0).endsWith(QStringLiteral(" 0.1.0.0")));
     EXPECT_TRUE(about.OLE->isHidden());
-    EXPECT_FALSE(holder.MemoLines(VersionHistoryCount).isEmpty());
+    // Each note carries a tag the page knows, or the page would drop it.
+    const QStringList notes = holder.MemoLines(VersionHistoryCount);
+    EXPECT_FALSE(notes.isEmpty());
+    for (const QString &note : notes)
+        EXPECT_TRUE(std::any_of(std::begin(HistoryTagColors), std::end(HistoryTagColors),
+                                [&](const HistoryTag &tag) { return note.startsWith(QLatin1String(tag.Tag)); }))
+            << note.toStdString();
     EXPECT_TRUE(about.HistoryText().contains(QStringLiteral("<h2>Сборка 034:</h2>")));
     Program().VersionText.clear();
     TAboutBox plain;

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,5 +35,25 @@ TEST(InpPsw, EnterTriesTheTextAndEscapeGivesUp)
         QTest::keyClick(modal->findChild<QLineEdit *>(QStringLiteral("MaskEditN")), Qt::Key_Escape);
     });
     EXPECT_FALSE(CheckAccessPassword(12, QString(), QStringLiteral("x")));
+
+    // The mouse has the same two ways: OK tries the text, Cancel gives up.
+    WhenModal([](QWidget *modal) {
+        auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+        auto *cancel = modal->findChild<QPushButton *>(QStringLiteral("BitBtn2"));
+        ASSERT_TRUE(ok && cancel);
+        EXPECT_TRUE(ok->isVisible() && cancel->isVisible());
+        EXPECT_EQ(cancel->text(), QStringLiteral("Отмена"));
+        TypeText(modal->findChild<QLineEdit *>(QStringLiteral("MaskEditN")), QStringLiteral("y"));
+        ok->click();
+        EXPECT_TRUE(modal->isVisible());
+        cancel->click();
+    });
+    EXPECT_FALSE(CheckAccessPassword(12, QString(), QStringLiteral("x")));
+    WhenModal([](QWidget *modal) {
+        TypeText(modal->findChild<QLineEdit *>(QStringLiteral("MaskEditN")), QStringLiteral("x"));
+        modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    });
+    EXPECT_TRUE(CheckAccessPassword(12, QString(), QStringLiteral("x")));
+    SetAccessGranted(12, false);
     SetAccessPasswordPrompt(nullptr);
 }

@@ -88,7 +88,12 @@ void TViewOffersF::SetupCopyCommands()
     ConnectCommand(N176, this, [this] { N176Click(); });
     ConnectCommand(N187, this, [this] { N187Click(); });
     ConnectCommand(N1C1, this, [this] { N1C1Click(); });
-    ConnectCommand(N29, this, [] { DM->RefreshCalcBase(); });
+    ConnectCommand(N29, this, [this] {
+        DM->RefreshCalcBase();
+        Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
+    });
+    // pasting waits for positions copied into the buffer
+    PastveOfferA->setEnabled(!OfferCopyBuffer().isEmpty());
     ConnectCommand(N10, this, [] {
         if (OffersHooks().ShowUpdates)
             OffersHooks().ShowUpdates();
@@ -125,6 +130,7 @@ void TViewOffersF::ChComplOfferAExecute()
 void TViewOffersF::CopyOffersAExecute()
 {
     OfferCopy(*DM, *FMessages).FillBuffer();
+    PastveOfferA->setEnabled(!OfferCopyBuffer().isEmpty());
 }
 
 void TViewOffersF::PastveOfferAExecute()

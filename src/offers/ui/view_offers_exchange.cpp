@@ -156,9 +156,12 @@ void TViewOffersF::LoadOfferAExecute()
 
 void TViewOffersF::LoadOfferAllAExecute()
 {
+    // no folder chosen yet: an empty name would search the working folder
+    const QString folder = DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->Text();
+    if (folder.isEmpty())
+        return;
     QStringList files;
-    FindFiles(files, DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->Text(), QStringLiteral("*.bxo"),
-              true);
+    FindFiles(files, folder, QStringLiteral("*.bxo"), true);
     LoadOfferFiles(files, false);
 }
 
@@ -175,7 +178,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
             return;
         const QString folder = QFileInfo(Files.first()).absolutePath();
         config->NamedItem(QStringLiteral("LoadOfferDir"))->SetText(folder);
-        LoadOfferAllA->setText(TranslateText(QStringLiteral("{Загрузить все заказы из папки \"%s\"}")).replace(QStringLiteral("%s"), folder));
+        ShowLoadFolder(folder);
         DM->SaveUserConfig(false, true, false);
     }
     const bool currentDate = Choice(LoadDateSetting, "{Установить текущую дату для загруженных документов?}");

@@ -19,6 +19,7 @@
 #include "offers/ui/position_strip_delegate.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
@@ -32,6 +33,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QDirIterator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -255,7 +257,8 @@ void TViewOffersF::CreateComponents()
     for (QAction *list : NU)
         UListMenu->addAction(list);
     S[2]->addActions({SelectAllA, MoveToOffersA, ChRedyDateA, SetManA});
-    S[5]->addActions({UsersA, WmControlA, MenuItem14, N10, FixCPriceA, FixCurrA, OstProfilesA, NoticeA});
+    // NoticeA keeps its key but does nothing, so no menu offers it
+    S[5]->addActions({UsersA, WmControlA, MenuItem14, N10, FixCPriceA, FixCurrA, OstProfilesA});
     S[7]->addAction(ExportGridToExcelA);
     S[8]->addActions({EditModelA, ChSizeA, ChModelA, DeleteConstrA, UngroupConstrA, MontCostA, AddRecyclersA});
 
@@ -629,9 +632,7 @@ void TViewOffersF::FormCreate()
     LastSearchText.clear();
     TranslateForm(this);
     if (DM) {
-        LoadOfferAllA->setText(TranslateText(QStringLiteral("{Загрузить все заказы из папки \"%s\"}"))
-                                   .replace(QStringLiteral("%s"),
-                                            ConfigText(DM->UserConfigDoc(), QStringLiteral("LoadOfferDir"))));
+        ShowLoadFolder(ConfigText(DM->UserConfigDoc(), QStringLiteral("LoadOfferDir")));
         for (int i = 1; i <= 9; ++i) {
             const QString name = DM->GlobalConfigDoc()
                                      .Root()
@@ -719,6 +720,9 @@ void TViewOffersF::FormCreate()
     }
     for (QAction *action : {FixCPriceA, FixCurrA, OstProfilesA})
         action->setVisible(false);
+    // A command whose window the session does not have is not offered.
+    WmControlA->setVisible(bool(OffersHooks().ShowServerPanel));
+    AddRecyclersA->setVisible(bool(OffersHooks().ShowRealWaste));
     SOffersA->setEnabled(true);
     UpdateUsermenus();
 
@@ -781,9 +785,7 @@ void TViewOffersF::BuildReserveMenus()
 {
     PR->clear();
     ZR->clear();
-    if (!DM)
-        return;
-    for (int j = 0; j <= 20; ++j) {
+    for (int j = 0; DM && j <= 20; ++j) {
         const QString name = j == 3 ? QString() : DM->Values().Text(400 + j);
         if (name.isEmpty())
             continue;
@@ -793,6 +795,9 @@ void TViewOffersF::BuildReserveMenus()
         QAction *fill = ZR->addAction(TranslateText(QStringLiteral("{Заполнить} ")) + name);
         fill->setProperty("Tag", j);
     }
+    // without named reserves the two submenus would open empty
+    for (QMenu *menu : {PR, ZR})
+        menu->menuAction()->setVisible(!menu->isEmpty());
 }
 
 void TViewOffersF::StoreDesignLayouts()
@@ -922,6 +927,15 @@ void TViewOffersF::OfferCommands(const QList<QAction *> &Commands)
     connect(key, &QShortcut::activated, menu, [menu, button] {
         menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     });
+}
+
+void TViewOffersF::ShowLoadFolder(const QString &Folder)
+{
+    LoadOfferAllA->setEnabled(!Folder.isEmpty());
+    LoadOfferAllA->setText(Folder.isEmpty() ? TranslateText(QStringLiteral("{Загрузить все заказы из папки}"))
+                                            : FillPlaceholders(TranslateText(QStringLiteral(
+                                                                   "{Загрузить все заказы из папки \"%s\"}")),
+                                                               {QDir::toNativeSeparators(Folder)}));
 }
 
 void TViewOffersF::SetStripColumns(int Count)

@@ -261,6 +261,8 @@ public:
     void WmControlAExecute();
     void ExportGridToExcelAExecute();
     void SOffersAExecute(QAction *Category);
+    // A category button shows only while its menu offers an item.
+    void ShowOfferedCategories();
 
     // --- grid layouts and their header menus
     void ResetSettings1();
@@ -411,6 +413,9 @@ public:
     // the loaded orders are selected afterwards.
     void LoadOfferAExecute();
     void LoadOfferAllAExecute();
+    // The load-all command names the folder it loads from; with none chosen
+    // yet (the load command chooses it) it is unavailable.
+    void ShowLoadFolder(const QString &Folder);
     void LoadOfferFiles(QStringList Files, bool FromAction);
     void SelectLoadedOffers();
     // The selected orders saved as exchange files, under the chosen name or
@@ -522,6 +527,8 @@ private:
     // at creation); what their commands see of the window; the condition
     // the calendar listed last (none: the next click lists again).
     void SetupStatusCommands();
+    // The order and batch colour items of s11 and SParts, one a colour row.
+    void BuildColourMenus();
     void OnStatusMenu(QAction *Item);
     void OnBatchMenu(QAction *Item);
     // The batch level chosen in ComboBoxParts, handed to the data layer.

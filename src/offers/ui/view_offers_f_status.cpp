@@ -165,6 +165,9 @@ void TViewOffersF::SetupStatusCommands()
         action->setToolTip(action->text());
     S[0]->addAction(MakeFiltOnSortA);
     S[2]->addActions({SelectOfA, SelectOffersByPartsA});
+    // the orders of batches need batches to choose
+    connect(S[2], &QMenu::aboutToShow, this,
+            [this] { SelectOffersByPartsA->setEnabled(DM && DM->parts->Active() && !DM->parts->IsEmpty()); });
     S[8]->addAction(CheckNewDesignA);
 
     // --- the batch views above the batch list

@@ -19,6 +19,7 @@
 
 #include <QTabWidget>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -287,6 +288,17 @@ void TViewOffersF::SOffersAExecute(QAction *Category)
             menu->popup(QCursor::pos());
             return;
         }
+    }
+}
+
+void TViewOffersF::ShowOfferedCategories()
+{
+    for (QAction *category : {SOffersA, SDocumentA, SManufactA, SCalcA, STotalA, SInternalA, SExpA, SConstrA, StatusA,
+                              ColorsA}) {
+        const QMenu *menu = category == ColorsA ? s11 : S[size_t(std::abs(category->property("Tag").toInt()) - 1)];
+        const QList<QAction *> items = menu->actions();
+        category->setVisible(std::any_of(items.begin(), items.end(),
+                                         [](const QAction *item) { return !item->isSeparator() && item->isVisible(); }));
     }
 }
 

@@ -84,8 +84,13 @@ void TViewOffersF::RefreshOVData()
     status->addSeparator();
     ForEachRow(DM->statusnp, [status](DataSet &rows) { RowItem(status, rows); });
     SParts->addSeparator();
-    if (!DM->Colors->Active())
-        return;
+    if (DM->Colors->Active())
+        BuildColourMenus();
+    ShowOfferedCategories();
+}
+
+void TViewOffersF::BuildColourMenus()
+{
     s11->clear();
     ColorsIcns.clear();
     int row = 0;

@@ -160,13 +160,20 @@ void TViewOffersF::UpdateUsermenus()
         const MenuSlot &place = MenuSlots[slot - 1];
         UpdateUserMenu(S[size_t(place.Menu)], ReportMenuListText(*DM, slot), place.Position);
     }
-    OffersReportHost *host = OffersReport();
-    if (!host)
-        return;
-    for (int i = 1; i <= 99; ++i)
-        if (auto *report = findChild<QAction *>(QStringLiteral("StandartReport_") + QString::number(i),
-                                                Qt::FindDirectChildrenOnly))
+    if (OffersReportHost *host = OffersReport()) {
+        for (int i = 1; i <= 99; ++i) {
+            auto *report = findChild<QAction *>(QStringLiteral("StandartReport_") + QString::number(i),
+                                                Qt::FindDirectChildrenOnly);
+            if (!report)
+                continue;
             host->UpdateActionByReport(report, i);
+            // Still captioned by its bare number, the report has no template
+            // to name it and would print nothing: it is not offered.
+            if (report->property("Tag").toInt() <= 0 && report->text() == QString::number(i))
+                report->setVisible(false);
+        }
+    }
+    ShowOfferedCategories();
 }
 
 void TViewOffersF::UpdateUserMenu(QMenu *MENU, const QString &STR, int NIndex)
