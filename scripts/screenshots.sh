@@ -18,9 +18,10 @@
 # (designer_classic.png), the opening-type editor over its two openings
 # (opening_types.png) and the size and glass division dialogs (enter_sz.png,
 # rasb_in.png).
-# The orders window over a few orders with positions (orders.png) and its
-# small dialogs (move_offers.png, ch_params.png, select_margins.png,
-# dev_nest.png, ch_date.png, offer_buffer.png).
+# The orders window over a few orders with positions (orders.png), its batches
+# tab (batches.png), the client and accessory pickers (client_picker.png,
+# accessory_picker.png) and its small dialogs (move_offers.png, ch_params.png,
+# select_margins.png, dev_nest.png, ch_date.png, offer_buffer.png).
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png), and the preview of commercial
 # offer 1 of a priced order (offer_preview.png).
