@@ -70,7 +70,7 @@ TEST_F(OffersScreenshots, ClientAndAccessoryPickers)
     ShowDictFrm(nullptr, DM->Clients, false, nullptr, QStringLiteral("clients"), false,
                 TranslateText(QStringLiteral("{Заказчики}")));
 
-    Exec(Catalogue, QStringLiteral("insert into komplcat (id, pid, name) values (1, 0, 'Подоконники')"));
+    Exec(Catalogue, QStringLiteral("insert into komlcat (id, pid, name) values (1, 0, 'Подоконники')"));
     Exec(Catalogue, QStringLiteral("insert into kompl (id, pid, name, zdesc, tip, maxw, skssize) "
                                    "values (1, 1, 'Подоконник 300', 'Белый, ПВХ', 1, 300, '300')"));
     for (DataSet *list : {DM->komplcat, DM->kompl}) {

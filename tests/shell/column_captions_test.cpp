@@ -5,6 +5,7 @@
 
 #include "shell_test_support.h"
 
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -28,9 +29,12 @@
 
 namespace {
 
-// The columns that show under their field's name.
+// The columns that show under their field's name (a grid without columns
+// shows nothing to judge).
 QStringList RawColumns(const DBGrid &Grid)
 {
+    if (Grid.ColumnCount() == 0)
+        return {QStringLiteral("no columns")};
     QStringList raw;
     for (int position = 0; position < Grid.ColumnCount(); ++position) {
         const QString name = Grid.ColumnField(position)->FieldName();
@@ -47,7 +51,7 @@ QStringList PickerRawColumns(const std::function<void()> &Open)
     int grids = 0;
     WhenModalShows<QDialog>([&](QDialog *picker) {
         for (const DBGrid *grid : picker->findChildren<DBGrid *>())
-            if (grid->isVisibleTo(picker) && grid->ColumnCount() > 0) {
+            if (grid->isVisibleTo(picker)) {
                 raw << RawColumns(*grid);
                 ++grids;
             }
@@ -104,7 +108,7 @@ TEST(ColumnCaptions, NoListOfTheSessionShowsAFieldName)
             {"accessories", [] { return PickerRawColumns([] { Ctrl->BitBtnAddKomplClick(&Ctrl->BitBtnAddKompl); }); }},
         };
         for (const List &list : lists)
-            EXPECT_EQ(list.RawColumns(), QStringList()) << list.Name;
+            EXPECT_EQ(list.RawColumns().join(QStringLiteral(", ")).toStdString(), "") << list.Name;
         walked = true;
         session->done(QDialog::Accepted);
     });

@@ -20,8 +20,8 @@ const ShownColumn BatchColumns[] = {
     {"ID", "{Код}"},           {"NAME", "{Наименование}"},
     {"ZDATE", "{Дата}"},       {"QQ", "{Кол-во}"},
     {"QS", "{Площадь}"},       {"ZSTATUS", "{Статус}"},
-    {"ZREM", "{Примечание}"},  {"STATUSNPDATE", "{Дата статуса производства}"},
-    {"NPERROR", "{Ошибка производства}"},
+    {"ZREM", "{Примечание}"},  {"STATUSNPDATE", "{Дата статуса}"},
+    {"NPERROR", "{Ошибка}"},
 };
 
 // As the client card names them.

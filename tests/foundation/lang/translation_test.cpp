@@ -209,8 +209,9 @@ TEST(QtTranslations, QtsTextsAndTheDefaultLocaleFollowTheLanguage)
     const bool russianInstalled = LoadQtTranslations(QStringLiteral("RU"));
     EXPECT_EQ(QLocale().language(), QLocale::Russian);
     EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("март"));
-    if (russianInstalled)
+    if (russianInstalled) {
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    }
     LoadQtTranslations(QStringLiteral("EN"));
     EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("March"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
