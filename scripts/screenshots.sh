@@ -5,8 +5,8 @@
 # over the calculation fixture's base window (ctrl.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png), and the
-# editor's control form on its frame tab with the start square
-# (zk_image_control.png), on its result tab with the fixture's base window
+# editor's control form on its frame and impost tabs with the start square
+# (zk_image_control.png, zk_image_control_impost.png), on its result tab with the fixture's base window
 # (zk_image_control_result.png) and on its model tab with a template sketch
 # and the model library (zk_model_tab.png), the editor's profile, size,
 # construction type and division dialogs (set_bar_properties.png,
