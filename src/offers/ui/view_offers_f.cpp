@@ -435,7 +435,6 @@ void TViewOffersF::CreateComponents()
     auto *partsLayout = new QVBoxLayout(PanelParts);
     partsLayout->setContentsMargins(0, 0, 0, 0);
     ComboBoxParts = Named<QComboBox>(QStringLiteral("ComboBoxParts"));
-    ComboBoxParts->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto *partsBar = Row(QStringLiteral("PanelPartsBar"));
     AddTo(partsBar, {ComboBoxParts, Panel30});
     static_cast<QHBoxLayout *>(partsBar->layout())->addStretch(1);
