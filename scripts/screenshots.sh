@@ -5,8 +5,8 @@
 # over the calculation fixture's base window (ctrl.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png), and the
-# editor's control form on its frame tab with the start square
-# (zk_image_control.png), on its result tab with the fixture's base window
+# editor's control form on its frame and impost tabs with the start square
+# (zk_image_control.png, zk_image_control_impost.png), on its result tab with the fixture's base window
 # (zk_image_control_result.png) and on its model tab with a template sketch
 # and the model library (zk_model_tab.png), the editor's profile, size,
 # construction type and division dialogs (set_bar_properties.png,
@@ -18,9 +18,10 @@
 # (designer_classic.png), the opening-type editor over its two openings
 # (opening_types.png) and the size and glass division dialogs (enter_sz.png,
 # rasb_in.png).
-# The orders window over a few orders with positions (orders.png) and its
-# small dialogs (move_offers.png, ch_params.png, select_margins.png,
-# dev_nest.png, ch_date.png, offer_buffer.png).
+# The orders window over a few orders with positions (orders.png), its batches
+# tab (batches.png), the client and accessory pickers (client_picker.png,
+# accessory_picker.png) and its small dialogs (move_offers.png, ch_params.png,
+# select_margins.png, dev_nest.png, ch_date.png, offer_buffer.png).
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png), and the preview of commercial
 # offer 1 of a priced order (offer_preview.png).

@@ -35,7 +35,7 @@ TDivParamsF::TDivParamsF(QWidget *Parent)
     , RBMax(new QRadioButton(QStringLiteral("{глухого (макс.)}"), this))
     , RBMin(new QRadioButton(QStringLiteral("{створочного (мин.)}"), this))
     , BitBtnOk(new QPushButton(QStringLiteral("Ok"), this))
-    , BitBtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , BitBtnCancel(new QPushButton(QStringLiteral("{Отмена}"), this))
 {
     setObjectName(QStringLiteral("DivParamsF"));
     setWindowTitle(QStringLiteral("{Установка параметров разбивки}"));

@@ -19,7 +19,7 @@ TQuerySizeF::TQuerySizeF(int Current, int Max, QWidget *Parent)
     , EditSizes(new QLineEdit(this))
     , LabelValue(new QLabel(this))
     , BitBtnOk(new QPushButton(QStringLiteral("Ok"), this))
-    , BitBtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , BitBtnCancel(new QPushButton(QStringLiteral("{Отмена}"), this))
     , FBase(Max)
 {
     setObjectName(QStringLiteral("QuerySizeF"));

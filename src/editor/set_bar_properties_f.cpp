@@ -64,7 +64,7 @@ TSetBarPropertiesF::TSetBarPropertiesF(BarProperties &Properties, QWidget *Paren
     , CheckBoxAC(NewButton<QCheckBox>(QStringLiteral("CheckBoxAC"), QStringLiteral("{Применить для всего контура}"),
                                       this))
     , BitBtnOk(NewButton<QPushButton>(QStringLiteral("BitBtnOk"), QStringLiteral("Ok"), this))
-    , BitBtnCancel(NewButton<QPushButton>(QStringLiteral("BitBtnCancel"), QStringLiteral("Cancel"), this))
+    , BitBtnCancel(NewButton<QPushButton>(QStringLiteral("BitBtnCancel"), QStringLiteral("{Отмена}"), this))
     , PopupMenu(new QMenu(this))
     , FProperties(Properties)
 {

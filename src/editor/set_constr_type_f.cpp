@@ -14,7 +14,7 @@ TSetConstrTypeF::TSetConstrTypeF(QWidget *Parent)
     , Label1(new QLabel(QStringLiteral("{Тип конструкции}"), this))
     , CTypeName(new QComboBox(this))
     , BitBtnOk(new QPushButton(QStringLiteral("Ok"), this))
-    , BitBtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , BitBtnCancel(new QPushButton(QStringLiteral("{Отмена}"), this))
 {
     setObjectName(QStringLiteral("SetConstrTypeF"));
     setWindowTitle(QStringLiteral("{Установка типа конструкции}"));

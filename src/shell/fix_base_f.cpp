@@ -104,7 +104,7 @@ void TFixBaseF::EditBaseChange()
 void TFixBaseF::SpeedButton1Click()
 {
     const QString file =
-        QFileDialog::getOpenFileName(this, QString(), EditBase->text(), QStringLiteral("FireBird files (*.fdb)"));
+        QFileDialog::getOpenFileName(this, QString(), EditBase->text(), TranslateText(QStringLiteral("{Файлы баз данных}")) + QStringLiteral(" (*.fdb)"));
     if (!file.isEmpty())
         EditBase->setText(file);
     EditBaseChange();

@@ -754,7 +754,7 @@ void Tmain::ReCalcFromRS1()
 void Tmain::LoadFromFileAExecute()
 {
     const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      QStringLiteral("Brelmox Model Files (*.xml *.brm)"));
+                                                      TranslateText(QStringLiteral("{Файлы моделей}")) + QStringLiteral(" (*.xml *.brm)"));
     if (!path.isEmpty())
         ::LoadModelFile(Panel(), Designer(), path);
 }

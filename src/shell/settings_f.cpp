@@ -691,7 +691,7 @@ void Tsettingsf::UserKomplExportAExecute()
 
 void Tsettingsf::UserKomplImportAExecute()
 {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("ODS files (*.ods)"));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), QString(), TranslateText(QStringLiteral("{Таблицы ODS}")) + QStringLiteral(" (*.ods)"));
     if (!file.isEmpty())
         ImportUserKompl(file);
 }
@@ -813,8 +813,10 @@ bool Tsettingsf::eventFilter(QObject *watched, QEvent *event)
             QString jpeg = QStringLiteral("JPEG (*.jpg *.jpeg)");
             const QString file = QFileDialog::getOpenFileName(
                 this, QString(), QString(),
-                QStringLiteral("All (*.pcx;*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf;*.png);;JPEG (*.jpg *.jpeg);;"
-                               "Bitmaps (*.bmp);;Icons (*.ico);;PNG (*.png)"),
+                TranslateText(QStringLiteral("{Все изображения}")) +
+                    QStringLiteral(" (*.pcx *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png);;JPEG (*.jpg *.jpeg);;") +
+                    TranslateText(QStringLiteral("{Точечные рисунки}")) + QStringLiteral(" (*.bmp);;") +
+                    TranslateText(QStringLiteral("{Значки}")) + QStringLiteral(" (*.ico);;PNG (*.png)"),
                 &jpeg);
             if (!file.isEmpty())
                 LoadLogoFile(file);

@@ -513,8 +513,8 @@ TEST_F(ZkImageControlTest, ArcCommandsAskTheirCountsAndKeepTheModelOnBadAnswers)
 }
 
 // The form as the user finds it, rendered for a look by eye
-// (scripts/screenshots.sh): the frame tab with the start square, and the
-// result tab with the fixture's window and its size chains.
+// (scripts/screenshots.sh): the frame and impost tabs with the start square,
+// and the result tab with the fixture's window and its size chains.
 class ZkImageControlScreenshots : public ZkImageControlTest {};
 
 TEST_F(ZkImageControlScreenshots, FrameTabWithTheStartSquare)
@@ -540,6 +540,15 @@ TEST_F(ZkImageControlScreenshots, ResultTabWithTheBaseWindow)
     ASSERT_EQ(Image().Level(), 9);
     SaveScreenshot(form, QStringLiteral("zk_image_control_result.png"));
     EXPECT_EQ(form.Img->parentWidget(), form.TabSheetL9);
+}
+
+// The impost tab over the start square, where the impost's profile is chosen.
+TEST_F(ZkImageControlScreenshots, ImpostTabWithTheStartSquare)
+{
+    TZkImageControlF &form = Open();
+    form.PageControl1->setCurrentWidget(form.TabSheetL1);
+    form.PageControl1Change(nullptr);
+    SaveScreenshot(form, QStringLiteral("zk_image_control_impost.png"));
 }
 
 // Notes the addresses the desktop is asked to open.

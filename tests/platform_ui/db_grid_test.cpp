@@ -8,6 +8,8 @@
 #include "platform/ui/db_grid.h"
 #include "platform/ui/layout_store.h"
 
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QMap>
 #include <QPointer>
@@ -276,6 +278,31 @@ TEST_F(GridTest, AShownTopLevelGridWithItsFooterIsDestroyedCleanly)
     other.reset();
     EXPECT_TRUE(footer.isNull());
     EXPECT_EQ(grid.RowCount(), 5); // the source serves the other grid still
+}
+
+// A date column sized over no rows yet, as a new list is, still shows a
+// whole date once a record comes; other columns fit their titles.
+TEST(DBGridDates, ADateColumnIsNeverNarrowerThanADate)
+{
+    DataSet dates;
+    dates.FieldDefs().Add(QStringLiteral("ACTDATE"), FieldType::DateTime);
+    dates.FieldDefs().Add(QStringLiteral("D"), FieldType::Date);
+    dates.FieldDefs().Add(QStringLiteral("N"), FieldType::Integer);
+    dates.CreateDataSet();
+    DataSource source;
+    source.SetDataSet(&dates);
+    DBGrid grid;
+    grid.SetDataSource(&source);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.SizeVisibleColumnsToContents();
+    const QFontMetrics metrics = grid.View()->fontMetrics();
+    const QDateTime date(QDate(2026, 12, 28), QTime(0, 0));
+    for (const char *field : {"ACTDATE", "D"})
+        EXPECT_GT(grid.ColumnWidth(QString::fromLatin1(field)),
+                  metrics.horizontalAdvance(DataSetModel::DisplayText(*dates.FieldByName(QString::fromLatin1(field)), date)))
+            << field;
+    EXPECT_LT(grid.ColumnWidth(QStringLiteral("N")), metrics.horizontalAdvance(QStringLiteral("2026-12-28")));
 }
 
 TEST(DataSetModelTest, ServesRowsOnDemandWithoutCopies)

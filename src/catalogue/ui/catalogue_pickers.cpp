@@ -54,7 +54,7 @@ QString ChooseCatalogueSheet(QWidget *Parent)
 {
     if (SheetChooser())
         return SheetChooser()();
-    return QFileDialog::getOpenFileName(Parent, QString(), QString(), QStringLiteral("ODS files (*.ods)"));
+    return QFileDialog::getOpenFileName(Parent, QString(), QString(), TranslateText(QStringLiteral("{Таблицы ODS}")) + QStringLiteral(" (*.ods)"));
 }
 
 void SetCatalogueSheetChooser(std::function<QString()> Chooser)

@@ -72,7 +72,7 @@ void TConfigF::ImportPricesFromXLSAExecute()
         return;
     const QString fileName = DMC->OpenDialog2 ? DMC->OpenDialog2()
                                               : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                             QStringLiteral("All files (*)"));
+                                                                             TranslateText(QStringLiteral("{Все файлы}")) + QStringLiteral(" (*)"));
     if (fileName.isEmpty())
         return;
     OfficeParams document;

@@ -239,7 +239,7 @@ void TTempConfigF::AddTemplateChoice(QWidget *Panel)
     connect(choose, &QPushButton::clicked, this, [this, source] {
         const QString file = ChooseTemplate ? ChooseTemplate()
                                             : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                                           QStringLiteral("FastReport files (*.fr3)"));
+                                                                           TranslateText(QStringLiteral("{Шаблоны отчетов}")) + QStringLiteral(" (*.fr3)"));
         if (file.isEmpty() || !source || !source->GetDataSet())
             return;
         DataSet &data = *source->GetDataSet();

@@ -190,6 +190,7 @@ void TDM::BindDataSets()
     InstallListHandlers();
     InstallClientHandlers();
     InstallBatchHandlers();
+    InstallListColumns();
     InstallStockHandlers();
     InstallCatalogueHandlers();
     InstallReconcileHandlers();

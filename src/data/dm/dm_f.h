@@ -593,6 +593,9 @@ private:
     void InstallClientHandlers();
     void InstallBatchHandlers();
     void InstallStockHandlers();
+    // dm_f_columns.cpp: the columns of the lists the windows show.
+    void InstallListColumns();
+    void ShowListColumns();
     // Whether an order refers to ID through the column; the column is checked.
     bool OfferRefersTo(const QString &Column, int ID);
 

@@ -135,6 +135,8 @@ void TDM::LoadDatabaseStart()
     OpenLists();
     OpenOrders();
     OpenStock();
+    // After the settings: the captions they give decide which columns show too.
+    ShowListColumns();
 }
 
 void TDM::LoadSettings()
@@ -363,6 +365,7 @@ void TDM::OpenOrders()
     SetLabel(*offers, QStringLiteral("NONAKL"), QStringLiteral("№"));
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));
+    SetLabel(*offers, QStringLiteral("ClientName"), TranslateText(QStringLiteral("{Клиент}")));
     // The captions of the settings and the configuration reach the new fields.
     LoadDGlobalParams(false);
     ApplyGlobalCaptions();

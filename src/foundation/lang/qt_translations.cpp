@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -25,6 +26,7 @@ QString QtLanguage(const QString &Code)
 
 bool LoadQtTranslations(const QString &Code)
 {
+    QLocale::setDefault(QLocale(QtLanguage(Code)));
     if (Installed()) {
         QCoreApplication::removeTranslator(Installed().get());
         Installed().reset();

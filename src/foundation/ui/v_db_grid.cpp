@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextStream>
@@ -35,6 +36,8 @@ public:
         setSectionsClickable(true);
         setSectionsMovable(true);
         setHighlightSections(false);
+        // Titles start at the left, so that the buttons at the right keep clear of them.
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     int FNowButton = NoButton; // the button under the mouse
@@ -49,7 +52,12 @@ public:
     bool ButtonShown(int column, int button) const
     {
         const QString title = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-        return sectionSize(column) > fontMetrics().horizontalAdvance(title) + 1 + 20 * button;
+        return sectionSize(column) > TitleTextWidth(title) + 1 + 20 * button;
+    }
+
+    int TitleTextWidth(const QString &title) const
+    {
+        return fontMetrics().horizontalAdvance(title) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     }
 
     int ButtonAt(const QPoint &at, int &column) const
@@ -68,6 +76,15 @@ protected:
     {
         QSize size = QHeaderView::sizeHint();
         size.setHeight(std::max(size.height(), TitleHeight));
+        return size;
+    }
+
+    // A title sized to its contents has room for both buttons beside its text.
+    QSize sectionSizeFromContents(int column) const override
+    {
+        QSize size = QHeaderView::sectionSizeFromContents(column);
+        const QString title = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        size.setWidth(std::max(size.width(), TitleTextWidth(title) + 2 + 20 * SearchButton));
         return size;
     }
 
@@ -267,8 +284,11 @@ void TvDBGrid::LoadParamsFromRegisrty()
     const QString key = RegKey();
     // A missing or unreadable value ends the registry part where it stands.
     [&] {
-        if (!store.KeyExists(key))
+        if (!store.KeyExists(key)) {
+            // Nothing kept yet: the columns fit their titles and values.
+            SizeVisibleColumnsToContents();
             return;
+        }
         auto number = [&](const QString &name, int &value) {
             bool ok = false;
             value = store.Value(key, name).toInt(&ok);

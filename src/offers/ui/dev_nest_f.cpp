@@ -32,7 +32,7 @@ TDevNestF::TDevNestF(QWidget *Parent)
     , CBX_LT(Criterion("CBX_LT", QStringLiteral("{Ламинация}"), GroupBox1))
     , CBX_ON(Criterion("CBX_ON", QStringLiteral("{Типы нестандарта объектов}"), GroupBox1))
     , BitBtnOk(new QPushButton(QStringLiteral("Ok"), this))
-    , BitBtnCancel(new QPushButton(QStringLiteral("Cancel"), this))
+    , BitBtnCancel(new QPushButton(QStringLiteral("{Отмена}"), this))
 {
     setObjectName(QStringLiteral("DevNestF"));
     setWindowTitle(QStringLiteral("{Разделить заказы по типам нестандартов}"));

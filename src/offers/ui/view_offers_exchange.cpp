@@ -173,7 +173,7 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
         PageControl1->setCurrentIndex(tab - 1);
     if (FromAction) {
         Files = QFileDialog::getOpenFileNames(this, LoadOfferA->text(), config->NamedItem(QStringLiteral("LoadOfferDir"))->Text(),
-                                              QStringLiteral("Brelmox Files (*.bxo *.bro *.brm)"));
+                                              TranslateText(QStringLiteral("{Файлы Brelmox}")) + QStringLiteral(" (*.bxo *.bro *.brm)"));
         if (Files.isEmpty())
             return;
         const QString folder = QFileInfo(Files.first()).absolutePath();
@@ -270,7 +270,7 @@ void TViewOffersF::SaveOffersAExecute()
 {
     const QString placeholder = TranslateText(QStringLiteral("{сохранить под номером заказа}"));
     const QString filter = QStringLiteral("*.bxo");
-    const QString title = QStringLiteral("Brelmox XML Offer");
+    const QString title = TranslateText(QStringLiteral("{Файлы предложений}"));
     const QString chosen = OffersHooks().GetFileNameForSave
                                ? OffersHooks().GetFileNameForSave(filter, title)
                                : QFileDialog::getSaveFileName(this, SaveOffersA->text(), placeholder + QStringLiteral(".bxo"),

@@ -62,7 +62,7 @@ const OfferColumn DefaultOfferColumns[] = {
 QString AskFileName(bool Save)
 {
     const QString filter = QStringLiteral("*.ini");
-    const QString title = QStringLiteral("INI Files");
+    const QString title = TranslateText(QStringLiteral("{Файлы настроек}"));
     const ViewOffersHooks &hooks = OffersHooks();
     if (Save && hooks.GetFileNameForSave)
         return hooks.GetFileNameForSave(filter, title);
@@ -304,7 +304,7 @@ void TViewOffersF::ShowOfferedCategories()
 
 void TViewOffersF::ExportGridToExcelAExecute()
 {
-    QString file = QFileDialog::getSaveFileName(this, QString(), QString(), QStringLiteral("Excel files (*.xls)"));
+    QString file = QFileDialog::getSaveFileName(this, QString(), QString(), TranslateText(QStringLiteral("{Файлы Excel}")) + QStringLiteral(" (*.xls)"));
     if (file.isEmpty())
         return;
     if (!file.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))

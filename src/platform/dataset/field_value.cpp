@@ -19,11 +19,19 @@ const QDate TimeBaseDate(1899, 12, 30);
 
 [[noreturn]] void NotConvertible(FieldType type, const QString &text)
 {
-    static const char *const names[] = {"?", "String", "WideString", "SmallInt", "Integer", "LargeInt", "Float",
-                                        "Boolean", "Date", "Time", "DateTime", "Bytes", "Memo", "WideMemo", "Blob",
-                                        "Graphic"};
-    throw EConvertError(QStringLiteral("{Значение '%s' нельзя преобразовать в тип %s}"),
-                        {text.left(100), QString::fromLatin1(names[int(type)])});
+    const char *message = "{Значение '%s' не подходит для поля}";
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt: message = "{Значение '%s' не является допустимым целым числом}"; break;
+    case FieldType::Float: message = "{Значение '%s' не является числом}"; break;
+    case FieldType::Boolean: message = "{Значение '%s' не является логическим значением}"; break;
+    case FieldType::Date: message = "{Значение '%s' не является датой}"; break;
+    case FieldType::Time: message = "{Значение '%s' не является временем}"; break;
+    case FieldType::DateTime: message = "{Значение '%s' не является датой и временем}"; break;
+    default: break;
+    }
+    throw EConvertError(QString::fromUtf8(message), {text.left(100)});
 }
 
 // Parsing accepts one or two digits where the format writes two.

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -271,8 +272,27 @@ void DBGrid::SetColumnCustomizable(const QString &fieldName, bool customizable)
 void DBGrid::SizeVisibleColumnsToContents()
 {
     for (int column = 0; column < ColumnCount(); ++column)
-        if (!FView->isColumnHidden(column))
+        if (!FView->isColumnHidden(column)) {
             FView->resizeColumnToContents(column);
+            KeepWholeValues(column);
+        }
+}
+
+// A date or time column is never narrower than its value's text, so that a
+// column sized over few rows (or none yet) still shows whole dates.
+void DBGrid::KeepWholeValues(int column)
+{
+    const Field *field = FModel->FieldAt(column);
+    if (!field)
+        return;
+    const FieldType type = field->DataType();
+    if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Time)
+        return;
+    const QDateTime widest(QDate(2000, 12, 28), type == FieldType::Time ? QTime(23, 58, 58) : QTime(0, 0));
+    const int margin = 2 * FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const int width = FView->fontMetrics().horizontalAdvance(DataSetModel::DisplayText(*field, widest)) + margin;
+    if (FView->columnWidth(column) < width)
+        FView->setColumnWidth(column, width);
 }
 
 Field *DBGrid::FocusedField() const
@@ -309,6 +329,8 @@ void DBGrid::InitColumns()
         FView->setColumnHidden(column, !field->Visible());
         if (field->DisplayWidth() > 0)
             FView->setColumnWidth(column, field->DisplayWidth() * charWidth + 8);
+        else
+            KeepWholeValues(column);
     }
     if (dataSet)
         FFilter.Prepare(*dataSet);

@@ -150,6 +150,7 @@ private:
     void ViewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void RecordsChanged();
     void InitColumns();
+    void KeepWholeValues(int column);
     void RebuildRowFilter();
     bool IncrementalSearch(const QString &typed);
     void ShowColumnMenu(const QPoint &at);

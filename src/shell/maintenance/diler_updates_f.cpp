@@ -205,7 +205,7 @@ void TDilerUpdatesF::FormCreate()
         TECXMLParser user;
         LoadConfig(global, FModule.IBDatabaseG(), FModule.IBTransactionG(), QStringLiteral("USERCONFIG"));
         LoadConfig(user, FModule.IBDatabaseU(), FModule.IBTransactionU(), QStringLiteral("USERCONFIGU"));
-        CurObnLabel->setText(TBRSRV::GetObnStr(FModule.wq()));
+        CurObnLabel->setText(ShownUpdateLabel(TBRSRV::GetObnStr(FModule.wq())));
         CurProgramLabel->setText(Program().VersionText);
         TXMLItem *connection = user.Root()->NamedItem(QStringLiteral("InternetConnection"));
         FUser = connection->NamedItem(QStringLiteral("UpdatesUser"))->Text();
@@ -338,7 +338,7 @@ void TDilerUpdatesF::ButtonInstallClick()
     auto unlock = qScopeGuard([this] { UnlockFormControls(this); });
     const QString target =
         AskInstallFile ? AskInstallFile(FInstallFileName)
-                       : QFileDialog::getSaveFileName(this, QString(), FInstallFileName, QStringLiteral("Exe Files (*.exe)"));
+                       : QFileDialog::getSaveFileName(this, QString(), FInstallFileName, TranslateText(QStringLiteral("{Программы}")) + QStringLiteral(" (*.exe)"));
     if (target.isEmpty())
         return;
     ProxyParams proxy;

@@ -1,5 +1,6 @@
 #include "foundation/lang/translation.h"
 
+#include "foundation/lang/qt_translations.h"
 #include "foundation/lang/translate_data_set.h"
 
 #include "foundation/xml/ecxml_parser.h"
@@ -8,6 +9,8 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -148,8 +151,8 @@ TEST_F(Translation, EveryEntryOfTheProgramsDictionaryTranslatesEachLanguageWithT
     // Keys with the characters a tag name does not usually hold.
     SetCurrentLanguage(QStringLiteral("en"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Раздельный монтаж/демонтаж}")), QStringLiteral("Separate installation/removal"));
-    EXPECT_EQ(TranslateText(QStringLiteral("{Значение '%s' нельзя преобразовать в тип %s}")),
-              QStringLiteral("The value '%s' cannot be converted to the type %s"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Значение '%s' не является допустимым целым числом}")),
+              QStringLiteral("The value '%s' is not a valid whole number"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Логотип (кликнуть 2 раза)}")), QStringLiteral("Logo (double-click)"));
 }
 
@@ -197,4 +200,20 @@ TEST_F(Translation, DataSetShowsTheTranslationOfNameInNameT)
     own.Append();
     own.Post();
     EXPECT_TRUE(called);
+}
+
+// Qt's own texts and the default locale (calendars, file types, month
+// names) follow the program's language.
+TEST(QtTranslations, QtsTextsAndTheDefaultLocaleFollowTheLanguage)
+{
+    const bool russianInstalled = LoadQtTranslations(QStringLiteral("RU"));
+    EXPECT_EQ(QLocale().language(), QLocale::Russian);
+    EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("март"));
+    if (russianInstalled) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+    }
+    LoadQtTranslations(QStringLiteral("EN"));
+    EXPECT_EQ(QLocale().standaloneMonthName(3), QStringLiteral("March"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+    EXPECT_FALSE(LoadQtTranslations(QStringLiteral("C"))); // as the other tests run
 }
