@@ -11,6 +11,7 @@
 #include "calc/matlist/group_margins.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
@@ -19,11 +20,15 @@
 #include "designer/ui/vbm1.h"
 #include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/new_positions.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
@@ -36,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 
@@ -345,6 +351,64 @@ TEST(CalcSession, AddingPositionsOpensTheDesignerOnANewConstruction)
         OffersHooks().LoadModelFromXML();
         EXPECT_TRUE(designerShown);
         EXPECT_FALSE(Recalc().AddedToOrder);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// "{Редактировать}" in the orders window opens the order's stored position
+// in the designer as a position of that order: leaving by the exit asks to
+// save the changes into it, offers no new position, and the order still
+// holds the one position.
+TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        // A position of a new order, stored with the model of a construction
+        // the designer was opened and closed on.
+        WhenModalShows<TForm1>([](TForm1 *designer) { designer->BitBtn2->click(); });
+        OffersHooks().LoadModelFromXML();
+        const int order = ViewOffersF->NewOfferAExecute(false);
+        ASSERT_GT(order, 0);
+        TECXMLParser model;
+        model.Root()->CopyFrom(LastConstructionDoc().Root());
+        const int position = AppendModelPosition(*DM, order, model);
+        const auto storedPositions = [order] {
+            DataSet &positions = *DM->constructions;
+            positions.Refresh();
+            int count = 0;
+            for (positions.First(); !positions.Eof(); positions.Next())
+                count += positions.FieldByName(QStringLiteral("PID"))->AsInteger() == order;
+            return count;
+        };
+        ASSERT_EQ(storedPositions(), 1);
+        ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("ID"), position));
+
+        bool editing = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&user, &editing] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *panel = qobject_cast<TCtrl *>(modal)) {
+                panel->done(QDialog::Accepted);
+            } else if (auto *designer = qobject_cast<TForm1 *>(modal); designer && designer->isVisible()) {
+                user.stop();
+                editing = designer->Logic().OrderEditMode && Recalc().ConstructionChanged;
+                designer->BitBtn8->click();
+            }
+        });
+        user.start(50);
+        MessageLog asked(mrNo);
+        ViewOffersF->EditModelA->trigger();
+        user.stop();
+
+        EXPECT_TRUE(editing);
+        EXPECT_FALSE(Form1->Logic().OrderEditMode);
+        EXPECT_TRUE(asked.Texts.contains(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}"))))
+            << asked.Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(asked.Texts.contains(TranslateText(QStringLiteral("{Добавить изделие в заказ?}"))));
+        EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), position);
+        EXPECT_EQ(storedPositions(), 1);
     });
     WaitForClearThread();
     FreeBRSRV();
