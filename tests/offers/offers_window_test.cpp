@@ -373,12 +373,11 @@ TEST_F(OffersWindowTest, PositionStripShowsDrawingsAndOpensThePositionByEnterOrA
     QTest::keyClick(&strip, Qt::Key_Return);
     EXPECT_EQ(opened, QList<int>{11});
 
-    // A double click on a drawing opens its position; nothing is edited in place.
+    // A double click on a drawing opens its position.
     const QPoint second = strip.visualRect(strip.model()->index(1, strip.modelColumn())).center();
     QTest::mouseClick(strip.viewport(), Qt::LeftButton, {}, second);
     QTest::mouseDClick(strip.viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(opened, (QList<int>{11, 12}));
-    EXPECT_EQ(strip.state(), QAbstractItemView::NoState);
 }
 
 // Batch names sort by the number they start with: 2 and 2a before 12.

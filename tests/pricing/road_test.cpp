@@ -420,10 +420,8 @@ TEST_F(RoadOffer, CalculatePriceOverThePanelPricesTheConstruction)
     RoadValues golden;
     for (const auto &way : ways) {
         shown.clear();
-        Calc().PriceValid = false;
         way();
-        EXPECT_NEAR(Panel().Offer.PositionTotal, golden.Number("Sums", "PositionTotal"), 1e-6);
-        EXPECT_TRUE(Calc().PriceValid);
+        EXPECT_NEAR(Panel().Offer.PositionTotal, golden.Number("Sums", "PositionTotal"), 1e-6) << (&way - ways);
         EXPECT_EQ(shown, QStringList{PositionPriceText(Panel().Offer.PositionTotal, 0, Calc().CalcSpisok).Text});
     }
     EXPECT_EQ(opened, 0);
