@@ -36,6 +36,7 @@
 #include "shell/work_session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -385,16 +386,30 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
         ASSERT_EQ(storedPositions(), 1);
         ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("ID"), position));
 
+        // The user closes the panel the designer opens and leaves the
+        // designer by its title bar, which is the exit of the face shown.
+        bool seen = false;
         bool editing = false;
+        QElapsedTimer waited;
+        waited.start();
         QTimer user;
-        QObject::connect(&user, &QTimer::timeout, [&user, &editing] {
+        QObject::connect(&user, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
             if (auto *panel = qobject_cast<TCtrl *>(modal)) {
                 panel->done(QDialog::Accepted);
-            } else if (auto *designer = qobject_cast<TForm1 *>(modal); designer && designer->isVisible()) {
-                user.stop();
+                return;
+            }
+            auto *designer = qobject_cast<TForm1 *>(modal);
+            if (!designer || !designer->isVisible())
+                return;
+            if (!seen)
                 editing = designer->Logic().OrderEditMode && Recalc().ConstructionChanged;
-                designer->BitBtn8->click();
+            seen = true;
+            if (waited.elapsed() < 60000) {
+                designer->close();
+            } else {
+                ADD_FAILURE() << "the designer stays open";
+                designer->QDialog::done(QDialog::Rejected);
             }
         });
         user.start(50);
@@ -402,6 +417,7 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
         ViewOffersF->EditModelA->trigger();
         user.stop();
 
+        EXPECT_TRUE(seen);
         EXPECT_TRUE(editing);
         EXPECT_FALSE(Form1->Logic().OrderEditMode);
         EXPECT_TRUE(asked.Texts.contains(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}"))))
