@@ -49,6 +49,20 @@ DesignerLinks::DesignerLinks()
 {
 }
 
+OrderEditScope::OrderEditScope(DesignerWindow *Designer)
+    : FDesigner(Designer)
+    , FBefore(Designer && Designer->OrderEditMode)
+{
+    if (FDesigner)
+        FDesigner->OrderEditMode = true;
+}
+
+OrderEditScope::~OrderEditScope()
+{
+    if (FDesigner)
+        FDesigner->OrderEditMode = FBefore;
+}
+
 DesignerWindow::DesignerWindow(DesignerFace &Face, CalcState &Calc)
     : FFace(Face)
     , FCalc(Calc)

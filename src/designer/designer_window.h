@@ -193,3 +193,18 @@ private:
     RasbInValues FRasbIn;
     QSize FOfferMargins;
 };
+
+// The orders window works on a stored position of an order while it lives:
+// the designer it opens edits that position, and its exit adds nothing to
+// the order. A null designer is left alone; the mode before comes back.
+class OrderEditScope {
+public:
+    explicit OrderEditScope(DesignerWindow *Designer);
+    ~OrderEditScope();
+    OrderEditScope(const OrderEditScope &) = delete;
+    OrderEditScope &operator=(const OrderEditScope &) = delete;
+
+private:
+    DesignerWindow *FDesigner;
+    bool FBefore;
+};

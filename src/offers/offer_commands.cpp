@@ -41,6 +41,14 @@ int IntegerOf(const DataSet &Set, const char *Name)
     return Set.FieldByName(QLatin1String(Name))->AsInteger();
 }
 
+// The user edits the stored position in the designer: its closing asks to
+// save the changes into that same position.
+void EditCurrentPosition()
+{
+    ScopedRecalcMode editing(&RecalcSession::ConstructionChanged);
+    LoadCurrentPosition();
+}
+
 } // namespace
 
 OfferCommands::OfferCommands(TDM &DM, OfferCommandHost &Host)
@@ -109,7 +117,7 @@ void OfferCommands::EditModelAExecute()
     ControlsLock lock(FHost);
     Run(OffersHooks().SaveMainOptions);
     LoadParFOf();
-    LoadCurrentPosition();
+    EditCurrentPosition();
     Run(OffersHooks().LoadMainOptions);
 }
 
@@ -129,7 +137,7 @@ void OfferCommands::ChModelAExecute()
     }
     if (!chosen)
         return;
-    LoadCurrentPosition();
+    EditCurrentPosition();
     Run(OffersHooks().LoadMainOptions);
 }
 

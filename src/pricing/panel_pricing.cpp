@@ -16,6 +16,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "pricing/panel_prompt.h"
 
 #include <cmath>
 
@@ -179,7 +180,9 @@ void PricingPanel::ButtonPriceClick(int Tag)
 
 void PricingPanel::CPExecute(PanelControl *)
 {
-    if (OnShowModal)
+    if (FPrompt.PanelShown())
+        ButtonPriceClick(0);
+    else if (OnShowModal)
         OnShowModal();
 }
 

@@ -27,4 +27,6 @@ public:
     // Hides the panel's window while a dialog of the designer has the
     // screen, and shows it again.
     virtual void SetPanelShown(bool /*Shown*/) {}
+    // The panel's window is up; a panel without a window never is.
+    virtual bool PanelShown() const { return false; }
 };

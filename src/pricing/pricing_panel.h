@@ -252,7 +252,8 @@ public:
     void PrizeCCExecute(PanelControl *Sender);
     // Prices the construction and shows its cost.
     void PrizeExecute(PanelControl *Sender);
-    // Shows the panel modally (OnShowModal).
+    // Shows the panel modally (OnShowModal); over the panel already up it
+    // prices the construction and shows its price instead.
     void CPExecute(PanelControl *Sender);
     // Prints the current order's standard offer report (OnOfferReport).
     void ButtonOfferClick(PanelControl *Sender);

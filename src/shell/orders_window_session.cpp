@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
+#include "designer/ui/vbm1.h"
 #include "offers/order_clients.h"
 #include "offers/pane_collection.h"
 #include "offers/ui/cuts_panel.h"
@@ -103,10 +104,14 @@ void FillHooks()
         ViewOffersF->LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
         return LoadedOffersDoc().Root()->Count() > before;
     };
-    // the order and position commands open stored positions in the main form
+    // the order and position commands open stored positions in the main form;
+    // meanwhile the designer works on an order's position, which its exit
+    // must not add to the order again
     hooks.LoadConstructionFromBase = [](bool RefreshConstr) {
-        if (mainF)
-            mainF->LoadConstructionFromBase(RefreshConstr);
+        if (!mainF)
+            return;
+        const OrderEditScope editing(Form1 ? &Form1->Logic() : nullptr);
+        mainF->LoadConstructionFromBase(RefreshConstr);
     };
     // a new position starts on a new construction in the designer
     hooks.LoadModelFromXML = [] {

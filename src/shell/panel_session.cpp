@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QEvent>
 #include <QMenu>
 
 namespace {
@@ -26,22 +25,9 @@ std::unique_ptr<TCtrl> &Form()
     return form;
 }
 
-// accessory lines: minimising the panel's window is the panel's minimise command.
-class MinimiseWatcher : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Event->type() == QEvent::WindowStateChange && static_cast<QWidget *>(Watched)->isMinimized() && Ctrl)
-            Ctrl->WMSysCommand(PricingPanel::MinimiseCommand);
-        return false;
-    }
-};
-
 // accessory lines: the windows the panel's accessory commands open.
 void ConnectAccessoryWindows(TCtrl &Form)
 {
-    Form.installEventFilter(new MinimiseWatcher(&Form));
     PricingPanel &panel = Form.Panel();
     panel.OnPickAccessory = [](DataSet &Folders, DataSet &Items, TECXMLParser &Params,
                                const std::function<void()> &DblClick) {

@@ -167,6 +167,47 @@ TEST_F(DesignerFormTest, ExitOnTheModelTabClosesWithoutAdding)
     EXPECT_TRUE(ModelLoad().CalcClosedByDesigner);
 }
 
+// The title bar's close is the exit button of the face shown: on a level
+// tab it offers the construction to the order and closes with the close
+// step; a classic model on the graphic face is converted and the window
+// stays; on the classic face in stage 2 a Yes goes on to the calculation
+// and the window stays, any other answer closes it.
+TEST_F(DesignerFormTest, TheTitleBarsCloseTakesTheExitButtonsWay)
+{
+    int offered = 0;
+    int conversions = 0;
+    Form->Logic().Links.AddToOffer = [&offered] { ++offered; };
+    ClassicSeams().ConvertToOldDesigner = [&conversions](DesignerWindow &) { ++conversions; };
+    const auto closedByTitleBar = [this] {
+        Fixture.Panel().Calls.clear();
+        Form->close();
+        return !Form->isVisible() && Fixture.Panel().Calls.contains(QStringLiteral("CalcOnDestroy"));
+    };
+
+    Show();
+    Form->ShowEditorTab(6);
+    EXPECT_TRUE(closedByTitleBar());
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(Form->result(), QDialog::Accepted);
+
+    Show();
+    Form->Logic().SetModelTip(0);
+    EXPECT_FALSE(closedByTitleBar());
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(offered, 1);
+
+    Form->ShowClassicFace();
+    Form->Logic().DesignerStage = DesignerWindow::StageOpeningsSet;
+    Answer = mrYes;
+    Asked.clear();
+    EXPECT_FALSE(closedByTitleBar());
+    EXPECT_EQ(Asked, QStringList{TranslateText(QStringLiteral("{Перейти к расчету изделия?}"))});
+    Form->Logic().DesignerStage = DesignerWindow::StageOpeningsSet;
+    Answer = mrCancel;
+    EXPECT_TRUE(closedByTitleBar());
+    EXPECT_EQ(offered, 1);
+}
+
 TEST_F(DesignerFormTest, EscapeIsTheClassicCloseButtonOnly)
 {
     Show();

@@ -334,7 +334,7 @@ TEST_F(OffersWindowTest, OfferButtonFollowsTheChosenForm)
 
 // The strip shows the current order's positions with their drawings, moves
 // the current position both ways, and Enter on it opens that position.
-TEST_F(OffersWindowTest, PositionStripShowsDrawingsAndOpensThePositionByEnter)
+TEST_F(OffersWindowTest, PositionStripShowsDrawingsAndOpensThePositionByEnterOrADoubleClick)
 {
     QImage drawing(40, 30, QImage::Format_RGB32);
     drawing.fill(Qt::red);
@@ -372,6 +372,12 @@ TEST_F(OffersWindowTest, PositionStripShowsDrawingsAndOpensThePositionByEnter)
     strip.setFocus();
     QTest::keyClick(&strip, Qt::Key_Return);
     EXPECT_EQ(opened, QList<int>{11});
+
+    // A double click on a drawing opens its position.
+    const QPoint second = strip.visualRect(strip.model()->index(1, strip.modelColumn())).center();
+    QTest::mouseClick(strip.viewport(), Qt::LeftButton, {}, second);
+    QTest::mouseDClick(strip.viewport(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(opened, (QList<int>{11, 12}));
 }
 
 // Batch names sort by the number they start with: 2 and 2a before 12.

@@ -82,8 +82,10 @@ StoredPositionRoad::StoredPositionRoad()
     hooks.ClearNewCalc = [] { ClearNewCalc(); };
     ModelLoad().KomplCatalogue = Road->Dm->kompl;
     Calc().Hooks.AddCalcWarning = [this](const QString &Text) { Warnings.AddCalcWarning(Text); };
+    // As the session's hook: the designer edits the order's position meanwhile.
     OffersHooks().LoadConstructionFromBase = [this](bool RefreshConstr) {
         Loaded << Road->Dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const OrderEditScope editing(&Form->Logic());
         LoadConstructionFromBase(Road->Panel(), Form->Logic(), RefreshConstr);
     };
     TDM::Hooks().SelectedOfferRows = [this] { return SelectedRows; };

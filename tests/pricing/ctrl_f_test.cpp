@@ -361,6 +361,29 @@ TEST_F(CtrlForm, AGraphicModelHidesTheClassicPages)
     EXPECT_FALSE(Find<QCheckBox>("CheckBoxDistConstrTypes")->isHidden());
 }
 
+// The panel steps aside for a dialog of the designer (the special-profile
+// page's bar dialogs) without minimising anything else; only the user's
+// minimising of the window is the panel's minimise command.
+TEST_F(CtrlForm, SteppingAsideMinimisesOnlyThePanel)
+{
+    int minimised = 0;
+    Panel().OnMinimiseApplication = [&minimised] { ++minimised; };
+    QWidget other;
+    other.show();
+    Form->show();
+
+    Form->SetPanelShown(false);
+    EXPECT_TRUE(Form->isMinimized());
+    EXPECT_FALSE(other.isMinimized());
+    Form->SetPanelShown(true);
+    EXPECT_FALSE(Form->isMinimized());
+    EXPECT_TRUE(Form->PanelShown());
+    EXPECT_EQ(minimised, 0);
+
+    Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
+    EXPECT_EQ(minimised, 1);
+}
+
 TEST_F(CtrlForm, ChParamsToCTRLTurnsASecondPanelIntoTheParameterDialog)
 {
     TCtrl second(Calc());

@@ -28,11 +28,13 @@
 #include "pricing/pricing_panel.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -391,6 +393,44 @@ TEST_F(RoadOffer, OpenedAgainAndSavedTheStoredPositionKeepsItsPriceAndIsLoggedAs
     for (const char *group : {"ConstrParams", "RedParams", "IncParams", "OFChanges"})
         EXPECT_LT(record->IndexOfName(QString::fromLatin1(group)), 0) << group << '\n'
                                                                        << record->GetAsString().toStdString();
+}
+
+// "{Расчет цены} (R)" over the panel already up prices the construction and
+// shows its price, by the action as by Ctrl+R, and opens no second panel;
+// from the designer, with the panel down, it opens the panel.
+TEST_F(RoadOffer, CalculatePriceOverThePanelPricesTheConstruction)
+{
+    Road.FillInPanel();
+    Calculation.Calculate(std::move(Calculation.Model));
+    int opened = 0;
+    Panel().OnShowModal = [&opened] { ++opened; };
+    QStringList shown;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        shown << Text;
+        return int(mrOk);
+    });
+    const auto restore = qScopeGuard([previous] { SetMessageDialogHandler(previous); });
+    Form.show();
+    QApplication::setActiveWindow(&Form);
+
+    const std::function<void()> ways[] = {
+        [this] { Form.Action(QStringLiteral("CP"))->trigger(); },
+        [this] { QTest::keyClick(&Form, Qt::Key_R, Qt::ControlModifier); },
+    };
+    RoadValues golden;
+    for (const auto &way : ways) {
+        shown.clear();
+        way();
+        EXPECT_NEAR(Panel().Offer.PositionTotal, golden.Number("Sums", "PositionTotal"), 1e-6) << (&way - ways);
+        EXPECT_EQ(shown, QStringList{PositionPriceText(Panel().Offer.PositionTotal, 0, Calc().CalcSpisok).Text});
+    }
+    EXPECT_EQ(opened, 0);
+
+    Form.hide();
+    shown.clear();
+    Panel().Action(QStringLiteral("CP")).Execute();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(shown.isEmpty());
 }
 
 TEST_F(RoadOffer, AnOffcutProfileAddsItsWarningToTheSuccessMessage)

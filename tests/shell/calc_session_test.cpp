@@ -14,6 +14,7 @@
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/pipeline/calc_product.h"
+#include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
@@ -23,9 +24,12 @@
 #include "designer/ui/vbm1.h"
 #include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/new_positions.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -36,11 +40,13 @@
 #include "shell/work_session.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -475,6 +481,79 @@ TEST(CalcSession, AddingPositionsOpensTheDesignerOnANewConstruction)
         OffersHooks().LoadModelFromXML();
         EXPECT_TRUE(designerShown);
         EXPECT_FALSE(Recalc().AddedToOrder);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// "{Редактировать}" in the orders window opens the order's stored position
+// in the designer as a position of that order: leaving by the exit asks to
+// save the changes into it, offers no new position, and the order still
+// holds the one position.
+TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        // A position of a new order, stored with the model of a construction
+        // the designer was opened and closed on.
+        WhenModalShows<TForm1>([](TForm1 *designer) { designer->BitBtn2->click(); });
+        OffersHooks().LoadModelFromXML();
+        const int order = ViewOffersF->NewOfferAExecute(false);
+        ASSERT_GT(order, 0);
+        TECXMLParser model;
+        model.Root()->CopyFrom(LastConstructionDoc().Root());
+        const int position = AppendModelPosition(*DM, order, model);
+        const auto storedPositions = [order] {
+            DataSet &positions = *DM->constructions;
+            positions.Refresh();
+            int count = 0;
+            for (positions.First(); !positions.Eof(); positions.Next())
+                count += positions.FieldByName(QStringLiteral("PID"))->AsInteger() == order;
+            return count;
+        };
+        ASSERT_EQ(storedPositions(), 1);
+        ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("ID"), position));
+
+        // The user closes the panel the designer opens and leaves the
+        // designer by its title bar, which is the exit of the face shown.
+        bool seen = false;
+        bool editing = false;
+        QElapsedTimer waited;
+        waited.start();
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *panel = qobject_cast<TCtrl *>(modal)) {
+                panel->done(QDialog::Accepted);
+                return;
+            }
+            auto *designer = qobject_cast<TForm1 *>(modal);
+            if (!designer || !designer->isVisible())
+                return;
+            if (!seen)
+                editing = designer->Logic().OrderEditMode && Recalc().ConstructionChanged;
+            seen = true;
+            if (waited.elapsed() < 60000) {
+                designer->close();
+            } else {
+                ADD_FAILURE() << "the designer stays open";
+                designer->QDialog::done(QDialog::Rejected);
+            }
+        });
+        user.start(50);
+        MessageLog asked(mrNo);
+        ViewOffersF->EditModelA->trigger();
+        user.stop();
+
+        EXPECT_TRUE(seen);
+        EXPECT_TRUE(editing);
+        EXPECT_FALSE(Form1->Logic().OrderEditMode);
+        EXPECT_TRUE(asked.Texts.contains(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}"))))
+            << asked.Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(asked.Texts.contains(TranslateText(QStringLiteral("{Добавить изделие в заказ?}"))));
+        EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(), position);
+        EXPECT_EQ(storedPositions(), 1);
     });
     WaitForClearThread();
     FreeBRSRV();

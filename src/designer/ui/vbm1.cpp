@@ -669,9 +669,10 @@ void TForm1::reject()
 
 void TForm1::closeEvent(QCloseEvent *Event)
 {
-    done(QDialog::Rejected);
-    if (isVisible())
-        Event->ignore();
+    // The title bar's close is the exit button of the face shown: it asks
+    // what that button asks, and the window stays when the button keeps it.
+    Event->ignore();
+    (GraphicFaceShown() ? BitBtn8 : BitBtn2)->click();
 }
 
 void TForm1::showEvent(QShowEvent *Event)

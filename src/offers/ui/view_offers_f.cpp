@@ -762,6 +762,8 @@ void TViewOffersF::BindPositionStrip()
                 if (Current.isValid() && Current.row() != positions->CurrentRow())
                     positions->MoveTo(Current.row());
             });
+    // The strip edits nothing in place: a double click opens the position.
+    DBCtrlGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(DBCtrlGrid1, &QListView::activated, EditModelA, &QAction::trigger);
 }
 

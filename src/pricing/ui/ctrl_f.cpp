@@ -624,12 +624,21 @@ int TCtrl::PickListEntry(const QString &Table, bool Editable)
 
 void TCtrl::SetPanelShown(bool Shown)
 {
-    // Hiding would end a modal panel's loop: it steps aside minimised instead.
+    // Hiding would end a modal panel's loop: it steps aside minimised instead,
+    // which minimises nothing else.
+    FSteppingAside = !Shown;
     setWindowState(Shown ? windowState() & ~Qt::WindowMinimized : windowState() | Qt::WindowMinimized);
     if (Shown) {
         raise();
         activateWindow();
     }
+}
+
+void TCtrl::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && !FSteppingAside)
+        FPanel->WMSysCommand(PricingPanel::MinimiseCommand);
 }
 
 void TCtrl::ShowSpecialProfiles()

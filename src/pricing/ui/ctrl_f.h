@@ -46,11 +46,14 @@ public:
     void FocusControl(const PanelControl &Control) override;
     int PickListEntry(const QString &Table, bool Editable) override;
     void SetPanelShown(bool Shown) override;
+    bool PanelShown() const override { return isVisible(); }
 
     void done(int Result) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // The user's minimising of the window is the panel's minimise command.
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -91,4 +94,6 @@ private:
     QBoxLayout *FOptions = nullptr;
     QLabel *FProfilesPreview = nullptr;
     std::array<QLabel *, 5> FClassicPictures{}; // Image1 .. Image4 at their numbers
+    // The panel is minimised to step aside for a dialog of the designer.
+    bool FSteppingAside = false;
 };
