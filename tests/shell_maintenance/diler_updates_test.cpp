@@ -157,7 +157,7 @@ TEST_F(UpdateWindowTest, OfferEnablesTheButtonsAndMarksTheDifference)
 
     EXPECT_EQ(window.UpdateAddress(), Service.Url() + QStringLiteral("/svc/"));
     EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("№99"));
-    EXPECT_EQ(window.CurObnLabel->text(), Current);
+    EXPECT_EQ(window.CurObnLabel->text(), ShownUpdateLabel(Current));
     EXPECT_TRUE(TDilerUpdatesF::IsRed(window.CurObnLabel));
     EXPECT_FALSE(TDilerUpdatesF::IsRed(window.CurProgramLabel));
     EXPECT_TRUE(window.ButtonInstall->isEnabled());

@@ -205,7 +205,9 @@ void TDilerUpdatesF::FormCreate()
         TECXMLParser user;
         LoadConfig(global, FModule.IBDatabaseG(), FModule.IBTransactionG(), QStringLiteral("USERCONFIG"));
         LoadConfig(user, FModule.IBDatabaseU(), FModule.IBTransactionU(), QStringLiteral("USERCONFIGU"));
-        CurObnLabel->setText(ShownUpdateLabel(TBRSRV::GetObnStr(FModule.wq())));
+        // Compared by the stored marker: the label shows "none" in the user's language.
+        const QString currentMarker = TBRSRV::GetObnStr(FModule.wq());
+        CurObnLabel->setText(ShownUpdateLabel(currentMarker));
         CurProgramLabel->setText(Program().VersionText);
         TXMLItem *connection = user.Root()->NamedItem(QStringLiteral("InternetConnection"));
         FUser = connection->NamedItem(QStringLiteral("UpdatesUser"))->Text();
@@ -238,7 +240,7 @@ void TDilerUpdatesF::FormCreate()
         }
         ServerObnLabel->setText(element(QStringLiteral("UpdateVersion")));
         ServerProgramLabel->setText(element(QStringLiteral("ProgramVersion")));
-        if (CurObnLabel->text() != ServerObnLabel->text())
+        if (currentMarker != ServerObnLabel->text())
             SetRed(CurObnLabel);
         if (CurProgramLabel->text() != ServerProgramLabel->text())
             SetRed(CurProgramLabel);
