@@ -84,10 +84,13 @@ INSERT INTO LAMTYPES (ID, NAME, CODE, BCOLOR, CN, CV, CD, ZVALUE, HID, SORTID, F
 INSERT INTO LAMTYPES (ID, NAME, CODE, BCOLOR, CN, CV, CD, ZVALUE, HID, SORTID, FDECOR)
   VALUES (gen_id(LAMTYPES_ID, 1), 'Орех', 6, 1329788, 1, 1, 1, 0, 0, 3, 0);
 
+/* The lists below are unions of literals, which Firebird pads to their
+   longest text: every text taken from them is trimmed. */
+
 /* Objects. A profile's object is named by its article and counts its bar
    length in metres; glass units count square metres; fittings pieces. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N, o.A, '[ДЛИНА]', 1000, 'м', 0, 1, o.P, 0, 0, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ДЛИНА]', 1000, 'м', 0, 1, o.P, 0, 0, c.ID
   FROM (SELECT 'ПВХ-70 Рама 66' N, '70.101' A, 260 P FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Створка 77', '70.201', 290 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Импост 82', '70.301', 280 FROM RDB$DATABASE
@@ -105,7 +108,7 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
 
 /* Reinforcement ends 50 mm short of each welded corner. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N, o.A, '[ДЛИНА]-100', 1000, 'м', 0, 1, o.P, 0, 0, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ДЛИНА]-100', 1000, 'м', 0, 1, o.P, 0, 0, c.ID
   FROM (SELECT 'Армирование рамы 1,5 мм' N, 'АР-15' A, 95 P FROM RDB$DATABASE
         UNION ALL SELECT 'Армирование створки 1,5 мм', 'АС-15', 90 FROM RDB$DATABASE
         UNION ALL SELECT 'Армирование импоста 2 мм', 'АИ-20', 120 FROM RDB$DATABASE) o,
@@ -113,7 +116,7 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
   WHERE c.NAME = 'Армирование';
 
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N, o.A, '[ДЛИНА]', 1000, 'м', 0, 4, o.P, 0, 0, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ДЛИНА]', 1000, 'м', 0, 4, o.P, 0, 0, c.ID
   FROM (SELECT 'Уплотнитель EPDM черный' N, 'У-Ч' A, 18 P FROM RDB$DATABASE
         UNION ALL SELECT 'Уплотнитель EPDM серый', 'У-С', 20 FROM RDB$DATABASE) o,
        GOODCAT c
@@ -121,7 +124,7 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
 
 /* Glass units, priced in euros a square metre. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N, o.A, '[ШИРИНА]*[ВЫСОТА]', 1000000, 'м2', 0, 3, 0, 0, o.P, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ШИРИНА]*[ВЫСОТА]', 1000000, 'м2', 0, 3, 0, 0, o.P, c.ID
   FROM (SELECT 'Стеклопакет 4-16-4' N, '4-16-4' A, 14 P FROM RDB$DATABASE
         UNION ALL SELECT 'Стеклопакет 4-16-4И' , '4-16-4И', 18 FROM RDB$DATABASE
         UNION ALL SELECT 'Стеклопакет 4-6-4-6-4', '4-6-4-6-4', 22 FROM RDB$DATABASE
@@ -134,7 +137,7 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
 /* Fittings, priced in dollars. The sets are chosen by the sash's opening,
    height and hinge side in the links of "Стандарт_СтворкаВСборе". */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N, o.A, '1', 1, 'шт', 0, 2, 0, o.P, 0, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '1', 1, 'шт', 0, 2, 0, o.P, 0, c.ID
   FROM (SELECT 'Комплект поворотно-откидной до 1400' N, 'ПО-1400' A, 32 P FROM RDB$DATABASE
         UNION ALL SELECT 'Комплект поворотно-откидной до 2400', 'ПО-2400', 41 FROM RDB$DATABASE
         UNION ALL SELECT 'Комплект поворотный', 'П-2400', 24 FROM RDB$DATABASE
@@ -157,7 +160,7 @@ INSERT INTO GOODS (ID, MAT_NAME, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, MATGROUP1, P
    (the addition's name + "_Объект"): sills and drips by the metre of their
    length, slopes by the metre, a mosquito net and delivery by the piece. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
-  SELECT gen_id(GOODS_ID, 1), o.N || '_Объект', o.A, o.E, o.T, o.U, 0, 4, o.P, 0, 0, c.ID
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N) || '_Объект', TRIM(o.A), TRIM(o.E), o.T, TRIM(o.U), 0, 4, o.P, 0, 0, c.ID
   FROM (SELECT 'Подоконник ПВХ 250' N, 'ПД-250' A, '[ДЛИНА]' E, 1000 T, 'м' U, 550 P, 'Доборные элементы' F
         FROM RDB$DATABASE
         UNION ALL SELECT 'Подоконник ПВХ 400', 'ПД-400', '[ДЛИНА]', 1000, 'м', 800, 'Доборные элементы' FROM RDB$DATABASE
@@ -177,7 +180,7 @@ INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 
    MAXW wide), 5 a reveal by manual sizes, 4 an item on an opening, 2 goods
    or a service of the order. */
 INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, NSID, HIA, TEXTDSC)
-  SELECT gen_id(KOMPL_ID, 1), f.ID, k.N, k.T, k.M, k.D, k.L, k.W, 0, k.O, 0, 0, k.X
+  SELECT gen_id(KOMPL_ID, 1), f.ID, TRIM(k.N), k.T, TRIM(k.M), TRIM(k.D), k.L, k.W, 0, k.O, 0, 0, TRIM(k.X)
   FROM (SELECT 'Подоконник ПВХ 250' N, 1 T, 'ПД-250' M, 'подоконник' D, 2500 L, 250 W, 1 O,
                'Подоконники и отливы' F, 'Подоконник ПВХ белый шириной до 250 мм.' X FROM RDB$DATABASE
         UNION ALL SELECT 'Подоконник ПВХ 400', 1, 'ПД-400', 'подоконник', 2500, 400, 2, 'Подоконники и отливы',
@@ -197,7 +200,7 @@ INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, N
    colour in the frame's and sash's rebates (the sash has two) and under the
    beads; the fittings in the sash assembly. */
 INSERT INTO LINKS (ID, G_PID, G_ID, CONFEXPR, PARAMS, ZTYPE)
-  SELECT gen_id(LINKS_ID, 1), p.ID, c.ID, l.E, l.Q, 0
+  SELECT gen_id(LINKS_ID, 1), p.ID, c.ID, TRIM(l.E), TRIM(l.Q), 0
   FROM (SELECT 'ПВХ-70 Рама 66' P, 'Армирование рамы 1,5 мм' C, CAST(NULL AS VARCHAR(255)) E, '1' Q FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Створка 77', 'Армирование створки 1,5 мм', NULL, '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Импост 82', 'Армирование импоста 2 мм', NULL, '1' FROM RDB$DATABASE
@@ -231,7 +234,7 @@ INSERT INTO LINKS (ID, G_PID, G_ID, CONFEXPR, PARAMS, ZTYPE)
    5 shtulp, 4 bead in the frame, 3 bead in the sash). */
 INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR1, PAR2, PAR3, PAR4, PAR5, PAR6, AXES_DIST, WR,
                       WA, TT, DTT, PTW, LOOKOUT, W1, W2, W5, W6, AST, OR1_ID, OR2_ID, PP1, PP2, PP3, PP4, PP5)
-  SELECT gen_id(ARTICULS_ID, 1), a.N, CAST(s.ID AS VARCHAR(20)), a.T, a.O, a.P1, a.P2, a.P3, a.P4, a.P5, 0, 0, a.WR,
+  SELECT gen_id(ARTICULS_ID, 1), TRIM(a.N), CAST(s.ID AS VARCHAR(20)), a.T, a.O, a.P1, a.P2, a.P3, a.P4, a.P5, 0, 0, a.WR,
          0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
   FROM (SELECT 'ПВХ-70' S, 'ПВХ-70 Рама 66' N, 0 T, 1 O, 66 P1, 0 P2, 48 P3, 58 P4, 66 P5, 66 WR FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Импост 82', 1, 2, 82, 41, 23, 33, 41, 82 FROM RDB$DATABASE
@@ -245,7 +248,7 @@ INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR1, PAR2, PAR
   WHERE s.PROFNAME = a.S;
 
 INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR6, OR1_ID, OR2_ID)
-  SELECT gen_id(ARTICULS_ID, 1), a.N, CAST(s.ID AS VARCHAR(20)), a.T, a.O, 0, 0, 0
+  SELECT gen_id(ARTICULS_ID, 1), TRIM(a.N), CAST(s.ID AS VARCHAR(20)), a.T, a.O, 0, 0, 0
   FROM (SELECT 'ПВХ-70' S, 'ПВХ-70 Штапик рамы 32' N, 4 T, 5 O FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Штапик створки 32', 3, 6 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Штапик рамы 24', 4, 5 FROM RDB$DATABASE
@@ -256,7 +259,7 @@ INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR6, OR1_ID, O
 /* Glass units: the 70 mm system takes 32 mm units, the 60 mm system 24 mm
    ones; each is priced by its object. */
 INSERT INTO PANETYPES (ID, PID, NAME, W, QS, OR_ID, HID, SORTID, NOPANE, DSC)
-  SELECT gen_id(PANETYPES_ID, 1), CAST(s.ID AS VARCHAR(20)), t.N, t.W, 1, g.ID, 0, t.O, 0, t.D
+  SELECT gen_id(PANETYPES_ID, 1), CAST(s.ID AS VARCHAR(20)), TRIM(t.N), t.W, 1, g.ID, 0, t.O, 0, TRIM(t.D)
   FROM (SELECT 'ПВХ-70' S, '4-10-4-10-4' N, 32 W, 1 O, 'Двухкамерный' D FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', '4-10-4-10-4И', 32, 2, 'Двухкамерный энергосберегающий' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', '4-24-4', 32, 3, 'Однокамерный' FROM RDB$DATABASE
@@ -264,7 +267,7 @@ INSERT INTO PANETYPES (ID, PID, NAME, W, QS, OR_ID, HID, SORTID, NOPANE, DSC)
         UNION ALL SELECT 'ПВХ-60', '4-16-4И', 24, 5, 'Однокамерный энергосберегающий' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60', '4-6-4-6-4', 24, 6, 'Двухкамерный' FROM RDB$DATABASE) t,
        PROFSYS s, GOODS g
-  WHERE s.PROFNAME = t.S AND g.MAT_NAME = 'Стеклопакет ' || t.N;
+  WHERE s.PROFNAME = t.S AND g.MAT_NAME = 'Стеклопакет ' || TRIM(t.N);
 
 /* The list and purchase prices in roubles follow from the currency prices,
    the rates and the margins above, for the views that show one price. */

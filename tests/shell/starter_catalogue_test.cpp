@@ -59,7 +59,7 @@ std::map<std::pair<QString, long>, int> Pieces(const MaterialList &List)
     for (int i = 0; i <= List.Last; ++i) {
         const matlist &row = List.Rows.at(size_t(i));
         if (row.qty != 0)
-            pieces[{row.prof, std::lround(row.znach)}] += row.qty;
+            pieces[{row.prof.trimmed(), std::lround(row.znach)}] += row.qty;
     }
     return pieces;
 }
@@ -102,6 +102,11 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
         {"select count(*) from GOODS where MAT_TYPE > 0 and MATGROUP1 is distinct from 'монтаж' "
          "and (GOODP_O5 is null or GOODP_O5 <= 0)", 0},
         {"select count(*) from GOODS g where not exists (select 1 from GOODCAT c where c.ID = g.PID)", 0},
+        // Names are looked up exactly: none carries blanks at its end.
+        {"select count(*) from GOODS where char_length(MAT_NAME) <> char_length(trim(MAT_NAME))", 0},
+        {"select count(*) from ARTICULS where char_length(ARTICUL) <> char_length(trim(ARTICUL))", 0},
+        {"select count(*) from PANETYPES where char_length(NAME) <> char_length(trim(NAME))", 0},
+        {"select count(*) from KOMPL where char_length(NAME) <> char_length(trim(NAME))", 0},
     };
     for (const auto &[sql, expected] : counts)
         EXPECT_EQ(value(sql), expected) << sql;
@@ -160,6 +165,7 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
     double price = 0;
     QString system;
     QString glass;
+    bool calculated = false;
     RunInSession(login, [&] {
         const MessageDialogHandler previous =
             SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
@@ -187,7 +193,9 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
                 panel->reject();
             });
             QTest::mouseClick(designer->BitBtnCalc, Qt::LeftButton);
-            designer->reject();
+            // Leaving the result tab asks to add the window to the order: No.
+            QTest::mouseClick(designer->BitBtn8, Qt::LeftButton);
+            calculated = true;
         });
         OffersHooks().LoadModelFromXML();
         SetMessageDialogHandler(previous);
@@ -195,10 +203,12 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
     WaitForClearThread();
     FreeBRSRV();
 
+    ASSERT_TRUE(calculated);
     EXPECT_EQ(system, QStringLiteral("ПВХ-70"));
     EXPECT_EQ(glass, QStringLiteral("4-10-4-10-4"));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(shown.isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Добавить изделие в заказ?")})
+        << shown.join(QLatin1Char('\n')).toStdString();
 
     // Worked out by hand from the articles (ПВХ-70: frame face 66, sash
     // overlap 8, impost 82, sash 77, weld allowance 3 a bar end):
@@ -209,6 +219,10 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
     // - the glass of the sash: 509 - 2 x 63 by 1284 - 2 x 63; of the fixed
     //   field from the frame's glass line 48 to the impost's 600 - 23, by
     //   1400 - 2 x 48;
+    // - the impost from frame to frame, 1400 - 2 x 66, square;
+    // - the beads on the sight lines: the fixed field's from 66 to the
+    //   impost's 600 - 41 by 1400 - 2 x 66, the sash's 509 - 2 x 77 by
+    //   1284 - 2 x 77;
     // - the turn-tilt set for a sash up to 1400 high, its right hinge and a
     //   handle.
     const BomRow expected[] = {
@@ -220,6 +234,13 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
         {QStringLiteral("Армирование рамы 1,5 мм"), 1306, 2},
         {QStringLiteral("Армирование створки 1,5 мм"), 415, 2},
         {QStringLiteral("Армирование створки 1,5 мм"), 1190, 2},
+        {QStringLiteral("ПВХ-70 Импост 82"), 1268, 1},
+        {QStringLiteral("ПВХ-70 Штапик рамы 32"), 493, 2},
+        {QStringLiteral("ПВХ-70 Штапик рамы 32"), 1268, 2},
+        {QStringLiteral("ПВХ-70 Штапик створки 32"), 355, 2},
+        {QStringLiteral("ПВХ-70 Штапик створки 32"), 1130, 2},
+        {QStringLiteral("Стеклопакет 4-10-4-10-4"), 383 * 1158, 1},
+        {QStringLiteral("Стеклопакет 4-10-4-10-4"), 529 * 1304, 1},
         {QStringLiteral("Комплект поворотно-откидной до 1400"), 1, 1},
         {QStringLiteral("Петля нижняя правая"), 1, 1},
         {QStringLiteral("Ручка оконная белая"), 1, 1},
@@ -236,8 +257,7 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
                 return true;
         return false;
     };
-    for (const char *object : {"ПВХ-70 Импост 82", "Армирование импоста 2 мм", "ПВХ-70 Штапик рамы 32",
-                               "ПВХ-70 Штапик створки 32", "Стеклопакет 4-10-4-10-4", "Уплотнитель EPDM черный"})
+    for (const char *object : {"Армирование импоста 2 мм", "Уплотнитель EPDM черный"})
         EXPECT_TRUE(holds(QString::fromUtf8(object))) << object << "\n" << objects.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(holds(QStringLiteral("Уплотнитель EPDM серый")));
     EXPECT_GT(price, 0);
