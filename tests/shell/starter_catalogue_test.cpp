@@ -183,8 +183,13 @@ TEST(StarterCatalogue, AWindowWithAnImpostAndATurnTiltSashCalculatesAndPrices)
                 PricingPanel &pricing = panel->Panel();
                 system = pricing.ComboBoxPS.Text();
                 glass = pricing.ComboBoxPaneTypes.Text();
-                pricing.Action(QStringLiteral("PrizeCC")).Execute();
-                pricing.Action(QStringLiteral("KomPred")).Execute();
+                // A failure must not leave the modal windows through Qt's event loop.
+                try {
+                    pricing.Action(QStringLiteral("PrizeCC")).Execute();
+                    pricing.Action(QStringLiteral("KomPred")).Execute();
+                } catch (const Exception &error) {
+                    ADD_FAILURE() << error.Message().toStdString();
+                }
                 CalcState &state = Calc();
                 bom = Pieces(state.CalcSpisok);
                 price = state.MatPriceSum;
