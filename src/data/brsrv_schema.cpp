@@ -3,6 +3,7 @@
 #include "data/base_metadata.h"
 #include "data/schema_scripts.h"
 #include "data/schema_tables.h"
+#include "data/starter_catalogue.h"
 #include "platform/dataset/field_value.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_error.h"
@@ -103,6 +104,20 @@ QString CreateProcedureName(const QString &sql)
     static const QRegularExpression name(QStringLiteral(R"(CREATE\s+PROCEDURE\s+([A-Za-z0-9_$]+))"),
                                          QRegularExpression::CaseInsensitiveOption);
     return name.match(sql).captured(1);
+}
+
+// A catalogue marked at its first start receives the starter catalogue. A
+// failure keeps the mark: the next start tries again, and the session goes on
+// with the catalogue as it is.
+void InstallStarterCatalogue(FbConnection &Catalogue)
+{
+    try {
+        if (InstallPendingStarterCatalogue(Catalogue))
+            qCInfo(lcSchema).noquote() << Catalogue.DatabaseName() << "received the starter catalogue";
+    } catch (const Exception &error) {
+        qCWarning(lcSchema).noquote() << "the starter catalogue was not installed in" << Catalogue.DatabaseName()
+                                      << ":" << error.Message();
+    }
 }
 
 } // namespace
@@ -571,6 +586,8 @@ void TBRSRV::CreateBases()
         }
         for (const SchemaTable &table : *tables)
             UpgradeTable(Index, table);
+        if (Index == 1 && !FSchemaFailed[Index])
+            InstallStarterCatalogue(MainConnection(Index));
         // The trigger and procedures read columns that the tables above add.
         if (Index == 4) {
             UpgradeConstructionsTrigger();

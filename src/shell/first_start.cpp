@@ -2,6 +2,7 @@
 
 #include "data/base_files.h"
 #include "data/brsrv.h"
+#include "data/starter_catalogue.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -61,7 +62,11 @@ bool PrepareFirstStart(const QString &Folder, const QString &User, const QString
     pending.close();
     for (const InstalledBase &base : InstalledBases) {
         const QString file = folder.filePath(QString::fromLatin1(base.File));
-        if (!QFileInfo::exists(file))
+        if (QFileInfo::exists(file))
+            continue;
+        if (base.Code == dbCatalogue)
+            CreateStarterCatalogueBase(file, User, Password);
+        else
             CreateInstalledBase(base.Code, file, User, Password);
     }
     QFile::remove(marker);

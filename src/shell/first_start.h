@@ -14,5 +14,6 @@ QStringList MissingBaseFiles(const QString &Folder);
 // result is true. A folder that holds some of them is left as it is, so the
 // login names what is missing, unless a first start there was interrupted:
 // then the missing ones are created. What an interrupted creation left
-// (an empty database file, a file still being made) is removed first.
+// (an empty database file, a file still being made) is removed first. The
+// catalogue is marked to receive the starter catalogue (data/starter_catalogue.h).
 bool PrepareFirstStart(const QString &Folder, const QString &User, const QString &Password);

@@ -177,23 +177,6 @@ void SwitchStockSearchOnInThePersonalRow()
     DM->Config.RegisterSettings(SettingRegistration::AfterDocuments);
 }
 
-// Logs in on the prepared data folder, runs check in the session and leaves
-// the session again.
-void RunInSession(FirstStartLogin &login, const std::function<void()> &check)
-{
-    bool checked = false;
-    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
-        if (DM && DMr && mainF) {
-            check();
-            checked = true;
-        }
-        session->done(QDialog::Accepted);
-    });
-    MessageLog messages(mrOk);
-    login.Window().ConnectA->trigger();
-    EXPECT_TRUE(checked) << "no session";
-}
-
 } // namespace
 
 // On a real session every data set and document of the calculation is the

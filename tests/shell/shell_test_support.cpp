@@ -1,5 +1,10 @@
 #include "shell_test_support.h"
 
+#include "calc/datamodule/dmr.h"
+#include "data/dm/dm_f.h"
+#include "offers/ui/view_offers_f.h"
+#include "shell/main_f.h"
+
 #include "foundation/connection_values.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -69,3 +74,18 @@ FirstStartLogin::FirstStartLogin()
 }
 
 FirstStartLogin::~FirstStartLogin() = default;
+
+void RunInSession(FirstStartLogin &Login, const std::function<void()> &Check)
+{
+    bool checked = false;
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
+        if (DM && DMr && mainF) {
+            Check();
+            checked = true;
+        }
+        session->done(QDialog::Accepted);
+    });
+    MessageLog messages(mrOk);
+    Login.Window().ConnectA->trigger();
+    EXPECT_TRUE(checked) << "no session";
+}

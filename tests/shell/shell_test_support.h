@@ -68,6 +68,8 @@ public:
     // The first start made its databases.
     bool Prepared = false;
     TLoginF &Window() { return *FWindow; }
+    // The data folder, ending in "/".
+    QString Folder() const { return FData.path() + QLatin1Char('/'); }
 
 private:
     QTemporaryDir FData;
@@ -75,6 +77,10 @@ private:
     TestServerDirectory FDirectory;
     std::unique_ptr<TLoginF> FWindow;
 };
+
+// Logs in on the prepared data folder, runs Check in the session's orders
+// window and leaves the session again.
+void RunInSession(FirstStartLogin &Login, const std::function<void()> &Check);
 
 // The modal hooks of the running test. A hook still waiting when its test
 // ends fails that test and is dropped, so that it can neither answer a window
