@@ -174,9 +174,21 @@ void SelectNamed(CalcPanel &Panel, PanelSelector Selector, DataSet &DS, std::ini
         NotFound();
 }
 
+// A model that names no entry of a selector (a bare drawing) leaves nothing
+// to look for: it takes the first entry without a warning of a blank name.
+bool SelectFirstWhenUnnamed(CalcPanel &Panel, PanelSelector Selector, const TXMLItem *Section)
+{
+    if (Section)
+        return false;
+    SelectPosition(Panel, Selector, 0);
+    return true;
+}
+
 void LoadProfSys(CalcPanel &Panel, const TXMLItem *Root)
 {
     const TXMLItem *section = Find(Root, "ProfSys");
+    if (SelectFirstWhenUnnamed(Panel, PanelSelector::ProfSys, section))
+        return;
     const QString name = Text(section, "Name");
     SelectNamed(Panel, PanelSelector::ProfSys, Calc().Environment().profsys(),
                 {{QStringLiteral("ID"), Int(section, "ID")}, {QStringLiteral("PROFNAME"), name, true}}, "PROFNAME",
@@ -202,6 +214,8 @@ void LoadFurn(CalcPanel &Panel, const TXMLItem *Root)
 void LoadPaneType(CalcPanel &Panel, const TXMLItem *Root)
 {
     const TXMLItem *section = Find(Root, "PaneType");
+    if (SelectFirstWhenUnnamed(Panel, PanelSelector::PaneType, section))
+        return;
     const QString name = Text(section, "NAME");
     if (SelectText(Panel, PanelSelector::PaneType, name))
         return;
@@ -253,6 +267,8 @@ void LoadLamType(CalcPanel &Panel, const TXMLItem *Root)
 void LoadIndexedSection(CalcPanel &Panel, PanelSelector Selector, DataSet &DS, const TXMLItem *Section,
                         const char *Warning)
 {
+    if (SelectFirstWhenUnnamed(Panel, Selector, Section))
+        return;
     SelectPosition(Panel, Selector, Int(Section, "Index"));
     const QString name = Text(Section, "NAME");
     SelectNamed(Panel, Selector, DS, {{QStringLiteral("NAME"), name, true}, {QStringLiteral("ID"), Int(Section, "ID")}},
