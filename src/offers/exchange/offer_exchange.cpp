@@ -413,6 +413,9 @@ void OfferExchange::FinishLoad(int Positions, double Total)
     OffersChangeDoc().Clear();
     OffersChangeDoc().Root()->NamedItem(QStringLiteral("OSUM"))->SetAsFloat(Total);
     FDM.MakeOfferCH(orderID, Positions, LoadedAction);
+    // the list shows the order's joined fields (its client's name) at once,
+    // not only when the history writer's refresh arrives
+    FDM.OffersrefreshCurrentRecord(false, false);
 }
 
 // --- exchange file reader ----------------------------------------------------------
