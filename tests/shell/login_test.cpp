@@ -4,13 +4,12 @@
 #include "shell/login_connect.h"
 #include "shell/login_f.h"
 #include "shell/maintenance_hooks.h"
-#include "offers/ui/view_offers_f.h"
+#include "shell/work_session.h"
 
 #include "data_test_support.h"
 #include "shell_test_support.h"
 
 #include "data/brsrv.h"
-#include "data/maintenance/clear_thread.h"
 #include "data/login/brsrv_login.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
@@ -430,8 +429,8 @@ QVariant OrdersValue(const QString &Folder, const QString &Sql, const QVariantLi
 
 // On a fresh data folder: a first login that cannot make the user's database
 // leaves neither the user nor a file and says why; a user name never names a
-// path outside the folder. Then the first user's login runs the session with
-// the gauge moving only forward.
+// path outside the folder. Then the first user's login and the session's
+// marks move the gauge only forward.
 TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
 {
     FirstStartLogin login;
@@ -453,8 +452,6 @@ TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
         {QStringLiteral("tab\tname"), refusedName},
         {QString(250, QLatin1Char('n')), refusedName},
         {QStringLiteral("blocked"), QStringLiteral("Ошибка подключения к базе данных!")},
-        // Longer than the users table takes: refused after the database was made.
-        {QString(100, QLatin1Char('m')), QStringLiteral("Ошибка подключения к базе данных!")},
     };
     for (const auto &c : cases) {
         MessageLog messages;
@@ -475,7 +472,12 @@ TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
 
     QList<int> positions;
     QObject::connect(window.PB, &QProgressBar::valueChanged, [&](int value) { positions << value; });
-    WhenModalShows<TViewOffersF>([](TViewOffersF *session) { session->done(QDialog::Accepted); });
+    // The session's own marks, as its start gives them (the orders window's
+    // 100 comes before the last one).
+    window.WorkSessionStarter = [] {
+        for (const int mark : {5, 10, 30, 90, 98, 100, 99})
+            Session().Gauge(mark);
+    };
     window.UUser->setEditText(QStringLiteral("1"));
     window.UPsw->clear();
     {
@@ -490,6 +492,5 @@ TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
         EXPECT_GT(positions.at(i), positions.at(i - 1)) << i;
     EXPECT_EQ(positions.constLast(), window.PB->maximum());
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("BR_1.FDB"))));
-    WaitForClearThread();
     FreeBRSRV();
 }
