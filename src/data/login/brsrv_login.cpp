@@ -81,13 +81,15 @@ bool CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Ba
 
 bool UserNameNamesFile(const QString &UserName)
 {
-    // The longest name the user's files take: "BRGLOBAL." + name + ".FDB".
     constexpr qsizetype LongestFileName = 255;
     const QString upper = UserName.toUpper();
-    if (upper.isEmpty() || upper.toUtf8().size() + 13 > LongestFileName)
+    // The longest of the user's files: "BRGLOBAL." + name + ".FDB".
+    const QString longest = QStringLiteral("BRGLOBAL.") + upper + QStringLiteral(".FDB");
+    if (upper.isEmpty() || longest.toUtf8().size() > LongestFileName)
         return false;
     return std::none_of(upper.cbegin(), upper.cend(), [](QChar c) {
-        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control;
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+               c.category() == QChar::Other_Control;
     });
 }
 
