@@ -3,9 +3,11 @@
 // credentials, the user's login) and the working session's data modules and
 // windows, until the orders window shows. The folder is as a first start
 // and one earlier login of the user left it. The first login of the run also
-// pays for loading the database engine, as every start of the program does.
-// Target: under 1 s. After Google Benchmark's table the output gives the
-// time of each step, by the login window's gauge marks.
+// pays for loading the database engine, as every start of the program does;
+// the logins of the benchmark's table find it loaded. A program's next start
+// loads it again: after the table two logins run in processes of their own,
+// as the program's next starts would. Target: under 1 s. The output gives
+// the time of each step, by the login window's gauge marks.
 
 #include "bench_support.h"
 
@@ -19,6 +21,7 @@
 #include "shell/work_session.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -122,6 +125,10 @@ void BM_LoginToLocalFolder(benchmark::State &state)
 }
 BENCHMARK(BM_LoginToLocalFolder)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Set in the environment of a login run as a process of its own: the folder
+// of the run that started it.
+const char *const HomeVariable = "BRELMOX_LOGIN_BENCH_HOME";
+
 void PrintSteps(const char *Title, const LoginRun &Run)
 {
     std::printf("%s: %.0f ms to the orders window\n", Title, Run.TotalMs);
@@ -142,10 +149,11 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setApplicationName(QStringLiteral("Brelmox"));
-    QTemporaryDir home;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("user")));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home.filePath(QStringLiteral("machine")));
-    Folder() = home.filePath(QStringLiteral("data/"));
+    QTemporaryDir ownHome;
+    const QString home = qEnvironmentVariableIsSet(HomeVariable) ? qEnvironmentVariable(HomeVariable) : ownHome.path();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home + QStringLiteral("/user"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, home + QStringLiteral("/machine"));
+    Folder() = home + QStringLiteral("/data/");
     InstallUiHandlers();
     InstallSessionFactories();
     // A message would stop the run: it is printed and answered.
@@ -154,6 +162,10 @@ int main(int argc, char **argv)
         return int(mrOk);
     });
 
+    if (qEnvironmentVariableIsSet(HomeVariable)) {
+        PrintSteps("login in a process of its own", LogIn());
+        return 0;
+    }
     // The user's first login makes the personal databases and the schema.
     const LoginRun first = LogIn();
     benchmark::Initialize(&argc, argv);
@@ -165,6 +177,15 @@ int main(int argc, char **argv)
     if (!Runs().empty()) {
         PrintSteps("next login (engine loaded)", Runs().front());
         PrintSteps("last login", Runs().back());
+    }
+    for (int start = 0; start < 2; ++start) {
+        QProcess next;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(HomeVariable), ownHome.path());
+        next.setProcessEnvironment(environment);
+        next.setProcessChannelMode(QProcess::ForwardedChannels);
+        next.start(QCoreApplication::applicationFilePath(), {});
+        next.waitForFinished(-1);
     }
     return 0;
 }

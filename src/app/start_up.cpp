@@ -1,5 +1,7 @@
 #include "app/start_up.h"
 
+#include "app/termination_signals.h"
+
 #include "data/brsrv.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
@@ -112,6 +114,7 @@ int RunMaintenance(const QString &Switch)
 
 int RunInteractive(const StartChoice &Choice)
 {
+    const TerminationSignals endOnSignals;
     InstallUiHandlers();
     InstallSessionFactories();
     InstallMaintenanceHooks();

@@ -3,6 +3,7 @@
 #include "foundation/lang/translation.h"
 #include "platform/message_dialog.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressBar>
 #include <QThread>
@@ -12,7 +13,7 @@
 #include <exception>
 #include <memory>
 
-void RunConnectWork(QProgressBar &Gauge, const std::function<void()> &Work, int AnswerLimit)
+void RunConnectWork(QProgressBar &Gauge, int Ceiling, const std::function<void()> &Work, int AnswerLimit)
 {
     std::exception_ptr failure;
     const std::unique_ptr<QThread> worker(QThread::create([&] {
@@ -25,9 +26,18 @@ void RunConnectWork(QProgressBar &Gauge, const std::function<void()> &Work, int 
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
+    // Half the way to the ceiling after HalfWay, three quarters after three
+    // times that: a long wait still shows movement.
+    constexpr double HalfWay = 2000;
+    const int start = Gauge.value();
+    QElapsedTimer clock;
+    clock.start();
     QTimer step;
-    QObject::connect(&step, &QTimer::timeout, &Gauge, [&Gauge] {
-        Gauge.setValue(Gauge.value() >= Gauge.maximum() ? Gauge.minimum() : Gauge.value() + 1);
+    QObject::connect(&step, &QTimer::timeout, &Gauge, [&Gauge, &clock, start, Ceiling] {
+        const double waited = double(clock.elapsed());
+        const int position = start + int((Ceiling - start) * waited / (waited + HalfWay));
+        if (position > Gauge.value())
+            Gauge.setValue(position);
     });
     QTimer limit;
     limit.setSingleShot(true);

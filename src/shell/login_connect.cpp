@@ -36,8 +36,12 @@ ServerField LoginConnect::Connect(const QString &FieldText, int ShownNumber, con
 void LoginConnect::LogIn(const ServerField &field, const QString &User, const QString &Password)
 {
     const auto login = [&] {
-        if (Login(FModule, User, Password) != 0)
-            throw ELoginError(LoginRefusedText);
+        try {
+            if (Login(FModule, User, Password) != 0)
+                throw ELoginError(LoginRefusedText);
+        } catch (const EUserNameError &error) {
+            throw ELoginError(error.RawMessage(), error.Arguments());
+        }
     };
     const auto failure = [](const Exception &error) {
         const ConnectionValues &values = Connection();
@@ -58,7 +62,8 @@ void LoginConnect::LogIn(const ServerField &field, const QString &User, const QS
     } catch (const ELoginError &) {
         throw;
     } catch (const Exception &error) {
-        if (!OnThisComputer(field))
+        // Local files were what failed already: a second try would repeat it.
+        if (!OnThisComputer(field) || Connection().ServerPrefix.isEmpty())
             throw failure(error);
     }
     Connection().ServerPrefix.clear();

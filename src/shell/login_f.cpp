@@ -50,6 +50,8 @@ namespace {
 
 const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 constexpr int HelpTopic = 1000000;
+// The part of the gauge that the connect fills; the session's start the rest.
+constexpr int ConnectShare = 20;
 
 std::unique_ptr<TBRSRV> &ModuleHolder()
 {
@@ -436,7 +438,7 @@ bool TLoginF::ConnectAExecute()
         waiting = true;
         const QString user = UUser->currentText();
         const QString password = UPsw->text();
-        RunConnectWork(*PB, [&] { login.LogIn(field, user, password); });
+        RunConnectWork(*PB, ConnectShare, [&] { login.LogIn(field, user, password); });
         AddUsedServer(UServer->currentText());
         SaveLastLogin();
         if (!Flags().ConnectOnly) {
@@ -459,6 +461,13 @@ bool TLoginF::ConnectAExecute()
         QGuiApplication::restoreOverrideCursor();
     UnlockFormControls(this);
     return true;
+}
+
+void TLoginF::ShowSessionProgress(int Position)
+{
+    const int position = ConnectShare + Position * (PB->maximum() - ConnectShare) / 100;
+    if (position > PB->value())
+        PB->setValue(position);
 }
 
 void TLoginF::ShowTrayIcon()

@@ -86,6 +86,10 @@ public:
     void ShowHelpByID(int ID);
     void ShowHelpIndex();
 
+    // The working session's start at Position (0 to 100) on the part of the
+    // gauge after the connect's; the gauge never goes back.
+    void ShowSessionProgress(int Position);
+
     // The first start on a fresh data folder: that folder and the first user.
     void OpenOnFirstStart(const QString &Folder);
 

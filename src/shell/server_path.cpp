@@ -10,7 +10,6 @@
 #include "shell/program_info.h"
 #include "shell/server_field.h"
 
-#include <QTcpSocket>
 
 namespace {
 
@@ -63,11 +62,6 @@ QString ServerDirectory::BaseListDatabase(const QString &Host, const QString &Fo
     return Host + QLatin1Char(':') + Folder + QStringLiteral("korvale.fdb");
 }
 
-QString ServerDirectory::LocalServer() const
-{
-    return QStringLiteral("localhost");
-}
-
 QString FirebirdServerDirectory::BaseFolder(const QString &Host, QString &User, QString &Password)
 {
     User = QStringLiteral("SYSDBA");
@@ -90,13 +84,6 @@ QString FirebirdServerDirectory::BaseFolder(const QString &Host, QString &User, 
     const QString folder = FolderWithSeparator(root());
     StoreAdminPassword(Password);
     return folder;
-}
-
-bool FirebirdServerDirectory::LocalServerListens()
-{
-    QTcpSocket socket;
-    socket.connectToHost(LocalServer(), 3050);
-    return socket.waitForConnected(1000);
 }
 
 bool FindBaseListEntry(const QString &Database, const QString &User, const QString &Password, int Number,
@@ -133,7 +120,7 @@ ConnectionValues ResolveServer(const ServerField &Field, const ConnectionValues 
         values.OffersFolder = Field.Folder;
         values.DatabaseUser = QStringLiteral("SYSDBA");
         values.DatabasePassword = DefaultAdminPassword;
-        values.ServerPrefix = Directory.LocalServerListens() ? Directory.LocalServer() + QLatin1Char(':') : QString();
+        values.ServerPrefix.clear();
         return values;
     }
 

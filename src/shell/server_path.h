@@ -20,19 +20,14 @@ public:
     virtual QString BaseFolder(const QString &Host, QString &User, QString &Password) = 0;
     // The database name of the server's base list "korvale.fdb".
     virtual QString BaseListDatabase(const QString &Host, const QString &Folder) const;
-    // The database server of this computer and whether it accepts
-    // connections (port 3050).
-    virtual QString LocalServer() const;
-    virtual bool LocalServerListens() = 0;
 };
 
 // The real servers: the services API for the base folder (with the stored
 // administrator password "IBPsw", then a question, when the default one is
-// refused) and a TCP probe of port 3050.
+// refused).
 class FirebirdServerDirectory : public ServerDirectory {
 public:
     QString BaseFolder(const QString &Host, QString &User, QString &Password) override;
-    bool LocalServerListens() override;
 };
 
 // One row of a server's base list.
@@ -48,8 +43,9 @@ bool FindBaseListEntry(const QString &Database, const QString &User, const QStri
                        BaseListEntry &Entry);
 
 // SetServerPath: the connection values for the parsed server field, built on
-// Current (the credentials before). A local folder opens its files through
-// the local server when one listens, else in this process. A server's
+// Current (the credentials before). A local folder opens its files in this
+// process and asks no server: a server on this computer is named as such
+// ("localhost"). A server's
 // database comes from the base list in its base folder. A base list that
 // cannot be opened, or a number it does not hold, raises ELoginError with
 // the message the user sees, so no login runs on the values from before.

@@ -51,8 +51,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QSpinBox>
 #include <QProgressBar>
+#include <QSpinBox>
 #include <QScopeGuard>
 
 #include <memory>
@@ -76,7 +76,7 @@ std::unique_ptr<TECXMLParser> &InfoReplyDoc()
 void Gauge(int Position)
 {
     if (LoginF)
-        LoginF->PB->setValue(Position);
+        LoginF->ShowSessionProgress(Position);
     QApplication::processEvents();
 }
 

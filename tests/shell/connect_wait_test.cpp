@@ -41,24 +41,25 @@ TEST(ConnectWait, TheWindowLivesWhileTheWorkWaitsAndASilentServerIsReported)
     QTimer::singleShot(10, [&] { ticked = true; });
     bool offThread = false;
     RunConnectWork(
-        gauge,
+        gauge, 20,
         [&] {
             offThread = QThread::currentThread() != gauge.thread();
             // Declined, the question comes again after the same time.
-            for (int waited = 0; answers.Questions < 2 && waited < 10000; waited += 10)
+            for (int waited = 0; answers.Questions < 3 && waited < 10000; waited += 10)
                 QThread::msleep(10);
         },
         100);
     EXPECT_TRUE(offThread);
     EXPECT_TRUE(ticked);
     EXPECT_GT(gauge.value(), 0);
-    EXPECT_GE(answers.Questions, 2);
+    EXPECT_LT(gauge.value(), 20);
+    EXPECT_GE(answers.Questions, 3);
 }
 
 TEST(ConnectWait, TheWorksFailureReachesTheCaller)
 {
     Declining answers;
     QProgressBar gauge;
-    EXPECT_THROW(RunConnectWork(gauge, [] { throw EDatabaseError(QStringLiteral("refused")); }), EDatabaseError);
+    EXPECT_THROW(RunConnectWork(gauge, 20, [] { throw EDatabaseError(QStringLiteral("refused")); }), EDatabaseError);
     EXPECT_EQ(answers.Questions, 0);
 }

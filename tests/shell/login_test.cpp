@@ -4,6 +4,7 @@
 #include "shell/login_connect.h"
 #include "shell/login_f.h"
 #include "shell/maintenance_hooks.h"
+#include "shell/work_session.h"
 
 #include "data_test_support.h"
 #include "shell_test_support.h"
@@ -21,6 +22,7 @@
 #include "shell/server_field.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -72,24 +74,21 @@ protected:
 
 } // namespace
 
-TEST_F(LoginTest, ALocalFolderOpensItsFilesAlsoWhenTheLocalServerRefuses)
+// A local folder opens its files in this process and asks no server.
+TEST_F(LoginTest, ALocalFolderOpensItsFilesWithoutAServer)
 {
-    for (const bool listens : {false, true}) {
-        directory.Listens = listens;
-        Connection().ServerPrefix = QStringLiteral("left:");
-        Connection().BaseNumber = 4;
-        ASSERT_EQ(ConnectMessage(LocalField(), 9), QString()) << listens;
-        EXPECT_TRUE(Connection().ServerPrefix.isEmpty());
-        EXPECT_EQ(Connection().BaseNumber, 0);
-        EXPECT_EQ(Connection().DataFolder, folder.Path() + QLatin1Char('/'));
-        EXPECT_EQ(Connection().OffersFolder, Connection().DataFolder);
-        EXPECT_EQ(module._UserName, TestUser);
-        EXPECT_TRUE(module.IBDatabaseO().Connected());
-        module.SetDBPaths(false);
-    }
+    Connection().ServerPrefix = QStringLiteral("left:");
+    Connection().BaseNumber = 4;
+    ASSERT_EQ(ConnectMessage(LocalField(), 9), QString());
+    EXPECT_TRUE(Connection().ServerPrefix.isEmpty());
+    EXPECT_EQ(Connection().BaseNumber, 0);
+    EXPECT_EQ(Connection().DataFolder, folder.Path() + QLatin1Char('/'));
+    EXPECT_EQ(Connection().OffersFolder, Connection().DataFolder);
+    EXPECT_EQ(module._UserName, TestUser);
+    EXPECT_TRUE(module.IBDatabaseO().Connected());
+    module.SetDBPaths(false);
     EXPECT_TRUE(directory.AskedHosts.isEmpty());
     // A wrong password is a refusal, not a connection error, and is not retried.
-    directory.Listens = true;
     EXPECT_EQ(ConnectMessage(LocalField(), 0, QStringLiteral("wrong")), LoginRefusedText);
 }
 
@@ -408,4 +407,90 @@ TEST(LoginLanguage, QtsOwnTextsFollowTheChosenLanguage)
     window.EN->trigger();
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     SetCurrentLanguage(QStringLiteral("ru"));
+}
+
+namespace {
+
+QVariant OrdersValue(const QString &Folder, const QString &Sql, const QVariantList &Params = {})
+{
+    FbConnection orders;
+    orders.SetDatabaseName(Folder + QStringLiteral("BROFFERS.FDB"));
+    FbStatement query(orders.DefaultTransaction(), Sql);
+    for (int i = 0; i < Params.size(); ++i)
+        query.SetParam(i, Params.at(i));
+    query.Execute();
+    const QVariant value = query.Fetch() ? query.Value(0) : QVariant();
+    query.Close();
+    orders.DefaultTransaction().Commit();
+    return value;
+}
+
+} // namespace
+
+// On a fresh data folder: a first login that cannot make the user's database
+// leaves neither the user nor a file and says why; a user name never names a
+// path outside the folder. Then the first user's login and the session's
+// marks move the gauge only forward.
+TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    TLoginF &window = login.Window();
+    const QDir folder(login.Folder());
+    // A folder stands where the personal database of "blocked" would go.
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("BR_BLOCKED.FDB")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral("BR_Q")));
+    const QStringList before = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QString refusedName = QStringLiteral("нельзя использовать в имени файла базы данных");
+    const struct {
+        QString user;
+        QString message;
+    } cases[] = {
+        {QStringLiteral("q/../w"), refusedName},
+        {QStringLiteral("..\\up"), refusedName},
+        {QStringLiteral("host:name"), refusedName},
+        {QStringLiteral("tab\tname"), refusedName},
+        {QString(250, QLatin1Char('n')), refusedName},
+        {QStringLiteral("blocked"), QStringLiteral("Ошибка подключения к базе данных!")},
+    };
+    for (const auto &c : cases) {
+        MessageLog messages;
+        window.UUser->setEditText(c.user);
+        window.UPsw->setText(QStringLiteral("pw"));
+        EXPECT_FALSE(window.ConnectAExecute()) << c.user.toStdString();
+        ASSERT_EQ(messages.Texts.size(), 1) << c.user.toStdString();
+        EXPECT_TRUE(messages.Texts.constFirst().contains(c.message)) << messages.Texts.constFirst().toStdString();
+        EXPECT_EQ(OrdersValue(login.Folder(), QStringLiteral("select count(*) from users where upper(name) = ?"),
+                              {c.user.toUpper().left(80)})
+                      .toInt(),
+                  0)
+            << c.user.toStdString();
+        EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+            << c.user.toStdString();
+        EXPECT_TRUE(window.ConnectButton->isEnabled());
+    }
+
+    QList<int> positions;
+    QObject::connect(window.PB, &QProgressBar::valueChanged, [&](int value) { positions << value; });
+    // The session's own marks, as its start gives them (the orders window's
+    // 100 comes before the last one).
+    window.WorkSessionStarter = [] {
+        for (const int mark : {5, 10, 30, 90, 98, 100, 99})
+            Session().Gauge(mark);
+    };
+    window.UUser->setEditText(QStringLiteral("1"));
+    window.UPsw->clear();
+    {
+        MessageLog messages;
+        EXPECT_TRUE(window.ConnectAExecute());
+        EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(QLatin1Char('\n')).toStdString();
+    }
+    ASSERT_FALSE(positions.isEmpty());
+    // The start at 0, then only forward, to the full bar with the orders window.
+    EXPECT_EQ(positions.constFirst(), 0);
+    for (qsizetype i = 2; i < positions.size(); ++i)
+        EXPECT_GT(positions.at(i), positions.at(i - 1)) << i;
+    EXPECT_EQ(positions.constLast(), window.PB->maximum());
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("BR_1.FDB"))));
+    FreeBRSRV();
 }

@@ -40,19 +40,13 @@ private:
 };
 
 // Servers as a test sets them up: every server's base list is the embedded
-// "korvale.fdb" of BaseFolder, and the local server is LocalServerName, which
-// listens when Listens says so.
+// "korvale.fdb" of BaseFolder; the hosts asked are noted.
 class TestServerDirectory : public ServerDirectory {
 public:
     QString BaseFolder(const QString &Host, QString &User, QString &Password) override;
     QString BaseListDatabase(const QString &Host, const QString &Folder) const override;
-    QString LocalServer() const override { return LocalServerName; }
-    bool LocalServerListens() override { return Listens; }
 
     QString Folder;
-    // A server address that refuses every connection at once.
-    QString LocalServerName = QStringLiteral("127.0.0.1/1");
-    bool Listens = false;
     QStringList AskedHosts;
 };
 

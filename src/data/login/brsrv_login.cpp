@@ -12,6 +12,8 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace {
@@ -63,17 +65,33 @@ void CreateUser(TBRSRV &Module, DataSet &users, const QString &UserName, const Q
 }
 
 // Creates a database of the user's folder that is missing, and probes the
-// character set of its connection now that it exists.
-void CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Base)
+// character set of its connection now that it exists. True when it was
+// created here.
+bool CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Base)
 {
     const ConnectionValues &values = Connection();
     if (Module.RemoteBaseExist(FileName, values.OffersFolder))
-        return;
+        return false;
     Module.CreateBase(values.ServerPrefix + values.OffersFolder + FileName);
     ProbeCharSet(Base);
+    return true;
 }
 
 } // namespace
+
+bool UserNameNamesFile(const QString &UserName)
+{
+    constexpr qsizetype LongestFileName = 255;
+    const QString upper = UserName.toUpper();
+    // The longest of the user's files: "BRGLOBAL." + name + ".FDB".
+    const QString longest = QStringLiteral("BRGLOBAL.") + upper + QStringLiteral(".FDB");
+    if (upper.isEmpty() || longest.toUtf8().size() > LongestFileName)
+        return false;
+    return std::none_of(upper.cbegin(), upper.cend(), [](QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+               c.category() == QChar::Other_Control;
+    });
+}
 
 bool StoredPasswordMatches(const QString &Stored, const QString &Password)
 {
@@ -100,6 +118,50 @@ void FindUsersI(DataSet &usersI, const QString &UserName, const QString &Passwor
 
 namespace {
 
+enum class UserFound { Refused, Known, New };
+
+// Looks the user up in the orders database; a name that is in nowhere
+// becomes a new user when the database allows that.
+UserFound FindUser(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    FbTransaction &orders = Module.IBTransactionO();
+    DataSet &users = Module.usersI();
+    UserFound result = UserFound::Refused;
+    try {
+        users.Open();
+        bool nameExists = false;
+        bool found = false;
+        FindUsersI(users, UserName, Password, nameExists, found);
+        if (found) {
+            TakeUser(Module, users);
+            result = UserFound::Known;
+        } else if (!nameExists && CreationAllowed(orders)) {
+            result = UserFound::New;
+        }
+        users.Close();
+    } catch (...) {
+        users.Close();
+        throw;
+    }
+    orders.Commit();
+    return result;
+}
+
+// The user's row, written last: a first login that fails before leaves none.
+void AddUser(TBRSRV &Module, const QString &UserName, const QString &Password)
+{
+    DataSet &users = Module.usersI();
+    try {
+        users.Open();
+        CreateUser(Module, users, UserName, Password);
+        TakeUser(Module, users);
+        users.Close();
+    } catch (...) {
+        users.Close();
+        throw;
+    }
+}
+
 // The login's steps; the caller closes everything when one fails.
 int LoginSteps(TBRSRV &Module, const QString &UserName, const QString &Password)
 {
@@ -108,40 +170,35 @@ int LoginSteps(TBRSRV &Module, const QString &UserName, const QString &Password)
     Module.SetDBPaths(true);
     Module.OpenDatabase(dbOrders);
     Module.UpgradeUsersTable();
-    FbTransaction &orders = Module.IBTransactionO();
-    DataSet &users = Module.usersI();
-    bool found = false;
-    try {
-        users.Open();
-        bool nameExists = false;
-        FindUsersI(users, UserName, Password, nameExists, found);
-        if (!found && !nameExists && CreationAllowed(orders)) {
-            CreateUser(Module, users, UserName, Password);
-            found = true;
-        }
-        if (found)
-            TakeUser(Module, users);
-        users.Close();
-    } catch (...) {
-        users.Close();
-        throw;
-    }
-    orders.Commit();
-    if (!found) {
+    const UserFound found = FindUser(Module, UserName, Password);
+    if (found == UserFound::Refused) {
         Module.SetDBPaths(false);
         return 1;
     }
 
     // The same names again: the open connections stay as they are.
     Module.SetDBPaths(true);
-    Module._UserName = UserName;
-    const QString user = UserName.toUpper();
-    CreateMissingBase(Module, QStringLiteral("BR_") + user + QStringLiteral(".FDB"), Module.IBDatabaseU());
-    Module.OpenDatabase(dbPersonal);
-    Module.OpenDatabase(dbCatalogue);
-    Module.OpenDatabase(dbOrders);
-    Module.UpgradeOffersStatTable();
-    CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
+    const QString personal = QStringLiteral("BR_") + UserName.toUpper() + QStringLiteral(".FDB");
+    const bool created = CreateMissingBase(Module, personal, Module.IBDatabaseU());
+    try {
+        Module.OpenDatabase(dbPersonal);
+        Module.OpenDatabase(dbCatalogue);
+        Module.OpenDatabase(dbOrders);
+        Module.UpgradeOffersStatTable();
+        CreateMissingBase(Module, QStringLiteral("BRCUTS.FDB"), Module.IBDatabaseC());
+        if (found == UserFound::New)
+            AddUser(Module, UserName, Password);
+    } catch (...) {
+        // A personal database made for a user who did not come in goes again.
+        if (created) {
+            try {
+                Module.IBDatabaseU().DropDatabase();
+            } catch (const Exception &error) {
+                qWarning().noquote() << "the new personal database stays:" << error.Message();
+            }
+        }
+        throw;
+    }
     // The cutting and prices connections stay as the probe left them: the
     // session uses both at once, and the last detach of a database file
     // costs the engine a shutdown and the next attach its start.
@@ -160,6 +217,13 @@ int Login(TBRSRV &Module, const QString &UserName, const QString &Password)
     if (UserName.isEmpty()) {
         Module.SetDBPaths(false);
         return 1;
+    }
+    // The name becomes part of file names in the data folder.
+    if (!UserNameNamesFile(UserName)) {
+        Module._UserName.clear();
+        Module.SetDBPaths(false);
+        throw EUserNameError(QStringLiteral("{Имя пользователя %s нельзя использовать в имени файла базы данных}"),
+                             {UserName});
     }
     try {
         return LoginSteps(Module, UserName, Password);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/errors.h"
+
 #include <QString>
 
 class DataSet;
@@ -22,9 +24,22 @@ class TBRSRV;
 // take their character set from a probe made after their creation. Each
 // database that exists is attached once: the character-set probes and the
 // existence checks use the module's connections. Database failures raise.
+// A new user's row is written last: a first login that fails leaves neither
+// the row nor the personal database it made. A name that cannot be part of a
+// file name in the data folder (UserNameNamesFile) raises EUserNameError
+// before any database is touched.
 //
 // The password is always checked: no mode of the program lets a wrong one in.
 int Login(TBRSRV &Module, const QString &UserName, const QString &Password);
+
+// A user name the login cannot use; the message says why.
+BRELMOX_DECLARE_EXCEPTION(EUserNameError, Exception)
+
+// Whether the name can be part of the user's file names ("BR_" + name +
+// ".FDB", "BRGLOBAL." + name + ".FDB") inside the data folder: no path
+// separator, no ":" (the engine reads it as the end of a server's name), no
+// control character, and not longer than a file name may be.
+bool UserNameNamesFile(const QString &UserName);
 
 // What the login window shows for a refused login.
 inline const QString LoginRefusedText = QStringLiteral("Неизвестный пользователь или пароль!");

@@ -129,6 +129,8 @@ void ClaimLockFolder()
 
 void ShutdownClient()
 {
+    // The shutdown detaches what is left; see FbConnection::ReleaseAttachment.
+    errno = 0;
     fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 

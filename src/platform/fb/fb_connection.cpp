@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 
 namespace {
 
@@ -187,6 +188,9 @@ void FbConnection::DropLostAttachment()
 void FbConnection::ReleaseAttachment()
 {
     fbapi::Status status;
+    // The engine's detach of a database's last attachment loops for ever
+    // when it finds EINTR in errno, as a signal that interrupted a wait leaves it.
+    errno = 0;
     isc_detach_database(&status, &FHandle);
     // A failed detach (a lost server) leaves nothing we could still use; for
     // a dropped attachment it frees what the client holds.

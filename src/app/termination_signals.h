@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+#include <csignal>
+
+class QSocketNotifier;
+
+// SIGINT and SIGTERM end the program as its own exit does: every event loop
+// ends, so the session closes its windows and data modules and the database
+// engine shuts down at exit. The engine's own handling of both is refused
+// while this lives; the handlers before it come back afterwards.
+class TerminationSignals : public QObject {
+public:
+    TerminationSignals();
+    ~TerminationSignals() override;
+
+private:
+    void Quit();
+
+    QSocketNotifier *FNotifier = nullptr;
+    struct sigaction FPreviousInt {};
+    struct sigaction FPreviousTerm {};
+};
