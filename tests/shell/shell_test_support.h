@@ -68,6 +68,8 @@ public:
     // The first start made its databases.
     bool Prepared = false;
     TLoginF &Window() { return *FWindow; }
+    // The data folder, with a trailing slash.
+    QString Folder() const { return FData.path() + QLatin1Char('/'); }
 
 private:
     QTemporaryDir FData;
