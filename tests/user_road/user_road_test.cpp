@@ -24,9 +24,12 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
+#include "foundation/xml/xml_item.h"
+#include "model/model_tree.h"
 #include "model/zk_image.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
+#include "shell/session_setup.h"
 
 #include <QAction>
 #include <QFile>
@@ -176,7 +179,8 @@ void ClickDrawing(TForm1 &Designer, double X, double Y)
     QTest::mouseClick(Designer.ZkImageControlF().Img, Qt::LeftButton, {}, at);
 }
 
-// The user types Text into the field and leaves it with Enter.
+// The user types Text into the field and leaves it with Tab (Enter would
+// press the panel's default button).
 void Type(QWidget *Field, const QString &Text)
 {
     Field->setFocus();
@@ -185,7 +189,7 @@ void Type(QWidget *Field, const QString &Text)
     else if (auto *spin = qobject_cast<QAbstractSpinBox *>(Field))
         spin->selectAll();
     QTest::keyClicks(Field, Text);
-    QTest::keyClick(Field, Qt::Key_Return);
+    QTest::keyClick(Field, Qt::Key_Tab);
 }
 
 // The amount a message "{Цена данной конструкции}: 123.45 ..." names; NaN
@@ -221,7 +225,7 @@ bool PrintsAmount(const QString &Text, double Amount)
 void PickInFileDialog(const QString &File)
 {
     WhenModalShows<QFileDialog>([File](QFileDialog *dialog) {
-        dialog->selectFile(File);
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), File);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
@@ -246,6 +250,8 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
     QTemporaryDir files;
     const QString pdf = files.filePath(QStringLiteral("offer.pdf"));
     const QString offerFile = files.filePath(QStringLiteral("order.bxo"));
+    // The program's dialogs, as its start installs them.
+    InstallUiHandlers();
     const RoadCatalogue catalogue;
     double orderTotal = 0;
     QString orderNo;
@@ -275,51 +281,46 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                     {
                         SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
                                      "Создать конструкцию по шаблону, Enter on each size");
-                        EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) {
-                            qDebug() << "size" << size->EditSizes->text();
-                            size->BitBtnOk->click();
-                        });
+                        const EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) { size->BitBtnOk->click(); });
                         editor.SG1->setCurrentCell(0, 0);
                         editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))
                             ->findChild<QAction *>(QStringLiteral("F1"))
                             ->trigger();
                         editor.BitBtnGenModel->click();
-                        qDebug() << "generated" << messages.Texts << sizes.Count
-                                 << editor.PageControl1->currentWidget()->objectName();
+                        EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
                     }
                     {
                         SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
                                      "dialog, click in the frame");
                         ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL1")));
-                        EveryModal<TSetBarPropertiesF> profile([](TSetBarPropertiesF *dialog) {
-                            qDebug() << "profile" << dialog->BarName->currentText() << dialog->BarName->count();
+                        const EveryModal<TSetBarPropertiesF> profile([](TSetBarPropertiesF *dialog) {
+                            EXPECT_GT(dialog->BarName->count(), 0);
                             dialog->BitBtnOk->click();
                         });
                         editor.Action(QStringLiteral("VertDev1"))->trigger();
-                        qDebug() << "impost" << model.DefLineName() << model.SetupLines() << messages.Texts;
+                        EXPECT_TRUE(model.SetupLines()) << "no profile for the impost";
                         ClickDrawing(*designer, 300, 300);
-                        qDebug() << "impost drawn" << messages.Texts;
+                        EXPECT_EQ(FindItem(model.LevelItem(1), mn::Lines)->Count(), 1);
                     }
                     {
                         SCOPED_TRACE("a sash: tab Створка, Поворотно-откидная левая, click in the right field");
                         ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
                         editor.Action(QStringLiteral("T9"))->trigger();
-                        ClickDrawing(*designer, 900, 300);
-                        qDebug() << "sash drawn" << messages.Texts;
+                        ClickDrawing(*designer, 500, 300);
+                        const TXMLItem *codes = FindItem(model.LevelItem(2), mn::SashCodes);
+                        EXPECT_TRUE(codes && codes->GetAsString().contains(QStringLiteral("9")));
                     }
                     {
                         SCOPED_TRACE("calculate: Расчет; the panel: price, 10 % discount, price, Ctrl+R, Ctrl+D");
                         bool panelShown = false;
                         WhenModalShows<TCtrl>([&](TCtrl *panel) {
                             panelShown = true;
-                            qDebug() << "panel" << messages.Texts;
                             Named<QToolButton>(*panel, "ButtonPrice0")->click();
                             priceBefore = ShownPrice(messages.Texts);
                             Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("10"));
                             QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
                             Named<QToolButton>(*panel, "ButtonPrice0")->click();
                             priceAfter = ShownPrice(messages.Texts);
-                            qDebug() << "prices" << priceBefore << priceAfter << messages.Texts;
                             QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
                             if (panel->isVisible())
                                 Named<QPushButton>(*panel, "BitBtnExit")->click();
@@ -377,14 +378,14 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                 EXPECT_TRUE(PrintsAmount(text, orderTotal)) << orderTotal << '\n' << text.toStdString();
             }
             {
-                SCOPED_TRACE("the offer file: Заказ -> Сохранить (Ctrl+S)");
+                SCOPED_TRACE("the offer file: the order marked (Выделить все), Заказ -> Сохранить (Ctrl+S)");
+                NamedAction(*orders, "SelectAllA")->trigger();
                 PickInFileDialog(offerFile);
                 NamedAction(*orders, "SaveOffersA")->trigger();
                 EXPECT_TRUE(QFileInfo::exists(offerFile));
             }
         });
         login.Window().ConnectA->trigger();
-        qDebug() << messages.Texts;
         WaitForClearThread();
         FreeBRSRV();
     }
@@ -397,13 +398,16 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
             const auto leave = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
             PickInFileDialog(offerFile);
+            // The loaded order's offer shows; the user closes it.
+            const EveryModal<ReportPreviewForm> offer([](ReportPreviewForm *preview) { preview->accept(); });
             NamedAction(*orders, "LoadOfferA")->trigger();
-            ASSERT_TRUE(DM->offers->Locate(QStringLiteral("No"), orderNo));
+            ASSERT_EQ(DM->offers->RecordCount(), 1);
+            DM->offers->First();
+            EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("No"))->AsString(), orderNo);
             EXPECT_NEAR(OrderTotal(), orderTotal, 0.01);
             EXPECT_EQ(PositionCount(), 1);
         });
         login.Window().ConnectA->trigger();
-        qDebug() << messages.Texts;
         WaitForClearThread();
         FreeBRSRV();
     }
