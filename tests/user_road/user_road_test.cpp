@@ -201,6 +201,17 @@ double ShownPrice(const QStringList &Texts)
     return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
 }
 
+// The user leaves the designer by "Выход"; a designer that stays open is a
+// failure and is closed without its questions, so that the road goes on.
+void LeaveDesigner(TForm1 &Designer)
+{
+    Designer.BitBtn8->click();
+    if (!Designer.isVisible())
+        return;
+    ADD_FAILURE() << "the designer stays open after Выход";
+    Designer.QDialog::done(QDialog::Rejected);
+}
+
 // The text of a PDF file as poppler's pdftotext reads it.
 QString PdfText(const QString &FileName)
 {
@@ -328,7 +339,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                         designer->BitBtnCalc->click();
                         EXPECT_TRUE(panelShown);
                     }
-                    designer->BitBtn8->click();
+                    LeaveDesigner(*designer);
                 });
                 NamedAction(*orders, "AddToOfferA")->trigger();
                 ASSERT_TRUE(designerShown);
@@ -350,7 +361,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                 });
                 WhenModalShows<TForm1>([&](TForm1 *designer) {
                     EXPECT_TRUE(QTest::qWaitFor([&] { return panelShown; }, 60000));
-                    designer->BitBtn8->click();
+                    LeaveDesigner(*designer);
                 });
                 NamedAction(*orders, "EditModelA")->trigger();
                 EXPECT_TRUE(panelShown);
