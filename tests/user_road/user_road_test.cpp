@@ -400,6 +400,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         WaitForClearThread();
         FreeBRSRV();
     }
+    ASSERT_TRUE(QFileInfo::exists(offerFile)) << "no offer file to load";
     {
         SCOPED_TRACE("the offer file in a second data folder: Заказ -> Загрузить заказ (Ctrl+O)");
         FirstStartLogin login;
