@@ -22,6 +22,10 @@
    currencies (setting 1600 = 1) at the rates 1601..1603; the price group's
    coefficient is the dealer's margin (group 1 row 1604, 2 row 1607, 3 row
    1605, 4 row 1608, 5 row 1606, 6 row 1609). */
+/* The orders are in roubles (setting 2: 3 = руб.), and a new order takes
+   the number after the greatest one (setting 13). */
+INSERT INTO USERCONFIG (ID, I1) VALUES (2, 3);
+INSERT INTO USERCONFIG (ID, I1) VALUES (13, 1);
 INSERT INTO USERCONFIG (ID, I1) VALUES (1600, 1);
 INSERT INTO USERCONFIG (ID, F1) VALUES (1601, 1);
 INSERT INTO USERCONFIG (ID, F1) VALUES (1602, 90);

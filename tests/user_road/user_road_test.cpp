@@ -16,6 +16,7 @@
 #include "editor/set_bar_properties_f.h"
 #include "editor/zk_image_control_f.h"
 #include "editor/zk_image_widget.h"
+#include "foundation/ui/dict_u.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -46,6 +47,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QComboBox>
@@ -116,6 +118,9 @@ private:
                           values);
             }
         }
+        // The office numbers its orders, so the offer and the loaded order carry one.
+        FbExecute(transaction,
+                  QStringLiteral("update or insert into USERCONFIG (ID, I1) values (13, 1) matching (ID)"));
         // The fixture's database has not met the main data module yet: its
         // first start adds the module's own tables.
         transaction.ExecuteImmediate(QStringLiteral("set generator base_version to 0"));
@@ -274,11 +279,13 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
             const auto walk = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
             {
-                SCOPED_TRACE("new order: Заказ -> Новый (Ctrl+N)");
+                SCOPED_TRACE("new order: the tab Заказы, Заказ -> Новый (Ctrl+N)");
+                orders->PageControl1->setCurrentWidget(orders->OTab);
                 const int before = DM->offers->RecordCount();
                 NamedAction(*orders, "NewOfferA")->trigger();
                 ASSERT_EQ(DM->offers->RecordCount(), before + 1);
                 orderNo = DM->offers->FieldByName(QStringLiteral("No"))->AsString();
+                EXPECT_FALSE(orderNo.isEmpty());
             }
             double priceBefore = 0;
             double priceAfter = 0;
@@ -409,9 +416,12 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         MessageLog messages(mrYes);
         WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
             const auto leave = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
+            orders->PageControl1->setCurrentWidget(orders->OTab);
             PickInFileDialog(offerFile);
             // The loaded order's offer shows; the user closes it.
             const EveryModal<ReportPreviewForm> offer([](ReportPreviewForm *preview) { preview->accept(); });
+            // The sender is no client of this office yet: the user keeps the file's client.
+            const EveryModal<TDictFrm> client([](TDictFrm *picker) { picker->ButtonCancel->click(); });
             NamedAction(*orders, "LoadOfferA")->trigger();
             ASSERT_EQ(DM->offers->RecordCount(), 1);
             DM->offers->First();
