@@ -296,6 +296,16 @@ TEST_F(CtrlForm, EscInTheQuantityCloses)
     EXPECT_EQ(Form->result(), QDialog::Accepted);
 }
 
+TEST_F(CtrlForm, EnterInADiscountOrTheQuantityPressesNoButton)
+{
+    Form->show();
+    for (const QPushButton *button : Form->findChildren<QPushButton *>())
+        ASSERT_FALSE(button->isDefault()) << button->objectName().toStdString();
+    QTest::keyClick(Find<QLineEdit>("RR1"), Qt::Key_Return);
+    QTest::keyClick(Find<QSpinBox>("SpinEditQty"), Qt::Key_Enter);
+    EXPECT_TRUE(Form->isVisible());
+}
+
 TEST_F(CtrlForm, EscElsewhereActsAsExit)
 {
     Form->show();

@@ -169,6 +169,10 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     for (QWidget *widget : findChildren<QWidget *>())
         PreviewKeys(widget);
     PreviewKeys(this);
+    // Enter ends an edit (a discount, the quantity); it must not press the
+    // first button of the panel, which opens the client list.
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->setAutoDefault(false);
     FPanel->OnShowModal = [this] { exec(); };
     // accessory dialog: the panel takes the focus back when it is shown.
     FPanel->ShowSetAllKompl = [this](SetAllKompl &Installation) {
