@@ -451,6 +451,7 @@ TEST(FirstLogin, AFailedFirstLoginLeavesNothingAndTheGaugeRunsForward)
         {QStringLiteral("host:name"), refusedName},
         {QStringLiteral("tab\tname"), refusedName},
         {QString(250, QLatin1Char('n')), refusedName},
+        {QString(81, QLatin1Char('n')), refusedName},
         {QStringLiteral("blocked"), QStringLiteral("Ошибка подключения к базе данных!")},
     };
     for (const auto &c : cases) {

@@ -82,7 +82,12 @@ bool CreateMissingBase(TBRSRV &Module, const QString &FileName, FbConnection &Ba
 bool UserNameNamesFile(const QString &UserName)
 {
     constexpr qsizetype LongestFileName = 255;
+    // The users table keeps 80 characters: a longer name would be stored cut
+    // and never found again, so each login would add another user.
+    constexpr qsizetype LongestStoredName = 80;
     const QString upper = UserName.toUpper();
+    if (upper.size() > LongestStoredName)
+        return false;
     // The longest of the user's files: "BRGLOBAL." + name + ".FDB".
     const QString longest = QStringLiteral("BRGLOBAL.") + upper + QStringLiteral(".FDB");
     if (upper.isEmpty() || longest.toUtf8().size() > LongestFileName)

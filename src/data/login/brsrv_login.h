@@ -38,7 +38,8 @@ BRELMOX_DECLARE_EXCEPTION(EUserNameError, Exception)
 // Whether the name can be part of the user's file names ("BR_" + name +
 // ".FDB", "BRGLOBAL." + name + ".FDB") inside the data folder: no path
 // separator, no ":" (the engine reads it as the end of a server's name), no
-// control character, and not longer than a file name may be.
+// control character, not longer than a file name may be, nor than the users
+// table keeps (80 characters).
 bool UserNameNamesFile(const QString &UserName);
 
 // What the login window shows for a refused login.
