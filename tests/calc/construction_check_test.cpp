@@ -198,6 +198,14 @@ TEST_F(ConstructionCheckTest, EachDisagreementRefusesWithItsMessage)
     }
 }
 
+TEST_F(ConstructionCheckTest, AnOrderWithoutPositionsSaysSo)
+{
+    DataSet &positions = Row();
+    while (!positions.IsEmpty())
+        positions.Delete();
+    EXPECT_EQ(Refusal(), Expected("{В заказе нет позиций}!"));
+}
+
 TEST_F(ConstructionCheckTest, SkippingTheModelsElementStillComparesTheBlobSums)
 {
     StoreAgreeingRow();

@@ -48,7 +48,9 @@ protected:
         QElapsedTimer waited;
         waited.start();
         QObject::connect(&exit, &QTimer::timeout, [&] {
-            if (!Form->isVisible())
+            // The panel's own event processing runs this too: wait for its
+            // change unless the designer never opens it.
+            if (!Form->isVisible() || (!panelClosed && waited.elapsed() < 30000))
                 return;
             exit.stop();
             if (panelClosed)

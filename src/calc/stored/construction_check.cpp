@@ -77,6 +77,9 @@ void CheckConstructionCRC(bool CheckOffcuts)
     const auto field = [&](const char *Name) -> Field & { return *constructions.FieldByName(QLatin1String(Name)); };
 
     const int orderID = env.offers().FieldByName(QStringLiteral("ID"))->AsInteger();
+    // an empty order is no filtering fault: a restart would not help
+    if (orderID != 0 && constructions.IsEmpty())
+        Refuse("{В заказе нет позиций}!");
     if (orderID == 0 || orderID != field("PID").AsInteger())
         Refuse("{Ошибка фильтрации конструкций}! {Перезапустите программу}");
 
