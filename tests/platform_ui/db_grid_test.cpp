@@ -110,6 +110,17 @@ TEST_F(GridTest, HiddenFieldsHiddenColumnsAndCellEditsPost)
     EXPECT_EQ(other->State(), DataSetState::Browse);
 }
 
+// The title's menu offers what the user may show or hide by a name the user
+// reads: a hidden column known only by its field name stays out.
+TEST_F(GridTest, TheTitleMenuOffersCaptionedOrShownColumns)
+{
+    grid.SetColumnCaption(QStringLiteral("QTY"), QStringLiteral("Количество"));
+    grid.SetColumnVisible(QStringLiteral("QTY"), false);
+    grid.SetColumnVisible(QStringLiteral("ID"), false);
+    grid.SetColumnCustomizable(QStringLiteral("NAME"), false);
+    EXPECT_EQ(grid.OfferedColumns(), (QStringList{QStringLiteral("QTY"), QStringLiteral("PID")}));
+}
+
 TEST_F(GridTest, TitleClickSortsThroughTheIndexAndCtrlAppends)
 {
     grid.SetSortOnTitleClick(true);

@@ -336,17 +336,25 @@ void DBGrid::InitColumns()
         FFilter.Prepare(*dataSet);
 }
 
+QStringList DBGrid::OfferedColumns() const
+{
+    QStringList offered;
+    for (int position = 0; position < ColumnCount(); ++position) {
+        const QString name = ColumnField(position)->FieldName();
+        const bool named = ColumnCaption(name).compare(name, Qt::CaseInsensitive) != 0;
+        if (ColumnCustomizable(name) && (named || ColumnVisible(name)))
+            offered << name;
+    }
+    return offered;
+}
+
 void DBGrid::ShowColumnMenu(const QPoint &at)
 {
     QMenu menu(this);
-    for (int position = 0; position < ColumnCount(); ++position) {
-        const Field *field = ColumnField(position);
-        if (!ColumnCustomizable(field->FieldName()))
-            continue;
-        QAction *action = menu.addAction(ColumnCaption(field->FieldName()));
+    for (const QString &name : OfferedColumns()) {
+        QAction *action = menu.addAction(ColumnCaption(name));
         action->setCheckable(true);
-        action->setChecked(ColumnVisible(field->FieldName()));
-        const QString name = field->FieldName();
+        action->setChecked(ColumnVisible(name));
         connect(action, &QAction::toggled, this, [this, name](bool visible) { SetColumnVisible(name, visible); });
     }
     if (!menu.isEmpty())

@@ -71,6 +71,10 @@ public:
     // Whether the user may show and hide the column from the title's menu.
     bool ColumnCustomizable(const QString &fieldName) const;
     void SetColumnCustomizable(const QString &fieldName, bool customizable);
+    // The fields the title's menu offers, in column order: the customizable
+    // ones that are shown or have a caption of their own (a field named only
+    // by its field name is internal and stays out of the user's choice).
+    QStringList OfferedColumns() const;
     void SizeVisibleColumnsToContents();
     // The field of the focused cell's column.
     Field *FocusedField() const;
