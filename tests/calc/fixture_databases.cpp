@@ -190,6 +190,25 @@ void FixtureDatabases::Execute(const QString &File, const QString &Sql, const QV
     base.DefaultTransaction().Commit();
 }
 
+FixtureInsert InsertOfCurrentRow(const QString &Table, DataSet &Rows)
+{
+    QStringList columns;
+    QStringList marks;
+    FixtureInsert insert;
+    for (const FieldDef &def : Rows.FieldDefs()) {
+        const Field *field = Rows.FieldByName(def.Name);
+        if (field->IsNull())
+            continue;
+        columns << CheckSqlName(def.Origin.isEmpty() ? def.Name : def.Origin);
+        marks << QStringLiteral("?");
+        insert.Values << field->Value();
+    }
+    insert.Sql = QStringLiteral("insert into ") + CheckSqlName(Table) + QStringLiteral(" (") +
+                 columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") + marks.join(QStringLiteral(", ")) +
+                 QStringLiteral(")");
+    return insert;
+}
+
 void FixtureDatabases::AppendRows(const QString &FileName)
 {
     const FixtureFile file(FileName);
@@ -202,22 +221,8 @@ void FixtureDatabases::AppendRows(const QString &FileName)
         rows.CreateDataSet();
         AppendFixtureRows(rows, *table, FileName);
         for (rows.First(); !rows.Eof(); rows.Next()) {
-            QStringList columns;
-            QStringList marks;
-            QVariantList values;
-            for (const FieldDef &def : rows.FieldDefs()) {
-                const Field *field = rows.FieldByName(def.Name);
-                if (field->IsNull())
-                    continue;
-                columns << CheckSqlName(def.Origin.isEmpty() ? def.Name : def.Origin);
-                marks << QStringLiteral("?");
-                values << field->Value();
-            }
-            Execute(stored.File,
-                    QStringLiteral("insert into ") + CheckSqlName(stored.Table) + QStringLiteral(" (") +
-                        columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                        marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                    values);
+            const FixtureInsert insert = InsertOfCurrentRow(stored.Table, rows);
+            Execute(stored.File, insert.Sql, insert.Values);
         }
     }
 }

@@ -94,28 +94,13 @@ private:
             const TXMLItem *table = file.Table(stored.Set);
             if (stored.File != CatalogueFile || !table)
                 continue;
-            const QString sqlName = CheckSqlName(stored.Table);
             DataSet rows;
             rows.FieldDefs() = StoredTableFields(stored.Set);
             rows.CreateDataSet();
             AppendFixtureRows(rows, *table, FileName);
             for (rows.First(); !rows.Eof(); rows.Next()) {
-                QStringList columns;
-                QStringList marks;
-                QVariantList values;
-                for (const FieldDef &def : rows.FieldDefs()) {
-                    const Field *field = rows.FieldByName(def.Name);
-                    if (field->IsNull())
-                        continue;
-                    columns << CheckSqlName(def.Origin.isEmpty() ? def.Name : def.Origin);
-                    marks << QStringLiteral("?");
-                    values << field->Value();
-                }
-                FbExecute(transaction,
-                          QStringLiteral("insert into ") + sqlName + QStringLiteral(" (") +
-                              columns.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                              marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                          values);
+                const FixtureInsert insert = InsertOfCurrentRow(stored.Table, rows);
+                FbExecute(transaction, insert.Sql, insert.Values);
             }
         }
         // The office numbers its orders, so the offer and the loaded order carry one.
