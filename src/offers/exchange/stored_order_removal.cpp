@@ -44,16 +44,22 @@ void RemoveStoredOrder(TDM &DM, int OrderID, int CreatedClientID)
     WaitForPThreads();
     FbTransaction &transaction = DM.Module().IBTransactionO();
     transaction.StartIfInactive();
-    for (const PositionChildTable &table : PositionChildTables())
-        DeletePositionRows(transaction, table, OrderID);
-    for (const PositionChildTable &table : CalculationTables)
-        DeletePositionRows(transaction, table, OrderID);
-    for (const char *sql : {"delete from constructions where pid = ?", "delete from offers_ch where oid = ?",
-                            "delete from offersstat where zoffersid = ?", "delete from offers where id = ?"})
-        FbExecute(transaction, QString::fromLatin1(sql), {OrderID});
-    if (CreatedClientID > 0)
-        FbExecute(transaction, QStringLiteral("delete from clients where id = ?"), {CreatedClientID});
-    TBRSRV::CommitTransaction(transaction);
+    try {
+        for (const PositionChildTable &table : PositionChildTables())
+            DeletePositionRows(transaction, table, OrderID);
+        for (const PositionChildTable &table : CalculationTables)
+            DeletePositionRows(transaction, table, OrderID);
+        for (const char *sql : {"delete from constructions where pid = ?", "delete from offers_ch where oid = ?",
+                                "delete from offersstat where zoffersid = ?", "delete from offers where id = ?"})
+            FbExecute(transaction, QString::fromLatin1(sql), {OrderID});
+        if (CreatedClientID > 0)
+            FbExecute(transaction, QStringLiteral("delete from clients where id = ?"), {CreatedClientID});
+        TBRSRV::CommitTransaction(transaction);
+    } catch (...) {
+        // half a removal is never committed by a later commit of the session
+        transaction.Rollback();
+        throw;
+    }
     DM.offers->Refresh();
     DM.constructions->Refresh();
     if (CreatedClientID > 0)
