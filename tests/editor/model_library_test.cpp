@@ -26,12 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 const QStringList StarterNames = {QStringLiteral("ББ окно справа"), QStringLiteral("ББ окно слева"),
                                   QStringLiteral("ББ два окна"), QStringLiteral("Арка с импостом")};
+// The built-in models and the starter windows of the resources.
+constexpr int SeededCount = 12;
 
 class ModelLibraryTest : public DMTest {
 protected:
@@ -109,20 +112,21 @@ private:
     InputQueryHandler FOldInput;
 };
 
-TEST_F(ModelLibraryTest, AnEmptyLibraryGetsTheFourStarterModelsOnce)
+TEST_F(ModelLibraryTest, AnEmptyLibraryGetsTheStarterModelsThenTheStarterWindowsOnce)
 {
     ShowModelTab();
-    EXPECT_EQ(Names(), StarterNames);
-    EXPECT_EQ(StoredCount(), 4);
+    EXPECT_EQ(Names().mid(0, 4), StarterNames);
+    EXPECT_EQ(Names().size(), SeededCount);
+    EXPECT_EQ(StoredCount(), SeededCount);
     QSet<int> ids;
     for (Models().First(); !Models().Eof(); Models().Next())
         ids << Models().FieldByName(QStringLiteral("ID"))->AsInteger();
-    EXPECT_EQ(ids.size(), 4);
+    EXPECT_EQ(ids.size(), SeededCount);
     EXPECT_FALSE(ids.contains(0));
 
     Form->PageControl1->setCurrentWidget(Form->TabSheetL0);
     ShowModelTab();
-    EXPECT_EQ(StoredCount(), 4);
+    EXPECT_EQ(StoredCount(), SeededCount);
     EXPECT_TRUE(Form->DBGrid1->ColumnVisible(QStringLiteral("NAME")));
     EXPECT_FALSE(Form->DBGrid1->ColumnVisible(QStringLiteral("DATA")));
     EXPECT_EQ(Form->DBGrid1->ColumnCaption(QStringLiteral("NAME")), QStringLiteral("Наименование"));
@@ -143,6 +147,58 @@ TEST_F(ModelLibraryTest, StarterModelsKeepTheirShapesAndDivisions)
     EXPECT_EQ(Txt(model.GetConfigRecord(divisions->SubItems(0)), ModelName("DName")), QStringLiteral("p_h"));
     EXPECT_EQ(Int(Item(model.LevelItem(2), mn::SashCodes), ModelName(SKey(1))), 10);
     EXPECT_EQ(Item(model.LevelItem(3), mn::Lines)->Count(), 1);
+}
+
+// A starter window's openings sit on the fields its name gives: the sash
+// codes of the document name fields left to right, then top to bottom.
+TEST_F(ModelLibraryTest, StarterWindowsOpenTheFieldsTheirNamesGive)
+{
+    ShowModelTab();
+    struct Field {
+        double X, Y;
+        int Code;
+    };
+    const struct {
+        const char *Name;
+        int Fields;
+        std::vector<Field> Opened;
+    } windows[] = {
+        {"Окно глухое 800 x 1200", 1, {}},
+        {"Окно: глухое + поворотно-откидное 1200 x 1400", 2, {{900, 700, 10}}},
+        {"Окно трехстворчатое: створки по краям 2100 x 1400", 3,
+         {{350, 700, 9}, {1750, 700, 10}}},
+        {"Окно с откидной фрамугой 900 x 2000", 2, {{450, 750, 9}, {450, 1750, 8}}},
+    };
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.Name);
+        ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), QString::fromUtf8(window.Name)));
+        TZkImage model;
+        LoadFromBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+        TXMLItem *fields = Item(model.LevelItem(2), mn::Conturs);
+        ASSERT_EQ(fields->Count(), window.Fields);
+        int opened = 0;
+        for (int i = 0; i < fields->Count(); ++i) {
+            const int code = Int(Item(model.LevelItem(2), mn::SashCodes), ModelName(SKey(i)));
+            if (code == 0)
+                continue;
+            ++opened;
+            const ConturPoints field = ReadContur(fields->SubItems(i));
+            const auto inside = [&field](const Field &f) {
+                double left = 1e9, right = -1e9, bottom = 1e9, top = -1e9;
+                for (const ConturVertex &p : field) {
+                    left = std::min(left, p.X);
+                    right = std::max(right, p.X);
+                    bottom = std::min(bottom, p.Y);
+                    top = std::max(top, p.Y);
+                }
+                return f.X > left && f.X < right && f.Y > bottom && f.Y < top;
+            };
+            EXPECT_TRUE(std::any_of(window.Opened.begin(), window.Opened.end(),
+                                    [&](const Field &f) { return f.Code == code && inside(f); }))
+                << "field " << i << " code " << code;
+        }
+        EXPECT_EQ(opened, int(window.Opened.size()));
+    }
 }
 
 TEST_F(ModelLibraryTest, LoadingKeepsTheEditorsConfigAndTheDoubleClickLoadsAlike)
@@ -188,9 +244,9 @@ TEST_F(ModelLibraryTest, SavedModelsLoadBackEqual)
     ShowModelTab();
     Answer = QStringLiteral("Окно на кухню");
     Form->Action(QStringLiteral("SaveModelA"))->trigger();
-    EXPECT_EQ(Proposed, QStringList{QStringLiteral("Модель 5")});
-    EXPECT_EQ(StoredCount(), 5);
-    EXPECT_EQ(Models().FieldByName(QStringLiteral("ID"))->AsInteger(), 5);
+    EXPECT_EQ(Proposed, QStringList{QStringLiteral("Модель %1").arg(SeededCount + 1)});
+    EXPECT_EQ(StoredCount(), SeededCount + 1);
+    EXPECT_EQ(Models().FieldByName(QStringLiteral("ID"))->AsInteger(), SeededCount + 1);
     EXPECT_EQ(Models().FieldByName(QStringLiteral("NAME"))->AsString(), Answer);
     TECXMLParser stored;
     LoadFromBlob(stored, *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
@@ -198,7 +254,7 @@ TEST_F(ModelLibraryTest, SavedModelsLoadBackEqual)
 
     Answer = QString();
     Form->Action(QStringLiteral("SaveModelA"))->trigger();
-    EXPECT_EQ(StoredCount(), 5);
+    EXPECT_EQ(StoredCount(), SeededCount + 1);
 }
 
 TEST_F(ModelLibraryTest, ASaveWithoutAnIdIsRefusedBeforeAnythingIsWritten)
@@ -218,8 +274,8 @@ TEST_F(ModelLibraryTest, ASaveWithoutAnIdIsRefusedBeforeAnythingIsWritten)
         Form->Action(QStringLiteral("SaveModelA"))->trigger();
         EXPECT_EQ(messages.size(), 1);
         EXPECT_TRUE(Proposed.isEmpty());
-        EXPECT_EQ(Models().RecordCount(), 4);
-        EXPECT_EQ(StoredCount(), 4);
+        EXPECT_EQ(Models().RecordCount(), SeededCount);
+        EXPECT_EQ(StoredCount(), SeededCount);
     }
 }
 
@@ -231,13 +287,13 @@ TEST_F(ModelLibraryTest, DeletingAsksWithTheModelsName)
     Confirm = mrCancel;
     Form->Action(QStringLiteral("DeleteModelA"))->trigger();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Удалить модель \"ББ два окна\" из базы?")});
-    EXPECT_EQ(StoredCount(), 4);
+    EXPECT_EQ(StoredCount(), SeededCount);
     // The grid's Delete key deletes the model, not the editor's selection.
     Confirm = mrOk;
     Form->ZkImage->SetSelectType(1);
     Form->DBGrid1->View()->setFocus();
     QTest::keyClick(Form->DBGrid1->View(), Qt::Key_Delete);
-    EXPECT_EQ(StoredCount(), 3);
+    EXPECT_EQ(StoredCount(), SeededCount - 1);
     EXPECT_EQ(Form->ZkImage->SelectType(), 1);
     EXPECT_FALSE(Names().contains(StarterNames[2]));
 }

@@ -173,19 +173,32 @@ void ModelLibrary::SeedStarterModels()
     const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
     FModels.DisableControls();
     const EnableControlsOnExit enable(FModels);
-    for (const StarterModel &model : StarterModels()) {
+    const auto store = [&](const QString &Name, const std::function<void(TZkImage &)> &Build) {
         const int id = NewId();
         TZkImage image;
         image.ClearDesigner();
         if (config)
             Item(image.Root(), mn::Config)->CopyFrom(config);
-        BuildStarterModel(image, model);
+        Build(image);
         AppendRecord(FModels, [&] {
             FModels.FieldByName(IdField)->SetAsInteger(id);
-            FModels.FieldByName(NameField)->SetAsString(QString::fromUtf8(model.Name));
+            FModels.FieldByName(NameField)->SetAsString(Name);
             SaveToBlob(*image.Data(), *FModels.FieldByName(DataField), 0, 0, 0);
         });
         Apply();
+    };
+    for (const StarterModel &model : StarterModels())
+        store(QString::fromUtf8(model.Name), [&model](TZkImage &image) { BuildStarterModel(image, model); });
+    TECXMLParser windows;
+    windows.LoadFromFile(QStringLiteral(":/models/starter_models.xml"));
+    for (int i = 0; i < windows.Root()->Count(); ++i) {
+        TXMLItem *window = windows.Root()->SubItems(i);
+        store(window->NamedItem(QStringLiteral("Name"))->Text(), [window](TZkImage &image) {
+            TXMLItem *levels = window->NamedItem(QStringLiteral("Model"));
+            for (int level = 0; level < levels->Count(); ++level)
+                image.LevelItem(levels->SubItems(level)->Name().toInt())->CopyFrom(levels->SubItems(level));
+            image.SetLevel(9);
+        });
     }
     FModels.First();
 }

@@ -21,7 +21,8 @@ public:
 
     ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, ReserveId Reserve);
 
-    // An empty table gets the four starter models, built on Image's
+    // An empty table gets the four built-in starter models and then the
+    // starter windows of the program's resources, all on Image's
     // configuration; a table with records is left as it is.
     void SeedStarterModels();
     // Loads the current record into Preview when it is another record than
