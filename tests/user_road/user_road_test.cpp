@@ -1,13 +1,9 @@
-// The road a user walks on the real session: a fresh data folder with a
-// catalogue, the login, the orders window and every window after it as the
-// program shows them, driven by their actions and buttons.
+// The road a user walks on the real session: a fresh data folder with the
+// starter catalogue that the first start installs, the login, the orders
+// window and every window after it as the program shows them, driven by
+// their actions and buttons.
 
 #include "shell_test_support.h"
-
-#include "fixture_databases.h"
-#include "fixture_tables.h"
-
-#include "common/shared_template.h"
 
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -20,9 +16,6 @@
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_names.h"
-#include "platform/fb/fb_statement.h"
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
 #include "foundation/xml/xml_item.h"
@@ -59,61 +52,6 @@
 #include <functional>
 
 namespace {
-
-const QString CatalogueFile = QStringLiteral("BRGLOBAL.FDB");
-
-// The catalogue a user copies into a fresh data folder before the first
-// login: the calculation fixture's catalogue database (profile system SYS60
-// with its articles, goods and links) with what the priced road adds (the
-// sill and the mounting goods). Made before any login: building the
-// fixture's databases points the connection values elsewhere.
-class RoadCatalogue {
-public:
-    RoadCatalogue()
-        : FTemplate(FixtureTemplateFolder() + QLatin1Char('/') + CatalogueFile)
-    {
-    }
-
-    void CopyInto(const QString &Folder) const
-    {
-        const QString target = Folder + CatalogueFile;
-        ASSERT_TRUE(QFile::remove(target));
-        CopyTemplateFile(FTemplate, target);
-        AppendRows(target, QStringLiteral("../pricing/road_catalogue.xml"));
-    }
-
-private:
-    static void AppendRows(const QString &Database, const QString &FileName)
-    {
-        FbConnection base;
-        base.SetDatabaseName(Database);
-        base.SetUserName(QStringLiteral("SYSDBA"));
-        FbTransaction &transaction = base.DefaultTransaction();
-        const FixtureFile file(FileName);
-        for (const FixtureStoredTable &stored : FixtureStoredTables()) {
-            const TXMLItem *table = file.Table(stored.Set);
-            if (stored.File != CatalogueFile || !table)
-                continue;
-            DataSet rows;
-            rows.FieldDefs() = StoredTableFields(stored.Set);
-            rows.CreateDataSet();
-            AppendFixtureRows(rows, *table, FileName);
-            for (rows.First(); !rows.Eof(); rows.Next()) {
-                const FixtureInsert insert = InsertOfCurrentRow(stored.Table, rows);
-                FbExecute(transaction, insert.Sql, insert.Values);
-            }
-        }
-        // The office numbers its orders, so the offer and the loaded order carry one.
-        FbExecute(transaction,
-                  QStringLiteral("update or insert into USERCONFIG (ID, I1) values (13, 1) matching (ID)"));
-        // The fixture's database has not met the main data module yet: its
-        // first start adds the module's own tables.
-        transaction.ExecuteImmediate(QStringLiteral("set generator base_version to 0"));
-        transaction.Commit();
-    }
-
-    QString FTemplate;
-};
 
 QAction *NamedAction(QObject &Window, const char *Name)
 {
@@ -213,13 +151,26 @@ QString PdfText(const QString &FileName)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-// An amount as the offer prints it, with either decimal separator.
-bool PrintsAmount(const QString &Text, double Amount)
+// An amount as the offer prints it, with either decimal separator and its
+// thousands set apart or not.
+bool PrintsAmount(QString Text, double Amount)
 {
+    static const QRegularExpression groupGap(QStringLiteral("(?<=\\d)[ \\x{00A0}\\x{202F}](?=\\d{3}\\b)"));
+    Text.remove(groupGap);
     const QString amount = QString::number(Amount, 'f', 2);
     QString comma = amount;
     comma.replace(QLatin1Char('.'), QLatin1Char(','));
     return Text.contains(amount) || Text.contains(comma);
+}
+
+// The pictures a PDF file holds, as poppler's pdfimages lists them.
+int PdfPictureCount(const QString &FileName)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), FileName});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    // Two heading lines, then a line a picture.
+    return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
 }
 
 // The user picks File in the file dialog that shows next.
@@ -253,13 +204,11 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
     const QString offerFile = files.filePath(QStringLiteral("order.bxo"));
     // The program's dialogs, as its start installs them.
     InstallUiHandlers();
-    const RoadCatalogue catalogue;
     double orderTotal = 0;
     QString orderNo;
     {
         FirstStartLogin login;
         ASSERT_TRUE(login.Prepared);
-        catalogue.CopyInto(login.Folder());
         MessageLog messages(mrYes);
         WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
             const auto walk = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
@@ -379,6 +328,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                 EXPECT_TRUE(previewShown);
                 const QString text = PdfText(pdf);
                 EXPECT_TRUE(PrintsAmount(text, orderTotal)) << orderTotal << '\n' << text.toStdString();
+                EXPECT_GE(PdfPictureCount(pdf), 1) << "no sketch of the position";
             }
             {
                 SCOPED_TRACE("the offer file: the order marked (Выделить все), Заказ -> Сохранить (Ctrl+S)");
@@ -397,7 +347,6 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         SCOPED_TRACE("the offer file in a second data folder: Заказ -> Загрузить заказ (Ctrl+O)");
         FirstStartLogin login;
         ASSERT_TRUE(login.Prepared);
-        catalogue.CopyInto(login.Folder());
         MessageLog messages(mrYes);
         WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
             const auto leave = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
