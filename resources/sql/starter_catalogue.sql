@@ -99,16 +99,24 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
         UNION ALL SELECT 'ПВХ-70 Створка 77', '70.201', 290 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Импост 82', '70.301', 280 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Штульп 64', '70.401', 250 FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-70 Т-профиль 64', '70.601', 270 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Штапик рамы 32', '70.501', 45 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Штапик створки 32', '70.502', 45 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Рама 58', '60.101', 190 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Створка 74', '60.201', 215 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Импост 78', '60.301', 205 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Штульп 64', '60.401', 185 FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-60 Т-профиль 64', '60.601', 195 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Штапик рамы 24', '60.501', 35 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Штапик створки 24', '60.502', 35 FROM RDB$DATABASE) o,
        GOODCAT c
   WHERE c.NAME = 'Профили';
+
+/* The connector that joins the frames of a balcony block, for both
+   systems: a bar of the division's length. */
+INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
+  SELECT gen_id(GOODS_ID, 1), 'Соединительный профиль 4', 'С-4', '[ДЛИНА]', 1000, 'м', 0, 1, 60, 0, 0, c.ID
+  FROM GOODCAT c WHERE c.NAME = 'Профили';
 
 /* Reinforcement ends 50 mm short of each welded corner. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
@@ -211,6 +219,8 @@ INSERT INTO LINKS (ID, G_PID, G_ID, CONFEXPR, PARAMS, ZTYPE)
         UNION ALL SELECT 'ПВХ-60 Рама 58', 'Армирование рамы 1,5 мм', NULL, '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Створка 74', 'Армирование створки 1,5 мм', NULL, '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60 Импост 78', 'Армирование импоста 2 мм', NULL, '1' FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-70 Т-профиль 64', 'Армирование импоста 2 мм', NULL, '1' FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-60 Т-профиль 64', 'Армирование импоста 2 мм', NULL, '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Рама 66', 'Уплотнитель EPDM черный', '[УПЛОТНИТЕЛЬ]<>2', '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Рама 66', 'Уплотнитель EPDM серый', '[УПЛОТНИТЕЛЬ]=2', '1' FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70 Створка 77', 'Уплотнитель EPDM черный', '[УПЛОТНИТЕЛЬ]<>2', '2' FROM RDB$DATABASE
@@ -235,7 +245,9 @@ INSERT INTO LINKS (ID, G_PID, G_ID, CONFEXPR, PARAMS, ZTYPE)
   WHERE p.MAT_NAME = l.P AND c.MAT_NAME = l.C;
 
 /* The articles of each system (type codes: 0 frame, 1 impost, 202 sash,
-   5 shtulp, 4 bead in the frame, 3 bead in the sash). */
+   5 shtulp, 6 T-profile, the impost inside a sash, 4 bead in the frame, 3
+   bead in the sash). A T-profile gives its half widths from its axis as
+   PAR3 = W1, PAR4 = W5, PAR2 = W6; no sash lies on it. */
 INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR1, PAR2, PAR3, PAR4, PAR5, PAR6, AXES_DIST, WR,
                       WA, TT, DTT, PTW, LOOKOUT, W1, W2, W5, W6, AST, OR1_ID, OR2_ID, PP1, PP2, PP3, PP4, PP5)
   SELECT gen_id(ARTICULS_ID, 1), TRIM(a.N), CAST(s.ID AS VARCHAR(20)), a.T, a.O, a.P1, a.P2, a.P3, a.P4, a.P5, 0, 0, a.WR,
@@ -244,10 +256,12 @@ INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR1, PAR2, PAR
         UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Импост 82', 1, 2, 82, 41, 23, 33, 41, 82 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Створка 77', 202, 3, 77, 63, 77, 0, 0, 0 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Штульп 64', 5, 4, 10, 0, 8, 0, 0, 0 FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-70', 'ПВХ-70 Т-профиль 64', 6, 7, 64, 14, 32, 32, 1, 64 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Рама 58', 0, 1, 58, 0, 42, 50, 58, 58 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Импост 78', 1, 2, 78, 39, 23, 31, 39, 78 FROM RDB$DATABASE
         UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Створка 74', 202, 3, 74, 58, 74, 0, 0, 0 FROM RDB$DATABASE
-        UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Штульп 64', 5, 4, 10, 0, 8, 0, 0, 0 FROM RDB$DATABASE) a,
+        UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Штульп 64', 5, 4, 10, 0, 8, 0, 0, 0 FROM RDB$DATABASE
+        UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Т-профиль 64', 6, 7, 64, 14, 32, 32, 1, 64 FROM RDB$DATABASE) a,
        PROFSYS s
   WHERE s.PROFNAME = a.S;
 
@@ -259,6 +273,13 @@ INSERT INTO ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR6, OR1_ID, O
         UNION ALL SELECT 'ПВХ-60', 'ПВХ-60 Штапик створки 24', 3, 6 FROM RDB$DATABASE) a,
        PROFSYS s
   WHERE s.PROFNAME = a.S;
+
+/* The special profile the frames of a balcony block are divided by (its
+   description "h" names it to the editor's frame divisions): 4 mm wide, in
+   every system. */
+INSERT INTO PRICL (ID, PID, NAME, W, OPISANIE, ZRES, NDEF, RGROUP, OR_ID, SORTID, PP1, PP2, PP3, PP4, PP5, HID)
+  SELECT gen_id(PRICL_ID, 1), '0', g.MAT_NAME, 4, 'h', 0, 0, 0, g.ID, 1, 0, 0, 0, 0, 0, 0
+  FROM GOODS g WHERE g.MAT_NAME = 'Соединительный профиль 4';
 
 /* Glass units: the 70 mm system takes 32 mm units, the 60 mm system 24 mm
    ones; each is priced by its object. */

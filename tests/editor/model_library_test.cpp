@@ -34,7 +34,7 @@ namespace {
 const QStringList StarterNames = {QStringLiteral("ББ окно справа"), QStringLiteral("ББ окно слева"),
                                   QStringLiteral("ББ два окна"), QStringLiteral("Арка с импостом")};
 // The built-in models and the starter windows of the resources.
-constexpr int SeededCount = 12;
+constexpr int SeededCount = 13;
 
 class ModelLibraryTest : public DMTest {
 protected:

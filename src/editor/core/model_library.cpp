@@ -1,6 +1,7 @@
 #include "editor/core/model_library.h"
 
 #include "editor/core/line_align.h"
+#include "editor/core/new_model.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
@@ -22,7 +23,6 @@ const QString IdField = QStringLiteral("ID");
 const QString NameField = QStringLiteral("NAME");
 const QString DataField = QStringLiteral("DATA");
 const ModelName DP("DP");
-const ModelName DName("DName");
 
 constexpr int SelectedLine = 5;
 // Binding kinds of the starter models' lines.
@@ -126,11 +126,7 @@ void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
         LineAlign(Image).AlignStvImpostUP();
     }
     Image.SetLevel(9);
-    if (Model.LineLevel == 0) {
-        const TXMLItem *divisions = Item(Image.LevelItem(0), mn::Lines);
-        for (int i = 0; i < divisions->Count(); ++i)
-            SetTxt(Image.GetConfigRecord(divisions->SubItems(i)), DName, QStringLiteral("p_h"));
-    }
+    NameFrameDivisions(Image);
 }
 
 bool Confirmed(const QString &Question)
@@ -198,6 +194,7 @@ void ModelLibrary::SeedStarterModels()
             for (int level = 0; level < levels->Count(); ++level)
                 image.LevelItem(levels->SubItems(level)->Name().toInt())->CopyFrom(levels->SubItems(level));
             image.SetLevel(9);
+            NameFrameDivisions(image);
         });
     }
     FModels.First();

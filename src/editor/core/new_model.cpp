@@ -111,6 +111,13 @@ std::function<void(bool)> &InitNewCalcHook()
     return hook;
 }
 
+void NameFrameDivisions(TZkImage &Image)
+{
+    const TXMLItem *divisions = Item(Image.LevelItem(0), mn::Lines);
+    for (int i = 0; i < divisions->Count(); ++i)
+        SetTxt(Image.GetConfigRecord(divisions->SubItems(i)), DName, QStringLiteral("p_h"));
+}
+
 NewModel::NewModel(TZkImage &Image, NewModelHost &Host)
     : FImage(Image)
     , FHost(Host)
@@ -314,9 +321,7 @@ void NewModel::BuildBalcony(const MainSizeDialog &Dialog)
     FHost.AlignStvImpostUP();
 
     FImage.SetLevel(9);
-    TXMLItem *divisions = Item(FImage.LevelItem(0), mn::Lines);
-    for (int i = 0; i < divisions->Count(); ++i)
-        SetTxt(FImage.GetConfigRecord(divisions->SubItems(i)), DName, QStringLiteral("p_h"));
+    NameFrameDivisions(FImage);
     FHost.ShowLevel(9);
 }
 

@@ -24,6 +24,10 @@ public:
 // fills it with the main form's, none is set at start.
 std::function<void(bool)> &InitNewCalcHook();
 
+// The divisions of Image's level 0 join separate frames (a balcony block's
+// door and windows): they take the connecting special profile.
+void NameFrameDivisions(TZkImage &Image);
+
 // A new construction from the new-construction dialog's shape or from the
 // template grid, built into the levels of Image.
 class NewModel {
