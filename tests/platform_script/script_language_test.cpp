@@ -146,6 +146,11 @@ const LanguageCase LanguageCases[] = {
      "const Base = 10; Name: String = 'n';\nvar R: String; d: Double;\nbegin\n  d := Base div 4;\n"
      "  R := Name + FloatToStr(d);\nend.",
      QStringLiteral("n2")},
+    {"BooleansOrderFalseBeforeTrue",
+     "var B: Boolean; V: Variant; i: Integer; R: String;\nbegin\n  B := True;\n  case B of\n    False..True: R := 'c';\n  end;\n"
+     "  if (True > False) and (False < True) and not (True <= False) then R := R + '>';\n"
+     "  V := True; i := V;\n  R := R + IntToStr(i);\nend.",
+     QStringLiteral("c>1")},
     {"NamesIgnoreCase", "var R: Integer;\nBEGIN\n  r := 1; Inc(R);\nEnd.", qint64(2)},
     {"CommentsOfEveryKind", "var R: Integer; { a } (* b *)\nbegin // c\n  R := 1 {2} + 2;\nend.", qint64(3)},
 };

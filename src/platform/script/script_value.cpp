@@ -77,7 +77,7 @@ qint64 ScriptValue::ToInteger() const
 {
     switch (Kind()) {
     case ScriptKind::Unassigned: return 0;
-    case ScriptKind::Boolean: return Boolean() ? -1 : 0;
+    case ScriptKind::Boolean: return Boolean() ? 1 : 0; // Pascal's ordinals: False < True
     case ScriptKind::Integer: return Integer();
     case ScriptKind::Double:
     case ScriptKind::Date: {
@@ -102,7 +102,7 @@ double ScriptValue::ToDouble() const
 {
     switch (Kind()) {
     case ScriptKind::Unassigned: return 0;
-    case ScriptKind::Boolean: return Boolean() ? -1 : 0;
+    case ScriptKind::Boolean: return Boolean() ? 1 : 0;
     case ScriptKind::Integer: return double(Integer());
     case ScriptKind::Double: return Double();
     case ScriptKind::Date: return DateDays();
