@@ -158,6 +158,31 @@ const LanguageCase LanguageCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, ScriptLanguage, testing::ValuesIn(LanguageCases),
                          [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
+// Numbers as Pascal writes them, every text rounded as FormatFloat rounds.
+const LanguageCase NumberTextCases[] = {
+    {"GeneralFormIsFixedUpTo15Digits", "FloatToStr(0.1 + 0.2) + ' ' + FloatToStr(-123456789012345) + ' ' + FloatToStr(1 / 3)",
+     QStringLiteral("0.3 -123456789012345 0.333333333333333")},
+    {"GeneralFormIsScientificBeyond",
+     "FloatToStr(1e15) + ' ' + FloatToStr(1e100) + ' ' + FloatToStr(-2.5e-6) + ' ' + FloatToStr(1.5e-5) + ' ' + FloatToStr(1e-5)",
+     QStringLiteral("1E15 1E100 -2.5E-6 0.000015 0.00001")},
+    {"AVariantRealAsText", "VarToStr(1e20) + ' ' + VarToStr(0.000001)", QStringLiteral("1E20 1E-6")},
+    {"FormatGeneral", "Format('%g|%g|%.3g', [0.000001, 123.456, 1234.5])", QStringLiteral("1E-6|123.456|1.23E3")},
+    {"FormatScientific", "Format('%.3e|%e|%.2e', [12345.678, -0.5, 0])",
+     QStringLiteral("1.23E+004|-5.00000000000000E-001|0.0E+000")},
+    {"FormatFixedRoundsAsFormatFloat",
+     "Format('%.3f %.2f', [1.0005, 2.675]) + ' ' + FormatFloat('0.000', 1.0005) + ' ' + FormatFloat('0.00', 2.675)",
+     QStringLiteral("1.001 2.68 1.001 2.68")},
+    {"NoNegativeZero", "Format('%.2f|%.0f|%.1e', [-0.004, -0.4, -0.0]) + '|' + FloatToStr(-0.0)",
+     QStringLiteral("0.00|0|0E+000|0")},
+    {"FormatFloatSections",
+     "FormatFloat('0.00;(0.00)', -3) + FormatFloat('0.00;(0.00)', 3) + FormatFloat('0.00;(0.00);-', 0)"
+     " + FormatFloat('0.0;;zero', -0.01) + FormatFloat('0.0;;zero', -1)",
+     QStringLiteral("(3.00)3.00-zero-1.0")},
+};
+
+INSTANTIATE_TEST_SUITE_P(NumberTexts, ScriptLanguage, testing::ValuesIn(NumberTextCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
+
 TEST(ScriptEngine, SeesTheGlobalsOfItsParentScript)
 {
     ScriptEngine unit;

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -398,12 +399,12 @@ constexpr NamedConstant Constants[] = {
     {"FMSHAREDENYWRITE", 0x20}, {"FMSHAREEXCLUSIVE", 0x10},
 };
 
+// Decimals Format writes at most, as Pascal's fixed forms.
+constexpr int MaxDecimals = 18;
+
 // One conversion of Format: %[index:][-][width][.precision]kind.
 QString FormatOne(QChar kind, const ScriptValue &value, int precision, const ScriptFormatSettings &settings)
 {
-    const auto withSeparator = [&](QString text) {
-        return text.replace(QLatin1Char('.'), settings.decimalSeparator);
-    };
     switch (kind.toLower().unicode()) {
     case 'd': {
         QString text = QString::number(qAbs(value.ToInteger()));
@@ -413,12 +414,16 @@ QString FormatOne(QChar kind, const ScriptValue &value, int precision, const Scr
     }
     case 'u': return QString::number(quint64(value.ToInteger()));
     case 'x': return QString::number(quint64(value.ToInteger()), 16).toUpper().rightJustified(std::max(precision, 0), QLatin1Char('0'));
-    case 'f': return withSeparator(QString::number(value.ToDouble(), 'f', precision < 0 ? 2 : precision));
-    case 'e': return withSeparator(QString::number(value.ToDouble(), 'E', precision < 0 ? 15 : precision));
-    case 'g': return withSeparator(QString::number(value.ToDouble(), 'g', precision < 0 ? 15 : precision));
+    case 'f': {
+        const int places = std::min(precision < 0 ? 2 : precision, MaxDecimals);
+        const QString mask = places > 0 ? QStringLiteral("0.") + QString(places, QLatin1Char('0')) : QStringLiteral("0");
+        return FormatNumberMask(mask, value.ToDouble(), settings.decimalSeparator, settings.thousandSeparator);
+    }
+    case 'e': return FormatScientificNumber(value.ToDouble(), precision < 0 ? 15 : precision, settings.decimalSeparator);
+    case 'g': return FormatGeneralNumber(value.ToDouble(), precision < 0 ? 15 : precision, settings.decimalSeparator);
     case 'n':
     case 'm': {
-        const QString mask = QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0'));
+        const QString mask = QStringLiteral("#,##0.") + QString(std::min(precision < 0 ? 2 : precision, MaxDecimals), QLatin1Char('0'));
         return FormatNumberMask(mask, value.ToDouble(), settings.decimalSeparator, settings.thousandSeparator);
     }
     case 's': {

@@ -1,5 +1,6 @@
 #include "platform/script/script_value.h"
 
+#include "platform/dataset/number_mask.h"
 #include "platform/script/script_error.h"
 
 #include <QDateTime>
@@ -36,14 +37,6 @@ double TextToDouble(const QString &text)
     if (!ok)
         BadConversion(text);
     return value;
-}
-
-QString DoubleToText(double value, QChar separator)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
 }
 
 } // namespace
@@ -118,7 +111,7 @@ QString ScriptValue::ToString(const ScriptFormatSettings &format) const
     case ScriptKind::Null: return {};
     case ScriptKind::Boolean: return Boolean() ? QStringLiteral("True") : QStringLiteral("False");
     case ScriptKind::Integer: return QString::number(Integer());
-    case ScriptKind::Double: return DoubleToText(Double(), format.decimalSeparator);
+    case ScriptKind::Double: return FormatGeneralNumber(Double(), 15, format.decimalSeparator);
     case ScriptKind::String: return String();
     case ScriptKind::Date: {
         const QDateTime moment = ScriptDateToQDateTime(DateDays());
