@@ -1,5 +1,7 @@
 #include "platform/script/script_engine.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -95,7 +97,7 @@ const ErrorCase RunCases[] = {
     {"NilObject", "var o: Variant;\nbegin\n  X := 1;\n  o := nil;\n  o.Free;\nend.", "{Объект не задан}", nullptr, 5, 3},
     {"ErrorInsideARoutine", "procedure P;\nvar a: array of Integer;\nbegin\n  a[0] := 1;\nend;\nbegin\n  X := 1;\n  P;\nend.",
      "{Индекс вне границ}: %s", "0", 4, 3},
-    {"UncaughtRaise", "begin\n  X := 1;\n  raise Exception.Create('Стоп');\nend.", "Стоп", nullptr, 3, 3},
+    {"UncaughtRaise", "begin\n  X := 1;\n  raise Exception.Create('Стоп');\nend.", "%s", "Стоп", 3, 3},
     {"ArrayTooLarge", "var a: Variant;\nbegin\n  X := 1;\n  a := VarArrayCreate([0, 10000, 0, 10000], varVariant);\nend.",
      "{Слишком большой массив}", nullptr, 4, 3},
     {"DeepRecursion", "procedure Down(n: Integer);\nbegin\n  if n > 0 then Down(n - 1);\nend;\nbegin\n  X := 1;\n  Down(100000);\nend.",
@@ -120,6 +122,22 @@ TEST(ScriptLimits, AnEndlessLoopStopsAtTheStepLimit)
     engine.SetLines({QStringLiteral("var i: Integer;"), QStringLiteral("begin"),
                      QStringLiteral("  for i := 1 to 400 do ;"), QStringLiteral("end.")});
     EXPECT_TRUE(engine.Execute()) << engine.ErrorMessage().toStdString();
+}
+
+// The script's own message reads back as written; the engine's own are translated.
+TEST(ScriptErrors, AScriptsOwnMessageKeepsItsBraces)
+{
+    Exception::SetTranslator([](const QString &text) { return QString(text).remove(QLatin1Char('{')).remove(QLatin1Char('}')); });
+    const auto restore = qScopeGuard([] { Exception::SetTranslator({}); });
+    ScriptEngine engine;
+    engine.SetLines(QStringLiteral("var R: String; z: Integer;\nbegin\n  try\n    raise Exception.Create('value {x} missing');\n"
+                                   "  except\n    R := ExceptionMessage;\n  end;\n  try\n    z := 1 div z;\n  except\n"
+                                   "    R := R + '/' + ExceptionMessage;\n  end;\n  raise Exception.Create(R + ' {y}');\nend.")
+                        .split(QLatin1Char('\n')));
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("value {x} missing/Деление на ноль"));
+    EXPECT_EQ(engine.ErrorMessage(), QStringLiteral("value {x} missing/Деление на ноль {y}"));
+    EXPECT_EQ(engine.ErrorLine(), 13);
 }
 
 TEST(ScriptLimits, AnEndlessLoopStopsThroughTheInterruptCheck)

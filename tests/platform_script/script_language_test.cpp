@@ -151,6 +151,8 @@ const LanguageCase LanguageCases[] = {
      "  if (True > False) and (False < True) and not (True <= False) then R := R + '>';\n"
      "  V := True; i := V;\n  R := R + IntToStr(i);\nend.",
      QStringLiteral("c>1")},
+    {"TrimTakesControlCharactersAndKeepsOtherBlanks", "Trim(#0#9' a'#13#10#1) + '|' + Trim(#$A0'b')",
+     QStringLiteral("a|\u00A0b")},
     {"NamesIgnoreCase", "var R: Integer;\nBEGIN\n  r := 1; Inc(R);\nEnd.", qint64(2)},
     {"CommentsOfEveryKind", "var R: Integer; { a } (* b *)\nbegin // c\n  R := 1 {2} + 2;\nend.", qint64(3)},
 };

@@ -103,7 +103,16 @@ ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
     return qint64(Text(a[0], r).size());
 }
 
-ScriptValue Trim(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).trimmed(); }
+// Pascal's Trim: every character up to the blank goes, control characters too.
+ScriptValue Trim(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    const auto kept = [](QChar c) { return c > QLatin1Char(' '); };
+    const auto first = std::find_if(text.cbegin(), text.cend(), kept);
+    const auto last = std::find_if(text.crbegin(), std::make_reverse_iterator(first), kept).base();
+    return text.mid(first - text.cbegin(), last - first);
+}
+
 ScriptValue UpperCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toUpper(); }
 ScriptValue LowerCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toLower(); }
 

@@ -1161,8 +1161,9 @@ public:
 protected:
     ScriptFlow Exec(ScriptFrame &frame) const override
     {
+        // The script's own text is shown as written: never translated, its braces kept.
         if (FException)
-            throw EScriptError(FException->Eval(frame).String(), {}, position);
+            throw EScriptError(QStringLiteral("%s"), {FException->Eval(frame).String()}, position);
         if (frame.runtime->handled.empty())
             throw EScriptError(QStringLiteral("{Ожидается} %s"), {QStringLiteral("'except'")}, position);
         throw frame.runtime->handled.back();
