@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -102,6 +103,14 @@ const ErrorCase RunCases[] = {
      "{Слишком большой массив}", nullptr, 4, 3},
     {"DeepRecursion", "procedure Down(n: Integer);\nbegin\n  if n > 0 then Down(n - 1);\nend;\nbegin\n  X := 1;\n  Down(100000);\nend.",
      "{Переполнение стека вызовов}", nullptr, 3, 17},
+    {"TextDoubledWithoutEnd", "var s: String;\nbegin\n  X := 1;\n  s := 'ab';\n  while true do\n    s := s + s;\nend.",
+     "{Слишком длинная строка}", nullptr, 6, 5},
+    {"FormatWidthBeyondAText", "var s: String;\nbegin\n  X := 1;\n  s := Format('%2000000000d', [1]);\nend.",
+     "{Слишком длинная строка}", nullptr, 4, 3},
+    {"TextSetTooLong", "var s: String;\nbegin\n  X := 1;\n  SetLength(s, 200000000);\nend.", "{Слишком длинная строка}",
+     nullptr, 4, 3},
+    {"DynamicArrayTooLarge", "var a: array of Integer;\nbegin\n  X := 1;\n  SetLength(a, 40000000);\nend.",
+     "{Слишком большой массив}", nullptr, 4, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptRunErrors, testing::ValuesIn(RunCases),
@@ -122,6 +131,22 @@ TEST(ScriptLimits, AnEndlessLoopStopsAtTheStepLimit)
     engine.SetLines({QStringLiteral("var i: Integer;"), QStringLiteral("begin"),
                      QStringLiteral("  for i := 1 to 400 do ;"), QStringLiteral("end.")});
     EXPECT_TRUE(engine.Execute()) << engine.ErrorMessage().toStdString();
+}
+
+TEST(ScriptErrors, AnAllocationFailureIsThePositionedError)
+{
+    ScriptEngine engine;
+    engine.AddFunction(QStringLiteral("function Grow: Integer;"),
+                       [](const QString &, std::vector<ScriptValue> &) -> ScriptValue { throw std::bad_alloc(); });
+    engine.SetLines({QStringLiteral("var R: String;"), QStringLiteral("begin"),
+                     QStringLiteral("  try Grow; except R := ExceptionMessage; end;"), QStringLiteral("  R := R + '!';"),
+                     QStringLiteral("    Grow;"), QStringLiteral("end.")});
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("{Недостаточно памяти}!"));
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Недостаточно памяти}"));
+    EXPECT_EQ(engine.ErrorLine(), 5);
+    EXPECT_EQ(engine.ErrorColumn(), 5);
 }
 
 // The script's own message reads back as written; the engine's own are translated.

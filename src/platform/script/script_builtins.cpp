@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -268,8 +269,7 @@ ScriptValue SetLength(ScriptRuntime &, ScriptValue *a, int count)
     const qint64 length = a[1].ToInteger();
     if (a[0].Kind() == ScriptKind::String || a[0].IsUnassigned()) {
         QString text = a[0].IsUnassigned() ? QString() : a[0].String();
-        if (length > ScriptArray::MaxCells)
-            throw EScriptError(QStringLiteral("{Слишком большой массив}"));
+        ScriptCheckTextLength(length);
         text.resize(qsizetype(std::max<qint64>(0, length)), QLatin1Char(' '));
         a[0] = text;
         return {};
@@ -487,12 +487,19 @@ QString ScriptFormat(const QString &format, const ScriptValue &arguments, const 
             result += QLatin1Char('%');
             continue;
         }
+        // A width or precision beyond the longest text is refused before any padding is made.
         const auto number = [&] {
             qsizetype start = i;
             while (i < format.size() && format.at(i).isDigit())
                 ++i;
-            return start == i ? -1 : format.mid(start, i - start).toInt();
+            if (start == i)
+                return -1;
+            bool ok = false;
+            const qint64 value = format.mid(start, i - start).toLongLong(&ok);
+            ScriptCheckTextLength(ok ? value : std::numeric_limits<qint64>::max());
+            return int(value);
         };
+
         int width = number();
         if (i < format.size() && format.at(i) == QLatin1Char(':')) {
             next = width;
@@ -512,6 +519,7 @@ QString ScriptFormat(const QString &format, const ScriptValue &arguments, const 
         if (i >= format.size() || next >= argCount)
             BadConversion(format);
         const QString text = FormatOne(format.at(i), args->Cell(next++), precision, settings);
+        ScriptCheckTextLength(result.size() + std::max<qsizetype>(width, text.size()));
         result += left ? text.leftJustified(width) : text.rightJustified(width);
     }
     return result;

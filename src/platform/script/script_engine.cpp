@@ -145,6 +145,10 @@ template <typename Body> bool ScriptEngine::Run(Body body)
     } catch (const EScriptError &error) {
         FError = error;
         return false;
+    } catch (const std::bad_alloc &) {
+        // Outside every statement: the globals' start, a call's arguments.
+        FError = EScriptError(QStringLiteral("{Недостаточно памяти}"));
+        return false;
     }
 }
 

@@ -125,8 +125,12 @@ ScriptValue Arithmetic(Binary op, const ScriptValue &a, const ScriptValue &b)
     const ScriptKind ka = a.Kind();
     const ScriptKind kb = b.Kind();
     if (op == Binary::Add && (ka == ScriptKind::String || kb == ScriptKind::String)
-        && (ka == kb || ka == ScriptKind::Unassigned || kb == ScriptKind::Unassigned))
-        return ScriptValue(a.ToString() + b.ToString());
+        && (ka == kb || ka == ScriptKind::Unassigned || kb == ScriptKind::Unassigned)) {
+        const QString x = a.ToString();
+        const QString y = b.ToString();
+        ScriptCheckTextLength(x.size() + y.size());
+        return ScriptValue(x + y);
+    }
     const bool integers = (ka == ScriptKind::Integer || ka == ScriptKind::Boolean || ka == ScriptKind::Unassigned)
                           && (kb == ScriptKind::Integer || kb == ScriptKind::Boolean || kb == ScriptKind::Unassigned);
     switch (op) {

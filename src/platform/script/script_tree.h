@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <new>
 #include <optional>
 
 // What the compiler knows of a value's type.
@@ -146,6 +147,8 @@ public:
             throw;
         } catch (const Exception &error) {
             throw EScriptError(error.RawMessage(), error.Arguments(), position, error.Detail());
+        } catch (const std::bad_alloc &) {
+            throw EScriptError(QStringLiteral("{Недостаточно памяти}"), {}, position);
         }
     }
 

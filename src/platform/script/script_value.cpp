@@ -213,6 +213,12 @@ void ScriptArray::SetLength(qint64 length, const ScriptValue &initial)
     FCells.resize(size_t(length), initial);
 }
 
+void ScriptCheckTextLength(qint64 length)
+{
+    if (length > ScriptMaxTextLength)
+        throw EScriptError(QStringLiteral("{Слишком длинная строка}"));
+}
+
 ScriptValue MakeScriptArray(std::vector<ScriptArray::Bounds> bounds, const ScriptValue &initial)
 {
     return ScriptValue(std::make_shared<ScriptArray>(std::move(bounds), initial));
