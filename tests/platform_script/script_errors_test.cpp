@@ -165,6 +165,78 @@ TEST(ScriptErrors, AScriptsOwnMessageKeepsItsBraces)
     EXPECT_EQ(engine.ErrorLine(), 13);
 }
 
+struct LongWorkCase {
+    const char *name;
+    const char *statement; // over S, a text of 2,097,152 letters
+};
+
+void PrintTo(const LongWorkCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+QStringList LongWorkScript(const char *statement, int rounds = 1)
+{
+    return {QStringLiteral("var S: String; V: Variant; i: Integer;"), QStringLiteral("begin"),
+            QStringLiteral("  S := 'a';"), QStringLiteral("  for i := 1 to 21 do S := S + S;"),
+            QStringLiteral("  for i := 1 to %1 do").arg(rounds), QStringLiteral("    %1;").arg(QString::fromUtf8(statement)),
+            QStringLiteral("end.")};
+}
+
+class ScriptLongWork : public testing::TestWithParam<LongWorkCase> {};
+
+// A built-in going through a long text or array counts toward the step limit:
+// one call over two million letters takes more than a thousand steps.
+TEST_P(ScriptLongWork, CountsTowardTheStepLimit)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(1000);
+    engine.SetLines(LongWorkScript(GetParam().statement));
+    EXPECT_FALSE(engine.Execute());
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
+    EXPECT_EQ(engine.ErrorLine(), 6);
+}
+
+const LongWorkCase LongWorkCases[] = {
+    {"StringReplace", "V := StringReplace(S, 'a', 'b', [rfReplaceAll])"},
+    {"Pos", "V := Pos('b', S)"},
+    {"UpperCase", "V := UpperCase(S)"},
+    {"Trim", "V := Trim(S)"},
+    {"Copy", "V := Copy(S, 1, 3000000)"},
+    {"Format", "V := Format('%3000000d', [1])"},
+    {"SetLengthOfAText", "SetLength(S, 3000000)"},
+    {"VarArrayCreate", "V := VarArrayCreate([0, 1100000], varInteger)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptLongWork, testing::ValuesIn(LongWorkCases),
+                         [](const testing::TestParamInfo<LongWorkCase> &info) { return info.param.name; });
+
+TEST(ScriptLimits, LongBuiltInsAskTheInterruptCheck)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(0);
+    int asked = 0;
+    engine.SetInterruptCheck([&] { return ++asked == 1; });
+    // 40 rounds of a few steps each: only the built-in's own work reaches the check.
+    engine.SetLines(LongWorkScript("V := Pos('b', S)", 40));
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
+}
+
+TEST(ScriptLimits, ALoopOfRaisesStopsAtTheStepLimit)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(100000);
+    engine.SetLines({QStringLiteral("begin"), QStringLiteral("  while true do"),
+                     QStringLiteral("    try raise Exception.Create('x'); except end;"), QStringLiteral("end.")});
+    EXPECT_FALSE(engine.Execute());
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
+}
+
 TEST(ScriptLimits, AnEndlessLoopStopsThroughTheInterruptCheck)
 {
     ScriptEngine engine;

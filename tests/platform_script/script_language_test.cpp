@@ -153,6 +153,13 @@ const LanguageCase LanguageCases[] = {
      QStringLiteral("c>1")},
     {"TrimTakesControlCharactersAndKeepsOtherBlanks", "Trim(#0#9' a'#13#10#1) + '|' + Trim(#$A0'b')",
      QStringLiteral("a|\u00A0b")},
+    {"ARaiseLeavesLoopsAndRoutinesForItsHandler",
+     "var R: String; i: Integer;\nprocedure P(n: Integer);\nbegin\n  for i := 1 to 10 do begin\n"
+     "    R := R + IntToStr(i);\n    if i = n then raise Exception.Create('p' + IntToStr(n));\n  end;\n  R := R + 'x';\nend;\n"
+     "begin\n  try\n    while true do\n      try P(2) finally R := R + 'f' end;\n  except\n    R := R + ExceptionMessage;\n"
+     "  end;\n  try\n    try raise Exception.Create('a') finally raise Exception.Create('b') end;\n  except\n"
+     "    R := R + ExceptionMessage;\n  end;\nend.",
+     QStringLiteral("12fp2b")},
     {"NamesIgnoreCase", "var R: Integer;\nBEGIN\n  r := 1; Inc(R);\nEnd.", qint64(2)},
     {"CommentsOfEveryKind", "var R: Integer; { a } (* b *)\nbegin // c\n  R := 1 {2} + 2;\nend.", qint64(3)},
 };

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <cmath>
@@ -86,13 +87,20 @@ ScriptValue Copy(ScriptRuntime &r, ScriptValue *a, int)
     const qint64 count = a[2].ToInteger();
     if (count <= 0 || from > text.size())
         return QString();
-    return text.mid(from - 1, qsizetype(std::min<qint64>(count, text.size())));
+    QString part = text.mid(from - 1, qsizetype(std::min<qint64>(count, text.size())));
+    r.CountWork(part.size());
+    return part;
 }
 
 ScriptValue Pos(ScriptRuntime &r, ScriptValue *a, int)
 {
     const QString part = Text(a[0], r);
-    return part.isEmpty() ? qint64(0) : qint64(Text(a[1], r).indexOf(part) + 1);
+    if (part.isEmpty())
+        return qint64(0);
+    const QString text = Text(a[1], r);
+    const qsizetype at = text.indexOf(part);
+    r.CountWork(at < 0 ? text.size() : at);
+    return qint64(at + 1);
 }
 
 ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
@@ -108,14 +116,26 @@ ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
 ScriptValue Trim(ScriptRuntime &r, ScriptValue *a, int)
 {
     const QString text = Text(a[0], r);
+    r.CountWork(text.size());
     const auto kept = [](QChar c) { return c > QLatin1Char(' '); };
     const auto first = std::find_if(text.cbegin(), text.cend(), kept);
     const auto last = std::find_if(text.crbegin(), std::make_reverse_iterator(first), kept).base();
     return text.mid(first - text.cbegin(), last - first);
 }
 
-ScriptValue UpperCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toUpper(); }
-ScriptValue LowerCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toLower(); }
+ScriptValue UpperCase(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    r.CountWork(text.size());
+    return text.toUpper();
+}
+
+ScriptValue LowerCase(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    r.CountWork(text.size());
+    return text.toLower();
+}
 
 constexpr qint64 ReplaceAll = 1;
 constexpr qint64 IgnoreCase = 2;
@@ -130,19 +150,34 @@ ScriptValue StringReplace(ScriptRuntime &r, ScriptValue *a, int)
     } else {
         flags = a[3].ToInteger();
     }
-    QString text = Text(a[0], r);
+    const QString text = Text(a[0], r);
     const QString from = Text(a[1], r);
     const QString to = Text(a[2], r);
+    r.CountWork(text.size());
     if (from.isEmpty())
         return text;
-    const Qt::CaseSensitivity sensitivity = flags & IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (flags & ReplaceAll)
-        return text.replace(from, to, sensitivity);
-    const qsizetype at = text.indexOf(from, 0, sensitivity);
-    return at < 0 ? text : text.replace(at, from.size(), to);
+    const QStringMatcher matcher(from, flags & IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    // Built in one pass from the pieces between the matches, so the time
+    // grows with the text, not with the text times the matches.
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = flags & ReplaceAll ? matcher.indexIn(text, start) : -1) {
+        result.append(QStringView(text).sliced(start, at - start)).append(to);
+        start = at + from.size();
+        ScriptCheckTextLength(result.size() + (text.size() - start));
+    }
+    result.append(QStringView(text).sliced(start));
+    r.CountWork(result.size());
+    return result;
 }
 
-ScriptValue Format(ScriptRuntime &r, ScriptValue *a, int) { return ScriptFormat(Text(a[0], r), a[1], r.format); }
+ScriptValue Format(ScriptRuntime &r, ScriptValue *a, int)
+{
+    QString text = ScriptFormat(Text(a[0], r), a[1], r.format);
+    r.CountWork(text.size());
+    return text;
+}
 
 // ---- mathematics
 
@@ -225,7 +260,7 @@ ScriptValue InitialOfVarType(qint64 varType)
     }
 }
 
-ScriptValue VarArrayCreate(ScriptRuntime &, ScriptValue *a, int)
+ScriptValue VarArrayCreate(ScriptRuntime &r, ScriptValue *a, int)
 {
     const ScriptArray &spec = ArrayArgument(a[0]);
     if (spec.CellCount() == 0 || spec.CellCount() % 2 != 0)
@@ -233,7 +268,9 @@ ScriptValue VarArrayCreate(ScriptRuntime &, ScriptValue *a, int)
     std::vector<ScriptArray::Bounds> bounds;
     for (qsizetype i = 0; i < spec.CellCount(); i += 2)
         bounds.push_back({spec.Cell(i).ToInteger(), spec.Cell(i + 1).ToInteger()});
-    return MakeScriptArray(std::move(bounds), InitialOfVarType(a[1].ToInteger()));
+    ScriptValue array = MakeScriptArray(std::move(bounds), InitialOfVarType(a[1].ToInteger()));
+    r.CountWork(array.Array().CellCount());
+    return array;
 }
 
 int Dimension(const ScriptArray &array, const ScriptValue *a, int count)
@@ -264,9 +301,10 @@ ScriptValue VarArrayDimCount(ScriptRuntime &, ScriptValue *a, int)
 ScriptValue VarIsNull(ScriptRuntime &, ScriptValue *a, int) { return a[0].IsNull(); }
 ScriptValue VarIsEmpty(ScriptRuntime &, ScriptValue *a, int) { return a[0].IsUnassigned(); }
 
-ScriptValue SetLength(ScriptRuntime &, ScriptValue *a, int count)
+ScriptValue SetLength(ScriptRuntime &r, ScriptValue *a, int count)
 {
     const qint64 length = a[1].ToInteger();
+    r.CountWork(length);
     if (a[0].Kind() == ScriptKind::String || a[0].IsUnassigned()) {
         QString text = a[0].IsUnassigned() ? QString() : a[0].String();
         ScriptCheckTextLength(length);
@@ -499,7 +537,6 @@ QString ScriptFormat(const QString &format, const ScriptValue &arguments, const 
             ScriptCheckTextLength(ok ? value : std::numeric_limits<qint64>::max());
             return int(value);
         };
-
         int width = number();
         if (i < format.size() && format.at(i) == QLatin1Char(':')) {
             next = width;

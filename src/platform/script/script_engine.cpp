@@ -95,7 +95,8 @@ bool ScriptEngine::Execute()
             *global.value = host == FHostVariables.constEnd() ? global.start.Make()
                                                              : ScriptConvert(global.type->type, *host, runtime);
         }
-        FProgram->main->Run(frame);
+        if (FProgram->main->Run(frame) == ScriptFlow::Raise)
+            runtime.ThrowRaised();
     });
 }
 
