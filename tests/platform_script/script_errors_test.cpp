@@ -1,8 +1,11 @@
 #include "platform/script/script_engine.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
 
 namespace {
 
@@ -95,11 +98,19 @@ const ErrorCase RunCases[] = {
     {"NilObject", "var o: Variant;\nbegin\n  X := 1;\n  o := nil;\n  o.Free;\nend.", "{Объект не задан}", nullptr, 5, 3},
     {"ErrorInsideARoutine", "procedure P;\nvar a: array of Integer;\nbegin\n  a[0] := 1;\nend;\nbegin\n  X := 1;\n  P;\nend.",
      "{Индекс вне границ}: %s", "0", 4, 3},
-    {"UncaughtRaise", "begin\n  X := 1;\n  raise Exception.Create('Стоп');\nend.", "Стоп", nullptr, 3, 3},
+    {"UncaughtRaise", "begin\n  X := 1;\n  raise Exception.Create('Стоп');\nend.", "%s", "Стоп", 3, 3},
     {"ArrayTooLarge", "var a: Variant;\nbegin\n  X := 1;\n  a := VarArrayCreate([0, 10000, 0, 10000], varVariant);\nend.",
      "{Слишком большой массив}", nullptr, 4, 3},
     {"DeepRecursion", "procedure Down(n: Integer);\nbegin\n  if n > 0 then Down(n - 1);\nend;\nbegin\n  X := 1;\n  Down(100000);\nend.",
      "{Переполнение стека вызовов}", nullptr, 3, 17},
+    {"TextDoubledWithoutEnd", "var s: String;\nbegin\n  X := 1;\n  s := 'ab';\n  while true do\n    s := s + s;\nend.",
+     "{Слишком длинная строка}", nullptr, 6, 5},
+    {"FormatWidthBeyondAText", "var s: String;\nbegin\n  X := 1;\n  s := Format('%2000000000d', [1]);\nend.",
+     "{Слишком длинная строка}", nullptr, 4, 3},
+    {"TextSetTooLong", "var s: String;\nbegin\n  X := 1;\n  SetLength(s, 200000000);\nend.", "{Слишком длинная строка}",
+     nullptr, 4, 3},
+    {"DynamicArrayTooLarge", "var a: array of Integer;\nbegin\n  X := 1;\n  SetLength(a, 40000000);\nend.",
+     "{Слишком большой массив}", nullptr, 4, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptRunErrors, testing::ValuesIn(RunCases),
@@ -120,6 +131,110 @@ TEST(ScriptLimits, AnEndlessLoopStopsAtTheStepLimit)
     engine.SetLines({QStringLiteral("var i: Integer;"), QStringLiteral("begin"),
                      QStringLiteral("  for i := 1 to 400 do ;"), QStringLiteral("end.")});
     EXPECT_TRUE(engine.Execute()) << engine.ErrorMessage().toStdString();
+}
+
+TEST(ScriptErrors, AnAllocationFailureIsThePositionedError)
+{
+    ScriptEngine engine;
+    engine.AddFunction(QStringLiteral("function Grow: Integer;"),
+                       [](const QString &, std::vector<ScriptValue> &) -> ScriptValue { throw std::bad_alloc(); });
+    engine.SetLines({QStringLiteral("var R: String;"), QStringLiteral("begin"),
+                     QStringLiteral("  try Grow; except R := ExceptionMessage; end;"), QStringLiteral("  R := R + '!';"),
+                     QStringLiteral("    Grow;"), QStringLiteral("end.")});
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("{Недостаточно памяти}!"));
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Недостаточно памяти}"));
+    EXPECT_EQ(engine.ErrorLine(), 5);
+    EXPECT_EQ(engine.ErrorColumn(), 5);
+}
+
+// The script's own message reads back as written; the engine's own are translated.
+TEST(ScriptErrors, AScriptsOwnMessageKeepsItsBraces)
+{
+    Exception::SetTranslator([](const QString &text) { return QString(text).remove(QLatin1Char('{')).remove(QLatin1Char('}')); });
+    const auto restore = qScopeGuard([] { Exception::SetTranslator({}); });
+    ScriptEngine engine;
+    engine.SetLines(QStringLiteral("var R: String; z: Integer;\nbegin\n  try\n    raise Exception.Create('value {x} missing');\n"
+                                   "  except\n    R := ExceptionMessage;\n  end;\n  try\n    z := 1 div z;\n  except\n"
+                                   "    R := R + '/' + ExceptionMessage;\n  end;\n  raise Exception.Create(R + ' {y}');\nend.")
+                        .split(QLatin1Char('\n')));
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("value {x} missing/Деление на ноль"));
+    EXPECT_EQ(engine.ErrorMessage(), QStringLiteral("value {x} missing/Деление на ноль {y}"));
+    EXPECT_EQ(engine.ErrorLine(), 13);
+}
+
+struct LongWorkCase {
+    const char *name;
+    const char *statement; // over S, a text of 2,097,152 letters
+};
+
+void PrintTo(const LongWorkCase &row, std::ostream *os)
+{
+    *os << row.name;
+}
+
+QStringList LongWorkScript(const char *statement, int rounds = 1)
+{
+    return {QStringLiteral("var S: String; V: Variant; i: Integer;"), QStringLiteral("begin"),
+            QStringLiteral("  S := 'a';"), QStringLiteral("  for i := 1 to 21 do S := S + S;"),
+            QStringLiteral("  for i := 1 to %1 do").arg(rounds), QStringLiteral("    %1;").arg(QString::fromUtf8(statement)),
+            QStringLiteral("end.")};
+}
+
+class ScriptLongWork : public testing::TestWithParam<LongWorkCase> {};
+
+// A built-in going through a long text or array counts toward the step limit:
+// one call over two million letters takes more than a thousand steps.
+TEST_P(ScriptLongWork, CountsTowardTheStepLimit)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(1000);
+    engine.SetLines(LongWorkScript(GetParam().statement));
+    EXPECT_FALSE(engine.Execute());
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
+    EXPECT_EQ(engine.ErrorLine(), 6);
+}
+
+const LongWorkCase LongWorkCases[] = {
+    {"StringReplace", "V := StringReplace(S, 'a', 'b', [rfReplaceAll])"},
+    {"Pos", "V := Pos('b', S)"},
+    {"UpperCase", "V := UpperCase(S)"},
+    {"Trim", "V := Trim(S)"},
+    {"Copy", "V := Copy(S, 1, 3000000)"},
+    {"Format", "V := Format('%3000000d', [1])"},
+    {"SetLengthOfAText", "SetLength(S, 3000000)"},
+    {"VarArrayCreate", "V := VarArrayCreate([0, 1100000], varInteger)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptLongWork, testing::ValuesIn(LongWorkCases),
+                         [](const testing::TestParamInfo<LongWorkCase> &info) { return info.param.name; });
+
+TEST(ScriptLimits, LongBuiltInsAskTheInterruptCheck)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(0);
+    int asked = 0;
+    engine.SetInterruptCheck([&] { return ++asked == 1; });
+    // 40 rounds of a few steps each: only the built-in's own work reaches the check.
+    engine.SetLines(LongWorkScript("V := Pos('b', S)", 40));
+    EXPECT_FALSE(engine.Execute());
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
+}
+
+TEST(ScriptLimits, ALoopOfRaisesStopsAtTheStepLimit)
+{
+    ScriptEngine engine;
+    engine.SetStepLimit(100000);
+    engine.SetLines({QStringLiteral("begin"), QStringLiteral("  while true do"),
+                     QStringLiteral("    try raise Exception.Create('x'); except end;"), QStringLiteral("end.")});
+    EXPECT_FALSE(engine.Execute());
+    ASSERT_TRUE(engine.Error().has_value());
+    EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Выполнение скрипта прервано}"));
 }
 
 TEST(ScriptLimits, AnEndlessLoopStopsThroughTheInterruptCheck)

@@ -146,11 +146,50 @@ const LanguageCase LanguageCases[] = {
      "const Base = 10; Name: String = 'n';\nvar R: String; d: Double;\nbegin\n  d := Base div 4;\n"
      "  R := Name + FloatToStr(d);\nend.",
      QStringLiteral("n2")},
+    {"BooleansOrderFalseBeforeTrue",
+     "var B: Boolean; V: Variant; i: Integer; R: String;\nbegin\n  B := True;\n  case B of\n    False..True: R := 'c';\n  end;\n"
+     "  if (True > False) and (False < True) and not (True <= False) then R := R + '>';\n"
+     "  V := True; i := V;\n  R := R + IntToStr(i);\nend.",
+     QStringLiteral("c>1")},
+    {"TrimTakesControlCharactersAndKeepsOtherBlanks", "Trim(#0#9' a'#13#10#1) + '|' + Trim(#$A0'b')",
+     QStringLiteral("a|\u00A0b")},
+    {"ARaiseLeavesLoopsAndRoutinesForItsHandler",
+     "var R: String; i: Integer;\nprocedure P(n: Integer);\nbegin\n  for i := 1 to 10 do begin\n"
+     "    R := R + IntToStr(i);\n    if i = n then raise Exception.Create('p' + IntToStr(n));\n  end;\n  R := R + 'x';\nend;\n"
+     "begin\n  try\n    while true do\n      try P(2) finally R := R + 'f' end;\n  except\n    R := R + ExceptionMessage;\n"
+     "  end;\n  try\n    try raise Exception.Create('a') finally raise Exception.Create('b') end;\n  except\n"
+     "    R := R + ExceptionMessage;\n  end;\nend.",
+     QStringLiteral("12fp2b")},
     {"NamesIgnoreCase", "var R: Integer;\nBEGIN\n  r := 1; Inc(R);\nEnd.", qint64(2)},
     {"CommentsOfEveryKind", "var R: Integer; { a } (* b *)\nbegin // c\n  R := 1 {2} + 2;\nend.", qint64(3)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptLanguage, testing::ValuesIn(LanguageCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
+
+// Numbers as Pascal writes them, every text rounded as FormatFloat rounds.
+const LanguageCase NumberTextCases[] = {
+    {"GeneralFormIsFixedUpTo15Digits", "FloatToStr(0.1 + 0.2) + ' ' + FloatToStr(-123456789012345) + ' ' + FloatToStr(1 / 3)",
+     QStringLiteral("0.3 -123456789012345 0.333333333333333")},
+    {"GeneralFormIsScientificBeyond",
+     "FloatToStr(1e15) + ' ' + FloatToStr(1e100) + ' ' + FloatToStr(-2.5e-6) + ' ' + FloatToStr(1.5e-5) + ' ' + FloatToStr(1e-5)",
+     QStringLiteral("1E15 1E100 -2.5E-6 0.000015 0.00001")},
+    {"AVariantRealAsText", "VarToStr(1e20) + ' ' + VarToStr(0.000001)", QStringLiteral("1E20 1E-6")},
+    {"FormatGeneral", "Format('%g|%g|%.3g', [0.000001, 123.456, 1234.5])", QStringLiteral("1E-6|123.456|1.23E3")},
+    {"FormatScientific", "Format('%.3e|%e|%.2e', [12345.678, -0.5, 0])",
+     QStringLiteral("1.23E+004|-5.00000000000000E-001|0.0E+000")},
+    {"FormatFixedRoundsAsFormatFloat",
+     "Format('%.3f %.2f', [1.0005, 2.675]) + ' ' + FormatFloat('0.000', 1.0005) + ' ' + FormatFloat('0.00', 2.675)",
+     QStringLiteral("1.001 2.68 1.001 2.68")},
+    {"NoNegativeZero", "Format('%.2f|%.0f|%.1e', [-0.004, -0.4, -0.0]) + '|' + FloatToStr(-0.0)",
+     QStringLiteral("0.00|0|0E+000|0")},
+    {"FormatFloatSections",
+     "FormatFloat('0.00;(0.00)', -3) + FormatFloat('0.00;(0.00)', 3) + FormatFloat('0.00;(0.00);-', 0)"
+     " + FormatFloat('0.0;;zero', -0.01) + FormatFloat('0.0;;zero', -1)",
+     QStringLiteral("(3.00)3.00-zero-1.0")},
+};
+
+INSTANTIATE_TEST_SUITE_P(NumberTexts, ScriptLanguage, testing::ValuesIn(NumberTextCases),
                          [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
 TEST(ScriptEngine, SeesTheGlobalsOfItsParentScript)

@@ -4,8 +4,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QStringMatcher>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -84,13 +87,20 @@ ScriptValue Copy(ScriptRuntime &r, ScriptValue *a, int)
     const qint64 count = a[2].ToInteger();
     if (count <= 0 || from > text.size())
         return QString();
-    return text.mid(from - 1, qsizetype(std::min<qint64>(count, text.size())));
+    QString part = text.mid(from - 1, qsizetype(std::min<qint64>(count, text.size())));
+    r.CountWork(part.size());
+    return part;
 }
 
 ScriptValue Pos(ScriptRuntime &r, ScriptValue *a, int)
 {
     const QString part = Text(a[0], r);
-    return part.isEmpty() ? qint64(0) : qint64(Text(a[1], r).indexOf(part) + 1);
+    if (part.isEmpty())
+        return qint64(0);
+    const QString text = Text(a[1], r);
+    const qsizetype at = text.indexOf(part);
+    r.CountWork(at < 0 ? text.size() : at);
+    return qint64(at + 1);
 }
 
 ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
@@ -102,9 +112,30 @@ ScriptValue Length(ScriptRuntime &r, ScriptValue *a, int)
     return qint64(Text(a[0], r).size());
 }
 
-ScriptValue Trim(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).trimmed(); }
-ScriptValue UpperCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toUpper(); }
-ScriptValue LowerCase(ScriptRuntime &r, ScriptValue *a, int) { return Text(a[0], r).toLower(); }
+// Pascal's Trim: every character up to the blank goes, control characters too.
+ScriptValue Trim(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    r.CountWork(text.size());
+    const auto kept = [](QChar c) { return c > QLatin1Char(' '); };
+    const auto first = std::find_if(text.cbegin(), text.cend(), kept);
+    const auto last = std::find_if(text.crbegin(), std::make_reverse_iterator(first), kept).base();
+    return text.mid(first - text.cbegin(), last - first);
+}
+
+ScriptValue UpperCase(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    r.CountWork(text.size());
+    return text.toUpper();
+}
+
+ScriptValue LowerCase(ScriptRuntime &r, ScriptValue *a, int)
+{
+    const QString text = Text(a[0], r);
+    r.CountWork(text.size());
+    return text.toLower();
+}
 
 constexpr qint64 ReplaceAll = 1;
 constexpr qint64 IgnoreCase = 2;
@@ -119,19 +150,34 @@ ScriptValue StringReplace(ScriptRuntime &r, ScriptValue *a, int)
     } else {
         flags = a[3].ToInteger();
     }
-    QString text = Text(a[0], r);
+    const QString text = Text(a[0], r);
     const QString from = Text(a[1], r);
     const QString to = Text(a[2], r);
+    r.CountWork(text.size());
     if (from.isEmpty())
         return text;
-    const Qt::CaseSensitivity sensitivity = flags & IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    if (flags & ReplaceAll)
-        return text.replace(from, to, sensitivity);
-    const qsizetype at = text.indexOf(from, 0, sensitivity);
-    return at < 0 ? text : text.replace(at, from.size(), to);
+    const QStringMatcher matcher(from, flags & IgnoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    // Built in one pass from the pieces between the matches, so the time
+    // grows with the text, not with the text times the matches.
+    QString result;
+    result.reserve(text.size());
+    qsizetype start = 0;
+    for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = flags & ReplaceAll ? matcher.indexIn(text, start) : -1) {
+        result.append(QStringView(text).sliced(start, at - start)).append(to);
+        start = at + from.size();
+        ScriptCheckTextLength(result.size() + (text.size() - start));
+    }
+    result.append(QStringView(text).sliced(start));
+    r.CountWork(result.size());
+    return result;
 }
 
-ScriptValue Format(ScriptRuntime &r, ScriptValue *a, int) { return ScriptFormat(Text(a[0], r), a[1], r.format); }
+ScriptValue Format(ScriptRuntime &r, ScriptValue *a, int)
+{
+    QString text = ScriptFormat(Text(a[0], r), a[1], r.format);
+    r.CountWork(text.size());
+    return text;
+}
 
 // ---- mathematics
 
@@ -214,7 +260,7 @@ ScriptValue InitialOfVarType(qint64 varType)
     }
 }
 
-ScriptValue VarArrayCreate(ScriptRuntime &, ScriptValue *a, int)
+ScriptValue VarArrayCreate(ScriptRuntime &r, ScriptValue *a, int)
 {
     const ScriptArray &spec = ArrayArgument(a[0]);
     if (spec.CellCount() == 0 || spec.CellCount() % 2 != 0)
@@ -222,7 +268,9 @@ ScriptValue VarArrayCreate(ScriptRuntime &, ScriptValue *a, int)
     std::vector<ScriptArray::Bounds> bounds;
     for (qsizetype i = 0; i < spec.CellCount(); i += 2)
         bounds.push_back({spec.Cell(i).ToInteger(), spec.Cell(i + 1).ToInteger()});
-    return MakeScriptArray(std::move(bounds), InitialOfVarType(a[1].ToInteger()));
+    ScriptValue array = MakeScriptArray(std::move(bounds), InitialOfVarType(a[1].ToInteger()));
+    r.CountWork(array.Array().CellCount());
+    return array;
 }
 
 int Dimension(const ScriptArray &array, const ScriptValue *a, int count)
@@ -253,13 +301,13 @@ ScriptValue VarArrayDimCount(ScriptRuntime &, ScriptValue *a, int)
 ScriptValue VarIsNull(ScriptRuntime &, ScriptValue *a, int) { return a[0].IsNull(); }
 ScriptValue VarIsEmpty(ScriptRuntime &, ScriptValue *a, int) { return a[0].IsUnassigned(); }
 
-ScriptValue SetLength(ScriptRuntime &, ScriptValue *a, int count)
+ScriptValue SetLength(ScriptRuntime &r, ScriptValue *a, int count)
 {
     const qint64 length = a[1].ToInteger();
+    r.CountWork(length);
     if (a[0].Kind() == ScriptKind::String || a[0].IsUnassigned()) {
         QString text = a[0].IsUnassigned() ? QString() : a[0].String();
-        if (length > ScriptArray::MaxCells)
-            throw EScriptError(QStringLiteral("{Слишком большой массив}"));
+        ScriptCheckTextLength(length);
         text.resize(qsizetype(std::max<qint64>(0, length)), QLatin1Char(' '));
         a[0] = text;
         return {};
@@ -398,12 +446,12 @@ constexpr NamedConstant Constants[] = {
     {"FMSHAREDENYWRITE", 0x20}, {"FMSHAREEXCLUSIVE", 0x10},
 };
 
+// Decimals Format writes at most, as Pascal's fixed forms.
+constexpr int MaxDecimals = 18;
+
 // One conversion of Format: %[index:][-][width][.precision]kind.
 QString FormatOne(QChar kind, const ScriptValue &value, int precision, const ScriptFormatSettings &settings)
 {
-    const auto withSeparator = [&](QString text) {
-        return text.replace(QLatin1Char('.'), settings.decimalSeparator);
-    };
     switch (kind.toLower().unicode()) {
     case 'd': {
         QString text = QString::number(qAbs(value.ToInteger()));
@@ -413,12 +461,16 @@ QString FormatOne(QChar kind, const ScriptValue &value, int precision, const Scr
     }
     case 'u': return QString::number(quint64(value.ToInteger()));
     case 'x': return QString::number(quint64(value.ToInteger()), 16).toUpper().rightJustified(std::max(precision, 0), QLatin1Char('0'));
-    case 'f': return withSeparator(QString::number(value.ToDouble(), 'f', precision < 0 ? 2 : precision));
-    case 'e': return withSeparator(QString::number(value.ToDouble(), 'E', precision < 0 ? 15 : precision));
-    case 'g': return withSeparator(QString::number(value.ToDouble(), 'g', precision < 0 ? 15 : precision));
+    case 'f': {
+        const int places = std::min(precision < 0 ? 2 : precision, MaxDecimals);
+        const QString mask = places > 0 ? QStringLiteral("0.") + QString(places, QLatin1Char('0')) : QStringLiteral("0");
+        return FormatNumberMask(mask, value.ToDouble(), settings.decimalSeparator, settings.thousandSeparator);
+    }
+    case 'e': return FormatScientificNumber(value.ToDouble(), precision < 0 ? 15 : precision, settings.decimalSeparator);
+    case 'g': return FormatGeneralNumber(value.ToDouble(), precision < 0 ? 15 : precision, settings.decimalSeparator);
     case 'n':
     case 'm': {
-        const QString mask = QStringLiteral("#,##0.") + QString(precision < 0 ? 2 : precision, QLatin1Char('0'));
+        const QString mask = QStringLiteral("#,##0.") + QString(std::min(precision < 0 ? 2 : precision, MaxDecimals), QLatin1Char('0'));
         return FormatNumberMask(mask, value.ToDouble(), settings.decimalSeparator, settings.thousandSeparator);
     }
     case 's': {
@@ -473,11 +525,17 @@ QString ScriptFormat(const QString &format, const ScriptValue &arguments, const 
             result += QLatin1Char('%');
             continue;
         }
+        // A width or precision beyond the longest text is refused before any padding is made.
         const auto number = [&] {
             qsizetype start = i;
             while (i < format.size() && format.at(i).isDigit())
                 ++i;
-            return start == i ? -1 : format.mid(start, i - start).toInt();
+            if (start == i)
+                return -1;
+            bool ok = false;
+            const qint64 value = format.mid(start, i - start).toLongLong(&ok);
+            ScriptCheckTextLength(ok ? value : std::numeric_limits<qint64>::max());
+            return int(value);
         };
         int width = number();
         if (i < format.size() && format.at(i) == QLatin1Char(':')) {
@@ -498,6 +556,7 @@ QString ScriptFormat(const QString &format, const ScriptValue &arguments, const 
         if (i >= format.size() || next >= argCount)
             BadConversion(format);
         const QString text = FormatOne(format.at(i), args->Cell(next++), precision, settings);
+        ScriptCheckTextLength(result.size() + std::max<qsizetype>(width, text.size()));
         result += left ? text.leftJustified(width) : text.rightJustified(width);
     }
     return result;

@@ -95,7 +95,8 @@ bool ScriptEngine::Execute()
             *global.value = host == FHostVariables.constEnd() ? global.start.Make()
                                                              : ScriptConvert(global.type->type, *host, runtime);
         }
-        FProgram->main->Run(frame);
+        if (FProgram->main->Run(frame) == ScriptFlow::Raise)
+            runtime.ThrowRaised();
     });
 }
 
@@ -144,6 +145,10 @@ template <typename Body> bool ScriptEngine::Run(Body body)
         return true;
     } catch (const EScriptError &error) {
         FError = error;
+        return false;
+    } catch (const std::bad_alloc &) {
+        // Outside every statement: the globals' start, a call's arguments.
+        FError = EScriptError(QStringLiteral("{Недостаточно памяти}"));
         return false;
     }
 }

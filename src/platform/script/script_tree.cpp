@@ -125,8 +125,12 @@ ScriptValue Arithmetic(Binary op, const ScriptValue &a, const ScriptValue &b)
     const ScriptKind ka = a.Kind();
     const ScriptKind kb = b.Kind();
     if (op == Binary::Add && (ka == ScriptKind::String || kb == ScriptKind::String)
-        && (ka == kb || ka == ScriptKind::Unassigned || kb == ScriptKind::Unassigned))
-        return ScriptValue(a.ToString() + b.ToString());
+        && (ka == kb || ka == ScriptKind::Unassigned || kb == ScriptKind::Unassigned)) {
+        const QString x = a.ToString();
+        const QString y = b.ToString();
+        ScriptCheckTextLength(x.size() + y.size());
+        return ScriptValue(x + y);
+    }
     const bool integers = (ka == ScriptKind::Integer || ka == ScriptKind::Boolean || ka == ScriptKind::Unassigned)
                           && (kb == ScriptKind::Integer || kb == ScriptKind::Boolean || kb == ScriptKind::Unassigned);
     switch (op) {
@@ -688,6 +692,7 @@ public:
             const qint64 high = item.high->Eval(frame).ToInteger();
             if (high - low.ToInteger() >= ScriptArray::MaxCells)
                 throw EScriptError(QStringLiteral("{Слишком большой массив}"));
+            frame.runtime->CountWork(high - low.ToInteger());
             for (qint64 i = low.ToInteger(); i <= high; ++i)
                 values.push_back(i);
         }
@@ -747,7 +752,8 @@ public:
             if (r.params[i].mode == ScriptParamMode::Var && !FArgs[i]->IsPlainVariable())
                 refs[r.params[i].slot] = &copies[qsizetype(c++)].second;
         ScriptFrame inner{values.data(), refs.data(), Outer(frame), frame.runtime};
-        r.body->Run(inner);
+        if (r.body->Run(inner) == ScriptFlow::Raise)
+            frame.runtime->ThrowRaised();
         for (auto &[target, value] : copies)
             target->Store(frame, std::move(value));
         return r.isFunction ? std::move(values[0]) : ScriptValue();
@@ -984,7 +990,7 @@ bool LoopBody(const ScriptStmt &body, ScriptFrame &frame, ScriptFlow &flow)
     const ScriptFlow f = body.Run(frame);
     if (f == ScriptFlow::Break)
         return false;
-    if (f == ScriptFlow::Exit) {
+    if (f == ScriptFlow::Exit || f == ScriptFlow::Raise) {
         flow = f;
         return false;
     }
@@ -1093,6 +1099,13 @@ private:
     ScriptFlow FFlow;
 };
 
+EScriptError TakeRaised(ScriptRuntime &runtime)
+{
+    EScriptError error = std::move(*runtime.raised);
+    runtime.raised.reset();
+    return error;
+}
+
 // Keeps the handled error for ExceptionMessage and `raise;` while its block runs.
 class HandledGuard {
 public:
@@ -1113,15 +1126,10 @@ public:
 protected:
     ScriptFlow Exec(ScriptFrame &frame) const override
     {
-        std::optional<EScriptError> caught;
-        try {
-            return FBody->Run(frame);
-        } catch (const EScriptAbort &) {
-            throw;
-        } catch (const EScriptError &error) {
-            caught = error;
-        }
-        HandledGuard guard(*frame.runtime, std::move(*caught));
+        const ScriptFlow flow = FBody->Run(frame);
+        if (flow != ScriptFlow::Raise)
+            return flow;
+        HandledGuard guard(*frame.runtime, TakeRaised(*frame.runtime));
         return FHandler->Run(frame);
     }
 
@@ -1141,12 +1149,19 @@ protected:
         ScriptFlow flow;
         try {
             flow = FBody->Run(frame);
-        } catch (const EScriptError &) {
+        } catch (const EScriptAbort &) {
             FFinally->Run(frame);
             throw;
         }
-        const ScriptFlow after = FFinally->Run(frame);
-        return after != ScriptFlow::Normal ? after : flow;
+        if (flow != ScriptFlow::Raise) {
+            const ScriptFlow after = FFinally->Run(frame);
+            return after != ScriptFlow::Normal ? after : flow;
+        }
+        // The body's failure goes on after the finally block, unless that block fails itself.
+        EScriptError error = TakeRaised(*frame.runtime);
+        if (FFinally->Run(frame) == ScriptFlow::Raise)
+            return ScriptFlow::Raise;
+        return frame.runtime->Raise(std::move(error));
     }
 
 private:
@@ -1161,11 +1176,13 @@ public:
 protected:
     ScriptFlow Exec(ScriptFrame &frame) const override
     {
+        ScriptRuntime &runtime = *frame.runtime;
+        // The script's own text is shown as written: never translated, its braces kept.
         if (FException)
-            throw EScriptError(FException->Eval(frame).String(), {}, position);
-        if (frame.runtime->handled.empty())
-            throw EScriptError(QStringLiteral("{Ожидается} %s"), {QStringLiteral("'except'")}, position);
-        throw frame.runtime->handled.back();
+            return runtime.Raise(EScriptError(QStringLiteral("%s"), {FException->Eval(frame).String()}, position));
+        if (runtime.handled.empty())
+            return runtime.Raise(EScriptError(QStringLiteral("{Ожидается} %s"), {QStringLiteral("'except'")}, position));
+        return runtime.Raise(runtime.handled.back());
     }
 
 private:
@@ -1226,6 +1243,7 @@ ScriptValue ScriptTypeInfo::Initial() const
 void ScriptRuntime::Start()
 {
     handled.clear();
+    raised.reset();
     FDepth = 0;
     FDone = 0;
     FNextInterrupt = InterruptInterval;
@@ -1233,13 +1251,20 @@ void ScriptRuntime::Start()
     FCountdown = FWindow;
 }
 
+void ScriptRuntime::ThrowRaised()
+{
+    EScriptError error = std::move(*raised);
+    raised.reset();
+    throw error;
+}
+
 void ScriptRuntime::Checkpoint()
 {
-    FDone += FWindow;
+    FDone += FWindow - FCountdown; // counted work may have gone past the window
     if (stepLimit > 0 && FDone > stepLimit)
         throw EScriptAbort(QStringLiteral("{Выполнение скрипта прервано}"));
     if (FDone >= FNextInterrupt) {
-        FNextInterrupt += InterruptInterval;
+        FNextInterrupt = FDone + InterruptInterval;
         if (interruptCheck && interruptCheck())
             throw EScriptAbort(QStringLiteral("{Выполнение скрипта прервано}"));
     }

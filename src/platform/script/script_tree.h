@@ -8,9 +8,11 @@
 #include "platform/script/script_signature.h"
 #include "platform/script/script_value.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <new>
 #include <optional>
 
 // What the compiler knows of a value's type.
@@ -49,16 +51,24 @@ struct ScriptStart {
     ScriptValue Make() const { return type ? type->Initial() : value; }
 };
 
+// How a statement ends: Raise leaves the failure in ScriptRuntime::raised, so
+// that the script's own errors travel to their handler without a C++ throw
+// at every statement on the way.
+enum class ScriptFlow : quint8 { Normal, Break, Continue, Exit, Raise };
+
 // State of one run: the step budget, call depth and errors being handled.
 class ScriptRuntime {
 public:
     static constexpr int MaxDepth = 4000;
     static constexpr qint64 InterruptInterval = 65536;
+    // Letters or cells a built-in routine goes through for one step.
+    static constexpr qint64 WorkPerStep = 1024;
 
     ScriptFormatSettings format;
     qint64 stepLimit = 100'000'000;
     std::function<bool()> interruptCheck;
     std::vector<EScriptError> handled; // the innermost except block's error last
+    std::optional<EScriptError> raised; // the failure a ScriptFlow::Raise carries
     // The stack's lowest address a call may reach, with room left below it
     // for built-in and host routines; 0 for no check.
     std::uintptr_t stackFloor = 0;
@@ -69,6 +79,22 @@ public:
         if (--FCountdown == 0)
             Checkpoint();
     }
+    // Counts the work of a built-in routine over a long text or array, so that
+    // the step limit and the interrupt reach it.
+    void CountWork(qint64 units)
+    {
+        FCountdown -= std::max<qint64>(units, 0) / WorkPerStep;
+        if (FCountdown <= 0)
+            Checkpoint();
+    }
+    ScriptFlow Raise(EScriptError error)
+    {
+        raised = std::move(error);
+        return ScriptFlow::Raise;
+    }
+    // Throws the failure a ScriptFlow::Raise left, where a call must end as an
+    // expression or the run ends.
+    [[noreturn]] void ThrowRaised();
     void Enter()
     {
         const char marker = 0;
@@ -127,25 +153,30 @@ public:
 };
 using ScriptExprPtr = std::unique_ptr<ScriptExpr>;
 
-enum class ScriptFlow : quint8 { Normal, Break, Continue, Exit };
-
 class ScriptStmt {
 public:
     explicit ScriptStmt(ScriptPosition position) : position(position) {}
     virtual ~ScriptStmt() = default;
 
-    // Counts a step and gives a failure below it this statement's position.
+    // Counts a step; a failure below it takes this statement's position and
+    // goes on as ScriptFlow::Raise. A stopped run goes on as EScriptAbort.
     ScriptFlow Run(ScriptFrame &frame) const
     {
         frame.runtime->Step();
         try {
             return Exec(frame);
+        } catch (EScriptAbort &abort) {
+            if (!abort.HasPosition())
+                abort.SetPosition(position);
+            throw;
         } catch (EScriptError &error) {
             if (!error.HasPosition())
                 error.SetPosition(position);
-            throw;
+            return frame.runtime->Raise(std::move(error));
         } catch (const Exception &error) {
-            throw EScriptError(error.RawMessage(), error.Arguments(), position, error.Detail());
+            return frame.runtime->Raise(EScriptError(error.RawMessage(), error.Arguments(), position, error.Detail()));
+        } catch (const std::bad_alloc &) {
+            return frame.runtime->Raise(EScriptError(QStringLiteral("{Недостаточно памяти}"), {}, position));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "platform/script/script_value.h"
 
+#include "platform/dataset/number_mask.h"
 #include "platform/script/script_error.h"
 
 #include <QDateTime>
@@ -38,14 +39,6 @@ double TextToDouble(const QString &text)
     return value;
 }
 
-QString DoubleToText(double value, QChar separator)
-{
-    QString text = QString::number(value, 'g', 15);
-    if (separator != QLatin1Char('.'))
-        text.replace(QLatin1Char('.'), separator);
-    return text;
-}
-
 } // namespace
 
 ScriptArray &ScriptValue::MutableArray()
@@ -77,7 +70,7 @@ qint64 ScriptValue::ToInteger() const
 {
     switch (Kind()) {
     case ScriptKind::Unassigned: return 0;
-    case ScriptKind::Boolean: return Boolean() ? -1 : 0;
+    case ScriptKind::Boolean: return Boolean() ? 1 : 0; // Pascal's ordinals: False < True
     case ScriptKind::Integer: return Integer();
     case ScriptKind::Double:
     case ScriptKind::Date: {
@@ -102,7 +95,7 @@ double ScriptValue::ToDouble() const
 {
     switch (Kind()) {
     case ScriptKind::Unassigned: return 0;
-    case ScriptKind::Boolean: return Boolean() ? -1 : 0;
+    case ScriptKind::Boolean: return Boolean() ? 1 : 0;
     case ScriptKind::Integer: return double(Integer());
     case ScriptKind::Double: return Double();
     case ScriptKind::Date: return DateDays();
@@ -118,7 +111,7 @@ QString ScriptValue::ToString(const ScriptFormatSettings &format) const
     case ScriptKind::Null: return {};
     case ScriptKind::Boolean: return Boolean() ? QStringLiteral("True") : QStringLiteral("False");
     case ScriptKind::Integer: return QString::number(Integer());
-    case ScriptKind::Double: return DoubleToText(Double(), format.decimalSeparator);
+    case ScriptKind::Double: return FormatGeneralNumber(Double(), 15, format.decimalSeparator);
     case ScriptKind::String: return String();
     case ScriptKind::Date: {
         const QDateTime moment = ScriptDateToQDateTime(DateDays());
@@ -218,6 +211,12 @@ void ScriptArray::SetLength(qint64 length, const ScriptValue &initial)
     length = std::max<qint64>(0, length);
     FBounds.assign(1, Bounds{0, length - 1});
     FCells.resize(size_t(length), initial);
+}
+
+void ScriptCheckTextLength(qint64 length)
+{
+    if (length > ScriptMaxTextLength)
+        throw EScriptError(QStringLiteral("{Слишком длинная строка}"));
 }
 
 ScriptValue MakeScriptArray(std::vector<ScriptArray::Bounds> bounds, const ScriptValue &initial)

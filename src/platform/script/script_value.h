@@ -93,7 +93,7 @@ public:
         qint64 low = 0;
         qint64 high = -1;
     };
-    static constexpr qint64 MaxCells = 50'000'000;
+    static constexpr qint64 MaxCells = 10'000'000;
 
     // Raises "{Слишком большой массив}" above MaxCells.
     ScriptArray(std::vector<Bounds> bounds, const ScriptValue &initial);
@@ -128,6 +128,11 @@ public:
     virtual ScriptValue GetProperty(const QString &name, const std::vector<ScriptValue> &indices) = 0;
     virtual void SetProperty(const QString &name, const std::vector<ScriptValue> &indices, const ScriptValue &value) = 0;
 };
+
+// The longest text a script may make; a longer one raises
+// "{Слишком длинная строка}".
+constexpr qint64 ScriptMaxTextLength = 100'000'000;
+void ScriptCheckTextLength(qint64 length);
 
 ScriptValue MakeScriptArray(std::vector<ScriptArray::Bounds> bounds, const ScriptValue &initial = {});
 
