@@ -167,6 +167,27 @@ TEST_F(OfferRunTest, TheRoundingChainEndsInThePositionTotal)
     EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("61.73"));
 }
 
+TEST_F(OfferRunTest, ThePanelsShareOfThePriceMountsTheProduct)
+{
+    Calc().MatPriceSum = 228.68;
+    Fixture.Settings().Set(QStringLiteral("Flag"), 37, true); // the panel governs mounting
+    Panel.State().MPRG = 0;
+    Panel.State().MountingRates[0] = QStringLiteral("7.24");
+    Panel.State().MountingRates[1] = QStringLiteral("2.00");
+    Panel.State().MountingBox = true;
+    Run();
+
+    EXPECT_EQ(Table().Cell(7, 5), QStringLiteral("21.13")); // 228.68 × 9.24 %
+    EXPECT_EQ(Table().Cell(8, 5), QStringLiteral("249.81"));
+    TXMLItem *product = Lines()->NamedItem(QStringLiteral("Node1"));
+    EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("21.13"));
+    EXPECT_EQ(product->NamedItem(QStringLiteral("PDM"))->Text(), QStringLiteral("4.57"));
+    EXPECT_DOUBLE_EQ(Offer().MountTotal, 21.13);
+    EXPECT_DOUBLE_EQ(Offer().DismountTotal, 4.57);
+    EXPECT_DOUBLE_EQ(Offer().PositionTotal, 249.81);
+    EXPECT_EQ(Element(QStringLiteral("PT")), QStringLiteral("249.81"));
+}
+
 TEST_F(OfferRunTest, APriceButtonShowsTheOffersPositionTotal)
 {
     Calc().MatPriceSum = 100;
