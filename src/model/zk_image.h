@@ -168,6 +168,9 @@ public:
     void MergeTwoSizes(const TXMLItem *Size1, TXMLItem *Size2) const;
     double CalcAngle(const TXMLItem *XMLItem, int I, const QString &SN) const;
     int GetLineNor(const TXMLItem *Line) const;
+    // Appends the X and Y marks of the contours' vertices and arc extremes,
+    // in whole millimetres, and of the lines' ends as they are; then groups
+    // equal values and sorts both lists.
     void GetVertexCoors(const TXMLItem *Conturs, const TXMLItem *Lines, TXMLItem *Xlist,
                         TXMLItem *YList, int DT) const;
 

@@ -58,17 +58,21 @@ void GroupAndSortMarks(TXMLItem *List)
         List->Move(kept[std::size_t(i)].second, i);
 }
 
-void AddArcBoxMarks(TXMLItem *Xlist, TXMLItem *YList, double X1, double Y1, double X2, double Y2,
-                    double R, int T, bool Whole)
+// The X and Y of each axis-extreme point of an arc edge that lies on the arc
+// (an arch's apex), in whole millimetres like the edge's vertices.
+void AddArcExtremeMarks(TXMLItem *Xlist, TXMLItem *YList, double X1, double Y1, double X2, double Y2,
+                        double R, int T)
 {
-    double minX = std::min(X1, X2), maxX = std::max(X1, X2);
-    double minY = std::min(Y1, Y2), maxY = std::max(Y1, Y2);
-    ExtendBoundsByArc(minX, minY, maxX, maxY, X1, Y1, X2, Y2, R, 0);
-    const auto value = [Whole](double v) { return Whole ? std::nearbyint(v) : v; };
-    AddMark(Xlist, value(minX), T);
-    AddMark(Xlist, value(maxX), T);
-    AddMark(YList, value(minY), T);
-    AddMark(YList, value(maxY), T);
+    double cx = 0;
+    double cy = 0;
+    GetArcCenter(X1, Y1, X2, Y2, R, cx, cy);
+    const double r = ArcRadius(X1, Y1, X2, Y2, R);
+    for (const auto &[x, y] : {std::pair{cx - r, cy}, {cx + r, cy}, {cx, cy - r}, {cx, cy + r}}) {
+        if (PointOnArc(x, y, X1, Y1, X2, Y2, R)) {
+            AddMark(Xlist, std::nearbyint(x), T);
+            AddMark(YList, std::nearbyint(y), T);
+        }
+    }
 }
 
 } // namespace
@@ -160,24 +164,21 @@ void TZkImage::GetVertexCoors(const TXMLItem *Conturs, const TXMLItem *Lines, TX
         for (int v = 0; v < n; ++v) {
             const TXMLItem *a = contur->SubItems(v);
             const TXMLItem *b = contur->SubItems((v + 1) % n);
-            AddMark(Xlist, Num(a, mn::X), DT);
-            AddMark(YList, Num(a, mn::Y), DT);
+            AddMark(Xlist, std::nearbyint(Num(a, mn::X)), DT);
+            AddMark(YList, std::nearbyint(Num(a, mn::Y)), DT);
             if (Num(a, mn::R) != 0)
-                AddArcBoxMarks(Xlist, YList, Num(a, mn::X), Num(a, mn::Y), Num(b, mn::X), Num(b, mn::Y),
-                               Num(a, mn::R), DT, false);
+                AddArcExtremeMarks(Xlist, YList, Num(a, mn::X), Num(a, mn::Y), Num(b, mn::X), Num(b, mn::Y),
+                                   Num(a, mn::R), DT);
         }
     }
+    // Line ends as they are, so that a vertex snaps exactly onto a line's end.
     for (int l = 0; Lines && l < Lines->Count(); ++l) {
         const TXMLItem *line = Lines->SubItems(l);
         const int t = std::max(DT, Int(line, mn::T));
-        const double x1 = Num(line, mn::X1), y1 = Num(line, mn::Y1);
-        const double x2 = Num(line, mn::X2), y2 = Num(line, mn::Y2);
-        AddMark(Xlist, std::nearbyint(x1), t);
-        AddMark(Xlist, std::nearbyint(x2), t);
-        AddMark(YList, std::nearbyint(y1), t);
-        AddMark(YList, std::nearbyint(y2), t);
-        if (Num(line, mn::R) != 0)
-            AddArcBoxMarks(Xlist, YList, x1, y1, x2, y2, Num(line, mn::R), t, true);
+        AddMark(Xlist, Num(line, mn::X1), t);
+        AddMark(Xlist, Num(line, mn::X2), t);
+        AddMark(YList, Num(line, mn::Y1), t);
+        AddMark(YList, Num(line, mn::Y2), t);
     }
     GroupAndSortMarks(Xlist);
     GroupAndSortMarks(YList);

@@ -496,10 +496,6 @@ private:
     EdgeProfileRuns ProfileRuns();
 
 public:
-
-    // The five price options of the model file's PRICEPARAM (O1 .. O5).
-    std::array<bool, 5> oo{};
-
     // --- the commercial offer's results ---------------------------------------
     OfferResults Offer;
     // Hands the offer's picture to the window that keeps it with the

@@ -431,17 +431,21 @@ TEST(MouseEditing, DraggedFrameVertexSnapsToCoordinatesNearerThanFiftyMillimetre
 
 TEST(MouseEditing, DraggedFrameEdgeKeepsItsEndsApart)
 {
-    EditedModel model;
-    // A short sloping edge from (0, 1400) to (40, 1600): its ends lie 40 mm
-    // apart in X, so they would snap to each other.
-    model.Build(0, false, {{0, 1400}, {40, 1600}, {1200, 1400}, {1200, 0}, {0, 0}});
-    model.Click(20, 1500);
-    ASSERT_EQ(model.Image.SelectType(), 2);
-    model.Drag(20, 1500, 300, 0);
-    EXPECT_DOUBLE_EQ(Num(model.Vertex(0), mn::X), 300);
-    EXPECT_DOUBLE_EQ(Num(model.Vertex(1), mn::X), 340);
-    EXPECT_DOUBLE_EQ(Num(model.Vertex(0), mn::Y), 1400);
-    EXPECT_DOUBLE_EQ(Num(model.Vertex(1), mn::Y), 1600);
+    // A short sloping edge from (x, 1400) to (x + 40, 1600): its ends lie 40 mm
+    // apart in X, so they would snap to each other. The coordinates collected
+    // are whole millimetres; an end off a whole millimetre keeps its place too.
+    for (const double x : {0.0, 0.4}) {
+        SCOPED_TRACE(x);
+        EditedModel model;
+        model.Build(0, false, {{x, 1400}, {x + 40, 1600}, {1200, 1400}, {1200, 0}, {0, 0}});
+        model.Click(20, 1500);
+        ASSERT_EQ(model.Image.SelectType(), 2);
+        model.Drag(20, 1500, 300, 0);
+        EXPECT_DOUBLE_EQ(Num(model.Vertex(0), mn::X), x + 300);
+        EXPECT_DOUBLE_EQ(Num(model.Vertex(1), mn::X), x + 340);
+        EXPECT_DOUBLE_EQ(Num(model.Vertex(0), mn::Y), 1400);
+        EXPECT_DOUBLE_EQ(Num(model.Vertex(1), mn::Y), 1600);
+    }
 }
 
 TEST(MouseEditing, ContourVerticesMoveOnlyOnTheFrameLevel)

@@ -95,9 +95,10 @@ const RowsCase ModelCases[] = {
     // The glass level showing the openings' chains.
     {"impost_grid", 6, {{0, 1400}, {0, 700, 1400}}, {{0, 1800}}, {}, {{0, 600, 1200, 1800}},
      "ShowGlobalSizes6", 1},
-    // An arched top: the sides' height on the left beside the overall height.
+    // An arched top: the sides' height on the left beside the overall height;
+    // the frame's own chains also place the arch's apex above.
     {"arch_window", 9, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
-    {"arch_window", 0, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}}, {}, {}},
+    {"arch_window", 0, {{0, 1400}, {0, 1100, 1400}}, {{0, 1200}, {0, 600, 1200}}, {}, {}},
     // A sloping top: the right side's height goes right.
     {"trapezoid_window", 1, {{0, 1400}}, {{0, 1200}}, {{0, 1200, 1400}}, {}},
 };

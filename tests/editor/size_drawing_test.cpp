@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class SizeDrawingTest : public ::testing::Test {
@@ -105,6 +107,39 @@ TEST_F(SizeDrawingTest, UpwardAndLeftwardSizesTurnTheirLabelReadably)
         {100, 600, 100, 100, 90}, {100, 100, 100, 600, 90}, {600, 400, 100, 400, 0}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(Num(Size(c.X1, c.Y1, c.X2, c.Y2, 500), QStringLiteral("FA")), c.FA);
+}
+
+TEST_F(SizeDrawingTest, ADiagonalSizesLabelRunsAlongItsLine)
+{
+    const double shallow = std::atan2(3, 4) * 180 / M_PI; // 36.87
+    const double steep = std::atan2(2, 1) * 180 / M_PI;   // 63.43
+    const struct {
+        const char *Name;
+        double X1, Y1, X2, Y2;
+        double FA;
+    } cases[] = {
+        {"down to the right", 100, 100, 500, 400, -shallow},
+        {"up to the right", 100, 400, 500, 100, shallow},
+        {"down to the left", 500, 100, 100, 400, shallow},
+        {"up to the left", 500, 400, 100, 100, -shallow},
+        {"steeply down to the right", 100, 100, 200, 300, -steep},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TXMLItem *rec = Size(c.X1, c.Y1, c.X2, c.Y2, 500);
+        const double a = Num(rec, QStringLiteral("FA"));
+        EXPECT_NEAR(a, c.FA, 1e-9);
+        // The text's direction on the screen (Y down) is parallel to the line.
+        const double along = std::cos(a * M_PI / 180) * (c.Y2 - c.Y1) + std::sin(a * M_PI / 180) * (c.X2 - c.X1);
+        EXPECT_NEAR(along, 0, 1e-9);
+    }
+    // The 18 x 10 label of the first size, centred on the middle (312, 234) of
+    // its dimension line, has its turned box's corner 4.2 left and 9.4 above it.
+    const TXMLItem *rec = Image.LevelItem(0)->NamedItem(QStringLiteral("Sizes"))->SubItems(0);
+    EXPECT_NEAR(Num(rec, mn::X), 312, 1e-9);
+    EXPECT_NEAR(Num(rec, mn::Y), 234, 1e-9);
+    EXPECT_NEAR(Num(rec, QStringLiteral("XMT")), 307.8, 1e-9);
+    EXPECT_NEAR(Num(rec, QStringLiteral("YMT")), 224.6, 1e-9);
 }
 
 TEST_F(SizeDrawingTest, ASizeEndingAtTheSelectedVertexIsRed)

@@ -148,8 +148,9 @@ TEST(ZkImageRegions, CoordinateMarksAreDistinctAndAscending)
     TXMLItem *lines = LevelList(image, 0, QStringLiteral("Lines"));
     TXMLItem *xs = LevelList(image, 0, QStringLiteral("XList"));
     TXMLItem *ys = LevelList(image, 0, QStringLiteral("YList"));
-    // An arched top: a half circle of radius 500 over (0, 1000) .. (1000, 1000).
-    AddContur(conturs, {{0, 1000, 500}, {1000, 1000}, {1000, 0}, {0, 0}});
+    // An arched top: a half circle of radius 500 over (0, 1000) .. (1000, 1000),
+    // its right side a hair short of a whole millimetre.
+    AddContur(conturs, {{0, 1000, 500}, {999.9997, 1000}, {999.9997, 0}, {0, 0}});
     TXMLItem *line = AddModelLine(lines, 499.6, 0, 499.6, 1000);
     line->NamedItem(QStringLiteral("T"))->SetAsInteger(3);
     image.GetVertexCoors(conturs, lines, xs, ys, 1);
@@ -159,7 +160,9 @@ TEST(ZkImageRegions, CoordinateMarksAreDistinctAndAscending)
             out.append(Field(List->SubItems(i), QStringLiteral("Value")));
         return out;
     };
-    EXPECT_EQ(values(xs), (QList<double>{0, 500, 1000}));
+    // The contour's vertices and its arc's apex (500, 1500) in whole
+    // millimetres, the line's ends as they are.
+    EXPECT_EQ(values(xs), (QList<double>{0, 499.6, 500, 1000}));
     EXPECT_EQ(values(ys), (QList<double>{0, 1000, 1500}));
     // The line's mark at Y 1000 met the contour's first: the contour's T stays.
     EXPECT_EQ(Field(ys->SubItems(1), QStringLiteral("T")), 1);

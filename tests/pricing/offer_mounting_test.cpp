@@ -211,6 +211,47 @@ TEST_F(OfferMountingTest, WithMountingOffOnlyTheCalculationsOwnMountingIsCharged
     EXPECT_EQ(mounting.ProductDismount(), 0);
 }
 
+TEST_F(OfferMountingTest, ThePanelsShareOfThePriceKeepsHiddenLinesAndTheMinimum)
+{
+    Fixture.Settings().Set(QStringLiteral("Flag"), 37, true); // the panel governs mounting
+    Panel.State().MPRG = 0;
+    Panel.State().MountingRates[0] = QStringLiteral("6");
+    Panel.State().MountingRates[1] = QStringLiteral("2");
+    Panel.State().MountingBox = true;
+    SetConstructions(1);
+    struct Case {
+        const char *Name;
+        double Price;
+        bool Hidden;    // a hidden accessory of 2 × 7.005 mounting
+        double Minimum; // per piece
+        double Mount, Dismount;
+    };
+    const Case cases[] = {
+        {"share alone", 500, false, 0, 500 * 0.08, 500 * 0.02},
+        {"with a hidden line", 500, true, 0, 500 * 0.08 + 14.01, 500 * 0.02},
+        {"topped up to the minimum", 500, false, 30, 60, 500 * 0.02},
+        {"above the minimum", 1000, false, 30, 1000 * 0.08, 1000 * 0.02},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.Name);
+        Fixture.Settings().Set(QStringLiteral("Float"), 47, test.Minimum);
+        OfferMounting mounting = Ready();
+        if (test.Hidden) {
+            OfferAccessory a;
+            a.TIP = 4;
+            a.COL = 1;
+            a.SKP = 1;
+            a.MONT = 7.005;
+            a.p1 = QStringLiteral("1");
+            double rest = test.Price;
+            mounting.Accessory(a, 2, rest);
+        }
+        mounting.ProductCharges(test.Price, 2);
+        EXPECT_NEAR(mounting.ProductMount(), test.Mount, 1e-9);
+        EXPECT_NEAR(mounting.ProductDismount(), test.Dismount, 1e-9);
+    }
+}
+
 TEST_F(OfferMountingTest, AModeOutsideZeroToThreeIsRefused)
 {
     SetGlobal(QStringLiteral("MontConfig/MontByCount"), QStringLiteral("1"));

@@ -1,5 +1,6 @@
 #include "pricing/offer/offer_document.h"
 #include "pricing/offer/offer_lines.h"
+#include "pricing/offer/offer_money.h"
 #include "pricing/offer/offer_results.h"
 #include "pricing/offer/offer_text_table.h"
 
@@ -8,6 +9,7 @@
 
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_file_globals.h"
+#include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
@@ -165,6 +167,27 @@ TEST_F(OfferRunTest, TheRoundingChainEndsInThePositionTotal)
     EXPECT_EQ(product->NamedItem(QStringLiteral("PB"))->Text(), QStringLiteral("1234.62"));
     EXPECT_EQ(product->NamedItem(QStringLiteral("PR"))->Text(), QStringLiteral("1111.16"));
     EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("61.73"));
+}
+
+TEST_F(OfferRunTest, ThePanelsShareOfThePriceMountsTheProduct)
+{
+    Calc().MatPriceSum = 228.68;
+    Fixture.Settings().Set(QStringLiteral("Flag"), 37, true); // the panel governs mounting
+    Panel.State().MPRG = 0;
+    Panel.State().MountingRates[0] = QStringLiteral("7.24");
+    Panel.State().MountingRates[1] = QStringLiteral("2.00");
+    Panel.State().MountingBox = true;
+    Run();
+
+    EXPECT_EQ(Table().Cell(7, 5), QStringLiteral("21.13")); // 228.68 × 9.24 %
+    EXPECT_EQ(Table().Cell(8, 5), QStringLiteral("249.81"));
+    TXMLItem *product = Lines()->NamedItem(QStringLiteral("Node1"));
+    EXPECT_EQ(product->NamedItem(QStringLiteral("PM"))->Text(), QStringLiteral("21.13"));
+    EXPECT_EQ(product->NamedItem(QStringLiteral("PDM"))->Text(), QStringLiteral("4.57"));
+    EXPECT_DOUBLE_EQ(Offer().MountTotal, 21.13);
+    EXPECT_DOUBLE_EQ(Offer().DismountTotal, 4.57);
+    EXPECT_DOUBLE_EQ(Offer().PositionTotal, 249.81);
+    EXPECT_EQ(Element(QStringLiteral("PT")), QStringLiteral("249.81"));
 }
 
 TEST_F(OfferRunTest, APriceButtonShowsTheOffersPositionTotal)
@@ -619,6 +642,34 @@ TEST_F(OfferGoldenTest, TheMountingRowIsAddedReplacedAndRemoved)
     Run();
     EXPECT_EQ(state.CalcSpisok.Last, rows);
     EXPECT_EQ(state.FullSpisok.Last, fullRows);
+}
+
+TEST_F(OfferGoldenTest, APriceOptionLoadedWithTheModelKeepsItsOfferLine)
+{
+    TECXMLParser model;
+    model.Root()->NamedItem(QStringLiteral("PRICEPARAM"))->NamedItem(QStringLiteral("O1"))->SetText(QStringLiteral("1"));
+    LoadPriceParamsSection(World.Panel, model.Root(), true);
+    // The catalogue's root object of option 1 among the optional roots.
+    Calculation = std::make_unique<FixtureCalculation>(World.Fixture);
+    Calculation->AddTables(QStringLiteral("catalogue_roots.xml"));
+    Calc().BindPanel(&World.Panel);
+    World.Panel.FilterPExecute();
+    Calculation->Calculate(World.Fixture.RaiseModel(QStringLiteral("base_window")));
+    Run();
+
+    const double option =
+        PriceOfRows(Calc().CalcSpisok, [](const matlist &Row) { return Row.vh == QStringLiteral("Опция 1"); }).Price;
+    ASSERT_GT(option, 0);
+    TXMLItem *items = World.Panel.Offer.ConstrOfferDoc.Root()->NamedItem(QStringLiteral("OFFERITEMS"));
+    QList<TXMLItem *> options;
+    for (int i = 0; i < items->Count(); ++i) {
+        if (items->SubItems(i)->NamedItem(QStringLiteral("type"))->AsInteger() == 4)
+            options << items->SubItems(i);
+    }
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_DOUBLE_EQ(options[0]->NamedItem(QStringLiteral("PB"))->AsFloat(), RoundMoney(option));
+    const double product = items->NamedItem(QStringLiteral("Node1"))->NamedItem(QStringLiteral("PB"))->AsFloat();
+    EXPECT_NEAR(product + option, RoundMoney(Calc().MatPriceSum), 0.011);
 }
 
 TEST(SelectRedictByGroupTest, EachCodeTakesItsRegister)

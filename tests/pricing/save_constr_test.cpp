@@ -202,7 +202,7 @@ TEST_F(SaveConstrTest, TheBaseWindowsRowHoldsItsSelectionsSumsAndCounts)
     SetCatalogue("profsys", "D_ID", 12);
     Panel.State().RR[1] = QStringLiteral("10"); // register 1 shown, 10 %
     Panel.State().DiscountLineVisible[1] = true;
-    Panel.oo[1] = true;
+    Panel.State().OrderOptions[1] = true;
     Panel.CheckBox1.SetCheckedSilently(true); // one box for mounting and dismounting
     // One line of field group 2: 3 pieces × 1500 / 1000 = 4.5; one of group 7
     // and one without an amount count nowhere.

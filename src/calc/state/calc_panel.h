@@ -54,6 +54,9 @@ struct CalcPanelState {
     bool MountingBox = false;     // CheckBox1 "{Монтаж}/{Демонтаж}"
     bool MountingOnlyBox = false; // CheckBox2 "{Монтаж}"
     bool DemountingBox = false;   // CheckBox3 "{Демонтаж}"
+    // The five price options O1 .. O5 of the model file's PRICEPARAM: the one
+    // set that the model reader fills and the calculation, the offer and the
+    // writers read.
     std::array<bool, 5> OrderOptions{};
     // Offer-option boxes "OC_" + ID, by option ID; an option without a box is absent.
     QMap<int, bool> OfferOptions;

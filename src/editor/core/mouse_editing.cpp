@@ -462,8 +462,11 @@ void ZkMouseEditing::MoveSelectedToNearest(TXMLItem *Vertex, int Delta)
         const TXMLItem &marks = coord == &mn::X ? xs : ys;
         std::vector<double> own;
         for (const TXMLItem *end : ends) {
-            if (end)
-                own.push_back(Num(end, *coord));
+            if (!end)
+                continue;
+            // The collector gives the contours' values in whole millimetres.
+            own.push_back(Num(end, *coord));
+            own.push_back(std::nearbyint(Num(end, *coord)));
         }
         double value = Num(Vertex, *coord);
         for (int i = 0; i < marks.Count(); ++i) {

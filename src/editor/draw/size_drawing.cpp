@@ -133,7 +133,8 @@ TXMLItem *DrawSize(ZkSurface &Surface, TZkImage &Image, double x1, double y1, do
         Arrow(Surface, a1, a2);
     }
 
-    double a = 180 - TurnAngle(0, 0, 1, 0, a1.x(), a1.y(), a2.x(), a2.y()) * 180 / M_PI;
+    // The counter-clockwise direction of A1 -> A2, so that the label runs along its line.
+    double a = 180 - TurnAngle(a1.x(), a1.y(), a2.x(), a2.y(), 0, 0, 1, 0) * 180 / M_PI;
     if (!std::isfinite(a))
         a = 0;
     while (a > 90)

@@ -73,7 +73,7 @@ void KomPredRun::OptionLines()
     };
     const CalcSettings &settings = FEnv.Settings();
     for (int n = 1; n <= OptionCount; ++n) {
-        if (FPanel.oo[std::size_t(n - 1)])
+        if (FPanel.State().OrderOptions[std::size_t(n - 1)])
             line(settings.Text(OptionNameSettings + n), settings.Integer(OptionGroupSettings + n),
                  QStringLiteral("Опция ") + QString::number(n));
     }

@@ -170,8 +170,6 @@ void OfferMounting::StartFactors()
 {
     MountFactor = MountShare * MountMult + DismountShare * DismountMult;
     DismountFactor = DismountShare * DismountMult;
-    ExtraMount = 0;
-    FProductBase = 0;
 }
 
 QString OfferMounting::Heading() const

@@ -77,7 +77,8 @@ public:
     void ReadRates();
     // Which work is ordered, and the multipliers with the mounting discount.
     void ReadFlags();
-    // The first factors of the product.
+    // The first factors of the product. The panel's share of the price
+    // restores them later, so they touch nothing else of the run.
     void StartFactors();
     // The heading of the mounting column, translated.
     QString Heading() const;
@@ -109,7 +110,7 @@ public:
     double DismountMult = 0;
     double MountFactor = 0;
     double DismountFactor = 0;
-    double ExtraMount = 0;
+    double ExtraMount = 0; // 0 at the start of a run, which makes its own OfferMounting
 
 private:
     PricingPanel &FPanel;

@@ -306,8 +306,10 @@ void PricingPanel::SaveCurrdataToConstr(bool Suspended)
     CorrectRedicts();
     for (int group = 1; group <= CalcState::PriceGroups; ++group)
         row.FieldByName(QStringLiteral("R%1").arg(group))->SetAsFloat(CurRedicts[size_t(group)]);
-    for (int option = 0; option < 5; ++option)
-        row.FieldByName(QStringLiteral("O%1").arg(option + 1))->SetAsInteger(oo[size_t(option)] ? 1 : 0);
+    for (int option = 0; option < 5; ++option) {
+        const bool chosen = FState.OrderOptions[size_t(option)];
+        row.FieldByName(QStringLiteral("O%1").arg(option + 1))->SetAsInteger(chosen ? 1 : 0);
+    }
     const bool separate = SeparateMounting();
     F(row, "MV").SetAsInteger((separate ? CheckBox2.Checked() : CheckBox1.Checked()) ? 1 : 0);
     F(row, "DMV").SetAsInteger(separate && CheckBox3.Checked() ? 1 : 0);
