@@ -17,6 +17,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -253,7 +254,9 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
 
 void TDM::offersAfterPost(DataSet &DataSet)
 {
-    if (&DataSet != offers || !SkipOfferApplyOnce) {
+    if (&DataSet == offers && !SkipOfferApplyOnce) {
+        StoreOffers(-1);
+    } else if (&DataSet != offers) {
         DataSet.ApplyUpdates(-1);
         ReApplyUpdates();
     }
@@ -329,8 +332,17 @@ void TDM::constructionsBeforeApplyUpdates(DataSet &)
 
 void TDM::constructionsAfterApplyUpdates(DataSet &)
 {
-    UpdateOffersNonStandart(0);
-    OffersrefreshCurrentRecord(true, true);
+    // The positions are stored whatever becomes of the order's summary:
+    // another office refreshing the same order holds its row for a moment,
+    // which is waited for, and what still fails is no refusal of the positions.
+    const QString positionRefusals = ReconcileMessages;
+    try {
+        FModule.RetryLockConflicts(dbOrders, [this] { UpdateOffersNonStandart(0); });
+        OffersrefreshCurrentRecord(true, true);
+    } catch (const EFbLockConflict &conflict) {
+        MessageDlg(conflict.Message(), TMsgDlgType::mtWarning, mbOK);
+    }
+    ReconcileMessages = positionRefusals;
 }
 
 void TDM::documentsAfterPost(DataSet &DataSet)
@@ -522,8 +534,7 @@ void TDM::OffersEdit()
 
 void TDM::offersApplyUpdates(int MaxErrors)
 {
-    offers->ApplyUpdates(MaxErrors);
-    ReApplyUpdates();
+    StoreOffers(MaxErrors);
 }
 
 void TDM::MakeOfferCH(int OID, int CID, int Action)
