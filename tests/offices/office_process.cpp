@@ -167,8 +167,14 @@ void MakeOrders(TDM &DM, int Count, int Client, const QString &Settings)
 {
     SetNumbering(DM, Settings);
     DM.AllowOfferInsert = true;
+    // The clients the orders window has read.
+    DM.Clients->Close();
+    DM.Clients->SetCommandText(QStringLiteral("select * from clients"));
+    DM.Clients->Open();
     DataSet &offers = *DM.offers;
     Barrier(QStringLiteral("orders"));
+    QElapsedTimer clock;
+    clock.start();
     for (int made = 0; made < Count; ++made) {
         for (int attempt = 1;; ++attempt) {
             try {
@@ -192,6 +198,7 @@ void MakeOrders(TDM &DM, int Count, int Client, const QString &Settings)
             }
         }
     }
+    Report({QStringLiteral("made"), QString::number(clock.elapsed())});
 }
 
 QVariant StoredValue(TBRSRV &Module, const QString &Field, int ID)

@@ -17,6 +17,7 @@
 //   start ROUNDS                 starts the main data module ROUNDS times
 //   orders COUNT CLIENT SETTINGS makes COUNT orders of CLIENT with the
 //                                numbering settings (C13,C53: common 13 and 53 on; U: personal)
+//                                and reports the milliseconds they took
 //   edits ORDER COUNT FIELD      changes FIELD of random positions of ORDER COUNT times
 //   add ORDER                    adds a position to ORDER; after a refusal it
 //                                waits for a line on its input and tries again

@@ -108,6 +108,8 @@ TEST_F(OfficesTest, TwoOfficesStartingTogetherBothStart)
         ExpectWell(*office);
         EXPECT_EQ(office->Reports(QStringLiteral("started")).size(), rounds) << office->Output().toStdString();
         EXPECT_TRUE(office->Reports(QStringLiteral("failed")).isEmpty()) << office->Output().toStdString();
+        // Nor was a refused change of the settings shown.
+        EXPECT_TRUE(office->Reports(QStringLiteral("message")).isEmpty()) << office->Output().toStdString();
     }
 }
 
@@ -152,8 +154,10 @@ TEST_F(OfficesTest, TwoOfficesNumberingAtOnceGetDistinctNumbers)
                           order.at(1).toInt());
                 numbers.insert(order.at(1).toInt());
             }
-            std::cout << "[ figures  ] " << mode.Name << ": " << orders.size() << " orders in " << office->Elapsed()
-                      << " ms, " << office->Reports(QStringLiteral("refused")).size() << " refused\n";
+            std::cout << "[ figures  ] " << mode.Name << ": " << orders.size() << " orders in "
+                      << office->Reports(QStringLiteral("made")).value(0).value(0).toStdString() << " ms ("
+                      << office->Elapsed() << " ms with the start), "
+                      << office->Reports(QStringLiteral("refused")).size() << " refused\n";
         }
         EXPECT_EQ(numbers.size(), 2 * count);
         EXPECT_EQ(Committed(QStringLiteral("select count(distinct nonakl) from offers where ztype = 0")).toInt(),
@@ -161,17 +165,25 @@ TEST_F(OfficesTest, TwoOfficesNumberingAtOnceGetDistinctNumbers)
     }
 }
 
-// Two offices changing positions of one order at once, each its own column:
-// an edit the office was told is stored is in the database, a refused one is
-// not, was shown and stays pending until it is applied.
+// Two offices changing positions of one order at once, each its own column,
+// and for a while a third holding the order uncommitted: an edit the office
+// was told is stored is in the database, a refused one is not, was shown and
+// stays pending until it is applied.
 TEST_F(OfficesTest, TwoOfficesEditingOneOrderAreToldWhatIsStored)
 {
     MakeOrder(1, 6);
+    FbConnection holder;
+    holder.SetDatabaseName(FOrders);
+    holder.SetUserName(FbTestServer::User());
+    holder.SetPassword(FbTestServer::Password());
+    FbExecute(holder.DefaultTransaction(), QStringLiteral("update constructions set r3 = 1 where id = 101"));
     const int edits = 60;
     auto first = Launch(QStringLiteral("1"), {QStringLiteral("edits"), QStringLiteral("1"), QString::number(edits),
                                               QStringLiteral("R1")});
     auto second = Launch(QStringLiteral("2"), {QStringLiteral("edits"), QStringLiteral("1"), QString::number(edits),
                                                QStringLiteral("R2")});
+    EXPECT_FALSE(first->WaitFor(QStringLiteral("refused"), 60000).isEmpty()) << first->Output().toStdString();
+    holder.DefaultTransaction().Commit();
     const QString columns[] = {QStringLiteral("R1"), QStringLiteral("R2")};
     int column = 0;
     for (OfficeRun *office : {first.get(), second.get()}) {
