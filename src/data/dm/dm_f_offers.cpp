@@ -118,6 +118,14 @@ void TDM::InstallOffersHandlers()
         };
     }
     offers->Events().AfterPost = [this](DataSet &DS) { offersAfterPost(DS); };
+    // Refused changes of positions stay pending while their order is shown;
+    // leaving the order sends them again, so a refusal shows once more
+    // instead of the change going unseen with the positions.
+    offers->Events().BeforeScroll = [this](DataSet &DS) {
+        if (constructions->Active() && constructions->ChangeCount() > 0 && constructions->Provider() &&
+            !DS.IsEmpty() && DS.FieldByName(QStringLiteral("ID"))->AsInteger() == FModule.ConstructionsFilterPID)
+            constructions->ApplyUpdates(-1);
+    };
     offers->SetOnFilterRecord([this](DataSet &DS) { return offersFilterRecord(DS); });
     for (DataSet *dataSet : {constructions, ostprofiles, OstProfilesHistory, OstProfilesProfiles})
         dataSet->Events().BeforePost = [this](DataSet &DS) { offersBeforePost(DS); };
