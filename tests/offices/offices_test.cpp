@@ -11,12 +11,14 @@
 #include "platform/fb/fb_transaction.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,20 @@ protected:
     QVariant Committed(const QString &Sql, const QVariantList &Params = {}) const
     {
         return CommittedValue(FOrders, Sql, Params);
+    }
+    // The number of every order by its ID (after the offices ended).
+    QHash<int, int> StoredNumbers() const
+    {
+        FbConnection orders;
+        orders.SetDatabaseName(FOrders);
+        orders.SetUserName(FbTestServer::User());
+        orders.SetPassword(FbTestServer::Password());
+        FbStatement rows(orders.DefaultTransaction(), QStringLiteral("select id, nonakl from offers where ztype = 0"));
+        rows.Execute();
+        QHash<int, int> numbers;
+        while (rows.Fetch())
+            numbers.insert(rows.Value(0).toInt(), rows.Value(1).toInt());
+        return numbers;
     }
 
     // An order with Positions positions, IDs 101 onwards.
@@ -131,37 +147,49 @@ TEST_F(OfficesTest, TwoOfficesNumberingAtOnceGetDistinctNumbers)
         {"per client", "C10015", 17},
         {"per client and exchange ID", "C10017", 18},
     };
+    // The modes run side by side, each on databases of its own.
+    struct Run {
+        const Mode *Numbering = nullptr;
+        std::unique_ptr<DataTestFolder> Folder = std::make_unique<DataTestFolder>();
+        QString Orders;
+        std::unique_ptr<OfficeRun> Offices[2];
+    };
+    std::vector<Run> runs;
     for (const Mode &mode : modes) {
-        SCOPED_TRACE(mode.Name);
-        DataTestFolder folder;
-        Prepare(folder);
+        Run &run = runs.emplace_back();
+        run.Numbering = &mode;
+        Prepare(*run.Folder);
+        run.Orders = FOrders;
         const QString settings = QString::fromLatin1(mode.Settings);
-        auto first = Launch(QStringLiteral("1"), {QStringLiteral("orders"), QString::number(count),
-                                                  QStringLiteral("17"), settings});
-        auto second = Launch(QStringLiteral("2"), {QStringLiteral("orders"), QString::number(count),
-                                                   QString::number(mode.SecondClient), settings});
-        QSet<int> numbers;
-        for (OfficeRun *office : {first.get(), second.get()}) {
+        for (int office = 0; office < 2; ++office)
+            run.Offices[office] = Launch(QString::number(office + 1),
+                                         {QStringLiteral("orders"), QString::number(count),
+                                          QString::number(office == 0 ? 17 : mode.SecondClient), settings});
+    }
+    for (Run &run : runs) {
+        SCOPED_TRACE(run.Numbering->Name);
+        for (const auto &office : run.Offices) {
             office->Finish(60000);
             ExpectWell(*office);
+        }
+        FOrders = run.Orders;
+        const QHash<int, int> stored = StoredNumbers();
+        for (const auto &office : run.Offices) {
             const QList<QStringList> orders = office->Reports(QStringLiteral("order"));
             EXPECT_EQ(orders.size(), count) << office->Output().toStdString();
+            // Each stored, with the number the office shows.
             for (const QStringList &order : orders) {
-                // Stored, with the number the office shows.
                 EXPECT_EQ(order.at(3), QStringLiteral("0"));
-                EXPECT_EQ(Committed(QStringLiteral("select nonakl from offers where id = ?"), {order.at(0).toInt()})
-                              .toInt(),
-                          order.at(1).toInt());
-                numbers.insert(order.at(1).toInt());
+                EXPECT_EQ(stored.value(order.at(0).toInt(), -1), order.at(1).toInt());
             }
-            std::cout << "[ figures  ] " << mode.Name << ": " << orders.size() << " orders in "
+            std::cout << "[ figures  ] " << run.Numbering->Name << ": " << orders.size() << " orders in "
                       << office->Reports(QStringLiteral("made")).value(0).value(0).toStdString() << " ms ("
                       << office->Elapsed() << " ms with the start), "
                       << office->Reports(QStringLiteral("refused")).size() << " refused\n";
         }
-        EXPECT_EQ(numbers.size(), 2 * count);
-        EXPECT_EQ(Committed(QStringLiteral("select count(distinct nonakl) from offers where ztype = 0")).toInt(),
-                  2 * count);
+        const QList<int> numbers = stored.values();
+        EXPECT_EQ(stored.size(), 2 * count);
+        EXPECT_EQ(QSet<int>(numbers.begin(), numbers.end()).size(), 2 * count);
     }
 }
 
