@@ -77,7 +77,9 @@ void Barrier(const QString &Round)
     mark.close();
     const int offices = Env("BRELMOX_OFFICE_COUNT").toInt();
     for (int waited = 0; waited < 30000; waited += 2) {
-        if (folder.entryList({QStringLiteral("barrier-") + Round + QStringLiteral("-*")}, QDir::Files).size() >= offices)
+        const QStringList arrived =
+            folder.entryList({QStringLiteral("barrier-") + Round + QStringLiteral("-*")}, QDir::Files);
+        if (arrived.size() >= offices)
             return;
         QThread::msleep(2);
     }

@@ -230,11 +230,10 @@ TEST_F(OfficesTest, TwoOfficesEditingOneOrderAreToldWhatIsStored)
             EXPECT_FALSE(refusal.at(4).isEmpty()) << "a refusal without its message";
         }
         EXPECT_EQ(office->Reports(QStringLiteral("pending")), QList<QStringList>{{QStringLiteral("0")}});
+        const QString stored = QStringLiteral("select ") + columns[column] +
+                               QStringLiteral(" from constructions where id = ?");
         for (const QStringList &held : office->Reports(QStringLiteral("holds")))
-            EXPECT_EQ(Committed(QStringLiteral("select ") + columns[column] + QStringLiteral(" from constructions where id = ?"),
-                                {held.at(0).toInt()})
-                          .toDouble(),
-                      held.at(1).toDouble())
+            EXPECT_EQ(Committed(stored, {held.at(0).toInt()}).toDouble(), held.at(1).toDouble())
                 << held.at(0).toStdString();
         std::cout << "[ figures  ] " << columns[column].toStdString() << ": "
                   << office->Reports(QStringLiteral("refused")).size() << " of " << edits << " edits refused\n";
@@ -257,7 +256,9 @@ TEST_F(OfficesTest, APositionAddedWhileAnotherOfficeHoldsTheOrderCanBeAddedAgain
     auto office = Launch(QStringLiteral("1"), {QStringLiteral("add"), QStringLiteral("1")}, 1);
     const QStringList refusal = office->WaitFor(QStringLiteral("refused"), 60000);
     ASSERT_FALSE(refusal.isEmpty()) << office->Output().toStdString();
-    EXPECT_TRUE(refusal.at(1).contains(QStringLiteral("другим пользователем"))) << refusal.at(1).toStdString();
+    // The reason, not only that the position was not stored.
+    EXPECT_TRUE(refusal.at(1).contains(QStringLiteral("другим пользователем")))
+        << refusal.at(1).toStdString();
     EXPECT_EQ(Committed(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 3);
 
     other.DefaultTransaction().Commit();
@@ -267,7 +268,7 @@ TEST_F(OfficesTest, APositionAddedWhileAnotherOfficeHoldsTheOrderCanBeAddedAgain
     const QList<QStringList> added = office->Reports(QStringLiteral("added"));
     ASSERT_EQ(added.size(), 1) << office->Output().toStdString();
     EXPECT_EQ(Committed(QStringLiteral("select count(*) from constructions where pid = 1")).toInt(), 4);
-    EXPECT_EQ(Committed(QStringLiteral("select count(*) from constructions where id = ?"), {added.first().at(0).toInt()})
-                  .toInt(),
-              1);
+    const QString rows = QStringLiteral("select count(*) from constructions where id = ?");
+    EXPECT_EQ(Committed(rows, {added.first().at(0).toInt()}).toInt(), 1);
+    EXPECT_EQ(Committed(rows, {refusal.at(0).toInt()}).toInt(), 0);
 }
