@@ -6,13 +6,16 @@
 #include "foundation/connection_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 TBRSRV *BRSRV = nullptr;
 
@@ -288,6 +291,26 @@ void TBRSRV::ZExecQueryC(const QString &SqlText)
 void TBRSRV::ZExecQueryP(const QString &SqlText)
 {
     ExecQuery(d->P, SqlText);
+}
+
+void TBRSRV::RetryLockConflicts(int CID, const std::function<void()> &Work)
+{
+    // The other office's change is a statement or an apply, committed at once.
+    constexpr int Tries = 100;
+    for (int tries = 1;; ++tries) {
+        try {
+            Work();
+            return;
+        } catch (const EFbLockConflict &) {
+            if (tries == Tries)
+                throw;
+            FbTransaction &transaction = Transaction(CID);
+            if (transaction.Active())
+                transaction.Rollback();
+            // Apart, so two offices that met do not meet again at once.
+            QThread::msleep(10 + QRandomGenerator::global()->bounded(40));
+        }
+    }
 }
 
 QString TBRSRV::FormatSQLUTF(const QString &s, const FbConnection &DB)

@@ -157,6 +157,11 @@ public:
     void ZExecQueryO(const QString &SqlText);
     void ZExecQueryC(const QString &SqlText);
     void ZExecQueryP(const QString &SqlText);
+    // Runs Work, which changes rows of the database of CID that another
+    // office may be changing at the same moment: a lock conflict rolls the
+    // database's transaction back and runs Work again in a fresh one, for
+    // some seconds at most; then the conflict goes to the caller.
+    void RetryLockConflicts(int CID, const std::function<void()> &Work);
     // s with every "win1251" turned into "utf8" when DB talks UTF8.
     static QString FormatSQLUTF(const QString &s, const FbConnection &DB);
 

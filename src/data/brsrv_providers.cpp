@@ -189,8 +189,9 @@ void TBRSRV::CDSBeforeExecute(DataSet &DataSet)
 ReconcileAction TBRSRV::CDSReconcileError(DataSet &DataSet, const EReconcileError &E, UpdateKind UpdateKind,
                                           ReconcileRecord &Record)
 {
-    // The renumbering trigger refuses rows it is itself changing: nothing to tell.
-    if ((E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no")))
+    // The renumbering trigger refuses rows it is itself changing: nothing to
+    // tell. A row another office holds is told wherever it was met.
+    if (!E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no")))
         return ReconcileAction::Skip;
     ReconcileErrorText = AddStrValue(ReconcileErrorText, E.Message(), QStringLiteral("\r"));
     return HandleReconcileError(DataSet, E, UpdateKind, Record);

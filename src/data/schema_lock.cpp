@@ -33,7 +33,10 @@ void MakeTable(FbConnection &connection)
 
 } // namespace
 
-SchemaLock::SchemaLock() = default;
+SchemaLock::SchemaLock(Row Kind)
+    : FRow(Kind)
+{
+}
 
 SchemaLock::~SchemaLock() = default;
 
@@ -68,11 +71,12 @@ void SchemaLock::Acquire(FbConnection &connection)
 
 void SchemaLock::TakeRow()
 {
-    FbStatement update(*FTransaction, QStringLiteral("update SCHEMA_LOCK set ID = ID where ID = 1"));
+    FbStatement update(*FTransaction, QStringLiteral("update SCHEMA_LOCK set ID = ID where ID = ?"));
+    update.SetParam(0, int(FRow));
     update.Execute();
     // A row of this transaction's own holds as well: another insert waits on its key.
     if (update.RowsAffected() == 0)
-        FbExecute(*FTransaction, QStringLiteral("insert into SCHEMA_LOCK (ID) values (1)"));
+        FbExecute(*FTransaction, QStringLiteral("insert into SCHEMA_LOCK (ID) values (?)"), {int(FRow)});
 }
 
 void SchemaLock::Release()

@@ -5,14 +5,16 @@
 class FbConnection;
 class FbTransaction;
 
-// Lets one attachment at a time run the schema steps of a shared database:
-// the holder keeps the single row of SCHEMA_LOCK changed in a transaction of
-// its own, and another attachment's Acquire waits on that row until the
-// holder releases it or its attachment ends. The table and its row are made
-// by the first Acquire that misses them.
+// Lets one attachment at a time do a piece of work on a shared database:
+// the holder keeps one row of SCHEMA_LOCK changed in a transaction of its
+// own, and another attachment's Acquire waits on that row until the holder
+// releases it or its attachment ends. The table and its rows are made by the
+// first Acquire that misses them. Each kind of work has a row.
 class SchemaLock {
 public:
-    SchemaLock();
+    enum Row { SchemaSteps = 1, OrderNumbers = 2 };
+
+    explicit SchemaLock(Row Kind = SchemaSteps);
     ~SchemaLock();
     SchemaLock(const SchemaLock &) = delete;
     SchemaLock &operator=(const SchemaLock &) = delete;
@@ -27,5 +29,6 @@ public:
 private:
     void TakeRow();
 
+    Row FRow;
     std::unique_ptr<FbTransaction> FTransaction;
 };

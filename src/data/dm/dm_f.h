@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataSet;
 class Field;
@@ -312,7 +313,8 @@ public:
     // assigns nothing and raises.
     void GetNewOfNo();
     // The checks that keep GUIDs and numbers of orders unique; each raises
-    // with the message the user sees.
+    // with the message the user sees. A number GetNewOfNo took from a
+    // maximum is checked when the order is stored (StoreOffers).
     void CheckUniqueOfferGUID();
     void CheckUniqueOfferNumber();
     // Calculated fields and posting of offers (the numbering's part).
@@ -419,6 +421,11 @@ public:
     void ConstructionsFirst();
     void OffersEdit();
     void offersApplyUpdates(int MaxErrors);
+    // Applies the pending changes of offers and replays refused ones. A
+    // number that GetNewOfNo took from a maximum may have been stored by
+    // another office meanwhile: under the order-number lock, held until the
+    // order is stored, such an order gets the next free number first.
+    void StoreOffers(int MaxErrors);
     // The change log of the current data module: MakeOfferCH with the positions.
     void MakeOfferCH(int OID, int CID, int Action);
 
@@ -620,6 +627,15 @@ private:
     std::unique_ptr<TECXMLParser> FSaveRecordDoc;
     QList<double> FConstrTypeK;
     NumberingSettings FNumbering;
+    // The number GetNewOfNo took from a maximum, and the order's ID then (0
+    // for a new one), until the order is stored.
+    struct MaximumNumber {
+        int Number = 0;
+        int ID = 0;
+    };
+    std::optional<MaximumNumber> FMaximumNumber;
+    bool MaximumNumberPending() const;
+    void RenumberWhenTaken();
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;

@@ -1,6 +1,7 @@
 #include "data/dm/dm_f.h"
 
 #include "data/brsrv.h"
+#include "data/schema_lock.h"
 #include "data/settings/settings_values.h"
 #include "foundation/utils/date_format.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -160,6 +161,56 @@ void TDM::GetNewOfNo()
     if (numbered)
         offers->FieldByName(QStringLiteral("NONAKL"))->SetAsInteger(number);
     offers->FieldByName(QStringLiteral("NoText"))->SetAsString(SubstituteTokens(text));
+    // Another office may take the same maximum before this order is stored;
+    // a generator's numbers are the order's alone.
+    FMaximumNumber.reset();
+    if (numbered && !n.ByGenerator)
+        FMaximumNumber = MaximumNumber{number, offers->FieldByName(QStringLiteral("ID"))->AsInteger()};
+}
+
+bool TDM::MaximumNumberPending() const
+{
+    if (!FMaximumNumber || offers->FieldByName(QStringLiteral("NONAKL"))->AsInteger() != FMaximumNumber->Number)
+        return false;
+    const int id = offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+    if (FMaximumNumber->ID != 0)
+        return id == FMaximumNumber->ID;
+    return id == 0 || offers->RecordUpdateStatus() == UpdateStatus::Inserted;
+}
+
+void TDM::RenumberWhenTaken()
+{
+    const Field *number = offers->FieldByName(QStringLiteral("NONAKL"));
+    const int given = number->AsInteger();
+    offers->Edit();
+    try {
+        GetNewOfNo();
+    } catch (...) {
+        offers->Cancel();
+        throw;
+    }
+    if (number->AsInteger() == given) {
+        offers->Cancel();
+        return;
+    }
+    // The order is stored by the caller, with the number it was given first
+    // never stored: nothing to log.
+    LogOfferChanges = false;
+    SkipOfferApplyOnce = true;
+    offers->Post();
+}
+
+void TDM::StoreOffers(int MaxErrors)
+{
+    SchemaLock numbers(SchemaLock::OrderNumbers);
+    if (MaximumNumberPending() && offers->ChangeCount() > 0) {
+        numbers.Acquire(FModule.IBDatabaseO());
+        RenumberWhenTaken();
+    }
+    FMaximumNumber.reset();
+    offers->ApplyUpdates(MaxErrors);
+    numbers.Release();
+    ReApplyUpdates();
 }
 
 void TDM::offersCalcFields(DataSet &DataSet)
@@ -193,7 +244,7 @@ void TDM::CheckUniqueOfferNumber()
 {
     const QString no = offers->FieldByName(QStringLiteral("No"))->AsString();
     if (!IsNumberedKind(offers->FieldByName(QStringLiteral("ZType"))->AsInteger()) || !FNumbering.UniqueNumbers ||
-        no.isEmpty())
+        no.isEmpty() || MaximumNumberPending())
         return;
     QString sql;
     QVariantMap params = {{QStringLiteral("ID"), offers->FieldByName(QStringLiteral("ID"))->AsInteger()}};

@@ -17,6 +17,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -117,6 +118,14 @@ void TDM::InstallOffersHandlers()
         };
     }
     offers->Events().AfterPost = [this](DataSet &DS) { offersAfterPost(DS); };
+    // Refused changes of positions stay pending while their order is shown;
+    // leaving the order sends them again, so a refusal shows once more
+    // instead of the change going unseen with the positions.
+    offers->Events().BeforeScroll = [this](DataSet &DS) {
+        if (constructions->Active() && constructions->ChangeCount() > 0 && constructions->Provider() &&
+            !DS.IsEmpty() && DS.FieldByName(QStringLiteral("ID"))->AsInteger() == FModule.ConstructionsFilterPID)
+            constructions->ApplyUpdates(-1);
+    };
     offers->SetOnFilterRecord([this](DataSet &DS) { return offersFilterRecord(DS); });
     for (DataSet *dataSet : {constructions, ostprofiles, OstProfilesHistory, OstProfilesProfiles})
         dataSet->Events().BeforePost = [this](DataSet &DS) { offersBeforePost(DS); };
@@ -253,7 +262,9 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
 
 void TDM::offersAfterPost(DataSet &DataSet)
 {
-    if (&DataSet != offers || !SkipOfferApplyOnce) {
+    if (&DataSet == offers && !SkipOfferApplyOnce) {
+        StoreOffers(-1);
+    } else if (&DataSet != offers) {
         DataSet.ApplyUpdates(-1);
         ReApplyUpdates();
     }
@@ -329,8 +340,17 @@ void TDM::constructionsBeforeApplyUpdates(DataSet &)
 
 void TDM::constructionsAfterApplyUpdates(DataSet &)
 {
-    UpdateOffersNonStandart(0);
-    OffersrefreshCurrentRecord(true, true);
+    // The positions are stored whatever becomes of the order's summary:
+    // another office refreshing the same order holds its row for a moment,
+    // which is waited for, and what still fails is no refusal of the positions.
+    const QString positionRefusals = ReconcileMessages;
+    try {
+        FModule.RetryLockConflicts(dbOrders, [this] { UpdateOffersNonStandart(0); });
+        OffersrefreshCurrentRecord(true, true);
+    } catch (const EFbLockConflict &conflict) {
+        MessageDlg(conflict.Message(), TMsgDlgType::mtWarning, mbOK);
+    }
+    ReconcileMessages = positionRefusals;
 }
 
 void TDM::documentsAfterPost(DataSet &DataSet)
@@ -522,8 +542,7 @@ void TDM::OffersEdit()
 
 void TDM::offersApplyUpdates(int MaxErrors)
 {
-    offers->ApplyUpdates(MaxErrors);
-    ReApplyUpdates();
+    StoreOffers(MaxErrors);
 }
 
 void TDM::MakeOfferCH(int OID, int CID, int Action)

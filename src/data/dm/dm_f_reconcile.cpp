@@ -17,10 +17,11 @@
 
 namespace {
 
-// The renumbering trigger of positions refuses rows it changes itself.
+// The renumbering trigger of positions refuses rows it changes itself. A row
+// another office holds is a refusal like any other, wherever it was met.
 bool IsRenumberingRefusal(const EReconcileError &E)
 {
-    return (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"));
+    return !E.LockConflict() && (E.Message() + E.Context()).toLower().contains(QLatin1String("constructions_t_no"));
 }
 
 // The answers after which the record still holds the user's values.

@@ -143,8 +143,11 @@ void TDM::LoadSettings()
 {
     userparams->Open();
     // Every start: one row of each ID, and the captions come from the program.
-    FModule.RemoveDuplicateIds(dbCatalogue, QStringLiteral("userconfig"));
-    FModule.ZExecQueryG(QStringLiteral("update userconfig set groupname = '', name = '', rem = ''"));
+    // A colleague's start changes the same rows: it is waited for.
+    FModule.RetryLockConflicts(dbCatalogue, [this] {
+        FModule.RemoveDuplicateIds(dbCatalogue, QStringLiteral("userconfig"));
+        FModule.ZExecQueryG(QStringLiteral("update userconfig set groupname = '', name = '', rem = ''"));
+    });
     for (const char *column : {"S1", "S2", "S3", "S4", "S5"})
         FModule.AlterColumnDomain(dbCatalogue, QStringLiteral("USERCONFIG"), QString::fromLatin1(column),
                                   QStringLiteral("DNAME255"));

@@ -53,6 +53,7 @@ struct UpdateError {
     QString Message;
     QString Context;
     int ErrorCode = 0; // SQLCODE, 0 when the refusal did not come from Firebird
+    bool LockConflict = false; // another transaction held a row the change needed
 };
 
 struct UpdateResult {

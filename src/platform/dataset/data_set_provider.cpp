@@ -8,6 +8,7 @@
 #include "platform/fb/fb_statement.h"
 
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -15,6 +16,13 @@ namespace {
 
 // Prepared statements kept per provider; more distinct texts than this start over.
 constexpr int StatementCacheLimit = 64;
+
+// A row another transaction holds is free again within moments when that
+// transaction is another user's apply, which commits at once: a change meeting
+// it tries again for about half a second before it counts as refused. A
+// failed statement leaves nothing behind, so it can simply run again.
+constexpr int LockConflictTries = 20;
+constexpr int LockConflictPause = 25;
 
 FieldType TypeOf(const FbColumn &column, int charSetId, bool knownCharSet)
 {
@@ -275,6 +283,20 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
     return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
 }
 
+bool DataSetProvider::ResolveWaiting(const QString &table, const std::vector<UpdateField> &fields,
+                                     const RowUpdate &update, QString &sql)
+{
+    for (int tries = 1;; ++tries) {
+        try {
+            return Resolve(table, fields, update, sql);
+        } catch (const EFbLockConflict &) {
+            if (tries == LockConflictTries)
+                throw;
+            QThread::msleep(LockConflictPause);
+        }
+    }
+}
+
 UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int maxErrors)
 {
     const QString table = CheckedUpdateTable(request.TableName, request.CommandText);
@@ -297,7 +319,7 @@ UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int max
         try {
             if (FBeforeUpdateRecord)
                 FBeforeUpdateRecord(*this, request.Fields, request.Updates[i]);
-            if (Resolve(table, request.Fields, request.Updates[i], sqlText)) {
+            if (ResolveWaiting(table, request.Fields, request.Updates[i], sqlText)) {
                 result.Applied[i] = true;
                 continue;
             }
@@ -305,6 +327,7 @@ UpdateResult DataSetProvider::ApplyUpdates(const UpdateRequest &request, int max
         } catch (const EFbError &e) {
             error.Message = e.Message();
             error.ErrorCode = e.SqlCode();
+            error.LockConflict = dynamic_cast<const EFbLockConflict *>(&e) != nullptr;
         } catch (const Exception &e) {
             error.Message = e.Message();
         }

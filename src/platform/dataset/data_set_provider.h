@@ -107,6 +107,9 @@ private:
     void BindParams(FbStatement &statement, const QVariantMap &params) const;
     bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
                  QString &sql);
+    // Resolve, waiting a moment for a row that another transaction holds.
+    bool ResolveWaiting(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
+                        QString &sql);
     using Params = std::vector<const QVariant *>;
     // The cached statement for sql, executed with positional parameters.
     FbStatement &Run(const QString &sql, const Params &params);

@@ -159,7 +159,7 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
                                    return std::nullopt;
                                return provider->FetchRow(table, commandText, fields, oldValues);
                            });
-    const EReconcileError exception(error.Message, error.Context, error.ErrorCode);
+    const EReconcileError exception(error.Message, error.Context, error.ErrorCode, error.LockConflict);
     const ReconcileAction action =
         FEvents.OnReconcileError ? FEvents.OnReconcileError(*this, exception, kind, record) : ReconcileAction::Skip;
 

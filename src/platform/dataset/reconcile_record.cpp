@@ -19,10 +19,11 @@ ReconcileErrorEvent &DialogSlot()
 
 } // namespace
 
-EReconcileError::EReconcileError(const QString &message, const QString &context, int errorCode)
+EReconcileError::EReconcileError(const QString &message, const QString &context, int errorCode, bool lockConflict)
     : EDatabaseError(message)
     , FContext(context)
     , FErrorCode(errorCode)
+    , FLockConflict(lockConflict)
 {
 }
 

@@ -26,15 +26,18 @@ class DataSet;
 enum class ReconcileAction { Skip, Abort, Merge, Correct, Cancel, Refresh };
 
 // The refusal itself: the database's message and, as context, the statement.
+// LockConflict: another transaction held a row the change needed.
 class EReconcileError : public EDatabaseError {
 public:
-    EReconcileError(const QString &message, const QString &context, int errorCode);
+    EReconcileError(const QString &message, const QString &context, int errorCode, bool lockConflict = false);
     const QString &Context() const { return FContext; }
     int ErrorCode() const { return FErrorCode; }
+    bool LockConflict() const { return FLockConflict; }
 
 private:
     QString FContext;
     int FErrorCode;
+    bool FLockConflict;
 };
 
 // One refused change as a reconcile handler reads it: its kind and, for each

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -70,9 +71,12 @@ void DatabasePositionSteps::ApplyPositions()
 {
     DataSet &rows = Positions();
     // The refused row was shown by the reconcile step; the add must not go
-    // on as if it were stored.
+    // on as if it were stored, and says why (another office holding the
+    // order, say), so the user knows to try again.
+    DM->ReconcileMessages.clear();
     if (rows.ChangeCount() > 0 && rows.ApplyUpdates(-1) > 0)
-        throw EDatabaseError(QStringLiteral("{Позиция не сохранена в заказе}"));
+        throw EDatabaseError(QStringLiteral("{Позиция не сохранена в заказе}!\r\r%s"),
+                             {std::exchange(DM->ReconcileMessages, {})});
     try {
         rows.RefreshRecord();
     } catch (const Exception &) {

@@ -11,6 +11,9 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -101,6 +104,32 @@ TEST_F(DMOffersTest, APositionIsLabelledByItsPlaceInTheOrder)
     positions.FieldByName(QStringLiteral("POS"))->SetAsString(QStringLiteral("X"));
     positions.Post();
     EXPECT_EQ(positions.FieldByName(QStringLiteral("POS"))->AsString(), QStringLiteral("K2"));
+}
+
+// A change of a position refused because another attachment holds the order
+// is shown and stays pending; leaving the order sends it again, so it is not
+// dropped unseen with the order's positions.
+TEST_F(DMOffersTest, ARefusedPositionChangeIsSentAgainWhenItsOrderIsLeft)
+{
+    FbConnection other;
+    other.SetDatabaseName(folder.Path(Orders));
+    other.SetUserName(QStringLiteral("SYSDBA"));
+    FbExecute(other.DefaultTransaction(), QStringLiteral("update constructions set r3 = 1 where id = 11"));
+    GoTo(1);
+    DataSet &positions = *dm->constructions;
+    ASSERT_TRUE(positions.Locate(QStringLiteral("ID"), 12));
+    positions.Edit();
+    positions.FieldByName(QStringLiteral("QQ"))->SetAsInteger(7);
+    positions.Post();
+    dm->ReconcileMessages.clear();
+    EXPECT_EQ(positions.ApplyUpdates(-1), 1);
+    EXPECT_FALSE(dm->ReconcileMessages.isEmpty());
+    EXPECT_EQ(positions.ChangeCount(), 1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select qq from constructions where id = 12")).toInt(), 2);
+
+    other.DefaultTransaction().Commit();
+    GoTo(2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select qq from constructions where id = 12")).toInt(), 7);
 }
 
 TEST_F(DMOffersTest, PostingAnOrderFillsItsDatesAndKeepsItsGUID)

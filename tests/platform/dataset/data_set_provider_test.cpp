@@ -2,8 +2,13 @@
 
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -160,6 +165,34 @@ TEST(DataSetProviderTest, KeyOnlyOverwritesWhereAllValuesRefuses)
     EXPECT_EQ(byAll->ChangeCount(), 1); // the refused change is kept
     EXPECT_EQ(byAll->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("mine"));
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 8")).toString(), QStringLiteral("theirs"));
+}
+
+// A row another user holds uncommitted is waited for a moment: held on, the
+// change is refused as a lock conflict; released meanwhile, it is applied.
+TEST(DataSetProviderTest, ARowHeldElsewhereIsWaitedForAMomentThenRefused)
+{
+    DataSetDatabase db;
+    auto provider = db.Provider(AllHolidays, UpdateWhere::KeyOnly);
+    auto holidays = db.Open(*provider);
+    auto other = db.Connect();
+    FbExecute(other->DefaultTransaction(), QStringLiteral("update holidays set qty = 100 where id = 3"));
+    bool conflict = false;
+    holidays->Events().OnReconcileError = [&conflict](DataSet &, const EReconcileError &error, UpdateKind,
+                                                      ReconcileRecord &) {
+        conflict = error.LockConflict();
+        return ReconcileAction::Skip;
+    };
+    SetName(*holidays, 3, QStringLiteral("held"));
+    EXPECT_EQ(holidays->ApplyUpdates(-1), 1);
+    EXPECT_TRUE(conflict);
+
+    std::thread release([&other] {
+        QThread::msleep(100);
+        other->DefaultTransaction().Commit();
+    });
+    EXPECT_EQ(holidays->ApplyUpdates(-1), 0);
+    release.join();
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 3")).toString(), QStringLiteral("held"));
 }
 
 TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
