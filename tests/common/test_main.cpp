@@ -1,8 +1,12 @@
+#include "foundation/lang/language_choice.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 // The one main of every test executable: tests run without a display and get
-// the application object that widgets, timers and threads expect.
+// the application object that widgets, timers and threads expect. With
+// BRELMOX_SYSTEM_LANGUAGE set (scripts/screenshots.sh sets it), the windows
+// start in the system's language, as the login chooses it for a new user.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -10,6 +14,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setApplicationName(QStringLiteral("BrelmoxTests"));
+    if (!qEnvironmentVariableIsEmpty("BRELMOX_SYSTEM_LANGUAGE"))
+        UseLanguage(SystemLanguageCode());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
