@@ -1,4 +1,5 @@
 #include "foundation/lang/language_choice.h"
+#include "foundation/lang/translation.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -14,8 +15,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setApplicationName(QStringLiteral("BrelmoxTests"));
-    if (!qEnvironmentVariableIsEmpty("BRELMOX_SYSTEM_LANGUAGE"))
+    if (!qEnvironmentVariableIsEmpty("BRELMOX_SYSTEM_LANGUAGE")) {
+        // As the program starts: the lower layers' texts go through the translator too.
+        InstallExceptionTranslator();
+        // A test's static text may have read the dictionary before its resource was there.
+        LoadLanguageResource(QStringLiteral("LNG"));
         UseLanguage(SystemLanguageCode());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
