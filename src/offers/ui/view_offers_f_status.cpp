@@ -212,6 +212,9 @@ void TViewOffersF::SetupStatusCommands()
     commandsLayout->addStretch(1);
     auto *column = static_cast<QBoxLayout *>(bar->parentWidget()->layout());
     column->insertWidget(column->indexOf(bar) + 1, commands);
+    // The grid gives up the row's height, so the panel still shrinks to its
+    // smallest share of the tab: a header and a line of batches.
+    cxGridParts->setMinimumHeight(48);
 
     // --- events
     connect(MonthCalendar1, &QCalendarWidget::clicked, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });
