@@ -29,9 +29,22 @@
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder
 # (constr_conf_expr.png).
+# With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
+# windows show in it, chosen as the login chooses it for a new user (the
+# system's language), into build/screenshots/<language>.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_BUILD_DIR:-$ROOT/build}"
+
+if [ $# -gt 0 ]; then
+  case "$1" in
+    ru) locale=ru_RU ;; ua) locale=uk_UA ;; en) locale=en_GB ;;
+    de) locale=de_DE ;; it) locale=it_IT ;; pl) locale=pl_PL ;;
+    *) echo "usage: $0 [ru|ua|en|de|it|pl]" >&2; exit 2 ;;
+  esac
+  export LC_ALL="$locale.UTF-8" BRELMOX_SYSTEM_LANGUAGE=1
+  export BRELMOX_SCREENSHOTS_DIR="$BUILD_DIR/screenshots/$1"
+fi
 
 "$ROOT/scripts/setup.sh"
 BRELMOX_TARGET=test_shell "$ROOT/scripts/build.sh"
@@ -53,4 +66,4 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
-echo "Screenshots: $BUILD_DIR/screenshots"
+echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

@@ -146,11 +146,11 @@ void PricingPanel::WireControls()
     }
     PageControl.SetActivePage(TabSheetKompl);
 
-    GroupBoxParams.SetCaption(QStringLiteral(" Параметры изделия "));
+    GroupBoxParams.SetCaption(QStringLiteral(" {Параметры изделия} "));
     GroupBoxRed.SetCaption(QStringLiteral(" {Скидки} "));
     for (PanelSelector selector : Selectors) {
         PanelComboBox &combo = Selector(selector);
-        combo.SetHint(QStringLiteral("Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню"));
+        combo.SetHint(QStringLiteral("{Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню}"));
         combo.OnCloseUp = [this](PanelControl *Sender) { ComboCloseUp(Sender); };
     }
     ComboBoxPS.OnChange = [this](PanelControl *Sender) { ComboBoxPSChange(Sender); };

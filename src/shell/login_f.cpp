@@ -2,7 +2,7 @@
 
 #include "data/brsrv.h"
 #include "foundation/connection_values.h"
-#include "foundation/lang/qt_translations.h"
+#include "foundation/lang/language_choice.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/ui/form_lock.h"
@@ -34,7 +34,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -278,30 +277,22 @@ void TLoginF::SetCaptions()
 
 void TLoginF::ChooseLanguage()
 {
+    // The user's last choice, else the system's language.
     const QString stored = LoadStringFromRegistry(RegistryCurrentUser, BrelmoxKey, QStringLiteral("lang"));
-    for (QAction *language : FLanguages->actions()) {
-        if (language->text() == stored) {
-            language->trigger();
-            return;
+    for (const QString &code : {stored, SystemLanguageCode()}) {
+        for (QAction *language : FLanguages->actions()) {
+            if (language->text() == code) {
+                language->trigger();
+                return;
+            }
         }
     }
-    QAction *chosen = RU;
-    switch (QLocale::system().language()) {
-    case QLocale::German: chosen = DE; break;
-    case QLocale::Ukrainian: chosen = UA; break;
-    case QLocale::English: chosen = EN; break;
-    case QLocale::Italian: chosen = IT; break;
-    case QLocale::Polish: chosen = PL; break;
-    default: break;
-    }
-    chosen->trigger();
 }
 
 void TLoginF::LangExecute(QAction *Language)
 {
     const QString code = Language->text();
-    SetCurrentLanguage(code.toLower());
-    LoadQtTranslations(code);
+    UseLanguage(code);
     Language->setChecked(true);
     LangButton->setText(code);
     RestoreFormTexts(this);

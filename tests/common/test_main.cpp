@@ -1,8 +1,13 @@
+#include "foundation/lang/language_choice.h"
+#include "foundation/lang/translation.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 // The one main of every test executable: tests run without a display and get
-// the application object that widgets, timers and threads expect.
+// the application object that widgets, timers and threads expect. With
+// BRELMOX_SYSTEM_LANGUAGE set (scripts/screenshots.sh sets it), the windows
+// start in the system's language, as the login chooses it for a new user.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -10,6 +15,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setApplicationName(QStringLiteral("BrelmoxTests"));
+    if (!qEnvironmentVariableIsEmpty("BRELMOX_SYSTEM_LANGUAGE")) {
+        // As the program starts: the lower layers' texts go through the translator too.
+        InstallExceptionTranslator();
+        // A test's static text may have read the dictionary before its resource was there.
+        LoadLanguageResource(QStringLiteral("LNG"));
+        UseLanguage(SystemLanguageCode());
+    }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

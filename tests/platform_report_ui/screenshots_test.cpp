@@ -14,17 +14,26 @@
 
 namespace {
 
-// The texts as the Russian user sees them: without their translation braces.
+// The texts as the Russian user sees them: without their translation braces,
+// unless the run's language has put the dictionary's translator in place.
 class ReportScreenshots : public testing::Test {
 protected:
     void SetUp() override
     {
+        FOwnTranslator = Exception::Translate(QStringLiteral("{x}")) == QLatin1String("{x}");
+        if (!FOwnTranslator)
+            return;
         Exception::SetTranslator([](const QString &text) {
             return text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}')) ? text.mid(1, text.size() - 2)
                                                                                          : text;
         });
     }
-    void TearDown() override { Exception::SetTranslator({}); }
+    void TearDown() override
+    {
+        if (FOwnTranslator)
+            Exception::SetTranslator({});
+    }
+    bool FOwnTranslator = false;
 };
 
 TEST_F(ReportScreenshots, Preview)

@@ -277,21 +277,21 @@ QWidget *TEditObjectF::BuildMainTab()
     outer->addLayout(columns);
     DataSource *source = FSources.value(goods);
     QFormLayout &left = *AddForm(*columns);
-    const FieldControl names[] = {{"MAT_NAME", "Наименование"}, {"ARTICUL", "Артикул"}};
+    const FieldControl names[] = {{"MAT_NAME", "{Наименование}"}, {"ARTICUL", "{Артикул}"}};
     NameEdit = qobject_cast<QLineEdit *>(AddControl(page, left, source, names[0]));
-    QPushButton *lamination = SmallButton(page, "NameSuffixButton", "+", "Добавить приставки ламинации");
+    QPushButton *lamination = SmallButton(page, "NameSuffixButton", "+", "{Добавить приставки ламинации}");
     AttachButton(page, left, lamination);
     AddControl(page, left, source, names[1]);
-    QPushButton *article = SmallButton(page, "ArticleButton", "…", "Артикул из наименования");
+    QPushButton *article = SmallButton(page, "ArticleButton", "…", "{Артикул из наименования}");
     AttachButton(page, left, article);
     const FieldControl leftFields[] = {
-        {"Mat_type", "К пересчета"}, {"MAT_WEIGHT", "Вес, кг."}, {"MAT_Recyclers", "Отход, %"},
-        {"EDIZM", "Ед. изм."},       {"Params", "Параметры"},    {"MAT_EXPR", "Измерение"},
-        {"MatGroup", "Группа"},      {"MatGroup1", "Опция"},
+        {"Mat_type", "{К пересчета}"}, {"MAT_WEIGHT", "{Вес, кг.}"}, {"MAT_Recyclers", "{Отход, %}"},
+        {"EDIZM", "{Ед. изм.}"},       {"Params", "{Параметры}"},    {"MAT_EXPR", "{Измерение}"},
+        {"MatGroup", "{Группа}"},      {"MatGroup1", "{Опция}"},
     };
     for (const FieldControl &control : leftFields)
         AddControl(page, left, source, control);
-    left.addRow(Caption("Раздел", page), NewPickerRow(page, QStringLiteral("PIDName"), source, QStringLiteral("PID"),
+    left.addRow(Caption("{Раздел}", page), NewPickerRow(page, QStringLiteral("PIDName"), source, QStringLiteral("PID"),
                                                        ListSource(DMC->goodcat_copy), QStringLiteral("NAME"),
                                                        [] { return PickCatalogueCategory(); }));
     QPushButton *presets = new QPushButton(QStringLiteral("{Задать параметры}"), page);
@@ -299,24 +299,24 @@ QWidget *TEditObjectF::BuildMainTab()
     left.addRow(QString(), presets);
     ZGROUP = PlainCombo(page, "ZGROUP", {QStringLiteral("{Обычный}"), QStringLiteral("{Ламинация (пленка)}"),
                                          QStringLiteral("{Доп.услуги}")});
-    left.addRow(Caption("Тип объекта", page), ZGROUP);
+    left.addRow(Caption("{Тип объекта}", page), ZGROUP);
 
     QFormLayout &right = *AddForm(*columns);
     const FieldControl rightFields[] = {
-        {"Mat_Rule", "Условие применения"},
-        {"mat_rule_after", "Отложенная обработка", 'c'},
-        {"Msg", "Сообщение при ограничении"},
-        {"Mat_Rule1", "Условие рекомендуемого применения"},
-        {"mat_rule1_after", "Отложенная обработка", 'c'},
-        {"Msg1", "Сообщение при предупреждении"},
-        {"NonStandart", "Нестандарт"},
-        {"OCName", "ОЦ Операция"},
-        {"DevName", "Префикс разбивки"},
-        {"DevPriority", "Приоритет разбивки"},
-        {"DMODE", "Режим отладки объекта", 'p'},
-        {"NPOSF", "Безбумажка - доп.позиция", 'c'},
-        {"AvForSale", "Доступен для продажи", 'c'},
-        {"HideForSaleD", "Скрыть для продажи в дил.", 'c'},
+        {"Mat_Rule", "{Условие применения}"},
+        {"mat_rule_after", "{Отложенная обработка}", 'c'},
+        {"Msg", "{Сообщение при ограничении}"},
+        {"Mat_Rule1", "{Условие рекомендуемого применения}"},
+        {"mat_rule1_after", "{Отложенная обработка}", 'c'},
+        {"Msg1", "{Сообщение при предупреждении}"},
+        {"NonStandart", "{Нестандарт}"},
+        {"OCName", "{ОЦ Операция}"},
+        {"DevName", "{Префикс разбивки}"},
+        {"DevPriority", "{Приоритет разбивки}"},
+        {"DMODE", "{Режим отладки объекта}", 'p'},
+        {"NPOSF", "{Безбумажка - доп.позиция}", 'c'},
+        {"AvForSale", "{Доступен для продажи}", 'c'},
+        {"HideForSaleD", "{Скрыть для продажи в дил.}", 'c'},
     };
     for (const FieldControl &control : rightFields) {
         QWidget *editor = AddControl(page, right, source, control);
@@ -335,24 +335,24 @@ QWidget *TEditObjectF::BuildMainTab()
     auto *saleColumns = new QHBoxLayout(GroupBoxSale);
     QFormLayout &sale = *AddForm(*saleColumns);
     const FieldControl saleFields[] = {
-        {"GoodP_o5", "Цена"}, {"Price_1", "ГРН"}, {"Price_2", "USD"}, {"Price_3", "EURO"}};
+        {"GoodP_o5", "{Цена}"}, {"Price_1", "{ГРН}"}, {"Price_2", "USD"}, {"Price_3", "EURO"}};
     for (const FieldControl &control : saleFields)
         AddControl(GroupBoxSale, sale, source, control);
     Price_group = PlainCombo(GroupBoxSale, "Price_group",
                              {QStringLiteral("{нет}"), "A", "B", "C", "D", "E", "F"});
-    sale.addRow(Caption("Поправочный коэффициент", GroupBoxSale), Price_group);
-    sale.addRow(Caption("Взять цену из", GroupBoxSale),
+    sale.addRow(Caption("{Поправочный коэффициент}", GroupBoxSale), Price_group);
+    sale.addRow(Caption("{Взять цену из}", GroupBoxSale),
                 NewPickerRow(GroupBoxSale, QStringLiteral("PriceFromName"), source, QStringLiteral("price_id"),
                              ListSource(DMC->goods_copy1), QStringLiteral("MAT_NAME"),
                              [] { return PickCatalogueObject(TranslateText(QStringLiteral("{Объекты}"))); }));
     QFormLayout &saleAmounts = *AddForm(*saleColumns);
-    const FieldControl saleAmountFields[] = {{"P_IN1K", "К, ГРН"}, {"P_IN2K", "К, USD"}, {"P_IN3K", "К, EURO"}};
+    const FieldControl saleAmountFields[] = {{"P_IN1K", "{К, ГРН}"}, {"P_IN2K", "{К, USD}"}, {"P_IN3K", "{К, EURO}"}};
     for (const FieldControl &control : saleAmountFields)
         AddControl(GroupBoxSale, saleAmounts, FSources.value(MatPrices), control);
     auto *cost = new QHBoxLayout(GroupBoxCost);
     QFormLayout &costForm = *AddForm(*cost);
     const QString symbol = QLocale().currencySymbol();
-    const FieldControl costFields[] = {{"P_IN1", "ГРН"}, {"P_IN2", "USD"}, {"P_IN3", "EURO"}};
+    const FieldControl costFields[] = {{"P_IN1", "{ГРН}"}, {"P_IN2", "USD"}, {"P_IN3", "EURO"}};
     for (const FieldControl &control : costFields)
         AddControl(GroupBoxCost, costForm, FSources.value(MatPrices), control);
     if (!symbol.isEmpty())
@@ -368,7 +368,7 @@ QWidget *TEditObjectF::BuildMainTab()
             lookup->SetListField(QStringLiteral("NAME"));
             lookup->SetDataSource(FSources.value(MatPrices));
             lookup->SetDataField(QString::fromLatin1(field));
-            form->addRow(Caption(field[0] == 'M' ? "Наценка" : "Валюта", box), lookup);
+            form->addRow(Caption(field[0] == 'M' ? "{Наценка}" : "{Валюта}", box), lookup);
         }
     }
     prices->addWidget(GroupBoxSale, 2);
@@ -420,11 +420,11 @@ QWidget *TEditObjectF::BuildPrintTab()
     DataSource *source = FSources.value(goods);
     QFormLayout &left = *AddForm(*columns);
     const FieldControl leftFields[] = {
-        {"Demands", "Отображать в заявках"}, {"ComplList", "Номер списка в отправном листе"},
-        {"ComplListF", "Номер списка (фикт. рама)"}, {"Offer", "Заказ"}, {"Labels", "Этикетка"},
-        {"SP1", "Примечание1"}, {"SP2", "Примечание2"}, {"SP3", "Примечание3"}, {"SP4", "Примечание4"},
-        {"SP5", "Примечание5"}, {"SP6", "Примечание6"}, {"SP7", "Примечание7"}, {"SP8", "Примечание8"},
-        {"SP9", "Примечание9"}, {"SP10", "Примечание10"},
+        {"Demands", "{Отображать в заявках}"}, {"ComplList", "{Номер списка в отправном листе}"},
+        {"ComplListF", "{Номер списка (фикт. рама)}"}, {"Offer", "{Заказ}"}, {"Labels", "{Этикетка}"},
+        {"SP1", "{Примечание1}"}, {"SP2", "{Примечание2}"}, {"SP3", "{Примечание3}"}, {"SP4", "{Примечание4}"},
+        {"SP5", "{Примечание5}"}, {"SP6", "{Примечание6}"}, {"SP7", "{Примечание7}"}, {"SP8", "{Примечание8}"},
+        {"SP9", "{Примечание9}"}, {"SP10", "{Примечание10}"},
     };
     for (const FieldControl &control : leftFields)
         AddControl(content, left, source, control);
@@ -436,27 +436,27 @@ QWidget *TEditObjectF::BuildPrintTab()
             [this, list](const QPoint &At) { ComplListMenu->exec(list->mapToGlobal(At)); });
     QFormLayout &right = *AddForm(*columns);
     const FieldControl rightFields[] = {
-        {"OfferRem", "Доп. описание для предложения (ID/Наименование/Текст)", 'm'},
-        {"Rzn", "Прив. сопр. мат. (Rzn)"}, {"Lzn", "Лин. К. дистанц. планки (Lzn)"},
-        {"KGlass", "К пропускания света"}, {"SoundInsulation", "Звукоизоляция"},
-        {"SunProtectionFactor", "Общий коэф. пропускания солн. энергии"}, {"FieldFF", "Показатель"},
-        {"DOrder", "Очередь "}, {"DrawingRemark", "Спец. позиция"},
-        {"DGroup", "Группировать позиции", 'p'}, {"TN1", "Отображать на общей накладной", 'p'},
-        {"ComplListC", "Добавлять цвет к наименованию", 'p'},
+        {"OfferRem", "{Доп. описание для предложения (ID/Наименование/Текст)}", 'm'},
+        {"Rzn", "{Прив. сопр. мат. (Rzn)}"}, {"Lzn", "{Лин. К. дистанц. планки (Lzn)}"},
+        {"KGlass", "{К пропускания света}"}, {"SoundInsulation", "{Звукоизоляция}"},
+        {"SunProtectionFactor", "{Общий коэф. пропускания солн. энергии}"}, {"FieldFF", "{Показатель}"},
+        {"DOrder", "{Очередь} "}, {"DrawingRemark", "{Спец. позиция}"},
+        {"DGroup", "{Группировать позиции}", 'p'}, {"TN1", "{Отображать на общей накладной}", 'p'},
+        {"ComplListC", "{Добавлять цвет к наименованию}", 'p'},
     };
     for (const FieldControl &control : rightFields)
         AddControl(content, right, source, control);
     DType = PlainCombo(content, "DType", {QStringLiteral("{не отображать}"), QStringLiteral("{отображать в профилях}"),
                                           QStringLiteral("{отображать в фурнитуре}"),
                                           QStringLiteral("{отображать в дополнениях}")});
-    right.addRow(Caption(" Отображение  ", content), DType);
+    right.addRow(Caption(" {Отображение}  ", content), DType);
     auto *picture = new DBImage(content);
     picture->setObjectName(QStringLiteral("IMG"));
     picture->SetDataSource(source);
     picture->SetDataField(QStringLiteral("IMG"));
     picture->setMinimumSize(120, 120);
     picture->installEventFilter(this);
-    right.addRow(Caption("Изображение", content), picture);
+    right.addRow(Caption("{Изображение}", content), picture);
     return Scrolled(content, PageControl1);
 }
 
@@ -467,21 +467,21 @@ QWidget *TEditObjectF::BuildOptimisationTab()
     DataSource *source = FSources.value(goods);
     QFormLayout &first = *AddForm(*columns);
     const FieldControl firstFields[] = {
-        {"OptCode", "Код профиля"}, {"OptL", "Длина"}, {"OptL1", "Длина 2"}, {"OptRS", "Ликвидный остаток"},
-        {"OptX", "Кромка"}, {"OptCW", "Толщина реза (-1 = 0мм)"}, {"OptUR", "Уменьшение остатка"},
-        {"OptNPS", "Профиль оптимизации"}, {"OptLN", "Номер формы этикетки"}, {"OptNoF", "Номер формы наряда"},
-        {"OptCRL", "Неликвидный остаток"}, {"OptMinX", "Мин. размер для оптимизации"},
-        {"OptMaxX", "Макс. размер для оптимизации"}, {"OptOrder", "Порядок в задании"},
+        {"OptCode", "{Код профиля}"}, {"OptL", "{Длина}"}, {"OptL1", "{Длина 2}"}, {"OptRS", "{Ликвидный остаток}"},
+        {"OptX", "{Кромка}"}, {"OptCW", "{Толщина реза (-1 = 0мм)}"}, {"OptUR", "{Уменьшение остатка}"},
+        {"OptNPS", "{Профиль оптимизации}"}, {"OptLN", "{Номер формы этикетки}"}, {"OptNoF", "{Номер формы наряда}"},
+        {"OptCRL", "{Неликвидный остаток}"}, {"OptMinX", "{Мин. размер для оптимизации}"},
+        {"OptMaxX", "{Макс. размер для оптимизации}"}, {"OptOrder", "{Порядок в задании}"},
     };
     for (const FieldControl &control : firstFields)
         AddControl(content, first, source, control);
     QFormLayout &second = *AddForm(*columns);
     const FieldControl secondFields[] = {
-        {"RecNo", "Номер тележки для остатков"}, {"OptRoundS", "Шаг округления остатков"},
-        {"OptMaxRemSize", "Макс. размер остатка"}, {"OptMaxRemSizeDiv", "Деление остатка"},
-        {"OptQWarning", "Количество палок для сообщения"}, {"OptKRest", "Условные потери на остатке"},
-        {"OptNonAdd", "Добавить к длине нестандарта"}, {"OptIndRec", "Индивидуальная тележка"},
-        {"OptColorRule", "Условие цвета"},
+        {"RecNo", "{Номер тележки для остатков}"}, {"OptRoundS", "{Шаг округления остатков}"},
+        {"OptMaxRemSize", "{Макс. размер остатка}"}, {"OptMaxRemSizeDiv", "{Деление остатка}"},
+        {"OptQWarning", "{Количество палок для сообщения}"}, {"OptKRest", "{Условные потери на остатке}"},
+        {"OptNonAdd", "{Добавить к длине нестандарта}"}, {"OptIndRec", "{Индивидуальная тележка}"},
+        {"OptColorRule", "{Условие цвета}"},
     };
     for (const FieldControl &control : secondFields)
         AddControl(content, second, source, control);
@@ -510,15 +510,15 @@ QWidget *TEditObjectF::BuildOptimisationTab()
     OptUG = PlainCombo(content, "OptUG", {QStringLiteral("{взять из параметров}"),
                                           QStringLiteral("{всегда в 1 профиль}"),
                                           QStringLiteral("{всегда в 2 профиля}")});
-    third.addRow(Caption(" Тип раскроя ", content), OptUG);
+    third.addRow(Caption(" {Тип раскроя} ", content), OptUG);
     const FieldControl checks[] = {
-        {"OptCT", "Хранить остатки по цветам", 'p'}, {"OptUC", "Не отмечать при подготовке", 'p'},
-        {"OptCRS", "Контроль ликвидных остатков", 'p'}, {"OptDOA", "Не кроить арочные профиля", 'p'},
-        {"OptDON", "Не кроить нест. профиля", 'p'}, {"OptRWMans", "Единый склад обрезков", 'p'},
-        {"Opt4head", "Опт. для 4-головой сварки", 'p'}, {"OptFromNew", "Всегда кроить из новых палок", 'c'},
-        {"OptCC", "Не хранить тип ламинации", 'c'}, {"OptDONS", "Не кроить нест. профиля в ст.", 'c'},
-        {"OptRevSort", "Обр. сортировка при опт.", 'c'}, {"OptLamAfter", "Ламинация после оптимизац.", 'c'},
-        {"OptCCOld", "Подмена цвета в артикуле", 'c'},
+        {"OptCT", "{Хранить остатки по цветам}", 'p'}, {"OptUC", "{Не отмечать при подготовке}", 'p'},
+        {"OptCRS", "{Контроль ликвидных остатков}", 'p'}, {"OptDOA", "{Не кроить арочные профиля}", 'p'},
+        {"OptDON", "{Не кроить нест. профиля}", 'p'}, {"OptRWMans", "{Единый склад обрезков}", 'p'},
+        {"Opt4head", "{Опт. для 4-головой сварки}", 'p'}, {"OptFromNew", "{Всегда кроить из новых палок}", 'c'},
+        {"OptCC", "{Не хранить тип ламинации}", 'c'}, {"OptDONS", "{Не кроить нест. профиля в ст.}", 'c'},
+        {"OptRevSort", "{Обр. сортировка при опт.}", 'c'}, {"OptLamAfter", "{Ламинация после оптимизац.}", 'c'},
+        {"OptCCOld", "{Подмена цвета в артикуле}", 'c'},
     };
     for (const FieldControl &control : checks) {
         QWidget *box = AddControl(content, third, source, control);
@@ -533,9 +533,9 @@ QWidget *TEditObjectF::BuildStockTab()
     auto *page = new QWidget;
     auto *columns = new QHBoxLayout(page);
     QFormLayout &form = *AddForm(*columns);
-    const FieldControl fields[] = {{"UOP_Nom_Group", "Номенклатурная группа"}, {"UOP_Provider", "Поставщик"},
-                                   {"UOP_Qty_Provider", "Кратность упаковки"},
-                                   {"UOP_Qty_Stock", "Кратность перемещения"}};
+    const FieldControl fields[] = {{"UOP_Nom_Group", "{Номенклатурная группа}"}, {"UOP_Provider", "{Поставщик}"},
+                                   {"UOP_Qty_Provider", "{Кратность упаковки}"},
+                                   {"UOP_Qty_Stock", "{Кратность перемещения}"}};
     for (const FieldControl &control : fields)
         AddControl(page, form, FSources.value(goods), control)->installEventFilter(this);
     columns->addStretch(1);

@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +28,7 @@ constexpr int ClientWidth = 740;
 constexpr int ClientHeight = 520;
 constexpr int PictureSide = 490;
 constexpr int IconSide = 24;
+constexpr int MinListWidth = 121;
 constexpr int HelpTopic = 4030000;
 
 struct TypeButtonEntry {
@@ -93,7 +95,7 @@ TForm2::TForm2(TForm1 &Designer, TLineModel &Model, OpeningTypesState &State, QW
 
     Clb = new QListWidget(this);
     Clb->setObjectName(QStringLiteral("Clb"));
-    Clb->setFixedSize(121, 180);
+    Clb->setFixedSize(MinListWidth, 180);
     connect(Clb, &QListWidget::itemClicked, this, [this] { clbClick(); });
 
     SpinButton1 = new QWidget(this);
@@ -195,6 +197,9 @@ void TForm2::FormActivate()
     const QString caption = TranslateText(QStringLiteral("{Стеклопакет} №"));
     for (int n = 1; n <= FModel.CContur(); ++n)
         Clb->addItem(caption + QString::number(n));
+    // The list widens to its captions, which run longer in some languages.
+    const int scrollBar = Clb->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Clb);
+    Clb->setFixedWidth(std::max(MinListWidth, Clb->sizeHintForColumn(0) + 2 * Clb->frameWidth() + scrollBar));
     ClearVidil();
     Clb->setCurrentRow(0);
     FState.EditedOpening = 0;

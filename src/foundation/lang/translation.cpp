@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 // A translation may itself hold keys, which are translated in turn; a
@@ -46,6 +48,34 @@ Dictionaries &State()
 {
     static Dictionaries state;
     return state;
+}
+
+qsizetype LeadingBlanks(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[n] == u' ')
+        ++n;
+    return n;
+}
+
+qsizetype TrailingBlanks(QStringView text)
+{
+    qsizetype n = 0;
+    while (n < text.size() && text[text.size() - 1 - n] == u' ')
+        ++n;
+    return n;
+}
+
+// The dictionary's reader drops the blanks around a text, so the blanks
+// around a key (what joins it to the text beside it) go around its
+// translation.
+QString WithBlanksOf(const QString &key, const QString &translation)
+{
+    const qsizetype lead = std::max<qsizetype>(0, LeadingBlanks(key) - LeadingBlanks(translation));
+    const qsizetype trail = std::max<qsizetype>(0, TrailingBlanks(key) - TrailingBlanks(translation));
+    if (lead == 0 && trail == 0)
+        return translation;
+    return QString(lead, u' ') + translation + QString(trail, u' ');
 }
 
 bool HasBrace(const QString &text)
@@ -95,7 +125,7 @@ QString TranslateKey(const QString &key)
     QString text = state.main.Root()->NamedItem(key)->NamedItem(state.language)->Text();
     if (text.isEmpty())
         text = state.second.Root()->NamedItem(key)->NamedItem(state.language)->Text();
-    return text.isEmpty() ? key : text;
+    return text.isEmpty() ? key : WithBlanksOf(key, text);
 }
 
 QString TranslateText(const QString &text)

@@ -346,6 +346,8 @@ void TViewOffersF::CreateComponents()
     ProgressBarOffers = Named<QProgressBar>(QStringLiteral("ProgressBarOffers"));
     ProgressBarOffers->setTextVisible(false);
     ProgressBarOffers->setMaximumHeight(12);
+    // The gauge gives way first when a longer language's captions need the row.
+    ProgressBarOffers->setMinimumWidth(24);
     AddTo(PanelProgress, {ProgressBarOffers});
     AddTo(PanelOffersFilter, {PanelCX1, PanelCX3, Panel41});
     PanelOffersFilter->layout()->addWidget(PanelProgress);

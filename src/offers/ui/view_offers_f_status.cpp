@@ -24,6 +24,7 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QMenu>
 #include <QProgressBar>
@@ -192,15 +193,28 @@ void TViewOffersF::SetupStatusCommands()
     int at = barLayout->indexOf(ComboBoxParts) + 1;
     for (QWidget *control : std::initializer_list<QWidget *>{RB_Part, RB_Parts, RB_Free, RB_Query})
         barLayout->insertWidget(at++, control);
+    barLayout->addWidget(Panel10);
+    // The batch commands take a row of their own below the views: beside
+    // them, their captions ran wider than the window in longer languages.
+    auto *commands = new QWidget;
+    commands->setObjectName(QStringLiteral("PanelPartsCommands"));
+    auto *commandsLayout = new QHBoxLayout(commands);
+    commandsLayout->setContentsMargins(barLayout->contentsMargins());
+    commandsLayout->setSpacing(barLayout->spacing());
     for (QAction *action : {StatusPartA, AddToPartA, AddToPartsFromOffersA, DeletePartA, SelectOffersByPartsA}) {
         auto *button = new QPushButton(action->text());
         button->setObjectName(QStringLiteral("Btn") + action->objectName());
         button->setToolTip(action->toolTip());
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button, [button, action] { button->setVisible(action->isVisible()); });
-        barLayout->insertWidget(at++, button);
+        commandsLayout->addWidget(button);
     }
-    barLayout->addWidget(Panel10);
+    commandsLayout->addStretch(1);
+    auto *column = static_cast<QBoxLayout *>(bar->parentWidget()->layout());
+    column->insertWidget(column->indexOf(bar) + 1, commands);
+    // The grid gives up the row's height, so the panel still shrinks to its
+    // smallest share of the tab: a header and a line of batches.
+    cxGridParts->setMinimumHeight(48);
 
     // --- events
     connect(MonthCalendar1, &QCalendarWidget::clicked, this, [this] { Guarded([this] { MonthCalendar1Click(); }); });

@@ -48,7 +48,7 @@ constexpr int FormWidth = 1200;
 constexpr int FormHeight = 650;
 
 const QString SelectorHint = QStringLiteral(
-    "Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню");
+    "{Нажатие: левой кнопкой мыши - выпадающий список, правой кнопкой - выпадающее меню}");
 
 // One selector panel of GroupBoxParams: its label over the box and its "..." button.
 struct SelectorRow {
@@ -223,7 +223,7 @@ void TCtrl::SetCurrencyAction(QAction *Action)
 
 QWidget *TCtrl::CreateParams()
 {
-    auto *box = Named(new QGroupBox(QStringLiteral(" Параметры изделия "), this), "GroupBoxParams");
+    auto *box = Named(new QGroupBox(QStringLiteral(" {Параметры изделия} "), this), "GroupBoxParams");
     box->setFixedWidth(320);
     auto *layout = new QVBoxLayout(box);
     layout->setSpacing(2);
@@ -480,7 +480,7 @@ QWidget *TCtrl::CreateAccessoryLines(QWidget *Page)
     layout->setContentsMargins(0, 0, 0, 0);
     auto *row = new QHBoxLayout;
     auto *add = Named(new QPushButton(QStringLiteral("{Добавить}"), lines), "BitBtnAddKompl");
-    add->setToolTip(QStringLiteral("Нажатие: левой кнопкой мыши - справочник, правой кнопкой - выпадающее меню"));
+    add->setToolTip(QStringLiteral("{Нажатие: левой кнопкой мыши - справочник, правой кнопкой - выпадающее меню}"));
     add->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(add, &QWidget::customContextMenuRequested, this, [this, add](const QPoint &At) {
         ShowErrors([&] {

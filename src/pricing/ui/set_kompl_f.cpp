@@ -1,5 +1,7 @@
 #include "pricing/ui/set_kompl_f.h"
 
+#include "foundation/lang/translation.h"
+
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -45,7 +47,7 @@ TSetKomplF::TSetKomplF(DataSet &Catalogue, DataSet &Lines, QWidget *parent)
     , FLines(Lines)
 {
     setObjectName(QStringLiteral("SetKomplF"));
-    setWindowTitle(QStringLiteral("Установка дополнения"));
+    setWindowTitle(TranslateText(QStringLiteral("{Установка дополнения}")));
     FCatalogueSource = new DataSource(this);
     FCatalogueSource->SetDataSet(&Catalogue);
     FormCreate();
@@ -82,7 +84,7 @@ void TSetKomplF::FormCreate()
     buttons->addStretch();
     BitBtnOk = Named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("BitBtnOk"));
     BitBtnOk->setDefault(true);
-    BitBtnCancel = Named(new QPushButton(QStringLiteral("Отмена"), this), QStringLiteral("BitBtnCancel"));
+    BitBtnCancel = Named(new QPushButton(TranslateText(QStringLiteral("{Отмена}")), this), QStringLiteral("BitBtnCancel"));
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(BitBtnOk);
@@ -122,7 +124,7 @@ void TSetKomplF::CreateParamEditors()
         PlaceInCell(label, editor, int(k));
         Editors.push_back(editor);
     }
-    auto *quantityLabel = Named(new QLabel(QStringLiteral("Количество"), PanelParams), QStringLiteral("LabelQty"));
+    auto *quantityLabel = Named(new QLabel(TranslateText(QStringLiteral("{Количество}")), PanelParams), QStringLiteral("LabelQty"));
     SpinEditQty = Named(new QSpinBox(PanelParams), QStringLiteral("SpinEditQty"));
     SpinEditQty->setRange(1, std::numeric_limits<int>::max());
     SpinEditQty->setValue(1);

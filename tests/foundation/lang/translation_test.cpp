@@ -1,5 +1,7 @@
 #include "foundation/lang/translation.h"
 
+#include "braced_texts.h"
+
 #include "foundation/lang/qt_translations.h"
 #include "foundation/lang/translate_data_set.h"
 
@@ -12,6 +14,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,8 @@ protected:
         Add(LangDictionary(), QStringLiteral("a"), QStringLiteral("x {b} y"));
         Add(LangDictionary(), QStringLiteral("b"), QStringLiteral("B"));
         Add(LangDictionary(), QStringLiteral("loop"), QStringLiteral("<{loop}>"));
+        Add(LangDictionary(), QStringLiteral(" копия"), QStringLiteral("Kopie"));
+        Add(LangDictionary(), QStringLiteral("Параметры:  "), QStringLiteral("Parameter:"));
         Add(LangDictionary2(), QStringLiteral("Заказ"), QStringLiteral("Auftrag"));
         SetCurrentLanguage(QStringLiteral("ru"));
     }
@@ -72,6 +78,9 @@ TEST_F(Translation, TextsInGerman)
         {u"} {b", u"} {b"},                    // unpaired braces stay
         {u"{b}}{b}", u"B}B"},
         {u"no keys", u"no keys"},
+        // The dictionary holds no blanks around a text: the key's stay.
+        {u"Окно{ копия}", u"Окно Kopie"},
+        {u"{Параметры:  }2", u"Parameter:  2"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TranslateText(QString::fromUtf16(c.text)), QString::fromUtf16(c.expected))
@@ -125,19 +134,47 @@ TEST_F(Translation, ResourceDictionaries)
     EXPECT_EQ(TranslateText(QStringLiteral("{Цена}")), QStringLiteral("Preis"));
 }
 
-// The arguments fill the placeholders in order: a translation that drops,
-// adds or reorders one shows the wrong value in its place.
+// What a translation keeps of its key, printed so that a difference reads
+// well: printf-style placeholders and "%%" in order (the arguments fill them
+// in order), Qt's %1..%9 in any order (they are numbered), and the number of
+// line breaks.
+QString Shape(const QString &text)
+{
+    static const QRegularExpression placeholder(
+        QStringLiteral("%(%|[-+#0]*(\\d+|\\*)?(\\.(\\d+|\\*))?(hh|h|ll|l|L|q|j|z|t)?[diouxXeEfFgGcsp]|[1-9])"));
+    QStringList ordered;
+    QStringList numbered;
+    for (const QRegularExpressionMatch &match : placeholder.globalMatch(text))
+        (match.capturedLength() == 2 && match.captured().at(1).isDigit() ? numbered : ordered) << match.captured();
+    numbered.sort();
+    return ordered.join(u' ') + QStringLiteral(" | ") + numbered.join(u' ') + QStringLiteral(" | ")
+        + QString::number(text.count(u'\n')) + QStringLiteral(" line breaks");
+}
+
+TEST(TextShape, PlaceholdersAndLineBreaks)
+{
+    const struct {
+        const char16_t *key;
+        const char16_t *translation;
+        bool same;
+    } cases[] = {
+        {u"Файл %s не найден", u"File %s not found", true},
+        {u"%s из %d", u"%d of %s", false},                 // printf arguments go in order
+        {u"%-10.2f руб.", u"%.2f rub.", false},
+        {u"%1 из %2", u"%2 of %1", true},                  // numbered ones may move
+        {u"%1 из %2", u"%1 of %3", false},
+        {u"Скидка 5%", u"5% discount", true},               // a bare percent sign is no placeholder
+        {u"100%% готово", u"100% done", false},
+        {u"Строка 1\nСтрока 2", u"Line 1 Line 2", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Shape(QString::fromUtf16(c.key)) == Shape(QString::fromUtf16(c.translation)), c.same)
+            << QString::fromUtf16(c.key).toStdString();
+}
+
 TEST_F(Translation, EveryEntryOfTheProgramsDictionaryTranslatesEachLanguageWithTheKeysPlaceholders)
 {
     LoadLanguageResource(QStringLiteral("LNG"));
-    static const QRegularExpression placeholder(QStringLiteral("%%|%[sdfgxuen]"));
-    const auto placeholders = [](const QString &text) {
-        QStringList found;
-        for (const QRegularExpressionMatch &match : placeholder.globalMatch(text))
-            if (match.captured() != QLatin1String("%%"))
-                found << match.captured();
-        return found;
-    };
     TXMLItem *root = LangDictionary().Root();
     ASSERT_GT(root->Count(), 0);
     for (int i = 0; i < root->Count(); ++i) {
@@ -145,7 +182,7 @@ TEST_F(Translation, EveryEntryOfTheProgramsDictionaryTranslatesEachLanguageWithT
         for (const char *language : {"de", "it", "en", "pl", "ua"}) {
             const QString text = entry->NamedItem(QString::fromLatin1(language))->Text();
             EXPECT_FALSE(text.isEmpty()) << entry->Name().toStdString() << " " << language;
-            EXPECT_EQ(placeholders(text), placeholders(entry->Name())) << entry->Name().toStdString() << " " << language;
+            EXPECT_EQ(Shape(text), Shape(entry->Name())) << entry->Name().toStdString() << " " << language;
         }
     }
     // Keys with the characters a tag name does not usually hold.
@@ -154,6 +191,54 @@ TEST_F(Translation, EveryEntryOfTheProgramsDictionaryTranslatesEachLanguageWithT
     EXPECT_EQ(TranslateText(QStringLiteral("{Значение '%s' не является допустимым целым числом}")),
               QStringLiteral("The value '%s' is not a valid whole number"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Логотип (кликнуть 2 раза)}")), QStringLiteral("Logo (double-click)"));
+}
+
+// What counts as a text the program can show: see braced_texts.h.
+TEST(BracedTexts, OnlyTheTextsTheProgramCanShowAreKeys)
+{
+    const auto cpp = [](const QString &source) { return CppStringLiterals(source); };
+    const auto pascal = [](const QString &source) { return PascalStringLiterals(source); };
+    const auto report = [](const QString &source) { return ReportTexts(source.toUtf8()); };
+    const struct {
+        std::function<QStringList(const QString &)> literals;
+        const char16_t *source;
+        const char16_t *keys;
+    } cases[] = {
+        {cpp, u"f(\"{Открыть}\"); // \"{Комментарий}\"\n/* \"{Нет}\" */", u"Открыть"},
+        {cpp, u"g(u\"{Первая \" /* ; */\n  \"строка}\", L\"{Да}\")", u"Первая строка|Да"},
+        {cpp, u"QStringLiteral(\"{Строка\\n\\\"два\\\"\\x41\\101\\u0411}\")", u"Строка\n\"два\"AAБ"},
+        {cpp, u"R\"x({Сырой \"текст\" \\n})x\"", u"Сырой \"текст\" \\n"},
+        {cpp, u"int n = 1'000; char c = '\"'; char16_t d = u'\"'; s = \"{Да}\";", u"Да"},
+        {cpp, u"\"{a {Файл} b} {font-size: 2px;} {Цена} {Price}\"", u"Файл|Цена"},
+        {pascal, u"{ it's a note } (* '{Нет}' *) // '{Нет}'\n"
+                 u"ShowMessage('{Сценарий ''%s''}' + '{Да'#13#10'ещё}');",
+         u"Сценарий '%s'|Да\r\nещё"},
+        {report, u"<R><Memo text=\"{Цена} &amp; {Скидка}\"/><Memo>{Текст}</Memo>"
+                 u"<Script>{ it's a note } begin ShowMessage('{Из сценария}'); end.</Script></R>",
+         u"Цена|Скидка|Текст|Из сценария"},
+    };
+    for (const auto &c : cases) {
+        QStringList keys;
+        for (const QString &text : c.literals(QString::fromUtf16(c.source)))
+            keys << BracedKeys(text);
+        EXPECT_EQ(keys.join(u'|'), QString::fromUtf16(c.keys)) << QString::fromUtf16(c.source).toStdString();
+    }
+}
+
+// Every braced text of src/, the report templates and the built-in scripts
+// has an entry; the test above then holds each entry to all five languages.
+TEST_F(Translation, EveryBracedTextOfTheSourcesHasAnEntry)
+{
+    LoadLanguageResource(QStringLiteral("LNG"));
+    const QMap<QString, QString> keys = BracedKeysOfSources(QStringLiteral(BRELMOX_SOURCE_DIR));
+    ASSERT_TRUE(keys.contains(QStringLiteral("Закрыть"))) << "the sources were not found";
+    TXMLItem *root = LangDictionary().Root();
+    QStringList missing;
+    for (auto key = keys.cbegin(); key != keys.cend(); ++key)
+        if (root->IndexOfName(key.key()) < 0)
+            missing << u'"' + key.key() + QStringLiteral("\"  ") + key.value();
+    EXPECT_TRUE(missing.isEmpty()) << missing.size() << " of " << keys.size() << " keys have no entry; the first 50:\n"
+                                   << missing.mid(0, 50).join(u'\n').toStdString();
 }
 
 TEST_F(Translation, ExceptionMessagesAreTranslatedThenFilled)
