@@ -109,10 +109,10 @@ QString CreateProcedureName(const QString &sql)
 // A catalogue marked at its first start receives the starter catalogue. A
 // failure keeps the mark: the next start tries again, and the session goes on
 // with the catalogue as it is.
-void InstallStarterCatalogue(FbConnection &Catalogue)
+void InstallStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)
 {
     try {
-        if (InstallPendingStarterCatalogue(Catalogue))
+        if (InstallPendingStarterCatalogue(Catalogue, Prices))
             qCInfo(lcSchema).noquote() << Catalogue.DatabaseName() << "received the starter catalogue";
     } catch (const Exception &error) {
         qCWarning(lcSchema).noquote() << "the starter catalogue was not installed in" << Catalogue.DatabaseName()
@@ -587,7 +587,7 @@ void TBRSRV::CreateBases()
         for (const SchemaTable &table : *tables)
             UpgradeTable(Index, table);
         if (Index == 1 && !FSchemaFailed[Index])
-            InstallStarterCatalogue(MainConnection(Index));
+            InstallStarterCatalogue(MainConnection(Index), IBDatabaseP());
         // The trigger and procedures read columns that the tables above add.
         if (Index == 4) {
             UpgradeConstructionsTrigger();

@@ -2,16 +2,67 @@
 
 #include "data/base_files.h"
 #include "data/schema_scripts.h"
+#include "foundation/utils/stored_values.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+
+#include <array>
 
 namespace {
 
 // The mark is a generator: it is made with the database and goes with the
 // starter rows' commit.
 const QLatin1String PendingMark("STARTER_CATALOGUE");
+
+// The currency rates of the catalogue's settings, roubles first.
+std::array<double, 3> SettingRates(FbTransaction &Catalogue)
+{
+    std::array<double, 3> rates{};
+    for (int k = 0; k < 3; ++k)
+        rates[size_t(k)] =
+            FbSelectValue(Catalogue, QStringLiteral("select F1 from USERCONFIG where ID = ?"), {1601 + k}).toDouble();
+    return rates;
+}
+
+// The sample's purchase prices go into the prices database as the catalogue
+// editor keeps them: encoded, in three currencies at the settings' rates and
+// without a margin of their own, since the price groups' coefficients are
+// the dealer's margins. An object saved in the editor then keeps its price.
+void WritePurchasePrices(FbTransaction &Catalogue, FbTransaction &Prices)
+{
+    const std::array<double, 3> rates = SettingRates(Catalogue);
+    QVariantList currency{QStringLiteral("Курс")};
+    for (int side = 0; side < 2; ++side)
+        for (const double rate : rates)
+            currency << EncodeStoredValue(rate);
+    FbExecute(Prices,
+              QStringLiteral("update or insert into CURRENCY (ID, NAME, C1, C2, C3, O1, O2, O3, SORTID) "
+                             "values (1, ?, ?, ?, ?, ?, ?, ?, 1) matching (ID)"),
+              currency);
+    FbExecute(Prices,
+              QStringLiteral("update or insert into MARGINS (ID, NAME, ZVALUE, SORTID) values (1, ?, ?, 1) matching (ID)"),
+              {QStringLiteral("Без наценки"), EncodeStoredValue(1)});
+    FbStatement goods(Catalogue, QStringLiteral("select ID, PRICE_1, PRICE_2, PRICE_3 from GOODS "
+                                                "where coalesce(PRICE_1, 0) <> 0 or coalesce(PRICE_2, 0) <> 0 "
+                                                "or coalesce(PRICE_3, 0) <> 0"));
+    goods.Execute();
+    while (goods.Fetch()) {
+        QVariantList row{goods.Value(0)};
+        double cost = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double price = goods.Value(k + 1).toDouble();
+            row << EncodeStoredValue(price);
+            cost += price * rates[size_t(k)];
+        }
+        row << EncodeStoredValue(cost);
+        FbExecute(Prices,
+                  QStringLiteral("update or insert into MATPRICES (ID, C_ID, M_ID, P_IN1, P_IN2, P_IN3, P_IN) "
+                                 "values (?, 1, 1, ?, ?, ?, ?) matching (ID)"),
+                  row);
+    }
+}
 
 } // namespace
 
@@ -24,7 +75,7 @@ void CreateStarterCatalogueBase(const QString &databaseName, const QString &user
     });
 }
 
-bool InstallPendingStarterCatalogue(FbConnection &Catalogue)
+bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)
 {
     FbTransaction &transaction = Catalogue.DefaultTransaction();
     const bool pending =
@@ -35,11 +86,16 @@ bool InstallPendingStarterCatalogue(FbConnection &Catalogue)
         return false;
     // Only the starter rows are undone by a failure below.
     transaction.Commit();
+    FbTransaction &prices = Prices.DefaultTransaction();
     try {
         FbScript(transaction).Execute(SchemaScript(QStringLiteral("starter_catalogue.sql")));
+        WritePurchasePrices(transaction, prices);
         transaction.ExecuteImmediate(QStringLiteral("DROP GENERATOR ") + PendingMark);
+        // The prices are written again by a start that finds the mark.
+        prices.Commit();
         transaction.Commit();
     } catch (...) {
+        prices.Rollback();
         transaction.Rollback();
         throw;
     }

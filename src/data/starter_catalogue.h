@@ -16,6 +16,7 @@ class FbConnection;
 void CreateStarterCatalogueBase(const QString &databaseName, const QString &user, const QString &password);
 
 // When the catalogue on Catalogue carries the mark, fills it with the starter
-// catalogue and removes the mark in one transaction, so an interrupted
-// filling leaves the mark for the next start. True when it was filled.
-bool InstallPendingStarterCatalogue(FbConnection &Catalogue);
+// catalogue and its purchase prices into the prices database on Prices, and
+// removes the mark in the catalogue's transaction, so an interrupted filling
+// leaves the mark for the next start. True when it was filled.
+bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices);

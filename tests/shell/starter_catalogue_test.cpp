@@ -9,15 +9,20 @@
 #include "data/brsrv.h"
 #include "data/starter_catalogue.h"
 #include "calc/state/calc_state.h"
+#include "catalogue/ui/config_f.h"
+#include "catalogue/ui/edit_object_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/dm/dm_f.h"
+#include "data/dmc/dmc.h"
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
+#include "foundation/utils/stored_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "offers/ui/view_offers_f.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -28,11 +33,14 @@
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
+#include "shell/main_f.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -41,13 +49,13 @@
 
 namespace {
 
-QVariant CatalogueValue(const QString &Folder, const QString &Sql)
+QVariant BaseValue(const QString &File, const QString &Sql)
 {
-    FbConnection catalogue;
-    catalogue.SetDatabaseName(Folder + QStringLiteral("BRGLOBAL.FDB"));
-    catalogue.SetUserName(Connection().DatabaseUser);
-    catalogue.SetPassword(Connection().DatabasePassword);
-    return FbSelectValue(catalogue.DefaultTransaction(), Sql);
+    FbConnection base;
+    base.SetDatabaseName(File);
+    base.SetUserName(Connection().DatabaseUser);
+    base.SetPassword(Connection().DatabasePassword);
+    return FbSelectValue(base.DefaultTransaction(), Sql);
 }
 
 // One row of the bill of materials: the object, one piece's measure (a bar's
@@ -110,7 +118,12 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
     WaitForClearThread();
     FreeBRSRV();
     const QString folder = login.Folder();
-    const auto value = [&folder](const char *Sql) { return CatalogueValue(folder, QString::fromUtf8(Sql)).toInt(); };
+    const auto value = [&folder](const char *Sql) {
+        return BaseValue(folder + QStringLiteral("BRGLOBAL.FDB"), QString::fromUtf8(Sql)).toInt();
+    };
+    const auto price = [&folder](const char *Sql) {
+        return DecodeStoredValue(BaseValue(folder + QStringLiteral("BRPRICES.FDB"), QString::fromUtf8(Sql)).toDouble());
+    };
 
     EXPECT_EQ(value("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'STARTER_CATALOGUE'"), 0);
     const std::pair<const char *, int> counts[] = {
@@ -144,6 +157,16 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
         EXPECT_EQ(value(sql), expected) << sql;
     // The list price in roubles: a frame metre of 260 at the margin 1.6.
     EXPECT_EQ(value("select GOODP_O5 from GOODS where MAT_NAME = 'ПВХ-70 Рама 66'"), 416);
+    // The purchase prices as the catalogue editor keeps them: a glass unit's
+    // square metre of 23 euros, the euro at 100 roubles, no margin of its own.
+    const int glassUnit = value("select ID from GOODS where MAT_NAME = 'Стеклопакет 4-10-4-10-4'");
+    EXPECT_EQ(price(qPrintable(QStringLiteral("select P_IN3 from MATPRICES where ID = %1").arg(glassUnit))), 23);
+    EXPECT_EQ(price(qPrintable(QStringLiteral("select P_IN from MATPRICES where ID = %1").arg(glassUnit))), 2300);
+    EXPECT_EQ(price("select C3 from CURRENCY where ID = 1"), 100);
+    EXPECT_EQ(price("select ZVALUE from MARGINS where ID = 1"), 1);
+    EXPECT_EQ(BaseValue(folder + QStringLiteral("BRPRICES.FDB"), QStringLiteral("select count(*) from MATPRICES")).toInt(),
+              value("select count(*) from GOODS where coalesce(PRICE_1, 0) + coalesce(PRICE_2, 0) "
+                    "+ coalesce(PRICE_3, 0) <> 0"));
 }
 
 // The installed catalogue stays empty unless the first start marks it; the
@@ -155,23 +178,27 @@ TEST(StarterCatalogue, OnlyAMarkedCatalogueIsFilledAndAFailedFillingKeepsTheMark
     const QString password = Connection().DatabasePassword;
     const QString plain = folder.filePath(QStringLiteral("PLAIN.FDB"));
     const QString marked = folder.filePath(QStringLiteral("MARKED.FDB"));
+    const QString pricesFile = folder.filePath(QStringLiteral("PRICES.FDB"));
     CreateInstalledBase(dbCatalogue, plain, user, password);
     CreateStarterCatalogueBase(marked, user, password);
+    CreateInstalledBase(dbPrices, pricesFile, user, password);
     const auto connect = [&](FbConnection &Base, const QString &File) {
         Base.SetDatabaseName(File);
         Base.SetUserName(user);
         Base.SetPassword(password);
     };
 
+    FbConnection prices;
+    connect(prices, pricesFile);
     FbConnection empty;
     connect(empty, plain);
-    EXPECT_FALSE(InstallPendingStarterCatalogue(empty));
+    EXPECT_FALSE(InstallPendingStarterCatalogue(empty, prices));
     EXPECT_EQ(FbSelectValue(empty.DefaultTransaction(), QStringLiteral("select count(*) from GOODS")).toInt(), 0);
 
     // Without the schema steps the catalogue lacks its tables: nothing stays.
     FbConnection incomplete;
     connect(incomplete, marked);
-    EXPECT_THROW(InstallPendingStarterCatalogue(incomplete), Exception);
+    EXPECT_THROW(InstallPendingStarterCatalogue(incomplete, prices), Exception);
     FbTransaction &transaction = incomplete.DefaultTransaction();
     EXPECT_EQ(FbSelectValue(transaction, QStringLiteral("select count(*) from GOODS")).toInt(), 0);
     EXPECT_EQ(FbSelectValue(transaction, QStringLiteral("select count(*) from GOODCAT")).toInt(), 0);
@@ -179,6 +206,7 @@ TEST(StarterCatalogue, OnlyAMarkedCatalogueIsFilledAndAFailedFillingKeepsTheMark
                                                         "where RDB$GENERATOR_NAME = 'STARTER_CATALOGUE'"))
                   .toInt(),
               1);
+    EXPECT_EQ(FbSelectValue(prices.DefaultTransaction(), QStringLiteral("select count(*) from MATPRICES")).toInt(), 0);
 }
 
 
@@ -350,4 +378,65 @@ TEST(StarterCatalogue, EveryModelOfTheLibraryCalculatesAndPricesWithoutAWarning)
             EXPECT_EQ((result.Bom.at({row.Object, std::lround(row.Measure)})), row.Pieces)
                 << row.Object.toStdString() << " " << row.Measure;
     }
+}
+
+// A dealer's price change on the starter catalogue: a window priced into an
+// order, the frame profile's purchase price raised in the catalogue editor's
+// object window, and the order's recalculation takes the new price.
+TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalculation)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    double before = 0;
+    double after = 0;
+    RunInSession(login, [&] {
+        auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
+        ASSERT_NE(orders, nullptr);
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        orders->findChild<QAction *>(QStringLiteral("NewOfferA"))->trigger();
+        // The user answers every question yes, or OK where that is the answer.
+        const MessageDialogHandler previous =
+            SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons Buttons) {
+                return int((Buttons & mbOK) != 0 ? mrOk : mrYes);
+            });
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            TZkImageControlF &editor = designer->ZkImageControlF();
+            editor.PageControl1->setCurrentWidget(editor.TabSheetModel);
+            EXPECT_TRUE(DM->Models->Locate(QStringLiteral("NAME"), QStringLiteral("Окно поворотно-откидное 700 x 1400")));
+            editor.Action(QStringLiteral("LoadModelA"))->trigger();
+            // Price, then Ctrl+D adds the window to the order.
+            WhenModalShows<TCtrl>([](TCtrl *panel) {
+                panel->findChild<QToolButton *>(QStringLiteral("ButtonPrice0"))->click();
+                QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+            });
+            QTest::mouseClick(designer->BitBtnCalc, Qt::LeftButton);
+            designer->BitBtn8->click();
+        });
+        orders->findChild<QAction *>(QStringLiteral("AddToOfferA"))->trigger();
+        ASSERT_EQ(DM->constructions->RecordCount(), 1);
+        before = DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+
+        WhenModalShows<TConfigF>([](TConfigF *catalogue) {
+            EXPECT_TRUE(DMC->goods->Locate(QStringLiteral("MAT_NAME"), QStringLiteral("ПВХ-70 Рама 66")));
+            WhenModalShows<TEditObjectF>([](TEditObjectF *object) {
+                EXPECT_EQ(object->MatPrices->FieldByName(QStringLiteral("P_IN1"))->AsFloat(), 260);
+                object->MatPrices->Edit();
+                object->MatPrices->FieldByName(QStringLiteral("P_IN1"))->SetAsFloat(300);
+                object->OKButton->click();
+            });
+            catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
+            catalogue->reject();
+        });
+        mainF->Action(QStringLiteral("ConfiGA"))->trigger();
+        orders->findChild<QAction *>(QStringLiteral("RecalcOfA"))->trigger();
+        after = DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+        SetMessageDialogHandler(previous);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+
+    // The frame's bars 2 x 706 and 2 x 1406 mm, 40 roubles a metre dearer,
+    // at the profiles' margin 1.6.
+    EXPECT_GT(before, 0);
+    EXPECT_NEAR(after - before, (2 * 0.706 + 2 * 1.406) * 40 * 1.6, 0.01) << before << " " << after;
 }
