@@ -9,6 +9,13 @@
 #include <QImageWriter>
 #include <QList>
 
+#include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QImage Decoded(const QByteArray &stream)
@@ -27,6 +34,30 @@ QByteArray Encoded(const QImage &image, const QByteArray &format)
     if (!image.save(&buffer, format.constData()))
         throw EConvertError(QStringLiteral("{Не удалось записать рисунок в формате %s}"), {QString::fromLatin1(format)});
     return bytes;
+}
+
+// Pixels from row[0] on that show colour (alpha ignored), at most limit (at
+// least 1: row[0] is of that colour). Report drawings are mostly one colour,
+// so runs are long and the scan goes eight pixels at a time.
+int RunLength(const QRgb *row, int limit, QRgb colour)
+{
+    int run = 1;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32(int(colour));
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+    for (; limit - run >= 8; run += 8) {
+        const auto *at = reinterpret_cast<const __m128i *>(row + run);
+        const __m128i low = _mm_cmpeq_epi32(_mm_or_si128(_mm_loadu_si128(at), alpha), wanted);
+        const __m128i high = _mm_cmpeq_epi32(_mm_or_si128(_mm_loadu_si128(at + 1), alpha), wanted);
+        const unsigned same = unsigned(_mm_movemask_ps(_mm_castsi128_ps(low)))
+            | unsigned(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4;
+        if (same != 0xFF)
+            return run + std::countr_one(same);
+    }
+#endif
+    while (run < limit && (row[run] | 0xFF000000u) == colour)
+        ++run;
+    return run;
 }
 
 } // namespace
@@ -69,14 +100,13 @@ void CompactBitmapToStream(const QImage &Bitmap, QByteArray &Stream)
     QList<QRgb> palette;
     QHash<QRgb, uchar> index;
     QByteArray runs;
+    runs.reserve(qsizetype(height) * 8);
     // Rows bottom up, each a list of (count, colour index) runs ended by 0 0.
     for (int y = height - 1; y >= 0; --y) {
         const auto *row = reinterpret_cast<const QRgb *>(Bitmap.constScanLine(y));
         for (int x = 0; x < width;) {
             const QRgb colour = row[x] | 0xFF000000u;
-            int run = 1;
-            while (x + run < width && run < MaxRun && (row[x + run] | 0xFF000000u) == colour)
-                ++run;
+            const int run = RunLength(row + x, std::min(width - x, MaxRun), colour);
             auto known = index.constFind(colour);
             if (known == index.constEnd()) {
                 if (palette.size() == MaxColours) {

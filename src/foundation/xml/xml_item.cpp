@@ -331,10 +331,21 @@ void TXMLItem::CopyFrom(const TXMLItem *Source)
         return;
     Clear();
     SetName(Source->Name());
+    XMLNameMap names(Store(), Source->FStore);
+    CopyContentFrom(Source, names);
+}
+
+void TXMLItem::CopyContentFrom(const TXMLItem *Source, XMLNameMap &names)
+{
     FText = Source->FText;
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
-        New(child->Name())->CopyFrom(child);
+        // An unnamed child is numbered by New, as CopyFrom's caller would see it.
+        if (child->Name().isEmpty()) {
+            New(QString())->CopyFrom(child);
+            continue;
+        }
+        AppendChild(FStore->NewElement(this, names(child->FName)))->CopyContentFrom(child, names);
     }
 }
 
