@@ -191,6 +191,13 @@ int TXMLItem::IndexOfUpperName(const QString &upperName, int IndexFrom) const
 
 int TXMLItem::IndexOfName(const QString &ItemName, int IndexFrom) const
 {
+    if (FCount == 0)
+        return -1;
+    // A name the tree already holds brings its upper-cased form along, so
+    // the usual lookups upper-case nothing.
+    std::size_t hash = 0;
+    if (const XMLName *known = FStore->FindName(ItemName, hash))
+        return IndexOfUpperName(known->UpperName, IndexFrom);
     return IndexOfUpperName(ItemName.toUpper(), IndexFrom);
 }
 
