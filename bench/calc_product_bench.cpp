@@ -7,8 +7,8 @@
 // constructions and reading it back into the panel, beside the bare parse of
 // the same text by the XML tree. Targets, reported and not gates: the cost
 // grows at most linearly in pieces and in constructions (from 10 to 50
-// constructions at most 5.5 times, 50 constructions under half a second),
-// and the peak memory by under 1 MB a construction.
+// constructions at most 5.5 times, 50 constructions under 200 ms), and the
+// peak memory by under 0.5 MB a construction.
 
 #include "bench_support.h"
 #include "calc_fixture.h"
@@ -231,13 +231,15 @@ int main(int argc, char **argv)
     const auto seconds = [](int Count) { return Seconds(Key("constructions", Count)); };
     if (seconds(10) > 0 && seconds(50) > 0)
         std::printf("constructions 10 -> 50: %.2f times the time (target at most 5.5); 50 constructions %.0f ms "
-                    "(target under 500 ms)\n",
-                    seconds(50) / seconds(10), seconds(50) * 1000);
+                    "(target under 200 ms: %s)\n",
+                    seconds(50) / seconds(10), seconds(50) * 1000, seconds(50) < 0.2 ? "met" : "missed");
     for (const auto &[count, peak] : PeakMB())
         std::printf("%d constructions: peak memory %.1f MB\n", count, peak);
-    if (PeakMB().count(10) && PeakMB().count(50))
-        std::printf("peak memory 10 -> 50 constructions: %.2f MB a construction (target under 1)\n",
-                    (PeakMB()[50] - PeakMB()[10]) / 40);
+    if (PeakMB().count(10) && PeakMB().count(50)) {
+        const double perConstruction = (PeakMB()[50] - PeakMB()[10]) / 40;
+        std::printf("peak memory 10 -> 50 constructions: %.2f MB a construction (target under 0.5: %s)\n",
+                    perConstruction, perConstruction < 0.5 ? "met" : "missed");
+    }
     if (Seconds("parse") > 0) {
         std::printf("model document of %d constructions, %lld bytes: write %.2f ms, read %.2f ms, "
                     "tree parse %.2f ms (read %.1f times the parse)\n",

@@ -3,9 +3,10 @@
 // glazing bar in every column), cold (no caches), warm (nothing changed) and
 // after the local edits an editor's drag makes: a frame corner, a sash vertex
 // and an impost end moved by 1 mm. Targets, reported and not gates: the warm
-// raise costs under 5% of the cold one, the raise after an edit at most half
-// of the cold one, and a field of the 36-field grid at most 1.5 times what the
-// single field costs cold. Freeing a model is not part of its raise. Moving
+// raise costs under 5% of the cold one, the raise after a moved sash vertex or
+// impost end at most half of the cold one (the frame corner is reported), and
+// a field of the 36-field grid at most 1.5 times what the single field costs
+// cold. Freeing a model is not part of its raise. Moving
 // the frame corner resizes the frame's field, which stretches the imposts
 // inside it, so the summary also tells how many sash fields each edit changes.
 // Under callgrind, --toggle-collect='*RaiseToTop*' counts the raises alone.
@@ -45,6 +46,8 @@ int FieldsSide(const benchmark::State &state)
 struct Edit {
     const char *Name;
     int Level;
+    // Held to half the cold raise; the frame corner, which resizes fields, is only reported.
+    bool Targeted;
     void (*Apply)(TZkImage &Image, bool Out);
 };
 
@@ -55,19 +58,19 @@ void Shift(TXMLItem *Item, const char *Name, double By)
 }
 
 const Edit Edits[] = {
-    {"frame corner", 0,
+    {"frame corner", 0, false,
      [](TZkImage &Image, bool Out) {
          Shift(Image.LevelItem(0)->NamedItem(QStringLiteral("Conturs"))->SubItems(0)->SubItems(2), "X",
                Out ? 1 : -1);
      }},
     // The first sash's first vertex.
-    {"sash vertex", 2,
+    {"sash vertex", 2, true,
      [](TZkImage &Image, bool Out) {
          Shift(Image.LevelItem(2)->NamedItem(QStringLiteral("Conturs"))->SubItems(0)->SubItems(0), "Y",
                Out ? -1 : 1);
      }},
     // The lower end of the first row's first vertical impost.
-    {"impost end", 1,
+    {"impost end", 1, true,
      [](TZkImage &Image, bool Out) {
          TXMLItem *lines = Image.LevelItem(1)->NamedItem(QStringLiteral("Lines"));
          for (int i = 0; i < lines->Count(); ++i) {
@@ -207,9 +210,12 @@ int main(int argc, char **argv)
             if (n == 1 && edit.Level == 1)
                 continue; // a single field has no impost
             const double edited = MedianMilliseconds(n, &edit, true);
-            std::printf("%2d fields: after a moved %s %.2f ms (%.0f%% of cold, target <= 50%%; %d sash "
-                        "fields changed)\n",
-                        fields, edit.Name, edited, 100 * edited / cold, SashFieldsChangedBy(n, edit));
+            std::printf("%2d fields: after a moved %s %.2f ms (%.0f%% of cold, %s; %d sash fields changed)\n",
+                        fields, edit.Name, edited, 100 * edited / cold,
+                        !edit.Targeted             ? "reported"
+                        : edited <= cold / 2       ? "target <= 50%: met"
+                                                   : "target <= 50%: missed",
+                        SashFieldsChangedBy(n, edit));
         }
     }
     std::printf("cold cost a field, 36 fields against 1: %.2f times (target <= 1.5)\n",

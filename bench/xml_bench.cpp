@@ -194,8 +194,9 @@ int main(int argc, char **argv)
     const double pugixmlBytes = PugixmlBytesPerElement(bytes, pugixmlElements);
 
     std::printf("parse of %.1f MB: ours %.1f ms (the tree alone %.1f ms), pugixml %.1f ms, ratio %.2f "
-                "(tree alone %.2f; target <= 1.5)\n",
-                double(bytes.size()) / 1048576.0, ours, tree, baseline, ours / baseline, tree / baseline);
+                "(tree alone %.2f; target <= 1.5: %s)\n",
+                double(bytes.size()) / 1048576.0, ours, tree, baseline, ours / baseline, tree / baseline,
+                ours / baseline <= 1.5 ? "met" : "missed");
     std::printf("write of the document: ours %.1f ms\n", write);
     std::printf("memory of the parsed document: ours %.0f bytes per element (%d elements), "
                 "pugixml %.0f bytes per element (%d elements)\n",

@@ -191,6 +191,13 @@ int TXMLItem::IndexOfUpperName(const QString &upperName, int IndexFrom) const
 
 int TXMLItem::IndexOfName(const QString &ItemName, int IndexFrom) const
 {
+    if (FCount == 0)
+        return -1;
+    // A name the tree already holds brings its upper-cased form along, so
+    // the usual lookups upper-case nothing.
+    std::size_t hash = 0;
+    if (const XMLName *known = FStore->FindName(ItemName, hash))
+        return IndexOfUpperName(known->UpperName, IndexFrom);
     return IndexOfUpperName(ItemName.toUpper(), IndexFrom);
 }
 
@@ -331,10 +338,21 @@ void TXMLItem::CopyFrom(const TXMLItem *Source)
         return;
     Clear();
     SetName(Source->Name());
+    XMLNameMap names(Store(), Source->FStore);
+    CopyContentFrom(Source, names);
+}
+
+void TXMLItem::CopyContentFrom(const TXMLItem *Source, XMLNameMap &names)
+{
     FText = Source->FText;
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
-        New(child->Name())->CopyFrom(child);
+        // An unnamed child is numbered by New, as CopyFrom's caller would see it.
+        if (child->Name().isEmpty()) {
+            New(QString())->CopyFrom(child);
+            continue;
+        }
+        AppendChild(FStore->NewElement(this, names(child->FName)))->CopyContentFrom(child, names);
     }
 }
 

@@ -7,6 +7,7 @@
 
 class QIODevice;
 class TECXMLParser;
+class XMLNameMap;
 class XMLStore;
 struct XMLExtras;
 
@@ -150,6 +151,9 @@ private:
     // Puts the children in the given order of their current positions.
     void ReorderSubItems(const int *order);
     void MergeFrom(const TXMLItem *Source, bool replaceText);
+    // CopyFrom below the element's own name: Source's text and children,
+    // the element emptied first.
+    void CopyContentFrom(const TXMLItem *Source, XMLNameMap &names);
 
     QString FText;
     const XMLName *FName;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -144,4 +145,35 @@ private:
     char16_t *FOpenBegin = nullptr;
 
     std::unordered_map<const TXMLItem *, XMLExtras> FExtras;
+};
+
+// Another tree's names as a store's own, for a copy: a copy meets the same
+// few names again and again, so each is interned once. Within one store a
+// name is its own. The copy must forget no name while the map is in use.
+class XMLNameMap {
+public:
+    XMLNameMap(XMLStore &target, const XMLStore *source)
+        : FTarget(target)
+        , FSame(&target == source)
+    {
+    }
+
+    const XMLName *operator()(const XMLName *name)
+    {
+        if (FSame)
+            return name;
+        Slot &slot = FSlots[(reinterpret_cast<std::uintptr_t>(name) / alignof(XMLName)) % FSlots.size()];
+        if (slot.source != name)
+            slot = {name, FTarget.Intern(name->Name)};
+        return slot.target;
+    }
+
+private:
+    struct Slot {
+        const XMLName *source = nullptr;
+        const XMLName *target = nullptr;
+    };
+    XMLStore &FTarget;
+    bool FSame;
+    std::array<Slot, 256> FSlots{};
 };

@@ -98,6 +98,17 @@ TEST(PictureHelpersTest, CompactBitmapsKeepEveryPixel)
     ASSERT_EQ(read.size(), drawing.size());
     EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), drawing);
 
+    // Runs of every length up to past the longest a run counts, ending at
+    // every place of a row.
+    QImage runs(997, 3, QImage::Format_RGB32);
+    int x = 0;
+    for (int length = 1, colour = 0; x < runs.width() * runs.height(); length = length % 270 + 1, ++colour) {
+        for (int i = 0; i < length && x < runs.width() * runs.height(); ++i, ++x)
+            runs.setPixel(x % runs.width(), x / runs.width(), colour % 2 ? qRgb(0, 0, 0) : qRgb(250, 250, 250));
+    }
+    CompactBitmapToStream(runs, compact);
+    EXPECT_EQ(QImage::fromData(compact, "BMP").convertToFormat(QImage::Format_RGB32), runs);
+
     QImage colourful(20, 20, QImage::Format_RGB32);
     for (int i = 0; i < 400; ++i)
         colourful.setPixel(i % 20, i / 20, qRgb(i % 256, i / 256, 7));

@@ -229,6 +229,37 @@ TEST(XMLItem, CopyAddMergeAndReplace)
     EXPECT_EQ(target.NamedItem(QStringLiteral("A"))->Text(), QStringLiteral("один"));
 }
 
+// Copies into another tree and within one: more names than a copy keeps at
+// hand, a child list long enough for a name index, and an unnamed child,
+// which the copy numbers as New does.
+TEST(XMLItem, CopiesKeepEveryNameWithinAndAcrossTrees)
+{
+    TXMLItem source;
+    source.SetName(QStringLiteral("S"));
+    TXMLItem *list = source.New(QStringLiteral("List"));
+    for (int i = 0; i < 600; ++i)
+        list->New(QStringLiteral("N%1").arg(i % 300))->New(QStringLiteral("V%1").arg(i))->SetText(QString::number(i));
+    source.New(QStringLiteral("Unnamed"))->SetName(QString());
+    const QString text = source.GetAsString();
+
+    TXMLItem other;
+    other.New(QStringLiteral("N5"));
+    other.CopyFrom(&source);
+    EXPECT_EQ(other.GetAsString(), text);
+    EXPECT_EQ(other.SubItems(1)->Name(), QString());
+    EXPECT_EQ(other.NCount(), 1);
+    TXMLItem *copied = other.NamedItem(QStringLiteral("list"));
+    EXPECT_EQ(copied->NamedItem(QStringLiteral("n299"))->NamedItem(QStringLiteral("v299"))->Text(), QStringLiteral("299"));
+    EXPECT_EQ(copied->IndexOfName(QStringLiteral("N7"), 8), 307);
+
+    TXMLItem *within = source.New(QStringLiteral("Copy"));
+    within->CopyFrom(list);
+    list->Clear();
+    EXPECT_EQ(within->Count(), 600);
+    EXPECT_EQ(within->SubItems(599)->Name(), QStringLiteral("N299"));
+    EXPECT_EQ(within->SubItems(599)->NamedItem(QStringLiteral("V599"))->AsInteger(), 599);
+}
+
 TEST(XMLItem, AddFromGluesChildrenOfOneNameAndWarnsUnlessQuiet)
 {
     TXMLItem source;
