@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Renders the main windows offscreen, as a person sees them on a fresh data
 # folder, into build/screenshots (login.png, session.png, session_menu.png
-# with the session window's menu open, main.png) and the calculation panel
+# with the session window's menu open, main.png), the road on the starter
+# catalogue (starter_designer.png with a two-field window of the model
+# library, starter_ctrl.png with its price, starter_orders.png with the
+# order, starter_offer.png with the first page of its offer) and the calculation panel
 # over the calculation fixture's base window (ctrl.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png), and the

@@ -118,6 +118,21 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
   SELECT gen_id(GOODS_ID, 1), 'Соединительный профиль 4', 'С-4', '[ДЛИНА]', 1000, 'м', 0, 1, 60, 0, 0, c.ID
   FROM GOODCAT c WHERE c.NAME = 'Профили';
 
+/* Glazing bars, glued onto the glass unit: a bar of the pane's length less
+   nothing at its ends or crossings, priced by the metre. */
+INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
+  SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ДЛИНА]', 1000, 'м', 0, 1, o.P, 0, 0, c.ID
+  FROM (SELECT 'Раскладка 18 мм белая' N, 'РС-18' A, 70 P FROM RDB$DATABASE
+        UNION ALL SELECT 'Раскладка 26 мм белая', 'РС-26', 85 FROM RDB$DATABASE) o,
+       GOODCAT c
+  WHERE c.NAME = 'Профили';
+INSERT INTO INNERS (ID, PID, ZTYPE, W, KREST, TORC, DUPLEX, DUPLEXKREST, DUPLEXTORC, NAME, OR_ID, DBL)
+  SELECT gen_id(INNERS_ID, 1), 0, 0, o.W, 0, 0, 0, 0, 0, g.MAT_NAME, g.ID, 0
+  FROM (SELECT 'Раскладка 18 мм белая' N, 18 W FROM RDB$DATABASE
+        UNION ALL SELECT 'Раскладка 26 мм белая', 26 FROM RDB$DATABASE) o,
+       GOODS g
+  WHERE g.MAT_NAME = TRIM(o.N);
+
 /* Reinforcement ends 50 mm short of each welded corner. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
   SELECT gen_id(GOODS_ID, 1), TRIM(o.N), TRIM(o.A), '[ДЛИНА]-100', 1000, 'м', 0, 1, o.P, 0, 0, c.ID

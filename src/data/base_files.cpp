@@ -107,22 +107,23 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
     }
 }
 
-void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password)
+QString InstalledBaseScript(int CID)
 {
-    QString script;
     switch (CID) {
     case dbCatalogue:
-        script = SchemaScript(QStringLiteral("install_catalogue.sql"));
-        break;
+        return SchemaScript(QStringLiteral("install_catalogue.sql"));
     case dbOrders:
-        script = SchemaScript(QStringLiteral("install_orders.sql"));
-        break;
+        return SchemaScript(QStringLiteral("install_orders.sql"));
     case dbPrices:
-        script = SchemaScript(QStringLiteral("install_prices.sql"));
-        break;
+        return SchemaScript(QStringLiteral("install_prices.sql"));
     default:
         throw EDatabaseError(QStringLiteral("{Неверный код базы данных: %s}"), {QString::number(CID)});
     }
+}
+
+void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password)
+{
+    const QString script = InstalledBaseScript(CID);
     CreateDatabaseFile(databaseName, user, password,
                        [&](FbConnection &base) { FbScript(base.DefaultTransaction()).Execute(script); });
 }

@@ -39,6 +39,9 @@ bool RemoveCreationLeftover(const QString &databaseName);
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
                         const std::function<void(FbConnection &)> &build = {});
 
+// The script that creates the installed database CID (catalogue, orders or
+// prices); raises for another code.
+QString InstalledBaseScript(int CID);
 // Creates the catalogue (code 1), orders (4) or prices (6) database as the
 // system installs it, for the schema steps of the first start to extend.
 void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password);

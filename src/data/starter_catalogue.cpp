@@ -1,6 +1,7 @@
 #include "data/starter_catalogue.h"
 
 #include "data/base_files.h"
+#include "data/brsrv.h"
 #include "data/schema_scripts.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/fb/fb_connection.h"
@@ -12,9 +13,32 @@
 
 namespace {
 
-// The mark is a generator: it is made with the database and goes with the
+// A mark is a generator: it is made with the database and goes with the
 // starter rows' commit.
-const QLatin1String PendingMark("STARTER_CATALOGUE");
+QString PendingMark(int CID)
+{
+    return CID == dbCatalogue ? QStringLiteral("STARTER_CATALOGUE") : QStringLiteral("STARTER_ORDERS");
+}
+
+// Whether the database on Transaction carries its mark. A marked database
+// is filled in a transaction of its own, so only the starter rows are undone
+// by a failure.
+bool Marked(FbTransaction &Transaction, int CID)
+{
+    const bool marked =
+        FbSelectValue(Transaction, QStringLiteral("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"),
+                      {PendingMark(CID)})
+            .toInt() > 0;
+    Transaction.Commit();
+    return marked;
+}
+
+// Fills the marked database with its starter script and removes the mark.
+void FillStarterRows(FbTransaction &Transaction, int CID, const QString &Script)
+{
+    FbScript(Transaction).Execute(SchemaScript(Script));
+    Transaction.ExecuteImmediate(QStringLiteral("DROP GENERATOR ") + PendingMark(CID));
+}
 
 // The currency rates of the catalogue's settings, roubles first.
 std::array<double, 3> SettingRates(FbTransaction &Catalogue)
@@ -66,36 +90,45 @@ void WritePurchasePrices(FbTransaction &Catalogue, FbTransaction &Prices)
 
 } // namespace
 
-void CreateStarterCatalogueBase(const QString &databaseName, const QString &user, const QString &password)
+void CreateStarterBase(int CID, const QString &databaseName, const QString &user, const QString &password)
 {
-    CreateDatabaseFile(databaseName, user, password, [](FbConnection &base) {
+    const QString install = InstalledBaseScript(CID);
+    CreateDatabaseFile(databaseName, user, password, [&](FbConnection &base) {
         FbScript script(base.DefaultTransaction());
-        script.Execute(SchemaScript(QStringLiteral("install_catalogue.sql")));
-        script.Execute(QStringLiteral("CREATE GENERATOR ") + PendingMark + QStringLiteral(";\nCOMMIT;"));
+        script.Execute(install);
+        script.Execute(QStringLiteral("CREATE GENERATOR ") + PendingMark(CID) + QStringLiteral(";\nCOMMIT;"));
     });
 }
 
 bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)
 {
     FbTransaction &transaction = Catalogue.DefaultTransaction();
-    const bool pending =
-        FbSelectValue(transaction, QStringLiteral("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"),
-                      {QString(PendingMark)})
-            .toInt() > 0;
-    if (!pending)
+    if (!Marked(transaction, dbCatalogue))
         return false;
-    // Only the starter rows are undone by a failure below.
-    transaction.Commit();
     FbTransaction &prices = Prices.DefaultTransaction();
     try {
-        FbScript(transaction).Execute(SchemaScript(QStringLiteral("starter_catalogue.sql")));
+        FillStarterRows(transaction, dbCatalogue, QStringLiteral("starter_catalogue.sql"));
         WritePurchasePrices(transaction, prices);
-        transaction.ExecuteImmediate(QStringLiteral("DROP GENERATOR ") + PendingMark);
         // The prices are written again by a start that finds the mark.
         prices.Commit();
         transaction.Commit();
     } catch (...) {
         prices.Rollback();
+        transaction.Rollback();
+        throw;
+    }
+    return true;
+}
+
+bool InstallPendingStarterOrders(FbConnection &Orders)
+{
+    FbTransaction &transaction = Orders.DefaultTransaction();
+    if (!Marked(transaction, dbOrders))
+        return false;
+    try {
+        FillStarterRows(transaction, dbOrders, QStringLiteral("starter_orders.sql"));
+        transaction.Commit();
+    } catch (...) {
         transaction.Rollback();
         throw;
     }

@@ -64,8 +64,8 @@ bool PrepareFirstStart(const QString &Folder, const QString &User, const QString
         const QString file = folder.filePath(QString::fromLatin1(base.File));
         if (QFileInfo::exists(file))
             continue;
-        if (base.Code == dbCatalogue)
-            CreateStarterCatalogueBase(file, User, Password);
+        if (base.Code == dbCatalogue || base.Code == dbOrders)
+            CreateStarterBase(base.Code, file, User, Password);
         else
             CreateInstalledBase(base.Code, file, User, Password);
     }

@@ -9,6 +9,7 @@
 #include "data/brsrv.h"
 #include "data/starter_catalogue.h"
 #include "calc/state/calc_state.h"
+#include "common/widget_support.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -30,6 +31,7 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/ui/report/report_preview.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
@@ -44,6 +46,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -104,6 +107,41 @@ QString BomText(const Calculated &Result)
     return rows.join(QLatin1Char('\n'));
 }
 
+// The user answers every question yes, or OK where that is the answer.
+int AnswerYes(const QString &, TMsgDlgType, TMsgDlgButtons Buttons)
+{
+    return int((Buttons & mbOK) != 0 ? mrOk : mrYes);
+}
+
+// A user adds the library's model Name to a new order: Заказ -> Новый,
+// Добавить позиции, the model tab, Загрузить модель, Расчет, the price,
+// Ctrl+D, Выход. Shown sees the designer with the model and the priced panel.
+void AddLibraryWindowToNewOrder(TViewOffersF &Orders, const QString &Name,
+                                const std::function<void(QWidget &)> &Shown = {})
+{
+    Orders.PageControl1->setCurrentWidget(Orders.OTab);
+    Orders.findChild<QAction *>(QStringLiteral("NewOfferA"))->trigger();
+    WhenModalShows<TForm1>([&](TForm1 *designer) {
+        TZkImageControlF &editor = designer->ZkImageControlF();
+        editor.PageControl1->setCurrentWidget(editor.TabSheetModel);
+        EXPECT_TRUE(DM->Models->Locate(QStringLiteral("NAME"), Name));
+        editor.Action(QStringLiteral("LoadModelA"))->trigger();
+        if (Shown)
+            Shown(*designer);
+        WhenModalShows<TCtrl>([&](TCtrl *panel) {
+            panel->findChild<QToolButton *>(QStringLiteral("ButtonPrice0"))->click();
+            if (Shown)
+                Shown(*panel);
+            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+            if (panel->isVisible())
+                panel->findChild<QPushButton *>(QStringLiteral("BitBtnExit"))->click();
+        });
+        QTest::mouseClick(designer->BitBtnCalc, Qt::LeftButton);
+        designer->BitBtn8->click();
+    });
+    Orders.findChild<QAction *>(QStringLiteral("AddToOfferA"))->trigger();
+}
+
 } // namespace
 
 // A first session completes the catalogue and then fills it: a catalogue
@@ -134,6 +172,7 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
         {"select count(*) from LAMTYPES", 3},
         {"select count(*) from CONSTRTYPES", 3},
         {"select count(*) from REGIONS", 1},
+        {"select count(*) from INNERS", 2},
         // Frame, impost, sash, shtulp, frame bead and sash bead in each system.
         {"select count(*) from PROFSYS s where (select count(distinct a.PARENTTIP) from ARTICULS a "
          "where a.PARENTID = cast(s.ID as varchar(20)) and a.PARENTTIP in (0, 1, 202, 5, 4, 3)) = 6", 2},
@@ -142,6 +181,8 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
         {"select count(*) from ARTICULS a where not exists "
          "(select 1 from PROFSYS s where cast(s.ID as varchar(20)) = a.PARENTID)", 0},
         {"select count(*) from PANETYPES p where not exists (select 1 from GOODS g where g.ID = p.OR_ID)", 0},
+        {"select count(*) from INNERS i where not exists (select 1 from GOODS g where g.ID = i.OR_ID)", 0},
+        {"select count(*) from PRICL p where not exists (select 1 from GOODS g where g.ID = p.OR_ID)", 0},
         {"select count(*) from LINKS l where not exists (select 1 from GOODS g where g.ID = l.G_ID) "
          "or not exists (select 1 from GOODS g where g.ID = l.G_PID)", 0},
         {"select count(*) from GOODS where MAT_TYPE > 0 and MATGROUP1 is distinct from 'монтаж' "
@@ -164,6 +205,13 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
     EXPECT_EQ(price(qPrintable(QStringLiteral("select P_IN from MATPRICES where ID = %1").arg(glassUnit))), 2300);
     EXPECT_EQ(price("select C3 from CURRENCY where ID = 1"), 100);
     EXPECT_EQ(price("select ZVALUE from MARGINS where ID = 1"), 1);
+    // The orders hold a client and a manager to make a first order out to.
+    const auto orders = [&folder](const char *Sql) {
+        return BaseValue(folder + QStringLiteral("BROFFERS.FDB"), QString::fromUtf8(Sql));
+    };
+    EXPECT_EQ(orders("select NAME from CLIENTS").toString(), QStringLiteral("Иванов Иван Иванович"));
+    EXPECT_EQ(orders("select NAME from managers").toString(), QStringLiteral("Петров Сергей"));
+    EXPECT_EQ(orders("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = 'STARTER_ORDERS'").toInt(), 0);
     EXPECT_EQ(BaseValue(folder + QStringLiteral("BRPRICES.FDB"), QStringLiteral("select count(*) from MATPRICES")).toInt(),
               value("select count(*) from GOODS where coalesce(PRICE_1, 0) + coalesce(PRICE_2, 0) "
                     "+ coalesce(PRICE_3, 0) <> 0"));
@@ -180,7 +228,7 @@ TEST(StarterCatalogue, OnlyAMarkedCatalogueIsFilledAndAFailedFillingKeepsTheMark
     const QString marked = folder.filePath(QStringLiteral("MARKED.FDB"));
     const QString pricesFile = folder.filePath(QStringLiteral("PRICES.FDB"));
     CreateInstalledBase(dbCatalogue, plain, user, password);
-    CreateStarterCatalogueBase(marked, user, password);
+    CreateStarterBase(dbCatalogue, marked, user, password);
     CreateInstalledBase(dbPrices, pricesFile, user, password);
     const auto connect = [&](FbConnection &Base, const QString &File) {
         Base.SetDatabaseName(File);
@@ -392,27 +440,8 @@ TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalcul
     RunInSession(login, [&] {
         auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
         ASSERT_NE(orders, nullptr);
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        orders->findChild<QAction *>(QStringLiteral("NewOfferA"))->trigger();
-        // The user answers every question yes, or OK where that is the answer.
-        const MessageDialogHandler previous =
-            SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons Buttons) {
-                return int((Buttons & mbOK) != 0 ? mrOk : mrYes);
-            });
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            TZkImageControlF &editor = designer->ZkImageControlF();
-            editor.PageControl1->setCurrentWidget(editor.TabSheetModel);
-            EXPECT_TRUE(DM->Models->Locate(QStringLiteral("NAME"), QStringLiteral("Окно поворотно-откидное 700 x 1400")));
-            editor.Action(QStringLiteral("LoadModelA"))->trigger();
-            // Price, then Ctrl+D adds the window to the order.
-            WhenModalShows<TCtrl>([](TCtrl *panel) {
-                panel->findChild<QToolButton *>(QStringLiteral("ButtonPrice0"))->click();
-                QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-            });
-            QTest::mouseClick(designer->BitBtnCalc, Qt::LeftButton);
-            designer->BitBtn8->click();
-        });
-        orders->findChild<QAction *>(QStringLiteral("AddToOfferA"))->trigger();
+        const MessageDialogHandler previous = SetMessageDialogHandler(AnswerYes);
+        AddLibraryWindowToNewOrder(*orders, QStringLiteral("Окно поворотно-откидное 700 x 1400"));
         ASSERT_EQ(DM->constructions->RecordCount(), 1);
         before = DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
 
@@ -439,4 +468,33 @@ TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalcul
     // at the profiles' margin 1.6.
     EXPECT_GT(before, 0);
     EXPECT_NEAR(after - before, (2 * 0.706 + 2 * 1.406) * 40 * 1.6, 0.01) << before << " " << after;
+}
+
+// What a new user sees on the starter catalogue: the designer with a
+// two-field window of the library, the calculation panel priced, the orders
+// window with the order, and the first page of its offer.
+TEST(Screenshots, TheStarterCatalogueRoad)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [&] {
+        auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
+        ASSERT_NE(orders, nullptr);
+        const MessageDialogHandler previous = SetMessageDialogHandler(AnswerYes);
+        AddLibraryWindowToNewOrder(*orders, QStringLiteral("Окно: глухое + поворотно-откидное 1200 x 1400"),
+                                   [](QWidget &window) {
+                                       SaveScreenshot(window, qobject_cast<TCtrl *>(&window)
+                                                                  ? QStringLiteral("starter_ctrl.png")
+                                                                  : QStringLiteral("starter_designer.png"));
+                                   });
+        SaveScreenshot(*orders, QStringLiteral("starter_orders.png"));
+        WhenModalShows<ReportPreviewForm>([](ReportPreviewForm *preview) {
+            SaveScreenshot(*preview, QStringLiteral("starter_offer.png"));
+            preview->accept();
+        });
+        orders->BitBtnOffer->click();
+        SetMessageDialogHandler(previous);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
 }

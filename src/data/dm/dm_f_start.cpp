@@ -4,6 +4,7 @@
 #include "data/maintenance/check_updates_thread.h"
 #include "data/maintenance/clear_thread.h"
 #include "data/settings/settings_values.h"
+#include "data/starter_catalogue.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -311,6 +312,13 @@ void TDM::OpenLists()
 
     UpgradeSchema(dbCatalogue, QStringLiteral("OFFERTYPE"));
     UpgradeSchema(dbOrders, QStringLiteral("managers"));
+    // A failure keeps the mark: the next start tries again.
+    try {
+        if (InstallPendingStarterOrders(FModule.IBDatabaseO()))
+            qCInfo(lcDM) << "the orders received the starter client and manager";
+    } catch (const Exception &error) {
+        qCWarning(lcDM).noquote() << "the starter client and manager were not installed:" << error.Message();
+    }
     UpgradeSchema(dbCatalogue, QStringLiteral("CLIENTSFROM"));
     offertype->Open();
     SeedWhenEmpty(*offertype, dbCatalogue,
