@@ -149,6 +149,52 @@ TEST_F(ModelLibraryTest, StarterModelsKeepTheirShapesAndDivisions)
     EXPECT_EQ(Item(model.LevelItem(3), mn::Lines)->Count(), 1);
 }
 
+// The balcony blocks are built off screen, yet their bound lines are placed
+// as they are built: the division on the joint of door and window, the
+// door's impost level with the bottom of the window's frame, each drawn
+// where it lies. (The session's configuration gives the bars no widths, so
+// a bound line lies on its target.) The door's sash then holds two fields.
+TEST_F(ModelLibraryTest, BalconyBlocksPlaceTheirBoundLinesAsTheyAreBuilt)
+{
+    ShowModelTab();
+    const struct {
+        int Model;
+        double DoorLeft, DoorRight;
+        int Fields;
+    } blocks[] = {{0, 0, 700, 3}, {1, 1400, 2100, 3}, {2, 1000, 1700, 4}};
+    for (const auto &block : blocks) {
+        SCOPED_TRACE(StarterNames[block.Model].toStdString());
+        ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[block.Model]));
+        TZkImage model;
+        LoadFromBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+        const TXMLItem *divisions = Item(model.LevelItem(0), mn::Lines);
+        for (int i = 0; i < divisions->Count(); ++i) {
+            const TXMLItem *division = divisions->SubItems(i);
+            EXPECT_TRUE(Bool(division, mn::AlPos));
+            EXPECT_EQ(Num(division, mn::XN), Num(division, mn::X1));
+            EXPECT_EQ(Num(division, mn::XK), Num(division, mn::X1));
+        }
+        const TXMLItem *imposts = Item(model.LevelItem(3), mn::Lines);
+        ASSERT_EQ(imposts->Count(), 1);
+        const TXMLItem *impost = imposts->SubItems(0);
+        EXPECT_EQ(Int(impost, mn::AlType), 10);
+        EXPECT_TRUE(Bool(impost, mn::AlPos));
+        EXPECT_EQ(Num(impost, mn::Y1), 700);
+        EXPECT_EQ(Num(impost, mn::YN), 700);
+        EXPECT_EQ(Num(impost, mn::YK), 700);
+
+        const TXMLItem *frames = Item(model.LevelItem(1), mn::Conturs);
+        bool door = false;
+        for (int i = 0; i < frames->Count(); ++i) {
+            double minX = 0, minY = 0, maxX = 0, maxY = 0;
+            GetConturBounds(frames->SubItems(i), minX, minY, maxX, maxY, false);
+            door = door || (minX == block.DoorLeft && maxX == block.DoorRight && minY == 0 && maxY == 2100);
+        }
+        EXPECT_TRUE(door);
+        EXPECT_EQ(Item(model.LevelItem(5), mn::Conturs)->Count(), block.Fields);
+    }
+}
+
 // A starter window's openings sit on the fields its name gives: the sash
 // codes of the document name fields left to right, then top to bottom.
 TEST_F(ModelLibraryTest, StarterWindowsOpenTheFieldsTheirNamesGive)

@@ -262,8 +262,8 @@ TEST(StarterCatalogue, OnlyAMarkedCatalogueIsFilledAndAFailedFillingKeepsTheMark
 // designer, and every model of the new library is loaded as a user loads it
 // (its row in the model tab, Загрузить модель), calculated and priced on the
 // real panel without a message. Its bill of materials holds the system's
-// profiles, the glass, the seals and, for a sash, a fittings set; three
-// windows' bills are checked by hand.
+// profiles, the glass, the seals and, for a sash, a fittings set; four
+// bills are checked by hand.
 TEST(StarterCatalogue, EveryModelOfTheLibraryCalculatesAndPricesWithoutAWarning)
 {
     FirstStartLogin login;
@@ -286,12 +286,6 @@ TEST(StarterCatalogue, EveryModelOfTheLibraryCalculatesAndPricesWithoutAWarning)
             for (models.First(); !models.Eof(); models.Next())
                 names << models.FieldByName(QStringLiteral("NAME"))->AsString();
             for (const QString &name : names) {
-                // The built-in balcony blocks bind a door's impost to the
-                // window's frame; the calculation refuses that binding as a
-                // model to rebuild, whatever the catalogue (a fault of the
-                // model's levels, left for its own mend).
-                if (name.startsWith(QStringLiteral("ББ ")))
-                    continue;
                 editor.PageControl1->setCurrentWidget(editor.TabSheetModel);
                 EXPECT_TRUE(models.Locate(QStringLiteral("NAME"), name));
                 editor.Action(QStringLiteral("LoadModelA"))->trigger();
@@ -329,7 +323,7 @@ TEST(StarterCatalogue, EveryModelOfTheLibraryCalculatesAndPricesWithoutAWarning)
     WaitForClearThread();
     FreeBRSRV();
 
-    ASSERT_EQ(results.size(), 10u);
+    ASSERT_EQ(results.size(), 13u);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Добавить изделие в заказ?")})
         << shown.join(QLatin1Char('\n')).toStdString();
     for (const auto &[name, result] : results) {
@@ -418,6 +412,32 @@ TEST(StarterCatalogue, EveryModelOfTheLibraryCalculatesAndPricesWithoutAWarning)
           {QStringLiteral("Комплект откидной"), 1, 1},
           {QStringLiteral("Петля нижняя левая"), 1, 1},
           {QStringLiteral("Ручка оконная белая"), 1, 2}}},
+        // The door 0..700 and the window 704..2100 x 700..2100 joined by the
+        // connector (4); the door's sash 58..642 x 58..2042 hinged left, its
+        // T-profile (64, glass 14 from its axis) bound to the window's frame:
+        // its axis 734 lies 32 under the frame's sight line 766, so the
+        // door's upper field starts level with the window's.
+        {"ББ окно справа",
+         {{QStringLiteral("ПВХ-70 Рама 66"), 706, 2},
+          {QStringLiteral("ПВХ-70 Рама 66"), 2106, 2},
+          {QStringLiteral("ПВХ-70 Рама 66"), 1402, 2},
+          {QStringLiteral("ПВХ-70 Рама 66"), 1406, 2},
+          {QStringLiteral("Соединительный профиль 4"), 1400, 1},
+          {QStringLiteral("ПВХ-70 Створка 77"), 590, 2},
+          {QStringLiteral("ПВХ-70 Створка 77"), 1990, 2},
+          {QStringLiteral("ПВХ-70 Т-профиль 64"), 430, 1},
+          {QStringLiteral("Армирование импоста 2 мм"), 330, 1},
+          {QStringLiteral("ПВХ-70 Штапик створки 32"), 430, 4},
+          {QStringLiteral("ПВХ-70 Штапик створки 32"), 567, 2},
+          {QStringLiteral("ПВХ-70 Штапик створки 32"), 1199, 2},
+          {QStringLiteral("ПВХ-70 Штапик рамы 32"), 1264, 2},
+          {QStringLiteral("ПВХ-70 Штапик рамы 32"), 1268, 2},
+          {QStringLiteral("Стеклопакет 4-10-4-10-4"), 458 * 599, 1},
+          {QStringLiteral("Стеклопакет 4-10-4-10-4"), 458 * 1231, 1},
+          {QStringLiteral("Стеклопакет 4-10-4-10-4"), 1300 * 1304, 1},
+          {QStringLiteral("Комплект поворотно-откидной до 2400"), 1, 1},
+          {QStringLiteral("Петля нижняя левая"), 1, 1},
+          {QStringLiteral("Ручка оконная белая"), 1, 1}}},
     };
     for (const auto &window : windows) {
         const Calculated &result = results[QString::fromUtf8(window.Name)];

@@ -89,9 +89,27 @@ void SelectFirstLine(TZkImage &Image)
     Image.SetSelectIndex(0);
 }
 
+// A starter model is built off screen, yet its bound lines must move as
+// each redraw asks: the division onto the joint before the frames under it
+// are made, the sash impost onto the frame it is bound to (which also gives
+// the impost its drawn ends).
+class AligningView final : public ZkImageView {
+public:
+    void Paint(TZkImage & /*Image*/) override {}
+    void MakeAlign(TZkImage &Image) override { LineAlign(Image).MakeAlign(); }
+    void EditLineProperties(TZkImage & /*Image*/, bool /*ShowF*/) override {}
+    void EditBarProperties(TZkImage & /*Image*/) override {}
+    void DrawBar(TZkImage & /*Image*/, const TXMLItem & /*Bar*/, int /*PW*/) override {}
+    double TextHeight(const QString & /*S*/) override { return 0; }
+    double TextWidth(const QString & /*S*/) override { return 0; }
+    void PrintSizeRec(TZkImage & /*Image*/, TXMLItem * /*Rec*/) override {}
+};
+
 // Builds the model into Image, an empty construction with its Config set.
 void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
 {
+    AligningView view;
+    Image.SetView(&view);
     TXMLItem *frame = Item(Item(Image.LevelItem(0), mn::Conturs), QStringLiteral("0"));
     for (const Vertex &v : Model.Frame) {
         TXMLItem *vertex = frame->New();
@@ -127,6 +145,7 @@ void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
     }
     Image.SetLevel(9);
     NameFrameDivisions(Image);
+    Image.SetView(nullptr);
 }
 
 bool Confirmed(const QString &Question)
