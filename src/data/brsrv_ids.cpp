@@ -1,4 +1,5 @@
 #include "data/brsrv.h"
+#include "data/brsrv_components.h"
 
 #include "platform/errors.h"
 #include "platform/fb/fb_names.h"
@@ -13,7 +14,13 @@ int TBRSRV::Reserve(int CID, const QString &TableName, int Step)
 {
     qint64 value = 0;
     try {
-        value = FbGenId(Transaction(CID), CheckSqlName(TableName + QStringLiteral("_ID")), Step);
+        // A run of imports reserves thousands of IDs: each generator's step is prepared once.
+        FbTransaction &transaction = Transaction(CID);
+        const QString generator = CheckSqlName(TableName + QStringLiteral("_ID"));
+        std::unique_ptr<FbGeneratorStep> &step = d->GeneratorSteps[{&transaction, generator, Step}];
+        if (!step)
+            step = std::make_unique<FbGeneratorStep>(transaction, generator, Step);
+        value = step->Next();
     } catch (const Exception &error) {
         throw EDatabaseError(QStringLiteral("{Не удалось получить новый номер записи таблицы %s}\n%s"),
                              {TableName, error.Message()});
