@@ -181,10 +181,11 @@ void BM_PositionsDirectly(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReportStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Enough runs that the short walks are not lost in the noise of a busy machine.
 BENCHMARK(BM_ConstructionsSelected)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 BENCHMARK(BM_PositionsDirectly)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 
 } // namespace
 
