@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -426,9 +427,9 @@ void TZkImage::SaveToHistory()
 
 void TZkImage::SettleHistory() const
 {
-    for (std::future<QString> &copy : FPendingCopies)
+    std::vector<std::future<QString>> pending = std::exchange(FPendingCopies, {});
+    for (std::future<QString> &copy : pending)
         FHistory->Root()->New()->SetText(copy.get());
-    FPendingCopies.clear();
 }
 
 void TZkImage::RestoreFromHistory()
