@@ -106,3 +106,9 @@ inline double PeakMemoryMB()
     }
     return 0;
 }
+
+// The word a target line ends with.
+inline const char *Outcome(bool Met)
+{
+    return Met ? "met" : "missed";
+}

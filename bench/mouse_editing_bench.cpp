@@ -4,7 +4,9 @@
 // runs every group of the hit test and redraws on each better candidate, and
 // one drag step of a frame vertex on level 0 with its snapping and redraw.
 // Targets, reported and not gates: the press at most 3 passes, the drag step
-// at most 1.5 passes.
+// at most 1.5 passes. The drag of an impost's end at that crossing on level
+// 1 (the edit, the lines it extends and the level's repaint, its 36 sashes
+// with it) under one frame at 60 frames a second, 16 ms.
 #include "bench_support.h"
 #include "grid_models.h"
 
@@ -27,6 +29,8 @@ namespace {
 
 constexpr int Side = 6;
 constexpr double Cell = 600;
+// One frame at 60 frames a second.
+constexpr double FrameMilliseconds = 16;
 
 class CountingView final : public ZkEditorView {
 public:
@@ -128,6 +132,25 @@ void BM_DragStep(benchmark::State &state)
 }
 BENCHMARK(BM_DragStep)->Unit(benchmark::kMillisecond);
 
+// One step of an impost end's drag on level 1: to and fro by 10 mm.
+void ImpostDragStep(Editor &Level1, bool &Out)
+{
+    Out = !Out;
+    const QPointF at = Level1.Screen(CrossingX + (Out ? 10 : 0), CrossingY);
+    Level1.Mouse.MouseMove(LeftButton(), at.x(), at.y());
+}
+
+void BM_ImpostDragStep(benchmark::State &state)
+{
+    Editor editor(1);
+    editor.Press(CrossingX, CrossingY);
+    bool out = false;
+    for (auto _ : state)
+        ImpostDragStep(editor, out);
+    editor.Release();
+}
+BENCHMARK(BM_ImpostDragStep)->Unit(benchmark::kMillisecond);
+
 double MedianMilliseconds(int Runs, const std::function<void()> &Prepare,
                           const std::function<void()> &Work)
 {
@@ -153,6 +176,21 @@ int main(int argc, char **argv)
     const double press = MedianMilliseconds(
         15, [&] { level1.Release(); }, [&] { level1.Press(CrossingX, CrossingY); });
     level1.Release();
+    level1.Press(CrossingX, CrossingY);
+    bool impostOut = false;
+    const double impostDrag = MedianMilliseconds(15, [] {}, [&] { ImpostDragStep(level1, impostOut); });
+    level1.Release();
+    // The first step of a drag takes its undo copy.
+    const double firstStep = MedianMilliseconds(
+        15,
+        [&] {
+            level1.Release();
+            level1.Image.RestoreFromHistory();
+            level1.Press(CrossingX, CrossingY);
+            impostOut = false;
+        },
+        [&] { ImpostDragStep(level1, impostOut); });
+    level1.Release();
 
     Editor level0(0);
     const double pass0 = MedianMilliseconds(15, [] {}, [&] { level0.Image.UpdateDrawing(true); });
@@ -166,11 +204,16 @@ int main(int argc, char **argv)
     });
     level0.Release();
 
-    std::printf("36 fields, level 1: pass %.2f ms, press %.2f ms = %.2f passes (target <= 3), "
+    std::printf("36 fields, level 1: pass %.2f ms, press %.2f ms = %.2f passes (target <= 3): %s, "
                 "%d redraws in a press\n",
-                pass1, press, press / pass1, passes);
+                pass1, press, press / pass1, Outcome(press / pass1 <= 3), passes);
     std::printf("36 fields, level 0: pass %.2f ms, drag step %.2f ms = %.2f passes "
-                "(target <= 1.5)\n",
-                pass0, drag, drag / pass0);
+                "(target <= 1.5): %s\n",
+                pass0, drag, drag / pass0, Outcome(drag / pass0 <= 1.5));
+    std::printf("36 fields, level 1: drag step of an impost end %.2f ms (target under %.0f ms): %s\n", impostDrag,
+                FrameMilliseconds, Outcome(impostDrag < FrameMilliseconds));
+    std::printf("36 fields, level 1: the first step of that drag, its undo copy with it, %.2f ms (target under "
+                "%.0f ms): %s\n",
+                firstStep, FrameMilliseconds, Outcome(firstStep < FrameMilliseconds));
     return 0;
 }

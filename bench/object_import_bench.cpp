@@ -220,9 +220,10 @@ int main(int argc, char **argv)
     const double baseline = at(Key("dataset", 5000));
     if (small > 0 && large > 0 && baseline > 0)
         std::printf("OBJECT sheet of 5000 objects with %d links each imported: %.0f ms, ImportCalcSheetToDataSet of the "
-                    "same %d rows %.0f ms, ratio %.2f (target <= 3); growth from 2500 objects %.2f (target: linear, < 2.5)\n",
+                    "same %d rows %.0f ms, ratio %.2f (target <= 3): %s; growth from 2500 objects %.2f (target: linear, "
+                    "< 2.5): %s\n",
                     LinksPerObject, large * 1000, 5000 * (1 + LinksPerObject), baseline * 1000, large / baseline,
-                    large / small);
+                    Outcome(large / baseline <= 3), large / small, Outcome(large / small < 2.5));
     benchmark::Shutdown();
     ShutdownOffice();
     Bases.Release();

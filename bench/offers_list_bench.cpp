@@ -2,7 +2,10 @@
 // orders and scrolling to the last row, and moving to an order of 200
 // positions, each against the bare query of the same rows in the same run.
 // Target, reported and not a gate: within 3 times the bare query, growing
-// no worse than linearly.
+// no worse than linearly. Over 100,000 orders also the tab opened with its
+// first page painted, under 300 ms, and scrolling through the list a page
+// at a time, by the scroll bar and by moving the current order, without a
+// step over 50 ms.
 
 #include "bench_support.h"
 #include "logged_in_bases.h"
@@ -17,11 +20,15 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -177,6 +184,33 @@ void BM_BarePositionsQuery(benchmark::State &state)
         state.SkipWithError("positions are missing");
 }
 
+// The tab opened and its first page painted.
+double OpenFirstPage(TViewOffersF &Window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Window.PageControl1->setCurrentWidget(Window.OTab);
+    Window.RefreshAExecute();
+    Window.cxGridOffers->View()->scrollToTop();
+    Window.cxGridOffers->View()->viewport()->grab();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The longest of Steps page steps, each a move and its painting.
+template <typename Step>
+double LongestStep(QTableView &View, int Steps, Step step)
+{
+    double longest = 0;
+    for (int i = 0; i < Steps; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        View.viewport()->grab();
+        longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+    }
+    return longest;
+}
+
 BENCHMARK(BM_OrdersTab)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareOrdersQuery)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OrderOfPositions)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
@@ -193,6 +227,32 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!RunBenchmarks(argc, argv))
         return 1;
+    if (SharedSession() && SharedSession()->Orders == 100000) {
+        TViewOffersF &window = *SharedSession()->window;
+        window.resize(1200, 800);
+        window.show();
+        const double open = OpenFirstPage(window);
+        QTableView &view = *window.cxGridOffers->View();
+        QScrollBar &bar = *view.verticalScrollBar();
+        constexpr int Steps = 50;
+        const int page = std::max(1, bar.pageStep());
+        const double barStep = LongestStep(view, Steps, [&](int) { bar.setValue(bar.value() + page); });
+        const int rows = std::max(1, view.viewport()->height() / std::max(1, view.verticalHeader()->defaultSectionSize()));
+        const double rowStep = LongestStep(view, Steps, [&](int i) {
+            view.setCurrentIndex(view.model()->index((i + 1) * rows, 1));
+        });
+        const double toEnd = LongestStep(view, 1, [&](int) {
+            view.scrollToBottom();
+            DM->offers->Last();
+        });
+        std::printf("orders tab over 100000 orders opened with its first page: %.0f ms (target under 300 ms): %s\n",
+                    open, Outcome(open < 300));
+        std::printf("the jump to the last of 100000 orders: %.0f ms (target: no stall over 50 ms): %s\n", toEnd,
+                    Outcome(toEnd <= 50));
+        std::printf("scrolling 100000 orders a page at a time, %d steps: longest step by the scroll bar %.1f ms, by "
+                    "the current order %.1f ms (target: none over 50 ms): %s\n",
+                    Steps, barStep, rowStep, Outcome(barStep <= 50 && rowStep <= 50));
+    }
     SharedSession().reset();
     const auto &seconds = TimedSeconds();
     const auto ms = [&seconds](const std::string &key) { return seconds.count(key) ? seconds.at(key) * 1000 : 0.0; };
@@ -200,12 +260,13 @@ int main(int argc, char **argv)
         const double tab = ms(Key("tab", count));
         const double bare = ms(Key("bare", count));
         if (tab > 0 && bare > 0)
-            std::printf("orders tab over %d orders: %.0f ms, bare query %.0f ms, ratio %.2f (target within 3)\n", count,
-                        tab, bare, tab / bare);
+            std::printf("orders tab over %d orders: %.0f ms, bare query %.0f ms, ratio %.2f (target within 3): %s\n",
+                        count, tab, bare, tab / bare, Outcome(tab / bare <= 3));
     }
     if (ms("positions") > 0 && ms("bare-positions") > 0)
-        std::printf("order of %d positions: %.2f ms, bare query %.2f ms, ratio %.2f (target within 3)\n", Positions,
-                    ms("positions"), ms("bare-positions"), ms("positions") / ms("bare-positions"));
+        std::printf("order of %d positions: %.2f ms, bare query %.2f ms, ratio %.2f (target within 3): %s\n",
+                    Positions, ms("positions"), ms("bare-positions"), ms("positions") / ms("bare-positions"),
+                    Outcome(ms("positions") / ms("bare-positions") <= 3));
     benchmark::Shutdown();
     return 0;
 }

@@ -201,8 +201,8 @@ int main(int argc, char **argv)
     const double inFile = Seconds("in file", 10000);
     if (bare > 0 && exact > 0)
         std::printf("price import of 10000 rows against %d objects: exact %.0f ms, bare import %.0f ms, ratio %.2f "
-                    "(target <= 3)\n",
-                    PricedCatalogue::Objects, exact * 1000, bare * 1000, exact / bare);
+                    "(target <= 3): %s\n",
+                    PricedCatalogue::Objects, exact * 1000, bare * 1000, exact / bare, Outcome(exact / bare <= 3));
     if (bare > 0 && inFile > 0)
         std::printf("price import of 10000 rows, \"Поиск в файле\": %.0f ms, ratio to the bare import %.2f\n",
                     inFile * 1000, inFile / bare);

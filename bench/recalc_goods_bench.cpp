@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,19 @@ struct ChainedCatalogue : PricedCatalogue {
 
 SharedFixture<ChainedCatalogue> Bases;
 
+std::unique_ptr<TDMC> OpenModule(int Objects);
+
+// One untimed recalculation of every object first: the database engine
+// clears the old row versions of the fixture's update as the rows are next
+// written, and the first size timed would pay for that alone.
+void WarmUp()
+{
+    static bool done = false;
+    if (std::exchange(done, true))
+        return;
+    CataloguePricing(*OpenModule(PricedCatalogue::Objects)).RecalcGoods();
+}
+
 std::unique_ptr<TDMC> OpenModule(int Objects)
 {
     ChainedCatalogue &bases = Bases.Get();
@@ -67,6 +81,7 @@ std::string Key(const char *Name, int Objects)
 // Every object posted once in ID order, the prices applied at the end.
 void BM_SinglePass(benchmark::State &state)
 {
+    WarmUp();
     const int objects = int(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<TDMC> module = OpenModule(objects);
@@ -97,6 +112,7 @@ void BM_SinglePass(benchmark::State &state)
 
 void BM_Recalculation(benchmark::State &state)
 {
+    WarmUp();
     const int objects = int(state.range(0));
     for (auto _ : state) {
         std::unique_ptr<TDMC> module = OpenModule(objects);
@@ -129,8 +145,10 @@ int main(int argc, char **argv)
     const double half = at(Key("recalc", 2500));
     if (recalc > 0 && single > 0 && half > 0)
         std::printf("recalculation of 5000 objects in price-source chains of depth %d: %.0f ms, one pass in ID order "
-                    "%.0f ms, ratio %.2f (target < %d); growth from 2500 objects %.2f (target: linear, < 2.5)\n",
-                    Depth, recalc * 1000, single * 1000, recalc / single, Depth + 1, recalc / half);
+                    "%.0f ms, ratio %.2f (target < %d): %s; growth from 2500 objects %.2f (target: linear, < 2.5): "
+                    "%s\n",
+                    Depth, recalc * 1000, single * 1000, recalc / single, Depth + 1,
+                    Outcome(recalc / single < Depth + 1), recalc / half, Outcome(recalc / half < 2.5));
     Bases.Release();
     benchmark::Shutdown();
     return 0;

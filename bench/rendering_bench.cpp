@@ -3,7 +3,8 @@
 // runs it, a bare QPainter pass that fills and outlines the same bar
 // polygons, and the size chains' build on its own. Targets, reported and not
 // gates: the pass at most 5 times the bare fill, and its cost a field at 36
-// fields at most 1.5 times that at 9.
+// fields at most 1.5 times that at 9; the 36-field pass, the repaint of a
+// drag step, under 16 ms.
 #include "bench_support.h"
 #include "grid_models.h"
 
@@ -148,11 +149,16 @@ int main(int argc, char **argv)
         const double bare = MedianMilliseconds(15, [&] { BareFill(picture, polygons); });
         const double chains = MedianMilliseconds(15, [&] { BuildChains(painting.Image); });
         passPerField[fields] = pass / fields;
-        std::printf("%2d fields: pass %.2f ms, bare fill of %zu bars %.2f ms (%.1f times, target <= 5), "
+        std::printf("%2d fields: pass %.2f ms, bare fill of %zu bars %.2f ms (%.1f times, target <= 5: %s), "
                     "chain build %.3f ms\n",
-                    fields, pass, polygons.size(), bare, pass / bare, chains);
+                    fields, pass, polygons.size(), bare, pass / bare, Outcome(pass / bare <= 5), chains);
     }
-    std::printf("pass cost a field, 36 fields against 9: %.2f times (target <= 1.5)\n",
-                passPerField[36] / passPerField[9]);
+    const double growth = passPerField[36] / passPerField[9];
+    std::printf("pass cost a field, 36 fields against 9: %.2f times (target <= 1.5): %s\n", growth,
+                Outcome(growth <= 1.5));
+    // The repaint of a drag step: one frame at 60 frames a second.
+    const double pass36 = passPerField[36] * 36;
+    std::printf("36 fields (36 sashes): the repaint of a drag step %.2f ms (target under 16 ms): %s\n", pass36,
+                Outcome(pass36 < 16));
     return 0;
 }

@@ -3,8 +3,9 @@
 // fresh engine) and the walk of constructions_selected over 1, 10 and 100
 // selected orders of 10 positions each.
 // Targets: the start under 20 ms; the walk growing linearly with the
-// positions. The baseline: the data module moved to the same orders and
-// positions directly.
+// positions (one prepared statement reads the positions of every order).
+// The baseline: the data module moved to the same orders and positions
+// directly.
 
 #include "bench_support.h"
 #include "logged_in_bases.h"
@@ -35,6 +36,9 @@ namespace {
 
 constexpr int Orders = 100;
 constexpr int PositionsPerOrder = 10;
+// The work a position may grow by from 10 to 100 orders and still count as
+// linear: the orders list itself is searched from its top.
+constexpr double LinearGrowth = 1.25;
 
 // The databases with 100 orders of 10 positions, the main data module
 // showing them, the logo table and the report data sets of the host.
@@ -177,10 +181,11 @@ void BM_PositionsDirectly(benchmark::State &state)
 }
 
 BENCHMARK(BM_ReportStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+// Enough runs that the short walks are not lost in the noise of a busy machine.
 BENCHMARK(BM_ConstructionsSelected)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 BENCHMARK(BM_PositionsDirectly)->Arg(1)->Arg(10)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(30);
 
 } // namespace
 
@@ -194,8 +199,8 @@ int main(int argc, char **argv)
     shared.Release();
     const auto &seconds = TimedSeconds();
     if (seconds.count("start"))
-        std::printf("report start: %.2f ms (target under 20 ms, ratio %.2f)\n", seconds.at("start") * 1000,
-                    seconds.at("start") * 1000 / 20);
+        std::printf("report start: %.2f ms (target under 20 ms, ratio %.2f): %s\n", seconds.at("start") * 1000,
+                    seconds.at("start") * 1000 / 20, Outcome(seconds.at("start") * 1000 < 20));
     for (int orders : {1, 10, 100}) {
         const std::string walk = "walk" + std::to_string(orders);
         const std::string direct = "direct" + std::to_string(orders);
@@ -207,9 +212,12 @@ int main(int argc, char **argv)
                     orders, seconds.at(walk) * 1000 / positions, seconds.at(direct) * 1000 / positions,
                     seconds.at(walk) / seconds.at(direct));
     }
-    if (seconds.count("walk10") && seconds.count("walk100"))
-        std::printf("growth from 10 to 100 orders: %.2f times the work a position (target: linear, 1)\n",
-                    seconds.at("walk100") / seconds.at("walk10") / 10);
+    if (seconds.count("walk10") && seconds.count("walk100")) {
+        const double growth = seconds.at("walk100") / seconds.at("walk10") / 10;
+        std::printf("growth from 10 to 100 orders: %.2f times the work a position (target: linear, at most %.2f): "
+                    "%s\n",
+                    growth, LinearGrowth, Outcome(growth <= LinearGrowth));
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class BaseMetadata;
@@ -17,6 +18,7 @@ class DataSet;
 class DataSetProvider;
 class EReconcileError;
 class FbConnection;
+class FbGeneratorStep;
 class FbStatement;
 class FbTransaction;
 class ReconcileRecord;
@@ -326,6 +328,24 @@ private:
     std::array<std::unique_ptr<BaseMetadata>, 6> FMetadata;
     // Held on the orders database from the first schema step to SetBaseVersion.
     SchemaLock FSchemaLock;
+};
+
+// The catalogue's IDs for one run that reserves many of them, such as an
+// import: each table's generator is stepped through a statement prepared
+// once, for the length of the run.
+class CatalogueIdRun {
+public:
+    explicit CatalogueIdRun(TBRSRV &Module);
+    ~CatalogueIdRun();
+    CatalogueIdRun(const CatalogueIdRun &) = delete;
+    CatalogueIdRun &operator=(const CatalogueIdRun &) = delete;
+
+    // As TBRSRV::ReserveGID.
+    int Reserve(const QString &TableName);
+
+private:
+    TBRSRV &FModule;
+    std::map<QString, std::unique_ptr<FbGeneratorStep>> FSteps;
 };
 
 // The single instance, set and cleared by whoever creates it.

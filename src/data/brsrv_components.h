@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <tuple>
 
 struct TBRSRV::Components {
     FbConnection G, U, O, C, P, S44, SC, CL, Import;
@@ -42,6 +43,9 @@ struct TBRSRV::Components {
     std::map<QString, std::unique_ptr<DataSetProvider>> Providers;
     QHash<QString, QString> ProviderQuery;
     std::unique_ptr<DataSet> UsersI;
+    // The generators' prepared steps by transaction, generator and step;
+    // they go before the connections they use.
+    std::map<std::tuple<const FbTransaction *, QString, int>, std::unique_ptr<FbGeneratorStep>> GeneratorSteps;
     // The user's own catalogue that the last probe looked for (and did not
     // find when the catalogue connection is open on the shared one).
     QString OwnCatalogueProbed;

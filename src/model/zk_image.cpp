@@ -2,6 +2,7 @@
 
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "model/element_hashes.h"
 #include "model/geometry/contur_containment.h"
 #include "model/geometry/segment_geometry.h"
@@ -11,6 +12,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -95,6 +97,7 @@ void TZkImage::ResetBlockRuns()
 
 void TZkImage::ClearDesigner()
 {
+    SettleHistory();
     FHistory->Clear();
     ClearModel();
 }
@@ -416,12 +419,22 @@ quint32 TZkImage::HashConfigRefs(quint32 Hash, const TXMLItem *Item) const
 
 void TZkImage::SaveToHistory()
 {
-    const QByteArray block = FData->SaveToBytesCompressed(0, 0, 0);
-    FHistory->Root()->New()->SetText(StreamToBase64(block));
+    // The compressed form without scrambling, as SaveToBytesCompressed(0, 0, 0) gives it.
+    FPendingCopies.push_back(std::async(std::launch::async, [text = FData->SaveToBytes()] {
+        return StreamToBase64(CompressBytes(text, HighestCompression));
+    }));
+}
+
+void TZkImage::SettleHistory() const
+{
+    std::vector<std::future<QString>> pending = std::exchange(FPendingCopies, {});
+    for (std::future<QString> &copy : pending)
+        FHistory->Root()->New()->SetText(copy.get());
 }
 
 void TZkImage::RestoreFromHistory()
 {
+    SettleHistory();
     TXMLItem *history = FHistory->Root();
     if (history->Count() == 0)
         return;
@@ -438,6 +451,7 @@ void TZkImage::RestoreFromHistory()
 
 int TZkImage::HistoryCount() const
 {
+    SettleHistory();
     return FHistory->Root()->Count();
 }
 

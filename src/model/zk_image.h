@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,8 @@ public:
     quint32 HashConfigRefs(quint32 Hash, const TXMLItem *Item) const;
 
     // Undo history: each copy is the whole model, compressed, as Base64.
+    // The copy's text is taken at once; its compression runs aside until the
+    // history is next read, so the first step of a drag does not wait for it.
     void SaveToHistory();
     void RestoreFromHistory();
     int HistoryCount() const;
@@ -285,8 +288,13 @@ private:
     void WriteDimConturs(TXMLItem *Target) const;
     void RescaleChangedFields();
 
+    // The undo copies compressed aside written into FHistory, in their order.
+    void SettleHistory() const;
+
     std::unique_ptr<TECXMLParser> FData;
     std::unique_ptr<TECXMLParser> FHistory;
+    // Undo copies still being compressed, oldest first; they follow FHistory.
+    mutable std::vector<std::future<QString>> FPendingCopies;
     std::unique_ptr<ElementHashes> FHashes;
     ZkImageView *FView = nullptr;
     int FSashCode = 0;

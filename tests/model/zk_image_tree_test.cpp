@@ -196,6 +196,18 @@ TEST(ZkImageTree, UndoTwiceRestoresTheModelExactly)
     EXPECT_EQ(Text(image.Root()), Text(reference.Root()));
 }
 
+TEST(ZkImageTree, ClearingTheDesignerDropsUndoCopiesStillBeingTaken)
+{
+    TZkImage image;
+    AddRectFrame(image, 1000, 1400);
+    image.SaveToHistory();
+    image.SaveToHistory();
+    image.ClearDesigner();
+    EXPECT_EQ(image.HistoryCount(), 0);
+    image.SaveToHistory();
+    EXPECT_EQ(image.HistoryCount(), 1);
+}
+
 TEST(ZkImageTree, ChangingTheOverallWidthScalesTheFrameToWholeMillimetres)
 {
     TZkImage image;

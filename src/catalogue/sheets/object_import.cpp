@@ -276,8 +276,9 @@ QString ObjectImportResult::Message() const
 // --- a run ------------------------------------------------------------------------
 
 CatalogueImportRun::CatalogueImportRun(TDMC &Module, const QList<DataSet *> &Records)
-    : FTarget{*Module.goods, *Module.goodcat, *Module.Links,
-              [&Module](const QString &Table) { return Module.Module().ReserveGID(Table); }}
+    : FIds(std::make_unique<CatalogueIdRun>(Module.Module()))
+    , FTarget{*Module.goods, *Module.goodcat, *Module.Links,
+              [this](const QString &Table) { return FIds->Reserve(Table); }}
 {
     QList<DataSet *> data = {Module.goodcat, Module.goods, Module.Links};
     // Posting an updated object prices it again.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CatalogueIdRun;
 class CatalogueSheetReader;
 class DataSet;
 class TDMC;
@@ -67,6 +68,8 @@ public:
     void Commit() { FWrites->Commit(); }
 
 private:
+    // The run's IDs, before the target that reserves them.
+    std::unique_ptr<CatalogueIdRun> FIds;
     ObjectImportTarget FTarget;
     std::unique_ptr<ImportTransaction> FWrites;
     std::unique_ptr<ObjectLookup> FObjects;

@@ -697,7 +697,19 @@ QVariant FbSelectValue(FbTransaction &transaction, const QString &sql, const QVa
 
 qint64 FbGenId(FbTransaction &transaction, const QString &generator, qint64 increment)
 {
-    const QString sql = QStringLiteral("select gen_id(") + CheckSqlName(generator) + QStringLiteral(", ") +
-                        QString::number(increment) + QStringLiteral(") from RDB$DATABASE");
-    return FbSelectValue(transaction, sql).toLongLong();
+    return FbGeneratorStep(transaction, generator, increment).Next();
+}
+
+FbGeneratorStep::FbGeneratorStep(FbTransaction &transaction, const QString &generator, qint64 increment)
+    : FStatement(transaction, QStringLiteral("select gen_id(") + CheckSqlName(generator) + QStringLiteral(", ") +
+                                  QString::number(increment) + QStringLiteral(") from RDB$DATABASE"))
+{
+}
+
+qint64 FbGeneratorStep::Next()
+{
+    FStatement.Execute();
+    const qint64 value = FStatement.Fetch() ? FStatement.Value(0).toLongLong() : 0;
+    FStatement.Close();
+    return value;
 }

@@ -96,3 +96,15 @@ void FbExecute(FbTransaction &transaction, const QString &sql, const QVariantLis
 QVariant FbSelectValue(FbTransaction &transaction, const QString &sql, const QVariantList &params = {});
 // gen_id(generator, increment): the value after the step; increment 0 reads the current value.
 qint64 FbGenId(FbTransaction &transaction, const QString &generator, qint64 increment = 1);
+
+// One generator's step through a statement prepared once, for callers that
+// take many values of it.
+class FbGeneratorStep {
+public:
+    FbGeneratorStep(FbTransaction &transaction, const QString &generator, qint64 increment);
+    // The generator's value after one more step.
+    qint64 Next();
+
+private:
+    FbStatement FStatement;
+};

@@ -197,6 +197,20 @@ TEST_F(FbStatementTest, GeneratorsStepAndReadWithoutStepping)
     }
 }
 
+TEST_F(FbStatementTest, APreparedGeneratorStepKeepsSteppingAcrossCommitsAndReconnects)
+{
+    auto connection = TestConnection(database);
+    FbTransaction &transaction = connection->DefaultTransaction();
+    FbGeneratorStep step(transaction, QStringLiteral("g"), 2);
+    EXPECT_EQ(step.Next(), 2);
+    transaction.Commit();
+    EXPECT_EQ(step.Next(), 4);
+    connection->Close();
+    connection->Open();
+    EXPECT_EQ(step.Next(), 6);
+    EXPECT_EQ(FbGenId(transaction, QStringLiteral("g"), 0), 6);
+}
+
 TEST_F(FbStatementTest, StatementErrorsCarryTheSqlCodeAndFirebirdsMessage)
 {
     auto connection = TestConnection(database);
