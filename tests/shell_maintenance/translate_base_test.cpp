@@ -36,7 +36,7 @@ protected:
     {
         Folder.SessionStarted();
         Base = Folder.Path(QStringLiteral("BRGLOBAL.FDB"));
-        RunSql(Base, {QStringLiteral("insert into colors (id, name) values (901, '{Белый} {цвет}')"),
+        RunSql(Base, {QStringLiteral("insert into colors (id, name) values (901, '{Белый} {глянец}')"),
                    QStringLiteral("insert into colors (id, name) values (902, 'без ключей')"),
                    QStringLiteral("insert into goods (id, mat_name, msg) values (903, '{Рама} 60', '{Новое слово}')")});
         Errors.clear();
@@ -70,7 +70,7 @@ TEST_F(TranslateBaseTest, RussianDropsTheBracesAndAddsNoKeys)
     TranslateBase(options);
 
     EXPECT_TRUE(Errors.isEmpty()) << Errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Text(Base, QStringLiteral("select name from colors where id = 901")), QStringLiteral("Белый цвет"));
+    EXPECT_EQ(Text(Base, QStringLiteral("select name from colors where id = 901")), QStringLiteral("Белый глянец"));
     EXPECT_EQ(Text(Base, QStringLiteral("select name from colors where id = 902")), QStringLiteral("без ключей"));
     EXPECT_EQ(Text(Base, QStringLiteral("select mat_name from goods where id = 903")), QStringLiteral("Рама 60"));
     EXPECT_EQ(Text(Base, QStringLiteral("select msg from goods where id = 903")), QStringLiteral("Новое слово"));
@@ -93,12 +93,12 @@ TEST_F(TranslateBaseTest, OtherLanguageKeepsOnlyTheMissingKeysSorted)
     options.Ansi = true;
     TranslateBase(options);
 
-    // "цвет" has no translation: the key's own text stands; the code page
+    // "глянец" has no translation: the key's own text stands; the code page
     // has no "ß", so it became the code page's replacement character.
     const QString colour = Text(Base, QStringLiteral("select name from colors where id = 901"));
-    EXPECT_EQ(colour.size(), 9) << colour.toStdString();
+    EXPECT_EQ(colour.size(), 11) << colour.toStdString();
     EXPECT_TRUE(colour.startsWith(QStringLiteral("Wei"))) << colour.toStdString();
-    EXPECT_TRUE(colour.endsWith(QStringLiteral(" цвет"))) << colour.toStdString();
+    EXPECT_TRUE(colour.endsWith(QStringLiteral(" глянец"))) << colour.toStdString();
     EXPECT_NE(colour.at(3), QChar(u'ß'));
     EXPECT_EQ(Text(Base, QStringLiteral("select mat_name from goods where id = 903")), QStringLiteral("Rahmen 60"));
     TECXMLParser dictionary;
@@ -106,5 +106,5 @@ TEST_F(TranslateBaseTest, OtherLanguageKeepsOnlyTheMissingKeysSorted)
     QStringList keys;
     for (int i = 0; i < dictionary.Root()->Count(); ++i)
         keys << dictionary.Root()->SubItems(i)->Name();
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("Новое слово"), QStringLiteral("цвет")}));
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("глянец"), QStringLiteral("Новое слово")}));
 }
