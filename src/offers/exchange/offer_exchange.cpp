@@ -705,7 +705,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
                 continue;
             Field *field = offers.FindField(name);
             if (field && field->Kind() == FieldKind::Data && IsEmpty(*field))
-                SetIfAccepted(offers, name, [&value](Field &F) { F.SetAsString(value); });
+                SetIfAccepted(offers, name, [&value = value](Field &F) { F.SetAsString(value); });
         }
         Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
         Of(offers, QStringLiteral("ManagerID")).SetAsInteger(0);
