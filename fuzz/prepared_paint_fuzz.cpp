@@ -16,6 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+// fontconfig keeps its caches for the life of the process
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
