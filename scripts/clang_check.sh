@@ -2,8 +2,8 @@
 # Checks that every source of src/ and fuzz/ still compiles with clang, the
 # compiler of the fuzz configuration: clang's syntax-only pass over each file
 # of a clang configuration in build-clang/ (or $BRELMOX_CLANG_DIR), in
-# parallel. Only Qt's moc and cppumaker run besides, so it costs a small
-# share of a build.
+# parallel. Only Qt's moc, cppumaker and the precompiled headers are made
+# besides, so it costs a small share of a build.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_CLANG_DIR:-$ROOT/build-clang}"
@@ -22,14 +22,14 @@ find "$BUILD_DIR" -name AutogenInfo.json ! -path "*_resources_*" -print0 \
   | xargs -0 -P "$JOBS" -I{} cmake -E cmake_autogen {} RelWithDebInfo
 # The UNO headers cppumaker writes, which the office sources include.
 ninja -C "$BUILD_DIR" src/foundation/office/uno/generated >/dev/null
-# The precompiled headers are taken as plain includes, so none is built.
-mkdir -p "$BUILD_DIR/syntax"
-sed 's/-Xclang -include-pch -Xclang [^ ]*\.pch //' "$BUILD_DIR/compile_commands.json" \
-  >"$BUILD_DIR/syntax/compile_commands.json"
+# The precompiled headers, one a library, built straight from their commands
+# as well: each source parses Qt's headers only once that way.
+mapfile -t headers < <(ninja -C "$BUILD_DIR" -t targets all | sed -n 's/^\([^ ]*\.pch\): .*/\1/p')
+(cd "$BUILD_DIR" && ninja -t commands -s "${headers[@]}" | xargs -d '\n' -n 1 -P "$JOBS" sh -c)
 
 cd "$ROOT"
 if ! git ls-files 'src/*.cpp' 'fuzz/*.cpp' \
-    | xargs -P "$JOBS" -n 8 clang-check-14 -p "$BUILD_DIR/syntax" --extra-arg=-Wno-unknown-warning-option >"$BUILD_DIR/clang-check.log" 2>&1; then
+    | xargs -P "$JOBS" -n 8 clang-check-14 -p "$BUILD_DIR" --extra-arg=-Wno-unknown-warning-option >"$BUILD_DIR/clang-check.log" 2>&1; then
   grep -E 'error:|Error while processing' "$BUILD_DIR/clang-check.log" >&2
   echo "clang cannot compile the files above (whole output: $BUILD_DIR/clang-check.log)" >&2
   exit 1
