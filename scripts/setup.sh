@@ -16,6 +16,8 @@
 # that the script engine's benchmark measures itself against. libzint-dev
 # draws report barcodes; poppler-utils reads exported PDFs back in the report
 # tests, and the Liberation and DejaVu faces make report text render alike.
+# clang 14 and its clang-check are the compiler of the fuzz configuration and
+# the check that every source still compiles with it (scripts/clang_check.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -28,6 +30,7 @@ PACKAGES=(
   libarchive-tools qt6-translations-l10n
   liblua5.4-dev
   libzint-dev libtiff-dev poppler-utils fonts-liberation2 fonts-dejavu-core
+  clang-14 clang-tools-14
 )
 
 missing=()

@@ -77,67 +77,43 @@ QString ThreeDecimals(double Value)
 
 // --- the sheet ------------------------------------------------------------------
 
-PriceSheet::PriceSheet(int Columns, int Rows)
-    : FColumns(Columns)
-    , FRows(Rows)
-    , FValues(size_t(Columns) * size_t(Rows), 0.0)
-    , FTexts(size_t(Columns) * size_t(Rows))
+const PriceSheet::Cell *PriceSheet::At(int Column, int Row) const
 {
-}
-
-int PriceSheet::At(int Column, int Row) const
-{
-    if (Column < 0 || Row < 0 || Column >= FColumns || Row >= FRows)
-        return -1;
-    return Row * FColumns + Column;
+    const auto row = FCells.constFind(Row);
+    if (row == FCells.constEnd() || Column < 0 || Column >= int(row->size()))
+        return nullptr;
+    return &(*row)[size_t(Column)];
 }
 
 double PriceSheet::Value(int Column, int Row) const
 {
-    const int at = At(Column, Row);
-    return at < 0 ? 0.0 : FValues[size_t(at)];
+    const Cell *cell = At(Column, Row);
+    return cell ? cell->Value : 0.0;
 }
 
 QString PriceSheet::Text(int Column, int Row) const
 {
-    const int at = At(Column, Row);
-    return at < 0 ? QString() : FTexts[size_t(at)];
+    const Cell *cell = At(Column, Row);
+    return cell ? cell->Text : QString();
 }
 
 QString PriceSheet::Formula(int Column, int Row) const
 {
     const auto column = FFormulas.constFind(Column);
-    if (column == FFormulas.constEnd() || Row < 0 || Row >= int(column->size()))
-        return QString();
-    return (*column)[size_t(Row)];
-}
-
-void PriceSheet::SetValue(int Column, int Row, double Value)
-{
-    if (const int at = At(Column, Row); at >= 0)
-        FValues[size_t(at)] = Value;
-}
-
-void PriceSheet::SetText(int Column, int Row, const QString &Text)
-{
-    if (const int at = At(Column, Row); at >= 0)
-        FTexts[size_t(at)] = Text;
-}
-
-void PriceSheet::SetFormula(int Column, int Row, const QString &Formula)
-{
-    if (At(Column, Row) < 0)
-        return;
-    std::vector<QString> &column = FFormulas[Column];
-    column.resize(size_t(FRows));
-    column[size_t(Row)] = Formula;
+    return column == FFormulas.constEnd() ? QString() : column->value(Row);
 }
 
 PriceSheet PriceSheet::Read(const SheetReader &Reader, const PriceImportOptions &Options, bool WithFormulas)
 {
     const int columns = Reader.LastColumn() + 1;
     const int rows = Reader.LastRow() + 1;
-    PriceSheet sheet(columns, rows);
+    if (rows > MaxRows || columns > MaxColumns)
+        throw EFileError(QStringLiteral("{Лист слишком велик}: {строк} %s, {столбцов} %s; "
+                                        "{допускается не более} %s {строк и} %s {столбцов}"),
+                         {QString::number(rows), QString::number(columns), QString::number(MaxRows),
+                          QString::number(MaxColumns)});
+    PriceSheet sheet;
+    sheet.FRows = rows;
     const QList<int> textColumns = PriceTextColumns(Options);
     QList<int> formulaColumns;
     if (WithFormulas)
@@ -149,26 +125,34 @@ PriceSheet PriceSheet::Read(const SheetReader &Reader, const PriceImportOptions 
         const uno::Sequence<uno::Sequence<uno::Any>> block = Reader.Block(0, first, columns - 1, last);
         for (int i = 0; i < block.getLength(); ++i) {
             const int row = first + i;
+            std::vector<Cell> cells;
             for (int column = 0; column < block[i].getLength(); ++column) {
                 const uno::Any &cell = block[i][column];
                 double number = 0;
                 rtl::OUString text;
+                Cell read;
                 if (cell >>= number) {
-                    sheet.SetValue(column, row, number);
+                    read.Value = number;
                     // Numbers are shown in their cell's format: asked of the
                     // office only where a text is compared.
                     if (textColumns.contains(column))
-                        sheet.SetText(column, row, Reader.Text(cell, column, row));
-                } else if (cell >>= text) {
-                    sheet.SetText(column, row, ToQString(text));
+                        read.Text = Reader.Text(cell, column, row);
+                } else if ((cell >>= text) && !text.isEmpty()) {
+                    read.Text = ToQString(text);
+                } else {
+                    continue;
                 }
+                cells.resize(size_t(column) + 1);
+                cells.back() = std::move(read);
             }
+            if (!cells.empty())
+                sheet.FCells.insert(row, std::move(cells));
         }
         for (const int column : formulaColumns) {
             const uno::Sequence<uno::Sequence<rtl::OUString>> formulas = Reader.Formulas(column, first, column, last);
             for (int i = 0; i < formulas.getLength(); ++i)
                 if (!formulas[i][0].isEmpty())
-                    sheet.SetFormula(column, first + i, ToQString(formulas[i][0]));
+                    sheet.FFormulas[column].insert(first + i, ToQString(formulas[i][0]));
         }
     }
     return sheet;

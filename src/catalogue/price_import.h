@@ -51,11 +51,18 @@ struct PriceImportContext {
 // shown texts of the columns compared as texts and, when asked, the
 // formulas of the columns the rates-and-margins mode reads. Cells are
 // addressed by 0-based column and row; cells outside the area are empty.
+// Only rows holding something are kept, each up to its last cell that does,
+// so a sheet takes the memory of its content, not of its used area.
 class PriceSheet {
 public:
-    PriceSheet() = default;
-    PriceSheet(int Columns, int Rows);
-    // Reads the sheet in blocks of rows.
+    // The largest used area read, far above a supplier's price list; a
+    // larger one (a stray cell far off, say) is refused before anything is
+    // read, with a message saying so.
+    static constexpr int MaxRows = 200'000;
+    static constexpr int MaxColumns = 256;
+
+    // Reads the sheet in blocks of rows; raises EFileError for a used area
+    // past the bounds.
     static PriceSheet Read(const SheetReader &Reader, const PriceImportOptions &Options, bool WithFormulas);
 
     int Rows() const { return FRows; }
@@ -64,18 +71,16 @@ public:
     QString Text(int Column, int Row) const;
     QString Formula(int Column, int Row) const;
 
-    void SetValue(int Column, int Row, double Value);
-    void SetText(int Column, int Row, const QString &Text);
-    void SetFormula(int Column, int Row, const QString &Formula);
-
 private:
-    int At(int Column, int Row) const;
+    struct Cell {
+        double Value = 0;
+        QString Text;
+    };
+    const Cell *At(int Column, int Row) const;
 
-    int FColumns = 0;
     int FRows = 0;
-    std::vector<double> FValues;
-    std::vector<QString> FTexts;
-    QHash<int, std::vector<QString>> FFormulas;
+    QHash<int, std::vector<Cell>> FCells;
+    QHash<int, QHash<int, QString>> FFormulas;
 };
 
 // Raises EFileError naming FileName when the loaded document is no spreadsheet.

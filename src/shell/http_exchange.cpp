@@ -3,6 +3,8 @@
 #include "data/settings/proxy_settings.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
+#include "platform/errors.h"
 
 #include <QEventLoop>
 #include <QHttpMultiPart>
@@ -113,6 +115,8 @@ void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body)
     static const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray declaration = Body.left(Body.indexOf("?>") + 1).toLower();
     const bool ansi = declaration.startsWith("<?xml") && declaration.contains("1251");
+    if (!XMLTextWithin(Body))
+        throw EConvertError(QStringLiteral("{Ответ сервера слишком велик}"));
     Document.LoadFromBytes(Body.startsWith(bom) || ansi ? Body : bom + Body);
 }
 

@@ -66,7 +66,8 @@ QString UrlForMessages(const QUrl &Url);
 QString WithHttpScheme(const QString &Address);
 
 // Loads a service's XML answer, UTF-8 unless its declaration names the
-// ANSI code page.
+// ANSI code page; an answer past the bounds of XML from outside raises
+// EConvertError before anything is built.
 void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body);
 
 // The answer's XML element of that name: the root itself when it has that

@@ -419,3 +419,19 @@ TEST_F(PriceImportTest, CancelAndAFileThatIsNoSpreadsheetWriteNoPrice)
     EXPECT_TRUE(Messages.constFirst().contains(text)) << Messages.constFirst().toStdString();
     EXPECT_EQ(Priced(), QList<int>());
 }
+
+// A stray cell far off makes a used area of millions of cells: the sheet is
+// refused, with its size and the bounds named, before a cell is read.
+TEST_F(PriceImportTest, ASheetPastTheRowOrColumnBoundIsRefusedAndWritesNoPrice)
+{
+    for (const char *far : {"A1048576", "IW2"}) {
+        SCOPED_TRACE(far);
+        Messages.clear();
+        Import({{{QStringLiteral("C2"), QStringLiteral("Рама 60")}, {QStringLiteral("H2"), 100.0},
+                 {QLatin1String(far), 1.0}}});
+        ASSERT_EQ(Messages.size(), 1);
+        EXPECT_TRUE(Messages.constFirst().contains(QStringLiteral("Лист слишком велик")))
+            << Messages.constFirst().toStdString();
+        EXPECT_EQ(Priced(), QList<int>());
+    }
+}

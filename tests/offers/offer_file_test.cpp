@@ -8,6 +8,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
 
+#include <QElapsedTimer>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -156,6 +157,62 @@ TEST(OfferFileTest, DamagedPayloadsAreRefusedWithTheirMessage)
     model.Root()->NamedItem(QStringLiteral("MODEL"))->SetText(QStringLiteral("0G"));
     EXPECT_THROW(OfferFile::ModelOf(*model.Root()), EDamagedOfferFile);
     EXPECT_THROW(OfferFile::PagesOfHex(QStringLiteral("ABC")), EDamagedOfferFile);
+}
+
+// Sent dates and the dates of the order's fields are day numbers; one that
+// is no real date is a damaged file, refused before anything is loaded.
+TEST(OfferFileTest, DayNumbersOfNoRealDateMakeTheFileDamaged)
+{
+    const auto read = [](const char *Field, const char *Days) {
+        const QByteArray text = QByteArrayLiteral("<BrelmoxOffer><OfferFields><") + Field + "><datetime>" + Days +
+                                "</datetime></" + Field + "></OfferFields></BrelmoxOffer>";
+        TECXMLParser document;
+        OfferFile::ReadDocument(CompressBytes(text), document);
+    };
+    for (const char *days : {"1e300", "-1e300", "9.3e18", "-9.3e18", "2958466", "-693594", "1e400", "x"}) {
+        SCOPED_TRACE(days);
+        EXPECT_THROW(read("ActDate", days), EDamagedOfferFile);
+        EXPECT_THROW(read("DateOfMontage", days), EDamagedOfferFile);
+    }
+    for (const char *days : {"0", "", "46083.5", "-693593", "2958465.75"}) {
+        SCOPED_TRACE(days);
+        EXPECT_NO_THROW(read("ActDate", days));
+    }
+    EXPECT_EQ(OfferFile::DateOfDayNumber(-693593), QDate(1, 1, 1).startOfDay());
+    EXPECT_EQ(OfferFile::DateOfDayNumber(2958465.75), QDateTime(QDate(9999, 12, 31), QTime(18, 0)));
+    EXPECT_EQ(OfferFile::DateOfDayNumber(-1.5), QDateTime(QDate(1899, 12, 28), QTime(12, 0)));
+}
+
+// A real offer of 1,000 positions is far below the text bound; the element
+// bound keeps the tree of the largest text within it near 100 MB.
+TEST(OfferFileTest, TextsPastTheBoundsAreRefusedBeforeATreeIsBuilt)
+{
+    const QByteArray head("<BrelmoxOffer>");
+    const QByteArray tail("</BrelmoxOffer>");
+    const OfferFile::Limits bounds;
+    const struct {
+        const char *Name;
+        QByteArray Payload;
+    } cases[] = {
+        {"233 KB inflating to 240 MB of elements", DeflatedRepeat(head, "<a/>", 60'000'000, tail)},
+        {"text past the bound", DeflatedRepeat(head, " ", bounds.MaxText, tail)},
+        {"elements past the bound", CompressBytes(head + QByteArray("<a/>").repeated(bounds.MaxElements) + tail)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QElapsedTimer clock;
+        clock.start();
+        TECXMLParser document;
+        EXPECT_THROW(OfferFile::ReadDocument(c.Payload, document), EDamagedOfferFile);
+        EXPECT_LT(clock.elapsed(), 1000);
+    }
+    OfferFile::Limits three;
+    three.MaxElements = 3;
+    TECXMLParser document;
+    OfferFile::ReadDocument(CompressBytes(head + "<a/><b/>" + tail), document, three);
+    EXPECT_EQ(document.Root()->Count(), 2);
+    EXPECT_THROW(OfferFile::ReadDocument(CompressBytes(head + "<a/><b/><c/>" + tail), document, three),
+                 EDamagedOfferFile);
 }
 
 TEST(OfferFileTest, BlockedPricesLeaveTheirElementsEmpty)

@@ -6,6 +6,7 @@
 #include "shell/program_info.h"
 
 #include "common/damaged_database.h"
+#include "common/test_support.h"
 
 #include "data/login/brsrv_login.h"
 #include "data/settings/config_blob.h"
@@ -311,6 +312,42 @@ TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
         }
         EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
         EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    }
+}
+
+// A small download inflating past its cap is refused before it fills the
+// memory, and the file it would replace stays.
+TEST_F(UpdateWindowTest, DownloadsInflatingPastTheirCapsAreRefused)
+{
+    const QString before = TBRSRV::GetObnGUI(Module->wq());
+    const QString program = Folder.Path(QStringLiteral("brelmox"));
+    WriteFile(program, "old program");
+    const QByteArray bomb = DeflatedRepeat(QByteArray(), QByteArray(1024, '\0'), 1025, QByteArray());
+    Downloads.insert("get_updates_base/", bomb);
+    Downloads.insert("get_updates_exe/", bomb);
+    const struct {
+        const char *Name;
+        QByteArray Marker;
+        QList<int> Answers;
+    } cases[] = {
+        {"catalogue", "№99", {}},
+        {"program", Current.toUtf8(), {mrCancel, mrOk}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Offer(c.Marker, "3.5.0.34", 404, 200, 200);
+        TDilerUpdatesF window(*Module);
+        window.ProgramFile = program;
+        window.Caps = {qint64(1) << 20, qint64(1) << 20};
+        Answers = c.Answers;
+        try {
+            window.ButtonUpdateClick();
+            ADD_FAILURE() << "taken";
+        } catch (const EDecompressionError &error) {
+            EXPECT_EQ(error.RawMessage(), QStringLiteral("{Распакованные данные превышают допустимый размер}"));
+        }
+        EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
+        EXPECT_EQ(ReadFile(program), "old program");
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/state/scoped_mode.h"
+#include "foundation/xml/xml_text_form.h"
 
 #include <QByteArray>
 #include <QList>
@@ -25,8 +26,8 @@ constexpr double ModelReaderVersion = 3.5;
 // elements in well under a megabyte; the limits stand far above that and
 // keep a damaged or hostile document from taking more than some tens of
 // megabytes to read.
-constexpr qint64 MaxModelDocumentSize = 16 * 1024 * 1024;
-constexpr qint64 MaxModelDocumentElements = 500'000;
+constexpr qint64 MaxModelDocumentSize = XMLTextBounds{}.MaxBytes;
+constexpr qint64 MaxModelDocumentElements = XMLTextBounds{}.MaxElements;
 
 // What the model loader reaches above the calculation; the working session
 // fills it in. An empty slot does nothing (no change sets, no marker).

@@ -239,7 +239,7 @@ int ObjectMaintenance::CreateSubstitutionRules(const QStringList &Suffixes, cons
         const QList<FilledLink> links = LaminationLinks(name, Suffixes, Types, find);
         if (links.isEmpty())
             continue;
-        Whole([&] {
+        Whole([&, id = id] {
             for (const FilledLink &link : links)
                 FbExecute(catalogue,
                           QStringLiteral("insert into links (id, g_pid, g_id, params, confexpr, ztype) "

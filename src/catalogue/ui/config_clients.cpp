@@ -20,8 +20,8 @@ void TConfigF::BuildDealerPage()
     EditUpdatesPSW = findChild<QLineEdit *>(QStringLiteral("EditUpdatesPSW"));
     EditUpdatesPSW->setEchoMode(QLineEdit::Password);
     auto *dealer = findChild<QWidget *>(QStringLiteral("TabSheetDealer"));
-    AddAction("ClientsExportA", "{Экспорт}", [this] { ExportDataSetToCalc(*DMC->BaseClients, {}, true); });
-    AddAction("ClientsImportA", "{Импорт}", [this] { ImportCalcSheetToDataSet(*DMC->BaseClients, false); });
+    AddAction("ClientsExportA", "{Экспорт}", [] { ExportDataSetToCalc(*DMC->BaseClients, {}, true); });
+    AddAction("ClientsImportA", "{Импорт}", [] { ImportCalcSheetToDataSet(*DMC->BaseClients, false); });
     const DictionaryPage clients = {"TabSheetBaseClients", "", 0, "ds_baseclients", "", "PanelBaseClients",
                                     "BitBtn170", "BitBtn171", "BitBtn172"};
     QWidget *list = AddDictionaryPage(nullptr, clients, dealer);

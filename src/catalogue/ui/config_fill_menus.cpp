@@ -210,7 +210,7 @@ void TConfigF::BuildFillMenus()
     QMenu *kinds = FillMenu->addMenu(QStringLiteral("{Тип объекта}"));
     kinds->setObjectName(QStringLiteral("RMI6"));
     for (const auto &[caption, tag] : {std::pair{"Обычный", 0}, std::pair{"Ламинация (пленка)", 2}, std::pair{"Доп.услуги", 6}}) {
-        item(kinds, QStringLiteral("RMI6_%1").arg(tag), caption, [this, objects, tag] {
+        item(kinds, QStringLiteral("RMI6_%1").arg(tag), caption, [this, objects, tag = tag] {
             objects();
             RMI6Click(tag);
         });

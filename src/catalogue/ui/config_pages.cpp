@@ -488,7 +488,7 @@ void TConfigF::BuildProfilePages()
         DMC->TIDS->CheckBrowseMode();
         RefilterList(DMC->articuls);
     });
-    AddAction("ClearProfilesFilterA", "{Показать все}", [this] { DMC->articuls->SetFiltered(false); });
+    AddAction("ClearProfilesFilterA", "{Показать все}", [] { DMC->articuls->SetFiltered(false); });
     PageLayout(articuls)->addLayout(articulsFilter);
     AddButtons(articuls, {QStringLiteral("FilterProfilesA"), QStringLiteral("ClearProfilesFilterA"),
                           QStringLiteral("TestGParamsA")});
@@ -506,7 +506,7 @@ void TConfigF::BuildProfilePages()
         DBLookupComboBox *box = AddSystemBox(page, BoxName, row);
         row->addStretch();
         PageLayout(page)->addLayout(row);
-        AddAction(FilterName, "{Отобрать}", [this, Data] {
+        AddAction(FilterName, "{Отобрать}", [Data] {
             Data->SetFiltered(false);
             Data->SetFiltered(true);
         });

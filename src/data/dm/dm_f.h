@@ -528,7 +528,10 @@ public:
     void OptDsEdit(DataSet &DataSet);
     // A picture stored again as a bitmap when that is smaller.
     void RepackIMG(Field &Blob);
-    // The zlib-expanded bytes of the field; its stored bytes when they do not expand.
+    // The zlib-expanded bytes of the field; its stored bytes when they do not
+    // expand or expand past MaxArticleBlob, far above a picture or a model
+    // of an article (the blob comes from the shared database).
+    static constexpr qint64 MaxArticleBlob = qint64(32) << 20;
     QByteArray ExpandBlob(const Field &Blob);
     // Clears the ";"-listed fields of every record of the construction and
     // leaves the data set without pending changes.

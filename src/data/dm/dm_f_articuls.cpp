@@ -292,7 +292,7 @@ QByteArray TDM::ExpandBlob(const Field &Blob)
 {
     const QByteArray stored = Blob.AsBytes();
     try {
-        return DecompressBytes(stored);
+        return DecompressBytes(stored, MaxArticleBlob);
     } catch (const Exception &) {
         return stored;
     }

@@ -8,8 +8,8 @@
 #include "foundation/lang/translation.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
-#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -181,7 +181,7 @@ void TDM::LoadSecondDictionary()
         return;
     // A damaged dictionary leaves the texts untranslated, not the program unusable.
     try {
-        LangDictionary2().LoadFromBytes(DecompressBytes(block));
+        LangDictionary2().LoadFromBytes(InflateXMLText(block));
     } catch (const Exception &error) {
         qCWarning(lcDM).noquote() << "second dictionary not read:" << error.Message();
     }

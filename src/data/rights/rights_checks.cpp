@@ -3,10 +3,10 @@
 #include "data/brsrv.h"
 #include "data/settings/settings_values.h"
 #include "foundation/dataset/data_set_helpers.h"
-#include "foundation/dataset/xml_blob.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_names.h"
@@ -33,26 +33,25 @@ bool StartsWithTag(const QByteArray &block)
     return at < block.size() && block[at] == '<';
 }
 
-bool Inflates(const QByteArray &block)
-{
-    try {
-        DecompressBytes(block);
-        return true;
-    } catch (const EDecompressionError &) {
-        return false;
-    }
-}
-
 // Rules are stored compressed without scrambling, or as plain XML text;
-// anything else is damaged.
+// anything else is damaged, and so is a text past the bounds of XML from
+// outside (the blob is shared through the database).
 RulesBlob LoadRulesBlob(TECXMLParser &Document, const Field &B)
 {
     const QByteArray block = B.AsBytes();
     if (block.isEmpty())
         return RulesBlob::Empty;
-    if (!StartsWithTag(block) && !Inflates(block))
+    QByteArray text = block;
+    if (!StartsWithTag(block)) {
+        try {
+            text = DecompressBytes(block, XMLTextBounds{}.MaxBytes);
+        } catch (const EDecompressionError &) {
+            return RulesBlob::Unreadable;
+        }
+    }
+    if (!XMLTextWithin(text))
         return RulesBlob::Unreadable;
-    LoadFromBlob(Document, B, 0, 0, 0);
+    Document.LoadFromBytes(text);
     return RulesBlob::Loaded;
 }
 

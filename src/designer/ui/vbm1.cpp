@@ -263,7 +263,7 @@ void TForm1::BuildActions()
     };
     for (const auto &[name, handler] : commands) {
         connect(Action(QString::fromLatin1(name)), &QAction::triggered, this,
-                [this, handler] { Run([this, handler] { (FLogic.get()->*handler)(); }); });
+                [this, handler = handler] { Run([this, handler] { (FLogic.get()->*handler)(); }); });
     }
     connect(Action(QStringLiteral("CheckPOS")), &QAction::triggered, this, [this] { Run([this] { FLogic->CheckPOS(); }); });
     for (QAction *action : ActionList1 + ActionList2)

@@ -4,7 +4,9 @@
 #include "foundation/xml/xml_text_form.h"
 
 #include "foundation/xml/xml_escape.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 
 #include <QIODevice>
 
@@ -213,10 +215,32 @@ qint64 XMLStartTagCount(const QByteArray &bytes)
     qint64 count = 0;
     const char *const end = bytes.constData() + bytes.size();
     for (const char *p = bytes.constData(); (p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p))));) {
-        if (++p < end && *p != '/' && *p != '?' && *p != '!')
+        ++p;
+        if (p == end || *p == '?' || (end - p >= 3 && p[0] == '!' && p[1] == '-' && p[2] == '-'))
+            continue;
+        if (*p != '/') {
+            ++count;
+            continue;
+        }
+        // "</.../>" reads as an empty-element tag: the token runs to the first ">"
+        const auto *close = static_cast<const char *>(std::memchr(p, '>', size_t(end - p)));
+        if (close && close[-1] == '/')
             ++count;
     }
     return count;
+}
+
+bool XMLTextWithin(const QByteArray &bytes, const XMLTextBounds &bounds)
+{
+    return bytes.size() <= bounds.MaxBytes && XMLStartTagCount(bytes) <= bounds.MaxElements;
+}
+
+QByteArray InflateXMLText(const QByteArray &block, const XMLTextBounds &bounds)
+{
+    QByteArray text = DecompressBytes(block, bounds.MaxBytes);
+    if (!XMLTextWithin(text, bounds))
+        throw EDecompressionError(QStringLiteral("{Распакованные данные превышают допустимый размер}"));
+    return text;
 }
 
 // The element's own text-form operations ------------------------------------

@@ -170,6 +170,8 @@ private:
         std::array<char, MaxBytes> bytes;
         int length = -1;
         bool br = false;
+        // A blank name: damaged text, which makes no element.
+        bool blank = false;
         int params = -1; // in FParams
         const XMLName *name = nullptr;
     };
@@ -311,6 +313,7 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     }
     const qsizetype nameLength = FTokens.TokenHasReferences() ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
     std::size_t hash = 0;
+    tag.blank = XMLIsBlank(QStringView(token + 1, nameLength));
     const XMLName *name = FStore.FindName(QStringView(token + 1, nameLength), hash);
     if (name)
         FStore.CancelText();
@@ -402,8 +405,13 @@ void XMLTreeBuilder::Load(TXMLItem &element)
         case TXMLTokenizer::Text:
             ReadText(current);
             break;
+        // A tag of a blank name is dropped: written again it would read as
+        // its element's own name, its children moving up a level.
         case TXMLTokenizer::StartTag: {
-            TXMLItem *element = TakeTag(current, ReadTag());
+            const Tag &tag = ReadTag();
+            if (tag.blank)
+                break;
+            TXMLItem *element = TakeTag(current, tag);
             if (element != current)
                 Open(element);
             current = element;
@@ -411,6 +419,8 @@ void XMLTreeBuilder::Load(TXMLItem &element)
         }
         case TXMLTokenizer::EmptyTag: {
             const Tag &tag = ReadTag();
+            if (tag.blank)
+                break;
             if (XMLIsBlank(current->Name()))
                 current = Close(TakeTag(current, tag));
             else if (!tag.br)

@@ -34,8 +34,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 
-#include <cmath>
-
 namespace {
 
 // The installation whose orders carry the sender's payment code.
@@ -55,13 +53,6 @@ Field &Of(DataSet &Set, const QString &Name)
 QDateTime Today()
 {
     return QDate::currentDate().startOfDay();
-}
-
-QDateTime FromDayNumber(double Days)
-{
-    const QDate base(1899, 12, 30);
-    const qint64 whole = qint64(std::floor(Days));
-    return QDateTime(base.addDays(whole), QTime(0, 0).addMSecs(int(std::lround((Days - double(whole)) * 86400000.0))));
 }
 
 QByteArray ReadWholeFile(const QString &FileName)
@@ -536,7 +527,7 @@ void OfferExchange::FillEmptyFields(TXMLItem &OfferFields)
                     const double days = child->NamedItem(QStringLiteral("datetime"))->AsFloat();
                     if (days == 0.0)
                         throw;
-                    field->SetAsDateTime(FromDayNumber(days));
+                    field->SetAsDateTime(OfferFile::DateOfDayNumber(days));
                 }
             } else {
                 field->SetAsString(child->Text());
@@ -570,7 +561,8 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
     TXMLItem &clientFields = *root.NamedItem(QStringLiteral("ClientFields"));
 
     const double sentDate = fields.NamedItem(QStringLiteral("ActDate"))->NamedItem(QStringLiteral("datetime"))->AsFloat();
-    const bool otherYear = sentDate != 0.0 && FromDayNumber(sentDate).date().year() != QDate::currentDate().year();
+    const bool otherYear =
+        sentDate != 0.0 && OfferFile::DateOfDayNumber(sentDate).date().year() != QDate::currentDate().year();
     const bool yearsAllowed = AccessGranted(LastYearRight);
     if (!Flags().ServiceMode && otherYear && !yearsAllowed
         && !FDM.UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadLastYear"))->AsBoolean())
@@ -614,7 +606,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(Today());
         else if (sentDate != 0.0)
             // the first post would date the order today before its fields arrive
-            Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(FromDayNumber(sentDate));
+            Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(OfferFile::DateOfDayNumber(sentDate));
         if (Flags().ServiceMode && root.IndexOfName(QStringLiteral("UserMont")) >= 0) {
             TXMLItem *mounting = FDM.UserConfigDoc().Root()->NamedItem(QStringLiteral("UserMont"));
             mounting->NamedItem(QStringLiteral("Enable"))->SetAsInteger(0);
@@ -713,7 +705,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
                 continue;
             Field *field = offers.FindField(name);
             if (field && field->Kind() == FieldKind::Data && IsEmpty(*field))
-                SetIfAccepted(offers, name, [&value](Field &F) { F.SetAsString(value); });
+                SetIfAccepted(offers, name, [&value = value](Field &F) { F.SetAsString(value); });
         }
         Of(offers, QStringLiteral("ZType")).SetAsInteger(FDM.CurrentOfferKind);
         Of(offers, QStringLiteral("ManagerID")).SetAsInteger(0);

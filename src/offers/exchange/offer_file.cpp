@@ -10,6 +10,8 @@
 
 #include <QtEndian>
 
+#include <cmath>
+
 namespace OfferFile {
 
 namespace {
@@ -58,6 +60,21 @@ private:
     qint64 FPos = 0;
 };
 
+// The dates of the order's fields, the sent date among them, are stored as
+// a "datetime" element of the field; each must be a real date.
+void CheckDates(TXMLItem &Root)
+{
+    const int at = Root.IndexOfName(QStringLiteral("OfferFields"));
+    if (at < 0)
+        return;
+    TXMLItem &fields = *Root.SubItems(at);
+    for (int i = 0; i < fields.Count(); ++i) {
+        TXMLItem &field = *fields.SubItems(i);
+        if (const int date = field.IndexOfName(QStringLiteral("datetime")); date >= 0)
+            DateOfDayNumber(field.SubItems(date)->AsFloat());
+    }
+}
+
 } // namespace
 
 QByteArray Image(QByteArrayView Compressed)
@@ -104,11 +121,14 @@ void ReadDocument(const QByteArray &Payload, TECXMLParser &Document, const Limit
     // a stream inflating past the limit is no plain text either: the root
     // check below refuses it
     const QByteArray text = InflatedOrRaw(Payload, Bounds);
+    if (!XMLTextWithin(text, {Bounds.MaxText, Bounds.MaxElements}))
+        Damaged();
     Document.Clear();
     try {
         Document.LoadFromBytes(text);
         if (Document.Root()->Name().compare(RootName, Qt::CaseInsensitive) != 0)
             Damaged();
+        CheckDates(*Document.Root());
     } catch (const EDamagedOfferFile &) {
         throw;
     } catch (const Exception &) {
@@ -162,6 +182,17 @@ void BlankPrices(TXMLItem &Root)
 double NumberOf(const QString &Text)
 {
     return XMLTextToFloat(Text);
+}
+
+QDateTime DateOfDayNumber(double Days)
+{
+    const QDate base(1899, 12, 30);
+    static const double first = double(base.daysTo(QDate(1, 1, 1)));
+    static const double afterLast = double(base.daysTo(QDate(10000, 1, 1)));
+    if (!(Days >= first && Days < afterLast))
+        Damaged();
+    const qint64 whole = qint64(std::floor(Days));
+    return QDateTime(base.addDays(whole), QTime(0, 0).addMSecs(int(std::lround((Days - double(whole)) * 86400000.0))));
 }
 
 BroContent ReadBro(QByteArrayView File, const Limits &Bounds)

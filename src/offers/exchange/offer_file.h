@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/xml/xml_text_form.h"
 #include "platform/errors.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -29,7 +31,10 @@ inline constexpr char NoPagesHex[] = "78DA030000000001";
 // Bounds of what a received file may claim, checked before anything is
 // allocated or used, so that a damaged or hostile file cannot fill the memory.
 struct Limits {
-    qint64 MaxText = qint64(256) << 20;    // the inflated XML text, the inflated pages
+    // the inflated XML text and its elements, as for any XML from outside;
+    // the inflated pages
+    qint64 MaxText = XMLTextBounds{}.MaxBytes;
+    qint64 MaxElements = XMLTextBounds{}.MaxElements;
     qint64 MaxSection = qint64(256) << 20; // one ".bro" section
     int MaxPositions = 100000;
     int MaxPairs = 100000;
@@ -54,8 +59,10 @@ Received Split(const QByteArray &File);
 
 // Fills Document from a payload: inflated when it is a zlib stream, taken as
 // XML text otherwise. Raises EDamagedOfferFile for an empty payload, one that
-// inflates past the limit, and bytes that are neither zlib nor an offer
-// document's XML.
+// inflates past the limit, a text past the limits of text or elements, bytes
+// that are neither zlib nor an offer document's XML, and a stored date of the
+// order's fields (the sent date among them) that is no day number of a real
+// date (see DateOfDayNumber).
 void ReadDocument(const QByteArray &Payload, TECXMLParser &Document, const Limits &Bounds = {});
 
 // The report pages of a hex text: inflated when they are a zlib stream, as
@@ -75,6 +82,11 @@ void BlankPrices(TXMLItem &Root);
 
 // A number written with either decimal separator; an empty text is 0.
 double NumberOf(const QString &Text);
+
+// A stored day number (days since 30 December 1899, the fraction the time of
+// day) as date and time; raises EDamagedOfferFile for a number outside the
+// years 1 to 9999.
+QDateTime DateOfDayNumber(double Days);
 
 // The older record-based file: compressed report pages, the positions'
 // stored models and, unless the file ends after them, name and value pairs

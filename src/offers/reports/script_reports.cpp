@@ -135,7 +135,7 @@ void ScriptReports::ReportAExecute(int Tag)
     if (!CheckAccessPassword(1, QString(), QString()))
         return;
     ControlsLock lock(FHost);
-    const auto finish = qScopeGuard([this] { Run(OffersHooks().LoadMainOptions); });
+    const auto finish = qScopeGuard([] { Run(OffersHooks().LoadMainOptions); });
     Run(OffersHooks().SaveMainOptions);
     OfferCommands(FDM, FHost).LoadParFOf();
     const OfferArray rep = CollectReportData();

@@ -564,7 +564,7 @@ void TViewOffersF::CreateComponents()
         });
     for (auto [form, report] : {std::pair{FO1, &StandartReport_5}, std::pair{FO2, &StandartReport_6},
                                 std::pair{FO3, &StandartReport_25}})
-        connect(form, &QRadioButton::toggled, this, [this, report](bool on) {
+        connect(form, &QRadioButton::toggled, this, [this, report = report](bool on) {
             if (on)
                 SetOfferButtonAction(*report);
         });

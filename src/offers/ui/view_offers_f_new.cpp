@@ -136,7 +136,7 @@ void TViewOffersF::SetupNewDocumentCommands()
                                           std::tuple{MeasuresA, DM->measures, "measures"},
                                           std::tuple{ShiftA, DM->shift, "shift"},
                                           std::tuple{CurrencyA, DM->PCurrency, "pcurrency"}})
-            connect(action, &QAction::triggered, this, [action, set, table] {
+            connect(action, &QAction::triggered, this, [action = action, set = set, table = table] {
                 ShowDictFrm(nullptr, set, true, nullptr, QLatin1String(table), true, action->text());
             });
         ConnectCommand(CutsA, this, [this] {

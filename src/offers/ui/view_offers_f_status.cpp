@@ -246,7 +246,7 @@ void TViewOffersF::SetupStatusCommands()
     // The offer form and the strip's rows are kept with the session's options.
     for (auto [form, tag] : {std::pair{FO1, 0}, std::pair{FO2, 1}, std::pair{FO3, 2}}) {
         form->setProperty("Tag", tag);
-        connect(form, &QRadioButton::toggled, this, [form](bool on) {
+        connect(form, &QRadioButton::toggled, this, [form = form](bool on) {
             if (on)
                 RememberOption([form](ViewOffersOptions &Options) { Options.DNoForm = TagOf(form); });
         });

@@ -158,7 +158,7 @@ void TViewOffersF::ConnectDictionaryCommands()
     for (auto [action, set, table] : {std::tuple{DriversA, DM->drivers, "drivers"},
                                       std::tuple{AutomobilsA, DM->automobils, "automobils"},
                                       std::tuple{MontA, DM->makers, "makers"}}) {
-        connect(action, &QAction::triggered, this, [action, set, table] {
+        connect(action, &QAction::triggered, this, [action = action, set = set, table = table] {
             ShowDictFrm(nullptr, set, true, nullptr, QLatin1String(table), true, action->text());
         });
     }

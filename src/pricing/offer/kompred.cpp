@@ -492,7 +492,7 @@ void KomPredRun::ProductStats()
             if (list->isEmpty())
                 continue;
             const QStringList names = list->split(QLatin1Char(','));
-            const double cost = PriceOfRows(FCalc.FullSpisok, [&](const matlist &Row) {
+            const double cost = PriceOfRows(FCalc.FullSpisok, [&, list = list](const matlist &Row) {
                                     return Row.qty * Row.znach / Row.mat_type > 0 &&
                                            (names.contains(Row.prof) || Row.prof.contains(*list));
                                 }).Cost;

@@ -133,6 +133,12 @@ QStringList SmsGatewayService::Call(const QString &Operation, const QList<std::p
     const ScriptHttpReply reply =
         FClient.Post(QUrl(FAddress.Endpoint), Envelope(FAddress.Namespace, Operation, Parameters),
                      {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", action}});
+    return SmsGatewayValues(reply, Operation, Item);
+}
+
+QStringList SmsGatewayValues(const ScriptHttpReply &Reply, const QString &Operation, const QString &Item)
+{
+    const ScriptHttpReply &reply = Reply;
     const SoapAnswer answer = ReadAnswer(reply.Body, Operation + QStringLiteral("Result"), Item);
     if (answer.Fault)
         throw Exception(QStringLiteral("{SMS-шлюз отказал: %s}"), {answer.FaultText});

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class ScriptHttpClient;
+struct ScriptHttpReply;
 
 // Where the outside SMS gateway lives: items "SmsGateway"/"Namespace" and
 // "SmsGateway"/"Endpoint" of the global configuration document.
@@ -37,6 +38,11 @@ private:
     ScriptHttpClient &FClient;
     SmsGatewayAddress FAddress;
 };
+
+// The values of the gateway's answer to an operation: the result element's
+// text children named Item, or its own text when Item is empty; raises as
+// the service's calls do.
+QStringList SmsGatewayValues(const ScriptHttpReply &Reply, const QString &Operation, const QString &Item);
 
 // Auth, then SendSMS, as a script calls the gateway.
 QStringList TurboSMS_SendSMS(ScriptHttpClient &Client, const SmsGatewayAddress &Address, const QString &Login,

@@ -298,7 +298,7 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
     const HttpAnswer answer = AskService(QStringLiteral("get_updates_base/"), false);
     if (!answer.Ok())
         throw Exception(QStringLiteral("%s"), {answer.Error});
-    const QByteArray base = DecompressBytes(answer.Body);
+    const QByteArray base = DecompressBytes(answer.Body, Caps.Catalogue);
     const ConnectionValues &values = Connection();
     // The new catalogue must open and validate, untouched, before it takes the old one's place.
     ReplaceFile(values.DataFolder + QStringLiteral("BRGLOBAL.FDB"), base, Suffix, false, [&values](const QString &File) {
@@ -314,7 +314,7 @@ void TDilerUpdatesF::UpdateProgram(const QString &Suffix)
     const HttpAnswer answer = AskService(QStringLiteral("get_updates_exe/"), false);
     if (!answer.Ok())
         throw Exception(QStringLiteral("%s"), {answer.Error});
-    const QString backup = ReplaceFile(ProgramFile, DecompressBytes(answer.Body), Suffix, true);
+    const QString backup = ReplaceFile(ProgramFile, DecompressBytes(answer.Body, Caps.Program), Suffix, true);
     MessageDlg(QStringLiteral("{Обновление исполняемого файла требует перезапуск программы}."),
                TMsgDlgType::mtInformation, mbOK);
     try {

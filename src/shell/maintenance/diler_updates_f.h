@@ -61,6 +61,14 @@ public:
     // Starts the new program and ends this one (a detached start and the
     // application's quit unless set); raises when it cannot start.
     std::function<void(const QString &Program)> Restart;
+    // The most a download may inflate to, far above a catalogue database and
+    // a program file: a damaged or hostile download is refused before it
+    // fills the memory.
+    struct InflatedCaps {
+        qint64 Catalogue = qint64(2) << 30;
+        qint64 Program = qint64(1) << 30;
+    };
+    InflatedCaps Caps;
 
 private:
     void FormCreate();

@@ -1,4 +1,5 @@
 #include "dm_test_support.h"
+#include "common/test_support.h"
 
 #include "data/settings/settings_values.h"
 #include "foundation/xml/utility_pas_zlib.h"
@@ -174,6 +175,13 @@ TEST_F(DMArticulsTest, PictureBlobs)
     EXPECT_EQ(img.AsBytes().size(), bitmap.size());
     EXPECT_EQ(dm->ExpandBlob(*pictures->FieldByName(QStringLiteral("IMG2"))), QByteArray("model"));
     EXPECT_EQ(dm->ExpandBlob(img), img.AsBytes()) << "not compressed: as stored";
+    const QByteArray bomb =
+        DeflatedRepeat(QByteArray(), QByteArray(1024, 'x'), TDM::MaxArticleBlob / 1024 + 1, QByteArray());
+    Field &model = *pictures->FieldByName(QStringLiteral("IMG2"));
+    pictures->Edit();
+    model.SetAsBytes(bomb);
+    EXPECT_EQ(dm->ExpandBlob(model), bomb) << "inflating past the cap: as stored";
+    pictures->Cancel();
 
     dm->ClearImgByCID(*pictures, 1, QStringLiteral("IMG;IMG2"));
     EXPECT_EQ(pictures->ChangeCount(), 0);

@@ -1,4 +1,8 @@
 #include "dm_test_support.h"
+#include "common/test_support.h"
+#include "foundation/lang/translation.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_text_form.h"
 
 #include "data/settings/settings_values.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -230,6 +234,26 @@ TEST_F(DMStartTest, RemembersChoicesAndShowsTheConfiguredCaptions)
         EXPECT_EQ(dataSet->FieldByName(QStringLiteral("ZRESD1"))->DisplayLabel(), QStringLiteral("ZRESD1"));
     }
     EXPECT_EQ(dm->offers->FieldByName(QStringLiteral("F3"))->DisplayLabel(), QStringLiteral("Этаж"));
+}
+
+// The second dictionary is shared through the catalogue: one inflating past
+// the bounds of XML from outside is not read, and the texts stay untranslated.
+TEST_F(DMStartTest, ASecondDictionaryPastTheXMLBoundsIsNotRead)
+{
+    const QByteArray head("<Dictionary><Word>Auftrag</Word>");
+    const QByteArray tail("</Dictionary>");
+    const std::pair<QByteArray, bool> stored[] = {
+        {CompressBytes(head + tail), true},
+        {DeflatedRepeat(head, " ", XMLTextBounds{}.MaxBytes, tail), false},
+    };
+    for (const auto &[block, read] : stored) {
+        LangDictionary2().Clear();
+        Exec(Catalogue, QStringLiteral("update or insert into userparams (id, zres) values (669, ?)"), {block});
+        Start();
+        EXPECT_EQ(LangDictionary2().Root()->IndexOfName(QStringLiteral("Word")) >= 0, read);
+        Stop();
+    }
+    LangDictionary2().Clear();
 }
 
 TEST_F(DMStartTest, BuiltInReportsAreNumberedByTheRecordsAdded)

@@ -1,11 +1,13 @@
 #include "data/rights/rights_checks.h"
 
 #include "../data_test_support.h"
+#include "common/test_support.h"
 
 #include "data/settings/settings_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
@@ -243,6 +245,14 @@ TEST_F(RightsChecksTest, ChecksFollowTheRulesInTheirOrder)
          .OrderBlob = Damaged},
         {.Title = "unreadable status not read", .User = QStringLiteral("<Tabs/>"), .DataSet = "Clients",
          .OrderBlob = Damaged},
+        // the blob is shared through the database: a small one inflating past
+        // the bounds of XML from outside is damaged, not loaded
+        {.Title = "rights inflating past their bound are unreadable", .Operation = "opt",
+         .Refusal = QStringLiteral("Права пользователя \"tester\" повреждены и не читаются: изменения запрещены!"),
+         .UserBlob = DeflatedRepeat("<Rules>", " ", XMLTextBounds{}.MaxBytes, "</Rules>")},
+        {.Title = "rules of too many elements are unreadable", .Changes = {QStringLiteral("ZREM")},
+         .Refusal = QStringLiteral("Правила статуса \"Закрыт\" повреждены и не читаются: изменения запрещены!"),
+         .OrderBlob = DeflatedRepeat("<Rules>", "<a/>", XMLTextBounds{}.MaxElements, "</Rules>")},
         {.Title = "plain XML rules are read",
          .Changes = {QStringLiteral("ZREM")},
          .Refusal = OrderName + QStringLiteral("не позволяет производить любые изменения!"),

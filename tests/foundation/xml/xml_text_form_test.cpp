@@ -11,6 +11,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -145,6 +147,62 @@ TEST(XMLTextForm, ReaderEdgeCases)
               QStringList({QStringLiteral("b=1"), QStringLiteral("c=x y"), QStringLiteral("d=\""), QStringLiteral("e")}));
     attributes.SetAsString(QStringLiteral("<A b=\"\"/>"));
     EXPECT_EQ(attributes.Params(), QStringList({QStringLiteral("b=")}));
+}
+
+// A tag of a blank name is damaged text and makes no element: kept, it was
+// written as "<>" and read back as its element's own name, the element's
+// children moving up a level.
+TEST(XMLTextForm, BlankTagsMakeNoElementSoATreeReadWritesBackToItsShape)
+{
+    const char *const cases[][2] = {
+        {"<A><><B/><C/></></A>", "<A>\r\n  <B/>\r\n  <C/>\r\n</A>"},
+        {"<A>< >x<B>1</B></ ></A>", "<A>x\r\n  <B>1</B>\r\n</A>"},
+        {"<A></><B/><\r\n/></A>", "<A>\r\n  <B/>\r\n</A>"},
+        {"<><A>1</A>", "<A>1</A>"},
+    };
+    for (const auto &[input, expected] : cases) {
+        SCOPED_TRACE(input);
+        const QString read = Parsed(QString::fromUtf8(input));
+        EXPECT_EQ(read, QString::fromUtf8(expected));
+        EXPECT_EQ(Parsed(read), read);
+    }
+}
+
+// The bound on elements holds for every tag the reader may make an element
+// of, so a text is refused before a tree larger than the bound is built.
+TEST(XMLTextForm, TheElementCountBoundsWhatTheReaderBuilds)
+{
+    const struct {
+        const char *Text;
+        qint64 Tags;
+    } cases[] = {
+        {"<A><B>1</B><C/></A>", 3},
+        {"<?xml?><!-- <x> --><A/>", 2},
+        {"<!x><!y/></z/></></a>", 4},
+        {"<A></", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Text);
+        const QByteArray text(c.Text);
+        EXPECT_EQ(XMLStartTagCount(text), c.Tags);
+        TXMLItem item;
+        LoadXMLBytes(item, text);
+        qint64 built = 0;
+        const std::function<void(const TXMLItem &)> count = [&](const TXMLItem &Item) {
+            for (int i = 0; i < Item.SubItemCount(); ++i) {
+                ++built;
+                count(*Item.SubItems(i));
+            }
+        };
+        count(item);
+        EXPECT_LE(built, XMLStartTagCount(text));
+    }
+    const QByteArray tags = QByteArray("<a/>").repeated(10);
+    EXPECT_TRUE(XMLTextWithin(tags, {40, 10}));
+    EXPECT_FALSE(XMLTextWithin(tags, {39, 10}));
+    EXPECT_FALSE(XMLTextWithin(tags, {40, 9}));
+    EXPECT_FALSE(XMLTextWithin(QByteArray("<R>") + QByteArray("<!x>").repeated(10), {1000, 10}))
+        << "a tag opening with \"!\" but no comment makes an element";
 }
 
 TEST(XMLTextForm, AttributeQuotesComeOffValuesLongerThanTwoCharacters)
