@@ -108,8 +108,8 @@ PriceSheet PriceSheet::Read(const SheetReader &Reader, const PriceImportOptions 
     const int columns = Reader.LastColumn() + 1;
     const int rows = Reader.LastRow() + 1;
     if (rows > MaxRows || columns > MaxColumns)
-        throw EFileError(QStringLiteral("{Лист слишком велик}: {строк} %s, {столбцов} %s; "
-                                        "{допускается не более} %s {строк и} %s {столбцов}"),
+        throw EFileError(QStringLiteral("{Лист слишком велик: строк %s, столбцов %s; "
+                                        "допускается не более %s строк и %s столбцов}"),
                          {QString::number(rows), QString::number(columns), QString::number(MaxRows),
                           QString::number(MaxColumns)});
     PriceSheet sheet;

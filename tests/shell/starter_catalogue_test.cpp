@@ -18,6 +18,7 @@
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/stored_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -495,6 +496,8 @@ TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalcul
 // window with the order, and the first page of its offer.
 TEST(Screenshots, TheStarterCatalogueRoad)
 {
+    // The windows' texts pass the translator, as the program's start installs it.
+    InstallExceptionTranslator();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
     RunInSession(login, [&] {
