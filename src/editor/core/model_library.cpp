@@ -14,6 +14,8 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
+#include <QScopeGuard>
+
 #include <utility>
 #include <vector>
 
@@ -110,6 +112,7 @@ void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
 {
     AligningView view;
     Image.SetView(&view);
+    const auto detach = qScopeGuard([&Image] { Image.SetView(nullptr); });
     TXMLItem *frame = Item(Item(Image.LevelItem(0), mn::Conturs), QStringLiteral("0"));
     for (const Vertex &v : Model.Frame) {
         TXMLItem *vertex = frame->New();
@@ -145,7 +148,6 @@ void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
     }
     Image.SetLevel(9);
     NameFrameDivisions(Image);
-    Image.SetView(nullptr);
 }
 
 bool Confirmed(const QString &Question)
