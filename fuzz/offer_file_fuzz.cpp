@@ -7,6 +7,8 @@
 // written as a file again reads back with the same positions, models and
 // fields (for trees that write as they were read, see xml_compressed_fuzz).
 
+#include "xml_round_trip.h"
+
 #include "calc/model_file/model_reader.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
@@ -91,17 +93,6 @@ Content Loaded(TECXMLParser &Document)
         }
     }
     return content;
-}
-
-bool WrittenAsRead(const TXMLItem *item)
-{
-    const QString &name = item->Name();
-    if (!item->Params().isEmpty() || name.startsWith(QLatin1Char('?')) || name.startsWith(QLatin1String("!--")))
-        return false;
-    for (int i = 0; i < item->Count(); ++i)
-        if (!WrittenAsRead(item->SubItems(i)))
-            return false;
-    return true;
 }
 
 void ReadExchange(const QByteArray &File)

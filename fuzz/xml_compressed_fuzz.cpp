@@ -9,6 +9,8 @@
 // declaration or a comment ("<", a line break, "?x>" is read as a start tag,
 // and the line break comes out of the name).
 
+#include "xml_round_trip.h"
+
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
@@ -19,21 +21,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-bool WrittenAsRead(const TXMLItem *item)
-{
-    const QString &name = item->Name();
-    if (!item->Params().isEmpty() || name.startsWith(QLatin1Char('?')) || name.startsWith(QLatin1String("!--")))
-        return false;
-    for (int i = 0; i < item->Count(); ++i)
-        if (!WrittenAsRead(item->SubItems(i)))
-            return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
