@@ -117,6 +117,10 @@ OfficeProcess::OfficeProcess(const Launch &launch, const uno::Reference<uno::XCo
     : FLaunch(launch)
     , FPipeName(NextPipeName(launch.Headless))
 {
+    // An office that ends while the bridge writes to it must fail that call,
+    // not end the program with a broken pipe.
+    static const bool brokenPipesIgnored = [] { return signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+    Q_UNUSED(brokenPipesIgnored);
     for (int start = 1;; ++start) {
         Start();
         QString ended;
