@@ -4,6 +4,7 @@
 #include "data/brsrv.h"
 #include "data/schema_scripts.h"
 #include "foundation/utils/stored_values.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
@@ -17,7 +18,14 @@ namespace {
 // starter rows' commit.
 QString PendingMark(int CID)
 {
-    return CID == dbCatalogue ? QStringLiteral("STARTER_CATALOGUE") : QStringLiteral("STARTER_ORDERS");
+    switch (CID) {
+    case dbCatalogue:
+        return QStringLiteral("STARTER_CATALOGUE");
+    case dbOrders:
+        return QStringLiteral("STARTER_ORDERS");
+    default:
+        throw EDatabaseError(QStringLiteral("{Неверный код базы данных: %s}"), {QString::number(CID)});
+    }
 }
 
 // Whether the database on Transaction carries its mark. A marked database
@@ -93,10 +101,11 @@ void WritePurchasePrices(FbTransaction &Catalogue, FbTransaction &Prices)
 void CreateStarterBase(int CID, const QString &databaseName, const QString &user, const QString &password)
 {
     const QString install = InstalledBaseScript(CID);
+    const QString mark = PendingMark(CID);
     CreateDatabaseFile(databaseName, user, password, [&](FbConnection &base) {
         FbScript script(base.DefaultTransaction());
         script.Execute(install);
-        script.Execute(QStringLiteral("CREATE GENERATOR ") + PendingMark(CID) + QStringLiteral(";\nCOMMIT;"));
+        script.Execute(QStringLiteral("CREATE GENERATOR ") + mark + QStringLiteral(";\nCOMMIT;"));
     });
 }
 

@@ -190,6 +190,14 @@ void FixtureDatabases::Execute(const QString &File, const QString &Sql, const QV
     base.DefaultTransaction().Commit();
 }
 
+namespace {
+
+// The insert of the current row of Rows into Table, its null fields left out.
+struct FixtureInsert {
+    QString Sql;
+    QVariantList Values;
+};
+
 FixtureInsert InsertOfCurrentRow(const QString &Table, DataSet &Rows)
 {
     QStringList columns;
@@ -208,6 +216,8 @@ FixtureInsert InsertOfCurrentRow(const QString &Table, DataSet &Rows)
                  QStringLiteral(")");
     return insert;
 }
+
+} // namespace
 
 void FixtureDatabases::AppendRows(const QString &FileName)
 {

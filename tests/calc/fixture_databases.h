@@ -31,13 +31,6 @@ QString FixtureTemplateFolder();
 // Those field definitions; the in-memory sets take their fields from them.
 FieldDefList StoredTableFields(const QString &Set);
 
-// The insert of the current row of Rows into Table, its null fields left out.
-struct FixtureInsert {
-    QString Sql;
-    QVariantList Values;
-};
-FixtureInsert InsertOfCurrentRow(const QString &Table, DataSet &Rows);
-
 // A test's own copy of the fixture's databases in a fresh temporary folder;
 // the connection values point at it while it lives.
 class FixtureDatabases {

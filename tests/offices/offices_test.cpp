@@ -48,12 +48,17 @@ protected:
         Exec(QStringLiteral("insert into clients (id, name, ftpid) values (18, 'Второй', 'F')"));
     }
 
+    // Connects Base to the orders database on the test's server.
+    void ConnectToOrders(FbConnection &Base) const
+    {
+        Base.SetDatabaseName(FOrders);
+        Base.SetUserName(FbTestServer::User());
+        Base.SetPassword(FbTestServer::Password());
+    }
     void Exec(const QString &Sql, const QVariantList &Params = {})
     {
         FbConnection orders;
-        orders.SetDatabaseName(FOrders);
-        orders.SetUserName(FbTestServer::User());
-        orders.SetPassword(FbTestServer::Password());
+        ConnectToOrders(orders);
         FbExecute(orders.DefaultTransaction(), Sql, Params);
         orders.DefaultTransaction().Commit();
     }
@@ -65,9 +70,7 @@ protected:
     QHash<int, int> StoredNumbers() const
     {
         FbConnection orders;
-        orders.SetDatabaseName(FOrders);
-        orders.SetUserName(FbTestServer::User());
-        orders.SetPassword(FbTestServer::Password());
+        ConnectToOrders(orders);
         FbStatement rows(orders.DefaultTransaction(), QStringLiteral("select id, nonakl from offers where ztype = 0"));
         rows.Execute();
         QHash<int, int> numbers;
@@ -201,9 +204,7 @@ TEST_F(OfficesTest, TwoOfficesEditingOneOrderAreToldWhatIsStored)
 {
     MakeOrder(1, 6);
     FbConnection holder;
-    holder.SetDatabaseName(FOrders);
-    holder.SetUserName(FbTestServer::User());
-    holder.SetPassword(FbTestServer::Password());
+    ConnectToOrders(holder);
     FbExecute(holder.DefaultTransaction(), QStringLiteral("update constructions set r3 = 1 where id = 101"));
     const int edits = 60;
     auto first = Launch(QStringLiteral("1"), {QStringLiteral("edits"), QStringLiteral("1"), QString::number(edits),
@@ -248,9 +249,7 @@ TEST_F(OfficesTest, APositionAddedWhileAnotherOfficeHoldsTheOrderCanBeAddedAgain
 {
     MakeOrder(1, 3);
     FbConnection other;
-    other.SetDatabaseName(FOrders);
-    other.SetUserName(FbTestServer::User());
-    other.SetPassword(FbTestServer::Password());
+    ConnectToOrders(other);
     FbExecute(other.DefaultTransaction(), QStringLiteral("update constructions set r1 = 1 where pid = 1"));
 
     auto office = Launch(QStringLiteral("1"), {QStringLiteral("add"), QStringLiteral("1")}, 1);

@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -141,6 +142,22 @@ void AddLibraryWindowToNewOrder(TViewOffersF &Orders, const QString &Name,
         designer->BitBtn8->click();
     });
     Orders.findChild<QAction *>(QStringLiteral("AddToOfferA"))->trigger();
+}
+
+// Logs in on the prepared folder, runs Work in the session's orders window
+// with every question answered yes (OK where that is the answer), and ends
+// the session with its background work.
+void WorkInOrdersWindow(FirstStartLogin &Login, const std::function<void(TViewOffersF &)> &Work)
+{
+    RunInSession(Login, [&] {
+        auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
+        ASSERT_NE(orders, nullptr);
+        const MessageDialogHandler previous = SetMessageDialogHandler(AnswerYes);
+        const auto restore = qScopeGuard([&previous] { SetMessageDialogHandler(previous); });
+        Work(*orders);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
 }
 
 } // namespace
@@ -458,11 +475,8 @@ TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalcul
     ASSERT_TRUE(login.Prepared);
     double before = 0;
     double after = 0;
-    RunInSession(login, [&] {
-        auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
-        ASSERT_NE(orders, nullptr);
-        const MessageDialogHandler previous = SetMessageDialogHandler(AnswerYes);
-        AddLibraryWindowToNewOrder(*orders, QStringLiteral("Окно поворотно-откидное 700 x 1400"));
+    WorkInOrdersWindow(login, [&](TViewOffersF &orders) {
+        AddLibraryWindowToNewOrder(orders, QStringLiteral("Окно поворотно-откидное 700 x 1400"));
         ASSERT_EQ(DM->constructions->RecordCount(), 1);
         before = DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
 
@@ -478,12 +492,9 @@ TEST(StarterCatalogue, APriceChangedInTheCatalogueEditorReachesTheOrdersRecalcul
             catalogue->reject();
         });
         mainF->Action(QStringLiteral("ConfiGA"))->trigger();
-        orders->findChild<QAction *>(QStringLiteral("RecalcOfA"))->trigger();
+        orders.findChild<QAction *>(QStringLiteral("RecalcOfA"))->trigger();
         after = DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
-        SetMessageDialogHandler(previous);
     });
-    WaitForClearThread();
-    FreeBRSRV();
 
     // The frame's bars 2 x 706 and 2 x 1406 mm, 40 roubles a metre dearer,
     // at the profiles' margin 1.6.
@@ -500,24 +511,18 @@ TEST(Screenshots, TheStarterCatalogueRoad)
     InstallExceptionTranslator();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-    RunInSession(login, [&] {
-        auto *orders = qobject_cast<TViewOffersF *>(QApplication::activeModalWidget());
-        ASSERT_NE(orders, nullptr);
-        const MessageDialogHandler previous = SetMessageDialogHandler(AnswerYes);
-        AddLibraryWindowToNewOrder(*orders, QStringLiteral("Окно: глухое + поворотно-откидное 1200 x 1400"),
+    WorkInOrdersWindow(login, [&](TViewOffersF &orders) {
+        AddLibraryWindowToNewOrder(orders, QStringLiteral("Окно: глухое + поворотно-откидное 1200 x 1400"),
                                    [](QWidget &window) {
                                        SaveScreenshot(window, qobject_cast<TCtrl *>(&window)
                                                                   ? QStringLiteral("starter_ctrl.png")
                                                                   : QStringLiteral("starter_designer.png"));
                                    });
-        SaveScreenshot(*orders, QStringLiteral("starter_orders.png"));
+        SaveScreenshot(orders, QStringLiteral("starter_orders.png"));
         WhenModalShows<ReportPreviewForm>([](ReportPreviewForm *preview) {
             SaveScreenshot(*preview, QStringLiteral("starter_offer.png"));
             preview->accept();
         });
-        orders->BitBtnOffer->click();
-        SetMessageDialogHandler(previous);
+        orders.BitBtnOffer->click();
     });
-    WaitForClearThread();
-    FreeBRSRV();
 }
