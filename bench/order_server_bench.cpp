@@ -7,6 +7,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "server/order_server_protocol.h"
 
 #include <QRandomGenerator>
@@ -106,6 +107,12 @@ void DecodeResult()
         std::abort();
 }
 
+// The decoding steps alone, without reading the text into a tree.
+void DecodeResultText()
+{
+    benchmark::DoNotOptimize(InflateXMLText(DecodePayload(ThePayloads().ResultPayload)));
+}
+
 void RawEncodeDatabase() { benchmark::DoNotOptimize(RawEncode(ThePayloads().Database)); }
 void RawDecodeDatabase() { benchmark::DoNotOptimize(RawDecode(ThePayloads().DatabaseText, MaxCatalogueBytes)); }
 void RawEncodeResult() { benchmark::DoNotOptimize(RawEncode(ThePayloads().ResultText)); }
@@ -124,6 +131,7 @@ BENCHMARK(Run<RawDecodeDatabase>)->Name("ZlibBase64DecodeDatabase")->Unit(benchm
 BENCHMARK(Run<EncodeResult>)->Name("EncodeResult")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<RawEncodeResult>)->Name("ZlibBase64EncodeResult")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<DecodeResult>)->Name("DecodeResult")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<DecodeResultText>)->Name("DecodeResultText")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<RawDecodeResult>)->Name("ZlibBase64DecodeResult")->Unit(benchmark::kMillisecond);
 
 void Ratio(const char *What, void (*Codec)(), void (*Floor)())
@@ -146,6 +154,7 @@ int main(int argc, char **argv)
     Ratio("encode database", EncodeDatabase, RawEncodeDatabase);
     Ratio("decode database", DecodeDatabase, RawDecodeDatabase);
     Ratio("encode result", EncodeResult, RawEncodeResult);
-    Ratio("decode result", DecodeResult, RawDecodeResult);
+    Ratio("decode result to its text", DecodeResultText, RawDecodeResult);
+    Ratio("decode result into a tree", DecodeResult, RawDecodeResult);
     return 0;
 }

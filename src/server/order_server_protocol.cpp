@@ -56,7 +56,10 @@ QString EncodeBytesPayload(const QByteArray &Raw)
 
 QByteArray DecodePayload(const QString &Text)
 {
-    const QString base64 = RemoveLineBreaks(XMLUnescape(Text));
+    // Payloads of megabytes seldom hold either, so each step runs only when needed.
+    QString base64 = Text.contains(QLatin1Char('&')) ? XMLUnescape(Text) : Text;
+    if (base64.contains(QLatin1Char('\n')) || base64.contains(QLatin1Char('\r')))
+        base64 = RemoveLineBreaks(base64);
     for (const QChar c : base64) {
         if (c.unicode() > 0xFF)
             throw EConvertError(QStringLiteral("{Некорректная запись Base64}"));
