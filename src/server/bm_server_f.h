@@ -23,6 +23,7 @@ public:
     void FormCreate() { FWorker->FormCreate(); }
     void TimerRTimer() { FWorker->TimerRTimer(); }
     void Log(const QString &Text) { FWorker->Log(Text); }
+    QString GetServerUptTime(int Slot) { return FWorker->GetServerUptTime(Slot); }
     OrderServerWorker &Worker() { return *FWorker; }
 
 private:

@@ -17,6 +17,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
+#include "platform/errors.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,6 +64,12 @@ QString Uptime(const QDateTime &Start)
 }
 
 } // namespace
+
+int &BMRequestType()
+{
+    static int requestType = 1;
+    return requestType;
+}
 
 // What lives for one round.
 struct OrderServerWorker::Round {
@@ -159,10 +166,21 @@ OrderServerLogin OrderServerWorker::InitLoginData() const
     login.User = FSetup.SUser;
     login.Password = UnscrambleStoredPassword(FSetup.SPas);
     login.DeviceID = FDeviceID;
-    login.RequestType = 1;
+    login.RequestType = BMRequestType();
     login.CallbackPort = FUDPCP;
     login.ClientID = FSession.ClientID();
     return login;
+}
+
+QString OrderServerWorker::GetServerUptTime(int Slot)
+{
+    if (Slot != 0 && Slot != 1)
+        throw ERangeError(QStringLiteral("{Неверный номер сервера заказов: %s}"), {QString::number(Slot)});
+    OrderServerClient client;
+    client.SetProxy(FSession.Proxy());
+    TECXMLParser answer;
+    ParseAnswer(answer, client.Post(FSetup.Hosts.value(Slot), OrderServerRequest(InitLoginData())).Body);
+    return answer.Root()->NamedItem(QStringLiteral("upd_time"))->Text();
 }
 
 OrderServerForm OrderServerWorker::Request(const QString &Action, const QString &Guid) const

@@ -40,6 +40,10 @@ struct OrderServerWorkerSetup {
     QString SPas;
 };
 
+// The request type of this process's requests: 1 for the polling worker, 0
+// once the process has made a manual catalogue upload.
+int &BMRequestType();
+
 // The order server worker without its window: the polling round, the UDP
 // channels and the log. Everything runs on the main thread.
 class OrderServerWorker : public QObject {
@@ -61,6 +65,9 @@ public:
     void Log(const QString &Text);
     // The six login fields of every request.
     OrderServerLogin InitLoginData() const;
+    // The catalogue marker the server of slot 0 or 1 holds, asked with the
+    // login fields alone; another slot raises.
+    QString GetServerUptTime(int Slot);
 
     int RQ() const { return FRQ; }
     bool SlotActive(int Slot) const { return FSlotActive.at(std::size_t(Slot)); }

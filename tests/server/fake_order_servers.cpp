@@ -41,7 +41,9 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
         return xml + "</" + Name.toUtf8() + ">";
     };
     LoopbackHttpServer::Reply reply;
-    if (action == QLatin1String("offer_get_list")) {
+    if (action.isEmpty()) {
+        reply.Body = "<r><upd_time>" + UpdTime.toUtf8() + "</upd_time></r>";
+    } else if (action == QLatin1String("offer_get_list")) {
         reply.Status = ListStatus;
         reply.Body = "<r><result>ok</result><upd_time>" + UpdTime.toUtf8() + "</upd_time>"
                      + items(QStringLiteral("Offers"), Orders) + "</r>";

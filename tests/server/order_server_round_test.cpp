@@ -313,7 +313,7 @@ TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)
     server.writeDatagram("1", QHostAddress::LocalHost, Worker->CallbackPorts().value(1));
     while (Servers[0]->Requests(QStringLiteral("offer_get_list")).size() == before && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), 500);
     EXPECT_EQ(TimerR.interval(), 60000);
     bool logged = false;
     for (const QString &line : Worker->LogLines())
