@@ -1,6 +1,5 @@
 #include "server/bm_server_f.h"
 
-#include "server/port_mapping.h"
 #include "shell/maintenance/maintenance_settings.h"
 
 #include "foundation/ui/translate_form.h"
@@ -12,15 +11,14 @@
 
 namespace {
 
-constexpr int DiscoveryMilliseconds = 2000;
-
-OrderServerWorkerSetup WorkerSetup(const OrderServerPorts &Ports)
+OrderServerWorkerSetup WorkerSetup(const OrderServerPorts &Ports,
+                                   std::function<std::unique_ptr<PortMapping>()> DiscoverGateway)
 {
     const QString machineKey = QStringLiteral("\\Software\\Qel\\BMS");
     OrderServerWorkerSetup setup;
     setup.Hosts = OrderServers();
     setup.Ports = Ports;
-    setup.DiscoverGateway = [] { return DiscoverPortMapping(DiscoveryMilliseconds); };
+    setup.DiscoverGateway = std::move(DiscoverGateway);
     setup.SUser = LoadStringFromRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SUser"));
     setup.SPas = LoadStringFromRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SPas"));
     return setup;
@@ -28,7 +26,8 @@ OrderServerWorkerSetup WorkerSetup(const OrderServerPorts &Ports)
 
 } // namespace
 
-TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports, QWidget *Parent)
+TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports,
+                       std::function<std::unique_ptr<PortMapping>()> DiscoverGateway, QWidget *Parent)
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("BMServerF"));
@@ -42,7 +41,7 @@ TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports, QWid
     layout->addWidget(Memo);
     TimerR = new QTimer(this);
     TimerR->setObjectName(QStringLiteral("TimerR"));
-    FWorker = std::make_unique<OrderServerWorker>(Session, *TimerR, WorkerSetup(Ports));
+    FWorker = std::make_unique<OrderServerWorker>(Session, *TimerR, WorkerSetup(Ports, std::move(DiscoverGateway)));
     connect(FWorker.get(), &OrderServerWorker::LogWritten, this, &TBMServerF::ShowLogLine);
     TranslateForm(this);
 }

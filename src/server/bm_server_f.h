@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/order_server_worker.h"
+#include "server/port_mapping.h"
 
 #include <QDialog>
 
@@ -13,8 +14,11 @@ class TBMServerF : public QDialog {
     Q_OBJECT
 public:
     // The hosts and the account come from OrderServers() and the machine's
-    // "\Software\Qel\BMS"; the ports are the defaults unless given.
-    TBMServerF(OrderServerSession &Session, OrderServerPorts Ports = {}, QWidget *Parent = nullptr);
+    // "\Software\Qel\BMS"; the ports and the gateway's discovery are the
+    // network's unless given.
+    explicit TBMServerF(OrderServerSession &Session, OrderServerPorts Ports = {},
+                        std::function<std::unique_ptr<PortMapping>()> DiscoverGateway = DiscoverNetworkGateway,
+                        QWidget *Parent = nullptr);
     ~TBMServerF() override;
 
     QPlainTextEdit *Memo = nullptr;

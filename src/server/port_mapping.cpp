@@ -53,6 +53,11 @@ std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds)
     return std::make_unique<UpnpPortMapping>(urls, data);
 }
 
+std::unique_ptr<PortMapping> DiscoverNetworkGateway()
+{
+    return DiscoverPortMapping(1000);
+}
+
 QString LocalIPAddress()
 {
     for (const QHostAddress &address : QNetworkInterface::allAddresses()) {

@@ -16,6 +16,8 @@ public:
 // The gateway that answers a discovery within Milliseconds, nullptr when
 // none does.
 std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds);
+// The discovery the worker makes at its start.
+std::unique_ptr<PortMapping> DiscoverNetworkGateway();
 
 // The machine's first IPv4 address that is not loopback, else "127.0.0.1".
 QString LocalIPAddress();

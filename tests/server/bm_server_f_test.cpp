@@ -62,7 +62,7 @@ private:
 
 TEST_F(BMServerForm, TheMemoShowsTheNewestLineOnTopAndTheCaptionFollows)
 {
-    TBMServerF form(Session, FreePorts());
+    TBMServerF form(Session, FreePorts(), nullptr);
     ASSERT_EQ(form.findChild<QPlainTextEdit *>(QStringLiteral("Memo")), form.Memo);
     ASSERT_EQ(form.findChild<QTimer *>(QStringLiteral("TimerR")), form.TimerR);
     EXPECT_FALSE(form.TimerR->isActive());
@@ -78,7 +78,7 @@ TEST_F(BMServerForm, TheMemoShowsTheNewestLineOnTopAndTheCaptionFollows)
 
 TEST_F(BMServerForm, ServiceModeWritesTheLogFile)
 {
-    TBMServerF form(Session, FreePorts());
+    TBMServerF form(Session, FreePorts(), nullptr);
     form.FormCreate();
     const QString name = form.Worker().LogFileName();
     EXPECT_EQ(name, Folder.path() + QStringLiteral("/brelmox_mobile/bmlog") + form.Worker().DeviceID()
@@ -99,7 +99,7 @@ TEST_F(BMServerForm, TheServersCatalogueMarkersAreAskedWithTheLoginAlone)
     const QString machineKey = QStringLiteral("\\Software\\Qel\\BMS");
     SaveStringToRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SUser"), QStringLiteral("dealer7"));
     SaveStringToRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SPas"), ScrambleStoredPassword(QStringLiteral("тайна")));
-    TBMServerF form(Session, FreePorts());
+    TBMServerF form(Session, FreePorts(), nullptr);
     form.FormCreate();
     EXPECT_EQ(form.GetServerUptTime(0), QStringLiteral("first marker"));
     EXPECT_EQ(form.GetServerUptTime(1), QStringLiteral("second marker"));

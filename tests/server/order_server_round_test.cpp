@@ -76,13 +76,15 @@ protected:
 
     // An order request document as an order server sends it.
     void AddOrder(int Slot, const QString &Guid, const QString &BaseMarker, const QString &UsersID = QStringLiteral("5"),
-                  bool Pdf = false, const QString &Region = QString())
+                  bool Pdf = false, const QString &Region = QString(), const QString &Lang = QString())
     {
         TECXMLParser order;
         order.Root()->SetName(QStringLiteral("Offer"));
         order.Root()->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(Pdf);
         order.Root()->NamedItem(QStringLiteral("UTF8"))->SetAsBoolean(true);
         order.Root()->NamedItem(QStringLiteral("Num"))->SetText(Guid);
+        if (!Lang.isEmpty())
+            order.Root()->NamedItem(QStringLiteral("LANG"))->SetText(Lang);
         Servers[Slot]->Orders << Guid;
         Servers[Slot]->OrderInfo.insert(Guid, OrderInfoAnswer(BaseMarker, UsersID, order, Region));
     }
@@ -281,6 +283,14 @@ TEST_F(OrderServerRound, AnUnknownRegionCalculatesWithOverrideMinusOne)
     Worker->TimerRTimer();
     EXPECT_EQ(Session.RegionsAtLoad, (QList<int>{3, -1, 0}));
     EXPECT_EQ(Session.RegionOverride, 0) << "set back after the load";
+}
+
+TEST_F(OrderServerRound, EachOrderLoadsTheDictionaryOfItsLanguage)
+{
+    AddOrder(0, QStringLiteral("{L1}"), MainMarker, QStringLiteral("5"), false, QString(), QStringLiteral("DE"));
+    AddOrder(0, QStringLiteral("{L2}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.Languages, (QStringList{QStringLiteral("LNG_AAN"), QStringLiteral("LNG")}));
 }
 
 TEST_F(OrderServerRound, AServerThatKeepsListingAnOrderKeepsTheWorkerOnIt)
