@@ -16,8 +16,11 @@ class OrderServerSession {
 public:
     virtual ~OrderServerSession() = default;
 
-    // Folder of the catalogue databases, with a trailing separator.
+    // Folder of the catalogue databases, with a trailing separator, where
+    // the copies of remote users' catalogues are kept.
     virtual QString DatabaseFolder() = 0;
+    // The main catalogue's file in that folder.
+    virtual QString MainCatalogueFile() = 0;
     virtual ProxyParams Proxy() = 0;
     // The ClientID of the global configuration document.
     virtual int ClientID() = 0;

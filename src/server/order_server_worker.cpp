@@ -272,7 +272,7 @@ void OrderServerWorker::ServeOrders(int Slot)
 QString OrderServerWorker::ReadMainMarker(bool LogError)
 {
     try {
-        FCurrentUpdateMarker = FSession.CatalogueMarker(FSession.DatabaseFolder() + QStringLiteral("BRGlobal.fdb"));
+        FCurrentUpdateMarker = FSession.CatalogueMarker(FSession.MainCatalogueFile());
     } catch (const std::exception &error) {
         if (LogError)
             Log(ErrorText(error));

@@ -12,6 +12,7 @@ public:
     explicit FakeOrderServerSession(QString Folder);
 
     QString DatabaseFolder() override { return FFolder; }
+    QString MainCatalogueFile() override { return FFolder + QStringLiteral("BRGLOBAL.FDB"); }
     ProxyParams Proxy() override;
     int ClientID() override { return 12; }
     QString CatalogueMarker(const QString &FileName) override;

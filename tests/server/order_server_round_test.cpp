@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Folder.isValid());
-        WriteFile(Session.DatabaseFolder() + QStringLiteral("BRGlobal.fdb"), "marker:" + MainMarker.toUtf8());
+        WriteFile(Session.MainCatalogueFile(), "marker:" + MainMarker.toUtf8());
         Servers[0]->UpdTime = Servers[1]->UpdTime = MainMarker;
         OrderServerWorkerSetup setup;
         setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
@@ -216,7 +216,7 @@ TEST_F(OrderServerRound, FailingOrdersPostTheFailureDocument)
     EXPECT_TRUE(Session.LoadedOrders.isEmpty());
     EXPECT_EQ(Worker->RQ(), 0);
     EXPECT_TRUE(QDir(Folder.path()).entryList({QStringLiteral("*.fdb*")}, QDir::Files)
-                == QStringList{QStringLiteral("BRGlobal.fdb")})
+                == QStringList{QStringLiteral("BRGLOBAL.FDB")})
         << "nothing was written outside or beside";
     EXPECT_TRUE(Logged(QStringLiteral("Отправка ошибки")));
 }
