@@ -25,6 +25,6 @@ HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &F
     const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form);
     FHttp.SetTimeout(OrderServerTimeout);
     if (answer.Status == 0 && !answer.Ok())
-        throw Exception(answer.Error);
+        throw Exception(QStringLiteral("%s"), {answer.Error});
     return answer;
 }

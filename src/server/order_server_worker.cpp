@@ -196,10 +196,9 @@ HttpAnswer OrderServerWorker::PostRequest(int Slot, const OrderServerForm &Form,
     return FRound->IDHttp.Post(FSetup.Hosts.value(Slot), Form, Timeout);
 }
 
-void OrderServerWorker::Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into, int Timeout)
+void OrderServerWorker::Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into)
 {
-    const HttpAnswer answer = PostRequest(Slot, Form, Timeout);
-    ParseAnswer(Into, answer.Body, Timeout == OrderServerTimeout ? XMLTextBounds() : DatabaseAnswerBounds());
+    ParseAnswer(Into, PostRequest(Slot, Form).Body);
 }
 
 void OrderServerWorker::TimerRTimer()

@@ -112,7 +112,7 @@ private:
     void AnswerBarcode(TXMLItem &Request);
     HttpAnswer PostRequest(int Slot, const OrderServerForm &Form, int Timeout = OrderServerTimeout);
     // Posts and parses the answer into Into.
-    void Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into, int Timeout = OrderServerTimeout);
+    void Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into);
     OrderServerForm Request(const QString &Action, const QString &Guid = QString()) const;
     void SendDoneDatagram(int Slot);
     void RenewMapping();

@@ -233,6 +233,26 @@ TEST_F(OrderServerRound, AListThatIsNot200EndsTheOrdersButNotTheBarcodes)
     EXPECT_EQ(Session.ClearRuns, 0) << "a round without orders cleans nothing";
 }
 
+TEST_F(OrderServerRound, AnUnreachableServerIsLoggedAndTheOtherServed)
+{
+    const QString gone = Servers[1]->Host();
+    Servers[1].reset();
+    AddOrder(0, QStringLiteral("{U1}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_set_info")).size(), 1);
+    EXPECT_EQ(Worker->RQ(), 1);
+    int errors = 0;
+    bool resultError = false;
+    for (const QString &line : Worker->LogLines()) {
+        errors += line.contains(QStringLiteral(": Ошибка: ")) ? 1 : 0;
+        resultError = resultError || (line.contains(gone + QStringLiteral(": ")) && !line.endsWith(QStringLiteral(": ok")));
+    }
+    EXPECT_EQ(errors, 2) << "the list of each pass over the unreachable server";
+    EXPECT_TRUE(resultError) << "the result post names the server and its error";
+    EXPECT_TRUE(TimerR.isActive());
+}
+
 TEST_F(OrderServerRound, ACatalogueCopyIsDownloadedOncePerProcess)
 {
     const QString remote = QStringLiteral("remote-") + QString::number(QCoreApplication::applicationPid());
