@@ -109,9 +109,10 @@ TEST_F(OrderServerUdp, StatusClientsAreBounded)
         clients.push_back(std::make_unique<QUdpSocket>());
         ASSERT_TRUE(clients.back()->bind(QHostAddress::LocalHost, 0));
         clients.back()->writeDatagram("hello", QHostAddress::LocalHost, Ports.Status);
-        Receive(*clients.back(), 20, 1);
     }
-    Receive(*clients.back(), 200, 1);
+    // The answer to the last client's request comes after every registration.
+    clients.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
+    ASSERT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
     Worker->Log(QStringLiteral("всем"));
     EXPECT_TRUE(Receive(*clients.front(), 300, 1).isEmpty()) << "the oldest client was dropped";
     EXPECT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
