@@ -31,7 +31,7 @@ TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports,
     : QDialog(Parent)
 {
     setObjectName(QStringLiteral("BMServerF"));
-    setWindowTitle(QStringLiteral("Brelmox Mobile Server"));
+    setWindowTitle(QStringLiteral("{Сервер заказов}"));
     resize(640, 480);
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));

@@ -100,18 +100,23 @@ void OrderServerWorker::FormCreate()
     FStartDT = QDateTime::currentDateTime();
     FDeviceID = GetGUID();
     FIdUDPStat = std::make_unique<QUdpSocket>();
+    FIdUDPStat->setObjectName(QStringLiteral("IdUDPStat"));
     // Its only asker is the local control panel.
     if (FIdUDPStat->bind(QHostAddress::LocalHost, FSetup.Ports.Status))
         connect(FIdUDPStat.get(), &QUdpSocket::readyRead, this, &OrderServerWorker::IdUDPStatUDPRead);
     FIdUDPServer1 = std::make_unique<QUdpSocket>();
     FIdUDPServer2 = std::make_unique<QUdpSocket>();
     FIdUDPServer3 = std::make_unique<QUdpSocket>();
+    FIdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
+    FIdUDPServer2->setObjectName(QStringLiteral("IdUDPServer2"));
+    FIdUDPServer3->setObjectName(QStringLiteral("IdUDPServer3"));
     OpenCallbackSocket(*FIdUDPServer1, FSetup.Ports.Callback1);
     OpenCallbackSocket(*FIdUDPServer2, FSetup.Ports.Callback2);
     OpenCallbackSocket(*FIdUDPServer3, FSetup.Ports.Callback3);
     FRQ = 0;
     FSession.SwitchOffWarnings();
     FIdUDPServer = std::make_unique<QUdpSocket>();
+    FIdUDPServer->setObjectName(QStringLiteral("IdUDPServer"));
     OpenCallbackSocket(*FIdUDPServer, 0);
     MapCallbackPort();
     Log(FUDPCA + QStringLiteral(":") + QString::number(FUDPCP));

@@ -186,7 +186,7 @@ TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
     Session.Pdf.clear();
     AddOrder(1, QStringLiteral("{G3}"), MainMarker, QStringLiteral("5"), true);
     Worker->TimerRTimer();
-    EXPECT_TRUE(Logged(QStringLiteral("Ошибка: {Отчёт не содержит страниц}")) || Logged(QStringLiteral("Ошибка: Отчёт не содержит страниц")));
+    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral(": Ошибка: ")).filter(QStringLiteral("Отчёт не содержит страниц")).size() == 1);
     const QMap<QString, QString> empty = FormFields(Servers[1]->Requests(QStringLiteral("offer_set_info")).value(1));
     EXPECT_EQ(DecodePayload(empty.value("data_out_pdf")), CompressBytes(QByteArray()));
     EXPECT_EQ(Worker->RQ(), 2);
