@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/xml/ecxml_parser.h"
+#include "production/cut_input.h"
 #include "production/cut_settings.h"
 #include "production/range_list.h"
 
@@ -9,6 +10,21 @@
 #include <atomic>
 #include <memory>
 #include <vector>
+
+class TGenModel;
+
+// What a running model reports while it runs, on the model's own thread; the
+// runner passes it on to the window in the main thread.
+class TGenModelObserver {
+public:
+    virtual ~TGenModelObserver() = default;
+    // Result sheet fcollists was opened for a search.
+    virtual void SheetAdded(TGenModel &model) = 0;
+    // Result sheets were given back or dropped.
+    virtual void SheetsChanged(TGenModel &model) = 0;
+    // The model's gauge takes a colour (see TGenModel's colour constants).
+    virtual void GaugeColour(TGenModel &model, int colour) = 0;
+};
 
 // One run of the genetic sheet-cutting optimiser: the parts and stock sheets,
 // the population of genomes, the best layout of every result sheet and the
@@ -82,6 +98,11 @@ public:
         int x = 0, y = 0, r = 0;
     };
 
+    // Gauge colours of a model: loaded or failed, running, finished.
+    static constexpr int ColourRed = 255;
+    static constexpr int ColourSkyBlue = 15780518;
+    static constexpr int ColourGreen = 32768;
+
     TGenModel();
     ~TGenModel();
     TGenModel(const TGenModel &) = delete;
@@ -134,6 +155,30 @@ public:
     // A template prefix for the searches that follow (TListQty becomes 1).
     void SetTemplate(const Genom &genome, int count, int sheet);
     void ClearTemplates();
+
+    // ---- a whole run
+    // Loads the run from the input, in the main thread before the model
+    // starts; NoCopy and _RandSeed are set first (they choose the part order
+    // and RDepth). Observer stays as it is.
+    void GetInitialData(const CutInput &input);
+    // The sheet loop with the final decoding and the totals; the thread body.
+    void Execute();
+    // The result header "GlarimoOptResult"; startFolder is the program's
+    // start-up folder (with its trailing separator).
+    void StoreToXML(TECXMLParser &document, const QString &startFolder) const;
+
+    // The sheet loop's step for copies without list order (RDepth 0): while
+    // the last result sheet lies on the stock of the one before and got a
+    // better mark, the two change places and the worse one is given back.
+    void GiveBackWorseSheets();
+
+    // ---- post-processing of the result sheets
+    void GroupEPanes();
+    void DoOptRec();
+    void UngroupResult();
+    void ChangeLists(int i1, int i2);
+    void CopyLists(int i2, int i1);
+    void CalcRecyclers(double &slists, double &sstock, double &scuts, double &spo) const;
 
     // The thread's stop request, read after each try and each sheet.
     void Terminate() { FTerminated = true; }
@@ -223,6 +268,19 @@ public:
     int CurN = 0;
     int MinW = 0;
 
+    // ---- results of a run
+    TGenModelObserver *Observer = nullptr;
+    int TotalColLists = 0; // result sheets; -1 while Execute runs
+    int LeftCuts = 0;      // pieces not laid out
+    double TUseMat = 0, TUseCuts = 0, TLeftO = 0, TLeftOK = 0;
+    double TotalP = 0, TotalPO = 0, TotalPM = 0;
+    int CRecCuts = 0;
+    QString MatName;
+    int FirstStockNo = 0;
+    int _MaxW = 0, _MaxH = 0;
+    bool GOptMode = false;
+    CutParams Params; // the cutting parameters the run was loaded with
+
 private:
     // A new gene for position pos of a genome: draws the part (with the RDepth
     // rule when asked), the discarded orientation, nor and ai; true when the
@@ -247,6 +305,16 @@ private:
     bool ChooseFreeRect(Gen &gene, const CutEntry &part, const Pane &sheet,
                         const std::vector<Defect> &defects, int &chosen, int &sx, int &sy);
 
+    void SortParts();
+    int PickSheet() const;
+    int CommitSheet();
+    void ReturnPieces(int e);
+    void DecodeResults();
+    void CalcTotals();
+    void Report(void (TGenModelObserver::*event)(TGenModel &));
+    void SetGauge(int colour);
+
+    int FDecodeSheet = 0; // the sheet UseGenom lays out
     // the defect zones of the sheet decoded last, read again when its text changes
     bool FDefectsRead = false;
     QString FDefectText;

@@ -150,7 +150,7 @@ void TGenModel::AppendFreeRect(const FreeRect &rect)
 void TGenModel::MergeFreeRect(int n)
 {
     const FreeRect N = FreeRects[colpane];
-    const int sheetY = Panes[PanesI].y;
+    const int sheetY = Panes[FDecodeSheet].y;
     auto top = [sheetY](int ly1, int ly2) { return std::min(std::max(ly1, ly2), sheetY); };
     int lx1 = 0, ly1 = 0, lx2 = 0, ly2 = 0;
     int joined = 0;
@@ -337,6 +337,7 @@ bool TGenModel::ChooseFreeRect(Gen &gene, const CutEntry &part, const Pane &shee
 double TGenModel::UseGenom(Genom &ListGenom, int &CRC, Ins &Tins, int _i1, const int &PanesI, bool)
 {
     const Pane &sheet = Panes[PanesI];
+    FDecodeSheet = PanesI;
     FreeRects[1] = {Settings.TrimX, 0, sheet.x, sheet.y, 1};
     colpane = 1;
     if (!FDefectsRead || sheet.defect != FDefectText || sheet.y != FDefectSheetY) {
