@@ -101,6 +101,7 @@ void TCutRunner::Synchronize(const std::function<void()> &work)
 // the calls the model makes into it meanwhile.
 void TCutRunner::FreeModels()
 {
+    FFreeing = true;
     for (auto &model : GenModels) {
         if (model)
             model->Terminate();
@@ -112,12 +113,15 @@ void TCutRunner::FreeModels()
                 QCoreApplication::processEvents();
         }
     }
+    // handlers of the freed models that were already queued
+    QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     SelectedModel = nullptr;
     for (int i = 0; i < ModelCount; ++i) {
         FThreads[size_t(i)].reset();
         GenModels[size_t(i)].reset();
     }
     FRunning = 0;
+    FFreeing = false;
 }
 
 void TCutRunner::Start(const CutInput &input)
@@ -227,7 +231,7 @@ void TCutRunner::OnTerminateThread(int index)
 {
     QMutexLocker lock(&TerminateLock);
     TGenModel *finished = GenModels[size_t(index)].get();
-    if (!finished)
+    if (!finished || FFreeing)
         return;
     --ModelsToFinish;
     --FRunning;
@@ -236,8 +240,11 @@ void TCutRunner::OnTerminateThread(int index)
         StartModel(StartedModels - 1);
     }
     if (ModelsToFinish >= 0) {
-        for (auto &model : GenModels) {
-            if (!model || model->TotalColLists <= 0)
+        // only models whose threads have ended: a running one may be half
+        // way through its totals
+        for (int i = 0; i < ModelCount; ++i) {
+            TGenModel *model = GenModels[size_t(i)].get();
+            if (!model || !FThreads[size_t(i)]->isFinished() || model->TotalColLists <= 0)
                 continue;
             if (!SelectedModel || SelectedModel->TotalColLists <= 0)
                 Select(*model);

@@ -20,6 +20,7 @@ class TCutRunnerView;
 // SelectedModel and shows the final messages when the last one has ended.
 // Whoever waits for a run must serve the main thread's event loop, since the
 // models report to the view through blocking calls into it (Synchronize).
+// The view outlives the runner.
 class TCutRunner : public QObject {
     Q_OBJECT
 public:
@@ -78,4 +79,5 @@ private:
     std::unique_ptr<Observer> FObserver;
     int FRunning = 0;
     int FPeakRunning = 0;
+    bool FFreeing = false; // termination handlers do nothing while models are freed
 };

@@ -1,6 +1,7 @@
 #include "production/gen_model.h"
 
 #include <algorithm>
+#include <array>
 
 TGenModel::TGenModel()
 {
@@ -354,7 +355,7 @@ void TGenModel::GenNextGeneration()
         NextGenPanesNo[slot] = GenPanesNo[source];
         NextGenDef[slot] = GenDef[source];
     };
-    std::vector<bool> taken(PopulationSize + 1, false);
+    std::array<bool, PopulationSize + 1> taken{};
     for (int slot = 1; slot <= EliteCount; ++slot) {
         int best = 0;
         for (int d = 1; d <= PopulationSize; ++d) {

@@ -59,7 +59,8 @@ void TGenModel::DoOptRec()
             if (Tins[e][k])
                 Cuts[ListGenom[e][k].noi].zqty -= CurCutsDIV;
         }
-        SetColLists(e + 1);
+        if (e < NC)
+            SetColLists(e + 1);
     }
     SetColLists(NC);
     UngroupResult();
