@@ -3,6 +3,8 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -27,6 +27,21 @@ TEST(GenModelRun, BarPiecesAreCutFromTwoBars)
     }
 }
 
+// The waste without the last sheet is 0 when that sheet is the only one.
+TEST(GenModelRun, TotalsOfASingleSheet)
+{
+    const CutInput input = InputOf({SheetRow(1000, 500, 3)}, {PartRow(600, 500, 1), PartRow(200, 250, 2)});
+    auto model = RunModel(input);
+    ASSERT_EQ(model->TotalColLists, 1);
+    ExpectEachPieceOnce(*model, input);
+    EXPECT_EQ(model->TotalPM, 0);
+    EXPECT_DOUBLE_EQ(model->TotalP, (500000.0 - 400000) / 400000);
+    EXPECT_DOUBLE_EQ(model->TUseMat, 500000);
+    EXPECT_EQ(model->CRecCuts, 1);
+    EXPECT_EQ(model->RecCuts[1].x * model->RecCuts[1].y, 100000);
+    EXPECT_DOUBLE_EQ(model->TotalPO, (500000.0 - 400000 - 100000) / 400000);
+}
+
 TEST(GenModelRun, WithoutUsableSheetsTheRunEndsAtOnceWithAllPiecesLeft)
 {
     for (const CutSheetRow &sheet : {SheetRow(6000, 1, 0), SheetRow(0, 1000, 4), SheetRow(100, 100, 3)}) {
