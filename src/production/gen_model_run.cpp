@@ -4,11 +4,13 @@
 #include "production/gen_model.h"
 
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -18,6 +20,15 @@ enum class PartOrder { AreaThenShorter, ShorterThenArea, LongerThenShorter };
 PartOrder OrderOfCopy(int copy)
 {
     return PartOrder((copy - 1) / 9 % 3);
+}
+
+// A part's size rounded up to whole millimetres; a size no integer holds is refused.
+int WholeSize(double size, int row)
+{
+    const double whole = std::ceil(size);
+    if (!(whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max()))
+        throw ERangeError(QStringLiteral("{Строка %d: размер детали вне допустимого диапазона}"), {QString::number(row)});
+    return int(whole);
 }
 
 int DepthOfCopy(int copy)
@@ -114,7 +125,7 @@ void TGenModel::GetInitialData(const CutInput &input)
     for (int c = 1; c <= count; ++c) {
         const CutPartRow &row = input.Parts[size_t(c - 1)];
         const int zor = std::clamp(row.ZOR, 0, 2);
-        const int x = int(std::ceil(row.X)), y = int(std::ceil(row.Y));
+        const int x = WholeSize(row.X, c), y = WholeSize(row.Y, c);
         const int quantity = x < 1 || y < 1 ? 0 : row.ZQTY;
         Cuts[c] = {x, y, quantity, row.DrawNo, zor};
         FCut &part = FCuts[c];

@@ -69,6 +69,9 @@ TEST(GenModelRun, EmptyAndUnusablePartsAreMovedBehindAndIgnored)
     EXPECT_EQ(loaded.Cuts[1].fno, 3);
     EXPECT_EQ(loaded.totcolcuts, 2);
 
+    TGenModel huge;
+    EXPECT_THROW(huge.GetInitialData(InputOf({SheetRow(2000, 1000, 2)}, {PartRow(1e12, 10, 1)})), ERangeError);
+
     auto empty = RunModel(InputOf({SheetRow(2000, 1000, 2)}, {}));
     EXPECT_EQ(empty->TotalColLists, 0);
     EXPECT_EQ(empty->LeftCuts, 0);
