@@ -110,7 +110,7 @@ void TCutRunner::FreeModels()
         if (FThreads[size_t(i)]) {
             FThreads[size_t(i)]->disconnect(this);
             while (!FThreads[size_t(i)]->wait(10))
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
     // handlers of the freed models that were already queued
