@@ -1,9 +1,11 @@
 #include "batch_contents.h"
 
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_statement.h"
 
 #include <QCoreApplication>
 
@@ -22,17 +24,6 @@ QString TextOf(const DataSet &Set, const char *Name)
     return Set.FieldByName(QLatin1String(Name))->AsString();
 }
 
-// The text of the catalogue record ID, or empty when it is missing (Strict
-// raises Missing followed by the ID and Tail).
-QString Lookup(DataSet &Set, int ID, const char *Field, bool Strict, const char *Missing, const char *Tail)
-{
-    if (Set.Locate(QStringLiteral("ID"), ID))
-        return TextOf(Set, Field);
-    if (Strict)
-        throw Exception(QString::fromUtf8(Missing) + QString::number(ID) + QString::fromUtf8(Tail));
-    return {};
-}
-
 } // namespace
 
 QString Combination::Line() const
@@ -40,16 +31,33 @@ QString Combination::Line() const
     return Name + QStringLiteral(" - %1 шт. (%2 шт.)").arg(q).arg(qs);
 }
 
-SplitValues CurrentSplitValues(TDM &DM, bool Strict)
+QString SplitValueReader::Name(const char *Table, const char *Field, int ID, bool Strict, const char *Missing,
+                               const char *Tail)
 {
-    const DataSet &construction = *DM.constructions;
+    const QString key = QLatin1String(Table) + u':' + QString::number(ID);
+    auto found = FNames.constFind(key);
+    if (found == FNames.constEnd()) {
+        // table and field are this file's own constants
+        const QString sql = QStringLiteral("select %1 from %2 where id = ?").arg(QLatin1String(Field), QLatin1String(Table));
+        FbStatement query(FDM.Module().Transaction(dbCatalogue), sql);
+        query.SetParam(0, ID);
+        query.Execute();
+        found = FNames.insert(key, query.Fetch() ? QVariant(query.Value(0).toString()) : QVariant());
+    }
+    if (found->isNull() && Strict)
+        throw Exception(QString::fromUtf8(Missing) + QString::number(ID) + QString::fromUtf8(Tail));
+    return found->toString();
+}
+
+SplitValues SplitValueReader::Current(bool Strict)
+{
+    const DataSet &construction = *FDM.constructions;
     SplitValues values;
-    values.PS = Lookup(*DM.profsys, IntOf(construction, "PSID"), "PROFNAME", Strict, "Профильная система ID ",
-                       " не найдена в базе!");
-    values.CT = Lookup(*DM.constrtypes, IntOf(construction, "CTID"), "NAME", Strict, "Тип конструкций ID ",
-                       " не найден в базе!");
-    values.UT = Lookup(*DM.Utypes, IntOf(construction, "UTypeID"), "NAME", Strict, "Уплотнитель ID ",
-                       " не найден в базе!");
+    values.PS = Name("profsys", "profname", IntOf(construction, "PSID"), Strict, "Профильная система ID ",
+                     " не найдена в базе!");
+    values.CT = Name("constrtypes", "name", IntOf(construction, "CTID"), Strict, "Тип конструкций ID ",
+                     " не найден в базе!");
+    values.UT = Name("utypes", "name", IntOf(construction, "UTypeID"), Strict, "Уплотнитель ID ", " не найден в базе!");
     values.MN = ModelKindName(ModelKind(IntOf(construction, "MT"), IntOf(construction, "U90"), IntOf(construction, "ARKA")));
     values.LT = TextOf(construction, "ColorName");
     values.TN = SplitPrefix(TextOf(construction, "DevNameFull"));
@@ -62,6 +70,7 @@ BatchContents CollectBatchContents(TDM &DM, bool All, bool OnBatchesPage)
         DM.CheckUserRights(*DM.parts, QStringLiteral("opt"), -1);
     BatchContents contents;
     std::map<QString, Combination> combinations;
+    SplitValueReader reader(DM);
     DataSet &orders = *DM.offers;
     DataSet &constructions = *DM.constructions;
     if (All)
@@ -75,7 +84,7 @@ BatchContents CollectBatchContents(TDM &DM, bool All, bool OnBatchesPage)
         const int orderID = IntOf(orders, "ID");
         for (constructions.First(); !constructions.Eof(); constructions.Next()) {
             contents.Constructions.push_back({orderID, IntOf(constructions, "ID"), IntOf(constructions, "Q"), 0});
-            const SplitValues values = CurrentSplitValues(DM, true);
+            const SplitValues values = reader.Current(true);
             Combination &combination = combinations[FullName(values)];
             combination.Values = values;
             combination.Name = FullName(values);

@@ -3,7 +3,9 @@
 #include "combination_names.h"
 #include "cut_job_preparation.h"
 
+#include <QHash>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -28,9 +30,21 @@ struct BatchContents {
     std::vector<Combination> Combinations;
 };
 
-// The split values of the construction the data module stands on. Strict
-// raises for a missing profile system, construction type or seal type.
-SplitValues CurrentSplitValues(TDM &DM, bool Strict);
+// The split values of the construction the data module stands on, with the
+// catalogue names read once per ID (whatever the data module's catalogue
+// sets are filtered to).
+class SplitValueReader {
+public:
+    explicit SplitValueReader(TDM &DM) : FDM(DM) {}
+    // Strict raises for a missing profile system, construction type or seal type.
+    SplitValues Current(bool Strict);
+
+private:
+    QString Name(const char *Table, const char *Field, int ID, bool Strict, const char *Missing, const char *Tail);
+
+    TDM &FDM;
+    QHash<QString, QVariant> FNames; // by table and ID; null when missing
+};
 
 // TAddToManf.RefreshOffers: the constructions of the selected orders (All),
 // or of the current order only, checking the right "opt" on the batches

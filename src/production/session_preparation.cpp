@@ -51,7 +51,7 @@ KeptPaneList::~KeptPaneList()
 
 SessionPreparationWorld::SessionPreparationWorld(TDM &DM, const PreparationOptions &Options, bool ForceRecalc,
                                                  const QDate &CalendarDate)
-    : FDM(DM), FOptions(Options), FForceRecalc(ForceRecalc), FCalendarDate(CalendarDate)
+    : FDM(DM), FSplitValues(DM), FOptions(Options), FForceRecalc(ForceRecalc), FCalendarDate(CalendarDate)
 {
 }
 
@@ -73,7 +73,7 @@ bool SessionPreparationWorld::Locate(int OrderID, int ConstructionID)
 ConstructionFacts SessionPreparationWorld::Facts()
 {
     ConstructionFacts facts;
-    facts.Split = CurrentSplitValues(FDM, false);
+    facts.Split = FSplitValues.Current(false);
     facts.OrderNo = TextOf(*FDM.offers, "No");
     facts.Position = TextOf(*FDM.constructions, "POS");
     if (const Field *marks = FDM.offers->FindField(QStringLiteral("ZRES3"))) {

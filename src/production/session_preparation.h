@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch_contents.h"
 #include "cut_job_preparation.h"
 
 #include "offers/pane_lists.h"
@@ -53,6 +54,7 @@ private:
     void SetCellOffsets(const CellCounters &Counters);
 
     TDM &FDM;
+    SplitValueReader FSplitValues;
     PreparationOptions FOptions;
     bool FForceRecalc;
     QDate FCalendarDate;

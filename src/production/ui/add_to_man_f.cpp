@@ -195,7 +195,11 @@ TAddToManf::~TAddToManf()
             // nothing pending
         }
     }
-    ClearCalcLists(true);
+    try {
+        ClearCalcLists(true);
+    } catch (const Exception &) {
+        // no calculation bound: nothing to clear
+    }
     MaterialList &buffer = ProductionMatList();
     buffer.Rows.resize(1);
     buffer.Reset();
