@@ -7,6 +7,7 @@
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/format_settings.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
@@ -157,7 +158,7 @@ TAddToManf::TAddToManf(BatchWindowContext Context, QWidget *Parent)
     FRequirements = std::make_unique<BatchProfileRequirements>(CutWorkspace());
     CustomFunctionSlots().ProfileRequirements = [this] { return FRequirements.get(); };
 
-    Panel6->setText(QStringLiteral("Партия ") + FContext.BatchName + QStringLiteral(" от ") +
+    Panel6->setText(TranslateText(QStringLiteral("{Партия} ")) + FContext.BatchName + TranslateText(QStringLiteral(" {от} ")) +
                     FContext.BatchDate.toString(ShortDateFormat()));
     const QString base = BatchOptionsKey(dm.GetClientID());
     LoadParams(base);
@@ -212,12 +213,12 @@ TAddToManf::~TAddToManf()
 void TAddToManf::BuildControls()
 {
     setObjectName(QStringLiteral("AddToManf"));
-    setWindowTitle(QStringLiteral("Оптимизация раскроя профилей"));
+    setWindowTitle(QStringLiteral("{Оптимизация раскроя профилей}"));
     resize(900, 620);
 
-    PrepareOptA = Action(this, "PrepareOptA", "Обработать");
-    MakeOptA = Action(this, "MakeOptA", "Оптимизация");
-    MakeStoreA = Action(this, "MakeStoreA", "Списать со склада");
+    PrepareOptA = Action(this, "PrepareOptA", "{Обработать}");
+    MakeOptA = Action(this, "MakeOptA", "{Оптимизация}");
+    MakeStoreA = Action(this, "MakeStoreA", "{Списать со склада}");
     MakeStoreA->setEnabled(false);
 
     Panel6 = new QLabel(this);
@@ -243,35 +244,35 @@ void TAddToManf::BuildControls()
     SpinEdit1 = Spin(Panel3, "SpinEdit1", 1, 100000, 25);
     SpinEdit3 = Spin(Panel3, "SpinEdit3", 1, 1000, 100);
     OptProfSE = Spin(Panel3, "OptProfSE", -1000000, 1000000, 0);
-    numbers->addRow(QStringLiteral("Начальная резка"), SpinEdit4);
-    numbers->addRow(QStringLiteral("Количество ячеек"), SpinEdit1);
-    numbers->addRow(QStringLiteral("Шаг обрезков"), SpinEdit3);
-    numbers->addRow(QStringLiteral("Профиль оптимизации"), OptProfSE);
+    numbers->addRow(QStringLiteral("{Начальная резка}"), SpinEdit4);
+    numbers->addRow(QStringLiteral("{Количество ячеек}"), SpinEdit1);
+    numbers->addRow(QStringLiteral("{Шаг обрезков}"), SpinEdit3);
+    numbers->addRow(QStringLiteral("{Профиль оптимизации}"), OptProfSE);
     options->addLayout(numbers);
-    CheckBox3 = Check(Panel3, "CheckBox3", "Рез в два профиля");
-    CheckBox4 = Check(Panel3, "CheckBox4", "Пометить обработку");
-    CheckBoxUseStock = Check(Panel3, "CheckBoxUseStock", "Использовать остатки");
-    CheckBoxMakeStock = Check(Panel3, "CheckBoxMakeStock", "Сформировать остатки");
-    CheckBoxSingle = Check(Panel3, "CheckBoxSingle", "Кроить одним заданием");
-    CheckBox10 = Check(Panel3, "CheckBox10", "Сортировать по номеру");
-    CheckBoxDR = Check(Panel3, "CheckBoxDR", "Не формировать отчеты");
-    CheckBoxTender = Check(Panel3, "CheckBoxTender", "Антитендерная разбивка");
-    CheckBox8 = Check(Panel3, "CheckBox8", "Оптимизация сразу после обработки");
-    CheckBox9 = Check(Panel3, "CheckBox9", "Пропустить помеченные");
-    CheckBoxAR = Check(Panel3, "CheckBoxAR", "Принудительный пересчет конструкций");
-    CheckBox100 = Check(Panel3, "CheckBox100", "Не предупреждать о пометке");
+    CheckBox3 = Check(Panel3, "CheckBox3", "{Рез в два профиля}");
+    CheckBox4 = Check(Panel3, "CheckBox4", "{Пометить обработку}");
+    CheckBoxUseStock = Check(Panel3, "CheckBoxUseStock", "{Использовать остатки}");
+    CheckBoxMakeStock = Check(Panel3, "CheckBoxMakeStock", "{Сформировать остатки}");
+    CheckBoxSingle = Check(Panel3, "CheckBoxSingle", "{Кроить одним заданием}");
+    CheckBox10 = Check(Panel3, "CheckBox10", "{Сортировать по номеру}");
+    CheckBoxDR = Check(Panel3, "CheckBoxDR", "{Не формировать отчеты}");
+    CheckBoxTender = Check(Panel3, "CheckBoxTender", "{Антитендерная разбивка}");
+    CheckBox8 = Check(Panel3, "CheckBox8", "{Оптимизация сразу после обработки}");
+    CheckBox9 = Check(Panel3, "CheckBox9", "{Пропустить помеченные}");
+    CheckBoxAR = Check(Panel3, "CheckBoxAR", "{Принудительный пересчет конструкций}");
+    CheckBox100 = Check(Panel3, "CheckBox100", "{Не предупреждать о пометке}");
     for (QCheckBox *box : {CheckBox3, CheckBox4, CheckBoxUseStock, CheckBoxMakeStock, CheckBoxSingle, CheckBox10,
                            CheckBoxDR, CheckBoxTender, CheckBox8, CheckBox9, CheckBoxAR, CheckBox100})
         options->addWidget(box);
-    GroupBox1 = new QGroupBox(QStringLiteral("Параметры разбивки"), Panel3);
+    GroupBox1 = new QGroupBox(QStringLiteral("{Параметры разбивки}"), Panel3);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *split = new QVBoxLayout(GroupBox1);
-    const std::array<std::pair<const char *, const char *>, 6> splitBoxes{{{"RP_PS", "Профильная система"},
-                                                                          {"RP_CT", "Тип конструкций"},
-                                                                          {"RP_MN", "Модель конструкции"},
-                                                                          {"RP_LT", "Ламинация"},
-                                                                          {"RP_UT", "Уплотнитель"},
-                                                                          {"RP_TN", "Префикс разбивки"}}};
+    const std::array<std::pair<const char *, const char *>, 6> splitBoxes{{{"RP_PS", "{Профильная система}"},
+                                                                          {"RP_CT", "{Тип конструкций}"},
+                                                                          {"RP_MN", "{Модель конструкции}"},
+                                                                          {"RP_LT", "{Ламинация}"},
+                                                                          {"RP_UT", "{Уплотнитель}"},
+                                                                          {"RP_TN", "{Префикс разбивки}"}}};
     for (std::size_t i = 0; i < splitBoxes.size(); ++i) {
         SplitBoxes[i] = Check(GroupBox1, splitBoxes[i].first, splitBoxes[i].second);
         split->addWidget(SplitBoxes[i]);
@@ -295,7 +296,7 @@ void TAddToManf::BuildControls()
     AMansComboBox->SetDataSource(FIDTSource);
     AMansComboBox->SetDataField(QStringLiteral("ID2"));
     AMansComboBox->installEventFilter(this);
-    workshop->addWidget(new QLabel(QStringLiteral("Цех"), Panel2));
+    workshop->addWidget(new QLabel(QStringLiteral("{Цех}"), Panel2));
     workshop->addWidget(AMansComboBox, 1);
     Pr1 = new QProgressBar(Panel2);
     Pr1->setObjectName(QStringLiteral("Pr1"));
@@ -312,12 +313,12 @@ void TAddToManf::BuildControls()
     MakeBTN->setObjectName(QStringLiteral("MakeBTN"));
     MakeBTN->setMinimumSize(107, 57);
     MakeBTN->setDefault(true);
-    BitBtn4 = new QPushButton(QStringLiteral("Остатки"), Panel1);
+    BitBtn4 = new QPushButton(QStringLiteral("{Остатки}"), Panel1);
     BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
     BitBtn3 = new QPushButton(MakeStoreA->text(), Panel1);
     BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
     BitBtn3->setEnabled(false);
-    BitBtn2 = new QPushButton(QStringLiteral("Отмена"), Panel1);
+    BitBtn2 = new QPushButton(QStringLiteral("{Отмена}"), Panel1);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn3);
