@@ -24,6 +24,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
 #include "production/session_preparation.h"
 #include "reports/optimisation_cache.h"
@@ -126,7 +127,8 @@ struct World : LoggedInBases {
         PreparationOptions options;
         options.CellCount = CellCount;
         options.BatchName = QStringLiteral("bench");
-        options.Combinations.push_back(SplitValues());
+        dm->constructions->Locate(QStringLiteral("ID"), 1);
+        options.Combinations.push_back(SplitValueReader(*dm).Current(false));
         std::vector<WorkItem> work;
         for (int p = 1; p <= Count; ++p)
             work.push_back({Order, p, Pieces, 0});

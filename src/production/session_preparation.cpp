@@ -42,6 +42,20 @@ int RootInteger(TECXMLParser &Document, const char *Name)
 
 } // namespace
 
+void SessionPreparationWorld::NamingPosition(const std::function<void()> &Calculation)
+{
+    try {
+        Calculation();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &error) {
+        // the user must learn which position of the batch failed
+        QStringList arguments = error.Arguments();
+        arguments << TextOf(*FDM.offers, "No") << TextOf(*FDM.constructions, "POS");
+        throw Exception(error.RawMessage() + QStringLiteral("\r\r%s-%s"), arguments, error.Detail());
+    }
+}
+
 KeptPaneList::KeptPaneList() : FPanes(OfferPanes().Export) {}
 
 KeptPaneList::~KeptPaneList()
@@ -106,22 +120,26 @@ void SessionPreparationWorld::Recalculate(int Qty)
 int SessionPreparationWorld::Calculate(int Qty)
 {
     int calculated = Qty;
-    if (StoredResultsServe()) {
-        ReportCalculation().RestoreConstrBufferFromXML(0, 0, false);
-        calculated = Calc().ProductQty;
-    } else {
-        Recalculate(Qty);
-    }
+    NamingPosition([&] {
+        if (StoredResultsServe()) {
+            ReportCalculation().RestoreConstrBufferFromXML(0, 0, false);
+            calculated = Calc().ProductQty;
+        } else {
+            Recalculate(Qty);
+        }
+    });
     CheckOptimisable();
     return calculated;
 }
 
 void SessionPreparationWorld::CalculatePortion(int Qty, int FirstPiece)
 {
-    if (StoredResultsServe())
-        ReportCalculation().RestoreConstrBufferFromXML(Qty, FirstPiece, false);
-    else
-        Recalculate(Qty);
+    NamingPosition([&] {
+        if (StoredResultsServe())
+            ReportCalculation().RestoreConstrBufferFromXML(Qty, FirstPiece, false);
+        else
+            Recalculate(Qty);
+    });
     CheckOptimisable();
 }
 

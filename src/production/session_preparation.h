@@ -50,6 +50,8 @@ private:
     // True when the stored results are restored instead of a recalculation.
     bool StoredResultsServe();
     void Recalculate(int Qty);
+    // A failure of the calculation raised again naming the order and position.
+    void NamingPosition(const std::function<void()> &Calculation);
     void CheckOptimisable();
     void SetCellOffsets(const CellCounters &Counters);
 

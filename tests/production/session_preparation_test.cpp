@@ -18,6 +18,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "pricing/pricing_panel.h"
+#include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
 #include "production/session_preparation.h"
 #include "reports/calc_buffer.h"
@@ -62,7 +63,7 @@ protected:
             Exec(Orders,
                  QStringLiteral("insert into constructions (id, pid, pos, q, qq, offer, info, model) "
                                 "values (?, 1, ?, ?, ?, ?, ?, ?)"),
-                 {row[0], QStringLiteral("K") + row[0].toString(), row[1], row[1], EmptyDocument(QStringLiteral("Offer")),
+                 {row[0], QString(QStringLiteral("K") + row[0].toString()), row[1], row[1], EmptyDocument(QStringLiteral("Offer")),
                   Calc().CalcXML.SaveToBytesCompressed(0, 0, 0), model.SaveToBytesCompressed(0, 0, 0)});
         module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
         dm->offers->Close();
@@ -92,7 +93,8 @@ protected:
         options.CellCount = CellCount;
         options.FirstCut = 4;
         options.BatchName = QStringLiteral("П1");
-        options.Combinations.push_back(SplitValues());
+        dm->constructions->Locate(QStringLiteral("ID"), 11);
+        options.Combinations.push_back(SplitValueReader(*dm).Current(false));
         SessionPreparationWorld world(*dm, options, false, QDate(2026, 3, 2));
         CutJobPreparation preparation(world, options);
         EXPECT_TRUE(preparation.Run({{1, 11, 5, 0}, {1, 12, 3, 0}}));
@@ -120,7 +122,7 @@ TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsThe
     }
     EXPECT_EQ(placed, (QStringList{"11:0+3", "11:3+2 12:0+1", "12:1+2"}));
     EXPECT_EQ(jobs[1].Name, QStringLiteral("П1-05"));
-    EXPECT_EQ(jobs[1].OrderNumbers, QStringList{"N1"});
+    EXPECT_EQ(jobs[1].OrderNumbers, QStringList{"10"});
 
     // one opthistory row a job, numbered from the first cut
     EXPECT_EQ(Committed(Orders, QStringLiteral("select list(sn, ',') from (select sn from opthistory where name = 'П1' "
@@ -138,13 +140,16 @@ TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsThe
 
 TEST_F(SessionPreparationTest, ADamagedStoredResultEndsThePreparationNamingThePosition)
 {
-    Exec(Orders, QStringLiteral("update constructions set info = ? where id = 12"), {QByteArray("damaged")});
+    Exec(Orders, QStringLiteral("update constructions set model = ? where id = 12"), {QByteArray("damaged")});
     dm->constructions->Refresh();
     try {
         Prepare(100);
         FAIL() << "a damaged stored result was used";
     } catch (const Exception &e) {
-        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Данные расчета повреждены"))) << e.Message().toStdString();
+        ASSERT_TRUE(dm->constructions->Locate(QStringLiteral("ID"), 12));
+        const QString position = dm->constructions->FieldByName(QStringLiteral("POS"))->AsString();
+        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("\r\r10-") + position)) << e.Message().toStdString();
     }
 }
 
