@@ -1,9 +1,11 @@
 // The preparation on the session: stored positions of the calculation
 // fixture restored portion by portion into cut jobs, each job's snapshots
-// saved for the report buffer and its opthistory row written.
+// saved for the report buffer and its opthistory row written; and the batch
+// window over three selected orders.
 
 #include "../data/dm/dm_test_support.h"
 #include "calc_fixture.h"
+#include "common/widget_support.h"
 #include "fixture_panel.h"
 
 #include "calc/model_file/model_file_globals.h"
@@ -21,9 +23,17 @@
 #include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
 #include "production/session_preparation.h"
+#include "production/ui/add_to_man_f.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QAction>
 
 namespace {
 
@@ -34,14 +44,28 @@ QByteArray EmptyDocument(const QString &RootName)
     return document.SaveToBytesCompressed(0, 0, 0);
 }
 
-// Order 1 with the impost window of the calculation fixture, calculated and
-// stored as positions 11 (Q 5) and 12 (Q 3).
+// Orders 1 to 3 (numbers 10, 20, 30) with the impost window of the
+// calculation fixture, calculated and stored as the positions Positions()
+// lists, of one profile system, construction type and seal type.
 class SessionPreparationTest : public DMTest {
 protected:
+    struct Position {
+        int ID;
+        int Order;
+        int Q;
+    };
+    // Positions 11 (Q 5) and 12 (Q 3) of order 1.
+    virtual QList<Position> Positions() const { return {{11, 1, 5}, {12, 1, 3}}; }
+
     void SetUp() override
     {
         DMTest::SetUp();
-        Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (1, 0, 10, 'N1')"));
+        Exec(Catalogue, QStringLiteral("insert into profsys (id, profname) values (901, 'ПВХ-70')"));
+        Exec(Catalogue, QStringLiteral("insert into constrtypes (id, name) values (801, 'Окно')"));
+        Exec(Catalogue, QStringLiteral("insert into utypes (id, name) values (701, 'Чёрный')"));
+        for (int order = 1; order <= 3; ++order)
+            Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (?, 0, ?, ?)"),
+                 {order, order * 10, QStringLiteral("N%1").arg(order)});
         Start();
         DM = dm.get();
         BRSRV = module.get();
@@ -59,13 +83,14 @@ protected:
         TECXMLParser model;
         SaveModelToXML(panel, calculation->Designer, model);
         model.Root()->Delete(QStringLiteral("CRC"));
-        for (const QVariantList &row : QList<QVariantList>{{11, 5}, {12, 3}})
+        for (const Position &position : Positions())
             Exec(Orders,
-                 QStringLiteral("insert into constructions (id, pid, pos, q, qq, offer, info, model) "
-                                "values (?, 1, ?, ?, ?, ?, ?, ?)"),
-                 {row[0], QString(QStringLiteral("K") + row[0].toString()), row[1], row[1], EmptyDocument(QStringLiteral("Offer")),
-                  Calc().CalcXML.SaveToBytesCompressed(0, 0, 0), model.SaveToBytesCompressed(0, 0, 0)});
-        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
+                 QStringLiteral("insert into constructions (id, pid, pos, q, qq, psid, ctid, utypeid, offer, info, model) "
+                                "values (?, ?, ?, ?, ?, 901, 801, 701, ?, ?, ?)"),
+                 {position.ID, position.Order, QStringLiteral("K%1").arg(position.ID), position.Q, position.Q,
+                  EmptyDocument(QStringLiteral("Offer")), Calc().CalcXML.SaveToBytesCompressed(0, 0, 0),
+                  model.SaveToBytesCompressed(0, 0, 0)});
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID > 0"));
         dm->offers->Close();
         dm->offers->Open();
         CalcEnvironment &environment = fixture->Environment();
@@ -73,6 +98,7 @@ protected:
         environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
         environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
         CutWorkspace().Clear();
+        dm->offers->Locate(QStringLiteral("ID"), 1);
     }
     void TearDown() override
     {
@@ -97,7 +123,10 @@ protected:
         options.Combinations.push_back(SplitValueReader(*dm).Current(false));
         SessionPreparationWorld world(*dm, options, false, QDate(2026, 3, 2));
         CutJobPreparation preparation(world, options);
-        EXPECT_TRUE(preparation.Run({{1, 11, 5, 0}, {1, 12, 3, 0}}));
+        std::vector<WorkItem> work;
+        for (const Position &position : Positions())
+            work.push_back({position.Order, position.ID, position.Q, 0});
+        EXPECT_TRUE(preparation.Run(work));
         return preparation.Jobs();
     }
 
@@ -151,6 +180,83 @@ TEST_F(SessionPreparationTest, ADamagedStoredResultEndsThePreparationNamingThePo
         const QString position = dm->constructions->FieldByName(QStringLiteral("POS"))->AsString();
         EXPECT_TRUE(e.Message().endsWith(QStringLiteral("\r\r10-") + position)) << e.Message().toStdString();
     }
+}
+
+// One position of 5 pieces in each of the three orders, all three selected
+// in the orders grid, and the batch window over them.
+class BatchWindowRoad : public SessionPreparationTest {
+protected:
+    QList<Position> Positions() const override { return {{11, 1, 5}, {21, 2, 5}, {31, 3, 5}}; }
+
+    void SetUp() override
+    {
+        SessionPreparationTest::SetUp();
+        TDM::Hooks().SelectedOfferRows = [this] {
+            QList<quint64> rows;
+            for (int order = 1; order <= 3; ++order) {
+                dm->offers->Locate(QStringLiteral("ID"), order);
+                rows << dm->offers->GetBookmark();
+            }
+            return rows;
+        };
+        BatchWindowContext context;
+        context.BatchName = QStringLiteral("П1");
+        context.BatchDate = context.CalendarDate = QDate(2026, 3, 2);
+        context.PageName = QStringLiteral("OTab");
+        window = std::make_unique<TAddToManf>(context);
+        window->RefreshOffers(true);
+        window->resize(900, 620);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        SessionPreparationTest::TearDown();
+    }
+
+    // Processes the batch in jobs of five pieces.
+    void Process()
+    {
+        window->SpinEdit1->setValue(5 * std::max(piece.Sashes, piece.FrameContours));
+        window->MakeBTN->click();
+    }
+
+    std::unique_ptr<TAddToManf> window;
+};
+
+TEST_F(BatchWindowRoad, ProcessingThreeOrdersShowsAJobRowEach)
+{
+    ASSERT_EQ(window->CheckListBoxOptConstrs->count(), 1);
+    EXPECT_EQ(window->CheckListBoxOptConstrs->item(0)->text(),
+              QStringLiteral("ПВХ-70 / Окно / Прямоугольное / Чёрный - 15 шт. (0 шт.)"));
+    Process();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_EQ(window->Jobs().size(), 3u);
+    for (int job = 1; job <= 3; ++job) {
+        const auto *orders = window->findChild<QLabel *>(QStringLiteral("CheckBoxN%1").arg(job));
+        ASSERT_NE(orders, nullptr) << job;
+        EXPECT_EQ(orders->text(), QStringLiteral("( %1 )").arg(job * 10));
+        const auto *caption = window->findChild<QLabel *>(QStringLiteral("CheckBoxL%1").arg(job));
+        ASSERT_NE(caption, nullptr) << job;
+        EXPECT_TRUE(caption->text().startsWith(QStringLiteral("0%1. ").arg(job))) << caption->text().toStdString();
+    }
+    // the button now carries the optimisation step; the preparation runs once
+    EXPECT_EQ(window->MakeBTN->text(), QStringLiteral("Оптимизация"));
+    EXPECT_FALSE(window->PrepareOptA->isEnabled());
+    EXPECT_FALSE(window->Panel3->isEnabled());
+    EXPECT_TRUE(window->MakeStoreA->isEnabled());
+}
+
+class BatchScreenshots : public BatchWindowRoad {};
+
+TEST_F(BatchScreenshots, BeforeAndAfterThePreparation)
+{
+    QCoreApplication::processEvents();
+    SaveScreenshot(*window, QStringLiteral("batch_window.png"));
+    Process();
+    QCoreApplication::processEvents();
+    SaveScreenshot(*window, QStringLiteral("batch_window_jobs.png"));
+    EXPECT_EQ(window->Jobs().size(), 3u);
 }
 
 } // namespace
