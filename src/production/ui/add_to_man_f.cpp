@@ -300,7 +300,7 @@ void TAddToManf::BuildControls()
     workshop->addWidget(AMansComboBox, 1);
     Pr1 = new QProgressBar(Panel2);
     Pr1->setObjectName(QStringLiteral("Pr1"));
-    Pr1->setRange(0, 0);
+    Pr1->setRange(0, 1);
     Pr1->setValue(0);
     Pr1->setTextVisible(false);
     workshop->addWidget(Pr1, 2);
