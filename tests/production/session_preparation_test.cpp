@@ -19,6 +19,7 @@
 #include "offers/profile_extraction.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
 #include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
@@ -191,6 +192,11 @@ protected:
     void SetUp() override
     {
         SessionPreparationTest::SetUp();
+        // what the window shows, whatever the calculation fixture installed
+        FShown = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            messages << Text;
+            return int(mrOk);
+        });
         TDM::Hooks().SelectedOfferRows = [this] {
             QList<quint64> rows;
             for (int order = 1; order <= 3; ++order) {
@@ -211,6 +217,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        SetMessageDialogHandler(FShown);
         SessionPreparationTest::TearDown();
     }
 
@@ -222,6 +229,9 @@ protected:
     }
 
     std::unique_ptr<TAddToManf> window;
+
+private:
+    MessageDialogHandler FShown;
 };
 
 TEST_F(BatchWindowRoad, ProcessingThreeOrdersShowsAJobRowEach)
@@ -245,6 +255,26 @@ TEST_F(BatchWindowRoad, ProcessingThreeOrdersShowsAJobRowEach)
     EXPECT_FALSE(window->PrepareOptA->isEnabled());
     EXPECT_FALSE(window->Panel3->isEnabled());
     EXPECT_TRUE(window->MakeStoreA->isEnabled());
+}
+
+TEST_F(BatchWindowRoad, NoToAMarkedOrderClosesTheJobAndLeavesNoOptimisationStep)
+{
+    Exec(Orders, QStringLiteral("update offers set zres3 = '10' where id = 2"));
+    dm->offers->Close();
+    dm->offers->Open();
+    QStringList asked;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&asked](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        asked << Text;
+        return int(mrNo);
+    });
+    Process();
+    SetMessageDialogHandler(previous);
+    EXPECT_EQ(asked, QStringList{"Внимание! Заказ 20 помечен как обработанный! Продолжить?"});
+    // the open job is closed, the preparation ends without its step
+    ASSERT_EQ(window->Jobs().size(), 1u);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from opthistory")).toInt(), 1);
+    EXPECT_EQ(window->MakeBTN->text(), QStringLiteral("Обработать"));
+    EXPECT_FALSE(window->MakeBTN->isEnabled());
 }
 
 class BatchScreenshots : public BatchWindowRoad {};
