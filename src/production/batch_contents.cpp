@@ -1,6 +1,7 @@
 #include "batch_contents.h"
 
 #include "data/brsrv.h"
+#include "foundation/lang/translation.h"
 #include "data/dm/dm_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -28,7 +29,7 @@ QString TextOf(const DataSet &Set, const char *Name)
 
 QString Combination::Line() const
 {
-    return Name + QStringLiteral(" - %1 шт. (%2 шт.)").arg(q).arg(qs);
+    return Name + QStringLiteral(" - %1 %3 (%2 %3)").arg(q).arg(qs).arg(TranslateText(QStringLiteral("{шт.}")));
 }
 
 QString SplitValueReader::Name(const char *Table, const char *Field, int ID, bool Strict, const char *Missing,

@@ -1,5 +1,7 @@
 #include "cut_job.h"
 
+#include "foundation/lang/translation.h"
+
 #include <algorithm>
 
 bool CutJob::HoldsOrder(int OrderID) const
@@ -26,6 +28,11 @@ QString MarkJobName(const QString &BatchName, int FirstCut, int Job)
 
 namespace {
 
+QString PiecesUnit()
+{
+    return TranslateText(QStringLiteral("{шт.}"));
+}
+
 QString RowNumber(const CutJob &Job)
 {
     return QString::number(Job.Number).rightJustified(2, u'0') + QStringLiteral(". ");
@@ -38,11 +45,12 @@ QString JobRowCaption(const CutJob &Job, bool OneJob)
     const QString key = OneJob ? QStringLiteral("*") : Job.Key;
     if (Job.Entries.empty()) {
         if (OneJob)
-            return RowNumber(Job) + QStringLiteral("* - 0 шт.");
+            return RowNumber(Job) + QStringLiteral("* - 0 ") + PiecesUnit();
         const int dash = key.indexOf(u'-');
-        return RowNumber(Job) + (dash < 0 ? QString() : key.left(std::max(dash - 1, 0))) + QStringLiteral(" - 0 шт.");
+        return RowNumber(Job) + (dash < 0 ? QString() : key.left(std::max(dash - 1, 0))) + QStringLiteral(" - 0 ") +
+               PiecesUnit();
     }
-    return RowNumber(Job) + key + QStringLiteral(" - %1 шт. (%2 шт.)").arg(Job.Pieces).arg(Job.Sashes);
+    return RowNumber(Job) + key + QStringLiteral(" - %1 %3 (%2 %3)").arg(Job.Pieces).arg(Job.Sashes).arg(PiecesUnit());
 }
 
 QString JobOrdersCaption(const CutJob &Job)
