@@ -79,10 +79,12 @@ void SaveStockToHistory(const QString &Name, int WorkshopID, int OptProfile)
     DataSet &copies = *dm.OstProfilesProfiles;
     if (!history.Active())
         history.Open();
-    if (!copies.Active())
-        copies.Open();
-
     const int historyID = -module.ReserveOId(QStringLiteral("OstProfilesHistory"), 1);
+    // the copies' provider reads the rows of one history: the new one's
+    if (module.SetOstProfilesHistoryFLT(historyID) || !copies.Active()) {
+        copies.Close();
+        copies.Open();
+    }
     history.Append();
     SetField(history, "ID", historyID);
     SetField(history, "PID", 0);
