@@ -15,6 +15,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
+#include "foundation/format_settings.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/profile_extraction.h"
 #include "platform/dataset/data_set.h"
@@ -23,6 +24,7 @@
 #include "pricing/pricing_panel.h"
 #include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
+#include "production/profile_optimisation.h"
 #include "production/session_preparation.h"
 #include "production/ui/add_to_man_f.h"
 #include "reports/calc_buffer.h"
@@ -35,6 +37,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QAction>
+#include <QCheckBox>
 
 namespace {
 
@@ -275,6 +278,26 @@ TEST_F(BatchWindowRoad, NoToAMarkedOrderClosesTheJobAndLeavesNoOptimisationStep)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from opthistory")).toInt(), 1);
     EXPECT_EQ(window->MakeBTN->text(), QStringLiteral("Обработать"));
     EXPECT_FALSE(window->MakeBTN->isEnabled());
+}
+
+TEST_F(BatchWindowRoad, TheOptimisationStepCopiesTheStockRunsTheOptimiserAndReports)
+{
+    int optimised = 0;
+    ProfileOptimisationHook() = [&optimised] { ++optimised; };
+    window->CheckBoxUseStock->setChecked(true);
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    EXPECT_EQ(optimised, 1);
+    EXPECT_EQ(messages, QStringList{"Оптимизация раскроя завершена."});
+    // the stock kept under the calendar date and the first cut
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where name = ?"),
+                        {QString(QDate(2026, 3, 2).toString(ShortDateFormat()) + QStringLiteral("-1"))})
+                  .toInt(),
+              1);
+    // the step runs once; the panels are back
+    EXPECT_FALSE(window->MakeBTN->isEnabled());
+    EXPECT_TRUE(window->Panel3->isEnabled());
 }
 
 class BatchScreenshots : public BatchWindowRoad {};
