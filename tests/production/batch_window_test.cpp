@@ -5,11 +5,16 @@
 
 #include "data/brsrv.h"
 #include "foundation/utils/registry.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "production/batch_options.h"
+#include "platform/ui/db_controls.h"
 #include "production/ui/add_to_man_f.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QSpinBox>
 
@@ -136,6 +141,26 @@ TEST_F(BatchWindowTest, TheFirstCutFollowsTheBatchsLatestJob)
     Exec(Orders, QStringLiteral("insert into opthistory (name, sn, zdate) values ('П5', 6, '2026-03-02')"));
     Exec(Orders, QStringLiteral("insert into opthistory (name, sn, zdate) values ('П6', 9, '2026-03-03')"));
     EXPECT_EQ(Window(QStringLiteral("П5"))->SpinEdit4->value(), 7);
+}
+
+TEST_F(BatchWindowTest, F1ShowsTheWindowsHelpAndBackspaceForgetsTheWorkshop)
+{
+    int topic = 0;
+    OffersHooks().ShowHelpTopic = [&topic](int Topic) { topic = Topic; };
+    auto window = Window();
+    QKeyEvent f1(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.get(), &f1);
+    OffersHooks() = {};
+    EXPECT_EQ(topic, 2050110);
+
+    DataSet &ids = *dm->IDTData;
+    ASSERT_TRUE(ids.Active());
+    ids.Edit();
+    ids.FieldByName(QStringLiteral("ID2"))->SetAsInteger(5);
+    ids.Post();
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->AMansComboBox, &backspace);
+    EXPECT_EQ(ids.FieldByName(QStringLiteral("ID2"))->AsInteger(), 0);
 }
 
 } // namespace
