@@ -443,20 +443,12 @@ void TAddToManf::showEvent(QShowEvent *Event)
     QDialog::showEvent(Event);
     if (FScrollBox)
         return;
-    FScrollBox = new QScrollArea(Panel4);
-    FScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-    FScrollBox->setFrameShape(QFrame::NoFrame);
-    FScrollBox->setWidgetResizable(true);
-    auto *content = new QWidget(FScrollBox);
-    auto *lines = new QVBoxLayout(content);
+    auto *lines = NewScrollBox();
     for (int i = 0; i < CheckListBoxOptConstrs->count(); ++i) {
-        auto *box = new QCheckBox(CheckListBoxOptConstrs->item(i)->text(), content);
+        auto *box = new QCheckBox(CheckListBoxOptConstrs->item(i)->text(), FScrollBox->widget());
         box->setObjectName(QStringLiteral("CheckBoxL") + QString::number(i));
-        lines->addWidget(box);
+        lines->insertWidget(i, box);
     }
-    lines->addStretch();
-    FScrollBox->setWidget(content);
-    Panel4->layout()->addWidget(FScrollBox);
     if (AutomaticBatchMode())
         Timer1->start(0);
 }
@@ -499,7 +491,7 @@ std::vector<SplitValues> TAddToManf::CheckedCombinations()
     return checked;
 }
 
-void TAddToManf::ShowJobRows()
+QVBoxLayout *TAddToManf::NewScrollBox()
 {
     delete FScrollBox;
     FScrollBox = new QScrollArea(Panel4);
@@ -507,11 +499,17 @@ void TAddToManf::ShowJobRows()
     FScrollBox->setFrameShape(QFrame::NoFrame);
     FScrollBox->setWidgetResizable(true);
     auto *content = new QWidget(FScrollBox);
-    FRows = new QVBoxLayout(content);
-    FRows->addStretch();
+    auto *lines = new QVBoxLayout(content);
+    lines->addStretch();
     FScrollBox->setWidget(content);
-    FScrollBox->setEnabled(false);
     Panel4->layout()->addWidget(FScrollBox);
+    return lines;
+}
+
+void TAddToManf::ShowJobRows()
+{
+    FRows = NewScrollBox();
+    FScrollBox->setEnabled(false);
 }
 
 void TAddToManf::AddJobRow(const CutJob &Job)

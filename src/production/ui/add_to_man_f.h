@@ -119,6 +119,8 @@ private:
     void Stage(const QString &Stage);
     void StartPreparation();
     std::vector<SplitValues> CheckedCombinations();
+    // A new scroll box filling Panel4 in place of the last; its lines.
+    QVBoxLayout *NewScrollBox();
     void ShowJobRows();
     void AddJobRow(const CutJob &Job);
     void RefreshJobRow(const CutJob &Job);
