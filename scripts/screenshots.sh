@@ -28,6 +28,8 @@
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png), and the preview of commercial
 # offer 1 of a priced order (offer_preview.png).
+# The production batch window over three orders before and after their
+# preparation into cut jobs (batch_window.png, batch_window_jobs.png).
 # The catalogue editor on its objects page over the calculation fixture's
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder
@@ -58,6 +60,7 @@ BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_platform_report_ui "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_reports "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_production "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
@@ -69,4 +72,6 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/production/test_production" --gtest_filter='BatchScreenshots.*'
 echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

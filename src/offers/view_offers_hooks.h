@@ -126,6 +126,9 @@ struct ViewOffersHooks {
     std::function<QStringList *()> ReportProfileSystems;
     // The remnant stock window, shown modally.
     std::function<void()> ShowRemnantStock;
+    // The production batch window on the selected orders, shown modally (a
+    // refused right or a missing catalogue record raises before it shows).
+    std::function<void()> ShowBatchWindow;
     // The glass description of the current construction.
     std::function<QString()> PaneDescription;
 

@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "production/ui/batch_window_start.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
@@ -85,6 +86,7 @@ void FillHooks()
     };
     hooks.ChooseModel = [] { return mainF && mainF->exec() == QDialog::Accepted; };
     hooks.ShowHelpTopic = ShowHelpTopic;
+    hooks.ShowBatchWindow = ShowBatchWindow;
     // files dropped onto the orders window load as one batch
     hooks.LoadOfferFiles = [](const QStringList &FileNames) {
         try {

@@ -182,6 +182,8 @@ public:
     QAction *FixCPriceA = nullptr;
     QAction *FixCurrA = nullptr;
     QAction *OstProfilesA = nullptr;
+    QAction *MoveToManA = nullptr;      // the production batch window on the selected orders
+    QAction *OptSelectPartsA = nullptr; // the same for each selected batch, unattended
     QAction *ExportGridToExcelA = nullptr;
     QAction *N10 = nullptr;        // load updates
     QAction *MenuItem14 = nullptr; // catalogue configurator
@@ -384,6 +386,8 @@ public:
     void GetRepDataOfConstr();
     void Ost1DimAExecute();
     void OstProfilesAExecute();
+    void MoveToManAExecute();
+    void OptSelectPartsAExecute();
     void Label15DblClick();
     void Label16DblClick();
 
@@ -513,6 +517,7 @@ private:
     void SetupOrderCommands();
     void SetupNewDocumentCommands();
     void SetupListActions();
+    void SetupBatchActions();
     void SetupRecalcCommands();
     void SetupExchangeCommands();
     OfferExchange WindowExchange();
