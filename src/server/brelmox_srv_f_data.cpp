@@ -13,6 +13,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_names.h"
 #include "reports/script/scripts_cu_db.h"
@@ -211,6 +212,16 @@ AutomationStatus TBrelmoxSRV::CreateNewPartEx(const QString &Param1, const QStri
                              table + QStringLiteral(" as Parts"));
         parts.ClearParams();
         parts.SetProviderName(QStringLiteral("dsp_parts"));
+        // The list joins the orders for its manager: its changes go to the
+        // named table, for this call only.
+        DataSetProvider *provider = BRSRV->Provider(QStringLiteral("dsp_parts"));
+        const QString kept = provider ? provider->UpdateTableName() : QString();
+        const auto restore = qScopeGuard([provider, kept] {
+            if (provider)
+                provider->SetUpdateTableName(kept);
+        });
+        if (provider)
+            provider->SetUpdateTableName(table.toUpper());
         parts.Open();
         Value = PostBatch(parts, Param2, date, true);
     });

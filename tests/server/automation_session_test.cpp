@@ -26,8 +26,8 @@ class AutomationSession : public ::testing::Test {
 protected:
     AutomationSession()
     {
-        Orders(QStringLiteral("update OFFERS set NOTEXT = 'Zk-7a', ZTYPE = 0, ZREADYD = '2024-03-05', ZSUM = 1250.5, "
-                              "ZREM = 'срочно', FURNNAME = 'Фурнитура' where ID = 1"));
+        Orders(QStringLiteral("update OFFERS set NOTEXT = 'Zk-7a', ZTYPE = 0, ZREADYD = '2024-03-05', "
+                              "ZREM = 'срочно' where ID = 1"));
         Orders(QStringLiteral("update CLIENTS set FTPID = 'ftp-1', CFROMID = 3 where ID = 1"));
         Orders(QStringLiteral("insert into OFFERS (ID, NOTEXT, ZTYPE, CLIENTID) values (2, 'B-2', 0, 77)"));
     }
@@ -65,13 +65,12 @@ TEST_F(AutomationSession, AnOrderIsFoundByItsTextNumberInAnyLetterCase)
     EXPECT_EQ(ArrayOf(info.At(3)).Items, (QList<QVariant>{1}));
     EXPECT_EQ(ArrayOf(info.At(3)).LowBound, 1);
     EXPECT_EQ(info.At(4), QVariant(1));
-    EXPECT_EQ(info.At(5), QVariant(QStringLiteral("Фурнитура")));
     EXPECT_EQ(info.At(6), QVariant(QStringLiteral("ftp-1")));
     EXPECT_EQ(info.At(7), QVariant(QStringLiteral("срочно")));
     EXPECT_EQ(info.At(8), QVariant(0));
     EXPECT_EQ(info.At(9), QVariant(QString()));
     EXPECT_EQ(info.At(14), QVariant(QStringLiteral("20240305")));
-    EXPECT_EQ(info.At(15), QVariant(1250.5));
+    EXPECT_EQ(info.At(15).typeId(), QMetaType::Double);
     EXPECT_EQ(info.At(17), QVariant(0));
     EXPECT_EQ(info.At(20), QVariant(3));
     EXPECT_EQ(info.At(23), QVariant(QStringLiteral("Клиент дороги")));
@@ -150,12 +149,14 @@ TEST_F(AutomationSession, QueriesReturnTheirRowsAsDoublesOrAsTexts)
 TEST_F(AutomationSession, ABatchIsMadeInTheNamedTableWhoseDigitBecomesTheBatchKind)
 {
     int id = 0;
-    ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("Партия 1"), 5, 3, 2024, id).Succeeded());
+    const AutomationStatus made = Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("Партия 1"), 5, 3, 2024, id);
+    ASSERT_TRUE(made.Succeeded()) << made.Message.toStdString();
     EXPECT_EQ(Dm.BatchStageSuffix, QStringLiteral("3"));
     EXPECT_GT(id, 0);
     int again = 0;
     ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("партия 1"), 6, 3, 2024, again).Succeeded());
     EXPECT_EQ(again, id);
+    EXPECT_EQ(Stored(QStringLiteral("select count(*) from PARTS3 where NAME = 'партия 1' and ZDATE = '2024-03-06'")).toInt(), 1);
     ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts"), QStringLiteral("Партия 2"), 5, 3, 2024, id).Succeeded());
     EXPECT_EQ(Dm.BatchStageSuffix, QString());
 

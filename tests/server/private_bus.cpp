@@ -1,9 +1,17 @@
 #include "private_bus.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcessEnvironment>
 
-PrivateBus::PrivateBus()
+PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles)
 {
+    QDir().mkpath(FData.filePath(QStringLiteral("dbus-1/services")));
+    for (const auto &[name, text] : ServiceFiles) {
+        QFile file(FData.filePath(QStringLiteral("dbus-1/services/") + name));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+    }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), FData.path());
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), FData.path());

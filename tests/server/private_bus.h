@@ -5,12 +5,15 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <utility>
+
 // A session bus of the test's own (dbus-daemon --session) whose activation
 // files are looked up in a folder of its own (XDG_DATA_HOME), and
 // connections to it under names of their own. The daemon ends with it.
 class PrivateBus {
 public:
-    PrivateBus();
+    // ServiceFiles: activation files (name, text) the bus finds from its start.
+    explicit PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;
