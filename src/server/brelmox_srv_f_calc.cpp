@@ -93,7 +93,10 @@ bool TBrelmoxSRV::ReCalcOrRestore(int ID, int Mode, bool NoRules)
     if (!constructions.Locate(QStringLiteral("ID"), ID))
         return false;
 
+    // Loaded without a window and calculated, as the report host loads a
+    // position it recalculates.
     const ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+    const ScopedRecalcMode recalculated(&RecalcSession::RecalcMode);
     recalc.QuietWarnings = true;
     calc.ShowCalcWarnings = false;
     const auto quiet = qScopeGuard([&recalc] { recalc.QuietWarnings = false; });

@@ -3,9 +3,14 @@
 #include "server/brelmox_srv_f.h"
 
 #include "calc/state/calc_environment.h"
+#include "calc/datamodule/dmr.h"
+#include "calc/stages/pane_size.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "foundation/utils/picture_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/pane_collection.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "reports/custom_functions.h"
@@ -39,6 +44,95 @@ QByteArray DrawingAsPcx(const QByteArray &Stored)
     return stream.data();
 }
 
+// The panes of the current calculation as the two lists of GetPanes.
+class PaneListContext {
+public:
+    PaneListContext(TDM &Module, CalcState &State)
+        : FModule(Module)
+        , FState(State)
+        , FGraphicModel(Module.constructions->FieldByName(QStringLiteral("MT"))->AsInteger() == GraphicEditorModel)
+    {
+    }
+
+    // Copies the panes of the selected types into the export list and
+    // returns the arrays of those with units, bounds 1 to their count.
+    OleVariantArray CopiedPanes(OfferPaneLists &Lists, bool GlassList) const
+    {
+        PaneList &copied = Lists.Export;
+        const int first = copied.Count() + 1;
+        CopyCalcPanesToList(Integer(*FModule.offers, "ID"), Integer(*FModule.constructions, "ID"),
+                            FModule.offers->FieldByName(QStringLiteral("No"))->AsString(),
+                            FModule.constructions->FieldByName(QStringLiteral("POS"))->AsString());
+        QList<QVariant> arrays;
+        for (int i = first; i <= copied.Count(); ++i)
+            if (copied[i].qtyp > 0)
+                arrays << PaneArray(copied[i], GlassList);
+        OleVariantArray result = OleVariantArray::Bounded(1, int(arrays.size()));
+        result.Items = arrays;
+        return result;
+    }
+
+private:
+    static int Integer(const DataSet &DS, const char *Name)
+    {
+        return DS.FieldByName(QString::fromLatin1(Name))->AsInteger();
+    }
+
+    // The integer the calculation document keeps under Group for the pane.
+    int CalcNumber(const char *Group, int Pane) const
+    {
+        TXMLItem *group = FState.CalcXML.Root()->NamedItem(QString::fromLatin1(Group));
+        const int index = group->IndexOfName(QString::number(Pane));
+        return index < 0 ? 0 : group->SubItems(index)->AsInteger();
+    }
+
+    QByteArray PanePicture(int Pane) const
+    {
+        DataSet &pictures = FState.Environment().panes_images();
+        const int nop = pictures.FieldByName(QStringLiteral("NOP"))->Index();
+        const int img = pictures.FieldByName(QStringLiteral("IMG"))->Index();
+        for (int record = pictures.RecordCount() - 1; record >= 0; --record)
+            if (pictures.ValueAt(record, nop).toInt() == Pane)
+                return pictures.ValueAt(record, img).toByteArray();
+        return {};
+    }
+
+    QVariant PaneArray(const TPaneSize &Pane, bool GlassList) const
+    {
+        const bool opening = Pane.znoi >= 1;
+        OleVariantArray pane = OleVariantArray::Bounded(1, 100);
+        pane.Set(1, Pane.znoi);
+        pane.Set(2, Pane.w);
+        pane.Set(3, Pane.h);
+        pane.Set(4, Pane.qtyp);
+        pane.Set(5, Pane.u90);
+        pane.Set(6, Pane.SLength);
+        int frame = 0;
+        int sash = 0;
+        if (opening && FGraphicModel) {
+            frame = CalcNumber("NOPR", Pane.znoi);
+            sash = CalcNumber("NOPS", Pane.znoi);
+        } else if (opening) {
+            frame = 1 - FState.LineModel.FindEnclosingRegion(Pane.znoi);
+            sash = FState.LineModel.FindEnclosingOpening(Pane.znoi);
+        }
+        pane.Set(7, frame);
+        pane.Set(8, sash);
+        SetBytePair(pane, 9, opening ? PanePicture(Pane.znoi) : QByteArray());
+        pane.Set(11, GlassList && !opening ? 0 : Pane.cu);
+        pane.Set(12, GlassList && !opening ? 0 : Pane.ca);
+        pane.Set(13, Pane.name);
+        if (GlassList && DMr && FModule.panetypes->Locate(QStringLiteral("ID"), Pane.panetypes_id) &&
+            DMr->t_parts->Locate(QStringLiteral("ID"), Integer(*FModule.panetypes, "OR_ID")))
+            pane.Set(14, DMr->t_parts->FieldByName(QStringLiteral("articul"))->AsString());
+        return pane.ToVariant();
+    }
+
+    TDM &FModule;
+    CalcState &FState;
+    bool FGraphicModel;
+};
+
 [[noreturn]] void Unavailable(const char *Name)
 {
     throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QString::fromLatin1(Name)});
@@ -60,9 +154,24 @@ AutomationStatus TBrelmoxSRV::GetMainDraw(QVariant &Value)
     });
 }
 
-AutomationStatus TBrelmoxSRV::GetPanes(QVariant &)
+AutomationStatus TBrelmoxSRV::GetPanes(QVariant &Value)
 {
-    return AutomationCall([] { Unavailable("GetPanes"); });
+    return AutomationCall([&] {
+        TDM &module = MainModule();
+        const PaneListContext context{module, Calc()};
+        OfferPaneLists &lists = OfferPanes();
+        OleVariantArray panes = OleVariantArray::Bounded(1, 4);
+        const OleVariantArray glass = context.CopiedPanes(lists, true);
+        panes.Set(1, int(glass.Items.size()));
+        panes.Set(2, glass.ToVariant());
+        lists.PanelSwitch = true;
+        const OleVariantArray others = context.CopiedPanes(lists, false);
+        panes.Set(3, int(others.Items.size()));
+        panes.Set(4, others.ToVariant());
+        // The selection stays on pane types 2 to 4 for the next copy.
+        lists.PanelSwitch = true;
+        Value = panes.ToVariant();
+    });
 }
 
 AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &)

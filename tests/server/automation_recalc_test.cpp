@@ -1,0 +1,81 @@
+// The automation object on a stored position of the fixture's order: the
+// impost window calculated in the graphic editor, loaded and recalculated
+// through the session's loader, then read back.
+
+#include "stored_position_road.h"
+
+#include "calc/state/calc_state.h"
+#include "data/dm/dm_f.h"
+#include "offers/pane_collection.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "server/brelmox_srv_f.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AutomationRecalculation : public StoredPositionRoad {
+protected:
+    OleVariantArray MatList(int Number)
+    {
+        QVariant list;
+        const AutomationStatus status = Object.GetMatList(Number, list);
+        EXPECT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        return ArrayOf(list);
+    }
+
+    TBrelmoxSRV Object;
+};
+
+} // namespace
+
+TEST_F(AutomationRecalculation, AStoredWindowIsLoadedThroughTheSessionAndItsListsPanesAndDrawingsRead)
+{
+    SelectOrder();
+    bool value = false;
+    const AutomationStatus status = Object.ReCalcConstruction(GraphicPosition, value);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    EXPECT_TRUE(value);
+    EXPECT_EQ(Loaded, QList<int>{GraphicPosition});
+
+    CalcState &calc = Calc();
+    const MaterialList *const lists[] = {&calc.ProductList,    &calc.GlassList,      &calc.SashList,
+                                         &calc.AdditionsList,  &calc.LineModelListA, &calc.LineModelListB,
+                                         &calc.LineModelListC, &calc.InstallationList, &calc.CalcSpisok};
+    for (int number = 0; number <= 8; ++number) {
+        const OleVariantArray result = MatList(number);
+        const int last = lists[number]->Last;
+        EXPECT_EQ(result.At(1), QVariant(last)) << number;
+        const OleVariantArray rows = ArrayOf(result.At(2));
+        EXPECT_EQ(rows.LowBound, 0);
+        ASSERT_EQ(rows.Items.size(), last + 1) << number;
+        for (int row = 0; row <= last; ++row) {
+            const matlist &expected = lists[number]->Rows[size_t(row)];
+            const OleVariantArray got = ArrayOf(rows.At(row));
+            EXPECT_EQ(got.At(1), QVariant(expected.id));
+            EXPECT_EQ(got.At(2), QVariant(expected.prof));
+            EXPECT_EQ(got.At(4), QVariant(expected.qty));
+            EXPECT_EQ(got.At(21), QVariant(expected.inprize));
+        }
+    }
+
+    QVariant panes;
+    ASSERT_TRUE(Object.GetPanes(panes).Succeeded());
+    const OleVariantArray lists2 = ArrayOf(panes);
+    EXPECT_EQ(lists2.HighBound(), 4);
+    EXPECT_EQ(ArrayOf(lists2.At(2)).Items.size(), lists2.At(1).toInt());
+    EXPECT_EQ(ArrayOf(lists2.At(4)).Items.size(), lists2.At(3).toInt());
+    EXPECT_TRUE(OfferPanes().PanelSwitch);
+    OfferPanes().PanelSwitch = false;
+
+    QVariant draw;
+    ASSERT_TRUE(Object.GetMainDraw(draw).Succeeded());
+    const OleVariantArray drawing = ArrayOf(draw);
+    const QByteArray stored = Road->Dm->constructions->FieldByName(QStringLiteral("Constr"))->AsBytes();
+    EXPECT_EQ(drawing.At(1), QVariant::fromValue(qint64(stored.size())));
+    EXPECT_EQ(drawing.At(2).toByteArray(), QByteArray(stored).append('\0'));
+    // A model of the graphic editor has no report drawing.
+    EXPECT_FALSE(drawing.At(3).isValid());
+    EXPECT_FALSE(drawing.At(7).isValid());
+}
