@@ -84,10 +84,9 @@ std::optional<QVariant> ReceivedValue(quint16 Code, const QVariant &Carried)
     }
 }
 
+// A (qv) struct; its signature is the caller's, or its array's, to check.
 std::optional<QVariant> ReceivedVariant(const QDBusArgument &Argument)
 {
-    if (Argument.currentSignature() != QLatin1String("(qv)"))
-        return std::nullopt;
     quint16 code = 0;
     QDBusVariant carried;
     Argument.beginStructure();
