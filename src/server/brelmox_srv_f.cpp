@@ -13,6 +13,7 @@
 #include "platform/dataset/field.h"
 #include "reports/custom_functions.h"
 #include "server/ole_fields.h"
+#include "server/unattended_messages.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
@@ -202,8 +203,10 @@ AutomationStatus TBrelmoxSRV::ConnectToBase()
     return AutomationCall([&] {
         TLoginF &login = LoginWindow();
         Flags().SessionByAutomation = true;
+        const UnattendedMessages messages;
         if (!login.ConnectAExecute())
-            throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
+            throw EDatabaseError(messages.Text().isEmpty() ? QStringLiteral("{Нет соединения с базой данных}")
+                                                           : messages.Text());
         // The client reads orders and recalculates their constructions: the
         // session's instances are made, none of them shown.
         Session().CreateInstances();

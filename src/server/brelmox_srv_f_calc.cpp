@@ -16,8 +16,8 @@
 #include "pricing/saving/order_uniformity.h"
 #include "reports/calc_buffer.h"
 #include "server/glass_unit_formula.h"
+#include "server/unattended_messages.h"
 
-#include <QApplication>
 #include <QScopeGuard>
 
 namespace {
@@ -189,8 +189,7 @@ AutomationStatus TBrelmoxSRV::CalcPane(const QString &name, int x, int Y)
         } catch (const Exception &error) {
             // A box waits for a user; a process without a screen has none,
             // so there the message goes only to the caller.
-            if (QApplication::platformName() != QLatin1String("offscreen") &&
-                QApplication::platformName() != QLatin1String("minimal"))
+            if (VisibleScreen())
                 ShowError(error);
             throw;
         }
