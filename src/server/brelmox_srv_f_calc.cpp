@@ -13,6 +13,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "pricing/pricing_panel.h"
 #include "pricing/saving/order_uniformity.h"
 #include "reports/calc_buffer.h"
 #include "server/glass_unit_formula.h"
@@ -107,6 +108,10 @@ bool TBrelmoxSRV::ReCalcOrRestore(int ID, int Mode, bool NoRules)
         const auto rules = qScopeGuard([&calc] { calc.StoredRecalculation = false; });
         try {
             OffersHooks().LoadConstructionFromBase(false);
+            // The silent load leaves the calculation to the panel, as the
+            // price command that a save runs calculates it.
+            if (Ctrl)
+                Ctrl->Action(QStringLiteral("PrizeCC")).Execute();
         } catch (...) {
             calc.ConstrSessionActive = false;
             throw;

@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-TEST_F(AutomationRecalculation, AStoredWindowIsLoadedThroughTheSessionAndItsListsPanesAndDrawingsRead)
+TEST_F(AutomationRecalculation, AStoredWindowIsRecalculatedAndItsListsPanesAndDrawingsRead)
 {
     SelectOrder();
     bool value = false;
@@ -43,6 +43,8 @@ TEST_F(AutomationRecalculation, AStoredWindowIsLoadedThroughTheSessionAndItsList
     const MaterialList *const lists[] = {&calc.ProductList,    &calc.GlassList,      &calc.SashList,
                                          &calc.AdditionsList,  &calc.LineModelListA, &calc.LineModelListB,
                                          &calc.LineModelListC, &calc.InstallationList, &calc.CalcSpisok};
+    EXPECT_GE(calc.CalcSpisok.Last, 0);
+    EXPECT_GE(calc.ProductList.Last, 0);
     for (int number = 0; number <= 8; ++number) {
         const OleVariantArray result = MatList(number);
         const int last = lists[number]->Last;
@@ -64,7 +66,12 @@ TEST_F(AutomationRecalculation, AStoredWindowIsLoadedThroughTheSessionAndItsList
     ASSERT_TRUE(Object.GetPanes(panes).Succeeded());
     const OleVariantArray lists2 = ArrayOf(panes);
     EXPECT_EQ(lists2.HighBound(), 4);
+    EXPECT_GT(lists2.At(1).toInt(), 0);
     EXPECT_EQ(ArrayOf(lists2.At(2)).Items.size(), lists2.At(1).toInt());
+    const OleVariantArray pane = ArrayOf(ArrayOf(lists2.At(2)).At(1));
+    EXPECT_GT(pane.At(2).toDouble(), 0);
+    EXPECT_GT(pane.At(4).toInt(), 0);
+    EXPECT_EQ(pane.At(9).typeId(), QMetaType::LongLong);
     EXPECT_EQ(ArrayOf(lists2.At(4)).Items.size(), lists2.At(3).toInt());
     EXPECT_TRUE(OfferPanes().PanelSwitch);
     OfferPanes().PanelSwitch = false;

@@ -7,6 +7,7 @@
 #include "foundation/lang/translation.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -175,4 +176,18 @@ TEST_F(AutomationValues, CallsOnASessionNotStartedFailWithTheReason)
     bool started = true;
     ASSERT_TRUE(Object.Started(started).Succeeded());
     EXPECT_FALSE(started);
+}
+
+TEST_F(AutomationValues, AGlassUnitThatFailsShowsNoBoxWithoutAScreenAndFailsTheCall)
+{
+    QStringList shown;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        shown << Text;
+        return int(mrOk);
+    });
+    const AutomationStatus status = Object.CalcPane(QStringLiteral("4-16-4"), 700, 1200);
+    SetMessageDialogHandler(previous);
+    EXPECT_FALSE(status.Succeeded());
+    EXPECT_EQ(status.Message, TranslateText(QStringLiteral("{Модуль расчета не создан}")));
+    EXPECT_TRUE(shown.isEmpty());
 }
