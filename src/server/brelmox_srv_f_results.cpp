@@ -21,6 +21,10 @@
 namespace {
 
 constexpr int GraphicEditorModel = 7;
+// The settings of mounting by square metre and by running metre: the switch
+// and the extra mounting and dismantling rates.
+constexpr int MountingBySquareSetting = 14;
+constexpr int MountingByLengthSetting = 18;
 
 TDM &MainModule()
 {
@@ -179,9 +183,40 @@ AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &)
     return AutomationCall([] { Unavailable("GetConstructionInfo"); });
 }
 
-AutomationStatus TBrelmoxSRV::GetCurInstallInfo(QVariant &)
+AutomationStatus TBrelmoxSRV::GetCurInstallInfo(QVariant &Value)
 {
-    return AutomationCall([] { Unavailable("GetCurInstallInfo"); });
+    return AutomationCall([&] {
+        DataSet &systems = *MainModule().profsys;
+        CalcEnvironment &environment = Calc().Environment();
+        const CalcSettings::SwitchedRates square = environment.Settings().Rates(MountingBySquareSetting);
+        const CalcSettings::SwitchedRates length = environment.Settings().Rates(MountingByLengthSetting);
+        TXMLItem *config = environment.GlobalConfigDoc().Root();
+        const int montIndex = config->IndexOfName(QStringLiteral("MontConfig"));
+        TXMLItem *mont = montIndex < 0 ? nullptr : config->SubItems(montIndex);
+        const auto montValue = [mont](const char *Name) -> TXMLItem * {
+            const int index = mont ? mont->IndexOfName(QString::fromLatin1(Name)) : -1;
+            return index < 0 ? nullptr : mont->SubItems(index);
+        };
+        TXMLItem *byCountItem = montValue("MontByCount");
+        TXMLItem *mountValue = montValue("MontByCountMValue");
+        TXMLItem *dismountValue = montValue("MontByCountDValue");
+        const bool byCount = byCountItem && byCountItem->AsBoolean();
+
+        OleVariantArray info = OleVariantArray::Bounded(1, 100);
+        info.Set(1, !square.On && !length.On && !byCount);
+        info.Set(2, systems.FieldByName(QStringLiteral("MONTP"))->AsFloat());
+        info.Set(3, systems.FieldByName(QStringLiteral("DEMONTP"))->AsFloat());
+        info.Set(11, square.On);
+        info.Set(12, square.F1);
+        info.Set(13, square.F2);
+        info.Set(21, length.On);
+        info.Set(22, length.F1);
+        info.Set(23, length.F2);
+        info.Set(31, byCount);
+        info.Set(32, mountValue ? mountValue->AsFloat() : 0.0);
+        info.Set(33, dismountValue ? dismountValue->AsFloat() : 0.0);
+        Value = info.ToVariant();
+    });
 }
 
 AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &)

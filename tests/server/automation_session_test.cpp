@@ -231,3 +231,23 @@ TEST_F(AutomationSession, AGlassUnitIsCalculatedIntoMaterialListZero)
     EXPECT_EQ(ArrayOf(result).At(1), QVariant(list.Last));
     EXPECT_LT(list.Last, 4);
 }
+
+TEST_F(AutomationSession, TheMountingInfoHoldsTheSystemsRatesAndTheMountingSettings)
+{
+    ASSERT_TRUE(Dm.profsys->Locate(QStringLiteral("ID"), 1));
+    QVariant value;
+    const AutomationStatus status = Object.GetCurInstallInfo(value);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    const OleVariantArray info = ArrayOf(value);
+    EXPECT_EQ(info.HighBound(), 100);
+    EXPECT_EQ(info.At(2), QVariant(5.0));
+    const bool square = info.At(11).toBool();
+    const bool length = info.At(21).toBool();
+    const bool byCount = info.At(31).toBool();
+    EXPECT_EQ(info.At(1), QVariant(!square && !length && !byCount));
+    for (const int element : {1, 11, 21, 31})
+        EXPECT_EQ(info.At(element).typeId(), QMetaType::Bool) << element;
+    for (const int element : {2, 3, 12, 13, 22, 23, 32, 33})
+        EXPECT_EQ(info.At(element).typeId(), QMetaType::Double) << element;
+    EXPECT_FALSE(info.At(4).isValid());
+}
