@@ -5,6 +5,10 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "foundation/utils/picture_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_file.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -255,5 +259,25 @@ AutomationStatus TBrelmoxSRV::ShowAbout()
         if (!LoginF)
             throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TLoginF")});
         LoginF->AboutA->trigger();
+    });
+}
+
+// --- the report stored in an exchange file ---------------------------------------------------
+
+AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &fname)
+{
+    return AutomationCall([&] {
+        QFile file(fname);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {fname});
+        TECXMLParser document;
+        OfferFile::ReadDocument(OfferFile::Split(file.readAll()).Payload, document);
+        TXMLItem *root = document.Root();
+        const int index = root->IndexOfName(QStringLiteral("PrintReport"));
+        const QByteArray pages = OfferFile::PagesOfHex(index < 0 ? QString() : root->SubItems(index)->Text());
+        OffersReportHost *host = OffersReport();
+        if (!host)
+            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("ShowOfferFromFile")});
+        host->ShowPages(pages);
     });
 }

@@ -218,8 +218,3 @@ AutomationStatus TBrelmoxSRV::GetCurInstallInfo(QVariant &Value)
         Value = info.ToVariant();
     });
 }
-
-AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &)
-{
-    return AutomationCall([] { Unavailable("ShowOfferFromFile"); });
-}

@@ -8,8 +8,15 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_file.h"
+#include "recording_report_host.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -190,4 +197,31 @@ TEST_F(AutomationValues, AGlassUnitThatFailsShowsNoBoxWithoutAScreenAndFailsTheC
     EXPECT_FALSE(status.Succeeded());
     EXPECT_EQ(status.Message, TranslateText(QStringLiteral("{Модуль расчета не создан}")));
     EXPECT_TRUE(shown.isEmpty());
+}
+
+TEST_F(AutomationValues, TheReportOfAnExchangeFileIsShownAndADamagedOrMissingFileFails)
+{
+    RecordingReportHost host;
+    SetOffersReport(&host);
+    TECXMLParser document;
+    document.Root()->SetName(QStringLiteral("BrelmoxOffer"));
+    document.Root()->NamedItem(QStringLiteral("PrintReport"))->SetText(StreamToHex(CompressBytes("prepared pages")));
+    const QString path = FFolder.filePath(QStringLiteral("order.bxo"));
+    const QString damaged = FFolder.filePath(QStringLiteral("damaged.bxo"));
+    for (const auto &[name, bytes] : {std::pair{path, OfferFile::Image(CompressBytes(document.SaveToBytes()))},
+                                      {damaged, QByteArray("\x01\x02\x03\x04not an order")}}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    const AutomationStatus shown = Object.ShowOfferFromFile(path);
+    EXPECT_TRUE(shown.Succeeded()) << shown.Message.toStdString();
+    EXPECT_EQ(host.Calls, QStringList{QStringLiteral("show 14")});
+    for (const QString &failing : {damaged, FFolder.filePath(QStringLiteral("none.bxo"))}) {
+        const AutomationStatus status = Object.ShowOfferFromFile(failing);
+        EXPECT_FALSE(status.Succeeded()) << failing.toStdString();
+        EXPECT_FALSE(status.Message.isEmpty());
+    }
+    EXPECT_EQ(host.Calls.size(), 1);
+    SetOffersReport(nullptr);
 }
