@@ -5,7 +5,9 @@
 #include "calc/state/calc_environment.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/stages/pane_size.h"
+#include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -13,10 +15,14 @@
 #include "offers/pane_collection.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "pricing/pricing_panel.h"
 #include "reports/custom_functions.h"
+#include "server/ole_fields.h"
 
 #include <QBuffer>
 #include <QImage>
+
+#include <cmath>
 
 namespace {
 
@@ -137,9 +143,16 @@ private:
     bool FGraphicModel;
 };
 
-[[noreturn]] void Unavailable(const char *Name)
+// The child of that name, found without making it; null when either is missing.
+TXMLItem *ChildOf(TXMLItem *Parent, const QString &Name)
 {
-    throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QString::fromLatin1(Name)});
+    const int index = Parent ? Parent->IndexOfName(Name) : -1;
+    return index < 0 ? nullptr : Parent->SubItems(index);
+}
+
+TXMLItem *ChildOf(TXMLItem *Parent, const char *Name)
+{
+    return ChildOf(Parent, QString::fromUtf8(Name));
 }
 
 } // namespace
@@ -178,9 +191,78 @@ AutomationStatus TBrelmoxSRV::GetPanes(QVariant &Value)
     });
 }
 
-AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &)
+AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &Value)
 {
-    return AutomationCall([] { Unavailable("GetConstructionInfo"); });
+    return AutomationCall([&] {
+        TDM &module = MainModule();
+        CalcState &calc = Calc();
+        DataSet &constructions = *module.constructions;
+        TXMLItem *model = Recalc().CurrModelDoc.Root();
+        const auto modelID = [model](const char *Name) {
+            TXMLItem *item = ChildOf(model, Name);
+            return ChildOf(item, "ID") ? ChildOf(item, "ID")->Text() : QString();
+        };
+        module.profsys->Locate(QStringLiteral("ID"), modelID("ProfSys").toInt());
+        module.furn->Locate(QStringLiteral("ID"), modelID("FurnSys").toInt());
+        module.Utypes->Locate(QStringLiteral("ID"), modelID("UType").toInt());
+        module.constrtypes->Locate(QStringLiteral("ID"), modelID("ConstrType"));
+
+        TXMLItem *params = ChildOf(calc.CalcXML.Root(), "Params");
+        const auto param = [params](const QString &Name) {
+            TXMLItem *value = ChildOf(ChildOf(params, Name), "Value");
+            return value ? value->AsFloat() : 0.0;
+        };
+        const auto integerParam = [&param](const QString &Name) { return int(std::lround(param(Name))); };
+        TXMLItem *offer = Ctrl ? Ctrl->Offer.ConstrOfferDoc.Root() : nullptr;
+        const auto offerFloat = [offer](const char *Name) {
+            TXMLItem *item = ChildOf(offer, Name);
+            return item ? item->AsFloat() : 0.0;
+        };
+        const auto offerText = [offer](const char *Name) {
+            TXMLItem *item = ChildOf(offer, Name);
+            return item ? item->Text() : QString();
+        };
+        const auto field = [](const DataSet &DS, const char *Name) { return OleFieldValue(DS, QString::fromLatin1(Name)); };
+
+        OleVariantArray info = OleVariantArray::Bounded(1, 100);
+        info.Set(1, field(*module.profsys, "ID"));
+        info.Set(2, field(constructions, "ColorName"));
+        info.Set(3, constructions.FieldByName(QStringLiteral("X"))->AsFloat());
+        info.Set(4, constructions.FieldByName(QStringLiteral("Y"))->AsFloat());
+        info.Set(5, field(constructions, "Q"));
+        info.Set(6, field(constructions, "QQ"));
+        info.Set(7, calc.SashCount);
+        info.Set(9, field(*module.furn, "FURN"));
+        TXMLItem *type = ChildOf(ChildOf(calc.Environment().TableCacheDoc().Root(), "ConstrTypes"),
+                                 module.constrtypes->FieldByName(QStringLiteral("NAME"))->AsString());
+        info.Set(10, ChildOf(type, "F") ? ChildOf(type, "F")->AsInteger() : 0);
+        for (int r = 1; r <= 6; ++r)
+            info.Set(10 + r, param(QStringLiteral("R") + QString::number(r)));
+        info.Set(17, calc.Panel().State().DecorIndex);
+        info.Set(18, offerFloat("MT"));
+        info.Set(19, field(*module.furn, "ID"));
+        info.Set(20, field(constructions, "MT"));
+        info.Set(21, integerParam(QStringLiteral("ФР")));
+        info.Set(22, integerParam(QStringLiteral("ФС")));
+        info.Set(23, integerParam(QStringLiteral("ФШ")));
+        TXMLItem *total = ChildOf(calc.CalcXML.Root(), "OE");
+        info.Set(25, total ? total->AsFloat() : -1.0);
+        info.Set(26, param(QStringLiteral("ПЕРИМЕТР")));
+        info.Set(27, offerText("PANETYPES"));
+        for (int r = 7; r <= 9; ++r)
+            info.Set(30 + r, param(QStringLiteral("R") + QString::number(r)));
+        info.Set(41, integerParam(QStringLiteral("МОНТАЖ")));
+        info.Set(42, integerParam(QStringLiteral("ДЕМОНТАЖ")));
+        info.Set(43, constructions.FieldByName(QStringLiteral("ZSUMB"))->AsFloat());
+        info.Set(44, field(constructions, "CRCOffer"));
+        info.Set(45, offerFloat("RNPK"));
+        info.Set(51, offerText("DrawingDSC"));
+        info.Set(60, field(constructions, "LTID"));
+        info.Set(61, integerParam(QStringLiteral("Цвет")));
+        info.Set(62, integerParam(QStringLiteral("Уплотнитель")));
+        info.Set(63, offerFloat("PT"));
+        Value = info.ToVariant();
+    });
 }
 
 AutomationStatus TBrelmoxSRV::GetCurInstallInfo(QVariant &Value)

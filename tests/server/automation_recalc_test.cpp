@@ -5,6 +5,7 @@
 #include "stored_position_road.h"
 
 #include "calc/state/calc_state.h"
+#include "foundation/xml/xml_item.h"
 #include "data/dm/dm_f.h"
 #include "offers/pane_collection.h"
 #include "platform/dataset/data_set.h"
@@ -85,4 +86,22 @@ TEST_F(AutomationRecalculation, AStoredWindowIsRecalculatedAndItsListsPanesAndDr
     // A model of the graphic editor has no report drawing.
     EXPECT_FALSE(drawing.At(3).isValid());
     EXPECT_FALSE(drawing.At(7).isValid());
+
+    QVariant construction;
+    const AutomationStatus read = Object.GetConstructionInfo(construction);
+    ASSERT_TRUE(read.Succeeded()) << read.Message.toStdString();
+    const OleVariantArray info = ArrayOf(construction);
+    DataSet &positions = *Road->Dm->constructions;
+    EXPECT_EQ(info.At(3), QVariant(positions.FieldByName(QStringLiteral("X"))->AsFloat()));
+    EXPECT_EQ(info.At(7), QVariant(calc.SashCount));
+    EXPECT_EQ(info.At(20), QVariant(7));
+    // The total the calculation computed; -1 when it stopped before it.
+    const int total = calc.CalcXML.Root()->IndexOfName(QStringLiteral("OE"));
+    EXPECT_EQ(info.At(25), QVariant(total < 0 ? -1.0 : calc.CalcXML.Root()->SubItems(total)->AsFloat()));
+    EXPECT_EQ(info.At(11), QVariant(calc.CalcXML.Root()
+                                        ->NamedItem(QStringLiteral("Params"))
+                                        ->NamedItem(QStringLiteral("R1"))
+                                        ->NamedItem(QStringLiteral("Value"))
+                                        ->AsFloat()));
+    EXPECT_EQ(info.At(19), QVariant(Road->Dm->furn->FieldByName(QStringLiteral("ID"))->AsInteger()));
 }
