@@ -9,11 +9,13 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/loaded_offers.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "reports/custom_functions.h"
+#include "server/unattended_messages.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 
@@ -58,19 +60,20 @@ Tmain &ModelWindow()
 }
 
 // Reads an offer file as a new order: an older ".bro" file or an exchange
-// file, loading without questions and never asking for a client.
-void ReadOfferFile(TViewOffersF &Window, const QString &FileName)
+// file, loading without questions and never asking for a client. Returns
+// the new order's ID (the current order then); -1 when the file added none,
+// its reading errors shown by the window.
+int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
 {
+    const int before = LoadedOffersDoc().Root()->Count();
     int answer = YesToAll;
     int client = -1;
     if (QFileInfo(FileName).suffix().compare(QLatin1String("bro"), Qt::CaseInsensitive) == 0)
         Window.LoadOfferFromFile(FileName, answer, 0, client, false, false);
     else
         Window.LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
-}
-
-int CurrentOfferID()
-{
+    if (LoadedOffersDoc().Root()->Count() <= before)
+        return -1;
     return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
@@ -148,8 +151,11 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFile(const QString &FileName, int &Va
 {
     return AutomationCall([&] {
         Value = -1;
-        ReadOfferFile(OrdersWindow(), FileName);
-        Value = CurrentOfferID();
+        // The caller gets the reading errors instead of a box.
+        const UnattendedMessages errors(true);
+        Value = ReadOfferFile(OrdersWindow(), FileName);
+        if (Value < 0)
+            throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
     });
 }
 
@@ -174,8 +180,7 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
         try {
             module.Rights.SetRightsCheckSuspended(true);
             const auto rights = qScopeGuard([&module] { module.Rights.SetRightsCheckSuspended(false); });
-            ReadOfferFile(window, FileName);
-            Value = CurrentOfferID();
+            Value = ReadOfferFile(window, FileName);
         } catch (const Exception &error) {
             ShowError(error);
             module.offers->Cancel();

@@ -8,8 +8,8 @@ bool VisibleScreen()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-UnattendedMessages::UnattendedMessages()
-    : FKeeping(!VisibleScreen())
+UnattendedMessages::UnattendedMessages(bool Keep)
+    : FKeeping(Keep)
 {
     if (FKeeping)
         FPrevious = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {

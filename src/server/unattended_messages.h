@@ -10,10 +10,11 @@ bool VisibleScreen();
 
 // While it lives in a process without a visible screen, message boxes are
 // kept instead of shown, answered with OK: a box there would wait for ever.
-// With a screen it changes nothing.
+// With a screen it changes nothing, unless Keep asks to keep them anyway
+// (for a call that reports them to its caller instead).
 class UnattendedMessages {
 public:
-    UnattendedMessages();
+    explicit UnattendedMessages(bool Keep = !VisibleScreen());
     ~UnattendedMessages();
     UnattendedMessages(const UnattendedMessages &) = delete;
     UnattendedMessages &operator=(const UnattendedMessages &) = delete;
