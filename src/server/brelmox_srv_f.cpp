@@ -14,6 +14,7 @@
 #include "reports/custom_functions.h"
 #include "server/ole_fields.h"
 #include "server/unattended_messages.h"
+#include "offers/ui/view_offers_f.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
@@ -236,8 +237,8 @@ bool TBrelmoxSRV::FindOffer(const std::function<void()> &Filter, const QString &
     offers.Close();
     BRSRV->SetConstructionsFLT(-1);
     offers.Open();
-    if (CustomFunctionSlots().SelectAllOffers)
-        CustomFunctionSlots().SelectAllOffers();
+    if (ViewOffersF)
+        ViewOffersF->SelectAllA->trigger();
     ClientsRefresh();
     if (!offers.Locate(KeyField, KeyValue, LocateOption::CaseInsensitive))
         return false;
@@ -286,10 +287,11 @@ AutomationStatus TBrelmoxSRV::DeleteOfferByTextNo(const QString &Param1, bool &V
         if (!offers.Locate(QStringLiteral("NOTEXT"), Param1, LocateOption::CaseInsensitive))
             return;
         Value = true;
-        if (!CustomFunctionSlots().DeleteCurOffer)
-            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("DeleteOfferByTextNo")});
+        if (!ViewOffersF)
+            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TViewOffersF")});
         const RightsSuspension suspended(module);
-        CustomFunctionSlots().DeleteCurOffer();
+        // As without a sender: no question is asked.
+        ViewOffersF->DeleteAExecute(false);
     });
 }
 

@@ -85,3 +85,24 @@ TEST_F(AutomationOffersWindow, AnOrderSavedToAFileIsLoadedBackAsANewOrder)
     EXPECT_GT(value, 100) << messages.join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = ?"), {value}).toInt(), 1);
 }
+
+TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWithoutAQuestion)
+{
+    QVariant info;
+    bool found = false;
+    ASSERT_TRUE(Object.GetOfferInfo(QStringLiteral("a-7"), info, found).Succeeded());
+    ASSERT_TRUE(found);
+    const AutomationStatus status = Object.SetOfferStatus(3);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select STATUSID from offers where id = 2")).toInt(), 3);
+
+    messages.clear();
+    bool deleted = false;
+    const AutomationStatus deletion = Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted);
+    ASSERT_TRUE(deletion.Succeeded()) << deletion.Message.toStdString();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 0);
+    ASSERT_TRUE(Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted).Succeeded());
+    EXPECT_FALSE(deleted);
+}
