@@ -16,6 +16,7 @@
 # that the script engine's benchmark measures itself against. libzint-dev
 # draws report barcodes; poppler-utils reads exported PDFs back in the report
 # tests, and the Liberation and DejaVu faces make report text render alike.
+# dbus-daemon gives the automation tests a session bus of their own.
 # clang 14 and its clang-check are the compiler of the fuzz configuration and
 # the check that every source still compiles with it (scripts/clang_check.sh).
 set -euo pipefail
@@ -31,6 +32,7 @@ PACKAGES=(
   liblua5.4-dev libminiupnpc-dev
   libzint-dev libtiff-dev poppler-utils fonts-liberation2 fonts-dejavu-core
   clang-14 clang-tools-14
+  dbus-daemon
 )
 
 missing=()

@@ -12,6 +12,7 @@
 #include "platform/message_dialog.h"
 #include "reports/script/script_functions.h"
 #include "reports/ui/reports_f.h"
+#include "server/automation_server.h"
 #include "shell/about_box.h"
 #include "shell/command_line.h"
 #include "shell/first_start.h"
@@ -34,6 +35,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -65,6 +68,19 @@ int EndWithMessage(const QString &Text)
     if (!isatty(STDERR_FILENO))
         MessageDlg(message, TMsgDlgType::mtError, mbOK);
     return RefusedExitCode;
+}
+
+// "regserver": the user's activation file of the session bus names this
+// program, which the bus then starts with "/automation" for each client.
+int RegisterAutomationServer()
+{
+    Flags().AutomationMode = true;
+    try {
+        AutomationStart::WriteActivationFile(QCoreApplication::applicationFilePath());
+    } catch (const Exception &error) {
+        return EndWithMessage(error.Message());
+    }
+    return 0;
 }
 
 // The maintenance modes by their switches, in the order they are decided;
@@ -131,9 +147,19 @@ int RunInteractive(const StartChoice &Choice)
     if (firstStart)
         login.OpenOnFirstStart(DefaultDataFolder());
     int result = 0;
+    std::unique_ptr<AutomationServer> automation;
     if (!Choice.Maintenance.isEmpty()) {
         result = RunMaintenance(Choice.Maintenance);
     } else {
+        if (Flags().AutomationStarted) {
+            automation = std::make_unique<AutomationServer>(QDBusConnection::sessionBus());
+            if (!automation->Start())
+                return EndWithMessage(QStringLiteral("{Не удалось зарегистрировать объект автоматизации}: ") +
+                                      automation->LastError());
+            // The process serves one client and ends when it leaves.
+            QObject::connect(automation.get(), &AutomationServer::ClientLeft, qApp, &QCoreApplication::quit,
+                             Qt::QueuedConnection);
+        }
         QObject::connect(&login, &TLoginF::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         if (!Choice.HideMainForm) {
             login.show();
@@ -263,6 +289,12 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
     }
     ReadProgramInfo(QDir::currentPath());
     ProgramCommandLine() = CommandLine(Arguments);
+    if (AutomationStart::RegistrationAsked(ProgramCommandLine()))
+        return RegisterAutomationServer();
+    if (AutomationStart::ServingAsked(ProgramCommandLine())) {
+        Flags().AutomationMode = true;
+        Flags().AutomationStarted = true;
+    }
     const StartChoice choice = ChooseStartMode(ProgramCommandLine(), Flags().AutomationMode);
     if (choice.Mode == StartMode::ReportDesigner || choice.Mode == StartMode::ReportViewer) {
         // The report file modes run without a database.

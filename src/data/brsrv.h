@@ -259,7 +259,8 @@ public:
     // of the user's goes into the SQL text.
     void ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values);
     void FilterOffersByID(int ID);
-    // The order of ZTYPE 0 with that text number; none gives an empty list.
+    // The order of ZTYPE 0 with that text number, in any letter case; none
+    // gives an empty list.
     void FilterOffersByTextNO(const QString &NO);
     void ClearOffersFilter();
     // The orders window's tab settings: Tabs/T<n> holds OffersFilter,

@@ -231,7 +231,9 @@ void TBRSRV::FilterOffersByTextNO(const QString &NO)
     OpenDatabase(dbOrders);
     const QVariant found =
         FbSelectValue(IBTransactionO(),
-                      QStringLiteral("select offers.id from offers where offers.ztype=0 and offers.notext=?"), {NO});
+                      QStringLiteral("select first 1 offers.id from offers where offers.ztype=0 and "
+                                     "upper(offers.notext)=upper(?)"),
+                      {NO});
     FilterOffersByID(found.isValid() ? found.toInt() : -1);
 }
 

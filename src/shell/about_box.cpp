@@ -13,12 +13,14 @@
 
 #include <QProgressBar>
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QPixmap>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -154,8 +156,10 @@ TAboutBox::TAboutBox(QWidget *parent)
     connect(UpdatesButton, &QPushButton::clicked, this, &TAboutBox::GetUpdatesAExecute);
     OLE = new QPushButton(QStringLiteral("OLE"), TabItem1);
     OLE->setObjectName(QStringLiteral("OLE"));
-    // Registration as an automation server comes with the automation interface.
-    OLE->hide();
+    connect(OLE, &QPushButton::clicked, this, &TAboutBox::OLEClick);
+    StartProgram = [](const QStringList &Arguments) {
+        return QProcess::startDetached(QCoreApplication::applicationFilePath(), Arguments);
+    };
     commands->addWidget(HistoryButton);
     commands->addWidget(UpdatesButton);
     commands->addWidget(OLE);
@@ -189,6 +193,12 @@ void TAboutBox::HistoryAExecute()
     TVHAboutF history(this);
     WebBrowserLoadHtml(history.WebBrowser1, HistoryText());
     history.exec();
+}
+
+void TAboutBox::OLEClick()
+{
+    if (!StartProgram({QStringLiteral("/regserver")}))
+        MessageDlg(QStringLiteral("{Не удалось зарегистрировать объект автоматизации}"), TMsgDlgType::mtError, mbOK);
 }
 
 void TAboutBox::GetUpdatesAExecute()

@@ -80,6 +80,12 @@ public:
     void GetUpdatesAExecute();
     // The page the history command shows.
     QString HistoryText() const;
+    // Registers the program as the user's automation server: starts it with
+    // "/regserver", which writes the activation file and ends without a
+    // window; the file is the user's own, so no rights are asked for.
+    void OLEClick();
+    // Starts this program with the arguments, detached; false when it cannot.
+    std::function<bool(const QStringList &Arguments)> StartProgram;
 };
 
 // The program's drag-copy cursor "CAT_DRAG_COPY" while a scope of this type

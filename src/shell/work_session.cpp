@@ -92,14 +92,8 @@ void WorkSession::TearDown()
         Free(slot);
 }
 
-void WorkSession::Start(const CommandLine &Arguments)
+void WorkSession::CreateInstances()
 {
-    ProcessFlags &flags = Flags();
-    if (flags.SessionByAutomation)
-        return;
-    if (flags.AutomationMode && HideLogin)
-        HideLogin();
-
     Mark(5);
     Create(SessionSlot::DMr);
     Create(SessionSlot::SQLsF);
@@ -116,7 +110,18 @@ void WorkSession::Start(const CommandLine &Arguments)
     Mark(98);
     CreateConstructionForms();
     Create(SessionSlot::ViewOffersF);
-    flags.SessionStarted = true;
+    Flags().SessionStarted = true;
+}
+
+void WorkSession::Start(const CommandLine &Arguments)
+{
+    ProcessFlags &flags = Flags();
+    if (flags.SessionByAutomation)
+        return;
+    if (flags.AutomationMode && HideLogin)
+        HideLogin();
+
+    CreateInstances();
 
     if (!flags.AutomationMode && !flags.ServiceMode) {
         Mark(99);

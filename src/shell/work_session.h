@@ -71,6 +71,12 @@ public:
     // propagates and leaves the instances made so far.
     void Start(const CommandLine &Arguments);
 
+    // Creates every instance not made yet, in slot order with the gauge
+    // marks, and sets the session-started flag; shows nothing. Start calls
+    // it, and so does an automation client's connect, for which Start
+    // itself creates nothing.
+    void CreateInstances();
+
     // Instances 9 to 17.
     void CreateConstructionForms();
     void FreeConstructionForms();

@@ -40,7 +40,7 @@ TEST(History, TheAboutBoxShowsTheVersionAndTheProgramsOwnNotes)
     TVHF holder;
     TAboutBox about;
     EXPECT_TRUE(about.PageControl1->tabText(0).endsWith(QStringLiteral(" 0.1.0.0")));
-    EXPECT_TRUE(about.OLE->isHidden());
+    EXPECT_FALSE(about.OLE->isHidden());
     // Each note carries a tag the page knows, or the page would drop it.
     const QStringList notes = holder.MemoLines(VersionHistoryCount);
     EXPECT_FALSE(notes.isEmpty());
@@ -64,4 +64,17 @@ TEST(History, TheDragCopyCursorLivesFromStartToEnd)
         EXPECT_EQ(DragCopyCursor()->hotSpot(), QPoint(1, 1));
     }
     EXPECT_EQ(DragCopyCursor(), nullptr);
+}
+
+TEST(History, TheOleButtonRegistersTheProgramAsTheUsersAutomationServer)
+{
+    TVHF holder;
+    TAboutBox about;
+    QList<QStringList> started;
+    about.StartProgram = [&started](const QStringList &Arguments) {
+        started << Arguments;
+        return true;
+    };
+    about.OLE->click();
+    EXPECT_EQ(started, (QList<QStringList>{{QStringLiteral("/regserver")}}));
 }

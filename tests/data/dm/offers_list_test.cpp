@@ -236,6 +236,9 @@ TEST_F(OffersListTest, TextNumbersAndGroupListsAreValuesNotSql)
 {
     module->FilterOffersByTextNO(QStringLiteral("N1"));
     EXPECT_EQ(IDs(), QList<int>{1});
+    // An automation client may write the number in another letter case.
+    module->FilterOffersByTextNO(QStringLiteral("n1"));
+    EXPECT_EQ(IDs(), QList<int>{1});
     // Only orders count, and the text never becomes SQL.
     module->FilterOffersByTextNO(QStringLiteral("N2"));
     EXPECT_EQ(IDs(), QList<int>());

@@ -1,0 +1,84 @@
+#include "server/automation_server.h"
+
+#include "platform/errors.h"
+#include "server/brelmox_srvd_adaptor.h"
+#include "server/brelmox_srvd_f.h"
+#include "server/ole_variant_dbus.h"
+#include "shell/command_line.h"
+
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace AutomationStart {
+
+bool RegistrationAsked(const CommandLine &Arguments)
+{
+    return Arguments.FindSwitch(QStringLiteral("regserver"));
+}
+
+bool ServingAsked(const CommandLine &Arguments)
+{
+    return Arguments.FindSwitch(QStringLiteral("automation"));
+}
+
+QString ActivationFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/dbus-1/services/") + QString::fromLatin1(ServiceName) + QStringLiteral(".service");
+}
+
+QString ActivationFileText(const QString &Program)
+{
+    // The bus splits Exec like a shell: a path with blanks or quotes is quoted.
+    QString program = Program;
+    if (program.contains(QLatin1Char(' ')) || program.contains(QLatin1Char('"')) ||
+        program.contains(QLatin1Char('\'')) || program.contains(QLatin1Char('\\')))
+        program = QLatin1Char('\'') + program.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+                  QLatin1Char('\'');
+    return QStringLiteral("[D-BUS Service]\nName=") + QString::fromLatin1(ServiceName) + QStringLiteral("\nExec=") +
+           program + QStringLiteral(" /automation\n");
+}
+
+void WriteActivationFile(const QString &Program)
+{
+    const QString path = ActivationFilePath();
+    QSaveFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(ActivationFileText(Program).toUtf8()) < 0 || !file.commit())
+        throw EFileError(QStringLiteral("{Не удалось записать файл}: %s"), {path});
+}
+
+} // namespace AutomationStart
+
+AutomationServer::AutomationServer(QDBusConnection Bus, QObject *parent)
+    : QObject(parent)
+    , FBus(std::move(Bus))
+    , FObject(std::make_unique<TBrelmoxSRVD>())
+{
+    RegisterOleVariantTypes();
+    FAdaptor = new BrelmoxSRVDAdaptor(*FObject, this);
+    connect(FAdaptor, &BrelmoxSRVDAdaptor::FirstCall, this, &AutomationServer::Serve);
+}
+
+AutomationServer::~AutomationServer()
+{
+    FBus.unregisterObject(QString::fromLatin1(BrelmoxSRVDAdaptor::ObjectPath));
+    FBus.unregisterService(QString::fromLatin1(AutomationStart::ServiceName));
+}
+
+bool AutomationServer::Start()
+{
+    return FBus.registerObject(QString::fromLatin1(BrelmoxSRVDAdaptor::ObjectPath), FAdaptor,
+                               QDBusConnection::ExportAllSlots) &&
+           FBus.registerService(QString::fromLatin1(AutomationStart::ServiceName));
+}
+
+void AutomationServer::Serve(const QString &Client)
+{
+    // The next client gets a process of its own.
+    FBus.unregisterService(QString::fromLatin1(AutomationStart::ServiceName));
+    FWatcher = new QDBusServiceWatcher(Client, FBus, QDBusServiceWatcher::WatchForUnregistration, this);
+    connect(FWatcher, &QDBusServiceWatcher::serviceUnregistered, this, &AutomationServer::ClientLeft);
+}

@@ -1,0 +1,288 @@
+// The automation object: offer files, pictures and the session's windows.
+
+#include "server/brelmox_srv_f.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "foundation/utils/picture_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_file.h"
+#include "offers/exchange/offers_report_host.h"
+#include "offers/loaded_offers.h"
+#include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "reports/custom_functions.h"
+#include "server/unattended_messages.h"
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr int YesToAll = 14;
+constexpr int MaxPictureSide = 32768;
+
+TDM &MainModule()
+{
+    if (!DM || !BRSRV)
+        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
+    return *DM;
+}
+
+TViewOffersF &OrdersWindow()
+{
+    MainModule();
+    if (!ViewOffersF)
+        throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TViewOffersF")});
+    return *ViewOffersF;
+}
+
+Tmain &ModelWindow()
+{
+    if (!mainF)
+        throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("Tmain")});
+    return *mainF;
+}
+
+// Reads an offer file as a new order: an older ".bro" file or an exchange
+// file, loading without questions and never asking for a client. Returns
+// the new order's ID (the current order then); -1 when the file added none,
+// its reading errors shown by the window.
+int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
+{
+    const int before = LoadedOffersDoc().Root()->Count();
+    int answer = YesToAll;
+    int client = -1;
+    if (QFileInfo(FileName).suffix().compare(QLatin1String("bro"), Qt::CaseInsensitive) == 0)
+        Window.LoadOfferFromFile(FileName, answer, 0, client, false, false);
+    else
+        Window.LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
+    if (LoadedOffersDoc().Root()->Count() <= before)
+        return -1;
+    return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+QWidget *TabOfKind(TViewOffersF &Window, int OfferType)
+{
+    switch (OfferType) {
+    case 0:
+        return Window.OTab;
+    case 2:
+        return Window.QTab;
+    case 3:
+        return Window.POTab;
+    default:
+        return Window.PTab;
+    }
+}
+
+// The PCX picture of a bitmap as the first two elements of an array with
+// bounds 1 to High.
+QVariant PcxResult(QByteArray Bitmap, int High)
+{
+    QBuffer stream(&Bitmap);
+    stream.open(QIODevice::ReadWrite);
+    ConvertBmpToPCX(stream);
+    OleVariantArray result = OleVariantArray::Bounded(1, High);
+    SetBytePair(result, 1, stream.data());
+    return result.ToVariant();
+}
+
+// The picture of a JPEG or bitmap file.
+QImage ReadPicture(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {FileName});
+    const QByteArray bytes = file.readAll();
+    QImage picture;
+    if (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP"))
+        throw EConvertError(QStringLiteral("{Неверный формат рисунка}: %s"), {FileName});
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// A side Factor times Side, rounded half to even; refused when it is not a
+// picture's size.
+int ScaledSide(int Side, double Factor)
+{
+    const double scaled = std::nearbyint(double(Side) * Factor);
+    if (!(scaled >= 1 && scaled <= MaxPictureSide))
+        throw ERangeError(QStringLiteral("{Неверный размер рисунка}: %s"), {QString::number(scaled, 'g', 12)});
+    return int(scaled);
+}
+
+QVariant ScaledPcx(const QString &FileName, double Factor)
+{
+    if (!std::isfinite(Factor) || Factor <= 0)
+        throw ERangeError(QStringLiteral("{Неверный масштаб рисунка}: %s"), {QString::number(Factor, 'g', 12)});
+    const QImage picture = ReadPicture(FileName);
+    QImage target(ScaledSide(picture.width(), Factor), ScaledSide(picture.height(), Factor), QImage::Format_RGB32);
+    target.fill(Qt::white);
+    {
+        QPainter painter(&target);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target.rect(), picture);
+    }
+    QByteArray bitmap;
+    PlainBitmapToStream(target, bitmap);
+    return PcxResult(bitmap, 2);
+}
+
+} // namespace
+
+// --- offer files -------------------------------------------------------------------
+
+AutomationStatus TBrelmoxSRV::LoadOfferFromFile(const QString &FileName, int &Value)
+{
+    return AutomationCall([&] {
+        Value = -1;
+        // The caller gets the reading errors instead of a box.
+        const UnattendedMessages errors(true);
+        Value = ReadOfferFile(OrdersWindow(), FileName);
+        if (Value < 0)
+            throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
+    });
+}
+
+AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int OfferType, int, int ShowWarnings,
+                                                  int &Value)
+{
+    return AutomationCall([&] {
+        Value = -1;
+        TViewOffersF &window = OrdersWindow();
+        TDM &module = MainModule();
+        window.FGlobalFilterCBX->setChecked(false);
+        {
+            BRSRV->SuppressOffersList = true;
+            const auto listAgain = qScopeGuard([] { BRSRV->SuppressOffersList = false; });
+            QWidget *tab = TabOfKind(window, OfferType);
+            if (window.PageControl1->currentWidget() == tab)
+                window.PageControl1Change();
+            else
+                window.PageControl1->setCurrentWidget(tab);
+        }
+        window.CheckBox1->setChecked(ShowWarnings != 0);
+        try {
+            module.Rights.SetRightsCheckSuspended(true);
+            const auto rights = qScopeGuard([&module] { module.Rights.SetRightsCheckSuspended(false); });
+            Value = ReadOfferFile(window, FileName);
+        } catch (const Exception &error) {
+            ShowError(error);
+            module.offers->Cancel();
+        }
+        window.SelectLoadedOffers();
+    });
+}
+
+AutomationStatus TBrelmoxSRV::SaveOfferToFile(int OfferID, const QString &FileName, bool &Value)
+{
+    return AutomationCall([&] {
+        Value = false;
+        TViewOffersF &window = OrdersWindow();
+        TDM &module = MainModule();
+        DataSet &offers = *module.offers;
+        offers.SetFiltered(false);
+        BRSRV->FilterOffersByID(OfferID);
+        offers.Close();
+        offers.Open();
+        module.constructions->CancelUpdates();
+        module.constructions->Refresh();
+        ClientsRefresh();
+        if (!offers.Locate(QStringLiteral("ID"), OfferID))
+            return;
+        window.SaveCurrOfToBXOFile(FileName);
+        Value = true;
+    });
+}
+
+// --- pictures -------------------------------------------------------------------------
+
+AutomationStatus TBrelmoxSRV::ConvertBMPToPCX(const QVariant &Param1, QVariant &Value)
+{
+    return AutomationCall([&] {
+        const OleVariantArray source = ArrayOf(Param1);
+        const QVariant count = source.At(1);
+        const QByteArray bytes = source.At(2).toByteArray();
+        bool number = false;
+        const qint64 size = count.toLongLong(&number);
+        if (!number || size < 0 || size > bytes.size())
+            throw ERangeError(QStringLiteral("{Размер рисунка больше массива}: %s"), {count.toString()});
+        Value = PcxResult(bytes.left(size), 10);
+    });
+}
+
+AutomationStatus TBrelmoxSRV::ConvertIMGToPCX(const QString &Param1, const QVariant &, QVariant &Value)
+{
+    return AutomationCall([&] { Value = ScaledPcx(Param1, 2); });
+}
+
+AutomationStatus TBrelmoxSRV::ConvertIMGToPCXEx(const QString &Param1, const QVariant &, double Param3, QVariant &Value)
+{
+    return AutomationCall([&] { Value = ScaledPcx(Param1, Param3); });
+}
+
+// --- windows ----------------------------------------------------------------------------
+
+AutomationStatus TBrelmoxSRV::ShowCurrentOffer()
+{
+    return AutomationCall([&] { OrdersWindow().BitBtnOffer->click(); });
+}
+
+AutomationStatus TBrelmoxSRV::SendCurrOffer()
+{
+    return AutomationCall([&] { OrdersWindow().SendMAPIA->trigger(); });
+}
+
+AutomationStatus TBrelmoxSRV::ShowConfig()
+{
+    return AutomationCall([&] { ModelWindow().Action(QStringLiteral("ConfiGA"))->trigger(); });
+}
+
+AutomationStatus TBrelmoxSRV::ShowDesigner()
+{
+    return AutomationCall([&] { ModelWindow().Action(QStringLiteral("DesignReportA"))->trigger(); });
+}
+
+AutomationStatus TBrelmoxSRV::ShowAbout()
+{
+    return AutomationCall([&] {
+        if (!LoginF)
+            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TLoginF")});
+        LoginF->AboutA->trigger();
+    });
+}
+
+// --- the report stored in an exchange file ---------------------------------------------------
+
+AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &fname)
+{
+    return AutomationCall([&] {
+        QFile file(fname);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {fname});
+        TECXMLParser document;
+        OfferFile::ReadDocument(OfferFile::Split(file.readAll()).Payload, document);
+        TXMLItem *root = document.Root();
+        const int index = root->IndexOfName(QStringLiteral("PrintReport"));
+        const QByteArray pages = OfferFile::PagesOfHex(index < 0 ? QString() : root->SubItems(index)->Text());
+        OffersReportHost *host = OffersReport();
+        if (!host)
+            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("ShowOfferFromFile")});
+        host->ShowPages(pages);
+    });
+}

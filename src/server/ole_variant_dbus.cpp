@@ -1,0 +1,153 @@
+#include "server/ole_variant_dbus.h"
+
+#include <QDBusMetaType>
+#include <QDBusVariant>
+
+#include <optional>
+
+quint16 OleTypeCode(const QVariant &Value)
+{
+    if (!Value.isValid())
+        return OleType::Empty;
+    switch (Value.typeId()) {
+    case QMetaType::Int:
+        return OleType::Integer;
+    case QMetaType::Double:
+        return OleType::Double;
+    case QMetaType::QString:
+        return OleType::Text;
+    case QMetaType::Bool:
+        return OleType::Boolean;
+    case QMetaType::UChar:
+        return OleType::Byte;
+    case QMetaType::LongLong:
+        return OleType::Int64;
+    case QMetaType::QByteArray:
+        return OleType::ByteArray;
+    default:
+        if (Value.metaType() == QMetaType::fromType<OleVariantArray>())
+            return OleType::VariantArray;
+        return OleType::Unsupported;
+    }
+}
+
+QDBusArgument &operator<<(QDBusArgument &Argument, const DBusOleVariant &Variant)
+{
+    const quint16 code = OleTypeCode(Variant.Value);
+    Argument.beginStructure();
+    Argument << (code == OleType::Unsupported ? OleType::Empty : code);
+    if (code == OleType::Empty || code == OleType::Unsupported)
+        Argument << QDBusVariant(QVariant(0));
+    else
+        Argument << QDBusVariant(Variant.Value);
+    Argument.endStructure();
+    return Argument;
+}
+
+namespace {
+
+std::optional<OleVariantArray> ReceivedArray(const QDBusArgument &Argument);
+
+// The value of a received variant as its type code says; none when the
+// value does not match its code.
+std::optional<QVariant> ReceivedValue(quint16 Code, const QVariant &Carried)
+{
+    const auto expect = [&](QMetaType::Type Type) -> std::optional<QVariant> {
+        if (Carried.typeId() != Type)
+            return std::nullopt;
+        return Carried;
+    };
+    switch (Code) {
+    case OleType::Empty:
+        return QVariant();
+    case OleType::Integer:
+        return expect(QMetaType::Int);
+    case OleType::Double:
+        return expect(QMetaType::Double);
+    case OleType::Text:
+        return expect(QMetaType::QString);
+    case OleType::Boolean:
+        return expect(QMetaType::Bool);
+    case OleType::Byte:
+        return expect(QMetaType::UChar);
+    case OleType::Int64:
+        return expect(QMetaType::LongLong);
+    case OleType::ByteArray:
+        return expect(QMetaType::QByteArray);
+    case OleType::VariantArray:
+        if (Carried.metaType() == QMetaType::fromType<QDBusArgument>())
+            if (const auto array = ReceivedArray(Carried.value<QDBusArgument>()))
+                return array->ToVariant();
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+// A (qv) struct; its signature is the caller's, or its array's, to check.
+std::optional<QVariant> ReceivedVariant(const QDBusArgument &Argument)
+{
+    quint16 code = 0;
+    QDBusVariant carried;
+    Argument.beginStructure();
+    Argument >> code >> carried;
+    Argument.endStructure();
+    return ReceivedValue(code, carried.variant());
+}
+
+std::optional<OleVariantArray> ReceivedArray(const QDBusArgument &Argument)
+{
+    if (Argument.currentSignature() != QLatin1String("(ia(qv))"))
+        return std::nullopt;
+    OleVariantArray array;
+    qint32 low = 0;
+    bool sound = true;
+    Argument.beginStructure();
+    Argument >> low;
+    array.LowBound = low;
+    Argument.beginArray();
+    while (!Argument.atEnd()) {
+        const std::optional<QVariant> item = ReceivedVariant(Argument);
+        sound = sound && item.has_value();
+        array.Items << item.value_or(QVariant());
+    }
+    Argument.endArray();
+    Argument.endStructure();
+    if (!sound)
+        return std::nullopt;
+    return array;
+}
+
+} // namespace
+
+const QDBusArgument &operator>>(const QDBusArgument &Argument, DBusOleVariant &Variant)
+{
+    const std::optional<QVariant> value = ReceivedVariant(Argument);
+    Variant.Value = value.value_or(QVariant());
+    Variant.Malformed = !value.has_value();
+    return Argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &Argument, const OleVariantArray &Array)
+{
+    Argument.beginStructure();
+    Argument << qint32(Array.LowBound);
+    Argument.beginArray(QMetaType::fromType<DBusOleVariant>());
+    for (const QVariant &item : Array.Items)
+        Argument << DBusOleVariant{item};
+    Argument.endArray();
+    Argument.endStructure();
+    return Argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &Argument, OleVariantArray &Array)
+{
+    Array = ReceivedArray(Argument).value_or(OleVariantArray());
+    return Argument;
+}
+
+void RegisterOleVariantTypes()
+{
+    qDBusRegisterMetaType<DBusOleVariant>();
+    qDBusRegisterMetaType<OleVariantArray>();
+}

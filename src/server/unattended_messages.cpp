@@ -1,0 +1,25 @@
+#include "server/unattended_messages.h"
+
+#include <QGuiApplication>
+
+bool VisibleScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+UnattendedMessages::UnattendedMessages(bool Keep)
+    : FKeeping(Keep)
+{
+    if (FKeeping)
+        FPrevious = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            FTexts << MessageText(Text);
+            return int(mrOk);
+        });
+}
+
+UnattendedMessages::~UnattendedMessages()
+{
+    if (FKeeping)
+        SetMessageDialogHandler(FPrevious);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/message_dialog.h"
+
+#include <QStringList>
+
+// Whether a user can see and answer a message box: not on the offscreen and
+// minimal platforms, which a process started by the bus without a screen runs on.
+bool VisibleScreen();
+
+// While it lives in a process without a visible screen, message boxes are
+// kept instead of shown, answered with OK: a box there would wait for ever.
+// With a screen it changes nothing, unless Keep asks to keep them anyway
+// (for a call that reports them to its caller instead).
+class UnattendedMessages {
+public:
+    explicit UnattendedMessages(bool Keep = !VisibleScreen());
+    ~UnattendedMessages();
+    UnattendedMessages(const UnattendedMessages &) = delete;
+    UnattendedMessages &operator=(const UnattendedMessages &) = delete;
+
+    // The texts kept, one a line.
+    QString Text() const { return FTexts.join(QLatin1Char('\n')); }
+
+private:
+    bool FKeeping;
+    QStringList FTexts;
+    MessageDialogHandler FPrevious;
+};

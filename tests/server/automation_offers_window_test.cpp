@@ -1,0 +1,108 @@
+// Offer files through the automation object on the orders window of a
+// working session.
+
+#include "offers_window_support.h"
+
+#include "server/brelmox_srv_f.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AutomationOffersWindow : public OffersWindowTest {
+protected:
+    void SetUp() override
+    {
+        OffersWindowTest::SetUp();
+        ViewOffersF = &Window();
+        QFile file(Damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x01\x02\x03\x04 no order in here");
+    }
+    void TearDown() override
+    {
+        ViewOffersF = nullptr;
+        OffersWindowTest::TearDown();
+    }
+
+    QTemporaryDir Files;
+    const QString Damaged = Files.filePath(QStringLiteral("damaged.bxo"));
+    TBrelmoxSRV Object;
+};
+
+} // namespace
+
+TEST_F(AutomationOffersWindow, ALoadOfAnyOtherKindGoesToTheCalculationsTabAndADamagedFileIsShownAndLeavesMinusOne)
+{
+    for (const int kind : {1, 7}) {
+        Window().PageControl1->setCurrentWidget(Window().OTab);
+        messages.clear();
+        int value = 0;
+        const AutomationStatus status = Object.LoadOfferFromFileEx(Damaged, kind, 0, 1, value);
+        EXPECT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        EXPECT_EQ(value, -1);
+        EXPECT_EQ(Window().PageControl1->currentWidget(), Window().PTab) << kind;
+        EXPECT_TRUE(Window().CheckBox1->isChecked());
+        EXPECT_EQ(messages.size(), 1) << kind;
+    }
+    int value = 0;
+    ASSERT_TRUE(Object.LoadOfferFromFileEx(Damaged, 0, 0, 0, value).Succeeded());
+    EXPECT_EQ(Window().PageControl1->currentWidget(), Window().OTab);
+    EXPECT_FALSE(Window().CheckBox1->isChecked());
+
+    messages.clear();
+    const AutomationStatus plain = Object.LoadOfferFromFile(Damaged, value);
+    EXPECT_FALSE(plain.Succeeded());
+    EXPECT_FALSE(plain.Message.isEmpty());
+    EXPECT_EQ(value, -1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(AutomationOffersWindow, AnOrderSavedToAFileIsLoadedBackAsANewOrder)
+{
+    // The window's orders were written with their IDs; new ones come after.
+    Exec(Orders, QStringLiteral("set generator offers_id to 100"));
+    const QString path = Files.filePath(QStringLiteral("A-7.bxo"));
+    bool saved = false;
+    const AutomationStatus save = Object.SaveOfferToFile(2, path, saved);
+    ASSERT_TRUE(save.Succeeded()) << save.Message.toStdString();
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(QFile::exists(path));
+    bool missing = true;
+    ASSERT_TRUE(Object.SaveOfferToFile(999, Files.filePath(QStringLiteral("none.bxo")), missing).Succeeded());
+    EXPECT_FALSE(missing);
+
+    // The order's GUID may be in the orders once: the saved one goes first.
+    Exec(Orders, QStringLiteral("delete from offers where id = 2"));
+    int value = -1;
+    const AutomationStatus load = Object.LoadOfferFromFileEx(path, 0, 0, 0, value);
+    ASSERT_TRUE(load.Succeeded()) << load.Message.toStdString();
+    EXPECT_GT(value, 100) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = ?"), {value}).toInt(), 1);
+}
+
+TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWithoutAQuestion)
+{
+    QVariant info;
+    bool found = false;
+    ASSERT_TRUE(Object.GetOfferInfo(QStringLiteral("a-7"), info, found).Succeeded());
+    ASSERT_TRUE(found);
+    const AutomationStatus status = Object.SetOfferStatus(3);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select STATUSID from offers where id = 2")).toInt(), 3);
+
+    messages.clear();
+    bool deleted = false;
+    const AutomationStatus deletion = Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted);
+    ASSERT_TRUE(deletion.Succeeded()) << deletion.Message.toStdString();
+    EXPECT_TRUE(deleted);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 0);
+    ASSERT_TRUE(Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted).Succeeded());
+    EXPECT_FALSE(deleted);
+}
