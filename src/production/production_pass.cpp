@@ -1,7 +1,6 @@
 #include "production/production_pass.h"
 
-#include "data/brsrv.h"
-#include "platform/errors.h"
+#include "production/all_or_nothing.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "production/scan_state.h"
@@ -82,34 +81,25 @@ QString ProductionPassWriter::DeleteStatement(const ProductionArea &Area)
 
 void ProductionPassWriter::Record(const ProductionPass &Pass, const ProductionArea &Area, bool DeleteEarlier)
 {
-    const QString savepoint = QStringLiteral("BRELMOX_PASS");
-    FOrders.EnsureActive();
-    FOrders.SetSavepoint(savepoint);
-    try {
-        if (DeleteEarlier) {
-            FbStatement earlier(FOrders, DeleteStatement(Area));
-            const QList<std::pair<QString, int>> values = {{"OID", Pass.oid}, {"CID", Pass.cid}, {"NID", Pass.nid},
-                                                          {"CQ", Pass.cq},   {"NOR", Pass.nor}, {"NOS", Pass.nos},
-                                                          {"NOP", Pass.nop}, {"NOK", Pass.nok}};
-            for (int i = 0; i < earlier.ParamCount(); ++i)
-                for (const auto &[name, value] : values)
-                    if (earlier.ParamName(i) == name)
-                        earlier.SetParam(i, value);
-            earlier.Execute();
-        }
+    CommitAllOrNothing(FOrders, [&] {
+        if (DeleteEarlier)
+            DeleteEarlierPasses(Pass, Area);
         FbExecute(FOrders, InsertStatement,
                   {Pass.id, Pass.zdate, Pass.oid, Pass.cid, Pass.bid, Pass.nor, Pass.nos, Pass.cq, Pass.uid, Pass.nid,
                    Pass.nop, Pass.nok, Pass.codetype, Pass.error_id, Pass.rack_id, Pass.rack_no, Pass.nconfig_id,
                    Pass.nuser_id, Pass.prior_id, Pass.parts_id});
-    } catch (...) {
-        try {
-            FOrders.RollbackToSavepoint(savepoint);
-            FOrders.ReleaseSavepoint(savepoint);
-        } catch (const Exception &) {
-            // The transaction went with the failure; none of the pass is left.
-        }
-        throw;
-    }
-    FOrders.ReleaseSavepoint(savepoint);
-    TBRSRV::CommitTransaction(FOrders);
+    });
+}
+
+void ProductionPassWriter::DeleteEarlierPasses(const ProductionPass &Pass, const ProductionArea &Area)
+{
+    FbStatement earlier(FOrders, DeleteStatement(Area));
+    const QList<std::pair<QString, int>> values = {{"OID", Pass.oid}, {"CID", Pass.cid}, {"NID", Pass.nid},
+                                                  {"CQ", Pass.cq},   {"NOR", Pass.nor}, {"NOS", Pass.nos},
+                                                  {"NOP", Pass.nop}, {"NOK", Pass.nok}};
+    for (int i = 0; i < earlier.ParamCount(); ++i)
+        for (const auto &[name, value] : values)
+            if (earlier.ParamName(i) == name)
+                earlier.SetParam(i, value);
+    earlier.Execute();
 }

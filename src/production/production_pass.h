@@ -73,5 +73,7 @@ public:
     static QString DeleteStatement(const ProductionArea &Area);
 
 private:
+    void DeleteEarlierPasses(const ProductionPass &Pass, const ProductionArea &Area);
+
     FbTransaction &FOrders;
 };
