@@ -126,6 +126,8 @@ struct ViewOffersHooks {
     std::function<QStringList *()> ReportProfileSystems;
     // The remnant stock window, shown modally.
     std::function<void()> ShowRemnantStock;
+    // The barcode station, opened as a window of its own.
+    std::function<void()> ShowBarcodeStation;
     // The glass description of the current construction.
     std::function<QString()> PaneDescription;
 

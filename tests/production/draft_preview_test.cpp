@@ -7,11 +7,13 @@
 #include "production/production_pass.h"
 #include "production/scan_state.h"
 #include "production/ui/draft_preview_f.h"
+#include "common/widget_support.h"
 #include "reports/barcode_texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -219,4 +221,47 @@ TEST(ProductionPassTest, RescanMatchesOnTheNumbersTheAreaCompares)
               "delete from NHistory where oid=:oid and cid=:cid and nid=:nid and cq=:cq");
     EXPECT_EQ(ProductionPassWriter::DeleteStatement({.CNOR = 1, .CNOK = 1}),
               "delete from NHistory where oid=:oid and cid=:cid and nid=:nid and cq=:cq and NOR=:nor and NOK=:nok");
+}
+
+// The station after a scan, with the area's drawing report shown.
+class StationScreenshots : public DraftPreviewTest {
+protected:
+    // One page with a caption and a drawn frame, as a drawing report prints.
+    static QByteArray DrawingPage()
+    {
+        PreparedReport pages;
+        PreparedPage page;
+        page.Size = QSizeF(794, 1123);
+        page.Margins = QMarginsF(38, 38, 38, 38);
+        pages.AddPage(page);
+        auto memo = [&pages](const QRectF &Rect, const QString &Text, const PreparedStyle &Style) {
+            PreparedObject object;
+            object.Rect = Rect;
+            object.Text = Text;
+            object.Style = pages.Style(Style);
+            pages.AddMemo(0, object, false);
+        };
+        PreparedStyle caption;
+        caption.Font.Size = 16;
+        caption.Font.Bold = true;
+        memo(QRectF(60, 60, 600, 40), QStringLiteral("Заказ 55 - K1"), caption);
+        PreparedStyle frame;
+        frame.Frame.Sides = FrameAll;
+        frame.Frame.Width = 3;
+        memo(QRectF(160, 160, 420, 620), QString(), frame);
+        memo(QRectF(160, 800, 420, 30), QStringLiteral("1200 x 1500"), PreparedStyle());
+        return pages.ToBytes();
+    }
+};
+
+TEST_F(StationScreenshots, StationWithReport)
+{
+    reports.ReportPages[12] = DrawingPage();
+    station->resize(1100, 760);
+    station->show();
+    Scan(QStringLiteral("31A01"));
+    ASSERT_EQ(Error(), "");
+    QApplication::processEvents();
+    EXPECT_FALSE(station->PanelFR->isHidden());
+    SaveScreenshot(*station, QStringLiteral("draft_preview.png"));
 }

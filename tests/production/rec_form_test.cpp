@@ -8,10 +8,12 @@
 #include "platform/ui/db_grid.h"
 #include "production/stock_restore.h"
 #include "production/ui/rec_form_f.h"
+#include "common/widget_support.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QTableView>
+#include <QApplication>
 #include <QTest>
 
 namespace {
@@ -157,4 +159,18 @@ TEST_F(RecFormTest, SaveAndRestoreFromTheWindow)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select p_id from OstProfilesProfiles where pid <> -50")).toInt(), 10);
     EXPECT_EQ(Stock(*module), QStringList({"2:11@5", "3:77@5", "101:12@3", "102:77@3"}));
     EXPECT_EQ(DM->ostprofiles->RecordCount(), 2); // workshop 3's rows show
+}
+
+// The remnant stock window over the three rows, workshop 5 chosen.
+class RecFormScreenshots : public RecFormTest {};
+
+TEST_F(RecFormScreenshots, StockPage)
+{
+    window->resize(1000, 600);
+    window->show();
+    QApplication::processEvents();
+    SaveScreenshot(*window, QStringLiteral("rec_form.png"));
+    window->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    SaveScreenshot(*window, QStringLiteral("rec_form_history.png"));
 }

@@ -182,6 +182,7 @@ public:
     QAction *FixCPriceA = nullptr;
     QAction *FixCurrA = nullptr;
     QAction *OstProfilesA = nullptr;
+    QAction *DraftPreviewA = nullptr;
     QAction *ExportGridToExcelA = nullptr;
     QAction *N10 = nullptr;        // load updates
     QAction *MenuItem14 = nullptr; // catalogue configurator
@@ -384,6 +385,7 @@ public:
     void GetRepDataOfConstr();
     void Ost1DimAExecute();
     void OstProfilesAExecute();
+    void DraftPreviewAExecute();
     void Label15DblClick();
     void Label16DblClick();
 

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -116,6 +117,11 @@ void TDraftPreviewF::BuildForm()
     hooks.ShowPrintDialog = false;
     frxReportPreview->SetHooks(hooks);
     frame->addWidget(frxReportPreview);
+    // The preview's tools stand below its pages, out of the scanned labels' way.
+    if (auto *tools = qobject_cast<QBoxLayout *>(frxReportPreview->layout())) {
+        tools->removeWidget(frxReportPreview->ToolBar);
+        tools->addWidget(frxReportPreview->ToolBar);
+    }
     MemoError = Named(new QPlainTextEdit(PanelMainError), "MemoError");
     MemoError->setReadOnly(true);
     QFont font = MemoError->font();
@@ -206,7 +212,9 @@ void TDraftPreviewF::FormDestroy()
     DM->DisableOffersCache();
     try {
         QList<std::pair<QString, QString>> values = {
-            {QStringLiteral("PageZoom"), QString::number(qRound(frxReportPreview->Scale() * 100))},
+            {QStringLiteral("PageZoom"), QString::number(frxReportPreview->Zoom() == ReportPreview::ZoomMode::Percent
+                                                             ? qRound(frxReportPreview->Scale() * 100)
+                                                             : 0)},
             {QStringLiteral("FullScreen"), isFullScreen() ? QStringLiteral("1") : QStringLiteral("0")}};
         if (DM->GetClientID() == -1)
             values << std::pair{QStringLiteral("CurBarCode"), EditBarCode->text()};
@@ -274,6 +282,23 @@ void TDraftPreviewF::TimerUpdateTimer()
         UpdateDraftAExecute();
     else
         ShowReport();
+}
+
+void ShowBarcodeStation()
+{
+    auto *station = new TDraftPreviewF;
+    station->setAttribute(Qt::WA_DeleteOnClose);
+    QString fullScreen;
+    try {
+        fullScreen = LoadStringFromRegistry(RegistryCurrentUser, station->RegKey(), QStringLiteral("FullScreen"));
+    } catch (const Exception &) {
+        // A setting that does not read opens the window as it is.
+    }
+    if (fullScreen == QLatin1String("1"))
+        station->showFullScreen();
+    else
+        station->show();
+    station->EditBarCode->setFocus();
 }
 
 void TDraftPreviewF::keyPressEvent(QKeyEvent *event)

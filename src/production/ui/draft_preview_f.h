@@ -34,6 +34,8 @@ public:
     void PlayError();
     void ClearPreview();
     void DesignReportAExecute();
+    // The key of the station's settings (per client).
+    QString RegKey() const;
 
     // The item type of the last scan (-1 free text, 0 none, 1, 3, 6, 8, 920 to 924).
     int ItemType() const;
@@ -66,7 +68,6 @@ private:
     void BuildForm();
     void FormCreate();
     void FormDestroy();
-    QString RegKey() const;
     const ProductionArea &Area() const;
 
     void ScanToken(ScanTokens &Tokens, const QString &Token);
@@ -88,3 +89,7 @@ private:
     int FBatchRowID = 0;
     PreparedReport FPages;
 };
+
+// Opens a station as a window of its own, full screen when it was left so;
+// it goes when it is closed.
+void ShowBarcodeStation();

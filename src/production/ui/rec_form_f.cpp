@@ -127,6 +127,7 @@ QAction *TRecFormF::AddAction(const char *Name, const QString &Caption, void (TR
 QPushButton *TRecFormF::ActionButton(QAction *Action, QWidget *Parent)
 {
     auto *button = new QPushButton(Action->text(), Parent);
+    button->setAutoDefault(false);
     button->setObjectName(Action->objectName() + QStringLiteral("Button"));
     connect(button, &QPushButton::clicked, Action, &QAction::trigger);
     return button;
@@ -165,6 +166,8 @@ QWidget *TRecFormF::BuildStockPage()
     Edit8->installEventFilter(this);
     CButton = new QPushButton(QStringLiteral("..."), page);
     CButton->setObjectName(QStringLiteral("CButton"));
+    CButton->setAutoDefault(false);
+    CButton->setFixedWidth(CButton->fontMetrics().horizontalAdvance(QStringLiteral("....")) * 2);
     connect(CButton, &QPushButton::clicked, this, &TRecFormF::CButtonClick);
     auto *workshop = new QLabel(QStringLiteral("{Цех}"), page);
     workshop->setBuddy(MansComboBox);
@@ -247,8 +250,14 @@ void TRecFormF::FormCreate()
                    {"Profile", "{ПО}"},   {"ColorName", "{Цвет}"},   {"SideName", "{Ламинация}"},
                    {"ZVALUE", "{Длина}"}, {"ZQTY", "{К-во}"},        {"NoCel", "{Ячейка}"},
                    {"ZREM", "{Примечание}"}};
-    for (const auto &column : columns)
-        VDBGrid1->SetColumnCaption(QLatin1String(column.Name), TranslateText(QString::fromUtf8(column.Caption)));
+    int position = 0;
+    for (const auto &column : columns) {
+        const QString name = QLatin1String(column.Name);
+        if (VDBGrid1->ColumnPosition(name) < 0)
+            continue;
+        VDBGrid1->MoveColumn(name, position++);
+        VDBGrid1->SetColumnCaption(name, TranslateText(QString::fromUtf8(column.Caption)));
+    }
     for (const char *hidden : {"PID", "MANID", "OptRWMans"})
         VDBGrid1->SetColumnVisible(QLatin1String(hidden), false);
     MansComboBoxCloseUp();
