@@ -227,8 +227,12 @@ QWidget *TRecFormF::BuildHistoryPage()
 
 void TRecFormF::FormCreate()
 {
-    if (OffersReport())
-        OffersReport()->UpdateActionByReport(ExportRecA, 12);
+    try {
+        if (OffersReport())
+            OffersReport()->UpdateActionByReport(ExportRecA, 12);
+    } catch (const Exception &) {
+        // Without its template the export keeps its own caption.
+    }
     PageControl1->setCurrentIndex(0);
     for (DataSet *dataSet : {DM->mans, DM->OstProfilesHistory})
         if (!dataSet->Active())
