@@ -136,7 +136,7 @@ void FillHooks()
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
     // the production floor: the remnant stock and the barcode station
     hooks.ShowRemnantStock = ShowRemnantStockWindow;
-    hooks.ShowBarcodeStation = ShowBarcodeStation;
+    hooks.ShowBarcodeStation = [] { ShowBarcodeStation(ViewOffersF); };
 
     // pane lists and cutting: the calculation hands its panes to the orders
     // window's lists; the cutting takes the glass description of the main form

@@ -35,7 +35,7 @@ protected:
         SetOffersReport(&reports);
         StationScanState() = {};
         OffersHooks().ShowRemnantStock = ShowRemnantStockWindow;
-        OffersHooks().ShowBarcodeStation = ShowBarcodeStation;
+        OffersHooks().ShowBarcodeStation = [this] { ShowBarcodeStation(&Window()); };
         ReopenWindow();
         Window().show();
     }

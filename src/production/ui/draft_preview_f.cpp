@@ -284,9 +284,10 @@ void TDraftPreviewF::TimerUpdateTimer()
         ShowReport();
 }
 
-void ShowBarcodeStation()
+void ShowBarcodeStation(QWidget *Owner)
 {
-    auto *station = new TDraftPreviewF;
+    auto *station = new TDraftPreviewF(Owner);
+    station->setWindowFlag(Qt::Window);
     station->setAttribute(Qt::WA_DeleteOnClose);
     QString fullScreen;
     try {

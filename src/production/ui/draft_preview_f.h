@@ -91,5 +91,5 @@ private:
 };
 
 // Opens a station as a window of its own, full screen when it was left so;
-// it goes when it is closed.
-void ShowBarcodeStation();
+// it goes when it is closed, or with its owner (the session's window).
+void ShowBarcodeStation(QWidget *Owner);
