@@ -111,6 +111,21 @@ TEST_F(DraftPreviewTest, ProductCodeRecordsItsPositionsAndShowsTheReport)
     EXPECT_EQ(station->ItemType(), -1);
 }
 
+TEST_F(DraftPreviewTest, EmployeeAndBatchGoWithThePasses)
+{
+    Exec(Orders, QStringLiteral("insert into parts2 (id, name) values (8, 'Партия 8')"));
+    Scan(QStringLiteral("9109"));
+    EXPECT_EQ(station->LabelUser->text(), "Петров");
+    EXPECT_TRUE(Passes(*module).isEmpty());
+    Scan(QStringLiteral("9228"));
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(station->ItemType(), 922);
+    EXPECT_EQ(station->LabelPart->text(), "Партия 8");
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select bid || ' ' || nuser_id || ' ' || parts_id from nhistory"))
+                  .toString(),
+              "9228 9 8");
+}
+
 TEST_F(DraftPreviewTest, PassRowCarriesTheChainAndTheNumbers)
 {
     Scan(QStringLiteral("31A01"));
