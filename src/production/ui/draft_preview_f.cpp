@@ -209,6 +209,8 @@ void TDraftPreviewF::FormCreate()
 
 void TDraftPreviewF::FormDestroy()
 {
+    if (!DM)
+        return;
     DM->DisableOffersCache();
     try {
         QList<std::pair<QString, QString>> values = {

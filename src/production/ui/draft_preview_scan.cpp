@@ -370,8 +370,9 @@ void TDraftPreviewF::RecordPass()
                               .BatchRowID = FBatchRowID,
                               .UserID = module._UserId};
     const ProductionPass pass = MakeProductionPass(state, Area(), context, bars);
-    const bool replaces =
-        state.ItemType == 1 || ((state.ItemType == 3 || state.ItemType == 6 || state.ItemType == 8) && Area().FreeScan != 1);
+    // A rescan of a piece replaces its pass; free text and batches only add.
+    const bool item = state.ItemType == 3 || state.ItemType == 6 || state.ItemType == 8;
+    const bool replaces = state.ItemType == 1 || (item && Area().FreeScan != 1);
     ProductionPassWriter(Orders()).Record(pass, Area(), replaces);
     state.LastPass = pass.id;
 }
