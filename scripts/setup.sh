@@ -28,7 +28,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpugixml-dev libmuparser-dev
   libreoffice-calc libreoffice-writer libreoffice-dev xdg-utils
   libarchive-tools qt6-translations-l10n
-  liblua5.4-dev
+  liblua5.4-dev libminiupnpc-dev
   libzint-dev libtiff-dev poppler-utils fonts-liberation2 fonts-dejavu-core
   clang-14 clang-tools-14
 )

@@ -108,14 +108,14 @@ QString WithHttpScheme(const QString &Address)
     return scheme.match(Address).hasMatch() ? Address : QStringLiteral("http://") + Address;
 }
 
-void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body)
+void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds)
 {
     // The reader takes text without a byte order mark as the ANSI code page;
     // the services answer UTF-8 unless their declaration says otherwise.
     static const QByteArray bom("\xEF\xBB\xBF");
     const QByteArray declaration = Body.left(Body.indexOf("?>") + 1).toLower();
     const bool ansi = declaration.startsWith("<?xml") && declaration.contains("1251");
-    if (!XMLTextWithin(Body))
+    if (!XMLTextWithin(Body, Bounds))
         throw EConvertError(QStringLiteral("{Ответ сервера слишком велик}"));
     Document.LoadFromBytes(Body.startsWith(bom) || ansi ? Body : bom + Body);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/xml/xml_text_form.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
@@ -68,7 +70,7 @@ QString WithHttpScheme(const QString &Address);
 // Loads a service's XML answer, UTF-8 unless its declaration names the
 // ANSI code page; an answer past the bounds of XML from outside raises
 // EConvertError before anything is built.
-void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body);
+void LoadReplyDocument(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds = {});
 
 // The answer's XML element of that name: the root itself when it has that
 // name, else the root's first child of that name; empty when there is none.

@@ -35,6 +35,10 @@ protected:
             Exec(Orders, QStringLiteral("set generator ") + QLatin1String(generator) + QStringLiteral(" to 100"));
         // the files' sender is unknown here: nobody is asked for a client
         dm->Config.Values().Value<bool>(SettingTable::Personal, 67) = true;
+        // the user's configuration and the loaded list outlive a test: no folder
+        // is chosen yet and nothing is loaded
+        dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadOfferDir"))->SetText(QString());
+        LoadedOffersDoc().Clear();
         FPrevious = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
             asked << Text;
             if (OnQuestion)

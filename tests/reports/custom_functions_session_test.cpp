@@ -8,7 +8,7 @@
 #include "data/dm/dm_hooks.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
-#include "loopback_servers.h"
+#include "common/loopback_servers.h"
 #include "platform/ansi_code_page.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"

@@ -1,5 +1,5 @@
 #include "foundation/xml/utility_pas_zlib.h"
-#include "loopback_servers.h"
+#include "common/loopback_servers.h"
 #include "platform/ansi_code_page.h"
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"

@@ -1,4 +1,4 @@
-#include "loopback_servers.h"
+#include "common/loopback_servers.h"
 
 #include <QTcpSocket>
 

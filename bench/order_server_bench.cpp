@@ -1,0 +1,160 @@
+// The order servers' payload coding: a 20 MB catalogue database and the
+// result document of 2,000 constructions, encoded and decoded, against zlib
+// level 9 and Base64 alone on the same bytes in the same run: those two set
+// the floor, the line-break and escaping steps and the tree are the overhead.
+
+#include "bench_support.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
+#include "server/order_server_protocol.h"
+
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr qsizetype DatabaseBytes = qsizetype(20) << 20;
+constexpr int Constructions = 2000;
+
+// Pages of a database file: runs of repeated values among varied ones.
+QByteArray DatabaseFile()
+{
+    QRandomGenerator random(11);
+    QByteArray file(DatabaseBytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < file.size(); ++i)
+        file[i] = (i / 64) % 3 == 0 ? char(random.bounded(256)) : char(i % 16);
+    return file;
+}
+
+void BuildResult(TXMLItem &Root)
+{
+    TXMLItem *list = Root.NamedItem(QStringLiteral("Constructions"));
+    for (int i = 0; i < Constructions; ++i) {
+        TXMLItem *construction = list->New();
+        TXMLItem *offer = construction->NamedItem(QStringLiteral("OFFERXML"));
+        offer->NamedItem(QStringLiteral("PT"))->SetAsFloat(1000.0 + i);
+        TXMLItem *items = offer->NamedItem(QStringLiteral("OfferItems"));
+        for (int row = 0; row < 8; ++row) {
+            TXMLItem *item = items->New();
+            item->NamedItem(QStringLiteral("Name"))->SetText(QStringLiteral("Профиль рамы %1").arg(row));
+            item->NamedItem(QStringLiteral("PR"))->SetAsFloat(12.5 * row);
+        }
+        TXMLItem *model = construction->NamedItem(QStringLiteral("MODELXML"));
+        model->NamedItem(QStringLiteral("Width"))->SetAsInteger(1000 + i % 700);
+        model->NamedItem(QStringLiteral("Height"))->SetAsInteger(1200 + i % 500);
+        construction->NamedItem(QStringLiteral("RPOS"))->SetAsInteger(i + 1);
+    }
+}
+
+struct Payloads {
+    QByteArray Database = DatabaseFile();
+    QString DatabaseText = EncodeBytesPayload(Database);
+    TECXMLParser Result;
+    QByteArray ResultText;
+    QString ResultPayload;
+    Payloads()
+    {
+        BuildResult(*Result.Root());
+        ResultText = Result.SaveToBytes();
+        ResultPayload = EncodeDocumentPayload(Result);
+    }
+};
+
+Payloads &ThePayloads()
+{
+    static Payloads payloads;
+    return payloads;
+}
+
+// zlib and Base64 alone, as the floor.
+QByteArray RawEncode(const QByteArray &Bytes)
+{
+    return CompressBytes(Bytes).toBase64();
+}
+
+QByteArray RawDecode(const QString &Text, qint64 Size)
+{
+    return DecompressBytes(QByteArray::fromBase64(Text.toLatin1()), Size);
+}
+
+void EncodeDatabase()
+{
+    benchmark::DoNotOptimize(EncodeBytesPayload(ThePayloads().Database));
+}
+
+void DecodeDatabase()
+{
+    if (DecodeBytesPayload(ThePayloads().DatabaseText, MaxCatalogueBytes).size() != DatabaseBytes)
+        std::abort();
+}
+
+void EncodeResult()
+{
+    benchmark::DoNotOptimize(EncodeDocumentPayload(ThePayloads().Result));
+}
+
+void DecodeResult()
+{
+    TECXMLParser document;
+    DecodeDocumentPayload(ThePayloads().ResultPayload, document);
+    if (document.Root()->NamedItem(QStringLiteral("Constructions"))->Count() != Constructions)
+        std::abort();
+}
+
+// The decoding steps alone, without reading the text into a tree.
+void DecodeResultText()
+{
+    benchmark::DoNotOptimize(InflateXMLText(DecodePayload(ThePayloads().ResultPayload)));
+}
+
+void RawEncodeDatabase() { benchmark::DoNotOptimize(RawEncode(ThePayloads().Database)); }
+void RawDecodeDatabase() { benchmark::DoNotOptimize(RawDecode(ThePayloads().DatabaseText, MaxCatalogueBytes)); }
+void RawEncodeResult() { benchmark::DoNotOptimize(RawEncode(ThePayloads().ResultText)); }
+void RawDecodeResult() { benchmark::DoNotOptimize(RawDecode(ThePayloads().ResultPayload, MaxCatalogueBytes)); }
+
+template <void (*Work)()>
+void Run(benchmark::State &state)
+{
+    for (auto _ : state)
+        Work();
+}
+BENCHMARK(Run<EncodeDatabase>)->Name("EncodeDatabase")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<RawEncodeDatabase>)->Name("ZlibBase64EncodeDatabase")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<DecodeDatabase>)->Name("DecodeDatabase")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<RawDecodeDatabase>)->Name("ZlibBase64DecodeDatabase")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<EncodeResult>)->Name("EncodeResult")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<RawEncodeResult>)->Name("ZlibBase64EncodeResult")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<DecodeResult>)->Name("DecodeResult")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<DecodeResultText>)->Name("DecodeResultText")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<RawDecodeResult>)->Name("ZlibBase64DecodeResult")->Unit(benchmark::kMillisecond);
+
+void Ratio(const char *What, void (*Codec)(), void (*Floor)())
+{
+    const double codec = MedianNanoseconds(3, Codec) / 1e6;
+    const double floor = MedianNanoseconds(3, Floor) / 1e6;
+    std::printf("%s: codec %.1f ms, zlib and Base64 alone %.1f ms, ratio %.2f (target <= 1.5)\n", What, codec, floor,
+                codec / floor);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!RunBenchmarks(argc, argv))
+        return 1;
+    benchmark::Shutdown();
+    std::printf("database %.1f MB, result document of %d constructions %.1f MB of XML text\n",
+                double(DatabaseBytes) / 1048576.0, Constructions, double(ThePayloads().ResultText.size()) / 1048576.0);
+    Ratio("encode database", EncodeDatabase, RawEncodeDatabase);
+    Ratio("decode database", DecodeDatabase, RawDecodeDatabase);
+    Ratio("encode result", EncodeResult, RawEncodeResult);
+    Ratio("decode result to its text", DecodeResultText, RawDecodeResult);
+    Ratio("decode result into a tree", DecodeResult, RawDecodeResult);
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "production/cut_input.h"
+
+class DataSet;
+class TDM;
+
+// Reads the rows of the main data module's curpanes, cuttings, store and
+// CurRParams into an optimiser input; the window's switches stay off for the
+// caller to set. A set that is missing or closed gives no rows. More rows than
+// a run holds (10001), or a size or quantity outside the 32-bit range, raises
+// ERangeError naming the set and the row.
+CutInput ReadCutInput(const TDM &dm);
+CutInput ReadCutInput(DataSet *curpanes, DataSet *cuttings, DataSet *store, DataSet *CurRParams);

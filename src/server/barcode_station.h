@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// The production barcode station as the order server worker uses it for a
+// barcode request: a hidden station that scans one code.
+class BarcodeStation {
+public:
+    virtual ~BarcodeStation() = default;
+    // Puts the code into the station's barcode field and runs its show action.
+    virtual void Scan(const QString &Barcode) = 0;
+    // The type of the item the last scan found; 0 when it found none.
+    virtual int ItemType() const = 0;
+    // The order caption the station shows for that item.
+    virtual QString OrderCaption() const = 0;
+};
+
+using BarcodeStationMaker = std::function<std::unique_ptr<BarcodeStation>()>;
+// Filled by the application at start with the station of the production
+// windows; empty, a barcode request that passes the user check fails.
+BarcodeStationMaker &BarcodeStationFactory();

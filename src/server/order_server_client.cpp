@@ -1,0 +1,30 @@
+#include "server/order_server_client.h"
+
+#include "shell/form_parts.h"
+
+#include "platform/errors.h"
+
+#include <QHttpMultiPart>
+
+OrderServerClient::OrderServerClient()
+{
+    FHttp.SetUserAgent(QStringLiteral("Brelmox"));
+    FHttp.SetTimeout(OrderServerTimeout);
+}
+
+HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, int Timeout)
+{
+    QHttpMultiPart form(QHttpMultiPart::FormDataType);
+    for (const OrderServerField &field : Form) {
+        QHttpPart part = FormTextPart(field.Name, field.Value);
+        if (field.Binary)
+            part.setRawHeader("Content-Transfer-Encoding", "binary");
+        form.append(part);
+    }
+    FHttp.SetTimeout(Timeout);
+    const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form);
+    FHttp.SetTimeout(OrderServerTimeout);
+    if (answer.Status == 0 && !answer.Ok())
+        throw Exception(QStringLiteral("%s"), {answer.Error});
+    return answer;
+}

@@ -1,0 +1,207 @@
+#include "server/order_server_protocol.h"
+
+#include "shell/http_exchange.h"
+
+#include "foundation/lang/translation.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/text_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_escape.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+OrderServerForm OrderServerRequest(const OrderServerLogin &Login, const QString &Action)
+{
+    OrderServerForm form{
+        {QStringLiteral("user"), Login.User},
+        {QStringLiteral("psw"), Login.Password},
+        {QStringLiteral("device_id"), Login.DeviceID},
+        {QStringLiteral("request_type"), QString::number(Login.RequestType)},
+        {QStringLiteral("callback_port"), QString::number(Login.CallbackPort)},
+        {QStringLiteral("client_id"), QString::number(Login.ClientID)},
+    };
+    if (!Action.isEmpty())
+        form.append({QStringLiteral("action"), Action});
+    return form;
+}
+
+OrderServerField PayloadField(const QString &Name, const QString &Encoded)
+{
+    return {Name, Encoded, true};
+}
+
+QString OrderServerUrl(const QString &Host)
+{
+    return QStringLiteral("http://") + Host + QStringLiteral("/index.php");
+}
+
+QString EncodePayload(const QByteArray &Compressed)
+{
+    return XMLEscape(RemoveLineBreaks(StreamToBase64(Compressed)));
+}
+
+QString EncodeDocumentPayload(TECXMLParser &Document, bool Utf8)
+{
+    return EncodePayload(CompressedDocument(Document, Utf8));
+}
+
+QString EncodeBytesPayload(const QByteArray &Raw)
+{
+    return EncodePayload(CompressBytes(Raw));
+}
+
+QByteArray DecodePayload(const QString &Text)
+{
+    // Payloads of megabytes seldom hold either, so each step runs only when needed.
+    QString base64 = Text.contains(QLatin1Char('&')) ? XMLUnescape(Text) : Text;
+    if (base64.contains(QLatin1Char('\n')) || base64.contains(QLatin1Char('\r')))
+        base64 = RemoveLineBreaks(base64);
+    for (const QChar c : base64) {
+        if (c.unicode() > 0xFF)
+            throw EConvertError(QStringLiteral("{Некорректная запись Base64}"));
+    }
+    return Base64ToStream(base64);
+}
+
+void DecodeDocumentPayload(const QString &Text, TECXMLParser &Document)
+{
+    Document.LoadFromBytes(InflateXMLText(DecodePayload(Text)));
+}
+
+QByteArray DecodeBytesPayload(const QString &Text, qint64 MaxSize)
+{
+    return DecompressBytes(DecodePayload(Text), MaxSize);
+}
+
+QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8)
+{
+    const QByteArray text = Document.SaveToBytes();
+    if (Utf8)
+        return CompressBytes(text);
+    static const QByteArray bom("\xEF\xBB\xBF");
+    QString ansi = QString::fromUtf8(text.startsWith(bom) ? text.mid(bom.size()) : text);
+    ansi.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1251\""));
+    QStringEncoder encoder("windows-1251");
+    return CompressBytes(encoder.encode(ansi));
+}
+
+void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds)
+{
+    static const QByteArray bom("\xEF\xBB\xBF");
+    const QByteArray text = (Body.startsWith(bom) ? Body.mid(bom.size()) : Body).trimmed();
+    if (!text.startsWith('<'))
+        throw EConvertError(QStringLiteral("{Ответ сервера не является документом XML}"));
+    LoadReplyDocument(Document, Body, Bounds);
+}
+
+bool IsOkResult(const QString &Result)
+{
+    return Result.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0;
+}
+
+QStringList ListTexts(const TXMLItem &List)
+{
+    QStringList texts;
+    for (int i = 0; i < List.SubItemCount(); ++i)
+        texts << List.SubItems(i)->Text();
+    return texts;
+}
+
+OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root)
+{
+    OrderRequestOptions options;
+    TXMLItem *pdf = Root.NamedItem(QStringLiteral("PDF"));
+    options.Pdf = pdf->AsBoolean();
+    options.PdfFonts = pdf->NamedItem(QStringLiteral("Fonts"))->AsBoolean();
+    options.Utf8 = Root.NamedItem(QStringLiteral("UTF8"))->AsBoolean();
+    options.Lang = Root.NamedItem(QStringLiteral("LANG"))->Text();
+    return options;
+}
+
+OrderLanguage LanguageOfOrder(const QString &Lang)
+{
+    if (Lang.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0)
+        return {QStringLiteral("de"), QStringLiteral("LNG_AAN")};
+    return {QStringLiteral("ru"), QStringLiteral("LNG")};
+}
+
+void WriteOfferError(TXMLItem &CurrOffer, const QString &Message)
+{
+    CurrOffer.Clear();
+    CurrOffer.NamedItem(QStringLiteral("PT"))->SetAsInteger(-1);
+    TXMLItem *row = CurrOffer.NamedItem(QStringLiteral("OfferItems"))->New();
+    row->NamedItem(QStringLiteral("Name"))->SetText(TranslateText(QStringLiteral("{Ошибка}")));
+    row->NamedItem(QStringLiteral("DSC"))->SetText(Message);
+    row->NamedItem(QStringLiteral("PR"))->SetAsInteger(-1);
+}
+
+void WriteModelError(TXMLItem &CurrModel, const QString &Message)
+{
+    CurrModel.Clear();
+    CurrModel.NamedItem(QStringLiteral("Error"))->SetText(Message);
+}
+
+void AddConstructionResult(TXMLItem &Constructions, const TXMLItem &CurrOffer, const TXMLItem &CurrModel,
+                           const QString &RPOS)
+{
+    TXMLItem *construction = Constructions.New();
+    const auto copy = [construction](const QString &Name, const TXMLItem &Source) {
+        TXMLItem *target = construction->NamedItem(Name);
+        target->CopyFrom(&Source);
+        target->SetName(Name);
+    };
+    copy(QStringLiteral("OFFERXML"), CurrOffer);
+    copy(QStringLiteral("MODELXML"), CurrModel);
+    construction->NamedItem(QStringLiteral("RPOS"))->SetText(RPOS);
+}
+
+void BuildOrderFailureDocument(TXMLItem &Root, const QString &Message)
+{
+    Root.Clear();
+    TXMLItem offer;
+    TXMLItem model;
+    WriteOfferError(offer, Message);
+    WriteModelError(model, Message);
+    TXMLItem *construction = Root.NamedItem(QStringLiteral("Constructions"))->New();
+    construction->NamedItem(QStringLiteral("OFFERXML"))->AddFrom(&offer);
+    construction->NamedItem(QStringLiteral("MODELXML"))->AddFrom(&model);
+}
+
+BarcodeRequest ReadBarcodeRequest(TXMLItem &Root)
+{
+    return {Root.NamedItem(QStringLiteral("User"))->Text(), Root.NamedItem(QStringLiteral("Barcode"))->Text()};
+}
+
+void SetBarcodeAnswer(TXMLItem &Root, int Status, const QString &Info)
+{
+    Root.NamedItem(QStringLiteral("status"))->SetAsInteger(Status);
+    Root.NamedItem(QStringLiteral("info"))->SetText(Info);
+}
+
+QString CatalogueCopyFileName(const QString &DatabaseFolder, int Slot, const QString &UsersID)
+{
+    static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,18}$"));
+    if (!decimal.match(UsersID).hasMatch())
+        throw EConvertError(QStringLiteral("{Номер пользователя сервера заказов не является целым числом: %s}"),
+                            {UsersID});
+    return DatabaseFolder + QStringLiteral("BRGlobal.%1.%2.fdb").arg(Slot).arg(UsersID);
+}
+
+QString StatusAnswer(const OrderServerStatus &Status)
+{
+    TXMLItem root;
+    root.NamedItem(QStringLiteral("SA1"))->SetAsBoolean(Status.SA1);
+    root.NamedItem(QStringLiteral("SA2"))->SetAsBoolean(Status.SA2);
+    root.NamedItem(QStringLiteral("RQ"))->SetAsInteger(Status.RQ);
+    root.NamedItem(QStringLiteral("PID"))->SetAsInt64(Status.PID);
+    return QStringLiteral("status: ") + root.GetAsString();
+}
+
+bool IsStatusRequest(const QByteArray &Datagram)
+{
+    return QString::fromUtf8(Datagram).compare(QLatin1String("status"), Qt::CaseInsensitive) == 0;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class TXMLItem;
+struct OrderLanguage;
+struct ProxyParams;
+
+// What the order server worker does with the working session: the
+// catalogue it calculates with, the order it loads and the documents it
+// answers with. WorkSessionOrderServer is the session's; tests fake it.
+class OrderServerSession {
+public:
+    virtual ~OrderServerSession() = default;
+
+    // Folder of the catalogue databases, with a trailing separator, where
+    // the copies of remote users' catalogues are kept.
+    virtual QString DatabaseFolder() = 0;
+    // The main catalogue's file in that folder.
+    virtual QString MainCatalogueFile() = 0;
+    virtual ProxyParams Proxy() = 0;
+    // The ClientID of the global configuration document.
+    virtual int ClientID() = 0;
+
+    // Names the global database after the file (it keeps that name until the
+    // next call) and reads its update marker; raises when it cannot.
+    virtual QString CatalogueMarker(const QString &FileName) = 0;
+    // Brings a newly written catalogue copy's schema up to date.
+    virtual void UpdateCatalogueCopy(const QString &FileName) = 0;
+    // Reloads the calculation caches when the catalogue changed.
+    virtual void RefreshCalcBase() = 0;
+
+    // Switches off every question and warning the calculation and the
+    // orders window would show: nobody is there to answer.
+    virtual void SwitchOffWarnings() = 0;
+    // Lists the orders window's documents of type 1, forgetting the orders
+    // it loaded before.
+    virtual void ShowOrders() = 0;
+    virtual void LoadLanguage(const OrderLanguage &Language) = 0;
+    // The region override for a region name: 0 for none asked, the region's
+    // ID, or -1 when no region has that name.
+    virtual int RegionOfName(const QString &RegionName) = 0;
+    virtual void SetRegionOverride(int RegionID) = 0;
+    // Loads an order exchange document as a new local order and makes it
+    // the current one.
+    virtual void LoadOrder(const QByteArray &Document) = 0;
+    // The current order's offer as PDF; empty when the report has no pages.
+    virtual QByteArray OfferPdf(bool EmbedFonts) = 0;
+
+    // Walks the constructions of the current order from the first.
+    virtual void ForEachConstruction(const std::function<void()> &Visit) = 0;
+    // The current construction's documents as built for scripts.
+    virtual void LoadCurrOffer(TXMLItem &Into) = 0;
+    virtual void LoadCurrModel(TXMLItem &Into) = 0;
+    virtual QString ConstructionRPOS() = 0;
+    // OfferFields and, when its client is found, ClientFields of the order.
+    virtual void AddOrderFields(TXMLItem &Root) = 0;
+
+    // The row name of an active user of that name; false when none.
+    virtual bool FindUser(const QString &UserName, QString &RowName) = 0;
+    virtual QString SessionUserName() = 0;
+    virtual void SetSessionUserName(const QString &UserName) = 0;
+
+    // Runs the orphan clean-up of the orders database and waits for it.
+    virtual void ClearDatabase() = 0;
+};

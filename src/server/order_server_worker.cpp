@@ -1,0 +1,657 @@
+#include "server/order_server_worker.h"
+
+#include "server/barcode_station.h"
+#include "server/catalogue_exchange_marks.h"
+#include "server/error_text.h"
+#include "server/order_server_client.h"
+#include "server/order_server_session.h"
+#include "server/port_mapping.h"
+#include "server/post_thread.h"
+
+#include "data/settings/proxy_settings.h"
+#include "foundation/connection_values.h"
+#include "foundation/process_flags.h"
+#include "foundation/utils/file_helpers.h"
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/text_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
+#include "platform/errors.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostInfo>
+#include <QLocale>
+#include <QNetworkDatagram>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTime>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int RoundInterval = 60000;
+constexpr int CallbackInterval = 100;
+constexpr int MappingAttempts = 10;
+
+// A get_base_full answer carries a whole catalogue database.
+XMLTextBounds DatabaseAnswerBounds()
+{
+    XMLTextBounds bounds;
+    bounds.MaxBytes = MaxCatalogueBytes * 2;
+    return bounds;
+}
+
+QString HostOnly(const QString &Host)
+{
+    const qsizetype colon = Host.lastIndexOf(QLatin1Char(':'));
+    return colon < 0 ? Host : Host.left(colon);
+}
+
+QString Uptime(const QDateTime &Start)
+{
+    const qint64 seconds = Start.secsTo(QDateTime::currentDateTime());
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 86400, 2, 10, QLatin1Char('0'))
+        .arg(QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("hh:mm:ss")));
+}
+
+} // namespace
+
+int &BMRequestType()
+{
+    static int requestType = 1;
+    return requestType;
+}
+
+// What lives for one round.
+struct OrderServerWorker::Round {
+    OrderServerClient IDHttp;
+    TECXMLParser Request;
+    TECXMLParser Off;
+    QStringList Guids;
+    bool OrderHandled = false;
+    bool LastUtf8 = false;
+};
+
+OrderServerWorker::OrderServerWorker(OrderServerSession &Session, QTimer &TimerR, OrderServerWorkerSetup Setup,
+                                     QObject *Parent)
+    : QObject(Parent)
+    , FSession(Session)
+    , FTimerR(TimerR)
+    , FSetup(std::move(Setup))
+{
+    FTimerR.stop();
+    FTimerR.setInterval(1000);
+    connect(&FTimerR, &QTimer::timeout, this, &OrderServerWorker::TimerRTimer);
+}
+
+OrderServerWorker::~OrderServerWorker() = default;
+
+void OrderServerWorker::FormCreate()
+{
+    FStartDT = QDateTime::currentDateTime();
+    FDeviceID = GetGUID();
+    FIdUDPStat = std::make_unique<QUdpSocket>();
+    FIdUDPStat->setObjectName(QStringLiteral("IdUDPStat"));
+    // Its only asker is the local control panel.
+    if (FIdUDPStat->bind(QHostAddress::LocalHost, FSetup.Ports.Status))
+        connect(FIdUDPStat.get(), &QUdpSocket::readyRead, this, &OrderServerWorker::IdUDPStatUDPRead);
+    FIdUDPServer1 = std::make_unique<QUdpSocket>();
+    FIdUDPServer2 = std::make_unique<QUdpSocket>();
+    FIdUDPServer3 = std::make_unique<QUdpSocket>();
+    FIdUDPServer1->setObjectName(QStringLiteral("IdUDPServer1"));
+    FIdUDPServer2->setObjectName(QStringLiteral("IdUDPServer2"));
+    FIdUDPServer3->setObjectName(QStringLiteral("IdUDPServer3"));
+    OpenCallbackSocket(*FIdUDPServer1, FSetup.Ports.Callback1);
+    OpenCallbackSocket(*FIdUDPServer2, FSetup.Ports.Callback2);
+    OpenCallbackSocket(*FIdUDPServer3, FSetup.Ports.Callback3);
+    FRQ = 0;
+    FSession.SwitchOffWarnings();
+    FIdUDPServer = std::make_unique<QUdpSocket>();
+    FIdUDPServer->setObjectName(QStringLiteral("IdUDPServer"));
+    OpenCallbackSocket(*FIdUDPServer, 0);
+    MapCallbackPort();
+    Log(FUDPCA + QStringLiteral(":") + QString::number(FUDPCP));
+}
+
+void OrderServerWorker::OpenCallbackSocket(QUdpSocket &Socket, quint16 Port)
+{
+    // A busy port is skipped: another worker may hold it.
+    if (Socket.bind(QHostAddress::AnyIPv4, Port))
+        connect(&Socket, &QUdpSocket::readyRead, this, [this, &Socket] { IdUDPServerUDPRead(Socket); });
+}
+
+void OrderServerWorker::MapCallbackPort()
+{
+    FUDPCP = 0;
+    FUDPCA = LocalIPAddress();
+    try {
+        if (FSetup.DiscoverGateway)
+            FPorts = FSetup.DiscoverGateway();
+        if (!FPorts)
+            return;
+        const int local = FIdUDPServer->localPort();
+        if (FPorts->AddUdp(local, local, FUDPCA, QStringLiteral("Brelmox Mobile Server CallBack"))) {
+            FUDPCP = local;
+            return;
+        }
+        for (int attempt = 0; attempt < MappingAttempts; ++attempt) {
+            const int external = QRandomGenerator::global()->bounded(1, 65536);
+            if (FPorts->AddUdp(external, local, FUDPCA, QStringLiteral("Brelmox Mobile Server CallBack"))) {
+                FUDPCP = external;
+                return;
+            }
+        }
+    } catch (const std::exception &) {
+        // The worker runs without a mapping; the fixed ports still wake it.
+    }
+}
+
+QList<quint16> OrderServerWorker::CallbackPorts() const
+{
+    QList<quint16> ports;
+    for (const auto *socket : {FIdUDPServer.get(), FIdUDPServer1.get(), FIdUDPServer2.get(), FIdUDPServer3.get()}) {
+        if (socket && socket->state() == QAbstractSocket::BoundState)
+            ports << socket->localPort();
+    }
+    return ports;
+}
+
+OrderServerLogin OrderServerWorker::InitLoginData() const
+{
+    OrderServerLogin login;
+    login.User = FSetup.SUser;
+    login.Password = UnscrambleStoredPassword(FSetup.SPas);
+    login.DeviceID = FDeviceID;
+    login.RequestType = BMRequestType();
+    login.CallbackPort = FUDPCP;
+    login.ClientID = FSession.ClientID();
+    return login;
+}
+
+QString OrderServerWorker::GetServerUptTime(int Slot)
+{
+    if (Slot != 0 && Slot != 1)
+        throw ERangeError(QStringLiteral("{Неверный номер сервера заказов: %s}"), {QString::number(Slot)});
+    OrderServerClient client;
+    client.SetProxy(FSession.Proxy());
+    TECXMLParser answer;
+    ParseAnswer(answer, client.Post(FSetup.Hosts.value(Slot), OrderServerRequest(InitLoginData())).Body);
+    return answer.Root()->NamedItem(QStringLiteral("upd_time"))->Text();
+}
+
+OrderServerForm OrderServerWorker::Request(const QString &Action, const QString &Guid) const
+{
+    OrderServerForm form = OrderServerRequest(InitLoginData(), Action);
+    if (!Guid.isNull())
+        form.append({QStringLiteral("guid"), Guid});
+    return form;
+}
+
+HttpAnswer OrderServerWorker::PostRequest(int Slot, const OrderServerForm &Form, int Timeout)
+{
+    return FRound->IDHttp.Post(FSetup.Hosts.value(Slot), Form, Timeout);
+}
+
+void OrderServerWorker::Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into)
+{
+    ParseAnswer(Into, PostRequest(Slot, Form).Body);
+}
+
+void OrderServerWorker::TimerRTimer()
+{
+    FTimerR.stop();
+    try {
+        FRound = std::make_unique<Round>();
+        FSession.ShowOrders();
+        qsizetype taken = 0;
+        do {
+            taken = FRound->Guids.size();
+            for (int slot = 0; slot < 2; ++slot)
+                ServeSlot(slot);
+        } while (FRound->Guids.size() > taken);
+        if (FRound->OrderHandled) {
+            Log(QStringLiteral("Очистка базы данных ..."));
+            FSession.ClearDatabase();
+            Log(QStringLiteral("ok"));
+        }
+        Log(QString::number(FRQ) + QStringLiteral(": ") + Uptime(FStartDT));
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+    }
+    FRound.reset();
+    FTimerR.setInterval(RoundInterval);
+    FTimerR.start();
+}
+
+void OrderServerWorker::ServeSlot(int Slot)
+{
+    FRound->IDHttp.SetProxy(FSession.Proxy());
+    try {
+        ServeOrders(Slot);
+        ServeBarcodes(Slot);
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+    }
+    SendDoneDatagram(Slot);
+    RenewMapping();
+}
+
+void OrderServerWorker::ServeOrders(int Slot)
+{
+    const QString host = FSetup.Hosts.value(Slot);
+    for (;;) {
+        Log(QStringLiteral("Получение списка заказов от  ") + host + QStringLiteral(" ..."));
+        const HttpAnswer answer = PostRequest(Slot, Request(OrderServerAction::OfferGetList));
+        FSlotActive[std::size_t(Slot)] = false;
+        if (answer.Status != 200)
+            return;
+        TECXMLParser list;
+        ParseAnswer(list, answer.Body);
+        TXMLItem *root = list.Root();
+        const QString result = root->NamedItem(QStringLiteral("result"))->Text();
+        Log(result);
+        FSlotActive[std::size_t(Slot)] = IsOkResult(result);
+        const QString marker = ReadMainMarker(true);
+        const QString serverMarker = root->NamedItem(QStringLiteral("upd_time"))->Text();
+        const QString uploaded = QStringLiteral("BU");
+        if (serverMarker != marker && SendBase
+            && !CatalogueExchangeMarks().Root()->NamedItem(uploaded)->NamedItem(host)->NamedItem(marker)->AsBoolean())
+            SendBase(Slot, marker);
+        const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
+        if (orders.isEmpty())
+            return;
+        HandleOrder(Slot, orders.first());
+    }
+}
+
+QString OrderServerWorker::ReadMainMarker(bool LogError)
+{
+    try {
+        FCurrentUpdateMarker = FSession.CatalogueMarker(FSession.MainCatalogueFile());
+    } catch (const std::exception &error) {
+        if (LogError)
+            Log(ErrorText(error));
+    }
+    return FCurrentUpdateMarker;
+}
+
+void OrderServerWorker::HandleOrder(int Slot, const QString &Guid)
+{
+    try {
+        ProcessOrder(Slot, Guid);
+    } catch (const std::exception &error) {
+        const QString message = ErrorText(error);
+        Log(QStringLiteral("Ошибка: ") + message);
+        ReportFailure(Guid, message);
+    }
+}
+
+void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
+{
+    Log(QStringLiteral("Обработка заказа ") + Guid + QStringLiteral(" ..."));
+    ReadMainMarker(false);
+    FRound->OrderHandled = true;
+    if (!FRound->Guids.contains(Guid))
+        FRound->Guids << Guid;
+    TECXMLParser &off = FRound->Off;
+    Exchange(Slot, Request(OrderServerAction::OfferGetInfoIn, Guid), off);
+    TXMLItem *answer = off.Root();
+    const QString usersID = answer->NamedItem(QStringLiteral("users_id"))->Text();
+    SelectCatalogue(Slot, answer->NamedItem(QStringLiteral("base_upd_time"))->Text(), usersID);
+
+    Log(QStringLiteral("Загрузка заказа ") + usersID + QStringLiteral(".") + Guid + QStringLiteral(" ..."));
+    const QByteArray document = InflateXMLText(DecodePayload(answer->NamedItem(QStringLiteral("data_in"))->Text()));
+    TECXMLParser &request = FRound->Request;
+    request.LoadFromBytes(document);
+    const OrderRequestOptions options = ReadOrderRequestOptions(*request.Root());
+    FRound->LastUtf8 = options.Utf8;
+    FSession.LoadLanguage(LanguageOfOrder(options.Lang));
+
+    QString tempFile;
+    try {
+        tempFile = NewTempFileDeletedOnReboot();
+        QFile file(tempFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+            throw EFileError(QStringLiteral("%s: %s"), {tempFile, file.errorString()});
+        Log(tempFile);
+    } catch (const std::exception &error) {
+        Log(ErrorText(error));
+    }
+    FSession.SetRegionOverride(FSession.RegionOfName(answer->NamedItem(QStringLiteral("Region_Name"))->Text()));
+    try {
+        FSession.LoadOrder(document);
+    } catch (const std::exception &error) {
+        Log(ErrorText(error));
+    }
+    FSession.SetRegionOverride(0);
+    if (!tempFile.isEmpty())
+        QFile::remove(tempFile);
+
+    auto posts = ResultPosts(Guid);
+    const QString pdf = OfferPdfPayload(options);
+    for (auto &post : posts)
+        post->DT().append(PayloadField(QStringLiteral("data_out_pdf"), pdf));
+
+    request.Clear();
+    BuildResultDocument(*request.Root());
+    const QString result = EncodeDocumentPayload(request, options.Utf8);
+    for (auto &post : posts)
+        post->DT().append(PayloadField(QStringLiteral("data_out"), result));
+    Log(QStringLiteral("Отправка результата"));
+    RunPosts(posts);
+    Log(QStringLiteral("Ok"));
+    ++FRQ;
+}
+
+void OrderServerWorker::SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID)
+{
+    // Checked first: the number names a file.
+    const QString copyName = CatalogueCopyFileName(FSession.DatabaseFolder(), Slot, UsersID);
+    if (BaseMarker != FCurrentUpdateMarker) {
+        FCurrentUpdateMarker.clear();
+        try {
+            FCurrentUpdateMarker = FSession.CatalogueMarker(copyName);
+        } catch (const std::exception &) {
+            // No copy yet: it is downloaded below.
+        }
+        const bool downloaded =
+            CatalogueExchangeMarks().Root()->NamedItem(QStringLiteral("BGet"))->NamedItem(BaseMarker)->AsBoolean();
+        if (FCurrentUpdateMarker != BaseMarker || !downloaded)
+            DownloadCatalogue(Slot, BaseMarker, copyName);
+    }
+    Log(QStringLiteral("Переключение на базу ..."));
+    FSession.RefreshCalcBase();
+}
+
+void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName)
+{
+    const QString usersPart = CopyName.section(QLatin1Char('.'), -2, -2);
+    Log(QStringLiteral("Получение базы %1.%2 ...").arg(Slot).arg(usersPart));
+    TECXMLParser answer;
+    const HttpAnswer reply =
+        PostRequest(Slot, Request(OrderServerAction::GetBaseFull, BaseMarker), OrderServerTransferTimeout);
+    Log(QStringLiteral("Распаковка базы ..."));
+    ParseAnswer(answer, reply.Body, DatabaseAnswerBounds());
+    Log(QStringLiteral("Сохренение базы ..."));
+    const QByteArray database =
+        DecodeBytesPayload(answer.Root()->NamedItem(QStringLiteral("data"))->Text(), MaxCatalogueBytes);
+    // Written beside the copy and renamed over it only once it proved whole.
+    const QString partName = CopyName + QStringLiteral(".part");
+    {
+        QFile part(partName);
+        if (!part.open(QIODevice::WriteOnly) || part.write(database) != database.size())
+            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {partName, part.errorString()});
+    }
+    try {
+        FSession.CatalogueMarker(partName);
+    } catch (...) {
+        QFile::remove(partName);
+        throw;
+    }
+    QFile::remove(CopyName);
+    if (!QFile::rename(partName, CopyName))
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {CopyName, partName});
+    Log(QStringLiteral("Обновление базы 1 ..."));
+    FSession.UpdateCatalogueCopy(CopyName);
+    Log(QStringLiteral("Обновление базы 2 ..."));
+    try {
+        FCurrentUpdateMarker = FSession.CatalogueMarker(CopyName);
+    } catch (const std::exception &) {
+        // The marker stays empty; the next order downloads again.
+    }
+    CatalogueExchangeMarks().Root()->NamedItem(QStringLiteral("BGet"))->NamedItem(BaseMarker)->SetAsBoolean(true);
+}
+
+std::array<std::unique_ptr<TPostThread>, 2> OrderServerWorker::ResultPosts(const QString &Guid)
+{
+    const ProxyParams proxy = FSession.Proxy();
+    std::array<std::unique_ptr<TPostThread>, 2> posts;
+    for (int slot = 0; slot < 2; ++slot)
+        posts[std::size_t(slot)] = std::make_unique<TPostThread>(
+            FSetup.Hosts.value(slot), Request(OrderServerAction::OfferSetInfo, Guid), proxy);
+    return posts;
+}
+
+void OrderServerWorker::RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Posts)
+{
+    for (auto &post : Posts)
+        post->Execute([this](const QString &Line) { Log(Line); });
+}
+
+QString OrderServerWorker::OfferPdfPayload(const OrderRequestOptions &Options)
+{
+    if (!Options.Pdf)
+        return QString();
+    QByteArray pdf;
+    try {
+        Log(QStringLiteral("Сохранение PDF ..."));
+        pdf = FSession.OfferPdf(Options.PdfFonts);
+        if (pdf.isEmpty())
+            throw Exception(QStringLiteral("{Отчёт не содержит страниц}"));
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+    }
+    return EncodeBytesPayload(pdf);
+}
+
+void OrderServerWorker::BuildResultDocument(TXMLItem &Root)
+{
+    TXMLItem *constructions = Root.NamedItem(QStringLiteral("Constructions"));
+    FSession.ForEachConstruction([this, constructions] {
+        TXMLItem offer;
+        TXMLItem model;
+        try {
+            FSession.LoadCurrOffer(offer);
+        } catch (const std::exception &error) {
+            WriteOfferError(offer, ErrorText(error));
+            Log(ErrorText(error));
+        }
+        try {
+            FSession.LoadCurrModel(model);
+        } catch (const std::exception &error) {
+            WriteModelError(model, ErrorText(error));
+            Log(ErrorText(error));
+        }
+        AddConstructionResult(*constructions, offer, model, FSession.ConstructionRPOS());
+    });
+    FSession.AddOrderFields(Root);
+}
+
+void OrderServerWorker::ReportFailure(const QString &Guid, const QString &Message)
+{
+    try {
+        TECXMLParser &request = FRound->Request;
+        request.Clear();
+        auto posts = ResultPosts(Guid);
+        BuildOrderFailureDocument(*request.Root(), Message);
+        const QString failure = EncodeDocumentPayload(request, FRound->LastUtf8);
+        for (auto &post : posts)
+            post->DT().append(PayloadField(QStringLiteral("data_out"), failure));
+        Log(QStringLiteral("Отправка ошибки"));
+        RunPosts(posts);
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка отправки ошибки: ") + ErrorText(error));
+    }
+}
+
+void OrderServerWorker::ServeBarcodes(int Slot)
+{
+    try {
+        Log(QStringLiteral("Получение списка штрихкодов от  ") + FSetup.Hosts.value(Slot) + QStringLiteral(" ..."));
+        FRound->IDHttp.SetProxy(FSession.Proxy());
+        const HttpAnswer answer = PostRequest(Slot, Request(OrderServerAction::BarcodeGetList));
+        if (answer.Status != 200)
+            return;
+        TECXMLParser list;
+        ParseAnswer(list, answer.Body);
+        Log(list.Root()->NamedItem(QStringLiteral("result"))->Text());
+        for (const QString &guid : ListTexts(*list.Root()->NamedItem(QStringLiteral("Barcodes")))) {
+            try {
+                HandleBarcode(Slot, guid);
+            } catch (const std::exception &error) {
+                Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+            }
+        }
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+    }
+}
+
+void OrderServerWorker::HandleBarcode(int Slot, const QString &Guid)
+{
+    Log(QStringLiteral("Обработка штрихкода ") + Guid + QStringLiteral(" ..."));
+    ++FRQ;
+    TECXMLParser &off = FRound->Off;
+    Exchange(Slot, Request(OrderServerAction::BarcodeGetInfoIn, Guid), off);
+    TECXMLParser &request = FRound->Request;
+    DecodeDocumentPayload(off.Root()->NamedItem(QStringLiteral("data_in"))->Text(), request);
+    AnswerBarcode(*request.Root());
+    OrderServerForm form = Request(OrderServerAction::BarcodeSetInfo, Guid);
+    form.append(PayloadField(QStringLiteral("data_out"), EncodeDocumentPayload(request)));
+    TECXMLParser answer;
+    Exchange(Slot, form, answer);
+    Log(answer.Root()->NamedItem(QStringLiteral("result"))->Text());
+}
+
+void OrderServerWorker::AnswerBarcode(TXMLItem &Request)
+{
+    const BarcodeRequest scan = ReadBarcodeRequest(Request);
+    int status = 2;
+    QString info = QStringLiteral("Login fail");
+    QString rowName;
+    if (FSession.FindUser(scan.User, rowName)) {
+        const QString sessionUser = FSession.SessionUserName();
+        FSession.SetSessionUserName(rowName);
+        try {
+            const BarcodeStationMaker &make = BarcodeStationFactory();
+            if (!make)
+                throw Exception(QStringLiteral("{Станция штрихкодов недоступна}"));
+            const std::unique_ptr<BarcodeStation> station = make();
+            station->Scan(scan.Barcode);
+            info = QStringLiteral("Unknown code");
+            if (station->ItemType() != 0) {
+                status = 1;
+                info = station->OrderCaption();
+            }
+        } catch (...) {
+            FSession.SetSessionUserName(sessionUser);
+            throw;
+        }
+        FSession.SetSessionUserName(sessionUser);
+    }
+    Log(QString::number(status));
+    Log(info);
+    SetBarcodeAnswer(Request, status, info);
+}
+
+void OrderServerWorker::SendDoneDatagram(int Slot)
+{
+    if (!FIdUDPServer || FIdUDPServer->state() != QAbstractSocket::BoundState)
+        return;
+    const QHostInfo host = QHostInfo::fromName(HostOnly(FSetup.Hosts.value(Slot)));
+    for (const QHostAddress &address : host.addresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+            FIdUDPServer->writeDatagram("1", address, 80);
+            return;
+        }
+    }
+}
+
+void OrderServerWorker::RenewMapping()
+{
+    if (!FPorts || FUDPCP <= 0)
+        return;
+    try {
+        FPorts->AddUdp(FUDPCP, FIdUDPServer->localPort(), FUDPCA, QStringLiteral("UDP Server Brelmox"));
+    } catch (const std::exception &) {
+        // A lost mapping is made again after the next pass.
+    }
+}
+
+void OrderServerWorker::IdUDPServerUDPRead(QUdpSocket &Socket)
+{
+    while (Socket.hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = Socket.receiveDatagram();
+        // While a round runs the timer is stopped and the callback ignored.
+        if (!FTimerR.isActive())
+            continue;
+        FTimerR.stop();
+        FTimerR.setInterval(CallbackInterval);
+        FTimerR.start();
+        Log(QStringLiteral("CallBack from %1:%2 to %3:%4")
+                .arg(datagram.senderAddress().toString())
+                .arg(datagram.senderPort())
+                .arg(Socket.localAddress().toString())
+                .arg(Socket.localPort()));
+    }
+}
+
+void OrderServerWorker::IdUDPStatUDPRead()
+{
+    while (FIdUDPStat->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = FIdUDPStat->receiveDatagram();
+        const StatusClient client{datagram.senderAddress(), quint16(datagram.senderPort())};
+        const auto same = [&client](const StatusClient &Known) {
+            return Known.Address == client.Address && Known.Port == client.Port;
+        };
+        if (std::find_if(FStatClients.cbegin(), FStatClients.cend(), same) == FStatClients.cend()) {
+            if (FStatClients.size() >= MaxStatusClients)
+                FStatClients.removeFirst();
+            FStatClients.append(client);
+        }
+        if (IsStatusRequest(datagram.data())) {
+            const OrderServerStatus status{FSlotActive[0], FSlotActive[1], FRQ, QCoreApplication::applicationPid()};
+            FIdUDPStat->writeDatagram(StatusAnswer(status).toUtf8(), client.Address, client.Port);
+        }
+    }
+}
+
+void OrderServerWorker::Log(const QString &Text)
+{
+    while (FLogLines.size() > MaxLogLines)
+        FLogLines.removeLast();
+    const QString line = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(": ") + Text;
+    FLogLines.prepend(line);
+    Q_EMIT LogWritten(line);
+    QCoreApplication::processEvents();
+    SendToStatusClients(QStringLiteral("Log: ").append(line).toUtf8());
+    QCoreApplication::processEvents();
+    if (Flags().ServiceMode) {
+        std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        SaveLogFile();
+    }
+}
+
+void OrderServerWorker::SendToStatusClients(const QByteArray &Datagram)
+{
+    if (!FIdUDPStat)
+        return;
+    for (const StatusClient &client : std::as_const(FStatClients))
+        FIdUDPStat->writeDatagram(Datagram, client.Address, client.Port);
+}
+
+QString OrderServerWorker::LogFileName() const
+{
+    return Connection().DataFolder + QStringLiteral("brelmox_mobile/bmlog") + FDeviceID + QStringLiteral(".txt");
+}
+
+void OrderServerWorker::SaveLogFile()
+{
+    // Errors are ignored: the log must never stop the worker.
+    const QString name = LogFileName();
+    QDir().mkpath(QFileInfo(name).path());
+    QSaveFile file(name);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(FLogLines.join(QStringLiteral("\r\n")).toUtf8());
+        file.commit();
+    }
+}

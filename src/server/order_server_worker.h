@@ -1,0 +1,143 @@
+#pragma once
+
+#include "server/order_server_protocol.h"
+#include "shell/http_exchange.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class OrderServerClient;
+class OrderServerSession;
+class PortMapping;
+class QTimer;
+class QUdpSocket;
+class TECXMLParser;
+class TPostThread;
+
+// The UDP ports of the worker; tests replace them with free ones.
+struct OrderServerPorts {
+    quint16 Status = 5220;
+    quint16 Callback1 = 5221;
+    quint16 Callback2 = 5223;
+    quint16 Callback3 = 5222;
+};
+
+struct OrderServerWorkerSetup {
+    // The hosts of slot 0 and slot 1.
+    QStringList Hosts;
+    OrderServerPorts Ports;
+    // The gateway for the callback port's mapping; nullptr when none.
+    std::function<std::unique_ptr<PortMapping>()> DiscoverGateway;
+    // The order-server account as stored: user and scrambled password.
+    QString SUser;
+    QString SPas;
+};
+
+// The request type of this process's requests: 1 for the polling worker, 0
+// once the process has made a manual catalogue upload.
+int &BMRequestType();
+
+// The order server worker without its window: the polling round, the UDP
+// channels and the log. Everything runs on the main thread.
+class OrderServerWorker : public QObject {
+    Q_OBJECT
+public:
+    // At most this many log lines are kept, newest first.
+    static constexpr int MaxLogLines = 1000;
+    // At most this many status clients get the log lines, the oldest dropped.
+    static constexpr int MaxStatusClients = 64;
+
+    OrderServerWorker(OrderServerSession &Session, QTimer &TimerR, OrderServerWorkerSetup Setup,
+                      QObject *Parent = nullptr);
+    ~OrderServerWorker() override;
+
+    // Opens the sockets, maps the callback port and logs the address.
+    void FormCreate();
+    // One polling round; TimerR stays stopped while it runs.
+    void TimerRTimer();
+    void Log(const QString &Text);
+    // The six login fields of every request.
+    OrderServerLogin InitLoginData() const;
+    // The catalogue marker the server of slot 0 or 1 holds, asked with the
+    // login fields alone; another slot raises.
+    QString GetServerUptTime(int Slot);
+
+    int RQ() const { return FRQ; }
+    bool SlotActive(int Slot) const { return FSlotActive.at(std::size_t(Slot)); }
+    const QString &DeviceID() const { return FDeviceID; }
+    int UDPCP() const { return FUDPCP; }
+    const QStringList &LogLines() const { return FLogLines; }
+    // The callback sockets' ports: the mapped one first, then the fixed ones.
+    QList<quint16> CallbackPorts() const;
+    // "bmlog" + DeviceID + ".txt" in the data folder's "brelmox_mobile".
+    QString LogFileName() const;
+
+    // The catalogue upload to a slot (the next step of the worker); empty,
+    // no upload is made.
+    std::function<void(int Slot, const QString &Marker)> SendBase;
+
+Q_SIGNALS:
+    void LogWritten(const QString &Line);
+
+private:
+    struct Round;
+    struct StatusClient {
+        QHostAddress Address;
+        quint16 Port = 0;
+    };
+
+    void OpenCallbackSocket(QUdpSocket &Socket, quint16 Port);
+    void MapCallbackPort();
+    void ServeSlot(int Slot);
+    void ServeOrders(int Slot);
+    void ServeBarcodes(int Slot);
+    void HandleOrder(int Slot, const QString &Guid);
+    void ProcessOrder(int Slot, const QString &Guid);
+    void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);
+    void DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName);
+    QString ReadMainMarker(bool LogError);
+    QString OfferPdfPayload(const OrderRequestOptions &Options);
+    void BuildResultDocument(TXMLItem &Root);
+    void ReportFailure(const QString &Guid, const QString &Message);
+    std::array<std::unique_ptr<TPostThread>, 2> ResultPosts(const QString &Guid);
+    void RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Posts);
+    void HandleBarcode(int Slot, const QString &Guid);
+    void AnswerBarcode(TXMLItem &Request);
+    HttpAnswer PostRequest(int Slot, const OrderServerForm &Form, int Timeout = OrderServerTimeout);
+    // Posts and parses the answer into Into.
+    void Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into);
+    OrderServerForm Request(const QString &Action, const QString &Guid = QString()) const;
+    void SendDoneDatagram(int Slot);
+    void RenewMapping();
+    void IdUDPServerUDPRead(QUdpSocket &Socket);
+    void IdUDPStatUDPRead();
+    void SendToStatusClients(const QByteArray &Datagram);
+    void SaveLogFile();
+
+    OrderServerSession &FSession;
+    QTimer &FTimerR;
+    OrderServerWorkerSetup FSetup;
+    QString FDeviceID;
+    QDateTime FStartDT;
+    int FRQ = 0;
+    int FUDPCP = 0;
+    QString FUDPCA;
+    std::array<bool, 2> FSlotActive{};
+    std::unique_ptr<PortMapping> FPorts;
+    std::unique_ptr<QUdpSocket> FIdUDPServer;
+    std::unique_ptr<QUdpSocket> FIdUDPServer1;
+    std::unique_ptr<QUdpSocket> FIdUDPServer2;
+    std::unique_ptr<QUdpSocket> FIdUDPServer3;
+    std::unique_ptr<QUdpSocket> FIdUDPStat;
+    QList<StatusClient> FStatClients;
+    QStringList FLogLines;
+    QString FCurrentUpdateMarker;
+    std::unique_ptr<Round> FRound;
+};

@@ -1,0 +1,68 @@
+#include "server/port_mapping.h"
+
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+#include <miniupnpc/miniupnpc.h>
+#include <miniupnpc/upnpcommands.h>
+
+namespace {
+
+class UpnpPortMapping final : public PortMapping {
+public:
+    UpnpPortMapping(const UPNPUrls &Urls, const IGDdatas &Data)
+        : FUrls(Urls)
+        , FData(Data)
+    {
+    }
+    ~UpnpPortMapping() override { FreeUPNPUrls(&FUrls); }
+    UpnpPortMapping(const UpnpPortMapping &) = delete;
+    UpnpPortMapping &operator=(const UpnpPortMapping &) = delete;
+
+    bool AddUdp(int External, int Internal, const QString &Client, const QString &Description) override
+    {
+        return UPNP_AddPortMapping(FUrls.controlURL, FData.first.servicetype, QByteArray::number(External).constData(),
+                                   QByteArray::number(Internal).constData(), Client.toUtf8().constData(),
+                                   Description.toUtf8().constData(), "UDP", nullptr, "0")
+               == UPNPCOMMAND_SUCCESS;
+    }
+
+private:
+    UPNPUrls FUrls;
+    IGDdatas FData;
+};
+
+} // namespace
+
+std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds)
+{
+    int error = 0;
+    UPNPDev *devices = upnpDiscover(Milliseconds, nullptr, nullptr, 0, 0, 2, &error);
+    if (!devices)
+        return nullptr;
+    UPNPUrls urls{};
+    IGDdatas data{};
+    char lanAddress[64] = {};
+    const int found = UPNP_GetValidIGD(devices, &urls, &data, lanAddress, sizeof(lanAddress));
+    freeUPNPDevlist(devices);
+    if (found != 1 && found != 2) {
+        if (found != 0)
+            FreeUPNPUrls(&urls);
+        return nullptr;
+    }
+    return std::make_unique<UpnpPortMapping>(urls, data);
+}
+
+std::unique_ptr<PortMapping> DiscoverNetworkGateway()
+{
+    return DiscoverPortMapping(1000);
+}
+
+QString LocalIPAddress()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            return address.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}

@@ -1,0 +1,29 @@
+#include "server/post_thread.h"
+
+#include "server/error_text.h"
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+
+#include <exception>
+
+TPostThread::TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy)
+    : FServer(std::move(Server))
+    , FDT(std::move(Form))
+{
+    FIDHttp.SetProxy(Proxy);
+}
+
+void TPostThread::Execute(const std::function<void(const QString &)> &Log)
+{
+    QString message;
+    try {
+        const HttpAnswer answer = FIDHttp.Post(FServer, FDT);
+        TECXMLParser document;
+        ParseAnswer(document, answer.Body);
+        message = document.Root()->NamedItem(QStringLiteral("result"))->Text();
+    } catch (const std::exception &error) {
+        message = ErrorText(error);
+    }
+    Log(FServer + QStringLiteral(": ") + message);
+}

@@ -1,0 +1,66 @@
+#include "cut_run_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+CutPartRow PartRow(double x, double y, int quantity, int priority)
+{
+    CutPartRow row;
+    row.X = x;
+    row.Y = y;
+    row.ZQTY = quantity;
+    row.ZPR = priority;
+    return row;
+}
+
+CutSheetRow SheetRow(int x, int y, int quantity, int remnant)
+{
+    CutSheetRow row;
+    row.X = x;
+    row.Y = y;
+    row.ZQTY = quantity;
+    row.Rec = remnant;
+    return row;
+}
+
+CutInput InputOf(std::vector<CutSheetRow> sheets, std::vector<CutPartRow> parts)
+{
+    CutInput input;
+    input.Sheets = std::move(sheets);
+    input.Parts = std::move(parts);
+    for (size_t i = 0; i < input.Parts.size(); ++i) {
+        input.Parts[i].DrawNo = int(i) + 1;
+        input.Parts[i].ID = int(i) + 101;
+    }
+    input.Params.Open = true;
+    input.Params.MAT = QStringLiteral("Стекло 4");
+    return input;
+}
+
+std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy)
+{
+    auto model = std::make_unique<TGenModel>();
+    model->NoCopy = copy;
+    model->_RandSeed = quint32(copy * 1000);
+    model->GetInitialData(input);
+    model->Execute();
+    return model;
+}
+
+void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input)
+{
+    std::map<int, int> laidOut;
+    for (int e = 1; e <= model.fcollists; ++e) {
+        for (int k = 1; k <= model.GenCutsQty[e]; ++k) {
+            if (model.Tins[e][k])
+                laidOut[model.Cuts[model.ListGenom[e][k].noi].fno] += model.zqty[e];
+        }
+    }
+    for (const CutPartRow &row : input.Parts) {
+        const bool requested = row.ZQTY > 0 && row.X >= 1 && row.Y >= 1;
+        const int expected = requested ? row.ZQTY : 0;
+        EXPECT_EQ(laidOut[row.DrawNo], expected) << "row " << row.DrawNo;
+    }
+    EXPECT_EQ(model.LeftCuts, 0);
+}

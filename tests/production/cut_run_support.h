@@ -1,0 +1,18 @@
+#pragma once
+
+#include "production/cut_input.h"
+#include "production/gen_model.h"
+
+#include <memory>
+
+// Input rows for optimiser runs, material "Стекло 4".
+CutPartRow PartRow(double x, double y, int quantity, int priority = 0);
+CutSheetRow SheetRow(int x, int y, int quantity, int remnant = 0);
+CutInput InputOf(std::vector<CutSheetRow> sheets, std::vector<CutPartRow> parts);
+
+// A model of the given copy loaded from the input and run to its end.
+std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy = 1);
+
+// Each requested piece is laid out exactly once over the result sheets (each
+// counted zqty times) and none is left.
+void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input);

@@ -1,0 +1,83 @@
+#include "fake_order_server_session.h"
+
+#include "data/settings/proxy_settings.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "server/order_server_protocol.h"
+
+#include <QFile>
+
+FakeOrderServerSession::FakeOrderServerSession(QString Folder)
+    : FFolder(std::move(Folder))
+{
+}
+
+ProxyParams FakeOrderServerSession::Proxy()
+{
+    return {};
+}
+
+QString FakeOrderServerSession::CatalogueMarker(const QString &FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDatabaseError(QStringLiteral("no database %s"), {FileName});
+    const QByteArray text = file.readAll();
+    if (!text.startsWith("marker:"))
+        throw EDatabaseError(QStringLiteral("not a database %s"), {FileName});
+    return QString::fromUtf8(text.mid(7));
+}
+
+void FakeOrderServerSession::LoadLanguage(const OrderLanguage &Language)
+{
+    Languages << Language.Dictionary;
+}
+
+int FakeOrderServerSession::RegionOfName(const QString &RegionName)
+{
+    if (RegionName.isEmpty())
+        return 0;
+    return Regions.value(RegionName.toUpper(), -1);
+}
+
+void FakeOrderServerSession::LoadOrder(const QByteArray &Document)
+{
+    LoadedOrders << Document;
+    RegionsAtLoad << RegionOverride;
+}
+
+QByteArray FakeOrderServerSession::OfferPdf(bool)
+{
+    return Pdf;
+}
+
+void FakeOrderServerSession::ForEachConstruction(const std::function<void()> &Visit)
+{
+    for (FCurrent = 0; FCurrent < Constructions; ++FCurrent)
+        Visit();
+}
+
+void FakeOrderServerSession::LoadCurrOffer(TXMLItem &Into)
+{
+    Into.NamedItem(QStringLiteral("PT"))->SetAsInteger(1000 * (FCurrent + 1));
+}
+
+void FakeOrderServerSession::LoadCurrModel(TXMLItem &Into)
+{
+    if (!FailingModel.isEmpty() && FCurrent == 1)
+        throw Exception(FailingModel);
+    Into.NamedItem(QStringLiteral("Width"))->SetAsInteger(1300);
+}
+
+void FakeOrderServerSession::AddOrderFields(TXMLItem &Root)
+{
+    Root.NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("NUM"))->SetAsInteger(42);
+}
+
+bool FakeOrderServerSession::FindUser(const QString &UserName, QString &RowName)
+{
+    if (!Users.contains(UserName.toUpper()))
+        return false;
+    RowName = Users.value(UserName.toUpper());
+    return true;
+}

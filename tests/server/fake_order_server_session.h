@@ -1,0 +1,58 @@
+#pragma once
+
+#include "server/order_server_session.h"
+
+#include <QMap>
+#include <QStringList>
+
+// The working session as the worker sees it, in memory. A catalogue
+// "database" is a file whose text is its update marker.
+class FakeOrderServerSession : public OrderServerSession {
+public:
+    explicit FakeOrderServerSession(QString Folder);
+
+    QString DatabaseFolder() override { return FFolder; }
+    QString MainCatalogueFile() override { return FFolder + QStringLiteral("BRGLOBAL.FDB"); }
+    ProxyParams Proxy() override;
+    int ClientID() override { return 12; }
+    QString CatalogueMarker(const QString &FileName) override;
+    void UpdateCatalogueCopy(const QString &FileName) override { UpdatedCopies << FileName; }
+    void RefreshCalcBase() override {}
+    void SwitchOffWarnings() override { WarningsOff = true; }
+    void ShowOrders() override {}
+    void LoadLanguage(const OrderLanguage &Language) override;
+    int RegionOfName(const QString &RegionName) override;
+    void SetRegionOverride(int RegionID) override { RegionOverride = RegionID; }
+    void LoadOrder(const QByteArray &Document) override;
+    QByteArray OfferPdf(bool EmbedFonts) override;
+    void ForEachConstruction(const std::function<void()> &Visit) override;
+    void LoadCurrOffer(TXMLItem &Into) override;
+    void LoadCurrModel(TXMLItem &Into) override;
+    QString ConstructionRPOS() override { return QString::number(FCurrent + 1); }
+    void AddOrderFields(TXMLItem &Root) override;
+    bool FindUser(const QString &UserName, QString &RowName) override;
+    QString SessionUserName() override { return SessionUser; }
+    void SetSessionUserName(const QString &UserName) override { SessionUser = UserName; }
+    void ClearDatabase() override { ++ClearRuns; }
+
+    // What the tests set.
+    QMap<QString, int> Regions;       // by upper-cased name
+    QMap<QString, QString> Users;     // upper-cased name to row name
+    int Constructions = 2;
+    QByteArray Pdf;
+    QString FailingModel;             // message of a failing model build
+
+    // What the worker did.
+    QList<QByteArray> LoadedOrders;
+    QList<int> RegionsAtLoad;
+    QStringList Languages;
+    QStringList UpdatedCopies;
+    QString SessionUser = QStringLiteral("1");
+    int RegionOverride = 0;
+    int ClearRuns = 0;
+    bool WarningsOff = false;
+
+private:
+    QString FFolder;
+    int FCurrent = 0;
+};

@@ -1,0 +1,80 @@
+#include "fake_order_servers.h"
+
+#include "foundation/xml/xml_escape.h"
+#include "server/order_server_protocol.h"
+
+QMap<QString, QString> FormFields(const HttpRequest &Request)
+{
+    QMap<QString, QString> fields;
+    for (const FormPart &part : Request.Parts())
+        fields.insert(QString::fromUtf8(part.Name()), QString::fromUtf8(part.Body));
+    return fields;
+}
+
+FakeOrderServer::FakeOrderServer(int Slot, QStringList &Journal)
+    : FSlot(Slot)
+    , FJournal(Journal)
+    , FServer(std::make_unique<LoopbackHttpServer>([this](const HttpRequest &Request) { return Answer(Request); }))
+{
+}
+
+QList<HttpRequest> FakeOrderServer::Requests(const QString &Action) const
+{
+    QList<HttpRequest> found;
+    for (const HttpRequest &request : FServer->Requests) {
+        if (FormFields(request).value(QStringLiteral("action")) == Action)
+            found << request;
+    }
+    return found;
+}
+
+LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
+{
+    const QMap<QString, QString> fields = FormFields(Request);
+    const QString action = fields.value(QStringLiteral("action"));
+    const QString guid = fields.value(QStringLiteral("guid"));
+    FJournal << QString::number(FSlot) + QLatin1Char(':') + action;
+    const auto items = [](const QString &Name, const QStringList &Texts) -> QByteArray {
+        QByteArray xml = "<" + Name.toUtf8() + ">";
+        for (const QString &text : Texts)
+            xml += "<i>" + XMLEscape(text).toUtf8() + "</i>";
+        return xml + "</" + Name.toUtf8() + ">";
+    };
+    LoopbackHttpServer::Reply reply;
+    if (action.isEmpty()) {
+        reply.Body = "<r><upd_time>" + UpdTime.toUtf8() + "</upd_time></r>";
+    } else if (action == QLatin1String("offer_get_list")) {
+        reply.Status = ListStatus;
+        reply.Body = "<r><result>ok</result><upd_time>" + UpdTime.toUtf8() + "</upd_time>"
+                     + items(QStringLiteral("Offers"), Orders) + "</r>";
+    } else if (action == QLatin1String("offer_get_info_in")) {
+        reply.Body = OrderInfo.value(guid);
+    } else if (action == QLatin1String("offer_set_info")) {
+        if (!KeepListing)
+            Orders.removeAll(guid);
+        reply.Body = "<r><result>ok</result></r>";
+    } else if (action == QLatin1String("barcode_get_list")) {
+        reply.Body = "<r><result>ok</result>" + items(QStringLiteral("Barcodes"), Barcodes) + "</r>";
+        Barcodes.clear();
+    } else if (action == QLatin1String("barcode_get_info_in")) {
+        reply.Body = BarcodeInfo.value(guid);
+    } else if (action == QLatin1String("barcode_set_info")) {
+        reply.Body = "<r><result>ok</result></r>";
+    } else if (action == QLatin1String("get_base_full")) {
+        reply.Body = BaseAnswer;
+    }
+    return reply;
+}
+
+QByteArray OrderInfoAnswer(const QString &BaseMarker, const QString &UsersID, TECXMLParser &Order,
+                           const QString &Region)
+{
+    return "<r><base_upd_time>" + BaseMarker.toUtf8() + "</base_upd_time><users_id>" + UsersID.toUtf8()
+           + "</users_id><Region_Name>" + XMLEscape(Region).toUtf8() + "</Region_Name><data_in>"
+           + EncodeDocumentPayload(Order).toUtf8() + "</data_in></r>";
+}
+
+QByteArray PayloadAnswer(const QString &Name, const QString &Encoded)
+{
+    return "<r><" + Name.toUtf8() + ">" + Encoded.toUtf8() + "</" + Name.toUtf8() + "></r>";
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/loopback_servers.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <memory>
+
+class TECXMLParser;
+
+// The text fields of a recorded form by name.
+QMap<QString, QString> FormFields(const HttpRequest &Request);
+
+// An order server on loopback that keeps listing its orders until their
+// results come, and answers the other actions from what the test set.
+// Every request is noted in the shared journal as slot + ":" + action.
+class FakeOrderServer {
+public:
+    FakeOrderServer(int Slot, QStringList &Journal);
+    QString Host() const { return FServer->Address(); }
+    QList<HttpRequest> Requests(const QString &Action) const;
+
+    QStringList Orders;
+    QStringList Barcodes;
+    int ListStatus = 200;
+    QString UpdTime;
+    QMap<QString, QByteArray> OrderInfo;   // offer_get_info_in answers by GUID
+    QMap<QString, QByteArray> BarcodeInfo; // barcode_get_info_in answers by GUID
+    QByteArray BaseAnswer;                 // get_base_full
+    // When set, an order is listed again after its result came.
+    bool KeepListing = false;
+
+private:
+    LoopbackHttpServer::Reply Answer(const HttpRequest &Request);
+
+    int FSlot;
+    QStringList &FJournal;
+    std::unique_ptr<LoopbackHttpServer> FServer;
+};
+
+// An answer of offer_get_info_in carrying the order document.
+QByteArray OrderInfoAnswer(const QString &BaseMarker, const QString &UsersID, TECXMLParser &Order,
+                           const QString &Region = QString());
+// An answer with the payload item Name.
+QByteArray PayloadAnswer(const QString &Name, const QString &Encoded);

@@ -1,0 +1,210 @@
+#include "server/order_server_protocol.h"
+
+#include "common/test_support.h"
+
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+
+#include <QRandomGenerator>
+#include <QStringDecoder>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A form as its fields go on the wire, one a line.
+QString FormText(const OrderServerForm &Form)
+{
+    QString text;
+    for (const OrderServerField &field : Form)
+        text += field.Name + (field.Binary ? QStringLiteral(" [binary]") : QString()) + QStringLiteral(": ")
+                + field.Value + QLatin1Char('\n');
+    return text;
+}
+
+QString Golden(const QString &Name)
+{
+    return QString::fromUtf8(ReadFixture(QStringLiteral("server/") + Name));
+}
+
+OrderServerLogin SampleLogin()
+{
+    return {QStringLiteral("dealer7"), QStringLiteral("p\"ss word"), QStringLiteral("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}"),
+            1, 40213, 12};
+}
+
+// A small result: one construction with quotes and line breaks in its texts.
+void FillResult(TXMLItem &Root)
+{
+    TXMLItem offer;
+    offer.NamedItem(QStringLiteral("PT"))->SetText(QStringLiteral("1250"));
+    offer.NamedItem(QStringLiteral("Name"))->SetText(QStringLiteral("Окно \"Классик\"\r\nдва створа"));
+    TXMLItem model;
+    model.NamedItem(QStringLiteral("Width"))->SetText(QStringLiteral("1300"));
+    AddConstructionResult(*Root.NamedItem(QStringLiteral("Constructions")), offer, model, QStringLiteral("1"));
+    Root.NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("NUM"))->SetText(QStringLiteral("42"));
+}
+
+TEST(OrderServerProtocol, LoginFieldsComeFirstInTheirOrder)
+{
+    EXPECT_EQ(FormText(OrderServerRequest(SampleLogin())), Golden(QStringLiteral("login_fields.txt")));
+    // The catalogue time request has no action; every other one names it after the login.
+    const OrderServerForm list = OrderServerRequest(SampleLogin(), OrderServerAction::OfferGetList);
+    ASSERT_EQ(list.size(), 7);
+    EXPECT_EQ(list.last(), (OrderServerField{QStringLiteral("action"), QStringLiteral("offer_get_list")}));
+}
+
+TEST(OrderServerProtocol, OfferSetInfoFormFieldByField)
+{
+    OrderServerForm form = OrderServerRequest(SampleLogin(), OrderServerAction::OfferSetInfo);
+    form.append({QStringLiteral("guid"), QStringLiteral("{A1}")});
+    form.append(PayloadField(QStringLiteral("data_out_pdf"), QString()));
+    TECXMLParser result;
+    FillResult(*result.Root());
+    form.append(PayloadField(QStringLiteral("data_out"), EncodeDocumentPayload(result)));
+    EXPECT_EQ(FormText(form), Golden(QStringLiteral("offer_set_info_form.txt")));
+}
+
+TEST(OrderServerProtocol, PayloadsComeBackAsTheyWent)
+{
+    TECXMLParser document;
+    FillResult(*document.Root());
+    const QString encoded = EncodeDocumentPayload(document);
+    for (const QChar c : encoded)
+        ASSERT_TRUE(c.isLetterOrNumber() || c == u'+' || c == u'/' || c == u'=') << "not a Base64 character";
+    TECXMLParser back;
+    DecodeDocumentPayload(encoded, back);
+    EXPECT_EQ(back.Root()->GetAsString(), document.Root()->GetAsString());
+    EXPECT_EQ(back.Root()->SubItems(0)->SubItems(0)->NamedItem(QStringLiteral("OFFERXML"))->NamedItem(QStringLiteral("Name"))->Text(),
+              QStringLiteral("Окно \"Классик\"\r\nдва створа"));
+
+    const QByteArray pdf = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << /Type /Catalog >> endobj\n%%EOF\n";
+    QByteArray database(300000, Qt::Uninitialized);
+    QRandomGenerator random(7);
+    for (char &byte : database)
+        byte = char(random.bounded(4)); // compressible, as a database file is
+    for (const QByteArray &bytes : {pdf, database, QByteArray()})
+        EXPECT_EQ(DecodeBytesPayload(EncodeBytesPayload(bytes), MaxCatalogueBytes), bytes);
+}
+
+TEST(OrderServerProtocol, DecodingTakesEscapedLineBrokenText)
+{
+    const QByteArray block = CompressBytes("<R><A>1</A></R>");
+    QString base64 = QString::fromLatin1(block.toBase64());
+    base64.insert(8, QStringLiteral("&#13;&#10;"));
+    EXPECT_EQ(DecodePayload(base64), block);
+    // The escaping step writes entities for quotes and line breaks, and the
+    // decoder reads them back.
+    EXPECT_EQ(EncodePayload("\"\r\n'"), QString::fromLatin1(QByteArray("\"\r\n'").toBase64()));
+}
+
+TEST(OrderServerProtocol, BadPayloadsRaiseClearErrors)
+{
+    EXPECT_THROW(DecodePayload(QStringLiteral("not*base64")), EConvertError);
+    EXPECT_THROW(DecodePayload(QStringLiteral("Окно")), EConvertError);
+    EXPECT_THROW(DecodeBytesPayload(QString::fromLatin1(QByteArray("no zlib here").toBase64()), MaxCatalogueBytes),
+                 EDecompressionError);
+    TECXMLParser document;
+    EXPECT_THROW(DecodeDocumentPayload(QString::fromLatin1(QByteArray("no zlib").toBase64()), document),
+                 EDecompressionError);
+    // A small block that inflates past the limit is refused, not inflated.
+    const QString bomb = EncodePayload(DeflatedRepeat({}, QByteArray(4096, 'A'), 4096, {}));
+    EXPECT_THROW(DecodeBytesPayload(bomb, 1 << 20), EDecompressionError);
+    EXPECT_EQ(DecodeBytesPayload(bomb, 16 << 20).size(), 16 << 20);
+}
+
+TEST(OrderServerProtocol, ResultDocumentInTheAnsiCodePage)
+{
+    TECXMLParser document;
+    FillResult(*document.Root());
+    const QByteArray ansi = DecompressBytes(CompressedDocument(document, false));
+    EXPECT_FALSE(ansi.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(ansi.contains("encoding=\"windows-1251\""));
+    QStringDecoder decoder("windows-1251");
+    EXPECT_TRUE(QString(decoder.decode(ansi)).contains(QStringLiteral("Окно")));
+    TECXMLParser back;
+    ParseAnswer(back, ansi);
+    EXPECT_EQ(back.Root()->GetAsString(), document.Root()->GetAsString());
+}
+
+TEST(OrderServerProtocol, ResultsAndLanguages)
+{
+    EXPECT_TRUE(IsOkResult(QStringLiteral("OK")));
+    EXPECT_TRUE(IsOkResult(QStringLiteral("ok")));
+    EXPECT_FALSE(IsOkResult(QString()));
+    EXPECT_FALSE(IsOkResult(QStringLiteral("ok ")));
+    struct Case {
+        const char *Lang;
+        const char *Code;
+        const char *Dictionary;
+    };
+    for (const Case &c : {Case{"DE", "de", "LNG_AAN"}, Case{"de", "de", "LNG_AAN"}, Case{"", "ru", "LNG"},
+                          Case{"en", "ru", "LNG"}}) {
+        const OrderLanguage language = LanguageOfOrder(QString::fromLatin1(c.Lang));
+        EXPECT_EQ(language.Code, QLatin1String(c.Code)) << c.Lang;
+        EXPECT_EQ(language.Dictionary, QLatin1String(c.Dictionary)) << c.Lang;
+    }
+}
+
+TEST(OrderServerProtocol, OrderRequestItems)
+{
+    TXMLItem root;
+    root.NamedItem(QStringLiteral("PDF"))->SetAsBoolean(true);
+    root.NamedItem(QStringLiteral("PDF"))->NamedItem(QStringLiteral("Fonts"))->SetAsBoolean(true);
+    root.NamedItem(QStringLiteral("UTF8"))->SetText(QStringLiteral("1"));
+    root.NamedItem(QStringLiteral("LANG"))->SetText(QStringLiteral("DE"));
+    const OrderRequestOptions options = ReadOrderRequestOptions(root);
+    EXPECT_TRUE(options.Pdf && options.PdfFonts && options.Utf8);
+    EXPECT_EQ(options.Lang, QStringLiteral("DE"));
+    TXMLItem bare;
+    const OrderRequestOptions none = ReadOrderRequestOptions(bare);
+    EXPECT_FALSE(none.Pdf || none.PdfFonts || none.Utf8);
+}
+
+TEST(OrderServerProtocol, FailureAndStatusDocuments)
+{
+    TECXMLParser failure;
+    failure.Root()->NamedItem(QStringLiteral("Leftover"))->SetText(QStringLiteral("x"));
+    BuildOrderFailureDocument(*failure.Root(), QStringLiteral("Нет профиля <70>"));
+    EXPECT_EQ(failure.Root()->GetAsString(), Golden(QStringLiteral("failure_document.xml")));
+    EXPECT_EQ(StatusAnswer({true, false, 17, 4242}), Golden(QStringLiteral("status_answer.txt")));
+    EXPECT_TRUE(IsStatusRequest("STATUS"));
+    EXPECT_TRUE(IsStatusRequest("status"));
+    EXPECT_FALSE(IsStatusRequest("status "));
+}
+
+TEST(OrderServerProtocol, BarcodeAnswerKeepsTheRequest)
+{
+    TXMLItem root;
+    root.NamedItem(QStringLiteral("User"))->SetText(QStringLiteral("Петров"));
+    root.NamedItem(QStringLiteral("Barcode"))->SetText(QStringLiteral("0012345"));
+    root.NamedItem(QStringLiteral("Station"))->SetText(QStringLiteral("3"));
+    const BarcodeRequest request = ReadBarcodeRequest(root);
+    EXPECT_EQ(request.User, QStringLiteral("Петров"));
+    EXPECT_EQ(request.Barcode, QStringLiteral("0012345"));
+    SetBarcodeAnswer(root, 2, QStringLiteral("Login fail"));
+    EXPECT_EQ(root.NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("2"));
+    EXPECT_EQ(root.NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Login fail"));
+    EXPECT_EQ(root.NamedItem(QStringLiteral("Station"))->Text(), QStringLiteral("3"));
+}
+
+TEST(OrderServerProtocol, UsersIdMustBeADecimalInteger)
+{
+    EXPECT_EQ(CatalogueCopyFileName(QStringLiteral("/data/"), 1, QStringLiteral("305")),
+              QStringLiteral("/data/BRGlobal.1.305.fdb"));
+    for (const char *bad : {"", "../../etc/x", "3/4", "12 ", "1e3", "0x10", "1234567890123456789"})
+        EXPECT_THROW(CatalogueCopyFileName(QStringLiteral("/data/"), 0, QString::fromLatin1(bad)), EConvertError) << bad;
+}
+
+TEST(OrderServerProtocol, AnswersMustBeXml)
+{
+    TECXMLParser answer;
+    ParseAnswer(answer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><result>ok</result><x>Окно</x></r>");
+    EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("x"))->Text(), QStringLiteral("Окно"));
+    for (const QByteArray &body : {QByteArray(), QByteArray("Internal Server Error"), QByteArray("  ok")})
+        EXPECT_THROW(ParseAnswer(answer, body), EConvertError) << body.constData();
+}
+
+} // namespace

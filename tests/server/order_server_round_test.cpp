@@ -1,0 +1,393 @@
+#include "fake_order_server_session.h"
+#include "fake_order_servers.h"
+
+#include "server/barcode_station.h"
+#include "server/order_server_worker.h"
+#include "server/port_mapping.h"
+
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
+#include "foundation/xml/xml_item.h"
+#include "server/order_server_protocol.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ports the system reports free at this moment.
+OrderServerPorts FreePorts()
+{
+    QUdpSocket sockets[4];
+    for (QUdpSocket &socket : sockets)
+        socket.bind(QHostAddress::LocalHost, 0);
+    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
+}
+
+void WriteFile(const QString &Name, const QByteArray &Content)
+{
+    QFile file(Name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Content);
+}
+
+class StationStub final : public BarcodeStation {
+public:
+    explicit StationStub(QStringList &Scans)
+        : FScans(Scans)
+    {
+    }
+    void Scan(const QString &Barcode) override { FScans << Barcode; }
+    int ItemType() const override { return FScans.last() == QLatin1String("0042") ? 3 : 0; }
+    QString OrderCaption() const override { return QStringLiteral("Заказ 15, изделие 2"); }
+
+private:
+    QStringList &FScans;
+};
+
+class OrderServerRound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.isValid());
+        WriteFile(Session.MainCatalogueFile(), "marker:" + MainMarker.toUtf8());
+        Servers[0]->UpdTime = Servers[1]->UpdTime = MainMarker;
+        OrderServerWorkerSetup setup;
+        setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
+        setup.Ports = FreePorts();
+        setup.SUser = QStringLiteral("dealer7");
+        setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
+        Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
+        Worker->FormCreate();
+        BarcodeStationFactory() = [this] {
+            ++StationsMade;
+            return std::make_unique<StationStub>(Scans);
+        };
+    }
+    void TearDown() override { BarcodeStationFactory() = nullptr; }
+
+    // An order request document as an order server sends it.
+    void AddOrder(int Slot, const QString &Guid, const QString &BaseMarker, const QString &UsersID = QStringLiteral("5"),
+                  bool Pdf = false, const QString &Region = QString(), const QString &Lang = QString())
+    {
+        TECXMLParser order;
+        order.Root()->SetName(QStringLiteral("Offer"));
+        order.Root()->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(Pdf);
+        order.Root()->NamedItem(QStringLiteral("UTF8"))->SetAsBoolean(true);
+        order.Root()->NamedItem(QStringLiteral("Num"))->SetText(Guid);
+        if (!Lang.isEmpty())
+            order.Root()->NamedItem(QStringLiteral("LANG"))->SetText(Lang);
+        Servers[Slot]->Orders << Guid;
+        Servers[Slot]->OrderInfo.insert(Guid, OrderInfoAnswer(BaseMarker, UsersID, order, Region));
+    }
+
+    static TECXMLParser &Decoded(const QString &Payload, TECXMLParser &Into)
+    {
+        DecodeDocumentPayload(Payload, Into);
+        return Into;
+    }
+
+    bool Logged(const QString &Text) const
+    {
+        for (const QString &line : Worker->LogLines()) {
+            if (line.endsWith(QStringLiteral(": ") + Text))
+                return true;
+        }
+        return false;
+    }
+
+    QTemporaryDir Folder;
+    FakeOrderServerSession Session{Folder.path() + QLatin1Char('/')};
+    QStringList Journal;
+    std::unique_ptr<FakeOrderServer> Servers[2]{std::make_unique<FakeOrderServer>(0, Journal),
+                                                std::make_unique<FakeOrderServer>(1, Journal)};
+    const QString MainMarker = QStringLiteral("2026-12-01 10:00");
+    QTimer TimerR;
+    std::unique_ptr<OrderServerWorker> Worker;
+    QStringList Scans;
+    int StationsMade = 0;
+};
+
+TEST_F(OrderServerRound, OneOrderIsLoadedAndItsResultPostedToBothServers)
+{
+    AddOrder(0, QStringLiteral("{G1}"), MainMarker);
+    Worker->TimerRTimer();
+
+    ASSERT_EQ(Session.LoadedOrders.size(), 1);
+    TECXMLParser loaded;
+    loaded.LoadFromBytes(Session.LoadedOrders.first());
+    EXPECT_EQ(loaded.Root()->NamedItem(QStringLiteral("Num"))->Text(), QStringLiteral("{G1}"));
+    EXPECT_EQ(Session.Languages, QStringList{QStringLiteral("LNG")});
+    EXPECT_TRUE(Session.UpdatedCopies.isEmpty()) << "the main catalogue serves an order of its marker";
+
+    // Slot 0 first, whichever server the order came from.
+    const QStringList posts = Journal.filter(QStringLiteral("offer_set_info"));
+    EXPECT_EQ(posts, (QStringList{QStringLiteral("0:offer_set_info"), QStringLiteral("1:offer_set_info")}));
+    for (const auto &server : Servers) {
+        const QList<HttpRequest> results = server->Requests(QStringLiteral("offer_set_info"));
+        ASSERT_EQ(results.size(), 1);
+        const QList<FormPart> parts = results.first().Parts();
+        QStringList names;
+        for (const FormPart &part : parts)
+            names << QString::fromUtf8(part.Name());
+        EXPECT_EQ(names, (QStringList{"user", "psw", "device_id", "request_type", "callback_port", "client_id",
+                                      "action", "guid", "data_out_pdf", "data_out"}));
+        EXPECT_EQ(parts.at(8).Body, QByteArray()) << "no PDF was asked";
+        EXPECT_EQ(parts.at(8).Headers.value("content-transfer-encoding"), "binary");
+        const QMap<QString, QString> fields = FormFields(results.first());
+        EXPECT_EQ(fields.value("psw"), QStringLiteral("secret"));
+        EXPECT_EQ(fields.value("callback_port"), QStringLiteral("0"));
+        EXPECT_EQ(fields.value("request_type"), QStringLiteral("1"));
+        EXPECT_EQ(fields.value("client_id"), QStringLiteral("12"));
+        EXPECT_EQ(results.first().Headers.value("user-agent"), "Brelmox");
+        TECXMLParser result;
+        TXMLItem *constructions = Decoded(fields.value("data_out"), result).Root()->NamedItem("Constructions");
+        ASSERT_EQ(constructions->SubItemCount(), 2);
+        EXPECT_EQ(constructions->SubItems(1)->NamedItem("OFFERXML")->NamedItem("PT")->Text(), QStringLiteral("2000"));
+        EXPECT_EQ(constructions->SubItems(1)->NamedItem("RPOS")->Text(), QStringLiteral("2"));
+        EXPECT_EQ(result.Root()->NamedItem("OfferFields")->NamedItem("NUM")->Text(), QStringLiteral("42"));
+    }
+    EXPECT_EQ(Worker->RQ(), 1);
+    EXPECT_EQ(Session.ClearRuns, 1);
+    EXPECT_TRUE(Worker->SlotActive(0));
+    // The list is asked again after the order, then the barcodes come; an
+    // order taken up makes a second pass over both servers.
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_list")).size(), 3);
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 2);
+    EXPECT_EQ(Servers[1]->Requests(QStringLiteral("offer_get_list")).size(), 2);
+    EXPECT_EQ(TimerR.interval(), 60000);
+    EXPECT_TRUE(TimerR.isActive());
+}
+
+TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
+{
+    Session.Pdf = "%PDF-1.4 offer";
+    Session.FailingModel = QStringLiteral("Нет профиля");
+    AddOrder(1, QStringLiteral("{G2}"), MainMarker, QStringLiteral("5"), true);
+    Worker->TimerRTimer();
+
+    const QMap<QString, QString> fields = FormFields(Servers[0]->Requests(QStringLiteral("offer_set_info")).value(0));
+    EXPECT_EQ(DecodeBytesPayload(fields.value("data_out_pdf"), 1 << 20), Session.Pdf);
+    TECXMLParser result;
+    TXMLItem *second = Decoded(fields.value("data_out"), result).Root()->NamedItem("Constructions")->SubItems(1);
+    EXPECT_EQ(second->NamedItem("MODELXML")->NamedItem("Error")->Text(), QStringLiteral("Нет профиля"));
+    EXPECT_EQ(second->NamedItem("OFFERXML")->NamedItem("PT")->Text(), QStringLiteral("2000"));
+
+    // A PDF asked of a report without pages is an error of the log; the
+    // field then carries an empty stream and the result still goes.
+    Session.Pdf.clear();
+    AddOrder(1, QStringLiteral("{G3}"), MainMarker, QStringLiteral("5"), true);
+    Worker->TimerRTimer();
+    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral(": Ошибка: ")).filter(QStringLiteral("Отчёт не содержит страниц")).size() == 1);
+    const QMap<QString, QString> empty = FormFields(Servers[1]->Requests(QStringLiteral("offer_set_info")).value(1));
+    EXPECT_EQ(DecodePayload(empty.value("data_out_pdf")), CompressBytes(QByteArray()));
+    EXPECT_EQ(Worker->RQ(), 2);
+}
+
+TEST_F(OrderServerRound, FailingOrdersPostTheFailureDocument)
+{
+    // users_id names a file: anything but a number fails the order.
+    AddOrder(0, QStringLiteral("{BAD}"), QStringLiteral("other marker"), QStringLiteral("../../x"));
+    Servers[0]->OrderInfo.insert(QStringLiteral("{NOXML}"), "Fatal error in index.php");
+    Servers[0]->Orders << QStringLiteral("{NOXML}");
+    Worker->TimerRTimer();
+
+    const QList<HttpRequest> failures = Servers[1]->Requests(QStringLiteral("offer_set_info"));
+    ASSERT_EQ(failures.size(), 2);
+    for (const HttpRequest &failure : failures) {
+        const QMap<QString, QString> fields = FormFields(failure);
+        EXPECT_FALSE(fields.contains("data_out_pdf"));
+        TECXMLParser document;
+        TXMLItem *only = Decoded(fields.value("data_out"), document).Root()->NamedItem("Constructions");
+        ASSERT_EQ(only->SubItemCount(), 1);
+        EXPECT_EQ(only->SubItems(0)->NamedItem("OFFERXML")->NamedItem("PT")->Text(), QStringLiteral("-1"));
+        EXPECT_FALSE(only->SubItems(0)->NamedItem("MODELXML")->NamedItem("Error")->Text().isEmpty());
+    }
+    EXPECT_EQ(FormFields(failures.at(0)).value("guid"), QStringLiteral("{BAD}"));
+    EXPECT_EQ(FormFields(failures.at(1)).value("guid"), QStringLiteral("{NOXML}"));
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
+    EXPECT_EQ(Worker->RQ(), 0);
+    EXPECT_TRUE(QDir(Folder.path()).entryList({QStringLiteral("*.fdb*")}, QDir::Files)
+                == QStringList{QStringLiteral("BRGLOBAL.FDB")})
+        << "nothing was written outside or beside";
+    EXPECT_TRUE(Logged(QStringLiteral("Отправка ошибки")));
+}
+
+TEST_F(OrderServerRound, AListThatIsNot200EndsTheOrdersButNotTheBarcodes)
+{
+    AddOrder(0, QStringLiteral("{G1}"), MainMarker);
+    Servers[0]->ListStatus = 500;
+    Worker->TimerRTimer();
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
+    EXPECT_FALSE(Worker->SlotActive(0));
+    EXPECT_TRUE(Worker->SlotActive(1));
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 1);
+    EXPECT_EQ(Session.ClearRuns, 0) << "a round without orders cleans nothing";
+}
+
+TEST_F(OrderServerRound, AnUnreachableServerIsLoggedAndTheOtherServed)
+{
+    const QString gone = Servers[1]->Host();
+    Servers[1].reset();
+    AddOrder(0, QStringLiteral("{U1}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_set_info")).size(), 1);
+    EXPECT_EQ(Worker->RQ(), 1);
+    int errors = 0;
+    bool resultError = false;
+    for (const QString &line : Worker->LogLines()) {
+        errors += line.contains(QStringLiteral(": Ошибка: ")) ? 1 : 0;
+        resultError = resultError || (line.contains(gone + QStringLiteral(": ")) && !line.endsWith(QStringLiteral(": ok")));
+    }
+    EXPECT_EQ(errors, 2) << "the list of each pass over the unreachable server";
+    EXPECT_TRUE(resultError) << "the result post names the server and its error";
+    EXPECT_TRUE(TimerR.isActive());
+}
+
+TEST_F(OrderServerRound, ACatalogueCopyIsDownloadedOncePerProcess)
+{
+    const QString remote = QStringLiteral("remote-") + QString::number(QCoreApplication::applicationPid());
+    Servers[0]->BaseAnswer = PayloadAnswer(QStringLiteral("data"), EncodeBytesPayload("marker:" + remote.toUtf8()));
+    AddOrder(0, QStringLiteral("{C1}"), remote, QStringLiteral("77"));
+    Worker->TimerRTimer();
+    AddOrder(0, QStringLiteral("{C2}"), remote, QStringLiteral("77"));
+    Worker->TimerRTimer();
+
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("get_base_full")).size(), 1);
+    EXPECT_EQ(FormFields(Servers[0]->Requests(QStringLiteral("get_base_full")).value(0)).value("guid"), remote);
+    const QString copy = Session.DatabaseFolder() + QStringLiteral("BRGlobal.0.77.fdb");
+    EXPECT_EQ(Session.UpdatedCopies, QStringList{copy});
+    EXPECT_EQ(Session.CatalogueMarker(copy), remote);
+    EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".part")));
+    EXPECT_EQ(Session.LoadedOrders.size(), 2);
+}
+
+TEST_F(OrderServerRound, ABrokenDownloadKeepsTheOldCopy)
+{
+    const QString copy = Session.DatabaseFolder() + QStringLiteral("BRGlobal.1.9.fdb");
+    WriteFile(copy, "marker:old");
+    struct Case {
+        const char *What;
+        QByteArray Answer;
+    };
+    const QString marker = QStringLiteral("broken-") + QString::number(QCoreApplication::applicationPid());
+    for (const Case &c : {Case{"no XML", "Service Unavailable"},
+                          Case{"no Base64", PayloadAnswer(QStringLiteral("data"), QStringLiteral("%%%"))},
+                          Case{"no zlib", PayloadAnswer(QStringLiteral("data"), QString::fromLatin1(QByteArray("plain").toBase64()))},
+                          Case{"no database", PayloadAnswer(QStringLiteral("data"), EncodeBytesPayload("garbage"))}}) {
+        Servers[1]->BaseAnswer = c.Answer;
+        AddOrder(1, QStringLiteral("{D}"), marker, QStringLiteral("9"));
+        Worker->TimerRTimer();
+        EXPECT_EQ(Session.CatalogueMarker(copy), QStringLiteral("old")) << c.What;
+        EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".part"))) << c.What;
+        EXPECT_TRUE(Session.LoadedOrders.isEmpty()) << c.What;
+        EXPECT_EQ(FormFields(Servers[0]->Requests(QStringLiteral("offer_set_info")).last()).value("guid"), "{D}");
+    }
+}
+
+TEST_F(OrderServerRound, AnUnknownRegionCalculatesWithOverrideMinusOne)
+{
+    Session.Regions.insert(QStringLiteral("МОСКВА"), 3);
+    AddOrder(0, QStringLiteral("{R1}"), MainMarker, QStringLiteral("5"), false, QStringLiteral("москва"));
+    AddOrder(0, QStringLiteral("{R2}"), MainMarker, QStringLiteral("5"), false, QStringLiteral("Атлантида"));
+    AddOrder(0, QStringLiteral("{R3}"), MainMarker, QStringLiteral("5"), false, QString());
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.RegionsAtLoad, (QList<int>{3, -1, 0}));
+    EXPECT_EQ(Session.RegionOverride, 0) << "set back after the load";
+}
+
+TEST_F(OrderServerRound, EachOrderLoadsTheDictionaryOfItsLanguage)
+{
+    AddOrder(0, QStringLiteral("{L1}"), MainMarker, QStringLiteral("5"), false, QString(), QStringLiteral("DE"));
+    AddOrder(0, QStringLiteral("{L2}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.Languages, (QStringList{QStringLiteral("LNG_AAN"), QStringLiteral("LNG")}));
+}
+
+TEST_F(OrderServerRound, AServerThatKeepsListingAnOrderKeepsTheWorkerOnIt)
+{
+    AddOrder(0, QStringLiteral("{K}"), MainMarker);
+    Servers[0]->KeepListing = true;
+    // The server lets the order go after three results.
+    int results = 0;
+    QObject guard;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &guard, [&] {
+        results = int(Servers[0]->Requests(QStringLiteral("offer_set_info")).size());
+        if (results >= 3)
+            Servers[0]->Orders.clear();
+    });
+    watch.start(0);
+    Worker->TimerRTimer();
+    EXPECT_GE(Session.LoadedOrders.size(), 3);
+    EXPECT_EQ(Worker->RQ(), Session.LoadedOrders.size());
+}
+
+TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)
+{
+    Worker->TimerRTimer();
+    ASSERT_TRUE(TimerR.isActive());
+    const qsizetype before = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
+    QUdpSocket server;
+    QElapsedTimer clock;
+    clock.start();
+    server.writeDatagram("1", QHostAddress::LocalHost, Worker->CallbackPorts().value(1));
+    while (Servers[0]->Requests(QStringLiteral("offer_get_list")).size() == before && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(TimerR.interval(), 60000);
+    bool logged = false;
+    for (const QString &line : Worker->LogLines())
+        logged = logged || line.contains(QStringLiteral("CallBack from 127.0.0.1:"));
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(OrderServerRound, BarcodeRequests)
+{
+    const auto request = [](const QString &User, const QString &Code) {
+        TECXMLParser document;
+        document.Root()->NamedItem(QStringLiteral("User"))->SetText(User);
+        document.Root()->NamedItem(QStringLiteral("Barcode"))->SetText(Code);
+        document.Root()->NamedItem(QStringLiteral("Shift"))->SetText(QStringLiteral("2"));
+        return PayloadAnswer(QStringLiteral("data_in"), EncodeDocumentPayload(document));
+    };
+    Session.Users.insert(QStringLiteral("ПЕТРОВ"), QStringLiteral("Петров"));
+    Servers[0]->Barcodes = QStringList{"{B1}", "{B2}", "{B3}", "{B4}"};
+    Servers[0]->BarcodeInfo.insert("{B1}", request(QStringLiteral("Сидоров"), QStringLiteral("0042")));
+    Servers[0]->BarcodeInfo.insert("{B2}", request(QStringLiteral("петров"), QStringLiteral("0042")));
+    Servers[0]->BarcodeInfo.insert("{B3}", request(QStringLiteral("Петров"), QStringLiteral("9999")));
+    Servers[0]->BarcodeInfo.insert("{B4}", "not xml");
+    Worker->TimerRTimer();
+
+    const QList<HttpRequest> answers = Servers[0]->Requests(QStringLiteral("barcode_set_info"));
+    ASSERT_EQ(answers.size(), 3) << "the broken request is logged and the others still go";
+    struct Expected {
+        const char *Status;
+        QString Info;
+    };
+    const Expected expected[] = {{"2", QStringLiteral("Login fail")},
+                                 {"1", QStringLiteral("Заказ 15, изделие 2")},
+                                 {"2", QStringLiteral("Unknown code")}};
+    for (int i = 0; i < 3; ++i) {
+        TECXMLParser document;
+        Decoded(FormFields(answers.at(i)).value("data_out"), document);
+        EXPECT_EQ(document.Root()->NamedItem("status")->Text(), QLatin1String(expected[i].Status)) << i;
+        EXPECT_EQ(document.Root()->NamedItem("info")->Text(), expected[i].Info) << i;
+        EXPECT_EQ(document.Root()->NamedItem("Shift")->Text(), QStringLiteral("2")) << i;
+    }
+    EXPECT_EQ(StationsMade, 2) << "a failed user check makes no station";
+    EXPECT_EQ(Session.SessionUser, QStringLiteral("1"));
+    EXPECT_EQ(Worker->RQ(), 4);
+    EXPECT_EQ(Session.ClearRuns, 0);
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "fake_order_server_session.h"
+
+#include "server/order_server_worker.h"
+#include "server/port_mapping.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+OrderServerPorts FreePorts()
+{
+    QUdpSocket sockets[4];
+    for (QUdpSocket &socket : sockets)
+        socket.bind(QHostAddress::LocalHost, 0);
+    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
+}
+
+// The datagrams a socket receives within Milliseconds.
+QStringList Receive(QUdpSocket &Socket, int Milliseconds, int Wanted)
+{
+    QStringList texts;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < Milliseconds && texts.size() < Wanted) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (Socket.hasPendingDatagrams())
+            texts << QString::fromUtf8(Socket.receiveDatagram().data());
+    }
+    return texts;
+}
+
+// A gateway that refuses the first mappings it is asked for.
+class GatewayStub final : public PortMapping {
+public:
+    explicit GatewayStub(int Refusals)
+        : FRefusals(Refusals)
+    {
+    }
+    bool AddUdp(int External, int Internal, const QString &, const QString &Description) override
+    {
+        Mappings << QStringLiteral("%1>%2 %3").arg(External).arg(Internal).arg(Description);
+        return --FRefusals < 0;
+    }
+    QStringList Mappings;
+
+private:
+    int FRefusals;
+};
+
+class OrderServerUdp : public ::testing::Test {
+protected:
+    void Start(std::function<std::unique_ptr<PortMapping>()> Gateway = nullptr)
+    {
+        OrderServerWorkerSetup setup;
+        setup.Ports = FreePorts();
+        setup.DiscoverGateway = std::move(Gateway);
+        Ports = setup.Ports;
+        Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
+        Worker->FormCreate();
+    }
+
+    QTemporaryDir Folder;
+    FakeOrderServerSession Session{Folder.path() + QLatin1Char('/')};
+    QTimer TimerR;
+    OrderServerPorts Ports;
+    std::unique_ptr<OrderServerWorker> Worker;
+};
+
+TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
+{
+    Start();
+    EXPECT_TRUE(Session.WarningsOff);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, 0));
+    panel.writeDatagram("STATUS", QHostAddress::LocalHost, Ports.Status);
+    const QStringList answer = Receive(panel, 3000, 1);
+    ASSERT_EQ(answer.size(), 1);
+    EXPECT_TRUE(answer.first().startsWith(QStringLiteral("status: <")));
+    EXPECT_TRUE(answer.first().contains(QStringLiteral("<RQ>0</RQ>")));
+    EXPECT_TRUE(answer.first().contains(QStringLiteral("<PID>%1</PID>").arg(QCoreApplication::applicationPid())));
+
+    // "status " only registers; every log line then comes to both.
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    listener.writeDatagram("status ", QHostAddress::LocalHost, Ports.Status);
+    EXPECT_TRUE(Receive(listener, 300, 1).isEmpty());
+    Worker->Log(QStringLiteral("первая"));
+    Worker->Log(QStringLiteral("вторая"));
+    for (QUdpSocket *client : {&panel, &listener}) {
+        const QStringList lines = Receive(*client, 3000, 2);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Log: ")) && lines.at(0).endsWith(QStringLiteral(": первая")));
+        EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(": вторая")));
+    }
+}
+
+TEST_F(OrderServerUdp, StatusClientsAreBounded)
+{
+    Start();
+    std::vector<std::unique_ptr<QUdpSocket>> clients;
+    for (int i = 0; i < OrderServerWorker::MaxStatusClients + 1; ++i) {
+        clients.push_back(std::make_unique<QUdpSocket>());
+        ASSERT_TRUE(clients.back()->bind(QHostAddress::LocalHost, 0));
+        clients.back()->writeDatagram("hello", QHostAddress::LocalHost, Ports.Status);
+    }
+    // The answer to the last client's request comes after every registration.
+    clients.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
+    ASSERT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
+    Worker->Log(QStringLiteral("всем"));
+    EXPECT_TRUE(Receive(*clients.front(), 300, 1).isEmpty()) << "the oldest client was dropped";
+    EXPECT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
+}
+
+TEST_F(OrderServerUdp, TheStatusChannelListensOnLoopbackOnly)
+{
+    Start();
+    const QString outside = LocalIPAddress();
+    if (outside == QLatin1String("127.0.0.1"))
+        GTEST_SKIP() << "no address but loopback";
+    QUdpSocket asker;
+    ASSERT_TRUE(asker.bind(QHostAddress(outside), 0));
+    asker.writeDatagram("status", QHostAddress(outside), Ports.Status);
+    EXPECT_TRUE(Receive(asker, 300, 1).isEmpty());
+}
+
+TEST_F(OrderServerUdp, CallbackPortMapping)
+{
+    Start();
+    EXPECT_EQ(Worker->UDPCP(), 0) << "no gateway, no mapping";
+    EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
+
+    GatewayStub *gateway = nullptr;
+    Start([&gateway] {
+        auto made = std::make_unique<GatewayStub>(3);
+        gateway = made.get();
+        return made;
+    });
+    ASSERT_NE(gateway, nullptr);
+    ASSERT_EQ(gateway->Mappings.size(), 4);
+    const int local = Worker->CallbackPorts().first();
+    EXPECT_EQ(gateway->Mappings.first(), QStringLiteral("%1>%1 Brelmox Mobile Server CallBack").arg(local));
+    const int external = gateway->Mappings.last().section(QLatin1Char('>'), 0, 0).toInt();
+    EXPECT_EQ(Worker->UDPCP(), external) << "the external port is the one the servers call";
+    EXPECT_EQ(Worker->InitLoginData().CallbackPort, external);
+
+    Start([] { return std::make_unique<GatewayStub>(100); });
+    EXPECT_EQ(Worker->UDPCP(), 0) << "ten refused attempts leave no mapping";
+}
+
+TEST_F(OrderServerUdp, TheLogKeepsAThousandLines)
+{
+    Start();
+    for (int i = 0; i < 1100; ++i)
+        Worker->Log(QString::number(i));
+    EXPECT_EQ(Worker->LogLines().size(), OrderServerWorker::MaxLogLines + 1);
+    EXPECT_TRUE(Worker->LogLines().first().endsWith(QStringLiteral(": 1099")));
+}
+
+} // namespace
