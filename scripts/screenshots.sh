@@ -28,6 +28,8 @@
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png), and the preview of commercial
 # offer 1 of a priced order (offer_preview.png).
+# The production batch window over three orders before and after their
+# preparation into cut jobs (batch_window.png, batch_window_jobs.png).
 # The catalogue editor on its objects page over the calculation fixture's
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder

@@ -2,6 +2,8 @@
 
 #include <QString>
 
-// Copies the remnant stock of a workshop (and of every shared profile) into
-// the stock history as a new entry named Name.
-void SaveStockToHistory(const QString &name, int workshopId, int optProfile);
+// Copies the remnant stock of the workshop (and the offcuts of profiles
+// whose remnants all workshops share) into a new stock history record named
+// Name; the record's ID is the negated reserved ID. Runs on the session's
+// data module, with ostprofiles open.
+void SaveStockToHistory(const QString &Name, int WorkshopID, int OptProfile);

@@ -41,18 +41,9 @@ TDM &Module()
     return *DM;
 }
 
-// Every buffer data set, in the order the optimisation steps list them.
-QList<DataSet *> BufferDataSets()
-{
-    TDM &dm = Module();
-    return {dm.calculation_buffer, dm.calculationU_buffer, dm.CurKompl_Buffer, dm.panes_images_buffer, dm.panesU,
-            dm.spanelsU,           dm.noPanesU,            dm.constructions_arc_buffer, dm.panes, dm.spanels,
-            dm.nopanes};
-}
-
 void EmptyBuffers()
 {
-    for (DataSet *buffer : BufferDataSets())
+    for (DataSet *buffer : SnapshotDataSets())
         if (buffer->Active())
             EmptyClientDataSet(*buffer);
 }
@@ -218,7 +209,7 @@ void ReportCalcBuffer::LoadAllOptCalcBuffer()
     const int steps = StoredOptimisationSteps();
     for (int n = 1; n <= steps; ++n) {
         const QString suffix = u'_' + QString::number(n);
-        for (DataSet *buffer : BufferDataSets()) {
+        for (DataSet *buffer : SnapshotDataSets()) {
             const QString fileName = CacheFileName(buffer->Name() + suffix);
             if (fileName.isEmpty())
                 continue;
@@ -505,4 +496,12 @@ ReportCalcBuffer &ReportCalculation()
 {
     static ReportCalcBuffer buffer(CurrentPositionDocuments());
     return buffer;
+}
+
+QList<DataSet *> SnapshotDataSets()
+{
+    TDM &dm = Module();
+    return {dm.panes,        dm.spanels,           dm.nopanes,          dm.panesU,
+            dm.spanelsU,     dm.noPanesU,          dm.calculationU_buffer, dm.calculation_buffer,
+            dm.CurKompl_Buffer, dm.panes_images_buffer, dm.constructions_arc_buffer};
 }

@@ -4,6 +4,7 @@
 #include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
 
+#include <QList>
 #include <QStringList>
 
 #include <vector>
@@ -95,6 +96,10 @@ QStringList PositionTexts(int PositionID);
 
 // The sash name of an opening code; empty for a code without one.
 QString OpeningName(int Code);
+
+// The buffer data sets that a cut job keeps of its positions, saved when the
+// job closes and read back by the job's reports, in their stored order.
+QList<DataSet *> SnapshotDataSets();
 
 // The report host's calculation buffer of the session.
 ReportCalcBuffer &ReportCalculation();

@@ -48,6 +48,10 @@ struct ReportStartHookSet {
     // drawing image n, and the n-th drawing object; null when there is none.
     std::function<QImage(int Index)> DrawingImage;
     std::function<QImage(int Index)> DrawingObjectImage;
+    // The production batch window: its reports run in the optimisation's
+    // report mode, and the name of the cut job whose reports run.
+    std::function<bool()> OptMode;
+    std::function<QString()> BatchName;
 };
 ReportStartHookSet &ReportStartHooks();
 

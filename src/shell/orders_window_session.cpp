@@ -27,6 +27,7 @@
 #include "pricing/pricing_panel.h"
 #include "production/ui/draft_preview_f.h"
 #include "production/ui/rec_form_f.h"
+#include "production/ui/batch_window_start.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
@@ -87,6 +88,7 @@ void FillHooks()
     };
     hooks.ChooseModel = [] { return mainF && mainF->exec() == QDialog::Accepted; };
     hooks.ShowHelpTopic = ShowHelpTopic;
+    hooks.ShowBatchWindow = ShowBatchWindow;
     // files dropped onto the orders window load as one batch
     hooks.LoadOfferFiles = [](const QStringList &FileNames) {
         try {

@@ -620,6 +620,7 @@ void TViewOffersF::FormCreate()
     SetupStatusCommands();
     SetupNewDocumentCommands();
     SetupListActions();
+    SetupBatchActions();
     SetupRecalcCommands();
     SetupExchangeCommands();
     SetupCopyCommands();

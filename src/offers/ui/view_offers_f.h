@@ -183,6 +183,8 @@ public:
     QAction *FixCurrA = nullptr;
     QAction *OstProfilesA = nullptr;
     QAction *DraftPreviewA = nullptr;
+    QAction *MoveToManA = nullptr;      // the production batch window on the selected orders
+    QAction *OptSelectPartsA = nullptr; // the same for each selected batch, unattended
     QAction *ExportGridToExcelA = nullptr;
     QAction *N10 = nullptr;        // load updates
     QAction *MenuItem14 = nullptr; // catalogue configurator
@@ -386,6 +388,8 @@ public:
     void Ost1DimAExecute();
     void OstProfilesAExecute();
     void DraftPreviewAExecute();
+    void MoveToManAExecute();
+    void OptSelectPartsAExecute();
     void Label15DblClick();
     void Label16DblClick();
 
@@ -515,6 +519,7 @@ private:
     void SetupOrderCommands();
     void SetupNewDocumentCommands();
     void SetupListActions();
+    void SetupBatchActions();
     void SetupRecalcCommands();
     void SetupExchangeCommands();
     OfferExchange WindowExchange();

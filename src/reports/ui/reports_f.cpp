@@ -552,12 +552,14 @@ QString TReportsF::CurrencySign()
 
 bool TReportsF::OptMode()
 {
-    return false;
+    const auto &slot = ReportStartHooks().OptMode;
+    return slot && slot();
 }
 
 QString TReportsF::BatchName()
 {
-    return QString();
+    const auto &slot = ReportStartHooks().BatchName;
+    return slot ? slot() : QString();
 }
 
 void TReportsF::BeginRun()

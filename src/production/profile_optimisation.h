@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+// The optimisation step of the production batch window, called without
+// arguments after the optional stock copy and before the marks, with the
+// window's jobs prepared. The optimiser fills the slot; unset, the step
+// cuts nothing.
+std::function<void()> &ProfileOptimisationHook();

@@ -1,0 +1,43 @@
+// The copy of the remnant stock that the optimisation step keeps.
+
+#include "../data/dm/dm_test_support.h"
+
+#include "data/brsrv.h"
+#include "platform/dataset/data_set.h"
+#include "production/stock_history.h"
+
+namespace {
+
+class StockHistoryTest : public DMTest {};
+
+TEST_F(StockHistoryTest, TheWorkshopsStockAndTheSharedProfilesAreCopied)
+{
+    // goods 51 keeps its remnants per workshop, 52 shares them
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (51, 'P-70', 0)"));
+    Exec(Catalogue, QStringLiteral("insert into goods (id, mat_name, optrwmans) values (52, 'P-60', 1)"));
+    const QString offcut = QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, colorname, sidename, zrem, "
+                                          "nocel, manid) values (?, ?, ?, ?, 'Белый', 'A', ?, ?, ?)");
+    Exec(Orders, offcut, {1, 51, 1200, 2, QStringLiteral("П1-1"), 4, 3});
+    Exec(Orders, offcut, {2, 51, 900, 1, QStringLiteral("П1-1"), 5, 7}); // another workshop's
+    Exec(Orders, offcut, {3, 52, 800, 3, QStringLiteral("П1-2"), 6, 7}); // shared
+    Start();
+    DM = dm.get();
+    BRSRV = module.get();
+    if (!dm->ostprofiles->Active())
+        dm->ostprofiles->Open();
+    SaveStockToHistory(QStringLiteral("П1-4"), 3, -2);
+    DM = nullptr;
+    BRSRV = nullptr;
+
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where id < 0 and pid = 0 and "
+                                               "name = 'П1-4' and manid = 3 and profile = -2"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select list(p_id || ':' || zvalue || ':' || zqty || ':' || zrem || ':' || "
+                                               "celno, ',') from (select * from OstProfilesProfiles where pid = "
+                                               "(select id from OstProfilesHistory) order by p_id)"))
+                  .toString(),
+              QStringLiteral("51:1200:2:П1-1:4,52:800:3:П1-2:6"));
+}
+
+} // namespace
