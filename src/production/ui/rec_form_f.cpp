@@ -56,6 +56,33 @@ DBGrid *Grid(const char *Name, DataSource *Source, QWidget *Parent)
     return grid;
 }
 
+struct GridColumn {
+    const char *Name;
+    const char *Caption;
+};
+
+// Shows only these fields of the grid, in this order, under their captions;
+// the fields keep them, so a reopened data set shows the same.
+void ShowColumns(DBGrid &Grid, std::initializer_list<GridColumn> Columns)
+{
+    DataSet &data = *Grid.GetDataSet();
+    QStringList shown;
+    for (const GridColumn &column : Columns) {
+        Field *field = data.FindField(QLatin1String(column.Name));
+        if (!field)
+            continue;
+        field->SetDisplayLabel(TranslateText(QString::fromUtf8(column.Caption)));
+        Grid.SetColumnCaption(field->FieldName(), field->DisplayLabel());
+        Grid.MoveColumn(field->FieldName(), int(shown.size()));
+        shown << field->FieldName();
+    }
+    for (const auto &field : data.Fields()) {
+        field->SetVisible(shown.contains(field->FieldName()));
+        Grid.SetColumnVisible(field->FieldName(), field->Visible());
+    }
+    Grid.SizeVisibleColumnsToContents();
+}
+
 bool SharedProfile(int ProfileID)
 {
     return DMr && DMr->t_parts->Active() &&
@@ -247,23 +274,24 @@ void TRecFormF::FormCreate()
     stock.SetFilter(QString());
     stock.SetFiltered(false);
     stock.SetIndexFieldNames(QStringLiteral("ID"));
-    const struct {
-        const char *Name;
-        const char *Caption;
-    } columns[] = {{"ID", "№"},           {"MANNAME", "{Цех}"},      {"prof", "{Профиль}"},
-                   {"Profile", "{ПО}"},   {"ColorName", "{Цвет}"},   {"SideName", "{Ламинация}"},
-                   {"ZVALUE", "{Длина}"}, {"ZQTY", "{К-во}"},        {"NoCel", "{Ячейка}"},
-                   {"ZREM", "{Примечание}"}};
-    int position = 0;
-    for (const auto &column : columns) {
-        const QString name = QLatin1String(column.Name);
-        if (VDBGrid1->ColumnPosition(name) < 0)
-            continue;
-        VDBGrid1->MoveColumn(name, position++);
-        VDBGrid1->SetColumnCaption(name, TranslateText(QString::fromUtf8(column.Caption)));
-    }
-    for (const char *hidden : {"PID", "MANID", "OptRWMans"})
-        VDBGrid1->SetColumnVisible(QLatin1String(hidden), false);
+    ShowColumns(*VDBGrid1, {{"ID", "№"},
+                            {"MANNAME", "{Цех}"},
+                            {"prof", "{Профиль}"},
+                            {"Profile", "{ПО}"},
+                            {"ColorName", "{Цвет}"},
+                            {"SideName", "{Ламинация}"},
+                            {"ZVALUE", "{Длина}"},
+                            {"ZQTY", "{К-во}"},
+                            {"NoCel", "{Ячейка}"},
+                            {"ZREM", "{Примечание}"}});
+    ShowColumns(*VDBGrid2, {{"NAME", "{Наименование}"}, {"ZDATE", "{Дата сохранения}"}, {"ZREM", "{Примечание}"}});
+    ShowColumns(*VDBGrid3, {{"P_ID", "{Профиль}"},
+                            {"ColorName", "{Цвет}"},
+                            {"SideName", "{Ламинация}"},
+                            {"ZVALUE", "{Длина}"},
+                            {"ZQTY", "{К-во}"},
+                            {"CelNO", "{Ячейка}"},
+                            {"ZREM", "{Примечание}"}});
     MansComboBoxCloseUp();
     ShowProfileName();
 }
