@@ -34,6 +34,9 @@
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder
 # (constr_conf_expr.png).
+# The remnant stock window on its stock and history pages (rec_form.png,
+# rec_form_history.png) and the barcode station with a scanned position and
+# its drawing report (draft_preview.png).
 # With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
 # windows show in it, chosen as the login chooses it for a new user (the
 # system's language), into build/screenshots/<language>.
@@ -73,5 +76,5 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
-  "$BUILD_DIR/tests/production/test_production" --gtest_filter='BatchScreenshots.*'
+  "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots.*'
 echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

@@ -126,6 +126,8 @@ struct ViewOffersHooks {
     std::function<QStringList *()> ReportProfileSystems;
     // The remnant stock window, shown modally.
     std::function<void()> ShowRemnantStock;
+    // The barcode station, opened as a window of its own.
+    std::function<void()> ShowBarcodeStation;
     // The production batch window on the selected orders, shown modally (a
     // refused right or a missing catalogue record raises before it shows).
     std::function<void()> ShowBatchWindow;

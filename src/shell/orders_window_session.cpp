@@ -25,6 +25,8 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "production/ui/draft_preview_f.h"
+#include "production/ui/rec_form_f.h"
 #include "production/ui/batch_window_start.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
@@ -134,6 +136,9 @@ void FillHooks()
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
+    // the production floor: the remnant stock and the barcode station
+    hooks.ShowRemnantStock = ShowRemnantStockWindow;
+    hooks.ShowBarcodeStation = [] { ShowBarcodeStation(ViewOffersF); };
 
     // pane lists and cutting: the calculation hands its panes to the orders
     // window's lists; the cutting takes the glass description of the main form

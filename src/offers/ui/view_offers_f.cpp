@@ -721,10 +721,12 @@ void TViewOffersF::FormCreate()
             action->setEnabled(false);
         }
     }
-    for (QAction *action : {FixCPriceA, FixCurrA, OstProfilesA})
+    for (QAction *action : {FixCPriceA, FixCurrA})
         action->setVisible(false);
     // A command whose window the session does not have is not offered.
     WmControlA->setVisible(bool(OffersHooks().ShowServerPanel));
+    OstProfilesA->setVisible(bool(OffersHooks().ShowRemnantStock));
+    DraftPreviewA->setVisible(bool(OffersHooks().ShowBarcodeStation));
     AddRecyclersA->setVisible(bool(OffersHooks().ShowRealWaste));
     SOffersA->setEnabled(true);
     UpdateUsermenus();

@@ -182,6 +182,7 @@ public:
     QAction *FixCPriceA = nullptr;
     QAction *FixCurrA = nullptr;
     QAction *OstProfilesA = nullptr;
+    QAction *DraftPreviewA = nullptr;
     QAction *MoveToManA = nullptr;      // the production batch window on the selected orders
     QAction *OptSelectPartsA = nullptr; // the same for each selected batch, unattended
     QAction *ExportGridToExcelA = nullptr;
@@ -386,6 +387,7 @@ public:
     void GetRepDataOfConstr();
     void Ost1DimAExecute();
     void OstProfilesAExecute();
+    void DraftPreviewAExecute();
     void MoveToManAExecute();
     void OptSelectPartsAExecute();
     void Label15DblClick();

@@ -66,6 +66,9 @@ void TViewOffersF::SetupListActions()
     S[5]->insertAction(OstProfilesA, Ost1DimA);
     ConnectCommand(Ost1DimA, this, [this] { Ost1DimAExecute(); });
     ConnectCommand(OstProfilesA, this, [this] { OstProfilesAExecute(); });
+    DraftPreviewA = MakeAction(QStringLiteral("DraftPreviewA"), QStringLiteral("Просмотр чертежей"));
+    S[5]->addAction(DraftPreviewA);
+    ConnectCommand(DraftPreviewA, this, [this] { DraftPreviewAExecute(); });
     SelectAllA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     SelectAllA->setShortcutContext(Qt::WidgetWithChildrenShortcut);
 
@@ -104,6 +107,12 @@ void TViewOffersF::OstProfilesAExecute()
 {
     if (OffersHooks().ShowRemnantStock)
         OffersHooks().ShowRemnantStock();
+}
+
+void TViewOffersF::DraftPreviewAExecute()
+{
+    if (OffersHooks().ShowBarcodeStation)
+        OffersHooks().ShowBarcodeStation();
 }
 
 // The period's start moves in both: the end label takes it to today.

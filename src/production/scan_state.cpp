@@ -1,0 +1,7 @@
+#include "production/scan_state.h"
+
+ScanState &StationScanState()
+{
+    static ScanState state;
+    return state;
+}

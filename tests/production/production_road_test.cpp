@@ -1,0 +1,105 @@
+#include "../offers/offers_window_support.h"
+#include "../offers/recording_report_host.h"
+
+#include "common/widget_support.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "production/scan_state.h"
+#include "production/ui/draft_preview_f.h"
+#include "production/ui/rec_form_f.h"
+#include "reports/barcode_texts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+// The two production windows reached from the orders window as the session
+// offers them, used as a new user would: construction 46 of order 1 with its
+// profile piece "1A_3", workshop 3 and an area of the tester.
+class ProductionRoadTest : public OffersWindowTest {
+protected:
+    void SetUp() override
+    {
+        OffersWindowTest::SetUp();
+        Exec(Orders, QStringLiteral("insert into constructions (id, pid, pos) values (46, 1, 'K1')"));
+        Exec(Orders, QStringLiteral("insert into barsparams (pid, bid, nor, nos, cq) values (46, '1A_3', 1, 1, 1)"));
+        Exec(Orders, QStringLiteral("insert into mans (id, name) values (3, 'Цех 3')"));
+        Exec(Catalogue, QStringLiteral("insert into nconfig (id, name, repno) values (1, 'tester', 12)"));
+        for (DataSet *dataSet : {DM->mans, DM->NConfig})
+            if (dataSet->Active())
+                dataSet->Refresh();
+        SetOffersReport(&reports);
+        StationScanState() = {};
+        OffersHooks().ShowRemnantStock = ShowRemnantStockWindow;
+        OffersHooks().ShowBarcodeStation = [this] { ShowBarcodeStation(&Window()); };
+        ReopenWindow();
+        Window().show();
+    }
+    void TearDown() override
+    {
+        SetOffersReport(nullptr);
+        OffersWindowTest::TearDown();
+    }
+
+    RecordingReportHost reports;
+};
+
+TEST_F(ProductionRoadTest, RemnantAddedSavedAndRestored)
+{
+    ASSERT_TRUE(Window().OstProfilesA->isVisible());
+    const auto previous = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrYes);
+    });
+    const auto input = SetInputQueryHandler([](const QString &, const QString &, QString &) { return false; });
+    int added = 0;
+    WhenModal([&added](QWidget *modal) {
+        auto *window = qobject_cast<TRecFormF *>(modal);
+        ASSERT_NE(window, nullptr);
+        DM->IDTData->FieldByName(QStringLiteral("ID3"))->SetAsInteger(3);
+        DM->IDTData->FieldByName(QStringLiteral("ID4"))->SetAsInteger(10);
+        window->MansComboBoxCloseUp();
+        window->AddRecA->trigger();
+        added = DM->ostprofiles->FieldByName(QStringLiteral("ID"))->AsInteger();
+        window->SaveCurrStockA->trigger();
+        window->PageControl1->setCurrentIndex(1);
+        DM->OstProfilesHistory->First();
+        window->LoadFromHistoryA->trigger();
+        window->close();
+    });
+    Window().OstProfilesA->trigger();
+    SetInputQueryHandler(input);
+    SetMessageDialogHandler(previous);
+
+    ASSERT_GT(added, 0);
+    // The saved entry took the proposed name; the restore brought the row back anew.
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where name = 'ручное сохранение'"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from ostprofiles where pid = 10 and manid = 3")).toInt(),
+              1);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from ostprofiles where id = ?"), {added}).toInt(), 0);
+    EXPECT_EQ(RecFormF, nullptr);
+}
+
+TEST_F(ProductionRoadTest, StationShowsTheReportOfAScannedLabel)
+{
+    ASSERT_TRUE(Window().DraftPreviewA->isVisible());
+    Window().DraftPreviewA->trigger();
+    TDraftPreviewF *station = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TDraftPreviewF *>(widget); found && found->isVisible())
+            station = found;
+    ASSERT_NE(station, nullptr);
+    TypeText(station->EditBarCode, IDToBarCodeCRC(QStringLiteral("1A_3"), 2));
+    QTest::keyClick(station->EditBarCode, Qt::Key_Return);
+    EXPECT_EQ(station->LabelOffer->text(), DM->offers->FieldByName(QStringLiteral("No"))->AsString() + " - K1");
+    EXPECT_EQ(station->ItemType(), 1);
+    EXPECT_TRUE(reports.Calls.contains("pages 12"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from nhistory where oid = 1 and cid = 46")).toInt(), 1);
+    station->close();
+}
