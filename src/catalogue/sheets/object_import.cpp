@@ -195,10 +195,15 @@ private:
         } else {
             id = FTarget.ReserveID(QStringLiteral("goods"));
             goods.Append();
-            goods.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
         }
-        goods.FieldByName(QStringLiteral("PID"))->SetAsInteger(category);
-        ImportObjectRowFromOO(Row);
+        // A row sets every column: the calculated fields are worked out once
+        // for the whole row, not after each of them.
+        goods.EditFields([&] {
+            if (!existing)
+                goods.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+            goods.FieldByName(QStringLiteral("PID"))->SetAsInteger(category);
+            ImportObjectRowFromOO(Row);
+        });
         goods.Post();
         if (!existing)
             FRun.Objects().Add(Row.Name, id);
@@ -227,10 +232,12 @@ private:
                 imported.value() = true;
             }
             links.Append();
-            links.FieldByName(QStringLiteral("ID"))->SetAsInteger(FTarget.ReserveID(QStringLiteral("links")));
-            links.FieldByName(QStringLiteral("G_ID"))->SetAsInteger(member);
-            links.FieldByName(QStringLiteral("G_PID"))->SetAsInteger(owner);
-            WriteRow(links, LinkColumns(), link.Values, FRun.Objects());
+            links.EditFields([&] {
+                links.FieldByName(QStringLiteral("ID"))->SetAsInteger(FTarget.ReserveID(QStringLiteral("links")));
+                links.FieldByName(QStringLiteral("G_ID"))->SetAsInteger(member);
+                links.FieldByName(QStringLiteral("G_PID"))->SetAsInteger(owner);
+                WriteRow(links, LinkColumns(), link.Values, FRun.Objects());
+            });
             links.Post();
         }
     }

@@ -6,6 +6,7 @@
 #include "foundation/xml/xml_store.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/upper_case.h"
 
 #include <QFile>
 #include <QVarLengthArray>
@@ -57,7 +58,8 @@ TXMLItem::TXMLItem(XMLStore *store, TXMLItem *parent, const XMLName *name)
 TXMLItem::~TXMLItem()
 {
     if (FOwnsStore) {
-        ClearSubItems();
+        if (FSubItems)
+            FStore->DestroyEverything(FSubItems, FCount);
         delete FStore;
     } else if (FHasExtras) {
         FStore->DropExtras(this);
@@ -198,7 +200,8 @@ int TXMLItem::IndexOfName(const QString &ItemName, int IndexFrom) const
     std::size_t hash = 0;
     if (const XMLName *known = FStore->FindName(ItemName, hash))
         return IndexOfUpperName(known->UpperName, IndexFrom);
-    return IndexOfUpperName(ItemName.toUpper(), IndexFrom);
+    return WithUpperCase(ItemName,
+                         [this, IndexFrom](const QString &upper) { return IndexOfUpperName(upper, IndexFrom); });
 }
 
 int TXMLItem::IndexOf(const TXMLItem *Item) const

@@ -243,21 +243,53 @@ void XMLStore::DeleteTree(TXMLItem *element)
     }
 }
 
+template <class Visit>
+void XMLStore::ForEachElement(TXMLItem **items, int count, Visit visit)
+{
+    // The child lists being walked, kept aside rather than on the call stack
+    // so that deeply nested input cannot exhaust it. A list stays readable
+    // after its owner is destroyed: the memory is given back only after the
+    // walk.
+    struct List {
+        TXMLItem **items;
+        int count;
+    };
+    std::vector<List> lists;
+    const auto enter = [&lists](TXMLItem **items, int count) {
+        // A large tree is no longer in the cache when it is freed: the loads
+        // of a list's elements start together instead of one after the other.
+        for (int i = 0; i < count; ++i)
+            __builtin_prefetch(items[i]);
+        lists.push_back({items, count});
+    };
+    enter(items, count);
+    while (!lists.empty()) {
+        List &list = lists.back();
+        if (list.count == 0) {
+            lists.pop_back();
+            continue;
+        }
+        TXMLItem *item = *list.items++;
+        --list.count;
+        TXMLItem **children = item->FSubItems;
+        const int childCount = item->FCount;
+        visit(item);
+        if (childCount > 0)
+            enter(children, childCount);
+    }
+}
+
 void XMLStore::DeleteEverything(TXMLItem **items, int count)
 {
     // The memory is reused whole, so the elements only need destroying.
     // Their names are forgotten after them, in one pass over the table
     // when they are many.
-    std::vector<TXMLItem *> pending(items, items + count);
     std::vector<const XMLName *> unused;
-    while (!pending.empty()) {
-        TXMLItem *item = pending.back();
-        pending.pop_back();
-        pending.insert(pending.end(), item->FSubItems, item->FSubItems + item->FCount);
+    ForEachElement(items, count, [&unused](TXMLItem *item) {
         if (--item->FName->Uses == 0)
             unused.push_back(item->FName);
         item->~TXMLItem();
-    }
+    });
     if (unused.size() * 8 < FNameSlots.size()) {
         for (const XMLName *name : unused)
             ForgetName(name);
@@ -265,6 +297,13 @@ void XMLStore::DeleteEverything(TXMLItem **items, int count)
         ForgetUnusedNames();
     }
     ReleaseMemory();
+}
+
+void XMLStore::DestroyEverything(TXMLItem **items, int count)
+{
+    // The names, the attributes and the memory go with the store: of an
+    // element only its text may outlive it, in a caller's copy.
+    ForEachElement(items, count, [](TXMLItem *item) { item->FText = QString(); });
 }
 
 void XMLStore::ForgetUnusedNames()

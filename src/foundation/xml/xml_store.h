@@ -56,6 +56,8 @@ public:
     // Frees the trees under the given list of the root's children, which are
     // all the elements of the store, and reuses the whole memory.
     void DeleteEverything(TXMLItem **items, int count);
+    // The same for a store about to be destroyed with its root.
+    void DestroyEverything(TXMLItem **items, int count);
 
     // A child list with room for at least capacity elements; capacity is
     // raised to the room granted.
@@ -97,6 +99,10 @@ private:
     void NextTextBlock(qsizetype length);
     void LeaveTextBlock();
     void ReleaseMemory();
+    // Visits every element of the trees under the list, each before its
+    // children; the visit may destroy the element.
+    template <class Visit>
+    static void ForEachElement(TXMLItem **items, int count, Visit visit);
     QString UpperCase(const QString &name);
     void PlaceName(std::size_t entry, std::size_t hash);
     void ForgetName(const XMLName *name);

@@ -372,6 +372,31 @@ void DataSet::SetFieldValue(Field &field, const QVariant &value)
         normal = normal.toString().left(field.Size());
     FEditBuffer[size_t(field.Index())] = std::move(normal);
     FModified = true;
-    CalculateRow(FEditBuffer);
+    if (FFieldEdits > 0)
+        FCalculationDue = FHasCalcFields;
+    else
+        CalculateRow(FEditBuffer);
     NotifyRecordChanged(&field);
+}
+
+void DataSet::EditFields(const std::function<void()> &setFields)
+{
+    {
+        ++FFieldEdits;
+        const auto end = qScopeGuard([this] { --FFieldEdits; });
+        setFields();
+    }
+    if (FFieldEdits == 0)
+        CalculateDue();
+}
+
+void DataSet::CalculateDue()
+{
+    if (!FCalculationDue)
+        return;
+    FCalculationDue = false;
+    if (FState != DataSetState::Edit && FState != DataSetState::Insert)
+        return;
+    CalculateRow(FEditBuffer);
+    NotifyRecordChanged(nullptr);
 }

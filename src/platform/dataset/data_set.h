@@ -197,6 +197,12 @@ public:
     const QVariant &ActiveValue(int fieldIndex) const;
     QVariant OldValue(int fieldIndex) const;
     void SetFieldValue(Field &field, const QVariant &value);
+    // Runs setFields, which sets fields of the record in hand, calculating
+    // the calculated fields once when it returns instead of after every
+    // field; they keep their old values while it runs. For filling many
+    // fields of a record (an import row), where calculating after each one
+    // costs more than the fill.
+    void EditFields(const std::function<void()> &setFields);
 
 Q_SIGNALS:
     // Records, their order or the open state changed: show everything again.
@@ -231,6 +237,8 @@ private:
     void InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDefList &defs);
     std::vector<int> FieldSlots(const FieldDefList &defs) const;
     void CalculateRow(std::vector<QVariant> &values);
+    // The calculation EditFields put off, if one is due.
+    void CalculateDue();
     void CalculateAll();
     void Fire(const DataSetNotifyEvent &event);
     void NotifyDataSetChanged();
@@ -291,6 +299,10 @@ private:
 
     quint64 FRevision = 0;
     int FDisableCount = 0;
+    // EditFields under way, and whether a field was set in it since the
+    // calculated fields were last calculated.
+    int FFieldEdits = 0;
+    bool FCalculationDue = false;
     bool FChangedWhileDisabled = false;
     bool FBusy = false;
 

@@ -69,6 +69,7 @@ void DataSet::Post()
 {
     if (FState != DataSetState::Edit && FState != DataSetState::Insert)
         return;
+    CalculateDue();
     Fire(FEvents.BeforePost);
     CheckRequired();
     int at = FCursor.Current();
@@ -105,6 +106,7 @@ void DataSet::Cancel()
     if (FState != DataSetState::Edit && FState != DataSetState::Insert)
         return;
     Fire(FEvents.BeforeCancel);
+    FCalculationDue = false;
     FEditBuffer.clear();
     FEditRow = nullptr;
     FModified = false;

@@ -2,6 +2,7 @@
 
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
+#include "platform/upper_case.h"
 
 FieldList::FieldList(DataSet &owner)
     : FOwner(owner)
@@ -12,7 +13,7 @@ FieldList::~FieldList() = default;
 
 Field *FieldList::FindField(const QString &name) const
 {
-    return FByName.value(name.toUpper());
+    return WithUpperCase(name, [this](const QString &upper) { return FByName.value(upper); });
 }
 
 Field *FieldList::FieldByName(const QString &name) const

@@ -12,6 +12,9 @@
 
 #include <zlib.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct KeyTriple {
@@ -191,4 +194,34 @@ TEST(XMLCompressed, BackgroundLoadOfACompressedFileFinishesBeforeRootIsRead)
     auto pending = std::make_unique<TECXMLParser>();
     pending->LoadFromFileCompressed(path, 1, 2, 3);
     pending.reset();
+}
+
+// More large loads at once than the background has threads, read in the
+// reverse order, some by the background and some by the reader; a text taken
+// out of a tree outlives the document.
+TEST(XMLCompressed, ManyBackgroundLoadsEachGiveTheirOwnTree)
+{
+    constexpr int Documents = 24;
+    std::vector<QByteArray> texts;
+    for (int d = 0; d < Documents; ++d) {
+        TECXMLParser doc;
+        FillModel(doc, 3000 + d);
+        texts.push_back(doc.SaveToBytes());
+        ASSERT_GT(texts.back().size(), TECXMLParser::LoadInBackgroundThreshold);
+    }
+    std::vector<std::unique_ptr<TECXMLParser>> docs;
+    for (const QByteArray &text : texts) {
+        docs.push_back(std::make_unique<TECXMLParser>());
+        docs.back()->LoadFromBytes(text);
+    }
+    QString kept;
+    for (int d = Documents - 1; d >= 0; --d) {
+        TXMLItem *root = docs[size_t(d)]->Root();
+        ASSERT_EQ(root->Count(), 3000 + d);
+        EXPECT_FALSE(docs[size_t(d)]->IsLoading());
+        kept = root->SubItems(root->Count() - 1)->NamedItem(QStringLiteral("Профиль"))->Text();
+        EXPECT_EQ(kept, QStringLiteral("Рама %1").arg(2999 + d));
+        docs[size_t(d)].reset();
+    }
+    EXPECT_EQ(kept, QStringLiteral("Рама 2999"));
 }

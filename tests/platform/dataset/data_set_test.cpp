@@ -249,6 +249,87 @@ TEST(DataSetTest, CalculatedAndLookupFields)
     }
 }
 
+// Field names of any case find their field: ASCII ones, Cyrillic ones,
+// names longer than the common short ones, and a non-ASCII letter whose
+// upper case is ASCII.
+TEST(DataSetTest, FieldsAreFoundWithoutRegardToCase)
+{
+    const QString longName = QStringLiteral("Very_long_field_name_") + QString(60, u'x');
+    DataSet ds;
+    for (const QString &name : {QStringLiteral("Mat_type"), QStringLiteral("Цена"), longName, QStringLiteral("ID")})
+        ds.AddField(std::make_unique<Field>(name, FieldType::Integer));
+    const struct {
+        QString lookup;
+        int index; // -1: no such field
+    } cases[] = {
+        {QStringLiteral("Mat_type"), 0},        {QStringLiteral("MAT_TYPE"), 0},
+        {QStringLiteral("mat_TYPE"), 0},        {QStringLiteral("mat_typ"), -1},
+        {QStringLiteral("цЕНА"), 1},            {QStringLiteral("ЦЕНА"), 1},
+        {longName.toUpper(), 2},                {longName.toLower(), 2},
+        {longName.left(64), -1},                {QString(), -1},
+        {QStringLiteral("mat_type "), -1},      {QStringLiteral("\u0131d"), 3},
+    };
+    for (const auto &c : cases) {
+        const Field *field = ds.FindField(c.lookup);
+        EXPECT_EQ(field ? field->Index() : -1, c.index) << c.lookup.toStdString();
+    }
+}
+
+// A fill through EditFields calculates the calculated fields once, when it
+// returns; a Post inside it or after a failed fill still stores them
+// calculated.
+TEST(DataSetTest, EditFieldsCalculatesOnceWhenItReturns)
+{
+    DataSet ds;
+    ds.AddField(std::make_unique<Field>(QStringLiteral("A"), FieldType::Float));
+    ds.AddField(std::make_unique<Field>(QStringLiteral("B"), FieldType::Float));
+    Field *sum = ds.AddField(std::make_unique<Field>(QStringLiteral("SUM"), FieldType::Float, 0, FieldKind::Calculated));
+    int calculations = 0;
+    ds.Events().OnCalcFields = [&calculations](DataSet &d) {
+        ++calculations;
+        d.FieldByName(QStringLiteral("SUM"))
+            ->SetAsFloat(d.FieldByName(QStringLiteral("A"))->AsFloat() + d.FieldByName(QStringLiteral("B"))->AsFloat());
+    };
+    ds.CreateDataSet();
+    QList<Field *> changed;
+    QObject::connect(&ds, &DataSet::RecordChanged, [&changed](Field *field) { changed << field; });
+
+    ds.Append();
+    calculations = 0;
+    ds.EditFields([&] {
+        ds.FieldByName(QStringLiteral("A"))->SetAsFloat(1);
+        ds.FieldByName(QStringLiteral("B"))->SetAsFloat(2);
+        EXPECT_EQ(sum->AsFloat(), 0.0); // as calculated for the empty record
+    });
+    EXPECT_EQ(calculations, 1);
+    EXPECT_EQ(sum->AsFloat(), 3.0);
+    EXPECT_EQ(changed.size(), 3);
+    EXPECT_EQ(changed.last(), nullptr); // the whole record, calculated
+    ds.EditFields([&] {
+        ds.FieldByName(QStringLiteral("A"))->SetAsFloat(10);
+        ds.Post();
+    });
+    EXPECT_EQ(sum->AsFloat(), 12.0);
+
+    ds.Append();
+    EXPECT_THROW(ds.EditFields([&] {
+        ds.FieldByName(QStringLiteral("A"))->SetAsFloat(5);
+        throw EDatabaseError(QStringLiteral("stop"));
+    }),
+                 EDatabaseError);
+    EXPECT_EQ(sum->AsFloat(), 0.0);
+    ds.Post();
+    EXPECT_EQ(sum->AsFloat(), 5.0);
+
+    // A set outside any fill calculates at once again.
+    ds.Edit();
+    calculations = 0;
+    ds.FieldByName(QStringLiteral("B"))->SetAsFloat(1);
+    EXPECT_EQ(calculations, 1);
+    EXPECT_EQ(sum->AsFloat(), 6.0);
+    ds.Cancel();
+}
+
 // A running number calculated from RecNo while all rows are calculated (on
 // loading) counts the rows shown: a deleted one kept for the change log is none.
 TEST(DataSetTest, RecNoWhileCalculatingAllRowsSkipsDeletedRows)
