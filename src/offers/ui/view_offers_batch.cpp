@@ -6,6 +6,8 @@
 #include "offers/batch_window_mode.h"
 #include "offers/ui/command_action.h"
 #include "offers/view_offers_hooks.h"
+#include "foundation/lang/translation.h"
+#include "platform/message_dialog.h"
 
 #include <QAction>
 #include <QMenu>
@@ -37,6 +39,11 @@ void TViewOffersF::OptSelectPartsAExecute()
     const auto manual = qScopeGuard([] { AutomaticBatchMode() = false; });
     DM->CollectSelectedPartIds();
     const int count = int(DM->SelectedParts.size());
+    if (count == 0) {
+        MessageDlg(TranslateText(QStringLiteral("{Не выделено ни одной партии}")), TMsgDlgType::mtInformation,
+                   mbOK);
+        return;
+    }
     for (int n = 0; n < count; ++n) {
         DM->LocateSelectedPart(n);
         SelectAllA->trigger();
