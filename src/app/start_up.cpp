@@ -12,6 +12,12 @@
 #include "platform/message_dialog.h"
 #include "reports/script/script_functions.h"
 #include "reports/ui/reports_f.h"
+#include "server/bm_server_f.h"
+#include "server/order_server_install.h"
+#include "server/order_server_login.h"
+#include "server/service_manager.h"
+#include "server/ui/bm_control_f.h"
+#include "server/work_session_order_server.h"
 #include "shell/about_box.h"
 #include "shell/command_line.h"
 #include "shell/first_start.h"
@@ -34,6 +40,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -43,10 +50,10 @@ namespace {
 QString NotBuiltText(StartMode Mode)
 {
     switch (Mode) {
-    case StartMode::OrderServerService:
-    case StartMode::OrderServerApp: return QStringLiteral("{Сервер заказов пока не поддерживается}");
     case StartMode::ControlService:
     case StartMode::ControlApp: return QStringLiteral("{Панель управления сервером заказов пока не поддерживается}");
+    case StartMode::OrderServerService:
+    case StartMode::OrderServerApp:
     case StartMode::ReportDesigner:
     case StartMode::ReportViewer:
     case StartMode::Interactive: break;
@@ -149,7 +156,67 @@ int RunInteractive(const StartChoice &Choice)
     return result;
 }
 
+// A daemon has nobody to answer: its messages go to the journal.
+void SendMessagesToTheJournal()
+{
+    SetMessageDialogHandler([](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        qCritical().noquote() << "Brelmox:" << TranslateText(MessageText(Text)) << MessageDetail(Text);
+        return int(mrOk);
+    });
+    SetInputQueryHandler(nullptr);
+}
+
+// "BMS" and "BMSApp": the worker on the session of the machine scope's
+// login, until SIGTERM (or, as an application, until its window closes).
+int RunOrderServer(StartMode Mode)
+{
+    const TerminationSignals endOnSignals;
+    Flags().ServiceMode = true;
+    if (Mode == StartMode::OrderServerService)
+        SendMessagesToTheJournal();
+    InstallSessionFactories();
+    InstallMaintenanceHooks();
+    int result = 0;
+    {
+        TLoginF login;
+        TVHF history;
+        if (!LogInOrderServer(login, DefaultDataFolder())) {
+            result = LoginFailedExitCode;
+        } else {
+            WorkSessionOrderServer session;
+            TBMServerF worker(session);
+            worker.FormCreate();
+            worker.TimerR->start(1000);
+            if (Mode == StartMode::OrderServerApp)
+                worker.exec();
+            else
+                result = QApplication::exec();
+        }
+        Session().TearDown();
+    }
+    WaitForClearThread();
+    FreeBRSRV();
+    return result;
+}
+
+// The daemons' install switches.
+int InstallDaemon(StartMode Mode)
+{
+    const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+    const bool worker = Mode == StartMode::OrderServerService || Mode == StartMode::OrderServerApp;
+    return OrderServerInstall(*manager).Run(ProgramCommandLine(),
+                                            worker ? OrderServerUnit::Worker : OrderServerUnit::Control);
+}
+
 } // namespace
+
+bool RunsAsDaemon(const QStringList &Arguments)
+{
+    const CommandLine line(Arguments);
+    const StartMode mode = ChooseStartMode(line, false).Mode;
+    return (mode == StartMode::OrderServerService || mode == StartMode::ControlService) &&
+           !OrderServerInstall::Asked(line);
+}
 
 QStringList MaintenanceSwitches()
 {
@@ -173,6 +240,14 @@ void InstallMaintenanceHooks()
             return TFunctions::Instance().UserFunc(QStringLiteral("GETFILENAMEFORSAVE"), args).ToString();
         };
         window.exec();
+    };
+    hooks.ShowServerPanel = [](QWidget *Parent) {
+        const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+        ControlPanelSetup setup;
+        setup.Login = LoginF;
+        setup.Program = QCoreApplication::applicationFilePath();
+        TBMControlF panel(*manager, setup, Parent);
+        panel.exec();
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
         if (!BRSRV)
@@ -270,6 +345,10 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
         return choice.Mode == StartMode::ReportDesigner ? reports.DesignReportFile(choice.File)
                                                         : reports.ShowPreparedFile(choice.File);
     }
+    if (choice.Mode != StartMode::Interactive && OrderServerInstall::Asked(ProgramCommandLine()))
+        return InstallDaemon(choice.Mode);
+    if (choice.Mode == StartMode::OrderServerService || choice.Mode == StartMode::OrderServerApp)
+        return RunOrderServer(choice.Mode);
     if (choice.Mode != StartMode::Interactive)
         return EndWithMessage(NotBuiltText(choice.Mode));
     if (!choice.Refusal.isEmpty())
