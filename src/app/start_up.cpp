@@ -42,6 +42,8 @@
 #include <QImage>
 #include <QTimer>
 
+#include <optional>
+
 #include <unistd.h>
 
 namespace {
@@ -156,15 +158,28 @@ int RunInteractive(const StartChoice &Choice)
     return result;
 }
 
-// A daemon has nobody to answer: its messages go to the journal.
-void SendMessagesToTheJournal()
-{
-    SetMessageDialogHandler([](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
-        qCritical().noquote() << "Brelmox:" << TranslateText(MessageText(Text)) << MessageDetail(Text);
-        return int(mrOk);
-    });
-    SetInputQueryHandler(nullptr);
-}
+// A daemon has nobody to answer: while it lives, messages go to the journal
+// and nothing is asked.
+class JournalMessages {
+public:
+    JournalMessages()
+        : FPreviousMessages(SetMessageDialogHandler([](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            qCritical().noquote() << "Brelmox:" << TranslateText(MessageText(Text)) << MessageDetail(Text);
+            return int(mrOk);
+        }))
+        , FPreviousQueries(SetInputQueryHandler(nullptr))
+    {
+    }
+    ~JournalMessages()
+    {
+        SetMessageDialogHandler(FPreviousMessages);
+        SetInputQueryHandler(FPreviousQueries);
+    }
+
+private:
+    MessageDialogHandler FPreviousMessages;
+    InputQueryHandler FPreviousQueries;
+};
 
 // "BMS" and "BMSApp": the worker on the session of the machine scope's
 // login, until SIGTERM (or, as an application, until its window closes).
@@ -172,8 +187,9 @@ int RunOrderServer(StartMode Mode)
 {
     const TerminationSignals endOnSignals;
     Flags().ServiceMode = true;
+    std::optional<JournalMessages> journal;
     if (Mode == StartMode::OrderServerService)
-        SendMessagesToTheJournal();
+        journal.emplace();
     InstallSessionFactories();
     InstallMaintenanceHooks();
     int result = 0;
