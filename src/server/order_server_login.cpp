@@ -3,11 +3,14 @@
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "reports/script/script_functions.h"
 #include "shell/login_f.h"
 
 #include <QComboBox>
+#include <QDebug>
+#include <QDir>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -30,8 +33,16 @@ bool LogInOrderServer(TLoginF &Login, const QString &ErrorFolder)
     SetMessageDialogHandler(previous);
     if (connected)
         return true;
+    qCritical().noquote() << "Brelmox:" << failure;
     TECXMLParser &vx1 = TFunctions::Instance().VX(1);
     vx1.Root()->NamedItem(QStringLiteral("Status"))->SetText(failure);
-    vx1.SaveToFile(ErrorFolder + QStringLiteral("1.xml"));
+    // A fresh user's data folder may not exist yet; the login's failure is
+    // what ends the start, not the file.
+    QDir().mkpath(ErrorFolder);
+    try {
+        vx1.SaveToFile(ErrorFolder + QStringLiteral("1.xml"));
+    } catch (const Exception &error) {
+        qCritical().noquote() << "Brelmox:" << error.Message();
+    }
     return false;
 }

@@ -30,13 +30,15 @@ TEST(OrderServerLogin, AFailedLoginLeavesItsMessageInTheErrorFile)
     login.Window().UBase->setValue(4);
     login.Window().Timer1->start(60000);
 
-    EXPECT_FALSE(LogInOrderServer(login.Window(), errors.path() + '/'));
+    // The data folder of a fresh user does not exist yet.
+    const QString folder = errors.filePath(QStringLiteral("data/Qel/Brelmox/"));
+    EXPECT_FALSE(LogInOrderServer(login.Window(), folder));
 
     EXPECT_EQ(login.Window().UBase->value(), 4);
     EXPECT_EQ(login.Window().UUser->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(login.Window().Timer1->isActive());
     TECXMLParser saved;
-    ASSERT_TRUE(QFile::exists(errors.filePath("1.xml")));
-    saved.LoadFromFile(errors.filePath("1.xml"));
+    ASSERT_TRUE(QFile::exists(folder + "1.xml"));
+    saved.LoadFromFile(folder + "1.xml");
     EXPECT_FALSE(saved.Root()->NamedItem(QStringLiteral("Status"))->Text().isEmpty());
 }
