@@ -259,11 +259,7 @@ void InstallMaintenanceHooks()
     };
     hooks.ShowServerPanel = [](QWidget *Parent) {
         const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
-        ControlPanelSetup setup;
-        setup.Login = LoginF;
-        setup.Program = QCoreApplication::applicationFilePath();
-        TBMControlF panel(*manager, setup, Parent);
-        panel.exec();
+        ShowSessionControlPanel(*manager, Parent);
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
         if (!BRSRV)

@@ -1,6 +1,7 @@
+#include "fake_service_manager.h"
+
 #include "server/ui/bm_control_f.h"
 
-#include "server/service_manager.h"
 #include "server/svc_thread.h"
 
 #include "server/order_server_protocol.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMutex>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
@@ -18,41 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 
 namespace {
-
-// systemd as the panel meets it; the poller asks from its own thread.
-class FakeServiceManager : public ServiceManager {
-public:
-    int ServiceGetStatus(const QString &) override { return State; }
-    bool ServiceStart(const QString &Unit) override { return Record(QStringLiteral("start ") + Unit); }
-    bool ServiceStop(const QString &Unit) override { return Record(QStringLiteral("stop ") + Unit); }
-    qint64 MainProcess(const QString &) override { return MainPID; }
-    void EnableUnits(const QStringList &) override {}
-    void DisableUnits(const QStringList &) override {}
-
-    QStringList Calls() const
-    {
-        const QMutexLocker lock(&FLock);
-        return FCalls;
-    }
-
-    std::atomic<int> State{Missing};
-    std::atomic<qint64> MainPID{0};
-
-private:
-    bool Record(const QString &Call)
-    {
-        const QMutexLocker lock(&FLock);
-        FCalls << Call;
-        return true;
-    }
-
-    mutable QMutex FLock;
-    QStringList FCalls;
-};
 
 bool WaitFor(const std::function<bool()> &Done, int Milliseconds = 5000)
 {

@@ -1,5 +1,6 @@
+#include "fake_service_manager.h"
+
 #include "server/order_server_install.h"
-#include "server/service_manager.h"
 
 #include "foundation/utils/registry.h"
 #include "server/order_server_login.h"
@@ -25,18 +26,6 @@ QStringList UnitLines(const QString &Root, OrderServerUnit Unit)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
 }
 
-// The service manager as the install meets it, recording its calls.
-class RecordingServiceManager : public ServiceManager {
-public:
-    int ServiceGetStatus(const QString &) override { return Missing; }
-    bool ServiceStart(const QString &) override { return true; }
-    bool ServiceStop(const QString &) override { return true; }
-    qint64 MainProcess(const QString &) override { return 0; }
-    void EnableUnits(const QStringList &Units) override { Calls << QStringLiteral("enable ") + Units.join(' '); }
-    void DisableUnits(const QStringList &Units) override { Calls << QStringLiteral("disable ") + Units.join(' '); }
-    QStringList Calls;
-};
-
 // Both registry scopes in a folder of the test.
 class UnitsTest : public ::testing::Test {
 protected:
@@ -48,7 +37,7 @@ protected:
 
     QTemporaryDir Registry;
     QTemporaryDir Root;
-    RecordingServiceManager Manager;
+    FakeServiceManager Manager;
 };
 
 } // namespace
@@ -78,7 +67,7 @@ TEST_F(UnitsTest, TheWorkerUnitRunsAsTheAskingUserAndStopsRestartingAfterAFailed
                   "WantedBy=multi-user.target",
                   "",
               }));
-    EXPECT_EQ(Manager.Calls, QStringList{"enable BrelmoxMobileServer.service"});
+    EXPECT_EQ(Manager.Calls(), QStringList{"enable BrelmoxMobileServer.service"});
 
     OrderServerInstall(Manager, Root.path()).Install(OrderServerUnit::Control, QString(), QString());
     const QStringList control = UnitLines(Root.path(), OrderServerUnit::Control);
@@ -117,7 +106,7 @@ TEST_F(UnitsTest, ValuesWithControlCharactersAreRefusedAndNothingIsWritten)
                      EUnitValueError);
     }
     EXPECT_TRUE(UnitLines(Root.path(), OrderServerUnit::Worker).isEmpty());
-    EXPECT_TRUE(Manager.Calls.isEmpty());
+    EXPECT_TRUE(Manager.Calls().isEmpty());
     EXPECT_TRUE(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("User")).isEmpty());
 }
 
@@ -138,7 +127,7 @@ TEST_F(UnitsTest, InstallCopiesTheWorkersLoginIntoTheMachineScopeAndUninstallRem
     const CommandLine uninstall({"/uninstall", "/bms"});
     EXPECT_EQ(OrderServerInstall(Manager, Root.path()).Run(uninstall, OrderServerUnit::Worker), 0);
     EXPECT_FALSE(QFile::exists(UnitFolder(Root.path()) + "/BrelmoxMobileServer.service"));
-    EXPECT_EQ(Manager.Calls, (QStringList{"enable BrelmoxMobileServer.service", "disable BrelmoxMobileServer.service"}));
+    EXPECT_EQ(Manager.Calls(), (QStringList{"enable BrelmoxMobileServer.service", "disable BrelmoxMobileServer.service"}));
 }
 
 // systemd reads both units as written, where its checker is installed.

@@ -1,12 +1,16 @@
 #include "fake_order_servers.h"
+#include "fake_service_manager.h"
 #include "shell_test_support.h"
 
 #include "calc_fixture.h"
 
 #include "server/order_server_protocol.h"
 #include "server/order_server_worker.h"
+#include "server/ui/bm_control_f.h"
 #include "server/work_session_order_server.h"
+#include "offers/ui/view_offers_f.h"
 #include "shell/login_f.h"
+#include "shell/maintenance_hooks.h"
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
@@ -23,6 +27,11 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -178,4 +187,35 @@ TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
     });
     WaitForClearThread();
     FreeBRSRV();
+}
+
+// "{Сервер заказов}" of the orders window opens the panel over it, with the
+// worker unit's state and the session's login to install with.
+TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    FakeServiceManager manager;
+    manager.State = ServiceManager::Running;
+    ShellMaintenanceHooks().ShowServerPanel = [&manager](QWidget *Parent) { ShowSessionControlPanel(manager, Parent); };
+    QString state;
+    bool installable = false;
+    RunInSession(login, [&] {
+        WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
+            QElapsedTimer clock;
+            clock.start();
+            while (panel->SVCStatus() != ServiceManager::Running && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            state = panel->LabelStatus->text();
+            installable = panel->InstallA->isEnabled();
+            panel->BitBtnOk->click();
+        });
+        ASSERT_TRUE(ViewOffersF->WmControlA->isVisible());
+        ViewOffersF->WmControlA->trigger();
+    });
+    ShellMaintenanceHooks().ShowServerPanel = nullptr;
+    WaitForClearThread();
+    FreeBRSRV();
+    EXPECT_EQ(state, QStringLiteral("запущена"));
+    EXPECT_TRUE(installable);
 }

@@ -395,3 +395,12 @@ void TBMControlF::Log(const QString &Text)
     lines.prepend(Text);
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
+
+void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent)
+{
+    ControlPanelSetup setup;
+    setup.Login = LoginF;
+    setup.Program = QCoreApplication::applicationFilePath();
+    TBMControlF panel(Manager, setup, Parent);
+    panel.exec();
+}

@@ -112,3 +112,6 @@ private:
     qint64 FSRVProcessID = 0;
     QDateTime FLastServerActivity;
 };
+
+// The panel of the logged-in session, shown modally over Parent.
+void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent);
