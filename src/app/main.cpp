@@ -11,6 +11,12 @@ Q_IMPORT_PLUGIN(PcxImagePlugin)
 
 int main(int argc, char **argv)
 {
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    // The daemons drive forms that nobody sees.
+    if (RunsAsDaemon(given))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Qel"));
     QApplication::setApplicationName(QStringLiteral("Brelmox"));

@@ -13,6 +13,12 @@
 #include "reports/script/script_functions.h"
 #include "reports/ui/reports_f.h"
 #include "server/automation_server.h"
+#include "server/bm_server_f.h"
+#include "server/order_server_install.h"
+#include "server/order_server_login.h"
+#include "server/service_manager.h"
+#include "server/ui/bm_control_f.h"
+#include "server/work_session_order_server.h"
 #include "shell/about_box.h"
 #include "shell/command_line.h"
 #include "shell/first_start.h"
@@ -35,6 +41,9 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QTimer>
+
+#include <optional>
 
 #include <memory>
 
@@ -46,10 +55,10 @@ namespace {
 QString NotBuiltText(StartMode Mode)
 {
     switch (Mode) {
-    case StartMode::OrderServerService:
-    case StartMode::OrderServerApp: return QStringLiteral("{Сервер заказов пока не поддерживается}");
     case StartMode::ControlService:
     case StartMode::ControlApp: return QStringLiteral("{Панель управления сервером заказов пока не поддерживается}");
+    case StartMode::OrderServerService:
+    case StartMode::OrderServerApp:
     case StartMode::ReportDesigner:
     case StartMode::ReportViewer:
     case StartMode::Interactive: break;
@@ -175,7 +184,81 @@ int RunInteractive(const StartChoice &Choice)
     return result;
 }
 
+// A daemon has nobody to answer: while it lives, messages go to the journal
+// and nothing is asked.
+class JournalMessages {
+public:
+    JournalMessages()
+        : FPreviousMessages(SetMessageDialogHandler([](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            qCritical().noquote() << "Brelmox:" << TranslateText(MessageText(Text)) << MessageDetail(Text);
+            return int(mrOk);
+        }))
+        , FPreviousQueries(SetInputQueryHandler(nullptr))
+    {
+    }
+    ~JournalMessages()
+    {
+        SetMessageDialogHandler(FPreviousMessages);
+        SetInputQueryHandler(FPreviousQueries);
+    }
+
+private:
+    MessageDialogHandler FPreviousMessages;
+    InputQueryHandler FPreviousQueries;
+};
+
+// "BMS" and "BMSApp": the worker on the session of the machine scope's
+// login, until SIGTERM (or, as an application, until its window closes).
+int RunOrderServer(StartMode Mode)
+{
+    const TerminationSignals endOnSignals;
+    Flags().ServiceMode = true;
+    std::optional<JournalMessages> journal;
+    if (Mode == StartMode::OrderServerService)
+        journal.emplace();
+    InstallSessionFactories();
+    InstallMaintenanceHooks();
+    int result = 0;
+    {
+        TLoginF login;
+        TVHF history;
+        if (!LogInOrderServer(login, DefaultDataFolder())) {
+            result = LoginFailedExitCode;
+        } else {
+            WorkSessionOrderServer session;
+            TBMServerF worker(session);
+            worker.FormCreate();
+            worker.TimerR->start(1000);
+            if (Mode == StartMode::OrderServerApp)
+                worker.exec();
+            else
+                result = QApplication::exec();
+        }
+        Session().TearDown();
+    }
+    WaitForClearThread();
+    FreeBRSRV();
+    return result;
+}
+
+// The daemons' install switches.
+int InstallDaemon(StartMode Mode)
+{
+    const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+    const bool worker = Mode == StartMode::OrderServerService || Mode == StartMode::OrderServerApp;
+    return OrderServerInstall(*manager).Run(ProgramCommandLine(),
+                                            worker ? OrderServerUnit::Worker : OrderServerUnit::Control);
+}
+
 } // namespace
+
+bool RunsAsDaemon(const QStringList &Arguments)
+{
+    const CommandLine line(Arguments);
+    const StartMode mode = ChooseStartMode(line, false).Mode;
+    return (mode == StartMode::OrderServerService || mode == StartMode::ControlService) &&
+           !OrderServerInstall::Asked(line);
+}
 
 QStringList MaintenanceSwitches()
 {
@@ -199,6 +282,10 @@ void InstallMaintenanceHooks()
             return TFunctions::Instance().UserFunc(QStringLiteral("GETFILENAMEFORSAVE"), args).ToString();
         };
         window.exec();
+    };
+    hooks.ShowServerPanel = [](QWidget *Parent) {
+        const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+        ShowSessionControlPanel(*manager, Parent);
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
         if (!BRSRV)
@@ -302,6 +389,10 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
         return choice.Mode == StartMode::ReportDesigner ? reports.DesignReportFile(choice.File)
                                                         : reports.ShowPreparedFile(choice.File);
     }
+    if (choice.Mode != StartMode::Interactive && OrderServerInstall::Asked(ProgramCommandLine()))
+        return InstallDaemon(choice.Mode);
+    if (choice.Mode == StartMode::OrderServerService || choice.Mode == StartMode::OrderServerApp)
+        return RunOrderServer(choice.Mode);
     if (choice.Mode != StartMode::Interactive)
         return EndWithMessage(NotBuiltText(choice.Mode));
     if (!choice.Refusal.isEmpty())

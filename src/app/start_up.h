@@ -41,6 +41,10 @@ void InstallMaintenanceHooks();
 // interactive program.
 StartChoice ChooseStartMode(const CommandLine &Arguments, bool AutomationMode);
 
+// Whether the command line starts a daemon ("BMS", "BMSCONTROL" without an
+// install switch), which runs on the "offscreen" platform.
+bool RunsAsDaemon(const QStringList &Arguments);
+
 // Whether a 1 x 1 image survives being written in Format and read back.
 bool GraphicsCheck(const char *Format);
 // The message of a failed check.

@@ -30,8 +30,9 @@ public:
     virtual QString CatalogueMarker(const QString &FileName) = 0;
     // Brings a newly written catalogue copy's schema up to date.
     virtual void UpdateCatalogueCopy(const QString &FileName) = 0;
-    // Reloads the calculation caches when the catalogue changed.
-    virtual void RefreshCalcBase() = 0;
+    // Reloads the calculation caches when Marker, the marker of the catalogue
+    // named last, is not the one they were loaded from.
+    virtual void RefreshCalcBase(const QString &Marker) = 0;
 
     // Switches off every question and warning the calculation and the
     // orders window would show: nobody is there to answer.
@@ -59,7 +60,8 @@ public:
     // OfferFields and, when its client is found, ClientFields of the order.
     virtual void AddOrderFields(TXMLItem &Root) = 0;
 
-    // The row name of an active user of that name; false when none.
+    // The row name of an active user of that name (a row of the users
+    // table with that NAME, any case); false when none.
     virtual bool FindUser(const QString &UserName, QString &RowName) = 0;
     virtual QString SessionUserName() = 0;
     virtual void SetSessionUserName(const QString &UserName) = 0;

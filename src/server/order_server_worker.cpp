@@ -369,7 +369,7 @@ void OrderServerWorker::SelectCatalogue(int Slot, const QString &BaseMarker, con
             DownloadCatalogue(Slot, BaseMarker, copyName);
     }
     Log(QStringLiteral("Переключение на базу ..."));
-    FSession.RefreshCalcBase();
+    FSession.RefreshCalcBase(FCurrentUpdateMarker);
 }
 
 void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName)

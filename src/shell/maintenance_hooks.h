@@ -18,6 +18,8 @@ struct MaintenanceHooks {
     // The information request of the orders window's creation; its answer
     // goes into InfoReplyDoc.
     std::function<void(TECXMLParser *InfoReplyDoc)> StartInfoRequest;
+    // The order server's control panel, shown modally over Parent.
+    std::function<void(QWidget *Parent)> ShowServerPanel;
 };
 
 MaintenanceHooks &ShellMaintenanceHooks();

@@ -60,6 +60,8 @@ void FillHooks()
     ViewOffersHooks &hooks = OffersHooks();
     hooks = {};
     hooks.ServerName = [] { return LoginF ? LoginF->UServer->currentText() : QString(); };
+    if (ShellMaintenanceHooks().ShowServerPanel)
+        hooks.ShowServerPanel = [] { ShellMaintenanceHooks().ShowServerPanel(ViewOffersF); };
     hooks.BaseNumber = [] { return LoginF ? QString::number(LoginF->UBase->value()) : QString(); };
     hooks.CurrencySign = [] { return mainF ? mainF->Params.CurName : QString(); };
     hooks.GetSupportValue = [] {

@@ -198,13 +198,32 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
         ++shown;
         return int(mrOk);
     });
-    for (const char *argument : {"/bms", "/BMSControlApp", "/RunReport=5"}) {
+    for (const char *argument : {"/bmscontrol", "/BMSControlApp", "/RunReport=5"}) {
         shown = 0;
         EXPECT_NE(StartUp({QString::fromLatin1(argument)}), 0) << argument;
         EXPECT_EQ(shown, boxes) << argument;
     }
     SetMessageDialogHandler(previous);
     EXPECT_EQ(LoginF, nullptr);
+}
+
+// The daemons run offscreen; their applications and installs do not.
+TEST(StartUp, OnlyTheDaemonsRunOffscreen)
+{
+    const struct {
+        QStringList Arguments;
+        bool Daemon;
+    } cases[] = {
+        {{"/bms"}, true},
+        {{"/BMSCONTROL"}, true},
+        {{"/BMSApp"}, false},
+        {{"/BMSControlApp"}, false},
+        {{"/install", "/bms"}, false},
+        {{"/uninstall", "/bmscontrol"}, false},
+        {{}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RunsAsDaemon(c.Arguments), c.Daemon) << c.Arguments.join(' ').toStdString();
 }
 
 namespace {

@@ -21,6 +21,11 @@ public:
     QByteArray PrepareOfferPages() override { return Pages; }
     void ShowPages(const QByteArray &P) override { Calls << QStringLiteral("show ") + QString::number(P.size()); }
     void ExportPdf(const QByteArray &, const QString &FileName) override { Calls << QStringLiteral("pdf ") + FileName; }
+    QByteArray PdfOfPages(const QByteArray &Pages) override
+    {
+        Calls << QStringLiteral("pdf in memory");
+        return QByteArrayLiteral("%PDF ") + Pages;
+    }
     QByteArray PrepareReportPages(int NO) override
     {
         Calls << QStringLiteral("pages %1").arg(NO);

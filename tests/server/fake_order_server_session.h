@@ -17,7 +17,7 @@ public:
     int ClientID() override { return 12; }
     QString CatalogueMarker(const QString &FileName) override;
     void UpdateCatalogueCopy(const QString &FileName) override { UpdatedCopies << FileName; }
-    void RefreshCalcBase() override {}
+    void RefreshCalcBase(const QString &) override {}
     void SwitchOffWarnings() override { WarningsOff = true; }
     void ShowOrders() override {}
     void LoadLanguage(const OrderLanguage &Language) override;

@@ -25,6 +25,8 @@ public:
     virtual void ShowPages(const QByteArray &Pages) = 0;
     // Writes prepared pages to a PDF file.
     virtual void ExportPdf(const QByteArray &Pages, const QString &FileName) = 0;
+    // The PDF document of prepared pages, written into memory.
+    virtual QByteArray PdfOfPages(const QByteArray &Pages) = 0;
     // Runs standard report NO silently for the current order and returns
     // its prepared pages; empty when no page was prepared.
     virtual QByteArray PrepareReportPages(int NO) = 0;

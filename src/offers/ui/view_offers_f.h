@@ -408,6 +408,8 @@ public:
     // written as a file (and into the shared buffers), an exchange file or
     // an older ".bro" file loaded as a new order of the shown kind
     void SaveCurrOfToBXOFile(const QString &FileName);
+    // Binds the offer button, whose report the offer's pages come from.
+    void SetOfferButtonAction(QAction *Report);
     void LoadOfferFromXMLFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
                               bool CurrentDate);
     void LoadOfferFromFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
@@ -562,7 +564,6 @@ private:
     void ProcessShownColumns();
     void RunGetSupport();
     void SetStripColumns(int Count);
-    void SetOfferButtonAction(QAction *Report);
     void RestoreBatchPanelHeight();
     void ApplyBatchPanelHeight();
     void BuildReserveMenus();

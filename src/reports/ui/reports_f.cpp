@@ -56,6 +56,7 @@
 #include "reports/script/scripts_cu.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -65,6 +66,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <functional>
 
 TReportsF *ReportsF = nullptr;
 
@@ -798,15 +801,36 @@ void TReportsF::ShowPages(const QByteArray &Pages)
     ShowPreparedReport(pages, TranslateText(QStringLiteral("{Предложение}")), ReportPreviewHooks(), ViewOffersF);
 }
 
-void TReportsF::ExportPdf(const QByteArray &Pages, const QString &FileName)
+namespace {
+
+// Prepared pages as PDF without dialog and progress, to the file or the
+// stream Target sets.
+void ExportPagesToPdf(const QByteArray &Pages, const QString &Title, const std::function<void(PdfExportFilter &)> &Target)
 {
     PreparedReport pages;
     pages.FromBytes(Pages);
     PdfExportFilter pdf;
     pdf.SetShowDialog(false);
     pdf.SetShowProgress(false);
-    pdf.SetFileName(FileName);
-    pdf.Export(pages, QFileInfo(FileName).completeBaseName());
+    Target(pdf);
+    pdf.Export(pages, Title);
+}
+
+} // namespace
+
+void TReportsF::ExportPdf(const QByteArray &Pages, const QString &FileName)
+{
+    ExportPagesToPdf(Pages, QFileInfo(FileName).completeBaseName(),
+                     [&FileName](PdfExportFilter &Pdf) { Pdf.SetFileName(FileName); });
+}
+
+QByteArray TReportsF::PdfOfPages(const QByteArray &Pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ExportPagesToPdf(Pages, TranslateText(QStringLiteral("{Предложение}")),
+                     [&buffer](PdfExportFilter &Pdf) { Pdf.SetStream(&buffer); });
+    return buffer.data();
 }
 
 int TReportsF::CurrentStandardReport() const

@@ -106,6 +106,7 @@ public:
     QByteArray PrepareOfferPages() override;
     void ShowPages(const QByteArray &Pages) override;
     void ExportPdf(const QByteArray &Pages, const QString &FileName) override;
+    QByteArray PdfOfPages(const QByteArray &Pages) override;
     QByteArray PrepareReportPages(int NO) override;
     int CurrentStandardReport() const override;
     void SetCurrentStandardReport(int NO) override;

@@ -1,0 +1,406 @@
+#include "server/ui/bm_control_f.h"
+
+#include "server/order_server_login.h"
+#include "server/order_server_units.h"
+#include "server/service_manager.h"
+#include "server/svc_thread.h"
+
+#include "foundation/lang/translation.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/registry.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
+#include "shell/login_f.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QUdpSocket>
+#include <QVBoxLayout>
+
+#include <signal.h>
+
+namespace {
+
+constexpr int MaxLogLines = 1000;
+constexpr int QuietMinutes = 10;
+
+void Paint(QLabel *Label, const QString &Text, const QColor &Colour)
+{
+    Label->setText(Text);
+    QPalette palette = Label->palette();
+    palette.setColor(QPalette::WindowText, Colour);
+    Label->setPalette(palette);
+}
+
+QLabel *BoldLabel(QWidget *Parent, const char *Name, const QString &Text)
+{
+    auto *label = new QLabel(Text, Parent);
+    label->setObjectName(QLatin1String(Name));
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+QString TBMControlF::WorkerUnit()
+{
+    return UnitFileName(OrderServerUnit::Worker);
+}
+
+TBMControlF::TBMControlF(ServiceManager &Manager, ControlPanelSetup Setup, QWidget *Parent)
+    : QDialog(Parent)
+    , FManager(Manager)
+    , FSetup(std::move(Setup))
+{
+    CreateComponents();
+    FIdUDPStat = std::make_unique<QUdpSocket>();
+    FIdUDPStat->setObjectName(QStringLiteral("IdUDPStat"));
+    if (FIdUDPStat->bind(QHostAddress::LocalHost, 0))
+        connect(FIdUDPStat.get(), &QUdpSocket::readyRead, this, &TBMControlF::IdUDPStatUDPRead);
+    FLastServerActivity = FSetup.Now();
+    TranslateForm(this);
+
+    EditUser->setText(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("SUser")));
+    EditPassword->setText(UnscrambleStoredPassword(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("SPas"))));
+    if (EditUser->text().isEmpty()) {
+        EditUser->setText(LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, QStringLiteral("SUser")));
+        EditPassword->setText(UnscrambleStoredPassword(LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, QStringLiteral("SPas"))));
+    }
+
+    FSVCStatus = 0;
+    CreateSVCThread();
+
+    // The worker shows "not working" until its first answer.
+    FLastMessage = FSetup.Now();
+    FReqToServer = true;
+    Timer2Timer();
+    FLastMessage = QDateTime();
+    FReqToServer = false;
+    FSrvA = true;
+    FSRVProcessID = 0;
+}
+
+TBMControlF::~TBMControlF() = default;
+
+QAction *TBMControlF::NewAction(const char *Name, const QString &Caption, void (TBMControlF::*Run)())
+{
+    auto *action = new QAction(Caption, this);
+    action->setObjectName(QLatin1String(Name));
+    connect(action, &QAction::triggered, this, Run);
+    return action;
+}
+
+void TBMControlF::CreateComponents()
+{
+    setObjectName(QStringLiteral("BMControlF"));
+    setWindowTitle(QStringLiteral("{Управление службой Brelmox Mobile Server}"));
+    InstallA = NewAction("InstallA", QStringLiteral("{Установить}"), &TBMControlF::InstallAExecute);
+    DeleteA = NewAction("DeleteA", QStringLiteral("{Удалить}"), &TBMControlF::DeleteAExecute);
+    StopA = NewAction("StopA", QStringLiteral("{Остановить}"), &TBMControlF::StopAExecute);
+    StartA = NewAction("StartA", QStringLiteral("{Запустить}"), &TBMControlF::StartAExecute);
+    // Without a session there is no login to give the worker.
+    InstallA->setEnabled(FSetup.Login != nullptr);
+    DeleteA->setEnabled(FSetup.Login != nullptr);
+
+    const auto button = [this](const char *Name, QAction *Action) {
+        auto *b = new QPushButton(Action->text(), this);
+        b->setObjectName(QLatin1String(Name));
+        b->setEnabled(Action->isEnabled());
+        connect(b, &QPushButton::clicked, Action, &QAction::trigger);
+        return b;
+    };
+    GroupBox1 = new QGroupBox(QStringLiteral("{Управление}"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    LabelStatus = BoldLabel(GroupBox1, "LabelStatus", QString());
+    EditUser = new QLineEdit(GroupBox1);
+    EditUser->setObjectName(QStringLiteral("EditUser"));
+    EditPassword = new QLineEdit(GroupBox1);
+    EditPassword->setObjectName(QStringLiteral("EditPassword"));
+    EditPassword->setEchoMode(QLineEdit::Password);
+    BitBtn1 = button("BitBtn1", InstallA);
+    BitBtn2 = button("BitBtn2", DeleteA);
+    auto *control = new QGridLayout(GroupBox1);
+    control->addWidget(new QLabel(QStringLiteral("{Состояние службы}:"), GroupBox1), 0, 0);
+    control->addWidget(LabelStatus, 0, 1);
+    control->addWidget(new QLabel(QStringLiteral("{Логин}:"), GroupBox1), 1, 0);
+    control->addWidget(EditUser, 1, 1);
+    control->addWidget(new QLabel(QStringLiteral("{Пароль}:"), GroupBox1), 2, 0);
+    control->addWidget(EditPassword, 2, 1);
+    control->addWidget(BitBtn1, 3, 0);
+    control->addWidget(BitBtn2, 3, 1);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("{Состояние}"), this);
+    GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    LabelSStatus = BoldLabel(GroupBox3, "LabelSStatus", QStringLiteral("-"));
+    LabelQ = BoldLabel(GroupBox3, "LabelQ", QString());
+    LabelS1 = BoldLabel(GroupBox3, "LabelS1", QStringLiteral("-"));
+    LabelS2 = BoldLabel(GroupBox3, "LabelS2", QStringLiteral("-"));
+    BitBtn4 = button("BitBtn4", StartA);
+    BitBtn3 = button("BitBtn3", StopA);
+    auto *state = new QGridLayout(GroupBox3);
+    state->addWidget(new QLabel(QStringLiteral("{Статус}:"), GroupBox3), 0, 0);
+    state->addWidget(LabelSStatus, 0, 1, 1, 2);
+    state->addWidget(new QLabel(QStringLiteral("{Выполнено запросов}:"), GroupBox3), 1, 0);
+    state->addWidget(LabelQ, 1, 1, 1, 2);
+    state->addWidget(new QLabel(QStringLiteral("{Сервера заказов}:"), GroupBox3), 2, 0);
+    state->addWidget(LabelS1, 2, 1);
+    state->addWidget(LabelS2, 2, 2);
+    state->addWidget(BitBtn4, 3, 0);
+    state->addWidget(BitBtn3, 3, 1);
+
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    BitBtnOk = new QPushButton(QStringLiteral("Ok"), this);
+    BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+    BitBtnOk->setDefault(true);
+    connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(GroupBox1);
+    top->addWidget(GroupBox3);
+    layout->addLayout(top);
+    layout->addWidget(Memo1);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(BitBtnOk);
+    layout->addLayout(bottom);
+
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    Timer2->setInterval(60000);
+    connect(Timer2, &QTimer::timeout, this, &TBMControlF::Timer2Timer);
+    Timer2->start();
+    TimerControl = new QTimer(this);
+    TimerControl->setObjectName(QStringLiteral("TimerControl"));
+    TimerControl->setInterval(15000);
+    connect(TimerControl, &QTimer::timeout, this, &TBMControlF::TimerControlTimer);
+}
+
+quint16 TBMControlF::StatusPort() const
+{
+    return FIdUDPStat->localPort();
+}
+
+void TBMControlF::SaveParams()
+{
+    QList<std::pair<QString, QString>> values;
+    if (FSetup.Login) {
+        values.append({QStringLiteral("User"), FSetup.Login->UUser->currentText()});
+        values.append({QStringLiteral("Server"), FSetup.Login->UServer->currentText()});
+        values.append({QStringLiteral("Base"), QString::number(FSetup.Login->UBase->value())});
+    }
+    values.append({QStringLiteral("SUser"), EditUser->text()});
+    values.append({QStringLiteral("SPas"), ScrambleStoredPassword(EditPassword->text())});
+    SaveStringsToRegistry(RegistryCurrentUser, OrderServerKey, values);
+    // A user cannot write the machine scope; the install copies it there.
+    try {
+        SaveStringsToRegistry(RegistryLocalMachine, OrderServerKey, values);
+    } catch (const ERegistryException &) {
+    }
+}
+
+void TBMControlF::RunElevated(const QStringList &Switches)
+{
+    // -2: the elevator cannot be started at all.
+    if (QProcess::execute(FSetup.Elevator, QStringList{FSetup.Program} + Switches) == -2)
+        QProcess::execute(FSetup.Program, Switches);
+}
+
+void TBMControlF::InstallAExecute()
+{
+    SaveParams();
+    RunElevated({QStringLiteral("/install"), QStringLiteral("/bms")});
+    RunElevated({QStringLiteral("/install"), QStringLiteral("/bmscontrol")});
+    CreateSVCThread();
+}
+
+void TBMControlF::DeleteAExecute()
+{
+    RunElevated({QStringLiteral("/uninstall"), QStringLiteral("/bms")});
+    RunElevated({QStringLiteral("/uninstall"), QStringLiteral("/bmscontrol")});
+    CreateSVCThread();
+}
+
+void TBMControlF::StartAExecute()
+{
+    FManager.ServiceStart(WorkerUnit());
+    CreateSVCThread();
+}
+
+void TBMControlF::StopAExecute()
+{
+    FManager.ServiceStop(WorkerUnit());
+    CreateSVCThread();
+}
+
+void TBMControlF::CreateSVCThread()
+{
+    if (FSVCThread) {
+        FSVCThread->PollAgain();
+        return;
+    }
+    FSVCThread = std::make_unique<TSVCThread>(FManager, WorkerUnit());
+    connect(FSVCThread.get(), &TSVCThread::StateChanged, this, &TBMControlF::UpdateSVCStatus, Qt::QueuedConnection);
+    FSVCThread->start();
+}
+
+void TBMControlF::UpdateSVCStatus(int State)
+{
+    FSVCStatus = State;
+    switch (State) {
+    case ServiceManager::Missing: Paint(LabelStatus, TranslateText(QStringLiteral("{не установлена}")), Qt::black); break;
+    case ServiceManager::Stopped: Paint(LabelStatus, TranslateText(QStringLiteral("{остановлена}")), Qt::red); break;
+    case ServiceManager::Starting: Paint(LabelStatus, TranslateText(QStringLiteral("{запускается}")), Qt::darkGreen); break;
+    case ServiceManager::Stopping: Paint(LabelStatus, TranslateText(QStringLiteral("{останавливается}")), Qt::red); break;
+    case ServiceManager::Running: Paint(LabelStatus, TranslateText(QStringLiteral("{запущена}")), Qt::darkGreen); break;
+    default: Paint(LabelStatus, QString::number(State), Qt::red); break;
+    }
+}
+
+bool TBMControlF::MinutesSince(const QDateTime &Moment, int Minutes) const
+{
+    return !Moment.isValid() || FSetup.Now() > Moment.addSecs(qint64(Minutes) * 60);
+}
+
+void TBMControlF::Warn(const QString &Text)
+{
+    if (!MinutesSince(FLastMessage, QuietMinutes))
+        return;
+    FLastMessage = FSetup.Now();
+    if (FSetup.ShowBalloon)
+        FSetup.ShowBalloon(TranslateText(QStringLiteral("{Brelmox Mobile Server}")), TranslateText(Text));
+}
+
+void TBMControlF::Timer2Timer()
+{
+    if (FReqToServer) {
+        Paint(LabelSStatus, TranslateText(QStringLiteral("{не работает}")), Qt::red);
+        LabelQ->clear();
+        LabelS1->clear();
+        LabelS2->clear();
+        if (FSVCStatus != ServiceManager::Missing)
+            Warn(QStringLiteral("{Служба Brelmox Mobile Server не работает}!"));
+    }
+    FReqToServer = true;
+    FIdUDPStat->writeDatagram("status", QHostAddress::LocalHost, FSetup.WorkerStatusPort);
+}
+
+void TBMControlF::IdUDPStatUDPRead()
+{
+    while (FIdUDPStat->hasPendingDatagrams()) {
+        QByteArray datagram(int(FIdUDPStat->pendingDatagramSize()), Qt::Uninitialized);
+        FIdUDPStat->readDatagram(datagram.data(), datagram.size());
+        HandleDatagram(datagram);
+    }
+}
+
+void TBMControlF::PipeClientPipeMessage(const QByteArray &Message)
+{
+    HandleDatagram(Message);
+}
+
+void TBMControlF::HandleDatagram(const QByteArray &Datagram)
+{
+    const QString text = QString::fromUtf8(Datagram);
+    if (text.left(4).compare(QLatin1String("log:"), Qt::CaseInsensitive) == 0) {
+        Log(text.mid(4));
+        FLastServerActivity = FSetup.Now();
+    }
+    if (text.left(7).compare(QLatin1String("status:"), Qt::CaseInsensitive) == 0)
+        ShowStatusAnswer(Datagram);
+}
+
+void TBMControlF::ShowStatusAnswer(const QByteArray &Datagram)
+{
+    TECXMLParser answer;
+    try {
+        answer.LoadFromBytes(Datagram.mid(std::max<qsizetype>(0, Datagram.indexOf('<'))));
+    } catch (const Exception &) {
+        return; // not the worker's answer
+    }
+    TXMLItem *root = answer.Root();
+    FReqToServer = false;
+    Paint(LabelSStatus, TranslateText(QStringLiteral("{работает}")), Qt::darkGreen);
+    LabelQ->setText(root->NamedItem(QStringLiteral("RQ"))->Text());
+    const auto server = [root](QLabel *Label, const QString &Name) {
+        const bool active = root->NamedItem(Name)->AsBoolean();
+        if (active)
+            Paint(Label, TranslateText(QStringLiteral("{активен}")), Qt::darkGreen);
+        else
+            Paint(Label, TranslateText(QStringLiteral("{не активен}")), Qt::red);
+        return active;
+    };
+    const bool first = server(LabelS1, QStringLiteral("SA1"));
+    const bool second = server(LabelS2, QStringLiteral("SA2"));
+    FSrvA = first || second;
+    FSRVProcessID = root->NamedItem(QStringLiteral("PID"))->AsInt64();
+    if (!FSrvA)
+        Warn(QStringLiteral("{Сервера Brelmox Mobile недоступны}! {Подробности смотрите в журнале}!"));
+}
+
+void TBMControlF::TimerControlTimer()
+{
+    TimerControl->stop();
+    struct Restart {
+        QTimer *Timer;
+        ~Restart() { Timer->start(); }
+    } restart{TimerControl};
+    if (!MinutesSince(FLastServerActivity, QuietMinutes))
+        return;
+    Log(QStringLiteral(" Killing process ... "));
+    // Only the unit's main process as systemd reports it: 0 would signal
+    // this process's group, a stale ID someone else's process.
+    const qint64 worker = FManager.MainProcess(WorkerUnit());
+    if (worker > 0 && worker != QCoreApplication::applicationPid())
+        ::kill(pid_t(worker), SIGKILL);
+    Log(QStringLiteral(" Stopping service ... "));
+    try {
+        StopAExecute();
+    } catch (const Exception &error) {
+        Log(error.Message());
+    }
+    Log(QStringLiteral(" Starting service ... "));
+    try {
+        StartAExecute();
+    } catch (const Exception &error) {
+        Log(error.Message());
+    }
+    FLastServerActivity = FSetup.Now();
+}
+
+void TBMControlF::Log(const QString &Text)
+{
+    QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
+    if (Memo1->toPlainText().isEmpty())
+        lines.clear();
+    while (lines.size() > MaxLogLines)
+        lines.removeLast();
+    lines.prepend(Text);
+    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent)
+{
+    ControlPanelSetup setup;
+    setup.Login = LoginF;
+    setup.Program = QCoreApplication::applicationFilePath();
+    TBMControlF panel(Manager, setup, Parent);
+    panel.exec();
+}

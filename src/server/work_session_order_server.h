@@ -1,0 +1,38 @@
+#pragma once
+
+#include "server/order_server_session.h"
+
+// The order server worker's view of this process's working session: the
+// access module, the main data module, the orders window and the report host
+// of a logged-in session. Create it once the session's instances exist.
+class WorkSessionOrderServer : public OrderServerSession {
+public:
+    QString DatabaseFolder() override;
+    QString MainCatalogueFile() override;
+    ProxyParams Proxy() override;
+    int ClientID() override;
+
+    QString CatalogueMarker(const QString &FileName) override;
+    void UpdateCatalogueCopy(const QString &FileName) override;
+    void RefreshCalcBase(const QString &Marker) override;
+
+    void SwitchOffWarnings() override;
+    void ShowOrders() override;
+    void LoadLanguage(const OrderLanguage &Language) override;
+    int RegionOfName(const QString &RegionName) override;
+    void SetRegionOverride(int RegionID) override;
+    void LoadOrder(const QByteArray &Document) override;
+    QByteArray OfferPdf(bool EmbedFonts) override;
+
+    void ForEachConstruction(const std::function<void()> &Visit) override;
+    void LoadCurrOffer(TXMLItem &Into) override;
+    void LoadCurrModel(TXMLItem &Into) override;
+    QString ConstructionRPOS() override;
+    void AddOrderFields(TXMLItem &Root) override;
+
+    bool FindUser(const QString &UserName, QString &RowName) override;
+    QString SessionUserName() override;
+    void SetSessionUserName(const QString &UserName) override;
+
+    void ClearDatabase() override;
+};

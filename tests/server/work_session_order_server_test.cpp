@@ -1,0 +1,221 @@
+#include "fake_order_servers.h"
+#include "fake_service_manager.h"
+#include "shell_test_support.h"
+
+#include "calc_fixture.h"
+
+#include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
+#include "server/ui/bm_control_f.h"
+#include "server/work_session_order_server.h"
+#include "offers/ui/view_offers_f.h"
+#include "shell/login_f.h"
+#include "shell/maintenance_hooks.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
+#include "foundation/utils/hex_base64.h"
+#include "foundation/utils/password_scrambling.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_names.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Ports the system reports free at this moment.
+OrderServerPorts FreePorts()
+{
+    QUdpSocket sockets[4];
+    for (QUdpSocket &socket : sockets)
+        socket.bind(QHostAddress::LocalHost, 0);
+    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
+}
+
+// An order request as an order server sends it: the exchange document of
+// the fixture's base and impost windows.
+void FixtureWindowsOrder(TECXMLParser &Order)
+{
+    QList<QByteArray> models;
+    {
+        CalcFixture fixture;
+        for (const QString &name : {QStringLiteral("base_window"), QStringLiteral("impost_window")})
+            models << fixture.RaiseModel(name)->Data()->SaveToBytes();
+    }
+    ReturnCalcStateToFresh();
+    TXMLItem *root = Order.Root();
+    root->SetName(QStringLiteral("BrelmoxOffer"));
+    root->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(false);
+    root->NamedItem(QStringLiteral("UTF8"))->SetAsBoolean(true);
+    for (int i = 0; i < models.size(); ++i)
+        root->NamedItem(QStringLiteral("Constructions"))
+            ->NamedItem(QStringLiteral("Node") + QString::number(i + 1))
+            ->NamedItem(QStringLiteral("MODEL"))
+            ->SetText(StreamToHex(models[i]));
+}
+
+// Replaces the rows of the first start's catalogue tables by the fixture's.
+void TakeFixtureCatalogue(const QString &Folder)
+{
+    const QString file = QStringLiteral("BRGLOBAL.FDB");
+    FbConnection source;
+    source.SetDatabaseName(FixtureTemplateFolder() + QLatin1Char('/') + file);
+    source.SetUserName(QStringLiteral("SYSDBA"));
+    FbConnection target;
+    target.SetDatabaseName(Folder + file);
+    target.SetUserName(QStringLiteral("SYSDBA"));
+    for (const FixtureStoredTable &table : FixtureStoredTables()) {
+        if (table.File != file)
+            continue;
+        const QString name = CheckSqlName(table.Table);
+        FbStatement rows(source.DefaultTransaction(), QStringLiteral("select * from ") + name);
+        rows.Execute();
+        // Only the columns both schemas have.
+        QStringList known;
+        FbStatement fields(target.DefaultTransaction(),
+                           QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?"));
+        fields.SetParam(0, table.Table.toUpper());
+        fields.Execute();
+        while (fields.Fetch())
+            known << fields.Value(0).toString();
+        QStringList columns;
+        QStringList marks;
+        QList<int> taken;
+        for (int i = 0; i < rows.ColumnCount(); ++i) {
+            if (!known.contains(rows.Column(i).Name))
+                continue;
+            columns << CheckSqlName(rows.Column(i).Name);
+            marks << QStringLiteral("?");
+            taken << i;
+        }
+        FbExecute(target.DefaultTransaction(), QStringLiteral("delete from ") + name);
+        FbStatement insert(target.DefaultTransaction(), QStringLiteral("insert into ") + name + QStringLiteral(" (") +
+                                                             columns.join(QLatin1Char(',')) + QStringLiteral(") values (") +
+                                                             marks.join(QLatin1Char(',')) + QLatin1Char(')'));
+        while (rows.Fetch()) {
+            for (int i = 0; i < taken.size(); ++i)
+                insert.SetParam(i, rows.Value(taken[i]));
+            insert.Execute();
+        }
+    }
+    target.DefaultTransaction().Commit();
+    source.DefaultTransaction().Commit();
+}
+
+} // namespace
+
+// The worker on the real session: an order of slot 0 is loaded from its
+// exchange document as a new local order with both windows, calculated, and
+// its result goes to both servers, slot 0 first, without PDF.
+TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
+{
+    FixtureTemplateFolder();
+    TECXMLParser order;
+    FixtureWindowsOrder(order);
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    // The session calculates with the fixture's catalogue, in the schema a
+    // first session leaves.
+    RunInSession(login, [] {});
+    WaitForClearThread();
+    FreeBRSRV();
+    TakeFixtureCatalogue(login.Folder());
+
+    QStringList journal;
+    FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};
+    RunInSession(login, [&] {
+        const QString marker = TBRSRV::GetObnGUI(BRSRV->wq());
+        for (FakeOrderServer &server : servers)
+            server.UpdTime = marker;
+        servers[0].Orders << QStringLiteral("{R1}");
+        servers[0].OrderInfo.insert(QStringLiteral("{R1}"), OrderInfoAnswer(marker, QStringLiteral("3"), order));
+        const int ordersBefore = DM->offers->RecordCount();
+
+        WorkSessionOrderServer session;
+        QTimer timerR;
+        OrderServerWorkerSetup setup;
+        setup.Hosts = {servers[0].Host(), servers[1].Host()};
+        setup.Ports = FreePorts();
+        setup.SUser = QStringLiteral("dealer7");
+        setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
+        OrderServerWorker worker(session, timerR, setup);
+        worker.FormCreate();
+        worker.TimerRTimer();
+
+        EXPECT_EQ(worker.RQ(), 1) << worker.LogLines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(journal.filter(QStringLiteral("offer_set_info")),
+                  (QStringList{QStringLiteral("0:offer_set_info"), QStringLiteral("1:offer_set_info")}));
+        EXPECT_EQ(DM->offers->RecordCount(), ordersBefore + 1) << "one new local order, of the kind listed";
+        const QString loadedID = DM->offers->FieldByName(QStringLiteral("ID"))->AsString();
+        for (FakeOrderServer &server : servers) {
+            const QList<HttpRequest> results = server.Requests(QStringLiteral("offer_set_info"));
+            ASSERT_EQ(results.size(), 1);
+            const QMap<QString, QString> fields = FormFields(results.first());
+            EXPECT_EQ(fields.value(QStringLiteral("guid")), QStringLiteral("{R1}"));
+            EXPECT_TRUE(fields.value(QStringLiteral("data_out_pdf")).isEmpty()) << "no PDF was asked";
+            TECXMLParser result;
+            DecodeDocumentPayload(fields.value(QStringLiteral("data_out")), result);
+            TXMLItem *constructions = result.Root()->NamedItem(QStringLiteral("Constructions"));
+            ASSERT_EQ(constructions->SubItemCount(), 2);
+            for (int i = 0; i < constructions->SubItemCount(); ++i) {
+                TXMLItem *construction = constructions->SubItems(i);
+                EXPECT_NE(construction->NamedItem(QStringLiteral("OFFERXML"))->NamedItem(QStringLiteral("PT"))->Text(),
+                          QStringLiteral("-1"));
+                EXPECT_TRUE(construction->NamedItem(QStringLiteral("MODELXML"))->NamedItem(QStringLiteral("Error"))->Text().isEmpty());
+            }
+            EXPECT_EQ(result.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ID"))->Text(),
+                      loadedID);
+        }
+        EXPECT_FALSE(worker.LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("Ошибка")))
+            << worker.LogLines().join(QLatin1Char('\n')).toStdString();
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// "{Сервер заказов}" of the orders window opens the panel over it, with the
+// worker unit's state and the session's login to install with.
+TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    FakeServiceManager manager;
+    manager.State = ServiceManager::Running;
+    ShellMaintenanceHooks().ShowServerPanel = [&manager](QWidget *Parent) { ShowSessionControlPanel(manager, Parent); };
+    QString state;
+    bool installable = false;
+    RunInSession(login, [&] {
+        WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
+            QElapsedTimer clock;
+            clock.start();
+            while (panel->SVCStatus() != ServiceManager::Running && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            state = panel->LabelStatus->text();
+            installable = panel->InstallA->isEnabled();
+            panel->BitBtnOk->click();
+        });
+        ASSERT_TRUE(ViewOffersF->WmControlA->isVisible());
+        ViewOffersF->WmControlA->trigger();
+    });
+    ShellMaintenanceHooks().ShowServerPanel = nullptr;
+    WaitForClearThread();
+    FreeBRSRV();
+    EXPECT_EQ(state, QStringLiteral("запущена"));
+    EXPECT_TRUE(installable);
+}
