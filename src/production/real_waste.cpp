@@ -237,9 +237,8 @@ void SetRealWaste(DataSet &recprofiles, double realQtyTotal)
         std::max(0.0, (realRecQty - F(recprofiles, "RecQty").AsFloat()) / (base / 100 + 1)));
 }
 
-bool RunRow(TCutRunner &runner, const CutInput &input, DataSet &recprofiles, const RowRunHooks &hooks)
+bool WaitForRow(TCutRunner &runner, DataSet &recprofiles, const RowRunHooks &hooks)
 {
-    runner.Start(input);
     while (runner.ModelsToFinish > 0) {
         QEventLoop wait;
         QTimer::singleShot(100, &wait, &QEventLoop::quit);

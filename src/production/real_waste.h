@@ -76,10 +76,10 @@ struct RowRunHooks {
     std::function<bool()> CheckResult;     // the result check of the finished run
 };
 
-// Runs the current recprofiles row (in edit mode) through runner and waits
-// 100 ms at a time, serving the event loop. A complete result sets the waste
-// figures and gives true; otherwise RealQtyTotal is cleared.
-bool RunRow(TCutRunner &runner, const CutInput &input, DataSet &recprofiles, const RowRunHooks &hooks);
+// Waits for the run of the current recprofiles row (in edit mode), 100 ms at
+// a time, serving the event loop. A complete result sets the waste figures
+// and gives true; otherwise RealQtyTotal is cleared.
+bool WaitForRow(TCutRunner &runner, DataSet &recprofiles, const RowRunHooks &hooks);
 
 // One row's run with the unit settings already set; the window makes a
 // hidden cutting window for it and runs RunRow there.

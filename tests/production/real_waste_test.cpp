@@ -278,7 +278,8 @@ protected:
         hooks.Progress = [] { return 42; };
         hooks.WhileWaiting = [this] { ++Waits; };
         hooks.CheckResult = [&] { return checkPasses && ReportCutCheck(CheckCutResult(*runner.SelectedModel, input)); };
-        return RunRow(runner, input, Rows, hooks);
+        runner.Start(input);
+        return WaitForRow(runner, Rows, hooks);
     }
 
     QStringList Messages;

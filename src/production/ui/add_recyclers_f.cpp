@@ -1,0 +1,192 @@
+#include "production/ui/add_recyclers_f.h"
+
+#include "calc/stored/make_recalc.h"
+#include "foundation/dataset/xml_data_set.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/form_lock.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/ui/v_db_grid.h"
+#include "foundation/utils/keyboard_state.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "offers/exchange/offers_report_host.h"
+#include "platform/dataset/data_set.h"
+#include "platform/message_dialog.h"
+#include "platform/ui/data_source.h"
+#include "production/ui/main_cut_f.h"
+#include "reports/report_start.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int RealWasteReport = 22;
+
+QAction *Action(const char *Name, const QString &Caption, QObject *Parent)
+{
+    auto *action = new QAction(Caption, Parent);
+    action->setObjectName(QLatin1String(Name));
+    return action;
+}
+
+QToolButton *ActionButton(const char *Name, QAction *Action, QWidget *Parent)
+{
+    auto *button = new QToolButton(Parent);
+    button->setObjectName(QLatin1String(Name));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setMinimumWidth(160);
+    button->setDefaultAction(Action);
+    return button;
+}
+
+// The columns by band: its caption above the column's own.
+struct Column {
+    const char *Field, *Band, *Caption;
+};
+constexpr Column Columns[] = {
+    {"ID", "{Позиция}", "ID"},
+    {"CKB", "{Позиция}", "{Выд.}"},
+    {"FullName", "{Позиция}", "{Наименование}"},
+    {"BaseRecPercent", "{Настройки}", "%"},
+    {"QtyTotal", "{Настройки}", "{Итого}"},
+    {"RecQty", "{Настройки}", "%, {м.пог.}"},
+    {"Qty", "{Настройки}", "{Итого}"},
+    {"RealRecPercent", "{Реально}", "%"},
+    {"RealRecQty", "{Реально}", "%, {м.пог.}"},
+    {"RealQtyTotal", "{Реально}", "{Итого}"},
+    {"QtyToOffer", "{В заказ}", "{Итого}"},
+};
+
+} // namespace
+
+TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
+    : QDialog(Parent)
+    , recprofiles(new DataSet(this))
+    , ds_recprofiles(new DataSource(this))
+    , cxGrid1(new TvDBGrid(this))
+    , GetDataA(Action("GetDataA", QStringLiteral("{Получить данные}"), this))
+    , OptDataA(Action("OptDataA", QStringLiteral("{Оптимизация}"), this))
+    , AddSelectedToPosA(Action("AddSelectedToPosA", QStringLiteral("{Добавить в заказ}"), this))
+    , PrintOfferA(Action("PrintOfferA", QStringLiteral("{Печать}"), this))
+    , BitBtn1(ActionButton("BitBtn1", GetDataA, this))
+    , BitBtn3(ActionButton("BitBtn3", PrintOfferA, this))
+    , BitBtn2(new QPushButton(QStringLiteral("{Закрыть}"), this))
+    , FOrder(dm)
+{
+    setObjectName(QStringLiteral("AddRecyclersF"));
+    setWindowTitle(QStringLiteral("{Подготовка данных по реальному отходу в заказе}"));
+    resize(760, 420);
+    recprofiles->SetName(QStringLiteral("recprofiles"));
+    ds_recprofiles->setObjectName(QStringLiteral("ds_recprofiles"));
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    RealWaste::DefineRecProfiles(*recprofiles);
+    ds_recprofiles->SetDataSet(recprofiles);
+    cxGrid1->SetDataSource(ds_recprofiles);
+    DefineColumns();
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn3);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(cxGrid1, 1);
+    layout->addLayout(buttons);
+    addActions({GetDataA, OptDataA, AddSelectedToPosA, PrintOfferA});
+
+    connect(GetDataA, &QAction::triggered, this, &TAddRecyclersF::GetDataAExecute);
+    connect(OptDataA, &QAction::triggered, this, &TAddRecyclersF::OptDataAExecute);
+    connect(AddSelectedToPosA, &QAction::triggered, this, &TAddRecyclersF::AddSelectedToPosAExecute);
+    connect(PrintOfferA, &QAction::triggered, this, &TAddRecyclersF::PrintOfferAExecute);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    TranslateForm(this);
+    if (OffersReportHost *host = OffersReport())
+        host->UpdateActionByReport(PrintOfferA, RealWasteReport);
+    // The recalculation adds the offcuts of these rows while the window exists.
+    RecalcHooks().recprofiles = [this] { return recprofiles; };
+}
+
+TAddRecyclersF::~TAddRecyclersF()
+{
+    RecalcHooks().recprofiles = nullptr;
+}
+
+void TAddRecyclersF::DefineColumns()
+{
+    for (const Column &column : Columns) {
+        const QString field = QLatin1String(column.Field);
+        cxGrid1->SetColumnCaption(field, TranslateText(QLatin1String(column.Band)) + QLatin1Char('\n')
+                                             + TranslateText(QLatin1String(column.Caption)));
+    }
+    // The base settings are the catalogue's, not the user's to show.
+    for (const char *hidden : {"BaseRecPercent", "RecQty", "QtyTotal", "GID", "NAME", "ColorName"}) {
+        cxGrid1->SetColumnVisible(QLatin1String(hidden), false);
+        cxGrid1->SetColumnCustomizable(QLatin1String(hidden), false);
+    }
+    cxGrid1->SetReadOnly(true);
+}
+
+void TAddRecyclersF::GetDataAExecute()
+{
+    LockFormControls(this);
+    const auto done = qScopeGuard([this] {
+        UnlockFormControls(this);
+        BitBtn1->setDefaultAction(OptDataA);
+    });
+    FSelectedOrders = FOrder.Collect(*recprofiles, [] { QCoreApplication::processEvents(); });
+    recprofiles->First();
+}
+
+bool TAddRecyclersF::OptimiseRow(const CutInput &Input)
+{
+    TMainCut cut(this);
+    RealWaste::RowRunHooks hooks;
+    hooks.Progress = [&cut] { return RealWaste::ProgressMean(cut.ModelGauges()); };
+    hooks.WhileWaiting = [&cut] {
+        if (IsShiftDown() && IsAltDown()) {
+            MessageDlg(QString::number(cut.Runner.ModelsToFinish), TMsgDlgType::mtInformation, mbOK);
+            cut.exec();
+        }
+    };
+    hooks.CheckResult = [&cut] { return cut.CheckResult(); };
+    cut.CutPainExecute(Input);
+    return RealWaste::WaitForRow(cut.Runner, *recprofiles, hooks);
+}
+
+void TAddRecyclersF::OptDataAExecute()
+{
+    LockFormControls(this);
+    bool complete = false;
+    const auto done = qScopeGuard([this, &complete] {
+        UnlockFormControls(this);
+        BitBtn1->setDefaultAction(AddSelectedToPosA);
+        AddSelectedToPosA->setEnabled(complete && FSelectedOrders <= 1);
+    });
+    complete = RealWaste::OptimiseRows(
+        *recprofiles, *FOrder.Profiles(), [this](int GID) { return FOrder.GoodsOf(GID); },
+        [this](const CutInput &Input) { return OptimiseRow(Input); });
+}
+
+void TAddRecyclersF::AddSelectedToPosAExecute()
+{
+    if (MessageDlg(TranslateText(QStringLiteral("{Добавить выделенные позиции в стоимость заказа?}")),
+                   TMsgDlgType::mtWarning, mbOK | mbCancel) != mrOk)
+        return;
+    FOrder.AddToOrder(*recprofiles);
+    accept();
+}
+
+void TAddRecyclersF::PrintOfferAExecute()
+{
+    TECXMLParser &data = ReportDataDoc();
+    data.Clear();
+    LoadFromDataSet(*data.Root(), *recprofiles);
+    if (OffersReportHost *host = OffersReport())
+        host->ExecuteStandartReport(RealWasteReport, true);
+}
