@@ -25,11 +25,13 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "production/ui/add_recyclers_f.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -131,6 +133,10 @@ void FillHooks()
 
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+    hooks.ShowRealWaste = [] {
+        TAddRecyclersF form(*DM, QApplication::activeWindow());
+        form.exec();
+    };
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
 
     // pane lists and cutting: the calculation hands its panes to the orders

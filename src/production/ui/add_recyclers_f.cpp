@@ -1,6 +1,5 @@
 #include "production/ui/add_recyclers_f.h"
 
-#include "calc/stored/make_recalc.h"
 #include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/form_lock.h"
@@ -108,14 +107,9 @@ TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
     TranslateForm(this);
     if (OffersReportHost *host = OffersReport())
         host->UpdateActionByReport(PrintOfferA, RealWasteReport);
-    // The recalculation adds the offcuts of these rows while the window exists.
-    RecalcHooks().recprofiles = [this] { return recprofiles; };
 }
 
-TAddRecyclersF::~TAddRecyclersF()
-{
-    RecalcHooks().recprofiles = nullptr;
-}
+TAddRecyclersF::~TAddRecyclersF() = default;
 
 void TAddRecyclersF::DefineColumns()
 {
