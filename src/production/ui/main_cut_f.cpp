@@ -1,15 +1,20 @@
 #include "production/ui/main_cut_f.h"
 
+#include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/message_dialog.h"
+#include "platform/save_file_name.h"
+#include "production/cut_settings.h"
+#include "production/gld_file.h"
 #include "production/gen_model.h"
 #include "production/real_waste.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +104,7 @@ TMainCut::TMainCut(QWidget *Parent)
     addActions({CutPain, LoadParams, LoadFromFileA, SaveToFileA, DetInfoA});
 
     connect(CutPain, &QAction::triggered, this, [this] { CutPainExecute(FInput); });
+    connect(SaveToFileA, &QAction::triggered, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
     connect(Button1, &QPushButton::clicked, this, &TMainCut::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TMainCut::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TMainCut::Button3Click);
@@ -204,6 +210,22 @@ void TMainCut::CheckListBox1Click()
         return;
     QListWidgetItem *item = ListBox1->currentItem() ? ListBox1->currentItem() : ListBox1->item(ListBox1->count() - 1);
     Panel25->setText(item->text());
+}
+
+void TMainCut::SaveToFileAExecute(DataSet *Store)
+{
+    const QString fileName =
+        GetFileNameForSave(QStringLiteral("*.gld"), QStringLiteral("Glarimo Data files"), QString());
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName)
+        && MessageDlg(TranslateText(QStringLiteral("{Файл существует. Перезаписать?}")), TMsgDlgType::mtWarning,
+                      mbYes | mbCancel) != mrYes)
+        return;
+    const bool withStock = MessageDlg(TranslateText(QStringLiteral("{Сохранить склад?}")), TMsgDlgType::mtWarning,
+                                      mbYes | mbNo) == mrYes;
+    WriteGldFile(fileName, GldFileText(FInput, UnitCutSettings(), withStock ? Store : nullptr));
+    MessageDlg(TranslateText(QStringLiteral("{Файл сохранен.}")), TMsgDlgType::mtInformation, mbOK);
 }
 
 void TMainCut::SelectResult(QObject *Sender)

@@ -9,6 +9,7 @@
 #include <array>
 #include <utility>
 
+class DataSet;
 class QAction;
 class QLabel;
 class QListWidget;
@@ -32,6 +33,9 @@ public:
     void Button2Click();
     void Button3Click();
     void CheckListBox1Click();
+    // Writes the input of the window as a ".gld" text file; store is the
+    // remnant stock saved on request (nullptr: none).
+    void SaveToFileAExecute(DataSet *Store = nullptr);
     // A click on gauge or label "Gauge"/"Label" n shows copy n - 1.
     void SelectResult(QObject *Sender);
     // Every piece laid out exactly once; shows what is missing.
