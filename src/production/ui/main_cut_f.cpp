@@ -130,6 +130,7 @@ QWidget *TMainCut::MakeRunPage()
         auto *gauge = new QProgressBar(Panel33);
         gauge->setObjectName(QStringLiteral("Gauge") + number);
         gauge->setTextVisible(false);
+        gauge->setValue(0);
         gauge->setFixedSize(36, 12);
         gauge->setToolTip(QString::number(i + 1));
         auto *label = new QLabel(QStringLiteral("00:00:00"), Panel33);
