@@ -3,6 +3,10 @@
 #include "foundation/lang/translation.h"
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "production/real_waste.h"
+#include "production/ui/det_info_f.h"
 #include "production/ui/main_cut_f.h"
 
 #include <QAction>
@@ -113,4 +117,29 @@ TEST_F(MainCutTest, StartingByTheButtonAsksFirstAndSavingAsksBeforeReplacing)
     EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Файл сохранен.}")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().endsWith("\r\n0\r\n0\r\n"));
+}
+
+// One piece of the second row is asked for beyond the result: the detail
+// window shows it left, and its button leaves only it in the part list.
+TEST_F(MainCutTest, TheDetailWindowLeavesOnlyTheMissingPiecesInThePartList)
+{
+    RunToEnd();
+    CutInput &input = Form.Input();
+    input.Parts[1].ZQTY = 2;
+    const RealWaste::CutCheck check = RealWaste::CheckCutResult(*Form.Runner.SelectedModel, input);
+    EXPECT_FALSE(Form.CheckResult());
+    EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Остались не раскроенные детали!}")));
+    TDetInfoF detail(input, check);
+    EXPECT_EQ(detail.panes->RecordCount(), 1);
+    EXPECT_EQ(detail.panes->FieldByName(QStringLiteral("ZQTY"))->AsInteger(), 2);
+    ASSERT_EQ(detail.cuts->RecordCount(), 2);
+    detail.cuts->Last();
+    EXPECT_EQ(detail.cuts->FieldByName(QStringLiteral("ZQTY"))->AsInteger(), 1);
+    EXPECT_EQ(detail.cuts->FieldByName(QStringLiteral("ZQTYO"))->AsFloat(), 1.0);
+
+    detail.BitBtn2->click();
+    EXPECT_EQ(input.Parts[0].ZQTY, 0);
+    EXPECT_EQ(input.Parts[1].ZQTY, 1);
+    EXPECT_FALSE(detail.BitBtn2->isEnabled());
+    EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Список деталей откорректирован.}")));
 }

@@ -40,6 +40,9 @@ public:
     void SelectResult(QObject *Sender);
     // Every piece laid out exactly once; shows what is missing.
     bool CheckResult();
+    // The input of the last start: its part list is the one BitBtn2 of the
+    // detail window corrects.
+    CutInput &Input() { return FInput; }
     // Position and maximum of the 27 model gauges.
     std::vector<std::pair<int, int>> ModelGauges() const;
 
