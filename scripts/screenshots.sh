@@ -32,6 +32,8 @@
 # catalogue (catalogue.png), and the object editor on the fixture's sash assembly
 # with its content tab (object_editor.png) and the condition builder
 # (constr_conf_expr.png).
+# The sheet-cutting window after a finished run (main_cut.png) and the
+# real-waste window with three profile rows (add_recyclers.png).
 # With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
 # windows show in it, chosen as the login chooses it for a new user (the
 # system's language), into build/screenshots/<language>.
@@ -58,6 +60,7 @@ BRELMOX_TARGET=test_offers "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_platform_report_ui "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_reports "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_production "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
@@ -69,4 +72,6 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
+QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
+  "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots'
 echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

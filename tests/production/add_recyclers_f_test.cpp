@@ -1,5 +1,6 @@
 #include "../data/dm/dm_test_support.h"
 #include "../offers/recording_report_host.h"
+#include "common/widget_support.h"
 
 #include "calc/stored/make_recalc.h"
 #include "calc/stored/recalc_session.h"
@@ -108,4 +109,14 @@ TEST_F(AddRecyclersFTest, AFailedRecalculationClearsTheOffcutModeAndHook)
     EXPECT_FALSE(Recalc().SilentRecalc);
     EXPECT_FALSE(Recalc().QuietWarnings);
     EXPECT_FALSE(bool(RecalcHooks().recprofiles));
+}
+
+TEST_F(AddRecyclersFTest, Screenshots)
+{
+    AddRow(11, QStringLiteral("Рама 70"), QStringLiteral("белый"), 0.412);
+    AddRow(11, QStringLiteral("Рама 70"), QStringLiteral("дуб"), 0);
+    AddRow(12, QStringLiteral("Створка 70"), QString(), 1.105);
+    Form->recprofiles->First();
+    Form->show();
+    EXPECT_FALSE(SaveScreenshot(*Form, QStringLiteral("add_recyclers.png")).isNull());
 }

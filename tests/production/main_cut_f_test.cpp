@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "common/widget_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,4 +144,15 @@ TEST_F(MainCutTest, TheDetailWindowLeavesOnlyTheMissingPiecesInThePartList)
     EXPECT_EQ(input.Parts[1].ZQTY, 1);
     EXPECT_FALSE(detail.BitBtn2->isEnabled());
     EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Список деталей откорректирован.}")));
+}
+
+// The window after a finished run, on its page "Раскрой", every model gauge green.
+TEST_F(MainCutTest, Screenshots)
+{
+    RunToEnd();
+    Form.ShowRunPage();
+    for (const QProgressBar *gauge : Form.Gauges)
+        EXPECT_EQ(gauge->property("Colour").toInt(), Form.MainGaugeColour());
+    Form.show();
+    EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut.png")).isNull());
 }

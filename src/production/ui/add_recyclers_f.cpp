@@ -9,6 +9,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "offers/exchange/offers_report_host.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "production/ui/main_cut_f.h"
@@ -46,19 +47,20 @@ QToolButton *ActionButton(const char *Name, QAction *Action, QWidget *Parent)
 // The columns by band: its caption above the column's own.
 struct Column {
     const char *Field, *Band, *Caption;
+    int Width; // characters
 };
 constexpr Column Columns[] = {
-    {"ID", "{Позиция}", "ID"},
-    {"CKB", "{Позиция}", "{Выд.}"},
-    {"FullName", "{Позиция}", "{Наименование}"},
-    {"BaseRecPercent", "{Настройки}", "%"},
-    {"QtyTotal", "{Настройки}", "{Итого}"},
-    {"RecQty", "{Настройки}", "%, {м.пог.}"},
-    {"Qty", "{Настройки}", "{Итого}"},
-    {"RealRecPercent", "{Реально}", "%"},
-    {"RealRecQty", "{Реально}", "%, {м.пог.}"},
-    {"RealQtyTotal", "{Реально}", "{Итого}"},
-    {"QtyToOffer", "{В заказ}", "{Итого}"},
+    {"ID", "{Позиция}", "ID", 4},
+    {"CKB", "{Позиция}", "{Выд.}", 5},
+    {"FullName", "{Позиция}", "{Наименование}", 30},
+    {"BaseRecPercent", "{Настройки}", "%", 8},
+    {"QtyTotal", "{Настройки}", "{Итого}", 9},
+    {"RecQty", "{Настройки}", "%, {м.пог.}", 9},
+    {"Qty", "{Настройки}", "{Итого}", 9},
+    {"RealRecPercent", "{Реально}", "%", 8},
+    {"RealRecQty", "{Реально}", "%, {м.пог.}", 9},
+    {"RealQtyTotal", "{Реально}", "{Итого}", 9},
+    {"QtyToOffer", "{В заказ}", "{Итого}", 9},
 };
 
 } // namespace
@@ -79,14 +81,13 @@ TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
 {
     setObjectName(QStringLiteral("AddRecyclersF"));
     setWindowTitle(QStringLiteral("{Подготовка данных по реальному отходу в заказе}"));
-    resize(760, 420);
+    resize(800, 420);
     recprofiles->SetName(QStringLiteral("recprofiles"));
     ds_recprofiles->setObjectName(QStringLiteral("ds_recprofiles"));
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     RealWaste::DefineRecProfiles(*recprofiles);
     ds_recprofiles->SetDataSet(recprofiles);
-    cxGrid1->SetDataSource(ds_recprofiles);
     DefineColumns();
 
     auto *buttons = new QHBoxLayout;
@@ -113,13 +114,20 @@ TAddRecyclersF::~TAddRecyclersF() = default;
 
 void TAddRecyclersF::DefineColumns()
 {
+    for (const Column &column : Columns)
+        recprofiles->FieldByName(QLatin1String(column.Field))->SetDisplayWidth(column.Width);
+    cxGrid1->SetDataSource(ds_recprofiles);
+    // A band's caption stands over its first column.
+    const char *band = nullptr;
     for (const Column &column : Columns) {
-        const QString field = QLatin1String(column.Field);
-        cxGrid1->SetColumnCaption(field, TranslateText(QLatin1String(column.Band)) + QLatin1Char('\n')
-                                             + TranslateText(QLatin1String(column.Caption)));
+        const bool first = !band || qstrcmp(band, column.Band) != 0;
+        band = column.Band;
+        cxGrid1->SetColumnCaption(QLatin1String(column.Field),
+                                  (first ? TranslateText(QString::fromUtf8(column.Band)) : QString())
+                                      + QLatin1Char('\n') + TranslateText(QString::fromUtf8(column.Caption)));
     }
-    // The base settings are the catalogue's, not the user's to show.
-    for (const char *hidden : {"BaseRecPercent", "RecQty", "QtyTotal", "GID", "NAME", "ColorName"}) {
+    // The band of the catalogue's base settings stays hidden.
+    for (const char *hidden : {"BaseRecPercent", "RecQty", "QtyTotal", "Qty", "GID", "NAME", "ColorName"}) {
         cxGrid1->SetColumnVisible(QLatin1String(hidden), false);
         cxGrid1->SetColumnCustomizable(QLatin1String(hidden), false);
     }
