@@ -19,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -102,6 +104,7 @@ TMainCut::TMainCut(QWidget *Parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     addActions({CutPain, LoadParams, LoadFromFileA, SaveToFileA, DetInfoA});
+    MakeMenus(layout);
 
     connect(CutPain, &QAction::triggered, this, [this] { CutPainExecute(FInput); });
     connect(SaveToFileA, &QAction::triggered, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
@@ -116,6 +119,55 @@ TMainCut::TMainCut(QWidget *Parent)
 TMainCut::~TMainCut()
 {
     Runner.SelectedModel = nullptr;
+}
+
+// The menus and popup menus hold every action of the window; those without
+// a handler do nothing.
+void TMainCut::MakeMenus(QVBoxLayout *Layout)
+{
+    const auto idle = [this](const QString &Name, const QString &Caption) {
+        auto *action = new QAction(Caption, this);
+        action->setObjectName(Name);
+        return action;
+    };
+    auto *menus = new QMenuBar(this);
+    menus->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = menus->addMenu(QStringLiteral("Файл"));
+    file->addActions({LoadFromFileA, SaveToFileA, idle(QStringLiteral("LoadFromTaskA"), QStringLiteral("Загрузить из задания Brelmox")),
+                      idle(QStringLiteral("LoadProfilesFromTaskA"), QStringLiteral("Загрузить профили из задания Brelmox"))});
+    file->addSeparator();
+    for (int n = 1; n <= 4; ++n)
+        file->addAction(idle(QStringLiteral("ImportA%1").arg(n), QStringLiteral("Импорт №%1").arg(n)));
+    for (int n = 1; n <= 4; ++n)
+        file->addAction(idle(QStringLiteral("ExportA%1").arg(n), QStringLiteral("Экспорт №%1").arg(n)));
+    file->addActions({idle(QStringLiteral("ExportPLCA"), QStringLiteral("Экспорт PLC")), idle(QStringLiteral("SaveCompInfoA"), QStringLiteral("Сохранить данные о компьютере"))});
+    QMenu *operations = menus->addMenu(QStringLiteral("Операции"));
+    operations->addActions({CutPain, DetInfoA, idle(QStringLiteral("MakeCutA"), QStringLiteral("Изготовить раскрой"))});
+    QMenu *stock = menus->addMenu(QStringLiteral("Склад"));
+    stock->addActions({idle(QStringLiteral("StockA"), QStringLiteral("Остатки")), idle(QStringLiteral("StockUpA"), QStringLiteral("Вверх")), idle(QStringLiteral("StockDownA"), QStringLiteral("Вниз")),
+                       idle(QStringLiteral("StockTopA"), QStringLiteral("До конца вверх")), idle(QStringLiteral("StockBottomA"), QStringLiteral("До конца вниз")),
+                       idle(QStringLiteral("StockDragA"), QStringLiteral("Перетащить")), idle(QStringLiteral("StockAreaA"), QStringLiteral("Площадь"))});
+    QMenu *settings = menus->addMenu(QStringLiteral("Настройки"));
+    settings->addActions({idle(QStringLiteral("CutParamsA"), QStringLiteral("Параметры раскроя")), LoadParams});
+    QMenu *reports = menus->addMenu(QStringLiteral("Отчеты"));
+    reports->addActions({idle(QStringLiteral("PrintA"), QStringLiteral("Печать")), idle(QStringLiteral("LabelsA"), QStringLiteral("Этикетки")), idle(QStringLiteral("ReportDesignerA"), QStringLiteral("Дизайнер отчетов")),
+                         idle(QStringLiteral("ReportEditorA"), QStringLiteral("Редактор отчетов")), idle(QStringLiteral("ReportExportA"), QStringLiteral("Экспорт")),
+                         idle(QStringLiteral("ReportImportA"), QStringLiteral("Импорт"))});
+    menus->addAction(idle(QStringLiteral("AboutA"), QStringLiteral("О программе")));
+    Layout->setMenuBar(menus);
+    // The grids' popup menus.
+    for (const auto &[name, captions] :
+         {std::pair{"PopupMenu1", QStringList{QStringLiteral("Печать"), QStringLiteral("Добавить"),
+                                              QStringLiteral("Удалить"), QStringLiteral("Очистить")}},
+          std::pair{"PopupMenu2", QStringList{QStringLiteral("Добавить"), QStringLiteral("Удалить"),
+                                              QStringLiteral("Очистить")}},
+          std::pair{"PopupMenu3", QStringList{QStringLiteral("Добавить"), QStringLiteral("Удалить"),
+                                              QStringLiteral("Очистить")}}}) {
+        auto *popup = new QMenu(this);
+        popup->setObjectName(QLatin1String(name));
+        for (const QString &caption : captions)
+            popup->addAction(caption);
+    }
 }
 
 QWidget *TMainCut::MakeRunPage()

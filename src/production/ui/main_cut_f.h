@@ -16,6 +16,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 // "Раскрой листов": the sheet-cutting window. It owns the runner of the 27
 // models, shows the shown model's result sheets, waste and model gauges,
@@ -81,6 +82,7 @@ protected:
 
 private:
     QWidget *MakeRunPage();
+    void MakeMenus(QVBoxLayout *Layout);
 
     CutInput FInput;
 };
