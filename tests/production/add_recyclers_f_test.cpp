@@ -3,6 +3,9 @@
 #include "common/widget_support.h"
 
 #include "calc/stored/make_recalc.h"
+#include "data/brsrv.h"
+#include "data/maintenance/writer_threads.h"
+#include "foundation/utils/crc32.h"
 #include "calc/stored/recalc_session.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -119,4 +122,54 @@ TEST_F(AddRecyclersFTest, Screenshots)
     Form->recprofiles->First();
     Form->show();
     EXPECT_FALSE(SaveScreenshot(*Form, QStringLiteral("add_recyclers.png")).isNull());
+}
+
+namespace {
+
+// Order 1 with two positions whose offcut profiles are noted, shown in the orders grid.
+class AddRecyclersOrderTest : public DMTest {
+protected:
+    void SetUp() override
+    {
+        DMTest::SetUp();
+        Exec(Orders, QStringLiteral("insert into offers (id, ztype, clientid, zrem) values (1, 0, 17, 'r')"));
+        const QString position = QStringLiteral("insert into constructions (id, pid, pos, qq, is99profile, is97profile) "
+                                                "values (?, 1, ?, 1, ?, ?)");
+        Exec(Orders, position, {11, QStringLiteral("K1"), 5, 3});
+        Exec(Orders, position, {12, QStringLiteral("K2"), 7, 0});
+        Start();
+        module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1)"));
+        dm->offers->Close();
+        dm->offers->Open();
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 1));
+    }
+    void TearDown() override
+    {
+        OffersHooks().LoadConstructionFromBase = nullptr;
+        JoinWriter(WriterThread::Statistics);
+        DMTest::TearDown();
+    }
+};
+
+} // namespace
+
+// The first position is recalculated with the offcuts; the order's checksums
+// of its positions' offcut profiles and its change record are written.
+TEST_F(AddRecyclersOrderTest, AddingRecalculatesTheFirstPositionAndWritesTheOrdersChecksums)
+{
+    TAddRecyclersF form(*dm);
+    QList<int> loaded;
+    OffersHooks().LoadConstructionFromBase = [&](bool) {
+        EXPECT_TRUE(Recalc().AddOffcutsMode);
+        loaded << dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+    };
+    form.AddSelectedToPosAExecute();
+    EXPECT_EQ(loaded, QList<int>{11});
+    EXPECT_EQ(form.result(), int(QDialog::Accepted));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select is99profile from offers where id = 1")).toInt(),
+              int(CRC32OfString(QStringLiteral(",5,7"))));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select is97profile from offers where id = 1")).toInt(),
+              int(CRC32OfString(QStringLiteral(",3"))));
+    JoinWriter(WriterThread::Statistics);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 1")).toInt(), 1);
 }

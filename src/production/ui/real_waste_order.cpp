@@ -122,9 +122,14 @@ void RealWasteOrder::AddToOrder(DataSet &recprofiles)
         if (OffersHooks().LoadConstructionFromBase)
             OffersHooks().LoadConstructionFromBase(false);
     }
-    FbTransaction &transaction = BRSRV->IBTransactionO();
+    // The checksums the construction check compares the order's offcuts with.
+    TBRSRV &module = FDM.Module();
+    const auto checksum = [&module, orderID](int n) {
+        return int(CRC32OfString(LoadIsProfileList(module.iwqo(), orderID, n)));
+    };
+    FbTransaction &transaction = module.IBTransactionO();
     FbExecute(transaction, QStringLiteral("update offers set is99profile = ?, is97profile = ? where id = ?"),
-              {int(CRC32OfString(LoadIsProfileList(99))), int(CRC32OfString(LoadIsProfileList(97))), orderID});
+              {checksum(99), checksum(97), orderID});
     transaction.CommitRetaining();
     FDM.MakeOfferCH(orderID, count, 10);
 }
