@@ -59,6 +59,8 @@ RealWaste::Goods RealWasteOrder::GoodsOf(int GID) const
 
 int RealWasteOrder::Collect(DataSet &recprofiles, const std::function<void()> &ServeEvents)
 {
+    // The bars of earlier cut runs would count again and fill the workspace.
+    CutWorkspace().Clear();
     FDM.profiles->EmptyDataSet();
     recprofiles.EmptyDataSet();
     FDM.CollectSelectedOfferIds();
