@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -114,11 +115,20 @@ TEST_F(MainCutTest, StartingByTheButtonAsksFirstAndSavingAsksBeforeReplacing)
     Answer = mrYes;
     Messages.clear();
     Form.SaveToFileAExecute();
-    SetSaveFileNameHandler(previous);
     EXPECT_EQ(Messages.size(), 3);
     EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Файл сохранен.}")));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_TRUE(kept.readAll().endsWith("\r\n0\r\n0\r\n"));
+
+    // A file that cannot be written: the file error is shown and nothing is left.
+    const QString unwritable = folder.filePath(QStringLiteral("missing/window.gld"));
+    SetSaveFileNameHandler([&](const QString &, const QString &, const QString &) { return unwritable; });
+    Messages.clear();
+    Form.SaveToFileA->trigger();
+    SetSaveFileNameHandler(previous);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages.last().contains(unwritable)) << Messages.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
 }
 
 // One piece of the second row is asked for beyond the result: the detail

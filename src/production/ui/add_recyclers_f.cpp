@@ -8,6 +8,7 @@
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/ui/command_action.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
@@ -100,10 +101,10 @@ TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
     layout->addLayout(buttons);
     addActions({GetDataA, OptDataA, AddSelectedToPosA, PrintOfferA});
 
-    connect(GetDataA, &QAction::triggered, this, &TAddRecyclersF::GetDataAExecute);
-    connect(OptDataA, &QAction::triggered, this, &TAddRecyclersF::OptDataAExecute);
-    connect(AddSelectedToPosA, &QAction::triggered, this, &TAddRecyclersF::AddSelectedToPosAExecute);
-    connect(PrintOfferA, &QAction::triggered, this, &TAddRecyclersF::PrintOfferAExecute);
+    ConnectCommand(GetDataA, this, [this] { GetDataAExecute(); });
+    ConnectCommand(OptDataA, this, [this] { OptDataAExecute(); });
+    ConnectCommand(AddSelectedToPosA, this, [this] { AddSelectedToPosAExecute(); });
+    ConnectCommand(PrintOfferA, this, [this] { PrintOfferAExecute(); });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     TranslateForm(this);
     if (OffersReportHost *host = OffersReport())

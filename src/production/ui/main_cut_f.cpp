@@ -4,6 +4,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "offers/ui/command_action.h"
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
 #include "production/cut_settings.h"
@@ -106,11 +107,16 @@ TMainCut::TMainCut(QWidget *Parent)
     addActions({CutPain, LoadParams, LoadFromFileA, SaveToFileA, DetInfoA});
     MakeMenus(layout);
 
-    connect(CutPain, &QAction::triggered, this, [this] { CutPainExecute(FInput); });
-    connect(SaveToFileA, &QAction::triggered, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
-    connect(Button1, &QPushButton::clicked, this, &TMainCut::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TMainCut::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TMainCut::Button3Click);
+    ConnectCommand(CutPain, this, [this] { CutPainExecute(FInput); });
+    ConnectCommand(SaveToFileA, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
+    // The buttons run as commands too: a failure is shown, not thrown into the event loop.
+    const std::pair<QPushButton *, void (TMainCut::*)()> buttons[] = {
+        {Button1, &TMainCut::Button1Click}, {Button2, &TMainCut::Button2Click}, {Button3, &TMainCut::Button3Click}};
+    for (const auto &[button, click] : buttons) {
+        auto *command = new QAction(button);
+        ConnectCommand(command, this, [this, click] { (this->*click)(); });
+        connect(button, &QPushButton::clicked, command, &QAction::trigger);
+    }
     connect(ListBox1, &QListWidget::itemClicked, this, &TMainCut::CheckListBox1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
     TranslateForm(this);
