@@ -7,6 +7,7 @@
 #include "data/maintenance/writer_threads.h"
 #include "foundation/utils/crc32.h"
 #include "calc/stored/recalc_session.h"
+#include "foundation/lang/translation.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -146,6 +147,7 @@ protected:
     void TearDown() override
     {
         OffersHooks().LoadConstructionFromBase = nullptr;
+        TDM::Hooks().SelectedOfferRows = nullptr;
         JoinWriter(WriterThread::Statistics);
         DMTest::TearDown();
     }
@@ -172,4 +174,30 @@ TEST_F(AddRecyclersOrderTest, AddingRecalculatesTheFirstPositionAndWritesTheOrde
               int(CRC32OfString(QStringLiteral(",3"))));
     JoinWriter(WriterThread::Statistics);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 1")).toInt(), 1);
+}
+
+// Two orders selected: positions without a stored calculation are named and
+// skipped, and the waste cannot be added to either order.
+TEST_F(AddRecyclersOrderTest, TwoOrdersAreCollectedButCannotTakeTheWaste)
+{
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, clientid, zrem) values (2, 0, 17, 'r')"));
+    module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (1, 2)"));
+    dm->offers->Close();
+    dm->offers->Open();
+    QList<quint64> rows;
+    for (dm->offers->First(); !dm->offers->Eof(); dm->offers->Next())
+        rows << dm->offers->GetBookmark();
+    ASSERT_EQ(rows.size(), 2);
+    TDM::Hooks().SelectedOfferRows = [rows] { return rows; };
+
+    TAddRecyclersF form(*dm);
+    form.GetDataA->trigger();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(TranslateText(QStringLiteral("{Расчет позиции %s не удалось восстановить}")).replace(QStringLiteral("%s"), QStringLiteral("11"))));
+    EXPECT_TRUE(messages[1].contains(QStringLiteral(" 12 ")));
+    EXPECT_EQ(form.BitBtn1->defaultAction(), form.OptDataA);
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    form.OptDataA->trigger();
+    EXPECT_EQ(form.BitBtn1->defaultAction(), form.AddSelectedToPosA);
+    EXPECT_FALSE(form.AddSelectedToPosA->isEnabled());
 }
