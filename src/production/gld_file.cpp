@@ -29,8 +29,8 @@ void AddSettings(GldLines &lines, const CutSettings &s)
     // PickSheetMode, 0, CutDirMode, four spare settings, 0, MinRemnantX,
     // MinRemnantY, SpareFlag, MaxCuts, RemnantStep: the ones this system never
     // sets stay 0.
-    const qint64 values[] = {s.TrimX, 0, 0, 0, s.SawWidth, 0, 0, s.PairMode ? 1 : 0, s.PickSheetMode ? 1 : 0, 0,
-                             0, 0, 0, 0, 0, 0, s.MinRemnantX, s.MinRemnantY, 0, 0, 0};
+    const qint64 values[] = {s.TrimX, 0, 0, 0, s.SawWidth, 0, 0, s.PairMode ? 1 : 0, s.PickSheetMode ? 1 : 0, 0, 0, 0,
+        0, 0, 0, 0, s.MinRemnantX, s.MinRemnantY, 0, 0, 0};
     lines.Add(qint64(std::size(values)));
     for (const qint64 value : values)
         lines.Add(value);

@@ -32,7 +32,7 @@ int RoundEven(double value)
 }
 
 void AddField(DataSet &DS, const char *name, FieldType type, const QString &format = {}, int size = 0,
-              FieldKind kind = FieldKind::Data)
+    FieldKind kind = FieldKind::Data)
 {
     Field &field = *DS.AddField(std::make_unique<Field>(QLatin1String(name), type, size, kind));
     field.SetDisplayFormat(format);
@@ -58,19 +58,21 @@ void DefineRecProfiles(DataSet &recprofiles)
     for (const char *name : {"RealRecQty", "RealQtyTotal", "QtyToOffer"})
         AddField(recprofiles, name, FieldType::Float, real);
     recprofiles.Events().OnCalcFields = [](DataSet &DS) {
-        F(DS, "FullName").SetAsString(AddStrValue(F(DS, "NAME").AsString(), F(DS, "ColorName").AsString(), QStringLiteral(" ")));
+        F(DS, "FullName")
+            .SetAsString(AddStrValue(F(DS, "NAME").AsString(), F(DS, "ColorName").AsString(), QStringLiteral(" ")));
     };
     recprofiles.CreateDataSet();
 }
 
-void CollectOrderProfiles(DataSet &profiles, int CID, DataSet &recprofiles, const std::function<double(int GID)> &BaseWaste)
+void CollectOrderProfiles(
+    DataSet &profiles, int CID, DataSet &recprofiles, const std::function<double(int GID)> &BaseWaste)
 {
     for (profiles.First(); !profiles.Eof(); profiles.Next()) {
         if (F(profiles, "CID").AsInteger() != CID)
             continue;
         const int gid = F(profiles, "GID").AsInteger();
         const QString colour = F(profiles, "ColorName").AsString();
-        if (recprofiles.Locate(QStringLiteral("GID;ColorName"), QVariantList{gid, colour})) {
+        if (recprofiles.Locate(QStringLiteral("GID;ColorName"), QVariantList {gid, colour})) {
             recprofiles.Edit();
         } else {
             const int id = recprofiles.RecordCount() + 1;
@@ -82,8 +84,8 @@ void CollectOrderProfiles(DataSet &profiles, int CID, DataSet &recprofiles, cons
             F(recprofiles, "ColorName").SetAsString(colour);
             F(recprofiles, "BaseRecPercent").SetAsFloat(BaseWaste(gid));
         }
-        const double qty = F(recprofiles, "Qty").AsFloat()
-                           + F(profiles, "L").AsFloat() / 1000 * F(profiles, "Q").AsFloat();
+        const double qty
+            = F(recprofiles, "Qty").AsFloat() + F(profiles, "L").AsFloat() / 1000 * F(profiles, "Q").AsFloat();
         const double recQty = F(recprofiles, "BaseRecPercent").AsFloat() * qty / 100;
         F(recprofiles, "Qty").SetAsFloat(qty);
         F(recprofiles, "RecQty").SetAsFloat(recQty);
@@ -96,7 +98,7 @@ CutInput RowCutInput(DataSet &recprofiles, DataSet &profiles, const Goods &goods
 {
     if (goods.OptL <= 0)
         throw Exception(QStringLiteral("{Профиль \"%s\" не раскраивается: у него не задана длина хлыста (OptL).}"),
-                        {F(recprofiles, "NAME").AsString()});
+            {F(recprofiles, "NAME").AsString()});
     CutInput input;
     for (const int length : {goods.OptL, goods.OptL1}) {
         if (length <= 0)
@@ -196,14 +198,15 @@ CutCheck CheckCutResult(const TGenModel &model, const CutInput &input)
 bool ReportCutCheck(const CutCheck &check)
 {
     for (const QString &sheet : check.UnknownSheets)
-        MessageDlg(FillPlaceholders(TranslateText(QStringLiteral("{Лист %s результата раскроя не найден в списке листов!}")),
-                                    {sheet}),
-                   TMsgDlgType::mtError, mbOK);
+        MessageDlg(
+            FillPlaceholders(
+                TranslateText(QStringLiteral("{Лист %s результата раскроя не найден в списке листов!}")), {sheet}),
+            TMsgDlgType::mtError, mbOK);
     if (check.Missing())
         MessageDlg(TranslateText(QStringLiteral("{Остались не раскроенные детали!}")), TMsgDlgType::mtError, mbOK);
     if (check.Excess())
-        throw Exception(QStringLiteral(
-            "{В результате раскроя деталей разложено больше чем требовалось! Карты раскроя не верны!}"));
+        throw Exception(
+            QStringLiteral("{В результате раскроя деталей разложено больше чем требовалось! Карты раскроя не верны!}"));
     return !check.Missing();
 }
 
@@ -233,8 +236,8 @@ void SetRealWaste(DataSet &recprofiles, double realQtyTotal)
     F(recprofiles, "RealQtyTotal").SetAsFloat(realQtyTotal);
     F(recprofiles, "RealRecPercent").SetAsFloat(qty > 0 ? (realQtyTotal / qty - 1) * 100 : 0);
     F(recprofiles, "RealRecQty").SetAsFloat(realRecQty);
-    F(recprofiles, "QtyToOffer").SetAsFloat(
-        std::max(0.0, (realRecQty - F(recprofiles, "RecQty").AsFloat()) / (base / 100 + 1)));
+    F(recprofiles, "QtyToOffer")
+        .SetAsFloat(std::max(0.0, (realRecQty - F(recprofiles, "RecQty").AsFloat()) / (base / 100 + 1)));
 }
 
 bool WaitForRow(TCutRunner &runner, DataSet &recprofiles, const RowRunHooks &hooks)
@@ -257,8 +260,8 @@ bool WaitForRow(TCutRunner &runner, DataSet &recprofiles, const RowRunHooks &hoo
     return false;
 }
 
-bool OptimiseRows(DataSet &recprofiles, DataSet &profiles, const std::function<Goods(int GID)> &GoodsOf,
-                  const RowRunner &run)
+bool OptimiseRows(
+    DataSet &recprofiles, DataSet &profiles, const std::function<Goods(int GID)> &GoodsOf, const RowRunner &run)
 {
     bool complete = true;
     recprofiles.First();

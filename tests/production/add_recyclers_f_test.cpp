@@ -63,7 +63,8 @@ protected:
 
 TEST_F(AddRecyclersFTest, TheMainButtonStartsAtCollectingAndPrintingHandsEveryRowToReport22)
 {
-    for (const char *name : {"cxGrid1", "BitBtn1", "BitBtn3", "GetDataA", "OptDataA", "AddSelectedToPosA", "PrintOfferA"})
+    for (const char *name :
+        {"cxGrid1", "BitBtn1", "BitBtn3", "GetDataA", "OptDataA", "AddSelectedToPosA", "PrintOfferA"})
         EXPECT_NE(Form->findChild<QObject *>(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(Form->BitBtn1->defaultAction(), Form->GetDataA);
     EXPECT_TRUE(Host.Calls.contains(QStringLiteral("update 22")));
@@ -134,8 +135,9 @@ protected:
     {
         DMTest::SetUp();
         Exec(Orders, QStringLiteral("insert into offers (id, ztype, clientid, zrem) values (1, 0, 17, 'r')"));
-        const QString position = QStringLiteral("insert into constructions (id, pid, pos, qq, is99profile, is97profile) "
-                                                "values (?, 1, ?, 1, ?, ?)");
+        const QString position
+            = QStringLiteral("insert into constructions (id, pid, pos, qq, is99profile, is97profile) "
+                             "values (?, 1, ?, 1, ?, ?)");
         Exec(Orders, position, {11, QStringLiteral("K1"), 5, 3});
         Exec(Orders, position, {12, QStringLiteral("K2"), 7, 0});
         Start();
@@ -166,12 +168,12 @@ TEST_F(AddRecyclersOrderTest, AddingRecalculatesTheFirstPositionAndWritesTheOrde
         loaded << dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
     };
     form.AddSelectedToPosAExecute();
-    EXPECT_EQ(loaded, QList<int>{11});
+    EXPECT_EQ(loaded, QList<int> {11});
     EXPECT_EQ(form.result(), int(QDialog::Accepted));
     EXPECT_EQ(Committed(Orders, QStringLiteral("select is99profile from offers where id = 1")).toInt(),
-              int(CRC32OfString(QStringLiteral(",5,7"))));
+        int(CRC32OfString(QStringLiteral(",5,7"))));
     EXPECT_EQ(Committed(Orders, QStringLiteral("select is97profile from offers where id = 1")).toInt(),
-              int(CRC32OfString(QStringLiteral(",3"))));
+        int(CRC32OfString(QStringLiteral(",3"))));
     JoinWriter(WriterThread::Statistics);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers_ch where oid = 1")).toInt(), 1);
 }
@@ -193,7 +195,8 @@ TEST_F(AddRecyclersOrderTest, TwoOrdersAreCollectedButCannotTakeTheWaste)
     TAddRecyclersF form(*dm);
     form.GetDataA->trigger();
     ASSERT_EQ(messages.size(), 2) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(messages[0].startsWith(TranslateText(QStringLiteral("{Расчет позиции %s не удалось восстановить}")).replace(QStringLiteral("%s"), QStringLiteral("11"))));
+    EXPECT_TRUE(messages[0].startsWith(TranslateText(QStringLiteral("{Расчет позиции %s не удалось восстановить}"))
+                                           .replace(QStringLiteral("%s"), QStringLiteral("11"))));
     EXPECT_TRUE(messages[1].contains(QStringLiteral(" 12 ")));
     EXPECT_EQ(form.BitBtn1->defaultAction(), form.OptDataA);
     EXPECT_TRUE(form.BitBtn1->isEnabled());

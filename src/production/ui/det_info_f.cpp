@@ -68,19 +68,14 @@ QGroupBox *Titled(const QString &Title, QWidget *Content, QWidget *Parent)
 TDetInfoF::TDetInfoF(CutInput &Input, const RealWaste::CutCheck &Check, QWidget *Parent)
     : QDialog(Parent)
     , panes(MakeSet("panes",
-                    {{"ID", FieldType::Integer, nullptr},
-                     {"X", FieldType::Integer, "Длина, мм"},
-                     {"Y", FieldType::Integer, "Ширина, мм"},
-                     {"ZQTY", FieldType::Integer, "Использовано"}},
-                    this))
+          {{"ID", FieldType::Integer, nullptr}, {"X", FieldType::Integer, "Длина, мм"},
+              {"Y", FieldType::Integer, "Ширина, мм"}, {"ZQTY", FieldType::Integer, "Использовано"}},
+          this))
     , cuts(MakeSet("cuts",
-                   {{"DrawNo", FieldType::Integer, "№"},
-                    {"ID", FieldType::Integer, nullptr},
-                    {"X", FieldType::Float, "Длина, мм"},
-                    {"Y", FieldType::Float, "Ширина, мм"},
-                    {"ZQTY", FieldType::Integer, "Раскроено"},
-                    {"ZQTYO", FieldType::Float, "Осталось"}},
-                   this))
+          {{"DrawNo", FieldType::Integer, "№"}, {"ID", FieldType::Integer, nullptr},
+              {"X", FieldType::Float, "Длина, мм"}, {"Y", FieldType::Float, "Ширина, мм"},
+              {"ZQTY", FieldType::Integer, "Раскроено"}, {"ZQTYO", FieldType::Float, "Осталось"}},
+          this))
     , GridPanes(Grid("GridPanes", panes, this, this))
     , GridCuts(Grid("GridCuts", cuts, this, this))
     , BitBtn2(Button("BitBtn2", QStringLiteral("Убрать раскроенные детали из списка"), this))
@@ -143,8 +138,10 @@ void TDetInfoF::FillCuts(const RealWaste::CutCheck &Check)
 
 void TDetInfoF::BitBtn2Click()
 {
-    if (MessageDlg(TranslateText(QStringLiteral("{Программа уберет из списка деталей разложенные заготовки. Продолжить?}")),
-                   TMsgDlgType::mtWarning, mbOK | mbCancel) != mrOk)
+    if (MessageDlg(
+            TranslateText(QStringLiteral("{Программа уберет из списка деталей разложенные заготовки. Продолжить?}")),
+            TMsgDlgType::mtWarning, mbOK | mbCancel)
+        != mrOk)
         return;
     for (cuts->First(); !cuts->Eof(); cuts->Next()) {
         const int row = cuts->FieldByName(QStringLiteral("DrawNo"))->AsInteger() - 1;

@@ -110,8 +110,8 @@ TMainCut::TMainCut(QWidget *Parent)
     ConnectCommand(CutPain, this, [this] { CutPainExecute(FInput); });
     ConnectCommand(SaveToFileA, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
     // The buttons run as commands too: a failure is shown, not thrown into the event loop.
-    const std::pair<QPushButton *, void (TMainCut::*)()> buttons[] = {
-        {Button1, &TMainCut::Button1Click}, {Button2, &TMainCut::Button2Click}, {Button3, &TMainCut::Button3Click}};
+    const std::pair<QPushButton *, void (TMainCut::*)()> buttons[]
+        = {{Button1, &TMainCut::Button1Click}, {Button2, &TMainCut::Button2Click}, {Button3, &TMainCut::Button3Click}};
     for (const auto &[button, click] : buttons) {
         auto *command = new QAction(button);
         ConnectCommand(command, this, [this, click] { (this->*click)(); });
@@ -139,36 +139,42 @@ void TMainCut::MakeMenus(QVBoxLayout *Layout)
     auto *menus = new QMenuBar(this);
     menus->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = menus->addMenu(QStringLiteral("Файл"));
-    file->addActions({LoadFromFileA, SaveToFileA, idle(QStringLiteral("LoadFromTaskA"), QStringLiteral("Загрузить из задания Brelmox")),
-                      idle(QStringLiteral("LoadProfilesFromTaskA"), QStringLiteral("Загрузить профили из задания Brelmox"))});
+    file->addActions({LoadFromFileA, SaveToFileA,
+        idle(QStringLiteral("LoadFromTaskA"), QStringLiteral("Загрузить из задания Brelmox")),
+        idle(QStringLiteral("LoadProfilesFromTaskA"), QStringLiteral("Загрузить профили из задания Brelmox"))});
     file->addSeparator();
     for (int n = 1; n <= 4; ++n)
         file->addAction(idle(QStringLiteral("ImportA%1").arg(n), QStringLiteral("Импорт №%1").arg(n)));
     for (int n = 1; n <= 4; ++n)
         file->addAction(idle(QStringLiteral("ExportA%1").arg(n), QStringLiteral("Экспорт №%1").arg(n)));
-    file->addActions({idle(QStringLiteral("ExportPLCA"), QStringLiteral("Экспорт PLC")), idle(QStringLiteral("SaveCompInfoA"), QStringLiteral("Сохранить данные о компьютере"))});
+    file->addActions({idle(QStringLiteral("ExportPLCA"), QStringLiteral("Экспорт PLC")),
+        idle(QStringLiteral("SaveCompInfoA"), QStringLiteral("Сохранить данные о компьютере"))});
     QMenu *operations = menus->addMenu(QStringLiteral("Операции"));
     operations->addActions({CutPain, DetInfoA, idle(QStringLiteral("MakeCutA"), QStringLiteral("Изготовить раскрой"))});
     QMenu *stock = menus->addMenu(QStringLiteral("Склад"));
-    stock->addActions({idle(QStringLiteral("StockA"), QStringLiteral("Остатки")), idle(QStringLiteral("StockUpA"), QStringLiteral("Вверх")), idle(QStringLiteral("StockDownA"), QStringLiteral("Вниз")),
-                       idle(QStringLiteral("StockTopA"), QStringLiteral("До конца вверх")), idle(QStringLiteral("StockBottomA"), QStringLiteral("До конца вниз")),
-                       idle(QStringLiteral("StockDragA"), QStringLiteral("Перетащить")), idle(QStringLiteral("StockAreaA"), QStringLiteral("Площадь"))});
+    stock->addActions({idle(QStringLiteral("StockA"), QStringLiteral("Остатки")),
+        idle(QStringLiteral("StockUpA"), QStringLiteral("Вверх")),
+        idle(QStringLiteral("StockDownA"), QStringLiteral("Вниз")),
+        idle(QStringLiteral("StockTopA"), QStringLiteral("До конца вверх")),
+        idle(QStringLiteral("StockBottomA"), QStringLiteral("До конца вниз")),
+        idle(QStringLiteral("StockDragA"), QStringLiteral("Перетащить")),
+        idle(QStringLiteral("StockAreaA"), QStringLiteral("Площадь"))});
     QMenu *settings = menus->addMenu(QStringLiteral("Настройки"));
     settings->addActions({idle(QStringLiteral("CutParamsA"), QStringLiteral("Параметры раскроя")), LoadParams});
     QMenu *reports = menus->addMenu(QStringLiteral("Отчеты"));
-    reports->addActions({idle(QStringLiteral("PrintA"), QStringLiteral("Печать")), idle(QStringLiteral("LabelsA"), QStringLiteral("Этикетки")), idle(QStringLiteral("ReportDesignerA"), QStringLiteral("Дизайнер отчетов")),
-                         idle(QStringLiteral("ReportEditorA"), QStringLiteral("Редактор отчетов")), idle(QStringLiteral("ReportExportA"), QStringLiteral("Экспорт")),
-                         idle(QStringLiteral("ReportImportA"), QStringLiteral("Импорт"))});
+    reports->addActions({idle(QStringLiteral("PrintA"), QStringLiteral("Печать")),
+        idle(QStringLiteral("LabelsA"), QStringLiteral("Этикетки")),
+        idle(QStringLiteral("ReportDesignerA"), QStringLiteral("Дизайнер отчетов")),
+        idle(QStringLiteral("ReportEditorA"), QStringLiteral("Редактор отчетов")),
+        idle(QStringLiteral("ReportExportA"), QStringLiteral("Экспорт")),
+        idle(QStringLiteral("ReportImportA"), QStringLiteral("Импорт"))});
     menus->addAction(idle(QStringLiteral("AboutA"), QStringLiteral("О программе")));
     Layout->setMenuBar(menus);
     // The grids' popup menus.
-    for (const auto &[name, captions] :
-         {std::pair{"PopupMenu1", QStringList{QStringLiteral("Печать"), QStringLiteral("Добавить"),
-                                              QStringLiteral("Удалить"), QStringLiteral("Очистить")}},
-          std::pair{"PopupMenu2", QStringList{QStringLiteral("Добавить"), QStringLiteral("Удалить"),
-                                              QStringLiteral("Очистить")}},
-          std::pair{"PopupMenu3", QStringList{QStringLiteral("Добавить"), QStringLiteral("Удалить"),
-                                              QStringLiteral("Очистить")}}}) {
+    const QStringList edits = {QStringLiteral("Добавить"), QStringLiteral("Удалить"), QStringLiteral("Очистить")};
+    const std::pair<const char *, QStringList> popups[]
+        = {{"PopupMenu1", QStringList{QStringLiteral("Печать")} + edits}, {"PopupMenu2", edits}, {"PopupMenu3", edits}};
+    for (const auto &[name, captions] : popups) {
         auto *popup = new QMenu(this);
         popup->setObjectName(QLatin1String(name));
         for (const QString &caption : captions)
@@ -257,8 +263,9 @@ void TMainCut::Button3Click()
         Runner.Stop();
         return;
     }
-    if (MessageDlg(TranslateText(QStringLiteral("{Начать оптимизацию?}")), TMsgDlgType::mtConfirmation,
-                   mbYes | mbCancel) != mrYes)
+    if (MessageDlg(
+            TranslateText(QStringLiteral("{Начать оптимизацию?}")), TMsgDlgType::mtConfirmation, mbYes | mbCancel)
+        != mrYes)
         return;
     CutPainExecute(FInput);
 }
@@ -273,16 +280,18 @@ void TMainCut::CheckListBox1Click()
 
 void TMainCut::SaveToFileAExecute(DataSet *Store)
 {
-    const QString fileName =
-        GetFileNameForSave(QStringLiteral("*.gld"), QStringLiteral("Glarimo Data files"), QString());
+    const QString fileName
+        = GetFileNameForSave(QStringLiteral("*.gld"), QStringLiteral("Glarimo Data files"), QString());
     if (fileName.isEmpty())
         return;
     if (QFileInfo::exists(fileName)
         && MessageDlg(TranslateText(QStringLiteral("{Файл существует. Перезаписать?}")), TMsgDlgType::mtWarning,
-                      mbYes | mbCancel) != mrYes)
+               mbYes | mbCancel)
+            != mrYes)
         return;
-    const bool withStock = MessageDlg(TranslateText(QStringLiteral("{Сохранить склад?}")), TMsgDlgType::mtWarning,
-                                      mbYes | mbNo) == mrYes;
+    const bool withStock
+        = MessageDlg(TranslateText(QStringLiteral("{Сохранить склад?}")), TMsgDlgType::mtWarning, mbYes | mbNo)
+        == mrYes;
     WriteGldFile(fileName, GldFileText(FInput, UnitCutSettings(), withStock ? Store : nullptr));
     MessageDlg(TranslateText(QStringLiteral("{Файл сохранен.}")), TMsgDlgType::mtInformation, mbOK);
 }
@@ -383,7 +392,7 @@ void TMainCut::ShowWaste(const QString &withRemnants, const QString &withoutRemn
     PanelPQ->setText(areas);
 }
 
-void TMainCut::SetGridsReadOnly(bool) {}
+void TMainCut::SetGridsReadOnly(bool) { }
 
 bool TMainCut::IsWindowVisible() const
 {
@@ -400,4 +409,4 @@ void TMainCut::Beep()
     QApplication::beep();
 }
 
-void TMainCut::EnableMakeCut(bool) {}
+void TMainCut::EnableMakeCut(bool) { }

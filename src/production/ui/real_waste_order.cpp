@@ -54,7 +54,7 @@ double RealWasteOrder::BaseWaste(int GID) const
 RealWaste::Goods RealWasteOrder::GoodsOf(int GID) const
 {
     return {GoodsValue(GID, "OptL").toInt(), GoodsValue(GID, "OptL1").toInt(), GoodsValue(GID, "OptCW").toInt(),
-            GoodsValue(GID, "OptX").toInt()};
+        GoodsValue(GID, "OptX").toInt()};
 }
 
 int RealWasteOrder::Collect(DataSet &recprofiles, const std::function<void()> &ServeEvents)
@@ -72,10 +72,11 @@ int RealWasteOrder::Collect(DataSet &recprofiles, const std::function<void()> &S
             try {
                 CollectConstruction(recprofiles);
             } catch (const Exception &failed) {
-                MessageDlg(FillPlaceholders(TranslateText(QStringLiteral("{Расчет позиции %s не удалось восстановить}")),
-                                            {positions.FieldByName(QStringLiteral("ID"))->AsString()})
-                               + QStringLiteral(":\n") + failed.Message(),
-                           TMsgDlgType::mtError, mbOK);
+                MessageDlg(
+                    FillPlaceholders(TranslateText(QStringLiteral("{Расчет позиции %s не удалось восстановить}")),
+                        {positions.FieldByName(QStringLiteral("ID"))->AsString()})
+                        + QStringLiteral(":\n") + failed.Message(),
+                    TMsgDlgType::mtError, mbOK);
             }
             if (ServeEvents)
                 ServeEvents();
@@ -126,12 +127,11 @@ void RealWasteOrder::AddToOrder(DataSet &recprofiles)
     }
     // The checksums the construction check compares the order's offcuts with.
     TBRSRV &module = FDM.Module();
-    const auto checksum = [&module, orderID](int n) {
-        return int(CRC32OfString(LoadIsProfileList(module.iwqo(), orderID, n)));
-    };
+    const auto checksum
+        = [&module, orderID](int n) { return int(CRC32OfString(LoadIsProfileList(module.iwqo(), orderID, n))); };
     FbTransaction &transaction = module.IBTransactionO();
     FbExecute(transaction, QStringLiteral("update offers set is99profile = ?, is97profile = ? where id = ?"),
-              {checksum(99), checksum(97), orderID});
+        {checksum(99), checksum(97), orderID});
     transaction.CommitRetaining();
     FDM.MakeOfferCH(orderID, count, 10);
 }
