@@ -37,6 +37,8 @@
 # The remnant stock window on its stock and history pages (rec_form.png,
 # rec_form_history.png) and the barcode station with a scanned position and
 # its drawing report (draft_preview.png).
+# The sheet-cutting window after a finished run (main_cut.png) and the
+# real-waste window with three profile rows (add_recyclers.png).
 # With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
 # windows show in it, chosen as the login chooses it for a new user (the
 # system's language), into build/screenshots/<language>.
@@ -76,5 +78,5 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
-  "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots.*'
+  "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots.*:*.Screenshots'
 echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
+#include "production/ui/add_recyclers_f.h"
 #include "production/ui/draft_preview_f.h"
 #include "production/ui/rec_form_f.h"
 #include "production/ui/batch_window_start.h"
@@ -33,6 +34,7 @@
 #include "reports/ui/script_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QLabel>
@@ -137,6 +139,10 @@ void FillHooks()
 
     // new orders take the user's default margins
     hooks.DefaultGroupMargins = [] { return mainF ? mainF->Params.GI : std::array<double, 9>{}; };
+    hooks.ShowRealWaste = [] {
+        TAddRecyclersF form(*DM, QApplication::activeWindow());
+        form.exec();
+    };
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
     // the production floor: the remnant stock and the barcode station
     hooks.ShowRemnantStock = ShowRemnantStockWindow;

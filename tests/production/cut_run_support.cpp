@@ -1,5 +1,7 @@
 #include "cut_run_support.h"
 
+#include "production/real_waste.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -50,13 +52,7 @@ std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy)
 
 void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input)
 {
-    std::map<int, int> laidOut;
-    for (int e = 1; e <= model.fcollists; ++e) {
-        for (int k = 1; k <= model.GenCutsQty[e]; ++k) {
-            if (model.Tins[e][k])
-                laidOut[model.Cuts[model.ListGenom[e][k].noi].fno] += model.zqty[e];
-        }
-    }
+    std::map<int, int> laidOut = RealWaste::LaidOutPieces(model);
     for (const CutPartRow &row : input.Parts) {
         const bool requested = row.ZQTY > 0 && row.X >= 1 && row.Y >= 1;
         const int expected = requested ? row.ZQTY : 0;

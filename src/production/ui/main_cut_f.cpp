@@ -1,0 +1,412 @@
+#include "production/ui/main_cut_f.h"
+
+#include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
+#include "foundation/ui/translate_form.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "offers/ui/command_action.h"
+#include "platform/message_dialog.h"
+#include "platform/save_file_name.h"
+#include "production/cut_settings.h"
+#include "production/gld_file.h"
+#include "production/gen_model.h"
+#include "production/real_waste.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int GaugesPerRow = 9;
+constexpr int MainColour = 0x00FF00; // green, as BGR
+
+QLabel *Panel(const char *Name, const QString &Caption, QWidget *Parent)
+{
+    auto *panel = new QLabel(Caption, Parent);
+    panel->setObjectName(QLatin1String(Name));
+    panel->setFrameShape(QFrame::Panel);
+    panel->setAlignment(Qt::AlignCenter);
+    return panel;
+}
+
+QPushButton *Button(const char *Name, const QString &Caption, QWidget *Parent)
+{
+    auto *button = new QPushButton(Caption, Parent);
+    button->setObjectName(QLatin1String(Name));
+    return button;
+}
+
+QAction *Action(const char *Name, const QString &Caption, QObject *Parent)
+{
+    auto *action = new QAction(Caption, Parent);
+    action->setObjectName(QLatin1String(Name));
+    return action;
+}
+
+// A model colour (BGR) as a style sheet colour.
+QString CssColour(int bgr)
+{
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF).name();
+}
+
+} // namespace
+
+TMainCut::TMainCut(QWidget *Parent)
+    : QDialog(Parent)
+    , PageControl1(new QTabWidget(this))
+    , CutPain(Action("CutPain", QStringLiteral("Раскрой"), this))
+    , LoadParams(Action("LoadParams", QString(), this))
+    , LoadFromFileA(Action("LoadFromFileA", QStringLiteral("Загрузить"), this))
+    , SaveToFileA(Action("SaveToFileA", QStringLiteral("Сохранить"), this))
+    , DetInfoA(Action("DetInfoA", QStringLiteral("Детальная информация о раскрое"), this))
+    , Panel25(Panel("Panel25", QStringLiteral("Расположение деталей на листе"), this))
+    , Image1(Panel("Image1", QString(), this))
+    , PanelPF(Panel("PanelPF", QString(), this))
+    , PanelPO(Panel("PanelPO", QString(), this))
+    , PanelPQ(Panel("PanelPQ", QString(), this))
+    , Panel16(Panel("Panel16", QStringLiteral("% отхода"), this))
+    , Panel15(Panel("Panel15", QStringLiteral("Лист : отход"), this))
+    , Panel34(Panel("Panel34", QStringLiteral("Расчет"), this))
+    , Button1(Button("Button1", QStringLiteral("Button1"), this))
+    , Button2(Button("Button2", QStringLiteral("Button2"), this))
+    , Button3(Button("Button3", QStringLiteral("ButtonStart"), this))
+    , BitBtn1(Button("BitBtn1", QStringLiteral("Выход"), this))
+    , GaugeMain(new QProgressBar(this))
+    , ListBox1(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("MainCut"));
+    setWindowTitle(QStringLiteral("Раскрой листов"));
+    resize(800, 550);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    GaugeMain->setObjectName(QStringLiteral("GaugeMain"));
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    auto *data = new QWidget(PageControl1);
+    data->setObjectName(QStringLiteral("TabSheet1"));
+    auto *dataLayout = new QVBoxLayout(data);
+    dataLayout->addStretch();
+    dataLayout->addWidget(BitBtn1, 0, Qt::AlignRight);
+    PageControl1->addTab(data, QStringLiteral("Данные"));
+    PageControl1->addTab(MakeRunPage(), QStringLiteral("Раскрой"));
+    auto *stock = new QWidget(PageControl1);
+    stock->setObjectName(QStringLiteral("TabSheet3"));
+    PageControl1->addTab(stock, QStringLiteral("Склад"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    addActions({CutPain, LoadParams, LoadFromFileA, SaveToFileA, DetInfoA});
+    MakeMenus(layout);
+
+    ConnectCommand(CutPain, this, [this] { CutPainExecute(FInput); });
+    ConnectCommand(SaveToFileA, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
+    // The buttons run as commands too: a failure is shown, not thrown into the event loop.
+    const std::pair<QPushButton *, void (TMainCut::*)()> buttons[]
+        = {{Button1, &TMainCut::Button1Click}, {Button2, &TMainCut::Button2Click}, {Button3, &TMainCut::Button3Click}};
+    for (const auto &[button, click] : buttons) {
+        auto *command = new QAction(button);
+        ConnectCommand(command, this, [this, click] { (this->*click)(); });
+        connect(button, &QPushButton::clicked, command, &QAction::trigger);
+    }
+    connect(ListBox1, &QListWidget::itemClicked, this, &TMainCut::CheckListBox1Click);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+    TranslateForm(this);
+}
+
+TMainCut::~TMainCut()
+{
+    Runner.SelectedModel = nullptr;
+}
+
+// The menus and popup menus hold every action of the window; those without
+// a handler do nothing.
+void TMainCut::MakeMenus(QVBoxLayout *Layout)
+{
+    const auto idle = [this](const QString &Name, const QString &Caption) {
+        auto *action = new QAction(Caption, this);
+        action->setObjectName(Name);
+        return action;
+    };
+    auto *menus = new QMenuBar(this);
+    menus->setObjectName(QStringLiteral("MainMenu1"));
+    QMenu *file = menus->addMenu(QStringLiteral("Файл"));
+    file->addActions({LoadFromFileA, SaveToFileA,
+        idle(QStringLiteral("LoadFromTaskA"), QStringLiteral("Загрузить из задания Brelmox")),
+        idle(QStringLiteral("LoadProfilesFromTaskA"), QStringLiteral("Загрузить профили из задания Brelmox"))});
+    file->addSeparator();
+    for (int n = 1; n <= 4; ++n)
+        file->addAction(idle(QStringLiteral("ImportA%1").arg(n), QStringLiteral("Импорт №%1").arg(n)));
+    for (int n = 1; n <= 4; ++n)
+        file->addAction(idle(QStringLiteral("ExportA%1").arg(n), QStringLiteral("Экспорт №%1").arg(n)));
+    file->addActions({idle(QStringLiteral("ExportPLCA"), QStringLiteral("Экспорт PLC")),
+        idle(QStringLiteral("SaveCompInfoA"), QStringLiteral("Сохранить данные о компьютере"))});
+    QMenu *operations = menus->addMenu(QStringLiteral("Операции"));
+    operations->addActions({CutPain, DetInfoA, idle(QStringLiteral("MakeCutA"), QStringLiteral("Изготовить раскрой"))});
+    QMenu *stock = menus->addMenu(QStringLiteral("Склад"));
+    stock->addActions({idle(QStringLiteral("StockA"), QStringLiteral("Остатки")),
+        idle(QStringLiteral("StockUpA"), QStringLiteral("Вверх")),
+        idle(QStringLiteral("StockDownA"), QStringLiteral("Вниз")),
+        idle(QStringLiteral("StockTopA"), QStringLiteral("До конца вверх")),
+        idle(QStringLiteral("StockBottomA"), QStringLiteral("До конца вниз")),
+        idle(QStringLiteral("StockDragA"), QStringLiteral("Перетащить")),
+        idle(QStringLiteral("StockAreaA"), QStringLiteral("Площадь"))});
+    QMenu *settings = menus->addMenu(QStringLiteral("Настройки"));
+    settings->addActions({idle(QStringLiteral("CutParamsA"), QStringLiteral("Параметры раскроя")), LoadParams});
+    QMenu *reports = menus->addMenu(QStringLiteral("Отчеты"));
+    reports->addActions({idle(QStringLiteral("PrintA"), QStringLiteral("Печать")),
+        idle(QStringLiteral("LabelsA"), QStringLiteral("Этикетки")),
+        idle(QStringLiteral("ReportDesignerA"), QStringLiteral("Дизайнер отчетов")),
+        idle(QStringLiteral("ReportEditorA"), QStringLiteral("Редактор отчетов")),
+        idle(QStringLiteral("ReportExportA"), QStringLiteral("Экспорт")),
+        idle(QStringLiteral("ReportImportA"), QStringLiteral("Импорт"))});
+    menus->addAction(idle(QStringLiteral("AboutA"), QStringLiteral("О программе")));
+    Layout->setMenuBar(menus);
+    // The grids' popup menus.
+    const QStringList edits = {QStringLiteral("Добавить"), QStringLiteral("Удалить"), QStringLiteral("Очистить")};
+    const std::pair<const char *, QStringList> popups[]
+        = {{"PopupMenu1", QStringList{QStringLiteral("Печать")} + edits}, {"PopupMenu2", edits}, {"PopupMenu3", edits}};
+    for (const auto &[name, captions] : popups) {
+        auto *popup = new QMenu(this);
+        popup->setObjectName(QLatin1String(name));
+        for (const QString &caption : captions)
+            popup->addAction(caption);
+    }
+}
+
+QWidget *TMainCut::MakeRunPage()
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet2"));
+    auto *Panel33 = new QWidget(page);
+    Panel33->setObjectName(QStringLiteral("Panel33"));
+    auto *grid = new QGridLayout(Panel33);
+    for (int i = 0; i < TCutRunner::ModelCount; ++i) {
+        const QString number = QString::number(i + 2);
+        auto *gauge = new QProgressBar(Panel33);
+        gauge->setObjectName(QStringLiteral("Gauge") + number);
+        gauge->setTextVisible(false);
+        gauge->setValue(0);
+        gauge->setFixedSize(36, 12);
+        gauge->setToolTip(QString::number(i + 1));
+        auto *label = new QLabel(QStringLiteral("00:00:00"), Panel33);
+        label->setObjectName(QStringLiteral("Label") + number);
+        label->setAlignment(Qt::AlignCenter);
+        label->setToolTip(QString::number(i + 1));
+        for (QWidget *widget : {static_cast<QWidget *>(gauge), static_cast<QWidget *>(label)})
+            widget->installEventFilter(this);
+        const int row = i / GaugesPerRow * 2;
+        grid->addWidget(gauge, row, i % GaugesPerRow, Qt::AlignCenter);
+        grid->addWidget(label, row + 1, i % GaugesPerRow);
+        Gauges[size_t(i)] = gauge;
+        Labels[size_t(i)] = label;
+    }
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *button : {Button1, Button2, Button3})
+        buttons->addWidget(button);
+    auto *left = new QVBoxLayout;
+    left->addWidget(Panel25);
+    left->addWidget(Image1, 1);
+    left->addLayout(buttons);
+    left->addWidget(GaugeMain);
+    left->addWidget(Panel34);
+    left->addWidget(Panel33);
+    auto *right = new QVBoxLayout;
+    right->addWidget(Panel15);
+    right->addWidget(ListBox1, 1);
+    for (QLabel *panel : {PanelPF, PanelPO, PanelPQ, Panel16})
+        right->addWidget(panel);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 3);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+bool TMainCut::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if (Event->type() == QEvent::MouseButtonRelease || Event->type() == QEvent::MouseButtonDblClick)
+        SelectResult(Watched);
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TMainCut::CutPainExecute(const CutInput &Input)
+{
+    FInput = Input;
+    Runner.Start(FInput);
+}
+
+void TMainCut::Button1Click()
+{
+    if (!Runner.SelectedModel)
+        return;
+    TECXMLParser document;
+    Runner.SelectedModel->StoreToXML(document, QString());
+    document.Show();
+}
+
+void TMainCut::Button2Click()
+{
+    MessageDlg(QString::number(Runner.ModelsToFinish), TMsgDlgType::mtInformation, mbOK);
+}
+
+void TMainCut::Button3Click()
+{
+    if (CutPain->text() == TranslateText(QStringLiteral("{Стоп}"))) {
+        Runner.Stop();
+        return;
+    }
+    if (MessageDlg(
+            TranslateText(QStringLiteral("{Начать оптимизацию?}")), TMsgDlgType::mtConfirmation, mbYes | mbCancel)
+        != mrYes)
+        return;
+    CutPainExecute(FInput);
+}
+
+void TMainCut::CheckListBox1Click()
+{
+    if (ListBox1->count() == 0)
+        return;
+    QListWidgetItem *item = ListBox1->currentItem() ? ListBox1->currentItem() : ListBox1->item(ListBox1->count() - 1);
+    Panel25->setText(item->text());
+}
+
+void TMainCut::SaveToFileAExecute(DataSet *Store)
+{
+    const QString fileName
+        = GetFileNameForSave(QStringLiteral("*.gld"), QStringLiteral("Glarimo Data files"), QString());
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName)
+        && MessageDlg(TranslateText(QStringLiteral("{Файл существует. Перезаписать?}")), TMsgDlgType::mtWarning,
+               mbYes | mbCancel)
+            != mrYes)
+        return;
+    const bool withStock
+        = MessageDlg(TranslateText(QStringLiteral("{Сохранить склад?}")), TMsgDlgType::mtWarning, mbYes | mbNo)
+        == mrYes;
+    WriteGldFile(fileName, GldFileText(FInput, UnitCutSettings(), withStock ? Store : nullptr));
+    MessageDlg(TranslateText(QStringLiteral("{Файл сохранен.}")), TMsgDlgType::mtInformation, mbOK);
+}
+
+void TMainCut::SelectResult(QObject *Sender)
+{
+    const int k = Sender->objectName().mid(5, 10).toInt();
+    if (k < 2 || k > TCutRunner::ModelCount + 1 || !Runner.GenModels[size_t(k - 2)])
+        return;
+    Runner.Select(*Runner.GenModels[size_t(k - 2)]);
+}
+
+bool TMainCut::CheckResult()
+{
+    if (!Runner.SelectedModel)
+        return false;
+    return RealWaste::ReportCutCheck(RealWaste::CheckCutResult(*Runner.SelectedModel, FInput));
+}
+
+std::vector<std::pair<int, int>> TMainCut::ModelGauges() const
+{
+    std::vector<std::pair<int, int>> gauges;
+    for (const QProgressBar *gauge : Gauges)
+        gauges.emplace_back(gauge->value() - gauge->minimum(), gauge->maximum());
+    return gauges;
+}
+
+void TMainCut::ShowActionCaption(const QString &caption)
+{
+    CutPain->setText(caption);
+    Button3->setText(caption);
+}
+
+void TMainCut::ShowDebugInfo(const QString &text)
+{
+    Panel15->setToolTip(text);
+}
+
+void TMainCut::ShowGaugePanel(const QString &text)
+{
+    Panel34->setText(text);
+}
+
+void TMainCut::ShowWindowCaption(const QString &text)
+{
+    setWindowTitle(text);
+}
+
+void TMainCut::ShowModelLabel(int copy, const QString &text)
+{
+    Labels[size_t(copy - 1)]->setText(text);
+}
+
+void TMainCut::SetModelLabelBold(int copy, bool bold)
+{
+    QFont font = Labels[size_t(copy - 1)]->font();
+    font.setBold(bold);
+    Labels[size_t(copy - 1)]->setFont(font);
+}
+
+void TMainCut::ShowModelGauge(int copy, int colour, int maximum)
+{
+    QProgressBar *gauge = Gauges[size_t(copy - 1)];
+    gauge->setMaximum(maximum);
+    gauge->setStyleSheet(QStringLiteral("QProgressBar { background: %1; }").arg(CssColour(colour)));
+    gauge->setProperty("Colour", colour);
+}
+
+void TMainCut::ShowMainGauge(int maximum, int position)
+{
+    GaugeMain->setMaximum(maximum);
+    GaugeMain->setValue(position);
+}
+
+int TMainCut::MainGaugeColour() const
+{
+    return MainColour;
+}
+
+void TMainCut::ShowResultLines(const QStringList &lines)
+{
+    ListBox1->clear();
+    ListBox1->addItems(lines);
+    if (ListBox1->count() > 0)
+        ListBox1->setCurrentRow(ListBox1->count() - 1);
+}
+
+void TMainCut::AddResultLine(const QString &line)
+{
+    ListBox1->addItem(line);
+    ListBox1->setCurrentRow(ListBox1->count() - 1);
+}
+
+void TMainCut::ShowWaste(const QString &withRemnants, const QString &withoutRemnants, const QString &areas)
+{
+    PanelPO->setText(withRemnants);
+    PanelPF->setText(withoutRemnants);
+    PanelPQ->setText(areas);
+}
+
+void TMainCut::SetGridsReadOnly(bool) { }
+
+bool TMainCut::IsWindowVisible() const
+{
+    return isVisible();
+}
+
+void TMainCut::ShowRunPage()
+{
+    PageControl1->setCurrentIndex(1);
+}
+
+void TMainCut::Beep()
+{
+    QApplication::beep();
+}
+
+void TMainCut::EnableMakeCut(bool) { }

@@ -1,0 +1,168 @@
+#include "cut_run_support.h"
+
+#include "foundation/lang/translation.h"
+#include "platform/message_dialog.h"
+#include "platform/save_file_name.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "production/real_waste.h"
+#include "production/ui/det_info_f.h"
+#include "production/ui/main_cut_f.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "common/widget_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const CutInput BarInput = InputOf({SheetRow(6000, 1, 5)}, {PartRow(3700, 1, 2), PartRow(2200, 1, 1)});
+
+// A hidden cutting window whose questions are answered by Answer.
+class MainCutTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        FPrevious = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons buttons) {
+            Messages << text;
+            return (buttons & mbYes) ? Answer : int(mrOk);
+        });
+    }
+    void TearDown() override { SetMessageDialogHandler(FPrevious); }
+
+    void RunToEnd()
+    {
+        Form.CutPainExecute(BarInput);
+        QElapsedTimer timer;
+        timer.start();
+        while (Form.Runner.Running() && timer.elapsed() < 240000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        ASSERT_FALSE(Form.Runner.Running());
+    }
+
+    TMainCut Form;
+    QStringList Messages;
+    int Answer = mrYes;
+
+private:
+    MessageDialogHandler FPrevious;
+};
+
+} // namespace
+
+TEST_F(MainCutTest, TwentySevenGaugesInThreeRowsSelectTheirModelAndTheResultIsChecked)
+{
+    for (int n = 2; n <= 28; ++n) {
+        EXPECT_NE(Form.findChild<QProgressBar *>(QStringLiteral("Gauge%1").arg(n)), nullptr) << n;
+        EXPECT_EQ(Form.findChild<QLabel *>(QStringLiteral("Label%1").arg(n))->text(), QStringLiteral("00:00:00"));
+    }
+    RunToEnd();
+    EXPECT_EQ(Form.Runner.SelectedModel->NoCopy, 1);
+    EXPECT_TRUE(Form.CheckResult());
+    EXPECT_EQ(Form.ListBox1->count(), 2);
+
+    Form.SelectResult(Form.findChild<QLabel *>(QStringLiteral("Label5")));
+    EXPECT_EQ(Form.Runner.SelectedModel->NoCopy, 4);
+    EXPECT_TRUE(Form.Labels[3]->font().bold());
+    EXPECT_FALSE(Form.Labels[0]->font().bold());
+
+    Form.ListBox1->setCurrentRow(0);
+    Form.CheckListBox1Click();
+    EXPECT_EQ(Form.Panel25->text(), Form.ListBox1->item(0)->text());
+
+    Form.Button2Click();
+    EXPECT_EQ(Messages.last(), QStringLiteral("0"));
+    // The progress mean reads gauges that never move.
+    for (const auto &[position, maximum] : Form.ModelGauges())
+        EXPECT_EQ(position, 0) << maximum;
+}
+
+TEST_F(MainCutTest, StartingByTheButtonAsksFirstAndSavingAsksBeforeReplacing)
+{
+    Answer = mrCancel;
+    Form.Button3Click();
+    EXPECT_EQ(Messages, QStringList{TranslateText(QStringLiteral("{Начать оптимизацию?}"))});
+    EXPECT_FALSE(Form.Runner.Running());
+    EXPECT_EQ(Form.Runner.GenModels[0], nullptr);
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("window.gld"));
+    {
+        QFile old(fileName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    const SaveFileNameHandler previous =
+        SetSaveFileNameHandler([&](const QString &, const QString &, const QString &) { return fileName; });
+    Messages.clear();
+    Form.SaveToFileAExecute();
+    EXPECT_EQ(Messages, QStringList{TranslateText(QStringLiteral("{Файл существует. Перезаписать?}"))});
+    QFile kept(fileName);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    kept.close();
+
+    Answer = mrYes;
+    Messages.clear();
+    Form.SaveToFileAExecute();
+    EXPECT_EQ(Messages.size(), 3);
+    EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Файл сохранен.}")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().endsWith("\r\n0\r\n0\r\n"));
+
+    // A file that cannot be written: the file error is shown and nothing is left.
+    const QString unwritable = folder.filePath(QStringLiteral("missing/window.gld"));
+    SetSaveFileNameHandler([&](const QString &, const QString &, const QString &) { return unwritable; });
+    Messages.clear();
+    Form.SaveToFileA->trigger();
+    SetSaveFileNameHandler(previous);
+    ASSERT_EQ(Messages.size(), 2);
+    EXPECT_TRUE(Messages.last().contains(unwritable)) << Messages.last().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(unwritable));
+}
+
+// One piece of the second row is asked for beyond the result: the detail
+// window shows it left, and its button leaves only it in the part list.
+TEST_F(MainCutTest, TheDetailWindowLeavesOnlyTheMissingPiecesInThePartList)
+{
+    RunToEnd();
+    CutInput &input = Form.Input();
+    input.Parts[1].ZQTY = 2;
+    const RealWaste::CutCheck check = RealWaste::CheckCutResult(*Form.Runner.SelectedModel, input);
+    EXPECT_FALSE(Form.CheckResult());
+    EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Остались не раскроенные детали!}")));
+    TDetInfoF detail(input, check);
+    EXPECT_EQ(detail.panes->RecordCount(), 1);
+    EXPECT_EQ(detail.panes->FieldByName(QStringLiteral("ZQTY"))->AsInteger(), 2);
+    ASSERT_EQ(detail.cuts->RecordCount(), 2);
+    detail.cuts->Last();
+    EXPECT_EQ(detail.cuts->FieldByName(QStringLiteral("ZQTY"))->AsInteger(), 1);
+    EXPECT_EQ(detail.cuts->FieldByName(QStringLiteral("ZQTYO"))->AsFloat(), 1.0);
+
+    detail.BitBtn2->click();
+    EXPECT_EQ(input.Parts[0].ZQTY, 0);
+    EXPECT_EQ(input.Parts[1].ZQTY, 1);
+    EXPECT_FALSE(detail.BitBtn2->isEnabled());
+    EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Список деталей откорректирован.}")));
+}
+
+// The window after a finished run, on its page "Раскрой", every model gauge green.
+TEST_F(MainCutTest, Screenshots)
+{
+    RunToEnd();
+    Form.ShowRunPage();
+    for (const QProgressBar *gauge : Form.Gauges)
+        EXPECT_EQ(gauge->property("Colour").toInt(), Form.MainGaugeColour());
+    Form.show();
+    EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut.png")).isNull());
+}
