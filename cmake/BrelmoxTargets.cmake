@@ -15,8 +15,9 @@ if(BRELMOX_HAVE_LLD)
 endif()
 
 # Sources compile in batches: each batch parses the Qt and standard headers
-# once instead of once a file, which halves a cold build. Batches stay small,
-# so that touching one file recompiles only a few others.
+# once instead of once a file, so a batch of eight takes about the time of two
+# or three sources alone. Batches stay small, so that touching one file
+# recompiles only a few others and the cores stay busy.
 option(BRELMOX_UNITY_BUILD "Compile the sources of each target in batches" ON)
 set(BRELMOX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
 

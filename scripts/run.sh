@@ -3,8 +3,8 @@
 # arguments. The first start creates the databases in the user's data folder.
 #
 # The program builds in build-run/ (or $BRELMOX_RUN_DIR) as a Release: without
-# debug information it compiles and links in a fraction of the time and is a
-# tenth of the size. Developers keep build/ (RelWithDebInfo) for debugging.
+# debug information it compiles in about 70% of the CPU time and is 14 MB
+# instead of 100. Developers keep build/ (RelWithDebInfo) for debugging.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BRELMOX_RUN_DIR:-$ROOT/build-run}"
@@ -12,7 +12,7 @@ PROGRAM="$BUILD_DIR/src/app/brelmox"
 
 # CPU seconds (user and system) of a cold Release build of the program with
 # an empty compiler cache, as scripts/build_figures.sh measures them.
-COLD_PROGRAM_CPU_SECONDS=1000
+COLD_PROGRAM_CPU_SECONDS=860
 
 "$ROOT/scripts/setup.sh"
 if [ ! -x "$PROGRAM" ]; then
