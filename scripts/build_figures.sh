@@ -46,15 +46,16 @@ awk -v b="$(stat -c %s "$DIR/src/app/brelmox")" -v f="$(du -sh "$DIR" | cut -f1)
   'BEGIN { printf "program size %.1f MB; build folder %s\n", b / 1048576, f }'
 
 # .ninja_log: start and end in ms, then the output; a link's output is an
-# executable, which has no extension.
+# executable, which has no extension (moc's stamps, named timestamp, neither).
 echo "Ten most expensive compiles (s):"
 awk -F'\t' 'NR > 1 && $4 ~ /\.(o|gch)$/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$DIR/.ninja_log" \
   | sort -rn | head -n 10
 echo "Ten most expensive links (s):"
-awk -F'\t' 'NR > 1 { n = split($4, p, "/"); if (p[n] !~ /\./) printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
+awk -F'\t' 'NR > 1 && $4 !~ /^\// { n = split($4, p, "/"); if (p[n] !~ /\./ && p[n] != "timestamp")
+                                        printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
   "$DIR/.ninja_log" | sort -rn | head -n 10
 
 touch "$ROOT/$TOUCHED"
-steps="$(ninja -C "$DIR" -n test_calc | grep -c '^\[')"
 timed_build "touch one calc source" test_calc
-echo "  ($TOUCHED: $steps steps to rebuild test_calc)"
+echo "  ($TOUCHED; the steps that rebuilt test_calc:)"
+sed -n 's/^\[[0-9]*\/[0-9]*\] /    /p' "$DIR/ninja.out"
