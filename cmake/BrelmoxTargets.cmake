@@ -1,10 +1,39 @@
 # Shared target conventions: warnings as errors in our own code, precompiled
-# Qt headers, one static library a source folder, one test executable a folder.
+# Qt headers, unity batches, one static library a source folder, one test
+# executable a folder.
 
 set(CMAKE_AUTOMOC ON)
 
+# Debug information stays in .dwo files beside the objects: a link reads and
+# copies only their skeletons, so links are quick and executables small. lld,
+# where installed, links several times faster than the default linker.
+add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-gsplit-dwarf>)
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld BRELMOX_HAVE_LLD)
+if(BRELMOX_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+# Sources compile in batches: each batch parses the Qt and standard headers
+# once instead of once a file, so a batch of eight takes about the time of two
+# or three sources alone. Batches stay small, so that touching one file
+# recompiles only a few others and the cores stay busy.
+option(BRELMOX_UNITY_BUILD "Compile the sources of each target in batches" ON)
+set(BRELMOX_UNITY_BATCH_SIZE 8 CACHE STRING "Sources in one unity batch")
+
 function(brelmox_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# gcc takes every source of a batch for a header and so warns of classes with
+# members of file-local types, which only a header's class would share.
+function(brelmox_batches target)
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ${BRELMOX_UNITY_BUILD}
+    UNITY_BUILD_BATCH_SIZE ${BRELMOX_UNITY_BATCH_SIZE})
+  if(BRELMOX_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()
 
 # brelmox_library(<folder> SOURCES ... [PUBLIC_LIBS ...])
@@ -21,6 +50,15 @@ function(brelmox_library name)
     <QString> <QStringList> <QVariant> <QByteArray> <QList> <QHash> <QObject>
     <memory> <vector> <functional>)
   brelmox_warnings(${target})
+  brelmox_batches(${target})
+endfunction()
+
+# brelmox_unbatched(<target> <source> ...)
+# Compiles the sources alone, out of the unity batches of <target>: file-local
+# names or aliases of theirs clash with those of another source of a batch.
+function(brelmox_unbatched target)
+  set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target}
+    PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # Seconds a test may run before ctest stops it, so that no test blocks a run;
@@ -44,6 +82,7 @@ function(brelmox_test name)
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} brelmox_test_main)
   target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <QString> <QByteArray> <QList>)
   brelmox_warnings(${target})
+  brelmox_batches(${target})
   set(discovery TEST_PREFIX "${name}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
   set(apart "")
   if(ARG_OFFICE_TESTS)
@@ -76,4 +115,5 @@ function(brelmox_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   brelmox_warnings(${name})
+  brelmox_batches(${name})
 endfunction()

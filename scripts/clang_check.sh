@@ -11,9 +11,11 @@ JOBS="${BRELMOX_JOBS:-$(nproc)}"
 
 "$ROOT/scripts/setup.sh"
 
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+# Each source is checked alone, so the compile database must name each one:
+# no unity batches here (an older folder without that setting gets it too).
+if ! grep -qs '^BRELMOX_UNITY_BUILD:BOOL=OFF$' "$BUILD_DIR/CMakeCache.txt"; then
   CC=clang-14 CXX=clang++-14 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DBRELMOX_FUZZ=ON \
-    -DBRELMOX_TESTS=OFF -DBRELMOX_BENCH=OFF >/dev/null
+    -DBRELMOX_TESTS=OFF -DBRELMOX_BENCH=OFF -DBRELMOX_UNITY_BUILD=OFF >/dev/null
 fi
 # moc's output, which sources include, is made straight from each target's
 # autogen settings: through the build it would wait for the libraries the

@@ -16,13 +16,14 @@
 # that the script engine's benchmark measures itself against. libzint-dev
 # draws report barcodes; poppler-utils reads exported PDFs back in the report
 # tests, and the Liberation and DejaVu faces make report text render alike.
-# dbus-daemon gives the automation tests a session bus of their own.
+# dbus-daemon gives the automation tests a session bus of their own. lld is
+# the linker, several times faster than binutils' ld on the test programs.
 # clang 14 and its clang-check are the compiler of the fuzz configuration and
 # the check that every source still compiles with it (scripts/clang_check.sh).
 set -euo pipefail
 
 PACKAGES=(
-  g++ cmake ninja-build ccache pkg-config
+  g++ cmake ninja-build ccache pkg-config lld
   qt6-base-dev qt6-base-dev-tools libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   zlib1g-dev libjpeg62-turbo-dev libcurl4-openssl-dev

@@ -23,14 +23,34 @@ void RemovePath(const QString &path)
         QFile::remove(path);
 }
 
+QString KeyOwner(const QString &key)
+{
+    const qsizetype dash = key.lastIndexOf(QLatin1Char('-'));
+    return dash < 0 ? QString() : key.left(dash);
+}
+
+// Removes the versions of one template that the version key replaces; another
+// owner's versions may be in use by a program of its own.
+void RemoveReplacedVersions(const QDir &folder, const QString &key)
+{
+    const QString owner = KeyOwner(key);
+    for (const QString &entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        if (entry == key || entry.endsWith(QStringLiteral(".lock")) || entry.endsWith(QStringLiteral(".new")) ||
+            KeyOwner(entry) != owner)
+            continue;
+        RemovePath(folder.filePath(entry));
+        QFile::remove(folder.filePath(entry + QStringLiteral(".lock")));
+    }
+}
+
 } // namespace
 
-QString SharedTemplate(const QString &name, const QString &key,
-                       const std::function<void(const QString &path)> &build)
+QString SharedTemplateIn(const QString &root, const QString &name, const QString &key,
+                         const std::function<void(const QString &path)> &build)
 {
-    const QString root = QStringLiteral(BRELMOX_TEST_TEMPLATE_DIR);
-    QDir().mkpath(root);
-    const QString path = root + QLatin1Char('/') + name + QLatin1Char('_') + key;
+    const QDir folder(root + QLatin1Char('/') + name);
+    QDir().mkpath(folder.path());
+    const QString path = folder.filePath(key);
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(300000);
     if (!lock.lock())
@@ -41,8 +61,15 @@ QString SharedTemplate(const QString &name, const QString &key,
         build(building);
         if (!QDir().rename(building, path))
             ADD_FAILURE() << "cannot place the template " << path.toStdString();
+        RemoveReplacedVersions(folder, key);
     }
     return path;
+}
+
+QString SharedTemplate(const QString &name, const QString &key,
+                       const std::function<void(const QString &path)> &build)
+{
+    return SharedTemplateIn(QStringLiteral(BRELMOX_TEST_TEMPLATE_DIR), name, key, build);
 }
 
 void CopyTemplateFile(const QString &source, const QString &target)
@@ -56,7 +83,8 @@ void CopyTemplateFile(const QString &source, const QString &target)
 QString ProgramBuildKey()
 {
     const QFileInfo program(QCoreApplication::applicationFilePath());
-    return ShortHash((program.lastModified().toString(Qt::ISODateWithMs) + QString::number(program.size())).toUtf8());
+    return program.fileName() + QLatin1Char('-') +
+           ShortHash((program.lastModified().toString(Qt::ISODateWithMs) + QString::number(program.size())).toUtf8());
 }
 
 QString TextKey(const QString &text)

@@ -196,7 +196,7 @@ struct FbStatement::Impl {
 namespace {
 
 // An invalid date stands for "no date" in the data sets, so it is NULL too.
-bool IsNullValue(const QVariant &value)
+bool IsNullParameter(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return true;
@@ -221,7 +221,7 @@ void FbStatement::Impl::Bind(int index, FbTransaction &transaction)
     var.sqlind = &param.indicator;
     var.sqlscale = 0;
     var.sqlsubtype = described.subType;
-    if (IsNullValue(value)) {
+    if (IsNullParameter(value)) {
         // An empty text: a NULL of any type, with no bytes behind it to read.
         param.indicator = -1;
         var.sqltype = SQL_TEXT | 1;
@@ -468,7 +468,7 @@ namespace {
 // Values without a binding of their own go in as text.
 void CheckBindable(const QVariant &value, const QString &param)
 {
-    if (IsNullValue(value) || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray ||
+    if (IsNullParameter(value) || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray ||
         value.canConvert<QString>())
         return;
     throw EDatabaseError(QStringLiteral("{Значение типа %s нельзя передать в параметр %s}"),
