@@ -1,8 +1,8 @@
 #include "cut_run_support.h"
 
-#include <gtest/gtest.h>
+#include "production/cut_result_check.h"
 
-#include <map>
+#include <gtest/gtest.h>
 
 CutPartRow PartRow(double x, double y, int quantity, int priority)
 {
@@ -50,17 +50,6 @@ std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy)
 
 void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input)
 {
-    std::map<int, int> laidOut;
-    for (int e = 1; e <= model.fcollists; ++e) {
-        for (int k = 1; k <= model.GenCutsQty[e]; ++k) {
-            if (model.Tins[e][k])
-                laidOut[model.Cuts[model.ListGenom[e][k].noi].fno] += model.zqty[e];
-        }
-    }
-    for (const CutPartRow &row : input.Parts) {
-        const bool requested = row.ZQTY > 0 && row.X >= 1 && row.Y >= 1;
-        const int expected = requested ? row.ZQTY : 0;
-        EXPECT_EQ(laidOut[row.DrawNo], expected) << "row " << row.DrawNo;
-    }
-    EXPECT_EQ(model.LeftCuts, 0);
+    const QStringList faults = CutResultFaults(model, input);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
 }
