@@ -27,10 +27,13 @@ public:
         SkipEmpty();
         return FNext >= FLines.size();
     }
-    // The first count whole numbers of the next line; what follows them (a label) is not read.
-    std::vector<int> Numbers(int count, const char *what)
+    // The first count whole numbers of the next line; when labelled, what
+    // follows them (a label) is not read, else nothing may follow.
+    std::vector<int> Numbers(int count, const char *what, bool labelled = true)
     {
         const QStringList words = Next(what).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (!labelled && words.size() > count)
+            Fail(QStringLiteral("nothing may follow %1").arg(QLatin1String(what)));
         std::vector<int> numbers;
         for (int i = 0; i < count; ++i) {
             bool ok = false;
@@ -40,9 +43,9 @@ public:
         }
         return numbers;
     }
-    int Number(const char *what, int low, int high)
+    int Number(const char *what, int low, int high, bool labelled = true)
     {
-        const int number = Numbers(1, what)[0];
+        const int number = Numbers(1, what, labelled)[0];
         if (number < low || number > high)
             Fail(QStringLiteral("%1 %2 outside %3..%4").arg(QLatin1String(what)).arg(number).arg(low).arg(high));
         return number;
@@ -113,18 +116,18 @@ std::vector<BinInstance> ReadBinClassFile(const QString &path, int instances)
 std::vector<BarInstance> ReadBinpackFile(const QString &path)
 {
     NumberLines lines(path);
-    const int problems = lines.Number("the problem count", 1, MostItems);
+    const int problems = lines.Number("the problem count", 1, MostItems, false);
     std::vector<BarInstance> result;
     for (int p = 0; p < problems; ++p) {
         BarInstance instance;
         instance.Name = lines.Word("the problem's name");
-        const auto head = lines.Numbers(3, "capacity, item count and best known");
+        const auto head = lines.Numbers(3, "capacity, item count and best known", false);
         instance.Capacity = head[0];
         instance.BestKnown = head[2];
         if (head[0] < 1 || head[0] > LargestSize || head[1] < 1 || head[1] > MostItems || head[2] < 1)
             lines.Fail(QStringLiteral("capacity %1, %2 items, best %3 make no problem").arg(head[0]).arg(head[1]).arg(head[2]));
         for (int i = 0; i < head[1]; ++i)
-            instance.Sizes.push_back(lines.Number("a size", 1, instance.Capacity));
+            instance.Sizes.push_back(lines.Number("a size", 1, instance.Capacity, false));
         result.push_back(std::move(instance));
     }
     if (!lines.AtEnd())
