@@ -230,7 +230,7 @@ struct SetFigures {
         Seconds += outcome.Seconds;
         if (int(input.Parts.size()) <= DefaultSetLargestN)
             DefaultSetSeconds += outcome.Seconds;
-        if (!outcome.Faults.isEmpty()) {
+        if (!outcome.Faults.isEmpty()) { // adds no sheets: a failure misses the target anyway
             ++Failed;
             std::fprintf(stderr, "%s failed: %s\n", qPrintable(name), qPrintable(outcome.Faults.join(QStringLiteral("; "))));
             return;
