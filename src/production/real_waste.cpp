@@ -6,6 +6,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "production/cut_result_check.h"
 #include "production/cut_runner.h"
 #include "production/gen_model.h"
 
@@ -140,18 +141,6 @@ CutSettings RowCutSettings(const Goods &goods)
     settings.NoRotation = true;
     settings.PickSheetMode = true;
     return settings;
-}
-
-std::map<int, int> LaidOutPieces(const TGenModel &model)
-{
-    std::map<int, int> laidOut;
-    for (int e = 1; e <= model.fcollists; ++e) {
-        for (int k = 1; k <= model.GenCutsQty[e]; ++k) {
-            if (model.Tins[e][k])
-                laidOut[model.Cuts[model.ListGenom[e][k].noi].fno] += model.zqty[e];
-        }
-    }
-    return laidOut;
 }
 
 bool CutCheck::Missing() const

@@ -7,7 +7,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <map>
 #include <vector>
 
 class DataSet;
@@ -42,10 +41,6 @@ void CollectOrderProfiles(DataSet &profiles, int CID, DataSet &recprofiles,
 // Exception naming the row's profile.
 CutInput RowCutInput(DataSet &recprofiles, DataSet &profiles, const Goods &goods);
 CutSettings RowCutSettings(const Goods &goods);
-
-// Pieces laid out per part row (DrawNo) over the result sheets of a finished
-// model, each sheet counted zqty times.
-std::map<int, int> LaidOutPieces(const TGenModel &model);
 
 // A finished model's result compared with its input.
 struct CutCheck {

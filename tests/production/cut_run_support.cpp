@@ -1,10 +1,8 @@
 #include "cut_run_support.h"
 
-#include "production/real_waste.h"
+#include "production/cut_result_check.h"
 
 #include <gtest/gtest.h>
-
-#include <map>
 
 CutPartRow PartRow(double x, double y, int quantity, int priority)
 {
@@ -52,11 +50,6 @@ std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy)
 
 void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input)
 {
-    std::map<int, int> laidOut = RealWaste::LaidOutPieces(model);
-    for (const CutPartRow &row : input.Parts) {
-        const bool requested = row.ZQTY > 0 && row.X >= 1 && row.Y >= 1;
-        const int expected = requested ? row.ZQTY : 0;
-        EXPECT_EQ(laidOut[row.DrawNo], expected) << "row " << row.DrawNo;
-    }
-    EXPECT_EQ(model.LeftCuts, 0);
+    const QStringList faults = CutResultFaults(model, input);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
 }

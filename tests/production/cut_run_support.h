@@ -13,6 +13,5 @@ CutInput InputOf(std::vector<CutSheetRow> sheets, std::vector<CutPartRow> parts)
 // A model of the given copy loaded from the input and run to its end.
 std::unique_ptr<TGenModel> RunModel(const CutInput &input, int copy = 1);
 
-// Each requested piece is laid out exactly once over the result sheets (each
-// counted zqty times) and none is left.
+// The model's result is sound (CutResultFaults finds nothing).
 void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input);
