@@ -1,5 +1,7 @@
 #include "batch_contents.h"
 
+#include "production/dataset_values.h"
+
 #include "data/brsrv.h"
 #include "foundation/lang/translation.h"
 #include "data/dm/dm_f.h"
@@ -12,20 +14,6 @@
 
 #include <algorithm>
 #include <map>
-
-namespace {
-
-int IntOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsInteger();
-}
-
-QString TextOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsString();
-}
-
-} // namespace
 
 QString Combination::Line() const
 {

@@ -1,6 +1,7 @@
 #include "cut_job.h"
 
 #include "foundation/lang/translation.h"
+#include "foundation/utils/text_helpers.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ int JobSerialNumber(int FirstCut, int Job)
 QString PreparationJobName(const QString &BatchName, int FirstCut, int Job)
 {
     const int serial = JobSerialNumber(FirstCut, Job);
-    const QString digits = QString::number(qAbs(serial)).rightJustified(2, u'0');
+    const QString digits = TwoDigits(qAbs(serial));
     return BatchName + u'-' + (serial < 0 ? QStringLiteral("-") : QString()) + digits;
 }
 
@@ -35,7 +36,7 @@ QString PiecesUnit()
 
 QString RowNumber(const CutJob &Job)
 {
-    return QString::number(Job.Number).rightJustified(2, u'0') + QStringLiteral(". ");
+    return TwoDigits(Job.Number) + QStringLiteral(". ");
 }
 
 } // namespace

@@ -16,21 +16,12 @@
 #include "platform/errors.h"
 #include "production/batch_contents.h"
 #include "production/opt_history.h"
+#include "production/dataset_values.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
 
 namespace {
-
-int IntOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsInteger();
-}
-
-QString TextOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsString();
-}
 
 // An item of the root, read without adding it.
 int RootInteger(TECXMLParser &Document, const char *Name)

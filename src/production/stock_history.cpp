@@ -1,5 +1,7 @@
 #include "stock_history.h"
 
+#include "production/dataset_values.h"
+
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "offers/offer_updates.h"
@@ -17,11 +19,6 @@ TDM &Module()
     if (!DM)
         throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
     return *DM;
-}
-
-int IntOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsInteger();
 }
 
 // Whether the offcuts of a profile are shared by all workshops, per profile.

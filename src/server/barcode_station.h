@@ -19,6 +19,6 @@ public:
 };
 
 using BarcodeStationMaker = std::function<std::unique_ptr<BarcodeStation>()>;
-// Filled by the application at start with the station of the production
-// windows; empty, a barcode request that passes the user check fails.
+// Makes the production floor's station window, hidden; tests put a fake in
+// its place. Emptied, a barcode request that passes the user check fails.
 BarcodeStationMaker &BarcodeStationFactory();

@@ -1,6 +1,7 @@
 // The automation object: its life, the session and the orders.
 
 #include "server/brelmox_srv_f.h"
+#include "server/session_modules.h"
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
@@ -26,13 +27,6 @@
 #include <QTimer>
 
 namespace {
-
-TDM &MainModule()
-{
-    if (!DM || !BRSRV)
-        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
-    return *DM;
-}
 
 TLoginF &LoginWindow()
 {

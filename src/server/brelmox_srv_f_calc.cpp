@@ -1,6 +1,7 @@
 // The automation object: constructions, material lists and glass units.
 
 #include "server/brelmox_srv_f.h"
+#include "server/session_modules.h"
 
 #include "calc/datamodule/dmr.h"
 #include "calc/state/calc_state.h"
@@ -22,20 +23,6 @@
 #include <QScopeGuard>
 
 namespace {
-
-TDM &MainModule()
-{
-    if (!DM)
-        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
-    return *DM;
-}
-
-TDMr &CalcModule()
-{
-    if (!DMr)
-        throw EDatabaseError(QStringLiteral("{Модуль расчета не создан}"));
-    return *DMr;
-}
 
 int CurrentInteger(const DataSet &DS, const char *Name)
 {

@@ -2,6 +2,7 @@
 // visibility, dates and waiting.
 
 #include "server/brelmox_srv_f.h"
+#include "server/session_modules.h"
 
 #include "calc/datamodule/dmr.h"
 #include "catalogue/ui/config_opening.h"
@@ -26,20 +27,6 @@
 #include <optional>
 
 namespace {
-
-TDM &MainModule()
-{
-    if (!DM || !BRSRV)
-        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
-    return *DM;
-}
-
-TDMr &CalcModule()
-{
-    if (!DMr)
-        throw EDatabaseError(QStringLiteral("{Модуль расчета не создан}"));
-    return *DMr;
-}
 
 const QDate DateBase(1899, 12, 30);
 

@@ -1,6 +1,7 @@
 // The automation object: offer files, pictures and the session's windows.
 
 #include "server/brelmox_srv_f.h"
+#include "server/session_modules.h"
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
@@ -36,13 +37,6 @@ namespace {
 
 constexpr int YesToAll = 14;
 constexpr int MaxPictureSide = 32768;
-
-TDM &MainModule()
-{
-    if (!DM || !BRSRV)
-        throw EDatabaseError(QStringLiteral("{Нет соединения с базой данных}"));
-    return *DM;
-}
 
 TViewOffersF &OrdersWindow()
 {

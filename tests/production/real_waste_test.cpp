@@ -17,7 +17,7 @@ using namespace RealWaste;
 
 namespace {
 
-struct Bar {
+struct OrderBar {
     int CID, GID;
     const char *Name, *Colour;
     double L;
@@ -25,7 +25,7 @@ struct Bar {
 };
 
 // The bars of an order as the profile extraction leaves them.
-void FillProfiles(DataSet &profiles, const std::vector<Bar> &bars)
+void FillProfiles(DataSet &profiles, const std::vector<OrderBar> &bars)
 {
     for (const char *name : {"ID", "CID", "GID", "Q"})
         profiles.FieldDefs().Add(QLatin1String(name), FieldType::Integer);
@@ -33,7 +33,7 @@ void FillProfiles(DataSet &profiles, const std::vector<Bar> &bars)
     profiles.FieldDefs().Add(QStringLiteral("ColorName"), FieldType::WideString, 100);
     profiles.FieldDefs().Add(QStringLiteral("L"), FieldType::Float);
     profiles.CreateDataSet();
-    for (const Bar &bar : bars) {
+    for (const OrderBar &bar : bars) {
         profiles.Append();
         profiles.FieldByName(QStringLiteral("ID"))->SetAsInteger(profiles.RecordCount() + 1);
         profiles.FieldByName(QStringLiteral("CID"))->SetAsInteger(bar.CID);

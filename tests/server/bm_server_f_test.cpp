@@ -20,14 +20,6 @@
 
 namespace {
 
-OrderServerPorts FreePorts()
-{
-    QUdpSocket sockets[4];
-    for (QUdpSocket &socket : sockets)
-        socket.bind(QHostAddress::LocalHost, 0);
-    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
-}
-
 // The order servers, the machine's account and the data folder of a test.
 class BMServerForm : public ::testing::Test {
 protected:

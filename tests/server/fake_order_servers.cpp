@@ -2,6 +2,9 @@
 
 #include "foundation/xml/xml_escape.h"
 #include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
+
+#include <QUdpSocket>
 
 QMap<QString, QString> FormFields(const HttpRequest &Request)
 {
@@ -77,4 +80,12 @@ QByteArray OrderInfoAnswer(const QString &BaseMarker, const QString &UsersID, TE
 QByteArray PayloadAnswer(const QString &Name, const QString &Encoded)
 {
     return "<r><" + Name.toUtf8() + ">" + Encoded.toUtf8() + "</" + Name.toUtf8() + "></r>";
+}
+
+OrderServerPorts FreePorts()
+{
+    QUdpSocket sockets[4];
+    for (QUdpSocket &socket : sockets)
+        socket.bind(QHostAddress::LocalHost, 0);
+    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
 }

@@ -8,6 +8,7 @@
 #include <memory>
 
 class TECXMLParser;
+struct OrderServerPorts;
 
 // The text fields of a recorded form by name.
 QMap<QString, QString> FormFields(const HttpRequest &Request);
@@ -44,3 +45,6 @@ QByteArray OrderInfoAnswer(const QString &BaseMarker, const QString &UsersID, TE
                            const QString &Region = QString());
 // An answer with the payload item Name.
 QByteArray PayloadAnswer(const QString &Name, const QString &Encoded);
+
+// Four loopback ports free at the moment of the call, for one worker's sockets.
+OrderServerPorts FreePorts();

@@ -23,15 +23,6 @@
 
 namespace {
 
-// Ports the system reports free at this moment.
-OrderServerPorts FreePorts()
-{
-    QUdpSocket sockets[4];
-    for (QUdpSocket &socket : sockets)
-        socket.bind(QHostAddress::LocalHost, 0);
-    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
-}
-
 void WriteFile(const QString &Name, const QByteArray &Content)
 {
     QFile file(Name);
@@ -67,12 +58,13 @@ protected:
         setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
         Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
         Worker->FormCreate();
+        FRealStation = BarcodeStationFactory();
         BarcodeStationFactory() = [this] {
             ++StationsMade;
             return std::make_unique<StationStub>(Scans);
         };
     }
-    void TearDown() override { BarcodeStationFactory() = nullptr; }
+    void TearDown() override { BarcodeStationFactory() = FRealStation; }
 
     // An order request document as an order server sends it.
     void AddOrder(int Slot, const QString &Guid, const QString &BaseMarker, const QString &UsersID = QStringLiteral("5"),
@@ -114,6 +106,7 @@ protected:
     std::unique_ptr<OrderServerWorker> Worker;
     QStringList Scans;
     int StationsMade = 0;
+    BarcodeStationMaker FRealStation;
 };
 
 TEST_F(OrderServerRound, OneOrderIsLoadedAndItsResultPostedToBothServers)

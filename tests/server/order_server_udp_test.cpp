@@ -1,4 +1,5 @@
 #include "fake_order_server_session.h"
+#include "fake_order_servers.h"
 
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
@@ -13,14 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-OrderServerPorts FreePorts()
-{
-    QUdpSocket sockets[4];
-    for (QUdpSocket &socket : sockets)
-        socket.bind(QHostAddress::LocalHost, 0);
-    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
-}
 
 // The datagrams a socket receives within Milliseconds.
 QStringList Receive(QUdpSocket &Socket, int Milliseconds, int Wanted)

@@ -39,15 +39,6 @@
 
 namespace {
 
-// Ports the system reports free at this moment.
-OrderServerPorts FreePorts()
-{
-    QUdpSocket sockets[4];
-    for (QUdpSocket &socket : sockets)
-        socket.bind(QHostAddress::LocalHost, 0);
-    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
-}
-
 // An order request as an order server sends it: the exchange document of
 // the fixture's base and impost windows.
 void FixtureWindowsOrder(TECXMLParser &Order)
@@ -184,6 +175,22 @@ TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
         }
         EXPECT_FALSE(worker.LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("Ошибка")))
             << worker.LogLines().join(QLatin1Char('\n')).toStdString();
+
+        // A barcode of the session's own user is scanned by the station
+        // window; the user has no production area, so nothing is found.
+        TECXMLParser scan;
+        scan.Root()->NamedItem(QStringLiteral("User"))->SetText(session.SessionUserName());
+        scan.Root()->NamedItem(QStringLiteral("Barcode"))->SetText(QStringLiteral("0042"));
+        servers[0].Barcodes << QStringLiteral("{B1}");
+        servers[0].BarcodeInfo.insert(QStringLiteral("{B1}"),
+                                      PayloadAnswer(QStringLiteral("data_in"), EncodeDocumentPayload(scan)));
+        worker.TimerRTimer();
+        const QList<HttpRequest> answers = servers[0].Requests(QStringLiteral("barcode_set_info"));
+        ASSERT_EQ(answers.size(), 1) << worker.LogLines().join(QLatin1Char('\n')).toStdString();
+        TECXMLParser answer;
+        DecodeDocumentPayload(FormFields(answers.first()).value(QStringLiteral("data_out")), answer);
+        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("2"));
+        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Unknown code"));
     });
     WaitForClearThread();
     FreeBRSRV();

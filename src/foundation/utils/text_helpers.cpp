@@ -77,6 +77,11 @@ int PointsDirection(double x1, double y1, double x2, double y2)
     return 5;
 }
 
+QString TwoDigits(int Value)
+{
+    return QString::number(Value).rightJustified(2, u'0');
+}
+
 QString GetGUID()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();

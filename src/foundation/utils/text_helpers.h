@@ -23,6 +23,9 @@ bool HasCyrillicCapital(const QString &text);
 // Whether a comma list of IDs ("3,12,40") names the ID.
 bool IdListContains(const QString &List, int ID);
 
+// A number with at least two digits, led by a zero ("07", "12", "123").
+QString TwoDigits(int Value);
+
 // Equal within 0.00001.
 bool SameFloat(double a, double b);
 // Direction code of a segment: 2 right, 4 left (horizontal), 3 up, 1 down

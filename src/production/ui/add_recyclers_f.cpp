@@ -1,5 +1,7 @@
 #include "production/ui/add_recyclers_f.h"
 
+#include "production/ui/named.h"
+
 #include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/form_lock.h"
@@ -27,13 +29,6 @@
 namespace {
 
 constexpr int RealWasteReport = 22;
-
-QAction *Action(const char *Name, const QString &Caption, QObject *Parent)
-{
-    auto *action = new QAction(Caption, Parent);
-    action->setObjectName(QLatin1String(Name));
-    return action;
-}
 
 QToolButton *ActionButton(const char *Name, QAction *Action, QWidget *Parent)
 {
@@ -71,10 +66,10 @@ TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
     , recprofiles(new DataSet(this))
     , ds_recprofiles(new DataSource(this))
     , cxGrid1(new TvDBGrid(this))
-    , GetDataA(Action("GetDataA", QStringLiteral("{Получить данные}"), this))
-    , OptDataA(Action("OptDataA", QStringLiteral("{Оптимизация}"), this))
-    , AddSelectedToPosA(Action("AddSelectedToPosA", QStringLiteral("{Добавить в заказ}"), this))
-    , PrintOfferA(Action("PrintOfferA", QStringLiteral("{Печать}"), this))
+    , GetDataA(Named<QAction>("GetDataA", QStringLiteral("{Получить данные}"), this))
+    , OptDataA(Named<QAction>("OptDataA", QStringLiteral("{Оптимизация}"), this))
+    , AddSelectedToPosA(Named<QAction>("AddSelectedToPosA", QStringLiteral("{Добавить в заказ}"), this))
+    , PrintOfferA(Named<QAction>("PrintOfferA", QStringLiteral("{Печать}"), this))
     , BitBtn1(ActionButton("BitBtn1", GetDataA, this))
     , BitBtn3(ActionButton("BitBtn3", PrintOfferA, this))
     , BitBtn2(new QPushButton(QStringLiteral("{Закрыть}"), this))

@@ -11,6 +11,7 @@
 #include "foundation/utils/number_text.h"
 #include "foundation/ui/frm_inf.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/text_helpers.h"
 #include "offers/batch_window_mode.h"
 #include "offers/profile_extraction.h"
 #include "offers/ui/command_action.h"
@@ -80,11 +81,6 @@ QAction *Action(QObject *Parent, const char *Name, const char *Caption)
     auto *action = new QAction(QString::fromUtf8(Caption), Parent);
     action->setObjectName(QLatin1String(Name));
     return action;
-}
-
-QString TwoDigits(int Value)
-{
-    return QString::number(Value).rightJustified(2, u'0');
 }
 
 TDM &Module()

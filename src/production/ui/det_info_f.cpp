@@ -1,5 +1,7 @@
 #include "production/ui/det_info_f.h"
 
+#include "production/ui/named.h"
+
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "platform/dataset/data_set.h"
@@ -15,20 +17,20 @@
 
 namespace {
 
-struct Column {
+struct DetailColumn {
     const char *Name;
     FieldType Type;
     const char *Label; // nullptr: hidden
 };
 
-DataSet *MakeSet(const char *Name, std::initializer_list<Column> Columns, QObject *Owner)
+DataSet *MakeSet(const char *Name, std::initializer_list<DetailColumn> Columns, QObject *Owner)
 {
     auto *set = new DataSet(Owner);
     set->SetName(QLatin1String(Name));
-    for (const Column &column : Columns)
+    for (const DetailColumn &column : Columns)
         set->FieldDefs().Add(QLatin1String(column.Name), column.Type);
     set->CreateDataSet();
-    for (const Column &column : Columns) {
+    for (const DetailColumn &column : Columns) {
         Field *field = set->FieldByName(QLatin1String(column.Name));
         field->SetVisible(column.Label != nullptr);
         if (column.Label)
@@ -46,13 +48,6 @@ DBGrid *Grid(const char *Name, DataSet *Set, QObject *Owner, QWidget *Parent)
     grid->SetDataSource(source);
     grid->SetReadOnly(true);
     return grid;
-}
-
-QPushButton *Button(const char *Name, const QString &Caption, QWidget *Parent)
-{
-    auto *button = new QPushButton(Caption, Parent);
-    button->setObjectName(QLatin1String(Name));
-    return button;
 }
 
 QGroupBox *Titled(const QString &Title, QWidget *Content, QWidget *Parent)
@@ -78,9 +73,9 @@ TDetInfoF::TDetInfoF(CutInput &Input, const RealWaste::CutCheck &Check, QWidget 
           this))
     , GridPanes(Grid("GridPanes", panes, this, this))
     , GridCuts(Grid("GridCuts", cuts, this, this))
-    , BitBtn2(Button("BitBtn2", QStringLiteral("Убрать раскроенные детали из списка"), this))
-    , BitBtnOk(Button("BitBtnOk", QStringLiteral("Ok"), this))
-    , BitBtnCancel(Button("BitBtnCancel", QStringLiteral("Cancel"), this))
+    , BitBtn2(Named<QPushButton>("BitBtn2", QStringLiteral("Убрать раскроенные детали из списка"), this))
+    , BitBtnOk(Named<QPushButton>("BitBtnOk", QStringLiteral("Ok"), this))
+    , BitBtnCancel(Named<QPushButton>("BitBtnCancel", QStringLiteral("Cancel"), this))
     , FInput(Input)
 {
     setObjectName(QStringLiteral("DetInfoF"));

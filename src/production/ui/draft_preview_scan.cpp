@@ -6,6 +6,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/dm_hooks.h"
+#include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -37,11 +38,6 @@ FbTransaction &Orders()
 QString Seconds(const QElapsedTimer &Timer)
 {
     return QLatin1Char(' ') + QString::number(Timer.nsecsElapsed() / 1e9, 'f', 2);
-}
-
-QString TwoDigits(int Number)
-{
-    return QString::number(Number).rightJustified(2, QLatin1Char('0'));
 }
 
 // Enables the scan controls again however the token ends.

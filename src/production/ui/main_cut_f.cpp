@@ -1,5 +1,7 @@
 #include "production/ui/main_cut_f.h"
 
+#include "production/ui/named.h"
+
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
@@ -41,20 +43,6 @@ QLabel *Panel(const char *Name, const QString &Caption, QWidget *Parent)
     return panel;
 }
 
-QPushButton *Button(const char *Name, const QString &Caption, QWidget *Parent)
-{
-    auto *button = new QPushButton(Caption, Parent);
-    button->setObjectName(QLatin1String(Name));
-    return button;
-}
-
-QAction *Action(const char *Name, const QString &Caption, QObject *Parent)
-{
-    auto *action = new QAction(Caption, Parent);
-    action->setObjectName(QLatin1String(Name));
-    return action;
-}
-
 // A model colour (BGR) as a style sheet colour.
 QString CssColour(int bgr)
 {
@@ -66,11 +54,11 @@ QString CssColour(int bgr)
 TMainCut::TMainCut(QWidget *Parent)
     : QDialog(Parent)
     , PageControl1(new QTabWidget(this))
-    , CutPain(Action("CutPain", QStringLiteral("Раскрой"), this))
-    , LoadParams(Action("LoadParams", QString(), this))
-    , LoadFromFileA(Action("LoadFromFileA", QStringLiteral("Загрузить"), this))
-    , SaveToFileA(Action("SaveToFileA", QStringLiteral("Сохранить"), this))
-    , DetInfoA(Action("DetInfoA", QStringLiteral("Детальная информация о раскрое"), this))
+    , CutPain(Named<QAction>("CutPain", QStringLiteral("Раскрой"), this))
+    , LoadParams(Named<QAction>("LoadParams", QString(), this))
+    , LoadFromFileA(Named<QAction>("LoadFromFileA", QStringLiteral("Загрузить"), this))
+    , SaveToFileA(Named<QAction>("SaveToFileA", QStringLiteral("Сохранить"), this))
+    , DetInfoA(Named<QAction>("DetInfoA", QStringLiteral("Детальная информация о раскрое"), this))
     , Panel25(Panel("Panel25", QStringLiteral("Расположение деталей на листе"), this))
     , Image1(Panel("Image1", QString(), this))
     , PanelPF(Panel("PanelPF", QString(), this))
@@ -79,10 +67,10 @@ TMainCut::TMainCut(QWidget *Parent)
     , Panel16(Panel("Panel16", QStringLiteral("% отхода"), this))
     , Panel15(Panel("Panel15", QStringLiteral("Лист : отход"), this))
     , Panel34(Panel("Panel34", QStringLiteral("Расчет"), this))
-    , Button1(Button("Button1", QStringLiteral("Button1"), this))
-    , Button2(Button("Button2", QStringLiteral("Button2"), this))
-    , Button3(Button("Button3", QStringLiteral("ButtonStart"), this))
-    , BitBtn1(Button("BitBtn1", QStringLiteral("Выход"), this))
+    , Button1(Named<QPushButton>("Button1", QStringLiteral("Button1"), this))
+    , Button2(Named<QPushButton>("Button2", QStringLiteral("Button2"), this))
+    , Button3(Named<QPushButton>("Button3", QStringLiteral("ButtonStart"), this))
+    , BitBtn1(Named<QPushButton>("BitBtn1", QStringLiteral("Выход"), this))
     , GaugeMain(new QProgressBar(this))
     , ListBox1(new QListWidget(this))
 {
