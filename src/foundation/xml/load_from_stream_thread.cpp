@@ -9,6 +9,8 @@
 struct TLoadFromStreamThread::Load {
     enum State { Pending, Running, Done };
 
+    Load(TXMLItem *Into, QByteArray Input) : Root(Into), Stream(std::move(Input)) {}
+
     TXMLItem *Root;
     QByteArray Stream;
     std::atomic<State> Progress{Pending};

@@ -102,7 +102,7 @@ TMainCut::TMainCut(QWidget *Parent)
         = {{Button1, &TMainCut::Button1Click}, {Button2, &TMainCut::Button2Click}, {Button3, &TMainCut::Button3Click}};
     for (const auto &[button, click] : buttons) {
         auto *command = new QAction(button);
-        ConnectCommand(command, this, [this, click] { (this->*click)(); });
+        ConnectCommand(command, this, [this, click = click] { (this->*click)(); });
         connect(button, &QPushButton::clicked, command, &QAction::trigger);
     }
     connect(ListBox1, &QListWidget::itemClicked, this, &TMainCut::CheckListBox1Click);
