@@ -49,11 +49,11 @@ awk -v b="$(stat -c %s "$DIR/src/app/brelmox")" -v f="$(du -sh "$DIR" | cut -f1)
 # executable, which has no extension (moc's stamps, named timestamp, neither).
 echo "Ten most expensive compiles (s):"
 awk -F'\t' 'NR > 1 && $4 ~ /\.(o|gch)$/ { printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' "$DIR/.ninja_log" \
-  | sort -rn | head -n 10
+  | sort -rn | sed -n '1,10p'
 echo "Ten most expensive links (s):"
 awk -F'\t' 'NR > 1 && $4 !~ /^\// { n = split($4, p, "/"); if (p[n] !~ /\./ && p[n] != "timestamp")
                                         printf "%8.1f %s\n", ($2 - $1) / 1000, $4 }' \
-  "$DIR/.ninja_log" | sort -rn | head -n 10
+  "$DIR/.ninja_log" | sort -rn | sed -n '1,10p'
 
 touch "$ROOT/$TOUCHED"
 timed_build "touch one calc source" test_calc
