@@ -47,25 +47,9 @@ bool FullRun()
 }
 
 // The runner's view in a benchmark: shows nothing and keeps a model's failure.
-class SilentView : public TCutRunnerView {
+class SilentView : public SilentCutRunnerView {
 public:
-    void ShowActionCaption(const QString &) override {}
-    void ShowDebugInfo(const QString &) override {}
-    void ShowGaugePanel(const QString &) override {}
     void ShowWindowCaption(const QString &text) override { Failure = text; }
-    void ShowModelLabel(int, const QString &) override {}
-    void SetModelLabelBold(int, bool) override {}
-    void ShowModelGauge(int, int, int) override {}
-    void ShowMainGauge(int, int) override {}
-    int MainGaugeColour() const override { return 0; }
-    void ShowResultLines(const QStringList &) override {}
-    void AddResultLine(const QString &) override {}
-    void ShowWaste(const QString &, const QString &, const QString &) override {}
-    void SetGridsReadOnly(bool) override {}
-    bool IsWindowVisible() const override { return false; }
-    void ShowRunPage() override {}
-    void Beep() override {}
-    void EnableMakeCut(bool) override {}
 
     QString Failure;
 };

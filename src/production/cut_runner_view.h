@@ -41,3 +41,25 @@ public:
     // The action "Изготовить раскрой".
     virtual void EnableMakeCut(bool enabled) = 0;
 };
+
+// A view for runs without a window (benchmarks, tests): shows nothing.
+class SilentCutRunnerView : public TCutRunnerView {
+public:
+    void ShowActionCaption(const QString &) override {}
+    void ShowDebugInfo(const QString &) override {}
+    void ShowGaugePanel(const QString &) override {}
+    void ShowWindowCaption(const QString &) override {}
+    void ShowModelLabel(int, const QString &) override {}
+    void SetModelLabelBold(int, bool) override {}
+    void ShowModelGauge(int, int, int) override {}
+    void ShowMainGauge(int, int) override {}
+    int MainGaugeColour() const override { return 0; }
+    void ShowResultLines(const QStringList &) override {}
+    void AddResultLine(const QString &) override {}
+    void ShowWaste(const QString &, const QString &, const QString &) override {}
+    void SetGridsReadOnly(bool) override {}
+    bool IsWindowVisible() const override { return false; }
+    void ShowRunPage() override {}
+    void Beep() override {}
+    void EnableMakeCut(bool) override {}
+};

@@ -1,6 +1,6 @@
 #include "production/production_pass.h"
 
-#include "production/all_or_nothing.h"
+#include "data/all_or_nothing.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "production/scan_state.h"

@@ -1,6 +1,6 @@
 #include "production/stock_restore.h"
 
-#include "production/all_or_nothing.h"
+#include "data/all_or_nothing.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 

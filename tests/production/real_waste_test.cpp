@@ -235,28 +235,6 @@ TEST_F(ResultCheckTest, APieceTooManyRaisesAndAnUnknownSheetCountsNothing)
 
 namespace {
 
-// A hidden cutting window: shows nothing.
-class HiddenView : public TCutRunnerView {
-public:
-    void ShowActionCaption(const QString &) override {}
-    void ShowDebugInfo(const QString &) override {}
-    void ShowGaugePanel(const QString &) override {}
-    void ShowWindowCaption(const QString &) override {}
-    void ShowModelLabel(int, const QString &) override {}
-    void SetModelLabelBold(int, bool) override {}
-    void ShowModelGauge(int, int, int) override {}
-    void ShowMainGauge(int, int) override {}
-    int MainGaugeColour() const override { return 0; }
-    void ShowResultLines(const QStringList &) override {}
-    void AddResultLine(const QString &) override {}
-    void ShowWaste(const QString &, const QString &, const QString &) override {}
-    void SetGridsReadOnly(bool) override {}
-    bool IsWindowVisible() const override { return false; }
-    void ShowRunPage() override {}
-    void Beep() override {}
-    void EnableMakeCut(bool) override {}
-};
-
 class RealWasteRunTest : public RealWasteTest {
 protected:
     void SetUp() override
@@ -272,7 +250,7 @@ protected:
     // Each row in a runner of its own, as each row has its own cutting window.
     bool Run(const CutInput &input, bool checkPasses = true)
     {
-        HiddenView view;
+        SilentCutRunnerView view;
         TCutRunner runner(view);
         RowRunHooks hooks;
         hooks.Progress = [] { return 42; };

@@ -3,6 +3,7 @@
 
 #include "data/dm/dm_f.h"
 
+#include "data/all_or_nothing.h"
 #include "data/brsrv.h"
 #include "data/dm/offers_change_log.h"
 #include "data/dm/session_cache.h"
@@ -37,29 +38,6 @@ bool Editing(const DataSet &DS)
 QString ValueText(const QVariant &Value)
 {
     return Value.isValid() && !Value.isNull() ? Value.toString() : QString();
-}
-
-// Runs Work, which replaces rows, inside a savepoint and commits; a failure
-// undoes what Work wrote, so no later commit of the shared transaction keeps
-// the deleted rows without their replacement.
-void ReplaceRows(FbTransaction &Transaction, const std::function<void()> &Work)
-{
-    const QString savepoint = QStringLiteral("BRELMOX_REPLACE_ROWS");
-    Transaction.EnsureActive();
-    Transaction.SetSavepoint(savepoint);
-    try {
-        Work();
-    } catch (...) {
-        try {
-            Transaction.RollbackToSavepoint(savepoint);
-            Transaction.ReleaseSavepoint(savepoint);
-        } catch (const Exception &) {
-            // The transaction went with the failure; nothing of Work is left.
-        }
-        throw;
-    }
-    Transaction.ReleaseSavepoint(savepoint);
-    TBRSRV::CommitTransaction(Transaction);
 }
 
 // A date that carries a time of day keeps only its day.
@@ -458,7 +436,7 @@ void TDM::SaveCurrNonStandartToBase()
     TXMLItem *root = SaveRecordDoc().Root();
     const int construction = root->NamedItem(QStringLiteral("Constructions_ID"))->AsInteger();
     FbTransaction &transaction = FModule.IBTransactionO();
-    ReplaceRows(transaction, [&] {
+    CommitAllOrNothing(transaction, [&] {
         FbStatement remove(transaction,
                            QStringLiteral("delete from constructions_nonstandart where constructions_id=:id"));
         remove.SetParam(QStringLiteral("id"), construction);
@@ -481,7 +459,7 @@ void TDM::CopyConstructionsTable(const QString &TableName, const QString &Replac
     const QString parent = CheckSqlName(PIDField);
     const QString replaced = ReplaceField.isEmpty() ? QString() : CheckSqlName(ReplaceField);
     FbTransaction &transaction = FModule.IBTransactionO();
-    ReplaceRows(transaction, [&] {
+    CommitAllOrNothing(transaction, [&] {
         FbStatement remove(transaction, QStringLiteral("delete from ") + table + QStringLiteral(" where ") + parent +
                                             QStringLiteral(" = :pid"));
         remove.SetParam(QStringLiteral("pid"), NewID);

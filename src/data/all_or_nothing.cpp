@@ -1,4 +1,4 @@
-#include "production/all_or_nothing.h"
+#include "data/all_or_nothing.h"
 
 #include "data/brsrv.h"
 #include "platform/errors.h"
@@ -6,7 +6,7 @@
 
 void CommitAllOrNothing(FbTransaction &Transaction, const std::function<void()> &Work)
 {
-    const QString savepoint = QStringLiteral("BRELMOX_PRODUCTION_STEP");
+    const QString savepoint = QStringLiteral("BRELMOX_ALL_OR_NOTHING");
     Transaction.EnsureActive();
     Transaction.SetSavepoint(savepoint);
     try {
