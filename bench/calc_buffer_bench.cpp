@@ -11,6 +11,7 @@
 #include "bench_support.h"
 #include "calc_fixture.h"
 #include "logged_in_bases.h"
+#include "stored_positions.h"
 
 #include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
@@ -103,26 +104,7 @@ struct World : LoggedInBases {
     {
         TECXMLParser model;
         SaveModelToXML(Fixture.Panel(), Calculation.Designer, model);
-        // stored for no order in particular, so every position may take it
-        model.Root()->Delete(QStringLiteral("CRC"));
-        const QByteArray info = Calc().CalcXML.SaveToBytesCompressed(0, 0, 0);
-        TECXMLParser offer;
-        offer.Root()->SetName(QStringLiteral("Offer"));
-        FbTransaction &t = module->IBTransactionO();
-        FbExecute(t, QStringLiteral("insert into offers (id, ztype, nonakl) values (?, 0, 1)"), {Order});
-        FbStatement position(t, QStringLiteral("insert into constructions (id, pid, pos, qq, offer, info, model) "
-                                               "values (?, ?, ?, ?, ?, ?, ?)"));
-        for (int p = 1; p <= Positions; ++p) {
-            position.SetParam(0, p);
-            position.SetParam(1, Order);
-            position.SetParam(2, QStringLiteral("K%1").arg(p));
-            position.SetParam(3, Pieces);
-            position.SetParam(4, offer.SaveToBytesCompressed(0, 0, 0));
-            position.SetParam(5, info);
-            position.SetParam(6, model.SaveToBytesCompressed(0, 0, 0));
-            position.Execute();
-        }
-        TBRSRV::CommitTransaction(t);
+        StoreCalculatedPositions(module->IBTransactionO(), model, Order, Positions, Pieces);
     }
 
     void QuickRestore(bool SkipDraw)
