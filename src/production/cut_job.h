@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ struct CutJob {
     int Sashes = 0;
     std::vector<JobEntry> Entries;
     QStringList OrderNumbers; // in placement order, each once
+    // The drawing pages of each placed portion, zlib-compressed; empty where
+    // the portion's calculation drew nothing.
+    std::vector<QByteArray> Drawings;
 
     bool HoldsOrder(int OrderID) const;
 };
