@@ -838,6 +838,14 @@ int TReportsF::CurrentStandardReport() const
     return FHost->CurrentStandardReport();
 }
 
+QList<ReportOutputFile> TReportsF::LastRunOutputs() const
+{
+    QList<ReportOutputFile> files;
+    for (const ReportOutput &output : FHost->ReportOutputs())
+        files.append({output.Caption, output.FileName, output.Printer});
+    return files;
+}
+
 void TReportsF::SetCurrentStandardReport(int NO)
 {
     FHost->SetCurrentStandardReport(NO);

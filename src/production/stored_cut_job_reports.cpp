@@ -1,0 +1,236 @@
+#include "production/stored_cut_job_reports.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "foundation/utils/file_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/cut_jobs.h"
+#include "offers/loaded_offers.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "platform/fb/fb_names.h"
+#include "platform/fb/fb_statement.h"
+#include "production/compressed_data_set.h"
+#include "reports/calc_buffer.h"
+#include "reports/optimisation_cache.h"
+#include "reports/report_start.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+QString StoredJobHistoryItem(int SN)
+{
+    return QStringLiteral("History_") + QString::number(SN);
+}
+
+// The integers of a list the job document keeps one a line; a line that is
+// not one is refused, since the IDs go on into the orders filter.
+QList<int> StoredJobIDLines(const QString &Text)
+{
+    QList<int> ids;
+    for (const QString &line : Text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int id = line.trimmed().toInt(&number);
+        if (!number)
+            throw EConvertError(QStringLiteral("{'%s' не является целым числом}"), {line.trimmed()});
+        ids.append(id);
+    }
+    return ids;
+}
+
+QStringList StoredJobIDTexts(const QList<int> &IDs)
+{
+    QStringList texts;
+    for (const int id : IDs)
+        texts << QString::number(id);
+    return texts;
+}
+
+} // namespace
+
+QString StoredJobBatchSql(const QStringList &FieldNames)
+{
+    QStringList checked;
+    for (const QString &name : FieldNames)
+        checked << CheckSqlName(name);
+    const QString fields = checked.isEmpty() ? QStringLiteral("Parts.*") : checked.join(QStringLiteral(", "));
+    QStringList selects;
+    for (const QString &suffix : {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                  QStringLiteral("4")}) {
+        const QString owned = QStringLiteral("o.part") + suffix + QStringLiteral("id = parts.id");
+        selects << QStringLiteral("select (select sum(c.q*c.s) from constructions c, offers o where c.pid = o.id and ")
+                       + owned
+                       + QStringLiteral(") as QS, (select sum(c.qq) from constructions c, offers o where c.pid = o.id "
+                                        "and ")
+                       + owned + QStringLiteral(") as QQ, (select ManID from offers where offers.Part") + suffix
+                       + QStringLiteral("ID = parts.id rows 1) as ManID, ") + fields + QStringLiteral(" from Parts")
+                       + suffix + QStringLiteral(" as Parts where parts.id = :id");
+    }
+    return selects.join(QStringLiteral(" union all "));
+}
+
+StoredCutJobReports::StoredCutJobReports(TDM &DM, StoredJobReportsView View)
+    : FDM(DM), FView(std::move(View)), FReports(*DM.Reports)
+{
+}
+
+QList<StoredCutJobReports::JobKey> StoredCutJobReports::SortedJobs(const QList<int> &JobIDs)
+{
+    QList<JobKey> jobs;
+    FbStatement row(FDM.Module().Transaction(dbCutting), QStringLiteral("select pid, sn from cuts where id = ?"));
+    for (const int id : JobIDs) {
+        row.SetParam(0, id);
+        row.Execute();
+        if (row.Fetch())
+            jobs.append({row.Value(0).toInt(), row.Value(1).toInt(), id});
+        row.Close();
+    }
+    std::stable_sort(jobs.begin(), jobs.end(), [](const JobKey &A, const JobKey &B) {
+        return std::tie(A.PID, A.SN, A.ID) < std::tie(B.PID, B.SN, B.ID);
+    });
+    return jobs;
+}
+
+void StoredCutJobReports::Run(const QList<int> &JobIDs, const QList<int> &ReportIDs)
+{
+    const QList<JobKey> jobs = SortedJobs(JobIDs);
+    for (qsizetype first = 0; first < jobs.size();) {
+        const int pid = jobs[first].PID;
+        qsizetype end = first;
+        while (end < jobs.size() && jobs[end].PID == pid)
+            ++end;
+        RestoreBatch(pid);
+        for (qsizetype j = first; j < end; ++j)
+            RunJob(jobs[j], ReportIDs);
+        first = end;
+    }
+}
+
+void StoredCutJobReports::RestoreBatch(int PID)
+{
+    ReportCalculation().OPTHistory().Clear();
+    DeleteOptimisationCacheFiles();
+    FbStatement rows(FDM.Module().Transaction(dbCutting),
+                     QStringLiteral("select * from cuts where pid = ? order by sn"));
+    rows.SetParam(0, PID);
+    rows.Execute();
+    for (bool first = true; rows.Fetch(); first = false) {
+        const QByteArray gmgs = rows.Value(QStringLiteral("B13")).toByteArray();
+        if (first && !gmgs.isEmpty())
+            LoadDataSetFromCompressedBlob(*FDM.GMGS, gmgs);
+        RestoreJob(rows);
+    }
+}
+
+void StoredCutJobReports::RestoreJob(const FbStatement &Row)
+{
+    const int sn = Row.Value(QStringLiteral("SN")).toInt();
+    FReports.SetCurrentJob(sn);
+    TECXMLParser document;
+    try {
+        document.LoadFromBytesCompressed(Row.Value(QStringLiteral("B1")).toByteArray(), CutJobStartKey, CutJobMultKey,
+                                         CutJobAddKey);
+    } catch (const Exception &error) {
+        throw Exception(QStringLiteral("{Не удалось прочитать задание раскроя %s: %s}"),
+                        {Row.Value(QStringLiteral("NAME")).toString(), error.Message()});
+    }
+    const QString fileName = NewTempFileDeletedOnReboot();
+    OptimisationCacheDoc()
+        .Root()
+        ->NamedItem(StoredJobHistoryItem(sn))
+        ->NamedItem(QStringLiteral("FileName"))
+        ->SetText(fileName);
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
+    document.SaveToStreamCompressed(file, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    file.close();
+
+    const QList<DataSet *> snapshots = SnapshotDataSets();
+    for (qsizetype i = 0; i < snapshots.size(); ++i)
+        LoadDataSetFromCompressedBlob(*snapshots[i], Row.Value(QStringLiteral("B") + QString::number(i + 2)).toByteArray());
+    LoadDataSetFromCompressedBlob(*FDM.profiles, Row.Value(QStringLiteral("B14")).toByteArray());
+    for (DataSet *snapshot : snapshots)
+        SaveDataSetToCacheFile(*snapshot, sn);
+}
+
+void StoredCutJobReports::RunJob(const JobKey &Job, const QList<int> &ReportIDs)
+{
+    auto &optMode = ReportStartHooks().OptMode;
+    const auto previousMode = optMode;
+    const auto close = qScopeGuard([&] {
+        optMode = previousMode;
+        if (Job.SN >= 1 && Job.SN <= MaxCutJobs)
+            FReports.ClearOutputs(Job.SN);
+        FDM.DisableOffersCache();
+        if (FView.JobDone)
+            FView.JobDone();
+    });
+    FDM.EnableOffersCache();
+    FReports.SetCurrentJob(Job.SN);
+    const int at = OptimisationCacheDoc().Root()->IndexOfName(StoredJobHistoryItem(Job.SN));
+    const QString history =
+        at < 0 ? QString() : OptimisationCacheDoc().Root()->SubItems(at)->NamedItem(QStringLiteral("FileName"))->Text();
+    OptResultDoc().LoadFromFileCompressed(history, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    TXMLItem *settings = OptResultDoc().Root()->NamedItem(QStringLiteral("Settings"));
+    ReopenBatch(settings->NamedItem(QStringLiteral("PartID"))->AsInteger());
+    SelectJobOrders();
+    optMode = [] { return true; };
+    FReports.ClearOutputs(Job.SN);
+    const CutJobStage stage = FView.Stage ? FView.Stage : [](const QString &) {};
+    if (ReportIDs.isEmpty())
+        FReports.RunCutJobsReports(stage);
+    for (const int report : ReportIDs)
+        FReports.RunCutJobReports(stage, report);
+}
+
+void StoredCutJobReports::ReopenBatch(int PartID)
+{
+    DataSet &parts = *FDM.parts;
+    QStringList fields;
+    for (int i = 0; i < parts.FieldCount(); ++i) {
+        const Field *field = parts.Fields().At(i);
+        const QString name = field->FieldName().toUpper();
+        if (field->Kind() == FieldKind::Data && field->Flags().testFlag(ProviderFlag::InUpdate)
+            && name != QLatin1String("QS") && name != QLatin1String("QQ") && name != QLatin1String("MANID"))
+            fields << field->FieldName();
+    }
+    parts.Close();
+    parts.SetCommandText(StoredJobBatchSql(fields));
+    parts.SetParam(QStringLiteral("id"), PartID);
+    parts.Open();
+}
+
+void StoredCutJobReports::SelectJobOrders()
+{
+    TXMLItem *settings = OptResultDoc().Root()->NamedItem(QStringLiteral("Settings"));
+    const QList<int> orders = StoredJobIDLines(settings->NamedItem(QStringLiteral("SelectedOffers"))->Text());
+    const QList<int> batches = StoredJobIDLines(settings->NamedItem(QStringLiteral("SelectedParts"))->Text());
+    QStringList condition;
+    QVariantMap values;
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        const QString name = QStringLiteral("JOBOFFER") + QString::number(i + 1);
+        condition << QStringLiteral("offers.id = :") + name;
+        values.insert(name, orders[i]);
+    }
+    FDM.offers->Close();
+    FDM.Module().ReFilterOffersByQuery(condition.isEmpty() ? QStringLiteral("offers.id = -1")
+                                                           : condition.join(QStringLiteral(" or ")),
+                                       values);
+    FDM.offers->Open();
+    LoadedOffersDoc().Clear();
+    for (const int id : orders)
+        AddLoadedOffer(id, QString());
+    FDM.SelectedOffers = StoredJobIDTexts(orders);
+    FDM.SelectedParts = StoredJobIDTexts(batches);
+    if (FView.SelectLoadedOrders)
+        FView.SelectLoadedOrders();
+}
