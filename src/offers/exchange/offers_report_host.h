@@ -73,6 +73,12 @@ public:
     // its bounds.
     virtual void SetScriptVariable(const QString &Name, const QVariant &Value) = 0;
     virtual void ExecuteMainScript() = 0;
+    // A global of the main script after it ran (null when unknown).
+    virtual QVariant ScriptVariable(const QString &Name) const
+    {
+        Q_UNUSED(Name);
+        return {};
+    }
 
     // Sends the readiness of the orders to the order portal.
     virtual void HTTPStoreReady(int Mode) = 0;

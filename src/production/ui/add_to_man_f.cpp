@@ -24,6 +24,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "production/cut_job_preparation.h"
+#include "production/cut_job_reports.h"
 #include "production/opt_history.h"
 #include "production/order_marks.h"
 #include "production/profile_optimisation.h"
@@ -146,6 +147,7 @@ TAddToManf::TAddToManf(BatchWindowContext Context, QWidget *Parent)
     BuildControls();
     TranslateForm(this);
     TDM &dm = Module();
+    FJobReports = std::make_unique<CutJobReports>(*dm.Reports);
     dm.IfRefreshCalcBase();
     EmptyIfOpen(*dm.profiles);
     Recalc().BatchPrepOpen = true;
@@ -360,6 +362,7 @@ void TAddToManf::BuildControls()
         ids.Post();
         FContext.ShowRemnantStock();
     });
+    BuildOutputControls();
 }
 
 void TAddToManf::LoadParams(const QString &Key)
@@ -518,7 +521,7 @@ void TAddToManf::AddJobRow(const CutJob &Job)
     auto *button = new QPushButton(QStringLiteral("…"), row);
     button->setFixedSize(25, 25);
     button->setProperty("Tag", Job.Number);
-    connect(button, &QPushButton::clicked, this, [this, number = Job.Number] { FSelectedJob = number; });
+    connect(button, &QPushButton::clicked, this, [this, number = Job.Number] { ShowSTReportsAExecute(number); });
     auto *caption = new QLabel(row);
     caption->setObjectName(QStringLiteral("CheckBoxL") + QString::number(Job.Number));
     auto *orders = new QLabel(row);

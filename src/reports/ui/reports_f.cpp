@@ -890,6 +890,11 @@ void TReportsF::SetScriptVariable(const QString &Name, const QVariant &Value)
     fsMAIN->Engine().SetVariable(Name, ScriptValueOf(Value));
 }
 
+QVariant TReportsF::ScriptVariable(const QString &Name) const
+{
+    return fsMAIN->Engine().Variable(Name).ToVariant();
+}
+
 void TReportsF::ExecuteMainScript()
 {
     ScriptEngine &engine = fsMAIN->Engine();

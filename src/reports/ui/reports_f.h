@@ -120,6 +120,7 @@ public:
     QString ScriptErrorPosition() const override;
     void SetScriptVariable(const QString &Name, const QVariant &Value) override;
     void ExecuteMainScript() override;
+    QVariant ScriptVariable(const QString &Name) const override;
     void HTTPStoreReady(int Mode) override;
     void CurrentOfferDocument(TECXMLParser &Document) override;
 
