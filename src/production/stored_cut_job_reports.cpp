@@ -196,12 +196,14 @@ void StoredCutJobReports::ReopenBatch(int PartID)
 {
     DataSet &parts = *FDM.parts;
     QStringList fields;
+    // the three totals before the table's columns are computed again by the select
     for (int i = 0; i < parts.FieldCount(); ++i) {
         const Field *field = parts.Fields().At(i);
-        const QString name = field->FieldName().toUpper();
-        if (field->Kind() == FieldKind::Data && field->Flags().testFlag(ProviderFlag::InUpdate)
-            && name != QLatin1String("QS") && name != QLatin1String("QQ") && name != QLatin1String("MANID"))
-            fields << field->FieldName();
+        const QString column = field->Origin().toUpper();
+        if (field->Kind() == FieldKind::Data && field->Flags().testFlag(ProviderFlag::InUpdate) && !column.isEmpty()
+            && column != QLatin1String("QS") && column != QLatin1String("QQ") && column != QLatin1String("MANID")
+            && !fields.contains(column))
+            fields << column;
     }
     parts.Close();
     parts.SetCommandText(StoredJobBatchSql(fields));

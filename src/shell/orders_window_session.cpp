@@ -21,6 +21,7 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
+#include "shell/stored_cut_job_session.h"
 #include "shell/temp_f.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -144,6 +145,7 @@ void FillHooks()
         form.exec();
     };
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
+    hooks.RunCutJobReports = RunStoredCutJobReports;
     // the production floor: the remnant stock and the barcode station
     hooks.ShowRemnantStock = ShowRemnantStockWindow;
     hooks.ShowBarcodeStation = [] { ShowBarcodeStation(ViewOffersF); };
