@@ -11,16 +11,13 @@ constexpr qint64 MaxDataSetImageSize = 512LL * 1024 * 1024;
 
 } // namespace
 
-QByteArray CompressedDataSetImage(DataSet &Set)
-{
-    return CompressBytes(Set.SaveToBytes());
-}
-
 void LoadDataSetFromCompressedBlob(DataSet &Set, const QByteArray &Blob)
 {
     DataSet image;
-    image.LoadFromBytes(DecompressBytes(Blob, MaxDataSetImageSize));
+    if (!Blob.isEmpty())
+        image.LoadFromBytes(DecompressBytes(Blob, MaxDataSetImageSize));
     if (Set.Active())
         EmptyClientDataSet(Set);
-    AppendAllRecords(Set, image);
+    if (image.Active())
+        AppendAllRecords(Set, image);
 }

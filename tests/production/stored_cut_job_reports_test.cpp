@@ -7,6 +7,7 @@
 
 #include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/cut_jobs.h"
@@ -37,6 +38,12 @@ struct SeenReport {
     QString Selected; // the selected orders
     bool OptMode = false;
 };
+
+// A data set as the optimisation step stores it in a job's blobs.
+QByteArray StoredImage(DataSet &Set)
+{
+    return CompressBytes(Set.SaveToBytes());
+}
 
 QString StoredJobNames(DataSet &Set)
 {
@@ -104,8 +111,8 @@ protected:
         QVariantList values{ID, SN, QStringLiteral("Раскрой %1").arg(SN),
                             B1.isNull() ? document.SaveToBytesCompressed(CutJobStartKey, CutJobMultKey, CutJobAddKey) : B1};
         for (DataSet *set : SnapshotDataSets())
-            values << CompressedDataSetImage(*set);
-        values << CompressedDataSetImage(*dm->GMGS) << CompressedDataSetImage(*dm->profiles);
+            values << StoredImage(*set);
+        values << StoredImage(*dm->GMGS) << StoredImage(*dm->profiles);
         Exec(Cutting,
              QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1, b2, b3, b4, b5, b6, b7, b8, b9, "
                             "b10, b11, b12, b13, b14) values (?, 5, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -134,6 +141,26 @@ protected:
     int selections = 0;
     int done = 0;
 };
+
+TEST_F(StoredCutJobReportsTest, AStoredImageReplacesTheRowsAndADamagedOneChangesNothing)
+{
+    DataSet &buffer = *dm->calculation_buffer;
+    const auto add = [&buffer](const char *Name) {
+        AppendRecord(buffer, [&] { buffer.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromUtf8(Name)); });
+    };
+    add("b1");
+    add("b2");
+    const QByteArray image = StoredImage(buffer);
+    EmptyClientDataSet(buffer);
+    add("old");
+    LoadDataSetFromCompressedBlob(buffer, image);
+    EXPECT_EQ(StoredJobNames(buffer), QStringLiteral("b1,b2"));
+    EXPECT_THROW(LoadDataSetFromCompressedBlob(buffer, image.left(image.size() / 2)), EDecompressionError);
+    EXPECT_EQ(StoredJobNames(buffer), QStringLiteral("b1,b2"));
+    // a job stored without that snapshot
+    LoadDataSetFromCompressedBlob(buffer, QByteArray());
+    EXPECT_EQ(buffer.RecordCount(), 0);
+}
 
 TEST_F(StoredCutJobReportsTest, EachJobOfABatchRunsTheTickedReportsOrTheStandardSetOnItsOwnData)
 {
