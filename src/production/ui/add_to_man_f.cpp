@@ -643,6 +643,7 @@ void TAddToManf::PrepareOptAExecute()
     MakeBTN->setProperty("Carried", true);
     Q_EMIT MakeOptA->changed();
     MakeStoreA->setEnabled(true);
+    BitBtn5->setEnabled(true);
     FScrollBox->setEnabled(true);
     if (CheckBox8->isChecked())
         MakeOptA->trigger();

@@ -88,6 +88,9 @@ public:
     void ShowDraftAExecute();
     void ShowXLFileAExecute();
     void DeleteCutsAExecute();
+    // The profile request of the jobs ("ProfReq"): shown, or with Show
+    // false prepared into the shared page stream.
+    void BitBtn5Click(bool Show = true);
 
     QLabel *Panel6;
     QWidget *Panel1;
@@ -132,6 +135,7 @@ public:
     QAction *DeleteCutsA;
     QPushButton *BitBtnDraft;
     QPushButton *BitBtnXLFile;
+    QPushButton *BitBtn5;
 
 protected:
     void showEvent(QShowEvent *Event) override;

@@ -15,6 +15,10 @@
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "production/cut_job_reports.h"
+#include "production/ui/batch_profile_request.h"
+#include "platform/report/report.h"
+#include "platform/ui/report/report_preview.h"
+#include "reports/ui/reports_f.h"
 
 #include <QAction>
 #include <QCursor>
@@ -24,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QUrl>
 
 namespace {
@@ -86,6 +91,17 @@ void TAddToManf::BuildOutputControls()
         connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
         buttons->insertWidget(2, button);
     }
+    BitBtn5 = new QPushButton(QStringLiteral("{Заявка на профиль}"), Panel1);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setEnabled(false);
+    connect(BitBtn5, &QPushButton::clicked, this, [this] {
+        try {
+            BitBtn5Click();
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
+    });
+    buttons->insertWidget(2, BitBtn5);
 }
 
 void TAddToManf::RunCutJobsReports(int Job)
@@ -200,6 +216,24 @@ void TAddToManf::ShowXLFileAExecute()
     const QString fileName = host.ScriptVariable(QStringLiteral("filename")).toString();
     if (!fileName.isEmpty())
         OpenWithDesktop(fileName);
+}
+
+void TAddToManf::BitBtn5Click(bool Show)
+{
+    if (!ReportsF)
+        throw Exception(QStringLiteral("{Модуль отчетов не загружен}"));
+    BatchProfileRequest source(*this);
+    LegacyReports &legacy = ReportsF->Legacy();
+    legacy.Data.ProfReq = &source;
+    const auto forget = qScopeGuard([&legacy] { legacy.Data.ProfReq = nullptr; });
+    legacy.DataSource(QStringLiteral("profreq_u1"))->SetRecordCount(int(Jobs().size()));
+    Report &request = legacy.Component(QStringLiteral("ProfReq"));
+    request.SetOnBeginDoc([](Report &Target) { ReportsF->offerBeginDoc(Target); });
+    request.PrepareReport();
+    if (Show)
+        ShowPreparedReport(request.Prepared(), TranslateText(QStringLiteral("{Заявка на профиль}")), {}, this);
+    else
+        PagesStream() = request.Prepared().ToBytes();
 }
 
 void TAddToManf::DeleteCutsAExecute()
