@@ -26,6 +26,7 @@
 #include "production/cut_job_preparation.h"
 #include "production/profile_optimisation.h"
 #include "production/session_preparation.h"
+#include "production/ui/batch_profile_step.h"
 #include "production/ui/add_to_man_f.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
@@ -298,6 +299,44 @@ TEST_F(BatchWindowRoad, TheOptimisationStepCopiesTheStockRunsTheOptimiserAndRepo
     // the step runs once; the panels are back
     EXPECT_FALSE(window->MakeBTN->isEnabled());
     EXPECT_TRUE(window->Panel3->isEnabled());
+}
+
+TEST_F(BatchWindowRoad, TheProfileStepStoresEachJobWithItsHistoryAndRunsItsReports)
+{
+    QList<int> reported;
+    ProfileOptimisationHook() = [this] { RunBatchProfileStep(*window); };
+    CutJobReportsHook() = [&reported](int Job) { reported << Job; };
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    CutJobReportsHook() = nullptr;
+    EXPECT_EQ(messages, QStringList{"Оптимизация раскроя завершена."});
+    EXPECT_EQ(reported, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Committed(QStringLiteral("BRCUTS.FDB"),
+                        QStringLiteral("select list(r, ' ') from (select sn || ':' || name || ':' || getrec || storerec "
+                                       "as r from cuts order by sn)"))
+                  .toString(),
+              QStringLiteral("1:П1-01:00 2:П1-02:00 3:П1-03:00"));
+    // each job's document is in the cache for the report host
+    ReportCalculation().LoadAllOptCalcBuffer();
+    TXMLItem *history = ReportCalculation().OPTHistory().Root();
+    ASSERT_EQ(history->Count(), 3);
+    EXPECT_EQ(history->SubItems(1)->NamedItem(QStringLiteral("Settings"))->NamedItem(QStringLiteral("SelectedOffers"))->Text(),
+              QStringLiteral("2"));
+}
+
+TEST_F(BatchWindowRoad, WithoutReportsTheStepStoresTheJobsOnly)
+{
+    int reported = 0;
+    ProfileOptimisationHook() = [this] { RunBatchProfileStep(*window); };
+    CutJobReportsHook() = [&reported](int) { ++reported; };
+    window->CheckBoxDR->setChecked(true);
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    CutJobReportsHook() = nullptr;
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(Committed(QStringLiteral("BRCUTS.FDB"), QStringLiteral("select count(*) from cuts")).toInt(), 3);
 }
 
 class BatchScreenshots : public BatchWindowRoad {};
