@@ -32,7 +32,7 @@ constexpr int StepLengthColumn = 5;
 constexpr int StepQuantityColumn = 6;
 
 // The pieces of a cut table, one entry per length in the order first seen.
-std::vector<ProfilePieces> TablePieces(const CutTable &Table)
+std::vector<ProfilePieces> StepTablePieces(const CutTable &Table)
 {
     std::vector<ProfilePieces> pieces;
     std::map<int, std::size_t> byLength;
@@ -53,45 +53,45 @@ std::vector<ProfilePieces> TablePieces(const CutTable &Table)
 }
 
 // The text of a cache entry's FileName; empty when the cache has none.
-QString CachedFile(const QString &ItemName)
+QString StepCachedFile(const QString &ItemName)
 {
     TXMLItem *root = OptimisationCacheDoc().Root();
     const int at = root->IndexOfName(ItemName);
     return at < 0 ? QString() : root->SubItems(at)->NamedItem(QStringLiteral("FileName"))->Text();
 }
 
-void SetInteger(TXMLItem *Parent, const char *Name, int Value)
+void StepSetInteger(TXMLItem *Parent, const char *Name, int Value)
 {
     Parent->NamedItem(QLatin1String(Name))->SetAsInteger(Value);
 }
 
-void SetText(TXMLItem *Parent, const char *Name, const QString &Value)
+void StepSetText(TXMLItem *Parent, const char *Name, const QString &Value)
 {
     Parent->NamedItem(QLatin1String(Name))->SetText(Value);
 }
 
-void AddBars(TXMLItem *Item, const ProfileCutResult &Cut)
+void StepAddBars(TXMLItem *Item, const ProfileCutResult &Cut)
 {
     TXMLItem *bars = Item->NamedItem(QStringLiteral("Bars"));
     for (const BarPattern &pattern : Cut.Bars) {
         TXMLItem *bar = bars->New();
         bar->SetName(QStringLiteral("Bar"));
-        SetInteger(bar, "QTY", pattern.Qty);
-        SetInteger(bar, "Length", pattern.Length);
-        SetInteger(bar, "TYPE", pattern.FromStock ? 1 : 0);
-        SetInteger(bar, "RecLength1", pattern.RecLength1);
-        SetInteger(bar, "RecLength2", pattern.RecLength2);
+        StepSetInteger(bar, "QTY", pattern.Qty);
+        StepSetInteger(bar, "Length", pattern.Length);
+        StepSetInteger(bar, "TYPE", pattern.FromStock ? 1 : 0);
+        StepSetInteger(bar, "RecLength1", pattern.RecLength1);
+        StepSetInteger(bar, "RecLength2", pattern.RecLength2);
         QStringList pieces;
         for (const int length : pattern.Pieces)
             pieces << QString::number(length);
-        SetText(bar, "Pieces", pieces.join(QStringLiteral(", ")));
-        SetInteger(bar, "PieceCount", int(pattern.Pieces.size()));
+        StepSetText(bar, "Pieces", pieces.join(QStringLiteral(", ")));
+        StepSetInteger(bar, "PieceCount", int(pattern.Pieces.size()));
     }
 }
 
 // The row's waste in percent of the metres it needs: what the bars take
 // beyond the pieces, less the offcuts that go back into the stock.
-double WastePercent(double Needed, const ProfileCutResult &Cut)
+double StepWastePercent(double Needed, const ProfileCutResult &Cut)
 {
     return Needed > 0 ? ((Cut.BarMetres() - Cut.OffcutMetres()) / Needed - 1) * 100 : 0;
 }
@@ -126,14 +126,14 @@ int CutJobStep::Run(const CutJob &Job, std::vector<JobProfileRow> &Profiles)
         ProfileCutRequest request;
         request.Material = entry.Article;
         request.Goods = goods.Cut;
-        request.Pieces = TablePieces(*table);
+        request.Pieces = StepTablePieces(*table);
         if (FOptions.UseStock)
             request.Remnants = Remnants(goodsID, goods, colour, side);
         request.PairCut = FOptions.PairCut;
         request.OffcutStep = FOptions.OffcutStep;
         const ProfileCutResult cut = CutProfile(request, FRun);
 
-        const double waste = WastePercent(profile.Table[1], cut);
+        const double waste = StepWastePercent(profile.Table[1], cut);
         profile.Table[BarsColumn] = cut.BarCount();
         profile.Table[BarMetresColumn] = cut.BarMetres();
         profile.Table[WastePercentColumn] = waste;
@@ -143,12 +143,12 @@ int CutJobStep::Run(const CutJob &Job, std::vector<JobProfileRow> &Profiles)
 
         TXMLItem *item = optData->New();
         item->SetName(QStringLiteral("Profile"));
-        SetInteger(item, "ID", goodsID);
-        SetText(item, "Name", entry.Article);
-        SetText(item, "Color_Name", colour);
-        SetText(item, "Color_Side", side);
-        SetInteger(item, "PiecesLeft", cut.PiecesLeft);
-        AddBars(item, cut);
+        StepSetInteger(item, "ID", goodsID);
+        StepSetText(item, "Name", entry.Article);
+        StepSetText(item, "Color_Name", colour);
+        StepSetText(item, "Color_Side", side);
+        StepSetInteger(item, "PiecesLeft", cut.PiecesLeft);
+        StepAddBars(item, cut);
     }
     SaveHistory(Job);
     const int stored = Store(Job);
@@ -163,24 +163,24 @@ void CutJobStep::WriteSettings(const CutJob &Job)
     TXMLItem *root = document.Root();
     root->SetName(QStringLiteral("OptResult"));
     TXMLItem *settings = root->NamedItem(QStringLiteral("Settings"));
-    SetInteger(settings, "ManID", FOptions.Workshop);
-    SetInteger(settings, "OptProfile", FOptions.OptProfile);
-    SetText(settings, "PartName", FOptions.BatchName);
-    SetInteger(settings, "PartID", FOptions.BatchID);
+    StepSetInteger(settings, "ManID", FOptions.Workshop);
+    StepSetInteger(settings, "OptProfile", FOptions.OptProfile);
+    StepSetText(settings, "PartName", FOptions.BatchName);
+    StepSetInteger(settings, "PartID", FOptions.BatchID);
     QStringList orders;
     for (const JobEntry &entry : Job.Entries) {
         const QString id = QString::number(entry.OrderID);
         if (!orders.contains(id))
             orders << id;
     }
-    SetText(settings, "SelectedOffers", orders.join(QStringLiteral("\r\n")));
-    SetText(settings, "SelectedParts", FOptions.BatchID > 0 ? QString::number(FOptions.BatchID) : QString());
-    SetInteger(settings, "PartOptMode", FOptions.PairCut ? 1 : 0);
-    SetInteger(settings, "GetRecyclers", FOptions.UseStock ? 1 : 0);
-    SetInteger(settings, "StoreRecyclers", FOptions.MakeStock ? 1 : 0);
-    SetInteger(settings, "BCELR", FOptions.CellCount);
-    SetInteger(settings, "SN", Job.SerialNumber);
-    SetText(settings, "PartDate", FOptions.BatchDate.toString(ShortDateFormat()));
+    StepSetText(settings, "SelectedOffers", orders.join(QStringLiteral("\r\n")));
+    StepSetText(settings, "SelectedParts", FOptions.BatchID > 0 ? QString::number(FOptions.BatchID) : QString());
+    StepSetInteger(settings, "PartOptMode", FOptions.PairCut ? 1 : 0);
+    StepSetInteger(settings, "GetRecyclers", FOptions.UseStock ? 1 : 0);
+    StepSetInteger(settings, "StoreRecyclers", FOptions.MakeStock ? 1 : 0);
+    StepSetInteger(settings, "BCELR", FOptions.CellCount);
+    StepSetInteger(settings, "SN", Job.SerialNumber);
+    StepSetText(settings, "PartDate", FOptions.BatchDate.toString(ShortDateFormat()));
     root->NamedItem(QStringLiteral("OptData"));
 }
 
@@ -208,7 +208,7 @@ int CutJobStep::Store(const CutJob &Job)
     const QList<DataSet *> snapshots = SnapshotDataSets();
     for (int s = 0; s < snapshots.size() && s < 11; ++s)
         stored.Blobs[std::size_t(1 + s)] =
-            CompressedFileImage(CachedFile(snapshots.at(s)->Name() + u'_' + QString::number(Job.Number)));
+            CompressedFileImage(StepCachedFile(snapshots.at(s)->Name() + u'_' + QString::number(Job.Number)));
     if (Job.Number == 1 && FDM.GMGS->Active())
         stored.Blobs[12] = CompressedDataSetImage(*FDM.GMGS);
     if (FDM.profiles->Active())

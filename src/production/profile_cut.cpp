@@ -49,27 +49,27 @@ namespace {
 
 // Pair cuts take half the pieces (rounded up) and half the remnants (rounded
 // down): every bar is cut twice.
-int PairShare(int Qty, bool PairCut, bool Up)
+int PairCutShare(int Qty, bool PairCut, bool Up)
 {
     if (!PairCut)
         return Qty;
     return Up ? (Qty + 1) / 2 : Qty / 2;
 }
 
-struct PlacedPiece {
+struct CutPlacedPiece {
     int Start = 0;
     int Length = 0;
 };
 
 // The two longest free stretches of a bar after its trim, each less a saw
 // cut, as usable offcuts.
-std::pair<int, int> BarOffcuts(int BarLength, std::vector<PlacedPiece> Placed, const ProfileCutRequest &Request)
+std::pair<int, int> CutBarOffcuts(int BarLength, std::vector<CutPlacedPiece> Placed, const ProfileCutRequest &Request)
 {
-    std::sort(Placed.begin(), Placed.end(), [](const PlacedPiece &A, const PlacedPiece &B) { return A.Start < B.Start; });
+    std::sort(Placed.begin(), Placed.end(), [](const CutPlacedPiece &A, const CutPlacedPiece &B) { return A.Start < B.Start; });
     const int saw = std::max(0, Request.Goods.OptCW);
     std::vector<int> stretches;
     int free = std::max(0, Request.Goods.OptX);
-    for (const PlacedPiece &piece : Placed) {
+    for (const CutPlacedPiece &piece : Placed) {
         stretches.push_back(piece.Start - free - saw);
         free = std::max(free, piece.Start + piece.Length);
     }
@@ -96,7 +96,7 @@ CutInput ProfileCutInput(const ProfileCutRequest &Request)
         input.Sheets.push_back(sheet);
     };
     for (const RemnantBars &remnant : Request.Remnants)
-        addSheet(remnant.Length, PairShare(remnant.Qty, Request.PairCut, false), 1);
+        addSheet(remnant.Length, PairCutShare(remnant.Qty, Request.PairCut, false), 1);
     for (const int length : {Request.Goods.OptL, Request.Goods.OptL1})
         addSheet(length, 10000, 0);
     for (const ProfilePieces &pieces : Request.Pieces) {
@@ -105,7 +105,7 @@ CutInput ProfileCutInput(const ProfileCutRequest &Request)
         part.ID = part.DrawNo;
         part.X = pieces.Length;
         part.Y = 1;
-        part.ZQTY = PairShare(pieces.Qty, Request.PairCut, true);
+        part.ZQTY = PairCutShare(pieces.Qty, Request.PairCut, true);
         input.Parts.push_back(part);
     }
     input.Params.Open = true;
@@ -123,7 +123,7 @@ ProfileCutResult ReadProfileCut(const TGenModel &Model, const ProfileCutRequest 
         bar.Qty = Model.zqty[e] * copies;
         bar.Length = sheet.x;
         bar.FromStock = sheet.t == 1;
-        std::vector<PlacedPiece> placed;
+        std::vector<CutPlacedPiece> placed;
         for (int k = 1; k <= std::min(Model.GenCutsQty[e], TGenModel::GenomeLength); ++k) {
             if (!Model.Tins[e][k])
                 continue;
@@ -134,7 +134,7 @@ ProfileCutResult ReadProfileCut(const TGenModel &Model, const ProfileCutRequest 
         }
         if (bar.Qty <= 0 || bar.Pieces.empty())
             continue;
-        const auto offcuts = BarOffcuts(bar.Length, placed, Request);
+        const auto offcuts = CutBarOffcuts(bar.Length, placed, Request);
         bar.RecLength1 = offcuts.first;
         bar.RecLength2 = offcuts.second;
         result.Bars.push_back(std::move(bar));

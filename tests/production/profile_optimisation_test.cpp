@@ -28,16 +28,16 @@
 namespace {
 
 // Pieces by length over every bar of a cut.
-std::map<int, int> PiecesCut(const ProfileCutResult &Cut)
+std::map<int, int> RowPiecesCut(const ProfileCutResult &Result)
 {
     std::map<int, int> pieces;
-    for (const BarPattern &bar : Cut.Bars)
+    for (const BarPattern &bar : Result.Bars)
         for (const int length : bar.Pieces)
             pieces[length] += bar.Qty;
     return pieces;
 }
 
-ProfileCutRequest Request(std::vector<ProfilePieces> Pieces, std::vector<RemnantBars> Remnants = {})
+ProfileCutRequest RowRequest(std::vector<ProfilePieces> Pieces, std::vector<RemnantBars> Remnants = {})
 {
     ProfileCutRequest request;
     request.Material = QStringLiteral("P-70");
@@ -48,7 +48,7 @@ ProfileCutRequest Request(std::vector<ProfilePieces> Pieces, std::vector<Remnant
     return request;
 }
 
-ProfileCutResult Cut(const ProfileCutRequest &Request)
+ProfileCutResult CutRow(const ProfileCutRequest &Request)
 {
     SilentOptimiser optimiser;
     return CutProfile(Request, [&optimiser](const CutInput &Input, const CutSettings &Settings) {
@@ -67,8 +67,8 @@ TEST(ProfileCut, OffcutsCountInWholeStepsAndShorterOnesAreWaste)
 
 TEST(ProfileCut, ARowsPiecesComeFromNewBarsWithTheirOffcutsAndPairCutsHalveThem)
 {
-    const ProfileCutResult cut = Cut(Request({{1700, 5}, {900, 3}}));
-    EXPECT_EQ(PiecesCut(cut), (std::map<int, int>{{900, 3}, {1700, 5}}));
+    const ProfileCutResult cut = CutRow(RowRequest({{1700, 5}, {900, 3}}));
+    EXPECT_EQ(RowPiecesCut(cut), (std::map<int, int>{{900, 3}, {1700, 5}}));
     EXPECT_EQ(cut.PiecesLeft, 0);
     EXPECT_EQ(cut.StockBarCount(), 0);
     for (const BarPattern &bar : cut.Bars) {
@@ -82,19 +82,19 @@ TEST(ProfileCut, ARowsPiecesComeFromNewBarsWithTheirOffcutsAndPairCutsHalveThem)
         EXPECT_LE(bar.RecLength1 + bar.RecLength2, 6000 - used);
     }
 
-    ProfileCutRequest pair = Request({{1700, 5}});
+    ProfileCutRequest pair = RowRequest({{1700, 5}});
     pair.PairCut = true;
-    const ProfileCutResult halved = Cut(pair);
+    const ProfileCutResult halved = CutRow(pair);
     // three pieces a profile, every bar cut twice
-    EXPECT_EQ(PiecesCut(halved), (std::map<int, int>{{1700, 6}}));
+    EXPECT_EQ(RowPiecesCut(halved), (std::map<int, int>{{1700, 6}}));
     for (const BarPattern &bar : halved.Bars)
         EXPECT_EQ(bar.Qty % 2, 0);
 }
 
 TEST(ProfileCut, RemnantsAreCutBeforeNewBars)
 {
-    const ProfileCutResult cut = Cut(Request({{1200, 4}}, {{2500, 3}}));
-    EXPECT_EQ(PiecesCut(cut), (std::map<int, int>{{1200, 4}}));
+    const ProfileCutResult cut = CutRow(RowRequest({{1200, 4}}, {{2500, 3}}));
+    EXPECT_EQ(RowPiecesCut(cut), (std::map<int, int>{{1200, 4}}));
     EXPECT_EQ(cut.StockBarCount(), 2);
     EXPECT_EQ(cut.BarCount(), 2);
     for (const BarPattern &bar : cut.Bars) {
