@@ -23,6 +23,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -340,6 +341,22 @@ TEST_F(CutJobStepTest, MakingStockPutsTheUsableOffcutsIn)
     EXPECT_EQ(Stock(), QStringLiteral("800:1:1"));
     EXPECT_EQ(Flags(), QStringLiteral("0/1"));
     EXPECT_DOUBLE_EQ(Profiles[0].Table[OffcutMetresColumn], 0.8);
+}
+
+TEST_F(CutJobStepTest, AStoredJobsOrdersAreSelectedThroughBoundIDs)
+{
+    for (int order = 11; order <= 13; ++order)
+        Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (?, 0, ?, ?)"),
+             {order, order * 10, QStringLiteral("N%1").arg(order)});
+    const JobOrdersCondition filter = JobOrdersFilter(JobOrderIDs(QStringLiteral("11\r\n13")));
+    module->ReFilterOffersByQuery(filter.Condition, filter.Values);
+    dm->offers->Close();
+    dm->offers->Open();
+    QList<int> shown;
+    for (dm->offers->First(); !dm->offers->Eof(); dm->offers->Next())
+        shown << dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (QList<int>{11, 13}));
 }
 
 } // namespace
