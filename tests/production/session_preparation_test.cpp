@@ -166,9 +166,19 @@ TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsThe
     EXPECT_EQ(placed, (QStringList{"11:0+3", "11:3+2 12:0+1", "12:1+2"}));
     EXPECT_EQ(jobs[1].Name, QStringLiteral("П1-05"));
     EXPECT_EQ(jobs[1].OrderNumbers, QStringList{"10"});
-    // restored portions drew nothing: an empty drawing each
-    for (const CutJob &job : jobs)
+    for (const CutJob &job : jobs) {
+        // restored portions drew nothing: an empty drawing each
         EXPECT_EQ(job.Drawings, std::vector<QByteArray>(job.Entries.size())) << job.Number;
+        // the glazing-bar records of the pieces each portion placed
+        ASSERT_FALSE(job.GlazingBars.empty()) << job.Number;
+        for (const GlazingBarRecord &bar : job.GlazingBars) {
+            EXPECT_EQ(bar.SN, job.Number);
+            EXPECT_TRUE(std::any_of(job.Entries.begin(), job.Entries.end(), [&bar](const JobEntry &Entry) {
+                return Entry.ConstructionID == bar.cid && bar.q > Entry.FirstPiece &&
+                       bar.q <= Entry.FirstPiece + Entry.Pieces;
+            })) << job.Number << " " << bar.cid << ":" << bar.q;
+        }
+    }
 
     // one opthistory row a job, numbered from the first cut
     EXPECT_EQ(Committed(Orders, QStringLiteral("select list(sn, ',') from (select sn from opthistory where name = 'П1' "
