@@ -81,7 +81,7 @@ ScanCode ProductCode(const QString &Token)
     return code;
 }
 
-ScanCode ProfilePieceCode(const QString &Token)
+ScanCode ProfilePieceScanCode(const QString &Token)
 {
     QString construction, bar, copy;
     DecodeBarCode(Token, construction, bar, copy);
@@ -168,7 +168,7 @@ ScanCode DecodeScanCode(const QString &Token, bool FreeScan)
     if (BeginsWithin(Token, 'K', 'P'))
         return ScanCode{.Kind = ScanKind::Checked, .Code = Token, .Next = CheckedBarCode(Token)};
     if (BeginsWithin(Token, 'A', 'E') || Token.startsWith(QLatin1Char('4')))
-        return ProfilePieceCode(Token);
+        return ProfilePieceScanCode(Token);
     if (Token.startsWith(QLatin1Char('2')))
         return ScanCode{.Kind = ScanKind::Error, .Code = Token, .ID = DecimalNumber(Token.mid(1))};
     if (Token.startsWith(QLatin1String("91")))
