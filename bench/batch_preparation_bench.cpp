@@ -6,25 +6,12 @@
 // 1.5 times the recalculation, linear in positions.
 
 #include "bench_support.h"
-#include "calc_fixture.h"
-#include "logged_in_bases.h"
 #include "stored_positions.h"
 
-#include "calc/model_file/model_file_globals.h"
-#include "calc/model_file/model_reader.h"
-#include "calc/model_file/model_writer.h"
-#include "calc/state/calc_state.h"
-#include "calc/stored/recalc_session.h"
-#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/data_set_helpers.h"
-#include "foundation/xml/ecxml_parser.h"
-#include "foundation/xml/xml_item.h"
 #include "offers/profile_extraction.h"
-#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_statement.h"
-#include "platform/fb/fb_transaction.h"
 #include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
 #include "production/session_preparation.h"
@@ -35,69 +22,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 constexpr int Positions = 100;
 constexpr int Pieces = 5;
-constexpr int Order = 1;
 constexpr int CellCount = 25;
-const char *const ModelName = "impost_window";
 
-// The orders of a working session with order 1 of 100 positions, and the
-// calculation fixture as the calculation's world.
-struct World : LoggedInBases {
-    std::unique_ptr<TDM> dm;
-    CalcFixture Fixture;
-    FixtureCalculation Calculation{Fixture};
-    TECXMLParser TableCache;
+// The stored positions, and the jobs of the last preparation.
+struct World : StoredPositionsWorld {
     int Jobs = 0;
 
-    World()
-    {
-        ModelLoad() = ModelLoadState();
-        ModelFile() = ModelFileGlobals();
-        FixturePanel &panel = Fixture.Panel();
-        Fixture.ListCatalogueInPanel(panel);
-        panel.SelectItem(PanelSelector::ConstrType, 0);
-        panel.State().Qty = panel.State().ProductQty = Pieces;
-        Recalculate();
-        Fill();
-        dm = std::make_unique<TDM>(*module);
-        BRSRV = module.get();
-        DM = dm.get();
-        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
-        dm->offers->Close();
-        dm->offers->Open();
-        CalcEnvironment &environment = Fixture.Environment();
-        environment.BindDataSet(QStringLiteral("offers"), dm->offers);
-        environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
-        environment.BindDocument(QStringLiteral("TableCacheDoc"), &TableCache);
-        OffersHooks().LoadConstructionFromBase = [this](bool) { Recalculate(); };
-    }
+    World() : StoredPositionsWorld(Positions, Pieces) {}
     ~World()
     {
         DeleteOptimisationCacheFiles();
         CutWorkspace().Clear();
-        OffersHooks() = {};
-        Fixture.Environment().BindDataSet(QStringLiteral("offers"), nullptr);
-        Fixture.Environment().BindDataSet(QStringLiteral("constructions"), nullptr);
-        dm.reset();
-        DM = nullptr;
-        BRSRV = nullptr;
-        ModelLoad() = ModelLoadState();
-        ModelFile() = ModelFileGlobals();
-    }
-
-    void Recalculate() { Calculation.Calculate(Fixture.RaiseModel(QString::fromLatin1(ModelName))); }
-
-    // The positions as the calculation stored them.
-    void Fill()
-    {
-        TECXMLParser model;
-        SaveModelToXML(Fixture.Panel(), Calculation.Designer, model);
-        StoreCalculatedPositions(module->IBTransactionO(), model, Order, Positions, Pieces);
     }
 
     void Prepare(int Count)

@@ -9,26 +9,10 @@
 // restore within 0.3 times the recalculation.
 
 #include "bench_support.h"
-#include "calc_fixture.h"
-#include "logged_in_bases.h"
 #include "stored_positions.h"
 
-#include "calc/model_file/model_file_globals.h"
-#include "calc/model_file/model_reader.h"
-#include "calc/model_file/model_writer.h"
-#include "calc/state/calc_panel.h"
-#include "calc/state/calc_state.h"
-#include "calc/stored/recalc_session.h"
-#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
-#include "data/maintenance/writer_threads.h"
-#include "foundation/xml/ecxml_parser.h"
-#include "foundation/xml/xml_item.h"
-#include "model/zk_image.h"
-#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
-#include "platform/fb/fb_statement.h"
-#include "platform/fb/fb_transaction.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 
@@ -37,75 +21,23 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 
 namespace {
 
 constexpr int Positions = 100;
 constexpr int Pieces = 5;
-constexpr int Order = 1;
-const char *const ModelName = "impost_window";
 
-// The orders of a working session with order 1 of 100 positions, and the
-// calculation fixture as the calculation's world, the orders and positions
-// taken from the session's data module.
-struct World : LoggedInBases {
-    std::unique_ptr<TDM> dm;
-    CalcFixture Fixture;
-    FixtureCalculation Calculation{Fixture};
-    TECXMLParser TableCache;
+// The stored positions with their order selected in the orders grid, and
+// the report host's calculation buffer.
+struct World : StoredPositionsWorld {
     ReportCalcBuffer Buffer{CurrentPositionDocuments()};
 
-    World()
+    World() : StoredPositionsWorld(Positions, Pieces)
     {
-        ModelLoad() = ModelLoadState();
-        ModelFile() = ModelFileGlobals();
-        FixturePanel &panel = Fixture.Panel();
-        Fixture.ListCatalogueInPanel(panel);
-        panel.SelectItem(PanelSelector::ConstrType, 0);
-        panel.State().Qty = panel.State().ProductQty = Pieces;
-        Recalculate();
-        Fill();
-        dm = std::make_unique<TDM>(*module);
-        BRSRV = module.get();
-        DM = dm.get();
-        module->ReFilterOffersByQuery(QStringLiteral("offers.ID = 1"));
-        dm->offers->Close();
-        dm->offers->Open();
-        CalcEnvironment &environment = Fixture.Environment();
-        environment.BindDataSet(QStringLiteral("offers"), dm->offers);
-        environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
-        environment.BindDocument(QStringLiteral("TableCacheDoc"), &TableCache);
-        OffersHooks().LoadConstructionFromBase = [this](bool) { Recalculate(); };
         const quint64 row = dm->offers->GetBookmark();
         TDM::Hooks().SelectedOfferRows = [row] { return QList<quint64>{row}; };
     }
-    ~World()
-    {
-        OffersHooks() = {};
-        TDM::Hooks() = {};
-        Fixture.Environment().BindDataSet(QStringLiteral("offers"), nullptr);
-        Fixture.Environment().BindDataSet(QStringLiteral("constructions"), nullptr);
-        dm.reset();
-        DM = nullptr;
-        BRSRV = nullptr;
-        ModelLoad() = ModelLoadState();
-        ModelFile() = ModelFileGlobals();
-    }
-
-    void Recalculate()
-    {
-        Calculation.Calculate(Fixture.RaiseModel(QString::fromLatin1(ModelName)));
-    }
-
-    // The positions as the calculation stored them: its document as INFO,
-    // the model with its pieces as MODEL.
-    void Fill()
-    {
-        TECXMLParser model;
-        SaveModelToXML(Fixture.Panel(), Calculation.Designer, model);
-        StoreCalculatedPositions(module->IBTransactionO(), model, Order, Positions, Pieces);
-    }
+    ~World() { TDM::Hooks() = {}; }
 
     void QuickRestore(bool SkipDraw)
     {

@@ -1,11 +1,20 @@
 #include "stored_positions.h"
 
+#include "calc/model_file/model_file_globals.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/model_file/model_writer.h"
 #include "calc/state/calc_state.h"
 #include "data/brsrv.h"
-#include "foundation/xml/ecxml_parser.h"
+#include "data/dm/dm_f.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/data_set.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+
+namespace {
+
+const char *const StoredModelName = "impost_window";
 
 void StoreCalculatedPositions(FbTransaction &Orders, TECXMLParser &Model, int Order, int Count, int Pieces)
 {
@@ -29,4 +38,48 @@ void StoreCalculatedPositions(FbTransaction &Orders, TECXMLParser &Model, int Or
         position.Execute();
     }
     TBRSRV::CommitTransaction(Orders);
+}
+
+} // namespace
+
+StoredPositionsWorld::StoredPositionsWorld(int Count, int Pieces)
+{
+    ModelLoad() = ModelLoadState();
+    ModelFile() = ModelFileGlobals();
+    FixturePanel &panel = Fixture.Panel();
+    Fixture.ListCatalogueInPanel(panel);
+    panel.SelectItem(PanelSelector::ConstrType, 0);
+    panel.State().Qty = panel.State().ProductQty = Pieces;
+    Recalculate();
+    TECXMLParser model;
+    SaveModelToXML(panel, Calculation.Designer, model);
+    StoreCalculatedPositions(module->IBTransactionO(), model, Order, Count, Pieces);
+    dm = std::make_unique<TDM>(*module);
+    BRSRV = module.get();
+    DM = dm.get();
+    module->ReFilterOffersByQuery(QStringLiteral("offers.ID = %1").arg(Order));
+    dm->offers->Close();
+    dm->offers->Open();
+    CalcEnvironment &environment = Fixture.Environment();
+    environment.BindDataSet(QStringLiteral("offers"), dm->offers);
+    environment.BindDataSet(QStringLiteral("constructions"), dm->constructions);
+    environment.BindDocument(QStringLiteral("TableCacheDoc"), &TableCache);
+    OffersHooks().LoadConstructionFromBase = [this](bool) { Recalculate(); };
+}
+
+StoredPositionsWorld::~StoredPositionsWorld()
+{
+    OffersHooks() = {};
+    Fixture.Environment().BindDataSet(QStringLiteral("offers"), nullptr);
+    Fixture.Environment().BindDataSet(QStringLiteral("constructions"), nullptr);
+    dm.reset();
+    DM = nullptr;
+    BRSRV = nullptr;
+    ModelLoad() = ModelLoadState();
+    ModelFile() = ModelFileGlobals();
+}
+
+void StoredPositionsWorld::Recalculate()
+{
+    Calculation.Calculate(Fixture.RaiseModel(QString::fromLatin1(StoredModelName)));
 }

@@ -7,6 +7,7 @@
 #include "foundation/xml/xml_item.h"
 #include "offers/offer_updates.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 
@@ -50,7 +51,44 @@ JobMoves MovesOf(const DataSet &Jobs, int ProducedDir, int UsedDir)
     return moves;
 }
 
+// The stock's own apply-at-once handlers, taken off while one job's moves
+// are gathered, and the gathering switched on.
+class GatheredStockMoves {
+public:
+    GatheredStockMoves(DataSet &Stock, bool &Gather)
+        : FStock(Stock), FGather(Gather), FAfterPost(Stock.Events().AfterPost),
+          FAfterDelete(Stock.Events().AfterDelete)
+    {
+        FStock.Events().AfterPost = nullptr;
+        FStock.Events().AfterDelete = nullptr;
+        FGather = true;
+    }
+    ~GatheredStockMoves()
+    {
+        FGather = false;
+        FStock.Events().AfterPost = FAfterPost;
+        FStock.Events().AfterDelete = FAfterDelete;
+    }
+    GatheredStockMoves(const GatheredStockMoves &) = delete;
+    GatheredStockMoves &operator=(const GatheredStockMoves &) = delete;
+
+private:
+    DataSet &FStock;
+    bool &FGather;
+    DataSetNotifyEvent FAfterPost;
+    DataSetNotifyEvent FAfterDelete;
+};
+
 } // namespace
+
+void LoadCutJobDocument(TECXMLParser &Document, const QByteArray &Packed, const QString &JobName)
+{
+    try {
+        Document.LoadFromBytesCompressed(Packed, CutJobStartKey, CutJobMultKey, CutJobAddKey);
+    } catch (const Exception &error) {
+        throw EDatabaseError(QStringLiteral("{Документ оптимизации %s не читается}"), {JobName}, error.Message());
+    }
+}
 
 void LabelCutJobColumns(DataSet &Jobs)
 {
@@ -103,8 +141,9 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         FbSelectValue(FDM.Module().Transaction(dbCutting), QStringLiteral("select b1 from cuts where id = ?"),
                       {IntOf(jobs, "ID")})
             .toByteArray();
+    const QString jobName = jobs.FieldByName(QStringLiteral("NAME"))->AsString();
     TECXMLParser document;
-    document.LoadFromBytesCompressed(packed, CutJobStartKey, CutJobMultKey, CutJobAddKey);
+    LoadCutJobDocument(document, packed, jobName);
     TXMLItem *settings = document.Root()->NamedItem(QStringLiteral("Settings"));
     const QString partName = TextOf(settings, "PartName");
     const int optProfile = IntOf(settings, "OptProfile");
@@ -144,15 +183,19 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         if (moves.UsedOut && IntOf(Bar, "TYPE") == 1 && !move(true, Item, IntOf(Bar, "Length"), -qty))
             refuse(QStringLiteral("Невозможно взять использованные остатки: "), Item, IntOf(Bar, "Length"), qty);
     });
-    forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
-        const int qty = IntOf(Bar, "QTY");
-        if (moves.Produced) {
-            move(false, Item, IntOf(Bar, "RecLength1"), qty * ProducedDir);
-            move(false, Item, IntOf(Bar, "RecLength2"), qty * ProducedDir);
-        }
-        if (moves.Used && IntOf(Bar, "TYPE") == 1)
-            move(false, Item, IntOf(Bar, "Length"), qty * UsedDir);
-    });
+    {
+        const GatheredStockMoves gathered(*FDM.ostprofiles, FGatherMoves);
+        forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
+            const int qty = IntOf(Bar, "QTY");
+            if (moves.Produced) {
+                move(false, Item, IntOf(Bar, "RecLength1"), qty * ProducedDir);
+                move(false, Item, IntOf(Bar, "RecLength2"), qty * ProducedDir);
+            }
+            if (moves.Used && IntOf(Bar, "TYPE") == 1)
+                move(false, Item, IntOf(Bar, "Length"), qty * UsedDir);
+        });
+        ApplyJobMoves(jobName);
+    }
 
     jobs.Edit();
     if (moves.Produced)
@@ -161,6 +204,38 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         jobs.FieldByName(QStringLiteral("GETREC"))->SetAsInteger(UsedDir == -1 ? 1 : 0);
     jobs.Post();
     ApplyOrRaise(FDM, jobs);
+}
+
+void CutJobs::ApplyStockChange()
+{
+    if (!FGatherMoves)
+        ApplyOrRaise(FDM, *FDM.ostprofiles);
+}
+
+void CutJobs::ApplyJobMoves(const QString &JobName)
+{
+    DataSet &stock = *FDM.ostprofiles;
+    QStringList refusals;
+    const ReconcileErrorEvent handler = stock.Events().OnReconcileError;
+    stock.Events().OnReconcileError = [&refusals](DataSet &, const EReconcileError &Error, UpdateKind,
+                                                  ReconcileRecord &) {
+        refusals << Error.Message();
+        return ReconcileAction::Abort;
+    };
+    const auto restore = qScopeGuard([&stock, &handler] { stock.Events().OnReconcileError = handler; });
+    int refused = 0;
+    try {
+        // all or nothing: one refusal undoes the whole apply
+        refused = stock.ApplyUpdates(0);
+    } catch (...) {
+        stock.CancelUpdates();
+        throw;
+    }
+    if (refused > 0) {
+        stock.CancelUpdates();
+        throw EDatabaseError(QStringLiteral("{Остатки оптимизации %s не перемещены: склад отказал в изменении}"),
+                             {JobName}, refusals.join(u'\r'));
+    }
 }
 
 const CutJobs::ProfileGoods &CutJobs::Goods(int ProfileID)
@@ -233,10 +308,10 @@ bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int 
             stock.Edit();
             stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(IntOf(stock, "ZQTY") + QtyDelta);
             stock.Post();
-            ApplyOrRaise(FDM, stock);
+            ApplyStockChange();
             if (IntOf(stock, "ZQTY") == 0) {
                 stock.Delete();
-                ApplyOrRaise(FDM, stock);
+                ApplyStockChange();
             }
             return true;
         }
@@ -259,10 +334,10 @@ bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int 
     stock.FieldByName(QStringLiteral("ZREM"))->SetAsString(PartName);
     stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(QtyDelta);
     stock.Post();
-    ApplyOrRaise(FDM, stock);
+    ApplyStockChange();
     if (QtyDelta == 0) {
         stock.Delete();
-        ApplyOrRaise(FDM, stock);
+        ApplyStockChange();
     }
     return true;
 }

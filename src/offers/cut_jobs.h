@@ -2,11 +2,13 @@
 
 #include "platform/dataset/data_set.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 class TDM;
+class TECXMLParser;
 class TXMLItem;
 
 // The key triple of a stored job document (CUTS.B1), shared by the step that
@@ -14,6 +16,10 @@ class TXMLItem;
 constexpr int CutJobStartKey = 0x2D71;
 constexpr int CutJobMultKey = 0x5B19;
 constexpr int CutJobAddKey = 0x3E8D;
+
+// Unpacks a stored job document (B1) into Document; a blob that does not
+// unpack raises an error naming the job JobName.
+void LoadCutJobDocument(TECXMLParser &Document, const QByteArray &Packed, const QString &JobName);
 
 // One entry of the cut jobs' report menu: the report's ID and caption.
 struct CutReportEntry {
@@ -40,7 +46,9 @@ public:
     // (ProducedDir 1) or out (-1) of the stock, the stock bars it used go out
     // (UsedDir -1) or back (1); a direction already done is left alone. A
     // take-out the stock cannot serve is refused before anything of that job
-    // changes; the jobs before it stay moved.
+    // changes; the jobs before it stay moved. A job's stock changes are
+    // posted first and applied together: when the database refuses one,
+    // none of that job's changes stays and its flags stay as they were.
     void MoveCutJobRemnants(const QList<Bookmark> &Rows, int ProducedDir, int UsedDir);
 
     // Adds QtyDelta pieces (negative: takes them out) of one offcut of
@@ -66,7 +74,11 @@ private:
     const ProfileGoods &Goods(int ProfileID);
     int FreeCell(int CellGroup, int WorkshopID);
     void MoveJob(int ProducedDir, int UsedDir);
+    // Applies a change of the stock now, unless a job's moves are gathered.
+    void ApplyStockChange();
+    void ApplyJobMoves(const QString &JobName);
 
     TDM &FDM;
     QHash<int, ProfileGoods> FGoods;
+    bool FGatherMoves = false;
 };

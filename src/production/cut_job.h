@@ -1,5 +1,7 @@
 #pragma once
 
+#include "glazing_bar_record.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,9 @@ struct CutJob {
     // The drawing pages of each placed portion, zlib-compressed; empty where
     // the portion's calculation drew nothing.
     std::vector<QByteArray> Drawings;
+    // The glazing-bar records of its placed portions' calculations, in
+    // placement order.
+    std::vector<GlazingBarRecord> GlazingBars;
 
     bool HoldsOrder(int OrderID) const;
 };

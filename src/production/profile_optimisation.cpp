@@ -5,3 +5,9 @@ std::function<void()> &ProfileOptimisationHook()
     static std::function<void()> hook;
     return hook;
 }
+
+std::function<void(int Job)> &CutJobReportsHook()
+{
+    static std::function<void(int Job)> hook;
+    return hook;
+}

@@ -7,7 +7,10 @@
 #include "calc/stored/new_calc_setup.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/settings/settings_values.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/fittings_totals.h"
 #include "offers/pane_collection.h"
 #include "offers/profile_extraction.h"
@@ -18,10 +21,15 @@
 #include "production/opt_history.h"
 #include "production/dataset_values.h"
 #include "reports/calc_buffer.h"
+#include "reports/custom_functions.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
 
 namespace {
+
+// "Использовать форму чертежа при оптимизации": the report that draws the
+// pages of a recalculated construction; 0 draws none.
+constexpr int OptDrawingFormSettingID = 31;
 
 // An item of the root, read without adding it.
 int RootInteger(TECXMLParser &Document, const char *Name)
@@ -58,6 +66,12 @@ SessionPreparationWorld::SessionPreparationWorld(TDM &DM, const PreparationOptio
                                                  const QDate &CalendarDate)
     : FDM(DM), FSplitValues(DM), FOptions(Options), FForceRecalc(ForceRecalc), FCalendarDate(CalendarDate)
 {
+    CustomFunctionSlots().MaterialGroupNames = [this] { return &FMaterialGroups.Names(); };
+}
+
+SessionPreparationWorld::~SessionPreparationWorld()
+{
+    CustomFunctionSlots().MaterialGroupNames = nullptr;
 }
 
 void SessionPreparationWorld::Stage(const QString &Stage)
@@ -102,15 +116,27 @@ bool SessionPreparationWorld::StoredResultsServe()
 
 void SessionPreparationWorld::Recalculate(int Qty)
 {
-    // the recalculation rebuilds the shared pane list: the batch's stays
-    KeptPaneList kept;
-    ScopedBatchQty quantity(Qty);
-    ReportCalculation().RecalcCurrConstr(true, false, true);
+    {
+        // the recalculation rebuilds the shared pane list: the batch's stays
+        KeptPaneList kept;
+        ScopedBatchQty quantity(Qty);
+        ReportCalculation().RecalcCurrConstr(true, false, true);
+    }
+    PrepareDrawingPages();
+}
+
+void SessionPreparationWorld::PrepareDrawingPages()
+{
+    const int form = FDM.Values().Integer(OptDrawingFormSettingID);
+    OffersReportHost *host = OffersReport();
+    if (form > 0 && host)
+        FDrawingPages = host->PrepareReportPages(form);
 }
 
 int SessionPreparationWorld::Calculate(int Qty)
 {
     int calculated = Qty;
+    FDrawingPages.clear();
     NamingPosition([&] {
         if (StoredResultsServe()) {
             ReportCalculation().RestoreConstrBufferFromXML(0, 0, false);
@@ -125,6 +151,7 @@ int SessionPreparationWorld::Calculate(int Qty)
 
 void SessionPreparationWorld::CalculatePortion(int Qty, int FirstPiece)
 {
+    FDrawingPages.clear();
     NamingPosition([&] {
         if (StoredResultsServe())
             ReportCalculation().RestoreConstrBufferFromXML(Qty, FirstPiece, false);
@@ -175,8 +202,12 @@ void SessionPreparationWorld::PlacePortion(CutJob &Job, const JobEntry &Entry, c
     Stage(QStringLiteral("1-9"));
     AddSpisok(state.CalcSpisok.Last, state.CalcSpisok);
     Stage(QStringLiteral("1-10"));
+    Job.Drawings.push_back(FDrawingPages.isEmpty() ? QByteArray() : CompressBytes(FDrawingPages));
     SetCellOffsets(Counters);
     Stage(QStringLiteral("1-11"));
+    FMaterialGroups.Merge(state.CalcSpisok);
+    const std::vector<GlazingBarRecord> bars = CalculatedGlazingBars(Job.Number);
+    Job.GlazingBars.insert(Job.GlazingBars.end(), bars.begin(), bars.end());
     Stage(QStringLiteral("1-12"));
     TDMr::GroupSpisok(state.CalcSpisok.Last, state.CalcSpisok.Rows);
     Stage(QStringLiteral("1-13"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch_contents.h"
+#include "batch_material_groups.h"
 #include "cut_job_preparation.h"
 
 #include "offers/pane_lists.h"
@@ -20,6 +21,9 @@ class TDM;
 class SessionPreparationWorld : public PreparationWorld {
 public:
     SessionPreparationWorld(TDM &DM, const PreparationOptions &Options, bool ForceRecalc, const QDate &CalendarDate);
+    ~SessionPreparationWorld() override;
+    SessionPreparationWorld(const SessionPreparationWorld &) = delete;
+    SessionPreparationWorld &operator=(const SessionPreparationWorld &) = delete;
 
     // What the window does for the preparation; an unset slot does nothing
     // (the marked-order question answers No).
@@ -33,6 +37,9 @@ public:
 
     // The orders whose profiles the extraction took, each once.
     const QList<int> &ProcessedOrders() const { return FProcessedOrders; }
+    // The material groups of every placed portion; while the world exists
+    // the report host's IndexOfProfile searches their names.
+    BatchMaterialGroups &MaterialGroups() { return FMaterialGroups; }
 
     void Stage(const QString &Stage) override;
     bool Locate(int OrderID, int ConstructionID) override;
@@ -50,6 +57,9 @@ private:
     // True when the stored results are restored instead of a recalculation.
     bool StoredResultsServe();
     void Recalculate(int Qty);
+    // The pages of the drawing form that the user's setting names, for the
+    // construction just recalculated; none without a form or a report host.
+    void PrepareDrawingPages();
     // A failure of the calculation raised again naming the order and position.
     void NamingPosition(const std::function<void()> &Calculation);
     void CheckOptimisable();
@@ -61,6 +71,8 @@ private:
     bool FForceRecalc;
     QDate FCalendarDate;
     QList<int> FProcessedOrders;
+    BatchMaterialGroups FMaterialGroups;
+    QByteArray FDrawingPages; // of the last calculation
     int FOrderID = 0;
     int FConstructionID = 0;
 };

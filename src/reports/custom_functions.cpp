@@ -483,7 +483,9 @@ void AddCustomFunctions(ScriptEngine &Engine, ReportHost *Host)
 
 int IndexOfProfile(const QString &Articul)
 {
-    return int(ReportCalcProfiles().Articles.indexOf(Articul)) + 1;
+    const auto &batchGroups = CustomFunctionSlots().MaterialGroupNames;
+    const QStringList *names = batchGroups ? batchGroups() : nullptr;
+    return int((names ? *names : ReportCalcProfiles().Articles).indexOf(Articul)) + 1;
 }
 
 QString GetProfIDByNumConstr(const QString &Prefix, int Position)

@@ -60,6 +60,9 @@ struct CustomFunctionHooks {
     // Element i of the calculation's element array.
     std::function<ScriptValue(int Index)> CalcElement;
     std::function<const ProfileRequirementTables *()> ProfileRequirements;
+    // The production batch's material-group names, which IndexOfProfile
+    // searches in place of the calculation's profile articles.
+    std::function<const QStringList *()> MaterialGroupNames;
 };
 
 CustomFunctionHooks &CustomFunctionSlots();
@@ -84,8 +87,9 @@ ReportProfileLists &ReportCalcProfiles();
 // functions; without it they are not offered.
 void AddCustomFunctions(ScriptEngine &Engine, ReportHost *Host);
 
-// 1-based position of the article in the calculation's profile articles; 0
-// when it is not there.
+// 1-based position of the article in the calculation's profile articles, or
+// in the batch's material-group names while a batch fills them; 0 when it is
+// not there.
 int IndexOfProfile(const QString &Articul);
 // The profile ID of the calculation that begins with Prefix and stands at
 // position Position; empty when there is none.

@@ -31,6 +31,9 @@
 #include "production/ui/draft_preview_f.h"
 #include "production/ui/rec_form_f.h"
 #include "production/ui/batch_window_start.h"
+#include "production/ui/batch_profile_step.h"
+#include "production/ui/add_to_man_f.h"
+#include "production/profile_optimisation.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
 #include "reports/ui/script_dialogs.h"
@@ -95,6 +98,10 @@ void FillHooks()
     hooks.ChooseModel = [] { return mainF && mainF->exec() == QDialog::Accepted; };
     hooks.ShowHelpTopic = ShowHelpTopic;
     hooks.ShowBatchWindow = ShowBatchWindow;
+    ProfileOptimisationHook() = [] {
+        if (AddToManf)
+            RunBatchProfileStep(*AddToManf);
+    };
     // files dropped onto the orders window load as one batch
     hooks.LoadOfferFiles = [](const QStringList &FileNames) {
         try {

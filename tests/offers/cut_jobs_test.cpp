@@ -174,6 +174,41 @@ TEST_F(CutJobsTest, ATakeOutTheStockCannotServeStopsBeforeThatJobChanges)
     EXPECT_EQ(Flags(2), QStringLiteral("0/0"));
 }
 
+TEST_F(CutJobsTest, AStockChangeTheDatabaseRefusesUndoesTheWholeJobAndKeepsItsFlags)
+{
+    // the offcut of 500 goes in first, the one of 300 is refused
+    Exec(Orders, QStringLiteral("create exception stock_refused 'refused'"));
+    Exec(Orders, QStringLiteral("create trigger ostprofiles_refuse for ostprofiles before insert as begin "
+                                "if (new.zvalue = 300) then exception stock_refused; end"));
+    AddJob(1, 100, {{2, 6000, 1, 500, 0}, {1, 3000, 0, 700, 300}});
+    Reopen();
+    try {
+        CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 1, -1);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Раскрой 1"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
+    EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
+    // the stock list shows what the database holds
+    EXPECT_EQ(dm->ostprofiles->ChangeCount(), 0);
+}
+
+TEST_F(CutJobsTest, AJobDocumentThatDoesNotUnpackIsNamedAndNothingMoves)
+{
+    Exec(Cutting, QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1) values (1, 5, 1, ?, 0, 0, ?)"),
+         {QStringLiteral("Раскрой 1"), QByteArray("not a job document")});
+    Reopen();
+    try {
+        CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 1, -1);
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Summary().contains(QStringLiteral("Раскрой 1"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
+    EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
+}
+
 TEST_F(CutJobsTest, NumberedCellsAndColoursOfANewStockRow)
 {
     Reopen();

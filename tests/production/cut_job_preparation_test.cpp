@@ -1,8 +1,12 @@
 // The cut-job preparation over a stand-in calculation: the fit of portions
-// by cells, split groups, the work list, job numbering and marked orders.
+// by cells, split groups, the work list, job numbering and marked orders;
+// the batch's material groups.
 
+#include "production/batch_material_groups.h"
 #include "production/cut_job_preparation.h"
 
+#include "data/matlist.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 
 #include <QMap>
@@ -338,6 +342,43 @@ TEST(CutJobSelection, AFullNameThatBeginsACheckedOneIsSelected)
     EXPECT_TRUE(preparation.IsCombinationSelected(QStringLiteral("ПВХ-70 / Окно")));
     EXPECT_TRUE(preparation.IsCombinationSelected(QStringLiteral("ПВХ-70 / Окно / Белый")));
     EXPECT_FALSE(preparation.IsCombinationSelected(QStringLiteral("ПВХ-60 / Окно")));
+}
+
+MaterialList RowsOf(const QList<std::pair<QString, int>> &NameAndQty)
+{
+    MaterialList list;
+    for (const auto &row : NameAndQty) {
+        matlist line;
+        line.prof = row.first;
+        line.qty = row.second;
+        list.Rows.push_back(line);
+    }
+    list.Rows.push_back({}); // beyond the last index
+    list.Last = int(NameAndQty.size()) - 1;
+    return list;
+}
+
+QList<int> QuantitiesIn(TXMLItem *Group)
+{
+    QList<int> quantities;
+    for (int i = 0; i < Group->SubItemCount(); ++i)
+        quantities << Group->SubItems(i)->NamedItem(QStringLiteral("QTY"))->AsInteger();
+    return quantities;
+}
+
+TEST(BatchMaterialGroups, NamesComeOnceAndEachNameKeepsTheRowsOfItsLastPortion)
+{
+    BatchMaterialGroups groups;
+    // rows of no quantity or no name form no group
+    groups.Merge(RowsOf({{"Рама 70", 4}, {"Штапик", 8}, {"Рама 70", 2}, {"", 5}, {"Уплотнитель", 0}}));
+    EXPECT_EQ(QuantitiesIn(groups.Document().Root()->NamedItem(QStringLiteral("Рама 70"))), (QList<int>{4, 2}));
+    groups.Merge(RowsOf({{"Створка 70", 6}, {"Рама 70", 3}}));
+    EXPECT_EQ(groups.Names(), (QStringList{"Рама 70", "Штапик", "Створка 70"}));
+    TXMLItem *root = groups.Document().Root();
+    ASSERT_EQ(root->SubItemCount(), 3);
+    EXPECT_EQ(QuantitiesIn(root->NamedItem(QStringLiteral("Рама 70"))), (QList<int>{3}));
+    EXPECT_EQ(QuantitiesIn(root->NamedItem(QStringLiteral("Штапик"))), (QList<int>{8}));
+    EXPECT_EQ(QuantitiesIn(root->NamedItem(QStringLiteral("Створка 70"))), (QList<int>{6}));
 }
 
 } // namespace

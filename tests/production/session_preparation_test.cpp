@@ -1,9 +1,12 @@
 // The preparation on the session: stored positions of the calculation
 // fixture restored portion by portion into cut jobs, each job's snapshots
 // saved for the report buffer and its opthistory row written; and the batch
-// window over three selected orders.
+// window over three selected orders. Recalculated portions keep the pages
+// of the drawing form, and every portion its glazing-bar records and
+// material groups.
 
 #include "../data/dm/dm_test_support.h"
+#include "../offers/recording_report_host.h"
 #include "calc_fixture.h"
 #include "common/widget_support.h"
 #include "fixture_panel.h"
@@ -15,20 +18,26 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
+#include "data/settings/settings_values.h"
 #include "foundation/format_settings.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/view_offers_hooks.h"
 #include "offers/profile_extraction.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "platform/report/prepared_report.h"
 #include "pricing/pricing_panel.h"
 #include "production/batch_contents.h"
 #include "production/cut_job_preparation.h"
 #include "production/profile_optimisation.h"
 #include "production/session_preparation.h"
+#include "production/ui/batch_profile_step.h"
 #include "production/ui/add_to_man_f.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
+#include "reports/custom_functions.h"
 #include "reports/optimisation_cache.h"
 
 #include <QCoreApplication>
@@ -106,6 +115,7 @@ protected:
     }
     void TearDown() override
     {
+        world.reset();
         DeleteOptimisationCacheFiles();
         CutWorkspace().Clear();
         calculation.reset();
@@ -117,7 +127,7 @@ protected:
         Recalc().Clear();
         DMTest::TearDown();
     }
-    std::vector<CutJob> Prepare(int CellCount)
+    std::vector<CutJob> Prepare(int CellCount, bool ForceRecalc = false)
     {
         PreparationOptions options;
         options.CellCount = CellCount;
@@ -125,8 +135,8 @@ protected:
         options.BatchName = QStringLiteral("П1");
         dm->constructions->Locate(QStringLiteral("ID"), 11);
         options.Combinations.push_back(SplitValueReader(*dm).Current(false));
-        SessionPreparationWorld world(*dm, options, false, QDate(2026, 3, 2));
-        CutJobPreparation preparation(world, options);
+        world = std::make_unique<SessionPreparationWorld>(*dm, options, ForceRecalc, QDate(2026, 3, 2));
+        CutJobPreparation preparation(*world, options);
         std::vector<WorkItem> work;
         for (const Position &position : Positions())
             work.push_back({position.Order, position.ID, position.Q, 0});
@@ -138,6 +148,7 @@ protected:
     std::unique_ptr<FixtureCalculation> calculation;
     TECXMLParser tableCache;
     PieceCells piece;
+    std::unique_ptr<SessionPreparationWorld> world;
 };
 
 TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsTheReportsRead)
@@ -156,6 +167,19 @@ TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsThe
     EXPECT_EQ(placed, (QStringList{"11:0+3", "11:3+2 12:0+1", "12:1+2"}));
     EXPECT_EQ(jobs[1].Name, QStringLiteral("П1-05"));
     EXPECT_EQ(jobs[1].OrderNumbers, QStringList{"10"});
+    for (const CutJob &job : jobs) {
+        // restored portions drew nothing: an empty drawing each
+        EXPECT_EQ(job.Drawings, std::vector<QByteArray>(job.Entries.size())) << job.Number;
+        // the glazing-bar records of the pieces each portion placed
+        ASSERT_FALSE(job.GlazingBars.empty()) << job.Number;
+        for (const GlazingBarRecord &bar : job.GlazingBars) {
+            EXPECT_EQ(bar.SN, job.Number);
+            EXPECT_TRUE(std::any_of(job.Entries.begin(), job.Entries.end(), [&bar](const JobEntry &Entry) {
+                return Entry.ConstructionID == bar.cid && bar.q > Entry.FirstPiece &&
+                       bar.q <= Entry.FirstPiece + Entry.Pieces;
+            })) << job.Number << " " << bar.cid << ":" << bar.q;
+        }
+    }
 
     // one opthistory row a job, numbered from the first cut
     EXPECT_EQ(Committed(Orders, QStringLiteral("select list(sn, ',') from (select sn from opthistory where name = 'П1' "
@@ -169,6 +193,63 @@ TEST_F(SessionPreparationTest, StoredPositionsAreSpreadOverJobsWhoseSnapshotsThe
     EXPECT_EQ(dm->calculation_buffer->RecordCount(), 0);
     ReportCalculation().LoadAllOptCalcBuffer();
     EXPECT_GT(dm->calculation_buffer->RecordCount(), 0);
+}
+
+// Forced recalculations with the drawing form 7 of the user's settings and a
+// report host that prepares one page of it.
+class RecalculatedPreparation : public SessionPreparationTest {
+protected:
+    void SetUp() override
+    {
+        SessionPreparationTest::SetUp();
+        std::get<int>(dm->Values().At(SettingsValues::IndexOf<int>(31))) = 7;
+        PreparedReport pages;
+        pages.AddPage(PreparedPage{QSizeF(210, 297), QMarginsF(), {}});
+        report.ReportPages[7] = pages.ToBytes();
+        SetOffersReport(&report);
+        OffersHooks().LoadConstructionFromBase = [this](bool) {
+            calculation->Calculate(fixture->RaiseModel(QStringLiteral("impost_window")));
+        };
+    }
+    void TearDown() override
+    {
+        OffersHooks().LoadConstructionFromBase = nullptr;
+        SetOffersReport(nullptr);
+        SessionPreparationTest::TearDown();
+    }
+
+    RecordingReportHost report;
+};
+
+TEST_F(RecalculatedPreparation, EachPortionKeepsItsDrawingPagesGlazingBarsAndMaterialGroups)
+{
+    const int cells = 3 * std::max(piece.Sashes, piece.FrameContours);
+    const std::vector<CutJob> jobs = Prepare(cells, true);
+    ASSERT_EQ(jobs.size(), 3u);
+    for (const CutJob &job : jobs) {
+        ASSERT_EQ(job.Drawings.size(), job.Entries.size()) << job.Number;
+        for (const QByteArray &drawing : job.Drawings) {
+            PreparedReport pages;
+            pages.FromBytes(DecompressBytes(drawing));
+            EXPECT_EQ(pages.PageCount(), 1) << job.Number;
+        }
+        // the weld groups of each portion's calculation, tagged with the job
+        ASSERT_FALSE(job.GlazingBars.empty()) << job.Number;
+        for (const GlazingBarRecord &bar : job.GlazingBars) {
+            EXPECT_EQ(bar.SN, job.Number);
+            EXPECT_TRUE(job.HoldsOrder(bar.oid)) << bar.oid;
+            EXPECT_FALSE(bar.celno.isEmpty());
+        }
+    }
+
+    // the groups merged by name; the report host finds them while the batch lasts
+    const QStringList names = world->MaterialGroups().Names();
+    ASSERT_GE(names.size(), 2);
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    EXPECT_EQ(world->MaterialGroups().Document().Root()->SubItemCount(), names.size());
+    EXPECT_EQ(IndexOfProfile(names.at(1)), 2);
+    world.reset();
+    EXPECT_EQ(IndexOfProfile(names.at(1)), 0);
 }
 
 TEST_F(SessionPreparationTest, ADamagedStoredResultEndsThePreparationNamingThePosition)
@@ -298,6 +379,44 @@ TEST_F(BatchWindowRoad, TheOptimisationStepCopiesTheStockRunsTheOptimiserAndRepo
     // the step runs once; the panels are back
     EXPECT_FALSE(window->MakeBTN->isEnabled());
     EXPECT_TRUE(window->Panel3->isEnabled());
+}
+
+TEST_F(BatchWindowRoad, TheProfileStepStoresEachJobWithItsHistoryAndRunsItsReports)
+{
+    QList<int> reported;
+    ProfileOptimisationHook() = [this] { RunBatchProfileStep(*window); };
+    CutJobReportsHook() = [&reported](int Job) { reported << Job; };
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    CutJobReportsHook() = nullptr;
+    EXPECT_EQ(messages, QStringList{"Оптимизация раскроя завершена."});
+    EXPECT_EQ(reported, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Committed(QStringLiteral("BRCUTS.FDB"),
+                        QStringLiteral("select list(r, ' ') from (select sn || ':' || name || ':' || getrec || storerec "
+                                       "as r from cuts order by sn)"))
+                  .toString(),
+              QStringLiteral("1:П1-01:00 2:П1-02:00 3:П1-03:00"));
+    // each job's document is in the cache for the report host
+    ReportCalculation().LoadAllOptCalcBuffer();
+    TXMLItem *history = ReportCalculation().OPTHistory().Root();
+    ASSERT_EQ(history->Count(), 3);
+    EXPECT_EQ(history->SubItems(1)->NamedItem(QStringLiteral("Settings"))->NamedItem(QStringLiteral("SelectedOffers"))->Text(),
+              QStringLiteral("2"));
+}
+
+TEST_F(BatchWindowRoad, WithoutReportsTheStepStoresTheJobsOnly)
+{
+    int reported = 0;
+    ProfileOptimisationHook() = [this] { RunBatchProfileStep(*window); };
+    CutJobReportsHook() = [&reported](int) { ++reported; };
+    window->CheckBoxDR->setChecked(true);
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    CutJobReportsHook() = nullptr;
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(Committed(QStringLiteral("BRCUTS.FDB"), QStringLiteral("select count(*) from cuts")).toInt(), 3);
 }
 
 class BatchScreenshots : public BatchWindowRoad {};

@@ -484,6 +484,11 @@ void StoreSpecRowsToXML(TXMLItem *Section, int N, const arrayofmatlist &Spisok)
         WriteRow(Section->New(), Spisok[size_t(i)]);
 }
 
+void StoreSpecRowToXML(TXMLItem *Item, const matlist &Row)
+{
+    WriteRow(Item, Row);
+}
+
 void LoadSpecRowsFromXML(TXMLItem *Section, int &Last, arrayofmatlist &Spisok, const StoredCalcFigures &Stored)
 {
     if (Stored.Count <= 0)

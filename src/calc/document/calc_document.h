@@ -36,6 +36,8 @@ StoredCalcFigures ReadStoredCalcFigures(TXMLItem *ConstructionRoot, TXMLItem *Of
 
 // CALCU: one child per row 0..N (nothing for N < 0).
 void StoreSpecRowsToXML(TXMLItem *Section, int N, const arrayofmatlist &Spisok);
+// One row into Item, as a child of CALCU holds it.
+void StoreSpecRowToXML(TXMLItem *Item, const matlist &Row);
 // Appends one row per child after Last, filled from its calculation object
 // through DMr and rescaled from the stored count to ProductQty (a quantity
 // that then overflows refuses the document as damaged); rows whose object is

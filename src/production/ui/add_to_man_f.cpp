@@ -740,6 +740,11 @@ const std::vector<JobProfileRow> &TAddToManf::JobProfiles(int Job) const
     return FJobProfiles.at(std::size_t(Job - 1));
 }
 
+std::vector<JobProfileRow> &TAddToManf::JobProfiles(int Job)
+{
+    return FJobProfiles.at(std::size_t(Job - 1));
+}
+
 const QList<int> &TAddToManf::ProcessedOrderList() const
 {
     static const QList<int> none;

@@ -68,6 +68,8 @@ public:
     void SetCurrentJob(int Job) { FCurrentJob = Job; }
     const QString &JobName() const { return FJobName; }
     const std::vector<JobProfileRow> &JobProfiles(int Job) const;
+    std::vector<JobProfileRow> &JobProfiles(int Job);
+    const BatchWindowContext &Context() const { return FContext; }
     const QList<int> &ProcessedOrderList() const;
     bool WasteOverPlanFlag = false;
 
