@@ -13,12 +13,12 @@
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "production/compressed_data_set.h"
+#include "production/cut_job_storage.h"
 #include "reports/calc_buffer.h"
 #include "reports/optimisation_cache.h"
 #include "reports/report_start.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <algorithm>
@@ -29,21 +29,6 @@ namespace {
 QString StoredJobHistoryItem(int SN)
 {
     return QStringLiteral("History_") + QString::number(SN);
-}
-
-// The integers of a list the job document keeps one a line; a line that is
-// not one is refused, since the IDs go on into the orders filter.
-QList<int> StoredJobIDLines(const QString &Text)
-{
-    QList<int> ids;
-    for (const QString &line : Text.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
-        bool number = false;
-        const int id = line.trimmed().toInt(&number);
-        if (!number)
-            throw EConvertError(QStringLiteral("{'%s' не является целым числом}"), {line.trimmed()});
-        ids.append(id);
-    }
-    return ids;
 }
 
 QStringList StoredJobIDTexts(const QList<int> &IDs)
@@ -118,34 +103,22 @@ void StoredCutJobReports::RestoreBatch(int PID)
 {
     ReportCalculation().OPTHistory().Clear();
     DeleteOptimisationCacheFiles();
-    FbStatement rows(FDM.Module().Transaction(dbCutting),
-                     QStringLiteral("select * from cuts where pid = ? order by sn"));
-    rows.SetParam(0, PID);
-    rows.Execute();
-    for (bool first = true; rows.Fetch(); first = false) {
-        const QByteArray gmgs = rows.Value(QStringLiteral("B13")).toByteArray();
-        if (first && !gmgs.isEmpty())
-            LoadDataSetFromCompressedBlob(*FDM.GMGS, gmgs);
-        RestoreJob(rows);
-    }
+    const std::vector<StoredCutJob> jobs = ReadBatchCutJobs(FDM.Module().Transaction(dbCutting), PID);
+    if (!jobs.empty() && !jobs.front().Blob(13).isEmpty())
+        LoadDataSetFromCompressedBlob(*FDM.GMGS, jobs.front().Blob(13));
+    for (const StoredCutJob &job : jobs)
+        RestoreJob(job);
 }
 
-void StoredCutJobReports::RestoreJob(const FbStatement &Row)
+void StoredCutJobReports::RestoreJob(const StoredCutJob &Job)
 {
-    const int sn = Row.Value(QStringLiteral("SN")).toInt();
-    FReports.SetCurrentJob(sn);
+    FReports.SetCurrentJob(Job.SN);
     TECXMLParser document;
-    try {
-        document.LoadFromBytesCompressed(Row.Value(QStringLiteral("B1")).toByteArray(), CutJobStartKey, CutJobMultKey,
-                                         CutJobAddKey);
-    } catch (const Exception &error) {
-        throw Exception(QStringLiteral("{Не удалось прочитать задание раскроя %s: %s}"),
-                        {Row.Value(QStringLiteral("NAME")).toString(), error.Message()});
-    }
+    LoadCutJobDocument(document, Job.Blob(1), Job.Name);
     const QString fileName = NewTempFileDeletedOnReboot();
     OptimisationCacheDoc()
         .Root()
-        ->NamedItem(StoredJobHistoryItem(sn))
+        ->NamedItem(StoredJobHistoryItem(Job.SN))
         ->NamedItem(QStringLiteral("FileName"))
         ->SetText(fileName);
     QFile file(fileName);
@@ -156,10 +129,10 @@ void StoredCutJobReports::RestoreJob(const FbStatement &Row)
 
     const QList<DataSet *> snapshots = SnapshotDataSets();
     for (qsizetype i = 0; i < snapshots.size(); ++i)
-        LoadDataSetFromCompressedBlob(*snapshots[i], Row.Value(QStringLiteral("B") + QString::number(i + 2)).toByteArray());
-    LoadDataSetFromCompressedBlob(*FDM.profiles, Row.Value(QStringLiteral("B14")).toByteArray());
+        LoadDataSetFromCompressedBlob(*snapshots[i], Job.Blob(int(i) + 2));
+    LoadDataSetFromCompressedBlob(*FDM.profiles, Job.Blob(14));
     for (DataSet *snapshot : snapshots)
-        SaveDataSetToCacheFile(*snapshot, sn);
+        SaveDataSetToCacheFile(*snapshot, Job.SN);
 }
 
 void StoredCutJobReports::RunJob(const JobKey &Job, const QList<int> &ReportIDs)
@@ -214,19 +187,11 @@ void StoredCutJobReports::ReopenBatch(int PartID)
 void StoredCutJobReports::SelectJobOrders()
 {
     TXMLItem *settings = OptResultDoc().Root()->NamedItem(QStringLiteral("Settings"));
-    const QList<int> orders = StoredJobIDLines(settings->NamedItem(QStringLiteral("SelectedOffers"))->Text());
-    const QList<int> batches = StoredJobIDLines(settings->NamedItem(QStringLiteral("SelectedParts"))->Text());
-    QStringList condition;
-    QVariantMap values;
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        const QString name = QStringLiteral("JOBOFFER") + QString::number(i + 1);
-        condition << QStringLiteral("offers.id = :") + name;
-        values.insert(name, orders[i]);
-    }
+    const QList<int> orders = JobOrderIDs(settings->NamedItem(QStringLiteral("SelectedOffers"))->Text());
+    const QList<int> batches = JobOrderIDs(settings->NamedItem(QStringLiteral("SelectedParts"))->Text());
+    const JobOrdersCondition filter = JobOrdersFilter(orders);
     FDM.offers->Close();
-    FDM.Module().ReFilterOffersByQuery(condition.isEmpty() ? QStringLiteral("offers.id = -1")
-                                                           : condition.join(QStringLiteral(" or ")),
-                                       values);
+    FDM.Module().ReFilterOffersByQuery(filter.Condition, filter.Values);
     FDM.offers->Open();
     LoadedOffersDoc().Clear();
     for (const int id : orders)

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-class FbStatement;
 class TDM;
+struct StoredCutJob;
 
 // What running the reports of stored jobs asks of the windows around it.
 struct StoredJobReportsView {
@@ -42,7 +42,7 @@ private:
     };
     QList<JobKey> SortedJobs(const QList<int> &JobIDs);
     void RestoreBatch(int PID);
-    void RestoreJob(const FbStatement &Row);
+    void RestoreJob(const StoredCutJob &Job);
     void RunJob(const JobKey &Job, const QList<int> &ReportIDs);
     void SelectJobOrders();
     void ReopenBatch(int PartID);

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QUrl>
 
 namespace {
@@ -229,6 +230,39 @@ TEST_F(CutJobReportsTest, TheOutputsOfAJobAreListedInItsMenuAndOpenedByKind)
     window.ShowAllA->trigger();
     EXPECT_EQ(host.Calls, QStringList{"show file /tmp/cuts/03.2024/Б-1/cut.fp3 Принтер"});
     EXPECT_EQ(opened.Paths, QStringList{"/tmp/cuts/03.2024/Б-1/cut.xlsx"});
+}
+
+TEST_F(CutJobReportsTest, TheJobFileScriptGetsTheJobsValuesAndNamesTheFileToOpen)
+{
+    BatchWindowContext context;
+    context.PageName = QStringLiteral("OTab");
+    context.BatchName = QStringLiteral("П1");
+    context.BatchDate = QDate(2024, 3, 5);
+    TAddToManf window(context);
+    window.SpinEdit4->setValue(7);
+    window.OptProfSE->setValue(-3);
+    window.BuildStReportMenu(2);
+    OpenedFiles opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); });
+
+    host.Variables[QStringLiteral("filename")] = QStringLiteral("/tmp/П1/8.xlsx");
+    window.ShowXLFileA->trigger();
+    EXPECT_EQ(host.Calls.mid(0, 4), (QStringList{"clear", "load 615 15 getfnono.txt", "functions", "compile"}));
+    EXPECT_EQ(host.Calls.last(), QStringLiteral("clear"));
+    EXPECT_EQ(host.Variables.value(QStringLiteral("SN")).toInt(), 8);
+    EXPECT_EQ(host.Variables.value(QStringLiteral("SDATE")).toString(), QStringLiteral("03.2024"));
+    EXPECT_EQ(host.Variables.value(QStringLiteral("OPTPROFILE")).toInt(), 3);
+    EXPECT_EQ(host.Variables.value(QStringLiteral("PARTNAME")).toString(), QStringLiteral("П1"));
+    EXPECT_TRUE(host.Variables.value(QStringLiteral("FDIR")).toString().endsWith(u'/'));
+    EXPECT_EQ(opened.Paths, QStringList{"/tmp/П1/8.xlsx"});
+
+    // a script that does not compile says so and opens nothing
+    opened.Paths.clear();
+    host.CompileError = QStringLiteral("Ожидается ;");
+    window.ShowXLFileA->trigger();
+    EXPECT_TRUE(messages.contains(QStringLiteral("Ожидается ; 3:7")));
+    EXPECT_TRUE(opened.Paths.isEmpty());
 }
 
 } // namespace

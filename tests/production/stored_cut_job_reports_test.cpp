@@ -7,7 +7,6 @@
 
 #include "data/brsrv.h"
 #include "foundation/dataset/data_set_helpers.h"
-#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/cut_jobs.h"
@@ -16,6 +15,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "production/compressed_data_set.h"
+#include "production/cut_job_storage.h"
 #include "production/stored_cut_job_reports.h"
 #include "reports/calc_buffer.h"
 #include "reports/optimisation_cache.h"
@@ -38,12 +38,6 @@ struct SeenReport {
     QString Selected; // the selected orders
     bool OptMode = false;
 };
-
-// A data set as the optimisation step stores it in a job's blobs.
-QByteArray StoredImage(DataSet &Set)
-{
-    return CompressBytes(Set.SaveToBytes());
-}
 
 QString StoredJobNames(DataSet &Set)
 {
@@ -111,8 +105,8 @@ protected:
         QVariantList values{ID, SN, QStringLiteral("Раскрой %1").arg(SN),
                             B1.isNull() ? document.SaveToBytesCompressed(CutJobStartKey, CutJobMultKey, CutJobAddKey) : B1};
         for (DataSet *set : SnapshotDataSets())
-            values << StoredImage(*set);
-        values << StoredImage(*dm->GMGS) << StoredImage(*dm->profiles);
+            values << CompressedDataSetImage(*set);
+        values << CompressedDataSetImage(*dm->GMGS) << CompressedDataSetImage(*dm->profiles);
         Exec(Cutting,
              QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1, b2, b3, b4, b5, b6, b7, b8, b9, "
                             "b10, b11, b12, b13, b14) values (?, 5, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -150,7 +144,7 @@ TEST_F(StoredCutJobReportsTest, AStoredImageReplacesTheRowsAndADamagedOneChanges
     };
     add("b1");
     add("b2");
-    const QByteArray image = StoredImage(buffer);
+    const QByteArray image = CompressedDataSetImage(buffer);
     EmptyClientDataSet(buffer);
     add("old");
     LoadDataSetFromCompressedBlob(buffer, image);

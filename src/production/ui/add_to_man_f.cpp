@@ -152,6 +152,7 @@ TAddToManf::TAddToManf(BatchWindowContext Context, QWidget *Parent)
     EmptyIfOpen(*dm.profiles);
     Recalc().BatchPrepOpen = true;
     ReportStartHooks().OptMode = [] { return true; };
+    CutJobReportsHook() = [this](int Job) { RunCutJobsReports(Job); };
     ReportStartHooks().BatchName = [this] { return FJobName; };
     FRequirements = std::make_unique<BatchProfileRequirements>(CutWorkspace());
     CustomFunctionSlots().ProfileRequirements = [this] { return FRequirements.get(); };
@@ -204,6 +205,7 @@ TAddToManf::~TAddToManf()
     buffer.Reset();
     ReportStartHooks().OptMode = nullptr;
     ReportStartHooks().BatchName = nullptr;
+    CutJobReportsHook() = nullptr;
     CustomFunctionSlots().ProfileRequirements = nullptr;
     AddToManf = nullptr;
 }
