@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QUrl>
 
 namespace {
@@ -263,6 +264,34 @@ TEST_F(CutJobReportsTest, TheJobFileScriptGetsTheJobsValuesAndNamesTheFileToOpen
     window.ShowXLFileA->trigger();
     EXPECT_TRUE(messages.contains(QStringLiteral("Ожидается ; 3:7")));
     EXPECT_TRUE(opened.Paths.isEmpty());
+}
+
+TEST_F(CutJobReportsTest, DeletingTheJobFilesAsksFirstAndTakesTheWholeFolder)
+{
+    QTemporaryDir program;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(program.path());
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    QDir(program.path()).mkpath(QStringLiteral("CUTS/03.2024/П1"));
+    QFile job(program.filePath(QStringLiteral("CUTS/03.2024/П1/1.fp3")));
+    ASSERT_TRUE(job.open(QIODevice::WriteOnly));
+    job.close();
+    BatchWindowContext context;
+    context.PageName = QStringLiteral("OTab");
+    TAddToManf window(context);
+    int answer = mrCancel;
+    QStringList asked;
+    SetMessageDialogHandler([&](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        asked << Text;
+        return answer;
+    });
+    window.DeleteCutsA->trigger();
+    EXPECT_TRUE(QFile::exists(job.fileName()));
+    answer = mrOk;
+    window.DeleteCutsA->trigger();
+    EXPECT_EQ(asked, (QStringList{"Удалить папку CUTS?", "Удалить папку CUTS?"}));
+    EXPECT_FALSE(QDir(program.filePath(QStringLiteral("CUTS"))).exists());
+    EXPECT_EQ(window.DeleteCutsA->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_D));
 }
 
 } // namespace
