@@ -4,20 +4,20 @@
 
 #include "production/ui/add_to_man_f.h"
 
+#include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/date_format.h"
 #include "foundation/utils/keyboard_state.h"
-#include "foundation/format_settings.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/reports/offer_script.h"
 #include "offers/ui/command_action.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
-#include "production/cut_job_reports.h"
-#include "production/ui/batch_profile_request.h"
 #include "platform/report/report.h"
 #include "platform/ui/report/report_preview.h"
+#include "production/cut_job_reports.h"
+#include "production/ui/batch_profile_request.h"
 #include "reports/ui/reports_f.h"
 
 #include <QAction>
@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QUrl>
 
 namespace {
