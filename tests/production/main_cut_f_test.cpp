@@ -1,6 +1,7 @@
 #include "cut_run_support.h"
 
 #include "foundation/lang/translation.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
 #include "platform/dataset/data_set.h"
@@ -156,7 +157,34 @@ TEST_F(MainCutTest, TheDetailWindowLeavesOnlyTheMissingPiecesInThePartList)
     EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Список деталей откорректирован.}")));
 }
 
-// The window after a finished run, on its page "Раскрой", every model gauge green.
+// The check runs through a hidden detail window that it frees again: a
+// complete result passes silently, a piece too many raises, and a result
+// sheet missing from the sheet list is named.
+TEST_F(MainCutTest, TheResultCheckPassesRaisesOrNamesTheUnknownSheet)
+{
+    RunToEnd();
+    Messages.clear();
+    EXPECT_TRUE(Form.CheckResult());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Form.findChild<TDetInfoF *>(), nullptr);
+
+    CutInput &input = Form.Input();
+    input.Parts[0].ZQTY = 1;
+    EXPECT_THROW(Form.CheckResult(), Exception);
+    EXPECT_EQ(Form.findChild<TDetInfoF *>(), nullptr);
+
+    input.Parts[0].ZQTY = 2;
+    input.Sheets[0].X = 5000;
+    EXPECT_TRUE(Form.CheckResult());
+    ASSERT_FALSE(Messages.isEmpty());
+    for (const QString &message : Messages)
+        EXPECT_EQ(message, FillPlaceholders(TranslateText(QStringLiteral(
+                                                "{Лист %s результата раскроя не найден в списке листов!}")),
+                                            {QStringLiteral("6000 x 1")}));
+}
+
+// The window after a finished run, on its page "Раскрой", every model gauge
+// green; its detail window with one piece still to cut.
 TEST_F(MainCutTest, Screenshots)
 {
     RunToEnd();
@@ -165,4 +193,10 @@ TEST_F(MainCutTest, Screenshots)
         EXPECT_EQ(gauge->property("Colour").toInt(), Form.MainGaugeColour());
     Form.show();
     EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut.png")).isNull());
+
+    CutInput &input = Form.Input();
+    input.Parts[1].ZQTY = 2;
+    TDetInfoF detail(input, RealWaste::CheckCutResult(*Form.Runner.SelectedModel, input));
+    detail.show();
+    EXPECT_FALSE(SaveScreenshot(detail, QStringLiteral("det_info.png")).isNull());
 }

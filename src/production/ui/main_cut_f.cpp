@@ -13,6 +13,7 @@
 #include "production/gld_file.h"
 #include "production/gen_model.h"
 #include "production/real_waste.h"
+#include "production/ui/det_info_f.h"
 
 #include <QAction>
 #include <QApplication>
@@ -296,7 +297,8 @@ bool TMainCut::CheckResult()
 {
     if (!Runner.SelectedModel)
         return false;
-    return RealWaste::ReportCutCheck(RealWaste::CheckCutResult(*Runner.SelectedModel, FInput));
+    TDetInfoF detail(FInput, RealWaste::CheckCutResult(*Runner.SelectedModel, FInput), this);
+    return detail.ReportResult();
 }
 
 std::vector<std::pair<int, int>> TMainCut::ModelGauges() const
