@@ -11,6 +11,7 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/ui/command_action.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
@@ -177,6 +178,9 @@ void TAddRecyclersF::AddSelectedToPosAExecute()
                    TMsgDlgType::mtWarning, mbOK | mbCancel) != mrOk)
         return;
     FOrder.AddToOrder(*recprofiles);
+    // The offer of the order, now with its waste.
+    if (ViewOffersF)
+        ViewOffersF->BitBtnOffer->click();
     accept();
 }
 
