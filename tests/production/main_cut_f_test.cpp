@@ -15,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -86,6 +89,33 @@ TEST_F(MainCutTest, TwentySevenGaugesInThreeRowsSelectTheirModelAndTheResultIsCh
     // The progress mean reads gauges that never move.
     for (const auto &[position, maximum] : Form.ModelGauges())
         EXPECT_EQ(position, 0) << maximum;
+}
+
+// The data page's switches shape the runs the user starts there: the
+// "Раскрой" button cuts the window's input with the stock taken from its end
+// (checked at first) and the material typed in.
+TEST_F(MainCutTest, TheDataPageSwitchesShapeTheRunsStartedThere)
+{
+    for (const char *name : {"DBGrid1", "DBGrid2", "DBGrid3", "Edit1", "ComboBox1", "DBLookupComboBox1", "CheckBox1",
+                             "CheckBox2", "CheckBox3", "CheckBoxNoList", "SpinEdit1", "LabelGP", "BitBtn1", "BitBtn2",
+                             "ListBox2", "PopupMenu1", "PopupMenu2", "PopupMenu3"})
+        EXPECT_NE(Form.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(Form.PageControl1->currentIndex(), 0);
+    RunToEnd();
+    EXPECT_TRUE(Form.Input().StockFromEnd == false && Form.Input().UseStock == false);
+
+    Form.CheckBox1->setChecked(true);
+    Form.CheckBoxNoList->setChecked(true);
+    Form.Edit1->setText(QStringLiteral("Рама"));
+    Form.BitBtn2->click();
+    while (Form.Runner.Running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    const CutInput &started = Form.Input();
+    EXPECT_TRUE(started.UseStock);
+    EXPECT_TRUE(started.StockFromEnd);
+    EXPECT_TRUE(started.IgnoreSheetList);
+    EXPECT_EQ(started.MaterialText, QStringLiteral("Рама"));
+    EXPECT_EQ(started.Parts.size(), BarInput.Parts.size());
 }
 
 TEST_F(MainCutTest, StartingByTheButtonAsksFirstAndSavingAsksBeforeReplacing)
@@ -184,7 +214,7 @@ TEST_F(MainCutTest, TheResultCheckPassesRaisesOrNamesTheUnknownSheet)
 }
 
 // The window after a finished run, on its page "Раскрой", every model gauge
-// green; its detail window with one piece still to cut.
+// green, and on its data page; its detail window with one piece still to cut.
 TEST_F(MainCutTest, Screenshots)
 {
     RunToEnd();
@@ -193,6 +223,8 @@ TEST_F(MainCutTest, Screenshots)
         EXPECT_EQ(gauge->property("Colour").toInt(), Form.MainGaugeColour());
     Form.show();
     EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut.png")).isNull());
+    Form.PageControl1->setCurrentIndex(0);
+    EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut_data.png")).isNull());
 
     CutInput &input = Form.Input();
     input.Parts[1].ZQTY = 2;
