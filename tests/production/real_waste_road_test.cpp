@@ -2,6 +2,7 @@
 // databases: its impost window, 2 pieces, stored by the graphic editor and
 // recalculated through the session's own loader, designer form and panel.
 
+#include "../offers/recording_report_host.h"
 #include "../offers/stored_position_road.h"
 
 #include "calc_fixture.h"
@@ -17,8 +18,11 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "production/ui/add_recyclers_f.h"
+#include "reports/report_start.h"
 
 #include <QAction>
+#include <QScopeGuard>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -67,17 +71,23 @@ protected:
 // By hand, for the order's 2 windows: the impost 2 x 1280 takes one bar of
 // 6000, below its base of 300 %; the sash 4 x 546 + 4 x 1326 = 7488 fits a
 // bar of 6000 (4 x 1326 + 546) and one of 3000 (3 x 546); the frame
-// 4 x 1216 + 4 x 1416 = 10528 takes two bars of 6000, without kerf. What
-// exceeds the base of 5 % goes to the order's first position as additions.
+// 4 x 1216 + 4 x 1416 = 10528 takes two bars of 6000, without kerf. The
+// user steps through the main button, prints the rows and adds what exceeds
+// the base of 5 % to the order's first position as additions.
 TEST_F(RealWasteRoad, TheOrdersBarsAreCutAndTheWasteBeyondTheBaseIsAddedToTheOrder)
 {
     SelectOrder();
+    RecordingReportHost reports;
+    OffersReportHost *previous = OffersReport();
+    SetOffersReport(&reports);
+    const auto restore = qScopeGuard([previous] { SetOffersReport(previous); });
     TAddRecyclersF form(*Road->Dm);
     DataSet &rows = *form.recprofiles;
-    form.GetDataA->trigger();
+    form.BitBtn1->click();
     ASSERT_EQ(rows.RecordCount(), 3) << Shown.join(u'\n').toStdString();
-    form.OptDataA->trigger();
+    form.BitBtn1->click();
     EXPECT_TRUE(Shown.isEmpty()) << Shown.join(u'\n').toStdString();
+    EXPECT_EQ(form.BitBtn1->defaultAction(), form.AddSelectedToPosA);
     EXPECT_TRUE(form.AddSelectedToPosA->isEnabled());
 
     struct Row {
@@ -97,8 +107,13 @@ TEST_F(RealWasteRoad, TheOrdersBarsAreCutAndTheWasteBeyondTheBaseIsAddedToTheOrd
         EXPECT_NEAR(value("QtyToOffer"), r.ToOffer, 1e-9) << r.Name;
     }
 
+    // Report 22 prints the rows.
+    form.BitBtn3->click();
+    EXPECT_EQ(reports.Calls.last(), QStringLiteral("report 22 1 current -1"));
+    EXPECT_EQ(ReportDataDoc().Root()->Count(), 3);
+
     const double before = Stored(QStringLiteral("select ZSUMB from constructions where id = 100"));
-    form.AddSelectedToPosA->trigger();
+    form.BitBtn1->click();
     RoadWorld::JoinWriters();
     JoinWriter(WriterThread::Statistics);
     EXPECT_EQ(Loaded, QList<int>{GraphicPosition});
