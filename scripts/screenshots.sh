@@ -37,7 +37,9 @@
 # The remnant stock window on its stock and history pages (rec_form.png,
 # rec_form_history.png) and the barcode station with a scanned position and
 # its drawing report (draft_preview.png).
-# The sheet-cutting window after a finished run (main_cut.png) and the
+# The sheet-cutting window after a finished run (main_cut.png) and on its
+# data page (main_cut_data.png), its detail
+# window with a piece left (det_info.png) and the
 # real-waste window with three profile rows (add_recyclers.png).
 # With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
 # windows show in it, chosen as the login chooses it for a new user (the
