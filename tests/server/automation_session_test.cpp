@@ -230,6 +230,13 @@ TEST_F(AutomationSession, AGlassUnitIsCalculatedIntoMaterialListZero)
     ASSERT_TRUE(Object.GetMatList(0, result).Succeeded());
     EXPECT_EQ(ArrayOf(result).At(1), QVariant(list.Last));
     EXPECT_LT(list.Last, 4);
+
+    // The unit's objects are the calculation's objects the construction info names.
+    QVariant info;
+    const AutomationStatus read = Object.GetConstructionInfo(info);
+    ASSERT_TRUE(read.Succeeded()) << read.Message.toStdString();
+    EXPECT_EQ(ArrayOf(info).At(50),
+              QVariant(QStringLiteral("стекло 4 * рамка 16 * стекло 4 * Пакет * Пакет 4-16-4 * 4-16-4")));
 }
 
 TEST_F(AutomationSession, TheMountingInfoHoldsTheSystemsRatesAndTheMountingSettings)
