@@ -258,3 +258,21 @@ TEST_F(AutomationSession, TheMountingInfoHoldsTheSystemsRatesAndTheMountingSetti
         EXPECT_EQ(info.At(element).typeId(), QMetaType::Double) << element;
     EXPECT_FALSE(info.At(4).isValid());
 }
+
+TEST_F(AutomationSession, AnOrderWithoutDrawingsGivesEmptyBytePairs)
+{
+    OfferInfo(QStringLiteral("Zk-7a"));
+    QVariant value;
+    const AutomationStatus status = Object.GetMainDraw(value);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    const OleVariantArray draw = ArrayOf(value);
+    ASSERT_EQ(draw.HighBound(), 10);
+    // The stored drawing, the report drawing and the big picture: size 0
+    // and the one closing byte 0.
+    for (const int first : {1, 3, 5}) {
+        EXPECT_EQ(draw.At(first), QVariant::fromValue(qint64(0))) << first;
+        EXPECT_EQ(draw.At(first + 1), QVariant(QByteArray(1, '\0'))) << first;
+    }
+    for (int element = 7; element <= 10; ++element)
+        EXPECT_FALSE(draw.At(element).isValid()) << element;
+}
