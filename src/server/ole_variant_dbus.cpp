@@ -34,16 +34,17 @@ quint16 OleTypeCode(const QVariant &Value)
 namespace {
 
 // A (qv) struct of Value; an empty or unsupported value carries 0. Written
-// straight from the value: a list holds mostly empty elements, and each
-// copy of a variant counts 800,000 times in a large one.
+// straight from the value, without copies: a large material list holds
+// 800,000 of them, most of them empty.
 void WriteOleVariant(QDBusArgument &Argument, const QVariant &Value)
 {
     static const QDBusVariant EmptyOnTheBus{QVariant(0)};
     const quint16 code = OleTypeCode(Value);
-    const bool empty = code == OleType::Empty || code == OleType::Unsupported;
     Argument.beginStructure();
-    Argument << (empty ? OleType::Empty : code);
-    Argument << (empty ? EmptyOnTheBus : QDBusVariant(Value));
+    if (code == OleType::Empty || code == OleType::Unsupported)
+        Argument << OleType::Empty << EmptyOnTheBus;
+    else
+        Argument << code << QDBusVariant(Value);
     Argument.endStructure();
 }
 
