@@ -30,6 +30,15 @@ protected:
                               "ZREM = 'срочно' where ID = 1"));
         Orders(QStringLiteral("update CLIENTS set FTPID = 'ftp-1', CFROMID = 3 where ID = 1"));
         Orders(QStringLiteral("insert into OFFERS (ID, NOTEXT, ZTYPE, CLIENTID) values (2, 'B-2', 0, 77)"));
+        Orders(QStringLiteral("insert into DIRECTIONS (ID, NAME, CODE) values (5, 'Север', 'N')"));
+        Orders(QStringLiteral("insert into MANAGERS (ID, NAME, CODE) values (6, 'Петров', 'P6')"));
+        Orders(QStringLiteral("update OFFERS set DIRECTID = 5, MANAGERID = 6, PAYCODE = 4, "
+                              "CUSTOMERADDR = 'Садовая, 1' where ID = 1"));
+        // The session read its lists at its start.
+        for (DataSet *list : {&*Dm.Directions, &*Dm.managers}) {
+            list->Close();
+            list->Open();
+        }
     }
 
     void Orders(const QString &Sql, const QVariantList &Params = {})
@@ -67,11 +76,16 @@ TEST_F(AutomationSession, AnOrderIsFoundByItsTextNumberInAnyLetterCase)
     EXPECT_EQ(info.At(4), QVariant(1));
     EXPECT_EQ(info.At(6), QVariant(QStringLiteral("ftp-1")));
     EXPECT_EQ(info.At(7), QVariant(QStringLiteral("срочно")));
-    EXPECT_EQ(info.At(8), QVariant(0));
-    EXPECT_EQ(info.At(9), QVariant(QString()));
+    EXPECT_EQ(info.At(8), QVariant(5));
+    EXPECT_EQ(info.At(9), QVariant(QStringLiteral("Север")));
+    EXPECT_EQ(info.At(10), QVariant(QStringLiteral("N")));
+    EXPECT_EQ(info.At(11), QVariant(4));
+    EXPECT_EQ(info.At(12), QVariant(QStringLiteral("Садовая, 1")));
     EXPECT_EQ(info.At(14), QVariant(QStringLiteral("20240305")));
     EXPECT_EQ(info.At(15).typeId(), QMetaType::Double);
-    EXPECT_EQ(info.At(17), QVariant(0));
+    EXPECT_EQ(info.At(17), QVariant(6));
+    EXPECT_EQ(info.At(18), QVariant(QStringLiteral("Петров")));
+    EXPECT_EQ(info.At(19), QVariant(QStringLiteral("P6")));
     EXPECT_EQ(info.At(20), QVariant(3));
     EXPECT_EQ(info.At(23), QVariant(QStringLiteral("Клиент дороги")));
     for (int element = 24; element <= 100; ++element)
@@ -82,6 +96,11 @@ TEST_F(AutomationSession, AnOrderIsFoundByItsTextNumberInAnyLetterCase)
     EXPECT_EQ(other.At(1), QVariant(2));
     EXPECT_EQ(other.At(2), QVariant(0));
     EXPECT_EQ(other.At(6), QVariant(QString()));
+    // Nor a direction or a manager.
+    EXPECT_EQ(other.At(8), QVariant(0));
+    EXPECT_EQ(other.At(10), QVariant(QString()));
+    EXPECT_EQ(other.At(17), QVariant(0));
+    EXPECT_EQ(other.At(19), QVariant(QString()));
     EXPECT_EQ(other.At(14), QVariant(QString()));
     EXPECT_EQ(other.At(20), QVariant(0));
     EXPECT_FALSE(other.At(23).isValid());
