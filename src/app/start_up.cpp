@@ -51,21 +51,6 @@
 
 namespace {
 
-// What later subsystems will do in each mode; until then the mode says so.
-QString NotBuiltText(StartMode Mode)
-{
-    switch (Mode) {
-    case StartMode::ControlService:
-    case StartMode::ControlApp: return QStringLiteral("{Панель управления сервером заказов пока не поддерживается}");
-    case StartMode::OrderServerService:
-    case StartMode::OrderServerApp:
-    case StartMode::ReportDesigner:
-    case StartMode::ReportViewer:
-    case StartMode::Interactive: break;
-    }
-    return QString();
-}
-
 constexpr int RefusedExitCode = 2;
 
 // A run that ends before any window: the reason goes to the terminal, and
@@ -241,6 +226,26 @@ int RunOrderServer(StartMode Mode)
     return result;
 }
 
+// "BMSCONTROL" and "BMSCONTROLAPP": the panel without a session, its
+// watchdog on, until SIGTERM (or, as an application, until it closes).
+int RunControlPanel(StartMode Mode)
+{
+    const TerminationSignals endOnSignals;
+    std::optional<JournalMessages> journal;
+    if (Mode == StartMode::ControlService)
+        journal.emplace();
+    const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+    ControlPanelSetup setup;
+    setup.Program = QCoreApplication::applicationFilePath();
+    TBMControlF panel(*manager, setup);
+    panel.TimerControl->start();
+    if (Mode == StartMode::ControlApp) {
+        panel.exec();
+        return 0;
+    }
+    return QApplication::exec();
+}
+
 // The daemons' install switches.
 int InstallDaemon(StartMode Mode)
 {
@@ -286,6 +291,10 @@ void InstallMaintenanceHooks()
     hooks.ShowServerPanel = [](QWidget *Parent) {
         const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
         ShowSessionControlPanel(*manager, Parent);
+    };
+    Session().SendBase = [] {
+        const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+        SendSessionBase(*manager);
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
         if (!BRSRV)
@@ -393,8 +402,8 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
         return InstallDaemon(choice.Mode);
     if (choice.Mode == StartMode::OrderServerService || choice.Mode == StartMode::OrderServerApp)
         return RunOrderServer(choice.Mode);
-    if (choice.Mode != StartMode::Interactive)
-        return EndWithMessage(NotBuiltText(choice.Mode));
+    if (choice.Mode == StartMode::ControlService || choice.Mode == StartMode::ControlApp)
+        return RunControlPanel(choice.Mode);
     if (!choice.Refusal.isEmpty())
         return EndWithMessage(choice.Refusal);
     return RunInteractive(choice);
