@@ -19,6 +19,7 @@
 #include "shell/work_session.h"
 #include "server/ui/bm_control_f.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -206,24 +207,6 @@ TEST(StartUp, RefusedCommandLinesEndWithANonZeroCode)
         EXPECT_EQ(shown, boxes) << argument;
     }
     SetMessageDialogHandler(previous);
-    EXPECT_EQ(LoginF, nullptr);
-}
-
-// "BMSControlApp" runs the panel with its watchdog on and nothing that
-// needs a session; it ends with 0 when the panel closes.
-TEST(StartUp, TheControlApplicationRunsThePanelWithItsWatchdog)
-{
-    const FreshHome home;
-    bool watchdog = false;
-    bool sessionActions = true;
-    WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
-        watchdog = panel->TimerControl->isActive();
-        sessionActions = panel->InstallA->isEnabled() || panel->DeleteA->isEnabled() || panel->SendBaseA->isEnabled();
-        panel->BitBtnOk->click();
-    });
-    EXPECT_EQ(StartUp({QStringLiteral("/BMSControlApp")}), 0);
-    EXPECT_TRUE(watchdog);
-    EXPECT_FALSE(sessionActions);
     EXPECT_EQ(LoginF, nullptr);
 }
 
@@ -419,4 +402,22 @@ TEST(StartUp, TheUpdateWindowComesFromTheMaintenanceLibrary)
     // Neither update host answers.
     EXPECT_EQ(server, QStringLiteral("Ошибка"));
     Connection().ServerPrefix.clear();
+}
+
+// "BMSControlApp" runs the panel with its watchdog on and nothing that
+// needs a session; it ends with 0 when the panel closes.
+TEST(StartUp, TheControlApplicationRunsThePanelWithItsWatchdog)
+{
+    const FreshHome home;
+    bool watchdog = false;
+    bool sessionActions = true;
+    WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
+        watchdog = panel->TimerControl->isActive();
+        sessionActions = panel->InstallA->isEnabled() || panel->DeleteA->isEnabled() || panel->SendBaseA->isEnabled();
+        panel->BitBtnOk->click();
+    });
+    EXPECT_EQ(StartUp({QStringLiteral("/BMSControlApp")}), 0);
+    EXPECT_TRUE(watchdog);
+    EXPECT_FALSE(sessionActions);
+    EXPECT_EQ(LoginF, nullptr);
 }
