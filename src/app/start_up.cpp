@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QTimer>
@@ -192,6 +193,16 @@ private:
     InputQueryHandler FPreviousQueries;
 };
 
+// An application mode's window, shown modal until it closes. The main loop
+// runs rather than the dialog's own, so that SIGTERM's quit ends it as well.
+int RunWindowUntilClosed(QDialog &Window)
+{
+    Window.setModal(true);
+    QObject::connect(&Window, &QDialog::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    Window.show();
+    return QApplication::exec();
+}
+
 // "BMS" and "BMSApp": the worker on the session of the machine scope's
 // login, until SIGTERM (or, as an application, until its window closes).
 int RunOrderServer(StartMode Mode)
@@ -215,7 +226,7 @@ int RunOrderServer(StartMode Mode)
             worker.FormCreate();
             worker.TimerR->start(1000);
             if (Mode == StartMode::OrderServerApp)
-                worker.exec();
+                RunWindowUntilClosed(worker);
             else
                 result = QApplication::exec();
         }
@@ -239,10 +250,8 @@ int RunControlPanel(StartMode Mode)
     setup.Program = QCoreApplication::applicationFilePath();
     TBMControlF panel(*manager, setup);
     panel.TimerControl->start();
-    if (Mode == StartMode::ControlApp) {
-        panel.exec();
-        return 0;
-    }
+    if (Mode == StartMode::ControlApp)
+        return RunWindowUntilClosed(panel);
     return QApplication::exec();
 }
 

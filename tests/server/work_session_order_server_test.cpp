@@ -20,6 +20,7 @@
 #include "foundation/connection_values.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
@@ -29,6 +30,7 @@
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -329,4 +331,39 @@ TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
     FreeBRSRV();
     EXPECT_EQ(state, QStringLiteral("запущена"));
     EXPECT_TRUE(installable);
+}
+
+// "SendBase" of the session runs the manual upload on a panel nobody sees:
+// no message shows, the server holding the session's marker is left alone
+// and the other gets the catalogue.
+TEST(WorkSessionOrderServer, TheSessionsSendBaseUploadsWithoutShowingAnything)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    QStringList journal;
+    FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};
+    FakeServiceManager manager;
+    int shown = 0;
+    RunInSession(login, [&] {
+        const QString key = QStringLiteral("\\Software\\Qel\\Brelmox");
+        SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("OrderServer1"), servers[0].Host());
+        SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("OrderServer2"), servers[1].Host());
+        FbExecute(BRSRV->IBTransactionG(),
+                  QStringLiteral("update or insert into params (id, expr) values (-4, ?) matching (id)"),
+                  {QStringLiteral("{0B7D2E55-31A4-4C0F-8F3B-6D2E9A41C7F0}")});
+        TBRSRV::CommitTransaction(BRSRV->IBTransactionG());
+        servers[0].UpdTime = TBRSRV::GetObnGUI(BRSRV->wq());
+        servers[1].UpdTime = QStringLiteral("older");
+        const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &, TMsgDlgType, TMsgDlgButtons) {
+            ++shown;
+            return int(mrOk);
+        });
+        SendSessionBase(manager);
+        SetMessageDialogHandler(previous);
+    });
+    BMRequestType() = 1;
+    WaitForClearThread();
+    FreeBRSRV();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("0:"), QStringLiteral("1:"), QStringLiteral("1:update_base")}));
 }
