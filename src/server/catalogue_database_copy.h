@@ -17,14 +17,14 @@ public:
     // caller, who removes the folder. Raises when a step fails.
     QString Make(const QString &Database, const QString &Folder);
 
-    // Clears the pictures of every user table that has them and every stored
-    // file but the second dictionary's row.
-    void ClearCopy(const QString &Copy);
-
     // The stored file the copy keeps: the second dictionary.
     static constexpr int KeptStoredFile = 10005;
 
 private:
+    // Clears the pictures of every user table that has them and every stored
+    // file but the second dictionary's row.
+    void ClearCopy(const QString &Copy);
+
     QString FServer;
     QString FUser;
     QString FPassword;
