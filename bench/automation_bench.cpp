@@ -57,13 +57,16 @@ struct BusWorld {
         Daemon.waitForFinished();
     }
 
-    QVariant CallOverTheBus()
+    QDBusMessage Reply()
     {
         QDBusMessage call = QDBusMessage::createMethodCall(ServerConnection->baseService(), QStringLiteral("/BrelmoxSRVD"),
                                                            QStringLiteral("brelmox.IBrelmoxSRVD"), QStringLiteral("GetMatList"));
         call.setArguments({0, QVariant::fromValue(DBusOleVariant{})});
-        const QDBusMessage reply = ClientConnection->call(call, QDBus::BlockWithGui, 60000);
-        return qdbus_cast<DBusOleVariant>(reply.arguments().value(0).value<QDBusArgument>()).Value;
+        return ClientConnection->call(call, QDBus::BlockWithGui, 60000);
+    }
+    QVariant CallOverTheBus()
+    {
+        return qdbus_cast<DBusOleVariant>(Reply().arguments().value(0).value<QDBusArgument>()).Value;
     }
 
     QProcess Daemon;
@@ -99,6 +102,38 @@ void GetMatListInProcess(benchmark::State &state)
 }
 BENCHMARK(GetMatListInProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The two ends of the bus path without the bus: the server writing the
+// reply's argument and the client reading it back into variants. What they
+// and the bus add to the rows is the message library's work per element.
+void GetMatListMarshalledOnly(benchmark::State &state)
+{
+    BusWorld &world = World.Get();
+    QVariant list;
+    world.Server->Object().Inner().GetMatList(0, list);
+    for (auto _ : state)
+        Timed(state, "marshalling", [&] {
+            QDBusArgument argument;
+            argument << DBusOleVariant{list};
+            benchmark::DoNotOptimize(argument);
+        });
+}
+BENCHMARK(GetMatListMarshalledOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void GetMatListReadOnly(benchmark::State &state)
+{
+    BusWorld &world = World.Get();
+    if (world.Address.isEmpty()) {
+        state.SkipWithError("dbus-daemon is missing");
+        return;
+    }
+    const QDBusMessage reply = world.Reply();
+    for (auto _ : state)
+        Timed(state, "reading", [&] {
+            benchmark::DoNotOptimize(qdbus_cast<DBusOleVariant>(reply.arguments().value(0).value<QDBusArgument>()));
+        });
+}
+BENCHMARK(GetMatListReadOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -112,6 +147,9 @@ int main(int argc, char **argv)
         std::printf("GetMatList of %d rows: bus %.1f ms, in process %.1f ms, ratio %.2f (target: at most 3)\n", Rows,
                     seconds.at("bus") * 1000, seconds.at("in process") * 1000,
                     seconds.at("bus") / seconds.at("in process"));
+    if (seconds.count("marshalling") && seconds.count("reading"))
+        std::printf("of the bus path: writing the reply %.1f ms, reading it %.1f ms\n", seconds.at("marshalling") * 1000,
+                    seconds.at("reading") * 1000);
     World.Release();
     benchmark::Shutdown();
     return 0;

@@ -37,8 +37,12 @@
 # The remnant stock window on its stock and history pages (rec_form.png,
 # rec_form_history.png) and the barcode station with a scanned position and
 # its drawing report (draft_preview.png).
-# The sheet-cutting window after a finished run (main_cut.png) and the
+# The sheet-cutting window after a finished run (main_cut.png) and on its
+# data page (main_cut_data.png), its detail
+# window with a piece left (det_info.png) and the
 # real-waste window with three profile rows (add_recyclers.png).
+# The order server worker's window with its log (bm_server.png) and its
+# control panel over a running worker (bm_control.png).
 # With a language (ru, ua, en, de, it, pl: scripts/screenshots.sh de) the
 # windows show in it, chosen as the login chooses it for a new user (the
 # system's language), into build/screenshots/<language>.
@@ -66,6 +70,7 @@ BRELMOX_TARGET=test_platform_report_ui "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_catalogue "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_reports "$ROOT/scripts/build.sh"
 BRELMOX_TARGET=test_production "$ROOT/scripts/build.sh"
+BRELMOX_TARGET=test_server "$ROOT/scripts/build.sh"
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/shell/test_shell" --gtest_filter='Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/pricing/test_pricing" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/editor/test_editor" --gtest_filter='*Screenshots.*'
@@ -79,4 +84,5 @@ QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots.*:*.Screenshots'
+QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/server/test_server" --gtest_filter='*.Screenshots'
 echo "Screenshots: ${BRELMOX_SCREENSHOTS_DIR:-$BUILD_DIR/screenshots}"

@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QTimer>
@@ -50,21 +51,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What later subsystems will do in each mode; until then the mode says so.
-QString NotBuiltText(StartMode Mode)
-{
-    switch (Mode) {
-    case StartMode::ControlService:
-    case StartMode::ControlApp: return QStringLiteral("{Панель управления сервером заказов пока не поддерживается}");
-    case StartMode::OrderServerService:
-    case StartMode::OrderServerApp:
-    case StartMode::ReportDesigner:
-    case StartMode::ReportViewer:
-    case StartMode::Interactive: break;
-    }
-    return QString();
-}
 
 constexpr int RefusedExitCode = 2;
 
@@ -207,6 +193,16 @@ private:
     InputQueryHandler FPreviousQueries;
 };
 
+// An application mode's window, shown modal until it closes. The main loop
+// runs rather than the dialog's own, so that SIGTERM's quit ends it as well.
+int RunWindowUntilClosed(QDialog &Window)
+{
+    Window.setModal(true);
+    QObject::connect(&Window, &QDialog::finished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    Window.show();
+    return QApplication::exec();
+}
+
 // "BMS" and "BMSApp": the worker on the session of the machine scope's
 // login, until SIGTERM (or, as an application, until its window closes).
 int RunOrderServer(StartMode Mode)
@@ -230,7 +226,7 @@ int RunOrderServer(StartMode Mode)
             worker.FormCreate();
             worker.TimerR->start(1000);
             if (Mode == StartMode::OrderServerApp)
-                worker.exec();
+                RunWindowUntilClosed(worker);
             else
                 result = QApplication::exec();
         }
@@ -239,6 +235,24 @@ int RunOrderServer(StartMode Mode)
     WaitForClearThread();
     FreeBRSRV();
     return result;
+}
+
+// "BMSCONTROL" and "BMSCONTROLAPP": the panel without a session, its
+// watchdog on, until SIGTERM (or, as an application, until it closes).
+int RunControlPanel(StartMode Mode)
+{
+    const TerminationSignals endOnSignals;
+    std::optional<JournalMessages> journal;
+    if (Mode == StartMode::ControlService)
+        journal.emplace();
+    const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+    ControlPanelSetup setup;
+    setup.Program = QCoreApplication::applicationFilePath();
+    TBMControlF panel(*manager, setup);
+    panel.TimerControl->start();
+    if (Mode == StartMode::ControlApp)
+        return RunWindowUntilClosed(panel);
+    return QApplication::exec();
 }
 
 // The daemons' install switches.
@@ -286,6 +300,10 @@ void InstallMaintenanceHooks()
     hooks.ShowServerPanel = [](QWidget *Parent) {
         const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
         ShowSessionControlPanel(*manager, Parent);
+    };
+    Session().SendBase = [] {
+        const std::unique_ptr<ServiceManager> manager = NewSystemdServiceManager();
+        SendSessionBase(*manager);
     };
     hooks.StartInfoRequest = [](TECXMLParser *InfoReplyDoc) {
         if (!BRSRV)
@@ -393,8 +411,8 @@ int StartUp(const QStringList &Arguments, const char *GraphicsFormat)
         return InstallDaemon(choice.Mode);
     if (choice.Mode == StartMode::OrderServerService || choice.Mode == StartMode::OrderServerApp)
         return RunOrderServer(choice.Mode);
-    if (choice.Mode != StartMode::Interactive)
-        return EndWithMessage(NotBuiltText(choice.Mode));
+    if (choice.Mode == StartMode::ControlService || choice.Mode == StartMode::ControlApp)
+        return RunControlPanel(choice.Mode);
     if (!choice.Refusal.isEmpty())
         return EndWithMessage(choice.Refusal);
     return RunInteractive(choice);

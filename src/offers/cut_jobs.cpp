@@ -185,15 +185,28 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
     });
     {
         const GatheredStockMoves gathered(*FDM.ostprofiles, FGatherMoves);
-        forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
-            const int qty = IntOf(Bar, "QTY");
-            if (moves.Produced) {
-                move(false, Item, IntOf(Bar, "RecLength1"), qty * ProducedDir);
-                move(false, Item, IntOf(Bar, "RecLength2"), qty * ProducedDir);
-            }
-            if (moves.Used && IntOf(Bar, "TYPE") == 1)
-                move(false, Item, IntOf(Bar, "Length"), qty * UsedDir);
-        });
+        // Bars of one length checked one at a time can together ask for more
+        // than the stock holds: such a move undoes the job's gathered changes.
+        const auto moveOrRefuse = [&](const QString &What, TXMLItem *Item, int Length, int QtyDelta) {
+            if (!move(false, Item, Length, QtyDelta))
+                refuse(What, Item, Length, -QtyDelta);
+        };
+        try {
+            forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
+                const int qty = IntOf(Bar, "QTY");
+                if (moves.Produced) {
+                    for (const char *name : {"RecLength1", "RecLength2"})
+                        moveOrRefuse(QStringLiteral("Невозможно вернуть сформированные остатки: "), Item,
+                                     IntOf(Bar, name), qty * ProducedDir);
+                }
+                if (moves.Used && IntOf(Bar, "TYPE") == 1)
+                    moveOrRefuse(QStringLiteral("Невозможно взять использованные остатки: "), Item,
+                                 IntOf(Bar, "Length"), qty * UsedDir);
+            });
+        } catch (...) {
+            FDM.ostprofiles->CancelUpdates();
+            throw;
+        }
         ApplyJobMoves(jobName);
     }
 
@@ -204,6 +217,20 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         jobs.FieldByName(QStringLiteral("GETREC"))->SetAsInteger(UsedDir == -1 ? 1 : 0);
     jobs.Post();
     ApplyOrRaise(FDM, jobs);
+}
+
+bool CutJobs::ChangeStockQuantity(int QtyDelta)
+{
+    DataSet &stock = *FDM.ostprofiles;
+    stock.Edit();
+    stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(IntOf(stock, "ZQTY") + QtyDelta);
+    stock.Post();
+    ApplyStockChange();
+    if (IntOf(stock, "ZQTY") != 0)
+        return false;
+    stock.Delete();
+    ApplyStockChange();
+    return true;
 }
 
 void CutJobs::ApplyStockChange()
@@ -296,22 +323,38 @@ bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int 
         // the stock window keeps showing this profile's rows afterwards
         stock.SetFilter(QStringLiteral("PID=") + QString::number(ProfileID));
         stock.SetFiltered(true);
+        const auto sameRemnant = [&] {
+            return IntOf(stock, "PID") == ProfileID
+                   && stock.FieldByName(QStringLiteral("ColorName"))->AsString().compare(colorName, Qt::CaseInsensitive) == 0
+                   && stock.FieldByName(QStringLiteral("SideName"))->AsString().compare(colorSide, Qt::CaseInsensitive) == 0
+                   && IntOf(stock, "ZVALUE") == Length && (goods.SharedRemnants || IntOf(stock, "MANID") == WorkshopID);
+        };
         for (stock.First(); !stock.Eof(); stock.Next()) {
-            if (IntOf(stock, "PID") != ProfileID
-                || stock.FieldByName(QStringLiteral("ColorName"))->AsString().compare(colorName, Qt::CaseInsensitive) != 0
-                || stock.FieldByName(QStringLiteral("SideName"))->AsString().compare(colorSide, Qt::CaseInsensitive) != 0
-                || IntOf(stock, "ZVALUE") != Length || (!goods.SharedRemnants && IntOf(stock, "MANID") != WorkshopID)
-                || IntOf(stock, "ZQTY") + QtyDelta < 0)
+            if (!sameRemnant() || IntOf(stock, "ZQTY") + QtyDelta < 0)
                 continue;
+            if (!CheckOnly)
+                ChangeStockQuantity(QtyDelta);
+            return true;
+        }
+        if (QtyDelta < 0) {
+            // Numbered cells keep each put-in in a row of its own: a take-out
+            // that no row covers alone takes from several, in their order.
+            int available = 0;
+            for (stock.First(); !stock.Eof(); stock.Next()) {
+                if (sameRemnant())
+                    available += qMax(0, IntOf(stock, "ZQTY"));
+            }
+            if (available < -QtyDelta)
+                return false;
             if (CheckOnly)
                 return true;
-            stock.Edit();
-            stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(IntOf(stock, "ZQTY") + QtyDelta);
-            stock.Post();
-            ApplyStockChange();
-            if (IntOf(stock, "ZQTY") == 0) {
-                stock.Delete();
-                ApplyStockChange();
+            int left = -QtyDelta;
+            stock.First();
+            while (left > 0 && !stock.Eof()) {
+                const int taken = sameRemnant() ? qMin(left, IntOf(stock, "ZQTY")) : 0;
+                left -= qMax(0, taken);
+                if (taken <= 0 || !ChangeStockQuantity(-taken))
+                    stock.Next();
             }
             return true;
         }

@@ -74,6 +74,9 @@ private:
     const ProfileGoods &Goods(int ProfileID);
     int FreeCell(int CellGroup, int WorkshopID);
     void MoveJob(int ProducedDir, int UsedDir);
+    // Changes the pieces of the current stock row, deleting it when none are
+    // left; true when it was deleted (the next row is then current).
+    bool ChangeStockQuantity(int QtyDelta);
     // Applies a change of the stock now, unless a job's moves are gathered.
     void ApplyStockChange();
     void ApplyJobMoves(const QString &JobName);

@@ -11,6 +11,13 @@ struct CutSettings {
     bool NoRotation = true;
     bool PickSheetMode = false;  // each genome picks its stock sheet at random
     bool PairMode = false;       // parts cut in pairs; every run keeps it off
+    // The remnant numbering and roll settings a real-waste run fixes. The
+    // models cut bars without them; RemnantStep goes into the ".gld" file.
+    int RemnantStep = 0;
+    int RemnantAllowance = 0;
+    int RollMinX = 0;
+    bool RollMode = false;
+    int RollStep = 0;
 };
 
 // The settings that models loaded from now on read.

@@ -30,7 +30,7 @@ void AddSettings(GldLines &lines, const CutSettings &s)
     // MinRemnantY, SpareFlag, MaxCuts, RemnantStep: the ones this system never
     // sets stay 0.
     const qint64 values[] = {s.TrimX, 0, 0, 0, s.SawWidth, 0, 0, s.PairMode ? 1 : 0, s.PickSheetMode ? 1 : 0, 0, 0, 0,
-        0, 0, 0, 0, s.MinRemnantX, s.MinRemnantY, 0, 0, 0};
+        0, 0, 0, 0, s.MinRemnantX, s.MinRemnantY, 0, 0, s.RemnantStep};
     lines.Add(qint64(std::size(values)));
     for (const qint64 value : values)
         lines.Add(value);

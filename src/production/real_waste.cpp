@@ -1,6 +1,5 @@
 #include "production/real_waste.h"
 
-#include "foundation/lang/translation.h"
 #include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -133,24 +132,19 @@ CutInput RowCutInput(DataSet &recprofiles, DataSet &profiles, const Goods &goods
 CutSettings RowCutSettings(const Goods &goods)
 {
     CutSettings settings;
+    settings.RemnantStep = 1;
+    settings.RemnantAllowance = 0;
     settings.SawWidth = std::max(0, goods.OptCW);
     settings.PairMode = false;
     settings.TrimX = goods.OptX;
     settings.MinRemnantX = 0;
+    settings.RollMinX = settings.MinRemnantX;
     settings.MinRemnantY = 1;
     settings.NoRotation = true;
+    settings.RollMode = false;
+    settings.RollStep = 0;
     settings.PickSheetMode = true;
     return settings;
-}
-
-bool CutCheck::Missing() const
-{
-    return std::any_of(PiecesLeft.begin(), PiecesLeft.end(), [](int left) { return left > 0; });
-}
-
-bool CutCheck::Excess() const
-{
-    return std::any_of(PiecesLeft.begin(), PiecesLeft.end(), [](int left) { return left < 0; });
 }
 
 CutCheck CheckCutResult(const TGenModel &model, const CutInput &input)
@@ -182,21 +176,6 @@ CutCheck CheckCutResult(const TGenModel &model, const CutInput &input)
         check.PiecesLeft.push_back(part.ZQTY - cut);
     }
     return check;
-}
-
-bool ReportCutCheck(const CutCheck &check)
-{
-    for (const QString &sheet : check.UnknownSheets)
-        MessageDlg(
-            FillPlaceholders(
-                TranslateText(QStringLiteral("{Лист %s результата раскроя не найден в списке листов!}")), {sheet}),
-            TMsgDlgType::mtError, mbOK);
-    if (check.Missing())
-        MessageDlg(TranslateText(QStringLiteral("{Остались не раскроенные детали!}")), TMsgDlgType::mtError, mbOK);
-    if (check.Excess())
-        throw Exception(
-            QStringLiteral("{В результате раскроя деталей разложено больше чем требовалось! Карты раскроя не верны!}"));
-    return !check.Missing();
 }
 
 double UsedBarLength(const TGenModel &model)

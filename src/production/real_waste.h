@@ -48,13 +48,8 @@ struct CutCheck {
     std::vector<int> PiecesCut;   // per part row of the input
     std::vector<int> PiecesLeft;  // requested - cut, per part row
     QStringList UnknownSheets;    // "X x Y" of result sheets not in the sheet list
-    bool Missing() const;
-    bool Excess() const;
 };
 CutCheck CheckCutResult(const TGenModel &model, const CutInput &input);
-// Shows what the check found: an unknown sheet and missing pieces as errors;
-// pieces laid out beyond the request raise Exception. True when none is missing.
-bool ReportCutCheck(const CutCheck &check);
 
 // Σ bar length × zqty over the result sheets, in metres.
 double UsedBarLength(const TGenModel &model);

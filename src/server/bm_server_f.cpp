@@ -42,6 +42,7 @@ TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports,
     TimerR = new QTimer(this);
     TimerR->setObjectName(QStringLiteral("TimerR"));
     FWorker = std::make_unique<OrderServerWorker>(Session, *TimerR, WorkerSetup(Ports, std::move(DiscoverGateway)));
+    FWorker->SendBase = [this](int Slot, const QString &Marker) { SendBase(Slot, Marker); };
     connect(FWorker.get(), &OrderServerWorker::LogWritten, this, &TBMServerF::ShowLogLine);
     TranslateForm(this);
 }

@@ -28,6 +28,8 @@ public:
     void TimerRTimer() { FWorker->TimerRTimer(); }
     void Log(const QString &Text) { FWorker->Log(Text); }
     QString GetServerUptTime(int Slot) { return FWorker->GetServerUptTime(Slot); }
+    // The catalogue upload; the polling round calls it through the worker.
+    CatalogueUploadAnswer SendBase(int Slot, const QString &Marker) { return FWorker->UploadCatalogue(Slot, Marker); }
     OrderServerWorker &Worker() { return *FWorker; }
 
 private:

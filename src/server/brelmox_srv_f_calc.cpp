@@ -166,18 +166,21 @@ AutomationStatus TBrelmoxSRV::CalcPane(const QString &name, int x, int Y)
         try {
             TDMr &dmr = CalcModule();
             const QList<GlassUnitObject> objects = GlassUnitObjects(name, x, Y);
-            QStringList names;
-            auto vars = std::make_unique<RootTable<QStringList>>("CalcPaneVars");
-            auto quantities = std::make_unique<RootTable<int>>("CalcPaneQty");
-            auto requisites = std::make_unique<RootTable<ttipr>>("CalcPaneReq");
+            // The unit's objects become the calculation's objects, so the
+            // construction info names them as it names a product's.
+            CalcState &calc = Calc();
+            calc.ObjectNames.clear();
             for (int i = 0; i < objects.size(); ++i) {
-                names << objects.at(i).Name;
-                (*vars)[i] = objects.at(i).Variables;
-                (*quantities)[i] = 1;
+                calc.ObjectNames << objects.at(i).Name;
+                calc.ObjectVarLists[i] = objects.at(i).Variables;
+                calc.ObjectQty[i] = 1;
+                calc.ObjectRequisites[i] = ttipr{};
             }
-            MaterialList &list = Calc().ProductList;
+            calc.CurrentSlot = int(objects.size()) - 1;
+            MaterialList &list = calc.ProductList;
             list.Last = -1;
-            dmr._GetMatList(list.Rows, list.Last, names, *vars, *quantities, *requisites, true, false);
+            dmr._GetMatList(list.Rows, list.Last, calc.ObjectNames, calc.ObjectVarLists, calc.ObjectQty,
+                            calc.ObjectRequisites, true, false);
         } catch (const Exception &error) {
             // A box waits for a user; a process without a screen has none,
             // so there the message goes only to the caller.

@@ -71,6 +71,15 @@ int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
     return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
+// The numbering set that numbers and checks an imported order: the
+// personal one when the selector's low byte is set, the common one
+// otherwise; the user's own choice again once the import is over.
+auto ImportNumbering(TDM &Module, int Selector)
+{
+    Module.UseNumberingSet((Selector & 0xFF) != 0);
+    return qScopeGuard([&Module] { Module.UpdateUserNP(); });
+}
+
 QWidget *TabOfKind(TViewOffersF &Window, int OfferType)
 {
     switch (OfferType) {
@@ -147,13 +156,15 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFile(const QString &FileName, int &Va
         Value = -1;
         // The caller gets the reading errors instead of a box.
         const UnattendedMessages errors(true);
-        Value = ReadOfferFile(OrdersWindow(), FileName);
+        TViewOffersF &window = OrdersWindow();
+        const auto numbering = ImportNumbering(MainModule(), 0);
+        Value = ReadOfferFile(window, FileName);
         if (Value < 0)
             throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
     });
 }
 
-AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int OfferType, int, int ShowWarnings,
+AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int OfferType, int UniNo, int ShowWarnings,
                                                   int &Value)
 {
     return AutomationCall([&] {
@@ -171,6 +182,7 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
                 window.PageControl1->setCurrentWidget(tab);
         }
         window.CheckBox1->setChecked(ShowWarnings != 0);
+        const auto numbering = ImportNumbering(module, UniNo);
         try {
             module.Rights.SetRightsCheckSuspended(true);
             const auto rights = qScopeGuard([&module] { module.Rights.SetRightsCheckSuspended(false); });

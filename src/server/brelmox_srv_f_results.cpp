@@ -12,6 +12,7 @@
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "model/line_model/line_model.h"
 #include "offers/pane_collection.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -22,6 +23,7 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -155,6 +157,15 @@ TXMLItem *ChildOf(TXMLItem *Parent, const char *Name)
     return ChildOf(Parent, QString::fromUtf8(Name));
 }
 
+// The openings of the classic line model that carry a pane in use.
+int ActivePaneCount(const TLineModel &Model)
+{
+    int count = 0;
+    for (int i = 1; i <= Model.CConturS(); ++i)
+        count += Model.PaneActive(i) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
 AutomationStatus TBrelmoxSRV::GetMainDraw(QVariant &Value)
@@ -232,6 +243,7 @@ AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &Value)
         info.Set(5, field(constructions, "Q"));
         info.Set(6, field(constructions, "QQ"));
         info.Set(7, calc.SashCount);
+        info.Set(8, ActivePaneCount(calc.LineModel));
         info.Set(9, field(*module.furn, "FURN"));
         TXMLItem *type = ChildOf(ChildOf(calc.Environment().TableCacheDoc().Root(), "ConstrTypes"),
                                  module.constrtypes->FieldByName(QStringLiteral("NAME"))->AsString());
@@ -245,6 +257,8 @@ AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &Value)
         info.Set(21, integerParam(QStringLiteral("ФР")));
         info.Set(22, integerParam(QStringLiteral("ФС")));
         info.Set(23, integerParam(QStringLiteral("ФШ")));
+        // The offer's total is for all pieces of the position.
+        info.Set(24, offerFloat("PT") / std::max(calc.ProductQty, 1));
         TXMLItem *total = ChildOf(calc.CalcXML.Root(), "OE");
         info.Set(25, total ? total->AsFloat() : -1.0);
         info.Set(26, param(QStringLiteral("ПЕРИМЕТР")));
@@ -256,6 +270,7 @@ AutomationStatus TBrelmoxSRV::GetConstructionInfo(QVariant &Value)
         info.Set(43, constructions.FieldByName(QStringLiteral("ZSUMB"))->AsFloat());
         info.Set(44, field(constructions, "CRCOffer"));
         info.Set(45, offerFloat("RNPK"));
+        info.Set(50, calc.ObjectNames.join(QStringLiteral(" * ")));
         info.Set(51, offerText("DrawingDSC"));
         info.Set(60, field(constructions, "LTID"));
         info.Set(61, integerParam(QStringLiteral("Цвет")));

@@ -31,16 +31,28 @@ quint16 OleTypeCode(const QVariant &Value)
     }
 }
 
+namespace {
+
+// A (qv) struct of Value; an empty or unsupported value carries 0. Written
+// straight from the value, without copies: a large material list holds
+// 800,000 of them, most of them empty.
+void WriteOleVariant(QDBusArgument &Argument, const QVariant &Value)
+{
+    static const QDBusVariant EmptyOnTheBus{QVariant(0)};
+    const quint16 code = OleTypeCode(Value);
+    Argument.beginStructure();
+    if (code == OleType::Empty || code == OleType::Unsupported)
+        Argument << OleType::Empty << EmptyOnTheBus;
+    else
+        Argument << code << QDBusVariant(Value);
+    Argument.endStructure();
+}
+
+} // namespace
+
 QDBusArgument &operator<<(QDBusArgument &Argument, const DBusOleVariant &Variant)
 {
-    const quint16 code = OleTypeCode(Variant.Value);
-    Argument.beginStructure();
-    Argument << (code == OleType::Unsupported ? OleType::Empty : code);
-    if (code == OleType::Empty || code == OleType::Unsupported)
-        Argument << QDBusVariant(QVariant(0));
-    else
-        Argument << QDBusVariant(Variant.Value);
-    Argument.endStructure();
+    WriteOleVariant(Argument, Variant.Value);
     return Argument;
 }
 
@@ -107,9 +119,9 @@ std::optional<OleVariantArray> ReceivedArray(const QDBusArgument &Argument)
     array.LowBound = low;
     Argument.beginArray();
     while (!Argument.atEnd()) {
-        const std::optional<QVariant> item = ReceivedVariant(Argument);
+        std::optional<QVariant> item = ReceivedVariant(Argument);
         sound = sound && item.has_value();
-        array.Items << item.value_or(QVariant());
+        array.Items.append(item ? std::move(*item) : QVariant());
     }
     Argument.endArray();
     Argument.endStructure();
@@ -134,7 +146,7 @@ QDBusArgument &operator<<(QDBusArgument &Argument, const OleVariantArray &Array)
     Argument << qint32(Array.LowBound);
     Argument.beginArray(QMetaType::fromType<DBusOleVariant>());
     for (const QVariant &item : Array.Items)
-        Argument << DBusOleVariant{item};
+        WriteOleVariant(Argument, item);
     Argument.endArray();
     Argument.endStructure();
     return Argument;

@@ -16,6 +16,10 @@ HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &F
 {
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
     for (const OrderServerField &field : Form) {
+        if (field.File) {
+            AddFormFilePart(form, field.Name, field.Value);
+            continue;
+        }
         QHttpPart part = FormTextPart(field.Name, field.Value);
         if (field.Binary)
             part.setRawHeader("Content-Transfer-Encoding", "binary");

@@ -25,10 +25,12 @@ struct OrderServerLogin {
 };
 
 // One form field; a payload goes with the content transfer encoding "binary".
+// A file field sends the file that Value names as a file part.
 struct OrderServerField {
     QString Name;
     QString Value;
     bool Binary = false;
+    bool File = false;
     bool operator==(const OrderServerField &) const = default;
 };
 using OrderServerForm = QList<OrderServerField>;
@@ -41,6 +43,7 @@ inline const QString OfferSetInfo = QStringLiteral("offer_set_info");
 inline const QString BarcodeGetList = QStringLiteral("barcode_get_list");
 inline const QString BarcodeGetInfoIn = QStringLiteral("barcode_get_info_in");
 inline const QString BarcodeSetInfo = QStringLiteral("barcode_set_info");
+inline const QString UpdateBase = QStringLiteral("update_base");
 } // namespace OrderServerAction
 
 // The login fields, then "action" unless Action is empty.

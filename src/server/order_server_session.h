@@ -28,6 +28,9 @@ public:
     // Names the global database after the file (it keeps that name until the
     // next call) and reads its update marker; raises when it cannot.
     virtual QString CatalogueMarker(const QString &FileName) = 0;
+    // The update marker of the catalogue the session works with, its
+    // connections left as they are (a manual upload's local marker).
+    virtual QString SessionCatalogueMarker() = 0;
     // Brings a newly written catalogue copy's schema up to date.
     virtual void UpdateCatalogueCopy(const QString &FileName) = 0;
     // Reloads the calculation caches when Marker, the marker of the catalogue
@@ -68,4 +71,12 @@ public:
 
     // Runs the orphan clean-up of the orders database and waits for it.
     virtual void ClearDatabase() = 0;
+
+    // The catalogue upload's pieces: the lists of the catalogue document
+    // (every item after upd_time), its keep_alive value, and the catalogue
+    // database prepared for the upload, written into Folder (with a trailing
+    // separator), whose file is returned; raises when it cannot be made.
+    virtual void WriteCatalogueLists(TXMLItem &Root) = 0;
+    virtual int KeepAlive() = 0;
+    virtual QString CopyCatalogueDatabase(const QString &Folder) = 0;
 };

@@ -177,10 +177,21 @@ OrderServerLogin OrderServerWorker::InitLoginData() const
     return login;
 }
 
-QString OrderServerWorker::GetServerUptTime(int Slot)
+void OrderServerWorker::CheckSlot(int Slot)
 {
     if (Slot != 0 && Slot != 1)
         throw ERangeError(QStringLiteral("{Неверный номер сервера заказов: %s}"), {QString::number(Slot)});
+}
+
+void OrderServerWorker::SetAccount(const QString &SUser, const QString &SPas)
+{
+    FSetup.SUser = SUser;
+    FSetup.SPas = SPas;
+}
+
+QString OrderServerWorker::GetServerUptTime(int Slot)
+{
+    CheckSlot(Slot);
     OrderServerClient client;
     client.SetProxy(FSession.Proxy());
     TECXMLParser answer;

@@ -40,6 +40,12 @@ struct OrderServerWorkerSetup {
     QString SPas;
 };
 
+// What an order server answered to an upload.
+struct CatalogueUploadAnswer {
+    QString Result;
+    QString ErrorDsc;
+};
+
 // The request type of this process's requests: 1 for the polling worker, 0
 // once the process has made a manual catalogue upload.
 int &BMRequestType();
@@ -68,6 +74,13 @@ public:
     // The catalogue marker the server of slot 0 or 1 holds, asked with the
     // login fields alone; another slot raises.
     QString GetServerUptTime(int Slot);
+    // The catalogue upload to the server of slot 0 or 1 (another slot raises):
+    // the catalogue document, built in VX1, and the database copy. The
+    // answer "ok" sets the upload mark of the host and marker, any other
+    // clears it; errors propagate.
+    CatalogueUploadAnswer UploadCatalogue(int Slot, const QString &Marker);
+    // The account of the requests: user and scrambled password.
+    void SetAccount(const QString &SUser, const QString &SPas);
 
     int RQ() const { return FRQ; }
     bool SlotActive(int Slot) const { return FSlotActive.at(std::size_t(Slot)); }
@@ -93,6 +106,8 @@ private:
         quint16 Port = 0;
     };
 
+    static void CheckSlot(int Slot);
+    void AddCatalogueDatabase(OrderServerForm &Form, const QString &Folder);
     void OpenCallbackSocket(QUdpSocket &Socket, quint16 Port);
     void MapCallbackPort();
     void ServeSlot(int Slot);

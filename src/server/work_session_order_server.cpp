@@ -18,6 +18,9 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "reports/current_documents.h"
+#include "data/dmc/dmc.h"
+#include "server/catalogue_database_copy.h"
+#include "server/catalogue_document.h"
 #include "server/order_server_protocol.h"
 
 #include <QCheckBox>
@@ -28,6 +31,9 @@ namespace {
 // The order warnings of one order's differing choices (profile systems,
 // fittings, colours, seals).
 constexpr int OrderWarningSettings[] = {56, 57, 58, 59};
+
+// The keep_alive of an upload: whether the remote side may edit others' orders.
+constexpr int KeepAliveSetting = 1204;
 
 // Loads of the orders window that neither ask nor preview.
 constexpr int LoadWithoutQuestions = 14;
@@ -70,6 +76,11 @@ QString WorkSessionOrderServer::CatalogueMarker(const QString &FileName)
     struct Closer {
         ~Closer() { BRSRV->CloseGBase(); }
     } closer;
+    return TBRSRV::GetObnGUI(BRSRV->wq());
+}
+
+QString WorkSessionOrderServer::SessionCatalogueMarker()
+{
     return TBRSRV::GetObnGUI(BRSRV->wq());
 }
 
@@ -208,4 +219,29 @@ void WorkSessionOrderServer::ClearDatabase()
 {
     StartClearThread(*BRSRV);
     WaitForClearThread();
+}
+
+void WorkSessionOrderServer::WriteCatalogueLists(TXMLItem &Root)
+{
+    std::unique_ptr<TDMC> ownModule;
+    TDMC *module = DMC;
+    if (!module) {
+        ownModule = std::make_unique<TDMC>(*BRSRV, DM->Values());
+        module = ownModule.get();
+    }
+    ::WriteCatalogueLists(Root, *module, DM->Values());
+}
+
+int WorkSessionOrderServer::KeepAlive()
+{
+    return DM->Values().Flag(KeepAliveSetting) ? 1 : 0;
+}
+
+QString WorkSessionOrderServer::CopyCatalogueDatabase(const QString &Folder)
+{
+    const ConnectionValues &values = Connection();
+    QString server = values.ServerPrefix;
+    server.chop(1); // the prefix ends with ":"
+    return CatalogueDatabaseCopy(server, values.DatabaseUser, values.DatabasePassword)
+        .Make(values.DataFolder + QStringLiteral("BRGLOBAL.FDB"), Folder);
 }

@@ -13,6 +13,7 @@ public:
     int ClientID() override;
 
     QString CatalogueMarker(const QString &FileName) override;
+    QString SessionCatalogueMarker() override;
     void UpdateCatalogueCopy(const QString &FileName) override;
     void RefreshCalcBase(const QString &Marker) override;
 
@@ -35,4 +36,11 @@ public:
     void SetSessionUserName(const QString &UserName) override;
 
     void ClearDatabase() override;
+
+    // The lists come from the catalogue data module; without the catalogue
+    // editor open, one lives for the time of the call.
+    void WriteCatalogueLists(TXMLItem &Root) override;
+    int KeepAlive() override;
+    // The main catalogue of the session, backed up with its login.
+    QString CopyCatalogueDatabase(const QString &Folder) override;
 };

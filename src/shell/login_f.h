@@ -93,6 +93,10 @@ public:
     // The first start on a fresh data folder: that folder and the first user.
     void OpenOnFirstStart(const QString &Folder);
 
+    // The tray icon a login shows where the desktop has a tray; nullptr
+    // before the login and without a tray.
+    QSystemTrayIcon *TrayIcon() const { return LoginTrayIcon; }
+
     // The servers the window asks (the real ones unless a test sets its own).
     void SetServerDirectory(ServerDirectory *Directory);
     // The working session the connect starts (StartWorkSession unless set).

@@ -17,7 +17,9 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/program_info.h"
 #include "shell/work_session.h"
+#include "server/ui/bm_control_f.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -189,8 +191,9 @@ TEST(StartUp, AFailedGraphicsCheckShowsItsMessageAndEndsBeforeAnyWindow)
     EXPECT_EQ(LoginF, nullptr);
 }
 
-// Their message shows on screen as well when no terminal is attached.
-TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
+// A refused command line's message shows on screen as well when no
+// terminal is attached.
+TEST(StartUp, RefusedCommandLinesEndWithANonZeroCode)
 {
     const int boxes = isatty(STDERR_FILENO) ? 0 : 1;
     int shown = 0;
@@ -198,7 +201,7 @@ TEST(StartUp, ModesOfLaterSubsystemsEndWithANonZeroCode)
         ++shown;
         return int(mrOk);
     });
-    for (const char *argument : {"/bmscontrol", "/BMSControlApp", "/RunReport=5"}) {
+    for (const char *argument : {"/RunReport=5"}) {
         shown = 0;
         EXPECT_NE(StartUp({QString::fromLatin1(argument)}), 0) << argument;
         EXPECT_EQ(shown, boxes) << argument;
@@ -399,4 +402,22 @@ TEST(StartUp, TheUpdateWindowComesFromTheMaintenanceLibrary)
     // Neither update host answers.
     EXPECT_EQ(server, QStringLiteral("Ошибка"));
     Connection().ServerPrefix.clear();
+}
+
+// "BMSControlApp" runs the panel with its watchdog on and nothing that
+// needs a session; it ends with 0 when the panel closes.
+TEST(StartUp, TheControlApplicationRunsThePanelWithItsWatchdog)
+{
+    const FreshHome home;
+    bool watchdog = false;
+    bool sessionActions = true;
+    WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
+        watchdog = panel->TimerControl->isActive();
+        sessionActions = panel->InstallA->isEnabled() || panel->DeleteA->isEnabled() || panel->SendBaseA->isEnabled();
+        panel->BitBtnOk->click();
+    });
+    EXPECT_EQ(StartUp({QStringLiteral("/BMSControlApp")}), 0);
+    EXPECT_TRUE(watchdog);
+    EXPECT_FALSE(sessionActions);
+    EXPECT_EQ(LoginF, nullptr);
 }

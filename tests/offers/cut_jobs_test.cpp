@@ -174,6 +174,37 @@ TEST_F(CutJobsTest, ATakeOutTheStockCannotServeStopsBeforeThatJobChanges)
     EXPECT_EQ(Flags(2), QStringLiteral("0/0"));
 }
 
+TEST_F(CutJobsTest, ATakeOutNoRowCoversAloneTakesFromSeveralRowsOfThatRemnant)
+{
+    const QString stock = QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, manid, nocel) "
+                                         "values (?, 300, 1200, 2, 1, ?)");
+    Exec(Orders, stock, {4, 1});
+    Exec(Orders, stock, {5, 2});
+    AddJob(1, 300, {{3, 1200, 1, 0, 0}});
+    Reopen();
+    CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 0, -1);
+    EXPECT_EQ(Stock(300), QStringLiteral("1200:1:2:/"));
+    EXPECT_EQ(Flags(1), QStringLiteral("1/0"));
+}
+
+TEST_F(CutJobsTest, TwoBarsOfOneRemnantThatTheStockHoldsOnceAreRefusedAndNothingMoves)
+{
+    // each bar alone passes the check; together they ask for two pieces
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty, manid) values (4, 300, 1200, 1, 1)"));
+    AddJob(1, 300, {{1, 1200, 1, 500, 0}, {1, 1200, 1, 0, 0}});
+    Reopen();
+    try {
+        CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 1, -1);
+        ADD_FAILURE() << "no refusal";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.Message(),
+                  QStringLiteral("Невозможно взять использованные остатки: \rИмпост Белый Внутр 1200мм. 1шт."));
+    }
+    EXPECT_EQ(Stock(300), QStringLiteral("1200:1:0:/"));
+    EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
+    EXPECT_EQ(dm->ostprofiles->ChangeCount(), 0);
+}
+
 TEST_F(CutJobsTest, AStockChangeTheDatabaseRefusesUndoesTheWholeJobAndKeepsItsFlags)
 {
     // the offcut of 500 goes in first, the one of 300 is refused

@@ -14,10 +14,14 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/ui/data_set_model.h"
 #include "production/ui/add_recyclers_f.h"
+#include "production/ui/grid_bands.h"
 #include "reports/report_start.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QTableView>
 #include <QToolButton>
 
 namespace {
@@ -124,6 +128,22 @@ TEST_F(AddRecyclersFTest, Screenshots)
     Form->recprofiles->First();
     Form->show();
     EXPECT_FALSE(SaveScreenshot(*Form, QStringLiteral("add_recyclers.png")).isNull());
+
+    // The bands span their shown columns; the base settings' band is not drawn.
+    const GridBands &bands = *Form->Bands;
+    ASSERT_EQ(bands.Bands().size(), 4u);
+    const QHeaderView &titles = *Form->cxGrid1->View()->horizontalHeader();
+    const auto width = [&](std::initializer_list<const char *> fields) {
+        int sum = 0;
+        for (const char *field : fields)
+            sum += titles.sectionSize(Form->cxGrid1->Model()->ColumnOf(QLatin1String(field)));
+        return sum;
+    };
+    EXPECT_EQ(bands.BandRect(0).width(), width({"ID", "CKB", "FullName"}));
+    EXPECT_TRUE(bands.BandRect(1).isEmpty());
+    EXPECT_EQ(bands.BandRect(2).width(), width({"RealRecPercent", "RealRecQty", "RealQtyTotal"}));
+    EXPECT_EQ(bands.BandRect(2).left(), bands.BandRect(0).right() + 1);
+    EXPECT_EQ(bands.Bands()[3].Caption, TranslateText(QStringLiteral("{В заказ}")));
 }
 
 namespace {

@@ -31,6 +31,7 @@ CutSettings GldSettings()
     settings.TrimX = 10;
     settings.SawWidth = 4;
     settings.PickSheetMode = true;
+    settings.RemnantStep = 1;
     return settings;
 }
 

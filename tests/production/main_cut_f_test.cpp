@@ -1,6 +1,7 @@
 #include "cut_run_support.h"
 
 #include "foundation/lang/translation.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
 #include "platform/dataset/data_set.h"
@@ -14,7 +15,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -87,6 +91,33 @@ TEST_F(MainCutTest, TwentySevenGaugesInThreeRowsSelectTheirModelAndTheResultIsCh
         EXPECT_EQ(position, 0) << maximum;
 }
 
+// The data page's switches shape the runs the user starts there: the
+// "Раскрой" button cuts the window's input with the stock taken from its end
+// (checked at first) and the material typed in.
+TEST_F(MainCutTest, TheDataPageSwitchesShapeTheRunsStartedThere)
+{
+    for (const char *name : {"DBGrid1", "DBGrid2", "DBGrid3", "Edit1", "ComboBox1", "DBLookupComboBox1", "CheckBox1",
+                             "CheckBox2", "CheckBox3", "CheckBoxNoList", "SpinEdit1", "LabelGP", "BitBtn1", "BitBtn2",
+                             "ListBox2", "PopupMenu1", "PopupMenu2", "PopupMenu3"})
+        EXPECT_NE(Form.findChild<QObject *>(QLatin1String(name)), nullptr) << name;
+    EXPECT_EQ(Form.PageControl1->currentIndex(), 0);
+    RunToEnd();
+    EXPECT_TRUE(Form.Input().StockFromEnd == false && Form.Input().UseStock == false);
+
+    Form.CheckBox1->setChecked(true);
+    Form.CheckBoxNoList->setChecked(true);
+    Form.Edit1->setText(QStringLiteral("Рама"));
+    Form.BitBtn2->click();
+    while (Form.Runner.Running())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    const CutInput &started = Form.Input();
+    EXPECT_TRUE(started.UseStock);
+    EXPECT_TRUE(started.StockFromEnd);
+    EXPECT_TRUE(started.IgnoreSheetList);
+    EXPECT_EQ(started.MaterialText, QStringLiteral("Рама"));
+    EXPECT_EQ(started.Parts.size(), BarInput.Parts.size());
+}
+
 TEST_F(MainCutTest, StartingByTheButtonAsksFirstAndSavingAsksBeforeReplacing)
 {
     Answer = mrCancel;
@@ -156,7 +187,34 @@ TEST_F(MainCutTest, TheDetailWindowLeavesOnlyTheMissingPiecesInThePartList)
     EXPECT_EQ(Messages.last(), TranslateText(QStringLiteral("{Список деталей откорректирован.}")));
 }
 
-// The window after a finished run, on its page "Раскрой", every model gauge green.
+// The check runs through a hidden detail window that it frees again: a
+// complete result passes silently, a piece too many raises, and a result
+// sheet missing from the sheet list is named.
+TEST_F(MainCutTest, TheResultCheckPassesRaisesOrNamesTheUnknownSheet)
+{
+    RunToEnd();
+    Messages.clear();
+    EXPECT_TRUE(Form.CheckResult());
+    EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Form.findChild<TDetInfoF *>(), nullptr);
+
+    CutInput &input = Form.Input();
+    input.Parts[0].ZQTY = 1;
+    EXPECT_THROW(Form.CheckResult(), Exception);
+    EXPECT_EQ(Form.findChild<TDetInfoF *>(), nullptr);
+
+    input.Parts[0].ZQTY = 2;
+    input.Sheets[0].X = 5000;
+    EXPECT_TRUE(Form.CheckResult());
+    ASSERT_FALSE(Messages.isEmpty());
+    for (const QString &message : Messages)
+        EXPECT_EQ(message, FillPlaceholders(TranslateText(QStringLiteral(
+                                                "{Лист %s результата раскроя не найден в списке листов!}")),
+                                            {QStringLiteral("6000 x 1")}));
+}
+
+// The window after a finished run, on its page "Раскрой", every model gauge
+// green, and on its data page; its detail window with one piece still to cut.
 TEST_F(MainCutTest, Screenshots)
 {
     RunToEnd();
@@ -165,4 +223,12 @@ TEST_F(MainCutTest, Screenshots)
         EXPECT_EQ(gauge->property("Colour").toInt(), Form.MainGaugeColour());
     Form.show();
     EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut.png")).isNull());
+    Form.PageControl1->setCurrentIndex(0);
+    EXPECT_FALSE(SaveScreenshot(Form, QStringLiteral("main_cut_data.png")).isNull());
+
+    CutInput &input = Form.Input();
+    input.Parts[1].ZQTY = 2;
+    TDetInfoF detail(input, RealWaste::CheckCutResult(*Form.Runner.SelectedModel, input));
+    detail.show();
+    EXPECT_FALSE(SaveScreenshot(detail, QStringLiteral("det_info.png")).isNull());
 }

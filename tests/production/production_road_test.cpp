@@ -7,12 +7,17 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "production/scan_state.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
+#include "production/ui/add_recyclers_f.h"
 #include "production/ui/draft_preview_f.h"
 #include "production/ui/rec_form_f.h"
 #include "reports/barcode_texts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -102,4 +107,79 @@ TEST_F(ProductionRoadTest, StationShowsTheReportOfAScannedLabel)
     EXPECT_TRUE(reports.Calls.contains("pages 12"));
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from nhistory where oid = 1 and cid = 46")).toInt(), 1);
     station->close();
+}
+
+// Recording a pass switches the orders window's warnings off, and an order in
+// a batch the lists do not name yet has the batches and orders read again.
+TEST_F(ProductionRoadTest, AScanSwitchesTheWarningsOffAndReadsANewBatchAgain)
+{
+    Exec(Orders, QStringLiteral("insert into parts (id, name) values (9, '')"));
+    Exec(Orders, QStringLiteral("update offers set partid = 9 where id = 1"));
+    ASSERT_FALSE(DM->Parts_all->Locate(QStringLiteral("ID"), 9));
+    Window().CheckBox1->setChecked(true);
+    Window().CheckBox1Click();
+    ASSERT_TRUE(Calc().ShowCalcWarnings);
+    Window().DraftPreviewA->trigger();
+    TDraftPreviewF *station = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<TDraftPreviewF *>(widget); found && found->isVisible())
+            station = found;
+    ASSERT_NE(station, nullptr);
+    TypeText(station->EditBarCode, IDToBarCodeCRC(QStringLiteral("1A_3"), 2));
+    QTest::keyClick(station->EditBarCode, Qt::Key_Return);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from nhistory where oid = 1 and cid = 46")).toInt(), 1);
+    EXPECT_TRUE(DM->Parts_all->Locate(QStringLiteral("ID"), 9));
+    EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);
+    EXPECT_FALSE(Window().CheckBox1->isChecked());
+    EXPECT_FALSE(Calc().ShowCalcWarnings);
+    station->close();
+    Calc().ShowCalcWarnings = true;
+}
+
+// Ctrl+L on an order whose position has no stored calculation: the position
+// is named and skipped, the three steps of the main button run, and adding
+// recalculates the first position and prints the order's offer.
+TEST_F(ProductionRoadTest, RealWasteStepsThroughItsMainButtonAndPrintsTheOffer)
+{
+    OffersHooks().ShowRealWaste = [] {
+        TAddRecyclersF form(*DM, QApplication::activeWindow());
+        form.exec();
+    };
+    QList<int> loaded;
+    OffersHooks().LoadConstructionFromBase = [&loaded](bool) {
+        EXPECT_TRUE(Recalc().AddOffcutsMode);
+        loaded << DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+    };
+    QApplication::processEvents(); // the window reads its list when it first shows
+    DM->offers->Close();
+    module->FilterOffersByID(1);
+    DM->offers->Open();
+    ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 1));
+    ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("ID"), 46));
+    const QList<quint64> rows{DM->offers->GetBookmark()};
+    TDM::Hooks().SelectedOfferRows = [rows] { return rows; };
+    const auto previous = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
+        messages << text;
+        return int(mrOk);
+    });
+    QStringList steps;
+    WhenModal([&steps](QWidget *modal) {
+        auto *form = qobject_cast<TAddRecyclersF *>(modal);
+        ASSERT_NE(form, nullptr);
+        for (int step = 0; step < 3 && form->isVisible(); ++step) {
+            steps << form->BitBtn1->defaultAction()->objectName();
+            form->BitBtn1->click();
+        }
+    });
+    ASSERT_EQ(Window().AddRecyclersA->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+    Window().AddRecyclersA->trigger();
+    SetMessageDialogHandler(previous);
+    TDM::Hooks().SelectedOfferRows = nullptr;
+
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("GetDataA"), QStringLiteral("OptDataA"),
+                                  QStringLiteral("AddSelectedToPosA")}));
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("46"))) << messages.first().toStdString();
+    EXPECT_EQ(loaded, QList<int>{46});
+    EXPECT_EQ(reports.Calls.last(), QStringLiteral("report 5 1 current 5"));
 }

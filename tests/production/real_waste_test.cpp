@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using namespace RealWaste;
@@ -143,6 +144,11 @@ TEST(RealWasteSettings, NegativeSawWidthCutsWithoutKerfAndBarsPickTheirLength)
         EXPECT_TRUE(settings.NoRotation);
         EXPECT_TRUE(settings.PickSheetMode);
         EXPECT_FALSE(settings.PairMode);
+        EXPECT_EQ(settings.RemnantStep, 1);
+        EXPECT_EQ(settings.RemnantAllowance, 0);
+        EXPECT_EQ(settings.RollMinX, 0);
+        EXPECT_FALSE(settings.RollMode);
+        EXPECT_EQ(settings.RollStep, 0);
     }
 }
 
@@ -179,58 +185,32 @@ const CutInput CheckInput = InputOf({SheetRow(6000, 1, 10)}, {PartRow(3700, 1, 2
 
 class ResultCheckTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        FPrevious = SetMessageDialogHandler([this](const QString &text, TMsgDlgType, TMsgDlgButtons) {
-            Messages << text;
-            return int(mrOk);
-        });
-        Model = RunModel(CheckInput);
-    }
-    void TearDown() override { SetMessageDialogHandler(FPrevious); }
-
-    std::unique_ptr<TGenModel> Model;
-    QStringList Messages;
-
-private:
-    MessageDialogHandler FPrevious;
+    std::unique_ptr<TGenModel> Model = RunModel(CheckInput);
 };
 
 } // namespace
 
-TEST_F(ResultCheckTest, ACompleteResultPassesAndAMissingPieceIsShown)
+TEST_F(ResultCheckTest, PiecesAreCountedPerRowAndSheetsByEitherOrientation)
 {
     const CutCheck complete = CheckCutResult(*Model, CheckInput);
     EXPECT_EQ(complete.PiecesCut, (std::vector<int>{2, 1}));
+    EXPECT_EQ(complete.PiecesLeft, (std::vector<int>{0, 0}));
     EXPECT_EQ(complete.SheetsUsed, (std::vector<int>{2}));
-    EXPECT_TRUE(ReportCutCheck(complete));
-    EXPECT_TRUE(Messages.isEmpty());
 
-    CutInput more = CheckInput;
-    more.Parts[1].ZQTY = 2;
-    const CutCheck missing = CheckCutResult(*Model, more);
-    EXPECT_EQ(missing.PiecesLeft, (std::vector<int>{0, 1}));
-    EXPECT_FALSE(ReportCutCheck(missing));
-    EXPECT_EQ(Messages, QStringList{TranslateText(QStringLiteral("{Остались не раскроенные детали!}"))});
-}
-
-TEST_F(ResultCheckTest, APieceTooManyRaisesAndAnUnknownSheetCountsNothing)
-{
-    CutInput fewer = CheckInput;
-    fewer.Parts[0].ZQTY = 1;
-    EXPECT_THROW(ReportCutCheck(CheckCutResult(*Model, fewer)), Exception);
+    CutInput other = CheckInput;
+    other.Parts[0].ZQTY = 1;
+    other.Parts[1].ZQTY = 2;
+    EXPECT_EQ(CheckCutResult(*Model, other).PiecesLeft, (std::vector<int>{-1, 1}));
 
     // Found by "Y;X" as well as "X;Y"; a sheet of neither counts nowhere.
     CutInput turned = CheckInput;
     turned.Sheets = {SheetRow(1, 6000, 10), SheetRow(5000, 1, 10)};
     EXPECT_EQ(CheckCutResult(*Model, turned).SheetsUsed, (std::vector<int>{2, 0}));
-    CutInput other = CheckInput;
+    other = CheckInput;
     other.Sheets = {SheetRow(5000, 1, 10)};
     const CutCheck unknown = CheckCutResult(*Model, other);
     EXPECT_EQ(unknown.SheetsUsed, (std::vector<int>{0}));
     EXPECT_EQ(unknown.UnknownSheets, (QStringList{QStringLiteral("6000 x 1"), QStringLiteral("6000 x 1")}));
-    EXPECT_TRUE(ReportCutCheck(unknown));
-    EXPECT_EQ(Messages.size(), 2);
 }
 
 namespace {
@@ -255,7 +235,10 @@ protected:
         RowRunHooks hooks;
         hooks.Progress = [] { return 42; };
         hooks.WhileWaiting = [this] { ++Waits; };
-        hooks.CheckResult = [&] { return checkPasses && ReportCutCheck(CheckCutResult(*runner.SelectedModel, input)); };
+        hooks.CheckResult = [&] {
+            const std::vector<int> left = CheckCutResult(*runner.SelectedModel, input).PiecesLeft;
+            return checkPasses && std::all_of(left.begin(), left.end(), [](int pieces) { return pieces == 0; });
+        };
         runner.Start(input);
         return WaitForRow(runner, Rows, hooks);
     }

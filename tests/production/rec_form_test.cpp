@@ -1,10 +1,12 @@
 #include "../data/dm/dm_test_support.h"
 
 #include "data/brsrv.h"
+#include "foundation/ui/button_edit_delegate.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 #include "production/stock_restore.h"
 #include "production/ui/rec_form_f.h"
@@ -113,6 +115,39 @@ TEST_F(RecFormTest, SideForSelectedRowsAfterOneQuestion)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from ostprofiles where sidename = 'двухсторонняя' "
                                                "and colorname is null")).toInt(),
               3);
+}
+
+// The colour and side columns carry a "…" button; it, or Ctrl+Enter, offers
+// the column's values for the current row alone, without a question.
+TEST_F(RecFormTest, TheColourColumnsButtonsSetTheCurrentRow)
+{
+    Exec(Catalogue, QStringLiteral("insert into lamtypes (id, name, code) values (7, 'Дуб', 7)"));
+    DM->LamTypes->Close();
+    window->show();
+    for (const char *name : {"ColorName", "SideName"}) {
+        const int column = window->VDBGrid1->Model()->ColumnOf(QLatin1String(name));
+        ASSERT_GE(column, 0) << name;
+        EXPECT_NE(dynamic_cast<ButtonEditDelegate *>(window->VDBGrid1->View()->itemDelegateForColumn(column)), nullptr)
+            << name;
+    }
+    const auto pick = [this](const char *Column, const QString &Value) {
+        window->VDBGrid1->SetFocusedField(QLatin1String(Column));
+        QTest::keyClick(window->VDBGrid1->View(), Qt::Key_Return, Qt::ControlModifier);
+        QAction *chosen = nullptr;
+        for (QAction *action : window->CellMenu->actions())
+            if (action->text() == Value)
+                chosen = action;
+        ASSERT_NE(chosen, nullptr) << Value.toStdString() << " among " << window->CellMenu->actions().size();
+        window->CellMenu->hide();
+        chosen->trigger();
+    };
+    ASSERT_TRUE(DM->ostprofiles->Locate(QStringLiteral("ID"), 2));
+    pick("ColorName", QStringLiteral("Дуб"));
+    pick("SideName", QStringLiteral("наружная"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select id || colorname || sidename from ostprofiles "
+                                               "where colorname is not null or sidename is not null")).toString(),
+              QStringLiteral("2Дубнаружная"));
 }
 
 TEST_F(RecFormTest, DeleteOnTheWorkshopColumnClearsItsKey)

@@ -140,6 +140,33 @@ TEST_F(AutomationBus, AMaterialListArrivesAsTheInnerObjectLeftIt)
         EXPECT_EQ(result.At(1), QVariant(-1)) << none;
         EXPECT_FALSE(result.At(2).isValid()) << none;
     }
+    // On the wire, as a client of another language reads it: the array
+    // (0x200C, (1, [(3, -1), (0, 0)])), its empty element carrying the integer 0.
+    const QDBusMessage nothing = Call(QStringLiteral("GetMatList"), {9, Sent({})});
+    const QDBusArgument outer = nothing.arguments().at(0).value<QDBusArgument>();
+    quint16 code = 0;
+    QDBusVariant carried;
+    outer.beginStructure();
+    outer >> code >> carried;
+    outer.endStructure();
+    EXPECT_EQ(code, OleType::VariantArray);
+    const QDBusArgument array = carried.variant().value<QDBusArgument>();
+    ASSERT_EQ(array.currentSignature(), QStringLiteral("(ia(qv))"));
+    qint32 low = 0;
+    QList<std::pair<quint16, QVariant>> elements;
+    array.beginStructure();
+    array >> low;
+    array.beginArray();
+    while (!array.atEnd()) {
+        array.beginStructure();
+        array >> code >> carried;
+        array.endStructure();
+        elements.append({code, carried.variant()});
+    }
+    array.endArray();
+    array.endStructure();
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(elements, (QList<std::pair<quint16, QVariant>>{{OleType::Integer, QVariant(-1)}, {OleType::Empty, QVariant(0)}}));
     list.Last = -1;
     const OleVariantArray empty = ArrayOf(Received(Call(QStringLiteral("GetMatList"), {0, Sent({})}).arguments().at(0)));
     EXPECT_EQ(empty.At(1), QVariant(-1));

@@ -3,6 +3,7 @@
 
 #include "offers_window_support.h"
 
+#include "data/settings/settings_values.h"
 #include "server/brelmox_srv_f.h"
 
 #include <QCheckBox>
@@ -105,4 +106,41 @@ TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWi
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = 2")).toInt(), 0);
     ASSERT_TRUE(Object.DeleteOfferByTextNo(QStringLiteral("a-7"), deleted).Succeeded());
     EXPECT_FALSE(deleted);
+}
+
+TEST_F(AutomationOffersWindow, TheCallersNumberingSetChecksTheLoadedOrderAndTheUsersOwnComesBack)
+{
+    // Only the personal set refuses a number that another order has.
+    SettingsValues &values = dm->Values();
+    const SettingTable common = SettingTable::Catalogue;
+    const SettingTable personal = SettingTable::Personal;
+    for (const SettingTable table : {common, personal})
+        values.Value<bool>(table, 52) = true;
+    values.Value<bool>(common, 53) = false;
+    values.Value<bool>(personal, 53) = true;
+    values.Value<bool>(personal, 1014) = false;
+    dm->UpdateUserNP();
+    Exec(Orders, QStringLiteral("set generator offers_id to 100"));
+    const QString path = Files.filePath(QStringLiteral("A-7.bxo"));
+    bool saved = false;
+    ASSERT_TRUE(Object.SaveOfferToFile(2, path, saved).Succeeded());
+    ASSERT_TRUE(saved);
+    // The copy keeps the number "A-7" of order 2, but not its GUID.
+    Exec(Orders, QStringLiteral("update offers set guid = '{other}' where id = 2"));
+
+    // The low byte chooses: 0x101 the personal set, 0x100 the common one.
+    messages.clear();
+    int refused = 0;
+    ASSERT_TRUE(Object.LoadOfferFromFileEx(path, 0, 0x101, 0, refused).Succeeded());
+    EXPECT_EQ(refused, -1);
+    EXPECT_TRUE(messages.join(QLatin1Char(' ')).contains(QStringLiteral("Дублирование номеров заказов")))
+        << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_FALSE(dm->Numbering().Personal);
+    EXPECT_FALSE(dm->Numbering().UniqueNumbers);
+
+    messages.clear();
+    int loaded = -1;
+    ASSERT_TRUE(Object.LoadOfferFromFileEx(path, 0, 0x100, 0, loaded).Succeeded());
+    EXPECT_GT(loaded, 0) << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where notext = 'A-7'")).toInt(), 2);
 }

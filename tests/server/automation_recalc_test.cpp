@@ -104,4 +104,10 @@ TEST_F(AutomationRecalculation, AStoredWindowIsRecalculatedAndItsListsPanesAndDr
                                         ->NamedItem(QStringLiteral("Value"))
                                         ->AsFloat()));
     EXPECT_EQ(info.At(19), QVariant(Road->Dm->furn->FieldByName(QStringLiteral("ID"))->AsInteger()));
+    // The impost window's two glazed openings.
+    EXPECT_EQ(info.At(8), QVariant(2));
+    // The road's two pieces: the amount of one, which the offer's total holds twice.
+    EXPECT_EQ(calc.ProductQty, 2);
+    EXPECT_GT(info.At(63).toDouble(), 0);
+    EXPECT_DOUBLE_EQ(info.At(24).toDouble() * 2, info.At(63).toDouble());
 }

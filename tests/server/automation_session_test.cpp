@@ -30,6 +30,15 @@ protected:
                               "ZREM = 'срочно' where ID = 1"));
         Orders(QStringLiteral("update CLIENTS set FTPID = 'ftp-1', CFROMID = 3 where ID = 1"));
         Orders(QStringLiteral("insert into OFFERS (ID, NOTEXT, ZTYPE, CLIENTID) values (2, 'B-2', 0, 77)"));
+        Orders(QStringLiteral("insert into DIRECTIONS (ID, NAME, CODE) values (5, 'Север', 'N')"));
+        Orders(QStringLiteral("insert into MANAGERS (ID, NAME, CODE) values (6, 'Петров', 'P6')"));
+        Orders(QStringLiteral("update OFFERS set DIRECTID = 5, MANAGERID = 6, PAYCODE = 4, "
+                              "CUSTOMERADDR = 'Садовая, 1' where ID = 1"));
+        // The session read its lists at its start.
+        for (DataSet *list : {&*Dm.Directions, &*Dm.managers}) {
+            list->Close();
+            list->Open();
+        }
     }
 
     void Orders(const QString &Sql, const QVariantList &Params = {})
@@ -67,11 +76,16 @@ TEST_F(AutomationSession, AnOrderIsFoundByItsTextNumberInAnyLetterCase)
     EXPECT_EQ(info.At(4), QVariant(1));
     EXPECT_EQ(info.At(6), QVariant(QStringLiteral("ftp-1")));
     EXPECT_EQ(info.At(7), QVariant(QStringLiteral("срочно")));
-    EXPECT_EQ(info.At(8), QVariant(0));
-    EXPECT_EQ(info.At(9), QVariant(QString()));
+    EXPECT_EQ(info.At(8), QVariant(5));
+    EXPECT_EQ(info.At(9), QVariant(QStringLiteral("Север")));
+    EXPECT_EQ(info.At(10), QVariant(QStringLiteral("N")));
+    EXPECT_EQ(info.At(11), QVariant(4));
+    EXPECT_EQ(info.At(12), QVariant(QStringLiteral("Садовая, 1")));
     EXPECT_EQ(info.At(14), QVariant(QStringLiteral("20240305")));
     EXPECT_EQ(info.At(15).typeId(), QMetaType::Double);
-    EXPECT_EQ(info.At(17), QVariant(0));
+    EXPECT_EQ(info.At(17), QVariant(6));
+    EXPECT_EQ(info.At(18), QVariant(QStringLiteral("Петров")));
+    EXPECT_EQ(info.At(19), QVariant(QStringLiteral("P6")));
     EXPECT_EQ(info.At(20), QVariant(3));
     EXPECT_EQ(info.At(23), QVariant(QStringLiteral("Клиент дороги")));
     for (int element = 24; element <= 100; ++element)
@@ -82,6 +96,11 @@ TEST_F(AutomationSession, AnOrderIsFoundByItsTextNumberInAnyLetterCase)
     EXPECT_EQ(other.At(1), QVariant(2));
     EXPECT_EQ(other.At(2), QVariant(0));
     EXPECT_EQ(other.At(6), QVariant(QString()));
+    // Nor a direction or a manager.
+    EXPECT_EQ(other.At(8), QVariant(0));
+    EXPECT_EQ(other.At(10), QVariant(QString()));
+    EXPECT_EQ(other.At(17), QVariant(0));
+    EXPECT_EQ(other.At(19), QVariant(QString()));
     EXPECT_EQ(other.At(14), QVariant(QString()));
     EXPECT_EQ(other.At(20), QVariant(0));
     EXPECT_FALSE(other.At(23).isValid());
@@ -230,6 +249,13 @@ TEST_F(AutomationSession, AGlassUnitIsCalculatedIntoMaterialListZero)
     ASSERT_TRUE(Object.GetMatList(0, result).Succeeded());
     EXPECT_EQ(ArrayOf(result).At(1), QVariant(list.Last));
     EXPECT_LT(list.Last, 4);
+
+    // The unit's objects are the calculation's objects the construction info names.
+    QVariant info;
+    const AutomationStatus read = Object.GetConstructionInfo(info);
+    ASSERT_TRUE(read.Succeeded()) << read.Message.toStdString();
+    EXPECT_EQ(ArrayOf(info).At(50),
+              QVariant(QStringLiteral("стекло 4 * рамка 16 * стекло 4 * Пакет * Пакет 4-16-4 * 4-16-4")));
 }
 
 TEST_F(AutomationSession, TheMountingInfoHoldsTheSystemsRatesAndTheMountingSettings)
@@ -250,4 +276,22 @@ TEST_F(AutomationSession, TheMountingInfoHoldsTheSystemsRatesAndTheMountingSetti
     for (const int element : {2, 3, 12, 13, 22, 23, 32, 33})
         EXPECT_EQ(info.At(element).typeId(), QMetaType::Double) << element;
     EXPECT_FALSE(info.At(4).isValid());
+}
+
+TEST_F(AutomationSession, AnOrderWithoutDrawingsGivesEmptyBytePairs)
+{
+    OfferInfo(QStringLiteral("Zk-7a"));
+    QVariant value;
+    const AutomationStatus status = Object.GetMainDraw(value);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    const OleVariantArray draw = ArrayOf(value);
+    ASSERT_EQ(draw.HighBound(), 10);
+    // The stored drawing, the report drawing and the big picture: size 0
+    // and the one closing byte 0.
+    for (const int first : {1, 3, 5}) {
+        EXPECT_EQ(draw.At(first), QVariant::fromValue(qint64(0))) << first;
+        EXPECT_EQ(draw.At(first + 1), QVariant(QByteArray(1, '\0'))) << first;
+    }
+    for (int element = 7; element <= 10; ++element)
+        EXPECT_FALSE(draw.At(element).isValid()) << element;
 }

@@ -1,3 +1,5 @@
+#include "fake_order_server_session.h"
+#include "fake_order_servers.h"
 #include "fake_service_manager.h"
 
 #include "server/ui/bm_control_f.h"
@@ -5,10 +7,19 @@
 #include "server/svc_thread.h"
 
 #include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
+
+#include "foundation/utils/registry.h"
+#include "platform/message_dialog.h"
+#include "shell/command_line.h"
+#include "common/widget_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
@@ -170,4 +181,146 @@ TEST_F(ControlPanel, StartingPollsEverySecondAgain)
     EXPECT_EQ(Panel->SVCThread()->Interval(), TSVCThread::FirstInterval);
     EXPECT_EQ(Manager.Calls().size(), 2);
     EXPECT_FALSE(Panel->InstallA->isEnabled()) << "no session: nothing to install with";
+}
+
+// Balloons go out at most once in ten minutes, for a worker that does not
+// answer while its unit is installed and for servers that are both down.
+TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
+{
+    QStringList balloons;
+    ControlPanelSetup setup;
+    setup.WorkerStatusPort = Worker.localPort();
+    setup.Now = [this] { return Now; };
+    setup.ShowBalloon = [&balloons](const QString &Title, const QString &Text) { balloons << Title + ": " + Text; };
+    Manager.State = ServiceManager::Running;
+    TBMControlF panel(Manager, setup);
+    ASSERT_TRUE(WaitFor([&panel] { return panel.SVCStatus() == ServiceManager::Running; }));
+    panel.Timer2Timer();
+    EXPECT_TRUE(balloons.isEmpty()) << "the start's own request does not count";
+
+    panel.Timer2Timer();
+    const QString down = QStringLiteral("Brelmox Mobile Server: Служба Brelmox Mobile Server не работает!");
+    EXPECT_EQ(balloons, QStringList{down});
+    Now = Now.addSecs(9 * 60);
+    panel.Timer2Timer();
+    EXPECT_EQ(balloons.size(), 1);
+
+    Now = Now.addSecs(2 * 60);
+    panel.Timer2Timer();
+    EXPECT_EQ(balloons.size(), 2);
+    // The request just sent is answered with both servers down.
+    while (Worker.hasPendingDatagrams() || WaitFor([this] { return Worker.hasPendingDatagrams(); }, 200)) {
+        QByteArray request(int(Worker.pendingDatagramSize()), Qt::Uninitialized);
+        QHostAddress from;
+        quint16 port = 0;
+        Worker.readDatagram(request.data(), request.size(), &from, &port);
+        if (port == panel.StatusPort())
+            Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), from, port);
+    }
+    ASSERT_TRUE(WaitFor([&panel] { return panel.LabelS2->text() == QStringLiteral("не активен"); }));
+    EXPECT_EQ(balloons.size(), 2) << "a warning went out a moment ago";
+    Now = Now.addSecs(11 * 60);
+    panel.Timer2Timer();
+    Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), QHostAddress::LocalHost, panel.StatusPort());
+    ASSERT_TRUE(WaitFor([&balloons] { return balloons.size() == 3; }));
+    EXPECT_EQ(balloons.last(),
+              QStringLiteral("Brelmox Mobile Server: Сервера Brelmox Mobile недоступны! Подробности смотрите в журнале!"));
+}
+
+// The manual upload asks each server's marker with the switches' account:
+// a server that holds the local marker is "Actual", the other gets the
+// catalogue and its answer joins the message the button shows.
+TEST_F(ControlPanel, TheManualUploadReportsEachServer)
+{
+    QTemporaryDir folder;
+    FakeOrderServerSession session(folder.path() + QLatin1Char('/'));
+    QFile main(session.MainCatalogueFile());
+    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+    main.write("marker:local 3");
+    main.close();
+    QStringList journal;
+    FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};
+    servers[0].UpdTime = QStringLiteral("local 3");
+    servers[1].UpdTime = QStringLiteral("older");
+    servers[1].UploadResult = QStringLiteral("error");
+    servers[1].UploadErrorDsc = QStringLiteral("old program");
+    const QString brelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
+    SaveStringToRegistry(RegistryCurrentUser, brelmoxKey, QStringLiteral("OrderServer1"), servers[0].Host());
+    SaveStringToRegistry(RegistryCurrentUser, brelmoxKey, QStringLiteral("OrderServer2"), servers[1].Host());
+
+    ControlPanelSetup setup;
+    setup.WorkerStatusPort = Worker.localPort();
+    setup.Session = &session;
+    setup.WorkerPorts = FreePorts();
+    setup.DiscoverGateway = nullptr;
+    TBMControlF panel(Manager, setup);
+    ASSERT_TRUE(panel.SendBaseA->isEnabled());
+    panel.EditUser->setText(QStringLiteral("dealer7"));
+    panel.EditPassword->setText(QStringLiteral("secret"));
+    const CommandLine savedLine = ProgramCommandLine();
+    ProgramCommandLine() = CommandLine({QStringLiteral("/BMUser=dealer9")});
+    QString shown;
+    const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        shown = Text;
+        return int(mrOk);
+    });
+    panel.Button1->click();
+    SetMessageDialogHandler(previous);
+    ProgramCommandLine() = savedLine;
+    const int requestType = BMRequestType();
+    BMRequestType() = 1;
+
+    EXPECT_EQ(shown, QStringLiteral("Actual error old program"));
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("0:"), QStringLiteral("1:"), QStringLiteral("1:update_base")}));
+    const QMap<QString, QString> upload = FormFields(servers[1].Requests(QStringLiteral("update_base")).value(0));
+    EXPECT_EQ(upload.value(QStringLiteral("user")), QStringLiteral("dealer9")) << "the switch's user";
+    EXPECT_EQ(upload.value(QStringLiteral("psw")), QStringLiteral("secret"));
+    EXPECT_EQ(upload.value(QStringLiteral("request_type")), QStringLiteral("0"));
+    EXPECT_EQ(requestType, 0);
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, QStringLiteral("\\Software\\Qel\\BMS"), QStringLiteral("SUser")),
+              QStringLiteral("dealer7")) << "the logins were saved first";
+}
+
+// Without the elevator the program is started plainly; when that start
+// cannot install either (no root), the unit's state shows as it was.
+TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheStateStays)
+{
+    QTemporaryDir folder;
+    const QString calls = folder.filePath(QStringLiteral("calls"));
+    const QString program = folder.filePath(QStringLiteral("program.sh"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho \"$@\" >> '" + calls.toUtf8() + "'\nexit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ControlPanelSetup setup;
+    setup.WorkerStatusPort = Worker.localPort();
+    setup.Program = program;
+    setup.Elevator = folder.filePath(QStringLiteral("no-pkexec"));
+    TBMControlF panel(Manager, setup);
+    ASSERT_TRUE(WaitFor([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
+    panel.InstallAExecute();
+    QFile written(calls);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("/install /bms\n/install /bmscontrol\n"));
+    WaitFor([] { return false; }, 1200); // the poller's next look after the install
+    EXPECT_EQ(panel.LabelStatus->text(), QStringLiteral("не установлена"));
+    EXPECT_EQ(panel.SVCStatus(), ServiceManager::Missing);
+}
+
+TEST_F(ControlPanel, Screenshots)
+{
+    Manager.State = ServiceManager::Running;
+    Panel->CreateSVCThread();
+    ASSERT_TRUE(WaitFor([this] { return Panel->SVCStatus() == ServiceManager::Running; }));
+    Panel->EditUser->setText(QStringLiteral("dealer7"));
+    Panel->EditPassword->setText(QStringLiteral("secret"));
+    Answer({true, false, 12, 4242});
+    ASSERT_TRUE(WaitFor([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
+    for (const char *line : {"Log: 09:00:01: Получение списка заказов от  orders.brelmox.com ...", "Log: 09:00:02: ok",
+                             "Log: 09:00:03: 12: 00:00:14:05"})
+        SendToPanel(line);
+    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));
+    Panel->show();
+    EXPECT_FALSE(SaveScreenshot(*Panel, QStringLiteral("bm_control.png")).isNull());
 }

@@ -7,7 +7,12 @@
 #include "foundation/process_flags.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "reports/script/script_functions.h"
+#include "server/order_server_protocol.h"
+#include "common/widget_support.h"
 
 #include <QFile>
 #include <QSettings>
@@ -101,6 +106,78 @@ TEST_F(BMServerForm, TheServersCatalogueMarkersAreAskedWithTheLoginAlone)
     EXPECT_EQ(fields.value(QStringLiteral("psw")), QStringLiteral("тайна"));
     EXPECT_EQ(fields.value(QStringLiteral("device_id")), form.Worker().DeviceID());
     EXPECT_THROW(form.GetServerUptTime(2), ERangeError);
+}
+
+// The round uploads to a server whose marker differs until it answers
+// "ok": the catalogue document (kept in VX1) and the database copy go as
+// payloads; an empty answer leaves the mark unset and the next round tries
+// again, "ok" sets it and the rounds stop uploading that marker there.
+TEST_F(BMServerForm, TheRoundUploadsTheCatalogueUntilTheServerAnswersOk)
+{
+    QFile main(Session.MainCatalogueFile());
+    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+    main.write("marker:local 7");
+    main.close();
+    Servers[1]->UpdTime = QStringLiteral("local 7");
+    Servers[0]->UploadResult = QString();
+    TBMServerF form(Session, FreePorts(), nullptr);
+    form.FormCreate();
+    const auto uploads = [this] { return Journal.filter(QStringLiteral("update_base")); };
+
+    form.TimerRTimer();
+    EXPECT_EQ(uploads(), QStringList{QStringLiteral("0:update_base")}) << "slot 1 holds the marker already";
+    const QMap<QString, QString> fields = FormFields(Servers[0]->Requests(QStringLiteral("update_base")).value(0));
+    EXPECT_EQ(fields.value(QStringLiteral("upd_time")), QStringLiteral("local 7"));
+    EXPECT_EQ(fields.value(QStringLiteral("keep_alive")), QStringLiteral("1"));
+    EXPECT_EQ(fields.value(QStringLiteral("data_full")), QString());
+    EXPECT_EQ(DecodeBytesPayload(fields.value(QStringLiteral("file_data_full")), 1000), Session.CopyBytes);
+    TECXMLParser document;
+    DecodeDocumentPayload(fields.value(QStringLiteral("data")), document);
+    ASSERT_GE(document.Root()->SubItemCount(), 2);
+    EXPECT_EQ(document.Root()->SubItems(0)->Name(), QStringLiteral("upd_time"));
+    EXPECT_EQ(document.Root()->SubItems(0)->Text(), QStringLiteral("local 7"));
+    EXPECT_EQ(document.Root()->SubItems(1)->Name(), QStringLiteral("ProfSys"));
+    EXPECT_EQ(TFunctions::Instance().VX(1).Root()->NamedItem(QStringLiteral("upd_time"))->Text(),
+              QStringLiteral("local 7"));
+
+    form.TimerRTimer();
+    EXPECT_EQ(uploads().size(), 2) << "an answer other than ok is tried again";
+    Servers[0]->UploadResult = QStringLiteral("OK");
+    form.TimerRTimer();
+    form.TimerRTimer();
+    EXPECT_EQ(uploads().size(), 3) << "after ok that marker is not sent there again";
+    EXPECT_THROW(form.SendBase(2, QStringLiteral("local 7")), ERangeError);
+}
+
+// A copy that cannot be made sends nothing, leaves the mark unset and says
+// why in the log; the next round tries again.
+TEST_F(BMServerForm, AFailedDatabaseCopySendsNothingAndIsLogged)
+{
+    QFile main(Session.MainCatalogueFile());
+    ASSERT_TRUE(main.open(QIODevice::WriteOnly));
+    main.write("marker:local 8");
+    main.close();
+    Session.CopyFailure = QStringLiteral("backup refused");
+    TBMServerF form(Session, FreePorts(), nullptr);
+    form.FormCreate();
+    form.TimerRTimer();
+    EXPECT_TRUE(Journal.filter(QStringLiteral("update_base")).isEmpty());
+    EXPECT_FALSE(form.Worker().LogLines().filter(QStringLiteral("Ошибка: backup refused")).isEmpty())
+        << form.Worker().LogLines().join(QLatin1Char('\n')).toStdString();
+    Session.CopyFailure.clear();
+    form.TimerRTimer();
+    EXPECT_EQ(Journal.filter(QStringLiteral("update_base")).size(), 2) << "both servers hold other markers";
+}
+
+TEST_F(BMServerForm, Screenshots)
+{
+    TBMServerF form(Session, FreePorts(), nullptr);
+    form.FormCreate();
+    for (const char *line : {"Получение списка заказов от  orders.brelmox.com ...", "ok",
+                             "Получение списка штрихкодов от  orders.brelmox.com ...", "ok", "0: 00:00:00:01"})
+        form.Log(QString::fromUtf8(line));
+    form.show();
+    EXPECT_FALSE(SaveScreenshot(form, QStringLiteral("bm_server.png")).isNull());
 }
 
 } // namespace

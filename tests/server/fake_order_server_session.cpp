@@ -81,3 +81,21 @@ bool FakeOrderServerSession::FindUser(const QString &UserName, QString &RowName)
     RowName = Users.value(UserName.toUpper());
     return true;
 }
+
+void FakeOrderServerSession::WriteCatalogueLists(TXMLItem &Root)
+{
+    Root.NamedItem(QStringLiteral("ProfSys"))->NamedItem(QStringLiteral("R1"))->NamedItem(QStringLiteral("ID"))->SetText(
+        QStringLiteral("1"));
+}
+
+QString FakeOrderServerSession::CopyCatalogueDatabase(const QString &Folder)
+{
+    if (!CopyFailure.isEmpty())
+        throw EDatabaseError(CopyFailure);
+    const QString name = Folder + QStringLiteral("copy.fdb");
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(file.errorString());
+    file.write(CopyBytes);
+    return name;
+}

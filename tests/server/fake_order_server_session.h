@@ -16,6 +16,7 @@ public:
     ProxyParams Proxy() override;
     int ClientID() override { return 12; }
     QString CatalogueMarker(const QString &FileName) override;
+    QString SessionCatalogueMarker() override { return CatalogueMarker(MainCatalogueFile()); }
     void UpdateCatalogueCopy(const QString &FileName) override { UpdatedCopies << FileName; }
     void RefreshCalcBase(const QString &) override {}
     void SwitchOffWarnings() override { WarningsOff = true; }
@@ -34,6 +35,11 @@ public:
     QString SessionUserName() override { return SessionUser; }
     void SetSessionUserName(const QString &UserName) override { SessionUser = UserName; }
     void ClearDatabase() override { ++ClearRuns; }
+    // The lists are one item; the database copy is CopyBytes, or fails with
+    // CopyFailure when that is set.
+    void WriteCatalogueLists(TXMLItem &Root) override;
+    int KeepAlive() override { return 1; }
+    QString CopyCatalogueDatabase(const QString &Folder) override;
 
     // What the tests set.
     QMap<QString, int> Regions;       // by upper-cased name
@@ -41,6 +47,8 @@ public:
     int Constructions = 2;
     QByteArray Pdf;
     QString FailingModel;             // message of a failing model build
+    QByteArray CopyBytes = "catalogue copy";
+    QString CopyFailure;
 
     // What the worker did.
     QList<QByteArray> LoadedOrders;

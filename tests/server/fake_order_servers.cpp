@@ -65,6 +65,9 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
         reply.Body = "<r><result>ok</result></r>";
     } else if (action == QLatin1String("get_base_full")) {
         reply.Body = BaseAnswer;
+    } else if (action == QLatin1String("update_base")) {
+        reply.Body = "<r><result>" + XMLEscape(UploadResult).toUtf8() + "</result><error_dsc>"
+                     + XMLEscape(UploadErrorDsc).toUtf8() + "</error_dsc></r>";
     }
     return reply;
 }

@@ -29,6 +29,8 @@ public:
     QMap<QString, QByteArray> OrderInfo;   // offer_get_info_in answers by GUID
     QMap<QString, QByteArray> BarcodeInfo; // barcode_get_info_in answers by GUID
     QByteArray BaseAnswer;                 // get_base_full
+    QString UploadResult = QStringLiteral("ok"); // update_base
+    QString UploadErrorDsc;
     // When set, an order is listed again after its result came.
     bool KeepListing = false;
 

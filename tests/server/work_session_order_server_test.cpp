@@ -4,6 +4,7 @@
 
 #include "calc_fixture.h"
 
+#include "server/catalogue_exchange_marks.h"
 #include "server/order_server_protocol.h"
 #include "server/order_server_worker.h"
 #include "server/ui/bm_control_f.h"
@@ -14,9 +15,12 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/settings/settings_values.h"
 #include "data/maintenance/clear_thread.h"
+#include "foundation/connection_values.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/password_scrambling.h"
+#include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
@@ -26,12 +30,14 @@
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -109,7 +115,107 @@ void TakeFixtureCatalogue(const QString &Folder)
     source.DefaultTransaction().Commit();
 }
 
+int CountOf(FbTransaction &Transaction, const QString &Select)
+{
+    FbStatement query(Transaction, Select);
+    query.Execute();
+    return query.Fetch() ? query.Value(0).toInt() : -1;
+}
+
+bool UploadMarked(const QString &Host, const QString &Marker)
+{
+    return CatalogueExchangeMarks().Root()->NamedItem(QStringLiteral("BU"))->NamedItem(Host)->NamedItem(Marker)->AsBoolean();
+}
+
 } // namespace
+
+// The upload from the session's embedded databases: the document carries
+// "Белый" for an empty LamTypes and no pictures; the database copy opens
+// without pictures and with only the second dictionary among the stored
+// files. A copy that cannot be backed up sends nothing, leaves the mark
+// unset and the session's catalogue where it was.
+TEST(WorkSessionOrderServer, TheUploadSendsACleanedCatalogueCopy)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    QStringList journal;
+    FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};
+    QByteArray copy;
+    int constructionTypes = 0;
+    RunInSession(login, [&] {
+        FbTransaction &catalogue = BRSRV->IBTransactionG();
+        FbExecute(catalogue, QStringLiteral("update or insert into params (id, expr) values (-4, ?) matching (id)"),
+                  {QStringLiteral("{5A1C0F3E-0D5B-4B8E-9E51-2D9A6C7B1E42}")});
+        FbExecute(catalogue, QStringLiteral("delete from lamtypes"));
+        FbExecute(catalogue, QStringLiteral("update goods set img = ?"), {QByteArray("picture")});
+        FbExecute(catalogue, QStringLiteral("update profsys set dsc_img = ?"), {QByteArray("picture")});
+        for (const int id : {7, 10005, 10006})
+            FbExecute(catalogue, QStringLiteral("update or insert into userparams (id, zres) values (?, ?) matching (id)"),
+                      {id, QByteArray("stored file")});
+        TBRSRV::CommitTransaction(catalogue);
+        ASSERT_GT(CountOf(catalogue, QStringLiteral("select count(*) from goods where img is not null")), 0);
+        constructionTypes = CountOf(catalogue, QStringLiteral("select count(*) from constrtypes"));
+        const QString marker = TBRSRV::GetObnGUI(BRSRV->wq());
+        const QString catalogueName = BRSRV->IBDatabaseG().DatabaseName();
+
+        WorkSessionOrderServer session;
+        QTimer timerR;
+        OrderServerWorkerSetup setup;
+        setup.Hosts = {servers[0].Host(), servers[1].Host()};
+        setup.Ports = FreePorts();
+        OrderServerWorker worker(session, timerR, setup);
+        worker.FormCreate();
+        EXPECT_EQ(worker.UploadCatalogue(0, marker).Result, QStringLiteral("ok"));
+        EXPECT_TRUE(UploadMarked(servers[0].Host(), marker));
+        const QMap<QString, QString> fields = FormFields(servers[0].Requests(QStringLiteral("update_base")).value(0));
+        TECXMLParser document;
+        DecodeDocumentPayload(fields.value(QStringLiteral("data")), document);
+        TXMLItem *root = document.Root();
+        TXMLItem *laminations = root->NamedItem(QStringLiteral("LamTypes"));
+        ASSERT_EQ(laminations->SubItemCount(), 1);
+        EXPECT_EQ(laminations->SubItems(0)->NamedItem(QStringLiteral("Name"))->Text(), QStringLiteral("Белый"));
+        TXMLItem *systems = root->NamedItem(QStringLiteral("ProfSys"));
+        ASSERT_GT(systems->SubItemCount(), 0);
+        EXPECT_LT(systems->SubItems(0)->IndexOfName(QStringLiteral("dsc_img")), 0);
+        EXPECT_LT(systems->SubItems(0)->IndexOfName(QStringLiteral("dsc_img_blob")), 0);
+        EXPECT_EQ(root->NamedItem(QStringLiteral("LamNames"))->NamedItem(QStringLiteral("L3"))->Text(),
+                  QStringLiteral("{В массе}"));
+        EXPECT_EQ(root->NamedItem(QStringLiteral("RParams"))->NamedItem(QStringLiteral("R1"))->Text(),
+                  DM->Values().Text(1001));
+        copy = DecodeBytesPayload(fields.value(QStringLiteral("file_data_full")), MaxCatalogueBytes);
+
+        // The backup finds no catalogue.
+        const QString dataFolder = Connection().DataFolder;
+        Connection().DataFolder = dataFolder + QStringLiteral("missing/");
+        EXPECT_ANY_THROW(worker.UploadCatalogue(1, marker));
+        Connection().DataFolder = dataFolder;
+        EXPECT_TRUE(servers[1].Requests(QStringLiteral("update_base")).isEmpty());
+        EXPECT_FALSE(UploadMarked(servers[1].Host(), marker));
+        EXPECT_EQ(BRSRV->IBDatabaseG().DatabaseName(), catalogueName);
+        EXPECT_EQ(TBRSRV::GetObnGUI(BRSRV->wq()), marker);
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("COPY.FDB"));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    written.write(copy);
+    written.close();
+    FbConnection opened;
+    opened.SetDatabaseName(file);
+    opened.SetUserName(QStringLiteral("SYSDBA"));
+    FbTransaction &t = opened.DefaultTransaction();
+    EXPECT_GT(CountOf(t, QStringLiteral("select count(*) from goods")), 0);
+    EXPECT_EQ(CountOf(t, QStringLiteral("select count(*) from goods where img is not null")), 0);
+    EXPECT_EQ(CountOf(t, QStringLiteral("select count(*) from profsys where dsc_img is not null")), 0);
+    EXPECT_EQ(CountOf(t, QStringLiteral("select count(*) from constrtypes")), constructionTypes)
+        << "tables without pictures keep their rows";
+    EXPECT_EQ(CountOf(t, QStringLiteral("select count(*) from userparams")), 1);
+    EXPECT_EQ(CountOf(t, QStringLiteral("select count(*) from userparams where id = 10005")), 1);
+    t.Commit();
+}
 
 // The worker on the real session: an order of slot 0 is loaded from its
 // exchange document as a new local order with both windows, calculated, and
@@ -225,4 +331,39 @@ TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
     FreeBRSRV();
     EXPECT_EQ(state, QStringLiteral("запущена"));
     EXPECT_TRUE(installable);
+}
+
+// "SendBase" of the session runs the manual upload on a panel nobody sees:
+// no message shows, the server holding the session's marker is left alone
+// and the other gets the catalogue.
+TEST(WorkSessionOrderServer, TheSessionsSendBaseUploadsWithoutShowingAnything)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    QStringList journal;
+    FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};
+    FakeServiceManager manager;
+    int shown = 0;
+    RunInSession(login, [&] {
+        const QString key = QStringLiteral("\\Software\\Qel\\Brelmox");
+        SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("OrderServer1"), servers[0].Host());
+        SaveStringToRegistry(RegistryCurrentUser, key, QStringLiteral("OrderServer2"), servers[1].Host());
+        FbExecute(BRSRV->IBTransactionG(),
+                  QStringLiteral("update or insert into params (id, expr) values (-4, ?) matching (id)"),
+                  {QStringLiteral("{0B7D2E55-31A4-4C0F-8F3B-6D2E9A41C7F0}")});
+        TBRSRV::CommitTransaction(BRSRV->IBTransactionG());
+        servers[0].UpdTime = TBRSRV::GetObnGUI(BRSRV->wq());
+        servers[1].UpdTime = QStringLiteral("older");
+        const MessageDialogHandler previous = SetMessageDialogHandler([&shown](const QString &, TMsgDlgType, TMsgDlgButtons) {
+            ++shown;
+            return int(mrOk);
+        });
+        SendSessionBase(manager);
+        SetMessageDialogHandler(previous);
+    });
+    BMRequestType() = 1;
+    WaitForClearThread();
+    FreeBRSRV();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(journal, (QStringList{QStringLiteral("0:"), QStringLiteral("1:"), QStringLiteral("1:update_base")}));
 }

@@ -307,7 +307,11 @@ public:
         bool Personal = false; // the personal set (1014) is the working one
     };
     const NumberingSettings &Numbering() const { return FNumbering; }
+    // The working set chosen by the personal flag 1014.
     void UpdateUserNP();
+    // The personal or the common set made the working one whatever 1014
+    // says, for an import whose caller chooses; UpdateUserNP goes back.
+    void UseNumberingSet(bool PersonalSet);
     // Numbers the current offers record (NONAKL, NoText); the caller has it
     // in insert or edit state and posts. A failing query or generator
     // assigns nothing and raises.

@@ -51,9 +51,14 @@ QString SubstituteTokens(QString text)
 
 void TDM::UpdateUserNP()
 {
+    UseNumberingSet(Config.Values().Flag(1014, Personal));
+}
+
+void TDM::UseNumberingSet(bool PersonalSet)
+{
     const SettingsValues &v = Config.Values();
     NumberingSettings n;
-    n.Personal = v.Flag(1014, Personal);
+    n.Personal = PersonalSet;
     const SettingTable from = n.Personal ? Personal : Common;
     n.ByMaximum = v.Flag(13, from);
     n.ByGenerator = v.Flag(51, from);

@@ -1,6 +1,7 @@
 #include "foundation/ui/zk_dict_form_f.h"
 
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/ui/button_edit_delegate.h"
 #include "foundation/ui/bvo_db_tree_view.h"
 #include "foundation/ui/cx_utils.h"
 #include "foundation/ui/registry_layout_store.h"
@@ -19,53 +20,14 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <unordered_set>
 
 namespace {
-
-// A column whose cells carry an edit button at their right edge.
-class ButtonEditDelegate : public QStyledItemDelegate {
-public:
-    ButtonEditDelegate(std::function<void()> click, QObject *owner)
-        : QStyledItemDelegate(owner)
-        , FClick(std::move(click))
-    {
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::paint(painter, option, index);
-        QStyleOptionButton button;
-        button.rect = ButtonRect(option.rect);
-        button.text = QStringLiteral("…");
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            ButtonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
-            FClick();
-            return true;
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    static QRect ButtonRect(const QRect &cell) { return QRect(cell.right() - 18, cell.top() + 1, 18, cell.height() - 2); }
-
-    std::function<void()> FClick;
-};
 
 TXMLItem *Param(TXMLItem *params, const char *name)
 {

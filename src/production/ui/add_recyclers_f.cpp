@@ -11,10 +11,12 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/ui/command_action.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
+#include "production/ui/grid_bands.h"
 #include "production/ui/main_cut_f.h"
 #include "reports/report_start.h"
 
@@ -92,7 +94,10 @@ TAddRecyclersF::TAddRecyclersF(TDM &dm, QWidget *Parent)
     buttons->addStretch();
     buttons->addWidget(BitBtn2);
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->addWidget(Bands);
     layout->addWidget(cxGrid1, 1);
+    layout->addSpacing(6);
     layout->addLayout(buttons);
     addActions({GetDataA, OptDataA, AddSelectedToPosA, PrintOfferA});
 
@@ -113,15 +118,15 @@ void TAddRecyclersF::DefineColumns()
     for (const Column &column : Columns)
         recprofiles->FieldByName(QLatin1String(column.Field))->SetDisplayWidth(column.Width);
     cxGrid1->SetDataSource(ds_recprofiles);
-    // A band's caption stands over its first column.
-    const char *band = nullptr;
+    std::vector<GridBands::Band> bands;
     for (const Column &column : Columns) {
-        const bool first = !band || qstrcmp(band, column.Band) != 0;
-        band = column.Band;
-        cxGrid1->SetColumnCaption(QLatin1String(column.Field),
-                                  (first ? TranslateText(QString::fromUtf8(column.Band)) : QString())
-                                      + QLatin1Char('\n') + TranslateText(QString::fromUtf8(column.Caption)));
+        const QString band = TranslateText(QString::fromUtf8(column.Band));
+        if (bands.empty() || bands.back().Caption != band)
+            bands.push_back({band, {}});
+        bands.back().Fields << QLatin1String(column.Field);
+        cxGrid1->SetColumnCaption(QLatin1String(column.Field), TranslateText(QString::fromUtf8(column.Caption)));
     }
+    Bands = new GridBands(*cxGrid1, std::move(bands), this);
     // The band of the catalogue's base settings stays hidden.
     for (const char *hidden : {"BaseRecPercent", "RecQty", "QtyTotal", "Qty", "GID", "NAME", "ColorName"}) {
         cxGrid1->SetColumnVisible(QLatin1String(hidden), false);
@@ -177,6 +182,9 @@ void TAddRecyclersF::AddSelectedToPosAExecute()
                    TMsgDlgType::mtWarning, mbOK | mbCancel) != mrOk)
         return;
     FOrder.AddToOrder(*recprofiles);
+    // The offer of the order, now with its waste.
+    if (ViewOffersF)
+        ViewOffersF->BitBtnOffer->click();
     accept();
 }
 

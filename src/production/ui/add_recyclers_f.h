@@ -6,6 +6,7 @@
 
 class DataSet;
 class DataSource;
+class GridBands;
 class QAction;
 class QPushButton;
 class QToolButton;
@@ -30,6 +31,8 @@ public:
     DataSet *recprofiles;
     DataSource *ds_recprofiles;
     TvDBGrid *cxGrid1;
+    // The band row over the grid's titles.
+    GridBands *Bands = nullptr;
     QAction *GetDataA, *OptDataA, *AddSelectedToPosA, *PrintOfferA;
     QToolButton *BitBtn1, *BitBtn3;
     QPushButton *BitBtn2;

@@ -6,6 +6,7 @@
 #include "foundation/ui/translate_form.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_grid.h"
@@ -77,13 +78,14 @@ TDetInfoF::TDetInfoF(CutInput &Input, const RealWaste::CutCheck &Check, QWidget 
     , BitBtnOk(Named<QPushButton>("BitBtnOk", QStringLiteral("Ok"), this))
     , BitBtnCancel(Named<QPushButton>("BitBtnCancel", QStringLiteral("Cancel"), this))
     , FInput(Input)
+    , FUnknownSheets(Check.UnknownSheets)
 {
     setObjectName(QStringLiteral("DetInfoF"));
     setWindowTitle(QStringLiteral("Детальная информация о раскрое"));
-    resize(640, 480);
+    resize(860, 420);
     auto *grids = new QHBoxLayout;
-    grids->addWidget(Titled(QStringLiteral("Листы"), GridPanes, this), 1);
-    grids->addWidget(Titled(QStringLiteral("Детали"), GridCuts, this), 2);
+    grids->addWidget(Titled(QStringLiteral("Листы"), GridPanes, this), 2);
+    grids->addWidget(Titled(QStringLiteral("Детали"), GridCuts, this), 3);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn2);
     buttons->addStretch();
@@ -98,6 +100,9 @@ TDetInfoF::TDetInfoF(CutInput &Input, const RealWaste::CutCheck &Check, QWidget 
     FillPanes(Check);
     FillCuts(Check);
     TranslateForm(this);
+    // Both grids show every column: what is left matters most and stands last.
+    for (DBGrid *grid : {GridPanes, GridCuts})
+        grid->SizeVisibleColumnsToContents();
 }
 
 void TDetInfoF::FillPanes(const RealWaste::CutCheck &Check)
@@ -129,6 +134,29 @@ void TDetInfoF::FillCuts(const RealWaste::CutCheck &Check)
         cuts->Post();
     }
     cuts->First();
+}
+
+bool TDetInfoF::ReportResult()
+{
+    for (const QString &sheet : FUnknownSheets)
+        MessageDlg(
+            FillPlaceholders(
+                TranslateText(QStringLiteral("{Лист %s результата раскроя не найден в списке листов!}")), {sheet}),
+            TMsgDlgType::mtError, mbOK);
+    bool missing = false;
+    bool excess = false;
+    for (cuts->First(); !cuts->Eof(); cuts->Next()) {
+        const double left = cuts->FieldByName(QStringLiteral("ZQTYO"))->AsFloat();
+        missing = missing || left > 0;
+        excess = excess || left < 0;
+    }
+    cuts->First();
+    if (missing)
+        MessageDlg(TranslateText(QStringLiteral("{Остались не раскроенные детали!}")), TMsgDlgType::mtError, mbOK);
+    if (excess)
+        throw Exception(
+            QStringLiteral("{В результате раскроя деталей разложено больше чем требовалось! Карты раскроя не верны!}"));
+    return !missing;
 }
 
 void TDetInfoF::BitBtn2Click()

@@ -3,6 +3,7 @@
 #include "production/ui/draft_preview_f.h"
 
 #include "calc/document/calc_document.h"
+#include "calc/state/calc_state.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/dm_hooks.h"
@@ -13,6 +14,7 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/ui/report/report_preview.h"
 #include "production/keyboard_wedge.h"
 #include "production/production_pass.h"
@@ -20,6 +22,7 @@
 #include "production/scan_state.h"
 #include "production/scan_tokens.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +65,21 @@ private:
     QWidget *FButton;
     QWidget *FPanel;
 };
+
+// An order in a batch that the orders list shows without a name: the batch
+// was made after the lists were read, so both are read again.
+bool StationOrderHasUnnamedBatch(const DataSet &Offers)
+{
+    static constexpr const char *Batches[][2] = {{"PartID", "PartName"}, {"Part1ID", "Part1Name"},
+        {"Part2ID", "Part2Name"}, {"Part3ID", "Part3Name"}, {"Part4ID", "Part4Name"}};
+    for (const auto &batch : Batches) {
+        const Field *id = Offers.FindField(QLatin1String(batch[0]));
+        const Field *name = Offers.FindField(QLatin1String(batch[1]));
+        if (id && name && id->AsInteger() > 0 && name->AsString().isEmpty())
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -290,6 +308,12 @@ void TDraftPreviewF::SelectOrder(int OrderID)
     DM->Module().FilterOffersByID(OrderID);
     DM->offers->Open();
     DM->offers->Locate(QStringLiteral("ID"), OrderID);
+    if (StationOrderHasUnnamedBatch(*DM->offers)) {
+        DM->ReopenDS(*DM->Parts_all);
+        DM->offers->Close();
+        DM->offers->Open();
+        DM->offers->Locate(QStringLiteral("ID"), OrderID);
+    }
     if (TDM::Hooks().LocateOfferInGrid)
         TDM::Hooks().LocateOfferInGrid(OrderID);
 }
@@ -346,6 +370,10 @@ void TDraftPreviewF::RecordPass()
 {
     ScanState &state = StationScanState();
     ClearCalcLists(false);
+    // Nobody at the station answers a calculation warning.
+    Calc().ShowCalcWarnings = false;
+    if (ViewOffersF)
+        ViewOffersF->CheckBox1->setChecked(false);
     std::optional<BarsParams> bars;
     if (state.ItemType == 1) {
         FbStatement read(Orders(), QStringLiteral("select nor,nos,cq from barsparams where bid = ?"));

@@ -8,25 +8,34 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "offers/ui/command_action.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_source.h"
+#include "platform/ui/db_controls.h"
+#include "platform/ui/db_grid.h"
 #include "platform/save_file_name.h"
 #include "production/cut_settings.h"
 #include "production/gld_file.h"
 #include "production/gen_model.h"
 #include "production/real_waste.h"
+#include "production/ui/det_info_f.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,6 +50,17 @@ QLabel *Panel(const char *Name, const QString &Caption, QWidget *Parent)
     panel->setFrameShape(QFrame::Panel);
     panel->setAlignment(Qt::AlignCenter);
     return panel;
+}
+
+// A grid of the data module's list (none without a session).
+DBGrid *MainCutGrid(const char *Name, DataSet *List, QWidget *Parent)
+{
+    auto *grid = new DBGrid(Parent);
+    grid->setObjectName(QLatin1String(Name));
+    auto *source = new DataSource(grid);
+    source->SetDataSet(List);
+    grid->SetDataSource(source);
+    return grid;
 }
 
 // A model colour (BGR) as a style sheet colour.
@@ -71,6 +91,7 @@ TMainCut::TMainCut(QWidget *Parent)
     , Button2(Named<QPushButton>("Button2", QStringLiteral("Button2"), this))
     , Button3(Named<QPushButton>("Button3", QStringLiteral("ButtonStart"), this))
     , BitBtn1(Named<QPushButton>("BitBtn1", QStringLiteral("Выход"), this))
+    , BitBtn2(Named<QPushButton>("BitBtn2", QStringLiteral("Раскрой"), this))
     , GaugeMain(new QProgressBar(this))
     , ListBox1(new QListWidget(this))
 {
@@ -80,22 +101,16 @@ TMainCut::TMainCut(QWidget *Parent)
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     GaugeMain->setObjectName(QStringLiteral("GaugeMain"));
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    auto *data = new QWidget(PageControl1);
-    data->setObjectName(QStringLiteral("TabSheet1"));
-    auto *dataLayout = new QVBoxLayout(data);
-    dataLayout->addStretch();
-    dataLayout->addWidget(BitBtn1, 0, Qt::AlignRight);
-    PageControl1->addTab(data, QStringLiteral("Данные"));
+    PageControl1->addTab(MakeDataPage(), QStringLiteral("Данные"));
     PageControl1->addTab(MakeRunPage(), QStringLiteral("Раскрой"));
-    auto *stock = new QWidget(PageControl1);
-    stock->setObjectName(QStringLiteral("TabSheet3"));
-    PageControl1->addTab(stock, QStringLiteral("Склад"));
+    PageControl1->addTab(MakeStockPage(), QStringLiteral("Склад"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     addActions({CutPain, LoadParams, LoadFromFileA, SaveToFileA, DetInfoA});
     MakeMenus(layout);
 
-    ConnectCommand(CutPain, this, [this] { CutPainExecute(FInput); });
+    ConnectCommand(CutPain, this, [this] { CutPainExecute(PageInput()); });
+    connect(BitBtn2, &QPushButton::clicked, CutPain, &QAction::trigger);
     ConnectCommand(SaveToFileA, this, [this] { SaveToFileAExecute(DM ? DM->store : nullptr); });
     // The buttons run as commands too: a failure is shown, not thrown into the event loop.
     const std::pair<QPushButton *, void (TMainCut::*)()> buttons[]
@@ -160,14 +175,86 @@ void TMainCut::MakeMenus(QVBoxLayout *Layout)
     Layout->setMenuBar(menus);
     // The grids' popup menus.
     const QStringList edits = {QStringLiteral("Добавить"), QStringLiteral("Удалить"), QStringLiteral("Очистить")};
-    const std::pair<const char *, QStringList> popups[]
-        = {{"PopupMenu1", QStringList{QStringLiteral("Печать")} + edits}, {"PopupMenu2", edits}, {"PopupMenu3", edits}};
-    for (const auto &[name, captions] : popups) {
+    const struct {
+        const char *Name;
+        QStringList Captions;
+        DBGrid *Grid;
+    } popups[] = {{"PopupMenu1", QStringList{QStringLiteral("Печать")} + edits, DBGrid2},
+        {"PopupMenu2", edits, DBGrid1}, {"PopupMenu3", edits, DBGrid3}};
+    for (const auto &entry : popups) {
         auto *popup = new QMenu(this);
-        popup->setObjectName(QLatin1String(name));
-        for (const QString &caption : captions)
+        popup->setObjectName(QLatin1String(entry.Name));
+        for (const QString &caption : entry.Captions)
             popup->addAction(caption);
+        QWidget *cells = entry.Grid->View()->viewport();
+        cells->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(cells, &QWidget::customContextMenuRequested, popup,
+            [popup, cells](const QPoint &at) { popup->popup(cells->mapToGlobal(at)); });
     }
+}
+
+QWidget *TMainCut::MakeDataPage()
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet1"));
+    DBGrid1 = MainCutGrid("DBGrid1", DM ? DM->curpanes : nullptr, page);
+    DBGrid2 = MainCutGrid("DBGrid2", DM ? DM->cuttings : nullptr, page);
+    Edit1 = new QLineEdit(page);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    ComboBox1 = new QComboBox(page);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    DBLookupComboBox1 = new DBLookupComboBox(page);
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    CheckBox1 = Named<QCheckBox>("CheckBox1", QStringLiteral("Использовать склад остатков"), page);
+    CheckBox3 = Named<QCheckBox>("CheckBox3", QStringLiteral("Брать остатки с конца"), page);
+    CheckBox3->setChecked(true);
+    CheckBox2 = Named<QCheckBox>("CheckBox2", QStringLiteral("Нумерация остатков"), page);
+    SpinEdit1 = new QSpinBox(page);
+    SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
+    SpinEdit1->setRange(0, 999999);
+    SpinEdit1->setMinimumWidth(SpinEdit1->fontMetrics().horizontalAdvance(QStringLiteral("9999999")) * 2);
+    CheckBoxNoList = Named<QCheckBox>("CheckBoxNoList", QStringLiteral("{Без списка листов}"), page);
+    LabelGP = Panel("LabelGP", QString(), page);
+    LabelGP->setFrameShape(QFrame::NoFrame);
+
+    auto *material = new QLabel(QStringLiteral("{Материал}"), page);
+    material->setBuddy(Edit1);
+    auto *settings = new QGridLayout;
+    settings->addWidget(material, 0, 0);
+    settings->addWidget(Edit1, 0, 1);
+    settings->addWidget(DBLookupComboBox1, 0, 2);
+    settings->addWidget(ComboBox1, 0, 3);
+    settings->addWidget(CheckBox1, 1, 0, 1, 2);
+    settings->addWidget(CheckBox3, 1, 2);
+    settings->addWidget(CheckBoxNoList, 1, 3);
+    settings->addWidget(CheckBox2, 2, 0);
+    settings->addWidget(SpinEdit1, 2, 1, Qt::AlignLeft);
+    settings->addWidget(LabelGP, 2, 3);
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(DBGrid1, 2);
+    grids->addWidget(DBGrid2, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(settings);
+    layout->addLayout(grids, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *TMainCut::MakeStockPage()
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("TabSheet3"));
+    DBGrid3 = MainCutGrid("DBGrid3", DM ? DM->store : nullptr, page);
+    ListBox2 = new QListWidget(page);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(DBGrid3, 3);
+    layout->addWidget(ListBox2, 1);
+    return page;
 }
 
 QWidget *TMainCut::MakeRunPage()
@@ -225,6 +312,16 @@ bool TMainCut::eventFilter(QObject *Watched, QEvent *Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
+CutInput TMainCut::PageInput() const
+{
+    CutInput input = FInput;
+    input.UseStock = CheckBox1->isChecked();
+    input.StockFromEnd = CheckBox3->isChecked();
+    input.IgnoreSheetList = CheckBoxNoList->isChecked();
+    input.MaterialText = Edit1->text();
+    return input;
+}
+
 void TMainCut::CutPainExecute(const CutInput &Input)
 {
     FInput = Input;
@@ -255,7 +352,7 @@ void TMainCut::Button3Click()
             TranslateText(QStringLiteral("{Начать оптимизацию?}")), TMsgDlgType::mtConfirmation, mbYes | mbCancel)
         != mrYes)
         return;
-    CutPainExecute(FInput);
+    CutPainExecute(PageInput());
 }
 
 void TMainCut::CheckListBox1Click()
@@ -296,7 +393,8 @@ bool TMainCut::CheckResult()
 {
     if (!Runner.SelectedModel)
         return false;
-    return RealWaste::ReportCutCheck(RealWaste::CheckCutResult(*Runner.SelectedModel, FInput));
+    TDetInfoF detail(FInput, RealWaste::CheckCutResult(*Runner.SelectedModel, FInput), this);
+    return detail.ReportResult();
 }
 
 std::vector<std::pair<int, int>> TMainCut::ModelGauges() const

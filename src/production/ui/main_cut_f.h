@@ -10,7 +10,13 @@
 #include <utility>
 
 class DataSet;
+class DBGrid;
+class DBLookupComboBox;
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSpinBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
@@ -30,6 +36,9 @@ public:
 
     // The start procedure on the given input (CutPain).
     void CutPainExecute(const CutInput &Input);
+    // The window's input with the switches of its data page: what a run the
+    // user starts here cuts.
+    CutInput PageInput() const;
     void Button1Click();
     void Button2Click();
     void Button3Click();
@@ -52,7 +61,17 @@ public:
     QTabWidget *PageControl1;
     QAction *CutPain, *LoadParams, *LoadFromFileA, *SaveToFileA, *DetInfoA;
     QLabel *Panel25, *Image1, *PanelPF, *PanelPO, *PanelPQ, *Panel16, *Panel15, *Panel34;
-    QPushButton *Button1, *Button2, *Button3, *BitBtn1;
+    QPushButton *Button1, *Button2, *Button3, *BitBtn1, *BitBtn2;
+    // The data page: the sheet, part and stock grids over the data module's
+    // lists, the material and the switches of a run.
+    DBGrid *DBGrid1 = nullptr, *DBGrid2 = nullptr, *DBGrid3 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    DBLookupComboBox *DBLookupComboBox1 = nullptr;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBoxNoList = nullptr;
+    QSpinBox *SpinEdit1 = nullptr;
+    QLabel *LabelGP = nullptr;
+    QListWidget *ListBox2 = nullptr;
     QProgressBar *GaugeMain;
     QListWidget *ListBox1;
     std::array<QProgressBar *, TCutRunner::ModelCount> Gauges{};
@@ -81,6 +100,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    QWidget *MakeDataPage();
+    QWidget *MakeStockPage();
     QWidget *MakeRunPage();
     void MakeMenus(QVBoxLayout *Layout);
 

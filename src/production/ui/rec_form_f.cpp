@@ -6,6 +6,7 @@
 #include "data/dm/dm_hooks.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
+#include "foundation/ui/button_edit_delegate.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
 #include "offers/exchange/offers_report_host.h"
@@ -13,6 +14,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
@@ -36,6 +38,21 @@
 TRecFormF *RecFormF = nullptr;
 
 namespace {
+
+// The lamination types by name, in their order.
+QStringList RemnantLaminationNames()
+{
+    DataSet &laminations = *DM->LamTypes;
+    if (!laminations.Active())
+        laminations.Open();
+    QStringList names;
+    for (laminations.First(); !laminations.Eof(); laminations.Next())
+        names << laminations.FieldByName(QStringLiteral("NAME"))->AsString();
+    return names;
+}
+
+const QStringList RemnantSideNames
+    = {QStringLiteral("внутренняя"), QStringLiteral("наружная"), QStringLiteral("двухсторонняя")};
 
 // The stock's looked-up columns and the fields they are keyed by.
 const QString WorkshopName = QStringLiteral("MANNAME");
@@ -123,6 +140,8 @@ TRecFormF::TRecFormF(QWidget *parent)
     layout->addLayout(bottom);
     ColorMenu = new QMenu(this);
     ColorMenu->setObjectName(QStringLiteral("ColorMenu"));
+    CellMenu = new QMenu(this);
+    CellMenu->setObjectName(QStringLiteral("CellMenu"));
     TranslateForm(this);
     FormCreate();
 }
@@ -292,6 +311,7 @@ void TRecFormF::FormCreate()
                             {"ZQTY", "{К-во}"},
                             {"CelNO", "{Ячейка}"},
                             {"ZREM", "{Примечание}"}});
+    AddCellButtons();
     MansComboBoxCloseUp();
     ShowProfileName();
 }
@@ -433,19 +453,56 @@ void TRecFormF::SetManAExecute()
 void TRecFormF::SetColorAExecute()
 {
     ColorMenu->clear();
-    DataSet &laminations = *DM->LamTypes;
-    if (!laminations.Active())
-        laminations.Open();
-    for (laminations.First(); !laminations.Eof(); laminations.Next()) {
-        const QString name = laminations.FieldByName(QStringLiteral("NAME"))->AsString();
+    for (const QString &name : RemnantLaminationNames())
         ColorMenu->addAction(name, this, [this, name] { SetSelected(QStringLiteral("ColorName"), name); });
-    }
     ColorMenu->addSeparator();
-    for (const char *side : {"внутренняя", "наружная", "двухсторонняя"}) {
-        const QString name = QString::fromUtf8(side);
+    for (const QString &name : RemnantSideNames)
         ColorMenu->addAction(name, this, [this, name] { SetSelected(QStringLiteral("SideName"), name); });
-    }
     ColorMenu->popup(QCursor::pos());
+}
+
+void TRecFormF::ColorNameButtonClick()
+{
+    PickCurrentRowValue(QStringLiteral("ColorName"), RemnantLaminationNames());
+}
+
+void TRecFormF::SideNameButtonClick()
+{
+    PickCurrentRowValue(QStringLiteral("SideName"), RemnantSideNames);
+}
+
+void TRecFormF::PickCurrentRowValue(const QString &FieldName, const QStringList &Values)
+{
+    CellMenu->clear();
+    for (const QString &value : Values) {
+        CellMenu->addAction(value, this, [FieldName, value] {
+            DataSet &stock = *DM->ostprofiles;
+            if (stock.IsEmpty())
+                return;
+            if (stock.State() == DataSetState::Browse)
+                stock.Edit();
+            stock.FieldByName(FieldName)->SetAsString(value);
+            stock.Post();
+        });
+    }
+    CellMenu->popup(QCursor::pos());
+}
+
+// The colour and side columns carry a "…" button.
+void TRecFormF::AddCellButtons()
+{
+    const struct {
+        const char *Field;
+        void (TRecFormF::*Click)();
+    } buttons[] = {{"ColorName", &TRecFormF::ColorNameButtonClick}, {"SideName", &TRecFormF::SideNameButtonClick}};
+    for (const auto &button : buttons) {
+        const int column = VDBGrid1->Model()->ColumnOf(QLatin1String(button.Field));
+        if (column < 0)
+            continue;
+        const auto click = button.Click;
+        VDBGrid1->View()->setItemDelegateForColumn(
+            column, new ButtonEditDelegate([this, click] { (this->*click)(); }, VDBGrid1));
+    }
 }
 
 void TRecFormF::CButtonClick()
@@ -481,6 +538,18 @@ bool TRecFormF::eventFilter(QObject *watched, QEvent *event)
     if (watched == VDBGrid1->View() && key->key() == Qt::Key_Delete) {
         VDBGrid1KeyDown(key);
         return true;
+    }
+    const Field *focused = watched == VDBGrid1->View() ? VDBGrid1->FocusedField() : nullptr;
+    if (focused && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && key->modifiers().testFlag(Qt::ControlModifier)) {
+        if (focused->FieldName().compare(QLatin1String("ColorName"), Qt::CaseInsensitive) == 0) {
+            ColorNameButtonClick();
+            return true;
+        }
+        if (focused->FieldName().compare(QLatin1String("SideName"), Qt::CaseInsensitive) == 0) {
+            SideNameButtonClick();
+            return true;
+        }
     }
     if (key->key() != Qt::Key_Backspace)
         return QDialog::eventFilter(watched, event);

@@ -30,6 +30,10 @@ public:
     void SetColorAExecute();
     void CButtonClick();
     void MansComboBoxCloseUp();
+    // The "…" of the colour and side columns (or Ctrl+Enter in them): a menu
+    // (CellMenu) of the values for the current stock row.
+    void ColorNameButtonClick();
+    void SideNameButtonClick();
 
     QTabWidget *PageControl1 = nullptr;
     DBLookupComboBox *MansComboBox = nullptr;
@@ -40,6 +44,7 @@ public:
     DBGrid *VDBGrid3 = nullptr;
     DBLookupComboBox *HistoryComboBox = nullptr;
     QMenu *ColorMenu = nullptr;
+    QMenu *CellMenu = nullptr;
     QAction *AddRecA = nullptr;
     QAction *DeleteRecA = nullptr;
     QAction *ExportRecA = nullptr;
@@ -65,6 +70,8 @@ private:
     void SetChosen(const char *Field, int Value);
     void SetSelected(const QString &FieldName, const QString &Value);
     void VDBGrid1KeyDown(QKeyEvent *Event);
+    void AddCellButtons();
+    void PickCurrentRowValue(const QString &FieldName, const QStringList &Values);
 
     DataSource *FStock = nullptr;
     DataSource *FHistory = nullptr;

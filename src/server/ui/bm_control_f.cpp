@@ -1,17 +1,24 @@
 #include "server/ui/bm_control_f.h"
 
+#include "server/bm_server_f.h"
+#include "server/error_text.h"
 #include "server/order_server_login.h"
+#include "server/order_server_session.h"
 #include "server/order_server_units.h"
 #include "server/service_manager.h"
 #include "server/svc_thread.h"
+#include "server/work_session_order_server.h"
 
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
+#include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "platform/message_dialog.h"
+#include "shell/command_line.h"
 #include "shell/login_f.h"
 
 #include <QAction>
@@ -26,6 +33,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -113,9 +121,14 @@ void TBMControlF::CreateComponents()
     DeleteA = NewAction("DeleteA", QStringLiteral("{Удалить}"), &TBMControlF::DeleteAExecute);
     StopA = NewAction("StopA", QStringLiteral("{Остановить}"), &TBMControlF::StopAExecute);
     StartA = NewAction("StartA", QStringLiteral("{Запустить}"), &TBMControlF::StartAExecute);
-    // Without a session there is no login to give the worker.
+    SendBaseA = new QAction(QStringLiteral("{Отправить базу}"), this);
+    SendBaseA->setObjectName(QStringLiteral("SendBaseA"));
+    connect(SendBaseA, &QAction::triggered, this, [this] { SendBaseAExecute(true); });
+    // Without a session there is no login to give the worker and no
+    // catalogue to upload.
     InstallA->setEnabled(FSetup.Login != nullptr);
     DeleteA->setEnabled(FSetup.Login != nullptr);
+    SendBaseA->setEnabled(FSetup.Session != nullptr);
 
     const auto button = [this](const char *Name, QAction *Action) {
         auto *b = new QPushButton(Action->text(), this);
@@ -166,6 +179,7 @@ void TBMControlF::CreateComponents()
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Button1 = button("Button1", SendBaseA);
     BitBtnOk = new QPushButton(QStringLiteral("Ok"), this);
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
     BitBtnOk->setDefault(true);
@@ -178,6 +192,7 @@ void TBMControlF::CreateComponents()
     layout->addLayout(top);
     layout->addWidget(Memo1);
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(Button1);
     bottom->addStretch();
     bottom->addWidget(BitBtnOk);
     layout->addLayout(bottom);
@@ -248,6 +263,55 @@ void TBMControlF::StopAExecute()
 {
     FManager.ServiceStop(WorkerUnit());
     CreateSVCThread();
+}
+
+CatalogueUploadAnswer TBMControlF::UploadToSlot(TBMServerF &Worker, int Slot, const QString &Marker)
+{
+    CatalogueUploadAnswer answer;
+    try {
+        if (Worker.GetServerUptTime(Slot) != Marker)
+            answer = Worker.SendBase(Slot, Marker);
+        else
+            answer.Result = QStringLiteral("Actual");
+    } catch (const std::exception &error) {
+        answer.Result = ErrorText(error);
+    }
+    return answer;
+}
+
+void TBMControlF::SendBaseAExecute(bool FromButton)
+{
+    SaveParams();
+    if (!FSetup.Session)
+        return;
+    TBMServerF worker(*FSetup.Session, FSetup.WorkerPorts, FSetup.DiscoverGateway, this);
+    worker.FormCreate();
+    QString user = EditUser->text();
+    QString password = EditPassword->text();
+    QString value;
+    if (ProgramCommandLine().FindValue(QStringLiteral("BMUser"), value))
+        user = value;
+    if (ProgramCommandLine().FindValue(QStringLiteral("BMPas"), value))
+        password = value;
+    worker.Worker().SetAccount(user, ScrambleStoredPassword(password));
+    BMRequestType() = 0;
+    QString marker;
+    QString message;
+    try {
+        marker = FSetup.Session->SessionCatalogueMarker();
+    } catch (const std::exception &error) {
+        message = ErrorText(error);
+    }
+    if (message.isEmpty()) {
+        for (int slot = 0; slot < 2; ++slot) {
+            const CatalogueUploadAnswer answer = UploadToSlot(worker, slot, marker);
+            message = AddStrValue(message, answer.Result, QStringLiteral(" "));
+            message = AddStrValue(message, answer.ErrorDsc, QStringLiteral(" "));
+        }
+    }
+    if (FromButton)
+        MessageDlg(message, TMsgDlgType::mtInformation, mbOK);
+    FLastUploadMessage = message;
 }
 
 void TBMControlF::CreateSVCThread()
@@ -396,11 +460,37 @@ void TBMControlF::Log(const QString &Text)
     Memo1->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
-void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent)
+namespace {
+
+// The panel of the session: its login, its catalogue and the login
+// window's tray icon for the balloons.
+ControlPanelSetup SessionPanelSetup(OrderServerSession &Session)
 {
     ControlPanelSetup setup;
     setup.Login = LoginF;
     setup.Program = QCoreApplication::applicationFilePath();
-    TBMControlF panel(Manager, setup, Parent);
+    setup.Session = &Session;
+    setup.ShowBalloon = [](const QString &Title, const QString &Text) {
+        constexpr int BalloonMilliseconds = 30000;
+        if (LoginF && LoginF->TrayIcon())
+            LoginF->TrayIcon()->showMessage(Title, Text, QSystemTrayIcon::Critical, BalloonMilliseconds);
+    };
+    return setup;
+}
+
+} // namespace
+
+void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent)
+{
+    WorkSessionOrderServer session;
+    TBMControlF panel(Manager, SessionPanelSetup(session), Parent);
     panel.exec();
+}
+
+void SendSessionBase(ServiceManager &Manager)
+{
+    WorkSessionOrderServer session;
+    TBMControlF panel(Manager, SessionPanelSetup(session));
+    panel.SendBaseAExecute(false);
+    qInfo().noquote() << "Brelmox:" << panel.LastUploadMessage();
 }

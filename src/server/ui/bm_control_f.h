@@ -1,5 +1,8 @@
 #pragma once
 
+#include "server/order_server_worker.h"
+#include "server/port_mapping.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QString>
@@ -14,8 +17,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class OrderServerSession;
 class QUdpSocket;
 class ServiceManager;
+class TBMServerF;
 class TLoginF;
 class TSVCThread;
 
@@ -34,6 +39,12 @@ struct ControlPanelSetup {
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
     // The tray icon's balloon (title, text); empty where there is none.
     std::function<void(const QString &Title, const QString &Text)> ShowBalloon;
+    // The session the manual upload runs on, with the ports and the gateway
+    // discovery of its worker form; none in the control daemon, which then
+    // cannot upload.
+    OrderServerSession *Session = nullptr;
+    OrderServerPorts WorkerPorts;
+    std::function<std::unique_ptr<PortMapping>()> DiscoverGateway = DiscoverNetworkGateway;
 };
 
 // The order server's control panel: the worker's logins, its unit installed,
@@ -63,6 +74,7 @@ public:
     QPushButton *BitBtn4 = nullptr;
     QPushButton *BitBtn3 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
+    QPushButton *Button1 = nullptr;
     QPushButton *BitBtnOk = nullptr;
     QTimer *Timer2 = nullptr;
     QTimer *TimerControl = nullptr;
@@ -70,11 +82,15 @@ public:
     QAction *DeleteA = nullptr;
     QAction *StopA = nullptr;
     QAction *StartA = nullptr;
+    QAction *SendBaseA = nullptr;
 
     void InstallAExecute();
     void DeleteAExecute();
     void StartAExecute();
     void StopAExecute();
+    // The manual upload to each server whose catalogue marker differs; the
+    // outcome shows in a message only when the button asked for it.
+    void SendBaseAExecute(bool FromButton);
     void SaveParams();
     void Timer2Timer();
     void TimerControlTimer();
@@ -88,10 +104,14 @@ public:
     qint64 SRVProcessID() const { return FSRVProcessID; }
     TSVCThread *SVCThread() const { return FSVCThread.get(); }
     quint16 StatusPort() const;
+    // The message of the last manual upload.
+    const QString &LastUploadMessage() const { return FLastUploadMessage; }
 
 private:
     void CreateComponents();
     QAction *NewAction(const char *Name, const QString &Caption, void (TBMControlF::*Run)());
+    // The message part of one server's upload.
+    CatalogueUploadAnswer UploadToSlot(TBMServerF &Worker, int Slot, const QString &Marker);
     void UpdateSVCStatus(int State);
     void HandleDatagram(const QByteArray &Datagram);
     void ShowStatusAnswer(const QByteArray &Datagram);
@@ -111,7 +131,11 @@ private:
     int FSVCStatus = 0;
     qint64 FSRVProcessID = 0;
     QDateTime FLastServerActivity;
+    QString FLastUploadMessage;
 };
 
 // The panel of the logged-in session, shown modally over Parent.
 void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent);
+// The session's unattended upload ("SendBase"): the manual upload of a
+// panel that is never shown; its outcome goes to the terminal.
+void SendSessionBase(ServiceManager &Manager);
