@@ -39,17 +39,27 @@ void CheckBlob(qint64 Stored, const Field &Blob, const char *Mismatch)
         Refuse(Mismatch);
 }
 
+// Whether any tag of the text may be named CRC, in any case.
+bool MayHoldCRCTag(const QByteArray &Text)
+{
+    for (qsizetype at = Text.indexOf('<'); at >= 0 && at + 3 < Text.size(); at = Text.indexOf('<', at + 1))
+        if (QByteArrayView(Text).sliced(at + 1, 3).compare("CRC", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // The CRC element of the stored model. Only that element is parsed when the
-// text holds one, so a large model is not read twice on every load.
+// text holds one, so a large model is not read twice on every load; a model
+// without one is not parsed at all.
 void ReadModelCRC(const QByteArray &Model, TECXMLParser &Document)
 {
     const QByteArray text = ModelDocumentText(Model);
     const qsizetype start = text.indexOf("<CRC>");
     const qsizetype end = start < 0 ? -1 : text.indexOf("</CRC>", start);
-    if (end < 0)
-        Document.LoadFromBytes(text);
-    else
+    if (end >= 0)
         Document.LoadFromBytes("<root>" + text.mid(start, end + 6 - start) + "</root>");
+    else if (MayHoldCRCTag(text))
+        Document.LoadFromBytes(text);
 }
 
 // The offcut profiles of the order were all added when the order's checksum
