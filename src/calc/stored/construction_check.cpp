@@ -15,6 +15,8 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 
+#include <cstring>
+
 namespace {
 
 const char *const ModelMismatch = "{CRC код модели не сходится с реальными данными}! "
@@ -39,12 +41,18 @@ void CheckBlob(qint64 Stored, const Field &Blob, const char *Mismatch)
         Refuse(Mismatch);
 }
 
-// Whether any tag of the text may be named CRC, in any case.
+// Whether any tag of the text may be named CRC, in any case (the writer
+// spells names out, never by character references).
 bool MayHoldCRCTag(const QByteArray &Text)
 {
-    for (qsizetype at = Text.indexOf('<'); at >= 0 && at + 3 < Text.size(); at = Text.indexOf('<', at + 1))
-        if (QByteArrayView(Text).sliced(at + 1, 3).compare("CRC", Qt::CaseInsensitive) == 0)
+    const char *const end = Text.constData() + Text.size();
+    for (const char *at = Text.constData(); end - at > 3; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at - 3)));
+        if (!at)
+            return false;
+        if ((at[1] | 0x20) == 'c' && (at[2] | 0x20) == 'r' && (at[3] | 0x20) == 'c')
             return true;
+    }
     return false;
 }
 
@@ -54,12 +62,14 @@ bool MayHoldCRCTag(const QByteArray &Text)
 void ReadModelCRC(const QByteArray &Model, TECXMLParser &Document)
 {
     const QByteArray text = ModelDocumentText(Model);
+    if (!MayHoldCRCTag(text))
+        return;
     const qsizetype start = text.indexOf("<CRC>");
     const qsizetype end = start < 0 ? -1 : text.indexOf("</CRC>", start);
-    if (end >= 0)
-        Document.LoadFromBytes("<root>" + text.mid(start, end + 6 - start) + "</root>");
-    else if (MayHoldCRCTag(text))
+    if (end < 0)
         Document.LoadFromBytes(text);
+    else
+        Document.LoadFromBytes("<root>" + text.mid(start, end + 6 - start) + "</root>");
 }
 
 // The offcut profiles of the order were all added when the order's checksum
