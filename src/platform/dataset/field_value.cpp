@@ -131,8 +131,9 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
     if (IsNullValue(value))
         return {};
     const int source = value.typeId();
-    if (source == QMetaType::QString && !IsTextType(type))
-        return TextToFieldValue(type, value.toString());
+    // A text into a text field stays as it is: the usual case, kept short.
+    if (source == QMetaType::QString)
+        return IsTextType(type) ? value : TextToFieldValue(type, value.toString());
     bool ok = true;
     switch (type) {
     case FieldType::String:
