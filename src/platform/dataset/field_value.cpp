@@ -151,6 +151,8 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
             const double real = value.toDouble();
             ok = real == std::trunc(real) && std::abs(real) <= 2147483648.0;
             number = ok ? qlonglong(real) : 0;
+        } else if (source == QMetaType::Int) {
+            number = *static_cast<const int *>(value.constData());
         } else {
             number = value.toLongLong(&ok);
         }
