@@ -30,6 +30,7 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -147,13 +148,18 @@ void BM_ObjectImport(benchmark::State &state)
     for (auto _ : state) {
         Empty();
         Module catalogue;
+        double loading = 0;
         Timed(state, Key("object", objects).c_str(), [&] {
             CatalogueImportRun run(*catalogue.module);
             run.CreateImportCategory();
+            QElapsedTimer opening;
+            opening.start();
             const ImportDocument document(file);
+            loading = double(opening.nsecsElapsed()) / 1e9;
             ImportObjectsFromOO(document.Sheet(), 4, false, run);
             run.Commit();
         });
+        TimedSeconds()[Key("loading", objects)] += loading / double(state.max_iterations);
         if (Count("goods") != objects || Count("links") != objects * LinksPerObject)
             state.SkipWithError("the objects were not all imported");
     }
@@ -224,6 +230,11 @@ int main(int argc, char **argv)
                     "< 2.5): %s\n",
                     LinksPerObject, large * 1000, 5000 * (1 + LinksPerObject), baseline * 1000, large / baseline,
                     Outcome(large / baseline <= 3), large / small, Outcome(large / small < 2.5));
+    // What the office takes to load the styled sheet, before a row is imported.
+    if (const double loading = at(Key("loading", 5000)); loading > 0 && baseline > 0)
+        std::printf("of which the office's loading of the OBJECT sheet alone %.0f ms (%.2f times the data-set import), "
+                    "the import of its rows %.0f ms (%.2f times)\n",
+                    loading * 1000, loading / baseline, (large - loading) * 1000, (large - loading) / baseline);
     benchmark::Shutdown();
     ShutdownOffice();
     Bases.Release();

@@ -227,6 +227,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (!RunBenchmarks(argc, argv))
         return 1;
+    double firstPage = 0;
     if (SharedSession() && SharedSession()->Orders == 100000) {
         TViewOffersF &window = *SharedSession()->window;
         window.resize(1200, 800);
@@ -245,6 +246,7 @@ int main(int argc, char **argv)
             view.scrollToBottom();
             DM->offers->Last();
         });
+        firstPage = open;
         std::printf("orders tab over 100000 orders opened with its first page: %.0f ms (target under 300 ms): %s\n",
                     open, Outcome(open < 300));
         std::printf("the jump to the last of 100000 orders: %.0f ms (target: no stall over 50 ms): %s\n", toEnd,
@@ -263,6 +265,11 @@ int main(int argc, char **argv)
             std::printf("orders tab over %d orders: %.0f ms, bare query %.0f ms, ratio %.2f (target within 3): %s\n",
                         count, tab, bare, tab / bare, Outcome(tab / bare <= 3));
     }
+    // The tab's data set takes the whole result of its query before it shows a row.
+    if (firstPage >= 300 && ms(Key("bare", 100000)) > 0)
+        std::printf("the first page waits for the whole list: the bare query reading the 100000 orders alone takes "
+                    "%.0f ms (%.0f%% of the opening)\n",
+                    ms(Key("bare", 100000)), 100 * ms(Key("bare", 100000)) / firstPage);
     if (ms("positions") > 0 && ms("bare-positions") > 0)
         std::printf("order of %d positions: %.2f ms, bare query %.2f ms, ratio %.2f (target within 3): %s\n",
                     Positions, ms("positions"), ms("bare-positions"), ms("positions") / ms("bare-positions"),

@@ -197,6 +197,18 @@ int main(int argc, char **argv)
                 "(tree alone %.2f; target <= 1.5: %s)\n",
                 double(bytes.size()) / 1048576.0, ours, tree, baseline, ours / baseline, tree / baseline,
                 ours / baseline <= 1.5 ? "met" : "missed");
+    // Part of the gap: the freeing of the tree, element by element, which
+    // pugixml does page by page.
+    const double freeing = MedianNanoseconds(
+        7,
+        [&] {
+            auto root = std::make_unique<TXMLItem>();
+            LoadXMLBytes(*root, bytes);
+            return root;
+        },
+        [](std::unique_ptr<TXMLItem> &root) { root.reset(); }) / 1e6;
+    std::printf("of the tree alone, its freeing %.1f ms (%.0f%%); the parse without it %.2f times pugixml's\n", freeing,
+                100 * freeing / tree, (tree - freeing) / baseline);
     std::printf("write of the document: ours %.1f ms\n", write);
     std::printf("memory of the parsed document: ours %.0f bytes per element (%d elements), "
                 "pugixml %.0f bytes per element (%d elements)\n",

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -115,6 +116,12 @@ struct ViewOffersHooks {
     // The session form's cut-job panel that hosts the cut jobs picker
     // (nullptr: the picker stands alone).
     std::function<QWidget *()> CutsPanel;
+    // Runs the reports of the stored cut jobs JobIDs (CUTS.ID) again: the
+    // ticked reports ReportIDs in their order, the standard set when none is
+    // ticked; JobDone after each job, also after its error (unset: the job
+    // list cannot run reports).
+    std::function<void(const QList<int> &JobIDs, const QList<int> &ReportIDs, const std::function<void()> &JobDone)>
+        RunCutJobReports;
 
     // --- pane lists, cutting, fittings totals and combined data
     // The report host fills DDATA with the current construction's material

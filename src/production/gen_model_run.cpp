@@ -3,6 +3,7 @@
 
 #include "production/gen_model.h"
 
+#include "foundation/utils/date_format.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 
@@ -399,6 +400,6 @@ void TGenModel::StoreToXML(TECXMLParser &document, const QString &startFolder) c
     root->NamedItem(QStringLiteral("PartName"))->SetText(partName);
     root->NamedItem(QStringLiteral("DefaultPartDir"))
         ->SetText(startFolder + QStringLiteral("GLOPT/")
-                  + QStringLiteral("%1.%2").arg(Params.OfferDate.month(), 2, 10, QLatin1Char('0')).arg(Params.OfferDate.year(), 4, 10, QLatin1Char('0'))
+                  + FormatMonthYear(Params.OfferDate)
                   + QLatin1Char('/') + partName + QLatin1Char('/'));
 }

@@ -41,14 +41,26 @@ int OrderID()
     return Module().offers->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
-// The blob read into a scratch document first, so that one that does not
-// read leaves the target as it was.
+// The documents keep no attributes of the stored text, as they always did.
+void DropStoredDocumentAttributes(TXMLItem *Root)
+{
+    std::vector<TXMLItem *> pending{Root};
+    while (!pending.empty()) {
+        TXMLItem *item = pending.back();
+        pending.pop_back();
+        item->ClearParams();
+        for (int i = 0; i < item->SubItemCount(); ++i)
+            pending.push_back(item->SubItems(i));
+    }
+}
+
+// Read straight into the target: the blob is inflated before the target is
+// touched, so one that does not read leaves it as it was, and the parse
+// itself takes any text.
 void ReadBlobInto(TECXMLParser &Target, const Field &Blob)
 {
-    TECXMLParser read;
-    LoadFromBlob(read, Blob, 0, 0, 0);
-    Target.Clear();
-    Target.Root()->CopyFrom(read.Root());
+    LoadFromBlob(Target, Blob, 0, 0, 0);
+    DropStoredDocumentAttributes(Target.Root());
 }
 
 void WritePos(TECXMLParser &Document)
@@ -369,10 +381,9 @@ void CurrentDocuments::LoadMatInDataSets(int I, int J)
 
 void DecodeManDataToXML(TECXMLParser &Document, const QString &Text)
 {
-    TECXMLParser decoded;
-    UnpackManData(Text, decoded);
-    Document.Clear();
-    Document.Root()->CopyFrom(decoded.Root());
+    // The text is decoded and inflated before the document is touched.
+    UnpackManData(Text, Document);
+    DropStoredDocumentAttributes(Document.Root());
 }
 
 CurrentDocuments &CurrentPositionDocuments()

@@ -1,6 +1,7 @@
 #include "reports/report_start.h"
 
 #include "foundation/format_settings.h"
+#include "foundation/utils/date_format.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -153,7 +154,7 @@ void SetReportStartVariables(ScriptEngine &Engine, const ReportStartValues &Valu
         set("PARTNAME", name);
         set("PARTDATE", date.toString(ShortDateFormat()));
         set("DefaultPartDir", QString(Values.FDIR + QStringLiteral("CUTS/") +
-                                      date.toString(QStringLiteral("MM.yyyy")) + u'/' + name + u'/'));
+                                      FormatMonthYear(date) + u'/' + name + u'/'));
         set("PartYear", date.year());
         set("PartMonth", date.month());
         set("PartDay", date.day());

@@ -14,6 +14,7 @@
 #include "offers/loaded_offers.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/calc_session.h"
+#include "shell/client_card.h"
 #include "shell/command_line.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
@@ -21,6 +22,7 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
 #include "shell/session_marker.h"
+#include "shell/stored_cut_job_session.h"
 #include "shell/temp_f.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -151,6 +153,8 @@ void FillHooks()
         form.exec();
     };
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
+    hooks.RunCutJobReports = RunStoredCutJobReports;
+    hooks.ClientsPanel = []() -> QWidget * { return TempF ? TempF->PanelClients : nullptr; };
     // the production floor: the remnant stock and the barcode station
     hooks.ShowRemnantStock = ShowRemnantStockWindow;
     hooks.ShowBarcodeStation = [] { ShowBarcodeStation(ViewOffersF); };

@@ -9,9 +9,11 @@
 #include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_kompl_f.h"
+#include "shell/client_card.h"
 #include "shell/designer_forms_session.h"
 #include "shell/help_key.h"
 #include "shell/main_f.h"
+#include "shell/temp_f.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -59,6 +61,7 @@ void MakeForm()
 {
     auto form = std::make_unique<TCtrl>(Calc());
     form->HelpHook = ShowHelpTopic;
+    form->ClientsPanelHook = []() -> QWidget * { return TempF ? TempF->PanelClients : nullptr; };
     Ctrl = &form->Panel();
     Ctrl->CurrentArticlesChanged = [] {
         if (DM)

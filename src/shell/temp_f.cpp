@@ -1,7 +1,11 @@
 #include "shell/temp_f.h"
 
+#include "data/dm/dm_f.h"
+#include "data/settings/settings_values.h"
 #include "foundation/ui/translate_form.h"
 #include "offers/ui/cuts_panel.h"
+#include "platform/errors.h"
+#include "shell/client_card.h"
 #include "shell/named_label.h"
 
 #include <QCheckBox>
@@ -42,6 +46,23 @@ QGroupBox *SearchPanel(QWidget *Parent, const QString &Name)
     return panel;
 }
 
+// The names of the nine discount groups of the settings; a setting the
+// catalogue lacks names no group.
+std::array<QString, ClientCard::Groups> DiscountGroupNamesOfSettings()
+{
+    std::array<QString, ClientCard::Groups> names;
+    if (!DM)
+        return names;
+    for (int group = 1; group <= ClientCard::Groups; ++group) {
+        try {
+            names[std::size_t(group - 1)] = DM->Values().Text(1000 + group);
+        } catch (const Exception &) {
+            // the group is not used
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 TTempF::TTempF(QWidget *parent)
@@ -58,5 +79,8 @@ TTempF::TTempF(QWidget *parent)
     CheckBox3 = SearchBox(Panel3, QStringLiteral("CheckBox3"));
     PanelCuts = new CutJobsPanel(this);
     layout()->addWidget(PanelCuts);
+    PanelClients = new ClientCard(DM ? DM->Clients : nullptr, this);
+    layout()->addWidget(PanelClients);
     TranslateForm(this);
+    PanelClients->LabelDiscounts(DiscountGroupNamesOfSettings());
 }

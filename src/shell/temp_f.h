@@ -2,13 +2,15 @@
 
 #include <QWidget>
 
+class ClientCard;
 class CutJobsPanel;
 class QCheckBox;
 class QGroupBox;
 class QSpinBox;
 
 // The hidden holder of the panels that pickers show inside them: the two
-// stock search panels of the ready-stock commands and the cut jobs' panel.
+// stock search panels of the ready-stock commands, the cut jobs' panel and
+// the client card.
 class TTempF : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,8 @@ public:
     QCheckBox *CheckBox3 = nullptr;
     // The cut jobs' panel of the job list.
     CutJobsPanel *PanelCuts = nullptr;
+    // The client card of the clients picker.
+    ClientCard *PanelClients = nullptr;
 };
 
 // The session's single instance; nullptr outside a session.

@@ -44,19 +44,21 @@ QString Expected(const char *Text)
     return TranslateText(QString::fromUtf8(Text));
 }
 
-// A model whose CRC element holds the given values, the checksums written
-// unsigned.
-QByteArray ModelText(int OID, int CID, quint32 OfferCRC, quint32 InfoCRC, quint32 DrawingCRC)
+// A model whose CRC element (of that spelling) holds the given values, the
+// checksums written unsigned.
+QByteArray ModelText(int OID, int CID, quint32 OfferCRC, quint32 InfoCRC, quint32 DrawingCRC,
+                     const QString &Element = QStringLiteral("CRC"))
 {
     const QString text =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<BrelmoxModelFile>\r\n"
-                       "  <BuildVer>34</BuildVer>\r\n  <CRC><OID>%1</OID><CID>%2</CID><OFFER>%3</OFFER>"
-                       "<INFO>%4</INFO><DRAWING>%5</DRAWING></CRC>\r\n  <COUNT>1</COUNT>\r\n</BrelmoxModelFile>\r\n")
+                       "  <BuildVer>34</BuildVer>\r\n  <%6><OID>%1</OID><CID>%2</CID><OFFER>%3</OFFER>"
+                       "<INFO>%4</INFO><DRAWING>%5</DRAWING></%6>\r\n  <COUNT>1</COUNT>\r\n</BrelmoxModelFile>\r\n")
             .arg(OID)
             .arg(CID)
             .arg(OfferCRC)
             .arg(InfoCRC)
-            .arg(DrawingCRC);
+            .arg(DrawingCRC)
+            .arg(Element);
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
@@ -176,6 +178,10 @@ TEST_F(ConstructionCheckTest, EachDisagreementRefusesWithItsMessage)
         {"model's order", model(5, 1, offer, info, drawing), "{Несопадение ID заказа и данных XML}!"},
         {"model's construction", model(1, 9, offer, info, drawing), "{Несопадение ID конструкции и данных XML}!"},
         {"model without identity", model(0, 0, 0, 0, 0), ""},
+        // names compare in any case
+        {"model's offer in a small-letter element",
+         [=](ConstructionCheckTest &t) { t.StoreModel(ModelText(1, 1, offer ^ 1, info, drawing, QStringLiteral("crc"))); },
+         OfferWrong},
         // The stored column is not recorded, so only the model's value is compared.
         {"model's offer unrecorded",
          [](ConstructionCheckTest &t) {

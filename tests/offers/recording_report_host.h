@@ -67,6 +67,12 @@ public:
         Variables[Name] = Value;
     }
     void ExecuteMainScript() override { Calls << QStringLiteral("execute"); }
+    QVariant ScriptVariable(const QString &Name) const override { return Variables.value(Name); }
+    QList<ReportOutputFile> LastRunOutputs() const override { return Outputs; }
+    void ShowPagesFile(const QString &FileName, const QString &Printer) override
+    {
+        Calls << QStringLiteral("show file ") + FileName + u' ' + Printer;
+    }
     void HTTPStoreReady(int Mode) override { Calls << QStringLiteral("storeready %1").arg(Mode); }
     void CurrentOfferDocument(TECXMLParser &Document) override
     {
@@ -81,6 +87,8 @@ public:
     QMap<QString, QVariant> Variables;
     QString CompileError;
     QList<double> OfferTotals;
+    // The files the last report run registered.
+    QList<ReportOutputFile> Outputs;
     int OffersMade = 0;
     int Current = -1;
     std::function<void(int NO)> OnReport;

@@ -33,7 +33,9 @@
 #include "production/cut_job_preparation.h"
 #include "production/profile_optimisation.h"
 #include "production/session_preparation.h"
+#include "production/ui/batch_profile_request.h"
 #include "production/ui/batch_profile_step.h"
+#include "production/cut_job_reports.h"
 #include "production/ui/add_to_man_f.h"
 #include "reports/calc_buffer.h"
 #include "reports/current_documents.h"
@@ -43,6 +45,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QAction>
@@ -417,6 +420,80 @@ TEST_F(BatchWindowRoad, WithoutReportsTheStepStoresTheJobsOnly)
     CutJobReportsHook() = nullptr;
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(Committed(QStringLiteral("BRCUTS.FDB"), QStringLiteral("select count(*) from cuts")).toInt(), 3);
+}
+
+// The step runs each job's reports on the job's own data; the files they
+// register open from the job's row button.
+TEST_F(BatchWindowRoad, TheJobsReportsRecordTheirOutputsForTheJobsMenu)
+{
+    RecordingReportHost host;
+    SetOffersReport(&host);
+    host.OnReport = [this, &host](int NO) {
+        host.Outputs.clear();
+        if (NO == 39)
+            host.Outputs = {{QString(), QStringLiteral("/tmp/П1/%1.fp3").arg(window->CurrentJob()), QString()}};
+    };
+    ProfileOptimisationHook() = [this] { RunBatchProfileStep(*window); };
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    SetOffersReport(nullptr);
+    EXPECT_EQ(host.Calls.filter(QStringLiteral("report 39 ")).size(), 3);
+    for (int job = 1; job <= 3; ++job) {
+        ASSERT_EQ(window->JobReports().Outputs(job).size(), 1) << job;
+        EXPECT_EQ(window->JobReports().Outputs(job).first().FileName, QStringLiteral("/tmp/П1/%1.fp3").arg(job));
+    }
+    QPushButton *rowButton = nullptr;
+    for (QPushButton *button : window->findChildren<QPushButton *>())
+        if (button->property("Tag").toInt() == 2)
+            rowButton = button;
+    ASSERT_NE(rowButton, nullptr);
+    rowButton->click();
+    EXPECT_EQ(window->SelectedJob(), 2);
+    const QList<QAction *> items = window->StReportPM->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[3]->toolTip(), QStringLiteral("/tmp/П1/2.fp3"));
+    window->StReportPM->hide();
+    EXPECT_TRUE(window->ShowDraftA->isEnabled());
+    EXPECT_TRUE(window->BitBtn5->isEnabled());
+}
+
+// The profile request reads the jobs' rows: their checked profile items,
+// their orders and their profile tables.
+TEST_F(BatchWindowRoad, TheProfileRequestReadsTheJobRows)
+{
+    Process();
+    ASSERT_EQ(window->Jobs().size(), 3u);
+    // a profile item of job 1 as its row shows it
+    JobProfileRow frame;
+    frame.Item = 2;
+    frame.Caption = QStringLiteral("Рама 70");
+    frame.Table = {12.5, 3, 18, 0, 0, 4.2};
+    window->JobProfiles(1).push_back(frame);
+    auto *box = new QCheckBox(frame.Caption, window.get());
+    box->setObjectName(QStringLiteral("ProfName0102"));
+    box->setChecked(true);
+
+    const BatchProfileRequest request(*window);
+    EXPECT_EQ(request.ColumnCount(0), 3);
+    EXPECT_EQ(request.RowCaption(0), QStringLiteral("( 10 )"));
+    EXPECT_EQ(request.ColumnText(0, 3), QStringLiteral("Рама 70"));
+    EXPECT_TRUE(request.ColumnChecked(0, 3));
+    EXPECT_DOUBLE_EQ(request.Value(0, 3, 1), 12.5);
+    EXPECT_DOUBLE_EQ(request.Value(0, 3, 6), 4.2);
+    box->setChecked(false);
+    EXPECT_FALSE(request.ColumnChecked(0, 3));
+    // no item before the first, no job beyond the last
+    EXPECT_FALSE(request.ColumnChecked(0, 1));
+    EXPECT_EQ(request.ColumnCount(3), 0);
+
+    // the drawings of the job opened last go to the preview in one set
+    RecordingReportHost host;
+    SetOffersReport(&host);
+    window->BuildStReportMenu(1);
+    window->ShowDraftA->trigger();
+    SetOffersReport(nullptr);
+    EXPECT_EQ(host.Calls.filter(QStringLiteral("show ")).size(), 1);
 }
 
 class BatchScreenshots : public BatchWindowRoad {};

@@ -232,6 +232,35 @@ TEST_F(CurrentDocumentsTest, ANullModelRaisesAndDamagedDocumentsLeaveTheLoadedOn
               TranslateText(QStringLiteral("{Информация о модели пустая}!")));
 }
 
+// A model large enough to be parsed in the background reads whole; the
+// attributes of the stored text (read into the element's name as well) are
+// not kept, in any of the documents.
+TEST_F(CurrentDocumentsTest, LargeDocumentsReadWholeWithoutTheirAttributes)
+{
+    constexpr int Lines = 5000;
+    const auto marked = [](TXMLItem &Root) { Root.New(QStringLiteral("Mark"))->Params() << QStringLiteral("a=1"); };
+    const QByteArray model = Document(QStringLiteral("BrelmoxModelFile"), [&marked](TXMLItem &Root) {
+        marked(Root);
+        TXMLItem *lines = Root.NamedItem(QStringLiteral("Lines"));
+        for (int i = 0; i < Lines; ++i)
+            lines->New(QStringLiteral("L"))->SetText(QStringLiteral("линия %1").arg(i));
+    });
+    ASSERT_GT(DecompressBytes(model).size(), TECXMLParser::LoadInBackgroundThreshold);
+    Store(11, Offer(marked), Info(marked), model);
+    Open(11);
+    docs.LoadCurrModelToXML();
+    docs.LoadCurrInfoToXML();
+    docs.LoadCurrOfferToXML();
+    TXMLItem *lines = docs.CurrModel.Root()->NamedItem(QStringLiteral("Lines"));
+    ASSERT_EQ(lines->SubItemCount(), Lines);
+    EXPECT_EQ(lines->SubItems(Lines - 1)->Text(), QStringLiteral("линия %1").arg(Lines - 1));
+    for (TECXMLParser *document : {&docs.CurrModel, &docs.CurrInfo, &docs.CurrOffer}) {
+        EXPECT_EQ(document->Root()->SubItems(0)->Name(), QStringLiteral("Mark a=\"1\""));
+        EXPECT_TRUE(document->Root()->SubItems(0)->Params().isEmpty());
+    }
+    EXPECT_EQ(docs.CurrInfo.Root()->Name(), QStringLiteral("CurrInfo"));
+}
+
 TEST_F(CurrentDocumentsTest, GlobalParametersComeFromTheCalculationOnlyForItsOwnPosition)
 {
     Store(11, Offer([](TXMLItem &) {}), Info());

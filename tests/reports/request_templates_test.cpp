@@ -206,3 +206,57 @@ TEST_F(RequestTemplatesTest, ProfileRequestWithoutRowsPrintsZeroTotals)
 }
 
 } // namespace
+
+namespace {
+
+// A cut job of two profiles as the optimisation step documents it.
+void SetCutJobDocument()
+{
+    TECXMLParser &job = OptResultDoc();
+    job.Clear();
+    job.Root()->SetName(QStringLiteral("OptResult"));
+    job.Root()->NamedItem(QStringLiteral("Settings"))->NamedItem(QStringLiteral("PartName"))->SetText(
+        QStringLiteral("Партия 5-01"));
+    TXMLItem *data = job.Root()->NamedItem(QStringLiteral("OptData"));
+    const auto profile = [data](const char *Name, const char *Colour) {
+        TXMLItem *item = data->New();
+        item->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(Name));
+        item->NamedItem(QStringLiteral("Color_Name"))->SetText(QString::fromUtf8(Colour));
+        item->NamedItem(QStringLiteral("Color_Side"))->SetText(QStringLiteral("внутр"));
+        return item->NamedItem(QStringLiteral("Bars"));
+    };
+    const auto bar = [](TXMLItem *Bars, int Qty, int Length, int Type, const char *Pieces, int Rec1, int Rec2) {
+        TXMLItem *item = Bars->New();
+        item->NamedItem(QStringLiteral("QTY"))->SetAsInteger(Qty);
+        item->NamedItem(QStringLiteral("Length"))->SetAsInteger(Length);
+        item->NamedItem(QStringLiteral("TYPE"))->SetAsInteger(Type);
+        item->NamedItem(QStringLiteral("Pieces"))->SetText(QString::fromUtf8(Pieces));
+        item->NamedItem(QStringLiteral("RecLength1"))->SetAsInteger(Rec1);
+        item->NamedItem(QStringLiteral("RecLength2"))->SetAsInteger(Rec2);
+    };
+    TXMLItem *frame = profile("Рама 70", "белый");
+    bar(frame, 3, 6000, 0, "1450, 1450, 1450, 1450", 0, 0);
+    bar(frame, 1, 2500, 1, "1200, 1200", 0, 0);
+    TXMLItem *sash = profile("Створка 70 Z", "золотой дуб");
+    bar(sash, 2, 6000, 0, "1380, 1380, 1380", 1660, 300);
+}
+
+} // namespace
+
+// Report 39 lists the cut job's bar patterns by profile and colour.
+TEST_F(RequestTemplatesTest, CutListPrintsEachBarPatternOfTheJob)
+{
+    SetCutJobDocument();
+    const PreparedReport &pages = Prepare(QStringLiteral("39"));
+    OptResultDoc().Clear();
+    ASSERT_EQ(pages.PageCount(), 1);
+    EXPECT_EQ(Printed(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 5-01")});
+    EXPECT_EQ(Printed(pages, QStringLiteral("ProfileName")),
+              (QStringList{"Рама 70  белый внутр", "Створка 70 Z  золотой дуб внутр"}));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Cell1")), (QStringList{"6000", "2500", "6000"}));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Cell3")), (QStringList{"хлыст", "остаток", "хлыст"}));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Cell4")),
+              (QStringList{"1450, 1450, 1450, 1450", "1200, 1200", "1380, 1380, 1380"}));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Cell5")), (QStringList{"", "", "1660, 300"}));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Total2")), QStringList{QStringLiteral("6")});
+}

@@ -135,8 +135,8 @@ int CurrentID(DataSet &Set)
     return Set.FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
-// Appends a row of panes_images.
-void StorePanePicture(int NOP, const QImage &Picture)
+// Appends a row of panes_images with the picture's bytes.
+void StorePanePicture(int NOP, const QByteArray &Bytes)
 {
     CalcEnvironment &environment = Calc().Environment();
     DataSet &set = environment.panes_images();
@@ -149,20 +149,29 @@ void StorePanePicture(int NOP, const QImage &Picture)
         set.FieldByName(QStringLiteral("OID"))->SetAsInteger(oid);
         set.FieldByName(QStringLiteral("CID"))->SetAsInteger(cid);
         set.FieldByName(QStringLiteral("NOP"))->SetAsInteger(NOP);
-        set.FieldByName(QStringLiteral("IMG"))->SetAsBytes(BitmapBytes(Picture));
+        set.FieldByName(QStringLiteral("IMG"))->SetAsBytes(Bytes);
     });
 }
 
-// Puts the picture into blob fields of LogoCD's current row, in one edit.
-void StoreLogoPicture(const QStringList &Fields, const QImage &Picture)
+void StorePanePicture(int NOP, const QImage &Picture)
+{
+    StorePanePicture(NOP, BitmapBytes(Picture));
+}
+
+// Puts the picture's bytes into blob fields of LogoCD's current row, in one edit.
+void StoreLogoPicture(const QStringList &Fields, const QByteArray &Bytes)
 {
     DataSet &set = Calc().Environment().LogoCD();
-    const QByteArray bytes = BitmapBytes(Picture);
     set.Edit();
     PostRow(set, [&] {
         for (const QString &field : Fields)
-            set.FieldByName(field)->SetAsBytes(bytes);
+            set.FieldByName(field)->SetAsBytes(Bytes);
     });
+}
+
+void StoreLogoPicture(const QStringList &Fields, const QImage &Picture)
+{
+    StoreLogoPicture(Fields, BitmapBytes(Picture));
 }
 
 // Turns a DConfig switch on for one drawing and puts back what it was, also
@@ -249,9 +258,11 @@ public:
                 sizes.emplace(FDoc, Draw6SizesOn9);
             ModelDraw(FImage, picture, ProductDrawing(-1));
         }
-        StoreLogoPicture({QStringLiteral("i2"), QStringLiteral("constructions_img_big")}, picture);
+        // one coding serves both tables
+        const QByteArray bytes = BitmapBytes(picture);
+        StoreLogoPicture({QStringLiteral("i2"), QStringLiteral("constructions_img_big")}, bytes);
         if (!WithLevel6Sizes)
-            StorePanePicture(-1, picture);
+            StorePanePicture(-1, bytes);
     }
 
     // Mode 2: the pieces of the frame, sash and impost lists, then the

@@ -15,6 +15,8 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 
+#include <cstring>
+
 namespace {
 
 const char *const ModelMismatch = "{CRC код модели не сходится с реальными данными}! "
@@ -39,11 +41,29 @@ void CheckBlob(qint64 Stored, const Field &Blob, const char *Mismatch)
         Refuse(Mismatch);
 }
 
+// Whether any tag of the text may be named CRC, in any case (the writer
+// spells names out, never by character references).
+bool MayHoldCRCTag(const QByteArray &Text)
+{
+    const char *const end = Text.constData() + Text.size();
+    for (const char *at = Text.constData(); end - at > 3; ++at) {
+        at = static_cast<const char *>(std::memchr(at, '<', std::size_t(end - at - 3)));
+        if (!at)
+            return false;
+        if ((at[1] | 0x20) == 'c' && (at[2] | 0x20) == 'r' && (at[3] | 0x20) == 'c')
+            return true;
+    }
+    return false;
+}
+
 // The CRC element of the stored model. Only that element is parsed when the
-// text holds one, so a large model is not read twice on every load.
+// text holds one, so a large model is not read twice on every load; a model
+// without one is not parsed at all.
 void ReadModelCRC(const QByteArray &Model, TECXMLParser &Document)
 {
     const QByteArray text = ModelDocumentText(Model);
+    if (!MayHoldCRCTag(text))
+        return;
     const qsizetype start = text.indexOf("<CRC>");
     const qsizetype end = start < 0 ? -1 : text.indexOf("</CRC>", start);
     if (end < 0)

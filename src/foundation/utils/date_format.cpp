@@ -72,3 +72,8 @@ QString FormatDateTime(const QString &Format, const QDateTime &Value)
     }
     return result;
 }
+
+QString FormatMonthYear(const QDate &Date)
+{
+    return Padded(Date.month(), 2) + u'.' + Padded(Date.year(), 4);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 
@@ -10,3 +11,7 @@
 // the second; zzz and z the milliseconds. Letters compare without regard to
 // case; text between quotes and every other character stand as written.
 QString FormatDateTime(const QString &Format, const QDateTime &Value);
+
+// The month as two digits, "." and the year as four: "03.2024". Names the
+// month folders of batches and job files.
+QString FormatMonthYear(const QDate &Date);

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 class QAction;
 class TECXMLParser;
+
+// A file that a report of the last run registered to be written or opened.
+struct ReportOutputFile {
+    QString Caption;
+    QString FileName;
+    QString Printer;
+};
 
 // What the orders window asks of the report host: the commercial offer's
 // prepared pages, their preview and their PDF export; the standard reports
@@ -23,6 +31,9 @@ public:
     virtual QByteArray PrepareOfferPages() = 0;
     // Shows prepared pages in a preview; raises when they cannot be shown.
     virtual void ShowPages(const QByteArray &Pages) = 0;
+    // Shows a prepared-pages file in the preview, printing to Printer (empty:
+    // the default one); by default its bytes go to ShowPages.
+    virtual void ShowPagesFile(const QString &FileName, const QString &Printer);
     // Writes prepared pages to a PDF file.
     virtual void ExportPdf(const QByteArray &Pages, const QString &FileName) = 0;
     // The PDF document of prepared pages, written into memory.
@@ -41,6 +52,9 @@ public:
     // The standard report being run (-1: none), which templates may ask.
     virtual int CurrentStandardReport() const = 0;
     virtual void SetCurrentStandardReport(int NO) = 0;
+    // The files the reports of the last run registered, in order; none by
+    // default.
+    virtual QList<ReportOutputFile> LastRunOutputs() const { return {}; }
 
     // --- the main script
     // Forgets the main script and attaches it to the global script unit.
@@ -59,6 +73,12 @@ public:
     // its bounds.
     virtual void SetScriptVariable(const QString &Name, const QVariant &Value) = 0;
     virtual void ExecuteMainScript() = 0;
+    // A global of the main script after it ran (null when unknown).
+    virtual QVariant ScriptVariable(const QString &Name) const
+    {
+        Q_UNUSED(Name);
+        return {};
+    }
 
     // Sends the readiness of the orders to the order portal.
     virtual void HTTPStoreReady(int Mode) = 0;

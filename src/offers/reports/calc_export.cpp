@@ -6,6 +6,7 @@
 #include "data/dm/dm_f.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/date_format.h"
 #include "offers/combined_calculation.h"
 #include "offers/offer_command_host.h"
 #include "offers/exchange/offers_report_host.h"
@@ -176,7 +177,7 @@ void CalcExport::CalcXlAExecute(bool ShiftHeld)
     QString error;
     if (!RunOfferScript(FReport, {623, 23, QStringLiteral("specification1.txt")},
                         {{QStringLiteral("FDIR"), folder},
-                         {QStringLiteral("SDATE"), date.toString(QStringLiteral("MM.yyyy"))},
+                         {QStringLiteral("SDATE"), FormatMonthYear(date)},
                          {QStringLiteral("LDATE"), date.toString(QStringLiteral("yyyy-MM-dd"))},
                          {QStringLiteral("QC"), count},
                          {QStringLiteral("CALC"), LastCalcRows()}},

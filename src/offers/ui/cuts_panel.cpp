@@ -3,9 +3,14 @@
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/keyboard_state.h"
 #include "offers/cut_jobs.h"
 #include "offers/ui/command_action.h"
+#include "offers/ui/view_offers_f.h"
+#include "offers/view_offers_hooks.h"
+#include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "foundation/ui/v_db_grid.h"
 
@@ -15,6 +20,8 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,9 +82,8 @@ CutJobsPanel::CutJobsPanel(QWidget *Parent)
     root->addLayout(row);
     root->addWidget(ProgressBarOpt);
 
-    // running the reports of stored jobs needs the report host's job
-    // reports, which this system does not have yet
-    CutsRunReportsA->setEnabled(false);
+    CutsRunReportsA->setEnabled(bool(OffersHooks().RunCutJobReports));
+    ConnectCommand(CutsRunReportsA, this, [this] { CutsRunReportsAExecute(); });
     ConnectCommand(CutsDeleteA, this, [this] { CutsDeleteAExecute(); });
     ConnectCommand(CustStoreA, this, [this] { CustStoreAExecute(); });
     ConnectCommand(CutsGetA, this, [this] { CutsGetAExecute(); });
@@ -94,6 +100,51 @@ QList<Bookmark> CutJobsPanel::SelectedJobs() const
     if (rows.isEmpty() && DM && DM->CUTS->Active() && !DM->CUTS->IsEmpty())
         rows << DM->CUTS->GetBookmark();
     return rows;
+}
+
+void CutJobsPanel::showEvent(QShowEvent *Event)
+{
+    // the session fills the slot after the panel was made
+    CutsRunReportsA->setEnabled(bool(OffersHooks().RunCutJobReports));
+    QWidget::showEvent(Event);
+}
+
+void CutJobsPanel::CutsRunReportsAExecute()
+{
+    const auto &run = OffersHooks().RunCutJobReports;
+    if (!DM || !run)
+        return;
+    const bool shift = IsShiftDown();
+    QList<int> jobs;
+    DataSet &cuts = *DM->CUTS;
+    for (const Bookmark row : SelectedJobs()) {
+        cuts.GotoBookmark(row);
+        jobs << cuts.FieldByName(QStringLiteral("ID"))->AsInteger();
+    }
+    QList<int> reports;
+    for (const QAction *item : PopupMenuReports->actions())
+        if (item->isChecked())
+            reports << item->data().toInt();
+    ProgressBarOpt->setRange(0, std::max(1, int(jobs.size())));
+    ProgressBarOpt->setValue(0);
+    QWidget *picker = window() == this ? nullptr : window();
+    if (picker)
+        LockFormControls(picker);
+    setEnabled(false);
+    const auto close = [this, picker, shift] {
+        if (picker)
+            UnlockFormControls(picker);
+        setEnabled(true);
+        if (!shift && ViewOffersF)
+            ViewOffersF->ApplyFilterAExecute();
+    };
+    try {
+        run(jobs, reports, [this] { ProgressBarOpt->setValue(ProgressBarOpt->value() + 1); });
+    } catch (...) {
+        close();
+        throw;
+    }
+    close();
 }
 
 void CutJobsPanel::CutsDeleteAExecute()

@@ -27,6 +27,9 @@ public:
     QProgressBar *ProgressBarOpt;
     QMenu *PopupMenuReports;
 
+    // Runs the reports of the selected jobs again through the session's
+    // slot; unless Shift is held, the orders window's filter comes back after.
+    void CutsRunReportsAExecute();
     void CutsDeleteAExecute();
     void CustStoreAExecute();
     void CutsGetAExecute();
@@ -38,6 +41,9 @@ public:
     // The jobs selected in the list that hosts the panel (none selected: the
     // current one).
     QList<Bookmark> SelectedJobs() const;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
 
 private:
     void MoveRemnants(int ProducedDir, int UsedDir);

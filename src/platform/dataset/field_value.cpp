@@ -131,8 +131,9 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
     if (IsNullValue(value))
         return {};
     const int source = value.typeId();
-    if (source == QMetaType::QString && !IsTextType(type))
-        return TextToFieldValue(type, value.toString());
+    // A text into a text field stays as it is: the usual case, kept short.
+    if (source == QMetaType::QString)
+        return IsTextType(type) ? value : TextToFieldValue(type, value.toString());
     bool ok = true;
     switch (type) {
     case FieldType::String:
@@ -150,6 +151,8 @@ QVariant ToFieldValue(FieldType type, const QVariant &value)
             const double real = value.toDouble();
             ok = real == std::trunc(real) && std::abs(real) <= 2147483648.0;
             number = ok ? qlonglong(real) : 0;
+        } else if (source == QMetaType::Int) {
+            number = *static_cast<const int *>(value.constData());
         } else {
             number = value.toLongLong(&ok);
         }

@@ -24,6 +24,7 @@
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 #include "production/cut_job_preparation.h"
+#include "production/cut_job_reports.h"
 #include "production/opt_history.h"
 #include "production/order_marks.h"
 #include "production/profile_optimisation.h"
@@ -146,10 +147,12 @@ TAddToManf::TAddToManf(BatchWindowContext Context, QWidget *Parent)
     BuildControls();
     TranslateForm(this);
     TDM &dm = Module();
+    FJobReports = std::make_unique<CutJobReports>(*dm.Reports);
     dm.IfRefreshCalcBase();
     EmptyIfOpen(*dm.profiles);
     Recalc().BatchPrepOpen = true;
     ReportStartHooks().OptMode = [] { return true; };
+    CutJobReportsHook() = [this](int Job) { RunCutJobsReports(Job); };
     ReportStartHooks().BatchName = [this] { return FJobName; };
     FRequirements = std::make_unique<BatchProfileRequirements>(CutWorkspace());
     CustomFunctionSlots().ProfileRequirements = [this] { return FRequirements.get(); };
@@ -202,6 +205,7 @@ TAddToManf::~TAddToManf()
     buffer.Reset();
     ReportStartHooks().OptMode = nullptr;
     ReportStartHooks().BatchName = nullptr;
+    CutJobReportsHook() = nullptr;
     CustomFunctionSlots().ProfileRequirements = nullptr;
     AddToManf = nullptr;
 }
@@ -360,6 +364,7 @@ void TAddToManf::BuildControls()
         ids.Post();
         FContext.ShowRemnantStock();
     });
+    BuildOutputControls();
 }
 
 void TAddToManf::LoadParams(const QString &Key)
@@ -518,7 +523,7 @@ void TAddToManf::AddJobRow(const CutJob &Job)
     auto *button = new QPushButton(QStringLiteral("…"), row);
     button->setFixedSize(25, 25);
     button->setProperty("Tag", Job.Number);
-    connect(button, &QPushButton::clicked, this, [this, number = Job.Number] { FSelectedJob = number; });
+    connect(button, &QPushButton::clicked, this, [this, number = Job.Number] { ShowSTReportsAExecute(number); });
     auto *caption = new QLabel(row);
     caption->setObjectName(QStringLiteral("CheckBoxL") + QString::number(Job.Number));
     auto *orders = new QLabel(row);
@@ -640,6 +645,7 @@ void TAddToManf::PrepareOptAExecute()
     MakeBTN->setProperty("Carried", true);
     Q_EMIT MakeOptA->changed();
     MakeStoreA->setEnabled(true);
+    BitBtn5->setEnabled(true);
     FScrollBox->setEnabled(true);
     if (CheckBox8->isChecked())
         MakeOptA->trigger();

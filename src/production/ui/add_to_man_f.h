@@ -15,6 +15,7 @@
 #include <vector>
 
 class CutJobPreparation;
+class CutJobReports;
 class DataSource;
 class DBLookupComboBox;
 class QAction;
@@ -22,6 +23,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -71,6 +73,27 @@ public:
     const QList<int> &ProcessedOrderList() const;
     bool WasteOverPlanFlag = false;
 
+    // The job outputs: the reports of a job and the files they produced.
+    CutJobReports &JobReports() { return *FJobReports; }
+    // The standard set of job Job's reports, the stage shown in the caption.
+    void RunCutJobsReports(int Job);
+    // The job whose row button was pressed last (0: none).
+    int SelectedJob() const { return FSelectedJob; }
+    // The output menu of job Job, rebuilt; ShowSTReportsAExecute pops it up.
+    void BuildStReportMenu(int Job);
+    void ShowSTReportsAExecute(int Job);
+    // Opens one output of the menu: a prepared-pages file in the preview,
+    // any other with the desktop's program; with Shift its name first.
+    void SSRClick(QAction *Output);
+    void ShowAllAExecute();
+    void OpenFolderAExecute();
+    void ShowDraftAExecute();
+    void ShowXLFileAExecute();
+    void DeleteCutsAExecute();
+    // The profile request of the jobs ("ProfReq"): shown, or with Show
+    // false prepared into the shared page stream.
+    void BitBtn5Click(bool Show = true);
+
     QLabel *Panel6;
     QWidget *Panel1;
     QWidget *Panel2;
@@ -105,6 +128,16 @@ public:
     QAction *PrepareOptA;
     QAction *MakeOptA;
     QAction *MakeStoreA;
+    QMenu *StReportPM;
+    QAction *ShowSTReportsA;
+    QAction *ShowAllA;
+    QAction *OpenFolderA;
+    QAction *ShowDraftA;
+    QAction *ShowXLFileA;
+    QAction *DeleteCutsA;
+    QPushButton *BitBtnDraft;
+    QPushButton *BitBtnXLFile;
+    QPushButton *BitBtn5;
 
 protected:
     void showEvent(QShowEvent *Event) override;
@@ -129,6 +162,7 @@ private:
     void MarkOrders();
     void Timer1Timer();
     int Workshop() const;
+    void BuildOutputControls();
 
     BatchWindowContext FContext;
     BatchContents FContents;
@@ -144,6 +178,7 @@ private:
     int FSelectedJob = 0;
     QString FJobName;
     bool FOffersCacheEnabled = false;
+    std::unique_ptr<CutJobReports> FJobReports;
 };
 
 // The one batch window while it exists.

@@ -838,6 +838,14 @@ int TReportsF::CurrentStandardReport() const
     return FHost->CurrentStandardReport();
 }
 
+QList<ReportOutputFile> TReportsF::LastRunOutputs() const
+{
+    QList<ReportOutputFile> files;
+    for (const ReportOutput &output : FHost->ReportOutputs())
+        files.append({output.Caption, output.FileName, output.Printer});
+    return files;
+}
+
 void TReportsF::SetCurrentStandardReport(int NO)
 {
     FHost->SetCurrentStandardReport(NO);
@@ -880,6 +888,11 @@ QString TReportsF::ScriptErrorPosition() const
 void TReportsF::SetScriptVariable(const QString &Name, const QVariant &Value)
 {
     fsMAIN->Engine().SetVariable(Name, ScriptValueOf(Value));
+}
+
+QVariant TReportsF::ScriptVariable(const QString &Name) const
+{
+    return fsMAIN->Engine().Variable(Name).ToVariant();
 }
 
 void TReportsF::ExecuteMainScript()

@@ -110,6 +110,8 @@ public:
     QByteArray PrepareReportPages(int NO) override;
     int CurrentStandardReport() const override;
     void SetCurrentStandardReport(int NO) override;
+    QList<ReportOutputFile> LastRunOutputs() const override;
+    void ShowPagesFile(const QString &FileName, const QString &Printer) override;
     void ClearMainScript() override;
     void LoadMainScript(int ID, int Slot, const QString &FileName) override;
     void AddCustomFunctions() override;
@@ -118,6 +120,7 @@ public:
     QString ScriptErrorPosition() const override;
     void SetScriptVariable(const QString &Name, const QVariant &Value) override;
     void ExecuteMainScript() override;
+    QVariant ScriptVariable(const QString &Name) const override;
     void HTTPStoreReady(int Mode) override;
     void CurrentOfferDocument(TECXMLParser &Document) override;
 
@@ -154,7 +157,6 @@ private:
     void EndRun() override;
     void RunCommand(const QString &Name) override;
     void ShowPages(PreparedReport &Pages, const QString &Title) override;
-    void ShowPagesFile(const QString &FileName, const QString &Printer) override;
     void OpenFile(const QString &FileName) override;
     void RecordOfferChange(int Action, const QString &ExportName) override;
 

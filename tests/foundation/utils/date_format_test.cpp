@@ -17,3 +17,10 @@ TEST(FormatDateTime, WritesTheTokensOfTheSystemsNotation)
     for (const auto &c : cases)
         EXPECT_EQ(FormatDateTime(QString::fromLatin1(c.format), at), QString::fromLatin1(c.text)) << c.format;
 }
+
+TEST(FormatMonthYear, PadsTheMonthToTwoDigitsAndTheYearToFour)
+{
+    EXPECT_EQ(FormatMonthYear(QDate(2024, 3, 5)), QStringLiteral("03.2024"));
+    EXPECT_EQ(FormatMonthYear(QDate(2024, 12, 31)), QStringLiteral("12.2024"));
+    EXPECT_EQ(FormatMonthYear(QDate(812, 1, 1)), QStringLiteral("01.0812"));
+}
