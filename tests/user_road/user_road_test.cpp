@@ -14,9 +14,12 @@
 #include "editor/zk_image_control_f.h"
 #include "editor/zk_image_widget.h"
 #include "foundation/ui/dict_u.h"
+#include "offers/ui/cuts_panel.h"
 #include "offers/ui/view_offers_f.h"
+#include "common/widget_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
 #include "foundation/xml/xml_item.h"
@@ -28,9 +31,11 @@
 #include "production/ui/add_recyclers_f.h"
 #include "production/ui/add_to_man_f.h"
 #include "shell/login_f.h"
+#include "shell/temp_f.h"
 #include "shell/session_setup.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -394,8 +399,9 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
 // A new user's first order through production: the starter catalogue's
 // profiles are cut from its bars for the order's real waste, which is added
 // to the order, and the order goes through the batch window whose
-// optimisation step stores its cut job.
-TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJob)
+// optimisation step stores its cut job; the job list prints the stored job's
+// cut list again.
+TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
 {
     InstallUiHandlers();
     FirstStartLogin login;
@@ -479,11 +485,13 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJob)
             EXPECT_GT(StoredValue(orders, positionSum).toDouble(), sumBefore + 1);
         }
         {
-            SCOPED_TRACE("the batch: Оптимизировать выделенные заказы, Обработать, Оптимизация");
+            SCOPED_TRACE("the batch: Оптимизировать выделенные заказы, Обработать, Оптимизация; the job's reports");
             messages.Texts.clear();
+            // a report that failed would ask to try again: Cancel
+            messages.Answer = mrCancel;
             int jobs = 0;
+            const EveryModal<ReportPreviewForm> reports([](ReportPreviewForm *preview) { preview->accept(); });
             WhenModalShows<TAddToManf>([&jobs](TAddToManf *batch) {
-                batch->CheckBoxDR->setChecked(true);
                 batch->MakeBTN->click();
                 jobs = int(batch->Jobs().size());
                 batch->MakeBTN->click();
@@ -492,12 +500,47 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJob)
             NamedAction(*window, "MoveToManA")->trigger();
             EXPECT_EQ(jobs, 1);
             // the starter catalogue plans no waste: every bar's waste is over the plan
-            ASSERT_EQ(messages.Texts.size(), 1);
+            ASSERT_EQ(messages.Texts.size(), 1) << messages.Texts.join(u'\n').toStdString();
             EXPECT_TRUE(messages.Texts.first().startsWith(QStringLiteral("Оптимизация раскроя завершена.")))
                 << messages.Texts.first().toStdString();
             EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BRCUTS.FDB"), QStringLiteral("select count(*) from cuts"))
                           .toInt(),
                       1);
+        }
+        {
+            SCOPED_TRACE("the stored job: Оптимизации, Сформировать отчеты with no report ticked");
+            messages.Texts.clear();
+            // each preview's texts; the first, the job's cut list, is kept as a picture
+            QList<QStringList> previews;
+            const EveryModal<ReportPreviewForm> reports([&previews](ReportPreviewForm *preview) {
+                QStringList &texts = previews.emplace_back();
+                if (const PreparedReport *pages = preview->Preview->Pages())
+                    for (const PreparedPage &page : pages->Pages())
+                        for (const PreparedObject &object : page.Objects)
+                            texts << object.Text;
+                if (previews.size() == 1)
+                    SaveScreenshot(*preview, QStringLiteral("new_user_report39.png"));
+                preview->reject();
+            });
+            WhenModalShows<TDictFrm>([](TDictFrm *list) {
+                CutJobsPanel *panel = TempF->PanelCuts;
+                ASSERT_TRUE(list->isAncestorOf(panel));
+                ASSERT_TRUE(panel->CutsRunReportsA->isEnabled());
+                panel->CutsRunReportsA->trigger();
+                list->ButtonCancel->click();
+            });
+            window->CutsA->trigger();
+            EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+            ASSERT_FALSE(previews.isEmpty());
+            const QStringList &cutList = previews.first();
+            EXPECT_TRUE(cutList.contains(QStringLiteral("Задание: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+                << cutList.join(u'|').toStdString();
+            // each of the 8 profiles fits one bar; the waste added to the order is no piece to cut
+            const qsizetype total = cutList.indexOf(QStringLiteral("Хлыстов:"));
+            ASSERT_GE(total, 0) << cutList.join(u'|').toStdString();
+            EXPECT_EQ(cutList.value(total + 1), QStringLiteral("8")) << cutList.join(u'|').toStdString();
+            // the frame of 700 x 1500 with its weld allowances, from one bar
+            EXPECT_TRUE(cutList.contains(QStringLiteral("1506, 1506, 706, 706"))) << cutList.join(u'|').toStdString();
         }
     });
     login.Window().ConnectA->trigger();
