@@ -17,6 +17,7 @@
 #include "production/cut_job_step.h"
 #include "production/profile_cut.h"
 #include "reports/optimisation_cache.h"
+#include "six_metre_bars_source.h"
 
 #include <QGuiApplication>
 
@@ -38,27 +39,6 @@ std::vector<ProfilePieces> RowPieces(int Job, int Row)
     return {{base, 2 + Row % 3}, {base + 650, 2}, {base + 1300, 1 + Job % 2}};
 }
 
-// Every profile of the bench is cut from 6 m bars.
-class BenchCutSource : public CutSource {
-public:
-    bool Goods(int, CutGoods &Goods) override
-    {
-        Goods.OptL = 6000;
-        Goods.OptNPS = QStringLiteral("1");
-        Goods.Header[0] = 6000;
-        return true;
-    }
-    bool ComponentExcluded(int) override { return false; }
-    const CutConstruction &Construction() override { return FConstruction; }
-    CutSash Sash(int) override { return {}; }
-    QString RackCell(int) override { return {}; }
-    bool Element(const QString &, CutElement &) override { return false; }
-    QString GroupSummary(const QString &, int, int) override { return {}; }
-
-private:
-    CutConstruction FConstruction;
-};
-
 // A working session whose catalogue holds the 20 profiles and whose cutting
 // workspace holds the 10 jobs.
 struct World : LoggedInBases {
@@ -79,7 +59,7 @@ struct World : LoggedInBases {
         BRSRV = module.get();
         DM = dm.get();
         CutWorkspace().Clear();
-        BenchCutSource source;
+        SixMetreBarsSource source;
         for (int job = 1; job <= JobCount; ++job) {
             arrayofmatlist bars;
             for (int row = 0; row < RowsPerJob; ++row)

@@ -5,7 +5,9 @@
 # catalogue (starter_designer.png with a two-field window of the model
 # library, starter_ctrl.png with its price, starter_orders.png with the
 # order, starter_offer.png with the first page of its offer) and the calculation panel
-# over the calculation fixture's base window (ctrl.png), on the classic
+# over the calculation fixture's base window (ctrl.png), the same in a window
+# 800 x 600 on its accessory and parameter pages (ctrl_800.png,
+# ctrl_800_params.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
 # installation dialog over its impost window (setallkompl.png), and the
 # editor's control form on its frame and impost tabs with the start square

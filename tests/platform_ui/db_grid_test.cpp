@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPointer>
+#include <QStyle>
 #include <QTableView>
 #include <QTest>
 
@@ -206,6 +207,50 @@ TEST_F(GridTest, TypingSearchesTheFocusedColumn)
     EXPECT_EQ(CurrentId(*items), 2); // Стекло
     TypeText(grid.View(), QStringLiteral("х"));
     EXPECT_EQ(CurrentId(*items), 2); // no such row: the record stays
+}
+
+// A Boolean column's check box toggles by mouse and by Space (typing search
+// or not) and posts the record at once.
+TEST_F(GridTest, ACheckBoxColumnTogglesByMouseAndBySpace)
+{
+    DataSet marks;
+    marks.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 20);
+    marks.FieldDefs().Add(QStringLiteral("SEL"), FieldType::Boolean);
+    marks.CreateDataSet();
+    for (const char *name : {"Рама", "Створка"}) {
+        marks.Append();
+        marks.FieldByName(QStringLiteral("NAME"))->SetAsString(QString::fromUtf8(name));
+        marks.Post();
+    }
+    marks.First();
+    source.SetDataSet(&marks);
+    grid.SetIncSearch(true);
+    Field *sel = marks.FieldByName(QStringLiteral("SEL"));
+
+    // The indicator stands at the cell's left, inside the focus frame's margin.
+    QTableView *view = grid.View();
+    const QRect cell = CellRect(1, "SEL");
+    const int inset = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const int indicator = view->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + inset + indicator / 2, cell.center().y()));
+    EXPECT_EQ(marks.FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Створка"));
+    EXPECT_TRUE(sel->AsBoolean());
+    EXPECT_EQ(marks.State(), DataSetState::Browse);
+
+    // From the name of the clicked record to its box, then Space.
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Right);
+    ASSERT_EQ(grid.FocusedField(), sel);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(sel->AsBoolean());
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(sel->AsBoolean());
+    EXPECT_EQ(marks.State(), DataSetState::Browse);
+    EXPECT_TRUE(messages.isEmpty());
+
+    grid.SetReadOnly(true);
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_TRUE(sel->AsBoolean());
 }
 
 TEST_F(GridTest, FooterSummariesOverRowsOrSelection)

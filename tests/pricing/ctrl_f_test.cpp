@@ -22,6 +22,7 @@
 #include "platform/dataset/field.h"
 #include "platform/ui/db_grid.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
@@ -450,30 +452,101 @@ TEST_F(CtrlForm, ChParamsToCTRLKeepsTheDiscountsWhenAsked)
     EXPECT_LT(second.width(), 1200);
 }
 
+// On a screen 800 pixels wide the window fits, and every page of the middle
+// tabs shows its buttons whole (scrolled into view where the row is wider).
+TEST_F(CtrlForm, ThePagesShowTheirButtonsWholeInAWindow800PixelsWide)
+{
+    Form->show();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(800, 600);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_LE(Form->width(), 800);
+    EXPECT_LE(Form->height(), 600);
+    QTabWidget &pages = Pages();
+    for (int index = 0; index < pages.count(); ++index) {
+        pages.setCurrentIndex(index);
+        QWidget *page = pages.widget(index);
+        SCOPED_TRACE(page->objectName().toStdString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QAbstractButton *button : page->findChildren<QAbstractButton *>()) {
+            if (!button->isVisibleTo(page))
+                continue;
+            const std::string name = (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString();
+            // A button of a fixed width ("...") is as wide as it was made.
+            EXPECT_GE(button->width(), std::min(button->sizeHint().width(), button->maximumWidth())) << name;
+            for (QWidget *at = button->parentWidget(); at; at = at->parentWidget())
+                if (auto *scroll = qobject_cast<QScrollArea *>(at))
+                    scroll->ensureWidgetVisible(button, 0, 0);
+            EXPECT_EQ(button->visibleRegion(), QRegion(button->rect())) << name;
+        }
+    }
+}
+
+// At the panel's own size nothing scrolls, and the pages keep their buttons
+// beside their content.
+TEST_F(CtrlForm, AtItsOwnSizeThePanelNeitherScrollsNorMovesThePagesButtons)
+{
+    Form->show();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1200, 650);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (QScrollArea *scroll : Form->findChildren<QScrollArea *>()) {
+        EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible());
+    }
+    QWidget *page = Find<QWidget>("TabSheetKompl");
+    const auto *lines = Find<QWidget>("DBGridCurKompl");
+    for (QToolButton *button : page->findChildren<QToolButton *>())
+        EXPECT_GT(button->mapTo(page, QPoint()).x(), lines->mapTo(page, QPoint(lines->width(), 0)).x());
+}
+
 namespace {
 
-class Screenshots : public CtrlForm {};
+class Screenshots : public CtrlForm {
+protected:
+    // The panel of the fixture's base window with its selectors filled.
+    void FillPanel()
+    {
+        Fixture.Settings().Set(QStringLiteral("Flag"), 7, true); // the trim colours may be chosen
+        InitNewCalc(Panel(), Designer, false);
+        Panel().RefreshProfSys();
+        Panel().RefreshFurnSys();
+        Panel().RefreshPaneTypes();
+        Panel().RefreshConstrTypes(true);
+        Panel().RefreshUTypes(true);
+        Panel().RefreshLamTypes(true);
+        Panel().RefreshFDecors();
+    }
+};
 
 } // namespace
 
-// The panel of the fixture's base window with its selectors filled, as a
-// user sees it at its size.
+// The filled panel as a user sees it at its size.
 TEST_F(Screenshots, CalculationPanel)
 {
-    Fixture.Settings().Set(QStringLiteral("Flag"), 7, true); // the trim colours may be chosen
-    InitNewCalc(Panel(), Designer, false);
-    Panel().RefreshProfSys();
-    Panel().RefreshFurnSys();
-    Panel().RefreshPaneTypes();
-    Panel().RefreshConstrTypes(true);
-    Panel().RefreshUTypes(true);
-    Panel().RefreshLamTypes(true);
-    Panel().RefreshFDecors();
+    FillPanel();
     Form->show();
     // The offscreen screen is smaller than the panel: the picture shows it at its own size.
     Form->setWindowState(Qt::WindowNoState);
     Form->resize(1200, 650);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(SaveScreenshot(*Form, QStringLiteral("ctrl.png")).size(), QSize(1200, 650));
+}
+
+// The same panel in a window 800 x 600, on its accessory page and on its
+// page of further parameters.
+TEST_F(Screenshots, CalculationPanelOnASmallScreen)
+{
+    FillPanel();
+    Form->show();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(800, 600);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SaveScreenshot(*Form, QStringLiteral("ctrl_800.png"));
+    Pages().setCurrentWidget(Find<QWidget>("TabSheet3"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SaveScreenshot(*Form, QStringLiteral("ctrl_800_params.png"));
 }
 
 // classic profiles: the special-profile page of a balcony block with two

@@ -5,29 +5,9 @@
 
 #include "offers/profile_extraction.h"
 #include "production/job_profiles.h"
+#include "six_metre_bars_source.h"
 
 namespace {
-
-// Profile goods 5 ("P-70") and 6 ("P-60"), 6 m bars of optimisation profile 1.
-class StandInCutSource : public CutSource {
-public:
-    bool Goods(int, CutGoods &Goods) override
-    {
-        Goods.OptL = 6000;
-        Goods.OptNPS = QStringLiteral("1");
-        Goods.Header[0] = 6000;
-        return true;
-    }
-    bool ComponentExcluded(int) override { return false; }
-    const CutConstruction &Construction() override { return FConstruction; }
-    CutSash Sash(int) override { return {}; }
-    QString RackCell(int) override { return {}; }
-    bool Element(const QString &, CutElement &) override { return false; }
-    QString GroupSummary(const QString &, int, int) override { return {}; }
-
-private:
-    CutConstruction FConstruction;
-};
 
 matlist Bar(int GoodsID, const char *Article, double Length, double Qty, const char *IDs)
 {
@@ -47,7 +27,7 @@ TEST_F(JobProfilesTest, AJobsRowsSumItsBarsAndTheRequirementTablesListThem)
 {
     Start();
     CuttingWorkspace workspace;
-    StandInCutSource source;
+    SixMetreBarsSource source;
     arrayofmatlist first{Bar(6, "P-60", 900, 1, "a1")};
     arrayofmatlist second{Bar(5, "P-70", 1500, 2, "b1, b2"), Bar(5, "P-70", 1000, 1, "b3"), Bar(6, "P-60", 700, 4, "c1")};
     ASSERT_TRUE(workspace.ExtractProfiles(0, first, 1, 1, source, *dm->profiles, QDate(2026, 3, 2)));

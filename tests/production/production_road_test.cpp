@@ -50,6 +50,22 @@ protected:
         OffersWindowTest::TearDown();
     }
 
+    // The station opened from the orders window, with the label of position
+    // K1 scanned; null when no station shows.
+    TDraftPreviewF *OpenStationAndScanTheLabel()
+    {
+        Window().DraftPreviewA->trigger();
+        TDraftPreviewF *station = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TDraftPreviewF *>(widget); found && found->isVisible())
+                station = found;
+        if (station) {
+            TypeText(station->EditBarCode, IDToBarCodeCRC(QStringLiteral("1A_3"), 2));
+            QTest::keyClick(station->EditBarCode, Qt::Key_Return);
+        }
+        return station;
+    }
+
     RecordingReportHost reports;
 };
 
@@ -94,14 +110,8 @@ TEST_F(ProductionRoadTest, RemnantAddedSavedAndRestored)
 TEST_F(ProductionRoadTest, StationShowsTheReportOfAScannedLabel)
 {
     ASSERT_TRUE(Window().DraftPreviewA->isVisible());
-    Window().DraftPreviewA->trigger();
-    TDraftPreviewF *station = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<TDraftPreviewF *>(widget); found && found->isVisible())
-            station = found;
+    TDraftPreviewF *station = OpenStationAndScanTheLabel();
     ASSERT_NE(station, nullptr);
-    TypeText(station->EditBarCode, IDToBarCodeCRC(QStringLiteral("1A_3"), 2));
-    QTest::keyClick(station->EditBarCode, Qt::Key_Return);
     EXPECT_EQ(station->LabelOffer->text(), DM->offers->FieldByName(QStringLiteral("No"))->AsString() + " - K1");
     EXPECT_EQ(station->ItemType(), 1);
     EXPECT_TRUE(reports.Calls.contains("pages 12"));
@@ -119,14 +129,8 @@ TEST_F(ProductionRoadTest, AScanSwitchesTheWarningsOffAndReadsANewBatchAgain)
     Window().CheckBox1->setChecked(true);
     Window().CheckBox1Click();
     ASSERT_TRUE(Calc().ShowCalcWarnings);
-    Window().DraftPreviewA->trigger();
-    TDraftPreviewF *station = nullptr;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *found = qobject_cast<TDraftPreviewF *>(widget); found && found->isVisible())
-            station = found;
+    TDraftPreviewF *station = OpenStationAndScanTheLabel();
     ASSERT_NE(station, nullptr);
-    TypeText(station->EditBarCode, IDToBarCodeCRC(QStringLiteral("1A_3"), 2));
-    QTest::keyClick(station->EditBarCode, Qt::Key_Return);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from nhistory where oid = 1 and cid = 46")).toInt(), 1);
     EXPECT_TRUE(DM->Parts_all->Locate(QStringLiteral("ID"), 9));
     EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger(), 1);

@@ -20,6 +20,7 @@
 #include "reports/calc_buffer.h"
 #include "reports/optimisation_cache.h"
 #include "reports/report_start.h"
+#include "six_metre_bars_source.h"
 
 #include <QFile>
 
@@ -118,27 +119,6 @@ TEST(StoredJobOrders, EachLineIsAnIntegerBoundAsAParameter)
     EXPECT_EQ(JobOrdersFilter({}).Condition, QStringLiteral("1 = 0"));
 }
 
-// Profile goods 5 ("P-70"), 6 m bars of optimisation profile 1.
-class StepCutSource : public CutSource {
-public:
-    bool Goods(int, CutGoods &Goods) override
-    {
-        Goods.OptL = 6000;
-        Goods.OptNPS = QStringLiteral("1");
-        Goods.Header[0] = 6000;
-        return true;
-    }
-    bool ComponentExcluded(int) override { return false; }
-    const CutConstruction &Construction() override { return FConstruction; }
-    CutSash Sash(int) override { return {}; }
-    QString RackCell(int) override { return {}; }
-    bool Element(const QString &, CutElement &) override { return false; }
-    QString GroupSummary(const QString &, int, int) override { return {}; }
-
-private:
-    CutConstruction FConstruction;
-};
-
 matlist StepBar(double Length, double Qty)
 {
     matlist row;
@@ -187,7 +167,7 @@ protected:
     }
     void Bars(arrayofmatlist List)
     {
-        StepCutSource source;
+        SixMetreBarsSource source;
         ASSERT_TRUE(CutWorkspace().ExtractProfiles(int(List.size()) - 1, List, 1, 1, source, *dm->profiles,
                                                    QDate(2026, 3, 2)));
         Profiles = JobProfileRows(CutWorkspace(), 1, [](int) { return 10.0; });

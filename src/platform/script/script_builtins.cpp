@@ -496,15 +496,17 @@ const ScriptBuiltin *ScriptFindBuiltin(const QString &name)
 
 std::optional<ScriptValue> ScriptFindConstant(const QString &name)
 {
+    // Built in place: moving a temporary value into the optional leaves gcc
+    // unsure whether the variant it moves from was set.
     if (name == QLatin1String("TRUE") || name == QLatin1String("FALSE"))
-        return ScriptValue(name == QLatin1String("TRUE"));
+        return std::make_optional<ScriptValue>(name == QLatin1String("TRUE"));
     if (name == QLatin1String("NULL"))
-        return ScriptValue::Null();
+        return std::make_optional<ScriptValue>(ScriptNull());
     if (name == QLatin1String("UNASSIGNED"))
-        return ScriptValue();
+        return std::make_optional<ScriptValue>();
     for (const NamedConstant &c : Constants)
         if (name == QLatin1String(c.name))
-            return ScriptValue(c.value);
+            return std::make_optional<ScriptValue>(c.value);
     return std::nullopt;
 }
 

@@ -21,6 +21,12 @@ bool IsNumeric(FieldType type)
     }
 }
 
+// A Boolean field shows as a check box, without text.
+bool IsCheckBoxField(const Field &field)
+{
+    return field.DataType() == FieldType::Boolean;
+}
+
 } // namespace
 
 DataSetModel::DataSetModel(QObject *owner)
@@ -224,7 +230,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (!field || index.row() >= FRowCount)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return DisplayText(*field, Value(index.row(), index.column()));
+    case Qt::DisplayRole:
+        return IsCheckBoxField(*field) ? QVariant() : QVariant(DisplayText(*field, Value(index.row(), index.column())));
+    case Qt::CheckStateRole:
+        if (!IsCheckBoxField(*field))
+            return {};
+        return Value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::EditRole: return EditText(*field, Value(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return IsNumeric(field->DataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
@@ -264,20 +275,30 @@ Qt::ItemFlags DataSetModel::flags(const QModelIndex &index) const
     if (!field)
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!FReadOnly && !field->ReadOnly() && field->Kind() == FieldKind::Data && !field->IsBlob())
-        flags |= Qt::ItemIsEditable;
+    // A check box toggles in place; a text editor would only show "True".
+    if (Writable(*field))
+        flags |= IsCheckBoxField(*field) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return flags;
+}
+
+bool DataSetModel::Writable(const Field &field) const
+{
+    return !FReadOnly && !field.ReadOnly() && field.Kind() == FieldKind::Data && !field.IsBlob();
 }
 
 bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     Field *field = FieldAt(index.column());
-    if (role != Qt::EditRole || !field || !(flags(index) & Qt::ItemIsEditable) || !MoveTo(index.row()))
+    const bool checking = role == Qt::CheckStateRole && field && IsCheckBoxField(*field);
+    if ((role != Qt::EditRole && !checking) || !field || !Writable(*field) || !MoveTo(index.row()))
         return false;
     DataSet *dataSet = GetDataSet();
     try {
         dataSet->Edit();
-        field->SetAsString(value.toString());
+        if (checking)
+            field->SetAsBoolean(value.toInt() == Qt::Checked);
+        else
+            field->SetAsString(value.toString());
         dataSet->Post();
         return true;
     } catch (const Exception &error) {

@@ -58,6 +58,8 @@ public:
     // A column's caption is its field's display label unless one was set here.
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
+    // A Boolean field's cells are check boxes: Qt::CheckStateRole, no text,
+    // and user-checkable (not text-editable) where the field may change.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
 
@@ -74,6 +76,8 @@ private:
     void Reset();
     void RecordChanged();
     QVariant Value(int row, int column) const;
+    // Whether the user may change the field's cells.
+    bool Writable(const Field &field) const;
 
     QPointer<DataSource> FSource;
     RowFilter FRowFilter;

@@ -35,8 +35,10 @@ protected:
     {
         const QString typed = event->text();
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-        if (FGrid.IncSearch() && plain && state() != EditingState && !typed.isEmpty() && typed.at(0).isPrint() &&
-            FGrid.IncrementalSearch(typed))
+        // A check box has no text to search; Space toggles it instead.
+        const bool checkBox = currentIndex().data(Qt::CheckStateRole).isValid();
+        if (FGrid.IncSearch() && plain && !checkBox && state() != EditingState && !typed.isEmpty() &&
+            typed.at(0).isPrint() && FGrid.IncrementalSearch(typed))
             return;
         QTableView::keyPressEvent(event);
     }

@@ -13,7 +13,9 @@
 #include "pricing/ui/catalogue_menu_builder.h"
 #include "pricing/ui/description_picker.h"
 #include "pricing/ui/order_page.h"
+#include "pricing/ui/page_buttons_layout.h"
 #include "pricing/ui/panel_mirror.h"
+#include "pricing/ui/scroll_when_small.h"
 #include "pricing/ui/set_all_kompl_f.h"
 
 #include <QAction>
@@ -149,11 +151,11 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     CreateMenu(*layout);
-    auto *centre = new QHBoxLayout;
-    centre->addWidget(CreateParams());
-    centre->addWidget(CreatePages(), 1);
-    centre->addWidget(CreateRed());
-    layout->addLayout(centre, 1);
+    auto *row = new ScrollWhenSmall(Qt::Horizontal, this);
+    row->Content()->addWidget(CreateParams());
+    row->Content()->addWidget(CreatePages(), 1);
+    row->Content()->addWidget(CreateRed());
+    layout->addWidget(row, 1);
     layout->addWidget(CreateOptions());
     layout->addWidget(CreateInfo());
     TranslateForm(this);
@@ -265,13 +267,12 @@ QWidget *TCtrl::CreatePages()
     auto *tabs = Named(new QTabWidget(this), "PageControl");
     for (const auto &[name, caption] : Pages)
         tabs->addTab(Named(new QWidget(tabs), name), QString::fromUtf8(caption));
-    // Each page: its content, and its buttons in a column on the right.
+    // Each page: its content, and its buttons in a column on the right (or
+    // under the content, where the page is too narrow for both).
     QHash<QString, QVBoxLayout *> contents;
     for (const PageButtons &page : PageActions) {
         QWidget *sheet = PageOf(*tabs, page.Page);
-        auto *layout = new QHBoxLayout(sheet);
         auto *content = new QVBoxLayout;
-        layout->addLayout(content, 1);
         auto *column = new QVBoxLayout;
         for (const char *name : page.Actions) {
             auto *button = new QToolButton(sheet);
@@ -280,7 +281,7 @@ QWidget *TCtrl::CreatePages()
             column->addWidget(button);
         }
         column->addStretch(1);
-        layout->addLayout(column);
+        new PageButtonsLayout(sheet, content, column);
         contents.insert(QString::fromLatin1(page.Page), content);
     }
     QWidget *articles = PageOf(*tabs, "TabSheet3");
@@ -307,7 +308,11 @@ QWidget *TCtrl::CreatePages()
     auto *orderLayout = new QVBoxLayout(order);
     auto *orderPage = new OrderPage(*FPanel, order);
     orderPage->ListSet = [](const QString &Table) { return DM ? ListOfTable(*DM, Table) : nullptr; };
-    orderLayout->addWidget(orderPage);
+    // The order's page is the widest: it scrolls alone, so that a narrow
+    // window still shows the other pages whole.
+    auto *orderScroll = new ScrollWhenSmall(Qt::Vertical, order);
+    orderScroll->Content()->addWidget(orderPage);
+    orderLayout->addWidget(orderScroll);
     FProfilesPreview = Label("ImageSProfiles", QString(), PageOf(*tabs, "TabSheetModel"));
     FProfilesPreview->setAlignment(Qt::AlignCenter);
     FProfilesPreview->setMinimumSize(200, 150);
