@@ -309,6 +309,17 @@ INSERT INTO PANETYPES (ID, PID, NAME, W, QS, OR_ID, HID, SORTID, NOPANE, DSC)
        PROFSYS s, GOODS g
   WHERE s.PROFNAME = t.S AND g.MAT_NAME = 'Стеклопакет ' || TRIM(t.N);
 
+/* Cutting: profiles, glazing bars and reinforcement come in bars of 6 m;
+   the saw takes 4 mm a cut from PVC and 3 mm from steel, and the first
+   10 mm of a bar are trimmed off as uneven. They are cut in the batch
+   window's optimisation profile 0 and counted by the real waste of an order
+   (98: 99 would ask every order for its offcuts before it is printed).
+   They declare their length, which an addition of offcut bars gives them. */
+UPDATE GOODS g SET OPTL = 6000, OPTCW = 4, OPTX = 10, OPTNPS = '0,98', PARAMS = CAST('ДЛИНА' AS VARCHAR(5) CHARACTER SET WIN1251)
+  WHERE g.PID = (SELECT c.ID FROM GOODCAT c WHERE c.NAME = 'Профили');
+UPDATE GOODS g SET OPTL = 6000, OPTCW = 3, OPTX = 10, OPTNPS = '0,98', PARAMS = CAST('ДЛИНА' AS VARCHAR(5) CHARACTER SET WIN1251)
+  WHERE g.PID = (SELECT c.ID FROM GOODCAT c WHERE c.NAME = 'Армирование');
+
 /* The list and purchase prices in roubles follow from the currency prices,
    the rates and the margins above, for the views that show one price. */
 UPDATE GOODS g SET

@@ -1,5 +1,6 @@
 #include "production/real_waste.h"
 
+#include "data/matlist.h"
 #include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -62,6 +63,22 @@ void DefineRecProfiles(DataSet &recprofiles)
             .SetAsString(AddStrValue(F(DS, "NAME").AsString(), F(DS, "ColorName").AsString(), QStringLiteral(" ")));
     };
     recprofiles.CreateDataSet();
+}
+
+void MarkOffcutAdditionRows(DataSet &Additions, MaterialList &List)
+{
+    // The calculation numbers the additions by their place, from 1, into
+    // the rows' nok: an offcut addition is appended without a NO.
+    int number = 0;
+    for (Additions.First(); !Additions.Eof(); Additions.Next()) {
+        ++number;
+        if (F(Additions, "KID").AsInteger() != -1)
+            continue;
+        for (int r = 0; r <= List.Last; ++r) {
+            if (List.Rows[std::size_t(r)].nok == number)
+                List.Rows[std::size_t(r)].extr = 1;
+        }
+    }
 }
 
 void CollectOrderProfiles(

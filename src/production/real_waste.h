@@ -10,6 +10,7 @@
 #include <vector>
 
 class DataSet;
+struct MaterialList;
 class TCutRunner;
 class TGenModel;
 
@@ -25,6 +26,12 @@ struct Goods {
     int OptCW = 0; // saw width; below 0 counts as 0
     int OptX = 0;  // trim at the start of a bar
 };
+
+// Marks the material rows of the offcut additions among Additions (KID −1)
+// as taken (extr 1): they are the waste the order pays for, no pieces to cut
+// or to count as profiles again. A row belongs to the addition whose place
+// in Additions, from 1, is its nok.
+void MarkOffcutAdditionRows(DataSet &Additions, MaterialList &List);
 
 // Gives recprofiles its fields (FullName calculated) and opens it empty.
 void DefineRecProfiles(DataSet &recprofiles);

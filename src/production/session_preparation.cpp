@@ -19,6 +19,7 @@
 #include "platform/errors.h"
 #include "production/batch_contents.h"
 #include "production/opt_history.h"
+#include "production/real_waste.h"
 #include "production/dataset_values.h"
 #include "reports/calc_buffer.h"
 #include "reports/custom_functions.h"
@@ -211,6 +212,8 @@ void SessionPreparationWorld::PlacePortion(CutJob &Job, const JobEntry &Entry, c
     Stage(QStringLiteral("1-12"));
     TDMr::GroupSpisok(state.CalcSpisok.Last, state.CalcSpisok.Rows);
     Stage(QStringLiteral("1-13"));
+    // The offcut additions are paid waste, not pieces of the job.
+    RealWaste::MarkOffcutAdditionRows(*FDM.curkompl, state.CalcSpisok);
     if (ExtractProfiles(state.CalcSpisok.Last, state.CalcSpisok.Rows, FOptions.OptProfile, Job.Number)) {
         if (!FProcessedOrders.contains(Entry.OrderID))
             FProcessedOrders << Entry.OrderID;

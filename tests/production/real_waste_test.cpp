@@ -1,5 +1,6 @@
 #include "cut_run_support.h"
 
+#include "data/matlist.h"
 #include "foundation/lang/translation.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -289,4 +290,33 @@ TEST_F(RealWasteRunTest, ARefusedRowLetsTheOthersGoOnAndAFailedCheckLeavesNoWast
     ASSERT_TRUE(LocateRow(12, QString()));
     EXPECT_TRUE(Rows.FieldByName(QStringLiteral("RealQtyTotal"))->IsNull());
     EXPECT_TRUE(Rows.FieldByName(QStringLiteral("QtyToOffer"))->IsNull());
+}
+
+// The rows of the offcut additions (KID -1) are marked taken by the
+// additions' places, which the calculation gives the rows as nok; an offcut
+// addition carries no NO of its own, and the product's rows (nok 0) and
+// those of other additions stay to be cut.
+TEST(RealWasteOffcutRows, TheRowsOfTheOffcutAdditionsAreTakenByTheirPlace)
+{
+    DataSet additions;
+    additions.FieldDefs().Add(QStringLiteral("NO"), FieldType::Integer);
+    additions.FieldDefs().Add(QStringLiteral("KID"), FieldType::Integer);
+    additions.CreateDataSet();
+    for (const int kid : {5, -1, 0, -1}) {
+        additions.Append();
+        additions.FieldByName(QStringLiteral("NO"))->SetAsInteger(0);
+        additions.FieldByName(QStringLiteral("KID"))->SetAsInteger(kid);
+        additions.Post();
+    }
+    MaterialList list;
+    const std::vector<int> noks{0, 1, 2, 3, 4, 2};
+    list.Rows.resize(noks.size());
+    for (std::size_t r = 0; r < noks.size(); ++r)
+        list.Rows[r].nok = noks[r];
+    list.Last = int(noks.size()) - 1;
+    MarkOffcutAdditionRows(additions, list);
+    std::vector<int> taken;
+    for (const matlist &row : list.Rows)
+        taken.push_back(row.extr);
+    EXPECT_EQ(taken, (std::vector<int>{0, 0, 1, 0, 1, 1}));
 }

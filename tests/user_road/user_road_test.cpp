@@ -7,25 +7,35 @@
 
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
+#include "data/maintenance/writer_threads.h"
 #include "designer/ui/vbm1.h"
 #include "editor/query_size_f.h"
 #include "editor/set_bar_properties_f.h"
 #include "editor/zk_image_control_f.h"
 #include "editor/zk_image_widget.h"
 #include "foundation/ui/dict_u.h"
+#include "offers/ui/cuts_panel.h"
 #include "offers/ui/view_offers_f.h"
+#include "common/widget_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "pricing/ui/ctrl_f.h"
+#include "production/ui/add_recyclers_f.h"
+#include "production/ui/add_to_man_f.h"
 #include "shell/login_f.h"
+#include "shell/temp_f.h"
 #include "shell/session_setup.h"
 
 #include <QAction>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +53,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QTableWidget>
 
@@ -182,6 +193,55 @@ void PickInFileDialog(const QString &File)
     });
 }
 
+// From a template: Глухая, Enter on each size; an impost dividing it in two
+// and a turn-tilt sash in its right field.
+void DrawWindowWithImpostAndSash(TForm1 &Designer)
+{
+    TZkImageControlF &editor = Designer.ZkImageControlF();
+    TZkImage &model = *Designer.Logic().DesignerModel();
+    {
+        SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
+                     "Создать конструкцию по шаблону, Enter on each size");
+        const EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) { size->BitBtnOk->click(); });
+        editor.SG1->setCurrentCell(0, 0);
+        editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))
+            ->findChild<QAction *>(QStringLiteral("F1"))
+            ->trigger();
+        editor.BitBtnGenModel->click();
+        EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
+    }
+    {
+        SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
+                     "dialog, click in the frame");
+        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL1")));
+        const EveryModal<TSetBarPropertiesF> profile([](TSetBarPropertiesF *dialog) {
+            EXPECT_GT(dialog->BarName->count(), 0);
+            dialog->BitBtnOk->click();
+        });
+        editor.Action(QStringLiteral("VertDev1"))->trigger();
+        EXPECT_TRUE(model.SetupLines()) << "no profile for the impost";
+        ClickDrawing(Designer, 300, 300);
+        EXPECT_EQ(FindItem(model.LevelItem(1), mn::Lines)->Count(), 1);
+    }
+    {
+        SCOPED_TRACE("a sash: tab Створка, Поворотно-откидная левая, click in the right field");
+        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
+        editor.Action(QStringLiteral("T9"))->trigger();
+        ClickDrawing(Designer, 500, 300);
+        const TXMLItem *codes = FindItem(model.LevelItem(2), mn::SashCodes);
+        EXPECT_TRUE(codes && codes->GetAsString().contains(QStringLiteral("9")));
+    }
+}
+
+// A value of a database of the data folder, read in a connection of its own.
+QVariant StoredValue(const QString &File, const QString &Sql)
+{
+    FbConnection base;
+    base.SetDatabaseName(File);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    return FbSelectValue(base.DefaultTransaction(), Sql);
+}
+
 double OrderTotal()
 {
     return DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
@@ -228,40 +288,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                 bool designerShown = false;
                 WhenModalShows<TForm1>([&](TForm1 *designer) {
                     designerShown = true;
-                    TZkImageControlF &editor = designer->ZkImageControlF();
-                    TZkImage &model = *designer->Logic().DesignerModel();
-                    {
-                        SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
-                                     "Создать конструкцию по шаблону, Enter on each size");
-                        const EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) { size->BitBtnOk->click(); });
-                        editor.SG1->setCurrentCell(0, 0);
-                        editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))
-                            ->findChild<QAction *>(QStringLiteral("F1"))
-                            ->trigger();
-                        editor.BitBtnGenModel->click();
-                        EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
-                    }
-                    {
-                        SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
-                                     "dialog, click in the frame");
-                        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL1")));
-                        const EveryModal<TSetBarPropertiesF> profile([](TSetBarPropertiesF *dialog) {
-                            EXPECT_GT(dialog->BarName->count(), 0);
-                            dialog->BitBtnOk->click();
-                        });
-                        editor.Action(QStringLiteral("VertDev1"))->trigger();
-                        EXPECT_TRUE(model.SetupLines()) << "no profile for the impost";
-                        ClickDrawing(*designer, 300, 300);
-                        EXPECT_EQ(FindItem(model.LevelItem(1), mn::Lines)->Count(), 1);
-                    }
-                    {
-                        SCOPED_TRACE("a sash: tab Створка, Поворотно-откидная левая, click in the right field");
-                        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
-                        editor.Action(QStringLiteral("T9"))->trigger();
-                        ClickDrawing(*designer, 500, 300);
-                        const TXMLItem *codes = FindItem(model.LevelItem(2), mn::SashCodes);
-                        EXPECT_TRUE(codes && codes->GetAsString().contains(QStringLiteral("9")));
-                    }
+                    DrawWindowWithImpostAndSash(*designer);
                     {
                         SCOPED_TRACE("calculate: Расчет; the panel: price, 10 % discount, price, Ctrl+R, Ctrl+D");
                         bool panelShown = false;
@@ -367,4 +394,156 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         WaitForClearThread();
         FreeBRSRV();
     }
+}
+
+// A new user's first order through production: the starter catalogue's
+// profiles are cut from its bars for the order's real waste, which is added
+// to the order, and the order goes through the batch window whose
+// optimisation step stores its cut job; the job list prints the stored job's
+// cut list again.
+TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
+        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        {
+            SCOPED_TRACE("an order of one window with an impost and a sash, calculated and added");
+            window->PageControl1->setCurrentWidget(window->OTab);
+            NamedAction(*window, "NewOfferA")->trigger();
+            WhenModalShows<TForm1>([](TForm1 *designer) {
+                DrawWindowWithImpostAndSash(*designer);
+                WhenModalShows<TCtrl>([](TCtrl *panel) {
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    if (panel->isVisible())
+                        Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer->BitBtnCalc->click();
+                LeaveDesigner(*designer);
+            });
+            NamedAction(*window, "AddToOfferA")->trigger();
+            ASSERT_EQ(PositionCount(), 1);
+        }
+        const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        NamedAction(*window, "SelectAllA")->trigger();
+        {
+            SCOPED_TRACE("real waste: Ctrl+L, the main button three times, OK to add; the order's offer shows");
+            messages.Texts.clear();
+            messages.Answer = mrOk;
+            bool offerShown = false;
+            const QString positionSum = QStringLiteral("select ZSUMB from constructions where pid = %1").arg(order);
+            const double sumBefore = StoredValue(orders, positionSum).toDouble();
+            WhenModalShows<ReportPreviewForm>([&offerShown](ReportPreviewForm *preview) {
+                offerShown = true;
+                preview->accept();
+            });
+            int rows = 0;
+            int toOffer = 0;
+            WhenModalShows<TAddRecyclersF>([&](TAddRecyclersF *form) {
+                DataSet &profiles = *form->recprofiles;
+                form->BitBtn1->click();
+                rows = profiles.RecordCount();
+                form->BitBtn1->click();
+                EXPECT_EQ(form->BitBtn1->defaultAction(), form->AddSelectedToPosA)
+                    << messages.Texts.join(u'\n').toStdString();
+                for (profiles.First(); !profiles.Eof(); profiles.Next()) {
+                    const QString name = profiles.FieldByName(QStringLiteral("NAME"))->AsString();
+                    const double qty = profiles.FieldByName(QStringLiteral("Qty"))->AsFloat();
+                    const double real = profiles.FieldByName(QStringLiteral("RealQtyTotal"))->AsFloat();
+                    // whole bars of 6 m cover the row's pieces
+                    EXPECT_GE(real, qty) << name.toStdString();
+                    EXPECT_NEAR(std::fmod(real, 6.0), 0, 1e-9) << name.toStdString();
+                    EXPECT_NEAR(profiles.FieldByName(QStringLiteral("RealRecPercent"))->AsFloat(),
+                                (real / qty - 1) * 100, 1e-6)
+                        << name.toStdString();
+                    if (profiles.FieldByName(QStringLiteral("QtyToOffer"))->AsFloat() > 0)
+                        ++toOffer;
+                }
+                form->BitBtn1->click();
+                if (form->isVisible())
+                    form->done(QDialog::Rejected);
+            });
+            ASSERT_EQ(window->AddRecyclersA->shortcut(), QKeySequence(QStringLiteral("Ctrl+L")));
+            window->AddRecyclersA->trigger();
+            // frame, impost, sash, two beads and three reinforcements, all white
+            EXPECT_EQ(rows, 8);
+            EXPECT_GT(toOffer, 0);
+            EXPECT_TRUE(offerShown);
+            EXPECT_TRUE(messages.Texts.contains(QStringLiteral("Добавить выделенные позиции в стоимость заказа?")))
+                << messages.Texts.join(u'\n').toStdString();
+            for (const QString &text : std::as_const(messages.Texts))
+                EXPECT_FALSE(text.contains(QStringLiteral("Необъявленная"))) << text.toStdString();
+            WaitForPThreads();
+            // the position was recalculated with an addition a row and saved dearer
+            int additions = 0;
+            for (DM->curkompl->First(); !DM->curkompl->Eof(); DM->curkompl->Next())
+                additions += DM->curkompl->FieldByName(QStringLiteral("KID"))->AsInteger() == -1 ? 1 : 0;
+            EXPECT_EQ(additions, toOffer);
+            EXPECT_GT(StoredValue(orders, positionSum).toDouble(), sumBefore + 1);
+        }
+        {
+            SCOPED_TRACE("the batch: Оптимизировать выделенные заказы, Обработать, Оптимизация; the job's reports");
+            messages.Texts.clear();
+            // a report that failed would ask to try again: Cancel
+            messages.Answer = mrCancel;
+            int jobs = 0;
+            const EveryModal<ReportPreviewForm> reports([](ReportPreviewForm *preview) { preview->accept(); });
+            WhenModalShows<TAddToManf>([&jobs](TAddToManf *batch) {
+                batch->MakeBTN->click();
+                jobs = int(batch->Jobs().size());
+                batch->MakeBTN->click();
+                batch->done(QDialog::Rejected);
+            });
+            NamedAction(*window, "MoveToManA")->trigger();
+            EXPECT_EQ(jobs, 1);
+            // the starter catalogue plans no waste: every bar's waste is over the plan
+            ASSERT_EQ(messages.Texts.size(), 1) << messages.Texts.join(u'\n').toStdString();
+            EXPECT_TRUE(messages.Texts.first().startsWith(QStringLiteral("Оптимизация раскроя завершена.")))
+                << messages.Texts.first().toStdString();
+            EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BRCUTS.FDB"), QStringLiteral("select count(*) from cuts"))
+                          .toInt(),
+                      1);
+        }
+        {
+            SCOPED_TRACE("the stored job: Оптимизации, Сформировать отчеты with no report ticked");
+            messages.Texts.clear();
+            // each preview's texts; the first, the job's cut list, is kept as a picture
+            QList<QStringList> previews;
+            const EveryModal<ReportPreviewForm> reports([&previews](ReportPreviewForm *preview) {
+                QStringList &texts = previews.emplace_back();
+                if (const PreparedReport *pages = preview->Preview->Pages())
+                    for (const PreparedPage &page : pages->Pages())
+                        for (const PreparedObject &object : page.Objects)
+                            texts << object.Text;
+                if (previews.size() == 1)
+                    SaveScreenshot(*preview, QStringLiteral("new_user_report39.png"));
+                preview->reject();
+            });
+            WhenModalShows<TDictFrm>([](TDictFrm *list) {
+                CutJobsPanel *panel = TempF->PanelCuts;
+                ASSERT_TRUE(list->isAncestorOf(panel));
+                ASSERT_TRUE(panel->CutsRunReportsA->isEnabled());
+                panel->CutsRunReportsA->trigger();
+                list->ButtonCancel->click();
+            });
+            window->CutsA->trigger();
+            EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+            ASSERT_FALSE(previews.isEmpty());
+            const QStringList &cutList = previews.first();
+            EXPECT_TRUE(cutList.contains(QStringLiteral("Задание: ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))))
+                << cutList.join(u'|').toStdString();
+            // each of the 8 profiles fits one bar; the waste added to the order is no piece to cut
+            const qsizetype total = cutList.indexOf(QStringLiteral("Хлыстов:"));
+            ASSERT_GE(total, 0) << cutList.join(u'|').toStdString();
+            EXPECT_EQ(cutList.value(total + 1), QStringLiteral("8")) << cutList.join(u'|').toStdString();
+            // the frame of 700 x 1500 with its weld allowances, from one bar
+            EXPECT_TRUE(cutList.contains(QStringLiteral("1506, 1506, 706, 706"))) << cutList.join(u'|').toStdString();
+        }
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
 }

@@ -92,17 +92,7 @@ void RealWasteOrder::CollectConstruction(DataSet &recprofiles)
         ReportCalculation().RestoreConstrBufferFromXML(0, 0, true);
     }
     MaterialList &list = Calc().CalcSpisok;
-    // Bars of the offcut additions are no order's profiles.
-    DataSet &additions = *FDM.curkompl;
-    for (additions.First(); !additions.Eof(); additions.Next()) {
-        if (additions.FieldByName(QStringLiteral("KID"))->AsInteger() != -1)
-            continue;
-        const int no = additions.FieldByName(QStringLiteral("NO"))->AsInteger();
-        for (int r = 0; r <= list.Last; ++r) {
-            if (list.Rows[size_t(r)].nok == no)
-                list.Rows[size_t(r)].extr = 1;
-        }
-    }
+    RealWaste::MarkOffcutAdditionRows(*FDM.curkompl, list);
     for (const int kind : ProfileKinds)
         ExtractProfiles(list.Last, list.Rows, kind, 1);
     const int cid = FDM.constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
