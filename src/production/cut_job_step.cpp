@@ -144,7 +144,7 @@ int CutJobStep::Run(const CutJob &Job, std::vector<JobProfileRow> &Profiles)
         TXMLItem *item = optData->New();
         item->SetName(QStringLiteral("Profile"));
         StepSetInteger(item, "ID", goodsID);
-        StepSetText(item, "Name", entry.Article);
+        StepSetText(item, "Name", entry.Article.trimmed()); // material rows pad their names
         StepSetText(item, "Color_Name", colour);
         StepSetText(item, "Color_Side", side);
         StepSetInteger(item, "PiecesLeft", cut.PiecesLeft);
