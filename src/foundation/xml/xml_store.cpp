@@ -302,8 +302,27 @@ void XMLStore::DeleteEverything(TXMLItem **items, int count)
 void XMLStore::DestroyEverything(TXMLItem **items, int count)
 {
     // The names, the attributes and the memory go with the store: of an
-    // element only its text may outlive it, in a caller's copy.
-    ForEachElement(items, count, [](TXMLItem *item) { item->FText = QString(); });
+    // element only its text may outlive it, in a caller's copy. The texts
+    // give back their references without being reset, as their elements'
+    // memory goes too; texts read in a row share a block, so a run of them
+    // gives back its references in one atomic step instead of one each.
+    TextBlock *block = nullptr;
+    int references = 0;
+    const auto giveBack = [&block, &references] {
+        if (block && block->ref_.fetchAndSubOrdered(references) == references)
+            TextBlock::deallocate(block);
+    };
+    ForEachElement(items, count, [&](TXMLItem *item) {
+        TextBlock *text = item->FText.data_ptr().d_ptr();
+        if (text == block) {
+            ++references;
+            return;
+        }
+        giveBack();
+        block = text;
+        references = 1;
+    });
+    giveBack();
 }
 
 void XMLStore::ForgetUnusedNames()
@@ -347,6 +366,19 @@ void XMLStore::ReleaseItems(TXMLItem **items, int capacity)
 const XMLName *XMLStore::FindName(QStringView name, std::size_t &hash) const
 {
     hash = NameHash(name);
+    return FindHashedName(name, hash);
+}
+
+std::size_t XMLStore::HashName(QStringView name) const
+{
+    const std::size_t hash = NameHash(name);
+    if (!FNameSlots.empty())
+        __builtin_prefetch(&FNameSlots[hash & (FNameSlots.size() - 1)]);
+    return hash;
+}
+
+const XMLName *XMLStore::FindHashedName(QStringView name, std::size_t hash) const
+{
     if (FNameSlots.empty())
         return nullptr;
     const std::size_t mask = FNameSlots.size() - 1;

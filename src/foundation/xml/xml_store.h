@@ -68,6 +68,11 @@ public:
     // The entry of a name, or none; hash receives the name's hash for
     // AddName, which takes a name FindName does not know.
     const XMLName *FindName(QStringView name, std::size_t &hash) const;
+    // The same in two steps: the hash, which also starts loading the name's
+    // place in the table, so that work done before the lookup hides the
+    // wait for memory in a large table; then the lookup itself.
+    std::size_t HashName(QStringView name) const;
+    const XMLName *FindHashedName(QStringView name, std::size_t hash) const;
     const XMLName *AddName(const QString &name, std::size_t hash);
     // Every holder of a name retains it and releases it when done; a name
     // released by its last holder is forgotten.

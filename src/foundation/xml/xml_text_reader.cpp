@@ -303,6 +303,10 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         ? length - 3
         : length - (token[length - 1] == u'>' ? 2 : 1);
     const QStringView inner(token + 1, innerLength);
+    // A name without references is the inner text as it stands: its place in
+    // the name table loads while the attributes are read.
+    const bool references = FTokens.TokenHasReferences();
+    std::size_t hash = references ? 0 : FStore.HashName(inner);
     const QStringView trimmed = inner.trimmed();
     tag.br = trimmed.size() == 2 && trimmed.compare(u"br", Qt::CaseInsensitive) == 0;
     QStringList params = ParseAttributes(inner);
@@ -311,10 +315,12 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         tag.params = int(FParams.size());
         FParams.push_back(std::move(params));
     }
-    const qsizetype nameLength = FTokens.TokenHasReferences() ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
-    std::size_t hash = 0;
-    tag.blank = XMLIsBlank(QStringView(token + 1, nameLength));
-    const XMLName *name = FStore.FindName(QStringView(token + 1, nameLength), hash);
+    const qsizetype nameLength = references ? XMLUnescapeInPlace(token + 1, innerLength) : innerLength;
+    const QStringView nameText(token + 1, nameLength);
+    if (references)
+        hash = FStore.HashName(nameText);
+    tag.blank = XMLIsBlank(nameText);
+    const XMLName *name = FStore.FindHashedName(nameText, hash);
     if (name)
         FStore.CancelText();
     else

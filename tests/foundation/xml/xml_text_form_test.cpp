@@ -247,6 +247,37 @@ TEST(XMLTextForm, RepeatedTagsReadAlikeWhateverTheirLength)
     }
 }
 
+// The read texts live in blocks the tree shares with callers: when the tree
+// goes, what callers kept stays whole and is left the only holder of its
+// memory, whether its block held many texts, one long text or a text the
+// caller set.
+TEST(XMLTextForm, TextsKeptByCallersOutliveTheTreeAsTheirOnlyHolders)
+{
+    QString text = QStringLiteral("<R>");
+    constexpr int Records = 4000; // texts over several shared blocks
+    for (int i = 0; i < Records; ++i)
+        text += QStringLiteral("<a>Запись номер %1</a>").arg(i);
+    const QString longText(20000, QChar(u'ж'));
+    text += QStringLiteral("<long>") + longText + QStringLiteral("</long></R>");
+
+    std::vector<std::pair<QString, QString>> kept; // a copy and its expected value
+    {
+        TXMLItem root;
+        root.SetAsString(text);
+        ASSERT_EQ(root.Count(), Records + 1);
+        root.SubItems(1)->SetText(root.SubItems(Records - 1)->Text());
+        root.SubItems(2)->SetText(QString::number(42));
+        kept.emplace_back(root.SubItems(0)->Text(), QStringLiteral("Запись номер 0"));
+        kept.emplace_back(root.SubItems(1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
+        kept.emplace_back(root.SubItems(2)->Text(), QStringLiteral("42"));
+        kept.emplace_back(root.SubItems(Records)->Text(), longText);
+    }
+    for (const auto &[copy, expected] : kept) {
+        EXPECT_EQ(copy, expected);
+        EXPECT_TRUE(copy.isDetached()) << copy.left(20).toStdString();
+    }
+}
+
 TEST(XMLTextForm, TextsAndNamesDecodeAsQtDoesWhereverARunOfCyrillicBreaks)
 {
     // Runs of two-byte characters are decoded several at a time: a break of
