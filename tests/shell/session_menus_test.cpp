@@ -234,6 +234,9 @@ TEST(SessionMenus, EveryOfferedMenuItemDoesSomething)
     QStringList walked;
     WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
         ASSERT_NE(mainF, nullptr);
+        // The window lists its first page once it has shown; on a busy machine
+        // this answer can come first, and orders made then are of no page.
+        session->PageControl1Change();
         {
             MessageLog answers(mrOk);
             ASSERT_GT(session->NewOfferAExecute(false), 0);
