@@ -20,7 +20,7 @@
 #include "server/ui/bm_control_f.h"
 #include "server/work_session_order_server.h"
 #include "shell/about_box.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/first_start.h"
 #include "shell/login_f.h"
 #include "shell/maintenance/catalogue_conversions.h"

@@ -4,7 +4,7 @@
 #include "server/brelmox_srvd_adaptor.h"
 #include "server/brelmox_srvd_f.h"
 #include "server/ole_variant_dbus.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 #include <QDBusServiceWatcher>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "server/service_manager.h"
 
 #include "foundation/utils/registry.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -13,7 +13,7 @@
 #include "platform/message_dialog.h"
 #include "shell/about_box.h"
 #include "shell/base_list_editor.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/connect_wait.h"
 #include "shell/fix_base_f.h"
 #include "shell/help.h"

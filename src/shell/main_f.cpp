@@ -17,7 +17,7 @@
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/config_grid.h"
 #include "shell/help.h"
 #include "shell/help_key.h"

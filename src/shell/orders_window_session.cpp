@@ -15,7 +15,7 @@
 #include "offers/view_offers_hooks.h"
 #include "shell/calc_session.h"
 #include "shell/client_card.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"

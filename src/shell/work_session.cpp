@@ -3,7 +3,7 @@
 #include "foundation/process_flags.h"
 #include "platform/convert.h"
 #include "platform/message_dialog.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report_errors.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/login_f.h"
 #include "shell/maintenance/diler_updates_f.h"
 #include "shell/maintenance/korvale_info.h"

@@ -11,7 +11,7 @@
 
 #include "foundation/utils/registry.h"
 #include "platform/message_dialog.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "common/widget_support.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 
 #include "foundation/utils/registry.h"
 #include "server/order_server_login.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "shell/about_box.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/help.h"
 #include "shell/login_connect.h"
 #include "shell/login_f.h"

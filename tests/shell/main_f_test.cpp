@@ -7,7 +7,7 @@
 #include "foundation/utils/registry.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/config_grid.h"
 #include "shell/help.h"
 #include "shell/main_containers.h"

@@ -15,7 +15,7 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/ui/data_set_model.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/work_session.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 
 #include "offers/loaded_offers.h"
 #include "offers/ui/view_offers_f.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/login_f.h"
 
 #include "shell_test_support.h"

@@ -4,7 +4,7 @@
 
 #include "foundation/process_flags.h"
 #include "platform/errors.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 #include <gtest/gtest.h>
 

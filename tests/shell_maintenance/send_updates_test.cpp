@@ -2,7 +2,7 @@
 
 #include "maintenance_test_support.h"
 
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"

@@ -18,7 +18,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/login_f.h"
 
 #include <QAction>

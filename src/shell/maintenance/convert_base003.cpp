@@ -1,6 +1,6 @@
 #include "shell/maintenance/convert_base003.h"
 
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/maintenance/maintenance_base.h"
 
 #include "calc/datamodule/dmr.h"

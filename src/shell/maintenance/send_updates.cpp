@@ -1,6 +1,6 @@
 #include "shell/maintenance/send_updates.h"
 
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/form_parts.h"
 #include "shell/http_exchange.h"
 #include "shell/maintenance/maintenance_settings.h"

@@ -1,6 +1,6 @@
 #include "shell/maintenance/translate_base.h"
 
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 #include "shell/maintenance/maintenance_base.h"
 
 #include "foundation/lang/translation.h"

@@ -1,4 +1,4 @@
-#include "shell/command_line.h"
+#include "foundation/utils/command_line.h"
 
 namespace {
 
