@@ -847,7 +847,9 @@ void TViewOffersF::RunGetSupport()
 void TViewOffersF::FormActivate()
 {
     repaint();
-    QApplication::processEvents();
+    // The window shows before its first page is listed, but takes no input
+    // until then: an order made before the listing would be of no page's kind.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     PageControl1Change();
     RestoreBatchPanelHeight();
 }
