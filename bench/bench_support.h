@@ -47,6 +47,21 @@ double MedianNanoseconds(int runs, Run run)
     return MedianNanoseconds(runs, [] { return 0; }, [&run](int) { run(); });
 }
 
+// The median ratio of two pieces of work run in turn, a then b: a machine
+// whose speed drifts during the runs slows both of a pair alike, so the
+// ratio holds where two medians taken one after the other would not.
+template <typename WorkA, typename WorkB>
+double MedianPairedRatio(int pairs, WorkA a, WorkB b)
+{
+    std::vector<double> ratios;
+    for (int i = 0; i < pairs; ++i) {
+        const double first = MedianNanoseconds(1, a);
+        ratios.push_back(first / MedianNanoseconds(1, b));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 // Mean seconds per iteration of each key timed with Timed, for the ratio lines.
 inline std::map<std::string, double> &TimedSeconds()
 {

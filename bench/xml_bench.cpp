@@ -184,6 +184,8 @@ int main(int argc, char **argv)
     const double ours = MedianNanoseconds(7, [&] { ParseOurs(bytes); }) / 1e6;
     const double tree = MedianNanoseconds(7, [&] { ParseOursTree(bytes); }) / 1e6;
     const double baseline = MedianNanoseconds(7, [&] { ParsePugixml(bytes); }) / 1e6;
+    const double ratio = MedianPairedRatio(15, [&] { ParseOurs(bytes); }, [&] { ParsePugixml(bytes); });
+    const double treeRatio = MedianPairedRatio(15, [&] { ParseOursTree(bytes); }, [&] { ParsePugixml(bytes); });
     TECXMLParser loaded;
     loaded.LoadFromBytes(bytes);
     loaded.Root();
@@ -193,12 +195,11 @@ int main(int argc, char **argv)
     const double oursBytes = OursBytesPerElement(bytes, oursElements);
     const double pugixmlBytes = PugixmlBytesPerElement(bytes, pugixmlElements);
 
-    std::printf("parse of %.1f MB: ours %.1f ms (the tree alone %.1f ms), pugixml %.1f ms, ratio %.2f "
-                "(tree alone %.2f; target <= 1.5: %s)\n",
-                double(bytes.size()) / 1048576.0, ours, tree, baseline, ours / baseline, tree / baseline,
-                ours / baseline <= 1.5 ? "met" : "missed");
-    // Part of the gap: the freeing of the tree, element by element, which
-    // pugixml does page by page.
+    std::printf("parse of %.1f MB: ours %.1f ms (the tree alone %.1f ms), pugixml %.1f ms, ratio of runs in turn "
+                "%.2f (tree alone %.2f; target <= 1.5: %s)\n",
+                double(bytes.size()) / 1048576.0, ours, tree, baseline, ratio, treeRatio, ratio <= 1.5 ? "met" : "missed");
+    // The freeing of the tree apart: a block of texts at a time, while the
+    // elements' texts are those the parse gave them.
     const double freeing = MedianNanoseconds(
         7,
         [&] {

@@ -37,17 +37,6 @@ TXMLTokenizer::TXMLTokenizer(QByteArray utf8, qsizetype start)
     Next();
 }
 
-bool TXMLTokenizer::TokenHasLineBreaks() const
-{
-    const QByteArrayView bytes = TokenBytes();
-    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return c == '\r' || c == '\n'; });
-}
-
-bool TXMLTokenizer::TokenHasReferences() const
-{
-    return TokenBytes().contains('&');
-}
-
 int TXMLTokenizer::SourceLine() const
 {
     const char *data = FData.constData();

@@ -31,14 +31,16 @@ public:
     explicit TXMLTokenizer(const QString &decoded);
 
     Token CurrentToken() const { return FToken; }
-    // The token's UTF-8 bytes as they stand in the input, and whether they
-    // hold a line break or an ampersand (which may start a reference); the
-    // scan itself looks only for the ends of tokens.
+    // The token's UTF-8 bytes as they stand in the input, and which bytes
+    // that change how it reads it holds (an ampersand may start a
+    // reference); the scan itself looks only for the ends of tokens.
     QByteArrayView TokenBytes() const { return QByteArrayView(FData.constData() + FLastPos, FCurPos - FLastPos); }
-    bool TokenHasLineBreaks() const;
+    XMLScan::Marks TokenMarks() const
+    {
+        return XMLScan::FindMarks(FData.constData() + FLastPos, FData.constData() + FCurPos);
+    }
     // The end of the input: the bytes after a token may be read up to it.
     const char *InputEnd() const { return FData.constData() + FDataLength; }
-    bool TokenHasReferences() const;
     // The line of the current token: one more than the line feeds among the
     // blanks skipped so far (those inside tokens do not count).
     int SourceLine() const;

@@ -61,8 +61,11 @@ TXMLItem::~TXMLItem()
         if (FSubItems)
             FStore->DestroyEverything(FSubItems, FCount);
         delete FStore;
-    } else if (FHasExtras) {
-        FStore->DropExtras(this);
+    } else {
+        if (!FText.isNull())
+            FStore->ElementTextsChanged();
+        if (FHasExtras)
+            FStore->DropExtras(this);
     }
 }
 
@@ -71,6 +74,13 @@ XMLStore &TXMLItem::Store()
     if (!FStore)
         FStore = new XMLStore(nullptr);
     return *FStore;
+}
+
+QString &TXMLItem::WritableText()
+{
+    if (FStore && !FOwnsStore)
+        FStore->ElementTextsChanged();
+    return FText;
 }
 
 XMLExtras &TXMLItem::Extras()
@@ -332,7 +342,7 @@ void TXMLItem::Clear()
     ClearSubItems();
     if (XMLExtras *extras = FindExtras())
         extras->Params.clear();
-    FText.clear();
+    WritableText().clear();
 }
 
 void TXMLItem::CopyFrom(const TXMLItem *Source)
@@ -347,7 +357,7 @@ void TXMLItem::CopyFrom(const TXMLItem *Source)
 
 void TXMLItem::CopyContentFrom(const TXMLItem *Source, XMLNameMap &names)
 {
-    FText = Source->FText;
+    WritableText() = Source->FText;
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
         // An unnamed child is numbered by New, as CopyFrom's caller would see it.
@@ -362,7 +372,7 @@ void TXMLItem::CopyContentFrom(const TXMLItem *Source, XMLNameMap &names)
 void TXMLItem::MergeFrom(const TXMLItem *Source, bool replaceText)
 {
     if (replaceText || FText.isEmpty())
-        FText = Source->FText;
+        WritableText() = Source->FText;
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
         GetNamedItem(child->Name())->MergeFrom(child, replaceText);
@@ -373,7 +383,7 @@ void TXMLItem::AddFrom(const TXMLItem *Source)
 {
     if (Source == this)
         return;
-    FText = Source->FText;
+    WritableText() = Source->FText;
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
         if (i > 0 && Source->IndexOfUpperName(child->UpperName(), 0) < i)
@@ -395,7 +405,7 @@ void TXMLItem::ReplaceAll(const QString &S1, const QString &S2)
         return;
     if (Name().contains(S1))
         SetName(QString(Name()).replace(S1, S2));
-    FText.replace(S1, S2);
+    WritableText().replace(S1, S2);
     for (int i = 0; i < FCount; ++i)
         FSubItems[i]->ReplaceAll(S1, S2);
 }
@@ -430,7 +440,7 @@ double TXMLItem::AsFloat() const
 
 void TXMLItem::SetAsFloat(double value)
 {
-    FText = XMLFloatToText(value);
+    WritableText() = XMLFloatToText(value);
 }
 
 void TXMLItem::SetAsFloat00(double value)
@@ -450,7 +460,7 @@ qint64 TXMLItem::AsInt64() const
 
 void TXMLItem::SetAsInt64(qint64 value)
 {
-    FText = QString::number(value);
+    WritableText() = QString::number(value);
 }
 
 int TXMLItem::AsInteger() const
@@ -463,7 +473,7 @@ int TXMLItem::AsInteger() const
 
 void TXMLItem::SetAsInteger(int value)
 {
-    FText = QString::number(value);
+    WritableText() = QString::number(value);
 }
 
 bool TXMLItem::AsBoolean() const
@@ -475,5 +485,5 @@ bool TXMLItem::AsBoolean() const
 
 void TXMLItem::SetAsBoolean(bool value)
 {
-    FText = value ? QStringLiteral("1") : QStringLiteral("0");
+    WritableText() = value ? QStringLiteral("1") : QStringLiteral("0");
 }

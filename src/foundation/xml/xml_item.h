@@ -45,7 +45,7 @@ public:
     // The element's text, which is also its string value: GetAsString and
     // SetAsString below are not its accessors but the element's XML form.
     const QString &Text() const { return FText; }
-    void SetText(const QString &text) { FText = text; }
+    void SetText(const QString &text) { WritableText() = text; }
     QStringList &Params();
     const QStringList &Params() const;
     // Empties the attributes; an element without any gets no entry for them.
@@ -139,6 +139,9 @@ private:
 
     [[noreturn]] static void RaiseListIndex(int index);
     XMLStore &Store();
+    // The text for a change: the store then counts no longer on knowing
+    // which of its texts the elements hold.
+    QString &WritableText();
     // Takes the name, giving up the one held so far.
     void Rename(const XMLName *name);
     // What few elements have (tag, data, attributes, a name index) is kept

@@ -175,6 +175,10 @@ void XMLStore::ReleaseMemory()
     }
     FTextBlocks.clear();
     FTextNext = FTextEnd = nullptr;
+    // Every element is gone: none holds a text any more.
+    FElementTexts.clear();
+    FElementOwnBlocks.clear();
+    FElementTextsCounted = true;
 }
 
 
@@ -302,27 +306,42 @@ void XMLStore::DeleteEverything(TXMLItem **items, int count)
 void XMLStore::DestroyEverything(TXMLItem **items, int count)
 {
     // The names, the attributes and the memory go with the store: of an
-    // element only its text may outlive it, in a caller's copy. The texts
-    // give back their references without being reset, as their elements'
-    // memory goes too; texts read in a row share a block, so a run of them
-    // gives back its references in one atomic step instead of one each.
-    TextBlock *block = nullptr;
-    int references = 0;
-    const auto giveBack = [&block, &references] {
+    // element only its text may outlive it, in a caller's copy.
+    ReleaseElementTexts(items, count);
+}
+
+void XMLStore::ReleaseElementTexts(TXMLItem **items, int count)
+{
+    const auto giveBack = [](TextBlock *block, int references) {
         if (block && block->ref_.fetchAndSubOrdered(references) == references)
             TextBlock::deallocate(block);
     };
+    if (FElementTextsCounted) {
+        for (std::size_t i = 0; i < FTextBlocks.size(); ++i) {
+            if (FElementTexts[i] > 0)
+                giveBack(FTextBlocks[i], FElementTexts[i]);
+        }
+        for (TextBlock *block : FElementOwnBlocks)
+            giveBack(block, 1);
+        return;
+    }
+    // The texts give back their references without being reset, as their
+    // elements' memory goes too; texts read in a row share a block, so a run
+    // of them gives back its references in one atomic step instead of one
+    // each.
+    TextBlock *block = nullptr;
+    int references = 0;
     ForEachElement(items, count, [&](TXMLItem *item) {
         TextBlock *text = item->FText.data_ptr().d_ptr();
         if (text == block) {
             ++references;
             return;
         }
-        giveBack();
+        giveBack(block, references);
         block = text;
         references = 1;
     });
-    giveBack();
+    giveBack(block, references);
 }
 
 void XMLStore::ForgetUnusedNames()
@@ -492,6 +511,7 @@ void XMLStore::NextTextBlock(qsizetype length)
     const qsizetype size = std::max(std::min(last == 0 ? FirstTextBlock : last * 4, PooledTextBlock), length);
     TextBlock *block = size == PooledTextBlock ? XMLMemoryPool::Instance().TakeTextBlock() : AllocateTextBlock(size);
     FTextBlocks.push_back(block);
+    FElementTexts.push_back(0);
     FTextNext = Start(block);
     FTextEnd = FTextNext + block->constAllocatedCapacity();
     // Every text takes at least one character with its terminator.
@@ -525,6 +545,15 @@ QString XMLStore::EndText(qsizetype offset, qsizetype length)
         FTextNext = begin + length + 1;
     }
     return QString(QString::DataPointer(block, begin, length));
+}
+
+QString XMLStore::EndElementText(qsizetype length)
+{
+    if (FOwnBlock)
+        FElementOwnBlocks.push_back(FOwnBlock);
+    else
+        ++FElementTexts.back();
+    return EndText(0, length);
 }
 
 void XMLStore::CancelText()

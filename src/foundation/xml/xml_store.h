@@ -87,6 +87,14 @@ public:
     // actually kept (offset and length from the start of the room).
     char16_t *BeginText(qsizetype length);
     QString EndText(qsizetype offset, qsizetype length);
+    // The same for an element's text: the store counts the texts its
+    // elements hold in each block, so that freeing the whole tree gives
+    // their references back a block at a time instead of visiting every
+    // element. The element must hold no text yet and must not be the root.
+    QString EndElementText(qsizetype length);
+    // An element of the store gave up or changed a text, or was freed: the
+    // counts no longer say what the elements hold, until they are all freed.
+    void ElementTextsChanged() { FElementTextsCounted = false; }
     // Gives up the room without keeping a text.
     void CancelText();
 
@@ -104,6 +112,8 @@ private:
     void NextTextBlock(qsizetype length);
     void LeaveTextBlock();
     void ReleaseMemory();
+    // Gives back the references the elements' texts hold.
+    void ReleaseElementTexts(TXMLItem **items, int count);
     // Visits every element of the trees under the list, each before its
     // children; the visit may destroy the element.
     template <class Visit>
@@ -154,6 +164,12 @@ private:
     // A long text gets a block of its own, which its slice alone holds.
     TextBlock *FOwnBlock = nullptr;
     char16_t *FOpenBegin = nullptr;
+
+    // The texts the elements hold: how many in each of FTextBlocks, and the
+    // blocks of their own; exact while FElementTextsCounted.
+    std::vector<int> FElementTexts;
+    std::vector<TextBlock *> FElementOwnBlocks;
+    bool FElementTextsCounted = true;
 
     std::unordered_map<const TXMLItem *, XMLExtras> FExtras;
 };

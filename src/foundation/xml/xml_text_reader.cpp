@@ -185,7 +185,7 @@ private:
     char16_t *BeginToken();
     // Decodes the token into room and cuts it as the scanner's token string:
     // line breaks out, trailing blanks off. Returns its length.
-    qsizetype DecodeToken(char16_t *room);
+    qsizetype DecodeToken(char16_t *room, const XMLScan::Marks &marks);
     // The elements being read keep their children aside until they close,
     // then get a child list of exactly that size.
     void Open(TXMLItem *element);
@@ -206,6 +206,9 @@ private:
     // Allocated with the first tag, so loading a short text stays cheap.
     std::unique_ptr<std::array<Tag, 512>> FTagCache;
     Tag FLongTag;
+    // Names the cache let go of, held until the load ends: giving each up at
+    // once would touch a name long out of the processor's cache.
+    std::vector<const XMLName *> FLetGoNames;
     // The attribute lists of the tags that have any.
     std::vector<QStringList> FParams;
 };
@@ -220,6 +223,8 @@ XMLTreeBuilder::~XMLTreeBuilder()
     }
     if (FLongTag.name)
         FStore.ReleaseName(FLongTag.name);
+    for (const XMLName *name : FLetGoNames)
+        FStore.ReleaseName(name);
 }
 
 QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
@@ -268,16 +273,19 @@ QStringList XMLTreeBuilder::ParseAttributes(QStringView inner)
 
 char16_t *XMLTreeBuilder::BeginToken()
 {
-    return FStore.BeginText(FDecoder.requiredSpace(FTokens.TokenBytes().size()) + DecodeSlack);
+    // UTF-8 never decodes to more UTF-16 characters than it has bytes, nor
+    // does Qt's decoder, which puts one replacement character at most for
+    // each byte of a damaged sequence.
+    return FStore.BeginText(FTokens.TokenBytes().size() + DecodeSlack);
 }
 
-qsizetype XMLTreeBuilder::DecodeToken(char16_t *room)
+qsizetype XMLTreeBuilder::DecodeToken(char16_t *room, const XMLScan::Marks &marks)
 {
     const QByteArrayView bytes = FTokens.TokenBytes();
     qsizetype length = DecodeUtf8<false>(bytes, FTokens.InputEnd(), room);
     if (length < 0)
         length = reinterpret_cast<char16_t *>(FDecoder.appendToBuffer(reinterpret_cast<QChar *>(room), bytes)) - room;
-    if (FTokens.TokenHasLineBreaks())
+    if (marks.lineBreaks)
         length = std::remove_if(room, room + length, [](char16_t c) { return c == u'\r' || c == u'\n'; }) - room;
     while (length > 0 && room[length - 1] == u' ')
         --length;
@@ -296,8 +304,9 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
 
+    const XMLScan::Marks marks = FTokens.TokenMarks();
     char16_t *token = BeginToken();
-    const qsizetype length = DecodeToken(token);
+    const qsizetype length = DecodeToken(token, marks);
     // The inner text: after "<", before ">" or, for an empty-element tag, "/>".
     const qsizetype innerLength = FTokens.CurrentToken() == TXMLTokenizer::EmptyTag
         ? length - 3
@@ -305,11 +314,13 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     const QStringView inner(token + 1, innerLength);
     // A name without references is the inner text as it stands: its place in
     // the name table loads while the attributes are read.
-    const bool references = FTokens.TokenHasReferences();
+    const bool references = marks.references;
     std::size_t hash = references ? 0 : FStore.HashName(inner);
-    const QStringView trimmed = inner.trimmed();
+    const bool padded = !inner.isEmpty() && (inner.front().isSpace() || inner.back().isSpace());
+    const QStringView trimmed = padded ? inner.trimmed() : inner;
     tag.br = trimmed.size() == 2 && trimmed.compare(u"br", Qt::CaseInsensitive) == 0;
-    QStringList params = ParseAttributes(inner);
+    // Attributes follow a blank.
+    QStringList params = marks.blanks ? ParseAttributes(inner) : QStringList();
     tag.params = -1;
     if (!params.isEmpty()) {
         tag.params = int(FParams.size());
@@ -328,7 +339,7 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
     // The cache holds the names it may hand out again.
     FStore.RetainName(name);
     if (tag.name)
-        FStore.ReleaseName(tag.name);
+        FLetGoNames.push_back(tag.name);
     tag.name = name;
     return tag;
 }
@@ -388,15 +399,20 @@ void XMLTreeBuilder::ReadText(TXMLItem *current)
     char16_t *text = BeginToken();
     qsizetype length = DecodeUtf8<true>(bytes, FTokens.InputEnd(), text);
     if (length < 0) {
-        length = DecodeToken(text);
-        if (FTokens.TokenHasReferences())
+        const XMLScan::Marks marks = FTokens.TokenMarks();
+        length = DecodeToken(text, marks);
+        if (marks.references)
             length = XMLUnescapeInPlace(text, length);
+    }
+    if (current->FText.isNull() && !current->FOwnsStore) {
+        current->FText = FStore.EndElementText(length);
+        return;
     }
     QString value = FStore.EndText(0, length);
     if (XMLIsBlank(current->FText))
-        current->FText = std::move(value);
+        current->WritableText() = std::move(value);
     else
-        current->FText += XMLLineEnd + value;
+        current->WritableText() += XMLLineEnd + value;
 }
 
 void XMLTreeBuilder::Load(TXMLItem &element)
