@@ -7,10 +7,10 @@
 // system's exceptions.
 
 #include "catalogue/clients_list.h"
+#include "data/network/http_exchange.h"
 #include "platform/errors.h"
 #include "reports/network/script_http_client.h"
 #include "reports/network/sms_gateway.h"
-#include "shell/http_exchange.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "app/start_up.h"
 
+#include "app/server_shell_install.h"
 #include "app/termination_signals.h"
 
 #include "data/brsrv.h"
@@ -129,6 +130,7 @@ int RunInteractive(const StartChoice &Choice)
     InstallUiHandlers();
     InstallSessionFactories();
     InstallMaintenanceHooks();
+    InstallServerShellHooks();
     bool firstStart = false;
     try {
         const ConnectionValues &values = Connection();
@@ -214,11 +216,13 @@ int RunOrderServer(StartMode Mode)
         journal.emplace();
     InstallSessionFactories();
     InstallMaintenanceHooks();
+    InstallServerShellHooks();
     int result = 0;
     {
+        // The login window the worker logs in with.
         TLoginF login;
         TVHF history;
-        if (!LogInOrderServer(login, DefaultDataFolder())) {
+        if (!LogInOrderServer(DefaultDataFolder())) {
             result = LoginFailedExitCode;
         } else {
             WorkSessionOrderServer session;

@@ -1,7 +1,6 @@
 #include "server/bm_server_f.h"
 
-#include "shell/maintenance/maintenance_settings.h"
-
+#include "data/settings/maintenance_settings.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/registry.h"
 

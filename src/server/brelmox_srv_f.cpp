@@ -14,26 +14,13 @@
 #include "platform/dataset/field.h"
 #include "reports/custom_functions.h"
 #include "server/ole_fields.h"
+#include "server/server_shell_hooks.h"
 #include "server/unattended_messages.h"
 #include "offers/ui/view_offers_f.h"
-#include "shell/login_f.h"
-#include "shell/main_f.h"
-#include "shell/work_session.h"
 
 #include <QAction>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
 
 namespace {
-
-TLoginF &LoginWindow()
-{
-    if (!LoginF)
-        throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TLoginF")});
-    return *LoginF;
-}
 
 // Suspends the user-rights checks of the main data module while it lives.
 class RightsSuspension {
@@ -116,7 +103,7 @@ OleVariantArray OfferInfo(TDM &Module)
     info.Set(13, field("CUSTOMERTEL"));
     info.Set(14, ReadyDateDigits(*offers.FieldByName(QStringLiteral("ZREADYD"))));
     info.Set(15, offers.FieldByName(QStringLiteral("ZSUM"))->AsFloat());
-    info.Set(16, mainF ? mainF->Label2->text() : QString());
+    info.Set(16, HasModelWindow() ? ServerShell().ModelUpdateState() : QString());
 
     DataSet &managers = *Module.managers;
     const bool manager = LocateID(managers, ListInteger(offers, "ManagerID"));
@@ -168,43 +155,35 @@ AutomationStatus TBrelmoxSRV::Started(bool &Value)
 
 AutomationStatus TBrelmoxSRV::SetServerName(const QString &Param1)
 {
-    return AutomationCall([&] { LoginWindow().UServer->setEditText(Param1); });
+    return AutomationCall([&] { RequireLoginWindow().SetLoginServer(Param1); });
 }
 
 AutomationStatus TBrelmoxSRV::SetLoginData(const QString &Param1, const QString &Param2)
 {
     return AutomationCall([&] {
-        TLoginF &login = LoginWindow();
-        login.UUser->setEditText(Param1);
-        login.UPsw->setText(Param2);
+        const ServerShellHooks &login = RequireLoginWindow();
+        login.SetLoginUser(Param1);
+        login.SetLoginPassword(Param2);
     });
 }
 
 AutomationStatus TBrelmoxSRV::Start()
 {
-    return AutomationCall([&] {
-        TLoginF &login = LoginWindow();
-        QTimer *timer = login.Timer1;
-        // The timer keeps its handler until it has fired once.
-        if (QObject::disconnect(timer, &QTimer::timeout, &login, &TLoginF::Timer1Timer)) {
-            QObject::connect(timer, &QTimer::timeout, &login, &TLoginF::Timer1Timer);
-            timer->start();
-        }
-    });
+    return AutomationCall([&] { RequireLoginWindow().StartLoginTimer(); });
 }
 
 AutomationStatus TBrelmoxSRV::ConnectToBase()
 {
     return AutomationCall([&] {
-        TLoginF &login = LoginWindow();
+        const ServerShellHooks &login = RequireLoginWindow();
         Flags().SessionByAutomation = true;
         const UnattendedMessages messages;
-        if (!login.ConnectAExecute())
+        if (!login.ConnectLogin())
             throw EDatabaseError(messages.Text().isEmpty() ? QStringLiteral("{Нет соединения с базой данных}")
                                                            : messages.Text());
         // The client reads orders and recalculates their constructions: the
         // session's instances are made, none of them shown.
-        Session().CreateInstances();
+        login.CreateSessionInstances();
     });
 }
 

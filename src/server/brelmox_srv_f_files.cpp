@@ -16,9 +16,8 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "reports/custom_functions.h"
+#include "server/server_shell_hooks.h"
 #include "server/unattended_messages.h"
-#include "shell/login_f.h"
-#include "shell/main_f.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -44,13 +43,6 @@ TViewOffersF &OrdersWindow()
     if (!ViewOffersF)
         throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TViewOffersF")});
     return *ViewOffersF;
-}
-
-Tmain &ModelWindow()
-{
-    if (!mainF)
-        throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("Tmain")});
-    return *mainF;
 }
 
 // Reads an offer file as a new order: an older ".bro" file or an exchange
@@ -256,21 +248,17 @@ AutomationStatus TBrelmoxSRV::SendCurrOffer()
 
 AutomationStatus TBrelmoxSRV::ShowConfig()
 {
-    return AutomationCall([&] { ModelWindow().Action(QStringLiteral("ConfiGA"))->trigger(); });
+    return AutomationCall([&] { RequireModelWindow().TriggerModelAction(QStringLiteral("ConfiGA")); });
 }
 
 AutomationStatus TBrelmoxSRV::ShowDesigner()
 {
-    return AutomationCall([&] { ModelWindow().Action(QStringLiteral("DesignReportA"))->trigger(); });
+    return AutomationCall([&] { RequireModelWindow().TriggerModelAction(QStringLiteral("DesignReportA")); });
 }
 
 AutomationStatus TBrelmoxSRV::ShowAbout()
 {
-    return AutomationCall([&] {
-        if (!LoginF)
-            throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("TLoginF")});
-        LoginF->AboutA->trigger();
-    });
+    return AutomationCall([&] { RequireLoginWindow().ShowAbout(); });
 }
 
 // --- the report stored in an exchange file ---------------------------------------------------

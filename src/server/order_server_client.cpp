@@ -1,7 +1,6 @@
 #include "server/order_server_client.h"
 
-#include "shell/form_parts.h"
-
+#include "data/network/form_parts.h"
 #include "platform/errors.h"
 
 #include <QHttpMultiPart>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/network/http_exchange.h"
 #include "server/order_server_protocol.h"
-#include "shell/http_exchange.h"
 
 struct ProxyParams;
 

@@ -6,21 +6,19 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "reports/script/script_functions.h"
-#include "shell/login_f.h"
+#include "server/server_shell_hooks.h"
 
-#include <QComboBox>
 #include <QDebug>
 #include <QDir>
-#include <QSpinBox>
-#include <QTimer>
 
-bool LogInOrderServer(TLoginF &Login, const QString &ErrorFolder)
+bool LogInOrderServer(const QString &ErrorFolder)
 {
-    Login.UUser->setEditText(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("User")));
-    Login.UServer->setEditText(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Server")));
-    Login.UBase->setValue(
-        LoadIntegerFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Base"), Login.UBase->value()));
-    Login.Timer1->stop();
+    const ServerShellHooks &login = RequireLoginWindow();
+    login.SetLoginUser(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("User")));
+    login.SetLoginServer(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Server")));
+    login.SetLoginBase(LoadIntegerFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Base"),
+                                               login.ShownLoginAccount().Base));
+    login.StopLoginTimer();
 
     // Nobody answers the daemon's messages: the login's failure is kept.
     QString failure;
@@ -29,7 +27,7 @@ bool LogInOrderServer(TLoginF &Login, const QString &ErrorFolder)
         failure = detail.isEmpty() ? MessageText(Text) : MessageText(Text) + QLatin1Char('\n') + detail;
         return int(mrOk);
     });
-    const bool connected = Login.ConnectAExecute();
+    const bool connected = login.ConnectLogin();
     SetMessageDialogHandler(previous);
     if (connected)
         return true;

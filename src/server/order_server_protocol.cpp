@@ -1,7 +1,6 @@
 #include "server/order_server_protocol.h"
 
-#include "shell/http_exchange.h"
-
+#include "data/network/http_exchange.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/utils/text_helpers.h"

@@ -1,5 +1,6 @@
 #include "shell/help.h"
 
+#include "data/network/http_exchange.h"
 #include "data/settings/proxy_settings.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
@@ -8,7 +9,6 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "shell/help_archive.h"
-#include "shell/http_exchange.h"
 
 #include <QDesktopServices>
 #include <QDir>

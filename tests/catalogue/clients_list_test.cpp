@@ -4,9 +4,9 @@
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/clients_list.h"
 #include "data/dmc/dmc.h"
+#include "data/network/http_exchange.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
-#include "shell/http_exchange.h"
 #include "../shell_maintenance/stand_in_service.h"
 
 #include <QLineEdit>

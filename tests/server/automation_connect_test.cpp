@@ -8,14 +8,19 @@
 #include "foundation/process_flags.h"
 #include "server/brelmox_srv_f.h"
 #include "shell/login_f.h"
+#include "shell/main_f.h"
 #include "shell/server_field.h"
 #include "shell/work_session.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -96,4 +101,46 @@ TEST_F(AutomationConnect, ALoginMakesTheSessionsModulesInTheirOrderAndTheSession
     EXPECT_EQ(created, Modules);
     ASSERT_TRUE(Object.Started(started).Succeeded());
     EXPECT_TRUE(started);
+}
+
+// "Start" runs the login window's timer while its handler waits; once the
+// timer has fired (its handler let go) the call leaves it still.
+TEST_F(AutomationConnect, StartRunsTheLoginTimerUntilItHasFired)
+{
+    QTimer *timer = window->Timer1;
+    timer->stop();
+    ASSERT_TRUE(Object.Start().Succeeded());
+    EXPECT_TRUE(timer->isActive());
+    timer->stop();
+    QObject::disconnect(timer, &QTimer::timeout, window.get(), &TLoginF::Timer1Timer);
+    ASSERT_TRUE(Object.Start().Succeeded());
+    EXPECT_FALSE(timer->isActive());
+}
+
+// Without the session's windows the calls that drive them fail, naming the
+// window they need, and start nothing.
+TEST(AutomationWithoutWindows, TheCallsThatDriveAWindowFailNamingIt)
+{
+    ASSERT_EQ(LoginF, nullptr);
+    ASSERT_EQ(mainF, nullptr);
+    TBrelmoxSRV object;
+    const std::pair<std::function<AutomationStatus()>, QString> calls[] = {
+        {[&object] { return object.SetServerName(QStringLiteral("server")); }, QStringLiteral("TLoginF")},
+        {[&object] { return object.SetLoginData(QStringLiteral("user"), QStringLiteral("password")); },
+         QStringLiteral("TLoginF")},
+        {[&object] { return object.Start(); }, QStringLiteral("TLoginF")},
+        {[&object] { return object.ConnectToBase(); }, QStringLiteral("TLoginF")},
+        {[&object] { return object.ShowAbout(); }, QStringLiteral("TLoginF")},
+        {[&object] { return object.ShowConfig(); }, QStringLiteral("Tmain")},
+        {[&object] { return object.ShowDesigner(); }, QStringLiteral("Tmain")},
+    };
+    for (const auto &[call, window] : calls) {
+        const AutomationStatus status = call();
+        EXPECT_FALSE(status.Succeeded()) << window.toStdString();
+        EXPECT_TRUE(status.Message.contains(window)) << status.Message.toStdString();
+    }
+    EXPECT_FALSE(Flags().SessionByAutomation);
+    bool started = true;
+    ASSERT_TRUE(object.Started(started).Succeeded());
+    EXPECT_FALSE(started);
 }

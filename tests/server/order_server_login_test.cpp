@@ -32,7 +32,7 @@ TEST(OrderServerLogin, AFailedLoginLeavesItsMessageInTheErrorFile)
 
     // The data folder of a fresh user does not exist yet.
     const QString folder = errors.filePath(QStringLiteral("data/Qel/Brelmox/"));
-    EXPECT_FALSE(LogInOrderServer(login.Window(), folder));
+    EXPECT_FALSE(LogInOrderServer(folder));
 
     EXPECT_EQ(login.Window().UBase->value(), 4);
     EXPECT_EQ(login.Window().UUser->currentText(), QStringLiteral("1"));

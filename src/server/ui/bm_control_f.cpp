@@ -5,6 +5,7 @@
 #include "server/order_server_login.h"
 #include "server/order_server_session.h"
 #include "server/order_server_units.h"
+#include "server/server_shell_hooks.h"
 #include "server/service_manager.h"
 #include "server/svc_thread.h"
 #include "server/work_session_order_server.h"
@@ -19,10 +20,8 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "foundation/utils/command_line.h"
-#include "shell/login_f.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -32,8 +31,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSpinBox>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
@@ -126,8 +123,8 @@ void TBMControlF::CreateComponents()
     connect(SendBaseA, &QAction::triggered, this, [this] { SendBaseAExecute(true); });
     // Without a session there is no login to give the worker and no
     // catalogue to upload.
-    InstallA->setEnabled(FSetup.Login != nullptr);
-    DeleteA->setEnabled(FSetup.Login != nullptr);
+    InstallA->setEnabled(bool(FSetup.Login));
+    DeleteA->setEnabled(bool(FSetup.Login));
     SendBaseA->setEnabled(FSetup.Session != nullptr);
 
     const auto button = [this](const char *Name, QAction *Action) {
@@ -217,9 +214,10 @@ void TBMControlF::SaveParams()
 {
     QList<std::pair<QString, QString>> values;
     if (FSetup.Login) {
-        values.append({QStringLiteral("User"), FSetup.Login->UUser->currentText()});
-        values.append({QStringLiteral("Server"), FSetup.Login->UServer->currentText()});
-        values.append({QStringLiteral("Base"), QString::number(FSetup.Login->UBase->value())});
+        const LoginAccount account = FSetup.Login();
+        values.append({QStringLiteral("User"), account.User});
+        values.append({QStringLiteral("Server"), account.Server});
+        values.append({QStringLiteral("Base"), QString::number(account.Base)});
     }
     values.append({QStringLiteral("SUser"), EditUser->text()});
     values.append({QStringLiteral("SPas"), ScrambleStoredPassword(EditPassword->text())});
@@ -467,13 +465,13 @@ namespace {
 ControlPanelSetup SessionPanelSetup(OrderServerSession &Session)
 {
     ControlPanelSetup setup;
-    setup.Login = LoginF;
+    if (HasLoginWindow())
+        setup.Login = ServerShell().ShownLoginAccount;
     setup.Program = QCoreApplication::applicationFilePath();
     setup.Session = &Session;
     setup.ShowBalloon = [](const QString &Title, const QString &Text) {
-        constexpr int BalloonMilliseconds = 30000;
-        if (LoginF && LoginF->TrayIcon())
-            LoginF->TrayIcon()->showMessage(Title, Text, QSystemTrayIcon::Critical, BalloonMilliseconds);
+        if (HasLoginWindow())
+            ServerShell().ShowTrayBalloon(Title, Text);
     };
     return setup;
 }

@@ -2,6 +2,7 @@
 
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
+#include "server/server_shell_hooks.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -21,17 +22,16 @@ class OrderServerSession;
 class QUdpSocket;
 class ServiceManager;
 class TBMServerF;
-class TLoginF;
 class TSVCThread;
 
 // What the control panel is given.
 struct ControlPanelSetup {
     // The worker's status port on loopback.
     quint16 WorkerStatusPort = 5220;
-    // The session's login window, whose user, server and base the worker
-    // logs in with; none in the control daemon, which then cannot install
-    // or remove.
-    TLoginF *Login = nullptr;
+    // The user, server and base of the session's login window, which the
+    // worker logs in with; none in the control daemon, which then cannot
+    // install or remove.
+    std::function<LoginAccount()> Login;
     // The program the install starts and the elevator it goes through.
     QString Program;
     QString Elevator = QStringLiteral("pkexec");

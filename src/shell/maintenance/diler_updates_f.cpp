@@ -1,11 +1,11 @@
 #include "shell/maintenance/diler_updates_f.h"
 
-#include "shell/maintenance/maintenance_settings.h"
 #include "shell/program_info.h"
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/settings/config_blob.h"
+#include "data/settings/maintenance_settings.h"
 #include "data/settings/proxy_settings.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/http_exchange.h"
+#include "data/network/http_exchange.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,10 +1,10 @@
 #include "shell/maintenance/korvale_info.h"
 
-#include "shell/http_exchange.h"
 #include "shell/maintenance/install_info.h"
-#include "shell/maintenance/maintenance_settings.h"
 #include "shell/session_marker.h"
 
+#include "data/network/http_exchange.h"
+#include "data/settings/maintenance_settings.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"

@@ -1,10 +1,9 @@
 #include "shell/maintenance/send_updates.h"
 
+#include "data/network/form_parts.h"
+#include "data/network/http_exchange.h"
+#include "data/settings/maintenance_settings.h"
 #include "foundation/utils/command_line.h"
-#include "shell/form_parts.h"
-#include "shell/http_exchange.h"
-#include "shell/maintenance/maintenance_settings.h"
-
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
 #include "platform/errors.h"

@@ -1,9 +1,9 @@
 #include "shell/maintenance/support_import.h"
 
 #include "shell/maintenance/maintenance_base.h"
-#include "shell/maintenance/maintenance_settings.h"
 
 #include "data/settings/config_blob.h"
+#include "data/settings/maintenance_settings.h"
 #include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"

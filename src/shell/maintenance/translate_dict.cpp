@@ -1,10 +1,9 @@
 #include "shell/maintenance/translate_dict.h"
 
-#include "foundation/utils/command_line.h"
-#include "shell/http_exchange.h"
-#include "shell/maintenance/maintenance_settings.h"
-
+#include "data/network/http_exchange.h"
+#include "data/settings/maintenance_settings.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/command_line.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 

@@ -1,6 +1,6 @@
-#include "shell/http_exchange.h"
+#include "data/network/http_exchange.h"
 
-#include "maintenance_test_support.h"
+#include "stand_in_service.h"
 
 #include "platform/errors.h"
 

@@ -1,4 +1,4 @@
-#include "shell/form_parts.h"
+#include "data/network/form_parts.h"
 
 #include "platform/errors.h"
 

@@ -1,8 +1,6 @@
-#include "shell/maintenance/maintenance_settings.h"
+#include "data/settings/maintenance_settings.h"
 
-#include "foundation/connection_values.h"
 #include "foundation/utils/registry.h"
-#include "shell/program_info.h"
 
 namespace {
 

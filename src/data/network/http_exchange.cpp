@@ -1,4 +1,4 @@
-#include "shell/http_exchange.h"
+#include "data/network/http_exchange.h"
 
 #include "data/settings/proxy_settings.h"
 #include "foundation/xml/ecxml_parser.h"
