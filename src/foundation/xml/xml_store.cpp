@@ -359,6 +359,7 @@ void XMLStore::ForgetUnusedNames()
         }
     }
     std::fill(FNameSlots.begin(), FNameSlots.end(), NameSlot{0, 0});
+    std::fill(FNameMarks.begin(), FNameMarks.end(), quint8(0));
     for (const NameSlot &slot : kept)
         PlaceName(slot.entry - 1, slot.hash);
 }
@@ -392,7 +393,7 @@ std::size_t XMLStore::HashName(QStringView name) const
 {
     const std::size_t hash = NameHash(name);
     if (!FNameSlots.empty())
-        __builtin_prefetch(&FNameSlots[hash & (FNameSlots.size() - 1)]);
+        __builtin_prefetch(&FNameMarks[(hash & (FNameSlots.size() - 1)) / 2]);
     return hash;
 }
 
@@ -401,10 +402,14 @@ const XMLName *XMLStore::FindHashedName(QStringView name, std::size_t hash) cons
     if (FNameSlots.empty())
         return nullptr;
     const std::size_t mask = FNameSlots.size() - 1;
+    const unsigned mark = NameMark(quint32(hash));
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const NameSlot &probe = FNameSlots[slot];
-        if (probe.entry == 0)
+        const unsigned found = MarkAt(slot);
+        if (found == 0)
             return nullptr;
+        if (found != mark)
+            continue;
+        const NameSlot &probe = FNameSlots[slot];
         if (probe.hash == quint32(hash) && FNames[probe.entry - 1].Name == name)
             return &FNames[probe.entry - 1];
     }
@@ -414,28 +419,33 @@ void XMLStore::PlaceName(std::size_t entry, std::size_t hash)
 {
     const std::size_t mask = FNameSlots.size() - 1;
     std::size_t slot = hash & mask;
-    while (FNameSlots[slot].entry != 0)
+    while (MarkAt(slot) != 0)
         slot = (slot + 1) & mask;
     FNameSlots[slot] = {quint32(hash), quint32(entry + 1)};
+    SetMark(slot, NameMark(quint32(hash)));
 }
 
-const XMLName *XMLStore::AddName(const QString &name, std::size_t hash)
+const XMLName *XMLStore::AddName(QString name, std::size_t hash)
 {
     if ((FNames.size() - FFreeNames.size() + 1) * 2 > FNameSlots.size()) {
         std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
         std::swap(slots, FNameSlots);
+        FNameMarks.assign(FNameSlots.size() / 2, 0);
         for (const NameSlot &slot : slots) {
             if (slot.entry != 0)
                 PlaceName(slot.entry - 1, slot.hash);
         }
     }
+    // The name moves in: a text of the store's blocks changes hands
+    // without touching its block's count.
+    QString upper = UpperCase(name);
     std::size_t entry = FNames.size();
     if (FFreeNames.empty()) {
-        FNames.push_back(XMLName{name, UpperCase(name)});
+        FNames.push_back(XMLName{std::move(name), std::move(upper)});
     } else {
         entry = FFreeNames.back();
         FFreeNames.pop_back();
-        FNames[entry] = XMLName{name, UpperCase(name)};
+        FNames[entry] = XMLName{std::move(name), std::move(upper)};
     }
     PlaceName(entry, hash);
     return &FNames[entry];
@@ -450,14 +460,16 @@ void XMLStore::ForgetName(const XMLName *name)
     const std::size_t entry = FNameSlots[slot].entry - 1;
     // Slots after the emptied one move back into it when their probe starts
     // at or before it, so every name stays reachable from its start.
-    for (std::size_t next = (slot + 1) & mask; FNameSlots[next].entry != 0; next = (next + 1) & mask) {
+    for (std::size_t next = (slot + 1) & mask; MarkAt(next) != 0; next = (next + 1) & mask) {
         const std::size_t home = FNameSlots[next].hash & mask;
         if (((next - home) & mask) >= ((next - slot) & mask)) {
             FNameSlots[slot] = FNameSlots[next];
+            SetMark(slot, MarkAt(next));
             slot = next;
         }
     }
     FNameSlots[slot] = {0, 0};
+    SetMark(slot, 0);
     FNames[entry] = XMLName();
     FFreeNames.push_back(entry);
 }

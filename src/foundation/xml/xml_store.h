@@ -73,7 +73,7 @@ public:
     // wait for memory in a large table; then the lookup itself.
     std::size_t HashName(QStringView name) const;
     const XMLName *FindHashedName(QStringView name, std::size_t hash) const;
-    const XMLName *AddName(const QString &name, std::size_t hash);
+    const XMLName *AddName(QString name, std::size_t hash);
     // Every holder of a name retains it and releases it when done; a name
     // released by its last holder is forgotten.
     void RetainName(const XMLName *name) { ++name->Uses; }
@@ -152,6 +152,19 @@ private:
     std::deque<XMLName> FNames;
     std::vector<std::size_t> FFreeNames;
     std::vector<NameSlot> FNameSlots;
+    // Four bits for each slot, 0 when it is free, else a mark of the name's
+    // hash that its place in the table does not give: a name the table
+    // does not know is mostly told by the marks alone, which stay in the
+    // processor's cache while the large table does not.
+    std::vector<quint8> FNameMarks;
+    static unsigned NameMark(quint32 hash) { return 1 + (hash >> 28) % 15; }
+    unsigned MarkAt(std::size_t slot) const { return FNameMarks[slot / 2] >> (slot % 2 * 4) & 0xF; }
+    void SetMark(std::size_t slot, unsigned mark)
+    {
+        quint8 &pair = FNameMarks[slot / 2];
+        const unsigned shift = slot % 2 * 4;
+        pair = quint8((pair & ~(0xFU << shift)) | mark << shift);
+    }
 
     // The blocks this store writes texts into, each holding one reference of
     // the store; the last is being filled. It holds as many more references
