@@ -19,6 +19,12 @@ struct XMLName {
     // Holders of the name (elements, the reader's tag cache); the store
     // forgets a name nobody holds, so a tree refilled for weeks stays small.
     mutable int Uses = 0;
+    // The store's own: the name's place in its list, and whether its name
+    // table finds it. The reader lists a name only when it meets its tag
+    // again, so the many names a document gives one element each never
+    // enter the table.
+    quint32 Entry = 0;
+    bool Listed = false;
 };
 
 // One element of the XML document tree: a name, a text, attribute lines

@@ -204,6 +204,7 @@ inline void *XMLStore::Allocate(std::size_t bytes)
         return AllocateElsewhere(bytes);
     void *memory = FNext;
     FNext += bytes;
+    __builtin_prefetch(FNext + 2048, 1);
     return memory;
 }
 
@@ -362,6 +363,15 @@ void XMLStore::ForgetUnusedNames()
     std::fill(FNameMarks.begin(), FNameMarks.end(), quint8(0));
     for (const NameSlot &slot : kept)
         PlaceName(slot.entry - 1, slot.hash);
+    FListedNames = kept.size();
+    // The names outside the table; an entry already free has no text.
+    for (std::size_t entry = 0; entry < FNames.size(); ++entry) {
+        XMLName &name = FNames[entry];
+        if (!name.Listed && name.Uses == 0 && !name.Name.isNull()) {
+            name = XMLName();
+            FFreeNames.push_back(entry);
+        }
+    }
 }
 
 TXMLItem **XMLStore::AllocateItems(int &capacity)
@@ -425,17 +435,21 @@ void XMLStore::PlaceName(std::size_t entry, std::size_t hash)
     SetMark(slot, NameMark(quint32(hash)));
 }
 
-const XMLName *XMLStore::AddName(QString name, std::size_t hash)
+void XMLStore::ReserveListedName()
 {
-    if ((FNames.size() - FFreeNames.size() + 1) * 2 > FNameSlots.size()) {
-        std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
-        std::swap(slots, FNameSlots);
-        FNameMarks.assign(FNameSlots.size() / 2, 0);
-        for (const NameSlot &slot : slots) {
-            if (slot.entry != 0)
-                PlaceName(slot.entry - 1, slot.hash);
-        }
+    if ((FListedNames + 1) * 2 <= FNameSlots.size())
+        return;
+    std::vector<NameSlot> slots(std::max<std::size_t>(64, FNameSlots.size() * 2), NameSlot{0, 0});
+    std::swap(slots, FNameSlots);
+    FNameMarks.assign(FNameSlots.size() / 2, 0);
+    for (const NameSlot &slot : slots) {
+        if (slot.entry != 0)
+            PlaceName(slot.entry - 1, slot.hash);
     }
+}
+
+XMLName &XMLStore::NewName(QString name)
+{
     // The name moves in: a text of the store's blocks changes hands
     // without touching its block's count.
     QString upper = UpperCase(name);
@@ -447,12 +461,46 @@ const XMLName *XMLStore::AddName(QString name, std::size_t hash)
         FFreeNames.pop_back();
         FNames[entry] = XMLName{std::move(name), std::move(upper)};
     }
-    PlaceName(entry, hash);
-    return &FNames[entry];
+    FNames[entry].Entry = quint32(entry);
+    return FNames[entry];
+}
+
+const XMLName *XMLStore::AddName(QString name, std::size_t hash)
+{
+    ReserveListedName();
+    XMLName &added = NewName(std::move(name));
+    PlaceName(added.Entry, hash);
+    added.Listed = true;
+    ++FListedNames;
+    return &added;
+}
+
+const XMLName *XMLStore::AddUnlistedName(QString name)
+{
+    return &NewName(std::move(name));
+}
+
+const XMLName *XMLStore::ListName(const XMLName *name)
+{
+    std::size_t hash = 0;
+    if (const XMLName *known = FindName(name->Name, hash))
+        return known;
+    ReserveListedName();
+    PlaceName(name->Entry, hash);
+    FNames[name->Entry].Listed = true;
+    ++FListedNames;
+    return name;
 }
 
 void XMLStore::ForgetName(const XMLName *name)
 {
+    if (!name->Listed) {
+        const std::size_t entry = name->Entry;
+        FNames[entry] = XMLName();
+        FFreeNames.push_back(entry);
+        return;
+    }
+    --FListedNames;
     const std::size_t mask = FNameSlots.size() - 1;
     std::size_t slot = NameHash(name->Name) & mask;
     while (&FNames[FNameSlots[slot].entry - 1] != name)

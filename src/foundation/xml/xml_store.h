@@ -74,6 +74,11 @@ public:
     std::size_t HashName(QStringView name) const;
     const XMLName *FindHashedName(QStringView name, std::size_t hash) const;
     const XMLName *AddName(QString name, std::size_t hash);
+    // A name the table does not find, for one the reader may meet only once.
+    const XMLName *AddUnlistedName(QString name);
+    // Lists an unlisted name; returns the name the table already had by
+    // that text, if any, which the caller takes instead.
+    const XMLName *ListName(const XMLName *name);
     // Every holder of a name retains it and releases it when done; a name
     // released by its last holder is forgotten.
     void RetainName(const XMLName *name) { ++name->Uses; }
@@ -119,6 +124,10 @@ private:
     template <class Visit>
     static void ForEachElement(TXMLItem **items, int count, Visit visit);
     QString UpperCase(const QString &name);
+    // A new entry for the name, listed or not.
+    XMLName &NewName(QString name);
+    // Makes room in the table for one more listed name.
+    void ReserveListedName();
     void PlaceName(std::size_t entry, std::size_t hash);
     void ForgetName(const XMLName *name);
     // Forgets every name no holder retains, rebuilding the table.
@@ -152,6 +161,7 @@ private:
     std::deque<XMLName> FNames;
     std::vector<std::size_t> FFreeNames;
     std::vector<NameSlot> FNameSlots;
+    std::size_t FListedNames = 0;
     // Four bits for each slot, 0 when it is free, else a mark of the name's
     // hash that its place in the table does not give: a name the table
     // does not know is mostly told by the marks alone, which stay in the

@@ -148,6 +148,21 @@ qsizetype DecodeUtf8(QByteArrayView in, const char *readable, char16_t *out)
     return o - out;
 }
 
+// The tag cache's entry for a tag: its first and last eight bytes (all of
+// a shorter one) and its length, mixed by one multiplication whose leading
+// bits pick the entry. Tags alike in those bytes share an entry, which
+// costs a miss, never a wrong name: the cache compares whole tags.
+template <std::size_t Entries>
+std::size_t TagCacheEntry(QByteArrayView bytes)
+{
+    using namespace XMLHashDetail;
+    static_assert(std::has_single_bit(Entries));
+    const char *p = bytes.data();
+    const qsizetype length = bytes.size();
+    const quint64 word = length < 8 ? ShortWord(p, length) : Load8(p) ^ std::rotl(Load8(p + length - 8), 29);
+    return std::size_t(((word ^ quint64(length)) * 0x9E3779B97F4A7C15ULL) >> (64 - std::countr_zero(Entries)));
+}
+
 } // namespace
 
 class XMLTreeBuilder {
@@ -169,14 +184,26 @@ private:
         static constexpr qsizetype MaxBytes = 40;
         std::array<char, MaxBytes> bytes;
         int length = -1;
+        int params = -1; // in FParams
         bool br = false;
         // A blank name: damaged text, which makes no element.
         bool blank = false;
-        int params = -1; // in FParams
+        // Whether the store's name table finds the name: a short tag's new
+        // name is listed only when the tag comes again, so that the names of
+        // a document's many single elements stay out of the table.
+        bool listed = false;
         const XMLName *name = nullptr;
     };
+    // A bit for each name hash the load has met a name of, so that a name
+    // met again after its tag left the cache is listed at once and made
+    // twice at most. A name whose bit another set lists early, no harm done.
+    // The bits grow with the input, a short text taking few.
+    static constexpr std::size_t MostMetNameWords = 4096;
 
     const Tag &ReadTag();
+    void ListTagName(Tag &tag);
+    // Whether a name of that hash was met before in this load; notes it.
+    bool MetBefore(std::size_t hash);
     // Names the current element after the tag, or adds a child so named when
     // the current element already has a name; returns the tag's element.
     TXMLItem *TakeTag(TXMLItem *current, const Tag &tag);
@@ -204,7 +231,9 @@ private:
     std::vector<Frame> FFrames;
     std::vector<TXMLItem *> FChildren;
     // Allocated with the first tag, so loading a short text stays cheap.
-    std::unique_ptr<std::array<Tag, 512>> FTagCache;
+    using TagCache = std::array<Tag, 512>;
+    std::unique_ptr<TagCache> FTagCache;
+    std::vector<quint64> FMetNames;
     Tag FLongTag;
     // Names the cache let go of, held until the load ends: giving each up at
     // once would touch a name long out of the processor's cache.
@@ -294,13 +323,19 @@ qsizetype XMLTreeBuilder::DecodeToken(char16_t *room, const XMLScan::Marks &mark
 
 const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
 {
-    if (!FTagCache)
-        FTagCache = std::make_unique<std::array<Tag, 512>>();
+    if (!FTagCache) {
+        FTagCache = std::make_unique<TagCache>();
+        const auto inputWords = std::size_t(FTokens.InputEnd() - FTokens.TokenBytes().data()) / 512;
+        FMetNames.resize(std::bit_ceil(std::clamp<std::size_t>(inputWords, 1, MostMetNameWords)));
+    }
     const QByteArrayView bytes = FTokens.TokenBytes();
     const bool cached = bytes.size() <= Tag::MaxBytes;
-    Tag &tag = cached ? (*FTagCache)[XMLHashBytes(bytes.data(), bytes.size()) % FTagCache->size()] : FLongTag;
-    if (tag.name && tag.length == bytes.size() && XMLSameBytes(bytes.data(), tag.bytes.data(), bytes.size()))
+    Tag &tag = cached ? (*FTagCache)[TagCacheEntry<std::tuple_size_v<TagCache>>(bytes)] : FLongTag;
+    if (tag.name && tag.length == bytes.size() && XMLSameBytes(bytes.data(), tag.bytes.data(), bytes.size())) {
+        if (!tag.listed)
+            ListTagName(tag);
         return tag;
+    }
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
 
@@ -332,16 +367,41 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         hash = FStore.HashName(nameText);
     tag.blank = XMLIsBlank(nameText);
     const XMLName *name = FStore.FindHashedName(nameText, hash);
+    tag.listed = name || !cached || tag.blank || MetBefore(hash);
     if (name)
         FStore.CancelText();
-    else
+    else if (tag.listed)
         name = FStore.AddName(FStore.EndText(1, nameLength), hash);
+    else
+        name = FStore.AddUnlistedName(FStore.EndText(1, nameLength));
     // The cache holds the names it may hand out again.
     FStore.RetainName(name);
     if (tag.name)
         FLetGoNames.push_back(tag.name);
     tag.name = name;
     return tag;
+}
+
+bool XMLTreeBuilder::MetBefore(std::size_t hash)
+{
+    const std::size_t bit = (quint64(hash) >> 32) & (FMetNames.size() * 64 - 1);
+    quint64 &word = FMetNames[bit / 64];
+    const quint64 mask = quint64(1) << (bit % 64);
+    const bool met = word & mask;
+    word |= mask;
+    return met;
+}
+
+void XMLTreeBuilder::ListTagName(Tag &tag)
+{
+    const XMLName *listed = FStore.ListName(tag.name);
+    if (listed != tag.name) {
+        // The table knew the name already: the tag takes the table's entry.
+        FStore.RetainName(listed);
+        FLetGoNames.push_back(tag.name);
+        tag.name = listed;
+    }
+    tag.listed = true;
 }
 
 void XMLTreeBuilder::Open(TXMLItem *element)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -260,21 +261,92 @@ TEST(XMLTextForm, TextsKeptByCallersOutliveTheTreeAsTheirOnlyHolders)
     const QString longText(20000, QChar(u'ж'));
     text += QStringLiteral("<long>") + longText + QStringLiteral("</long></R>");
 
-    std::vector<std::pair<QString, QString>> kept; // a copy and its expected value
-    {
-        TXMLItem root;
-        root.SetAsString(text);
-        ASSERT_EQ(root.Count(), Records + 1);
-        root.SubItems(1)->SetText(root.SubItems(Records - 1)->Text());
-        root.SubItems(2)->SetText(QString::number(42));
-        kept.emplace_back(root.SubItems(0)->Text(), QStringLiteral("Запись номер 0"));
-        kept.emplace_back(root.SubItems(1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
-        kept.emplace_back(root.SubItems(2)->Text(), QStringLiteral("42"));
-        kept.emplace_back(root.SubItems(Records)->Text(), longText);
+    // A tree whose texts stayed as read frees them a block at a time; one
+    // whose texts changed visits its elements.
+    for (const bool changed : {false, true}) {
+        std::vector<std::pair<QString, QString>> kept; // a copy and its expected value
+        {
+            TXMLItem root;
+            root.SetAsString(text);
+            ASSERT_EQ(root.Count(), Records + 1);
+            if (changed) {
+                root.SubItems(1)->SetText(root.SubItems(Records - 1)->Text());
+                root.SubItems(2)->SetText(QString::number(42));
+                kept.emplace_back(root.SubItems(1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
+                kept.emplace_back(root.SubItems(2)->Text(), QStringLiteral("42"));
+            } else {
+                kept.emplace_back(root.SubItems(Records - 1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
+            }
+            kept.emplace_back(root.SubItems(0)->Text(), QStringLiteral("Запись номер 0"));
+            kept.emplace_back(root.SubItems(Records)->Text(), longText);
+        }
+        for (const auto &[copy, expected] : kept) {
+            EXPECT_EQ(copy, expected) << changed;
+            EXPECT_TRUE(copy.isDetached()) << changed << ' ' << copy.left(20).toStdString();
+        }
     }
-    for (const auto &[copy, expected] : kept) {
-        EXPECT_EQ(copy, expected);
-        EXPECT_TRUE(copy.isDetached()) << copy.left(20).toStdString();
+}
+
+// Records of a document each bring a name of their own (an unnamed element
+// is written as "NodeN") beside field names that come again and again, more
+// of them than the reader keeps tags of.
+QString RecordsOfManyFields(int records, int fields)
+{
+    QString text = QStringLiteral("<R>");
+    for (int record = 1; record <= records; ++record) {
+        text += QStringLiteral("<Node%1>").arg(record);
+        for (int field = 0; field < fields; ++field)
+            text += QStringLiteral("<Поле%1>%2</Поле%1>").arg(field).arg(record);
+        text += QStringLiteral("</Node%1>").arg(record);
+    }
+    return text + QStringLiteral("</R>");
+}
+
+// A name is made once for its elements, or twice when its tag left the
+// reader's cache before it came again; every name is found.
+TEST(XMLTextForm, ElementsOfOneNameShareItAndEveryNameIsFound)
+{
+    constexpr int Records = 6;
+    constexpr int Fields = 700;
+    TXMLItem root;
+    root.SetAsString(RecordsOfManyFields(Records, Fields));
+    ASSERT_EQ(root.Count(), Records);
+    std::set<const QString *> entries;
+    for (int record = 0; record < Records; ++record) {
+        for (int field = 0; field < Fields; ++field) {
+            const QString &name = root.SubItems(record)->SubItems(field)->Name();
+            ASSERT_EQ(name, QStringLiteral("Поле%1").arg(field));
+            entries.insert(&name);
+            if (record > 1) {
+                ASSERT_EQ(&name, &root.SubItems(1)->SubItems(field)->Name()) << record << ' ' << field;
+            }
+        }
+    }
+    EXPECT_LE(entries.size(), std::size_t(2 * Fields));
+    EXPECT_EQ(root.IndexOfName(QStringLiteral("node2")), 1);
+    EXPECT_EQ(root.SubItems(2)->IndexOfName(QStringLiteral("ПОЛЕ699")), 699);
+    EXPECT_EQ(root.NamedItem(QStringLiteral("Node3")), root.SubItems(2));
+}
+
+// Names of elements that go are forgotten, and their entries taken again,
+// without touching the names that stay.
+TEST(XMLTextForm, NamesOutliveNoElementAndElementsKeepTheirNames)
+{
+    TXMLItem root;
+    for (int round = 0; round < 3; ++round) {
+        root.SetAsString(RecordsOfManyFields(50, 3));
+        for (int record = 48; record >= 0; record -= 2)
+            root.Delete(record);
+        for (int i = 0; i < 100; ++i)
+            root.New(QStringLiteral("Новый%1").arg(i))->NamedItem(QStringLiteral("Поле1"));
+        ASSERT_EQ(root.Count(), 125);
+        for (int record = 0; record < 25; ++record) {
+            TXMLItem *kept = root.SubItems(record);
+            ASSERT_EQ(kept->Name(), QStringLiteral("Node%1").arg(2 * record + 2));
+            ASSERT_EQ(kept->SubItems(1)->Name(), QStringLiteral("Поле1"));
+            ASSERT_EQ(&kept->SubItems(1)->Name(), &root.SubItems(25)->SubItems(0)->Name());
+        }
+        EXPECT_EQ(root.SubItems(124)->Name(), QStringLiteral("Новый99"));
     }
 }
 
