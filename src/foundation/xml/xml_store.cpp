@@ -592,30 +592,6 @@ char16_t *XMLStore::BeginText(qsizetype length)
     return FOpenBegin;
 }
 
-QString XMLStore::EndText(qsizetype offset, qsizetype length)
-{
-    char16_t *begin = FOpenBegin + offset;
-    begin[length] = u'\0';
-    TextBlock *block = FOwnBlock;
-    if (block) {
-        FOwnBlock = nullptr; // the slice takes the block's only reference
-    } else {
-        block = FTextBlocks.back();
-        --FTextReferences;
-        FTextNext = begin + length + 1;
-    }
-    return QString(QString::DataPointer(block, begin, length));
-}
-
-QString XMLStore::EndElementText(qsizetype length)
-{
-    if (FOwnBlock)
-        FElementOwnBlocks.push_back(FOwnBlock);
-    else
-        ++FElementTexts.back();
-    return EndText(0, length);
-}
-
 void XMLStore::CancelText()
 {
     if (FOwnBlock) {

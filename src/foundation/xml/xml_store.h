@@ -197,6 +197,32 @@ private:
     std::unordered_map<const TXMLItem *, XMLExtras> FExtras;
 };
 
+// Inline: a text's string is made where the caller keeps it, not handed
+// back through memory just written.
+inline QString XMLStore::EndText(qsizetype offset, qsizetype length)
+{
+    char16_t *begin = FOpenBegin + offset;
+    begin[length] = u'\0';
+    TextBlock *block = FOwnBlock;
+    if (block) {
+        FOwnBlock = nullptr; // the slice takes the block's only reference
+    } else {
+        block = FTextBlocks.back();
+        --FTextReferences;
+        FTextNext = begin + length + 1;
+    }
+    return QString(QString::DataPointer(block, begin, length));
+}
+
+inline QString XMLStore::EndElementText(qsizetype length)
+{
+    if (FOwnBlock)
+        FElementOwnBlocks.push_back(FOwnBlock);
+    else
+        ++FElementTexts.back();
+    return EndText(0, length);
+}
+
 // Another tree's names as a store's own, for a copy: a copy meets the same
 // few names again and again, so each is interned once. Within one store a
 // name is its own. The copy must forget no name while the map is in use.
