@@ -65,6 +65,37 @@ std::size_t NameHash(QStringView name)
     return XMLHashBytes(name.utf16(), name.size() * qsizetype(sizeof(char16_t)));
 }
 
+// Gives back references to text blocks a run at a time: texts made one
+// after the other share a block, so a run costs one atomic step instead of
+// one a text.
+class TextReferenceRuns {
+public:
+    TextReferenceRuns() = default;
+    TextReferenceRuns(const TextReferenceRuns &) = delete;
+    TextReferenceRuns &operator=(const TextReferenceRuns &) = delete;
+    ~TextReferenceRuns() { GiveBack(); }
+
+    void Add(TextBlock *block, int references)
+    {
+        if (block != FBlock) {
+            GiveBack();
+            FBlock = block;
+        }
+        FReferences += references;
+    }
+
+private:
+    void GiveBack()
+    {
+        if (FBlock && FReferences > 0 && FBlock->ref_.fetchAndSubOrdered(FReferences) == FReferences)
+            TextBlock::deallocate(FBlock);
+        FReferences = 0;
+    }
+
+    TextBlock *FBlock = nullptr;
+    int FReferences = 0;
+};
+
 void ReleaseTextBlock(TextBlock *block)
 {
     if (!block->deref())
@@ -145,6 +176,7 @@ XMLStore::XMLStore(TECXMLParser *parser)
 
 XMLStore::~XMLStore()
 {
+    ReleaseNameTexts();
     ReleaseMemory();
     for (const Chunk &chunk : FChunks)
         std::free(chunk.memory);
@@ -313,36 +345,29 @@ void XMLStore::DestroyEverything(TXMLItem **items, int count)
 
 void XMLStore::ReleaseElementTexts(TXMLItem **items, int count)
 {
-    const auto giveBack = [](TextBlock *block, int references) {
-        if (block && block->ref_.fetchAndSubOrdered(references) == references)
-            TextBlock::deallocate(block);
-    };
+    TextReferenceRuns runs;
     if (FElementTextsCounted) {
-        for (std::size_t i = 0; i < FTextBlocks.size(); ++i) {
-            if (FElementTexts[i] > 0)
-                giveBack(FTextBlocks[i], FElementTexts[i]);
-        }
+        for (std::size_t i = 0; i < FTextBlocks.size(); ++i)
+            runs.Add(FTextBlocks[i], FElementTexts[i]);
         for (TextBlock *block : FElementOwnBlocks)
-            giveBack(block, 1);
+            runs.Add(block, 1);
         return;
     }
     // The texts give back their references without being reset, as their
-    // elements' memory goes too; texts read in a row share a block, so a run
-    // of them gives back its references in one atomic step instead of one
-    // each.
-    TextBlock *block = nullptr;
-    int references = 0;
-    ForEachElement(items, count, [&](TXMLItem *item) {
-        TextBlock *text = item->FText.data_ptr().d_ptr();
-        if (text == block) {
-            ++references;
-            return;
+    // elements' memory goes too.
+    ForEachElement(items, count, [&runs](TXMLItem *item) { runs.Add(item->FText.data_ptr().d_ptr(), 1); });
+}
+
+void XMLStore::ReleaseNameTexts()
+{
+    TextReferenceRuns runs;
+    for (XMLName &name : FNames) {
+        for (QString *text : {&name.Name, &name.UpperName}) {
+            runs.Add(text->data_ptr().d_ptr(), 1);
+            // Let go: the run gives the reference back.
+            new (text) QString();
         }
-        giveBack(block, references);
-        block = text;
-        references = 1;
-    });
-    giveBack(block, references);
+    }
 }
 
 void XMLStore::ForgetUnusedNames()
@@ -453,16 +478,18 @@ XMLName &XMLStore::NewName(QString name)
     // The name moves in: a text of the store's blocks changes hands
     // without touching its block's count.
     QString upper = UpperCase(name);
-    std::size_t entry = FNames.size();
     if (FFreeNames.empty()) {
+        const auto entry = quint32(FNames.size());
         FNames.push_back(XMLName{std::move(name), std::move(upper)});
-    } else {
-        entry = FFreeNames.back();
-        FFreeNames.pop_back();
-        FNames[entry] = XMLName{std::move(name), std::move(upper)};
+        FNames.back().Entry = entry;
+        return FNames.back();
     }
-    FNames[entry].Entry = quint32(entry);
-    return FNames[entry];
+    const std::size_t entry = FFreeNames.back();
+    FFreeNames.pop_back();
+    XMLName &added = FNames[entry];
+    added = XMLName{std::move(name), std::move(upper)};
+    added.Entry = quint32(entry);
+    return added;
 }
 
 const XMLName *XMLStore::AddName(QString name, std::size_t hash)

@@ -119,6 +119,8 @@ private:
     void ReleaseMemory();
     // Gives back the references the elements' texts hold.
     void ReleaseElementTexts(TXMLItem **items, int count);
+    // The same for the names' texts, the names going with the store.
+    void ReleaseNameTexts();
     // Visits every element of the trees under the list, each before its
     // children; the visit may destroy the element.
     template <class Visit>
