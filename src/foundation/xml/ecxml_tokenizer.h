@@ -73,18 +73,22 @@ Q_ALWAYS_INLINE void TXMLTokenizer::Next()
         return;
     }
 
-    FCurPos = XMLScan::TokenEnd(token, end) - data;
     if (*token != '<') {
+        FCurPos = XMLScan::Find(token + 1, end, '<') - data;
         FToken = Text;
         return;
     }
+    // The ">" found tells the kind of tag without reading the token again.
+    const char *close = XMLScan::Find(token + 1, end, '>');
+    const bool closed = close < end;
+    FCurPos = (closed ? close + 1 : end) - data;
     const qsizetype length = FCurPos - FLastPos;
     const char second = length >= 2 ? token[1] : '\0';
     if (second == '?')
         FToken = Declaration;
     else if (second == '!' && length >= 4 && token[2] == '-' && token[3] == '-')
         FToken = Comment;
-    else if (length >= 2 && token[length - 1] == '>' && token[length - 2] == '/')
+    else if (closed && close[-1] == '/')
         FToken = EmptyTag;
     else
         FToken = second == '/' ? EndTag : StartTag;
