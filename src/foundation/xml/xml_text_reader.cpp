@@ -246,7 +246,7 @@ XMLTreeBuilder::~XMLTreeBuilder()
 {
     if (FTagCache) {
         for (const Tag &tag : *FTagCache) {
-            if (tag.name)
+            if (tag.name && tag.listed)
                 FStore.ReleaseName(tag.name);
         }
     }
@@ -336,6 +336,10 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
             ListTagName(tag);
         return tag;
     }
+    // The cache holds the listed names it hands out; an unlisted one is
+    // held by the element its tag made, and no element goes during a load.
+    if (tag.name && tag.listed)
+        FLetGoNames.push_back(tag.name);
     tag.length = cached ? int(bytes.size()) : -1;
     std::copy_n(bytes.data(), std::max<qsizetype>(tag.length, 0), tag.bytes.data());
 
@@ -367,17 +371,17 @@ const XMLTreeBuilder::Tag &XMLTreeBuilder::ReadTag()
         hash = FStore.HashName(nameText);
     tag.blank = XMLIsBlank(nameText);
     const XMLName *name = FStore.FindHashedName(nameText, hash);
-    tag.listed = name || !cached || tag.blank || MetBefore(hash);
+    // A "br" that makes no element, and a blank tag, which makes none, keep
+    // their names listed.
+    tag.listed = name || !cached || tag.blank || tag.br || MetBefore(hash);
     if (name)
         FStore.CancelText();
     else if (tag.listed)
         name = FStore.AddName(FStore.EndText(1, nameLength), hash);
     else
         name = FStore.AddUnlistedName(FStore.EndText(1, nameLength));
-    // The cache holds the names it may hand out again.
-    FStore.RetainName(name);
-    if (tag.name)
-        FLetGoNames.push_back(tag.name);
+    if (tag.listed)
+        FStore.RetainName(name);
     tag.name = name;
     return tag;
 }
@@ -394,13 +398,9 @@ bool XMLTreeBuilder::MetBefore(std::size_t hash)
 
 void XMLTreeBuilder::ListTagName(Tag &tag)
 {
-    const XMLName *listed = FStore.ListName(tag.name);
-    if (listed != tag.name) {
-        // The table knew the name already: the tag takes the table's entry.
-        FStore.RetainName(listed);
-        FLetGoNames.push_back(tag.name);
-        tag.name = listed;
-    }
+    // The table may know the name already: the tag then takes its entry.
+    tag.name = FStore.ListName(tag.name);
+    FStore.RetainName(tag.name);
     tag.listed = true;
 }
 
