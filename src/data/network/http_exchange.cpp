@@ -1,6 +1,6 @@
 #include "data/network/http_exchange.h"
 
-#include "data/settings/proxy_settings.h"
+#include "data/network/network_proxy.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
@@ -19,16 +19,7 @@ HttpExchange::HttpExchange()
 
 void HttpExchange::SetProxy(const ProxyParams &Proxy)
 {
-    if (Proxy.ProxyServer.isEmpty()) {
-        FManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, Proxy.ProxyServer, quint16(Proxy.ProxyPort));
-    if (Proxy.BasicAuthentication) {
-        proxy.setUser(Proxy.ProxyUsername);
-        proxy.setPassword(Proxy.ProxyPassword);
-    }
-    FManager.setProxy(proxy);
+    FManager.setProxy(NetworkProxy(Proxy));
 }
 
 HttpAnswer HttpExchange::Head(const QUrl &Url)

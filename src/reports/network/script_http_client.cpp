@@ -1,6 +1,7 @@
 #include "reports/network/script_http_client.h"
 
 #include "data/brsrv.h"
+#include "data/network/network_proxy.h"
 #include "data/settings/proxy_settings.h"
 #include "platform/errors.h"
 
@@ -26,16 +27,7 @@ ScriptHttpClient::ScriptHttpClient()
 
 void ScriptHttpClient::SetProxy(const ProxyParams &Proxy)
 {
-    if (Proxy.ProxyServer.isEmpty()) {
-        FManager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
-        return;
-    }
-    QNetworkProxy proxy(QNetworkProxy::HttpProxy, Proxy.ProxyServer, quint16(Proxy.ProxyPort));
-    if (Proxy.BasicAuthentication) {
-        proxy.setUser(Proxy.ProxyUsername);
-        proxy.setPassword(Proxy.ProxyPassword);
-    }
-    FManager.setProxy(proxy);
+    FManager.setProxy(NetworkProxy(Proxy));
 }
 
 void ScriptHttpClient::ApplyUserProxy()
