@@ -108,10 +108,12 @@ int main(int argc, char **argv)
     if (quick > 0 && recalc > 0) {
         const double quickRows = TimedSeconds()["quick rows"];
         const double recalcRows = TimedSeconds()["recalc rows"];
-        std::printf("%d positions: quick restore %.0f ms, recalculation %.0f ms, ratio %.3f (target at most 0.3: %s); "
-                    "material rows %.0f and %.0f%s\n",
-                    Positions, quick * 1000, recalc * 1000, quick / recalc, quick / recalc <= 0.3 ? "met" : "missed",
-                    quickRows, recalcRows,
+        World &world = TheWorld.Get();
+        const double ratio = MedianPairedRatio(
+            7, [&world] { world.QuickRestore(false); }, [&world] { world.Buffer.AddSelectedConstrToCalcBuffer(); });
+        std::printf("%d positions: quick restore %.0f ms, recalculation %.0f ms, ratio of runs in turn %.3f (target at "
+                    "most 0.3: %s); material rows %.0f and %.0f%s\n",
+                    Positions, quick * 1000, recalc * 1000, ratio, ratio <= 0.3 ? "met" : "missed", quickRows, recalcRows,
                     quickRows == recalcRows && quickRows > 0 ? "" : " - THE BUFFERS DIFFER");
         if (const double bare = TimedSeconds()["quick without drawings"]; bare > 0)
             std::printf("quick restore without drawings %.0f ms, ratio %.3f\n", bare * 1000, bare / recalc);

@@ -193,9 +193,12 @@ int TXMLItem::IndexOfUpperName(const QString &upperName, int IndexFrom) const
     }
     // Compared as views: equality only, which is cheaper than the ordering
     // QString's operator== goes through.
+    // Children of the name the query came from share its text: their match
+    // needs no comparison of characters.
     const QStringView name(upperName);
     for (int i = IndexFrom; i < FCount; ++i) {
-        if (QStringView(FSubItems[i]->UpperName()) == name)
+        const QString &child = FSubItems[i]->UpperName();
+        if (child.size() == name.size() && (child.constData() == name.data() || QStringView(child) == name))
             return i;
     }
     return -1;
@@ -229,18 +232,21 @@ TXMLItem *TXMLItem::GetNamedItem(const QString &name)
     return index >= 0 ? FSubItems[index] : New(name);
 }
 
+void TXMLItem::ReserveSubItems(int capacity)
+{
+    TXMLItem **items = FStore->AllocateItems(capacity);
+    if (FSubItems) {
+        std::copy_n(FSubItems, FCount, items);
+        FStore->ReleaseItems(FSubItems, FCapacity);
+    }
+    FSubItems = items;
+    FCapacity = capacity;
+}
+
 TXMLItem *TXMLItem::AppendChild(TXMLItem *child)
 {
-    if (FCount == FCapacity) {
-        int capacity = std::max(4, FCapacity * 2);
-        TXMLItem **items = FStore->AllocateItems(capacity);
-        if (FSubItems) {
-            std::copy_n(FSubItems, FCount, items);
-            FStore->ReleaseItems(FSubItems, FCapacity);
-        }
-        FSubItems = items;
-        FCapacity = capacity;
-    }
+    if (FCount == FCapacity)
+        ReserveSubItems(std::max(4, FCapacity * 2));
     FSubItems[FCount++] = child;
     if (XMLExtras *extras = FindExtras(); extras && !extras->NameIndex.isEmpty()
                                           && !extras->NameIndex.contains(child->UpperName()))
@@ -358,6 +364,9 @@ void TXMLItem::CopyFrom(const TXMLItem *Source)
 void TXMLItem::CopyContentFrom(const TXMLItem *Source, XMLNameMap &names)
 {
     WritableText() = Source->FText;
+    // The copy's child list gets its whole size at once.
+    if (Source->FCount > FCapacity - FCount)
+        ReserveSubItems(FCount + Source->FCount);
     for (int i = 0; i < Source->FCount; ++i) {
         const TXMLItem *child = Source->FSubItems[i];
         // An unnamed child is numbered by New, as CopyFrom's caller would see it.

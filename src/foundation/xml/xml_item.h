@@ -155,6 +155,8 @@ private:
     XMLExtras &Extras();
     XMLExtras *FindExtras() const;
     TXMLItem *AppendChild(TXMLItem *child);
+    // Room for capacity children (at least those there are).
+    void ReserveSubItems(int capacity);
     void InvalidateNameIndex();
     void ClearSubItems();
     // Puts the children in the given order of their current positions.
