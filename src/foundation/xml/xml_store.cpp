@@ -236,6 +236,8 @@ inline void *XMLStore::Allocate(std::size_t bytes)
         return AllocateElsewhere(bytes);
     void *memory = FNext;
     FNext += bytes;
+    // The memory some elements on starts on its way to the cache: a chunk
+    // taken again from the pool has long left it.
     __builtin_prefetch(FNext + 2048, 1);
     return memory;
 }

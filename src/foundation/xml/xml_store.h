@@ -33,12 +33,13 @@ struct XMLExtras {
 // free lists; when the root lets go of everything below it, the chunks are
 // reused from their start.
 // Names are interned: the elements of one name share one entry with its
-// upper-cased form. Texts read from a document are written one after the
-// other into shared UTF-16 blocks, each a QString slice of its block (Qt's
-// own reference count keeps a block alive while a caller holds a text of it,
-// and a change copies the text out). Full-sized chunks and blocks go back to
-// a pool that the stores of all threads share, so loading document after
-// document reuses memory that is already mapped.
+// upper-cased form (a name the reader met again only after its tag left
+// the reader's cache has two). Texts read from a document are written one
+// after the other into shared UTF-16 blocks, each a QString slice of its
+// block (Qt's own reference count keeps a block alive while a caller holds
+// a text of it, and a change copies the text out). Full-sized chunks and
+// blocks go back to a pool that the stores of all threads share, so loading
+// document after document reuses memory that is already mapped.
 class XMLStore {
 public:
     explicit XMLStore(TECXMLParser *parser);
@@ -151,8 +152,8 @@ private:
     // least 2^k elements.
     std::vector<void *> FFreeItems;
 
-    // Interned names, found by content through an open-addressing table
-    // whose size is a power of two, at most half full. A slot keeps the
+    // Interned names; the listed ones are found by content through an
+    // open-addressing table whose size is a power of two, at most half full. A slot keeps the
     // name's hash beside its place in FNames (plus one; 0 is free), so a
     // probe reads an entry only when the hashes agree. The places of
     // forgotten names are taken again first.
