@@ -96,6 +96,13 @@ private:
     int FReferences = 0;
 };
 
+// Hands a text's reference to the runs, leaving the text none.
+void LetGoOfText(QString &text, TextReferenceRuns &runs)
+{
+    runs.Add(text.data_ptr().d_ptr(), 1);
+    new (&text) QString();
+}
+
 void ReleaseTextBlock(TextBlock *block)
 {
     if (!block->deref())
@@ -269,6 +276,7 @@ void XMLStore::DeleteTree(TXMLItem *element)
     // Without recursion, so deeply nested input cannot exhaust the stack.
     QVarLengthArray<TXMLItem *, 64> pending;
     pending.append(element);
+    TextReferenceRuns runs;
     while (!pending.isEmpty()) {
         TXMLItem *item = pending.back();
         pending.removeLast();
@@ -277,6 +285,10 @@ void XMLStore::DeleteTree(TXMLItem *element)
         if (item->FSubItems)
             ReleaseItems(item->FSubItems, item->FCapacity);
         ReleaseName(item->FName);
+        if (!item->FText.isNull()) {
+            ElementTextsChanged();
+            LetGoOfText(item->FText, runs);
+        }
         item->~TXMLItem();
         Push(FFreeElements, item);
     }
@@ -324,11 +336,22 @@ void XMLStore::DeleteEverything(TXMLItem **items, int count)
     // Their names are forgotten after them, in one pass over the table
     // when they are many.
     std::vector<const XMLName *> unused;
-    ForEachElement(items, count, [&unused](TXMLItem *item) {
-        if (--item->FName->Uses == 0)
-            unused.push_back(item->FName);
-        item->~TXMLItem();
-    });
+    {
+        // Texts read in a row give back their references together.
+        const bool counted = FElementTextsCounted;
+        if (counted)
+            ReleaseElementTexts(items, count);
+        TextReferenceRuns runs;
+        ForEachElement(items, count, [&](TXMLItem *item) {
+            if (--item->FName->Uses == 0)
+                unused.push_back(item->FName);
+            if (counted)
+                new (&item->FText) QString();
+            else
+                LetGoOfText(item->FText, runs);
+            item->~TXMLItem();
+        });
+    }
     if (unused.size() * 8 < FNameSlots.size()) {
         for (const XMLName *name : unused)
             ForgetName(name);
@@ -364,11 +387,8 @@ void XMLStore::ReleaseNameTexts()
 {
     TextReferenceRuns runs;
     for (XMLName &name : FNames) {
-        for (QString *text : {&name.Name, &name.UpperName}) {
-            runs.Add(text->data_ptr().d_ptr(), 1);
-            // Let go: the run gives the reference back.
-            new (text) QString();
-        }
+        LetGoOfText(name.Name, runs);
+        LetGoOfText(name.UpperName, runs);
     }
 }
 

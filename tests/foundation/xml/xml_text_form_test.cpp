@@ -261,28 +261,40 @@ TEST(XMLTextForm, TextsKeptByCallersOutliveTheTreeAsTheirOnlyHolders)
     const QString longText(20000, QChar(u'ж'));
     text += QStringLiteral("<long>") + longText + QStringLiteral("</long></R>");
 
-    // A tree whose texts stayed as read frees them a block at a time; one
-    // whose texts changed visits its elements.
+    // A tree whose texts stayed as read gives them back a block at a time;
+    // one whose texts changed visits its elements. Either is freed, or its
+    // root is emptied for another document, or its elements are deleted.
+    enum Ending { Freed, Emptied, Deleted };
     for (const bool changed : {false, true}) {
-        std::vector<std::pair<QString, QString>> kept; // a copy and its expected value
-        {
-            TXMLItem root;
-            root.SetAsString(text);
-            ASSERT_EQ(root.Count(), Records + 1);
-            if (changed) {
-                root.SubItems(1)->SetText(root.SubItems(Records - 1)->Text());
-                root.SubItems(2)->SetText(QString::number(42));
-                kept.emplace_back(root.SubItems(1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
-                kept.emplace_back(root.SubItems(2)->Text(), QStringLiteral("42"));
-            } else {
-                kept.emplace_back(root.SubItems(Records - 1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
+        for (const Ending ending : {Freed, Emptied, Deleted}) {
+            std::vector<std::pair<QString, QString>> kept; // a copy and its expected value
+            {
+                TXMLItem root;
+                root.SetAsString(text);
+                ASSERT_EQ(root.Count(), Records + 1);
+                if (changed) {
+                    root.SubItems(1)->SetText(root.SubItems(Records - 1)->Text());
+                    root.SubItems(2)->SetText(QString::number(42));
+                    kept.emplace_back(root.SubItems(1)->Text(), QStringLiteral("Запись номер %1").arg(Records - 1));
+                    kept.emplace_back(root.SubItems(2)->Text(), QStringLiteral("42"));
+                } else {
+                    kept.emplace_back(root.SubItems(Records - 1)->Text(),
+                                      QStringLiteral("Запись номер %1").arg(Records - 1));
+                }
+                kept.emplace_back(root.SubItems(0)->Text(), QStringLiteral("Запись номер 0"));
+                kept.emplace_back(root.SubItems(Records)->Text(), longText);
+                if (ending == Emptied) {
+                    root.Clear();
+                    root.SetAsString(QStringLiteral("<R><a>другой</a></R>"));
+                    EXPECT_EQ(root.SubItems(0)->Text(), QStringLiteral("другой"));
+                }
+                while (ending == Deleted && root.Count() > 0)
+                    root.Delete(root.Count() - 1);
             }
-            kept.emplace_back(root.SubItems(0)->Text(), QStringLiteral("Запись номер 0"));
-            kept.emplace_back(root.SubItems(Records)->Text(), longText);
-        }
-        for (const auto &[copy, expected] : kept) {
-            EXPECT_EQ(copy, expected) << changed;
-            EXPECT_TRUE(copy.isDetached()) << changed << ' ' << copy.left(20).toStdString();
+            for (const auto &[copy, expected] : kept) {
+                EXPECT_EQ(copy, expected) << changed << ending;
+                EXPECT_TRUE(copy.isDetached()) << changed << ending << ' ' << copy.left(20).toStdString();
+            }
         }
     }
 }
