@@ -73,14 +73,8 @@ SharedFixture<World> TheWorld;
 
 void Run(benchmark::State &state, const char *Key, void (*Work)(World &))
 {
-    try {
-        World &world = TheWorld.Get();
-        for (auto _ : state)
-            Timed(state, Key, [&] { Work(world); });
-        state.counters["jobs"] = world.Jobs;
-    } catch (const std::exception &error) {
-        state.SkipWithError(error.what());
-    }
+    if (const World *world = TimedOnFixture(state, TheWorld, Key, Work))
+        state.counters["jobs"] = world->Jobs;
 }
 
 void BM_Preparation(benchmark::State &state)

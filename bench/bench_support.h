@@ -98,6 +98,23 @@ private:
     std::unique_ptr<T> FObject;
 };
 
+// Times work on the fixture's object in each iteration, under key; a
+// fixture that cannot be made, or work that fails, skips the benchmark with
+// its error. Returns the object, or null when it could not be made.
+template <class T, typename Work>
+T *TimedOnFixture(benchmark::State &state, SharedFixture<T> &fixture, const char *key, Work work)
+{
+    try {
+        T &object = fixture.Get();
+        for (auto _ : state)
+            Timed(state, key, [&] { work(object); });
+        return &object;
+    } catch (const std::exception &error) {
+        state.SkipWithError(error.what());
+        return nullptr;
+    }
+}
+
 // Starts a new peak of the process's resident memory from what it holds now,
 // the heap's free pages handed back first (Linux: clear_refs).
 inline void ResetPeakMemory()

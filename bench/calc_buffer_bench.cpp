@@ -54,42 +54,27 @@ SharedFixture<World> TheWorld;
 
 void Run(benchmark::State &state, const char *Key, void (*Work)(World &))
 {
-    World &world = TheWorld.Get();
-    int rows = 0;
-    for (auto _ : state) {
-        Timed(state, Key, [&] { Work(world); });
-        rows = world.dm->calculationU_buffer->RecordCount();
+    if (const World *world = TimedOnFixture(state, TheWorld, Key, Work)) {
+        const int rows = world->dm->calculationU_buffer->RecordCount();
+        state.counters["buffer_rows"] = rows;
+        TimedSeconds()[std::string(Key) + " rows"] = rows;
     }
-    state.counters["buffer_rows"] = rows;
-    TimedSeconds()[std::string(Key) + " rows"] = rows;
 }
 
 void BM_QuickRestore(benchmark::State &state)
 {
-    try {
-        Run(state, "quick", [](World &world) { world.QuickRestore(false); });
-    } catch (const std::exception &error) {
-        state.SkipWithError(error.what());
-    }
+    Run(state, "quick", [](World &world) { world.QuickRestore(false); });
 }
 
 // The same without the drawings, which both ways make.
 void BM_QuickRestoreNoDrawings(benchmark::State &state)
 {
-    try {
-        Run(state, "quick without drawings", [](World &world) { world.QuickRestore(true); });
-    } catch (const std::exception &error) {
-        state.SkipWithError(error.what());
-    }
+    Run(state, "quick without drawings", [](World &world) { world.QuickRestore(true); });
 }
 
 void BM_Recalculation(benchmark::State &state)
 {
-    try {
-        Run(state, "recalc", [](World &world) { world.Buffer.AddSelectedConstrToCalcBuffer(); });
-    } catch (const std::exception &error) {
-        state.SkipWithError(error.what());
-    }
+    Run(state, "recalc", [](World &world) { world.Buffer.AddSelectedConstrToCalcBuffer(); });
 }
 
 BENCHMARK(BM_QuickRestore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

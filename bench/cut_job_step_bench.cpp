@@ -126,25 +126,14 @@ struct World : LoggedInBases {
 
 SharedFixture<World> TheWorld;
 
-void Run(benchmark::State &state, const char *Key, void (*Work)(World &))
-{
-    try {
-        World &world = TheWorld.Get();
-        for (auto _ : state)
-            Timed(state, Key, [&] { Work(world); });
-    } catch (const std::exception &error) {
-        state.SkipWithError(error.what());
-    }
-}
-
 void BM_Step(benchmark::State &state)
 {
-    Run(state, "step", [](World &world) { world.Step(); });
+    TimedOnFixture(state, TheWorld, "step", [](World &world) { world.Step(); });
 }
 
 void BM_OptimiserAlone(benchmark::State &state)
 {
-    Run(state, "optimiser", [](World &world) { world.OptimiserAlone(); });
+    TimedOnFixture(state, TheWorld, "optimiser", [](World &world) { world.OptimiserAlone(); });
 }
 
 BENCHMARK(BM_Step)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -38,6 +38,23 @@ QWidget *ClientCardPage(QTabWidget *Card, DataSource *Source, const QString &Tit
     return page;
 }
 
+// One labelled edit a discount group, five groups to a column; the edit of
+// group n shows the field FieldPrefix<n> and is named EditPrefix<n>.
+void FillGroupGrid(QGroupBox *Box, DataSource *Source, const QString &LabelPrefix, const QString &FieldPrefix,
+                   const QString &EditPrefix, std::array<QLabel *, ClientCard::Groups> &Labels,
+                   std::array<DBEdit *, ClientCard::Groups> &Edits)
+{
+    auto *grid = new QGridLayout(Box);
+    for (int i = 0; i < ClientCard::Groups; ++i) {
+        const QString n = QString::number(i + 1);
+        Labels[i] = NamedLabel(Box, LabelPrefix + n, QString());
+        Edits[i] = ClientCardControl<DBEdit>(Box, Source, FieldPrefix + n);
+        Edits[i]->setObjectName(EditPrefix + n);
+        grid->addWidget(Labels[i], i % 5, 2 * (i / 5));
+        grid->addWidget(Edits[i], i % 5, 2 * (i / 5) + 1);
+    }
+}
+
 } // namespace
 
 ClientCard::ClientCard(DataSet *Clients, QWidget *Parent)
@@ -62,15 +79,7 @@ ClientCard::ClientCard(DataSet *Clients, QWidget *Parent)
     auto *rows = static_cast<QFormLayout *>(general->layout());
     GroupBoxDiscounts->setParent(general);
     GroupBoxDiscounts->setObjectName(QStringLiteral("GroupBoxDiscounts"));
-    auto *discounts = new QGridLayout(GroupBoxDiscounts);
-    for (int i = 0; i < Groups; ++i) {
-        const QString n = QString::number(i + 1);
-        RL[i] = NamedLabel(GroupBoxDiscounts, QStringLiteral("RL") + n, QString());
-        E[i] = ClientCardControl<DBEdit>(GroupBoxDiscounts, FSource, QStringLiteral("RS") + n);
-        E[i]->setObjectName(QStringLiteral("E") + n);
-        discounts->addWidget(RL[i], i % 5, 2 * (i / 5));
-        discounts->addWidget(E[i], i % 5, 2 * (i / 5) + 1);
-    }
+    FillGroupGrid(GroupBoxDiscounts, FSource, QStringLiteral("RL"), QStringLiteral("RS"), QStringLiteral("E"), RL, E);
     rows->addRow(GroupBoxDiscounts);
     auto *montage = ClientCardControl<DBCheckBox>(general, FSource, QStringLiteral("CMONT"));
     montage->setText(QStringLiteral("{Убрать монтаж}"));
@@ -101,15 +110,7 @@ ClientCard::ClientCard(DataSet *Clients, QWidget *Parent)
     auto *marginRows = new QVBoxLayout(margins);
     GroupBoxMargins->setParent(margins);
     GroupBoxMargins->setObjectName(QStringLiteral("GroupBoxMargins"));
-    auto *marginGrid = new QGridLayout(GroupBoxMargins);
-    for (int i = 0; i < Groups; ++i) {
-        const QString n = QString::number(i + 1);
-        IL[i] = NamedLabel(GroupBoxMargins, QStringLiteral("IL") + n, QString());
-        I[i] = ClientCardControl<DBEdit>(GroupBoxMargins, FSource, QStringLiteral("I") + n);
-        I[i]->setObjectName(QStringLiteral("I") + n);
-        marginGrid->addWidget(IL[i], i % 5, 2 * (i / 5));
-        marginGrid->addWidget(I[i], i % 5, 2 * (i / 5) + 1);
-    }
+    FillGroupGrid(GroupBoxMargins, FSource, QStringLiteral("IL"), QStringLiteral("I"), QStringLiteral("I"), IL, I);
     // the card lays the second group's margin out hidden
     IL[1]->hide();
     I[1]->hide();
