@@ -187,15 +187,16 @@ void CutJobStep::WriteSettings(const CutJob &Job)
 void CutJobStep::SaveHistory(const CutJob &Job)
 {
     const QString fileName = NewTempFileDeletedOnReboot();
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
+    OptResultDoc().SaveToStreamCompressed(file, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    // Registered once written: a cache entry never names a file that is not there.
     OptimisationCacheDoc()
         .Root()
         ->NamedItem(QStringLiteral("History_") + QString::number(Job.Number))
         ->NamedItem(QStringLiteral("FileName"))
         ->SetText(fileName);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
-    OptResultDoc().SaveToStreamCompressed(file, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
 }
 
 int CutJobStep::Store(const CutJob &Job)
