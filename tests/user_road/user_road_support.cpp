@@ -1,0 +1,168 @@
+#include "user_road_support.h"
+
+#include "data/dm/dm_f.h"
+#include "designer/ui/vbm1.h"
+#include "editor/query_size_f.h"
+#include "editor/set_bar_properties_f.h"
+#include "editor/zk_image_control_f.h"
+#include "editor/zk_image_widget.h"
+#include "foundation/xml/xml_item.h"
+#include "model/model_tree.h"
+#include "model/zk_image.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+
+#include <cmath>
+
+QAction *NamedAction(QObject &Window, const char *Name)
+{
+    auto *action = Window.findChild<QAction *>(QString::fromLatin1(Name));
+    EXPECT_NE(action, nullptr) << Name;
+    return action;
+}
+
+void ClickTab(TZkImageControlF &Editor, QWidget *Sheet)
+{
+    QTabBar *bar = Editor.PageControl1->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(Editor.PageControl1->indexOf(Sheet)).center());
+}
+
+void ClickDrawing(TForm1 &Designer, double X, double Y)
+{
+    TZkImage &model = *Designer.Logic().DesignerModel();
+    const QPoint at(int(std::lround(model.DeltaX + X * model.CurrMST)), int(std::lround(model.DeltaY - Y * model.CurrMST)));
+    QTest::mouseClick(Designer.ZkImageControlF().Img, Qt::LeftButton, {}, at);
+}
+
+void Type(QWidget *Field, const QString &Text)
+{
+    Field->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(Field))
+        edit->selectAll();
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(Field))
+        spin->selectAll();
+    QTest::keyClicks(Field, Text);
+    QTest::keyClick(Field, Qt::Key_Tab);
+}
+
+double ShownPrice(const QStringList &Texts)
+{
+    static const QRegularExpression price(QStringLiteral("^Цена данной конструкции: (-?[0-9]+[.,][0-9]+)"));
+    const QRegularExpressionMatch match = price.match(Texts.value(Texts.size() - 1));
+    return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
+}
+
+void LeaveDesigner(TForm1 &Designer)
+{
+    Designer.BitBtn8->click();
+    if (!Designer.isVisible())
+        return;
+    ADD_FAILURE() << "the designer stays open after Выход";
+    Designer.QDialog::done(QDialog::Rejected);
+}
+
+QString PdfText(const QString &FileName)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                                FileName, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+bool PrintsAmount(QString Text, double Amount)
+{
+    static const QRegularExpression groupGap(QStringLiteral("(?<=\\d)[ \\x{00A0}\\x{202F}](?=\\d{3}\\b)"));
+    Text.remove(groupGap);
+    const QString amount = QString::number(Amount, 'f', 2);
+    QString comma = amount;
+    comma.replace(QLatin1Char('.'), QLatin1Char(','));
+    return Text.contains(amount) || Text.contains(comma);
+}
+
+int PdfPictureCount(const QString &FileName)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), FileName});
+    EXPECT_TRUE(process.waitForFinished(60000));
+    // Two heading lines, then a line a picture.
+    return int(QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 2;
+}
+
+void PickInFileDialog(const QString &File)
+{
+    WhenModalShows<QFileDialog>([File](QFileDialog *dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), File);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+}
+
+void DrawWindowWithImpostAndSash(TForm1 &Designer)
+{
+    TZkImageControlF &editor = Designer.ZkImageControlF();
+    TZkImage &model = *Designer.Logic().DesignerModel();
+    {
+        SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
+                     "Создать конструкцию по шаблону, Enter on each size");
+        const EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) { size->BitBtnOk->click(); });
+        editor.SG1->setCurrentCell(0, 0);
+        editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))
+            ->findChild<QAction *>(QStringLiteral("F1"))
+            ->trigger();
+        editor.BitBtnGenModel->click();
+        EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
+    }
+    {
+        SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
+                     "dialog, click in the frame");
+        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL1")));
+        const EveryModal<TSetBarPropertiesF> profile([](TSetBarPropertiesF *dialog) {
+            EXPECT_GT(dialog->BarName->count(), 0);
+            dialog->BitBtnOk->click();
+        });
+        editor.Action(QStringLiteral("VertDev1"))->trigger();
+        EXPECT_TRUE(model.SetupLines()) << "no profile for the impost";
+        ClickDrawing(Designer, 300, 300);
+        EXPECT_EQ(FindItem(model.LevelItem(1), mn::Lines)->Count(), 1);
+    }
+    {
+        SCOPED_TRACE("a sash: tab Створка, Поворотно-откидная левая, click in the right field");
+        ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
+        editor.Action(QStringLiteral("T9"))->trigger();
+        ClickDrawing(Designer, 500, 300);
+        const TXMLItem *codes = FindItem(model.LevelItem(2), mn::SashCodes);
+        EXPECT_TRUE(codes && codes->GetAsString().contains(QStringLiteral("9")));
+    }
+}
+
+QVariant StoredValue(const QString &File, const QString &Sql)
+{
+    FbConnection base;
+    base.SetDatabaseName(File);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    return FbSelectValue(base.DefaultTransaction(), Sql);
+}
+
+double OrderTotal()
+{
+    return DM->offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+}
+
+int PositionCount()
+{
+    return DM->constructions->RecordCount();
+}
+

@@ -1,0 +1,98 @@
+// The steps a user takes on the real session that every road shares: finding
+// windows' actions and widgets, typing, answering modal windows, drawing a
+// window in the designer and reading back what the program printed or stored.
+#pragma once
+
+#include "shell_test_support.h"
+
+#include <QApplication>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+class QAction;
+class QWidget;
+class TForm1;
+class TZkImageControlF;
+
+QAction *NamedAction(QObject &Window, const char *Name);
+
+template <class Widget>
+Widget *Named(QObject &Window, const char *Name)
+{
+    auto *widget = Window.findChild<Widget *>(QString::fromLatin1(Name));
+    EXPECT_NE(widget, nullptr) << Name;
+    return widget;
+}
+
+// Answers every modal Window that shows while it lives.
+template <class Window>
+class EveryModal {
+public:
+    explicit EveryModal(std::function<void(Window *)> Answer)
+    {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, Answer = std::move(Answer)] {
+            auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
+            if (!modal || !modal->isVisible() || FAnswering)
+                return;
+            FAnswering = true;
+            ++Count;
+            Answer(modal);
+            FAnswering = false;
+        });
+        FTimer.start(50);
+    }
+    int Count = 0;
+
+private:
+    QTimer FTimer;
+    bool FAnswering = false;
+};
+
+// The user clicks the tab of the editor's level.
+void ClickTab(TZkImageControlF &Editor, QWidget *Sheet);
+
+// The user clicks the drawing at the model's point (X, Y).
+void ClickDrawing(TForm1 &Designer, double X, double Y);
+
+// The user types Text into the field and leaves it with Tab (Enter would
+// press the panel's default button).
+void Type(QWidget *Field, const QString &Text);
+
+// The amount a message "{Цена данной конструкции}: 123.45 ..." names; NaN
+// when the last message is no such message.
+double ShownPrice(const QStringList &Texts);
+
+// The user leaves the designer by "Выход"; a designer that stays open is a
+// failure and is closed without its questions, so that the road goes on.
+void LeaveDesigner(TForm1 &Designer);
+
+// The text of a PDF file as poppler's pdftotext reads it.
+QString PdfText(const QString &FileName);
+
+// An amount as the offer prints it, with either decimal separator and its
+// thousands set apart or not.
+bool PrintsAmount(QString Text, double Amount);
+
+// The pictures a PDF file holds, as poppler's pdfimages lists them.
+int PdfPictureCount(const QString &FileName);
+
+// The user picks File in the file dialog that shows next.
+void PickInFileDialog(const QString &File);
+
+// From a template: Глухая, Enter on each size; an impost dividing it in two
+// and a turn-tilt sash in its right field.
+void DrawWindowWithImpostAndSash(TForm1 &Designer);
+
+// A value of a database of the data folder, read in a connection of its own.
+QVariant StoredValue(const QString &File, const QString &Sql);
+
+// The current order's total and its count of positions.
+double OrderTotal();
+int PositionCount();
