@@ -289,6 +289,62 @@ void AddPosition(TDM &DM, TBRSRV &Module, int Order)
     }
 }
 
+// Renumbers an order as any change of a position does, and holds it
+// uncommitted until a line comes on the office's input.
+void HoldRenumbered(TBRSRV &Module, int Order)
+{
+    FbExecute(Module.IBTransactionO(),
+              QStringLiteral("update constructions set r3 = 1 where id = (select min(id) from constructions where pid = ?)"),
+              {Order});
+    Report({QStringLiteral("holding"), QString::number(Order)});
+    std::string line;
+    std::getline(std::cin, line);
+    TBRSRV::CommitTransaction(Module.IBTransactionO());
+    Report({QStringLiteral("committed")});
+}
+
+// Changes FIELD of the last position of ORDER to 7, goes to order OTHER and
+// back, and reports what it shows; after a line on its input it applies
+// what is pending.
+void KeepRefusedChange(TDM &DM, TBRSRV &Module, int Order, int Other, const QString &FieldName)
+{
+    DataSet &offers = *DM.offers;
+    offers.Close();
+    Module.ReFilterOffersByQuery(QStringLiteral(" id in (%1, %2)").arg(Order).arg(Other));
+    offers.Open();
+    DataSet &positions = *DM.constructions;
+    const auto show = [&offers](int ID) {
+        if (!offers.Locate(QStringLiteral("ID"), ID))
+            ADD_FAILURE() << "order " << ID << " is not listed";
+    };
+    show(Order);
+    positions.Last();
+    const int id = positions.FieldByName(QStringLiteral("ID"))->AsInteger();
+    positions.Edit();
+    positions.FieldByName(FieldName)->SetAsFloat(7);
+    positions.Post();
+    try {
+        ApplyOrRaise(DM, positions);
+        Report({QStringLiteral("stored"), QString::number(id)});
+    } catch (const EAbort &refusal) {
+        Report({QStringLiteral("refused"), QString::number(id), refusal.Message()});
+    }
+    show(Other);
+    Report({QStringLiteral("left"), QString::number(positions.ChangeCount())});
+    show(Order);
+    positions.Locate(QStringLiteral("ID"), id);
+    Report({QStringLiteral("back"), QString::number(positions.ChangeCount()),
+            positions.FieldByName(FieldName)->AsString()});
+    std::string line;
+    std::getline(std::cin, line);
+    try {
+        ApplyOrRaise(DM, positions);
+    } catch (const Exception &error) {
+        Report({QStringLiteral("error"), error.Message()});
+    }
+    Report({QStringLiteral("pending"), QString::number(positions.ChangeCount())});
+}
+
 } // namespace
 
 OfficeRun::OfficeRun(const QString &Folder, const QString &Name, const QStringList &Work, int Offices)
@@ -379,6 +435,10 @@ TEST(OfficeProcess, DISABLED_Work)
         EditPositions(dm, session.Module(), work.value(1).toInt(), work.value(2).toInt(), work.value(3));
     else if (kind == QLatin1String("add"))
         AddPosition(dm, session.Module(), work.value(1).toInt());
+    else if (kind == QLatin1String("hold"))
+        HoldRenumbered(session.Module(), work.value(1).toInt());
+    else if (kind == QLatin1String("keep"))
+        KeepRefusedChange(dm, session.Module(), work.value(1).toInt(), work.value(2).toInt(), work.value(3));
     else
         ADD_FAILURE() << "unknown work " << kind.toStdString();
 }

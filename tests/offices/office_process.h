@@ -21,6 +21,9 @@
 //   edits ORDER COUNT FIELD      changes FIELD of random positions of ORDER COUNT times
 //   add ORDER                    adds a position to ORDER; after a refusal it
 //                                waits for a line on its input and tries again
+//   hold ORDER                   renumbers ORDER uncommitted until a line on its input
+//   keep ORDER OTHER FIELD       changes FIELD of ORDER's last position, goes to
+//                                OTHER and back; after a line on its input applies
 // Offices started together meet at a barrier before their work.
 class OfficeRun {
 public:

@@ -271,3 +271,38 @@ TEST_F(OfficesTest, APositionAddedWhileAnotherOfficeHoldsTheOrderCanBeAddedAgain
     EXPECT_EQ(Committed(rows, {added.first().at(0).toInt()}).toInt(), 1);
     EXPECT_EQ(Committed(rows, {refusal.at(0).toInt()}).toInt(), 0);
 }
+
+// A change of a position refused while another office renumbers the order
+// stays pending when the user goes to another order and back, and is stored
+// once that office has committed.
+TEST_F(OfficesTest, AChangeRefusedWhileAnotherOfficeRenumbersTheOrderStaysPendingUntilItIsStored)
+{
+    MakeOrder(1, 3);
+    MakeOrder(2, 0);
+    auto renumbering = Launch(QStringLiteral("2"), {QStringLiteral("hold"), QStringLiteral("1")}, 1);
+    ASSERT_FALSE(renumbering->WaitFor(QStringLiteral("holding"), 60000).isEmpty()) << renumbering->Output().toStdString();
+    auto office = Launch(QStringLiteral("1"), {QStringLiteral("keep"), QStringLiteral("1"), QStringLiteral("2"),
+                                               QStringLiteral("R1")}, 1);
+    const QStringList back = office->WaitFor(QStringLiteral("back"), 60000);
+    ASSERT_FALSE(back.isEmpty()) << office->Output().toStdString();
+    const QList<QStringList> refused = office->Reports(QStringLiteral("refused"));
+    ASSERT_EQ(refused.size(), 1) << office->Output().toStdString();
+    const QString changed = QStringLiteral("select r1 from constructions where id = ") + refused.first().at(0);
+    // Shown when refused, and again when the order was left.
+    EXPECT_GE(office->Reports(QStringLiteral("message")).size(), 2) << office->Output().toStdString();
+    EXPECT_EQ(office->Reports(QStringLiteral("left")), QList<QStringList>{{QStringLiteral("0")}});
+    EXPECT_EQ(back, (QStringList{QStringLiteral("1"), QStringLiteral("7")}));
+    EXPECT_EQ(Committed(changed).toInt(), 0);
+
+    renumbering->Tell(QStringLiteral("commit"));
+    renumbering->Finish(60000);
+    ExpectWell(*renumbering);
+    ASSERT_EQ(renumbering->Reports(QStringLiteral("committed")).size(), 1) << renumbering->Output().toStdString();
+    office->Tell(QStringLiteral("apply"));
+    office->Finish(60000);
+    ExpectWell(*office);
+    EXPECT_TRUE(office->Reports(QStringLiteral("error")).isEmpty()) << office->Output().toStdString();
+    EXPECT_EQ(office->Reports(QStringLiteral("pending")), QList<QStringList>{{QStringLiteral("0")}});
+    EXPECT_EQ(Committed(changed).toInt(), 7);
+    EXPECT_EQ(Committed(QStringLiteral("select r3 from constructions where id = 101")).toInt(), 1);
+}

@@ -7,6 +7,7 @@
 #include "data/settings/user_config.h"
 #include "platform/errors.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -382,6 +383,12 @@ public:
     static constexpr int MaxReplayRounds = 3;
     // Applies the data set's changes at once, then replays refusals.
     void BROAfterPost(DataSet &DataSet);
+    // The positions are read again for each order shown: changes of
+    // positions still pending (refused) when they close are kept, and played
+    // again, still pending, when their positions are next read from the
+    // database, until they are applied or the user cancels them.
+    void KeepPendingPositions(DataSet &Positions);
+    void RestorePendingPositions(DataSet &Positions);
 
     // --- orders and positions -------------------------------------------------
     // The orders window sets and clears these around its own actions.
@@ -626,6 +633,8 @@ private:
     // dm_f_reconcile.cpp
     void InstallReconcileHandlers();
     void ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entries);
+    // The pending changes of positions not shown, by position ID.
+    QHash<int, RefusedModification> FPendingPositions;
 
     // dm_f_numbering.cpp
     QVariant SelectValue(DataSet &Query, const QString &Sql, const QVariantMap &Params);

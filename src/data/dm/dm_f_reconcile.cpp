@@ -1,5 +1,7 @@
 // The replay of refused updates: when another workstation changed a list row
 // under the user, the user's new values are played again over the fresh row.
+// A position's change still refused when the positions are read for another
+// order is kept, and played again when that order's positions come back.
 
 #include "data/dm/dm_f.h"
 
@@ -48,23 +50,69 @@ bool Replayable(FieldType Type)
     }
 }
 
-// Switches a data set's after-post handler off while it lives: the replay
-// applies once at its end.
-class AfterPostOff {
+// Switches one of a data set's handlers off while it lives: the replay
+// applies once at its end, and changes played again passed the rules of a
+// post when the user made them.
+class HandlerOff {
 public:
-    explicit AfterPostOff(DataSet &DS)
+    HandlerOff(DataSet &DS, DataSetNotifyEvent DataSetEvents::*Handler)
         : FDataSet(DS)
-        , FHandler(std::exchange(DS.Events().AfterPost, nullptr))
+        , FHandler(Handler)
+        , FWas(std::exchange(DS.Events().*Handler, nullptr))
     {
     }
-    ~AfterPostOff() { FDataSet.Events().AfterPost = FHandler; }
-    AfterPostOff(const AfterPostOff &) = delete;
-    AfterPostOff &operator=(const AfterPostOff &) = delete;
+    ~HandlerOff() { FDataSet.Events().*FHandler = FWas; }
+    HandlerOff(const HandlerOff &) = delete;
+    HandlerOff &operator=(const HandlerOff &) = delete;
 
 private:
     DataSet &FDataSet;
-    DataSetNotifyEvent FHandler;
+    DataSetNotifyEvent DataSetEvents::*FHandler;
+    DataSetNotifyEvent FWas;
 };
+
+// Sets the recorded values on each record, by its ID, and posts it; a
+// record deleted meanwhile is left out.
+void PlayModifications(DataSet &Target, const QList<TDM::RefusedModification> &Entries)
+{
+    for (const TDM::RefusedModification &entry : Entries) {
+        if (entry.Values.isEmpty() || !Target.Locate(QStringLiteral("ID"), entry.ID))
+            continue;
+        Target.Edit();
+        try {
+            for (const auto &[name, value] : entry.Values) {
+                Field *field = Target.FieldByName(name);
+                const bool readOnly = field->ReadOnly();
+                field->SetReadOnly(false);
+                const auto restore = qScopeGuard([field, readOnly] { field->SetReadOnly(readOnly); });
+                field->SetValue(value);
+            }
+            Target.Post();
+        } catch (...) {
+            Target.Cancel();
+            throw;
+        }
+    }
+}
+
+// The modified rows of the change log, each with the replayable fields the
+// user changed.
+QList<TDM::RefusedModification> LoggedModifications(DataSet &Target)
+{
+    QList<TDM::RefusedModification> entries;
+    for (Target.First(); !Target.Eof(); Target.Next()) {
+        if (Target.RecordUpdateStatus() != UpdateStatus::Modified)
+            continue;
+        TDM::RefusedModification entry;
+        entry.ID = Target.FieldByName(QStringLiteral("ID"))->AsInteger();
+        for (const auto &field : Target.Fields())
+            if (field->Kind() == FieldKind::Data && Replayable(field->DataType()) &&
+                field->Value() != Target.OldValue(field->Index()))
+                entry.Values.append({field->FieldName(), field->Value()});
+        entries.append(entry);
+    }
+    return entries;
+}
 
 } // namespace
 
@@ -88,6 +136,8 @@ void TDM::InstallReconcileHandlers()
                                                     ReconcileRecord &Record) {
             return constructionsReconcileError(DS, E, Kind, Record);
         };
+    constructions->Events().BeforeClose = [this](DataSet &DS) { KeepPendingPositions(DS); };
+    constructions->Events().AfterOpen = [this](DataSet &DS) { RestorePendingPositions(DS); };
     for (DataSet *dataSet : {ostprofiles, OstProfilesHistory, OstConstructions, Ostpanes, Stock1Dim, Pays, UList1,
                              UList2, UList3, UList4, UList5, UList6, UList7, UList8, UList9}) {
         dataSet->Events().AfterPost = [this](DataSet &DS) { BROAfterPost(DS); };
@@ -175,26 +225,8 @@ void TDM::ReplayRefused(DataSet &Target, const QList<RefusedModification> &Entri
     Target.SetFiltered(false);
     try {
         Target.Refresh();
-        const AfterPostOff applyOnceAtTheEnd(Target);
-        for (const RefusedModification &entry : Entries) {
-            // A record deleted meanwhile is left out.
-            if (entry.Values.isEmpty() || !Target.Locate(QStringLiteral("ID"), entry.ID))
-                continue;
-            Target.Edit();
-            try {
-                for (const auto &[name, value] : entry.Values) {
-                    Field *field = Target.FieldByName(name);
-                    const bool readOnly = field->ReadOnly();
-                    field->SetReadOnly(false);
-                    const auto restore = qScopeGuard([field, readOnly] { field->SetReadOnly(readOnly); });
-                    field->SetValue(value);
-                }
-                Target.Post();
-            } catch (...) {
-                Target.Cancel();
-                throw;
-            }
-        }
+        const HandlerOff applyOnceAtTheEnd(Target, &DataSetEvents::AfterPost);
+        PlayModifications(Target, Entries);
     } catch (...) {
         // The list keeps its filter also when the replay fails.
         Target.SetFiltered(filtered);
@@ -210,4 +242,42 @@ void TDM::BROAfterPost(DataSet &DataSet)
 {
     DataSet.ApplyUpdates(-1);
     ReApplyUpdates();
+}
+
+void TDM::KeepPendingPositions(DataSet &Positions)
+{
+    // Positions read from the cache file hold no changes of the user's.
+    if (!Positions.Provider() || Positions.ChangeCount() == 0)
+        return;
+    Positions.DisableControls();
+    const auto enable = qScopeGuard([&Positions] { Positions.EnableControls(); });
+    // Closing drops a record being edited in any case.
+    if (Positions.State() != DataSetState::Browse)
+        Positions.Cancel();
+    for (const RefusedModification &entry : LoggedModifications(Positions))
+        FPendingPositions.insert(entry.ID, entry);
+}
+
+void TDM::RestorePendingPositions(DataSet &Positions)
+{
+    if (FPendingPositions.isEmpty() || !Positions.Provider())
+        return;
+    QList<RefusedModification> entries;
+    for (auto at = FPendingPositions.begin(); at != FPendingPositions.end();) {
+        if (Positions.Lookup(QStringLiteral("ID"), at.key(), QStringLiteral("ID")).isNull()) {
+            ++at;
+            continue;
+        }
+        entries.append(at.value());
+        at = FPendingPositions.erase(at);
+    }
+    if (entries.isEmpty())
+        return;
+    Positions.DisableControls();
+    const auto enable = qScopeGuard([&Positions] { Positions.EnableControls(); });
+    {
+        const HandlerOff rulesPassedBefore(Positions, &DataSetEvents::BeforePost);
+        PlayModifications(Positions, entries);
+    }
+    Positions.First();
 }
