@@ -533,17 +533,20 @@ void SaveIDImageToPCX(DataSet &images, const QString &S, const QString &S1)
 
 void ConvertBmpToPCX(QBuffer &Stream)
 {
+    QImage bitmap;
+    ConvertImageToBmp(bitmap, Stream.data());
+    QBuffer pcx;
+    pcx.open(QIODevice::WriteOnly);
     try {
-        QImage bitmap;
-        ConvertImageToBmp(bitmap, Stream.data());
-        Stream.buffer().clear();
-        Stream.seek(0);
-        TPCXImage pcx;
-        pcx.Assign(bitmap);
-        pcx.SaveToMemoryStream(Stream);
-    } catch (...) {
-        // The automation caller takes the stream as it is.
+        TPCXImage image;
+        image.Assign(bitmap);
+        image.SaveToStream(pcx);
+    } catch (const Exception &error) {
+        throw EConvertError(QStringLiteral("{Не удалось записать рисунок в формате %s}"), {QStringLiteral("PCX")},
+                            error.Message());
     }
+    Stream.buffer() = pcx.data();
+    Stream.seek(Stream.size());
 }
 
 void GetSecondProfByID(const ProfileRequirementTables &Tables, int SNR, int I, const QString &S, QString &S2,

@@ -104,8 +104,9 @@ bool LocateProfileImage(DataSet &Images, const QString &Articul);
 // "<name>_1.pcx", its img1 to "<name>_2.pcx" and, without an img, to both.
 // Nothing happens for an article outside the calculation's profile list.
 void SaveIDImageToPCX(DataSet &Images, const QString &S, const QString &S1);
-// The picture of a bitmap in the buffer replaced by its PCX file; a picture
-// that cannot be read leaves the buffer as far as it got, without an error.
+// The picture of a bitmap in the buffer replaced by its PCX file. A picture
+// that cannot be read, or that PCX cannot hold, raises EConvertError and
+// leaves the buffer as it was.
 void ConvertBmpToPCX(QBuffer &Stream);
 // Finds, for row SNR of the profile requirement tables, the first line of a
 // column other than I whose cell 8 contains S: S2 and S3 take its cells 4

@@ -22,23 +22,6 @@
 
 namespace {
 
-// Suspends the user-rights checks of the main data module while it lives.
-class RightsSuspension {
-public:
-    explicit RightsSuspension(TDM &Module)
-        : FRights(Module.Rights), FWas(Module.Rights.RightsCheckSuspended())
-    {
-        FRights.SetRightsCheckSuspended(true);
-    }
-    ~RightsSuspension() { FRights.SetRightsCheckSuspended(FWas); }
-    RightsSuspension(const RightsSuspension &) = delete;
-    RightsSuspension &operator=(const RightsSuspension &) = delete;
-
-private:
-    RightsChecks &FRights;
-    bool FWas;
-};
-
 // Positions Lookup on the row whose ID is Value; false when there is none.
 bool LocateID(DataSet &Lookup, const QVariant &Value)
 {
@@ -236,6 +219,9 @@ AutomationStatus TBrelmoxSRV::SetOfferStatus(int Param1)
 {
     return AutomationCall([&] {
         TDM &module = MainModule();
+        // An order takes only a status of the statuses list.
+        if (module.status_offers->Lookup(QStringLiteral("ID"), Param1, QStringLiteral("ID")).isNull())
+            throw ERangeError(QStringLiteral("{Нет такого статуса заказа}: %s"), {QString::number(Param1)});
         DataSet &offers = *module.offers;
         {
             const RightsSuspension suspended(module);

@@ -31,11 +31,14 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <exception>
 
 namespace {
 
 constexpr int YesToAll = 14;
 constexpr int MaxPictureSide = 32768;
+// 64 MiB of 32-bit pixels: the largest target a conversion makes.
+constexpr qint64 MaxPicturePixels = qint64(1) << 24;
 
 TViewOffersF &OrdersWindow()
 {
@@ -47,8 +50,7 @@ TViewOffersF &OrdersWindow()
 
 // Reads an offer file as a new order: an older ".bro" file or an exchange
 // file, loading without questions and never asking for a client. Returns
-// the new order's ID (the current order then); -1 when the file added none,
-// its reading errors shown by the window.
+// the new order's ID (the current order then); -1 when the file added none.
 int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
 {
     const int before = LoadedOffersDoc().Root()->Count();
@@ -61,6 +63,18 @@ int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
     if (LoadedOffersDoc().Root()->Count() <= before)
         return -1;
     return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+// ReadOfferFile for a caller without a user: the reader's boxes are kept,
+// its questions take their refusing answer, and a file that adds no order
+// fails with what the reader would have shown.
+int ReadOfferFileOrFail(TViewOffersF &Window, const QString &FileName)
+{
+    const UnattendedMessages errors(true);
+    const int id = ReadOfferFile(Window, FileName);
+    if (id < 0)
+        throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
+    return id;
 }
 
 // The numbering set that numbers and checks an imported order: the
@@ -111,14 +125,18 @@ QImage ReadPicture(const QString &FileName)
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
-// A side Factor times Side, rounded half to even; refused when it is not a
-// picture's size.
-int ScaledSide(int Side, double Factor)
+// A picture's size scaled by Factor, each side rounded half to even; refused
+// before the target is made when a side passes what a picture may have or
+// the whole passes MaxPicturePixels.
+QSize ScaledSize(const QSize &Source, double Factor)
 {
-    const double scaled = std::nearbyint(double(Side) * Factor);
-    if (!(scaled >= 1 && scaled <= MaxPictureSide))
-        throw ERangeError(QStringLiteral("{Неверный размер рисунка}: %s"), {QString::number(scaled, 'g', 12)});
-    return int(scaled);
+    const double width = std::nearbyint(double(Source.width()) * Factor);
+    const double height = std::nearbyint(double(Source.height()) * Factor);
+    const auto side = [](double Side) { return Side >= 1 && Side <= MaxPictureSide; };
+    if (!side(width) || !side(height) || width * height > double(MaxPicturePixels))
+        throw ERangeError(QStringLiteral("{Неверный размер рисунка}: %s"),
+                          {QString::number(width, 'g', 12) + QStringLiteral(" x ") + QString::number(height, 'g', 12)});
+    return {int(width), int(height)};
 }
 
 QVariant ScaledPcx(const QString &FileName, double Factor)
@@ -126,7 +144,7 @@ QVariant ScaledPcx(const QString &FileName, double Factor)
     if (!std::isfinite(Factor) || Factor <= 0)
         throw ERangeError(QStringLiteral("{Неверный масштаб рисунка}: %s"), {QString::number(Factor, 'g', 12)});
     const QImage picture = ReadPicture(FileName);
-    QImage target(ScaledSide(picture.width(), Factor), ScaledSide(picture.height(), Factor), QImage::Format_RGB32);
+    QImage target(ScaledSize(picture.size(), Factor), QImage::Format_RGB32);
     target.fill(Qt::white);
     {
         QPainter painter(&target);
@@ -146,13 +164,9 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFile(const QString &FileName, int &Va
 {
     return AutomationCall([&] {
         Value = -1;
-        // The caller gets the reading errors instead of a box.
-        const UnattendedMessages errors(true);
         TViewOffersF &window = OrdersWindow();
         const auto numbering = ImportNumbering(MainModule(), 0);
-        Value = ReadOfferFile(window, FileName);
-        if (Value < 0)
-            throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
+        Value = ReadOfferFileOrFail(window, FileName);
     });
 }
 
@@ -175,15 +189,19 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
         }
         window.CheckBox1->setChecked(ShowWarnings != 0);
         const auto numbering = ImportNumbering(module, UniNo);
+        // Nobody sees a box of this process: a reading error is the call's,
+        // once the loaded orders are selected.
+        std::exception_ptr failure;
         try {
-            module.Rights.SetRightsCheckSuspended(true);
-            const auto rights = qScopeGuard([&module] { module.Rights.SetRightsCheckSuspended(false); });
-            Value = ReadOfferFile(window, FileName);
-        } catch (const Exception &error) {
-            ShowError(error);
+            const RightsSuspension suspended(module);
+            Value = ReadOfferFileOrFail(window, FileName);
+        } catch (const Exception &) {
             module.offers->Cancel();
+            failure = std::current_exception();
         }
         window.SelectLoadedOffers();
+        if (failure)
+            std::rethrow_exception(failure);
     });
 }
 

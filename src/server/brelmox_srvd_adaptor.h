@@ -2,7 +2,10 @@
 
 #include "server/ole_variant_dbus.h"
 
+#include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -15,8 +18,10 @@ struct AutomationStatus;
 // order, each annotated with its dispid. A success is a normal reply with
 // the out values (the result first, then an in-and-out parameter); a
 // failure is the error reply "brelmox.Automation.Failed" with the error's
-// translated text. The first caller owns the object: calls from any other
-// client are refused.
+// translated text; so is a result too large for the bus. The first caller
+// owns the object: calls from any other client are refused. Calls are served
+// one at a time: one that arrives while another is served (whose window or
+// box runs the event loop) waits until that one has returned.
 class BrelmoxSRVDAdaptor : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "brelmox.IBrelmoxSRVD")
@@ -334,17 +339,37 @@ public Q_SLOTS:
     bool ReCalcConstructionNoRules(int Param1);
 
 private:
+    // A call's work: its status and its out values in reply order, each as
+    // the bus carries it (a variant as DBusOleVariant).
+    using Work = std::function<AutomationStatus(QVariantList &Outs)>;
+    struct Waiting {
+        QDBusConnection Bus;
+        QDBusMessage Call;
+        Work Job;
+    };
+
     // Whether the call may run: the first caller becomes the owner, a call
     // of another client is refused.
     bool Admitted();
     // Whether the received variants are sound; a malformed one refuses the call.
     bool Sound(std::initializer_list<const DBusOleVariant *> Variants);
-    void Reply(const AutomationStatus &Status);
-    void Run(const std::function<AutomationStatus()> &Call);
+    // Runs the work of the call being delivered and returns its outs for the
+    // reply; a failure sends the error reply. While another call is served,
+    // the work waits and its reply is sent when it has run.
+    QVariantList Serve(Work Job);
+    // The next waiting call, once no call is served.
+    void ServeWaiting();
+    AutomationStatus Perform(const Work &Job, QVariantList &Outs);
+    void Run(std::function<AutomationStatus()> Call);
     template <typename T>
-    T Value(const std::function<AutomationStatus(T &)> &Call);
-    DBusOleVariant Variant(const std::function<AutomationStatus(QVariant &)> &Call);
+    T Value(std::function<AutomationStatus(T &)> Call);
+    DBusOleVariant Variant(std::function<AutomationStatus(QVariant &)> Call);
+    // A result with an in-and-out variant (GetOfferInfo, GetOfferInfoByID).
+    bool ValueAndVariant(const DBusOleVariant &In, DBusOleVariant &Out,
+                         std::function<AutomationStatus(QVariant &InOut, bool &Value)> Call);
 
     TBrelmoxSRVD &FObject;
     QString FOwner;
+    bool FServing = false;
+    QList<Waiting> FWaiting;
 };

@@ -6,21 +6,22 @@ OleVariantArray OleVariantArray::Bounded(int Low, int High)
 {
     OleVariantArray array;
     array.LowBound = Low;
-    array.Items.resize(qMax(0, High - Low + 1));
+    array.Items.resize(qMax<qint64>(0, qint64(High) - Low + 1));
     return array;
 }
 
 const QVariant &OleVariantArray::At(int Index) const
 {
-    if (Index < LowBound || Index > HighBound())
+    const qint64 offset = qint64(Index) - LowBound;
+    if (offset < 0 || offset >= Items.size())
         throw ERangeError(QStringLiteral("{Индекс массива вне границ}: %d"), {QString::number(Index)});
-    return Items.at(Index - LowBound);
+    return Items.at(offset);
 }
 
 void OleVariantArray::Set(int Index, const QVariant &Value)
 {
     At(Index);
-    Items[Index - LowBound] = Value;
+    Items[qint64(Index) - LowBound] = Value;
 }
 
 void SetBytePair(OleVariantArray &Array, int First, const QByteArray &Bytes)

@@ -10,14 +10,16 @@
 // QByteArray (a byte array with bounds 0 to size - 1) and OleVariantArray.
 
 // A one-dimensional variant array with fixed bounds LowBound to
-// LowBound + Items.size() - 1; elements not filled stay empty.
+// LowBound + Items.size() - 1; elements not filled stay empty. A client may
+// send any lower bound, so the bounds are worked out in 64 bits: the high
+// bound of an array starting near the end of the int range need not fit one.
 struct OleVariantArray {
     int LowBound = 0;
     QList<QVariant> Items;
 
     // An array with bounds Low to High, every element empty.
     static OleVariantArray Bounded(int Low, int High);
-    int HighBound() const { return LowBound + int(Items.size()) - 1; }
+    qint64 HighBound() const { return qint64(LowBound) + Items.size() - 1; }
     // Element Index; a bound outside the array raises ERangeError.
     const QVariant &At(int Index) const;
     void Set(int Index, const QVariant &Value);

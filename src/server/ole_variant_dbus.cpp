@@ -33,6 +33,75 @@ quint16 OleTypeCode(const QVariant &Value)
 
 namespace {
 
+constexpr qint64 MaxArrayBytes = qint64(1) << 26;
+constexpr qint64 MaxMessageBytes = qint64(1) << 27;
+// What a reply's header takes, at most.
+constexpr qint64 ReplyHeaderBytes = 4096;
+
+constexpr qint64 Aligned8(qint64 Bytes)
+{
+    return (Bytes + 7) & ~qint64(7);
+}
+
+qint64 Utf8Bytes(const QString &Text)
+{
+    qint64 bytes = 0;
+    for (const QChar c : Text)
+        bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+    return bytes;
+}
+
+// The bytes of Value as a (qv) struct on the bus, from its start (which the
+// bus aligns to 8) to its end: the code, the value's signature, padding and
+// the value; -1 when an array in it passes the array limit.
+qint64 WireBytes(const QVariant &Value)
+{
+    switch (OleTypeCode(Value)) {
+    case OleType::Double:
+    case OleType::Int64:
+        return 16;
+    case OleType::Byte:
+        return 6;
+    case OleType::Text:
+        return 13 + Utf8Bytes(Value.toString());
+    case OleType::ByteArray: {
+        const qint64 size = Value.toByteArray().size();
+        return size > MaxArrayBytes ? -1 : 12 + size;
+    }
+    case OleType::VariantArray: {
+        qint64 items = 0;
+        for (const QVariant &item : Value.value<OleVariantArray>().Items) {
+            const qint64 bytes = WireBytes(item);
+            if (bytes < 0)
+                return -1;
+            items += Aligned8(bytes);
+            if (items > MaxArrayBytes)
+                return -1;
+        }
+        // the signature "(ia(qv))", the lower bound and the array's length
+        return 24 + items;
+    }
+    default: // integers and booleans; empty values travel as the integer 0
+        return 12;
+    }
+}
+
+} // namespace
+
+bool FitsOneMessage(const QList<QVariant> &Values)
+{
+    qint64 total = ReplyHeaderBytes;
+    for (const QVariant &value : Values) {
+        const qint64 bytes = WireBytes(value);
+        if (bytes < 0)
+            return false;
+        total += Aligned8(bytes);
+    }
+    return total <= MaxMessageBytes;
+}
+
+namespace {
+
 // A (qv) struct of Value; an empty or unsupported value carries 0. Written
 // straight from the value, without copies: a large material list holds
 // 800,000 of them, most of them empty.

@@ -33,6 +33,12 @@ constexpr quint16 Unsupported = 0xFFFF;
 // The type code of a value; Unsupported for a type the interface does not carry.
 quint16 OleTypeCode(const QVariant &Value);
 
+// Whether values fit one message of the bus: no array in them past the bus's
+// array limit (64 MiB) and all of them within its message limit (128 MiB).
+// The bus refuses anything larger, and libdbus aborts the process that
+// tries, so a reply is checked before it is written.
+bool FitsOneMessage(const QList<QVariant> &Values);
+
 QDBusArgument &operator<<(QDBusArgument &Argument, const DBusOleVariant &Variant);
 const QDBusArgument &operator>>(const QDBusArgument &Argument, DBusOleVariant &Variant);
 QDBusArgument &operator<<(QDBusArgument &Argument, const OleVariantArray &Array);

@@ -18,3 +18,15 @@ TDMr &CalcModule()
         throw EDatabaseError(QStringLiteral("{Модуль расчета не создан}"));
     return *DMr;
 }
+
+RightsSuspension::RightsSuspension(TDM &Module)
+    : FModule(Module)
+    , FWas(Module.RightsCheckSuspended())
+{
+    FModule.SetRightsCheckSuspended(true);
+}
+
+RightsSuspension::~RightsSuspension()
+{
+    FModule.SetRightsCheckSuspended(FWas);
+}

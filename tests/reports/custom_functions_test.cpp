@@ -244,23 +244,32 @@ TEST_F(CustomFunctionsTest, ProfilePicturesFollowTheirParentsIntoPcxFiles)
     EXPECT_FALSE(LocateProfileImage(images, QStringLiteral("missing")));
 }
 
-TEST(ConvertBmpToPCX, ReplacesABitmapAndLeavesWhatItCannotRead)
+TEST(ConvertBmpToPCX, ReplacesABitmapAndRefusesWhatItCannotConvertLeavingTheBuffer)
 {
-    QImage image(8, 2, QImage::Format_RGB32);
-    image.fill(Qt::yellow);
-    QByteArray bytes;
+    const auto bitmap = [](int Width) {
+        QImage image(Width, 2, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    };
+    QByteArray bytes = bitmap(8);
     QBuffer bmp(&bytes);
     bmp.open(QIODevice::ReadWrite);
-    image.save(&bmp, "BMP");
     TReportsF::ConvertBmpToPCX(bmp);
     ASSERT_GT(bmp.data().size(), 128);
     EXPECT_EQ(bmp.data().at(0), char(10));
 
-    QByteArray junk("not a picture");
-    QBuffer other(&junk);
-    other.open(QIODevice::ReadWrite);
-    TReportsF::ConvertBmpToPCX(other);
-    EXPECT_EQ(other.data(), QByteArray("not a picture"));
+    // not a picture; a picture wider than a PCX line holds
+    for (const QByteArray &refused : {QByteArray("not a picture"), bitmap(5000)}) {
+        QByteArray kept = refused;
+        QBuffer other(&kept);
+        other.open(QIODevice::ReadWrite);
+        EXPECT_THROW(TReportsF::ConvertBmpToPCX(other), EConvertError);
+        EXPECT_EQ(other.data(), refused);
+    }
 }
 
 class Requirements : public ProfileRequirementTables {

@@ -1,7 +1,7 @@
 // The interface on a private session bus: the object of this process serves
 // a client connection of the same process.
 
-#include "private_bus.h"
+#include "automation_bus_support.h"
 
 #include "calc/state/calc_state.h"
 #include "foundation/lang/translation.h"
@@ -18,42 +18,14 @@
 
 namespace {
 
-class AutomationBus : public ::testing::Test {
+class AutomationBus : public AutomationBusTest {
 protected:
-    void SetUp() override
-    {
-        if (!Bus.Running())
-            GTEST_SKIP() << "dbus-daemon is missing";
-        ASSERT_TRUE(Server.Start()) << Server.LastError().toStdString();
-    }
-
-    void TearDown() override { Calc().ProductList = MaterialList(); }
-
-    // A call at the unique name that answers, as a client goes on calling
-    // it after its first call.
-    QDBusMessage Call(QDBusConnection &Client, const QString &Method, const QVariantList &Arguments = {})
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(ServerConnection.baseService(),
-                                                           QStringLiteral("/BrelmoxSRVD"),
-                                                           QStringLiteral("brelmox.IBrelmoxSRVD"), Method);
-        call.setArguments(Arguments);
-        return Client.call(call, QDBus::BlockWithGui, 20000);
-    }
     QDBusMessage Call(const QString &Method, const QVariantList &Arguments = {})
     {
-        return Call(Client, Method, Arguments);
+        return Automation.Call(Method, Arguments);
     }
-
-    static QVariant Sent(const QVariant &Value) { return QVariant::fromValue(DBusOleVariant{Value}); }
-    static QVariant Received(const QVariant &Argument)
-    {
-        return qdbus_cast<DBusOleVariant>(Argument.value<QDBusArgument>()).Value;
-    }
-
-    PrivateBus Bus;
-    QDBusConnection ServerConnection = Bus.Connect(QStringLiteral("automation-server"));
-    QDBusConnection Client = Bus.Connect(QStringLiteral("automation-client"));
-    AutomationServer Server{ServerConnection};
+    static QVariant Sent(const QVariant &Value) { return AutomationOnBus::Sent(Value); }
+    static QVariant Received(const QVariant &Argument) { return AutomationOnBus::Received(Argument); }
 };
 
 matlist Row(int ID, const QString &Name, double Value)
@@ -76,7 +48,7 @@ TEST_F(AutomationBus, TheInterfaceListsItsMethodsInDispidOrderWithoutTheInnerDat
                                                        QStringLiteral("/BrelmoxSRVD"),
                                                        QStringLiteral("org.freedesktop.DBus.Introspectable"),
                                                        QStringLiteral("Introspect"));
-    const QDBusMessage reply = Client.call(call, QDBus::BlockWithGui);
+    const QDBusMessage reply = Automation.Client.call(call, QDBus::BlockWithGui);
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     QXmlStreamReader xml(reply.arguments().at(0).toString());
     QMap<int, QString> byDispid;
@@ -115,7 +87,7 @@ TEST_F(AutomationBus, AMaterialListArrivesAsTheInnerObjectLeftIt)
     list.Rows = {Row(11, QStringLiteral("рама"), 1.25), Row(12, QStringLiteral("створка"), 0.5)};
     list.Last = 1;
     QVariant inner;
-    ASSERT_TRUE(Server.Object().Inner().GetMatList(0, inner).Succeeded());
+    ASSERT_TRUE(Automation.Server.Object().Inner().GetMatList(0, inner).Succeeded());
 
     const QDBusMessage reply = Call(QStringLiteral("GetMatList"), {0, Sent(QStringLiteral("kept?"))});
     ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
@@ -207,7 +179,7 @@ TEST_F(AutomationBus, WrongArgumentsGetTheBusOwnErrorAndAMalformedVariantIsRefus
     malformed << quint16(3) << QDBusVariant(QStringLiteral("three"));
     malformed.endStructure();
     call.setArguments({QVariant::fromValue(malformed)});
-    const QDBusMessage refused = Client.call(call, QDBus::BlockWithGui);
+    const QDBusMessage refused = Automation.Client.call(call, QDBus::BlockWithGui);
     ASSERT_EQ(refused.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(refused.errorName(), QStringLiteral("brelmox.Automation.Failed"));
 }
@@ -215,13 +187,13 @@ TEST_F(AutomationBus, WrongArgumentsGetTheBusOwnErrorAndAMalformedVariantIsRefus
 TEST_F(AutomationBus, TheFirstClientOwnsTheObject)
 {
     ASSERT_EQ(Call(QStringLiteral("Set1C")).type(), QDBusMessage::ReplyMessage);
-    QDBusConnection other = Bus.Connect(QStringLiteral("automation-other"));
+    QDBusConnection other = Automation.Bus.Connect(QStringLiteral("automation-other"));
     // The name was given up at the first call: the object answers at the
     // unique name that served it, and only its first client.
-    EXPECT_FALSE(ServerConnection.interface()->isServiceRegistered(QString::fromLatin1(AutomationStart::ServiceName)));
-    QDBusMessage direct = QDBusMessage::createMethodCall(ServerConnection.baseService(), QStringLiteral("/BrelmoxSRVD"),
+    EXPECT_FALSE(Automation.ServerConnection.interface()->isServiceRegistered(QString::fromLatin1(AutomationStart::ServiceName)));
+    QDBusMessage direct = QDBusMessage::createMethodCall(Automation.ServerConnection.baseService(), QStringLiteral("/BrelmoxSRVD"),
                                                          QStringLiteral("brelmox.IBrelmoxSRVD"), QStringLiteral("Set1C"));
-    EXPECT_EQ(Client.call(direct, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(Automation.Client.call(direct, QDBus::BlockWithGui).type(), QDBusMessage::ReplyMessage);
     const QDBusMessage refused = other.call(direct, QDBus::BlockWithGui);
     ASSERT_EQ(refused.type(), QDBusMessage::ErrorMessage);
     EXPECT_EQ(refused.errorName(), QStringLiteral("brelmox.Automation.Failed"));

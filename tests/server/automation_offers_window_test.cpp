@@ -4,6 +4,7 @@
 #include "offers_window_support.h"
 
 #include "data/settings/settings_values.h"
+#include "platform/dataset/data_set.h"
 #include "server/brelmox_srv_f.h"
 
 #include <QCheckBox>
@@ -38,30 +39,28 @@ protected:
 
 } // namespace
 
-TEST_F(AutomationOffersWindow, ALoadOfAnyOtherKindGoesToTheCalculationsTabAndADamagedFileIsShownAndLeavesMinusOne)
+TEST_F(AutomationOffersWindow, ALoadOfAnyOtherKindGoesToTheCalculationsTabAndADamagedFileFailsWithoutABox)
 {
     for (const int kind : {1, 7}) {
         Window().PageControl1->setCurrentWidget(Window().OTab);
-        messages.clear();
         int value = 0;
         const AutomationStatus status = Object.LoadOfferFromFileEx(Damaged, kind, 0, 1, value);
-        EXPECT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        EXPECT_FALSE(status.Succeeded());
+        EXPECT_TRUE(status.Message.contains(QStringLiteral("CRC"))) << status.Message.toStdString();
         EXPECT_EQ(value, -1);
         EXPECT_EQ(Window().PageControl1->currentWidget(), Window().PTab) << kind;
         EXPECT_TRUE(Window().CheckBox1->isChecked());
-        EXPECT_EQ(messages.size(), 1) << kind;
     }
     int value = 0;
-    ASSERT_TRUE(Object.LoadOfferFromFileEx(Damaged, 0, 0, 0, value).Succeeded());
+    EXPECT_FALSE(Object.LoadOfferFromFileEx(Damaged, 0, 0, 0, value).Succeeded());
     EXPECT_EQ(Window().PageControl1->currentWidget(), Window().OTab);
     EXPECT_FALSE(Window().CheckBox1->isChecked());
 
-    messages.clear();
     const AutomationStatus plain = Object.LoadOfferFromFile(Damaged, value);
     EXPECT_FALSE(plain.Succeeded());
     EXPECT_FALSE(plain.Message.isEmpty());
     EXPECT_EQ(value, -1);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
 }
 
 TEST_F(AutomationOffersWindow, AnOrderSavedToAFileIsLoadedBackAsANewOrder)
@@ -89,6 +88,9 @@ TEST_F(AutomationOffersWindow, AnOrderSavedToAFileIsLoadedBackAsANewOrder)
 
 TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWithoutAQuestion)
 {
+    Exec(Catalogue, QStringLiteral("insert into status (id, name, o, p) values (3, 'Принят', 1, 0)"));
+    dm->status_offers->Close();
+    dm->status_offers->Open();
     QVariant info;
     bool found = false;
     ASSERT_TRUE(Object.GetOfferInfo(QStringLiteral("a-7"), info, found).Succeeded());
@@ -131,10 +133,11 @@ TEST_F(AutomationOffersWindow, TheCallersNumberingSetChecksTheLoadedOrderAndTheU
     // The low byte chooses: 0x101 the personal set, 0x100 the common one.
     messages.clear();
     int refused = 0;
-    ASSERT_TRUE(Object.LoadOfferFromFileEx(path, 0, 0x101, 0, refused).Succeeded());
+    const AutomationStatus duplicate = Object.LoadOfferFromFileEx(path, 0, 0x101, 0, refused);
+    EXPECT_FALSE(duplicate.Succeeded());
     EXPECT_EQ(refused, -1);
-    EXPECT_TRUE(messages.join(QLatin1Char(' ')).contains(QStringLiteral("Дублирование номеров заказов")))
-        << messages.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(duplicate.Message.contains(QStringLiteral("Дублирование номеров заказов")))
+        << duplicate.Message.toStdString();
     EXPECT_FALSE(dm->Numbering().Personal);
     EXPECT_FALSE(dm->Numbering().UniqueNumbers);
 

@@ -55,12 +55,17 @@ QDateTime Today()
     return QDate::currentDate().startOfDay();
 }
 
-QByteArray ReadWholeFile(const QString &FileName)
+// The file's bytes, at most Max of them: a longer file (or a device that
+// never ends) is refused without reading further.
+QByteArray ReadWholeFile(const QString &FileName, qint64 Max)
 {
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
-    return file.readAll();
+    QByteArray bytes = file.read(Max + 1);
+    if (bytes.size() > Max)
+        throw EFileError(QStringLiteral("{Файл слишком велик}: %s"), {FileName});
+    return bytes;
 }
 
 void WriteWholeFile(const QString &FileName, const QByteArray &Bytes)
@@ -543,7 +548,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
     const LoadGuard guard(*this);
     DataSet &offers = *FDM.offers;
     if (FileName.compare(QStringLiteral("stream"), Qt::CaseInsensitive) != 0) {
-        WorkStream() = ReadWholeFile(FileName);
+        WorkStream() = ReadWholeFile(FileName, OfferFile::Limits().MaxImage());
         const OfferFile::Received received = OfferFile::Split(WorkStream());
         PackStream() = received.Payload;
         if (received.CheckFails()
@@ -673,7 +678,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
 {
     const LoadGuard guard(*this);
     DataSet &offers = *FDM.offers;
-    const OfferFile::BroContent file = OfferFile::ReadBro(ReadWholeFile(FileName));
+    const OfferFile::BroContent file = OfferFile::ReadBro(ReadWholeFile(FileName, OfferFile::Limits().MaxBro()));
     WorkStream() = file.Pages;
     ShowPages(file.Pages, Answer, true);
     if (!AskToLoad(Answer))

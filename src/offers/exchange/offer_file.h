@@ -39,6 +39,12 @@ struct Limits {
     int MaxPositions = 100000;
     int MaxPairs = 100000;
     int MaxShortText = 1 << 20;
+
+    // The most bytes of a file that can hold an offer, read before anything
+    // else: an exchange image is its check bytes and at most the text, an
+    // older ".bro" file at most one section.
+    qint64 MaxImage() const { return 4 + MaxText; }
+    qint64 MaxBro() const { return MaxSection; }
 };
 
 // The whole file image of already compressed document bytes.

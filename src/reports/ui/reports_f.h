@@ -86,7 +86,7 @@ public:
 
     // The host's script functions and those of CustomFunctionProviders.
     void AddCustomFunctions(ScriptEngine &Engine);
-    // A bitmap in the buffer replaced by its PCX file; errors are swallowed.
+    // A bitmap in the buffer replaced by its PCX file (see ::ConvertBmpToPCX).
     static void ConvertBmpToPCX(QBuffer &Stream);
 
     // The start of every report of the host, also called by windows before
