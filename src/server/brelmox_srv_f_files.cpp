@@ -50,9 +50,13 @@ TViewOffersF &OrdersWindow()
 
 // Reads an offer file as a new order: an older ".bro" file or an exchange
 // file, loading without questions and never asking for a client. Returns
-// the new order's ID (the current order then); -1 when the file added none.
+// the new order's ID (the current order then). Nobody sees a box of this
+// process: the reader's boxes are kept, its questions take their refusing
+// answer, and a file that adds no order fails with what the reader would
+// have shown.
 int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
 {
+    const UnattendedMessages errors(true);
     const int before = LoadedOffersDoc().Root()->Count();
     int answer = YesToAll;
     int client = -1;
@@ -61,20 +65,8 @@ int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
     else
         Window.LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
     if (LoadedOffersDoc().Root()->Count() <= before)
-        return -1;
-    return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
-}
-
-// ReadOfferFile for a caller without a user: the reader's boxes are kept,
-// its questions take their refusing answer, and a file that adds no order
-// fails with what the reader would have shown.
-int ReadOfferFileOrFail(TViewOffersF &Window, const QString &FileName)
-{
-    const UnattendedMessages errors(true);
-    const int id = ReadOfferFile(Window, FileName);
-    if (id < 0)
         throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
-    return id;
+    return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
 
 // The numbering set that numbers and checks an imported order: the
@@ -166,7 +158,7 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFile(const QString &FileName, int &Va
         Value = -1;
         TViewOffersF &window = OrdersWindow();
         const auto numbering = ImportNumbering(MainModule(), 0);
-        Value = ReadOfferFileOrFail(window, FileName);
+        Value = ReadOfferFile(window, FileName);
     });
 }
 
@@ -189,12 +181,11 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
         }
         window.CheckBox1->setChecked(ShowWarnings != 0);
         const auto numbering = ImportNumbering(module, UniNo);
-        // Nobody sees a box of this process: a reading error is the call's,
-        // once the loaded orders are selected.
+        // A reading error is the call's, once the loaded orders are selected.
         std::exception_ptr failure;
         try {
             const RightsSuspension suspended(module);
-            Value = ReadOfferFileOrFail(window, FileName);
+            Value = ReadOfferFile(window, FileName);
         } catch (const Exception &) {
             module.offers->Cancel();
             failure = std::current_exception();
