@@ -304,6 +304,9 @@ private:
     int ReadSchemaVersion(int Index);
     UpgradeResult SendUpgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn, QString &Failure);
     void RecordFailure(int Index, const QString &SqlText, const QString &Failure);
+    // Forced writes for a database that was made for its schema steps; a
+    // failure is logged, and the next start tries again.
+    void FinishForcedWrites(int Index);
     UpgradeResult Upgrade(int Index, const QString &SqlText, bool ToleratesMissingColumn = false);
     BaseMetadata &Metadata(int Index);
     void PrepareBase_1();

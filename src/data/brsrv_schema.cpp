@@ -1,5 +1,6 @@
 #include "data/brsrv.h"
 
+#include "data/base_files.h"
 #include "data/base_metadata.h"
 #include "data/schema_scripts.h"
 #include "data/schema_tables.h"
@@ -274,6 +275,9 @@ void TBRSRV::SetBaseVersion(int N)
         const bool below = NeedsUpgrade(Index);
         if (N != 0 && !below)
             continue;
+        // Before the version: a start killed in between switches them on again.
+        if (N != 0)
+            FinishForcedWrites(Index);
         if (N != 0 && FSchemaFailed[Index]) {
             qCWarning(lcSchema).noquote() << MainConnection(Index).DatabaseName()
                                           << "stays below the current schema version after failed statements";
@@ -284,6 +288,18 @@ void TBRSRV::SetBaseVersion(int N)
         Upgrade(Index, QStringLiteral("set generator base_version to ") + QString::number(N));
     }
     FSchemaLock.Release();
+}
+
+void TBRSRV::FinishForcedWrites(int Index)
+{
+    FbConnection &base = MainConnection(Index);
+    try {
+        if (SwitchOnPendingForcedWrites(base))
+            qCInfo(lcSchema).noquote() << base.DatabaseName() << "has forced writes from now on";
+    } catch (const Exception &error) {
+        qCWarning(lcSchema).noquote() << "forced writes were not switched on for" << base.DatabaseName() << ":"
+                                      << error.Message();
+    }
 }
 
 BaseMetadata &TBRSRV::Metadata(int Index)
