@@ -275,9 +275,6 @@ void TBRSRV::SetBaseVersion(int N)
         const bool below = NeedsUpgrade(Index);
         if (N != 0 && !below)
             continue;
-        // Before the version: a start killed in between switches them on again.
-        if (N != 0)
-            FinishForcedWrites(Index);
         if (N != 0 && FSchemaFailed[Index]) {
             qCWarning(lcSchema).noquote() << MainConnection(Index).DatabaseName()
                                           << "stays below the current schema version after failed statements";
@@ -290,15 +287,20 @@ void TBRSRV::SetBaseVersion(int N)
     FSchemaLock.Release();
 }
 
-void TBRSRV::FinishForcedWrites(int Index)
+void TBRSRV::FinishForcedWrites()
 {
-    FbConnection &base = MainConnection(Index);
-    try {
-        if (SwitchOnPendingForcedWrites(base))
-            qCInfo(lcSchema).noquote() << base.DatabaseName() << "has forced writes from now on";
-    } catch (const Exception &error) {
-        qCWarning(lcSchema).noquote() << "forced writes were not switched on for" << base.DatabaseName() << ":"
-                                      << error.Message();
+    // Only a database below the current version can carry the mark.
+    for (int Index : {1, 2, 4, 5}) {
+        if (!NeedsUpgrade(Index))
+            continue;
+        FbConnection &base = MainConnection(Index);
+        try {
+            if (SwitchOnPendingForcedWrites(base))
+                qCInfo(lcSchema).noquote() << base.DatabaseName() << "has forced writes from now on";
+        } catch (const Exception &error) {
+            qCWarning(lcSchema).noquote() << "forced writes were not switched on for" << base.DatabaseName() << ":"
+                                          << error.Message();
+        }
     }
 }
 

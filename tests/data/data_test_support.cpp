@@ -217,6 +217,7 @@ void RunStart(TBRSRV &module)
     module.OpenDatabase(dbCatalogue);
     module.UpgradeOffersStatTable();
     module.CreateBases();
+    module.FinishForcedWrites();
     module.SetBaseVersion(187);
 }
 

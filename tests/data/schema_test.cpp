@@ -267,7 +267,7 @@ int ForcedWritesOf(const QString &databaseName)
 
 // New databases are built without forced writes; a user keeps them with:
 // a plain one gets them before its file takes its name, one made for the
-// schema steps when a start has written its schema version.
+// schema steps once a start has run those steps.
 TEST_F(SchemaTest, ANewDatabaseHasForcedWritesOnceItIsBuilt)
 {
     const QString plain = folder.Path(QStringLiteral("PLAIN.FDB"));
@@ -282,7 +282,7 @@ TEST_F(SchemaTest, ANewDatabaseHasForcedWritesOnceItIsBuilt)
     const std::unique_ptr<TBRSRV> module = LoggedInModule();
     for (const auto &[index, CID] : UpgradedBases)
         EXPECT_EQ(ForcedWritesOf(module->Database(CID).DatabaseName()), 0) << index;
-    module->SetBaseVersion(187);
+    module->FinishForcedWrites();
     for (const auto &[index, CID] : UpgradedBases) {
         EXPECT_EQ(ForcedWritesOf(module->Database(CID).DatabaseName()), 1) << index;
         EXPECT_FALSE(SwitchOnPendingForcedWrites(module->Database(CID))) << index;
