@@ -6,8 +6,10 @@
 // pays for loading the database engine, as every start of the program does;
 // the logins of the benchmark's table find it loaded. A program's next start
 // loads it again: after the table two logins run in processes of their own,
-// as the program's next starts would. Target: under 1 s. The output gives
-// the time of each step, by the login window's gauge marks.
+// as the program's next starts would. Target: under 1 s. The first login
+// on the fresh folder, which makes the databases and their schema, is
+// printed with its own target: under 3 s on a quiet machine. The output
+// gives the time of each step, by the login window's gauge marks.
 
 #include "bench_support.h"
 
@@ -174,6 +176,8 @@ int main(int argc, char **argv)
 
     std::printf("\n");
     PrintSteps("first login on the fresh folder", first);
+    std::printf("first login on the fresh folder: %.0f ms (target under 3000 ms on a quiet machine): %s\n",
+                first.TotalMs, Outcome(first.TotalMs < 3000));
     if (!Runs().empty()) {
         PrintSteps("next login (engine loaded)", Runs().front());
         PrintSteps("last login", Runs().back());

@@ -3,9 +3,12 @@
 // positions, each against the bare query of the same rows in the same run.
 // Target, reported and not a gate: within 3 times the bare query, growing
 // no worse than linearly. Over 100,000 orders also the tab opened with its
-// first page painted, under 300 ms, and scrolling through the list a page
-// at a time, by the scroll bar and by moving the current order, without a
-// step over 50 ms.
+// first page painted, under 300 ms: the first opening in the process (the
+// user's first look at the list, with the program's caches, prepared
+// statements and columns still to make), before any benchmark of the table,
+// and the later ones, each paired with the bare query run right after it;
+// and scrolling through the list a page at a time, by the scroll bar and by
+// moving the current order, without a step over 50 ms.
 
 #include "bench_support.h"
 #include "logged_in_bases.h"
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -211,12 +215,70 @@ double LongestStep(QTableView &View, int Steps, Step step)
     return longest;
 }
 
+// The 100,000 first: they find the session of the first opening.
+BENCHMARK(BM_OrdersTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BareOrdersQuery)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_OrdersTab)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BareOrdersQuery)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_OrderOfPositions)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_BarePositionsQuery)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_OrdersTab)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_BareOrdersQuery)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int Many = 100000;
+
+// The bare query of the list's rows, timed.
+double BareQueryMs(Session &session)
+{
+    QElapsedTimer timer;
+    timer.start();
+    session.FetchAll(BRSRV->OffersSQL + QStringLiteral("\nwhere ZTYPE = 0"));
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// The window shown over 100,000 orders: its first opening of the list in
+// this process, the later ones, and scrolling.
+void OpeningsAndScrolling()
+{
+    Session &session = Shared(Many);
+    TViewOffersF &window = *session.window;
+    window.resize(1200, 800);
+    window.show();
+    const double first = OpenFirstPage(window);
+    const double bareAfterFirst = BareQueryMs(session);
+    std::printf("orders tab over %d orders opened with its first page, the first time in the process: %.0f ms "
+                "(target under 300 ms): %s; the bare query run next takes %.0f ms (%.0f%% of it)\n",
+                Many, first, Outcome(first < 300), bareAfterFirst, 100 * bareAfterFirst / first);
+    std::vector<double> later;
+    const double share = MedianPairedRatio(
+        3, [&] { BareQueryMs(session); }, [&] { later.push_back(OpenFirstPage(window)); });
+    std::sort(later.begin(), later.end());
+    const double again = later[later.size() / 2];
+    std::printf("orders tab over %d orders opened with its first page again: median %.0f ms (target under 300 ms): %s; "
+                "first opening %.2f times a later one; the bare query takes %.0f%% of an opening (paired)\n",
+                Many, again, Outcome(again < 300), first / again, 100 * share);
+    // Of an odd number of pairs the median of the inverse ratios is the inverse of the median.
+    std::printf("orders tab over %d orders against the bare query, paired ratio %.2f (target within 3): %s\n", Many,
+                1 / share, Outcome(1 / share <= 3));
+
+    QTableView &view = *window.cxGridOffers->View();
+    QScrollBar &bar = *view.verticalScrollBar();
+    constexpr int Steps = 50;
+    const int page = std::max(1, bar.pageStep());
+    const double barStep = LongestStep(view, Steps, [&](int) { bar.setValue(bar.value() + page); });
+    const int rows = std::max(1, view.viewport()->height() / std::max(1, view.verticalHeader()->defaultSectionSize()));
+    const double rowStep = LongestStep(view, Steps, [&](int i) {
+        view.setCurrentIndex(view.model()->index((i + 1) * rows, 1));
+    });
+    const double toEnd = LongestStep(view, 1, [&](int) {
+        view.scrollToBottom();
+        DM->offers->Last();
+    });
+    std::printf("the jump to the last of %d orders: %.0f ms (target: no stall over 50 ms): %s\n", Many, toEnd,
+                Outcome(toEnd <= 50));
+    std::printf("scrolling %d orders a page at a time, %d steps: longest step by the scroll bar %.1f ms, by "
+                "the current order %.1f ms (target: none over 50 ms): %s\n",
+                Many, Steps, barStep, rowStep, Outcome(barStep <= 50 && rowStep <= 50));
+    window.hide();
+}
 
 } // namespace
 
@@ -225,55 +287,40 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (!RunBenchmarks(argc, argv))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    double firstPage = 0;
-    if (SharedSession() && SharedSession()->Orders == 100000) {
-        TViewOffersF &window = *SharedSession()->window;
-        window.resize(1200, 800);
-        window.show();
-        const double open = OpenFirstPage(window);
-        QTableView &view = *window.cxGridOffers->View();
-        QScrollBar &bar = *view.verticalScrollBar();
-        constexpr int Steps = 50;
-        const int page = std::max(1, bar.pageStep());
-        const double barStep = LongestStep(view, Steps, [&](int) { bar.setValue(bar.value() + page); });
-        const int rows = std::max(1, view.viewport()->height() / std::max(1, view.verticalHeader()->defaultSectionSize()));
-        const double rowStep = LongestStep(view, Steps, [&](int i) {
-            view.setCurrentIndex(view.model()->index((i + 1) * rows, 1));
-        });
-        const double toEnd = LongestStep(view, 1, [&](int) {
-            view.scrollToBottom();
-            DM->offers->Last();
-        });
-        firstPage = open;
-        std::printf("orders tab over 100000 orders opened with its first page: %.0f ms (target under 300 ms): %s\n",
-                    open, Outcome(open < 300));
-        std::printf("the jump to the last of 100000 orders: %.0f ms (target: no stall over 50 ms): %s\n", toEnd,
-                    Outcome(toEnd <= 50));
-        std::printf("scrolling 100000 orders a page at a time, %d steps: longest step by the scroll bar %.1f ms, by "
-                    "the current order %.1f ms (target: none over 50 ms): %s\n",
-                    Steps, barStep, rowStep, Outcome(barStep <= 50 && rowStep <= 50));
-    }
-    SharedSession().reset();
+    OpeningsAndScrolling();
+    benchmark::RunSpecifiedBenchmarks();
     const auto &seconds = TimedSeconds();
     const auto ms = [&seconds](const std::string &key) { return seconds.count(key) ? seconds.at(key) * 1000 : 0.0; };
-    for (int count : {10000, 100000}) {
-        const double tab = ms(Key("tab", count));
-        const double bare = ms(Key("bare", count));
-        if (tab > 0 && bare > 0)
-            std::printf("orders tab over %d orders: %.0f ms, bare query %.0f ms, ratio %.2f (target within 3): %s\n",
-                        count, tab, bare, tab / bare, Outcome(tab / bare <= 3));
+    if (ms(Key("tab", 10000)) > 0 && ms(Key("bare", 10000)) > 0) {
+        Session &session = Shared(10000);
+        TViewOffersF &window = *session.window;
+        const double ratio = MedianPairedRatio(
+            3,
+            [&] {
+                window.PageControl1->setCurrentWidget(window.OTab);
+                window.RefreshAExecute();
+            },
+            [&] { BareQueryMs(session); });
+        std::printf("orders tab over 10000 orders: %.0f ms, bare query %.0f ms, paired ratio %.2f (target within 3): "
+                    "%s\n",
+                    ms(Key("tab", 10000)), ms(Key("bare", 10000)), ratio, Outcome(ratio <= 3));
     }
-    // The tab's data set takes the whole result of its query before it shows a row.
-    if (firstPage >= 300 && ms(Key("bare", 100000)) > 0)
-        std::printf("the first page waits for the whole list: the bare query reading the 100000 orders alone takes "
-                    "%.0f ms (%.0f%% of the opening)\n",
-                    ms(Key("bare", 100000)), 100 * ms(Key("bare", 100000)) / firstPage);
-    if (ms("positions") > 0 && ms("bare-positions") > 0)
-        std::printf("order of %d positions: %.2f ms, bare query %.2f ms, ratio %.2f (target within 3): %s\n",
-                    Positions, ms("positions"), ms("bare-positions"), ms("positions") / ms("bare-positions"),
-                    Outcome(ms("positions") / ms("bare-positions") <= 3));
+    if (ms("positions") > 0 && ms("bare-positions") > 0) {
+        Session &session = Shared(10000);
+        const double ratio = MedianPairedRatio(
+            9,
+            [&] {
+                DM->offers->Locate(QStringLiteral("ID"), BigOrder + 1);
+                DM->offers->Locate(QStringLiteral("ID"), BigOrder);
+            },
+            [&] { session.FetchAll(QStringLiteral("select * from constructions where pid = ?"), {BigOrder}); });
+        std::printf("order of %d positions: %.2f ms, bare query %.2f ms, paired ratio %.2f (target within 3): %s\n",
+                    Positions, ms("positions"), ms("bare-positions"), ratio, Outcome(ratio <= 3));
+    }
+    SharedSession().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The script engine against Lua 5.4 on the same work: 100,000 rows of
 // four-element arrays built, then scanned through a script function minr
-// with a string accumulated; and the compile of a 2,000-line script.
+// with a string accumulated; a text built one letter at a time
+// (`s := s + Chr(...)`, against Lua's table buffer); and the compile of a
+// 2,000-line script.
 #include "bench_support.h"
 #include "lua_chunk.h"
 #include "platform/script/script_engine.h"
@@ -111,6 +113,63 @@ private:
     LuaChunk FChunk;
 };
 
+// A text of Count letters appended one at a time, as a report script builds
+// a CSV or HTML body.
+QString AppendScript(int Count)
+{
+    return QStringLiteral("var Text: String; i: Integer;\n"
+                          "begin\n"
+                          "  for i := 0 to %1 do Text := Text + Chr(65 + i mod 26);\n"
+                          "end.")
+        .arg(Count - 1);
+}
+
+// Lua's idiom for the same text: a table of pieces joined once.
+QByteArray LuaAppend(int Count)
+{
+    return QByteArrayLiteral("local t = {}\n"
+                             "for i = 0, ") +
+           QByteArray::number(Count - 1) +
+           QByteArrayLiteral(" do t[#t + 1] = string.char(65 + i % 26) end\n"
+                             "return table.concat(t)\n");
+}
+
+class ScriptAppend {
+public:
+    explicit ScriptAppend(int Count)
+    {
+        FEngine.SetLines(AppendScript(Count).split(QLatin1Char('\n')));
+        if (!FEngine.Compile())
+            std::fprintf(stderr, "append script: %s\n", qPrintable(FEngine.ErrorMessage()));
+    }
+    QString Run()
+    {
+        if (!FEngine.Execute())
+            std::fprintf(stderr, "append script failed: %s\n", qPrintable(FEngine.ErrorMessage()));
+        return FEngine.Variable(QStringLiteral("Text")).ToString();
+    }
+
+private:
+    ScriptEngine FEngine;
+};
+
+class LuaAppendRun {
+public:
+    explicit LuaAppendRun(int Count) : FSource(LuaAppend(Count)), FChunk(FSource.constData()) {}
+    QString Run()
+    {
+        if (!FChunk.Run(1))
+            return {};
+        const QString text = QString::fromLatin1(lua_tostring(FChunk.State(), -1));
+        lua_pop(FChunk.State(), 1);
+        return text;
+    }
+
+private:
+    QByteArray FSource;
+    LuaChunk FChunk;
+};
+
 // 200 functions of ten lines each.
 QStringList LongScript()
 {
@@ -142,6 +201,13 @@ bool CheckSameResults()
                      qint64(ours.text.size()), qint64(theirs.text.size()));
         return false;
     }
+    const QString ourText = ScriptAppend(1000).Run();
+    const QString luaText = LuaAppendRun(1000).Run();
+    if (ourText.size() != 1000 || ourText != luaText) {
+        std::fprintf(stderr, "appended texts differ: %lld and %lld letters\n", qint64(ourText.size()),
+                     qint64(luaText.size()));
+        return false;
+    }
     ScriptEngine engine;
     engine.SetLines(LongScript());
     if (!engine.Compile()) {
@@ -167,6 +233,22 @@ void BM_LuaBuildAndScan(benchmark::State &state)
         benchmark::DoNotOptimize(lua.Run());
 }
 BENCHMARK(BM_LuaBuildAndScan)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptAppend(benchmark::State &state)
+{
+    ScriptAppend script(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(script.Run());
+}
+BENCHMARK(BM_ScriptAppend)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LuaAppend(benchmark::State &state)
+{
+    LuaAppendRun lua(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lua.Run());
+}
+BENCHMARK(BM_LuaAppend)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptCompile2000Lines(benchmark::State &state)
 {
@@ -202,5 +284,17 @@ int main(int argc, char **argv)
     std::printf("build and scan of 100,000 rows: script %.1f ms, Lua %.1f ms, ratio %.2f (target <= 4.0)\n",
                 ours / 1e6, theirs / 1e6, ours / theirs);
     std::printf("compile of %lld lines: %.2f ms (target < 20 ms)\n", qint64(lines.size()), compile / 1e6);
+
+    ScriptAppend quarter(250000);
+    ScriptAppend million(1000000);
+    LuaAppendRun luaMillion(1000000);
+    const double appends = MedianNanoseconds(5, [&] { benchmark::DoNotOptimize(million.Run()); });
+    const double growth = MedianPairedRatio(9, [&] { benchmark::DoNotOptimize(million.Run()); },
+                                            [&] { benchmark::DoNotOptimize(quarter.Run()); });
+    const double toLua = MedianPairedRatio(5, [&] { benchmark::DoNotOptimize(million.Run()); },
+                                           [&] { benchmark::DoNotOptimize(luaMillion.Run()); });
+    std::printf("1,000,000 appends of a letter: %.0f ms; from 250,000 to 1,000,000 the time grows %.2f times "
+                "(target at most 4.5, linear): %s; against Lua's table buffer, paired ratio %.2f\n",
+                appends / 1e6, growth, Outcome(growth <= 4.5), toLua);
     return 0;
 }

@@ -5,6 +5,9 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
+#include "platform/fb/fb_service.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +18,14 @@ namespace {
 QString CreationFile(const QString &file)
 {
     return file + QStringLiteral(".creating");
+}
+
+// A generator, so that it commits with the database's own work.
+const QString ForcedWritesMark = QStringLiteral("FORCED_WRITES_PENDING");
+
+void SwitchOnForcedWrites(const QString &file, const QString &user, const QString &password)
+{
+    FbService(QString(), user, password).SetWriteMode(file, FbService::WriteMode::Sync);
 }
 
 } // namespace
@@ -72,7 +83,7 @@ bool RemoveCreationLeftover(const QString &databaseName)
 }
 
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
-                        const std::function<void(FbConnection &)> &build)
+                        const std::function<void(FbConnection &)> &build, ForcedWrites forcedWrites)
 {
     const QString file = LocalDatabaseFile(databaseName);
     const bool exists = file.isEmpty() ? DatabaseOpens(databaseName, user, password) : !RemoveCreationLeftover(file);
@@ -83,7 +94,7 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
     base.SetUserName(user);
     base.SetPassword(password);
     try {
-        base.CreateDatabase(8192);
+        base.CreateDatabase(8192, file.isEmpty());
     } catch (...) {
         if (!file.isEmpty())
             QFile::remove(CreationFile(file));
@@ -92,7 +103,13 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
     try {
         if (build)
             build(base);
+        if (!file.isEmpty() && forcedWrites == ForcedWrites::AfterSchema) {
+            base.DefaultTransaction().ExecuteImmediate(QStringLiteral("CREATE GENERATOR ") + ForcedWritesMark);
+            base.DefaultTransaction().Commit();
+        }
         base.Close();
+        if (!file.isEmpty() && forcedWrites == ForcedWrites::WhenBuilt)
+            SwitchOnForcedWrites(CreationFile(file), user, password);
         if (!file.isEmpty() && !QFile::rename(CreationFile(file), file))
             throw EFileError(QStringLiteral("{Не удалось создать файл базы данных %s}"), {file});
     } catch (...) {
@@ -105,6 +122,21 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
             QFile::remove(CreationFile(file));
         throw;
     }
+}
+
+bool SwitchOnPendingForcedWrites(FbConnection &Base)
+{
+    FbTransaction &transaction = Base.DefaultTransaction();
+    const bool marked =
+        FbSelectValue(transaction, QStringLiteral("select count(*) from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"),
+                      {ForcedWritesMark})
+            .toInt() > 0;
+    if (!marked)
+        return false;
+    SwitchOnForcedWrites(LocalDatabaseFile(Base.DatabaseName()), Base.UserName(), Base.Password());
+    transaction.ExecuteImmediate(QStringLiteral("DROP GENERATOR ") + ForcedWritesMark);
+    transaction.CommitRetaining();
+    return true;
 }
 
 QString InstalledBaseScript(int CID)
@@ -124,6 +156,12 @@ QString InstalledBaseScript(int CID)
 void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password)
 {
     const QString script = InstalledBaseScript(CID);
-    CreateDatabaseFile(databaseName, user, password,
-                       [&](FbConnection &base) { FbScript(base.DefaultTransaction()).Execute(script); });
+    CreateDatabaseFile(
+        databaseName, user, password, [&](FbConnection &base) { FbScript(base.DefaultTransaction()).Execute(script); },
+        InstalledBaseForcedWrites(CID));
+}
+
+ForcedWrites InstalledBaseForcedWrites(int CID)
+{
+    return CID == dbPrices ? ForcedWrites::WhenBuilt : ForcedWrites::AfterSchema;
 }

@@ -30,18 +30,37 @@ bool ProbeCharSet(FbConnection &connection);
 // false for a database on a server.
 bool RemoveCreationLeftover(const QString &databaseName);
 
+// When a new local database gets forced writes. It is made and built
+// without them: a creation killed midway is thrown away anyway, and waiting
+// for each page to reach the disk made a first login take many seconds.
+// WhenBuilt switches them on before the file takes its name. AfterSchema is
+// for a database that the schema steps of its first session fill: it keeps
+// them off, marked, until SwitchOnPendingForcedWrites after those steps, so
+// a session killed before that switches them on at the next start.
+enum class ForcedWrites { WhenBuilt, AfterSchema };
+
 // Creates a new database (page size 8192) and lets build fill it while it is
 // connected. An existing database is never replaced: that raises. A local
 // database is made under a name of its own in its folder and renamed into
 // place only when it is whole, so a process killed meanwhile leaves nothing
 // under the database's name; the leftover of such a creation is removed
 // first. When the creation or build fails the new database is dropped again.
+// A database on a server is made with forced writes.
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
-                        const std::function<void(FbConnection &)> &build = {});
+                        const std::function<void(FbConnection &)> &build = {},
+                        ForcedWrites forcedWrites = ForcedWrites::WhenBuilt);
+
+// Switches forced writes on for the database open on Base when it carries
+// the mark of ForcedWrites::AfterSchema, and removes the mark. True when it
+// did.
+bool SwitchOnPendingForcedWrites(FbConnection &Base);
 
 // The script that creates the installed database CID (catalogue, orders or
 // prices); raises for another code.
 QString InstalledBaseScript(int CID);
 // Creates the catalogue (code 1), orders (4) or prices (6) database as the
-// system installs it, for the schema steps of the first start to extend.
+// system installs it, for the schema steps of the first start to extend
+// (the prices database gets none: it has forced writes when made).
 void CreateInstalledBase(int CID, const QString &databaseName, const QString &user, const QString &password);
+// How the installed database CID gets forced writes.
+ForcedWrites InstalledBaseForcedWrites(int CID);

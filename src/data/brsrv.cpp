@@ -245,7 +245,9 @@ bool TBRSRV::RemoteBaseExist(const QString &filename, const QString &DBPATH)
 
 void TBRSRV::CreateBase(const QString &BaseName)
 {
-    CreateDatabaseFile(BaseName, Connection().DatabaseUser, Connection().DatabasePassword);
+    // The schema steps of the session fill it.
+    CreateDatabaseFile(BaseName, Connection().DatabaseUser, Connection().DatabasePassword, {},
+                       ForcedWrites::AfterSchema);
 }
 
 void TBRSRV::CloseGBase()

@@ -200,6 +200,13 @@ public:
     // Writes base_version; 187 only to the databases whose upgrade had no
     // failure. Ends the schema steps: another office's start may begin its own.
     void SetBaseVersion(int N);
+    // Switches forced writes on for the databases made for the schema steps
+    // (ForcedWrites::AfterSchema), once those steps have run; a failure is
+    // logged, and the next start tries again. The engine reopens the file of
+    // a database whose write mode changes, so no other thread may use it
+    // meanwhile: call it before the session's threads start, and before the
+    // version is written, so a start killed in between does it again.
+    void FinishForcedWrites();
     // Runs every schema step on the catalogue, orders, personal and cutting databases.
     void CreateBases();
     // Every character-set-less text domain of Q's database becomes WIN1251.

@@ -1,5 +1,6 @@
 #include "data/brsrv.h"
 
+#include "data/base_files.h"
 #include "data/base_metadata.h"
 #include "data/schema_scripts.h"
 #include "data/schema_tables.h"
@@ -284,6 +285,23 @@ void TBRSRV::SetBaseVersion(int N)
         Upgrade(Index, QStringLiteral("set generator base_version to ") + QString::number(N));
     }
     FSchemaLock.Release();
+}
+
+void TBRSRV::FinishForcedWrites()
+{
+    // Only a database below the current version can carry the mark.
+    for (int Index : {1, 2, 4, 5}) {
+        if (!NeedsUpgrade(Index))
+            continue;
+        FbConnection &base = MainConnection(Index);
+        try {
+            if (SwitchOnPendingForcedWrites(base))
+                qCInfo(lcSchema).noquote() << base.DatabaseName() << "has forced writes from now on";
+        } catch (const Exception &error) {
+            qCWarning(lcSchema).noquote() << "forced writes were not switched on for" << base.DatabaseName() << ":"
+                                          << error.Message();
+        }
+    }
 }
 
 BaseMetadata &TBRSRV::Metadata(int Index)

@@ -102,11 +102,14 @@ void CreateStarterBase(int CID, const QString &databaseName, const QString &user
 {
     const QString install = InstalledBaseScript(CID);
     const QString mark = PendingMark(CID);
-    CreateDatabaseFile(databaseName, user, password, [&](FbConnection &base) {
-        FbScript script(base.DefaultTransaction());
-        script.Execute(install);
-        script.Execute(QStringLiteral("CREATE GENERATOR ") + mark + QStringLiteral(";\nCOMMIT;"));
-    });
+    CreateDatabaseFile(
+        databaseName, user, password,
+        [&](FbConnection &base) {
+            FbScript script(base.DefaultTransaction());
+            script.Execute(install);
+            script.Execute(QStringLiteral("CREATE GENERATOR ") + mark + QStringLiteral(";\nCOMMIT;"));
+        },
+        InstalledBaseForcedWrites(CID));
 }
 
 bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)

@@ -33,6 +33,16 @@ void PointConnectionAt(const QString &folder)
     values.DatabaseUser = QStringLiteral("SYSDBA");
 }
 
+// Tests need no forced writes; the copies inherit this. A session's start
+// switches them on for the databases made for its schema steps.
+void WithoutForcedWrites(const QString &folder)
+{
+    const ConnectionValues &values = Connection();
+    FbService service(QString(), values.DatabaseUser, values.DatabasePassword);
+    for (const QString &file : BaseFiles)
+        service.SetWriteMode(folder + QLatin1Char('/') + file, FbService::WriteMode::Async);
+}
+
 void BuildInstalled(const QString &folder)
 {
     QDir().mkpath(folder);
@@ -46,25 +56,28 @@ void BuildInstalled(const QString &folder)
     TBRSRV module;
     module.CreateBase(path(QStringLiteral("BRCUTS.FDB")));
     module.CreateBase(path(QStringLiteral("BR_TESTER.FDB")));
-    // Tests need no forced writes; the copies inherit this.
-    FbService service(QString(), values.DatabaseUser, values.DatabasePassword);
-    for (const QString &file : BaseFiles)
-        service.SetWriteMode(path(file), FbService::WriteMode::Async);
+    WithoutForcedWrites(folder);
 }
 
 void BuildStarted(const QString &folder)
 {
     BuildInstalled(folder);
-    const std::unique_ptr<TBRSRV> module = NewModule();
-    RunStart(*module);
+    {
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        RunStart(*module);
+    }
+    WithoutForcedWrites(folder);
 }
 
 void BuildSessionStarted(const QString &folder)
 {
     BuildInstalled(folder);
-    const std::unique_ptr<TBRSRV> module = LoggedInModule();
-    { const TDM dm(*module); }
-    WaitForClearThread();
+    {
+        const std::unique_ptr<TBRSRV> module = LoggedInModule();
+        { const TDM dm(*module); }
+        WaitForClearThread();
+    }
+    WithoutForcedWrites(folder);
 }
 
 void CopyTemplate(const QString &source, const QString &target)
@@ -204,6 +217,7 @@ void RunStart(TBRSRV &module)
     module.OpenDatabase(dbCatalogue);
     module.UpgradeOffersStatTable();
     module.CreateBases();
+    module.FinishForcedWrites();
     module.SetBaseVersion(187);
 }
 

@@ -256,6 +256,39 @@ TEST_F(SchemaTest, MissingDatabaseFileIsNamed)
     EXPECT_THROW(module->Database(2), EDatabaseError);
 }
 
+// Read through an attachment of its own, whose monitoring snapshot is new.
+int ForcedWritesOf(const QString &databaseName)
+{
+    FbConnection base;
+    base.SetDatabaseName(databaseName);
+    return FbSelectValue(base.DefaultTransaction(), QStringLiteral("select mon$forced_writes from mon$database"))
+        .toInt();
+}
+
+// New databases are built without forced writes; a user keeps them with:
+// a plain one gets them before its file takes its name, one made for the
+// schema steps once a start has run those steps.
+TEST_F(SchemaTest, ANewDatabaseHasForcedWritesOnceItIsBuilt)
+{
+    const QString plain = folder.Path(QStringLiteral("PLAIN.FDB"));
+    CreateDatabaseFile(plain, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(ForcedWritesOf(plain), 1);
+    FbConnection base;
+    base.SetDatabaseName(plain);
+    EXPECT_FALSE(SwitchOnPendingForcedWrites(base));
+
+    // The folder's copies come without forced writes and with their marks.
+    folder.Installed();
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    for (const auto &[index, CID] : UpgradedBases)
+        EXPECT_EQ(ForcedWritesOf(module->Database(CID).DatabaseName()), 0) << index;
+    module->FinishForcedWrites();
+    for (const auto &[index, CID] : UpgradedBases) {
+        EXPECT_EQ(ForcedWritesOf(module->Database(CID).DatabaseName()), 1) << index;
+        EXPECT_FALSE(SwitchOnPendingForcedWrites(module->Database(CID))) << index;
+    }
+}
+
 TEST_F(SchemaTest, CreateBaseNeverReplacesADatabaseAndLeavesNothingHalfMade)
 {
     folder.Started();

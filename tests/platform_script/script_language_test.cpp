@@ -192,6 +192,40 @@ const LanguageCase NumberTextCases[] = {
 INSTANTIATE_TEST_SUITE_P(NumberTexts, ScriptLanguage, testing::ValuesIn(NumberTextCases),
                          [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
 
+// `s := s + x` grows the variable's text in place; what a script sees must
+// stay as if a new text were made each time.
+const LanguageCase AppendCases[] = {
+    {"AppendsInALoopGiveTheWholeText",
+     "var R: String; i: Integer;\nbegin\n  for i := 0 to 9 do R := R + IntToStr(i) + ',';\n"
+     "  for i := 1 to 3 do R := R + Chr(64 + i);\nend.",
+     QStringLiteral("0,1,2,3,4,5,6,7,8,9,ABC")},
+    {"ACopyTakenBeforeAnAppendKeepsItsValue",
+     "var s, t, u, R: String;\nbegin\n  s := 'ab'; t := s;\n  s := s + 'c'; u := s;\n  s := s + 'd' + 'e';\n"
+     "  s := s + s;\n  R := t + '|' + u + '|' + s;\nend.",
+     QStringLiteral("ab|abc|abcdeabcde")},
+    {"AnArrayCellCopiedFromTheTextKeepsItsValue",
+     "var a: array[0..1] of String; s, R: String;\nbegin\n  s := 'x'; a[0] := s; s := s + 'y';\n"
+     "  a[1] := s; s := s + 'z';\n  R := a[0] + a[1] + s;\nend.",
+     QStringLiteral("xxyxyz")},
+    {"AppendsThroughAVarParameterAndToTheResult",
+     "var R, keep: String;\nprocedure Add(var t: String; x: String);\nbegin\n  t := t + x + ';';\nend;\n"
+     "function Line(n: Integer): String;\nvar i: Integer;\nbegin\n  for i := 1 to n do Result := Result + IntToStr(i);\nend;\n"
+     "begin\n  Add(R, 'a'); keep := R; Add(R, Line(3));\n  R := keep + '|' + R;\nend.",
+     QStringLiteral("a;|a;123;")},
+    // A part that changes the variable: the sum reads it after its first part.
+    {"APartThatChangesTheVariable",
+     "var s, t, R: String;\nfunction F: String;\nbegin\n  s := 'X'; t := 'Y'; Result := 'f';\nend;\n"
+     "begin\n  s := 'a'; s := s + F; R := s;\n  t := 'b'; t := t + '-' + F + '!'; R := R + '|' + t;\nend.",
+     QStringLiteral("Xf|b-f!")},
+    {"AVariantThatIsNoTextAddsAsNumbers",
+     "var v, R: Variant;\nbegin\n  v := '1'; v := v + 2 + '5';\n  R := v;\nend.", 8.0},
+    {"ANullPartMakesTheSumNull",
+     "var v: Variant; R: Boolean;\nbegin\n  v := 'a'; v := v + 'b' + Null;\n  R := VarIsNull(v);\nend.", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Appends, ScriptLanguage, testing::ValuesIn(AppendCases),
+                         [](const testing::TestParamInfo<LanguageCase> &info) { return info.param.name; });
+
 TEST(ScriptEngine, SeesTheGlobalsOfItsParentScript)
 {
     ScriptEngine unit;

@@ -113,6 +113,7 @@ int main(int argc, char **argv)
             return 3;
         if (mode == QLatin1String("session")) {
             module.CreateBases();
+            module.FinishForcedWrites();
             module.SetBaseVersion(187);
         }
         if (mode == QLatin1String("constructions"))

@@ -120,6 +120,13 @@ void ExpectWholeFolder(const QString &folder, const QString &user, bool session,
         EXPECT_EQ(Value(orders, LocalPassword, QStringLiteral("select gen_id(base_version, 0) from rdb$database")).toInt(),
                   187)
             << warnings.toStdString();
+        // Built without forced writes, each is kept with them.
+        for (const QString &file : files)
+            EXPECT_EQ(Value(dir.filePath(file), LocalPassword,
+                            QStringLiteral("select mon$forced_writes from mon$database"))
+                          .toInt(),
+                      1)
+                << file.toStdString();
     }
 }
 

@@ -100,6 +100,7 @@ void TDM::DataModuleCreate()
     }
 
     MakeTableCache();
+    FModule.FinishForcedWrites();
     StartThreads();
     FModule.SetBaseVersion(187);
     LoadIntReports();

@@ -89,7 +89,7 @@ void FbConnection::SetIdleTimer(int milliseconds)
     FIdleTimer->SetInterval(milliseconds);
 }
 
-QByteArray FbConnection::Dpb(bool forCreate, int pageSize) const
+QByteArray FbConnection::Dpb(bool forCreate, int pageSize, bool forcedWrites) const
 {
     fbapi::ParamBlock dpb(isc_dpb_version1);
     dpb.String(isc_dpb_user_name, FUserName.toUtf8());
@@ -101,6 +101,8 @@ QByteArray FbConnection::Dpb(bool forCreate, int pageSize) const
     dpb.Int(isc_dpb_sql_dialect, 1);
     if (forCreate)
         dpb.Int(isc_dpb_page_size, pageSize);
+    if (!forcedWrites)
+        dpb.Int(isc_dpb_force_write, 0);
     return QByteArray(dpb.Data(), dpb.Size());
 }
 
@@ -123,13 +125,13 @@ void FbConnection::Open()
     Attached();
 }
 
-void FbConnection::CreateDatabase(int pageSize)
+void FbConnection::CreateDatabase(int pageSize, bool forcedWrites)
 {
     CheckClosed();
     if (FDatabaseName.isEmpty())
         throw EDatabaseError(QStringLiteral("{Не задано имя базы данных}"));
     fbapi::PrepareClient();
-    const QByteArray dpb = Dpb(true, pageSize);
+    const QByteArray dpb = Dpb(true, pageSize, forcedWrites);
     const QByteArray name = fbapi::FileName(FDatabaseName);
     fbapi::Status status;
     FbHandle handle = 0;

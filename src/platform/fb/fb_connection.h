@@ -51,8 +51,10 @@ public:
     void Close();
     bool Connected() const { return FHandle != 0; }
 
-    // Creates the database file DatabaseName (page size in bytes) and stays connected.
-    void CreateDatabase(int pageSize = 8192);
+    // Creates the database file DatabaseName (page size in bytes) and stays
+    // connected. Without forced writes the engine leaves its page writes to
+    // the system's cache instead of waiting for each to reach the disk.
+    void CreateDatabase(int pageSize = 8192, bool forcedWrites = true);
     // Drops the database (connecting first when needed); the connection is closed afterwards.
     void DropDatabase();
 
@@ -78,7 +80,7 @@ public:
 
 private:
     void CheckClosed() const;
-    QByteArray Dpb(bool forCreate, int pageSize) const;
+    QByteArray Dpb(bool forCreate, int pageSize, bool forcedWrites = true) const;
     void Attached();
     void Detach(bool commit);
     void ReleaseAttachment();

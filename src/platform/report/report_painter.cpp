@@ -27,6 +27,12 @@ void PaintFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
     if (frame.Sides == FrameNone)
         return;
     painter.setPen(Pen(frame));
+    // One closed path: its mitred corners cover what four square-capped
+    // lines cover, in a quarter of the drawing commands.
+    if (frame.Sides == FrameAll) {
+        painter.drawRect(rect);
+        return;
+    }
     if ((frame.Sides & FrameLeft) != 0)
         painter.drawLine(rect.topLeft(), rect.bottomLeft());
     if ((frame.Sides & FrameTop) != 0)
@@ -37,12 +43,15 @@ void PaintFrame(QPainter &painter, const QRectF &rect, const ReportFrame &frame)
         painter.drawLine(rect.bottomLeft(), rect.bottomRight());
 }
 
-// The text in a box at the origin, wrapped as the layout measured it.
+// The text in its box, wrapped as the layout measured it.
 void PaintText(QPainter &painter, const QString &text, const PreparedStyle &style, const QRectF &box)
 {
     const QRectF inner = box.adjusted(ReportMemoPadding, ReportMemoPadding, -ReportMemoPadding, -ReportMemoPadding);
     QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), ReportQFont(style.Font),
                        ReportMeasureDevice());
+    // The glyphs shaped for the line breaks are the ones drawn; without the
+    // cache the layout drops them at its end and shapes every text again.
+    layout.setCacheEnabled(true);
     QTextOption option(style.Alignment & Qt::AlignHorizontal_Mask);
     option.setWrapMode(style.WordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -68,9 +77,11 @@ void PaintMemo(QPainter &painter, const PreparedObject &memo)
     const PreparedStyle &style = StyleOf(memo);
     if (style.Fill.isValid())
         painter.fillRect(memo.Rect, style.Fill);
-    if (!memo.Text.isEmpty()) {
+    const int rotation = ((style.Rotation % 360) + 360) % 360;
+    if (!memo.Text.isEmpty() && rotation == 0) {
+        PaintText(painter, memo.Text, style, memo.Rect);
+    } else if (!memo.Text.isEmpty()) {
         // Turned text reads upward at 90 degrees; its box turns with it.
-        const int rotation = ((style.Rotation % 360) + 360) % 360;
         const bool across = rotation == 90 || rotation == 270;
         const QSizeF size = across ? memo.Rect.size().transposed() : memo.Rect.size();
         painter.save();
@@ -141,6 +152,8 @@ void ReportPagePainter::Paint(QPainter &painter, const PreparedPage &page, doubl
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Frames are outlines; only shapes fill, and they clear the brush again.
+    painter.setBrush(Qt::NoBrush);
     for (const PreparedObject &object : page.Objects)
         PaintObject(painter, object);
     painter.restore();

@@ -270,6 +270,42 @@ private:
     bool FReference;
 };
 
+// A binary operator on two values, with integers and reals added and
+// compared straight away.
+ScriptValue Operate(Binary op, const ScriptValue &a, const ScriptValue &b)
+{
+    if (a.Kind() == ScriptKind::Integer && b.Kind() == ScriptKind::Integer) {
+        const qint64 x = a.Integer();
+        const qint64 y = b.Integer();
+        switch (op) {
+        case Binary::Add: return Wrap(quint64(x) + quint64(y));
+        case Binary::Subtract: return Wrap(quint64(x) - quint64(y));
+        case Binary::Multiply: return Wrap(quint64(x) * quint64(y));
+        case Binary::Equal: return x == y;
+        case Binary::NotEqual: return x != y;
+        case Binary::Less: return x < y;
+        case Binary::LessEqual: return x <= y;
+        case Binary::Greater: return x > y;
+        case Binary::GreaterEqual: return x >= y;
+        default: break;
+        }
+    } else if (a.Kind() == ScriptKind::Double && b.Kind() == ScriptKind::Double) {
+        const double x = a.Double();
+        const double y = b.Double();
+        switch (op) {
+        case Binary::Add: return x + y;
+        case Binary::Subtract: return x - y;
+        case Binary::Multiply: return x * y;
+        case Binary::Less: return x < y;
+        case Binary::Greater: return x > y;
+        default: break;
+        }
+    }
+    if (op >= Binary::Equal)
+        return Relation(op, a, b);
+    return Arithmetic(op, a, b);
+}
+
 class BinaryNode : public ScriptExpr {
 public:
     BinaryNode(ScriptPosition at, Binary op, ScriptExprPtr left, ScriptExprPtr right, ScriptTypeRef type)
@@ -284,38 +320,12 @@ public:
             if (a.Kind() == ScriptKind::Boolean && a.Boolean() == (FOp == Binary::Or))
                 return a;
         }
-        const ScriptValue &b = Operand(*FRight, frame, rightHolder);
-        if (a.Kind() == ScriptKind::Integer && b.Kind() == ScriptKind::Integer) {
-            const qint64 x = a.Integer();
-            const qint64 y = b.Integer();
-            switch (FOp) {
-            case Binary::Add: return Wrap(quint64(x) + quint64(y));
-            case Binary::Subtract: return Wrap(quint64(x) - quint64(y));
-            case Binary::Multiply: return Wrap(quint64(x) * quint64(y));
-            case Binary::Equal: return x == y;
-            case Binary::NotEqual: return x != y;
-            case Binary::Less: return x < y;
-            case Binary::LessEqual: return x <= y;
-            case Binary::Greater: return x > y;
-            case Binary::GreaterEqual: return x >= y;
-            default: break;
-            }
-        } else if (a.Kind() == ScriptKind::Double && b.Kind() == ScriptKind::Double) {
-            const double x = a.Double();
-            const double y = b.Double();
-            switch (FOp) {
-            case Binary::Add: return x + y;
-            case Binary::Subtract: return x - y;
-            case Binary::Multiply: return x * y;
-            case Binary::Less: return x < y;
-            case Binary::Greater: return x > y;
-            default: break;
-            }
-        }
-        if (FOp >= Binary::Equal)
-            return Relation(FOp, a, b);
-        return Arithmetic(FOp, a, b);
+        return Operate(FOp, a, Operand(*FRight, frame, rightHolder));
     }
+
+    Binary Op() const { return FOp; }
+    const ScriptExpr &Left() const { return *FLeft; }
+    const ScriptExpr &Right() const { return *FRight; }
 
 private:
     static const ScriptValue &Operand(const ScriptExpr &expr, ScriptFrame &frame, ScriptValue &holder)
@@ -939,6 +949,86 @@ private:
     ScriptExprPtr FValue;
 };
 
+// `s := s + x + y`: the texts go onto the end of the variable's own text,
+// which grows in place while no other value shares it, so that a loop of
+// appends takes linear time. Until the last part is evaluated the variable
+// keeps its old text, as a plain assignment would; whatever is no text goes
+// the general way.
+class AppendStmt : public ScriptStmt {
+public:
+    AppendStmt(ScriptPosition at, ScriptExprPtr target, ScriptExprPtr value, const ScriptExpr *first,
+               std::vector<const ScriptExpr *> parts)
+        : ScriptStmt(at), FTarget(std::move(target)), FValue(std::move(value)), FFirst(first), FParts(std::move(parts))
+    {
+    }
+
+protected:
+    ScriptFlow Exec(ScriptFrame &frame) const override
+    {
+        if (&FFirst->Ref(frame) != &FTarget->Ref(frame)) {
+            FTarget->Store(frame, FValue->Eval(frame));
+            return ScriptFlow::Normal;
+        }
+        // The variable is read after the first part, as the expression reads it.
+        ScriptValue part = FParts.front()->Eval(frame);
+        ScriptValue &target = FTarget->Ref(frame);
+        if (target.Kind() != ScriptKind::String || part.Kind() != ScriptKind::String)
+            return Finish(frame, Operate(Binary::Add, target, part), 1);
+        qint64 length = target.String().size() + part.String().size();
+        ScriptCheckTextLength(length);
+        if (FParts.size() == 1) {
+            target.String().append(part.String());
+            return ScriptFlow::Normal;
+        }
+        // Held while the other parts are evaluated: a part that changes the
+        // variable gives it a text of its own.
+        ScriptValue before = target;
+        QVarLengthArray<ScriptValue, 4> texts;
+        texts.append(std::move(part));
+        for (size_t i = 1; i < FParts.size(); ++i) {
+            ScriptValue next = FParts[i]->Eval(frame);
+            if (next.Kind() != ScriptKind::String)
+                return Finish(frame, Operate(Binary::Add, Joined(before, texts), next), i + 1);
+            length += next.String().size();
+            ScriptCheckTextLength(length);
+            texts.append(std::move(next));
+        }
+        ScriptValue &now = FTarget->Ref(frame);
+        if (now.Kind() != ScriptKind::String || now.String().constData() != before.String().constData()
+            || now.String().size() != before.String().size()) {
+            FTarget->Store(frame, Joined(before, texts));
+            return ScriptFlow::Normal;
+        }
+        before = ScriptValue();
+        for (const ScriptValue &text : texts)
+            now.String().append(text.String());
+        return ScriptFlow::Normal;
+    }
+
+private:
+    static ScriptValue Joined(const ScriptValue &start, const QVarLengthArray<ScriptValue, 4> &texts)
+    {
+        QString joined = start.String();
+        for (const ScriptValue &text : texts)
+            joined.append(text.String());
+        return joined;
+    }
+
+    // The rest of the sum the general way, from part index from on.
+    ScriptFlow Finish(ScriptFrame &frame, ScriptValue sum, size_t from) const
+    {
+        for (size_t i = from; i < FParts.size(); ++i)
+            sum = Operate(Binary::Add, sum, FParts[i]->Eval(frame));
+        FTarget->Store(frame, std::move(sum));
+        return ScriptFlow::Normal;
+    }
+
+    ScriptExprPtr FTarget;
+    ScriptExprPtr FValue; // the whole sum, for a target that is not its first operand
+    const ScriptExpr *FFirst;
+    std::vector<const ScriptExpr *> FParts; // the operands after the first, in FValue
+};
+
 class BlockStmt : public ScriptStmt {
 public:
     BlockStmt(ScriptPosition at, std::vector<ScriptStmtPtr> statements) : ScriptStmt(at), FStatements(std::move(statements)) {}
@@ -1454,6 +1544,22 @@ ScriptStmtPtr Evaluate(ScriptPosition at, ScriptExprPtr call)
 
 ScriptStmtPtr Assign(ScriptPosition at, ScriptExprPtr target, ScriptExprPtr value)
 {
+    // A sum of texts or variants whose first operand is a variable may be
+    // an append to the target.
+    if (target->IsPlainVariable() && (value->Type() == ScriptType::String || value->Type() == ScriptType::Variant)) {
+        std::vector<const ScriptExpr *> parts;
+        const ScriptExpr *first = value.get();
+        while (const auto *sum = dynamic_cast<const BinaryNode *>(first)) {
+            if (sum->Op() != Binary::Add)
+                break;
+            parts.push_back(&sum->Right());
+            first = &sum->Left();
+        }
+        if (!parts.empty() && first->IsPlainVariable()) {
+            std::reverse(parts.begin(), parts.end());
+            return std::make_unique<AppendStmt>(at, std::move(target), std::move(value), first, std::move(parts));
+        }
+    }
     return std::make_unique<AssignStmt>(at, std::move(target), std::move(value));
 }
 
