@@ -2,14 +2,23 @@
 // result document of 2,000 constructions, encoded and decoded, against zlib
 // level 9 and Base64 alone on the same bytes in the same run: those two set
 // the floor, the line-break and escaping steps and the tree are the overhead.
+// And the answer of a request read within its bound and time, a 1 MB answer
+// over loopback, against the same answer read whole with readAll.
 
 #include "bench_support.h"
+#include "common/loopback_servers.h"
+#include "data/network/http_exchange.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
 #include "server/order_server_protocol.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -118,6 +127,53 @@ void RawDecodeDatabase() { benchmark::DoNotOptimize(RawDecode(ThePayloads().Data
 void RawEncodeResult() { benchmark::DoNotOptimize(RawEncode(ThePayloads().ResultText)); }
 void RawDecodeResult() { benchmark::DoNotOptimize(RawDecode(ThePayloads().ResultPayload, MaxCatalogueBytes)); }
 
+constexpr qsizetype AnswerBytes = qsizetype(1) << 20;
+
+// A server on loopback answering every request with 1 MB of XML text.
+struct AnswerServer {
+    LoopbackHttpServer Server{[](const HttpRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.ContentType = "text/xml";
+        reply.Body = "<r><data>" + QByteArray(AnswerBytes - 20, 'A') + "</data></r>";
+        return reply;
+    }};
+    QUrl Url{QStringLiteral("http://") + Server.Address() + QStringLiteral("/index.php")};
+};
+
+AnswerServer &TheServer()
+{
+    static AnswerServer server;
+    return server;
+}
+
+// As the worker reads an answer: a 16 MB bound, a total time and the
+// silence time-out. Both reads keep their client, and so their connection.
+void BoundedRead()
+{
+    static HttpExchange client;
+    client.SetTimeout(5000);
+    client.SetTotalTimeout(5000);
+    client.SetMaxBytes(qint64(16) << 20);
+    const HttpAnswer answer = client.Get(TheServer().Url);
+    if (answer.Body.size() < AnswerBytes - 20 || answer.Cut)
+        std::abort();
+}
+
+// The same answer read whole once it has come.
+void PlainRead()
+{
+    static QNetworkAccessManager manager;
+    manager.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    QNetworkReply *reply = manager.get(QNetworkRequest(TheServer().Url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (reply->readAll().size() < AnswerBytes - 20)
+        std::abort();
+    reply->deleteLater();
+}
+
 template <void (*Work)()>
 void Run(benchmark::State &state)
 {
@@ -133,6 +189,8 @@ BENCHMARK(Run<RawEncodeResult>)->Name("ZlibBase64EncodeResult")->Unit(benchmark:
 BENCHMARK(Run<DecodeResult>)->Name("DecodeResult")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<DecodeResultText>)->Name("DecodeResultText")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<RawDecodeResult>)->Name("ZlibBase64DecodeResult")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<BoundedRead>)->Name("BoundedRead1MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<PlainRead>)->Name("ReadAll1MB")->Unit(benchmark::kMillisecond);
 
 void Ratio(const char *What, void (*Codec)(), void (*Floor)())
 {
@@ -146,6 +204,7 @@ void Ratio(const char *What, void (*Codec)(), void (*Floor)())
 
 int main(int argc, char **argv)
 {
+    QCoreApplication application(argc, argv);
     if (!RunBenchmarks(argc, argv))
         return 1;
     benchmark::Shutdown();
@@ -156,5 +215,7 @@ int main(int argc, char **argv)
     Ratio("encode result", EncodeResult, RawEncodeResult);
     Ratio("decode result to its text", DecodeResultText, RawDecodeResult);
     Ratio("decode result into a tree", DecodeResult, RawDecodeResult);
+    std::printf("1 MB answer read within its bound and time against readAll, paired runs: ratio %.2f (target <= 1.1)\n",
+                MedianPairedRatio(101, BoundedRead, PlainRead));
     return 0;
 }

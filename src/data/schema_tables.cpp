@@ -520,6 +520,13 @@ const QList<SchemaTable> &OrdersTables()
              .PrimaryKey = true,
              .Generator = "drivers_Id",
             },
+            // One row for each kind of work that one start at a time does;
+            // SchemaLock makes it before any step runs.
+            {.Name = "SCHEMA_LOCK",
+             .Columns = "ID INTEGER",
+             .IdNotNull = true,
+             .PrimaryKey = true,
+            },
         };
         return list;
     }();

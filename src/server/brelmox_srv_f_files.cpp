@@ -212,6 +212,8 @@ AutomationStatus TBrelmoxSRV::SaveOfferToFile(int OfferID, const QString &FileNa
         ClientsRefresh();
         if (!offers.Locate(QStringLiteral("ID"), OfferID))
             return;
+        // the offer's report prints the selected orders
+        window.SelectOnlyCurrentOffer();
         window.SaveCurrOfToBXOFile(FileName);
         Value = true;
     });

@@ -8,10 +8,9 @@
 OrderServerClient::OrderServerClient()
 {
     FHttp.SetUserAgent(QStringLiteral("Brelmox"));
-    FHttp.SetTimeout(OrderServerTimeout);
 }
 
-HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, int Timeout)
+HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit)
 {
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
     for (const OrderServerField &field : Form) {
@@ -24,10 +23,11 @@ HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &F
             part.setRawHeader("Content-Transfer-Encoding", "binary");
         form.append(part);
     }
-    FHttp.SetTimeout(Timeout);
+    FHttp.SetTimeout(Limit.Timeout);
+    FHttp.SetTotalTimeout(Limit.Timeout);
+    FHttp.SetMaxBytes(Limit.MaxAnswerBytes);
     const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form);
-    FHttp.SetTimeout(OrderServerTimeout);
-    if (answer.Status == 0 && !answer.Ok())
+    if (answer.Cut || (answer.Status == 0 && !answer.Ok()))
         throw Exception(QStringLiteral("%s"), {answer.Error});
     return answer;
 }

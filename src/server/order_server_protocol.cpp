@@ -128,20 +128,39 @@ OrderLanguage LanguageOfOrder(const QString &Lang)
     return {QStringLiteral("ru"), QStringLiteral("LNG")};
 }
 
+QString WithoutLocalPaths(const QString &Message)
+{
+    // Two or more components after a root or drive, not inside an address
+    // ("http://host/index.php") or a number ("5/7").
+    static const QRegularExpression path(
+        QStringLiteral(R"((?<![\w.:/\\])(?:[A-Za-z]:)?(?:[/\\][^\s/\\"'<>|:]+){2,})"),
+        QRegularExpression::UseUnicodePropertiesOption);
+    QString text;
+    qsizetype done = 0;
+    for (QRegularExpressionMatchIterator found = path.globalMatch(Message); found.hasNext();) {
+        const QRegularExpressionMatch match = found.next();
+        const QString whole = match.captured();
+        text += QStringView(Message).mid(done, match.capturedStart() - done);
+        text += whole.mid(qMax(whole.lastIndexOf(QLatin1Char('/')), whole.lastIndexOf(QLatin1Char('\\'))) + 1);
+        done = match.capturedEnd();
+    }
+    return text + QStringView(Message).mid(done);
+}
+
 void WriteOfferError(TXMLItem &CurrOffer, const QString &Message)
 {
     CurrOffer.Clear();
     CurrOffer.NamedItem(QStringLiteral("PT"))->SetAsInteger(-1);
     TXMLItem *row = CurrOffer.NamedItem(QStringLiteral("OfferItems"))->New();
     row->NamedItem(QStringLiteral("Name"))->SetText(TranslateText(QStringLiteral("{Ошибка}")));
-    row->NamedItem(QStringLiteral("DSC"))->SetText(Message);
+    row->NamedItem(QStringLiteral("DSC"))->SetText(WithoutLocalPaths(Message));
     row->NamedItem(QStringLiteral("PR"))->SetAsInteger(-1);
 }
 
 void WriteModelError(TXMLItem &CurrModel, const QString &Message)
 {
     CurrModel.Clear();
-    CurrModel.NamedItem(QStringLiteral("Error"))->SetText(Message);
+    CurrModel.NamedItem(QStringLiteral("Error"))->SetText(WithoutLocalPaths(Message));
 }
 
 void AddConstructionResult(TXMLItem &Constructions, const TXMLItem &CurrOffer, const TXMLItem &CurrModel,

@@ -53,9 +53,6 @@ OrderServerField PayloadField(const QString &Name, const QString &Encoded);
 
 QString OrderServerUrl(const QString &Host);
 
-// Time-outs of a request in milliseconds: database transfers take longer.
-constexpr int OrderServerTimeout = 5000;
-constexpr int OrderServerTransferTimeout = 120000;
 
 // Payload encoding: Base64 of the compressed bytes, line breaks removed,
 // XML-escaped.
@@ -75,6 +72,21 @@ void DecodeDocumentPayload(const QString &Text, TECXMLParser &Document);
 QByteArray DecodeBytesPayload(const QString &Text, qint64 MaxSize);
 // The bound of a downloaded catalogue database.
 constexpr qint64 MaxCatalogueBytes = qint64(1) << 30;
+
+// What one kind of request may take: its time in milliseconds, counting the
+// silence within it and the whole request alike, and the bytes of its answer.
+struct OrderServerLimit {
+    int Timeout = 5000;
+    qint64 MaxAnswerBytes = XMLTextBounds().MaxBytes;
+};
+struct OrderServerLimits {
+    // Every request but the two catalogue transfers.
+    OrderServerLimit Request;
+    // update_base: long to send, its answer short.
+    OrderServerLimit Upload{120000, XMLTextBounds().MaxBytes};
+    // get_base_full: its answer carries the encoded database.
+    OrderServerLimit Download{120000, MaxCatalogueBytes * 2};
+};
 
 // The document's text compressed, UTF-8 or windows-1251 with its declaration.
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8);
@@ -104,7 +116,11 @@ struct OrderLanguage {
 };
 OrderLanguage LanguageOfOrder(const QString &Lang);
 
-// The error forms of a construction's documents.
+// A message as it may leave the machine: each local path (a database, a
+// temporary file) shortened to its file name.
+QString WithoutLocalPaths(const QString &Message);
+// The error forms of a construction's documents, the message without local
+// paths.
 void WriteOfferError(TXMLItem &CurrOffer, const QString &Message);
 void WriteModelError(TXMLItem &CurrModel, const QString &Message);
 // One Constructions child: copies of both documents' content and RPOS.

@@ -48,10 +48,13 @@ public:
     // ID, or -1 when no region has that name.
     virtual int RegionOfName(const QString &RegionName) = 0;
     virtual void SetRegionOverride(int RegionID) = 0;
-    // Loads an order exchange document as a new local order and makes it
-    // the current one.
-    virtual void LoadOrder(const QByteArray &Document) = 0;
-    // The current order's offer as PDF; empty when the report has no pages.
+    // Loads an order exchange document as a new local order and returns its
+    // ID; raises when the load made none.
+    virtual int LoadOrder(const QByteArray &Document) = 0;
+    // Makes the order the current one and the only one selected, as the
+    // reports find the orders they print; raises when it is not listed.
+    virtual void SelectOrder(int OrderID) = 0;
+    // The selected order's offer as PDF; empty when the report has no pages.
     virtual QByteArray OfferPdf(bool EmbedFonts) = 0;
 
     // Walks the constructions of the current order from the first.

@@ -28,6 +28,7 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTime>
 #include <QTimer>
 #include <QUdpSocket>
@@ -40,14 +41,6 @@ namespace {
 constexpr int RoundInterval = 60000;
 constexpr int CallbackInterval = 100;
 constexpr int MappingAttempts = 10;
-
-// A get_base_full answer carries a whole catalogue database.
-XMLTextBounds DatabaseAnswerBounds()
-{
-    XMLTextBounds bounds;
-    bounds.MaxBytes = MaxCatalogueBytes * 2;
-    return bounds;
-}
 
 QString HostOnly(const QString &Host)
 {
@@ -77,6 +70,9 @@ struct OrderServerWorker::Round {
     TECXMLParser Request;
     TECXMLParser Off;
     QStringList Guids;
+    // Orders whose failure was reported: a server listing one again is not
+    // served it again before the next round.
+    QStringList Failed;
     bool OrderHandled = false;
     bool LastUtf8 = false;
 };
@@ -195,7 +191,8 @@ QString OrderServerWorker::GetServerUptTime(int Slot)
     OrderServerClient client;
     client.SetProxy(FSession.Proxy());
     TECXMLParser answer;
-    ParseAnswer(answer, client.Post(FSetup.Hosts.value(Slot), OrderServerRequest(InitLoginData())).Body);
+    ParseAnswer(answer,
+                client.Post(FSetup.Hosts.value(Slot), OrderServerRequest(InitLoginData()), FSetup.Limits.Request).Body);
     return answer.Root()->NamedItem(QStringLiteral("upd_time"))->Text();
 }
 
@@ -207,9 +204,14 @@ OrderServerForm OrderServerWorker::Request(const QString &Action, const QString 
     return form;
 }
 
-HttpAnswer OrderServerWorker::PostRequest(int Slot, const OrderServerForm &Form, int Timeout)
+HttpAnswer OrderServerWorker::PostRequest(int Slot, const OrderServerForm &Form)
 {
-    return FRound->IDHttp.Post(FSetup.Hosts.value(Slot), Form, Timeout);
+    return PostRequest(Slot, Form, FSetup.Limits.Request);
+}
+
+HttpAnswer OrderServerWorker::PostRequest(int Slot, const OrderServerForm &Form, const OrderServerLimit &Limit)
+{
+    return FRound->IDHttp.Post(FSetup.Hosts.value(Slot), Form, Limit);
 }
 
 void OrderServerWorker::Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into)
@@ -220,6 +222,7 @@ void OrderServerWorker::Exchange(int Slot, const OrderServerForm &Form, TECXMLPa
 void OrderServerWorker::TimerRTimer()
 {
     FTimerR.stop();
+    FCalledBack = false;
     try {
         FRound = std::make_unique<Round>();
         FSession.ShowOrders();
@@ -277,10 +280,13 @@ void OrderServerWorker::ServeOrders(int Slot)
         if (serverMarker != marker && SendBase
             && !CatalogueExchangeMarks().Root()->NamedItem(uploaded)->NamedItem(host)->NamedItem(marker)->AsBoolean())
             SendBase(Slot, marker);
+        const QStringList &failed = FRound->Failed;
         const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
-        if (orders.isEmpty())
+        const auto next = std::find_if(orders.cbegin(), orders.cend(),
+                                       [&failed](const QString &Guid) { return !failed.contains(Guid); });
+        if (next == orders.cend())
             return;
-        HandleOrder(Slot, orders.first());
+        HandleOrder(Slot, *next);
     }
 }
 
@@ -303,6 +309,7 @@ void OrderServerWorker::HandleOrder(int Slot, const QString &Guid)
         const QString message = ErrorText(error);
         Log(QStringLiteral("Ошибка: ") + message);
         ReportFailure(Guid, message);
+        FRound->Failed << Guid;
     }
 }
 
@@ -327,33 +334,15 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     FRound->LastUtf8 = options.Utf8;
     FSession.LoadLanguage(LanguageOfOrder(options.Lang));
 
-    QString tempFile;
-    try {
-        tempFile = NewTempFileDeletedOnReboot();
-        QFile file(tempFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
-            throw EFileError(QStringLiteral("%s: %s"), {tempFile, file.errorString()});
-        Log(tempFile);
-    } catch (const std::exception &error) {
-        Log(ErrorText(error));
-    }
-    FSession.SetRegionOverride(FSession.RegionOfName(answer->NamedItem(QStringLiteral("Region_Name"))->Text()));
-    try {
-        FSession.LoadOrder(document);
-    } catch (const std::exception &error) {
-        Log(ErrorText(error));
-    }
-    FSession.SetRegionOverride(0);
-    if (!tempFile.isEmpty())
-        QFile::remove(tempFile);
+    const int orderID = LoadOrder(document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
 
     auto posts = ResultPosts(Guid);
-    const QString pdf = OfferPdfPayload(options);
+    const QString pdf = OfferPdfPayload(orderID, options);
     for (auto &post : posts)
         post->DT().append(PayloadField(QStringLiteral("data_out_pdf"), pdf));
 
     request.Clear();
-    BuildResultDocument(*request.Root());
+    BuildResultDocument(orderID, *request.Root());
     const QString result = EncodeDocumentPayload(request, options.Utf8);
     for (auto &post : posts)
         post->DT().append(PayloadField(QStringLiteral("data_out"), result));
@@ -361,6 +350,29 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     RunPosts(posts);
     Log(QStringLiteral("Ok"));
     ++FRQ;
+}
+
+// The answer is built only from the order this load made: a load that fails
+// fails the order, whatever order the session stood on before.
+int OrderServerWorker::LoadOrder(const QByteArray &Document, const QString &RegionName)
+{
+    QString tempFile;
+    try {
+        tempFile = NewTempFileDeletedOnReboot();
+        QFile file(tempFile);
+        if (!file.open(QIODevice::WriteOnly) || file.write(Document) != Document.size())
+            throw EFileError(QStringLiteral("%s: %s"), {tempFile, file.errorString()});
+        Log(tempFile);
+    } catch (const std::exception &error) {
+        Log(ErrorText(error));
+    }
+    const auto restore = qScopeGuard([this, &tempFile] {
+        FSession.SetRegionOverride(0);
+        if (!tempFile.isEmpty())
+            QFile::remove(tempFile);
+    });
+    FSession.SetRegionOverride(FSession.RegionOfName(RegionName));
+    return FSession.LoadOrder(Document);
 }
 
 void OrderServerWorker::SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID)
@@ -388,10 +400,11 @@ void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, c
     const QString usersPart = CopyName.section(QLatin1Char('.'), -2, -2);
     Log(QStringLiteral("Получение базы %1.%2 ...").arg(Slot).arg(usersPart));
     TECXMLParser answer;
-    const HttpAnswer reply =
-        PostRequest(Slot, Request(OrderServerAction::GetBaseFull, BaseMarker), OrderServerTransferTimeout);
+    const HttpAnswer reply = PostRequest(Slot, Request(OrderServerAction::GetBaseFull, BaseMarker), FSetup.Limits.Download);
     Log(QStringLiteral("Распаковка базы ..."));
-    ParseAnswer(answer, reply.Body, DatabaseAnswerBounds());
+    XMLTextBounds bounds;
+    bounds.MaxBytes = FSetup.Limits.Download.MaxAnswerBytes;
+    ParseAnswer(answer, reply.Body, bounds);
     Log(QStringLiteral("Сохренение базы ..."));
     const QByteArray database =
         DecodeBytesPayload(answer.Root()->NamedItem(QStringLiteral("data"))->Text(), MaxCatalogueBytes);
@@ -428,7 +441,7 @@ std::array<std::unique_ptr<TPostThread>, 2> OrderServerWorker::ResultPosts(const
     std::array<std::unique_ptr<TPostThread>, 2> posts;
     for (int slot = 0; slot < 2; ++slot)
         posts[std::size_t(slot)] = std::make_unique<TPostThread>(
-            FSetup.Hosts.value(slot), Request(OrderServerAction::OfferSetInfo, Guid), proxy);
+            FSetup.Hosts.value(slot), Request(OrderServerAction::OfferSetInfo, Guid), proxy, FSetup.Limits.Request);
     return posts;
 }
 
@@ -438,24 +451,23 @@ void OrderServerWorker::RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Po
         post->Execute([this](const QString &Line) { Log(Line); });
 }
 
-QString OrderServerWorker::OfferPdfPayload(const OrderRequestOptions &Options)
+// An offer asked for and not made fails the order: an empty PDF would pass
+// for one.
+QString OrderServerWorker::OfferPdfPayload(int OrderID, const OrderRequestOptions &Options)
 {
     if (!Options.Pdf)
         return QString();
-    QByteArray pdf;
-    try {
-        Log(QStringLiteral("Сохранение PDF ..."));
-        pdf = FSession.OfferPdf(Options.PdfFonts);
-        if (pdf.isEmpty())
-            throw Exception(QStringLiteral("{Отчёт не содержит страниц}"));
-    } catch (const std::exception &error) {
-        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
-    }
+    Log(QStringLiteral("Сохранение PDF ..."));
+    FSession.SelectOrder(OrderID);
+    const QByteArray pdf = FSession.OfferPdf(Options.PdfFonts);
+    if (pdf.isEmpty())
+        throw Exception(QStringLiteral("{Отчёт не содержит страниц}"));
     return EncodeBytesPayload(pdf);
 }
 
-void OrderServerWorker::BuildResultDocument(TXMLItem &Root)
+void OrderServerWorker::BuildResultDocument(int OrderID, TXMLItem &Root)
 {
+    FSession.SelectOrder(OrderID);
     TXMLItem *constructions = Root.NamedItem(QStringLiteral("Constructions"));
     FSession.ForEachConstruction([this, constructions] {
         TXMLItem offer;
@@ -592,12 +604,13 @@ void OrderServerWorker::IdUDPServerUDPRead(QUdpSocket &Socket)
 {
     while (Socket.hasPendingDatagrams()) {
         const QNetworkDatagram datagram = Socket.receiveDatagram();
-        // While a round runs the timer is stopped and the callback ignored.
-        if (!FTimerR.isActive())
+        // While a round runs the timer is stopped and the callback ignored;
+        // once one has brought the round near, the others leave it there, so
+        // that no stream of datagrams can put it off.
+        if (!FTimerR.isActive() || FCalledBack)
             continue;
-        FTimerR.stop();
-        FTimerR.setInterval(CallbackInterval);
-        FTimerR.start();
+        FCalledBack = true;
+        FTimerR.start(CallbackInterval);
         Log(QStringLiteral("CallBack from %1:%2 to %3:%4")
                 .arg(datagram.senderAddress().toString())
                 .arg(datagram.senderPort())
@@ -614,11 +627,12 @@ void OrderServerWorker::IdUDPStatUDPRead()
         const auto same = [&client](const StatusClient &Known) {
             return Known.Address == client.Address && Known.Port == client.Port;
         };
-        if (std::find_if(FStatClients.cbegin(), FStatClients.cend(), same) == FStatClients.cend()) {
-            if (FStatClients.size() >= MaxStatusClients)
-                FStatClients.removeFirst();
-            FStatClients.append(client);
-        }
+        // A client that asks again moves to the end, so that the panel that
+        // polls is never the one that makes room for a passing sender.
+        FStatClients.removeIf(same);
+        if (FStatClients.size() >= MaxStatusClients)
+            FStatClients.removeFirst();
+        FStatClients.append(client);
         if (IsStatusRequest(datagram.data())) {
             const OrderServerStatus status{FSlotActive[0], FSlotActive[1], FRQ, QCoreApplication::applicationPid()};
             FIdUDPStat->writeDatagram(StatusAnswer(status).toUtf8(), client.Address, client.Port);
@@ -638,7 +652,7 @@ void OrderServerWorker::Log(const QString &Text)
     QCoreApplication::processEvents();
     if (Flags().ServiceMode) {
         std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-        SaveLogFile();
+        AppendToLogFile(line);
     }
 }
 
@@ -655,14 +669,26 @@ QString OrderServerWorker::LogFileName() const
     return Connection().DataFolder + QStringLiteral("brelmox_mobile/bmlog") + FDeviceID + QStringLiteral(".txt");
 }
 
-void OrderServerWorker::SaveLogFile()
+// Each line is appended, oldest first; once the file holds twice the lines
+// the log keeps, it is written anew with those alone.
+void OrderServerWorker::AppendToLogFile(const QString &Line)
 {
     // Errors are ignored: the log must never stop the worker.
     const QString name = LogFileName();
-    QDir().mkpath(QFileInfo(name).path());
-    QSaveFile file(name);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(FLogLines.join(QStringLiteral("\r\n")).toUtf8());
-        file.commit();
+    if (FLogFileLines == 0)
+        QDir().mkpath(QFileInfo(name).path());
+    if (FLogFileLines >= 2 * MaxLogLines) {
+        QStringList kept = FLogLines;
+        std::reverse(kept.begin(), kept.end());
+        QSaveFile file(name);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(kept.join(QStringLiteral("\r\n")).append(QStringLiteral("\r\n")).toUtf8());
+            if (file.commit())
+                FLogFileLines = int(kept.size());
+        }
+        return;
     }
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(Line.toUtf8().append("\r\n")) > 0)
+        ++FLogFileLines;
 }

@@ -38,6 +38,7 @@ struct OrderServerWorkerSetup {
     // The order-server account as stored: user and scrambled password.
     QString SUser;
     QString SPas;
+    OrderServerLimits Limits;
 };
 
 // What an order server answered to an upload.
@@ -57,7 +58,8 @@ class OrderServerWorker : public QObject {
 public:
     // At most this many log lines are kept, newest first.
     static constexpr int MaxLogLines = 1000;
-    // At most this many status clients get the log lines, the oldest dropped.
+    // At most this many status clients get the log lines; the one heard from
+    // longest ago makes room for a new one.
     static constexpr int MaxStatusClients = 64;
 
     OrderServerWorker(OrderServerSession &Session, QTimer &TimerR, OrderServerWorkerSetup Setup,
@@ -115,17 +117,19 @@ private:
     void ServeBarcodes(int Slot);
     void HandleOrder(int Slot, const QString &Guid);
     void ProcessOrder(int Slot, const QString &Guid);
+    int LoadOrder(const QByteArray &Document, const QString &RegionName);
     void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);
     void DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName);
     QString ReadMainMarker(bool LogError);
-    QString OfferPdfPayload(const OrderRequestOptions &Options);
-    void BuildResultDocument(TXMLItem &Root);
+    QString OfferPdfPayload(int OrderID, const OrderRequestOptions &Options);
+    void BuildResultDocument(int OrderID, TXMLItem &Root);
     void ReportFailure(const QString &Guid, const QString &Message);
     std::array<std::unique_ptr<TPostThread>, 2> ResultPosts(const QString &Guid);
     void RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Posts);
     void HandleBarcode(int Slot, const QString &Guid);
     void AnswerBarcode(TXMLItem &Request);
-    HttpAnswer PostRequest(int Slot, const OrderServerForm &Form, int Timeout = OrderServerTimeout);
+    HttpAnswer PostRequest(int Slot, const OrderServerForm &Form);
+    HttpAnswer PostRequest(int Slot, const OrderServerForm &Form, const OrderServerLimit &Limit);
     // Posts and parses the answer into Into.
     void Exchange(int Slot, const OrderServerForm &Form, TECXMLParser &Into);
     OrderServerForm Request(const QString &Action, const QString &Guid = QString()) const;
@@ -134,7 +138,7 @@ private:
     void IdUDPServerUDPRead(QUdpSocket &Socket);
     void IdUDPStatUDPRead();
     void SendToStatusClients(const QByteArray &Datagram);
-    void SaveLogFile();
+    void AppendToLogFile(const QString &Line);
 
     OrderServerSession &FSession;
     QTimer &FTimerR;
@@ -151,8 +155,13 @@ private:
     std::unique_ptr<QUdpSocket> FIdUDPServer2;
     std::unique_ptr<QUdpSocket> FIdUDPServer3;
     std::unique_ptr<QUdpSocket> FIdUDPStat;
+    // The one heard from most recently last.
     QList<StatusClient> FStatClients;
     QStringList FLogLines;
+    // Lines in the log file since it was last written whole.
+    int FLogFileLines = 0;
+    // A callback has shortened the wait for the next round.
+    bool FCalledBack = false;
     QString FCurrentUpdateMarker;
     std::unique_ptr<Round> FRound;
 };

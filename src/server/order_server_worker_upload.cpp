@@ -40,7 +40,7 @@ CatalogueUploadAnswer OrderServerWorker::UploadCatalogue(int Slot, const QString
     OrderServerClient client;
     client.SetProxy(FSession.Proxy());
     TECXMLParser answer;
-    ParseAnswer(answer, client.Post(host, form, OrderServerTransferTimeout).Body);
+    ParseAnswer(answer, client.Post(host, form, FSetup.Limits.Upload).Body);
     const CatalogueUploadAnswer result{answer.Root()->NamedItem(QStringLiteral("result"))->Text(),
                                        answer.Root()->NamedItem(QStringLiteral("error_dsc"))->Text()};
     Log(result.Result);

@@ -7,9 +7,10 @@
 
 #include <exception>
 
-TPostThread::TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy)
+TPostThread::TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy, const OrderServerLimit &Limit)
     : FServer(std::move(Server))
     , FDT(std::move(Form))
+    , FLimit(Limit)
 {
     FIDHttp.SetProxy(Proxy);
 }
@@ -18,7 +19,7 @@ void TPostThread::Execute(const std::function<void(const QString &)> &Log)
 {
     QString message;
     try {
-        const HttpAnswer answer = FIDHttp.Post(FServer, FDT);
+        const HttpAnswer answer = FIDHttp.Post(FServer, FDT, FLimit);
         TECXMLParser document;
         ParseAnswer(document, answer.Body);
         message = document.Root()->NamedItem(QStringLiteral("result"))->Text();

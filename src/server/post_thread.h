@@ -11,7 +11,7 @@
 // the round runs Execute itself, once per server in order, on its thread.
 class TPostThread {
 public:
-    TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy);
+    TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy, const OrderServerLimit &Limit);
     OrderServerForm &DT() { return FDT; }
     // Posts the form and logs the server and its result, or the server and
     // the error; never raises.
@@ -21,4 +21,5 @@ private:
     QString FServer;
     OrderServerForm FDT;
     OrderServerClient FIDHttp;
+    OrderServerLimit FLimit;
 };

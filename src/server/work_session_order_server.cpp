@@ -16,6 +16,7 @@
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "reports/current_documents.h"
 #include "data/dmc/dmc.h"
@@ -134,12 +135,24 @@ void WorkSessionOrderServer::SetRegionOverride(int RegionID)
     Calc().RequestRegionID = RegionID;
 }
 
-void WorkSessionOrderServer::LoadOrder(const QByteArray &Document)
+int WorkSessionOrderServer::LoadOrder(const QByteArray &Document)
 {
+    const QList<int> before = LoadedOfferIDs();
     PackStream() = Document;
     int answer = LoadWithoutQuestions;
     int client = -1;
     ViewOffersF->LoadOfferFromXMLFile(QStringLiteral("stream"), answer, 0, client, false, false);
+    const QList<int> after = LoadedOfferIDs();
+    if (after.size() <= before.size())
+        throw Exception(QStringLiteral("{Заказ не загружен}"));
+    return after.last();
+}
+
+void WorkSessionOrderServer::SelectOrder(int OrderID)
+{
+    if (!DM->offers->Locate(QStringLiteral("ID"), OrderID))
+        throw EDatabaseError(QStringLiteral("{Заказ \"%s\" не найден}!"), {QString::number(OrderID)});
+    ViewOffersF->SelectOnlyCurrentOffer();
 }
 
 // The PDF writer embeds the subsets of the fonts it uses in every document,

@@ -22,7 +22,8 @@ public:
     void LoadLanguage(const OrderLanguage &Language) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override;
-    void LoadOrder(const QByteArray &Document) override;
+    int LoadOrder(const QByteArray &Document) override;
+    void SelectOrder(int OrderID) override;
     QByteArray OfferPdf(bool EmbedFonts) override;
 
     void ForEachConstruction(const std::function<void()> &Visit) override;

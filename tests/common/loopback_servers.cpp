@@ -1,6 +1,7 @@
 #include "common/loopback_servers.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -126,6 +127,10 @@ LoopbackHttpServer::LoopbackHttpServer(std::function<Reply(const HttpRequest &)>
                 buffer->clear();
                 Requests.append(request);
                 const Reply reply = FAnswer(request);
+                if (reply.Write) {
+                    reply.Write(*socket);
+                    return;
+                }
                 socket->write("HTTP/1.1 " + QByteArray::number(reply.Status) + " Answer\r\nContent-Type: "
                               + reply.ContentType + "\r\nContent-Length: " + QByteArray::number(reply.Body.size())
                               + "\r\n\r\n" + reply.Body);
@@ -138,6 +143,38 @@ LoopbackHttpServer::LoopbackHttpServer(std::function<Reply(const HttpRequest &)>
 QString LoopbackHttpServer::Address() const
 {
     return QStringLiteral("127.0.0.1:%1").arg(serverPort());
+}
+
+std::function<void(QTcpSocket &)> TrickledAnswer(QByteArray Body, int Interval)
+{
+    return [Body = std::move(Body), Interval](QTcpSocket &Socket) {
+        Socket.write("HTTP/1.1 200 Answer\r\nContent-Length: " + QByteArray::number(Body.size()) + "\r\n\r\n");
+        auto *timer = new QTimer(&Socket);
+        auto next = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, &Socket, [&Socket, timer, next, Body] {
+            if (*next < Body.size())
+                Socket.write(Body.mid((*next)++, 1));
+            else
+                timer->stop();
+        });
+        timer->start(Interval);
+    };
+}
+
+std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<qint64> Sent)
+{
+    return [Length, Sent](QTcpSocket &Socket) {
+        QByteArray head = "HTTP/1.1 200 Answer\r\nContent-Type: text/xml\r\n";
+        head += Length >= 0 ? "Content-Length: " + QByteArray::number(Length) + "\r\n\r\n"
+                            : QByteArray("Connection: close\r\n\r\n");
+        Socket.write(head + "<r><result>");
+        const QByteArray chunk(64 * 1024, 'x');
+        QObject::connect(&Socket, &QTcpSocket::bytesWritten, &Socket, [&Socket, Sent, chunk](qint64 Bytes) {
+            *Sent += Bytes;
+            if (*Sent < (qint64(1) << 30) && Socket.state() == QAbstractSocket::ConnectedState && Socket.bytesToWrite() == 0)
+                Socket.write(chunk);
+        });
+    };
 }
 
 ThreadedServer::ThreadedServer()

@@ -10,7 +10,10 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
+
+class QTcpSocket;
 
 // Servers on 127.0.0.1 at a free port that the tests start themselves.
 
@@ -38,6 +41,9 @@ public:
         int Status = 200;
         QByteArray ContentType = "text/plain; charset=utf-8";
         QByteArray Body;
+        // When set, writes the whole answer in place of the three above: an
+        // answer that trickles or never ends.
+        std::function<void(QTcpSocket &Socket)> Write;
     };
     explicit LoopbackHttpServer(std::function<Reply(const HttpRequest &)> Answer);
     QString Address() const;
@@ -46,6 +52,14 @@ public:
 private:
     std::function<Reply(const HttpRequest &)> FAnswer;
 };
+
+// Answers that misbehave, for LoopbackHttpServer::Reply::Write.
+// Status line and headers at once, then Body one byte every Interval ms.
+std::function<void(QTcpSocket &)> TrickledAnswer(QByteArray Body, int Interval);
+// An answer without end, announcing Length unless it is negative, written as
+// fast as the client takes it until the client leaves (or 1 GB went);
+// Sent counts the bytes the socket handed on.
+std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<qint64> Sent);
 
 // A plain-socket server on a thread of its own, for clients that block their
 // thread: it handles one connection after another until it is destroyed.

@@ -2,6 +2,7 @@
 #include "layout_reader.h"
 
 #include "data/base_files.h"
+#include "data/schema_tables.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
@@ -89,6 +90,28 @@ TEST_F(SchemaTest, FirstStartGivesEveryDatabaseItsListedLayout)
     prices.sort();
     installed.sort();
     EXPECT_EQ(prices, installed);
+}
+
+// The schema steps' listing of the orders database names every table a
+// start leaves there, the lock table of the steps themselves included.
+TEST_F(SchemaTest, TheOrdersListingNamesEveryTableAStartMakes)
+{
+    folder.Started();
+    const std::unique_ptr<TBRSRV> module = NewModule();
+    QStringList listed{UsersTable().Name.toUpper(), OffersStatTable().Name.toUpper()};
+    for (const SchemaTable &table : OrdersTables())
+        listed << table.Name.toUpper();
+    FbStatement tables(module->Transaction(dbOrders),
+                       QStringLiteral("select trim(rdb$relation_name) from rdb$relations "
+                                      "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
+    tables.Execute();
+    QStringList unlisted;
+    while (tables.Fetch()) {
+        const QString name = tables.Value(0).toString();
+        if (!listed.contains(name))
+            unlisted << name;
+    }
+    EXPECT_EQ(unlisted, QStringList());
 }
 
 TEST_F(SchemaTest, InstalledPricesDatabaseTakesRowsWithDefaultsAndIds)

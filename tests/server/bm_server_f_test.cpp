@@ -83,12 +83,32 @@ TEST_F(BMServerForm, ServiceModeWritesTheLogFile)
     form.Log(QStringLiteral("без файла"));
     EXPECT_FALSE(QFile::exists(name));
     Flags().ServiceMode = true;
-    form.Log(QStringLiteral("в файл"));
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(": в файл")));
+    const auto fileLines = [&name] {
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeLast(), QString()) << "every line ends";
+        return lines;
+    };
+    // Each line is appended, oldest first: the file holds more than the
+    // memo until it has twice its lines, then only the memo's.
+    const int memo = OrderServerWorker::MaxLogLines;
+    for (int i = 0; i < memo + 500; ++i)
+        form.Log(QStringLiteral("строка %1").arg(i));
+    QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), memo + 500);
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(": строка 0")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral(": строка %1").arg(memo + 499)));
+    for (int i = memo + 500; i < 2 * memo + 1; ++i)
+        form.Log(QStringLiteral("строка %1").arg(i));
+    lines = fileLines();
+    EXPECT_EQ(lines, [&form] {
+        QStringList kept = form.Worker().LogLines();
+        std::reverse(kept.begin(), kept.end());
+        return kept;
+    }());
+    form.Log(QStringLiteral("дальше"));
+    EXPECT_TRUE(fileLines().last().endsWith(QStringLiteral(": дальше")));
 }
 
 TEST_F(BMServerForm, TheServersCatalogueMarkersAreAskedWithTheLoginAlone)

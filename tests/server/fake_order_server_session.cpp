@@ -40,10 +40,11 @@ int FakeOrderServerSession::RegionOfName(const QString &RegionName)
     return Regions.value(RegionName.toUpper(), -1);
 }
 
-void FakeOrderServerSession::LoadOrder(const QByteArray &Document)
+int FakeOrderServerSession::LoadOrder(const QByteArray &Document)
 {
     LoadedOrders << Document;
     RegionsAtLoad << RegionOverride;
+    return int(LoadedOrders.size());
 }
 
 QByteArray FakeOrderServerSession::OfferPdf(bool)

@@ -24,7 +24,8 @@ public:
     void LoadLanguage(const OrderLanguage &Language) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override { RegionOverride = RegionID; }
-    void LoadOrder(const QByteArray &Document) override;
+    int LoadOrder(const QByteArray &Document) override;
+    void SelectOrder(int OrderID) override { SelectedOrders << OrderID; }
     QByteArray OfferPdf(bool EmbedFonts) override;
     void ForEachConstruction(const std::function<void()> &Visit) override;
     void LoadCurrOffer(TXMLItem &Into) override;
@@ -52,6 +53,7 @@ public:
 
     // What the worker did.
     QList<QByteArray> LoadedOrders;
+    QList<int> SelectedOrders;
     QList<int> RegionsAtLoad;
     QStringList Languages;
     QStringList UpdatedCopies;

@@ -44,6 +44,7 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
         return xml + "</" + Name.toUtf8() + ">";
     };
     LoopbackHttpServer::Reply reply;
+    reply.Write = Writers.value(action);
     if (action.isEmpty()) {
         reply.Body = "<r><upd_time>" + UpdTime.toUtf8() + "</upd_time></r>";
     } else if (action == QLatin1String("offer_get_list")) {

@@ -33,6 +33,8 @@ public:
     QString UploadErrorDsc;
     // When set, an order is listed again after its result came.
     bool KeepListing = false;
+    // Answers the test writes itself (trickling, endless), by action.
+    QMap<QString, std::function<void(QTcpSocket &)>> Writers;
 
 private:
     LoopbackHttpServer::Reply Answer(const HttpRequest &Request);

@@ -175,6 +175,31 @@ TEST(OrderServerProtocol, FailureAndStatusDocuments)
     EXPECT_FALSE(IsStatusRequest("status "));
 }
 
+// What leaves the machine names a file, not where it lies; addresses,
+// fractions and words with slashes stay as they are.
+TEST(OrderServerProtocol, ErrorsGoOutWithoutLocalPaths)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"I/O error during \"open\" operation for file \"/home/op/.local/share/Qel/Brelmox/BRGlobal.0.5.fdb\"",
+         "I/O error during \"open\" operation for file \"BRGlobal.0.5.fdb\""},
+        {"Не удалось записать файл /tmp/brelmox-x/order.tmp: Нет места", "Не удалось записать файл order.tmp: Нет места"},
+        {"C:\\Brelmox\\data\\BRGLOBAL.FDB и D:\\b\\c", "BRGLOBAL.FDB и c"},
+        {"http://orders.example.com/index.php: 404", "http://orders.example.com/index.php: 404"},
+        {"127.0.0.1:8080/a/b ответил 5/7 и/или/нет", "127.0.0.1:8080/a/b ответил 5/7 и/или/нет"},
+        {"/x.fdb", "/x.fdb"},
+    };
+    for (const auto &[given, expected] : cases)
+        EXPECT_EQ(WithoutLocalPaths(QString::fromUtf8(given)), QString::fromUtf8(expected)) << given;
+
+    TXMLItem offer;
+    TXMLItem model;
+    WriteOfferError(offer, QStringLiteral("нет файла /var/lib/x/y.fdb"));
+    WriteModelError(model, QStringLiteral("нет файла /var/lib/x/y.fdb"));
+    EXPECT_EQ(offer.NamedItem(QStringLiteral("OfferItems"))->SubItems(0)->NamedItem(QStringLiteral("DSC"))->Text(),
+              QStringLiteral("нет файла y.fdb"));
+    EXPECT_EQ(model.NamedItem(QStringLiteral("Error"))->Text(), QStringLiteral("нет файла y.fdb"));
+}
+
 TEST(OrderServerProtocol, BarcodeAnswerKeepsTheRequest)
 {
     TXMLItem root;

@@ -174,15 +174,22 @@ TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
     EXPECT_EQ(second->NamedItem("MODELXML")->NamedItem("Error")->Text(), QStringLiteral("Нет профиля"));
     EXPECT_EQ(second->NamedItem("OFFERXML")->NamedItem("PT")->Text(), QStringLiteral("2000"));
 
-    // A PDF asked of a report without pages is an error of the log; the
-    // field then carries an empty stream and the result still goes.
+    EXPECT_EQ(Session.SelectedOrders, (QList<int>{1, 1})) << "the PDF and the result of the order loaded";
+
+    // A PDF asked of a report without pages fails the order: no empty PDF
+    // passes for an offer.
     Session.Pdf.clear();
     AddOrder(1, QStringLiteral("{G3}"), MainMarker, QStringLiteral("5"), true);
     Worker->TimerRTimer();
-    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral(": Ошибка: ")).filter(QStringLiteral("Отчёт не содержит страниц")).size() == 1);
-    const QMap<QString, QString> empty = FormFields(Servers[1]->Requests(QStringLiteral("offer_set_info")).value(1));
-    EXPECT_EQ(DecodePayload(empty.value("data_out_pdf")), CompressBytes(QByteArray()));
-    EXPECT_EQ(Worker->RQ(), 2);
+    EXPECT_EQ(Worker->LogLines().filter(QStringLiteral(": Ошибка: ")).filter(QStringLiteral("Отчёт не содержит страниц")).size(), 1);
+    const QMap<QString, QString> failure = FormFields(Servers[1]->Requests(QStringLiteral("offer_set_info")).value(1));
+    EXPECT_EQ(failure.value("guid"), QStringLiteral("{G3}"));
+    EXPECT_FALSE(failure.contains("data_out_pdf"));
+    TECXMLParser document;
+    EXPECT_EQ(Decoded(failure.value("data_out"), document).Root()->NamedItem("Constructions")->SubItems(0)
+                  ->NamedItem("OFFERXML")->NamedItem("PT")->Text(),
+              QStringLiteral("-1"));
+    EXPECT_EQ(Worker->RQ(), 1);
 }
 
 TEST_F(OrderServerRound, FailingOrdersPostTheFailureDocument)
@@ -283,8 +290,16 @@ TEST_F(OrderServerRound, ABrokenDownloadKeepsTheOldCopy)
         EXPECT_EQ(Session.CatalogueMarker(copy), QStringLiteral("old")) << c.What;
         EXPECT_FALSE(QFile::exists(copy + QStringLiteral(".part"))) << c.What;
         EXPECT_TRUE(Session.LoadedOrders.isEmpty()) << c.What;
-        EXPECT_EQ(FormFields(Servers[0]->Requests(QStringLiteral("offer_set_info")).last()).value("guid"), "{D}");
+        const QMap<QString, QString> failure = FormFields(Servers[0]->Requests(QStringLiteral("offer_set_info")).last());
+        EXPECT_EQ(failure.value("guid"), "{D}");
+        TECXMLParser document;
+        const QString message =
+            Decoded(failure.value("data_out"), document).Root()->NamedItem("Constructions")->SubItems(0)
+                ->NamedItem("MODELXML")->NamedItem("Error")->Text();
+        EXPECT_FALSE(message.contains(Folder.path())) << c.What << ": " << message.toStdString();
     }
+    EXPECT_TRUE(Logged(QStringLiteral("Ошибка: not a database ") + copy + QStringLiteral(".part")))
+        << "the log keeps the whole path";
 }
 
 TEST_F(OrderServerRound, AnUnknownRegionCalculatesWithOverrideMinusOne)

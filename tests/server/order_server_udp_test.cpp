@@ -94,21 +94,31 @@ TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
     }
 }
 
-TEST_F(OrderServerUdp, StatusClientsAreBounded)
+// The panel that keeps polling keeps getting the log however many one-off
+// senders come meanwhile; the sender heard from longest ago makes room.
+TEST_F(OrderServerUdp, StatusClientsHeardFromLastAreKept)
 {
     Start();
-    std::vector<std::unique_ptr<QUdpSocket>> clients;
-    for (int i = 0; i < OrderServerWorker::MaxStatusClients + 1; ++i) {
-        clients.push_back(std::make_unique<QUdpSocket>());
-        ASSERT_TRUE(clients.back()->bind(QHostAddress::LocalHost, 0));
-        clients.back()->writeDatagram("hello", QHostAddress::LocalHost, Ports.Status);
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, 0));
+    std::vector<std::unique_ptr<QUdpSocket>> senders;
+    for (int i = 0; i < 200; ++i) {
+        if (i % 20 == 0)
+            panel.writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
+        senders.push_back(std::make_unique<QUdpSocket>());
+        ASSERT_TRUE(senders.back()->bind(QHostAddress::LocalHost, 0));
+        senders.back()->writeDatagram("hello", QHostAddress::LocalHost, Ports.Status);
     }
-    // The answer to the last client's request comes after every registration.
-    clients.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
-    ASSERT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
+    // The answer to the last sender's request comes after every registration.
+    senders.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
+    ASSERT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
+    ASSERT_EQ(Receive(panel, 3000, 10).size(), 10) << "the panel's status answers";
     Worker->Log(QStringLiteral("всем"));
-    EXPECT_TRUE(Receive(*clients.front(), 300, 1).isEmpty()) << "the oldest client was dropped";
-    EXPECT_EQ(Receive(*clients.back(), 3000, 1).size(), 1);
+    const QStringList heard = Receive(panel, 3000, 1);
+    ASSERT_EQ(heard.size(), 1) << "the polling panel was kept";
+    EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": всем")));
+    EXPECT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
+    EXPECT_TRUE(Receive(*senders.front(), 300, 1).isEmpty()) << "the oldest one-off sender made room";
 }
 
 TEST_F(OrderServerUdp, TheStatusChannelListensOnLoopbackOnly)

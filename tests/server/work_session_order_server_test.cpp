@@ -1,8 +1,6 @@
 #include "fake_order_servers.h"
 #include "fake_service_manager.h"
-#include "shell_test_support.h"
-
-#include "calc_fixture.h"
+#include "worker_session_support.h"
 
 #include "server/catalogue_exchange_marks.h"
 #include "server/order_server_protocol.h"
@@ -18,16 +16,13 @@
 #include "data/settings/settings_values.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
-#include "foundation/utils/hex_base64.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
-#include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
-#include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
@@ -44,83 +39,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// An order request as an order server sends it: the exchange document of
-// the fixture's base and impost windows.
-void FixtureWindowsOrder(TECXMLParser &Order)
-{
-    QList<QByteArray> models;
-    {
-        CalcFixture fixture;
-        for (const QString &name : {QStringLiteral("base_window"), QStringLiteral("impost_window")})
-            models << fixture.RaiseModel(name)->Data()->SaveToBytes();
-    }
-    ReturnCalcStateToFresh();
-    TXMLItem *root = Order.Root();
-    root->SetName(QStringLiteral("BrelmoxOffer"));
-    root->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(false);
-    root->NamedItem(QStringLiteral("UTF8"))->SetAsBoolean(true);
-    for (int i = 0; i < models.size(); ++i)
-        root->NamedItem(QStringLiteral("Constructions"))
-            ->NamedItem(QStringLiteral("Node") + QString::number(i + 1))
-            ->NamedItem(QStringLiteral("MODEL"))
-            ->SetText(StreamToHex(models[i]));
-}
-
-// Replaces the rows of the first start's catalogue tables by the fixture's.
-void TakeFixtureCatalogue(const QString &Folder)
-{
-    const QString file = QStringLiteral("BRGLOBAL.FDB");
-    FbConnection source;
-    source.SetDatabaseName(FixtureTemplateFolder() + QLatin1Char('/') + file);
-    source.SetUserName(QStringLiteral("SYSDBA"));
-    FbConnection target;
-    target.SetDatabaseName(Folder + file);
-    target.SetUserName(QStringLiteral("SYSDBA"));
-    for (const FixtureStoredTable &table : FixtureStoredTables()) {
-        if (table.File != file)
-            continue;
-        const QString name = CheckSqlName(table.Table);
-        FbStatement rows(source.DefaultTransaction(), QStringLiteral("select * from ") + name);
-        rows.Execute();
-        // Only the columns both schemas have.
-        QStringList known;
-        FbStatement fields(target.DefaultTransaction(),
-                           QStringLiteral("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ?"));
-        fields.SetParam(0, table.Table.toUpper());
-        fields.Execute();
-        while (fields.Fetch())
-            known << fields.Value(0).toString();
-        QStringList columns;
-        QStringList marks;
-        QList<int> taken;
-        for (int i = 0; i < rows.ColumnCount(); ++i) {
-            if (!known.contains(rows.Column(i).Name))
-                continue;
-            columns << CheckSqlName(rows.Column(i).Name);
-            marks << QStringLiteral("?");
-            taken << i;
-        }
-        FbExecute(target.DefaultTransaction(), QStringLiteral("delete from ") + name);
-        FbStatement insert(target.DefaultTransaction(), QStringLiteral("insert into ") + name + QStringLiteral(" (") +
-                                                             columns.join(QLatin1Char(',')) + QStringLiteral(") values (") +
-                                                             marks.join(QLatin1Char(',')) + QLatin1Char(')'));
-        while (rows.Fetch()) {
-            for (int i = 0; i < taken.size(); ++i)
-                insert.SetParam(i, rows.Value(taken[i]));
-            insert.Execute();
-        }
-    }
-    target.DefaultTransaction().Commit();
-    source.DefaultTransaction().Commit();
-}
-
-int CountOf(FbTransaction &Transaction, const QString &Select)
-{
-    FbStatement query(Transaction, Select);
-    query.Execute();
-    return query.Fetch() ? query.Value(0).toInt() : -1;
-}
 
 bool UploadMarked(const QString &Host, const QString &Marker)
 {
@@ -222,17 +140,10 @@ TEST(WorkSessionOrderServer, TheUploadSendsACleanedCatalogueCopy)
 // its result goes to both servers, slot 0 first, without PDF.
 TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
 {
-    FixtureTemplateFolder();
-    TECXMLParser order;
-    FixtureWindowsOrder(order);
-    FirstStartLogin login;
+    FixtureCatalogueLogin fixture;
+    FirstStartLogin &login = fixture.Login;
     ASSERT_TRUE(login.Prepared);
-    // The session calculates with the fixture's catalogue, in the schema a
-    // first session leaves.
-    RunInSession(login, [] {});
-    WaitForClearThread();
-    FreeBRSRV();
-    TakeFixtureCatalogue(login.Folder());
+    TECXMLParser &order = fixture.Order;
 
     QStringList journal;
     FakeOrderServer servers[2]{FakeOrderServer(0, journal), FakeOrderServer(1, journal)};

@@ -11,6 +11,15 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 ReadAhead = qint64(1) << 20;
+
+} // namespace
 
 HttpExchange::HttpExchange()
 {
@@ -47,17 +56,61 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
     QNetworkReply *reply = Kind == Verb::Head  ? FManager.head(request)
                            : Kind == Verb::Get ? FManager.get(request)
                                                : FManager.post(request, Form);
+    // The network thread reads no further ahead than this, so that what it
+    // holds for the handlers below stays small however fast the answer comes.
+    if (FMaxBytes > 0)
+        reply->setReadBufferSize(std::min(FMaxBytes, ReadAhead));
     HttpAnswer answer;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [this](qint64 received, qint64 total) {
+    // The handlers hold this call's locals: they go with it.
+    QObject handlers;
+    const auto cut = [&answer, reply](const QString &Message) {
+        if (answer.Cut)
+            return;
+        answer.Cut = true;
+        answer.Error = Message;
+        reply->abort();
+    };
+    const qint64 maxBytes = FMaxBytes;
+    const auto tooLarge = [] { return Exception::Translate(QStringLiteral("{Ответ сервера слишком велик}")); };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &handlers, [this](qint64 received, qint64 total) {
         if (Progress)
             Progress(received, total);
     });
-    if (Sink) {
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&answer, reply, Sink] {
-            const QByteArray chunk = reply->readAll();
-            if (answer.Error.isEmpty() && Sink->write(chunk) != chunk.size())
-                answer.Error = Sink->errorString();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &handlers, [&answer, reply, Sink, maxBytes, &cut, &tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (maxBytes <= 0 || !length.isValid())
+            return;
+        // Past the bound it is refused before a byte of it is read; within
+        // it, its room is taken at once.
+        if (length.toLongLong() > maxBytes)
+            cut(tooLarge());
+        else if (!Sink)
+            answer.Body.reserve(qsizetype(length.toLongLong()));
+    });
+    // Read as it arrives, so that neither the body nor the reply's own buffer
+    // grows past the bound before it is checked.
+    qint64 received = 0;
+    const auto take = [&answer, &received, reply, Sink, maxBytes, &cut, &tooLarge] {
+        if (answer.Cut)
+            return;
+        const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (maxBytes > 0 && received > maxBytes)
+            cut(tooLarge());
+        else if (!Sink)
+            answer.Body += chunk;
+        else if (answer.Error.isEmpty() && Sink->write(chunk) != chunk.size())
+            answer.Error = Sink->errorString();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &handlers, take);
+    QTimer total;
+    if (FTotalTimeout > 0) {
+        total.setSingleShot(true);
+        QObject::connect(&total, &QTimer::timeout, &handlers, [&cut, this] {
+            cut(FillPlaceholders(Exception::Translate(QStringLiteral("{Сервер не ответил за %s с}")),
+                                 {QString::number(double(FTotalTimeout) / 1000.0)}));
         });
+        total.start(FTotalTimeout);
     }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -70,19 +123,21 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
     const qsizetype equals = disposition.indexOf(QLatin1Char('='));
     if (equals >= 0)
         answer.Disposition = disposition.mid(equals + 1);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (answer.Cut) {
+        answer.Body = QByteArray();
+        // An aborted answer may still be read to its end to keep the
+        // connection: it is closed instead.
+        FManager.clearConnectionCache();
+    } else if (reply->error() != QNetworkReply::NoError) {
         // Qt's messages quote the whole address, account included.
         QString text = reply->errorString();
         for (const QUrl::FormattingOptions form : {QUrl::FormattingOptions(QUrl::FullyEncoded),
                                                    QUrl::FormattingOptions(QUrl::PrettyDecoded)})
             text.replace(Url.toString(form), UrlForMessages(Url));
         answer.Error = text;
-    } else if (Sink) {
-        const QByteArray rest = reply->readAll();
-        if (answer.Error.isEmpty() && Sink->write(rest) != rest.size())
-            answer.Error = Sink->errorString();
-    } else if (Kind != Verb::Head) {
-        answer.Body = reply->readAll();
+        answer.Body = QByteArray();
+    } else {
+        take();
     }
     reply->deleteLater();
     return answer;

@@ -17,13 +17,16 @@ struct ProxyParams;
 // One answer of the web services: the HTTP status (0 when none came), the
 // length the answer announced (-1 when none), the body, the file name that
 // Content-Disposition gives after its first "=" and, for a failed request,
-// a message that names the address without its account.
+// a message that names the address without its account. Cut tells an answer
+// that the client broke off (past its bound or its time): its body is empty
+// whatever its status.
 struct HttpAnswer {
     int Status = 0;
     qint64 Length = -1;
     QByteArray Body;
     QString Disposition;
     QString Error;
+    bool Cut = false;
     bool Ok() const { return Error.isEmpty(); }
 };
 
@@ -36,8 +39,15 @@ public:
 
     // Empty keeps the client's own user agent.
     void SetUserAgent(const QString &Agent) { FUserAgent = Agent; }
-    // Connect and transfer time-out in milliseconds; 0 for none.
+    // Connect and transfer time-out in milliseconds, counting silence only; 0
+    // for none.
     void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
+    // The time a whole request may take in milliseconds, however its answer
+    // trickles in; 0 for none.
+    void SetTotalTimeout(int Milliseconds) { FTotalTimeout = Milliseconds; }
+    // An answer longer than this many bytes is broken off as soon as the
+    // length it announces or the bytes received pass it; 0 for no bound.
+    void SetMaxBytes(qint64 Bytes) { FMaxBytes = Bytes; }
     // The proxy record of the user's connection settings; an empty server
     // is a direct connection.
     void SetProxy(const ProxyParams &Proxy);
@@ -57,6 +67,8 @@ private:
     QNetworkAccessManager FManager;
     QString FUserAgent;
     int FTimeout = 0;
+    int FTotalTimeout = 0;
+    qint64 FMaxBytes = 0;
 };
 
 // The address as logs and messages may show it: no user, no password and

@@ -244,6 +244,12 @@ void TViewOffersF::SelectLoadedOffers()
         OffersReport()->ExecuteStandartReport(report, true);
 }
 
+void TViewOffersF::SelectOnlyCurrentOffer()
+{
+    cxGridOffers->ClearSelectedRows();
+    cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+}
+
 void TViewOffersF::SetupExchangeCommands()
 {
     SaveOffersA = MakeAction(QStringLiteral("SaveOffersA"), QStringLiteral("{Сохранить}"));

@@ -426,6 +426,9 @@ public:
     void ShowLoadFolder(const QString &Folder);
     void LoadOfferFiles(QStringList Files, bool FromAction);
     void SelectLoadedOffers();
+    // Makes the current order the only selected one, which the reports of
+    // the selection print, shown or not.
+    void SelectOnlyCurrentOffer();
     // The selected orders saved as exchange files, under the chosen name or
     // their numbers.
     QAction *SaveOffersA = nullptr;

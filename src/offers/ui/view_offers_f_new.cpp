@@ -170,10 +170,8 @@ int TViewOffersF::NewOfferAExecute(bool FromUser)
     };
     session.AddPositions = [this] { AddToOfferA->trigger(); };
     const int id = NewDocuments(*DM, std::move(session)).NewOffer(FromUser);
-    if (DM->offers->Locate(QStringLiteral("ID"), id)) {
-        cxGridOffers->ClearSelectedRows();
-        cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
-    }
+    if (DM->offers->Locate(QStringLiteral("ID"), id))
+        SelectOnlyCurrentOffer();
     return id;
 }
 

@@ -1,0 +1,369 @@
+// The worker on the session its daemon logs in to, against stand-in order
+// servers on loopback that misbehave: damaged orders, answers too large or
+// too slow, callback floods, orders listed again and again, and an order
+// that asks for its offer as PDF.
+
+#include "fake_order_servers.h"
+#include "worker_session_support.h"
+
+#include "server/brelmox_srv_f.h"
+#include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
+#include "server/work_session_order_server.h"
+
+#include "data/brsrv.h"
+#include "data/dm/dm_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/exchange/offer_file.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class WorkerSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Folder.Login.Prepared);
+        Order.Root()->CopyFrom(Folder.Order.Root());
+    }
+
+    // Runs Check with a started worker on the daemon's session; the servers
+    // hold the session's catalogue.
+    void WithWorker(const std::function<void(OrderServerWorker &)> &Check)
+    {
+        RunInWorkerSession(Folder.Login, [&] {
+            Marker = TBRSRV::GetObnGUI(BRSRV->wq());
+            for (const auto &server : Servers)
+                server->UpdTime = Marker;
+            WorkSessionOrderServer session;
+            QTimer timerR;
+            OrderServerWorkerSetup setup;
+            setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
+            setup.Ports = FreePorts();
+            setup.Limits = Limits;
+            OrderServerWorker worker(session, timerR, setup);
+            worker.FormCreate();
+            Check(worker);
+        });
+    }
+
+    // Lists an order of the session's catalogue on the server of Slot.
+    void AddOrder(int Slot, const QString &Guid, TECXMLParser &Document)
+    {
+        Servers[Slot]->Orders << Guid;
+        Servers[Slot]->OrderInfo.insert(Guid, OrderInfoAnswer(Marker, QStringLiteral("3"), Document));
+    }
+
+    // The fields of the results posted to the server of Slot for Guid.
+    QList<QMap<QString, QString>> Results(int Slot, const QString &Guid) const
+    {
+        QList<QMap<QString, QString>> found;
+        for (const HttpRequest &request : Servers[Slot]->Requests(QStringLiteral("offer_set_info"))) {
+            const QMap<QString, QString> fields = FormFields(request);
+            if (fields.value(QStringLiteral("guid")) == Guid)
+                found << fields;
+        }
+        return found;
+    }
+
+    static QString Log(const OrderServerWorker &Worker) { return Worker.LogLines().join(QLatin1Char('\n')); }
+
+    FixtureCatalogueLogin Folder;
+    TECXMLParser Order;
+    QStringList Journal;
+    std::unique_ptr<FakeOrderServer> Servers[2]{std::make_unique<FakeOrderServer>(0, Journal),
+                                                std::make_unique<FakeOrderServer>(1, Journal)};
+    OrderServerLimits Limits;
+    QString Marker;
+};
+
+// A copy of the order document, changed by Damage.
+void Damaged(TECXMLParser &Order, TECXMLParser &Copy, const std::function<void(TXMLItem &)> &Damage)
+{
+    Copy.Root()->CopyFrom(Order.Root());
+    Damage(*Copy.Root());
+}
+
+// The document a result post carries, as text.
+QString DocumentText(const QMap<QString, QString> &Fields)
+{
+    TECXMLParser document;
+    DecodeDocumentPayload(Fields.value(QStringLiteral("data_out")), document);
+    return document.Root()->GetAsString();
+}
+
+// A failure document: its one construction's offer row with PT -1 and the
+// error, and nothing else.
+void ExpectFailureDocument(const QMap<QString, QString> &Fields, const QString &What)
+{
+    EXPECT_FALSE(Fields.contains(QStringLiteral("data_out_pdf"))) << What.toStdString();
+    TECXMLParser document;
+    DecodeDocumentPayload(Fields.value(QStringLiteral("data_out")), document);
+    TXMLItem *root = document.Root();
+    ASSERT_EQ(root->SubItemCount(), 1) << What.toStdString() << ": " << root->GetAsString().toStdString();
+    TXMLItem *constructions = root->NamedItem(QStringLiteral("Constructions"));
+    ASSERT_EQ(constructions->SubItemCount(), 1) << What.toStdString();
+    EXPECT_EQ(constructions->SubItems(0)->NamedItem(QStringLiteral("OFFERXML"))->NamedItem(QStringLiteral("PT"))->Text(),
+              QStringLiteral("-1"))
+        << What.toStdString();
+}
+
+} // namespace
+
+// A damaged order fails alone: both servers get its failure document and
+// nothing of any order the session holds, whether it comes before the good
+// order (the session then stands on an order of an earlier run) or after
+// it; the good order is answered with its own data.
+TEST_F(WorkerSession, ADamagedOrderIsAnsweredWithItsFailureAndNothingOfAnotherOrder)
+{
+    TXMLItem *root = Order.Root();
+    root->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ClientName"))->SetText(QStringLiteral("Клиентова Ирина"));
+    root->NamedItem(QStringLiteral("ClientFields"))->NamedItem(QStringLiteral("FullAddr"))->SetText(QStringLiteral("ул. Садовая, 5"));
+    root->NamedItem(QStringLiteral("ClientFields"))->NamedItem(QStringLiteral("Tel"))->SetText(QStringLiteral("+7 900 555 12 34"));
+    struct Case {
+        QString Guid;
+        std::function<void(TXMLItem &)> Damage;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{NOHEX}"),
+         [](TXMLItem &Root) {
+             Root.NamedItem(QStringLiteral("Constructions"))->SubItems(1)->NamedItem(QStringLiteral("MODEL"))->SetText(
+                 QStringLiteral("zz"));
+         }},
+        {QStringLiteral("{ROOT}"), [](TXMLItem &Root) { Root.SetName(QStringLiteral("BrelmoxModelFile")); }},
+        {QStringLiteral("{DATE}"),
+         [](TXMLItem &Root) {
+             Root.NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ActDate"))->NamedItem(
+                 QStringLiteral("datetime"))->SetText(QStringLiteral("1e12"));
+         }},
+    };
+    WithWorker([&](OrderServerWorker &Worker) {
+        TECXMLParser copies[3];
+        for (int i = 0; i < 3; ++i)
+            Damaged(Order, copies[i], cases[i].Damage);
+        // Damaged first, then the good one, then the other damaged ones.
+        AddOrder(0, cases[0].Guid, copies[0]);
+        AddOrder(0, QStringLiteral("{GOOD}"), Order);
+        AddOrder(0, cases[1].Guid, copies[1]);
+        AddOrder(0, cases[2].Guid, copies[2]);
+        const int ordersBefore = CountOf(BRSRV->IBTransactionO(), QStringLiteral("select count(*) from offers"));
+        Worker.TimerRTimer();
+
+        EXPECT_EQ(Worker.RQ(), 1) << Log(Worker).toStdString();
+        EXPECT_EQ(CountOf(BRSRV->IBTransactionO(), QStringLiteral("select count(*) from offers")), ordersBefore + 1)
+            << "the damaged orders leave nothing behind";
+        const QList<QMap<QString, QString>> good = Results(0, QStringLiteral("{GOOD}"));
+        ASSERT_EQ(good.size(), 1);
+        EXPECT_TRUE(DocumentText(good.first()).contains(QStringLiteral("Клиентова Ирина")));
+        for (const Case &c : cases) {
+            for (int slot = 0; slot < 2; ++slot) {
+                const QList<QMap<QString, QString>> failures = Results(slot, c.Guid);
+                ASSERT_EQ(failures.size(), 1) << c.Guid.toStdString() << " to " << slot;
+                ExpectFailureDocument(failures.first(), c.Guid);
+                const QString text = DocumentText(failures.first());
+                for (const QString &other : {QStringLiteral("Клиентова"), QStringLiteral("Садовая"),
+                                             QStringLiteral("555 12 34"), QStringLiteral("OfferFields"),
+                                             QStringLiteral("ClientFields")})
+                    EXPECT_FALSE(text.contains(other)) << c.Guid.toStdString() << " carries " << other.toStdString();
+            }
+        }
+    });
+}
+
+// An answer past its bound is broken off as it comes, announced or not: the
+// server sees the worker leave long before the answer's end, and the round
+// goes on with the other server, whose order fails by itself.
+TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
+{
+    Limits.Request.MaxAnswerBytes = qint64(1) << 20;
+    const auto endless = std::make_shared<qint64>(0);
+    const auto announced = std::make_shared<qint64>(0);
+    Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), EndlessAnswer(-1, endless));
+    Servers[1]->Writers.insert(QStringLiteral("offer_get_info_in"), EndlessAnswer(qint64(1500) << 20, announced));
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(1, QStringLiteral("{BIG}"), Order);
+        Worker.TimerRTimer();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        const QString log = Log(Worker);
+        EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Ответ сервера слишком велик")).size(), 3)
+            << log.toStdString();
+        EXPECT_LT(*endless, qint64(64) << 20) << "the list's transfer goes on";
+        EXPECT_LT(*announced, qint64(64) << 20) << "the order's transfer goes on";
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 0) << "the slot's work ends";
+        const QList<QMap<QString, QString>> failures = Results(1, QStringLiteral("{BIG}"));
+        ASSERT_EQ(failures.size(), 1) << log.toStdString();
+        ExpectFailureDocument(failures.first(), QStringLiteral("{BIG}"));
+        EXPECT_EQ(Servers[1]->Requests(QStringLiteral("barcode_get_list")).size(), 2) << "both passes";
+        EXPECT_EQ(Worker.RQ(), 0);
+    });
+}
+
+// An answer dripped a byte at a time never falls silent for the silence
+// time-out, but the request's total time ends it; the other server's order
+// is answered in the same round.
+TEST_F(WorkerSession, ADrippedAnswerEndsAtTheRequestsTotalTime)
+{
+    Limits.Request.Timeout = 1000;
+    const QByteArray list = "<r><result>ok</result><upd_time></upd_time><Offers><i>{DRIP}</i></Offers></r>";
+    Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), TrickledAnswer(list, 400));
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(1, QStringLiteral("{SERVED}"), Order);
+        QElapsedTimer clock;
+        clock.start();
+        Worker.TimerRTimer();
+        const qint64 round = clock.elapsed();
+
+        const QString log = Log(Worker);
+        EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Сервер не ответил за 1 с")).size(), 2)
+            << "one a pass: " << log.toStdString();
+        EXPECT_LT(round, 25000) << "each dripped list would hold the round " << list.size() * 400 / 1000 << " s";
+        EXPECT_EQ(Worker.RQ(), 1) << log.toStdString();
+        const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{SERVED}"));
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_TRUE(DocumentText(results.first()).contains(QStringLiteral("OfferFields")));
+    });
+}
+
+// Datagrams at every moment on a callback port: the first brings the next
+// round near and the others leave it there, so rounds still start while
+// they go on, and each round logs one of them at most.
+TEST_F(WorkerSession, ACallbackFloodStillStartsTheRounds)
+{
+    WithWorker([&](OrderServerWorker &Worker) {
+        Worker.TimerRTimer();
+        ASSERT_EQ(Worker.CallbackPorts().size(), 4);
+        const qsizetype roundsBefore = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
+        QUdpSocket flood;
+        QTimer sender;
+        const quint16 port = Worker.CallbackPorts().value(1);
+        QObject::connect(&sender, &QTimer::timeout, &flood,
+                         [&flood, port] { flood.writeDatagram("1", QHostAddress::LocalHost, port); });
+        sender.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        sender.stop();
+
+        const qsizetype rounds = Servers[0]->Requests(QStringLiteral("offer_get_list")).size() - roundsBefore;
+        const qsizetype callbacks = Worker.LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size();
+        EXPECT_GE(rounds, 1) << "no round started";
+        EXPECT_GE(callbacks, 1);
+        // The last one may have brought a round that has not run yet.
+        EXPECT_LE(callbacks, rounds + 1);
+    });
+}
+
+// An order asking for its offer gets the PDF of the offer report, which
+// prints the order's number and total; the automation's save of that order
+// writes its offer pages too.
+TEST_F(WorkerSession, APdfOrderGetsThePdfOfItsOffer)
+{
+    Order.Root()->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(true);
+    Order.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("NoText"))->SetText(QStringLiteral("ВС-1742/26"));
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(0, QStringLiteral("{PDF}"), Order);
+        Worker.TimerRTimer();
+
+        const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{PDF}"));
+        ASSERT_EQ(results.size(), 1) << Log(Worker).toStdString();
+        EXPECT_FALSE(Log(Worker).contains(QStringLiteral("Ошибка"))) << Log(Worker).toStdString();
+        TECXMLParser result;
+        DecodeDocumentPayload(results.first().value(QStringLiteral("data_out")), result);
+        TXMLItem *fields = result.Root()->NamedItem(QStringLiteral("OfferFields"));
+        const int orderID = fields->NamedItem(QStringLiteral("ID"))->AsInteger();
+        const QString number = QStringLiteral("ВС-1742/26");
+        EXPECT_EQ(fields->NamedItem(QStringLiteral("NOTEXT"))->Text(), number);
+        FbTransaction &orders = BRSRV->IBTransactionO();
+        const double total = FbSelectValue(orders, QStringLiteral("select sum(zsumb) from constructions where pid = ?"),
+                                           {orderID})
+                                 .toDouble();
+
+        QTemporaryDir files;
+        const QString pdf = files.filePath(QStringLiteral("offer.pdf"));
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(DecodeBytesPayload(results.first().value(QStringLiteral("data_out_pdf")), qint64(64) << 20));
+        file.close();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
+        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        printed.remove(QRegularExpression(QStringLiteral("(?<=\\d)[ \\x{00A0}\\x{202F}](?=\\d{3}\\b)")));
+        EXPECT_TRUE(printed.contains(QStringLiteral("№ ") + number)) << printed.toStdString();
+        // The footer: the count of the order's two positions and its total.
+        const QRegularExpressionMatch footer =
+            QRegularExpression(QStringLiteral("Итого:\\s+(\\d+)\\s+([0-9.,]+)")).match(printed);
+        ASSERT_TRUE(footer.hasMatch()) << printed.toStdString();
+        EXPECT_EQ(footer.captured(1), QStringLiteral("2"));
+        EXPECT_EQ(footer.captured(2).replace(QLatin1Char(','), QLatin1Char('.')), QString::number(total, 'f', 2));
+
+        TBrelmoxSRV automation;
+        const QString saved = files.filePath(QStringLiteral("order.bxo"));
+        bool written = false;
+        const AutomationStatus status = automation.SaveOfferToFile(orderID, saved, written);
+        ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        EXPECT_TRUE(written);
+        QFile image(saved);
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+        TECXMLParser document;
+        OfferFile::ReadDocument(OfferFile::Split(image.readAll()).Payload, document);
+        EXPECT_FALSE(document.Root()->NamedItem(QStringLiteral("PrintReport"))->Text().isEmpty());
+    });
+}
+
+// A server that keeps listing an order it gives no data for is sent the
+// failure once; the order waits for the next round and the other server
+// is served in this one.
+TEST_F(WorkerSession, AnOrderListedAgainAfterItsFailureWaitsForTheNextRound)
+{
+    Servers[0]->KeepListing = true;
+    Servers[0]->Orders << QStringLiteral("{EMPTY}");
+    Servers[0]->OrderInfo.insert(QStringLiteral("{EMPTY}"), "<r><result>ok</result></r>");
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(1, QStringLiteral("{OTHER}"), Order);
+        // A worker that kept serving it would never end the round: the
+        // server lets it go after ten tries.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &watch, [this] {
+            if (Servers[0]->Requests(QStringLiteral("offer_get_info_in")).size() >= 10)
+                Servers[0]->Orders.clear();
+        });
+        watch.start(0);
+        Worker.TimerRTimer();
+        watch.stop();
+
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_info_in")).size(), 1) << Log(Worker).toStdString();
+        for (int slot = 0; slot < 2; ++slot)
+            EXPECT_EQ(Results(slot, QStringLiteral("{EMPTY}")).size(), 1) << slot;
+        EXPECT_EQ(Results(1, QStringLiteral("{OTHER}")).size(), 1);
+        EXPECT_EQ(Worker.RQ(), 1);
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 2) << "both passes";
+
+        // The next round tries it again.
+        Worker.TimerRTimer();
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_info_in")).size(), 2);
+    });
+}
