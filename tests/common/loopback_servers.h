@@ -43,7 +43,7 @@ public:
         QByteArray Body;
         // When set, writes the whole answer in place of the three above: an
         // answer that trickles or never ends.
-        std::function<void(QTcpSocket &Socket)> Write;
+        std::function<void(QTcpSocket &Socket)> Write = {};
     };
     explicit LoopbackHttpServer(std::function<Reply(const HttpRequest &)> Answer);
     QString Address() const;
