@@ -4,6 +4,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <vector>
+
 namespace {
 
 // The in-memory data sets with key index fields.
@@ -80,7 +82,52 @@ FieldDefList ModuleLayout(const QString &Name)
     return defs;
 }
 
+// The cutting window's lists, held in memory: what one sheet cut reads
+// (ReadCutInput) and the window's data page shows. DrawNo of the part list
+// is its row number.
+struct CutListField {
+    const char *Name;
+    FieldType Type;
+    int Size = 0;
+    FieldKind Kind = FieldKind::Data;
+};
+
+const std::pair<const char *, std::vector<CutListField>> &CutListLayout(int List)
+{
+    static const std::pair<const char *, std::vector<CutListField>> layouts[] = {
+        {"curpanes",
+         {{"ID", FieldType::Integer}, {"X", FieldType::Integer}, {"Y", FieldType::Integer},
+          {"ZQTY", FieldType::Integer}, {"Rec", FieldType::Integer}, {"Name", FieldType::WideString, 80}}},
+        {"cuttings",
+         {{"DrawNo", FieldType::Integer, 0, FieldKind::Calculated}, {"ID", FieldType::Integer},
+          {"X", FieldType::Float}, {"Y", FieldType::Float}, {"ZQTY", FieldType::Integer},
+          {"ZOR", FieldType::Integer}, {"ZPR", FieldType::Integer}, {"ZNO", FieldType::WideString, 80},
+          {"ZPOS", FieldType::WideString, 80}, {"ZCT", FieldType::WideString, 80},
+          {"ZCC", FieldType::WideString, 80}, {"ZFIG", FieldType::Integer}, {"ZQTYI", FieldType::Integer},
+          {"ZREM", FieldType::WideString, 255}, {"ZREM1", FieldType::WideString, 255},
+          {"ZREM2", FieldType::WideString, 255}, {"ZREM3", FieldType::WideString, 255},
+          {"ZREM4", FieldType::WideString, 255}, {"ZREM5", FieldType::WideString, 255},
+          {"Name", FieldType::WideString, 80}}},
+        {"store",
+         {{"ID", FieldType::Integer}, {"NAME", FieldType::WideString, 80}, {"X", FieldType::Integer},
+          {"Y", FieldType::Integer}, {"ZQTY", FieldType::Integer}, {"ZREM", FieldType::WideString, 255},
+          {"CEL", FieldType::WideString, 20}, {"Defect", FieldType::WideString, 255}}},
+        {"CurRParams",
+         {{"ID", FieldType::Integer}, {"MAT", FieldType::WideString, 80}, {"NoOst", FieldType::Integer},
+          {"Offer", FieldType::WideString, 80}, {"OfferDate", FieldType::Date}}},
+    };
+    return layouts[List];
+}
+
+constexpr int CutListCount = 4;
+
 } // namespace
+
+void TDM::CreateCutLists()
+{
+    for (int list = 0; list < CutListCount; ++list)
+        CreateMemoryDataSet(*findChild<DataSet *>(QLatin1String(CutListLayout(list).first), Qt::FindDirectChildrenOnly));
+}
 
 void TDM::BindMemoryDataSets()
 {
@@ -94,6 +141,12 @@ void TDM::BindMemoryDataSets()
     for (const auto &[name, type] : lines)
         main_t1->AddField(std::make_unique<Field>(QLatin1String(name), type, 0,
                                                   qstrcmp(name, "LL") == 0 ? FieldKind::Calculated : FieldKind::Data));
+    for (int list = 0; list < CutListCount; ++list) {
+        const auto &[name, fields] = CutListLayout(list);
+        DataSet &set = *findChild<DataSet *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        for (const CutListField &field : fields)
+            set.AddField(std::make_unique<Field>(QLatin1String(field.Name), field.Type, field.Size, field.Kind));
+    }
 }
 
 void TDM::CreateMemoryDataSet(DataSet &DataSet)
