@@ -2,6 +2,7 @@
 
 #include "platform/fb/fb_api.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -214,4 +215,169 @@ void FbService::SetWriteMode(const QString &database, WriteMode mode)
     fbapi::ParamBlock more;
     more.Byte(isc_spb_prp_write_mode, char(mode == WriteMode::Sync ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async));
     Run(database, Append(Request(isc_action_svc_properties, database), more), {});
+}
+
+namespace {
+
+// What a query sends ahead of any data: wait at most a second for the
+// service's answer, so that a quiet service does not hold the client.
+QByteArray QueryTimeout()
+{
+    QByteArray block;
+    block.append(char(isc_info_svc_timeout));
+    block.append(char(4)).append(char(0));
+    block.append(char(1)).append(char(0)).append(char(0)).append(char(0));
+    return block;
+}
+
+// The item of an answer at the position with its 2-byte length; false when
+// it runs past the answer.
+bool LengthItem(const char *answer, qsizetype size, qsizetype at, qsizetype &length)
+{
+    if (at + 3 > size)
+        return false;
+    length = qsizetype(isc_vax_integer(answer + at + 1, 2));
+    return at + 3 + length <= size;
+}
+
+[[noreturn]] void RaiseLocalFile(const QFile &file)
+{
+    throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
+}
+
+} // namespace
+
+void FbService::Stream(const QString &database, const QByteArray &request, const QByteArray &items,
+                       const std::function<QByteArray()> &send, const std::function<bool(const char *, qsizetype)> &answer)
+{
+    ServiceHandle service;
+    Attach(service.handle, database);
+    fbapi::Status status;
+    isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
+    if (status.Failed())
+        RaiseFailed(status, database);
+    static thread_local char buffer[0xFFFF];
+    for (;;) {
+        const QByteArray block = QueryTimeout() + send() + char(isc_info_end);
+        isc_service_query(&status, &service.handle, nullptr, static_cast<unsigned short>(block.size()), block.constData(),
+                          static_cast<unsigned short>(items.size()), items.constData(), static_cast<unsigned short>(sizeof buffer), buffer);
+        if (status.Failed())
+            RaiseFailed(status, database);
+        if (!answer(buffer, qsizetype(sizeof buffer)))
+            return;
+    }
+}
+
+void FbService::BackupToLocalFile(const QString &database, const QString &localFile, BackupOptions options)
+{
+    qint32 flags = 0;
+    if (options & BackupOption::IgnoreChecksums)
+        flags |= isc_spb_bkp_ignore_checksums;
+    if (options & BackupOption::IgnoreLimbo)
+        flags |= isc_spb_bkp_ignore_limbo;
+    if (options & BackupOption::NoGarbageCollection)
+        flags |= isc_spb_bkp_no_garbage_collect;
+    fbapi::ParamBlock more;
+    more.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
+    more.BareInt(isc_spb_options, flags);
+    QFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        RaiseLocalFile(file);
+    const QByteArray items(1, char(isc_info_svc_to_eof));
+    // The backup comes as pieces of data; an empty piece without a note of
+    // more to come ends it.
+    Stream(database, Append(Request(isc_action_svc_backup, database), more), items, [] { return QByteArray(); },
+           [&](const char *answer, qsizetype size) {
+               bool more = false;
+               for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
+                   qsizetype length = 0;
+                   switch (answer[at]) {
+                   case isc_info_svc_to_eof:
+                       if (!LengthItem(answer, size, at, length))
+                           return false;
+                       if (file.write(answer + at + 3, length) != length)
+                           RaiseLocalFile(file);
+                       more = more || length > 0;
+                       at += 3 + length;
+                       break;
+                   case isc_info_truncated:
+                   case isc_info_svc_timeout:
+                   case isc_info_data_not_ready:
+                       more = true;
+                       ++at;
+                       break;
+                   default:
+                       throw EDatabaseError(QStringLiteral("{Сервер %s не может передать копию базы данных}"),
+                                            {FServer});
+                   }
+               }
+               return more;
+           });
+    if (!file.flush())
+        RaiseLocalFile(file);
+}
+
+void FbService::RestoreFromLocalFile(const QString &localFile, const QString &database, int pageSize,
+                                     RestoreOptions options)
+{
+    qint32 flags = options & RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
+    if (options & RestoreOption::NoValidityCheck)
+        flags |= isc_spb_res_no_validity;
+    fbapi::ParamBlock request;
+    request.Tag(isc_action_svc_restore);
+    request.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
+    request.LongString(isc_spb_dbname, fbapi::FileName(database));
+    request.BareInt(isc_spb_res_page_size, pageSize);
+    request.BareInt(isc_spb_options, flags);
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseLocalFile(file);
+    // The service asks for as many bytes as it wants next; what one query
+    // carries is bounded by the 2-byte length of the block.
+    constexpr qsizetype MostPerQuery = 0xFFFF - 16;
+    qsizetype wanted = 0;
+    const QByteArray items = QByteArray(1, char(isc_info_svc_stdin)).append(char(isc_info_svc_line));
+    Stream(database, QByteArray(request.Data(), request.Size()), items,
+           [&] {
+               if (wanted == 0)
+                   return QByteArray();
+               const QByteArray data = file.read(std::min(wanted, MostPerQuery));
+               if (file.error() != QFileDevice::NoError)
+                   RaiseLocalFile(file);
+               wanted = 0;
+               QByteArray block(1, char(isc_info_svc_line));
+               block.append(char(data.size() & 0xFF)).append(char(data.size() >> 8)).append(data);
+               return block;
+           },
+           [&](const char *answer, qsizetype size) {
+               bool more = false;
+               for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
+                   qsizetype length = 0;
+                   switch (answer[at]) {
+                   case isc_info_svc_stdin:
+                       if (at + 5 > size)
+                           return false;
+                       wanted = qsizetype(isc_vax_integer(answer + at + 1, 4));
+                       more = more || wanted > 0;
+                       at += 5;
+                       break;
+                   case isc_info_svc_line:
+                       if (!LengthItem(answer, size, at, length))
+                           return false;
+                       more = more || length > 0;
+                       at += 3 + length;
+                       break;
+                   case isc_info_truncated:
+                   case isc_info_svc_timeout:
+                   case isc_info_data_not_ready:
+                       more = true;
+                       ++at;
+                       break;
+                   default:
+                       throw EDatabaseError(QStringLiteral("{Сервер %s не может принять копию базы данных}"),
+                                            {FServer});
+                   }
+               }
+               return more;
+           });
 }
