@@ -1,0 +1,92 @@
+// Pictures stored as Windows metafiles, drawn by the office without windows.
+
+#include "office_test_support.h"
+
+#include "common/metafile_samples.h"
+#include "foundation/office/office_metafiles.h"
+#include "foundation/office/office_suite.h"
+#include "platform/dataset/graphic_support.h"
+#include "platform/errors.h"
+#include "platform/metafile_picture.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace {
+
+class OfficeMetafilesTest : public OfficeTest {
+protected:
+    void SetUp() override
+    {
+        OfficeTest::SetUp();
+        InstallOfficeMetafileRenderer();
+    }
+    void TearDown() override
+    {
+        SetMetafileRenderer({});
+        OfficeTest::TearDown();
+    }
+};
+
+// Whether the picture shows the sample's red square somewhere.
+bool ShowsRed(const QImage &Picture)
+{
+    for (int y = 0; y < Picture.height(); ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            const QColor colour = Picture.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 60 && colour.blue() < 60)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Both kinds are recognised as metafiles and show their square, from bytes
+// and from a picture field alike.
+TEST_F(OfficeMetafilesTest, AWmfAndAnEmfShowAsPictures)
+{
+    const struct {
+        const char *Kind;
+        QByteArray Bytes;
+    } samples[] = {{"wmf", RedSquareWmf()}, {"emf", RedSquareEmf()}};
+    for (const auto &sample : samples) {
+        SCOPED_TRACE(sample.Kind);
+        EXPECT_EQ(PictureFormatOf(sample.Bytes), PictureFormat::Metafile);
+        const QImage picture = DecodePicture(sample.Bytes);
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_GT(picture.width(), 1);
+        EXPECT_TRUE(ShowsRed(picture));
+
+        TEnhBlobField field(QStringLiteral("IMG"));
+        field.SetAsBytes(sample.Bytes);
+        QImage shown;
+        field.SaveToPicture(shown);
+        EXPECT_EQ(shown.size(), picture.size());
+    }
+}
+
+// Without the office program a metafile says what it needs; bytes that only
+// begin like a metafile are refused by the office's filters.
+TEST_F(OfficeMetafilesTest, WithoutTheOfficeAMetafileSaysWhatItNeeds)
+{
+    QByteArray broken = RedSquareEmf().left(88);
+    broken.append(QByteArray(40, '\xff'));
+    EXPECT_THROW(DecodePicture(broken), EConvertError);
+
+    OfficeOptions missing;
+    missing.Program = QStringLiteral("no-such-office-program");
+    SetOfficeOptions(missing);
+    try {
+        DecodePicture(RedSquareWmf().append(' ')); // not drawn before
+        ADD_FAILURE() << "a metafile shown without the office";
+    } catch (const EConvertError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("LibreOffice"))) << error.Message().toStdString();
+    }
+    TEnhBlobField field(QStringLiteral("IMG"));
+    field.SetAsBytes(RedSquareEmf().append(' '));
+    QImage shown(4, 4, QImage::Format_RGB32);
+    field.SaveToPicture(shown);
+    EXPECT_TRUE(shown.isNull());
+}
