@@ -281,6 +281,8 @@ void PricingPanel::PullState()
         FOfferOptionPages[size_t(g)]->SetCaption(pulled.OfferOptionGroups.at(g));
         FOfferOptionPages[size_t(g)]->SetVisible(shown);
     }
+    for (size_t g = size_t(pulled.OfferOptionGroups.size()); g < FOfferOptionPages.size(); ++g)
+        FOfferOptionPages[g]->SetVisible(false);
     for (auto caption = pulled.OfferOptionCaptions.cbegin(); caption != pulled.OfferOptionCaptions.cend(); ++caption) {
         if (!OfferOption(caption.key()))
             AddOfferOption(caption.key(), caption.value());

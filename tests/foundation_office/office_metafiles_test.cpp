@@ -5,12 +5,15 @@
 #include "common/metafile_samples.h"
 #include "foundation/office/office_metafiles.h"
 #include "foundation/office/office_suite.h"
+#include "platform/dataset/data_set.h"
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/metafile_picture.h"
 
 #include <QColor>
 #include <QImage>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +30,19 @@ protected:
         OfficeTest::TearDown();
     }
 };
+
+// The picture a picture field of a catalogue record shows for the bytes.
+QImage FieldPicture(const QByteArray &Bytes)
+{
+    DataSet table;
+    auto *field = static_cast<TEnhBlobField *>(table.AddField(std::make_unique<TEnhBlobField>(QStringLiteral("IMG"))));
+    table.CreateDataSet();
+    table.Append();
+    field->SetAsBytes(Bytes);
+    QImage shown(4, 4, QImage::Format_RGB32);
+    field->SaveToPicture(shown);
+    return shown;
+}
 
 // Whether the picture shows the sample's red square somewhere.
 bool ShowsRed(const QImage &Picture)
@@ -58,12 +74,7 @@ TEST_F(OfficeMetafilesTest, AWmfAndAnEmfShowAsPictures)
         ASSERT_FALSE(picture.isNull());
         EXPECT_GT(picture.width(), 1);
         EXPECT_TRUE(ShowsRed(picture));
-
-        TEnhBlobField field(QStringLiteral("IMG"));
-        field.SetAsBytes(sample.Bytes);
-        QImage shown;
-        field.SaveToPicture(shown);
-        EXPECT_EQ(shown.size(), picture.size());
+        EXPECT_EQ(FieldPicture(sample.Bytes).size(), picture.size());
     }
 }
 
@@ -84,9 +95,5 @@ TEST_F(OfficeMetafilesTest, WithoutTheOfficeAMetafileSaysWhatItNeeds)
     } catch (const EConvertError &error) {
         EXPECT_TRUE(error.Message().contains(QStringLiteral("LibreOffice"))) << error.Message().toStdString();
     }
-    TEnhBlobField field(QStringLiteral("IMG"));
-    field.SetAsBytes(RedSquareEmf().append(' '));
-    QImage shown(4, 4, QImage::Format_RGB32);
-    field.SaveToPicture(shown);
-    EXPECT_TRUE(shown.isNull());
+    EXPECT_TRUE(FieldPicture(RedSquareEmf().append(' ')).isNull());
 }

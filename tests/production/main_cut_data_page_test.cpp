@@ -3,6 +3,7 @@
 // cuts, and a run started from the page cuts the lists as they stand.
 
 #include "../data/dm/dm_test_support.h"
+#include "common/widget_support.h"
 #include "cut_run_support.h"
 
 #include "data/dm/dm_f.h"
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <gtest/gtest.h>
 
@@ -121,4 +123,17 @@ TEST_F(MainCutDataPageTest, TheResultHeaderNamesTheStartUpFolder)
     form.Button1->click();
     TECXMLParser::SetShowHandler({});
     EXPECT_EQ(shown, QDir::currentPath() + QStringLiteral("/GLOPT/03.2024/П-12/"));
+}
+
+// The data page after the real-waste window's input was cut: its sheet and
+// part lists as the user finds them.
+TEST_F(MainCutDataPageTest, Screenshots)
+{
+    TMainCut form;
+    form.CutPainExecute(InputOf({SheetRow(6000, 1, 10), SheetRow(3000, 1, 10)},
+                                {PartRow(1216, 1, 4), PartRow(1416, 1, 4), PartRow(546, 1, 4)}));
+    WaitForRun(form);
+    form.PageControl1->setCurrentIndex(0);
+    form.show();
+    EXPECT_FALSE(SaveScreenshot(form, QStringLiteral("main_cut_data_lists.png")).isNull());
 }

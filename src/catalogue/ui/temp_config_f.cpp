@@ -480,15 +480,7 @@ void TTempConfigF::LoadRegion(DataSet &Data)
 
 void TTempConfigF::StoreRegion(DataSet &Data)
 {
-    // The tree keeps what the panel shows no edit for (a coefficient of a
-    // discount group without a name, one that a sheet brought).
     TECXMLParser document;
-    try {
-        LoadFromBlob(document, *Data.FieldByName(QStringLiteral("DATA")), RegionsStartKey, RegionsMultKey,
-                     RegionsKey);
-    } catch (const Exception &) {
-        document.Clear();
-    }
     const auto store = [&document](QScrollArea *Area, const QString &Prefix, const QString &Element) {
         for (QLineEdit *edit : Area->widget()->findChildren<QLineEdit *>()) {
             if (!edit->objectName().startsWith(Prefix))

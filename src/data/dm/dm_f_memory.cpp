@@ -92,9 +92,14 @@ struct CutListField {
     FieldKind Kind = FieldKind::Data;
 };
 
-const std::pair<const char *, std::vector<CutListField>> &CutListLayout(int List)
+struct CutList {
+    const char *Name;
+    std::vector<CutListField> Fields;
+};
+
+const std::vector<CutList> &CutLists()
 {
-    static const std::pair<const char *, std::vector<CutListField>> layouts[] = {
+    static const std::vector<CutList> lists = {
         {"curpanes",
          {{"ID", FieldType::Integer}, {"X", FieldType::Integer}, {"Y", FieldType::Integer},
           {"ZQTY", FieldType::Integer}, {"Rec", FieldType::Integer}, {"Name", FieldType::WideString, 80}}},
@@ -116,17 +121,15 @@ const std::pair<const char *, std::vector<CutListField>> &CutListLayout(int List
          {{"ID", FieldType::Integer}, {"MAT", FieldType::WideString, 80}, {"NoOst", FieldType::Integer},
           {"Offer", FieldType::WideString, 80}, {"OfferDate", FieldType::Date}}},
     };
-    return layouts[List];
+    return lists;
 }
-
-constexpr int CutListCount = 4;
 
 } // namespace
 
 void TDM::CreateCutLists()
 {
-    for (int list = 0; list < CutListCount; ++list)
-        CreateMemoryDataSet(*findChild<DataSet *>(QLatin1String(CutListLayout(list).first), Qt::FindDirectChildrenOnly));
+    for (const CutList &list : CutLists())
+        CreateMemoryDataSet(*findChild<DataSet *>(QLatin1String(list.Name), Qt::FindDirectChildrenOnly));
 }
 
 void TDM::BindMemoryDataSets()
@@ -141,10 +144,9 @@ void TDM::BindMemoryDataSets()
     for (const auto &[name, type] : lines)
         main_t1->AddField(std::make_unique<Field>(QLatin1String(name), type, 0,
                                                   qstrcmp(name, "LL") == 0 ? FieldKind::Calculated : FieldKind::Data));
-    for (int list = 0; list < CutListCount; ++list) {
-        const auto &[name, fields] = CutListLayout(list);
-        DataSet &set = *findChild<DataSet *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        for (const CutListField &field : fields)
+    for (const CutList &list : CutLists()) {
+        DataSet &set = *findChild<DataSet *>(QLatin1String(list.Name), Qt::FindDirectChildrenOnly);
+        for (const CutListField &field : list.Fields)
             set.AddField(std::make_unique<Field>(QLatin1String(field.Name), field.Type, field.Size, field.Kind));
     }
 }
