@@ -157,18 +157,35 @@ FbService::Findings FbService::Run(const QString &database, const QByteArray &re
     return findings;
 }
 
-void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
+namespace {
+
+qint32 BackupFlags(FbService::BackupOptions options)
 {
     qint32 flags = 0;
-    if (options & BackupOption::IgnoreChecksums)
+    if (options & FbService::BackupOption::IgnoreChecksums)
         flags |= isc_spb_bkp_ignore_checksums;
-    if (options & BackupOption::IgnoreLimbo)
+    if (options & FbService::BackupOption::IgnoreLimbo)
         flags |= isc_spb_bkp_ignore_limbo;
-    if (options & BackupOption::NoGarbageCollection)
+    if (options & FbService::BackupOption::NoGarbageCollection)
         flags |= isc_spb_bkp_no_garbage_collect;
+    return flags;
+}
+
+qint32 RestoreFlags(FbService::RestoreOptions options)
+{
+    qint32 flags = options & FbService::RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
+    if (options & FbService::RestoreOption::NoValidityCheck)
+        flags |= isc_spb_res_no_validity;
+    return flags;
+}
+
+} // namespace
+
+void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
+{
     fbapi::ParamBlock more;
     more.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
-    more.BareInt(isc_spb_options, flags);
+    more.BareInt(isc_spb_options, BackupFlags(options));
     if (output)
         more.Tag(isc_spb_verbose);
     Run(database, Append(Request(isc_action_svc_backup, database), more), output);
@@ -177,15 +194,12 @@ void FbService::Backup(const QString &database, const QString &backupFile, Backu
 void FbService::Restore(const QString &backupFile, const QString &database, int pageSize, RestoreOptions options,
                         const Output &output)
 {
-    qint32 flags = options & RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
-    if (options & RestoreOption::NoValidityCheck)
-        flags |= isc_spb_res_no_validity;
     fbapi::ParamBlock request;
     request.Tag(isc_action_svc_restore);
     request.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
     request.LongString(isc_spb_dbname, fbapi::FileName(database));
     request.BareInt(isc_spb_res_page_size, pageSize);
-    request.BareInt(isc_spb_options, flags);
+    request.BareInt(isc_spb_options, RestoreFlags(options));
     if (output)
         request.Tag(isc_spb_verbose);
     Run(database, QByteArray(request.Data(), request.Size()), output);
@@ -230,14 +244,44 @@ QByteArray QueryTimeout()
     return block;
 }
 
-// The item of an answer at the position with its 2-byte length; false when
-// it runs past the answer.
-bool LengthItem(const char *answer, qsizetype size, qsizetype at, qsizetype &length)
+// Walks the items of a streaming service's answer up to its end. Read takes
+// an item it knows (its tag first), gives the bytes it took (0: an item it
+// does not know, which refuses the stream with Refusal) and notes whether
+// the service has more to give; notes of more to come need no reader.
+// Returns whether the service has more to say; false for a cut answer.
+bool WalkAnswer(const char *answer, qsizetype size, const std::function<qsizetype(const char *, qsizetype, bool &)> &read,
+                const QString &refusal, const QString &server)
 {
-    if (at + 3 > size)
-        return false;
-    length = qsizetype(isc_vax_integer(answer + at + 1, 2));
-    return at + 3 + length <= size;
+    bool more = false;
+    for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
+        switch (answer[at]) {
+        case isc_info_truncated:
+        case isc_info_svc_timeout:
+        case isc_info_data_not_ready:
+            more = true;
+            ++at;
+            continue;
+        default:
+            break;
+        }
+        const qsizetype taken = read(answer + at, size - at, more);
+        if (taken < 0)
+            return false;
+        if (taken == 0)
+            throw EDatabaseError(refusal, {server});
+        at += taken;
+    }
+    return more;
+}
+
+// The item with a 2-byte length at the start of Item: the bytes it takes,
+// or -1 when it runs past the answer.
+qsizetype LengthItemSize(const char *item, qsizetype left)
+{
+    if (left < 3)
+        return -1;
+    const qsizetype length = qsizetype(isc_vax_integer(item + 1, 2));
+    return 3 + length <= left ? 3 + length : -1;
 }
 
 [[noreturn]] void RaiseLocalFile(const QFile &file)
@@ -270,16 +314,9 @@ void FbService::Stream(const QString &database, const QByteArray &request, const
 
 void FbService::BackupToLocalFile(const QString &database, const QString &localFile, BackupOptions options)
 {
-    qint32 flags = 0;
-    if (options & BackupOption::IgnoreChecksums)
-        flags |= isc_spb_bkp_ignore_checksums;
-    if (options & BackupOption::IgnoreLimbo)
-        flags |= isc_spb_bkp_ignore_limbo;
-    if (options & BackupOption::NoGarbageCollection)
-        flags |= isc_spb_bkp_no_garbage_collect;
     fbapi::ParamBlock more;
     more.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
-    more.BareInt(isc_spb_options, flags);
+    more.BareInt(isc_spb_options, BackupFlags(options));
     QFile file(localFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         RaiseLocalFile(file);
@@ -288,30 +325,18 @@ void FbService::BackupToLocalFile(const QString &database, const QString &localF
     // more to come ends it.
     Stream(database, Append(Request(isc_action_svc_backup, database), more), items, [] { return QByteArray(); },
            [&](const char *answer, qsizetype size) {
-               bool more = false;
-               for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
-                   qsizetype length = 0;
-                   switch (answer[at]) {
-                   case isc_info_svc_to_eof:
-                       if (!LengthItem(answer, size, at, length))
-                           return false;
-                       if (file.write(answer + at + 3, length) != length)
+               return WalkAnswer(
+                   answer, size,
+                   [&](const char *item, qsizetype left, bool &more) -> qsizetype {
+                       if (item[0] != isc_info_svc_to_eof)
+                           return 0;
+                       const qsizetype taken = LengthItemSize(item, left);
+                       if (taken > 3 && file.write(item + 3, taken - 3) != taken - 3)
                            RaiseLocalFile(file);
-                       more = more || length > 0;
-                       at += 3 + length;
-                       break;
-                   case isc_info_truncated:
-                   case isc_info_svc_timeout:
-                   case isc_info_data_not_ready:
-                       more = true;
-                       ++at;
-                       break;
-                   default:
-                       throw EDatabaseError(QStringLiteral("{Сервер %s не может передать копию базы данных}"),
-                                            {FServer});
-                   }
-               }
-               return more;
+                       more = more || taken > 3;
+                       return taken;
+                   },
+                   QStringLiteral("{Сервер %s не может передать копию базы данных}"), FServer);
            });
     if (!file.flush())
         RaiseLocalFile(file);
@@ -320,15 +345,12 @@ void FbService::BackupToLocalFile(const QString &database, const QString &localF
 void FbService::RestoreFromLocalFile(const QString &localFile, const QString &database, int pageSize,
                                      RestoreOptions options)
 {
-    qint32 flags = options & RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
-    if (options & RestoreOption::NoValidityCheck)
-        flags |= isc_spb_res_no_validity;
     fbapi::ParamBlock request;
     request.Tag(isc_action_svc_restore);
     request.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
     request.LongString(isc_spb_dbname, fbapi::FileName(database));
     request.BareInt(isc_spb_res_page_size, pageSize);
-    request.BareInt(isc_spb_options, flags);
+    request.BareInt(isc_spb_options, RestoreFlags(options));
     QFile file(localFile);
     if (!file.open(QIODevice::ReadOnly))
         RaiseLocalFile(file);
@@ -350,34 +372,22 @@ void FbService::RestoreFromLocalFile(const QString &localFile, const QString &da
                return block;
            },
            [&](const char *answer, qsizetype size) {
-               bool more = false;
-               for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
-                   qsizetype length = 0;
-                   switch (answer[at]) {
-                   case isc_info_svc_stdin:
-                       if (at + 5 > size)
-                           return false;
-                       wanted = qsizetype(isc_vax_integer(answer + at + 1, 4));
-                       more = more || wanted > 0;
-                       at += 5;
-                       break;
-                   case isc_info_svc_line:
-                       if (!LengthItem(answer, size, at, length))
-                           return false;
-                       more = more || length > 0;
-                       at += 3 + length;
-                       break;
-                   case isc_info_truncated:
-                   case isc_info_svc_timeout:
-                   case isc_info_data_not_ready:
-                       more = true;
-                       ++at;
-                       break;
-                   default:
-                       throw EDatabaseError(QStringLiteral("{Сервер %s не может принять копию базы данных}"),
-                                            {FServer});
-                   }
-               }
-               return more;
+               return WalkAnswer(
+                   answer, size,
+                   [&](const char *item, qsizetype left, bool &more) -> qsizetype {
+                       if (item[0] == isc_info_svc_stdin) {
+                           if (left < 5)
+                               return -1;
+                           wanted = qsizetype(isc_vax_integer(item + 1, 4));
+                           more = more || wanted > 0;
+                           return 5;
+                       }
+                       if (item[0] != isc_info_svc_line)
+                           return 0;
+                       const qsizetype taken = LengthItemSize(item, left);
+                       more = more || taken > 3;
+                       return taken;
+                   },
+                   QStringLiteral("{Сервер %s не может принять копию базы данных}"), FServer);
            });
 }
