@@ -1,5 +1,7 @@
 #include "common/metafile_samples.h"
 
+#include <QColor>
+#include <QImage>
 #include <QtEndian>
 
 #include <initializer_list>
@@ -75,4 +77,16 @@ QByteArray RedSquareEmf()
     DoubleWords(bytes, {43, 24, 10, 10, 85, 85});       // EMR_RECTANGLE
     DoubleWords(bytes, {14, 20, 0, 16, 20});            // EMR_EOF
     return bytes;
+}
+
+bool ShowsRed(const QImage &Picture)
+{
+    for (int y = 0; y < Picture.height(); ++y) {
+        for (int x = 0; x < Picture.width(); ++x) {
+            const QColor colour = Picture.pixelColor(x, y);
+            if (colour.red() > 200 && colour.green() < 60 && colour.blue() < 60)
+                return true;
+        }
+    }
+    return false;
 }

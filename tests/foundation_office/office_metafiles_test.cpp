@@ -10,7 +10,6 @@
 #include "platform/errors.h"
 #include "platform/metafile_picture.h"
 
-#include <QColor>
 #include <QImage>
 
 #include <memory>
@@ -42,19 +41,6 @@ QImage FieldPicture(const QByteArray &Bytes)
     QImage shown(4, 4, QImage::Format_RGB32);
     field->SaveToPicture(shown);
     return shown;
-}
-
-// Whether the picture shows the sample's red square somewhere.
-bool ShowsRed(const QImage &Picture)
-{
-    for (int y = 0; y < Picture.height(); ++y) {
-        for (int x = 0; x < Picture.width(); ++x) {
-            const QColor colour = Picture.pixelColor(x, y);
-            if (colour.red() > 200 && colour.green() < 60 && colour.blue() < 60)
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace

@@ -63,15 +63,8 @@ TEST_F(MetafileLogoOffice, AWmfLogoShowsOnTheOffer)
     form.Preview->SetPages(&pages, form.windowTitle());
     form.resize(1024, 768);
     form.show();
-    const QImage shown = SaveScreenshot(form, QStringLiteral("offer_metafile_logo.png"));
-    bool red = false;
-    for (int y = 0; y < shown.height() && !red; ++y) {
-        for (int x = 0; x < shown.width() && !red; ++x) {
-            const QColor colour = shown.pixelColor(x, y);
-            red = colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
-        }
-    }
-    EXPECT_TRUE(red) << "the logo's red square is not on the page";
+    EXPECT_TRUE(ShowsRed(SaveScreenshot(form, QStringLiteral("offer_metafile_logo.png"))))
+        << "the logo's red square is not on the page";
 }
 
 } // namespace
