@@ -5,7 +5,8 @@
 # catalogue (starter_designer.png with a two-field window of the model
 # library, starter_ctrl.png with its price, starter_orders.png with the
 # order, starter_offer.png with the first page of its offer) and the calculation panel
-# over the calculation fixture's base window (ctrl.png), the same in a window
+# over the calculation fixture's base window (ctrl.png), with offer options
+# on the pages of their groups (ctrl_options.png), the same in a window
 # 800 x 600 on its accessory and parameter pages (ctrl_800.png,
 # ctrl_800_params.png), on the classic
 # special-profile page of a balcony block (ctrl_classic.png), and the accessory
@@ -29,7 +30,8 @@
 # select_margins.png, dev_nest.png, ch_date.png, offer_buffer.png).
 # The report preview and the report designer on a three-page offer
 # (report_preview.png, report_designer.png), and the preview of commercial
-# offer 1 of a priced order (offer_preview.png).
+# offer 1 of a priced order (offer_preview.png), also with a company logo
+# picked as a Windows metafile (offer_metafile_logo.png).
 # The production batch window over three orders before and after their
 # preparation into cut jobs (batch_window.png, batch_window_jobs.png).
 # The catalogue editor on its objects page over the calculation fixture's
@@ -83,7 +85,7 @@ QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/platform_report_ui/test_platform_rep
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/catalogue/test_catalogue" --gtest_filter='*Screenshots.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
-  "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*'
+  "$BUILD_DIR/tests/reports/test_reports" --gtest_filter='OfferScreenshots.*:MetafileLogoOffice.*'
 QT_QPA_PLATFORM=offscreen FIREBIRD_LOCK="${FIREBIRD_LOCK:-$(mktemp -d)}" \
   "$BUILD_DIR/tests/production/test_production" --gtest_filter='*Screenshots.*:*.Screenshots'
 QT_QPA_PLATFORM=offscreen "$BUILD_DIR/tests/server/test_server" --gtest_filter='*.Screenshots'

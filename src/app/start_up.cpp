@@ -8,6 +8,7 @@
 #include "foundation/connection_values.h"
 #include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
+#include "foundation/office/office_metafiles.h"
 #include "foundation/process_flags.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -379,6 +380,8 @@ QString GraphicsFailureText()
 void ApplyProcessSettings()
 {
     SetShortDateFormat(QStringLiteral("yyyy-MM-dd"));
+    // Pictures stored as Windows metafiles are drawn by the office.
+    InstallOfficeMetafileRenderer();
 }
 
 void ReadProgramInfo(const QString &Folder)

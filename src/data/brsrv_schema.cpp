@@ -107,20 +107,6 @@ QString CreateProcedureName(const QString &sql)
     return name.match(sql).captured(1);
 }
 
-// A catalogue marked at its first start receives the starter catalogue. A
-// failure keeps the mark: the next start tries again, and the session goes on
-// with the catalogue as it is.
-void InstallStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)
-{
-    try {
-        if (InstallPendingStarterCatalogue(Catalogue, Prices))
-            qCInfo(lcSchema).noquote() << Catalogue.DatabaseName() << "received the starter catalogue";
-    } catch (const Exception &error) {
-        qCWarning(lcSchema).noquote() << "the starter catalogue was not installed in" << Catalogue.DatabaseName()
-                                      << ":" << error.Message();
-    }
-}
-
 } // namespace
 
 FbConnection &TBRSRV::MainConnection(int Index)

@@ -3,14 +3,22 @@
 #include "data/base_files.h"
 #include "data/brsrv.h"
 #include "data/schema_scripts.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "platform/message_dialog.h"
+
+#include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <array>
+#include <functional>
+
+Q_LOGGING_CATEGORY(lcStarter, "brelmox.starter", QtInfoMsg)
 
 namespace {
 
@@ -145,4 +153,33 @@ bool InstallPendingStarterOrders(FbConnection &Orders)
         throw;
     }
     return true;
+}
+
+namespace {
+
+void InstallTelling(const FbConnection &Base, const char *What, const std::function<bool()> &Install)
+{
+    try {
+        if (Install())
+            qCInfo(lcStarter).noquote() << Base.DatabaseName() << "received the" << What;
+    } catch (const Exception &error) {
+        qCWarning(lcStarter).noquote() << "the" << What << "was not installed in" << Base.DatabaseName() << ":"
+                                       << error.Message();
+        MessageDlg(FillPlaceholders(TranslateText(QStringLiteral("{Начальные данные базы %s не записаны}: %s\r\r"
+                                                                 "{Следующий запуск программы запишет их снова}.")),
+                                    {QFileInfo(Base.DatabaseName()).fileName(), error.Message()}),
+                   TMsgDlgType::mtWarning, mbOK);
+    }
+}
+
+} // namespace
+
+void InstallStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices)
+{
+    InstallTelling(Catalogue, "starter catalogue", [&] { return InstallPendingStarterCatalogue(Catalogue, Prices); });
+}
+
+void InstallStarterOrders(FbConnection &Orders)
+{
+    InstallTelling(Orders, "starter client and manager", [&] { return InstallPendingStarterOrders(Orders); });
 }

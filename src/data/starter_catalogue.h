@@ -26,3 +26,9 @@ bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Price
 // the mark in one transaction. It runs once the session has made the
 // managers' list. True when it was filled.
 bool InstallPendingStarterOrders(FbConnection &Orders);
+
+// The two above as a session's start runs them: a failure keeps the mark,
+// so the next start tries again, and is logged and told to the user, while
+// the session goes on with the database as it is.
+void InstallStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices);
+void InstallStarterOrders(FbConnection &Orders);

@@ -243,14 +243,14 @@ bool DesignerWindow::BitBtn2Click()
         // The model's save command stores nothing, so no save is offered.
         FModelName.clear();
     }
-    if (!ChangeModelMode && DesignerStage == StageOpeningsSet) {
+    if (!Recalc().ChangeModelMode && DesignerStage == StageOpeningsSet) {
         if (MessageDlg(TranslateText(QStringLiteral("{Перейти к расчету изделия?}")), TMsgDlgType::mtConfirmation,
                        mbYes | mbCancel) != mrYes)
             return true;
         GoOnToCalculation();
         return false;
     }
-    if (DesignerStage == StageCalculation && !OrderEditMode && !Recalc().AddedToOrder && !OrderBatchMode &&
+    if (DesignerStage == StageCalculation && !OrderEditMode && !Recalc().AddedToOrder && !Recalc().OrderBatchMode &&
         Links.AddToOffer)
         Links.AddToOffer();
     return true;
@@ -306,7 +306,8 @@ bool DesignerWindow::BitBtn8Click()
         ConvertToOldDesigner();
         return false;
     }
-    if (!OrderEditMode && !Recalc().AddedToOrder && !OrderBatchMode && !FFace.ModelTabActive() && Links.AddToOffer)
+    if (!OrderEditMode && !Recalc().AddedToOrder && !Recalc().OrderBatchMode && !FFace.ModelTabActive() &&
+        Links.AddToOffer)
         Links.AddToOffer();
     return true;
 }

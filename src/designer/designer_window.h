@@ -69,11 +69,10 @@ public:
     // The radius of the next impost AddImp places (drawing units, 0 straight).
     double ImpostRadius = 0;
     int ConstructionFlag = 0;
-    // The orders window's modes while it changes or recalculates stored
-    // constructions, and while it shows the main form to change a model.
+    // The orders window's mode while it changes or reloads stored
+    // constructions; its recalculation of orders and its change of a model
+    // are the modes OrderBatchMode and ChangeModelMode of Recalc().
     bool OrderEditMode = false;
-    bool OrderBatchMode = false;
-    bool ChangeModelMode = false;
     // Lines placed by the classic tools since the last calculation, and the
     // lines-table records each placement 1..1000 created.
     int LineActionCount = 0;

@@ -42,11 +42,14 @@ int IntegerOf(const DataSet &Set, const char *Name)
 }
 
 // The user edits the stored position in the designer: its closing asks to
-// save the changes into that same position.
+// save the changes into that same position. The positions' pending changes
+// are applied and the row read again first, so the edit starts from what
+// the order holds.
 void EditCurrentPosition()
 {
     ScopedRecalcMode editing(&RecalcSession::ConstructionChanged);
-    LoadCurrentPosition();
+    if (OffersHooks().LoadConstructionFromBase)
+        OffersHooks().LoadConstructionFromBase(true);
 }
 
 } // namespace

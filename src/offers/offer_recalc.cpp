@@ -203,6 +203,7 @@ void OfferRecalc::RecalcOrders(const QStringList &OrderIDs, const QString &CMAKE
 {
     FHost.LockControls();
     const auto finish = qScopeGuard([this] { FinishRun(); });
+    ScopedRecalcMode batch(&RecalcSession::OrderBatchMode);
     Recalc().QuietWarnings = true;
     FWarnings.ClearSummary();
     FDM.SelectedOffers = OrderIDs;

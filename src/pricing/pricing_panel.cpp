@@ -7,6 +7,7 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <utility>
 
 PricingPanel *Ctrl = nullptr;
@@ -268,7 +269,20 @@ void PricingPanel::PullState()
     const CalcPanelState pulled = FState;
     for (const CheckBoxDef &def : CheckBoxDefs)
         SafeSetCbxValue(this->*def.Box, pulled.*def.Value);
-    // The new-calculation set-up names the catalogue's offer options: each gets its box once.
+    // The new-calculation set-up names the catalogue's option groups and
+    // offer options: each gets its page or box once, a page shown while one
+    // of its options is.
+    for (int g = 0; g < pulled.OfferOptionGroups.size(); ++g) {
+        if (g == int(FOfferOptionPages.size()))
+            FOfferOptionPages.push_back(std::make_unique<PanelPage>(FControls, QStringLiteral("TS_%1").arg(g)));
+        bool shown = false;
+        for (auto option = pulled.OfferOptionGroup.cbegin(); option != pulled.OfferOptionGroup.cend(); ++option)
+            shown = shown || (option.value() == g && pulled.OfferOptionVisible.value(option.key(), true));
+        FOfferOptionPages[size_t(g)]->SetCaption(pulled.OfferOptionGroups.at(g));
+        FOfferOptionPages[size_t(g)]->SetVisible(shown);
+    }
+    for (size_t g = size_t(pulled.OfferOptionGroups.size()); g < FOfferOptionPages.size(); ++g)
+        FOfferOptionPages[g]->SetVisible(false);
     for (auto caption = pulled.OfferOptionCaptions.cbegin(); caption != pulled.OfferOptionCaptions.cend(); ++caption) {
         if (!OfferOption(caption.key()))
             AddOfferOption(caption.key(), caption.value());
@@ -310,6 +324,14 @@ PanelCheckBox &PricingPanel::AddOfferOption(int ID, const QString &Caption)
     FOfferOptions.push_back(std::make_unique<PanelCheckBox>(FControls, QStringLiteral("OC_%1").arg(ID)));
     FOfferOptions.back()->SetCaption(Caption);
     return *FOfferOptions.back();
+}
+
+const PanelPage *PricingPanel::OfferOptionPage(int ID) const
+{
+    if (FOfferOptionPages.empty() || !OfferOption(ID))
+        return nullptr;
+    const int group = FState.OfferOptionGroup.value(ID, 0);
+    return FOfferOptionPages[size_t(std::clamp(group, 0, int(FOfferOptionPages.size()) - 1))].get();
 }
 
 PanelCheckBox *PricingPanel::OfferOption(int ID) const

@@ -104,12 +104,15 @@ public:
     PanelCheckBox CheckBox3{FControls, QStringLiteral("CheckBox3")};
     PanelControl LabelPriceInfo{FControls, QStringLiteral("LabelPriceInfo")};
 
-    // The offer options: PageControlOpt with one box "OC_" + ID an option,
-    // made when a new calculation is prepared (PullState makes the boxes of
-    // the options the set-up named).
+    // The offer options: PageControlOpt with a page "TS_" + g for each group
+    // g of options and on it one box "OC_" + ID an option of the group, made
+    // when a new calculation is prepared (PullState makes the pages and
+    // boxes the set-up named, a page before its boxes).
     PanelControl PageControlOpt{FControls, QStringLiteral("PageControlOpt")};
     PanelCheckBox &AddOfferOption(int ID, const QString &Caption);
     PanelCheckBox *OfferOption(int ID) const;
+    // The page of an option's group (nullptr for an option without a box).
+    const PanelPage *OfferOptionPage(int ID) const;
     const std::vector<std::unique_ptr<PanelCheckBox>> &OfferOptions() const { return FOfferOptions; }
 
     // The bottom strip.
@@ -659,6 +662,7 @@ private:
     CalcPanelState FState;
     std::vector<std::unique_ptr<PanelAction>> FActions;
     std::vector<std::unique_ptr<PanelCheckBox>> FOfferOptions;
+    std::vector<std::unique_ptr<PanelPage>> FOfferOptionPages;
     bool FCloseRequested = false;
     TECXMLParser FParamChangeDoc;
 

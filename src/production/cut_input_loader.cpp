@@ -1,6 +1,7 @@
 #include "production/cut_input_loader.h"
 
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -108,4 +109,59 @@ CutInput ReadCutInput(DataSet *curpanes, DataSet *cuttings, DataSet *store, Data
             input.Params.OfferDate = date->Value().toDate();
     }
     return input;
+}
+
+namespace {
+
+// Sets the fields of the row being appended by name.
+class RowWriter {
+public:
+    explicit RowWriter(DataSet &set) : FSet(set) {}
+    const RowWriter &operator()(const char *name, const QVariant &value) const
+    {
+        FSet.FieldByName(QString::fromLatin1(name))->SetValue(value);
+        return *this;
+    }
+
+private:
+    DataSet &FSet;
+};
+
+} // namespace
+
+void WriteCutInput(const CutInput &input, TDM &dm)
+{
+    dm.CreateCutLists();
+    int id = 0;
+    for (const CutSheetRow &sheet : input.Sheets) {
+        AppendRecord(*dm.curpanes, [&] {
+            RowWriter(*dm.curpanes)("ID", sheet.ID)("X", sheet.X)("Y", sheet.Y)("ZQTY", sheet.ZQTY)("Rec", sheet.Rec)(
+                "Name", sheet.Name);
+        });
+    }
+    for (const CutPartRow &part : input.Parts) {
+        AppendRecord(*dm.cuttings, [&] {
+            RowWriter(*dm.cuttings)("ID", part.ID)("X", part.X)("Y", part.Y)("ZQTY", part.ZQTY)("ZOR", part.ZOR)(
+                "ZPR", part.ZPR)("ZFIG", part.ZFIG)("ZQTYI", part.ZQTYI)("ZNO", part.ZNO)("ZPOS", part.ZPOS)(
+                "ZCT", part.ZCT)("ZCC", part.ZCC)("ZREM", part.ZREM)("ZREM1", part.ZREM1)("ZREM2", part.ZREM2)(
+                "ZREM3", part.ZREM3)("ZREM4", part.ZREM4)("ZREM5", part.ZREM5)("Name", part.Name);
+        });
+    }
+    for (const CutStockRow &stock : input.Stock) {
+        AppendRecord(*dm.store, [&] {
+            RowWriter(*dm.store)("ID", ++id)("NAME", stock.NAME)("X", stock.X)("Y", stock.Y)("ZQTY", stock.ZQTY)(
+                "ZREM", stock.ZREM)("CEL", stock.CEL)("Defect", stock.Defect);
+        });
+    }
+    if (input.Params.Open) {
+        AppendRecord(*dm.CurRParams, [&] {
+            RowWriter(*dm.CurRParams)("ID", 1)("MAT", input.Params.MAT)("NoOst", input.Params.NoOst)(
+                "Offer", input.Params.Offer)("OfferDate", input.Params.OfferDate);
+        });
+    } else {
+        dm.CurRParams->Close();
+    }
+    dm.cuttings->RecalculateRows(); // DrawNo numbers the rows
+    for (DataSet *list : {dm.curpanes, dm.cuttings, dm.store})
+        list->First();
 }

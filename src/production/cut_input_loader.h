@@ -12,3 +12,8 @@ class TDM;
 // ERangeError naming the set and the row.
 CutInput ReadCutInput(const TDM &dm);
 CutInput ReadCutInput(DataSet *curpanes, DataSet *cuttings, DataSet *store, DataSet *CurRParams);
+
+// Recreates the data module's four lists from an input, so that its rows are
+// what the cutting window's data page shows and what ReadCutInput gives back.
+// The switches of the input belong to the window and are not written.
+void WriteCutInput(const CutInput &input, TDM &dm);

@@ -8,7 +8,9 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -49,13 +51,56 @@ QString CatalogueDatabaseCopy::Make(const QString &Database, const QString &Fold
 {
     const QString backup = Folder + QStringLiteral("upload.fbk");
     const QString copy = Folder + QStringLiteral("upload.fdb");
-    const QString source = FServer.isEmpty() ? Database : FServer + QLatin1Char(':') + Database;
-    FbService(FServer, FUser, FPassword).Backup(source, backup, {});
+    // The backup comes to this computer: a server of another computer could
+    // not write into this folder.
+    if (FServer.isEmpty())
+        FbService(FServer, FUser, FPassword).Backup(Database, backup, {});
+    else
+        FbService(FServer, FUser, FPassword).BackupToLocalFile(Database, backup, {});
     // The working copy is this process's own: no server and no password.
     FbService(QString(), FUser, QString()).Restore(backup, copy, CopyPageSize, FbService::RestoreOption::Replace);
     ClearCopy(copy);
     DatabaseRepack().RepackAExecute(copy, false);
     return copy;
+}
+
+void CatalogueDatabaseCopy::Place(const QString &LocalFile, const QString &Target)
+{
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        throw EFileError(QStringLiteral("{Не удалось создать временную папку}: %s"), {folder.errorString()});
+    const QString backup = folder.filePath(QStringLiteral("download.fbk"));
+    FbService(QString(), FUser, QString()).Backup(LocalFile, backup, {});
+    try {
+        FbService(FServer, FUser, FPassword)
+            .RestoreFromLocalFile(backup, Target, CopyPageSize, FbService::RestoreOption::Replace);
+    } catch (const Exception &error) {
+        throw EDatabaseError(QStringLiteral("{Сервер %s не принял копию каталога %s: %s}"),
+                             {FServer, Target, error.Message()});
+    }
+}
+
+void ReplaceWithCheckedFile(const QByteArray &Database, const QString &Target,
+                            const std::function<void(const QString &FileName)> &Check)
+{
+    const QString partName = Target + QStringLiteral(".part");
+    {
+        QFile part(partName);
+        if (!part.open(QIODevice::WriteOnly) || part.write(Database) != Database.size()) {
+            const QString reason = part.errorString();
+            part.remove();
+            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {partName, reason});
+        }
+    }
+    try {
+        Check(partName);
+    } catch (...) {
+        QFile::remove(partName);
+        throw;
+    }
+    QFile::remove(Target);
+    if (!QFile::rename(partName, Target))
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {Target, partName});
 }
 
 void CatalogueDatabaseCopy::ClearCopy(const QString &Copy)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 // The catalogue database as an upload to an order server carries it: backed
 // up with the session's login, restored in this process into a working copy,
@@ -17,6 +20,14 @@ public:
     // caller, who removes the folder. Raises when a step fails.
     QString Make(const QString &Database, const QString &Folder);
 
+    // Puts a catalogue database downloaded into a file of this computer
+    // where the database server opens Target, replacing what is there: the
+    // file is backed up here, which proves it a database, and the server's
+    // service manager restores the backup that this process streams to it,
+    // so the two computers need no folder in common. Raises EDatabaseError
+    // naming the server when it cannot take the copy. Only with a server.
+    void Place(const QString &LocalFile, const QString &Target);
+
     // The stored file the copy keeps: the second dictionary.
     static constexpr int KeptStoredFile = 10005;
 
@@ -29,3 +40,9 @@ private:
     QString FUser;
     QString FPassword;
 };
+
+// Writes a downloaded database beside Target and puts it over Target once
+// Check has read the written file (raising when it is no database); when
+// writing or Check fails the old file stays and nothing is left beside it.
+void ReplaceWithCheckedFile(const QByteArray &Database, const QString &Target,
+                            const std::function<void(const QString &FileName)> &Check);

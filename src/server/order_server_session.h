@@ -31,6 +31,10 @@ public:
     // The update marker of the catalogue the session works with, its
     // connections left as they are (a manual upload's local marker).
     virtual QString SessionCatalogueMarker() = 0;
+    // Puts a downloaded catalogue database where the global database opens
+    // FileName, over the copy there; raises when it is no database or
+    // cannot be put there, the copy there then left as it was where it can.
+    virtual void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) = 0;
     // Brings a newly written catalogue copy's schema up to date.
     virtual void UpdateCatalogueCopy(const QString &FileName) = 0;
     // Reloads the calculation caches when Marker, the marker of the catalogue

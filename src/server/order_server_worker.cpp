@@ -408,22 +408,7 @@ void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, c
     Log(QStringLiteral("Сохренение базы ..."));
     const QByteArray database =
         DecodeBytesPayload(answer.Root()->NamedItem(QStringLiteral("data"))->Text(), MaxCatalogueBytes);
-    // Written beside the copy and renamed over it only once it proved whole.
-    const QString partName = CopyName + QStringLiteral(".part");
-    {
-        QFile part(partName);
-        if (!part.open(QIODevice::WriteOnly) || part.write(database) != database.size())
-            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {partName, part.errorString()});
-    }
-    try {
-        FSession.CatalogueMarker(partName);
-    } catch (...) {
-        QFile::remove(partName);
-        throw;
-    }
-    QFile::remove(CopyName);
-    if (!QFile::rename(partName, CopyName))
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {CopyName, partName});
+    FSession.StoreCatalogueCopy(database, CopyName);
     Log(QStringLiteral("Обновление базы 1 ..."));
     FSession.UpdateCatalogueCopy(CopyName);
     Log(QStringLiteral("Обновление базы 2 ..."));

@@ -25,7 +25,9 @@
 #include "server/order_server_protocol.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -83,6 +85,25 @@ QString WorkSessionOrderServer::CatalogueMarker(const QString &FileName)
 QString WorkSessionOrderServer::SessionCatalogueMarker()
 {
     return TBRSRV::GetObnGUI(BRSRV->wq());
+}
+
+void WorkSessionOrderServer::StoreCatalogueCopy(const QByteArray &Database, const QString &FileName)
+{
+    const ConnectionValues &values = Connection();
+    if (values.ServerPrefix.isEmpty()) {
+        ReplaceWithCheckedFile(Database, FileName, [this](const QString &Written) { CatalogueMarker(Written); });
+        return;
+    }
+    // The server's folder is not this computer's: the copy goes through it.
+    QTemporaryDir folder;
+    const QString local = folder.filePath(QStringLiteral("download.fdb"));
+    QFile file(local);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(Database) != Database.size())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {local, file.errorString()});
+    file.close();
+    QString server = values.ServerPrefix;
+    server.chop(1); // the prefix ends with ":"
+    CatalogueDatabaseCopy(server, values.DatabaseUser, values.DatabasePassword).Place(local, FileName);
 }
 
 void WorkSessionOrderServer::UpdateCatalogueCopy(const QString &FileName)

@@ -14,6 +14,7 @@ public:
 
     QString CatalogueMarker(const QString &FileName) override;
     QString SessionCatalogueMarker() override;
+    void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) override;
     void UpdateCatalogueCopy(const QString &FileName) override;
     void RefreshCalcBase(const QString &Marker) override;
 

@@ -15,6 +15,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/metafile_picture.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/dialog_buttons.h"
@@ -783,11 +784,15 @@ void Tsettingsf::LoadLogoFile(const QString &FileName)
     if (FileSizeOf(FileName) > LargeLogo)
         MessageDlg(QStringLiteral("Внимание! Размер логотипа очень большой! Предложение будет открываться очень медленно!"),
                    TMsgDlgType::mtWarning, mbOK);
-    QImage picture;
-    if (picture.load(FileName)) {
-        Logo = picture;
-        ShowLogo();
+    // A picture that cannot be shown (a metafile without the office to draw
+    // it) says why and leaves the logo as it was.
+    try {
+        Logo = LoadPictureFile(FileName);
+    } catch (const Exception &error) {
+        ShowError(error);
+        return;
     }
+    ShowLogo();
 }
 
 void Tsettingsf::ClearLogo()

@@ -223,7 +223,7 @@ protected:
     std::unique_ptr<TEditObjectF> editor;
 };
 
-TEST_F(CatalogueSheetsTest, LamTypesGoOutWithLabelsAndNamesAndRegionsWithTheirVisibleFields)
+TEST_F(CatalogueSheetsTest, LamTypesGoOutWithLabelsAndNamesAndRegionsWithTheirVisibleFieldsAndCoefficients)
 {
     Exec(dbCatalogue, QStringLiteral("insert into lamtypes (id, name, code, pid) values (31, 'Дуб', 12, '')"));
     Exec(dbCatalogue, QStringLiteral("insert into regions (id, name, dsc) values (4, 'Юг', 'ЮГ')"));
@@ -250,7 +250,10 @@ TEST_F(CatalogueSheetsTest, LamTypesGoOutWithLabelsAndNamesAndRegionsWithTheirVi
     sheet = Written();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->Kind(), QStringLiteral("REGIONS"));
-    EXPECT_EQ(Row(*sheet, 3, 0, 3).join(u'|').toUpper(), QStringLiteral("ID|NAME|DSC|"));
+    EXPECT_EQ(Row(*sheet, 3, 0, 2).join(u'|').toUpper(), QStringLiteral("ID|NAME|DSC"));
+    // The coefficients follow, each a number (0 where the region has none).
+    EXPECT_EQ(sheet->Text(3, 3), QStringLiteral("II_1"));
+    EXPECT_EQ(sheet->Number(3, 4), 0);
     EXPECT_EQ(sheet->Text(1, 2), QStringLiteral("Наименование"));
     EXPECT_EQ(sheet->Number(0, 4), 4);
     EXPECT_EQ(Row(*sheet, 4, 1, 2), QStringList({QStringLiteral("Юг"), QStringLiteral("ЮГ")}));

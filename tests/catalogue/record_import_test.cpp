@@ -304,6 +304,34 @@ TEST_F(RecordImportTest, RegionsOfASheetReplaceEveryRegionWithTheirCoefficients)
               QStringLiteral("7:Север:С;9:Юг:Ю"));
 }
 
+// Every coefficient goes out with its region and comes back, although no
+// list column shows them.
+TEST_F(RecordImportTest, ARegionSheetRoundTripKeepsEveryCoefficient)
+{
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname, dsc) values (4, 'P', 'Система 4')"));
+    const QList<QPair<QString, double>> coefficients = {
+        {QStringLiteral("II_1"), 1.5}, {QStringLiteral("II_3"), 0.25}, {QStringLiteral("PS_4"), 0.125}};
+    QStringList names = {QStringLiteral("ID"), QStringLiteral("NAME")};
+    Cells row = {7.0, QStringLiteral("Север")};
+    for (const auto &[name, value] : coefficients) {
+        names << name;
+        row << value;
+    }
+    ASSERT_EQ(Import("ImportRegionsA", SaveSheet(NamedSheet(QStringLiteral("REGIONS"), names, {row}),
+                                                 QStringLiteral("coefficients.ods"))),
+              QStringList());
+
+    Trigger("ExportRegionsA");
+    const QString exported = SaveExported(QStringLiteral("exported.ods"));
+    Exec(dbCatalogue, QStringLiteral("delete from regions"));
+    Reopen();
+    ASSERT_EQ(Import("ImportRegionsA", exported), QStringList());
+    DataSet &back = Data("ds_regions");
+    ASSERT_TRUE(back.Locate(QStringLiteral("ID"), 7));
+    for (const auto &[name, value] : coefficients)
+        EXPECT_EQ(back.FieldByName(name)->AsFloat(), value) << name.toStdString();
+}
+
 TEST_F(RecordImportTest, ExistingRecordsAreRefusedAndListedAsStoredTheOthersAdded)
 {
     AddObject(10, QStringLiteral("Фурн_объект"));

@@ -19,6 +19,7 @@
 #include "platform/message_dialog.h"
 
 #include <QMap>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,18 @@ TEST_F(DesignerWindowTest, CloseInStageTwoCancelledClosesAsItIs)
     EXPECT_EQ(Only(PanelSteps + QStringList{"FindUgols"}), QStringList());
 }
 
+// While the orders window's change-model command shows the designer, its
+// close in stage two neither asks nor goes on to the calculation.
+TEST_F(DesignerWindowTest, CloseInStageTwoWhileAModelIsChangedAsksNothing)
+{
+    Window->DesignerStage = DesignerWindow::StageOpeningsSet;
+    ScopedRecalcMode changing(&RecalcSession::ChangeModelMode);
+    EXPECT_TRUE(Window->BitBtn2Click());
+    EXPECT_TRUE(Asked.isEmpty());
+    EXPECT_EQ(Window->DesignerStage, DesignerWindow::StageOpeningsSet);
+    EXPECT_EQ(Only(PanelSteps + QStringList{"FindUgols"}), QStringList());
+}
+
 struct CloseCase {
     const char *Name;
     bool Graphic;   // the exit button of the graphic editor, else the close button
@@ -311,7 +324,8 @@ TEST_P(DesignerCloseTest, AddsToTheOfferOutsideTheOrderModes)
     Face.ModelTab = c.ModelTab;
     Window->OrderEditMode = c.Mode == 1;
     Recalc().AddedToOrder = c.Mode == 2;
-    Window->OrderBatchMode = c.Mode == 3;
+    Recalc().OrderBatchMode = c.Mode == 3;
+    const auto batchOver = qScopeGuard([] { Recalc().OrderBatchMode = false; });
     EXPECT_TRUE(c.Graphic ? Window->BitBtn8Click() : Window->BitBtn2Click());
     EXPECT_EQ(Journal().contains(QStringLiteral("AddToOfferA")), c.Adds);
     EXPECT_TRUE(Asked.isEmpty());

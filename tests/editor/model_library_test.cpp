@@ -195,6 +195,55 @@ TEST_F(ModelLibraryTest, BalconyBlocksPlaceTheirBoundLinesAsTheyAreBuilt)
     }
 }
 
+// A library seeded by an older build kept its balcony blocks with their
+// bound lines unplaced: opening the library builds such a block again in
+// place, while a model of the user's own, unplaced as well, stays as it is.
+TEST_F(ModelLibraryTest, ABalconyBlockSeededUnplacedIsBuiltAgainWhenTheLibraryOpens)
+{
+    ShowModelTab();
+    const auto unplace = [this](const QString &Name) {
+        ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), Name));
+        TZkImage model;
+        LoadFromBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+        for (const int level : {0, 3}) {
+            TXMLItem *lines = Item(model.LevelItem(level), mn::Lines);
+            for (int i = 0; i < lines->Count(); ++i)
+                SetBool(lines->SubItems(i), mn::AlPos, false);
+        }
+        TXMLItem *impost = Item(model.LevelItem(3), mn::Lines)->SubItems(0);
+        SetNum(impost, mn::Y1, 500);
+        SetNum(impost, mn::Y2, 500);
+        Models().Edit();
+        SaveToBlob(*model.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+        Models().Post();
+        Models().ApplyUpdates(-1);
+    };
+    unplace(StarterNames[2]);
+    ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[0]));
+    const int ownID = Models().FieldByName(QStringLiteral("ID"))->AsInteger();
+    Models().Edit();
+    Models().FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Мой блок"));
+    Models().Post();
+    Models().ApplyUpdates(-1);
+    unplace(QStringLiteral("Мой блок"));
+    const QByteArray own = Models().FieldByName(QStringLiteral("DATA"))->AsBytes();
+
+    Form->PageControl1->setCurrentWidget(Form->TabSheetL0);
+    ShowModelTab();
+    EXPECT_EQ(StoredCount(), SeededCount);
+    ASSERT_TRUE(Models().Locate(QStringLiteral("NAME"), StarterNames[2]));
+    TZkImage repaired;
+    LoadFromBlob(*repaired.Data(), *Models().FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+    const TXMLItem *impost = Item(repaired.LevelItem(3), mn::Lines)->SubItems(0);
+    EXPECT_TRUE(Bool(impost, mn::AlPos));
+    EXPECT_EQ(Num(impost, mn::Y1), 700);
+    const TXMLItem *divisions = Item(repaired.LevelItem(0), mn::Lines);
+    for (int i = 0; i < divisions->Count(); ++i)
+        EXPECT_TRUE(Bool(divisions->SubItems(i), mn::AlPos)) << i;
+    ASSERT_TRUE(Models().Locate(QStringLiteral("ID"), ownID));
+    EXPECT_EQ(Models().FieldByName(QStringLiteral("DATA"))->AsBytes(), own);
+}
+
 // A starter window's openings sit on the fields its name gives: the sash
 // codes of the document name fields left to right, then top to bottom.
 TEST_F(ModelLibraryTest, StarterWindowsOpenTheFieldsTheirNamesGive)

@@ -36,6 +36,7 @@ struct LoadRecord {
     bool NewPosition;
     bool Stored;
     bool ChangeModel;
+    bool Refreshed; // the positions applied and read again first
 };
 
 class OfferCommandsTest : public DMTest {
@@ -61,11 +62,11 @@ protected:
             messages << text;
             return answer;
         });
-        OffersHooks().LoadConstructionFromBase = [this](bool) {
+        OffersHooks().LoadConstructionFromBase = [this](bool RefreshConstr) {
             const RecalcSession &session = Recalc();
             loads.append({dm->constructions->FieldByName(QStringLiteral("ID"))->AsInteger(),
                           session.SplitIntoPositionsMode, session.NewPositionMode, Calc().StoredRecalculation,
-                          session.ChangeModelMode});
+                          session.ChangeModelMode, RefreshConstr});
             TECXMLParser stored;
             ReadModelDocument(dm->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes(), stored);
             if (session.SplitIntoPositionsMode) {
@@ -236,6 +237,22 @@ TEST_F(OfferCommandsTest, CancellingTheModelChoiceLeavesThePositionAndShowsTheWi
     EXPECT_TRUE(loads.isEmpty());
     EXPECT_EQ(host.ShownChanges, (QList<bool>{false, true}));
     EXPECT_FALSE(Recalc().ChangeModelMode);
+}
+
+// Editing and changing a model load the position from its stored row read
+// again; a split loads it as it stands.
+TEST_F(OfferCommandsTest, TheEditCommandsLoadThePositionFromItsRowReadAgain)
+{
+    GoTo(1);
+    OffersHooks().ChooseModel = [] { return true; };
+    OfferCommands(*dm, host).EditModelAExecute();
+    OfferCommands(*dm, host).ChModelAExecute();
+    answer = mrOk;
+    OfferCommands(*dm, host).UngroupConstrAExecute();
+    ASSERT_GE(loads.size(), 3); // the split's parts follow its source
+    EXPECT_TRUE(loads[0].Refreshed && !loads[0].ChangeModel);
+    EXPECT_TRUE(loads[1].Refreshed && loads[1].ChangeModel);
+    EXPECT_FALSE(loads[2].Refreshed);
 }
 
 TEST_F(OfferCommandsTest, TheMountingCostSumsThePositions)

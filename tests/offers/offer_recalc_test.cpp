@@ -90,6 +90,7 @@ protected:
         DataSet &positions = *dm->constructions;
         const int id = positions.FieldByName(QStringLiteral("ID"))->AsInteger();
         const RecalcSession &session = Recalc();
+        batchLoads << session.OrderBatchMode;
         QList<double> orderMargins;
         for (const char *name : {"GI1", "GI3", "GI9"})
             orderMargins << dm->offers->FieldByName(QLatin1String(name))->AsFloat();
@@ -161,6 +162,8 @@ protected:
     int answer = mrOk;
     QList<quint64> rows;
     QList<Load> loads;
+    // Whether each load ran in the orders window's batch mode.
+    QList<bool> batchLoads;
     QSet<int> warnOn;
     int failOn = 0;
     std::array<double, 9> margins{1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -176,6 +179,9 @@ TEST_F(OfferRecalcTest, RecalculatingTwoOrdersRecordsStartAndEndOfEachAndOneSumm
     command.RecalcOfAExecute();
 
     EXPECT_EQ(LoadedPositions(), (QList<int>{11, 12, 21}));
+    // The designer adds none of them to an order again.
+    EXPECT_EQ(batchLoads, (QList<bool>{true, true, true}));
+    EXPECT_FALSE(Recalc().OrderBatchMode);
     for (const Load &load : loads) {
         EXPECT_TRUE(load.Silent && load.Saves && load.Quiet) << load.PositionID;
         EXPECT_FALSE(load.WarningsShown || load.ClientDiscounts || load.RememberedAccepted) << load.PositionID;

@@ -229,36 +229,73 @@ TEST_F(CtrlForm, ActionsMenusAndOfferOptions)
     EXPECT_TRUE(option.Checked());
 }
 
-// The catalogue's offer options become boxes of the strip when a new
-// calculation is prepared; a hidden option keeps its box out of sight.
-TEST_F(CtrlForm, NewCalculationMakesTheOfferOptionBoxesOnce)
+namespace {
+
+struct OfferOptionRow {
+    int ID;
+    const char *Name;
+    const char *Group;
+    int HIA;
+};
+
+// Offer options of the table cache, in their order, and their groups as
+// the data module groups them.
+void CacheOfferOptions(TXMLItem &Cache, std::initializer_list<OfferOptionRow> Rows)
 {
-    TXMLItem *options = Fixture.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
-    const struct {
-        int ID;
-        const char *Name;
-        int HIA;
-    } rows[] = {{21, "Москитная сетка", 0}, {22, "Отлив", 1}};
-    for (const auto &row : rows) {
+    TXMLItem *options = Cache.NamedItem(QStringLiteral("OfferOptions"));
+    TXMLItem *groups = Cache.NamedItem(QStringLiteral("OfferOptionsGroups"));
+    for (const OfferOptionRow &row : Rows) {
         TXMLItem *option = options->New(QStringLiteral("O%1").arg(row.ID));
         option->NamedItem(QStringLiteral("ID"))->SetAsInteger(row.ID);
         option->NamedItem(QStringLiteral("NAME"))->SetText(QString::fromUtf8(row.Name));
+        option->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
         option->NamedItem(QStringLiteral("HIA"))->SetAsInteger(row.HIA);
+        groups->New(QStringLiteral("O%1").arg(row.ID))->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
     }
-    const auto clear = qScopeGuard([options] { options->Clear(); });
+    groups->Group(QStringLiteral("MAT"), {}, {}, {}, {});
+}
+
+} // namespace
+
+// The catalogue's offer options become boxes on the page of their group when
+// a new calculation is prepared (the group's name matched whatever its
+// letter case); a hidden option keeps its box out of sight, and a page
+// whose every option is hidden keeps its tab out of sight.
+TEST_F(CtrlForm, NewCalculationMakesTheOfferOptionBoxesOnceOnThePagesOfTheirGroups)
+{
+    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
+    CacheOfferOptions(cache, {{21, "Москитная сетка", "Сетки", 0},
+                              {22, "Отлив", "Отливы", 1},
+                              {23, "Рамка сетки", "СЕТКИ", 0},
+                              {24, "Подоконник", "Подоконники", 0}});
+    const auto clear = qScopeGuard([&cache] {
+        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
+        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
+    });
     Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
     for (int pass = 0; pass < 2; ++pass) {
         InitNewCalc(Panel(), Designer, false);
         Panel().PullState();
     }
     Form->show();
+    auto *pages = Find<QTabWidget>("PageControlOpt");
+    EXPECT_TRUE(pages->isVisible());
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(0), QStringLiteral("Сетки"));
+    EXPECT_FALSE(pages->isTabVisible(1));
+    EXPECT_EQ(pages->tabText(2), QStringLiteral("Подоконники"));
     ASSERT_EQ(Form->findChildren<QCheckBox *>(QStringLiteral("OC_21")).size(), 1);
     auto *net = Find<QCheckBox>("OC_21");
     EXPECT_EQ(net->text(), QStringLiteral("Москитная сетка "));
-    EXPECT_TRUE(net->isVisible());
-    EXPECT_FALSE(net->isChecked());
+    const QStringList onFirst = {QStringLiteral("OC_21"), QStringLiteral("OC_23")};
+    QStringList shown;
+    for (const QCheckBox *box : pages->widget(0)->findChildren<QCheckBox *>())
+        shown << box->objectName();
+    EXPECT_EQ(shown, onFirst);
+    EXPECT_TRUE(pages->widget(2)->isAncestorOf(Find<QCheckBox>("OC_24")));
+    EXPECT_TRUE(pages->widget(1)->isAncestorOf(Find<QCheckBox>("OC_22")));
     EXPECT_FALSE(Find<QCheckBox>("OC_22")->isVisibleTo(Form.get()));
-    EXPECT_TRUE(Find<QWidget>("PageControlOpt")->isVisible());
+    EXPECT_FALSE(net->isChecked());
     net->click();
     EXPECT_TRUE(Panel().State().OfferOptions.value(21));
 }
@@ -532,6 +569,28 @@ TEST_F(Screenshots, CalculationPanel)
     Form->resize(1200, 650);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_EQ(SaveScreenshot(*Form, QStringLiteral("ctrl.png")).size(), QSize(1200, 650));
+}
+
+// The panel with offer options of three groups, the page of the first one
+// shown.
+TEST_F(Screenshots, CalculationPanelOfferOptionPages)
+{
+    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
+    CacheOfferOptions(cache, {{21, "Москитная сетка", "Сетки", 0},
+                              {23, "Рамка сетки", "Сетки", 0},
+                              {24, "Подоконник", "Подоконники", 0},
+                              {25, "Доставка", "Услуги", 0}});
+    const auto clear = qScopeGuard([&cache] {
+        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
+        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
+    });
+    FillPanel();
+    Panel().PullState();
+    Form->show();
+    Form->setWindowState(Qt::WindowNoState);
+    Form->resize(1200, 650);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    SaveScreenshot(*Form, QStringLiteral("ctrl_options.png"));
 }
 
 // The same panel in a window 800 x 600, on its accessory page and on its

@@ -3,6 +3,7 @@
 #include "data/settings/proxy_settings.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
+#include "server/catalogue_database_copy.h"
 #include "server/order_server_protocol.h"
 
 #include <QFile>
@@ -26,6 +27,11 @@ QString FakeOrderServerSession::CatalogueMarker(const QString &FileName)
     if (!text.startsWith("marker:"))
         throw EDatabaseError(QStringLiteral("not a database %s"), {FileName});
     return QString::fromUtf8(text.mid(7));
+}
+
+void FakeOrderServerSession::StoreCatalogueCopy(const QByteArray &Database, const QString &FileName)
+{
+    ReplaceWithCheckedFile(Database, FileName, [this](const QString &Written) { CatalogueMarker(Written); });
 }
 
 void FakeOrderServerSession::LoadLanguage(const OrderLanguage &Language)

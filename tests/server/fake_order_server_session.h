@@ -17,6 +17,7 @@ public:
     int ClientID() override { return 12; }
     QString CatalogueMarker(const QString &FileName) override;
     QString SessionCatalogueMarker() override { return CatalogueMarker(MainCatalogueFile()); }
+    void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) override;
     void UpdateCatalogueCopy(const QString &FileName) override { UpdatedCopies << FileName; }
     void RefreshCalcBase(const QString &) override {}
     void SwitchOffWarnings() override { WarningsOff = true; }

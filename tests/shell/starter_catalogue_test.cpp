@@ -273,6 +273,13 @@ TEST(StarterCatalogue, OnlyAMarkedCatalogueIsFilledAndAFailedFillingKeepsTheMark
                   .toInt(),
               1);
     EXPECT_EQ(FbSelectValue(prices.DefaultTransaction(), QStringLiteral("select count(*) from MATPRICES")).toInt(), 0);
+
+    // A session's start goes on, and the user learns why the catalogue stays empty.
+    MessageLog messages;
+    InstallStarterCatalogue(incomplete, prices);
+    ASSERT_EQ(messages.Texts.size(), 1);
+    EXPECT_TRUE(messages.Texts[0].contains(QStringLiteral("MARKED.FDB"))) << messages.Texts[0].toStdString();
+    EXPECT_EQ(FbSelectValue(transaction, QStringLiteral("select count(*) from GOODS")).toInt(), 0);
 }
 
 

@@ -157,6 +157,10 @@ struct CalcPanelState {
     // Offer-option boxes shown, by option ID, and their captions.
     QMap<int, bool> OfferOptionVisible;
     QMap<int, QString> OfferOptionCaptions;
+    // The options' groups (their Mat), each a page of PageControlOpt, in the
+    // catalogue's order, and the page of each option by option ID.
+    QStringList OfferOptionGroups;
+    QMap<int, int> OfferOptionGroup;
     bool PageControlOptVisible = false;
     // Offer-option boxes shown grayed (neither checked nor unchecked), by option ID.
     QMap<int, bool> OfferOptionGrayed;

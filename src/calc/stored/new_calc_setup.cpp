@@ -212,6 +212,10 @@ void SetUpOfferOptions(CalcPanel &Panel, CalcState &State)
     CalcEnvironment &environment = State.Environment();
     CalcPanelState &panel = Panel.State();
     TXMLItem *options = environment.TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
+    TXMLItem *groups = environment.TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptionsGroups"));
+    panel.OfferOptionGroups.clear();
+    for (int g = 0; g < groups->Count(); ++g)
+        panel.OfferOptionGroups << groups->SubItems(g)->NamedItem(QStringLiteral("MAT"))->Text();
     panel.PageControlOptVisible = false;
     for (int i = 0; i < options->Count(); ++i) {
         TXMLItem *option = options->SubItems(i);
@@ -224,6 +228,12 @@ void SetUpOfferOptions(CalcPanel &Panel, CalcState &State)
         panel.OfferOptions[id] = false;
         panel.OfferOptionVisible[id] = visible;
         panel.OfferOptionCaptions[id] = option->NamedItem(QStringLiteral("NAME"))->Text() + QLatin1Char(' ');
+        // The groups were made with the letter case ignored.
+        const QString group = option->NamedItem(QStringLiteral("MAT"))->Text();
+        for (int g = 0; g < panel.OfferOptionGroups.size(); ++g) {
+            if (panel.OfferOptionGroups.at(g).compare(group, Qt::CaseInsensitive) == 0)
+                panel.OfferOptionGroup[id] = g;
+        }
         panel.PageControlOptVisible = panel.PageControlOptVisible || visible;
     }
 }

@@ -18,6 +18,7 @@ void RecalcSession::Clear()
     QuietWarnings = false;
     NewPositionMode = false;
     ChangeModelMode = false;
+    OrderBatchMode = false;
     CalcOrderID = 0;
     BatchLoad = false;
     OptionsDialogMode = false;

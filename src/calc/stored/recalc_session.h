@@ -57,6 +57,9 @@ struct RecalcSession {
     // replaced by the one chosen in the model-selection window.
     bool NewPositionMode = false;
     bool ChangeModelMode = false;
+    // The orders window recalculates the stored positions of orders: the
+    // designer's exit adds nothing to an order.
+    bool OrderBatchMode = false;
     // The order that new positions go into (CalcOrderID); 0: none.
     int CalcOrderID = 0;
 

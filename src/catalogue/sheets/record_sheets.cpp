@@ -4,6 +4,7 @@
 #include "catalogue/sheets/catalogue_sheet.h"
 #include "catalogue/sheets/sheet_columns.h"
 #include "data/dmc/dmc.h"
+#include "data/regions_key.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/dataset/field.h"
@@ -224,8 +225,13 @@ void WriteRegionsSheet(CatalogueSheet &Sheet, DataSet &Regions)
     Sheet.SetKind(QStringLiteral("REGIONS"));
     QList<const Field *> fields;
     QStringList labels, names;
+    // The coefficients live in the region's tree, not in a column the list
+    // shows; they go out with the region all the same, so that a sheet
+    // brings them back.
     for (const auto &field : Regions.Fields()) {
-        if (!field->Visible())
+        const bool coefficient =
+            field->Kind() == FieldKind::Calculated && IsRegionCoefficient(field->FieldName());
+        if (!field->Visible() && !coefficient)
             continue;
         fields << field.get();
         labels << field->DisplayLabel();
@@ -238,10 +244,10 @@ void WriteRegionsSheet(CatalogueSheet &Sheet, DataSet &Regions)
         ++row;
         for (int i = 0; i < fields.size(); ++i) {
             const Field &field = *fields.at(i);
-            if (field.Kind() == FieldKind::Data && (field.DataType() == FieldType::SmallInt ||
-                                                    field.DataType() == FieldType::Integer ||
-                                                    field.DataType() == FieldType::LargeInt ||
-                                                    field.DataType() == FieldType::Float))
+            if (field.Kind() != FieldKind::Lookup && (field.DataType() == FieldType::SmallInt ||
+                                                      field.DataType() == FieldType::Integer ||
+                                                      field.DataType() == FieldType::LargeInt ||
+                                                      field.DataType() == FieldType::Float))
                 Sheet.SetNumber(i, row, field.IsNull() ? 0.0 : field.AsFloat());
             else
                 Sheet.SetText(i, row, field.AsString());

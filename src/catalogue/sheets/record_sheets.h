@@ -31,7 +31,8 @@ struct RecordSheetHooks {
 // LAMTYPES: labels in row 3, field names in row 4, one record a row from
 // row 5, every field by the generic writer.
 void WriteLamTypesSheet(CatalogueSheet &Sheet, DataSet &LamTypes, const QList<Bookmark> &Rows);
-// REGIONS: the visible fields of every region, labels and names above.
+// REGIONS: the visible fields and the coefficients (II_ and PS_) of every
+// region, labels and names above.
 void WriteRegionsSheet(CatalogueSheet &Sheet, DataSet &Regions);
 // FURNSYS, PANETYPES and KOMPL: their fixed columns (and generic block),
 // then the object block.

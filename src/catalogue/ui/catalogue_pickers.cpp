@@ -8,6 +8,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "platform/metafile_picture.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_controls.h"
 
@@ -37,7 +38,7 @@ QString ChooseCataloguePicture(QWidget *Parent)
     if (TempConfigF && TempConfigF->ChoosePicture)
         return TempConfigF->ChoosePicture();
     return QFileDialog::getOpenFileName(Parent, QString(), QString(),
-                                        QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.png)"));
+                                        QStringLiteral("All (*.pcx *.jpg *.jpeg *.bmp *.ico *.emf *.wmf *.png)"));
 }
 
 namespace {
@@ -84,7 +85,10 @@ void LoadPictureIntoField(DataSet &Data, const QString &FieldName, const QString
     if (!file.open(QIODevice::ReadOnly))
         throw EConfigError(QStringLiteral("{Не удалось открыть файл %s}"), {FileName});
     const QByteArray bytes = file.readAll();
-    if (QImage::fromData(bytes).isNull())
+    // A metafile is kept as it is; one that cannot be drawn here says why.
+    if (IsMetafile(bytes))
+        RenderMetafile(bytes);
+    else if (QImage::fromData(bytes).isNull())
         throw EConfigError(QStringLiteral("{Файл %s не является изображением}"), {FileName});
     if (Data.State() == DataSetState::Browse)
         Data.Edit();

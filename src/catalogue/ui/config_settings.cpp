@@ -15,6 +15,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
+#include "platform/metafile_picture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -682,8 +683,9 @@ void TConfigF::ImageLogoMouseDown(QLabel *Logo, Qt::MouseButton Button)
         picture = QApplication::windowIcon().pixmap(64, 64).toImage();
     } else if (Button == Qt::LeftButton) {
         const QString file = ChooseCataloguePicture(this);
-        if (file.isEmpty() || !picture.load(file))
+        if (file.isEmpty())
             return;
+        picture = LoadPictureFile(file);
     }
     if (picture.isNull())
         return;

@@ -548,6 +548,10 @@ public:
     // leaves the data set without pending changes.
     void ClearImgByCID(DataSet &DataSet, int CID, const QString &FieldNames);
 
+    // Recreates the cutting window's lists curpanes, cuttings, store and
+    // CurRParams empty, in memory.
+    void CreateCutLists();
+
 private:
     // dm_f.cpp: the components.
     DataSet *Make(const char *Name);

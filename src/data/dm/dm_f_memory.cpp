@@ -4,6 +4,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 
+#include <vector>
+
 namespace {
 
 // The in-memory data sets with key index fields.
@@ -80,7 +82,55 @@ FieldDefList ModuleLayout(const QString &Name)
     return defs;
 }
 
+// The cutting window's lists, held in memory: what one sheet cut reads
+// (ReadCutInput) and the window's data page shows. DrawNo of the part list
+// is its row number.
+struct CutListField {
+    const char *Name;
+    FieldType Type;
+    int Size = 0;
+    FieldKind Kind = FieldKind::Data;
+};
+
+struct CutList {
+    const char *Name;
+    std::vector<CutListField> Fields;
+};
+
+const std::vector<CutList> &CutLists()
+{
+    static const std::vector<CutList> lists = {
+        {"curpanes",
+         {{"ID", FieldType::Integer}, {"X", FieldType::Integer}, {"Y", FieldType::Integer},
+          {"ZQTY", FieldType::Integer}, {"Rec", FieldType::Integer}, {"Name", FieldType::WideString, 80}}},
+        {"cuttings",
+         {{"DrawNo", FieldType::Integer, 0, FieldKind::Calculated}, {"ID", FieldType::Integer},
+          {"X", FieldType::Float}, {"Y", FieldType::Float}, {"ZQTY", FieldType::Integer},
+          {"ZOR", FieldType::Integer}, {"ZPR", FieldType::Integer}, {"ZNO", FieldType::WideString, 80},
+          {"ZPOS", FieldType::WideString, 80}, {"ZCT", FieldType::WideString, 80},
+          {"ZCC", FieldType::WideString, 80}, {"ZFIG", FieldType::Integer}, {"ZQTYI", FieldType::Integer},
+          {"ZREM", FieldType::WideString, 255}, {"ZREM1", FieldType::WideString, 255},
+          {"ZREM2", FieldType::WideString, 255}, {"ZREM3", FieldType::WideString, 255},
+          {"ZREM4", FieldType::WideString, 255}, {"ZREM5", FieldType::WideString, 255},
+          {"Name", FieldType::WideString, 80}}},
+        {"store",
+         {{"ID", FieldType::Integer}, {"NAME", FieldType::WideString, 80}, {"X", FieldType::Integer},
+          {"Y", FieldType::Integer}, {"ZQTY", FieldType::Integer}, {"ZREM", FieldType::WideString, 255},
+          {"CEL", FieldType::WideString, 20}, {"Defect", FieldType::WideString, 255}}},
+        {"CurRParams",
+         {{"ID", FieldType::Integer}, {"MAT", FieldType::WideString, 80}, {"NoOst", FieldType::Integer},
+          {"Offer", FieldType::WideString, 80}, {"OfferDate", FieldType::Date}}},
+    };
+    return lists;
+}
+
 } // namespace
+
+void TDM::CreateCutLists()
+{
+    for (const CutList &list : CutLists())
+        CreateMemoryDataSet(*findChild<DataSet *>(QLatin1String(list.Name), Qt::FindDirectChildrenOnly));
+}
 
 void TDM::BindMemoryDataSets()
 {
@@ -94,6 +144,11 @@ void TDM::BindMemoryDataSets()
     for (const auto &[name, type] : lines)
         main_t1->AddField(std::make_unique<Field>(QLatin1String(name), type, 0,
                                                   qstrcmp(name, "LL") == 0 ? FieldKind::Calculated : FieldKind::Data));
+    for (const CutList &list : CutLists()) {
+        DataSet &set = *findChild<DataSet *>(QLatin1String(list.Name), Qt::FindDirectChildrenOnly);
+        for (const CutListField &field : list.Fields)
+            set.AddField(std::make_unique<Field>(QLatin1String(field.Name), field.Type, field.Size, field.Kind));
+    }
 }
 
 void TDM::CreateMemoryDataSet(DataSet &DataSet)

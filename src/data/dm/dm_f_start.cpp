@@ -313,13 +313,7 @@ void TDM::OpenLists()
 
     UpgradeSchema(dbCatalogue, QStringLiteral("OFFERTYPE"));
     UpgradeSchema(dbOrders, QStringLiteral("managers"));
-    // A failure keeps the mark: the next start tries again.
-    try {
-        if (InstallPendingStarterOrders(FModule.IBDatabaseO()))
-            qCInfo(lcDM) << "the orders received the starter client and manager";
-    } catch (const Exception &error) {
-        qCWarning(lcDM).noquote() << "the starter client and manager were not installed:" << error.Message();
-    }
+    InstallStarterOrders(FModule.IBDatabaseO());
     UpgradeSchema(dbCatalogue, QStringLiteral("CLIENTSFROM"));
     offertype->Open();
     SeedWhenEmpty(*offertype, dbCatalogue,

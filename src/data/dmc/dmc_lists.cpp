@@ -28,12 +28,6 @@ constexpr int RegionGroups[] = {1, 3, 4, 5, 6, 7, 8, 9};
 // The settings row of the caption of discount group 1; groups 2 to 9 follow.
 constexpr int DiscountGroupCaptionRow = 1001;
 
-bool IsRegionCoefficient(const QString &Name)
-{
-    return Name.startsWith(QLatin1String("II_"), Qt::CaseInsensitive) ||
-           Name.startsWith(QLatin1String("PS_"), Qt::CaseInsensitive);
-}
-
 DataSetNotifyEvent Then(DataSetNotifyEvent First, DataSetNotifyEvent Next)
 {
     return [First = std::move(First), Next = std::move(Next)](DataSet &DS) {

@@ -36,11 +36,6 @@ sal_Int32 OfficeLength(double units)
     return sal_Int32(qRound(units / UnitsPerMillimetre * 100));
 }
 
-uno::Sequence<beans::PropertyValue> Properties(std::initializer_list<beans::PropertyValue> values)
-{
-    return uno::Sequence<beans::PropertyValue>(values.begin(), sal_Int32(values.size()));
-}
-
 // A hidden document opened from an address: a new one of a kind, or a file.
 uno::Reference<lang::XComponent> OpenHidden(const QString &url, const QString &filterName = {})
 {
@@ -172,7 +167,7 @@ void OfficeReportExport::Store(const uno::Reference<lang::XComponent> &document,
     OfficeCall([&] {
         uno::Reference<frame::XStorable>(document, uno::UNO_QUERY_THROW)
             ->storeToURL(ToOUString(OfficeFileUrl(fileName)),
-                         Properties({MakeCalcPropertyValue(QStringLiteral("FilterName"), uno::Any(ToOUString(FStoreFilter))),
+                         PropertyList({MakeCalcPropertyValue(QStringLiteral("FilterName"), uno::Any(ToOUString(FStoreFilter))),
                                      MakeCalcPropertyValue(QStringLiteral("Overwrite"), uno::Any(true))}));
     });
 }

@@ -21,6 +21,11 @@ QString ToQString(const rtl::OUString &text)
     return QString::fromUtf8(utf8.getStr(), utf8.getLength());
 }
 
+uno::Sequence<beans::PropertyValue> PropertyList(std::initializer_list<beans::PropertyValue> values)
+{
+    return uno::Sequence<beans::PropertyValue>(values.begin(), sal_Int32(values.size()));
+}
+
 void RaiseOfficeError(const css::uno::Exception &failure)
 {
     throw EOfficeError(QStringLiteral("{Ошибка офисного приложения}\n%s"), {ToQString(failure.Message)});

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
@@ -10,11 +11,15 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <utility>
 
 // Texts between Qt and the office: through UTF-8, so Cyrillic passes whole.
 rtl::OUString ToOUString(const QString &text);
 QString ToQString(const rtl::OUString &text);
+
+// The arguments of an office call given by name.
+css::uno::Sequence<css::beans::PropertyValue> PropertyList(std::initializer_list<css::beans::PropertyValue> values);
 
 // A failure the office reported; the message is the office's own text.
 BRELMOX_DECLARE_EXCEPTION(EOfficeError, Exception)

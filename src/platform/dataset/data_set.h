@@ -181,6 +181,9 @@ public:
     void MergeChangeLog();
     // Reads the rows again; raises while changes are logged.
     void Refresh();
+    // Calculates the calculated fields of every row again, each row at its
+    // number: a row posted by Append was calculated before it had one.
+    void RecalculateRows();
     // Reads the current record again from the database.
     void RefreshRecord();
     // Runs the command text through the provider (a statement without rows).

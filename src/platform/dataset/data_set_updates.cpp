@@ -228,6 +228,14 @@ void DataSet::MergeChangeLog()
         FRows.RemoveIf([&gone](const DataRow &row) { return gone.contains(&row); });
 }
 
+void DataSet::RecalculateRows()
+{
+    CheckActive();
+    CheckBrowseMode();
+    CalculateAll();
+    NotifyDataSetChanged();
+}
+
 void DataSet::Refresh()
 {
     CheckActive();

@@ -2,6 +2,7 @@
 #include "platform/ansi_code_page.h"
 
 #include "platform/errors.h"
+#include "platform/metafile_picture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -42,7 +43,8 @@ PictureFormat PictureFormatOf(QByteArrayView bytes)
     case 20617: return PictureFormat::Png;
     case -12841: return PictureFormat::Metafile;
     case -9985: return PictureFormat::Jpeg;
-    default: return PictureFormat::None;
+    // Standard and enhanced metafiles begin with a small number of their own.
+    default: return IsMetafile(bytes) ? PictureFormat::Metafile : PictureFormat::None;
     }
 }
 
@@ -91,6 +93,11 @@ void TEnhBlobField::SaveToAnyImage(QImage &image) const
     const QByteArray bytes = AsBytes();
     if (bytes.isEmpty())
         return;
+    // A metafile that cannot be drawn says why.
+    if (IsMetafile(bytes)) {
+        image = RenderMetafile(bytes);
+        return;
+    }
     QImage loaded;
     if (!loaded.loadFromData(bytes, QtFormat(PictureFormatOf(bytes))))
         throw EConvertError(QStringLiteral("{Не удалось прочитать рисунок поля %s}"), {FieldName()});
@@ -103,10 +110,14 @@ void TEnhBlobField::SaveToPicture(QImage &picture) const
     // A bitmap behind its header is a bitmap too.
     if (HasBitmapHeader(bytes))
         bytes = bytes.mid(BitmapHeaderSize);
-    const char *format = QtFormat(PictureFormatOf(bytes));
     QImage loaded;
-    if (!format || !loaded.loadFromData(bytes, format))
-        loaded = QImage();
+    if (const PictureFormat format = PictureFormatOf(bytes); format != PictureFormat::None) {
+        try {
+            loaded = DecodePicture(bytes, QtFormat(format));
+        } catch (const EConvertError &) {
+            loaded = QImage();
+        }
+    }
     picture = loaded;
 }
 

@@ -8,7 +8,9 @@
 class QImage;
 
 // Picture formats as a blob's first two bytes (little-endian) tell them:
-// 0 icon, "BM" bitmap, 89 50 PNG, D7 CD placeable metafile, FF D8 JPEG.
+// 0 icon, "BM" bitmap, 89 50 PNG, D7 CD placeable metafile, FF D8 JPEG; a
+// standard or enhanced metafile (01 00 or 02 00 and its header) is a
+// metafile too.
 enum class PictureFormat { None, Icon, Bitmap, Png, Metafile, Jpeg };
 PictureFormat PictureFormatOf(QByteArrayView bytes);
 
@@ -28,8 +30,9 @@ public:
     // Loads a bitmap, with or without the header. Raises EConvertError when
     // the blob is not one.
     void SaveToBitmap(QImage &bitmap) const;
-    // Loads the blob into the image whatever its format; an empty blob
-    // leaves the image as it is. Raises EConvertError when it cannot be read.
+    // Loads the blob into the image whatever its format, metafiles through
+    // their renderer; an empty blob leaves the image as it is. Raises
+    // EConvertError when it cannot be read, saying why for a metafile.
     void SaveToAnyImage(QImage &image) const;
     // The stored picture, or an empty image when its format is not recognised
     // or it cannot be read.

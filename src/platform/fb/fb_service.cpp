@@ -2,6 +2,7 @@
 
 #include "platform/fb/fb_api.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -156,18 +157,35 @@ FbService::Findings FbService::Run(const QString &database, const QByteArray &re
     return findings;
 }
 
-void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
+namespace {
+
+qint32 BackupFlags(FbService::BackupOptions options)
 {
     qint32 flags = 0;
-    if (options & BackupOption::IgnoreChecksums)
+    if (options & FbService::BackupOption::IgnoreChecksums)
         flags |= isc_spb_bkp_ignore_checksums;
-    if (options & BackupOption::IgnoreLimbo)
+    if (options & FbService::BackupOption::IgnoreLimbo)
         flags |= isc_spb_bkp_ignore_limbo;
-    if (options & BackupOption::NoGarbageCollection)
+    if (options & FbService::BackupOption::NoGarbageCollection)
         flags |= isc_spb_bkp_no_garbage_collect;
+    return flags;
+}
+
+qint32 RestoreFlags(FbService::RestoreOptions options)
+{
+    qint32 flags = options & FbService::RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
+    if (options & FbService::RestoreOption::NoValidityCheck)
+        flags |= isc_spb_res_no_validity;
+    return flags;
+}
+
+} // namespace
+
+void FbService::Backup(const QString &database, const QString &backupFile, BackupOptions options, const Output &output)
+{
     fbapi::ParamBlock more;
     more.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
-    more.BareInt(isc_spb_options, flags);
+    more.BareInt(isc_spb_options, BackupFlags(options));
     if (output)
         more.Tag(isc_spb_verbose);
     Run(database, Append(Request(isc_action_svc_backup, database), more), output);
@@ -176,15 +194,12 @@ void FbService::Backup(const QString &database, const QString &backupFile, Backu
 void FbService::Restore(const QString &backupFile, const QString &database, int pageSize, RestoreOptions options,
                         const Output &output)
 {
-    qint32 flags = options & RestoreOption::Replace ? isc_spb_res_replace : isc_spb_res_create;
-    if (options & RestoreOption::NoValidityCheck)
-        flags |= isc_spb_res_no_validity;
     fbapi::ParamBlock request;
     request.Tag(isc_action_svc_restore);
     request.LongString(isc_spb_bkp_file, fbapi::FileName(backupFile));
     request.LongString(isc_spb_dbname, fbapi::FileName(database));
     request.BareInt(isc_spb_res_page_size, pageSize);
-    request.BareInt(isc_spb_options, flags);
+    request.BareInt(isc_spb_options, RestoreFlags(options));
     if (output)
         request.Tag(isc_spb_verbose);
     Run(database, QByteArray(request.Data(), request.Size()), output);
@@ -214,4 +229,165 @@ void FbService::SetWriteMode(const QString &database, WriteMode mode)
     fbapi::ParamBlock more;
     more.Byte(isc_spb_prp_write_mode, char(mode == WriteMode::Sync ? isc_spb_prp_wm_sync : isc_spb_prp_wm_async));
     Run(database, Append(Request(isc_action_svc_properties, database), more), {});
+}
+
+namespace {
+
+// What a query sends ahead of any data: wait at most a second for the
+// service's answer, so that a quiet service does not hold the client.
+QByteArray QueryTimeout()
+{
+    QByteArray block;
+    block.append(char(isc_info_svc_timeout));
+    block.append(char(4)).append(char(0));
+    block.append(char(1)).append(char(0)).append(char(0)).append(char(0));
+    return block;
+}
+
+// Walks the items of a streaming service's answer up to its end. Read takes
+// an item it knows (its tag first), gives the bytes it took (0: an item it
+// does not know, which refuses the stream with Refusal) and notes whether
+// the service has more to give; notes of more to come need no reader.
+// Returns whether the service has more to say; false for a cut answer.
+bool WalkAnswer(const char *answer, qsizetype size, const std::function<qsizetype(const char *, qsizetype, bool &)> &read,
+                const QString &refusal, const QString &server)
+{
+    bool more = false;
+    for (qsizetype at = 0; at < size && answer[at] != isc_info_end;) {
+        switch (answer[at]) {
+        case isc_info_truncated:
+        case isc_info_svc_timeout:
+        case isc_info_data_not_ready:
+            more = true;
+            ++at;
+            continue;
+        default:
+            break;
+        }
+        const qsizetype taken = read(answer + at, size - at, more);
+        if (taken < 0)
+            return false;
+        if (taken == 0)
+            throw EDatabaseError(refusal, {server});
+        at += taken;
+    }
+    return more;
+}
+
+// The item with a 2-byte length at the start of Item: the bytes it takes,
+// or -1 when it runs past the answer.
+qsizetype LengthItemSize(const char *item, qsizetype left)
+{
+    if (left < 3)
+        return -1;
+    const qsizetype length = qsizetype(isc_vax_integer(item + 1, 2));
+    return 3 + length <= left ? 3 + length : -1;
+}
+
+[[noreturn]] void RaiseLocalFile(const QFile &file)
+{
+    throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
+}
+
+} // namespace
+
+void FbService::Stream(const QString &database, const QByteArray &request, const QByteArray &items,
+                       const std::function<QByteArray()> &send, const std::function<bool(const char *, qsizetype)> &answer)
+{
+    ServiceHandle service;
+    Attach(service.handle, database);
+    fbapi::Status status;
+    isc_service_start(&status, &service.handle, nullptr, short(request.size()), request.constData());
+    if (status.Failed())
+        RaiseFailed(status, database);
+    static thread_local char buffer[0xFFFF];
+    for (;;) {
+        const QByteArray block = QueryTimeout() + send() + char(isc_info_end);
+        isc_service_query(&status, &service.handle, nullptr, static_cast<unsigned short>(block.size()), block.constData(),
+                          static_cast<unsigned short>(items.size()), items.constData(), static_cast<unsigned short>(sizeof buffer), buffer);
+        if (status.Failed())
+            RaiseFailed(status, database);
+        if (!answer(buffer, qsizetype(sizeof buffer)))
+            return;
+    }
+}
+
+void FbService::BackupToLocalFile(const QString &database, const QString &localFile, BackupOptions options)
+{
+    fbapi::ParamBlock more;
+    more.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdout"));
+    more.BareInt(isc_spb_options, BackupFlags(options));
+    QFile file(localFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        RaiseLocalFile(file);
+    const QByteArray items(1, char(isc_info_svc_to_eof));
+    // The backup comes as pieces of data; an empty piece without a note of
+    // more to come ends it.
+    Stream(database, Append(Request(isc_action_svc_backup, database), more), items, [] { return QByteArray(); },
+           [&](const char *answer, qsizetype size) {
+               return WalkAnswer(
+                   answer, size,
+                   [&](const char *item, qsizetype left, bool &more) -> qsizetype {
+                       if (item[0] != isc_info_svc_to_eof)
+                           return 0;
+                       const qsizetype taken = LengthItemSize(item, left);
+                       if (taken > 3 && file.write(item + 3, taken - 3) != taken - 3)
+                           RaiseLocalFile(file);
+                       more = more || taken > 3;
+                       return taken;
+                   },
+                   QStringLiteral("{Сервер %s не может передать копию базы данных}"), FServer);
+           });
+    if (!file.flush())
+        RaiseLocalFile(file);
+}
+
+void FbService::RestoreFromLocalFile(const QString &localFile, const QString &database, int pageSize,
+                                     RestoreOptions options)
+{
+    fbapi::ParamBlock request;
+    request.Tag(isc_action_svc_restore);
+    request.LongString(isc_spb_bkp_file, QByteArrayLiteral("stdin"));
+    request.LongString(isc_spb_dbname, fbapi::FileName(database));
+    request.BareInt(isc_spb_res_page_size, pageSize);
+    request.BareInt(isc_spb_options, RestoreFlags(options));
+    QFile file(localFile);
+    if (!file.open(QIODevice::ReadOnly))
+        RaiseLocalFile(file);
+    // The service asks for as many bytes as it wants next; what one query
+    // carries is bounded by the 2-byte length of the block.
+    constexpr qsizetype MostPerQuery = 0xFFFF - 16;
+    qsizetype wanted = 0;
+    const QByteArray items = QByteArray(1, char(isc_info_svc_stdin)).append(char(isc_info_svc_line));
+    Stream(database, QByteArray(request.Data(), request.Size()), items,
+           [&] {
+               if (wanted == 0)
+                   return QByteArray();
+               const QByteArray data = file.read(std::min(wanted, MostPerQuery));
+               if (file.error() != QFileDevice::NoError)
+                   RaiseLocalFile(file);
+               wanted = 0;
+               QByteArray block(1, char(isc_info_svc_line));
+               block.append(char(data.size() & 0xFF)).append(char(data.size() >> 8)).append(data);
+               return block;
+           },
+           [&](const char *answer, qsizetype size) {
+               return WalkAnswer(
+                   answer, size,
+                   [&](const char *item, qsizetype left, bool &more) -> qsizetype {
+                       if (item[0] == isc_info_svc_stdin) {
+                           if (left < 5)
+                               return -1;
+                           wanted = qsizetype(isc_vax_integer(item + 1, 4));
+                           more = more || wanted > 0;
+                           return 5;
+                       }
+                       if (item[0] != isc_info_svc_line)
+                           return 0;
+                       const qsizetype taken = LengthItemSize(item, left);
+                       more = more || taken > 3;
+                       return taken;
+                   },
+                   QStringLiteral("{Сервер %s не может принять копию базы данных}"), FServer);
+           });
 }

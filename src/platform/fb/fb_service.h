@@ -57,6 +57,14 @@ public:
     // reports it.
     QString RootDirectory();
 
+    // Backup and restore with the backup file on this computer, whatever
+    // computer the server runs on: the service streams the backup to this
+    // process, or reads it from it. Raises EFileError when the local file
+    // cannot be written or read, EDatabaseError when the service fails or
+    // cannot stream (a server older than Firebird 2.5).
+    void BackupToLocalFile(const QString &database, const QString &localFile, BackupOptions options);
+    void RestoreFromLocalFile(const QString &localFile, const QString &database, int pageSize, RestoreOptions options);
+
 private:
     // What a validation found, as the service reported it.
     struct Findings {
@@ -68,6 +76,11 @@ private:
     // A validation reports its findings as the failure of the service; they
     // are returned instead of raised.
     Findings Run(const QString &database, const QByteArray &request, const Output &output);
+    // Starts the request and queries the service until it ends: Answer
+    // reads each answer and says whether the service has more to say; Send
+    // gives what goes to the service with the next query.
+    void Stream(const QString &database, const QByteArray &request, const QByteArray &items,
+                const std::function<QByteArray()> &send, const std::function<bool(const char *, qsizetype)> &answer);
 
     QString FServer;
     QString FUserName;

@@ -4,6 +4,7 @@
 #include "platform/dataset/field_value.h"
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
+#include "platform/metafile_picture.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
 
@@ -214,8 +215,13 @@ void DBImage::ShowField()
     if (const Field *field = FLink.GetField()) {
         if (const auto *picture = dynamic_cast<const TEnhBlobField *>(field))
             picture->SaveToPicture(FPicture);
-        else
-            FPicture.loadFromData(field->AsBytes());
+        else if (!field->IsNull()) {
+            try {
+                FPicture = DecodePicture(field->AsBytes());
+            } catch (const EConvertError &) {
+                FPicture = QImage(); // shown as none
+            }
+        }
     }
     update();
 }

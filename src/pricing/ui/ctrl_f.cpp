@@ -165,6 +165,8 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
 
     FMirror = std::make_unique<PanelMirror>(FPanel->Controls(), *this);
     FMirror->MakeWidget = [this](const PanelControl &Control) -> QWidget * {
+        if (Control.Name().startsWith(QLatin1String("TS_")))
+            return OfferOptionPage(Control.Name());
         return Control.Name().startsWith(QLatin1String("OC_")) ? AddOfferOptionBox(Control.Name()) : nullptr;
     };
     ConnectSelectorMenus();
@@ -430,19 +432,34 @@ QWidget *TCtrl::DiscountRegister(int Number, QWidget *Parent)
 
 QWidget *TCtrl::CreateOptions()
 {
-    auto *strip = Named(new QFrame(this), "PageControlOpt");
-    strip->setFrameShape(QFrame::StyledPanel);
-    FOptions = new QHBoxLayout(strip);
-    FOptions->setContentsMargins(4, 2, 4, 2);
-    FOptions->addStretch(1);
-    return strip;
+    FOptions = Named(new QTabWidget(this), "PageControlOpt");
+    FOptions->setDocumentMode(true);
+    FOptions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    return FOptions;
+}
+
+QWidget *TCtrl::OfferOptionPage(const QString &Name)
+{
+    if (auto *page = FOptions->findChild<QWidget *>(Name))
+        return page;
+    auto *page = new QWidget(FOptions);
+    page->setObjectName(Name);
+    // The group's boxes side by side, as wide as their captions.
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addStretch(1);
+    FOptions->addTab(page, QString());
+    return page;
 }
 
 QWidget *TCtrl::AddOfferOptionBox(const QString &Name)
 {
-    auto *box = new QCheckBox(FOptions->parentWidget());
+    const PanelPage *group = FPanel->OfferOptionPage(Name.mid(3).toInt());
+    QWidget *page = OfferOptionPage(group ? group->Name() : QStringLiteral("TS_0"));
+    auto *box = new QCheckBox(page);
     box->setObjectName(Name);
-    FOptions->insertWidget(FOptions->count() - 1, box);
+    auto *row = static_cast<QBoxLayout *>(page->layout());
+    row->insertWidget(row->count() - 1, box);
     PreviewKeys(box);
     return box;
 }

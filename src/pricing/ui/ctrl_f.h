@@ -71,6 +71,9 @@ private:
     QWidget *CreateAccessoryLines(QWidget *Page);
     void ShowAccessoryColumns();
     // A box for an offer option the panel made.
+    // The page of an option group (made when missing) and an option's box on
+    // the page of its group.
+    QWidget *OfferOptionPage(const QString &Name);
     QWidget *AddOfferOptionBox(const QString &Name);
     // The keys of every widget of the form reach the form first.
     void PreviewKeys(QWidget *Widget);
@@ -91,7 +94,7 @@ private:
     DBGrid *FAccessories = nullptr; // DBGridCurKompl, over the accessory lines
     QMenu *FServiceMenu = nullptr;
     QSpinBox *FQty = nullptr;
-    QBoxLayout *FOptions = nullptr;
+    QTabWidget *FOptions = nullptr; // PageControlOpt
     QLabel *FProfilesPreview = nullptr;
     std::array<QLabel *, 5> FClassicPictures{}; // Image1 .. Image4 at their numbers
     // The panel is minimised to step aside for a dialog of the designer.

@@ -12,6 +12,7 @@
 #include "platform/ui/db_controls.h"
 #include "platform/ui/db_grid.h"
 #include "platform/save_file_name.h"
+#include "production/cut_input_loader.h"
 #include "production/cut_settings.h"
 #include "production/gld_file.h"
 #include "production/gen_model.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -153,7 +155,8 @@ void TMainCut::MakeMenus(QVBoxLayout *Layout)
     file->addActions({idle(QStringLiteral("ExportPLCA"), QStringLiteral("Экспорт PLC")),
         idle(QStringLiteral("SaveCompInfoA"), QStringLiteral("Сохранить данные о компьютере"))});
     QMenu *operations = menus->addMenu(QStringLiteral("Операции"));
-    operations->addActions({CutPain, DetInfoA, idle(QStringLiteral("MakeCutA"), QStringLiteral("Изготовить раскрой"))});
+    MakeCutA = idle(QStringLiteral("MakeCutA"), QStringLiteral("Изготовить раскрой"));
+    operations->addActions({CutPain, DetInfoA, MakeCutA});
     QMenu *stock = menus->addMenu(QStringLiteral("Склад"));
     stock->addActions({idle(QStringLiteral("StockA"), QStringLiteral("Остатки")),
         idle(QStringLiteral("StockUpA"), QStringLiteral("Вверх")),
@@ -314,7 +317,7 @@ bool TMainCut::eventFilter(QObject *Watched, QEvent *Event)
 
 CutInput TMainCut::PageInput() const
 {
-    CutInput input = FInput;
+    CutInput input = DM ? ReadCutInput(*DM) : FInput;
     input.UseStock = CheckBox1->isChecked();
     input.StockFromEnd = CheckBox3->isChecked();
     input.IgnoreSheetList = CheckBoxNoList->isChecked();
@@ -325,6 +328,8 @@ CutInput TMainCut::PageInput() const
 void TMainCut::CutPainExecute(const CutInput &Input)
 {
     FInput = Input;
+    if (DM)
+        WriteCutInput(FInput, *DM);
     Runner.Start(FInput);
 }
 
@@ -333,7 +338,7 @@ void TMainCut::Button1Click()
     if (!Runner.SelectedModel)
         return;
     TECXMLParser document;
-    Runner.SelectedModel->StoreToXML(document, QString());
+    Runner.SelectedModel->StoreToXML(document, QDir::currentPath() + QLatin1Char('/'));
     document.Show();
 }
 
@@ -413,7 +418,7 @@ void TMainCut::ShowActionCaption(const QString &caption)
 
 void TMainCut::ShowDebugInfo(const QString &text)
 {
-    Panel15->setToolTip(text);
+    Panel15->setText(text);
 }
 
 void TMainCut::ShowGaugePanel(const QString &text)
@@ -478,7 +483,11 @@ void TMainCut::ShowWaste(const QString &withRemnants, const QString &withoutRemn
     PanelPQ->setText(areas);
 }
 
-void TMainCut::SetGridsReadOnly(bool) { }
+void TMainCut::SetGridsReadOnly(bool readOnly)
+{
+    DBGrid1->SetReadOnly(readOnly);
+    DBGrid2->SetReadOnly(readOnly);
+}
 
 bool TMainCut::IsWindowVisible() const
 {
@@ -495,4 +504,7 @@ void TMainCut::Beep()
     QApplication::beep();
 }
 
-void TMainCut::EnableMakeCut(bool) { }
+void TMainCut::EnableMakeCut(bool enabled)
+{
+    MakeCutA->setEnabled(enabled);
+}

@@ -34,10 +34,12 @@ public:
     explicit TMainCut(QWidget *Parent = nullptr);
     ~TMainCut() override;
 
-    // The start procedure on the given input (CutPain).
+    // The start procedure on the given input (CutPain); the data module's
+    // lists, which the data page shows, are filled from it first.
     void CutPainExecute(const CutInput &Input);
-    // The window's input with the switches of its data page: what a run the
-    // user starts here cuts.
+    // The lists of the data page (the data module's, as the user may have
+    // edited them; the last input without a session) with the page's
+    // switches: what a run the user starts here cuts.
     CutInput PageInput() const;
     void Button1Click();
     void Button2Click();
@@ -60,6 +62,8 @@ public:
 
     QTabWidget *PageControl1;
     QAction *CutPain, *LoadParams, *LoadFromFileA, *SaveToFileA, *DetInfoA;
+    // "Изготовить раскрой": enabled by a run that leaves pieces uncut.
+    QAction *MakeCutA = nullptr;
     QLabel *Panel25, *Image1, *PanelPF, *PanelPO, *PanelPQ, *Panel16, *Panel15, *Panel34;
     QPushButton *Button1, *Button2, *Button3, *BitBtn1, *BitBtn2;
     // The data page: the sheet, part and stock grids over the data module's
