@@ -16,6 +16,7 @@
 #include "data/dmc/dmc.h"
 #include "data/settings/settings_values.h"
 #include "platform/dataset/data_set.h"
+#include "platform/errors.h"
 #include "platform/dataset/field.h"
 #include "platform/ui/data_source.h"
 
@@ -292,7 +293,8 @@ TEST_F(CalcBaseTest, ALogoIsReplacedByAPictureFileAndAFileThatIsNoPictureKeepsIt
         auto *window = qobject_cast<TConfigF *>(modal);
         QString chosen = bad;
         TempConfigF->ChoosePicture = [&chosen] { return chosen; };
-        window->ImageLogoMouseDown(window->ImageLogo, Qt::LeftButton);
+        // The window's event filter shows the reason to the user.
+        EXPECT_THROW(window->ImageLogoMouseDown(window->ImageLogo, Qt::LeftButton), EConvertError);
         EXPECT_TRUE(document.NamedItem(QStringLiteral("LOGOPNG"))->Text().isEmpty());
         EXPECT_TRUE(window->ImageLogo->pixmap().isNull());
         chosen = good;
