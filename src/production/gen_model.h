@@ -165,7 +165,8 @@ public:
     // ---- a whole run
     // Loads the run from the input, in the main thread before the model
     // starts; NoCopy and _RandSeed are set first (they choose the part order
-    // and RDepth). Observer stays as it is.
+    // and RDepth). Observer stays as it is. A part size, quantity or total
+    // of pieces a run cannot hold raises ERangeError (see CountPieces).
     void GetInitialData(const CutInput &input);
     // The sheet loop with the final decoding and the totals; the thread body.
     void Execute();

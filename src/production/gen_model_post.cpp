@@ -19,7 +19,9 @@ void TGenModel::GroupEPanes()
         for (int j = i + 1; j <= colcuts; ++j) {
             CutEntry &first = Cuts[i];
             CutEntry &other = Cuts[j];
-            if (first.zqty == 0 || other.zqty == 0 || first.x != other.x || first.y != other.y
+            // Only onto a part with pieces to lay out: one of an optional
+            // part would make the pieces optional too.
+            if (first.zqty <= 0 || other.zqty == 0 || first.x != other.x || first.y != other.y
                 || FCuts[first.fno].pr != FCuts[other.fno].pr)
                 continue;
             // every whole multiple of CurCutsDIV at once; the counted total

@@ -59,6 +59,17 @@ TEST(GenModelPost, EqualPartsOfAnyQuantityGroupInOneStep)
     EXPECT_EQ(loaded.Cuts[1].zqty, 2000000001);
     EXPECT_EQ(loaded.Cuts[2].zqty, 0);
 
+    // an optional part of the same size takes none of them: they would
+    // become optional too
+    const CutInput mixed = InputOf({SheetRow(6000, 1, 5)}, {PartRow(3700, 1, -5), PartRow(3700, 1, 2)});
+    loaded.GetInitialData(mixed);
+    ASSERT_EQ(loaded.colcuts, 1);
+    EXPECT_EQ((std::vector<int>{loaded.Cuts[1].fno, loaded.Cuts[1].zqty}), (std::vector<int>{2, 2}));
+    EXPECT_EQ(loaded.Cuts[2].zqty, -5);
+    auto run = RunModel(mixed);
+    EXPECT_EQ(run->LeftCuts, 0);
+    ExpectEachPieceOnce(*run, mixed);
+
     // with three pieces to a gene, a remainder below three stays behind
     auto model = MakeModel({Part(500, 1, 4), Part(500, 1, 1000000001)}, {Sheet(6000, 1, 5)});
     model->CurCutsDIV = 3;
