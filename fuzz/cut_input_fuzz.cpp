@@ -158,7 +158,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Bytes in(data, size);
     int copy = 1;
     const CutInput input = ReadInput(in, copy);
-    TGenModel model;
+    // One model for every input: its fixed arrays take most of the time of
+    // a new one, and a load and a decode start from nothing of the last.
+    static TGenModel &model = *new TGenModel;
     model.NoCopy = copy;
     model._RandSeed = quint32(copy * 1000);
     try {

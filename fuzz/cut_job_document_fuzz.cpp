@@ -20,25 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 namespace {
 
 const QString JobName = QStringLiteral("fuzz");
-
-qint64 ElementCount(const TXMLItem &Root)
-{
-    qint64 count = 0;
-    std::vector<const TXMLItem *> pending{&Root};
-    while (!pending.empty()) {
-        const TXMLItem *item = pending.back();
-        pending.pop_back();
-        ++count;
-        for (int i = 0; i < item->Count(); ++i)
-            pending.push_back(item->SubItems(i));
-    }
-    return count;
-}
 
 } // namespace
 
