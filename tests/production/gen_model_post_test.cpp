@@ -50,7 +50,7 @@ TEST(GenModelPost, EqualPartsGroupOnTheFirstEntryAndGoBackToTheirRowsInOrder)
 
 // The pieces of an equal part join the first in one step, whatever their
 // number: a mistyped quantity does not hold the window while 27 models load.
-TEST(GenModelPost, EqualPartsOfAnyQuantityGroupInOneStep)
+TEST(GenModelPost, EqualPartsOfAnyQuantityGroupInOneStepOntoPiecesToLayOut)
 {
     TGenModel loaded;
     loaded.NoCopy = 1;
@@ -62,10 +62,12 @@ TEST(GenModelPost, EqualPartsOfAnyQuantityGroupInOneStep)
     // an optional part of the same size takes none of them: they would
     // become optional too
     const CutInput mixed = InputOf({SheetRow(6000, 1, 5)}, {PartRow(3700, 1, -5), PartRow(3700, 1, 2)});
-    loaded.GetInitialData(mixed);
-    ASSERT_EQ(loaded.colcuts, 1);
-    EXPECT_EQ((std::vector<int>{loaded.Cuts[1].fno, loaded.Cuts[1].zqty}), (std::vector<int>{2, 2}));
-    EXPECT_EQ(loaded.Cuts[2].zqty, -5);
+    TGenModel optional;
+    optional.NoCopy = 1;
+    optional.GetInitialData(mixed);
+    ASSERT_EQ(optional.colcuts, 1);
+    EXPECT_EQ((std::vector<int>{optional.Cuts[1].fno, optional.Cuts[1].zqty}), (std::vector<int>{2, 2}));
+    EXPECT_EQ(optional.Cuts[2].zqty, -5);
     auto run = RunModel(mixed);
     EXPECT_EQ(run->LeftCuts, 0);
     ExpectEachPieceOnce(*run, mixed);
