@@ -2,36 +2,18 @@
 // plain or compressed: refused only with the system's own exceptions, and a
 // document it reads is a model document within the reader's limits.
 
+#include "xml_round_trip.h"
+
 #include "calc/model_file/model_reader.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 
 #include <QByteArray>
-#include <QList>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-// The elements of the tree, the root included; without recursion, since
-// the tree may be deep.
-qint64 ElementCount(const TXMLItem &Root)
-{
-    qint64 count = 0;
-    QList<const TXMLItem *> pending{&Root};
-    while (!pending.isEmpty()) {
-        const TXMLItem *item = pending.takeLast();
-        ++count;
-        for (int i = 0; i < item->SubItemCount(); ++i)
-            pending.append(item->SubItems(i));
-    }
-    return count;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {

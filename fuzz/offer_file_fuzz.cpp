@@ -82,8 +82,7 @@ Content Loaded(TECXMLParser &Document)
     for (int i = 0; fields && i < fields->Count(); ++i) {
         TXMLItem &field = *fields->SubItems(i);
         ReadNumber(field.Text()); // the sums among them
-        // a blank text is written as none
-        content.Fields.append({field.Name(), XMLIsBlank(field.Text()) ? QString() : field.Text()});
+        content.Fields.append({field.Name(), field.Text()});
         try {
             if (TXMLItem *date = Child(field, "datetime"))
                 if (const double days = date->AsFloat(); days != 0.0)

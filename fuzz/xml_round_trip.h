@@ -3,6 +3,7 @@
 #include "foundation/xml/xml_item.h"
 
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 
 // Whether the XML writer writes the tree so that the reader gives it back:
@@ -18,4 +19,19 @@ inline bool WrittenAsRead(const TXMLItem *item)
         if (!WrittenAsRead(item->SubItems(i)))
             return false;
     return true;
+}
+
+// The elements of the tree, the root included; without recursion, since
+// the tree may be deep.
+inline qint64 ElementCount(const TXMLItem &Root)
+{
+    qint64 count = 0;
+    QList<const TXMLItem *> pending{&Root};
+    while (!pending.isEmpty()) {
+        const TXMLItem *item = pending.takeLast();
+        ++count;
+        for (int i = 0; i < item->SubItemCount(); ++i)
+            pending.append(item->SubItems(i));
+    }
+    return count;
 }

@@ -21,10 +21,11 @@ LANGUAGES = ("de", "it", "en", "pl", "ua")
 DICTIONARY = Path(__file__).resolve().parent.parent / "resources" / "lang" / "LNG.xml"
 INDENT = "  "
 
-# The references the program's writer uses; "/" only in element names.
-TEXT_ENTITIES = {"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;",
-                 "\n": "&#10;", "\r": "&#13;"}
-NAME_ENTITIES = dict(TEXT_ENTITIES, **{"/": "&#47;"})
+# The references the program's writer uses: control characters in texts only,
+# "/" only in element names.
+NAME_ENTITIES = {"&": "&amp;", "<": "&lt;", ">": "&gt;", '"': "&quot;", "'": "&apos;",
+                 "\n": "&#10;", "\r": "&#13;", "/": "&#47;"}
+TEXT_ENTITIES = dict({chr(c): f"&#{c};" for c in range(32)}, **{k: v for k, v in NAME_ENTITIES.items() if k != "/"})
 UNESCAPE = re.compile("|".join(re.escape(v) for v in NAME_ENTITIES.values()))
 REFERENCE_OF = {v: k for k, v in NAME_ENTITIES.items()}
 
@@ -35,6 +36,16 @@ ENTRY = re.compile(r"^" + INDENT + r"<([^/][^>]*)>$", re.M)
 
 def escape(text, entities):
     return "".join(entities.get(c, c) for c in text)
+
+
+def escape_text(text):
+    """A text as the writer spells it: a blank at either end as a reference too."""
+    first = last = ""
+    if text.startswith(" "):
+        first, text = "&#32;", text[1:]
+    if text.endswith(" "):
+        last, text = "&#32;", text[:-1]
+    return first + escape(text, TEXT_ENTITIES) + last
 
 
 def unescape(text):
@@ -67,7 +78,7 @@ def fault(key, translations):
 def entry_text(key, translations):
     name = escape(key, NAME_ENTITIES)
     lines = [f"{INDENT}<{name}>"]
-    lines += [f"{INDENT * 2}<{lang}>{escape(translations[lang], TEXT_ENTITIES)}</{lang}>" for lang in LANGUAGES]
+    lines += [f"{INDENT * 2}<{lang}>{escape_text(translations[lang])}</{lang}>" for lang in LANGUAGES]
     lines.append(f"{INDENT}</{name}>")
     return "\n".join(lines) + "\n"
 

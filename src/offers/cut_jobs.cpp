@@ -4,15 +4,20 @@
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/scramble_buffer.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "offers/offer_updates.h"
 #include "platform/dataset/field.h"
 #include "platform/dataset/reconcile_record.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 
+#include <QFile>
 #include <QScopeGuard>
 #include <QSet>
+
+#include <limits>
 
 namespace {
 
@@ -79,15 +84,35 @@ private:
     DataSetNotifyEvent FAfterDelete;
 };
 
+EDatabaseError NotReadable(const QString &JobName, const QString &Detail)
+{
+    return EDatabaseError(QStringLiteral("{Документ оптимизации %s не читается}"), {JobName}, Detail);
+}
+
 } // namespace
 
-void LoadCutJobDocument(TECXMLParser &Document, const QByteArray &Packed, const QString &JobName)
+void LoadCutJobDocument(TECXMLParser &Document, QByteArray Packed, const QString &JobName, const CutJobKeys &Keys)
 {
     try {
-        Document.LoadFromBytesCompressed(Packed, CutJobStartKey, CutJobMultKey, CutJobAddKey);
+        if (!Packed.isEmpty()) {
+            UnscrambleBuffer(Packed.data(), Packed.size(), Keys.Start, Keys.Mult, Keys.Add);
+            Packed = InflateXMLText(Packed);
+        }
+        Document.LoadFromBytes(Packed);
     } catch (const Exception &error) {
-        throw EDatabaseError(QStringLiteral("{Документ оптимизации %s не читается}"), {JobName}, error.Message());
+        throw NotReadable(JobName, error.Message());
     }
+}
+
+void LoadCutJobDocumentFile(TECXMLParser &Document, const QString &FileName, const QString &JobName,
+                            const CutJobKeys &Keys)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
+    // A file longer than the bounds holds no packed text within them: its
+    // first bytes do not unpack, or unpack past them.
+    LoadCutJobDocument(Document, file.read(XMLTextBounds{}.MaxBytes + 1), JobName, Keys);
 }
 
 void LabelCutJobColumns(DataSet &Jobs)
@@ -170,9 +195,17 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
                         + QString::number(Qty) + QStringLiteral("шт."));
     };
 
+    // A count of bars below 0 is no count, and the moves negate it.
+    const auto quantity = [&jobName](TXMLItem *Bar) {
+        const int qty = IntOf(Bar, "QTY");
+        if (qty < 0)
+            throw NotReadable(jobName, QStringLiteral("QTY ") + QString::number(qty));
+        return qty;
+    };
+
     // nothing moves unless the stock can serve every take-out of the job
     forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
-        const int qty = IntOf(Bar, "QTY");
+        const int qty = quantity(Bar);
         if (moves.ProducedOut) {
             for (const char *name : {"RecLength1", "RecLength2"}) {
                 const int length = IntOf(Bar, name);
@@ -193,7 +226,7 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
         };
         try {
             forEachBar([&](TXMLItem *Item, TXMLItem *Bar) {
-                const int qty = IntOf(Bar, "QTY");
+                const int qty = quantity(Bar);
                 if (moves.Produced) {
                     for (const char *name : {"RecLength1", "RecLength2"})
                         moveOrRefuse(QStringLiteral("Невозможно вернуть сформированные остатки: "), Item,
@@ -222,8 +255,11 @@ void CutJobs::MoveJob(int ProducedDir, int UsedDir)
 bool CutJobs::ChangeStockQuantity(int QtyDelta)
 {
     DataSet &stock = *FDM.ostprofiles;
+    const qint64 pieces = qint64(IntOf(stock, "ZQTY")) + QtyDelta;
+    if (pieces > std::numeric_limits<int>::max())
+        throw ERangeError(QStringLiteral("{Число вне допустимого диапазона: %s}"), {QString::number(pieces)});
     stock.Edit();
-    stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(IntOf(stock, "ZQTY") + QtyDelta);
+    stock.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(int(pieces));
     stock.Post();
     ApplyStockChange();
     if (IntOf(stock, "ZQTY") != 0)
@@ -330,7 +366,7 @@ bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int 
                    && IntOf(stock, "ZVALUE") == Length && (goods.SharedRemnants || IntOf(stock, "MANID") == WorkshopID);
         };
         for (stock.First(); !stock.Eof(); stock.Next()) {
-            if (!sameRemnant() || IntOf(stock, "ZQTY") + QtyDelta < 0)
+            if (!sameRemnant() || qint64(IntOf(stock, "ZQTY")) + QtyDelta < 0)
                 continue;
             if (!CheckOnly)
                 ChangeStockQuantity(QtyDelta);
@@ -339,7 +375,7 @@ bool CutJobs::MoveOffcutsToStock(bool CheckOnly, int ProfileID, int Length, int 
         if (QtyDelta < 0) {
             // Numbered cells keep each put-in in a row of its own: a take-out
             // that no row covers alone takes from several, in their order.
-            int available = 0;
+            qint64 available = 0;
             for (stock.First(); !stock.Eof(); stock.Next()) {
                 if (sameRemnant())
                     available += qMax(0, IntOf(stock, "ZQTY"));

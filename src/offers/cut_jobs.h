@@ -17,9 +17,21 @@ constexpr int CutJobStartKey = 0x2D71;
 constexpr int CutJobMultKey = 0x5B19;
 constexpr int CutJobAddKey = 0x3E8D;
 
-// Unpacks a stored job document (B1) into Document; a blob that does not
-// unpack raises an error naming the job JobName.
-void LoadCutJobDocument(TECXMLParser &Document, const QByteArray &Packed, const QString &JobName);
+// The key triple a job document is scrambled with.
+struct CutJobKeys {
+    int Start = CutJobStartKey;
+    int Mult = CutJobMultKey;
+    int Add = CutJobAddKey;
+};
+
+// Unpacks a job document into Document: a stored one (B1) with the default
+// keys, one of the report data's history files with theirs. It is read
+// within the bounds of XML from outside, so a small block cannot fill the
+// memory; a block that does not unpack, or one past them, raises the error
+// that the job JobName is not readable.
+void LoadCutJobDocument(TECXMLParser &Document, QByteArray Packed, const QString &JobName, const CutJobKeys &Keys = {});
+void LoadCutJobDocumentFile(TECXMLParser &Document, const QString &FileName, const QString &JobName,
+                            const CutJobKeys &Keys);
 
 // One entry of the cut jobs' report menu: the report's ID and caption.
 struct CutReportEntry {

@@ -1,7 +1,10 @@
 #include "production/gen_model.h"
 
+#include "platform/errors.h"
+
 #include <algorithm>
 #include <array>
+#include <limits>
 
 TGenModel::TGenModel()
 {
@@ -74,9 +77,25 @@ void TGenModel::SetParts(const std::vector<CutEntry> &parts)
     }
     colcuts = count;
     FColCuts = count;
-    totcolcuts = 0;
-    for (int i = 1; i <= count; ++i)
-        totcolcuts += std::max(0, Cuts[i].zqty);
+    CountPieces();
+}
+
+void TGenModel::CountPieces()
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    qint64 pieces = 0;
+    for (int c = 1; c <= FColCuts; ++c) {
+        const int quantity = Cuts[c].zqty;
+        // an optional part's quantity is negated when its pass comes
+        if (quantity < -most)
+            throw ERangeError(QStringLiteral("{Строка %d: количество деталей вне допустимого диапазона}"),
+                              {QString::number(c)});
+        pieces += std::max(quantity, 0);
+    }
+    if (pieces > most)
+        throw ERangeError(QStringLiteral("{Набор %s: деталей больше, чем %d}"),
+                          {QStringLiteral("cuttings"), QString::number(most)});
+    totcolcuts = int(pieces);
     CurrQtyOfCuts = totcolcuts;
 }
 

@@ -140,9 +140,15 @@ public:
     static bool IsSubSegment(int px, int py, int qx, int qy, int ax, int ay, int bx, int by);
     static int NextGuillotineStage(int s, int dir, int side);
     // The defect zones of a sheet's defect text "(x;y[;r])...", y measured
-    // from the far edge of a sheet of width sheetY; EConvertError on a bad text.
-    static std::vector<Defect> ReadDefects(const QString &text, int sheetY);
+    // from the far edge of a sheet sheetX long and sheetY wide; EConvertError
+    // on a bad text, and on a centre off the sheet or a half-size past it.
+    static std::vector<Defect> ReadDefects(const QString &text, int sheetX, int sheetY);
 
+    // Counts the pieces to lay out, the positive quantities of parts
+    // 1..FColCuts, into totcolcuts and CurrQtyOfCuts. The counters are
+    // 32-bit: a quantity that cannot be taken as optional pieces raises
+    // ERangeError naming its row, a total past them one naming the set.
+    void CountPieces();
     // Genes a builder may still write: pieces left in units of CurCutsDIV.
     int AvailableGenes() const;
     // Genes a genome of the current sheet holds: min(CurrQtyOfCuts, GenomeLength).
@@ -159,7 +165,8 @@ public:
     // ---- a whole run
     // Loads the run from the input, in the main thread before the model
     // starts; NoCopy and _RandSeed are set first (they choose the part order
-    // and RDepth). Observer stays as it is.
+    // and RDepth). Observer stays as it is. A part size, quantity or total
+    // of pieces a run cannot hold raises ERangeError (see CountPieces).
     void GetInitialData(const CutInput &input);
     // The sheet loop with the final decoding and the totals; the thread body.
     void Execute();
@@ -318,7 +325,7 @@ private:
     // the defect zones of the sheet decoded last, read again when its text changes
     bool FDefectsRead = false;
     QString FDefectText;
-    int FDefectSheetY = 0;
+    int FDefectSheetX = 0, FDefectSheetY = 0;
     std::vector<Defect> FDefects;
 
     std::atomic<bool> FTerminated{false};

@@ -22,11 +22,12 @@ bool IntervalsMeet(int a1, int a2, int b1, int b2)
     return Within(a1, b1, b2) || Within(a2, b1, b2) || (Within(b1, a1, a2) && Within(b2, a1, a2));
 }
 
-int ReadDefectNumber(const QString &number, const QString &text)
+// A number of the defect text within low..high; any other refuses the text.
+int ReadDefectNumber(const QString &number, const QString &text, int low, int high)
 {
     bool ok = false;
     const int value = number.toInt(&ok);
-    if (!ok)
+    if (!ok || value < low || value > high)
         throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {text});
     return value;
 }
@@ -39,7 +40,7 @@ double RoundFill(double fill)
 
 } // namespace
 
-std::vector<TGenModel::Defect> TGenModel::ReadDefects(const QString &text, int sheetY)
+std::vector<TGenModel::Defect> TGenModel::ReadDefects(const QString &text, int sheetX, int sheetY)
 {
     std::vector<Defect> defects;
     qsizetype pos = 0;
@@ -56,10 +57,11 @@ std::vector<TGenModel::Defect> TGenModel::ReadDefects(const QString &text, int s
         const QStringList numbers = group.split(QLatin1Char(';'));
         if (numbers.size() < 2 || numbers.size() > 3)
             throw EConvertError(QStringLiteral("'%s' is not a valid integer value"), {text});
+        // the centre lies on the sheet, and the zone covers the sheet at most
         Defect defect;
-        defect.x = ReadDefectNumber(numbers[0], text);
-        defect.y = sheetY - ReadDefectNumber(numbers[1], text);
-        defect.r = numbers.size() == 3 ? ReadDefectNumber(numbers[2], text) : 1;
+        defect.x = ReadDefectNumber(numbers[0], text, 0, sheetX);
+        defect.y = sheetY - ReadDefectNumber(numbers[1], text, 0, sheetY);
+        defect.r = numbers.size() == 3 ? ReadDefectNumber(numbers[2], text, 0, std::max(sheetX, sheetY)) : 1;
         defects.push_back(defect);
         pos = close + 1;
     }
@@ -305,22 +307,24 @@ bool TGenModel::ChooseFreeRect(Gen &gene, const CutEntry &part, const Pane &shee
         const int W = r.x2 - r.x1, H = r.y2 - r.y1;
         if (W < w || H < h)
             continue; // no shift makes it fit
-        int shiftX = 0, shiftY = 0;
+        // in 64 bits: a zone and a shift may reach past what a sheet's int holds
+        qint64 shiftX = 0, shiftY = 0;
         for (size_t d = 0; d < defects.size();) {
             const Defect &z = defects[d];
-            const int ax1 = r.x1 + shiftX, ax2 = ax1 + w;
-            const int ay2 = r.y2 - shiftY, ay1 = ay2 - h;
-            if (z.x - z.r < ax2 && ax1 < z.x + z.r && z.y - z.r < ay2 && ay1 < z.y + z.r) {
+            const qint64 ax1 = r.x1 + shiftX, ax2 = ax1 + w;
+            const qint64 ay2 = r.y2 - shiftY, ay1 = ay2 - h;
+            const qint64 zx = z.x, zy = z.y, zr = z.r;
+            if (zx - zr < ax2 && ax1 < zx + zr && zy - zr < ay2 && ay1 < zy + zr) {
                 if (gene.nor != 1)
-                    shiftY = std::max(shiftY, r.y2 - z.y + z.r);
+                    shiftY = std::max(shiftY, r.y2 - zy + zr);
                 else
-                    shiftX = std::max(shiftX, z.x - r.x1 + z.r);
+                    shiftX = std::max(shiftX, zx - r.x1 + zr);
                 d = 0;
             } else {
                 ++d;
             }
         }
-        const int needW = shiftX + w, needH = shiftY + h;
+        const qint64 needW = shiftX + w, needH = shiftY + h;
         const bool fits = (W == needW || W - needW >= Settings.SawWidth)
                           && (H == needH || H - needH >= Settings.SawWidth);
         if (!fits)
@@ -328,8 +332,8 @@ bool TGenModel::ChooseFreeRect(Gen &gene, const CutEntry &part, const Pane &shee
         if (gene.rec && isRecUse(r.x2 - r.x1, std::abs(r.y2) - r.y1))
             continue;
         chosen = n;
-        sx = shiftX;
-        sy = shiftY;
+        sx = int(shiftX); // within W and H, since the part fits
+        sy = int(shiftY);
     }
     return chosen != 0;
 }
@@ -340,10 +344,11 @@ double TGenModel::UseGenom(Genom &ListGenom, int &CRC, Ins &Tins, int _i1, const
     FDecodeSheet = PanesI;
     FreeRects[1] = {Settings.TrimX, 0, sheet.x, sheet.y, 1};
     colpane = 1;
-    if (!FDefectsRead || sheet.defect != FDefectText || sheet.y != FDefectSheetY) {
+    if (!FDefectsRead || sheet.defect != FDefectText || sheet.x != FDefectSheetX || sheet.y != FDefectSheetY) {
         FDefectsRead = false;
-        FDefects = ReadDefects(sheet.defect, sheet.y);
+        FDefects = ReadDefects(sheet.defect, sheet.x, sheet.y);
         FDefectText = sheet.defect;
+        FDefectSheetX = sheet.x;
         FDefectSheetY = sheet.y;
         FDefectsRead = true;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -18,13 +19,16 @@ void TGenModel::GroupEPanes()
         for (int j = i + 1; j <= colcuts; ++j) {
             CutEntry &first = Cuts[i];
             CutEntry &other = Cuts[j];
-            if (first.zqty == 0 || other.zqty == 0 || first.x != other.x || first.y != other.y
+            // Only onto a part with pieces to lay out: one of an optional
+            // part would make the pieces optional too.
+            if (first.zqty <= 0 || other.zqty == 0 || first.x != other.x || first.y != other.y
                 || FCuts[first.fno].pr != FCuts[other.fno].pr)
                 continue;
-            while (other.zqty / CurCutsDIV >= 1) {
-                first.zqty += CurCutsDIV;
-                other.zqty -= CurCutsDIV;
-            }
+            // every whole multiple of CurCutsDIV at once; the counted total
+            // of the pieces bounds the sum
+            const int moved = std::max(other.zqty / CurCutsDIV, 0) * CurCutsDIV;
+            first.zqty += moved;
+            other.zqty -= moved;
         }
     }
 }
@@ -48,10 +52,11 @@ void TGenModel::DoOptRec()
     SetColLists(1);
     for (int e = 1; e <= NC; ++e) {
         CurCutsDIV = zqty[e];
-        int pieces = 0;
+        qint64 pieces = GenCutsQty[e];
         for (int i = 1; i <= colcuts; ++i)
             pieces += std::max(0, Cuts[i].zqty / CurCutsDIV);
-        CurrQtyOfCuts = GenCutsQty[e] + pieces;
+        // a genome holds GenomeLength genes at most, so the count may stop at what an int holds
+        CurrQtyOfCuts = int(std::min<qint64>(pieces, std::numeric_limits<int>::max()));
         SetTemplate(ListGenom[e], GenCutsQty[e], PanesNo[e]);
         FindPane();
         const int last = std::min(GenomeLength, CurrQtyOfCuts);

@@ -122,7 +122,6 @@ void TGenModel::GetInitialData(const CutInput &input)
     for (auto *list : {&Cuts, &CurCuts, &CurCuts1})
         list->SetLast(count);
     FCuts.SetLast(count);
-    totcolcuts = 0;
     for (int c = 1; c <= count; ++c) {
         const CutPartRow &row = input.Parts[size_t(c - 1)];
         const int zor = std::clamp(row.ZOR, 0, 2);
@@ -151,13 +150,11 @@ void TGenModel::GetInitialData(const CutInput &input)
         part.qi = row.ZQTYI;
         part.fig = row.ZFIG;
         part.pr = std::clamp(row.ZPR, -100, 100);
-        if (quantity > 0)
-            totcolcuts += quantity;
     }
     CurCutsDIV = 1;
-    CurrQtyOfCuts = totcolcuts;
     FColCuts = count;
     colcuts = count;
+    CountPieces();
     GroupEPanes();
     // parts without pieces behind the others, keeping the order of both
     if (count > 0)

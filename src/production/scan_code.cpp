@@ -28,6 +28,16 @@ qint64 DecimalNumber(const QString &Text)
     return value;
 }
 
+// A decimal number of the code below Limit: the station writes it again
+// into a token of fixed width, where a larger one would name another item.
+int DecimalBelow(const QString &Text, qint64 Limit)
+{
+    const qint64 value = DecimalNumber(Text);
+    if (value >= Limit)
+        RaiseNotANumber(Text);
+    return int(value);
+}
+
 int Base36Number(const QString &Text)
 {
     const qint64 value = Base36ToInt(Text);
@@ -65,11 +75,12 @@ ScanCode RowCode(const QString &Token)
     const QStringList parts = text.split(QLatin1Char(';'));
     ScanCode code{.Kind = ScanKind::RowCode, .Code = Token};
     code.OrderText = parts.at(0);
-    code.Row = int(DecimalNumber(parts.value(1)));
+    code.Row = DecimalBelow(parts.value(1), qint64(std::numeric_limits<int>::max()) + 1);
+    // the piece token holds NOR in one base-36 digit and CQ in two
     if (parts.size() > 2)
-        code.RowCQ = int(DecimalNumber(parts.at(2)));
+        code.RowCQ = DecimalBelow(parts.at(2), 36 * 36);
     if (parts.size() > 3)
-        code.RowNOR = int(DecimalNumber(parts.at(3)));
+        code.RowNOR = DecimalBelow(parts.at(3), 36);
     return code;
 }
 

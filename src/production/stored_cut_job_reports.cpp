@@ -70,12 +70,12 @@ StoredCutJobReports::StoredCutJobReports(TDM &DM, StoredJobReportsView View)
 QList<StoredCutJobReports::JobKey> StoredCutJobReports::SortedJobs(const QList<int> &JobIDs)
 {
     QList<JobKey> jobs;
-    FbStatement row(FDM.Module().Transaction(dbCutting), QStringLiteral("select pid, sn from cuts where id = ?"));
+    FbStatement row(FDM.Module().Transaction(dbCutting), QStringLiteral("select pid, sn, name from cuts where id = ?"));
     for (const int id : JobIDs) {
         row.SetParam(0, id);
         row.Execute();
         if (row.Fetch())
-            jobs.append({row.Value(0).toInt(), row.Value(1).toInt(), id});
+            jobs.append({row.Value(0).toInt(), row.Value(1).toInt(), id, row.Value(2).toString()});
         row.Close();
     }
     std::stable_sort(jobs.begin(), jobs.end(), [](const JobKey &A, const JobKey &B) {
@@ -152,7 +152,7 @@ void StoredCutJobReports::RunJob(const JobKey &Job, const QList<int> &ReportIDs)
     const int at = OptimisationCacheDoc().Root()->IndexOfName(StoredJobHistoryItem(Job.SN));
     const QString history =
         at < 0 ? QString() : OptimisationCacheDoc().Root()->SubItems(at)->NamedItem(QStringLiteral("FileName"))->Text();
-    OptResultDoc().LoadFromFileCompressed(history, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+    LoadCutJobDocumentFile(OptResultDoc(), history, Job.Name, {OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey});
     TXMLItem *settings = OptResultDoc().Root()->NamedItem(QStringLiteral("Settings"));
     ReopenBatch(settings->NamedItem(QStringLiteral("PartID"))->AsInteger());
     SelectJobOrders();

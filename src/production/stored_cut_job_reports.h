@@ -39,6 +39,7 @@ private:
         int PID = 0;
         int SN = 0;
         int ID = 0;
+        QString Name;
     };
     QList<JobKey> SortedJobs(const QList<int> &JobIDs);
     void RestoreBatch(int PID);

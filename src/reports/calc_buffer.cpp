@@ -19,6 +19,7 @@
 #include "foundation/xml/xml_item.h"
 #include "model/line_model/constr_areas.h"
 #include "model/zk_image.h"
+#include "offers/cut_jobs.h"
 #include "offers/pane_collection.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -224,7 +225,8 @@ void ReportCalcBuffer::LoadAllOptCalcBuffer()
         if (history.isEmpty())
             continue;
         TECXMLParser document;
-        document.LoadFromFileCompressed(history, OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey);
+        LoadCutJobDocumentFile(document, history, QString::number(n),
+                               {OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey});
         TXMLItem *entry = FOPTHistory.Root()->New();
         entry->CopyFrom(document.Root());
         entry->SetName(QString::number(n));

@@ -1,11 +1,33 @@
 #include "server/barcode_station.h"
 
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_text_form.h"
 #include "production/ui/draft_preview_f.h"
+#include "server/order_server_protocol.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
+#include <vector>
+
 namespace {
+
+// Whether every element of the tree has a name that its tag keeps; walked
+// without recursion, since a received tree may be deep.
+bool EveryElementNamed(const TXMLItem &Root)
+{
+    std::vector<const TXMLItem *> pending{&Root};
+    while (!pending.empty()) {
+        const TXMLItem *item = pending.back();
+        pending.pop_back();
+        if (XMLIsBlank(item->Name()))
+            return false;
+        for (int i = 0; i < item->Count(); ++i)
+            pending.push_back(item->SubItems(i));
+    }
+    return true;
+}
 
 // The production floor's station window, never shown.
 class DraftPreviewStation : public BarcodeStation {
@@ -23,6 +45,15 @@ private:
 };
 
 } // namespace
+
+bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request)
+{
+    if (EveryElementNamed(*Request.Root()))
+        return false;
+    Request.Clear();
+    SetBarcodeAnswer(*Request.Root(), 2, QStringLiteral("Unknown code"));
+    return true;
+}
 
 BarcodeStationMaker &BarcodeStationFactory()
 {

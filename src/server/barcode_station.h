@@ -18,6 +18,14 @@ public:
     virtual QString OrderCaption() const = 0;
 };
 
+class TECXMLParser;
+
+// The answer to a barcode request document that the writer cannot send back
+// as it was read: an element without a name is written as "<>", and the
+// answer in it would be lost. Such a request is answered with status 2 on a
+// fresh document and true is returned; any other is left as it is.
+bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request);
+
 using BarcodeStationMaker = std::function<std::unique_ptr<BarcodeStation>()>;
 // Makes the production floor's station window, hidden; tests put a fake in
 // its place. Emptied, a barcode request that passes the user check fails.

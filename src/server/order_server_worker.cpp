@@ -522,7 +522,8 @@ void OrderServerWorker::HandleBarcode(int Slot, const QString &Guid)
     Exchange(Slot, Request(OrderServerAction::BarcodeGetInfoIn, Guid), off);
     TECXMLParser &request = FRound->Request;
     DecodeDocumentPayload(off.Root()->NamedItem(QStringLiteral("data_in"))->Text(), request);
-    AnswerBarcode(*request.Root());
+    if (!AnswerUnwritableBarcodeRequest(request))
+        AnswerBarcode(*request.Root());
     OrderServerForm form = Request(OrderServerAction::BarcodeSetInfo, Guid);
     form.append(PayloadField(QStringLiteral("data_out"), EncodeDocumentPayload(request)));
     TECXMLParser answer;

@@ -2,6 +2,7 @@
 // job list of the orders window with its panel.
 
 #include "offers_window_support.h"
+#include "packed_job_documents.h"
 
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
@@ -18,8 +19,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QGroupBox>
 #include <QMenu>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -225,19 +228,63 @@ TEST_F(CutJobsTest, AStockChangeTheDatabaseRefusesUndoesTheWholeJobAndKeepsItsFl
     EXPECT_EQ(dm->ostprofiles->ChangeCount(), 0);
 }
 
+// A document that does not unpack, or one that would inflate past the
+// bounds of XML from outside (not read into memory), is named as not readable.
 TEST_F(CutJobsTest, AJobDocumentThatDoesNotUnpackIsNamedAndNothingMoves)
 {
-    Exec(Cutting, QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1) values (1, 5, 1, ?, 0, 0, ?)"),
-         {QStringLiteral("Раскрой 1"), QByteArray("not a job document")});
-    Reopen();
-    try {
-        CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 1, -1);
-        ADD_FAILURE() << "no error";
-    } catch (const EDatabaseError &error) {
-        EXPECT_TRUE(error.Summary().contains(QStringLiteral("Раскрой 1"))) << error.Message().toStdString();
+    for (const QByteArray &b1 : {QByteArray("not a job document"), InflatingJobDocument()}) {
+        Exec(Cutting, QStringLiteral("delete from cuts"));
+        Exec(Cutting, QStringLiteral("insert into cuts (id, pid, sn, name, getrec, storerec, b1) values (1, 5, 1, ?, 0, 0, ?)"),
+             {QStringLiteral("Раскрой 1"), b1});
+        Reopen();
+        try {
+            CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), 1, -1);
+            ADD_FAILURE() << "no error";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.Arguments(), QStringList{QStringLiteral("Раскрой 1")}) << error.Message().toStdString();
+        }
+        EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
+        EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
     }
-    EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
-    EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
+    // the history files of the report data are read the same way
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("History_1")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(InflatingJobDocument({1, 2, 3}));
+    file.close();
+    TECXMLParser document;
+    EXPECT_THROW(LoadCutJobDocumentFile(document, file.fileName(), QStringLiteral("1"), {1, 2, 3}), EDatabaseError);
+}
+
+// A count of bars below 0 is no count (the moves negate it), and a put-in
+// past what a stock row counts is refused; nothing of the job moves.
+TEST_F(CutJobsTest, BarCountsTheMovesCannotTakeAreRefused)
+{
+    const struct {
+        int Qty;
+        int Produced;
+        int Used;
+        const char *Argument; // of the error
+    } cases[] = {
+        {-2147483647 - 1, 1, 0, "Раскрой 1"},
+        {-1, 0, -1, "Раскрой 1"},
+        {2147483647, 1, 0, "2147483653"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Qty);
+        Exec(Cutting, QStringLiteral("delete from cuts"));
+        AddJob(1, 100, {{1, 3000, 0, 500, 0}, {c.Qty, 6000, 1, 6000, 0}});
+        Reopen();
+        try {
+            CutJobs(*dm).MoveCutJobRemnants(Jobs({1}), c.Produced, c.Used);
+            ADD_FAILURE() << "no refusal";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Arguments(), QStringList{QString::fromUtf8(c.Argument)}) << error.Message().toStdString();
+        }
+        EXPECT_EQ(Stock(100), QStringLiteral("6000:6:0:Белый/Внутр"));
+        EXPECT_EQ(Flags(1), QStringLiteral("0/0"));
+        EXPECT_EQ(dm->ostprofiles->ChangeCount(), 0);
+    }
 }
 
 TEST_F(CutJobsTest, NumberedCellsAndColoursOfANewStockRow)

@@ -78,26 +78,34 @@ std::pair<int, int> Corner(const Decoded &decoded, int gene)
 
 TEST(GenModelDefects, DefectTextsGiveZonesFromTheFarEdge)
 {
-    EXPECT_TRUE(TGenModel::ReadDefects(QString(), 500).empty());
-    const auto one = TGenModel::ReadDefects(QStringLiteral("(10;20)"), 500);
+    EXPECT_TRUE(TGenModel::ReadDefects(QString(), 1000, 500).empty());
+    const auto one = TGenModel::ReadDefects(QStringLiteral("(10;20)"), 1000, 500);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ((std::array<int, 3>{one[0].x, one[0].y, one[0].r}), (std::array<int, 3>{10, 480, 1}));
-    const auto two = TGenModel::ReadDefects(QStringLiteral("(120;40;15)(800;300)"), 500);
+    const auto two = TGenModel::ReadDefects(QStringLiteral("(120;40;15)(800;300)"), 1000, 500);
     ASSERT_EQ(two.size(), 2u);
     EXPECT_EQ((std::array<int, 3>{two[0].x, two[0].y, two[0].r}), (std::array<int, 3>{120, 460, 15}));
     EXPECT_EQ((std::array<int, 3>{two[1].x, two[1].y, two[1].r}), (std::array<int, 3>{800, 200, 1}));
-    EXPECT_EQ(TGenModel::ReadDefects(QStringLiteral("(5;5)()(7;7)"), 500).size(), 1u) << "an empty group ends the text";
+    EXPECT_EQ(TGenModel::ReadDefects(QStringLiteral("(5;5)()(7;7)"), 1000, 500).size(), 1u) << "an empty group ends the text";
+    // the sheet's corners and a zone as large as the sheet
+    const auto edges = TGenModel::ReadDefects(QStringLiteral("(0;0;0)(1000;500;1000)"), 1000, 500);
+    ASSERT_EQ(edges.size(), 2u);
+    EXPECT_EQ((std::array<int, 3>{edges[1].x, edges[1].y, edges[1].r}), (std::array<int, 3>{1000, 0, 1000}));
 
-    for (const char *bad : {"(1a;20)", "(10)", "(10;x;3)"}) {
+    // not numbers, and numbers off the sheet, whose zones would overflow
+    for (const char *bad : {"(1a;20)", "(10)", "(10;x;3)", "(10;-2147483000;5)", "(1001;5)", "(-1;5)", "(5;501)",
+                            "(5;5;-1)", "(5;5;1001)", "(5;5;99999999999)"}) {
         try {
-            TGenModel::ReadDefects(QString::fromLatin1(bad), 500);
+            TGenModel::ReadDefects(QString::fromLatin1(bad), 1000, 500);
             ADD_FAILURE() << bad;
         } catch (const EConvertError &error) {
             EXPECT_EQ(error.Arguments(), QStringList{QString::fromLatin1(bad)});
         }
     }
-    auto model = MakeModel({Part(300, 200, 1)}, {Sheet(1000, 500, 1, QStringLiteral("(10)"))});
-    EXPECT_THROW(Decode(*model, {1}), EConvertError);
+    for (const char *text : {"(10)", "(10;-2147483000;5)"}) {
+        auto model = MakeModel({Part(300, 200, 1)}, {Sheet(2000, 1000, 1, QString::fromLatin1(text))});
+        EXPECT_THROW(Decode(*model, {1}), EConvertError) << text;
+    }
 }
 
 // A part 300 x 200 at the top left of a 1000 x 500 sheet, saw width 0.
@@ -255,7 +263,7 @@ TEST(GenModelDecoder, LayoutsKeepTheirInvariants)
         settings.SawWidth = int(dice.Random(6));
         settings.TrimX = int(dice.Random(3)) * 10;
         auto model = MakeModel(parts, {Sheet(sheetX, sheetY, 1, defects)}, seed, settings);
-        const auto zones = TGenModel::ReadDefects(defects, sheetY);
+        const auto zones = TGenModel::ReadDefects(defects, sheetX, sheetY);
         model->GenFirstGenoms();
         for (int d = 1; d <= TGenModel::PopulationSize; ++d) {
             int crc = 0;

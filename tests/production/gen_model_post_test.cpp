@@ -48,6 +48,38 @@ TEST(GenModelPost, EqualPartsGroupOnTheFirstEntryAndGoBackToTheirRowsInOrder)
     EXPECT_EQ(rows, (std::vector<int>{1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3}));
 }
 
+// The pieces of an equal part join the first in one step, whatever their
+// number: a mistyped quantity does not hold the window while 27 models load.
+TEST(GenModelPost, EqualPartsOfAnyQuantityGroupInOneStepOntoPiecesToLayOut)
+{
+    TGenModel loaded;
+    loaded.NoCopy = 1;
+    loaded.GetInitialData(InputOf({SheetRow(6000, 1, 10)}, {PartRow(1000, 1, 1), PartRow(1000, 1, 2000000000)}));
+    EXPECT_EQ(loaded.colcuts, 1);
+    EXPECT_EQ(loaded.Cuts[1].zqty, 2000000001);
+    EXPECT_EQ(loaded.Cuts[2].zqty, 0);
+
+    // an optional part of the same size takes none of them: they would
+    // become optional too
+    const CutInput mixed = InputOf({SheetRow(6000, 1, 5)}, {PartRow(3700, 1, -5), PartRow(3700, 1, 2)});
+    TGenModel optional;
+    optional.NoCopy = 1;
+    optional.GetInitialData(mixed);
+    ASSERT_EQ(optional.colcuts, 1);
+    EXPECT_EQ((std::vector<int>{optional.Cuts[1].fno, optional.Cuts[1].zqty}), (std::vector<int>{2, 2}));
+    EXPECT_EQ(optional.Cuts[2].zqty, -5);
+    auto run = RunModel(mixed);
+    EXPECT_EQ(run->LeftCuts, 0);
+    ExpectEachPieceOnce(*run, mixed);
+
+    // with three pieces to a gene, a remainder below three stays behind
+    auto model = MakeModel({Part(500, 1, 4), Part(500, 1, 1000000001)}, {Sheet(6000, 1, 5)});
+    model->CurCutsDIV = 3;
+    model->GroupEPanes();
+    EXPECT_EQ(model->Cuts[1].zqty, 1000000003);
+    EXPECT_EQ(model->Cuts[2].zqty, 2);
+}
+
 TEST(GenModelPost, ASheetOfSeveralCopiesSplitsByRowsAndIdenticalCopiesJoin)
 {
     TGenModel model;
@@ -114,6 +146,19 @@ TEST(GenModelPost, OptionalFillersTakeOnlyLeftoversThatAreNoRemnants)
     model->DoOptRec();
     EXPECT_EQ(model->ListGenom[1], before);
     EXPECT_EQ(model->fcollists, sheets);
+}
+
+// More optional pieces than an int counts still fill a leftover.
+TEST(GenModelPost, OptionalFillersBeyondTheCountersFillTheLeftover)
+{
+    const CutSettings saved = UnitCutSettings();
+    const auto restore = qScopeGuard([saved] { UnitCutSettings() = saved; });
+    UnitCutSettings().MinRemnantX = 6000;
+    auto model = RunModel(InputOf({SheetRow(6000, 1, 1)},
+                                  {PartRow(1000, 1, 1), PartRow(2500, 1, -2147483647), PartRow(2500, 1, -2147483647)}));
+    ASSERT_EQ(model->TotalColLists, 1);
+    EXPECT_EQ(model->LeftCuts, 0);
+    EXPECT_DOUBLE_EQ(model->TUseCuts, 6000) << "two optional pieces of 2500 fill the leftover of 5000";
 }
 
 TEST(GenModelPost, RecyclersOfNoSheetAvoidDivisionByZero)

@@ -77,6 +77,38 @@ TEST(GenModelRun, EmptyAndUnusablePartsAreMovedBehindAndIgnored)
     EXPECT_EQ(empty->LeftCuts, 0);
 }
 
+// The run counts its pieces in 32 bits: a quantity that cannot be taken as
+// optional pieces names its row, a total past the count names the set; the
+// quantities below stay within it.
+TEST(GenModelRun, QuantitiesARunCannotCountAreRefusedWithTheirRowOrSet)
+{
+    const struct {
+        std::vector<int> Quantities;
+        QStringList Arguments; // empty: loaded
+    } cases[] = {
+        {{2147483647, 1}, {QStringLiteral("cuttings"), QStringLiteral("2147483647")}},
+        {{5, -2147483647 - 1}, {QStringLiteral("2")}},
+        {{2147483647, -2147483647}, {}},
+        {{1000000000, 1000000000, 147483647}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(u' ').toStdString());
+        std::vector<CutPartRow> parts;
+        for (size_t i = 0; i < c.Quantities.size(); ++i)
+            parts.push_back(PartRow(1000 + 100 * double(i), 1, c.Quantities[i]));
+        TGenModel model;
+        model.NoCopy = 1;
+        try {
+            model.GetInitialData(InputOf({SheetRow(6000, 1, 5)}, parts));
+            EXPECT_TRUE(c.Arguments.isEmpty());
+            EXPECT_EQ(model.totcolcuts, 2147483647);
+            EXPECT_EQ(model.CurrQtyOfCuts, 2147483647);
+        } catch (const ERangeError &error) {
+            EXPECT_EQ(error.Arguments(), c.Arguments);
+        }
+    }
+}
+
 TEST(GenModelRun, RemnantsAreUsedBeforeFullSheets)
 {
     CutInput input = InputOf({SheetRow(3000, 2000, 5)}, {PartRow(900, 800, 3)});

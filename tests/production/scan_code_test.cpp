@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace {
 
 QString ErrorOf(const QString &Token, bool FreeScan = false)
@@ -97,6 +99,11 @@ TEST(ScanCodeTest, TokensMadeForPositionsAndPiecesDecodeBack)
     EXPECT_EQ(PositionToken(QStringLiteral("1A"), 11), "31A0B");
     EXPECT_EQ(ConstructionPieceToken(35, 3, 1), "6Z301");
     EXPECT_EQ(DecodeScanCode(ConstructionPieceToken(1295, 2, 40), false).PieceCQ, 40);
+    // the largest numbers a row code may carry come back from its piece token
+    const ScanCode row = DecodeScanCode(QStringLiteral("Z12K1Q1295R35"), false);
+    const ScanCode piece = DecodeScanCode(ConstructionPieceToken(101, row.RowNOR, row.RowCQ), false);
+    EXPECT_EQ((std::array<qint64, 3>{piece.ConstructionID, piece.PieceNOR, piece.PieceCQ}),
+              (std::array<qint64, 3>{101, 35, 1295}));
 }
 
 TEST(ScanCodeTest, CheckedCodeStandsForItsLetterForm)
@@ -144,6 +151,12 @@ TEST(ScanCodeTest, BadCodesRaiseClearMessages)
         {"7123", "Неверный тип штрихкода!"},
         {"", "Неверный тип штрихкода!"},
         {"94", "Неверный тип штрихкода!"},
+        // The piece token holds NOR in one base-36 digit and CQ in two: a
+        // larger one would name another construction (101 "2T" with NOR 40
+        // would give the token of construction 3637).
+        {"Z12K1Q1R40", "Ошибка конвертации числа: 40"},
+        {"Z12K1Q1296R4", "Ошибка конвертации числа: 1296"},
+        {"Z12K2147483648", "Ошибка конвертации числа: 2147483648"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ErrorOf(QString::fromUtf8(c.Token)), QString::fromUtf8(c.Message)) << c.Token;

@@ -3,6 +3,7 @@
 // the ticked reports or the standard set run in the report mode.
 
 #include "../data/dm/dm_test_support.h"
+#include "../offers/packed_job_documents.h"
 #include "../offers/recording_report_host.h"
 
 #include "data/brsrv.h"
@@ -22,6 +23,7 @@
 #include "reports/report_start.h"
 
 #include <QAction>
+#include <QFile>
 #include <QMenu>
 #include <QProgressBar>
 
@@ -219,6 +221,7 @@ TEST_F(StoredCutJobReportsTest, BadStoredJobsAreRefusedBeforeAnyReportRuns)
         const char *Error; // a part of the message
     } cases[] = {
         {1, "1", QByteArrayLiteral("not a job"), "Раскрой 1"},
+        {1, "1", InflatingJobDocument(), "Раскрой 1"},
         {101, "1", {}, "101"},
         {1, "1 or 1=1", {}, "1 or 1=1"},
     };
@@ -234,6 +237,27 @@ TEST_F(StoredCutJobReportsTest, BadStoredJobsAreRefusedBeforeAnyReportRuns)
         }
         EXPECT_TRUE(Ran().isEmpty()) << c.Error;
     }
+}
+
+// A job's history file is read within the bounds of XML from outside, like
+// the stored document it was written from.
+TEST_F(StoredCutJobReportsTest, AHistoryFileThatInflatesPastTheBoundsIsNotRead)
+{
+    AddJob(10, 1, QStringLiteral("1"));
+    AddJob(11, 2, QStringLiteral("2"));
+    OnReport = [](int) {
+        QFile file(OptimisationCacheDoc().Root()->NamedItem(QStringLiteral("History_2"))->NamedItem(QStringLiteral("FileName"))->Text());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(InflatingJobDocument({OptHistoryStartKey, OptHistoryMultKey, OptHistoryAddKey}));
+    };
+    try {
+        Run({10, 11}, {41});
+        ADD_FAILURE() << "no error";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.Arguments(), QStringList{QStringLiteral("Раскрой 2")});
+    }
+    EXPECT_EQ(Ran(), QList<int>{41});
+    EXPECT_EQ(done, 2);
 }
 
 TEST_F(StoredCutJobReportsTest, TheJobListRunsTheSelectedJobsWithTheTickedReports)

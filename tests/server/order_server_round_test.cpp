@@ -369,15 +369,18 @@ TEST_F(OrderServerRound, BarcodeRequests)
         return PayloadAnswer(QStringLiteral("data_in"), EncodeDocumentPayload(document));
     };
     Session.Users.insert(QStringLiteral("ПЕТРОВ"), QStringLiteral("Петров"));
-    Servers[0]->Barcodes = QStringList{"{B1}", "{B2}", "{B3}", "{B4}"};
+    Servers[0]->Barcodes = QStringList{"{B1}", "{B2}", "{B3}", "{B4}", "{B5}"};
     Servers[0]->BarcodeInfo.insert("{B1}", request(QStringLiteral("Сидоров"), QStringLiteral("0042")));
     Servers[0]->BarcodeInfo.insert("{B2}", request(QStringLiteral("петров"), QStringLiteral("0042")));
     Servers[0]->BarcodeInfo.insert("{B3}", request(QStringLiteral("Петров"), QStringLiteral("9999")));
     Servers[0]->BarcodeInfo.insert("{B4}", "not xml");
+    // a document whose root has no name: its answer, written in it, would be lost
+    Servers[0]->BarcodeInfo.insert(
+        "{B5}", PayloadAnswer(QStringLiteral("data_in"), EncodeBytesPayload("<>Петров</>")));
     Worker->TimerRTimer();
 
     const QList<HttpRequest> answers = Servers[0]->Requests(QStringLiteral("barcode_set_info"));
-    ASSERT_EQ(answers.size(), 3) << "the broken request is logged and the others still go";
+    ASSERT_EQ(answers.size(), 4) << "the broken request is logged and the others still go";
     struct Expected {
         const char *Status;
         QString Info;
@@ -392,9 +395,12 @@ TEST_F(OrderServerRound, BarcodeRequests)
         EXPECT_EQ(document.Root()->NamedItem("info")->Text(), expected[i].Info) << i;
         EXPECT_EQ(document.Root()->NamedItem("Shift")->Text(), QStringLiteral("2")) << i;
     }
+    TECXMLParser fresh;
+    Decoded(FormFields(answers.at(3)).value("data_out"), fresh);
+    EXPECT_EQ(fresh.Root()->GetAsString(), QStringLiteral("<Node>\r\n  <status>2</status>\r\n  <info>Unknown code</info>\r\n</Node>"));
     EXPECT_EQ(StationsMade, 2) << "a failed user check makes no station";
     EXPECT_EQ(Session.SessionUser, QStringLiteral("1"));
-    EXPECT_EQ(Worker->RQ(), 4);
+    EXPECT_EQ(Worker->RQ(), 5);
     EXPECT_EQ(Session.ClearRuns, 0);
 }
 

@@ -6,8 +6,9 @@
 
 namespace {
 
-// The character of the reference at text, with the reference's length, or 0
-// when none of the eight stands there; size is what remains of the text.
+// The character of the reference at text, with the reference's length, or
+// a length of 0 when none of those XMLEscape writes stands there; size is
+// what remains of the text.
 template <class Char>
 std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
 {
@@ -19,20 +20,30 @@ std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
             return std::memcmp(entity, text, N - 1) == 0;
         return std::equal(entity, entity + N - 1, text, [](char a, Char b) { return char16_t(a) == char16_t(b); });
     };
+    const auto found = [](bool matches, char16_t character, qsizetype length) {
+        return matches ? std::pair<char16_t, qsizetype>(character, length) : std::pair<char16_t, qsizetype>(0, 0);
+    };
     switch (size > 1 ? char16_t(text[1]) : 0) {
-    case u'l': return {is("&lt;") ? u'<' : 0, 4};
-    case u'g': return {is("&gt;") ? u'>' : 0, 4};
-    case u'q': return {is("&quot;") ? u'"' : 0, 6};
+    case u'l': return found(is("&lt;"), u'<', 4);
+    case u'g': return found(is("&gt;"), u'>', 4);
+    case u'q': return found(is("&quot;"), u'"', 6);
     case u'a':
         if (is("&amp;"))
             return {u'&', 5};
-        return {is("&apos;") ? u'\'' : 0, 6};
-    case u'#':
-        if (is("&#10;"))
-            return {u'\n', 5};
-        if (is("&#13;"))
-            return {u'\r', 5};
-        return {is("&#47;") ? u'/' : 0, 5};
+        return found(is("&apos;"), u'\'', 6);
+    case u'#': {
+        // "&#47;" and the references of the characters up to the blank,
+        // spelt as they are written: one or two digits, no leading zero
+        const auto digit = [text, size](qsizetype at) {
+            return at < size && char16_t(text[at]) >= u'0' && char16_t(text[at]) <= u'9' ? int(text[at] - '0') : -1;
+        };
+        const int first = digit(2), second = first > 0 ? digit(3) : -1;
+        const int value = second < 0 ? first : first * 10 + second;
+        const qsizetype semicolon = second < 0 ? 3 : 4;
+        const bool written = first >= 0 && (value <= 32 || value == 47);
+        return found(written && semicolon < size && char16_t(text[semicolon]) == u';', char16_t(value),
+                     semicolon + 1);
+    }
     default: return {0, 0};
     }
 }
@@ -41,6 +52,9 @@ std::pair<char16_t, qsizetype> Reference(const Char *text, qsizetype size)
 
 void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode)
 {
+    const XMLEdgeBlanks edges = SplitXMLEdgeBlanks(text, mode);
+    if (edges.first)
+        out.append(XMLControlReference(u' '));
     qsizetype done = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!XMLNeedsEscape(text[i].unicode(), mode))
@@ -50,11 +64,16 @@ void AppendXMLEscaped(QString &out, QStringView text, XMLEscapeMode mode)
         done = i + 1;
     }
     out.append(text.mid(done));
+    if (edges.last)
+        out.append(XMLControlReference(u' '));
 }
 
 QString XMLEscape(const QString &text, XMLEscapeMode mode)
 {
-    if (std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return XMLNeedsEscape(c.unicode(), mode); }))
+    QStringView inner = text;
+    const XMLEdgeBlanks edges = SplitXMLEdgeBlanks(inner, mode);
+    if (!edges.first && !edges.last
+        && std::none_of(text.cbegin(), text.cend(), [mode](QChar c) { return XMLNeedsEscape(c.unicode(), mode); }))
         return text;
     QString result;
     result.reserve(text.size() + 16);
@@ -70,7 +89,7 @@ qsizetype XMLUnescapeInPlace(char16_t *text, qsizetype length)
     while (in < end) {
         // in is at an ampersand: its reference, then the run up to the next.
         const auto [character, size] = Reference(in, end - in);
-        if (character) {
+        if (size > 0) {
             *out++ = character;
             in += size;
         } else {

@@ -23,6 +23,13 @@ const QLatin1StringView ByteOrderMark("\xEF\xBB\xBF");
 template <class Put>
 void SpellUtf8(QStringView text, bool raw, XMLEscapeMode mode, Put &&put)
 {
+    const XMLEdgeBlanks edges = raw ? XMLEdgeBlanks() : SplitXMLEdgeBlanks(text, mode);
+    const auto putBlank = [&put] {
+        const QLatin1StringView blank = XMLControlReference(u' ');
+        put(blank.data(), blank.size());
+    };
+    if (edges.first)
+        putBlank();
     const char16_t *p = text.utf16();
     const char16_t *const end = p + text.size();
     while (p < end) {
@@ -50,6 +57,8 @@ void SpellUtf8(QStringView text, bool raw, XMLEscapeMode mode, Put &&put)
             put(bytes, 3);
         }
     }
+    if (edges.last)
+        putBlank();
 }
 
 // The writers of the text form. Each takes ASCII pieces, raw texts and texts
@@ -145,7 +154,7 @@ void AppendNamePart(Out &out, const TXMLItem &item)
 template <class Out>
 void WriteElement(Out &out, const TXMLItem &item, int indent)
 {
-    const bool hasText = !XMLIsBlank(item.Text());
+    const bool hasText = !item.Text().isEmpty();
     const int count = item.SubItemCount();
     AppendIndent(out, indent);
     out.append(QLatin1StringView("<"));

@@ -72,8 +72,8 @@ qsizetype DecodeUtf8(QByteArrayView in, const char *readable, char16_t *out)
         if (c < 0x80) {
             if (Text && c == '&') {
                 const auto [character, size] = XMLReferenceAt(QByteArrayView(p, end - p));
-                *o++ = character ? character : u'&';
-                p += character ? size : 1;
+                *o++ = size > 0 ? character : u'&';
+                p += size > 0 ? size : 1;
             } else if (Text && (c == '\r' || c == '\n')) {
                 return -1;
             } else {
@@ -452,7 +452,7 @@ TXMLItem *XMLTreeBuilder::TakeTag(TXMLItem *current, const Tag &tag)
 
 void XMLTreeBuilder::ReadText(TXMLItem *current)
 {
-    // Trailing blanks come off the bytes: no reference stands for a blank.
+    // Trailing blanks come off the bytes, a blank written as a reference stays.
     QByteArrayView bytes = FTokens.TokenBytes();
     while (bytes.endsWith(' '))
         bytes.chop(1);

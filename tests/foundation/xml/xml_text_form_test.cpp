@@ -47,7 +47,7 @@ TEST(XMLTextForm, WritesTheDocumentByteForByte)
 {
     TECXMLParser doc;
     doc.Root()->New(QStringLiteral("A"))->SetText(QStringLiteral("1"));
-    doc.Root()->New(QStringLiteral("B"))->SetText(QStringLiteral("   "));
+    doc.Root()->New(QStringLiteral("B"));
     EXPECT_EQ(Save(doc), ReadFixture(QStringLiteral("xml/simple.xml")));
 
     TECXMLParser model;
@@ -132,7 +132,9 @@ TEST(XMLTextForm, ReaderEdgeCases)
         {"", "</>"},
         {"<", "</>"},
         {"<>", "</>"},
-        {"<A>\t</A>", "<A/>"},
+        // Characters up to the blank that a read would drop are written as references.
+        {"<A>\t</A>", "<A>&#9;</A>"},
+        {"<A>&#32;&#0;a&#9; &#32;</A>", "<A>&#32;&#0;a&#9; &#32;</A>"},
         // A tag's kind comes from its characters as they stand, and only then
         // do line breaks leave its name: this name is written as a
         // declaration, which the next read skips.
@@ -425,6 +427,12 @@ TEST(XMLTextForm, EscapeAndUnescapeAreInverse)
     EXPECT_EQ(XMLEscape(QStringLiteral("a/b"), XMLEscapeMode::Name), QStringLiteral("a&#47;b"));
     EXPECT_EQ(XMLUnescape(XMLEscape(text, XMLEscapeMode::Name)), text);
     EXPECT_EQ(XMLUnescape(u"&amp;amp; &#65; &unknown; &"), QStringLiteral("&amp; &#65; &unknown; &"));
+    // control characters, and blanks at a text's ends; only the forms written are read
+    const QString controls = QStringLiteral(" a\tb") + QChar(0) + QStringLiteral("\x1f ");
+    EXPECT_EQ(XMLEscape(controls), QStringLiteral("&#32;a&#9;b&#0;&#31;&#32;"));
+    EXPECT_EQ(XMLUnescape(XMLEscape(controls)), controls);
+    EXPECT_EQ(XMLEscape(QStringLiteral(" a b "), XMLEscapeMode::Name), QStringLiteral(" a b "));
+    EXPECT_EQ(XMLUnescape(u"&#09;&#033;&#33;&#100;&#3"), QStringLiteral("&#09;&#033;&#33;&#100;&#3"));
 }
 
 TEST(XMLTextForm, FilesSaveAndLoadAndMissingFilesRaise)
