@@ -133,17 +133,13 @@ TEST(UserRoad, AWindowIsFoundInTheStockOfItsSystemAndPricedInAMatrixOfSizes)
             messages.Texts.clear();
             WhenModalShows<TForm1>([](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
-                WhenModalShows<TCtrl>([](TCtrl *panel) {
-                    auto *pages = Named<QTabWidget>(*panel, "PageControl");
-                    pages->setCurrentWidget(Named<QWidget>(*panel, "TabSheet7"));
-                    Type(Named<QLineEdit>(*panel, "Edit1"), QStringLiteral("700-1000"));
-                    Type(Named<QLineEdit>(*panel, "Edit12"), QStringLiteral("1500-1700"));
-                    Type(Named<QLineEdit>(*panel, "DBEdit7"), QStringLiteral("2*2"));
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    if (panel->isVisible())
-                        Named<QPushButton>(*panel, "BitBtnExit")->click();
+                CalculateAndAdd(*designer, [](TCtrl &panel) {
+                    auto *pages = Named<QTabWidget>(panel, "PageControl");
+                    pages->setCurrentWidget(Named<QWidget>(panel, "TabSheet7"));
+                    Type(Named<QLineEdit>(panel, "Edit1"), QStringLiteral("700-1000"));
+                    Type(Named<QLineEdit>(panel, "Edit12"), QStringLiteral("1500-1700"));
+                    Type(Named<QLineEdit>(panel, "DBEdit7"), QStringLiteral("2*2"));
                 });
-                designer->BitBtnCalc->click();
                 LeaveDesigner(*designer);
             });
             NamedAction(*window, "AddToOfferA")->trigger();
@@ -219,9 +215,9 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
             RunServiceCommand("SettingsA");
         }
         {
-            SCOPED_TRACE("Сервис -> Готовые стеклопакеты: delta 5; Отмена");
+            SCOPED_TRACE("Сервис -> Готовые стеклопакеты: delta 7 (the setting starts at 5); Отмена");
             WhenModalShows<TDictFrm>([](TDictFrm *picker) {
-                TempF->SpinEdit5->setValue(5);
+                TempF->SpinEdit5->setValue(7);
                 picker->ButtonCancel->click();
             });
             RunServiceCommand("OstpanesA");
@@ -234,12 +230,7 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
             int drawings = 0;
             WhenModalShows<TForm1>([&](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
-                WhenModalShows<TCtrl>([](TCtrl *panel) {
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    if (panel->isVisible())
-                        Named<QPushButton>(*panel, "BitBtnExit")->click();
-                });
-                designer->BitBtnCalc->click();
+                CalculateAndAdd(*designer);
                 WhenModalShows<ReportPreviewForm>([&drawings](ReportPreviewForm *preview) {
                     drawings = PreviewPictures(*preview);
                     SaveScreenshot(*preview, QStringLiteral("designer_drawing_report.png"));
@@ -280,8 +271,9 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
                     preview->accept();
                 });
                 batch->BitBtn5->click();
+                const QString language = CurrentLanguage();
                 SetCurrentLanguage(QStringLiteral("de"));
-                const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+                const auto back = qScopeGuard([&language] { SetCurrentLanguage(language); });
                 titleDe = TranslateText(QStringLiteral("{Заявка на профиль}"));
                 WhenModalShows<ReportPreviewForm>([&requestDe](ReportPreviewForm *preview) {
                     requestDe = PreviewTexts(*preview);
@@ -290,7 +282,7 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
                 });
                 batch->BitBtn5->click();
                 Report &printed = ReportsF->Legacy().Component(QStringLiteral("ProfReq"));
-                EXPECT_EQ(printed.ScriptVariable(QStringLiteral("PANESDELTA")).toInt(), 5);
+                EXPECT_EQ(printed.ScriptVariable(QStringLiteral("PANESDELTA")).toInt(), 7);
                 batch->done(QDialog::Rejected);
             });
             NamedAction(*window, "MoveToManA")->trigger();

@@ -13,6 +13,7 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "pricing/ui/ctrl_f.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
@@ -71,6 +73,21 @@ void LeaveDesigner(TForm1 &Designer)
         return;
     ADD_FAILURE() << "the designer stays open after Выход";
     Designer.QDialog::done(QDialog::Rejected);
+}
+
+void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel)
+{
+    WhenModalShows<TCtrl>([Panel = std::move(Panel)](TCtrl *panel) {
+        // A shortcut reaches only the active window, which a loaded machine
+        // activates late.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 30000));
+        if (Panel)
+            Panel(*panel);
+        QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+        if (panel->isVisible())
+            Named<QPushButton>(*panel, "BitBtnExit")->click();
+    });
+    Designer.BitBtnCalc->click();
 }
 
 QString PdfText(const QString &FileName)

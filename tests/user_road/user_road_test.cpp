@@ -99,19 +99,15 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                     {
                         SCOPED_TRACE("calculate: Расчет; the panel: price, 10 % discount, price, Ctrl+R, Ctrl+D");
                         bool panelShown = false;
-                        WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                        CalculateAndAdd(*designer, [&](TCtrl &panel) {
                             panelShown = true;
-                            Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                            Named<QToolButton>(panel, "ButtonPrice0")->click();
                             priceBefore = ShownPrice(messages.Texts);
-                            Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("10"));
-                            QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
-                            Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                            Type(Named<QLineEdit>(panel, "RR1"), QStringLiteral("10"));
+                            QTest::keyClick(&panel, Qt::Key_R, Qt::ControlModifier);
+                            Named<QToolButton>(panel, "ButtonPrice0")->click();
                             priceAfter = ShownPrice(messages.Texts);
-                            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                            if (panel->isVisible())
-                                Named<QPushButton>(*panel, "BitBtnExit")->click();
                         });
-                        designer->BitBtnCalc->click();
                         EXPECT_TRUE(panelShown);
                     }
                     LeaveDesigner(*designer);
@@ -223,12 +219,7 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
             NamedAction(*window, "NewOfferA")->trigger();
             WhenModalShows<TForm1>([](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
-                WhenModalShows<TCtrl>([](TCtrl *panel) {
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    if (panel->isVisible())
-                        Named<QPushButton>(*panel, "BitBtnExit")->click();
-                });
-                designer->BitBtnCalc->click();
+                CalculateAndAdd(*designer);
                 LeaveDesigner(*designer);
             });
             NamedAction(*window, "AddToOfferA")->trigger();
