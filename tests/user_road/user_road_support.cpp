@@ -122,7 +122,10 @@ int PdfPictureCount(const QString &FileName)
 void PickInFileDialog(const QString &File)
 {
     WhenModalShows<QFileDialog>([File](QFileDialog *dialog) {
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), File);
+        // Set whole, as a paste: typed key by key, the name's completion,
+        // which the dialog's file list feeds late on a loaded machine, can
+        // take over part of it and leave the dialog in a folder, open.
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(File);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
