@@ -98,8 +98,7 @@ TEST(UserRoad, AWindowIsFoundInTheStockOfItsSystemAndPricedInAMatrixOfSizes)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
-    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
-        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
         QMap<int, int> stockOfSystem;
         {
             SCOPED_TRACE("Сервис -> Готовые изделия: deltas 100 and 200, Включить поиск, two windows of "
@@ -185,9 +184,6 @@ TEST(UserRoad, AWindowIsFoundInTheStockOfItsSystemAndPricedInAMatrixOfSizes)
         EXPECT_EQ(StoredValue(orders, QStringLiteral("select X || 'x' || Y || ' ' || ZSUMB from constructions")).toString(),
                   stored);
     });
-    login.Window().ConnectA->trigger();
-    WaitForClearThread();
-    FreeBRSRV();
 }
 
 // A new user's company details, the order's window with its drawing and
@@ -201,8 +197,7 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     const QString company = QStringLiteral("ООО «Окна Севера», ИНН 7701234567");
-    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
-        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
         {
             SCOPED_TRACE("Сервис -> Настройки: the company's details, OK");
             WhenModalShows<Tsettingsf>([&company](Tsettingsf *settings) {
@@ -297,7 +292,4 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
             EXPECT_NE(titleDe, QStringLiteral("Заявка на профиль"));
         }
     });
-    login.Window().ConnectA->trigger();
-    WaitForClearThread();
-    FreeBRSRV();
 }

@@ -1,6 +1,7 @@
 #include "user_road_support.h"
 
 #include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
 #include "editor/query_size_f.h"
 #include "editor/set_bar_properties_f.h"
@@ -9,11 +10,13 @@
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 #include "pricing/ui/ctrl_f.h"
+#include "shell/login_f.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -23,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTest>
 
@@ -73,6 +77,17 @@ void LeaveDesigner(TForm1 &Designer)
         return;
     ADD_FAILURE() << "the designer stays open after Выход";
     Designer.QDialog::done(QDialog::Rejected);
+}
+
+void WalkOrdersWindow(FirstStartLogin &Login, std::function<void(TViewOffersF *)> Walk)
+{
+    WhenModalShows<TViewOffersF>([Walk = std::move(Walk)](TViewOffersF *window) {
+        const auto leave = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        Walk(window);
+    });
+    Login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
 }
 
 void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel)
