@@ -23,6 +23,7 @@
 #include "reports/ui/reports_f.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
+#include "shell/session_setup.h"
 #include "shell/settings_f.h"
 #include "shell/temp_f.h"
 

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
