@@ -10,10 +10,12 @@
 #include "designer/classic_drawing_state.h"
 #include "designer/designer_face.h"
 #include "designer/designer_seams.h"
+#include "editor/core/offscreen_view.h"
 #include "editor/draw/zk_colors.h"
 #include "foundation/lang/translation.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 #include "platform/message_dialog.h"
 
 #include <QPainter>
@@ -550,6 +552,38 @@ void DesignerWindow::SetShapeSize(int Height, int Width)
 {
     FFace.SetShapeSpin(QStringLiteral("RSpinEdit1"), Height);
     FFace.SetShapeSpin(QStringLiteral("RSpinEdit2"), Width);
+}
+
+int DesignerWindow::ReportDrawingCount() const
+{
+    if (FModelTip != GraphicEditor)
+        return 1;
+    const TXMLItem *frames = FindItem(FFace.EditorModel().LevelItem(0), mn::Conturs);
+    const int count = frames ? frames->Count() : 0;
+    return count > 1 ? count + 1 : 1;
+}
+
+QImage DesignerWindow::ReportDrawing(int Index) const
+{
+    const int frame = Index - 2;
+    if (Index < 0 || Index == 1 || Index > ReportDrawingCount())
+        return QImage();
+    if (FModelTip != GraphicEditor)
+        return FPicture;
+    TZkImage &model = FFace.EditorModel();
+    // Big enough for its sizes to read on a printed page.
+    QImage picture(1200, 900, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    if (ZkImageView *view = model.View())
+        view->GetModelDraw(model, picture, 9, 30, 30, 18, 14, 0, Index == 0 ? -1 : frame, false, false, false,
+                           false);
+    return picture;
+}
+
+std::unique_ptr<ZkImageView> DesignerWindow::NewOffscreenView() const
+{
+    // The size of the editor's drawing in its window.
+    return std::make_unique<OffscreenView>(QSize(1000, 640));
 }
 
 void DesignerWindow::ClearLabel1()

@@ -28,6 +28,9 @@ struct DesignerLinks {
     std::function<void()> MakeBalRecA; // the panel's balcony impost levelling
     // The panel's model tab and its check box of several construction types shown.
     std::function<void()> ShowModelControls;
+    // The built-in drawing and glass-unit reports of the construction, shown.
+    std::function<void()> ShowDrawingReport;
+    std::function<void()> ShowPanesReport;
     DesignerLinks();
 };
 
@@ -117,6 +120,13 @@ public:
     void ShowSashAExecute();
     void ShowUgolsAExecute();
     void CheckPOS() const;
+
+    // The pictures of the drawing report: the construction as the window
+    // draws it (Index 0) and, when it has several frames, each frame alone
+    // (Index 2 for the first); a null picture past the last.
+    QImage ReportDrawing(int Index) const;
+    // How many of them there are.
+    int ReportDrawingCount() const;
     // Asks for the length of the current line of the lines table; true on OK,
     // the length then in EnteredLength.
     bool AskSegmentLength(int Reserved, int Total, int Minimum, int Preset, bool FirstPoint);
@@ -148,6 +158,7 @@ public:
     void SetShapeSize(int Height, int Width) override;
     void ClearLabel1() override;
     void Label1DblClick() override { Label1DblClick(false); }
+    std::unique_ptr<ZkImageView> NewOffscreenView() const override;
     // The offer picture's scale and font go to the classic drawing's state,
     // its margins into the drawing's parameters.
     void SetDrawingScale(double Scale) override;

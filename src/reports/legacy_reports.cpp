@@ -13,6 +13,7 @@
 #include "pricing/offer/offer_text_table.h"
 #include "reports/report_start.h"
 
+#include <QFile>
 #include <QImage>
 
 namespace {
@@ -205,6 +206,15 @@ std::vector<LegacyTemplate> LegacyReports::BeginDocTemplates(const QString &Name
             templates.push_back({660, QStringLiteral("custdocuments.fr3")});
     }
     return templates;
+}
+
+bool LegacyReports::LoadBuiltInTemplate(const QString &Name, Report &Target)
+{
+    QFile resource(QStringLiteral(":/reports/builtin/") + Name.toLower() + QStringLiteral(".fr3"));
+    if (Name.isEmpty() || !resource.open(QIODevice::ReadOnly))
+        return false;
+    Target.LoadTemplate(resource.readAll());
+    return true;
 }
 
 bool LegacyReports::calculationGetValue(const QString &Name, QVariant &Value) const

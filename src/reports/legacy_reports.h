@@ -33,7 +33,8 @@ public:
     virtual bool ColumnChecked(int Row, int Column) const = 0;
     virtual QString ColumnText(int Row, int Column) const = 0;
     virtual QString RowCaption(int Row) const = 0;
-    // Value Number (1 … 10) of the row's column.
+    // Value Number (1 … 10) of the row's column: the report's c2 … c9 read
+    // values 1 … 8.
     virtual double Value(int Row, int Column, int Number) const = 0;
     virtual QString Description() const = 0;
 };
@@ -82,6 +83,10 @@ public:
 
     // The templates the label reports' start loads, in their order.
     std::vector<LegacyTemplate> BeginDocTemplates(const QString &Name) const;
+    // Loads the template that component Name carries within the program
+    // (":/reports/builtin/" and its lower-case name, ".fr3"), which those of
+    // BeginDocTemplates then override; false when it carries none.
+    static bool LoadBuiltInTemplate(const QString &Name, Report &Target);
 
     // The value handlers; false leaves the value untouched.
     bool calculationGetValue(const QString &Name, QVariant &Value) const;

@@ -10,13 +10,22 @@
 #include "designer/ui/vbm2.h"
 #include "designer/ui/vbm_ms.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/lang/translation.h"
 #include "model/model_tree.h"
+#include "offers/pane_collection.h"
+#include "platform/errors.h"
+#include "platform/report/prepared_report.h"
+#include "platform/ui/report/report_preview.h"
 #include "pricing/pricing_panel.h"
+#include "reports/legacy_reports.h"
+#include "reports/report_start.h"
+#include "reports/ui/reports_f.h"
 #include "shell/help_key.h"
 #include "shell/main_f.h"
 #include "shell/work_session.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSpinBox>
 
 namespace {
@@ -25,6 +34,35 @@ namespace {
 bool VerticalImposts()
 {
     return DM && FieldBoolean(FindItem(DM->GlobalConfigDoc().Root(), QStringLiteral("FIV")));
+}
+
+// The designer's built-in reports, shown over the window.
+void ShowDesignerReport(const QString &Name, const QString &Title)
+{
+    if (!ReportsF)
+        throw Exception(QStringLiteral("{Модуль отчетов не загружен}"));
+    ShowPreparedReport(ReportsF->PrepareLegacyReport(Name), TranslateText(Title), {}, Form1);
+}
+
+// The construction's drawings: the whole and, for several frames, each.
+void ShowDrawingReport()
+{
+    if (ReportsF && Form1)
+        ReportsF->Legacy().DataSource(QStringLiteral("drawing_u5"))->SetRecordCount(Form1->Logic().ReportDrawingCount());
+    ShowDesignerReport(QStringLiteral("drawing"), QStringLiteral("{Чертёж изделия}"));
+}
+
+// The glass units of the construction calculated last.
+void ShowPanesReport()
+{
+    if (!ReportsF)
+        throw Exception(QStringLiteral("{Модуль отчетов не загружен}"));
+    LegacyReports &legacy = ReportsF->Legacy();
+    const PaneList &panes = OfferPanes().Position(PaneKind::Glass);
+    legacy.Data.Panes = &panes;
+    const auto forget = qScopeGuard([&legacy] { legacy.Data.Panes = nullptr; });
+    legacy.DataSource(QStringLiteral("panes_u1"))->SetRecordCount(panes.Count());
+    ShowDesignerReport(QStringLiteral("Panes"), QStringLiteral("{Заявка на стеклопакеты}"));
 }
 
 void CreateForm1()
@@ -50,12 +88,16 @@ void CreateForm1()
             Ctrl->CheckBoxDistConstrTypes.SetVisible(true);
         }
     };
+    links.ShowDrawingReport = ShowDrawingReport;
+    links.ShowPanesReport = ShowPanesReport;
+    ReportStartHooks().DrawingImage = [](int Index) { return Form1 ? Form1->Logic().ReportDrawing(Index) : QImage(); };
     if (mainF)
         mainF->SetCalcWindows(Ctrl, &Form1->Logic());
 }
 
 void FreeForm1()
 {
+    ReportStartHooks().DrawingImage = nullptr;
     if (mainF)
         mainF->SetCalcWindows(Ctrl, nullptr);
     delete Form1;

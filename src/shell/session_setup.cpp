@@ -23,6 +23,7 @@
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/ui/platform_dialogs.h"
+#include "reports/report_start.h"
 #include "reports/ui/script_dialogs.h"
 #include "shell/calc_session.h"
 #include "shell/catalogue_session.h"
@@ -258,6 +259,22 @@ void ShowStockPanes()
     types->SetFiltered(true);
 }
 
+// Reports read the tolerances of the stock searches as the search windows
+// last left them, which are the ones the searches run with.
+void FillStockToleranceHooks()
+{
+    ReportStartHooks().PaneSearch = []() -> std::pair<int, bool> {
+        if (!DM)
+            return {0, false};
+        return {StockSetting<int>(SettingTable::Catalogue, 1700), StockSetting<bool>(SettingTable::Personal, 1701)};
+    };
+    ReportStartHooks().ConstrSearch = []() -> std::pair<int, int> {
+        if (!DM)
+            return {0, 0};
+        return {StockSetting<int>(SettingTable::Catalogue, 64), StockSetting<int>(SettingTable::Catalogue, 65)};
+    };
+}
+
 void FillMainCommands()
 {
     MainCommandHooks().insert(QStringLiteral("OstConstructionsA"), ShowStockConstructions);
@@ -347,6 +364,7 @@ void InstallSessionFactories()
                                            },
                                            {}});
     FillMainCommands();
+    FillStockToleranceHooks();
     // catalogue editor
     RegisterCatalogueCommands();
     RegisterEdgeProfileForms(session);

@@ -18,10 +18,8 @@ class StockSearchTest : public ::testing::Test {
 protected:
     StockSearchTest()
     {
-        // The stored stock list, with the names of the systems a row fits.
+        // The stored stock list: a row names the systems it fits by their IDs.
         Stock.FieldDefs() = Fixture.Set(QStringLiteral("OstConstructions")).FieldDefs();
-        Stock.FieldDefs().Add(QStringLiteral("ProfSysName"), FieldType::WideString, 80);
-        Stock.FieldDefs().Add(QStringLiteral("FurnSysName"), FieldType::WideString, 80);
         Stock.CreateDataSet();
         Fixture.Environment().BindDataSet(QStringLiteral("OstConstructions"), &Stock);
         State.BindEnvironment(&Fixture.Environment());
@@ -40,13 +38,14 @@ protected:
         State.BindEnvironment(nullptr);
     }
 
-    // A stock row that fits construction 2 of the window drawn from "M1",
-    // with the fields given changed.
+    // A stock row that fits construction 2 of the window drawn from "M1" in
+    // the fixture's systems (profile system 1, fittings 1), with the fields
+    // given changed.
     void AddRow(int ID, const QVariantMap &Changed)
     {
         QVariantMap fields = {{"ID", ID},           {"Q", 1},       {"W", 1200},       {"H", 1400},
-                              {"QP", 2},            {"QPO", 1},     {"MODELNAME", "M1"}, {"ProfSysName", "SYS60"},
-                              {"FurnSysName", "FURN1"}};
+                              {"QP", 2},            {"QPO", 1},     {"MODELNAME", "M1"}, {"PID", 1},
+                              {"FID", 1}};
         fields.insert(Changed);
         AppendRecord(Stock, [&] {
             for (auto it = fields.begin(); it != fields.end(); ++it)
@@ -65,14 +64,14 @@ TEST_F(StockSearchTest, RowsFitByTheTable)
     const QVariant empty;
     const std::pair<int, QVariantMap> fitting[] = {
         {1, {}},
-        {2, {{"ProfSysName", empty}, {"FurnSysName", ""}, {"MODELNAME", empty}, {"QP", empty}, {"QPO", empty}}},
+        {2, {{"PID", empty}, {"FID", empty}, {"MODELNAME", empty}, {"QP", empty}, {"QPO", empty}}},
         {3, {{"W", 1300}, {"H", 1200}}}, // the deltas 100 and 200 reached
         {4, {{"W", 1100}, {"H", 1600}, {"Q", 5}}},
     };
     const std::pair<int, QVariantMap> others[] = {
         {11, {{"Q", 0}}},
-        {12, {{"ProfSysName", "SYS70"}}},
-        {13, {{"FurnSysName", "FURN2"}}},
+        {12, {{"PID", 2}}},
+        {13, {{"FID", 2}}},
         {14, {{"MODELNAME", "M2"}}},
         {15, {{"W", 1301}}},
         {16, {{"H", 1199}}},

@@ -258,7 +258,8 @@ TEST_F(DesignerFormTest, ViewButtonsAndTheHingeCheckReachTheirCommands)
 
 // The window as the user finds it, rendered for a look by eye
 // (scripts/screenshots.sh): the graphic editor on its result tab with the
-// fixture's base window and the strip's calculate and exit buttons.
+// fixture's base window and the strip's drawing, glass unit, calculate and
+// exit buttons.
 using DesignerScreenshots = DesignerFormTest;
 
 TEST_F(DesignerScreenshots, GraphicEditorWithTheBaseWindow)

@@ -468,7 +468,7 @@ TEST_F(BatchWindowRoad, TheProfileRequestReadsTheJobRows)
     JobProfileRow frame;
     frame.Item = 2;
     frame.Caption = QStringLiteral("Рама 70");
-    frame.Table = {12.5, 3, 18, 0, 0, 4.2};
+    frame.Table = {0, 12.5, 3, 18, 0, 0, 4.2};
     window->JobProfiles(1).push_back(frame);
     auto *box = new QCheckBox(frame.Caption, window.get());
     box->setObjectName(QStringLiteral("ProfName0102"));

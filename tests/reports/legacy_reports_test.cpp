@@ -6,10 +6,12 @@
 
 #include "data/dm/dm_f.h"
 #include "data/matlist.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "offers/pane_lists.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "pricing/offer/offer_report_vars.h"
 #include "pricing/offer/offer_text_table.h"
@@ -284,4 +286,74 @@ TEST_F(LegacyReportsTest, LabelTemplatesFollowTheirVariants)
     legacy.DocumentsVariant = 7;
     EXPECT_EQ(ids("custdocuments"), QStringList{QStringLiteral("677 custdocuments7.fr3")});
     EXPECT_EQ(legacy.Tag(QStringLiteral("Report_137_1")), 661);
+}
+
+namespace {
+
+// The texts of a report's prepared pages, in order.
+QStringList PageTexts(const Report &Target)
+{
+    QStringList texts;
+    for (const PreparedPage &page : Target.Prepared().Pages())
+        for (const PreparedObject &object : page.Objects)
+            texts << object.Text;
+    return texts;
+}
+
+} // namespace
+
+TEST_F(LegacyReportsTest, BuiltInTemplatesPrintWhatTheirCallersHandOver)
+{
+    ReportVars().Add(QStringLiteral("RekV"), QStringLiteral("ООО «Окна»"));
+    ReportVars().Add(QStringLiteral("PARTNAME"), QStringLiteral("П-7"));
+    // the order they are printed for, as the report start names it
+    DataSet order;
+    order.FieldDefs().Add(QStringLiteral("No"), FieldType::WideString, 20);
+    order.FieldDefs().Add(QStringLiteral("ClientName"), FieldType::WideString, 80);
+    order.CreateDataSet();
+    AppendRecord(order, [&order] {
+        order.FieldByName(QStringLiteral("No"))->SetAsString(QStringLiteral("15"));
+        order.FieldByName(QStringLiteral("ClientName"))->SetAsString(QStringLiteral("Иванов"));
+    });
+    DataSetSource orderSource(order, QStringLiteral("ds_offers"));
+
+    // the first job leaves its first profile row unchecked
+    FakeProfReq request;
+    request.Checked[0] = {false, true};
+    request.Checked[1] = {true};
+    legacy.Data.ProfReq = &request;
+    legacy.DataSource(QStringLiteral("profreq_u1"))->SetRecordCount(2);
+    Report &profiles = legacy.Component(QStringLiteral("ProfReq"));
+    ASSERT_TRUE(LegacyReports::LoadBuiltInTemplate(QStringLiteral("ProfReq"), profiles));
+    profiles.PrepareReport();
+    const QStringList printed = PageTexts(profiles);
+    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("{Партия}: П-7   batch 7"),
+                                QStringLiteral("{Задание} 1   {Заказы}: order 0"), QStringLiteral("P0.2"),
+                                QStringLiteral("{Задание} 2   {Заказы}: order 1"), QStringLiteral("P1.1")})
+        EXPECT_TRUE(printed.contains(text)) << text.toStdString() << '\n' << printed.join(u'|').toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("P0.1")));
+    // P0.2's metres: value 1 of row 0, column 2
+    const qsizetype metres = printed.indexOf(QStringLiteral("P0.2")) + 1;
+    EXPECT_TRUE(printed.value(metres) == QStringLiteral("2.10") || printed.value(metres) == QStringLiteral("2,10"))
+        << printed.value(metres).toStdString();
+
+    PaneList panes;
+    TPaneSize &pane = panes.Append();
+    pane.name = QStringLiteral("4-10-4");
+    pane.w = 700;
+    pane.h = 500;
+    pane.qtyp = 2;
+    legacy.Data.Panes = &panes;
+    legacy.DataSource(QStringLiteral("panes_u1"))->SetRecordCount(panes.Count());
+    Report &glass = legacy.Component(QStringLiteral("Panes"));
+    glass.AddDataSource(&orderSource);
+    ASSERT_TRUE(LegacyReports::LoadBuiltInTemplate(QStringLiteral("Panes"), glass));
+    glass.PrepareReport();
+    const QStringList units = PageTexts(glass);
+    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("{Заказ} № 15   Иванов"),
+                                QStringLiteral("4-10-4-нестандарт"), QStringLiteral("700"), QStringLiteral("500")})
+        EXPECT_TRUE(units.contains(text)) << text.toStdString() << '\n' << units.join(u'|').toStdString();
+
+    // the label reports carry no template of their own
+    EXPECT_FALSE(LegacyReports::LoadBuiltInTemplate(QStringLiteral("labels"), legacy.Component(QStringLiteral("labels"))));
 }

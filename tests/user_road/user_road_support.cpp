@@ -1,6 +1,7 @@
 #include "user_road_support.h"
 
 #include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
 #include "editor/query_size_f.h"
 #include "editor/set_bar_properties_f.h"
@@ -9,10 +10,13 @@
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "pricing/ui/ctrl_f.h"
+#include "shell/login_f.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -20,8 +24,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cmath>
@@ -73,6 +80,32 @@ void LeaveDesigner(TForm1 &Designer)
     Designer.QDialog::done(QDialog::Rejected);
 }
 
+void WalkOrdersWindow(FirstStartLogin &Login, std::function<void(TViewOffersF *)> Walk)
+{
+    WhenModalShows<TViewOffersF>([Walk = std::move(Walk)](TViewOffersF *window) {
+        const auto leave = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        Walk(window);
+    });
+    Login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel)
+{
+    WhenModalShows<TCtrl>([Panel = std::move(Panel)](TCtrl *panel) {
+        // A shortcut reaches only the active window, which a loaded machine
+        // activates late.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 30000));
+        if (Panel)
+            Panel(*panel);
+        QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+        if (panel->isVisible())
+            Named<QPushButton>(*panel, "BitBtnExit")->click();
+    });
+    Designer.BitBtnCalc->click();
+}
+
 QString PdfText(const QString &FileName)
 {
     QProcess process;
@@ -105,7 +138,10 @@ int PdfPictureCount(const QString &FileName)
 void PickInFileDialog(const QString &File)
 {
     WhenModalShows<QFileDialog>([File](QFileDialog *dialog) {
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), File);
+        // Set whole, as a paste: typed key by key, the name's completion,
+        // which the dialog's file list feeds late on a loaded machine, can
+        // take over part of it and leave the dialog in a folder, open.
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(File);
         static_cast<QDialog *>(dialog)->accept();
     });
 }

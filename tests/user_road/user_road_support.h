@@ -18,7 +18,9 @@
 
 class QAction;
 class QWidget;
+class TCtrl;
 class TForm1;
+class TViewOffersF;
 class TZkImageControlF;
 
 QAction *NamedAction(QObject &Window, const char *Name);
@@ -72,6 +74,15 @@ double ShownPrice(const QStringList &Texts);
 // The user leaves the designer by "Выход"; a designer that stays open is a
 // failure and is closed without its questions, so that the road goes on.
 void LeaveDesigner(TForm1 &Designer);
+
+// The session that the first login starts: the user walks its orders
+// window through Walk; then the window closes and the session ends.
+void WalkOrdersWindow(FirstStartLogin &Login, std::function<void(TViewOffersF *)> Walk);
+
+// The user clicks "Расчет" in the designer; in the calculation panel, once
+// it is active, Panel (when given) acts first, then Ctrl+D adds the
+// construction to the order ("Выход" when the panel stays open).
+void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel = {});
 
 // The text of a PDF file as poppler's pdftotext reads it.
 QString PdfText(const QString &FileName);

@@ -77,8 +77,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         FirstStartLogin login;
         ASSERT_TRUE(login.Prepared);
         MessageLog messages(mrYes);
-        WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
-            const auto walk = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
+        WalkOrdersWindow(login, [&](TViewOffersF *orders) {
             {
                 SCOPED_TRACE("new order: the tab Заказы, Заказ -> Новый (Ctrl+N)");
                 orders->PageControl1->setCurrentWidget(orders->OTab);
@@ -99,19 +98,15 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                     {
                         SCOPED_TRACE("calculate: Расчет; the panel: price, 10 % discount, price, Ctrl+R, Ctrl+D");
                         bool panelShown = false;
-                        WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                        CalculateAndAdd(*designer, [&](TCtrl &panel) {
                             panelShown = true;
-                            Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                            Named<QToolButton>(panel, "ButtonPrice0")->click();
                             priceBefore = ShownPrice(messages.Texts);
-                            Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("10"));
-                            QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
-                            Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                            Type(Named<QLineEdit>(panel, "RR1"), QStringLiteral("10"));
+                            QTest::keyClick(&panel, Qt::Key_R, Qt::ControlModifier);
+                            Named<QToolButton>(panel, "ButtonPrice0")->click();
                             priceAfter = ShownPrice(messages.Texts);
-                            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                            if (panel->isVisible())
-                                Named<QPushButton>(*panel, "BitBtnExit")->click();
                         });
-                        designer->BitBtnCalc->click();
                         EXPECT_TRUE(panelShown);
                     }
                     LeaveDesigner(*designer);
@@ -172,9 +167,6 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                 EXPECT_TRUE(QFileInfo::exists(offerFile));
             }
         });
-        login.Window().ConnectA->trigger();
-        WaitForClearThread();
-        FreeBRSRV();
     }
     ASSERT_TRUE(QFileInfo::exists(offerFile)) << "no offer file to load";
     {
@@ -182,8 +174,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
         FirstStartLogin login;
         ASSERT_TRUE(login.Prepared);
         MessageLog messages(mrYes);
-        WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
-            const auto leave = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
+        WalkOrdersWindow(login, [&](TViewOffersF *orders) {
             orders->PageControl1->setCurrentWidget(orders->OTab);
             PickInFileDialog(offerFile);
             // The loaded order's offer shows; the user closes it.
@@ -197,9 +188,6 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
             EXPECT_NEAR(OrderTotal(), orderTotal, 0.01);
             EXPECT_EQ(PositionCount(), 1);
         });
-        login.Window().ConnectA->trigger();
-        WaitForClearThread();
-        FreeBRSRV();
     }
 }
 
@@ -215,20 +203,14 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
-    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
-        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
         {
             SCOPED_TRACE("an order of one window with an impost and a sash, calculated and added");
             window->PageControl1->setCurrentWidget(window->OTab);
             NamedAction(*window, "NewOfferA")->trigger();
             WhenModalShows<TForm1>([](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
-                WhenModalShows<TCtrl>([](TCtrl *panel) {
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    if (panel->isVisible())
-                        Named<QPushButton>(*panel, "BitBtnExit")->click();
-                });
-                designer->BitBtnCalc->click();
+                CalculateAndAdd(*designer);
                 LeaveDesigner(*designer);
             });
             NamedAction(*window, "AddToOfferA")->trigger();
@@ -350,7 +332,4 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
             EXPECT_TRUE(cutList.contains(QStringLiteral("1506, 1506, 706, 706"))) << cutList.join(u'|').toStdString();
         }
     });
-    login.Window().ConnectA->trigger();
-    WaitForClearThread();
-    FreeBRSRV();
 }

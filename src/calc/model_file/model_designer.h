@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 
 
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QPaintDevice;
@@ -78,6 +80,10 @@ public:
     // The convert command (a double click on Label1): the model goes from the
     // classic builder to the graphic editor or back.
     virtual void Label1DblClick() = 0;
+    // A view that draws the graphic model off screen as the window's drawing
+    // would, so that a level changed while no window shows it still gets
+    // its size items; null when the designer draws nothing.
+    virtual std::unique_ptr<ZkImageView> NewOffscreenView() const { return nullptr; }
 
     // --- the commercial offer's picture: the classic drawing ----------------
     // The scale of the classic drawing and its two margins, in pixels.

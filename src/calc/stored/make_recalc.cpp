@@ -18,6 +18,7 @@
 #include "model/line_model/line_model_edits.h"
 #include "model/query_size_values.h"
 #include "model/zk_image.h"
+#include "model/zk_image_view.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -117,9 +118,16 @@ void SplitIntoPositions(CalcPanel &Panel, ModelDesigner &Designer)
 }
 
 // The graphic model's overall sizes (level 9's size items T 1 and 2 with P 1)
-// take the new width and height, each through the size dialog's answer.
-void ResizeGraphicModel(TZkImage &Model, int Width, int Height)
+// take the new width and height, each through the size dialog's answer. The
+// size items are what a drawing of the level leaves; nothing shows during a
+// recalculation, so the designer draws the model off screen meanwhile.
+void ResizeGraphicModel(TZkImage &Model, const ModelDesigner &Designer, int Width, int Height)
 {
+    ZkImageView *shown = Model.View();
+    const std::unique_ptr<ZkImageView> offscreen = Designer.NewOffscreenView();
+    if (offscreen)
+        Model.SetView(offscreen.get());
+    const auto restore = qScopeGuard([&Model, shown] { Model.SetView(shown); });
     Model.SetSelectType(0);
     Model.SetSelectIndex(-1);
     Model.SetLevel(9);
@@ -150,7 +158,7 @@ void ChangeSize(CalcPanel &Panel, ModelDesigner &Designer)
     const RecalcSession &session = Recalc();
     if (Designer.ModelTip() == 7) {
         if (TZkImage *model = Designer.DesignerModel())
-            ResizeGraphicModel(*model, session.NewWidth, session.NewHeight);
+            ResizeGraphicModel(*model, Designer, session.NewWidth, session.NewHeight);
         return;
     }
     TLineModel &model = Calc().LineModel;

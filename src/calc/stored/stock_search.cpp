@@ -15,25 +15,17 @@ constexpr int WidthDeltaSetting = 64;
 constexpr int HeightDeltaSetting = 65;
 constexpr int SearchSetting = 66;
 
-// A text of the stock row that names what it fits; a stock list without
-// such a field names nothing, so fits any.
-QString NamingText(const DataSet &Stock, const QString &Name)
-{
-    const Field *field = Stock.FindField(Name);
-    return field ? field->AsString() : QString();
-}
-
-bool NameFits(const DataSet &Stock, const QString &Name, const QString &Wanted)
-{
-    const QString text = NamingText(Stock, Name);
-    return text.isEmpty() || text == Wanted;
-}
-
-// An empty count fits any.
-bool CountFits(const DataSet &Stock, const char *Name, int Wanted)
+// An empty value of the stock row fits any: the row leaves that open.
+bool IntegerFits(const DataSet &Stock, const char *Name, int Wanted)
 {
     const Field *field = Stock.FieldByName(QString::fromLatin1(Name));
     return field->AsString().isEmpty() || field->AsInteger() == Wanted;
+}
+
+bool TextFits(const DataSet &Stock, const char *Name, const QString &Wanted)
+{
+    const QString text = Stock.FieldByName(QString::fromLatin1(Name))->AsString();
+    return text.isEmpty() || text == Wanted;
 }
 
 bool SizeFits(const DataSet &Stock, const char *Name, double Wanted, int Delta)
@@ -74,8 +66,9 @@ void SearchStockConstructions(int Constr, const QString &ModelName)
     const int widthDelta = settings.Integer(WidthDeltaSetting);
     const int heightDelta = settings.Integer(HeightDeltaSetting);
     const ConstrRecord &construction = state.ConstrTable[Constr];
-    const QString system = environment.profsys().FieldByName(QStringLiteral("PROFNAME"))->AsString();
-    const QString fittings = environment.furn().FieldByName(QStringLiteral("FURN"))->AsString();
+    // The stock keeps the systems a row fits by their IDs (PID, FID).
+    const int system = environment.profsys().FieldByName(QStringLiteral("ID"))->AsInteger();
+    const int fittings = environment.furn().FieldByName(QStringLiteral("ID"))->AsInteger();
     const QString found = TranslateText(QStringLiteral("{На складе есть подходящая конструкция}: ID "));
 
     DataSet &stock = environment.OstConstructions();
@@ -83,11 +76,10 @@ void SearchStockConstructions(int Constr, const QString &ModelName)
     for (stock.First(); !stock.Eof(); stock.Next()) {
         if (stock.FieldByName(QStringLiteral("Q"))->AsFloat() < 1)
             continue;
-        if (NameFits(stock, QStringLiteral("ProfSysName"), system) &&
-            NameFits(stock, QStringLiteral("FurnSysName"), fittings) &&
-            NameFits(stock, QStringLiteral("MODELNAME"), ModelName) &&
-            SizeFits(stock, "W", construction.W, widthDelta) && SizeFits(stock, "H", construction.H, heightDelta) &&
-            CountFits(stock, "QP", construction.GlazingOpenings) && CountFits(stock, "QPO", construction.Sashes))
+        if (IntegerFits(stock, "PID", system) && IntegerFits(stock, "FID", fittings) &&
+            TextFits(stock, "MODELNAME", ModelName) && SizeFits(stock, "W", construction.W, widthDelta) &&
+            SizeFits(stock, "H", construction.H, heightDelta) && IntegerFits(stock, "QP", construction.GlazingOpenings) &&
+            IntegerFits(stock, "QPO", construction.Sashes))
             AddCalcWarning(found + stock.FieldByName(QStringLiteral("ID"))->AsString());
     }
 }

@@ -435,10 +435,23 @@ void TForm1::BuildStrip()
     Panel17->setFrameShape(QFrame::NoFrame);
     auto *buttons = new QHBoxLayout(Panel17);
     buttons->setContentsMargins(0, 0, 0, 0);
+    BitBtnDrawing = NewButton(Panel17, "BitBtnDrawing", QStringLiteral("{Чертёж}"));
+    BitBtnDrawing->setToolTip(QStringLiteral("{Печать чертежа конструкции}"));
+    BitBtnPanes = NewButton(Panel17, "BitBtnPanes", QStringLiteral("{Стеклопакеты}"));
+    BitBtnPanes->setToolTip(QStringLiteral("{Заявка на стеклопакеты рассчитанной конструкции}"));
     BitBtnCalc = NewButton(Panel17, "BitBtnCalc", QStringLiteral("{Расчет}"));
     BitBtn8 = NewButton(Panel17, "BitBtn8", QStringLiteral("{Выход}"));
-    buttons->addWidget(BitBtnCalc);
-    buttons->addWidget(BitBtn8);
+    for (QPushButton *button : {BitBtnDrawing, BitBtnPanes, BitBtnCalc, BitBtn8})
+        buttons->addWidget(button);
+    const std::pair<QPushButton *, std::function<void()> DesignerLinks::*> reports[] = {
+        {BitBtnDrawing, &DesignerLinks::ShowDrawingReport}, {BitBtnPanes, &DesignerLinks::ShowPanesReport}};
+    for (const auto &report : reports) {
+        std::function<void()> DesignerLinks::*link = report.second;
+        connect(report.first, &QPushButton::clicked, this, [this, link] {
+            if (const auto &show = FLogic->Links.*link)
+                Run(show);
+        });
+    }
     strip->addWidget(Panel17);
     PanelNewCalc->hide();
     connect(BitBtnCalc, &QPushButton::clicked, Action(QStringLiteral("CalcNewModelA")), &QAction::trigger);

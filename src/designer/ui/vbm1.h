@@ -69,6 +69,8 @@ public:
     QFrame *PanelNewCalc;
     QLabel *Label6;
     QFrame *Panel17;
+    QPushButton *BitBtnDrawing;
+    QPushButton *BitBtnPanes;
     QPushButton *BitBtnCalc;
     QPushButton *BitBtn8;
 

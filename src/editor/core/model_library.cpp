@@ -2,6 +2,7 @@
 
 #include "editor/core/line_align.h"
 #include "editor/core/new_model.h"
+#include "editor/core/offscreen_view.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
@@ -91,26 +92,14 @@ void SelectFirstLine(TZkImage &Image)
     Image.SetSelectIndex(0);
 }
 
-// A starter model is built off screen, yet its bound lines must move as
-// each redraw asks: the division onto the joint before the frames under it
-// are made, the sash impost onto the frame it is bound to (which also gives
-// the impost its drawn ends).
-class AligningView final : public ZkImageView {
-public:
-    void Paint(TZkImage & /*Image*/) override {}
-    void MakeAlign(TZkImage &Image) override { LineAlign(Image).MakeAlign(); }
-    void EditLineProperties(TZkImage & /*Image*/, bool /*ShowF*/) override {}
-    void EditBarProperties(TZkImage & /*Image*/) override {}
-    void DrawBar(TZkImage & /*Image*/, const TXMLItem & /*Bar*/, int /*PW*/) override {}
-    double TextHeight(const QString & /*S*/) override { return 0; }
-    double TextWidth(const QString & /*S*/) override { return 0; }
-    void PrintSizeRec(TZkImage & /*Image*/, TXMLItem * /*Rec*/) override {}
-};
-
 // Builds the model into Image, an empty construction with its Config set.
 void BuildStarterModel(TZkImage &Image, const StarterModel &Model)
 {
-    AligningView view;
+    // Built off screen, yet its bound lines must move as each redraw asks:
+    // the division onto the joint before the frames under it are made, the
+    // sash impost onto the frame it is bound to (which also gives the impost
+    // its drawn ends).
+    OffscreenView view;
     Image.SetView(&view);
     const auto detach = qScopeGuard([&Image] { Image.SetView(nullptr); });
     TXMLItem *frame = Item(Item(Image.LevelItem(0), mn::Conturs), QStringLiteral("0"));

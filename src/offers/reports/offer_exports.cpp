@@ -272,13 +272,20 @@ bool OfferExports::AddPositionMatrix()
                 Ctrl->Offer.PositionTotal = 0;
             {
                 ScopedRecalcMode resize(&RecalcSession::ChangeSizeMode);
-                Recalc().NewWidth = width;
-                Recalc().NewHeight = height;
+                RecalcSession &session = Recalc();
+                session.NewWidth = width;
+                session.NewHeight = height;
                 const bool shown = CtrlHeld && CtrlHeld();
-                Recalc().SilentRecalc = !shown;
+                session.SilentRecalc = !shown;
+                // Unseen, the closing composes the offer at the new size for
+                // the matrix and stores nothing: the position keeps its size.
+                session.ConstructionChanged = !shown;
+                session.Requests.ReportData = !shown;
                 Calc().ShowCalcWarnings = false;
-                const auto reset = qScopeGuard([] {
-                    Recalc().SilentRecalc = false;
+                const auto reset = qScopeGuard([&session] {
+                    session.SilentRecalc = false;
+                    session.ConstructionChanged = false;
+                    session.Requests.ReportData = false;
                     Calc().ShowCalcWarnings = true;
                 });
                 if (OffersHooks().LoadConstructionFromBase)

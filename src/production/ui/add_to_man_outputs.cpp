@@ -228,13 +228,11 @@ void TAddToManf::BitBtn5Click(bool Show)
     legacy.Data.ProfReq = &source;
     const auto forget = qScopeGuard([&legacy] { legacy.Data.ProfReq = nullptr; });
     legacy.DataSource(QStringLiteral("profreq_u1"))->SetRecordCount(int(Jobs().size()));
-    Report &request = legacy.Component(QStringLiteral("ProfReq"));
-    request.SetOnBeginDoc([](Report &Target) { ReportsF->offerBeginDoc(Target); });
-    request.PrepareReport();
+    PreparedReport &request = ReportsF->PrepareLegacyReport(QStringLiteral("ProfReq"));
     if (Show)
-        ShowPreparedReport(request.Prepared(), TranslateText(QStringLiteral("{Заявка на профиль}")), {}, this);
+        ShowPreparedReport(request, TranslateText(QStringLiteral("{Заявка на профиль}")), {}, this);
     else
-        PagesStream() = request.Prepared().ToBytes();
+        PagesStream() = request.ToBytes();
 }
 
 void TAddToManf::DeleteCutsAExecute()

@@ -58,7 +58,7 @@ QString BatchProfileRequest::RowCaption(int Row) const
 double BatchProfileRequest::Value(int Row, int Column, int Number) const
 {
     const JobProfileRow *row = Item(Row, Column);
-    return row && Number >= 1 && Number <= int(row->Table.size()) ? row->Table[std::size_t(Number - 1)] : 0;
+    return row && Number >= 1 && Number < int(row->Table.size()) ? row->Table[std::size_t(Number)] : 0;
 }
 
 QString BatchProfileRequest::Description() const

@@ -8,7 +8,7 @@ class TAddToManf;
 // The profile request of the batch window's jobs as the built-in report
 // "ProfReq" reads it: row r is job r + 1, column c its profile item c - 1
 // ("ProfName" + job + item, two digits each), checked as its check box is;
-// the values are the item's row of the job's profile table.
+// value n is column n of the item's row of the job's profile table.
 class BatchProfileRequest : public ProfReqSource {
 public:
     explicit BatchProfileRequest(const TAddToManf &Window) : FWindow(Window) {}

@@ -5,6 +5,7 @@
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/session_order_values.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
@@ -362,10 +363,51 @@ void TReportsF::offerBeginDoc(Report &Target)
     FHost->SetExportFNames(QString());
     if (name == QLatin1String("offer_g"))
         Target.SetTemplate(FLegacy->Component(QStringLiteral("do1")).Template());
+    FLegacy->LoadBuiltInTemplate(name, Target);
     for (const LegacyTemplate &source : FLegacy->BeginDocTemplates(name))
         LoadRep3(source.ID, Target, 0, source.FileName);
     // the selections and the script functions come with the common start
     BrelmoxReportBeginDoc(Target);
+}
+
+void TReportsF::FillOfferReportVars()
+{
+    const SessionOrderValues &order = OrderValues();
+    OfferReportSources sources;
+    sources.ActDate = order.ActDate;
+    sources.NoNakl = order.NoNakl;
+    sources.NoText = order.NoText;
+    sources.NoBill = order.NoBill;
+    sources.CustomerTel = order.CustomerTel;
+    sources.CustomerAddr = order.CustomerAddr;
+    sources.ConstructName = order.ConstructName;
+    if (DM) {
+        sources.ClientName = DM->GetClientName(order.ClientID);
+        if (DM->offers->Active() && !DM->offers->IsEmpty())
+            sources.ReadyDate = DM->offers->FieldByName(QStringLiteral("ZREADYD"))->AsDateTime().date();
+    }
+    const ModelLoaderHooks &currencies = ModelLoad().Hooks;
+    sources.OfferCurrencySign = currencies.CurrencySigns[1];
+    sources.OfferCurrencyRate = currencies.CurrencyRates[1];
+    sources.ExtraCurrencySign = currencies.CurrencySigns[2];
+    sources.ExtraCurrencyRate = currencies.CurrencyRates[2];
+    if (ViewOffersF) {
+        sources.UpdateText = ViewOffersF->Olabel1->text();
+        sources.VersionText = ViewOffersF->Vlabel1->text();
+    }
+    sources.StartFolder = FStartFolder + u'/';
+    sources.BatchName = BatchName();
+    ::FillOfferReportVars(sources);
+}
+
+PreparedReport &TReportsF::PrepareLegacyReport(const QString &Name)
+{
+    FillOfferReportVars();
+    Report &report = FLegacy->Component(Name);
+    report.SetOnBeginDoc([this](Report &Target) { offerBeginDoc(Target); });
+    report.PrepareReport();
+    FHost->ProcessPages(report.Prepared(), 0, TranslateText(report.Variable(QStringLiteral("ReportName")).toString()));
+    return report.Prepared();
 }
 
 bool TReportsF::HasBatchVariables(const Report &Target)

@@ -13,6 +13,7 @@
 
 class DataSet;
 class LegacyReports;
+class PreparedReport;
 class QAction;
 class QBuffer;
 class Report;
@@ -97,6 +98,15 @@ public:
     void offerBeginDoc(Report &Target);
     // The built-in reports and what their callers hand over.
     LegacyReports &Legacy() { return *FLegacy; }
+    // The offer's report variables from the session: the order opened last,
+    // the currencies, the orders window's version texts, the program's
+    // folder and the current batch.
+    void FillOfferReportVars();
+    // Built-in report Name prepared from what its caller handed over, after
+    // the offer's report variables: its template loads at its start
+    // (offerBeginDoc), and its pages are translated and carry the credit
+    // line as every report's do.
+    PreparedReport &PrepareLegacyReport(const QString &Name);
     // The selections of the orders window; null without the data modules.
     ReportSelections *Selections() { return FSelections.get(); }
 
