@@ -312,6 +312,8 @@ void TDM::OpenLists()
 
     UpgradeSchema(dbCatalogue, QStringLiteral("OFFERTYPE"));
     UpgradeSchema(dbOrders, QStringLiteral("managers"));
+    UpgradeSchema(dbOrders, QStringLiteral("makers"));
+    UpgradeSchema(dbOrders, QStringLiteral("pcurrency"));
     // A failure keeps the mark: the next start tries again.
     try {
         if (InstallPendingStarterOrders(FModule.IBDatabaseO()))
@@ -347,8 +349,6 @@ void TDM::OpenLists()
         clients.AddField(std::move(region));
     });
 
-    UpgradeSchema(dbOrders, QStringLiteral("makers"));
-    UpgradeSchema(dbOrders, QStringLiteral("pcurrency"));
     makers->Open();
     PCurrency->Open();
     FModule.ExecUpgradeSQL(dbOrders, QStringLiteral("create generator OFFERSNO_Id; "));
