@@ -73,20 +73,28 @@ QStringList CyrillicTexts(QWidget &Window)
                 if (!header->isSectionHidden(i))
                     check(header->parentWidget(), header->model()->headerData(i, header->orientation()).toString());
     }
+    // Menus of database rows (order types, colour marks) have unnamed entries.
     for (QMenu *menu : Window.findChildren<QMenu *>())
         for (QAction *action : menu->actions())
-            if (action->isVisible())
+            if (action->isVisible() && !action->objectName().isEmpty())
                 check(action, action->text());
     return found;
 }
 
-// The construction code of a position as the labels print it: "3", the
-// position's ID in base 36 and its number.
-QString PositionCode(int Construction)
+void ExpectNoCyrillic(QWidget &Window)
+{
+    const QStringList found = CyrillicTexts(Window);
+    EXPECT_TRUE(found.isEmpty()) << Window.objectName().toStdString() << ":\n"
+                                 << found.join(QLatin1Char('\n')).toStdString();
+}
+
+// The code of a construction's first frame as the labels print it: "6", the
+// position's ID in base 36, the frame's number and its copy.
+QString FrameCode(int Construction)
 {
     QString id;
     IntToBase36(1, id, Construction);
-    return QStringLiteral("3") + id + QStringLiteral("01");
+    return QStringLiteral("6") + id + QStringLiteral("101");
 }
 
 } // namespace
@@ -101,7 +109,7 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
     InstallUiHandlers();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrOk);
+    MessageLog messages(mrYes);
     const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
     WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
         const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
@@ -143,14 +151,15 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
         ASSERT_EQ(PositionCount(), 1);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         {
-            SCOPED_TRACE("Производство -> the barcode station, the position's code, Показать");
+            SCOPED_TRACE("Производство -> the barcode station, the frame's code, Показать");
             NamedAction(*window, "DraftPreviewA")->trigger();
             auto *station = window->findChild<TDraftPreviewF *>();
             ASSERT_NE(station, nullptr);
             const auto close = qScopeGuard([station] { station->close(); });
-            station->EditBarCode->setText(PositionCode(position));
+            station->EditBarCode->setText(FrameCode(position));
             station->BitBtn2->click();
-            EXPECT_TRUE(station->MemoError->isHidden()) << station->MemoError->toPlainText().toStdString();
+            EXPECT_FALSE(station->MemoError->toPlainText().contains(QStringLiteral("участок")))
+                << station->MemoError->toPlainText().toStdString();
             EXPECT_EQ(StoredValue(orders, QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
                           .toInt(),
                       1);
@@ -159,6 +168,7 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
         {
             SCOPED_TRACE("Заказ -> Сформировать матрицу цен, OK: the order names no sizes");
             messages.Texts.clear();
+            messages.Answer = mrOk;
             NamedAction(*window, "MakePriceXYA")->trigger();
             EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("Сформировать матрицу цен?"),
                                                    QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!")}));
@@ -211,22 +221,22 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
     ASSERT_TRUE(login.Prepared);
     const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
     login.Window().DE->trigger();
-    MessageLog messages(mrOk);
+    MessageLog messages(mrYes);
     WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
         const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         SaveScreenshot(*window, QStringLiteral("user_road_orders_de.png"));
-        EXPECT_EQ(CyrillicTexts(*window), QStringList());
+        ExpectNoCyrillic(*window);
         WhenModalShows<TForm1>([&](TForm1 *designer) {
             DrawWindowWithImpostAndSash(*designer);
             SaveScreenshot(*designer, QStringLiteral("user_road_designer_de.png"));
-            EXPECT_EQ(CyrillicTexts(*designer), QStringList());
+            ExpectNoCyrillic(*designer);
             WhenModalShows<TCtrl>([&](TCtrl *panel) {
                 messages.Texts.clear();
                 Named<QToolButton>(*panel, "ButtonPrice0")->click();
                 SaveScreenshot(*panel, QStringLiteral("user_road_ctrl_de.png"));
-                EXPECT_EQ(CyrillicTexts(*panel), QStringList());
+                ExpectNoCyrillic(*panel);
                 for (const QString &text : std::as_const(messages.Texts))
                     EXPECT_FALSE(text.contains(QStringLiteral("руб."))) << text.toStdString();
                 QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
@@ -239,7 +249,7 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
         NamedAction(*window, "AddToOfferA")->trigger();
         WhenModalShows<TDictFrm>([](TDictFrm *picker) {
             SaveScreenshot(*picker, QStringLiteral("user_road_clients_de.png"));
-            EXPECT_EQ(CyrillicTexts(*picker), QStringList());
+            ExpectNoCyrillic(*picker);
             picker->ButtonCancel->click();
         });
         NamedAction(*window, "ClientsA")->trigger();

@@ -377,6 +377,10 @@ void TDM::OpenOrders()
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));
     SetLabel(*offers, QStringLiteral("ClientName"), TranslateText(QStringLiteral("{Клиент}")));
+    // The order's change log names its fields as the user knows them.
+    SetLabel(*offers, QStringLiteral("SCDATE"), TranslateText(QStringLiteral("{Дата создания}")));
+    SetLabel(*offers, QStringLiteral("SUDATE"), TranslateText(QStringLiteral("{Дата редактирования}")));
+    SetLabel(*offers, QStringLiteral("SPDATE"), TranslateText(QStringLiteral("{Дата редактирования позиций}")));
     // The captions of the settings and the configuration reach the new fields.
     LoadDGlobalParams(false);
     ApplyGlobalCaptions();
