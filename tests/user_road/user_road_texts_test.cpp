@@ -5,6 +5,7 @@
 #include "user_road_support.h"
 
 #include "calc/matlist/form4.h"
+#include "catalogue/ui/config_f.h"
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -26,6 +27,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -103,7 +105,8 @@ QString FrameCode(int Construction)
 // cells and Esc on an armed division say what they did, the barcode station
 // records a scan of the new position, the price matrix of an order without
 // sizes is refused in words, the route without a browser says so, and the
-// payments know the catalogue's currencies.
+// payments know the catalogue's currencies, and the catalogue's rates table
+// is no sliver of its page.
 TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
 {
     InstallUiHandlers();
@@ -205,6 +208,24 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
             });
             NamedAction(*window, "CurrencyA")->trigger();
             EXPECT_EQ(names, (QStringList{QStringLiteral("руб."), QStringLiteral("USD"), QStringLiteral("EURO")}));
+        }
+        {
+            SCOPED_TRACE("Сервис -> Конфигуратор, Курсы и наценки at the window's own size");
+            bool shown = false;
+            WhenModalShows<TConfigF>([&shown](TConfigF *catalogue) {
+                shown = true;
+                auto *page = catalogue->findChild<QWidget *>(QStringLiteral("TabSheet3"));
+                catalogue->PageControlGlobal->setCurrentWidget(page);
+                QApplication::processEvents();
+                const auto *rates = catalogue->findChild<QWidget *>(QStringLiteral("TabSheetCurrencyGrid"));
+                ASSERT_NE(rates, nullptr);
+                EXPECT_GE(rates->width(), page->width() / 3);
+                EXPECT_GE(rates->height(), page->height() / 2);
+                SaveScreenshot(*catalogue, QStringLiteral("user_road_rates.png"));
+                catalogue->reject();
+            });
+            NamedAction(*window, "MenuItem14")->trigger();
+            EXPECT_TRUE(shown);
         }
     });
     login.Window().ConnectA->trigger();

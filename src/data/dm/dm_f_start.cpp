@@ -377,10 +377,17 @@ void TDM::OpenOrders()
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));
     SetLabel(*offers, QStringLiteral("ClientName"), TranslateText(QStringLiteral("{Клиент}")));
-    // The order's change log names its fields as the user knows them.
-    SetLabel(*offers, QStringLiteral("SCDATE"), TranslateText(QStringLiteral("{Дата создания}")));
-    SetLabel(*offers, QStringLiteral("SUDATE"), TranslateText(QStringLiteral("{Дата редактирования}")));
-    SetLabel(*offers, QStringLiteral("SPDATE"), TranslateText(QStringLiteral("{Дата редактирования позиций}")));
+    // The order's change log names its fields as the user knows them: the
+    // dates it stamps and the fields of the order's page.
+    const char *const labels[][2] = {
+        {"SCDATE", "{Дата создания}"},      {"SUDATE", "{Дата редактирования}"},
+        {"SPDATE", "{Дата редактирования позиций}"},
+        {"CUSTOMERADDR", "{Адрес}"},        {"CUSTOMERTEL", "{Телефон}"},
+        {"ZREADYD", "{Готовность}"},        {"ZREM", "{Примечание}"},
+        {"MANAGERID", "{Менеджер}"},        {"DIRECTID", "{Направление}"},
+    };
+    for (const auto &label : labels)
+        SetLabel(*offers, QLatin1String(label[0]), TranslateText(QString::fromUtf8(label[1])));
     // The captions of the settings and the configuration reach the new fields.
     LoadDGlobalParams(false);
     ApplyGlobalCaptions();
