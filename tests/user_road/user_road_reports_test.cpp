@@ -77,9 +77,7 @@ void PriceAndAdd(TCtrl &Panel, const QString &Discount)
 {
     Type(Named<QLineEdit>(Panel, "RR1"), Discount);
     Named<QToolButton>(Panel, "ButtonPrice0")->click();
-    QTest::keyClick(&Panel, Qt::Key_D, Qt::ControlModifier);
-    if (Panel.isVisible())
-        Named<QPushButton>(Panel, "BitBtnExit")->click();
+    AddToOrder(Panel);
 }
 
 // A new position from the template of DrawWindowWithImpostAndSash; Calculate

@@ -13,6 +13,7 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "pricing/ui/ctrl_f.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
@@ -62,6 +64,13 @@ double ShownPrice(const QStringList &Texts)
     static const QRegularExpression price(QStringLiteral("^Цена данной конструкции: (-?[0-9]+[.,][0-9]+)"));
     const QRegularExpressionMatch match = price.match(Texts.value(Texts.size() - 1));
     return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
+}
+
+void AddToOrder(TCtrl &Panel)
+{
+    QTest::keyClick(&Panel, Qt::Key_D, Qt::ControlModifier);
+    if (Panel.isVisible())
+        Named<QPushButton>(Panel, "BitBtnExit")->click();
 }
 
 void LeaveDesigner(TForm1 &Designer)

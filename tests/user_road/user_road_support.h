@@ -18,6 +18,7 @@
 
 class QAction;
 class QWidget;
+class TCtrl;
 class TForm1;
 class TZkImageControlF;
 
@@ -68,6 +69,10 @@ void Type(QWidget *Field, const QString &Text);
 // The amount a message "{Цена данной конструкции}: 123.45 ..." names; NaN
 // when the last message is no such message.
 double ShownPrice(const QStringList &Texts);
+
+// The user adds the panel's construction to the order (Ctrl+D); a panel
+// that stays open is left by "Выход".
+void AddToOrder(TCtrl &Panel);
 
 // The user leaves the designer by "Выход"; a designer that stays open is a
 // failure and is closed without its questions, so that the road goes on.

@@ -107,9 +107,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
                             QTest::keyClick(panel, Qt::Key_R, Qt::ControlModifier);
                             Named<QToolButton>(*panel, "ButtonPrice0")->click();
                             priceAfter = ShownPrice(messages.Texts);
-                            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                            if (panel->isVisible())
-                                Named<QPushButton>(*panel, "BitBtnExit")->click();
+                            AddToOrder(*panel);
                         });
                         designer->BitBtnCalc->click();
                         EXPECT_TRUE(panelShown);
@@ -224,9 +222,7 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
             WhenModalShows<TForm1>([](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
                 WhenModalShows<TCtrl>([](TCtrl *panel) {
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    if (panel->isVisible())
-                        Named<QPushButton>(*panel, "BitBtnExit")->click();
+                    AddToOrder(*panel);
                 });
                 designer->BitBtnCalc->click();
                 LeaveDesigner(*designer);

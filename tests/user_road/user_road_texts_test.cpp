@@ -143,9 +143,7 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
                 EXPECT_EQ(FindItem(model.LevelItem(1), mn::Lines)->Count(), 1);
             }
             WhenModalShows<TCtrl>([](TCtrl *panel) {
-                QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                if (panel->isVisible())
-                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                AddToOrder(*panel);
             });
             designer->BitBtnCalc->click();
             LeaveDesigner(*designer);
@@ -234,7 +232,8 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
 }
 
 // The login's language button set to German: the orders window with its menus,
-// the designer and the calculation panel show no Russian text of their own.
+// the designer and the calculation panel, priced and shown again, show no
+// Russian text of their own.
 TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
 {
     InstallUiHandlers();
@@ -260,9 +259,14 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
                 ExpectNoCyrillic(*panel);
                 for (const QString &text : std::as_const(messages.Texts))
                     EXPECT_FALSE(text.contains(QStringLiteral("руб."))) << text.toStdString();
-                QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                if (panel->isVisible())
-                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+            });
+            designer->BitBtnCalc->click();
+            // Shown again, the panel names its price an earlier one.
+            WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                SaveScreenshot(*panel, QStringLiteral("user_road_ctrl_again_de.png"));
+                ExpectNoCyrillic(*panel);
+                AddToOrder(*panel);
             });
             designer->BitBtnCalc->click();
             LeaveDesigner(*designer);
@@ -274,6 +278,14 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
             picker->ButtonCancel->click();
         });
         NamedAction(*window, "ClientsA")->trigger();
+        // OK to leave the catalogue editor.
+        messages.Answer = mrOk;
+        WhenModalShows<TConfigF>([](TConfigF *catalogue) {
+            catalogue->PageControlGlobal->setCurrentWidget(catalogue->findChild<QWidget *>(QStringLiteral("TabSheet3")));
+            SaveScreenshot(*catalogue, QStringLiteral("user_road_rates_de.png"));
+            catalogue->reject();
+        });
+        NamedAction(*window, "MenuItem14")->trigger();
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();

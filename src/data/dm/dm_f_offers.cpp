@@ -37,8 +37,14 @@ bool Editing(const DataSet &DS)
     return DS.State() == DataSetState::Edit || DS.State() == DataSetState::Insert;
 }
 
+// A value's text to compare by, with every digit it has.
+QString ExactText(const QVariant &Value)
+{
+    return Value.isValid() && !Value.isNull() ? Value.toString() : QString();
+}
+
 // A value as the change log shows it: dates in the user's date format, with
-// the time of day where they carry one.
+// the time of day to the second where they carry one.
 QString ValueText(const QVariant &Value)
 {
     if (!Value.isValid() || Value.isNull())
@@ -237,15 +243,15 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
     for (const auto &field : DataSet.Fields()) {
         if (field->Kind() != FieldKind::Data || field->ReadOnly())
             continue;
-        const QString now = ValueText(field->Value());
-        const QString before = inserting ? QString() : ValueText(DataSet.OldValue(field->Index()));
-        if (now == before)
+        const QVariant now = field->Value();
+        const QVariant before = inserting ? QVariant() : DataSet.OldValue(field->Index());
+        if (ExactText(now) == ExactText(before))
             continue;
         if (!changes)
             changes = OffersChangeDoc().Root()->NamedItem(QStringLiteral("OFChanges"));
         TXMLItem *item = changes->NamedItem(field->DisplayLabel());
-        item->NamedItem(QStringLiteral("V1"))->SetText(before);
-        item->NamedItem(QStringLiteral("V2"))->SetText(now);
+        item->NamedItem(QStringLiteral("V1"))->SetText(ValueText(before));
+        item->NamedItem(QStringLiteral("V2"))->SetText(ValueText(now));
     }
     if (changes)
         MakeOfferCH(DataSet.FieldByName(QStringLiteral("ID"))->AsInteger(), -1, 6);

@@ -380,11 +380,11 @@ void TDM::OpenOrders()
     // The order's change log names its fields as the user knows them: the
     // dates it stamps and the fields of the order's page.
     const char *const labels[][2] = {
-        {"SCDATE", "{Дата создания}"},      {"SUDATE", "{Дата редактирования}"},
+        {"SCDATE", "{Дата создания}"},   {"SUDATE", "{Дата редактирования}"},
         {"SPDATE", "{Дата редактирования позиций}"},
-        {"CUSTOMERADDR", "{Адрес}"},        {"CUSTOMERTEL", "{Телефон}"},
-        {"ZREADYD", "{Готовность}"},        {"ZREM", "{Примечание}"},
-        {"MANAGERID", "{Менеджер}"},        {"DIRECTID", "{Направление}"},
+        {"CUSTOMERADDR", "{Адрес}"},     {"CUSTOMERTEL", "{Телефон}"},
+        {"ZREADYD", "{Готовность}"},     {"ZREM", "{Примечание}"},
+        {"MANAGERID", "{Менеджер}"},     {"DIRECTID", "{Направление}"},
     };
     for (const auto &label : labels)
         SetLabel(*offers, QLatin1String(label[0]), TranslateText(QString::fromUtf8(label[1])));
