@@ -13,6 +13,8 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/report_preview.h"
 #include "pricing/ui/ctrl_f.h"
 
 #include <QAbstractSpinBox>
@@ -71,6 +73,36 @@ void AddToOrder(TCtrl &Panel)
     QTest::keyClick(&Panel, Qt::Key_D, Qt::ControlModifier);
     if (Panel.isVisible())
         Named<QPushButton>(Panel, "BitBtnExit")->click();
+}
+
+void AddTemplatePosition(QObject &Orders, const std::function<void(TForm1 &)> &Calculate)
+{
+    WhenModalShows<TForm1>([&](TForm1 *designer) {
+        DrawWindowWithImpostAndSash(*designer);
+        if (Calculate) {
+            Calculate(*designer);
+        } else {
+            WhenModalShows<TCtrl>([](TCtrl *panel) { AddToOrder(*panel); });
+            designer->BitBtnCalc->click();
+        }
+        LeaveDesigner(*designer);
+    });
+    NamedAction(Orders, "AddToOfferA")->trigger();
+}
+
+bool ExportShownReport(const std::function<void()> &Print, const QString &Pdf)
+{
+    bool shown = false;
+    WhenModalShows<ReportPreviewForm>([&](ReportPreviewForm *preview) {
+        shown = true;
+        const ReportFileQuestion previous = SetReportFileQuestion(
+            [&Pdf](ReportFileMode, const QString &, const QString &, const QString &) { return Pdf; });
+        preview->Preview->findChild<QAction *>(QStringLiteral("ExportPDF"))->trigger();
+        SetReportFileQuestion(previous);
+        preview->accept();
+    });
+    Print();
+    return shown;
 }
 
 void LeaveDesigner(TForm1 &Designer)
