@@ -43,6 +43,11 @@ INSERT INTO USERCONFIG (ID, F1) VALUES (1609, 1);
 
 INSERT INTO REGIONS (ID, NAME, DSC) VALUES (gen_id(REGIONS_ID, 1), 'Центральный', 'Регион по умолчанию');
 
+/* The barcode station's area of the first user ("1"): it takes every code
+   as it comes and shows the scanned item's assembly drawing (report 1). */
+INSERT INTO NCONFIG (ID, NAME, AREANO, CNOR, CNOS, CNOP, CNOK, CWMODE, REPNO, PRINTAFTER, FREESCAN, UPDATETIME)
+  VALUES (gen_id(NCONFIG_ID, 1), '1', 1, 0, 0, 0, 0, 0, 1, 0, 0, 0);
+
 /* Folders of the objects. */
 INSERT INTO GOODCAT (ID, PID, NAME, SORTID) VALUES (gen_id(GOODCAT_ID, 1), 0, 'Профили', 1);
 INSERT INTO GOODCAT (ID, PID, NAME, SORTID) VALUES (gen_id(GOODCAT_ID, 1), 0, 'Армирование', 2);

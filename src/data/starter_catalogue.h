@@ -22,9 +22,9 @@ void CreateStarterBase(int CID, const QString &databaseName, const QString &user
 bool InstallPendingStarterCatalogue(FbConnection &Catalogue, FbConnection &Prices);
 
 // When the orders database on Orders carries its mark, fills it with the
-// starter client and manager (resources/sql/starter_orders.sql) and removes
-// the mark in one transaction. It runs once the session has made the
-// managers' list. True when it was filled.
+// starter client, manager and payment currencies
+// (resources/sql/starter_orders.sql) and removes the mark in one
+// transaction. It runs once the session has made those lists. True when it was filled.
 bool InstallPendingStarterOrders(FbConnection &Orders);
 
 // The two above as a session's start runs them: a failure keeps the mark,

@@ -9,6 +9,7 @@
 #include "foundation/lang/translation.h"
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
+#include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/db_grid.h"
 
@@ -373,9 +374,15 @@ void TZkImageControlF::NewModelAExecute()
 void TZkImageControlF::GenerateSnadartModelAExecute()
 {
     const ModelTemplateGrid grid = TemplateGrid();
+    const QString code = GetModelName(grid);
     ModelTemplate parsed;
-    if (!ModelTemplateToData(GetModelName(grid), parsed))
+    if (!ModelTemplateToData(code, parsed)) {
+        MessageDlg(TranslateText(code.isEmpty() ? QStringLiteral("{В шаблоне нет ни одной заданной ячейки: выберите "
+                                                                 "тип ячейки правой кнопкой мыши}")
+                                                : QStringLiteral("{По этому шаблону нельзя построить конструкцию}")),
+                   TMsgDlgType::mtInformation, mbOK);
         return;
+    }
     NewModel(*ZkImage, *this).GenerateSnadartModelAExecute(grid);
     if (!BitBtnCalc)
         return;

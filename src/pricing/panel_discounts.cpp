@@ -52,8 +52,8 @@ QString FieldText(DataSet &Set, const QString &Name)
 
 void PricingPanel::CreateDiscountControls()
 {
-    const char *const labels[] = {"{Доп.скидка}", "Изделие", "{Монтаж}", "Комплектующие", "Ламинат",
-                                  "Отливы / козырьки", "Москитные сетки", "Прочее1", "Прочее2", "Прочее3"};
+    const char *const labels[] = {"{Доп.скидка}", "{Изделие}", "{Монтаж}", "{Комплектующие}", "{Ламинат}",
+                                  "{Отливы / козырьки}", "{Москитные сетки}", "{Прочее1}", "{Прочее2}", "{Прочее3}"};
     for (int n = 0; n < int(SB.size()); ++n) {
         SB[n] = std::make_unique<PanelSpinButton>(FControls, QStringLiteral("SB%1").arg(n));
         SB[n]->SetTag(n);
@@ -255,8 +255,11 @@ void PricingPanel::PullDiscounts()
         RR[n]->SetVisible(shown);
         SB[n]->SetVisible(shown);
         LL[n]->SetVisible(shown);
-        const QString &label = FState.DiscountLabels[std::size_t(n)];
-        if (!label.isEmpty()) {
+        // The settings keep the groups' names as plain texts: the program's
+        // own names among them are shown in the user's language.
+        const QString &name = FState.DiscountLabels[std::size_t(n)];
+        const QString label = name.contains(QLatin1Char('{')) ? TranslateText(name) : TranslateKey(name);
+        if (!name.isEmpty()) {
             LL[n]->SetCaption(label);
             LL[n]->SetHint(label);
         }

@@ -299,7 +299,8 @@ void PricingPanel::PullState()
     Label5.SetEnabled(pulled.DistLamTypesEnabled);
     ComboBoxDistLamTypes.SetEnabled(pulled.DistLamTypesEnabled);
     PanelInfo.SetCaption(pulled.InfoText);
-    LabelPriceInfo.SetCaption(PriceInfoCaption(pulled.PriceInfo));
+    // A total names the price only while the pricing matches the construction.
+    LabelPriceInfo.SetCaption(PriceInfoCaption(pulled.PriceInfo, FCalc.PriceValid));
     BitBtnDraft.SetVisible(pulled.DraftVisible);
     PageControlOpt.SetVisible(pulled.PageControlOptVisible);
 }

@@ -158,7 +158,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     OLE->setObjectName(QStringLiteral("OLE"));
     connect(OLE, &QPushButton::clicked, this, &TAboutBox::OLEClick);
     StartProgram = [](const QStringList &Arguments) {
-        return QProcess::startDetached(QCoreApplication::applicationFilePath(), Arguments);
+        return QProcess::execute(QCoreApplication::applicationFilePath(), Arguments) == 0;
     };
     commands->addWidget(HistoryButton);
     commands->addWidget(UpdatesButton);
@@ -197,8 +197,12 @@ void TAboutBox::HistoryAExecute()
 
 void TAboutBox::OLEClick()
 {
-    if (!StartProgram({QStringLiteral("/regserver")}))
-        MessageDlg(QStringLiteral("{Не удалось зарегистрировать объект автоматизации}"), TMsgDlgType::mtError, mbOK);
+    if (StartProgram({QStringLiteral("/regserver")}))
+        MessageDlg(TranslateText(QStringLiteral("{Программа зарегистрирована как сервер автоматизации}")),
+                   TMsgDlgType::mtInformation, mbOK);
+    else
+        MessageDlg(TranslateText(QStringLiteral("{Не удалось зарегистрировать объект автоматизации}")),
+                   TMsgDlgType::mtError, mbOK);
 }
 
 void TAboutBox::GetUpdatesAExecute()

@@ -82,9 +82,11 @@ public:
     QString HistoryText() const;
     // Registers the program as the user's automation server: starts it with
     // "/regserver", which writes the activation file and ends without a
-    // window; the file is the user's own, so no rights are asked for.
+    // window; the file is the user's own, so no rights are asked for. The
+    // user is told whether it was written.
     void OLEClick();
-    // Starts this program with the arguments, detached; false when it cannot.
+    // Runs this program with the arguments and waits for its end; false when
+    // it cannot start or ends with an error.
     std::function<bool(const QStringList &Arguments)> StartProgram;
 };
 

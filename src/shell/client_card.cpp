@@ -131,7 +131,7 @@ void ClientCard::LabelDiscounts(const std::array<QString, Groups> &Names)
         I[i]->setVisible(used && i != 1);
         if (!used)
             continue;
-        const QString caption = TranslateText(name);
+        const QString caption = name.contains(QLatin1Char('{')) ? TranslateText(name) : TranslateKey(name);
         RL[i]->setText(caption);
         IL[i]->setText(caption);
         if (Field *field = FClients ? FClients->FindField(QStringLiteral("RS") + QString::number(i + 1)) : nullptr) {

@@ -6,6 +6,7 @@
 #include "calc/stored/new_calc_setup.h"
 #include "calc/stored/stored_construction.h"
 #include "data/dm/dm_f.h"
+#include "data/results/sc_thread.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/hex_base64.h"
@@ -277,6 +278,9 @@ Tmain::Tmain(MainSource Source, QWidget *parent)
     (ConfigFlag(QStringLiteral("FIV")) ? VertImpostsRB : HorzImpostsRB)->setChecked(true);
     PrepareSessionPaneSizes();
     Work = std::make_unique<MainWorkContainers>();
+    // The writer stores each position's report figures where the script
+    // reports read them.
+    SetOffersRepSuffix(QStringLiteral("d"));
     Action(QStringLiteral("ConfiGA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setVisible(false);
     Action(QStringLiteral("ConfiGOnlyA"))->setProperty("Tag", 1);

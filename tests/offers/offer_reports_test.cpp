@@ -405,17 +405,25 @@ TEST_F(OfferReportsTest, PriceMatrixIsRefusedWithoutAGrid)
     EXPECT_TRUE(Called(QStringLiteral("report 27 1 current -1")));
 }
 
-TEST_F(OfferReportsTest, SizeRangeThatIsNoNumberRestoresTheParameters)
+// A range that is empty, no number or upside down refuses the matrix as a
+// missing grid does, and the parameters come back.
+TEST_F(OfferReportsTest, SizeRangeThatIsNoRangeRefusesTheMatrix)
 {
-    Exec(Orders, QStringLiteral("update constructions set model = ? where id = 11"),
-         {Model(QStringLiteral("600-x"), QStringLiteral("1000-2000"))});
-    Select({1});
-    answers = {mrOk};
-    options.clear();
-    EXPECT_THROW(OfferExports(*dm, host, report).MakePriceXYAExecute(), EConvertError);
-    EXPECT_EQ(options, (QStringList{QStringLiteral("save"), QStringLiteral("load")}));
-    EXPECT_EQ(host.Locks, 1);
-    EXPECT_EQ(host.Unlocks, 1);
+    for (const char *range : {"", "600-x", "1800-600"}) {
+        Exec(Orders, QStringLiteral("update constructions set model = ? where id = 11"),
+             {Model(QString::fromUtf8(range), QStringLiteral("1000-2000"))});
+        Select({1});
+        messages.clear();
+        report.Calls.clear();
+        answers = {mrOk, mrOk};
+        options.clear();
+        OfferExports(*dm, host, report).MakePriceXYAExecute();
+        EXPECT_EQ(messages.last(), QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!"))
+            << range;
+        EXPECT_FALSE(Called(QStringLiteral("report 27 1 current -1"))) << range;
+        EXPECT_EQ(options, (QStringList{QStringLiteral("save"), QStringLiteral("load")})) << range;
+    }
+    EXPECT_EQ(host.Locks, host.Unlocks);
     EXPECT_EQ(SizeRange(QStringLiteral("600-1800")), (std::pair{600, 1800}));
     EXPECT_EQ(MatrixGrid(QStringLiteral("5*x")), (std::pair{5, 0}));
 }

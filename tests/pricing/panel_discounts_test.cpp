@@ -291,7 +291,7 @@ TEST_F(PanelDiscountsTest, DiscountLinesFollowTheirGroupNames)
     EXPECT_FALSE(Panel.RR[0]->Visible());
     EXPECT_EQ(Panel.LL[3]->Caption(), QStringLiteral("Фурнитура"));
     EXPECT_EQ(Panel.LL[3]->Hint(), QStringLiteral("Фурнитура"));
-    EXPECT_EQ(Panel.LL[4]->Caption(), QStringLiteral("Ламинат"));
+    EXPECT_EQ(Panel.LL[4]->Caption(), QStringLiteral("{Ламинат}"));
 }
 
 TEST_F(PanelDiscountsTest, ThePanelControlsMountingAsTheSettingsSay)

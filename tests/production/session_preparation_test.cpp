@@ -280,8 +280,9 @@ protected:
     {
         SessionPreparationTest::SetUp();
         // what the window shows, whatever the calculation fixture installed
-        FShown = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        FShown = SetMessageDialogHandler([this](const QString &Text, TMsgDlgType Kind, TMsgDlgButtons) {
             messages << Text;
+            kinds << Kind;
             return int(mrOk);
         });
         TDM::Hooks().SelectedOfferRows = [this] {
@@ -316,6 +317,7 @@ protected:
     }
 
     std::unique_ptr<TAddToManf> window;
+    QList<TMsgDlgType> kinds;
 
 private:
     MessageDialogHandler FShown;
@@ -374,6 +376,7 @@ TEST_F(BatchWindowRoad, TheOptimisationStepCopiesTheStockRunsTheOptimiserAndRepo
     ProfileOptimisationHook() = nullptr;
     EXPECT_EQ(optimised, 1);
     EXPECT_EQ(messages, QStringList{"Оптимизация раскроя завершена."});
+    EXPECT_EQ(kinds, QList<TMsgDlgType>{TMsgDlgType::mtInformation});
     // the stock kept under the calendar date and the first cut
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from OstProfilesHistory where name = ?"),
                         {QString(QDate(2026, 3, 2).toString(ShortDateFormat()) + QStringLiteral("-1"))})
@@ -382,6 +385,19 @@ TEST_F(BatchWindowRoad, TheOptimisationStepCopiesTheStockRunsTheOptimiserAndRepo
     // the step runs once; the panels are back
     EXPECT_FALSE(window->MakeBTN->isEnabled());
     EXPECT_TRUE(window->Panel3->isEnabled());
+}
+
+// A completed optimisation whose waste is over the plan is still a success:
+// the note comes in an information box.
+TEST_F(BatchWindowRoad, AWasteOverThePlanIsNotedInTheCompletionBox)
+{
+    ProfileOptimisationHook() = [this] { window->WasteOverPlanFlag = true; };
+    Process();
+    window->MakeBTN->click();
+    ProfileOptimisationHook() = nullptr;
+    EXPECT_EQ(messages, QStringList{"Оптимизация раскроя завершена.\r\rВнимание! На некоторые позиции общий отход "
+                                    "получился больше планового!"});
+    EXPECT_EQ(kinds, QList<TMsgDlgType>{TMsgDlgType::mtInformation});
 }
 
 TEST_F(BatchWindowRoad, TheProfileStepStoresEachJobWithItsHistoryAndRunsItsReports)

@@ -88,6 +88,7 @@ OfferScriptVariables ReportVariables()
                                             {16, QStringLiteral("Петров")}, {17, QStringLiteral("срочно")}});
     QVariantList names(10, QString());
     names[0] = QStringLiteral("Окна");
+    names[1] = QStringLiteral("Отливы"); // named, without a figure
     return {{QStringLiteral("REP"), List(1, {QVariant(order)})}, {QStringLiteral("QO"), 1},
             {QStringLiteral("RN"), List(1, names)},                {QStringLiteral("RI"), List(1, names)},
             {QStringLiteral("KWork"), List(1, QVariantList(10, 1.0))}, {QStringLiteral("RepCount"), 10}};
@@ -147,8 +148,8 @@ TEST_F(BuiltinScriptsOffice, EachKindWritesItsCallersDataToASheet)
         std::vector<std::pair<const char *, const char *>> Cells;
     } cases[] = {
         {607, "report1.txt", ReportVariables(),
-         {{"A1", "№ заказа"}, {"A2", "15"}, {"C2", "Иванов"}, {"G2", "срочно"}, {"B3", "Окна"}, {"C3", "3"},
-          {"T3", "18"}, {"A4", ""}}},
+         {{"A1", "№ заказа"}, {"A2", "15"}, {"C2", "Иванов"}, {"G2", "срочно"}, {"B3", "Позиция"}, {"C3", "Кол-во"},
+          {"N3", "Затраты 1"}, {"B4", "Окна"}, {"C4", "3"}, {"N4", "18"}, {"B5", ""}}},
         {623, "specification1.txt", CalculationVariables(),
          {{"A1", "Спецификация 02.2026"}, {"C2", "Наименование"}, {"A3", "15, 16"}, {"B3", "01.02.2026"},
           {"C4", "Профиль рамы"}, {"E4", "3"}, {"I4", "60"}, {"J4", "Профили"}}},

@@ -32,6 +32,10 @@ protected:
             Exec(Orders, position, {21, 2, QStringLiteral("1"), QStringLiteral("Окно"), 600, 600, 3, 4500, 4500});
             for (int id : {1, 2})
                 Exec(Orders, QStringLiteral("update offers set nonakl = ? where id = ?"), {100 + id, id});
+            // The door and the small window are special positions.
+            const QString note = QStringLiteral("insert into constructions_nonstandart (constructions_id, name) values (?, ?)");
+            Exec(Orders, note, {12, QStringLiteral("Порог")});
+            Exec(Orders, note, {21, QStringLiteral("Арка")});
         });
         Window().PageControl1->setCurrentWidget(Window().OTab);
         for (const char *name : {"LOGO", "i2", "i4"})
@@ -80,7 +84,7 @@ TEST_F(ListTemplatesTest, EveryListPrintsItsRowsAndTotals)
         {15, positions, "Total6", "6"},  {16, positions, "Total6", "6"},  {18, positions, "Total6", "6"},
         {19, positions, "Total6", "6"},  {20, positions, "Total6", "3"},  {24, positions, "Total6", "6"},
         {29, orders, "Total6", sum},     {30, positions, "Total8", "121.50"}, {49, positions, "Total6", "6"},
-        {50, positions, "Total7", sum},
+        {50, orders, "Total7", "20\u00a0000.00|4\u00a0500.00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Code);

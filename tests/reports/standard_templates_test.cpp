@@ -1,3 +1,4 @@
+#include "foundation/lang/translation.h"
 #include "platform/report/report.h"
 #include "reports/report_host.h"
 
@@ -49,7 +50,7 @@ TEST(StandardTemplates, TheSettingTemplatesQueueTheirAction)
         EXPECT_EQ(host.ReportQueue(), QStringList{QString::number(id)});
         EXPECT_EQ(report.Prepared().PageCount(), 0);
         if (id < 0) {
-            EXPECT_TRUE(report.Variable(QStringLiteral("ReportName")).toString().endsWith(QStringLiteral("(уст.)")));
+            EXPECT_TRUE(TranslateText(report.Variable(QStringLiteral("ReportName")).toString()).endsWith(QStringLiteral("(уст.)")));
         }
     }
     QFile empty(QStringLiteral(":/reports/R0"));
@@ -57,7 +58,8 @@ TEST(StandardTemplates, TheSettingTemplatesQueueTheirAction)
     Report report;
     report.LoadTemplate(empty.readAll());
     report.PrepareReport();
-    EXPECT_EQ(report.Variable(QStringLiteral("ReportName")).toString(), QStringLiteral("00. Пустой отчет"));
+    // The name is kept as its dictionary key and read in the user's language.
+    EXPECT_EQ(TranslateText(report.Variable(QStringLiteral("ReportName")).toString()), QStringLiteral("00. Пустой отчет"));
 }
 
 } // namespace

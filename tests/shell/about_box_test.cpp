@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "shell/program_info.h"
+#include "shell_test_support.h"
 
 #include <QCursor>
 #include <QPixmap>
@@ -66,15 +67,20 @@ TEST(History, TheDragCopyCursorLivesFromStartToEnd)
     EXPECT_EQ(DragCopyCursor(), nullptr);
 }
 
-TEST(History, TheOleButtonRegistersTheProgramAsTheUsersAutomationServer)
+TEST(History, TheOleButtonRegistersTheProgramAsTheUsersAutomationServerAndSaysSo)
 {
     TVHF holder;
     TAboutBox about;
-    QList<QStringList> started;
-    about.StartProgram = [&started](const QStringList &Arguments) {
-        started << Arguments;
-        return true;
-    };
-    about.OLE->click();
-    EXPECT_EQ(started, (QList<QStringList>{{QStringLiteral("/regserver")}}));
+    for (const bool registered : {true, false}) {
+        MessageLog messages;
+        QList<QStringList> started;
+        about.StartProgram = [&started, registered](const QStringList &Arguments) {
+            started << Arguments;
+            return registered;
+        };
+        about.OLE->click();
+        EXPECT_EQ(started, (QList<QStringList>{{QStringLiteral("/regserver")}}));
+        EXPECT_EQ(messages.Texts, QStringList{registered ? QStringLiteral("Программа зарегистрирована как сервер автоматизации")
+                                                         : QStringLiteral("Не удалось зарегистрировать объект автоматизации")});
+    }
 }

@@ -15,6 +15,8 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/report_preview.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
 
@@ -71,6 +73,45 @@ double ShownPrice(const QStringList &Texts)
     return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
 }
 
+void AddToOrder(TCtrl &Panel)
+{
+    // A shortcut reaches only the active window, which a loaded machine
+    // activates late.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Panel, 30000));
+    QTest::keyClick(&Panel, Qt::Key_D, Qt::ControlModifier);
+    if (Panel.isVisible())
+        Named<QPushButton>(Panel, "BitBtnExit")->click();
+}
+
+void AddTemplatePosition(QObject &Orders, const std::function<void(TForm1 &)> &Calculate)
+{
+    WhenModalShows<TForm1>([&](TForm1 *designer) {
+        DrawWindowWithImpostAndSash(*designer);
+        if (Calculate) {
+            Calculate(*designer);
+        } else {
+            CalculateAndAdd(*designer);
+        }
+        LeaveDesigner(*designer);
+    });
+    NamedAction(Orders, "AddToOfferA")->trigger();
+}
+
+bool ExportShownReport(const std::function<void()> &Print, const QString &Pdf)
+{
+    bool shown = false;
+    WhenModalShows<ReportPreviewForm>([&](ReportPreviewForm *preview) {
+        shown = true;
+        const ReportFileQuestion previous = SetReportFileQuestion(
+            [&Pdf](ReportFileMode, const QString &, const QString &, const QString &) { return Pdf; });
+        preview->Preview->findChild<QAction *>(QStringLiteral("ExportPDF"))->trigger();
+        SetReportFileQuestion(previous);
+        preview->accept();
+    });
+    Print();
+    return shown;
+}
+
 void LeaveDesigner(TForm1 &Designer)
 {
     Designer.BitBtn8->click();
@@ -94,14 +135,11 @@ void WalkOrdersWindow(FirstStartLogin &Login, std::function<void(TViewOffersF *)
 void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel)
 {
     WhenModalShows<TCtrl>([Panel = std::move(Panel)](TCtrl *panel) {
-        // A shortcut reaches only the active window, which a loaded machine
-        // activates late.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 30000));
-        if (Panel)
+        if (Panel) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(panel, 30000));
             Panel(*panel);
-        QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-        if (panel->isVisible())
-            Named<QPushButton>(*panel, "BitBtnExit")->click();
+        }
+        AddToOrder(*panel);
     });
     Designer.BitBtnCalc->click();
 }

@@ -71,6 +71,19 @@ void Type(QWidget *Field, const QString &Text);
 // when the last message is no such message.
 double ShownPrice(const QStringList &Texts);
 
+// The user adds the panel's construction to the order (Ctrl+D); a panel
+// that stays open is left by "Выход".
+void AddToOrder(TCtrl &Panel);
+
+// From the orders window the user adds a new position drawn by
+// DrawWindowWithImpostAndSash; Calculate takes the designer from the drawing
+// to the added position, by default "Расчет" and the panel's Ctrl+D.
+void AddTemplatePosition(QObject &Orders, const std::function<void(TForm1 &)> &Calculate = {});
+
+// Exports the report that Print shows in its preview to the PDF file Pdf;
+// false when no preview showed.
+bool ExportShownReport(const std::function<void()> &Print, const QString &Pdf);
+
 // The user leaves the designer by "Выход"; a designer that stays open is a
 // failure and is closed without its questions, so that the road goes on.
 void LeaveDesigner(TForm1 &Designer);

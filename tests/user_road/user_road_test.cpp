@@ -144,17 +144,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
             orderTotal = OrderTotal();
             {
                 SCOPED_TRACE("the offer: Предложение, Экспорт -> Документ PDF in the preview");
-                bool previewShown = false;
-                WhenModalShows<ReportPreviewForm>([&](ReportPreviewForm *preview) {
-                    previewShown = true;
-                    const ReportFileQuestion previous = SetReportFileQuestion(
-                        [&pdf](ReportFileMode, const QString &, const QString &, const QString &) { return pdf; });
-                    preview->Preview->findChild<QAction *>(QStringLiteral("ExportPDF"))->trigger();
-                    SetReportFileQuestion(previous);
-                    preview->accept();
-                });
-                orders->BitBtnOffer->click();
-                EXPECT_TRUE(previewShown);
+                EXPECT_TRUE(ExportShownReport([orders] { orders->BitBtnOffer->click(); }, pdf));
                 const QString text = PdfText(pdf);
                 EXPECT_TRUE(PrintsAmount(text, orderTotal)) << orderTotal << '\n' << text.toStdString();
                 EXPECT_GE(PdfPictureCount(pdf), 1) << "no sketch of the position";
@@ -208,12 +198,7 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
             SCOPED_TRACE("an order of one window with an impost and a sash, calculated and added");
             window->PageControl1->setCurrentWidget(window->OTab);
             NamedAction(*window, "NewOfferA")->trigger();
-            WhenModalShows<TForm1>([](TForm1 *designer) {
-                DrawWindowWithImpostAndSash(*designer);
-                CalculateAndAdd(*designer);
-                LeaveDesigner(*designer);
-            });
-            NamedAction(*window, "AddToOfferA")->trigger();
+            AddTemplatePosition(*window);
             ASSERT_EQ(PositionCount(), 1);
         }
         const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();

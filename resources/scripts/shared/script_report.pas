@@ -1,8 +1,8 @@
-﻿// Script reports 1 to 6: one line per selected order, then one line per named
-// report position with its twenty figures.
+﻿// Script reports 1 to 6: a line per selected order, then the report
+// positions that hold a figure, under the headings of their figures.
 var REP, QO, RN, RI, KWork, RepCount: Variant;
-    OO, Desktop, Book, Sheet, Data: Variant;
-    i, k, c, Row, Rows: Integer;
+    OO, Desktop, Book, Sheet, Data, HeadRows: Variant;
+    i, k, j, Row, Rows, Cols, Figures: Integer;
 
 // Puts Data (rows 0..Rows-1, columns 0..Cols-1) into a new spreadsheet
 // left open for the user, its first Heads rows as the heading.
@@ -37,32 +37,87 @@ begin
       Data[Row, j] := Values[j];
 end;
 
-function Named(k: Integer): Boolean;
+// The figures a position's row can hold (columns of the stored report
+// data), 1 to Figures: the row of the product counts glass units and
+// panels where the rows of accessories keep their sizes.
+function FigureColumn(j: Integer): Integer;
 begin
-  Result := Trim(VarToStr(RN[k])) <> '';
+  case j of
+    7: Result := 11;
+    8: Result := 12;
+    9: Result := 14;
+    10: Result := 15;
+    11: Result := 17;
+    12: Result := 18;
+    13: Result := 19;
+  else
+    Result := j;
+  end;
+end;
+
+function FigureHead(j: Integer): String;
+begin
+  case j of
+    1: Result := 'Кол-во';
+    2: Result := 'Сумма';
+    3: Result := 'Себестоимость';
+    4: Result := 'Монтаж';
+    5: Result := 'Кол-во по формуле';
+    6: Result := 'Площадь, м²';
+    7: Result := 'Стеклопакеты, шт. / размер 1';
+    8: Result := 'Стеклопакеты, м² / размер 2';
+    9: Result := 'Сэндвичи, шт.';
+    10: Result := 'Сэндвичи, м²';
+    11: Result := 'Проемы';
+    12: Result := 'Затраты 1';
+  else
+    Result := 'Затраты 2';
+  end;
+end;
+
+// A named report position of order i with a figure other than zero.
+function Shown(i, k: Integer): Boolean;
+var j: Integer;
+begin
+  Result := False;
+  if Trim(VarToStr(RN[k])) = '' then Exit;
+  for j := 1 to Figures do
+    if REP[i][3][k, FigureColumn(j)] <> 0 then
+      Result := True;
 end;
 
 begin
+  Figures := 13;
+  Cols := Figures + 2;
   Rows := 1;
   for i := 1 to QO do
+  begin
+    Rows := Rows + 2;
     for k := 1 to RepCount do
-      if Named(k) then Rows := Rows + 1;
-  Rows := Rows + QO;
-  Data := EmptyTable(Rows, 22);
+      if Shown(i, k) then Rows := Rows + 1;
+  end;
+  Data := EmptyTable(Rows, Cols);
+  HeadRows := VarArrayCreate([1, QO], varVariant);
   SetRow(Data, 0, ['№ заказа', 'Дата', 'Клиент', 'Адрес', 'Менеджер', 'Оплачено', 'Примечание']);
   Row := 1;
   for i := 1 to QO do
   begin
     SetRow(Data, Row, [REP[i][1], REP[i][10], REP[i][2], REP[i][4], REP[i][16], REP[i][7], REP[i][17]]);
-    Row := Row + 1;
+    Data[Row + 1, 1] := 'Позиция';
+    for j := 1 to Figures do
+      Data[Row + 1, j + 1] := FigureHead(j);
+    HeadRows[i] := Row + 1;
+    Row := Row + 2;
     for k := 1 to RepCount do
-      if Named(k) then
+      if Shown(i, k) then
       begin
         Data[Row, 1] := RN[k];
-        for c := 1 to 20 do
-          Data[Row, c + 1] := REP[i][3][k, c];
+        for j := 1 to Figures do
+          Data[Row, j + 1] := REP[i][3][k, FigureColumn(j)];
         Row := Row + 1;
       end;
   end;
-  ShowSheet(Data, Rows, 22, 1);
+  ShowSheet(Data, Rows, Cols, 1);
+  for i := 1 to QO do
+    OO_SetTitleCel(OO, Sheet.getCellRangeByPosition(1, HeadRows[i], Cols - 1, HeadRows[i]));
 end.

@@ -398,10 +398,3 @@ void TConfigF::reject()
     }
     QDialog::reject();
 }
-
-void TConfigF::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    if (PanelCurr && PanelCurr->parentWidget())
-        PanelCurr->setFixedWidth(PanelCurr->parentWidget()->width() / 2 - 5);
-}

@@ -302,7 +302,6 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // config_pages.cpp

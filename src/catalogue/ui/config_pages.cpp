@@ -247,10 +247,12 @@ void TConfigF::BuildPages()
     AddSheetActions();
 
     QWidget *rates = AddPage(PageControlGlobal, "TabSheet3", "{Курсы и наценки}", 6010000);
+    // The rates and the margins share the page's width half and half.
     auto *ratesRow = new QHBoxLayout;
+    ratesRow->setSpacing(10);
     PanelCurr = new QWidget(rates);
     PanelCurr->setObjectName(QStringLiteral("PanelCurr"));
-    ratesRow->addWidget(PanelCurr);
+    ratesRow->addWidget(PanelCurr, 1);
     auto *margins = new QWidget(rates);
     margins->setObjectName(QStringLiteral("PanelMargins"));
     ratesRow->addWidget(margins, 1);

@@ -8,6 +8,7 @@
 #include "data/dm/offers_change_log.h"
 #include "data/dm/session_cache.h"
 #include "data/settings/settings_values.h"
+#include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/text_helpers.h"
@@ -24,6 +25,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
 
+#include <QDateTime>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -35,9 +37,26 @@ bool Editing(const DataSet &DS)
     return DS.State() == DataSetState::Edit || DS.State() == DataSetState::Insert;
 }
 
-QString ValueText(const QVariant &Value)
+// A value's text to compare by, with every digit it has.
+QString ExactText(const QVariant &Value)
 {
     return Value.isValid() && !Value.isNull() ? Value.toString() : QString();
+}
+
+// A value as the change log shows it: dates in the user's date format, with
+// the time of day to the second where they carry one.
+QString ValueText(const QVariant &Value)
+{
+    if (!Value.isValid() || Value.isNull())
+        return QString();
+    if (Value.typeId() == QMetaType::QDate)
+        return Value.toDate().toString(ShortDateFormat());
+    if (Value.typeId() == QMetaType::QDateTime) {
+        const QDateTime moment = Value.toDateTime();
+        return moment.time() == QTime(0, 0) ? moment.date().toString(ShortDateFormat())
+                                            : moment.toString(ShortDateFormat() + QStringLiteral(" hh:mm:ss"));
+    }
+    return Value.toString();
 }
 
 // A date that carries a time of day keeps only its day.
@@ -224,15 +243,15 @@ void TDM::LogOfferFieldChanges(DataSet &DataSet)
     for (const auto &field : DataSet.Fields()) {
         if (field->Kind() != FieldKind::Data || field->ReadOnly())
             continue;
-        const QString now = ValueText(field->Value());
-        const QString before = inserting ? QString() : ValueText(DataSet.OldValue(field->Index()));
-        if (now == before)
+        const QVariant now = field->Value();
+        const QVariant before = inserting ? QVariant() : DataSet.OldValue(field->Index());
+        if (ExactText(now) == ExactText(before))
             continue;
         if (!changes)
             changes = OffersChangeDoc().Root()->NamedItem(QStringLiteral("OFChanges"));
         TXMLItem *item = changes->NamedItem(field->DisplayLabel());
-        item->NamedItem(QStringLiteral("V1"))->SetText(before);
-        item->NamedItem(QStringLiteral("V2"))->SetText(now);
+        item->NamedItem(QStringLiteral("V1"))->SetText(ValueText(before));
+        item->NamedItem(QStringLiteral("V2"))->SetText(ValueText(now));
     }
     if (changes)
         MakeOfferCH(DataSet.FieldByName(QStringLiteral("ID"))->AsInteger(), -1, 6);

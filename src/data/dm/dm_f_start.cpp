@@ -313,6 +313,8 @@ void TDM::OpenLists()
 
     UpgradeSchema(dbCatalogue, QStringLiteral("OFFERTYPE"));
     UpgradeSchema(dbOrders, QStringLiteral("managers"));
+    UpgradeSchema(dbOrders, QStringLiteral("makers"));
+    UpgradeSchema(dbOrders, QStringLiteral("pcurrency"));
     InstallStarterOrders(FModule.IBDatabaseO());
     UpgradeSchema(dbCatalogue, QStringLiteral("CLIENTSFROM"));
     offertype->Open();
@@ -342,8 +344,6 @@ void TDM::OpenLists()
         clients.AddField(std::move(region));
     });
 
-    UpgradeSchema(dbOrders, QStringLiteral("makers"));
-    UpgradeSchema(dbOrders, QStringLiteral("pcurrency"));
     makers->Open();
     PCurrency->Open();
     FModule.ExecUpgradeSQL(dbOrders, QStringLiteral("create generator OFFERSNO_Id; "));
@@ -372,6 +372,17 @@ void TDM::OpenOrders()
     SetLabel(*offers, QStringLiteral("NoText"), TranslateText(QStringLiteral("{№ текст.}")));
     SetLabel(*offers, QStringLiteral("ACTDATE"), TranslateText(QStringLiteral("{Дата}")));
     SetLabel(*offers, QStringLiteral("ClientName"), TranslateText(QStringLiteral("{Клиент}")));
+    // The order's change log names its fields as the user knows them: the
+    // dates it stamps and the fields of the order's page.
+    const char *const labels[][2] = {
+        {"SCDATE", "{Дата создания}"},   {"SUDATE", "{Дата редактирования}"},
+        {"SPDATE", "{Дата редактирования позиций}"},
+        {"CUSTOMERADDR", "{Адрес}"},     {"CUSTOMERTEL", "{Телефон}"},
+        {"ZREADYD", "{Готовность}"},     {"ZREM", "{Примечание}"},
+        {"MANAGERID", "{Менеджер}"},     {"DIRECTID", "{Направление}"},
+    };
+    for (const auto &label : labels)
+        SetLabel(*offers, QLatin1String(label[0]), TranslateText(QString::fromUtf8(label[1])));
     // The captions of the settings and the configuration reach the new fields.
     LoadDGlobalParams(false);
     ApplyGlobalCaptions();

@@ -113,6 +113,8 @@ bool EditorControl::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
         Undo();
         return true;
     }
+    if (Key == Qt::Key_Escape && DisarmTool())
+        return true;
     const int type = FImage.SelectType();
     if (type >= 3 && type <= 5 && IsArrow(Key)) {
         const int dx = Key == Qt::Key_Left ? -1 : Key == Qt::Key_Right ? 1 : 0;
@@ -141,6 +143,23 @@ bool EditorControl::KeyDown(int Key, Qt::KeyboardModifiers Modifiers)
         FImage.View()->EditLineProperties(FImage, true);
     }
     return false;
+}
+
+bool EditorControl::DisarmTool()
+{
+    const bool armed = FImage.SetupLine() || FImage.SetupLines() || FImage.LineAlignTo() || FImage.MoveVertex() ||
+                       FImage.SetupDeleteContur() || FImage.SetupConstrType();
+    if (!armed)
+        return false;
+    FImage.SetSetupLine(false);
+    FImage.SetSetupLines(false);
+    FImage.SetContinueSetup(false);
+    FImage.SetLineAlignTo(false);
+    FImage.SetMoveVertex(false);
+    FImage.SetSetupDeleteContur(false);
+    FImage.SetSetupConstrType(false);
+    FImage.UpdateDrawing(true);
+    return true;
 }
 
 int EditorControl::SelectedConturSize() const

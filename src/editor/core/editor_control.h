@@ -69,6 +69,9 @@ private:
     // (the codes of SegmentDirection); none matches 99.
     void SelectEdgeRunning(int Direction);
     int SelectedConturSize() const;
+    // Esc: the tool that waits for the next click (a division, a line, an
+    // alignment, a vertex move, a removal) is put down; false when none waits.
+    bool DisarmTool();
 
     TZkImage &FImage;
 };

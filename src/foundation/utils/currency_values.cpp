@@ -1,5 +1,7 @@
 #include "foundation/utils/currency_values.h"
 
+#include "foundation/lang/translation.h"
+
 #include "foundation/formula/expression_evaluator.h"
 
 #include <QStringList>
@@ -41,5 +43,6 @@ QString CurrencySignOrDefault(const QString &sign)
                                       QStringLiteral("грн."), QStringLiteral("руб."),
                                       QStringLiteral("LEI"),  QStringLiteral("KZT")};
     const int index = CurrencyIndex();
-    return index >= 0 && index < signs.size() ? signs.at(index) : QString();
+    // The program's own signs are shown in the user's language.
+    return index >= 0 && index < signs.size() ? TranslateKey(signs.at(index)) : QString();
 }

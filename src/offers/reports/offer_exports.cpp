@@ -72,16 +72,16 @@ TECXMLParser &PriceMatrixDoc()
     return document;
 }
 
-std::pair<int, int> SizeRange(const QString &Text)
+std::optional<std::pair<int, int>> SizeRange(const QString &Text)
 {
     const int dash = Text.indexOf(u'-');
     bool lowOk = false;
     bool highOk = false;
     const int low = Text.left(dash < 0 ? Text.size() : dash).trimmed().toInt(&lowOk);
     const int high = dash < 0 ? 0 : Text.mid(dash + 1).trimmed().toInt(&highOk);
-    if (!lowOk || !highOk)
-        throw EConvertError(QStringLiteral("{'%s' не является целым числом}"), {Text});
-    return {low, high};
+    if (!lowOk || !highOk || high < low)
+        return std::nullopt;
+    return std::pair{low, high};
 }
 
 std::pair<int, int> MatrixGrid(const QString &Remark)
@@ -249,13 +249,16 @@ bool OfferExports::AddPositionMatrix()
     TECXMLParser model;
     ReadModelDocument(positions.FieldByName(QStringLiteral("MODEL"))->AsBytes(), model);
     TXMLItem *root = model.Root();
-    const auto [a, b] = SizeRange(root->NamedItem(QStringLiteral("OfferDSC"))->Text());
-    const auto [c, d] = SizeRange(root->NamedItem(QStringLiteral("DrawingDSC"))->Text());
-    if (columns < 2 || rows < 2 || b < a || d < c) {
+    // A position without a grid or without both size ranges has no matrix.
+    const auto widths = SizeRange(root->NamedItem(QStringLiteral("OfferDSC"))->Text());
+    const auto heights = SizeRange(root->NamedItem(QStringLiteral("DrawingDSC"))->Text());
+    if (columns < 2 || rows < 2 || !widths || !heights) {
         MessageDlg(TranslateText(QStringLiteral("{На основе данного заказа невозможно сформировать матрицу цен}!")),
                    TMsgDlgType::mtError, mbOK);
         return false;
     }
+    const auto [a, b] = *widths;
+    const auto [c, d] = *heights;
     TXMLItem *entry = PriceMatrixDoc().Root()->New();
     entry->NamedItem(QStringLiteral("OID"))->SetAsInteger(FDM.offers->FieldByName(QStringLiteral("ID"))->AsInteger());
     entry->NamedItem(QStringLiteral("CID"))->SetAsInteger(positions.FieldByName(QStringLiteral("ID"))->AsInteger());

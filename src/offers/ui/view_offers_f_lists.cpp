@@ -66,7 +66,7 @@ void TViewOffersF::SetupListActions()
     S[5]->insertAction(OstProfilesA, Ost1DimA);
     ConnectCommand(Ost1DimA, this, [this] { Ost1DimAExecute(); });
     ConnectCommand(OstProfilesA, this, [this] { OstProfilesAExecute(); });
-    DraftPreviewA = MakeAction(QStringLiteral("DraftPreviewA"), QStringLiteral("Просмотр чертежей"));
+    DraftPreviewA = MakeAction(QStringLiteral("DraftPreviewA"), QStringLiteral("{Просмотр чертежей}"));
     S[5]->addAction(DraftPreviewA);
     ConnectCommand(DraftPreviewA, this, [this] { DraftPreviewAExecute(); });
     SelectAllA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));

@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
+#include <QProcess>
 
 // The report menus, the script reports, the exports of orders and the
 // requests: the window's side of the commands in offers/reports.
@@ -38,6 +39,17 @@ bool ShiftHeld()
 bool CtrlHeld()
 {
     return QApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+// A program the desktop opens Scheme's addresses in: without one the
+// desktop's opener fails after the fact, and nothing would show.
+bool HasWebBrowser(const QString &Scheme)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/") + Scheme});
+    return query.waitForFinished(10000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
+           !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 // The map service of the address picker's setting.
@@ -276,7 +288,11 @@ void TViewOffersF::MakePriceXYAExecute()
 
 void TViewOffersF::GmapPathAExecute()
 {
-    QDesktopServices::openUrl(SelectedOrdersRoute(*DM, MapService()));
+    const QUrl route = SelectedOrdersRoute(*DM, MapService());
+    if (!HasWebBrowser(route.scheme()) || !QDesktopServices::openUrl(route))
+        MessageDlg(TranslateText(QStringLiteral("{Маршрут не открыт: в системе не выбран браузер}")) +
+                       QStringLiteral("\r\r") + route.toString(),
+                   TMsgDlgType::mtError, mbOK);
 }
 
 void TViewOffersF::OfAExecute(int K)

@@ -136,7 +136,7 @@ void KomPredRun::Execute()
     if (!FPriceWasValid) {
         CalcPanelState &state = FPanel.State();
         state.PriceInfo = MoneyText(FResults.PositionTotal) + QLatin1Char(' ') + state.PriceInfo;
-        FPanel.LabelPriceInfo.SetCaption(PriceInfoCaption(state.PriceInfo));
+        FPanel.LabelPriceInfo.SetCaption(PriceInfoCaption(state.PriceInfo, true));
     }
     MountingMaterialRow();
     Trailer();

@@ -5,15 +5,16 @@
 
 #include <QStringList>
 
-QString PriceInfoCaption(const QString &PriceInfo)
+QString PriceInfoCaption(const QString &PriceInfo, bool Current)
 {
-    const QStringList prices = PriceInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList prices = PriceInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (prices.isEmpty())
         return QString();
-    QString caption = TranslateText(QStringLiteral("{Цена позиции}: ")) + prices.first() + QLatin1Char(' ') +
-                      CurrencySignOrDefault(QString());
-    if (prices.size() > 1)
-        caption += QLatin1Char('\n') + TranslateText(QStringLiteral("{Предыдущие расчеты}: ")) +
-                   prices.mid(1).join(QStringLiteral("; "));
-    return caption;
+    QStringList lines;
+    if (Current)
+        lines << TranslateText(QStringLiteral("{Цена позиции}: ")) + prices.takeFirst() + QLatin1Char(' ') +
+                     CurrencySignOrDefault(QString());
+    if (!prices.isEmpty())
+        lines << TranslateText(QStringLiteral("{Предыдущие расчеты}: ")) + prices.join(QStringLiteral("; "));
+    return lines.join(QLatin1Char('\n'));
 }

@@ -702,11 +702,14 @@ void TAddToManf::MakeOptAExecute()
             NoMarkWarningCarry() = CheckBox100->isChecked();
             done(QDialog::Rejected);
         } else if (WasteOverPlanFlag) {
-            MessageDlg(QStringLiteral("Оптимизация раскроя завершена.\r\rВнимание! На некоторые позиции общий отход "
-                                      "получился больше планового!"),
-                       TMsgDlgType::mtError, mbOK);
+            // A completed optimisation is no error: the waste over the plan is
+            // a note to the user.
+            MessageDlg(TranslateText(QStringLiteral("{Оптимизация раскроя завершена}.\r\r{Внимание! На некоторые "
+                                                    "позиции общий отход получился больше планового}!")),
+                       TMsgDlgType::mtInformation, mbOK);
         } else {
-            MessageDlg(QStringLiteral("Оптимизация раскроя завершена."), TMsgDlgType::mtInformation, mbOK);
+            MessageDlg(TranslateText(QStringLiteral("{Оптимизация раскроя завершена}.")), TMsgDlgType::mtInformation,
+                       mbOK);
         }
         Stage(QStringLiteral("2-8"));
     } catch (const Exception &error) {

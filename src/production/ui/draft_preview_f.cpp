@@ -67,7 +67,7 @@ TDraftPreviewF::~TDraftPreviewF()
 void TDraftPreviewF::BuildForm()
 {
     setObjectName(QStringLiteral("DraftPreviewF"));
-    setWindowTitle(QStringLiteral("Просмотр чертежей"));
+    setWindowTitle(QStringLiteral("{Просмотр чертежей}"));
     resize(1000, 700);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);

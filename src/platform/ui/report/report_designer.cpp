@@ -387,7 +387,7 @@ void ReportDesignerForm::Preview()
         ShowError(error);
         return;
     }
-    ShowPreparedReport(FReport.Prepared(), FReport.Variable(QStringLiteral("ReportName")).toString(), FHooks.Preview,
+    ShowPreparedReport(FReport.Prepared(), Exception::Translate(FReport.Variable(QStringLiteral("ReportName")).toString()), FHooks.Preview,
                        this);
 }
 

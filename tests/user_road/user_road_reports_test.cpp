@@ -1,0 +1,210 @@
+// The road of a new user through the panel of a second construction and the
+// printed documents of a discounted order: the offer, the order's change
+// history and the request for special positions.
+
+#include "user_road_support.h"
+
+#include "common/widget_support.h"
+#include "foundation/office/office_suite.h"
+#include "foundation/office/uno_support.h"
+#include "data/dm/dm_f.h"
+#include "data/maintenance/clear_thread.h"
+#include "designer/ui/vbm1.h"
+#include "offers/exchange/offers_report_host.h"
+#include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "pricing/ui/ctrl_f.h"
+#include "shell/inp_psw_f.h"
+#include "shell/login_f.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace css;
+
+namespace {
+
+// The text of the report that Print shows, exported from its preview as a PDF.
+QString PrintedText(const std::function<void()> &Print)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    const bool shown = ExportShownReport(Print, pdf);
+    EXPECT_TRUE(shown) << "no preview";
+    return shown ? PdfText(pdf) : QString();
+}
+
+// The user prices the panel's construction with Discount typed into
+// "Изделие" and adds it to the order (Ctrl+D).
+void PriceAndAdd(TCtrl &Panel, const QString &Discount)
+{
+    Type(Named<QLineEdit>(Panel, "RR1"), Discount);
+    Named<QToolButton>(Panel, "ButtonPrice0")->click();
+    AddToOrder(Panel);
+}
+
+// The spreadsheet a script left open in the office for the user.
+uno::Reference<sheet::XSpreadsheet> LeftOpenSheet(uno::Reference<lang::XComponent> &Document)
+{
+    const uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(OfficeContext(true));
+    const uno::Reference<container::XEnumeration> open = desktop->getComponents()->createEnumeration();
+    while (open->hasMoreElements()) {
+        const uno::Reference<sheet::XSpreadsheetDocument> book(open->nextElement(), uno::UNO_QUERY);
+        if (!book.is())
+            continue;
+        Document.set(book, uno::UNO_QUERY);
+        const uno::Reference<container::XIndexAccess> sheets(book->getSheets(), uno::UNO_QUERY_THROW);
+        return uno::Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
+    }
+    return {};
+}
+
+QString CellText(const uno::Reference<sheet::XSpreadsheet> &Sheet, int Column, int Row)
+{
+    return ToQString(uno::Reference<text::XTextRange>(Sheet->getCellByPosition(Column, Row), uno::UNO_QUERY_THROW)->getString());
+}
+
+} // namespace
+
+// Two positions, the first with 10 % off the product: the second's panel,
+// shown again after a pricing, names that price an earlier one; the offer
+// names the discount, the change history names the order's fields and dates
+// as the user knows them, only a position with nonstandard notes is a
+// special position, with its sum after the discounts, and script report 1
+// heads its figures and leaves out the report positions without any.
+TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
+        const auto walk = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        AddTemplatePosition(*orders, [](TForm1 &designer) {
+            WhenModalShows<TCtrl>([](TCtrl *panel) { PriceAndAdd(*panel, QStringLiteral("10")); });
+            designer.BitBtnCalc->click();
+        });
+        ASSERT_EQ(PositionCount(), 1);
+        {
+            SCOPED_TRACE("a second position: Расчет цены, Выход, Расчет again: the price is no longer current; "
+                         "the order's remark typed on its page");
+            QString shown;
+            AddTemplatePosition(*orders, [&shown](TForm1 &designer) {
+                WhenModalShows<TCtrl>([](TCtrl *panel) {
+                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer.BitBtnCalc->click();
+                WhenModalShows<TCtrl>([&shown](TCtrl *panel) {
+                    shown = Named<QLabel>(*panel, "LabelPriceInfo")->text();
+                    SaveScreenshot(*panel, QStringLiteral("user_road_panel_shown_again.png"));
+                    panel->findChild<QTabWidget *>(QStringLiteral("PageControl"))
+                        ->setCurrentWidget(panel->findChild<QWidget *>(QStringLiteral("TabSheet7")));
+                    Type(Named<QLineEdit>(*panel, "DBEdit7"), QStringLiteral("Call at 9-12"));
+                    PriceAndAdd(*panel, QStringLiteral("0"));
+                });
+                designer.BitBtnCalc->click();
+            });
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Предыдущие расчеты: "))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("Цена позиции"))) << shown.toStdString();
+            ASSERT_EQ(PositionCount(), 2);
+        }
+        DM->constructions->Last();
+        const double secondPrice = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+        const QVariant second = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        NamedAction(*orders, "SelectAllA")->trigger();
+        {
+            SCOPED_TRACE("Предложение");
+            const QString text = PrintedText([orders] { orders->BitBtnOffer->click(); });
+            EXPECT_TRUE(text.contains(QStringLiteral("10 %"))) << text.toStdString();
+        }
+        {
+            SCOPED_TRACE("Ctrl+H, the order's change history");
+            const QString text = PrintedText([orders] { NamedAction(*orders, "StandartReport_26")->trigger(); });
+            EXPECT_TRUE(text.contains(QStringLiteral("Примечание: Call at 9-12"))) << text.toStdString();
+            // The edit's own stamp is logged when it moved on by a second.
+            EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("SUDATE"))->DisplayLabel(),
+                      QStringLiteral("Дата редактирования"));
+            for (const QString &raw : {QStringLiteral("ZREM"), QStringLiteral("SUDATE")})
+                EXPECT_FALSE(text.contains(raw)) << raw.toStdString() << '\n' << text.toStdString();
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\d-\\d\\dT\\d")))) << "a date in its storage form";
+        }
+        {
+            SCOPED_TRACE("50. Заявка на спец. позиции: two plain windows, then the second with a nonstandard note");
+            QString text = PrintedText([] { OffersReport()->ExecuteStandartReport(50, true); });
+            EXPECT_TRUE(text.contains(QStringLiteral("В выбранных заказах нет специальных позиций."))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("K1"))) << text.toStdString();
+            {
+                FbConnection orders;
+                orders.SetDatabaseName(login.Folder() + QStringLiteral("BROFFERS.FDB"));
+                orders.SetUserName(QStringLiteral("SYSDBA"));
+                FbExecute(orders.DefaultTransaction(),
+                          QStringLiteral("insert into constructions_nonstandart (constructions_id, name) values (?, ?)"),
+                          {second, QStringLiteral("Арочное стекло")});
+                orders.DefaultTransaction().Commit();
+            }
+            text = PrintedText([] { OffersReport()->ExecuteStandartReport(50, true); });
+            EXPECT_TRUE(text.contains(QStringLiteral("Арочное стекло"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("K2"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("K1"))) << text.toStdString();
+            EXPECT_TRUE(PrintsAmount(text, secondPrice)) << secondPrice << '\n' << text.toStdString();
+        }
+        {
+            SCOPED_TRACE("Отчеты -> Отчет №1, Да, no password: the sheet of the order in the office");
+            OfficeOptions office;
+            office.HeadlessOnly = true;
+            SetOfficeOptions(office);
+            if (!OfficeInstalled())
+                return;
+            const auto close = qScopeGuard([] { ShutdownOffice(); });
+            const double total = OrderTotal();
+            // The starter data sets no access passwords: OK with none typed.
+            WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
+            NamedAction(*orders, "Report1A")->trigger();
+            uno::Reference<lang::XComponent> document;
+            const uno::Reference<sheet::XSpreadsheet> sheet = LeftOpenSheet(document);
+            ASSERT_TRUE(sheet.is()) << "no sheet left open";
+            EXPECT_EQ(CellText(sheet, 0, 1), DM->offers->FieldByName(QStringLiteral("No"))->AsString());
+            const QStringList heads = {CellText(sheet, 1, 2), CellText(sheet, 2, 2), CellText(sheet, 3, 2)};
+            EXPECT_EQ(heads, (QStringList{QStringLiteral("Позиция"), QStringLiteral("Кол-во"), QStringLiteral("Сумма")}));
+            for (int column = 2; column <= 14; ++column)
+                EXPECT_FALSE(CellText(sheet, column, 2).isEmpty()) << "a figure without a heading in column " << column;
+            // The product's row alone: the other report positions hold nothing for two plain windows.
+            EXPECT_EQ(CellText(sheet, 1, 3), QStringLiteral("изделие"));
+            EXPECT_EQ(sheet->getCellByPosition(2, 3)->getValue(), 2);
+            EXPECT_NEAR(sheet->getCellByPosition(3, 3)->getValue(), total, 0.01);
+            EXPECT_EQ(CellText(sheet, 1, 4), QString());
+            uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
+        }
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
