@@ -212,8 +212,11 @@ void DataSet::InstallRows(std::vector<PackedRow> rows, const FieldDefList &defs)
     for (size_t i = 0; identity && i < slots.size(); ++i)
         identity = slots[i] == int(i);
     FRows.Reserve(FRows.Count() + int(rows.size()));
-    for (auto &values : rows)
-        FRows.Add(identity ? std::move(values) : std::move(values).Placed(slots, FFields.Count()), RowStatus::Unmodified);
+    for (auto &values : rows) {
+        if (!identity)
+            values.Place(slots, FFields.Count());
+        FRows.Add(std::move(values), RowStatus::Unmodified);
+    }
     CalculateAll();
 }
 

@@ -62,18 +62,14 @@ std::vector<QVariant> PackedRow::Unpacked() const
     return values;
 }
 
-PackedRow PackedRow::Placed(const std::vector<int> &slots, int width) &&
+void PackedRow::Place(const std::vector<int> &slots, int width)
 {
-    PackedRow placed(width);
-    placed.FEntries.reserve(FEntries.size());
-    for (Entry &entry : FEntries) {
-        const int slot = size_t(entry.Index) < slots.size() ? slots[size_t(entry.Index)] : -1;
-        if (slot >= 0)
-            placed.FEntries.push_back({slot, std::move(entry.Value)});
-    }
+    for (Entry &entry : FEntries)
+        entry.Index = size_t(entry.Index) < slots.size() ? slots[size_t(entry.Index)] : -1;
+    FEntries.erase(std::remove_if(FEntries.begin(), FEntries.end(), [](const Entry &entry) { return entry.Index < 0; }),
+                   FEntries.end());
     const auto byIndex = [](const Entry &a, const Entry &b) { return a.Index < b.Index; };
-    if (!std::is_sorted(placed.FEntries.begin(), placed.FEntries.end(), byIndex))
-        std::sort(placed.FEntries.begin(), placed.FEntries.end(), byIndex);
-    Clear();
-    return placed;
+    if (!std::is_sorted(FEntries.begin(), FEntries.end(), byIndex))
+        std::sort(FEntries.begin(), FEntries.end(), byIndex);
+    FWidth = width;
 }

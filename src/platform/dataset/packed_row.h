@@ -4,10 +4,10 @@
 
 #include <vector>
 
-// The values of a stored row with its nulls (invalid values) left out. A list of orders has
-// well over a hundred columns, most of them empty in any one row, and a null
-// held in place costs as much as a value: a hundred thousand such rows would
-// take half a gigabyte where their values take a tenth of it.
+// The values of a stored row with its nulls (invalid values) left out. A
+// list of orders has well over a hundred columns, most of them empty in any
+// one row, and a null held in place costs as much as a value: a hundred
+// thousand such rows would take half a gigabyte, nearly all of it nulls.
 class PackedRow {
 public:
     PackedRow() = default;
@@ -27,9 +27,9 @@ public:
 
     // Every value in its place, nulls included.
     std::vector<QVariant> Unpacked() const;
-    // The row with value i moved to index slots[i] (dropped where that is
-    // -1 or missing) in a row of width values.
-    PackedRow Placed(const std::vector<int> &slots, int width) &&;
+    // Moves value i to index slots[i] (drops it where that is -1 or
+    // missing) in a row of width values.
+    void Place(const std::vector<int> &slots, int width);
 
 private:
     struct Entry {

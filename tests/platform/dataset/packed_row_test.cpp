@@ -52,14 +52,15 @@ TEST(PackedRowTest, HoldsEveryValueInItsPlaceThroughChanges)
     ExpectSameValues(PackedRow(3), std::vector<QVariant>(3));
 }
 
-TEST(PackedRowTest, PlacedMovesEachValueToItsSlot)
+TEST(PackedRowTest, PlaceMovesEachValueToItsSlot)
 {
     // Column 1 is not kept, column 3 has no slot at all; the slots run
     // against the columns' order.
-    PackedRow columns(std::vector<QVariant>{10, 11, 12, 13});
-    const PackedRow placed = std::move(columns).Placed({3, -1, 0}, 5);
-    ExpectSameValues(placed, {12, QVariant(), QVariant(), 10, QVariant()});
+    PackedRow row(std::vector<QVariant>{10, 11, 12, 13});
+    row.Place({3, -1, 0}, 5);
+    ExpectSameValues(row, {12, QVariant(), QVariant(), 10, QVariant()});
 
     PackedRow ordered(std::vector<QVariant>{1, 2});
-    ExpectSameValues(std::move(ordered).Placed({1, 2}, 3), {QVariant(), 1, 2});
+    ordered.Place({1, 2}, 3);
+    ExpectSameValues(ordered, {QVariant(), 1, 2});
 }
