@@ -4,6 +4,7 @@
 // and the logged changes to write.
 
 #include "platform/dataset/field_defs.h"
+#include "platform/dataset/packed_row.h"
 
 #include <QString>
 #include <QVariant>
@@ -16,7 +17,7 @@ struct DataPacket {
     // The table that changes are written to; empty when the statement has none.
     QString UpdateTable;
     // Values in definition order.
-    std::vector<std::vector<QVariant>> Rows;
+    std::vector<PackedRow> Rows;
 };
 
 enum class UpdateKind { Modify, Insert, Delete };

@@ -205,7 +205,7 @@ std::vector<int> DataSet::FieldSlots(const FieldDefList &defs) const
     return slots;
 }
 
-void DataSet::InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDefList &defs)
+void DataSet::InstallRows(std::vector<PackedRow> rows, const FieldDefList &defs)
 {
     const std::vector<int> slots = FieldSlots(defs);
     bool identity = int(slots.size()) == FFields.Count();
@@ -213,41 +213,46 @@ void DataSet::InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDe
         identity = slots[i] == int(i);
     FRows.Reserve(FRows.Count() + int(rows.size()));
     for (auto &values : rows) {
-        if (identity) {
-            FRows.Add(std::move(values), RowStatus::Unmodified);
-            continue;
-        }
-        std::vector<QVariant> mapped(size_t(FFields.Count()));
-        for (size_t i = 0; i < slots.size() && i < values.size(); ++i)
-            if (slots[i] >= 0)
-                mapped[size_t(slots[i])] = std::move(values[i]);
-        // Freed at once, so a large result holds one copy of its rows, not two.
-        std::vector<QVariant>().swap(values);
-        FRows.Add(std::move(mapped), RowStatus::Unmodified);
+        if (!identity)
+            values.Place(slots, FFields.Count());
+        FRows.Add(std::move(values), RowStatus::Unmodified);
     }
     CalculateAll();
 }
 
-DataSet::TemporaryState::TemporaryState(DataSet &dataSet, DataSetState state, std::vector<QVariant> *values)
+DataSet::TemporaryState::TemporaryState(DataSet &dataSet, std::vector<QVariant> *calculated)
+    : TemporaryState(dataSet, DataSetState::CalcFields)
+{
+    dataSet.FTempValues = calculated;
+}
+
+DataSet::TemporaryState::TemporaryState(DataSet &dataSet, const PackedRow *filtered)
+    : TemporaryState(dataSet, DataSetState::Filter)
+{
+    dataSet.FFilterRow = filtered;
+}
+
+DataSet::TemporaryState::TemporaryState(DataSet &dataSet, DataSetState state)
     : FDataSet(dataSet)
     , FState(dataSet.FState)
     , FValues(dataSet.FTempValues)
+    , FRow(dataSet.FFilterRow)
 {
     dataSet.FState = state;
-    dataSet.FTempValues = values;
 }
 
 DataSet::TemporaryState::~TemporaryState()
 {
     FDataSet.FState = FState;
     FDataSet.FTempValues = FValues;
+    FDataSet.FFilterRow = FRow;
 }
 
 void DataSet::CalculateRow(std::vector<QVariant> &values)
 {
     if (!FHasCalcFields)
         return;
-    const TemporaryState calculating(*this, DataSetState::CalcFields, &values);
+    const TemporaryState calculating(*this, &values);
     for (const auto &field : FFields) {
         if (field->Kind() == FieldKind::Calculated) {
             values[size_t(field->Index())] = QVariant();
@@ -275,8 +280,17 @@ void DataSet::CalculateAll()
         if (row->Status != RowStatus::Deleted)
             ++shown;
         FCalcRecNo = shown;
-        CalculateRow(row->Values);
+        CalculateStored(row->Values);
     }
+}
+
+void DataSet::CalculateStored(PackedRow &values)
+{
+    if (!FHasCalcFields)
+        return;
+    std::vector<QVariant> unpacked = values.Unpacked();
+    CalculateRow(unpacked);
+    values = PackedRow(std::move(unpacked));
 }
 
 void DataSet::Fire(const DataSetNotifyEvent &event)
@@ -334,8 +348,8 @@ const QVariant &DataSet::ActiveValue(int fieldIndex) const
     switch (FState) {
     case DataSetState::Edit:
     case DataSetState::Insert: return FEditBuffer[at];
-    case DataSetState::CalcFields:
-    case DataSetState::Filter: return (*FTempValues)[at];
+    case DataSetState::CalcFields: return (*FTempValues)[at];
+    case DataSetState::Filter: return (*FFilterRow)[at];
     case DataSetState::Browse:
         if (const DataRow *row = FCursor.CurrentRow())
             return row->Values[at];

@@ -221,15 +221,19 @@ private:
     // the values of one row, and back when it goes out of scope.
     class TemporaryState {
     public:
-        TemporaryState(DataSet &dataSet, DataSetState state, std::vector<QVariant> *values);
+        TemporaryState(DataSet &dataSet, std::vector<QVariant> *calculated);
+        TemporaryState(DataSet &dataSet, const PackedRow *filtered);
         ~TemporaryState();
         TemporaryState(const TemporaryState &) = delete;
         TemporaryState &operator=(const TemporaryState &) = delete;
 
     private:
+        TemporaryState(DataSet &dataSet, DataSetState state);
+
         DataSet &FDataSet;
         DataSetState FState;
         std::vector<QVariant> *FValues;
+        const PackedRow *FRow;
     };
 
     // data_set.cpp
@@ -237,9 +241,11 @@ private:
     void CheckActive() const;
     void CheckNotBusy() const;
     void BindFields(const FieldDefList &defs);
-    void InstallRows(std::vector<std::vector<QVariant>> rows, const FieldDefList &defs);
+    void InstallRows(std::vector<PackedRow> rows, const FieldDefList &defs);
     std::vector<int> FieldSlots(const FieldDefList &defs) const;
     void CalculateRow(std::vector<QVariant> &values);
+    // CalculateRow on a stored row, through a full copy of its values.
+    void CalculateStored(PackedRow &values);
     // The calculation EditFields put off, if one is due.
     void CalculateDue();
     void CalculateAll();
@@ -287,8 +293,10 @@ private:
     DataRow *FEditRow = nullptr;
     int FInsertAt = -1;
     bool FModified = false;
-    // The values read and written while calculating or filtering a record.
+    // The values read and written while calculating a record, and those
+    // read while filtering one.
     std::vector<QVariant> *FTempValues = nullptr;
+    const PackedRow *FFilterRow = nullptr;
     // 1-based number of the stored row CalculateAll is on, deleted rows not
     // counted; 0 outside it.
     int FCalcRecNo = 0;

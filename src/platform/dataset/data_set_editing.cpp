@@ -50,7 +50,7 @@ void DataSet::Edit()
     }
     Fire(FEvents.BeforeEdit);
     FEditRow = FCursor.CurrentRow();
-    FEditBuffer = FEditRow->Values;
+    FEditBuffer = FEditRow->Values.Unpacked();
     FModified = false;
     SetState(DataSetState::Edit);
     Fire(FEvents.AfterEdit);
@@ -75,14 +75,14 @@ void DataSet::Post()
     int at = FCursor.Current();
     if (FState == DataSetState::Insert) {
         const bool before = FInsertAt >= 0 && FInsertAt < FCursor.Count();
-        DataRow *row = FRows.Add(std::move(FEditBuffer), RowStatus::Inserted, before ? FCursor.At(FInsertAt) : nullptr);
+        DataRow *row = FRows.Add(PackedRow(std::move(FEditBuffer)), RowStatus::Inserted, before ? FCursor.At(FInsertAt) : nullptr);
         FChanges.Inserted(row);
         if (AcceptRow(*row))
             at = FCursor.Place(row, FOrder, before ? FInsertAt : -1);
     } else {
         DataRow *row = FEditRow;
         FChanges.Modifying(row);
-        row->Values = std::move(FEditBuffer);
+        row->Values = PackedRow(std::move(FEditBuffer));
         if (FCursor.CurrentRow() != row)
             at = FCursor.IndexOf(row);
         if (!AcceptRow(*row)) {

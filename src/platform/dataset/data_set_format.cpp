@@ -101,7 +101,7 @@ StoredDataSetWriter::StoredDataSetWriter(const FieldDefList &defs, const QString
     FStream << quint32(rowCount);
 }
 
-void StoredDataSetWriter::WriteValues(const std::vector<QVariant> &values, const std::vector<int> &slots)
+void StoredDataSetWriter::WriteValues(const PackedRow &values, const std::vector<int> &slots)
 {
     for (int i = 0; i < FDefs.Count(); ++i)
         WriteValue(FStream, FDefs.Items(i), values[size_t(slots[size_t(i)])]);
@@ -109,7 +109,7 @@ void StoredDataSetWriter::WriteValues(const std::vector<QVariant> &values, const
 
 void StoredDataSetWriter::AddRow(const DataRow &row, const std::vector<int> &slots)
 {
-    const bool original = !row.Original.empty();
+    const bool original = !row.Original.Empty();
     FStream << quint8(row.Status) << qint32(row.LogIndex) << quint8(original);
     WriteValues(row.Values, slots);
     if (original)
@@ -254,12 +254,13 @@ void StoredDataSetReader::ReadRow(StoredRow *row, const std::vector<int> &slots,
         ReadValues(row ? &row->Original : nullptr, slots, width);
 }
 
-void StoredDataSetReader::ReadValues(std::vector<QVariant> *values, const std::vector<int> &slots, int width)
+void StoredDataSetReader::ReadValues(PackedRow *values, const std::vector<int> &slots, int width)
 {
-    if (values)
-        values->resize(size_t(width));
+    std::vector<QVariant> read(values ? size_t(width) : 0);
     for (size_t i = 0; i < FTypes.size(); ++i)
-        ReadValue(FTypes[i], values && slots[i] >= 0 ? &(*values)[size_t(slots[i])] : nullptr);
+        ReadValue(FTypes[i], values && slots[i] >= 0 ? &read[size_t(slots[i])] : nullptr);
+    if (values)
+        *values = PackedRow(std::move(read));
 }
 
 void StoredDataSetReader::ReadValue(FieldType type, QVariant *value)

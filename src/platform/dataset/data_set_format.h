@@ -20,8 +20,8 @@
 struct StoredRow {
     RowStatus Status = RowStatus::Unmodified;
     int LogPosition = -1; // order in the change log, -1 when not logged
-    std::vector<QVariant> Values;
-    std::vector<QVariant> Original;
+    PackedRow Values;
+    PackedRow Original;
 };
 
 class StoredDataSetWriter {
@@ -32,7 +32,7 @@ public:
     QByteArray Finish();
 
 private:
-    void WriteValues(const std::vector<QVariant> &values, const std::vector<int> &slots);
+    void WriteValues(const PackedRow &values, const std::vector<int> &slots);
 
     const FieldDefList &FDefs;
     QByteArray FPayload;
@@ -68,7 +68,7 @@ private:
     void ReadDefs(const FieldDefList &known);
     // Reads one row, or only checks it when row is nullptr.
     void ReadRow(StoredRow *row, const std::vector<int> &slots, int width);
-    void ReadValues(std::vector<QVariant> *values, const std::vector<int> &slots, int width);
+    void ReadValues(PackedRow *values, const std::vector<int> &slots, int width);
     // Reads one value, or only checks it when value is nullptr.
     void ReadValue(FieldType type, QVariant *value);
 

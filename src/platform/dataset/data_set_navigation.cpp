@@ -27,7 +27,7 @@ bool DataSet::AcceptRow(DataRow &row)
         return false;
     if (!FOnFilterRecord)
         return true;
-    const TemporaryState filtering(*this, DataSetState::Filter, &row.Values);
+    const TemporaryState filtering(*this, &row.Values);
     return FOnFilterRecord(*this);
 }
 

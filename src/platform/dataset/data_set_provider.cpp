@@ -191,7 +191,7 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
         std::vector<QVariant> row(static_cast<size_t>(columns));
         for (int i = 0; i < columns; ++i)
             row[size_t(i)] = statement.Value(i);
-        packet.Rows.push_back(std::move(row));
+        packet.Rows.emplace_back(std::move(row));
     }
     return packet;
 }

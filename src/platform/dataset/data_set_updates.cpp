@@ -30,7 +30,7 @@ std::vector<UpdateField> DataSet::UpdateFields(std::vector<int> &slots) const
 
 namespace {
 
-std::vector<QVariant> Pick(const std::vector<QVariant> &values, const std::vector<int> &slots)
+std::vector<QVariant> Pick(const PackedRow &values, const std::vector<int> &slots)
 {
     std::vector<QVariant> picked;
     picked.reserve(slots.size());
@@ -39,10 +39,10 @@ std::vector<QVariant> Pick(const std::vector<QVariant> &values, const std::vecto
     return picked;
 }
 
-void Put(std::vector<QVariant> &values, const std::vector<int> &slots, const std::vector<QVariant> &from)
+void Put(PackedRow &values, const std::vector<int> &slots, const std::vector<QVariant> &from)
 {
     for (size_t i = 0; i < slots.size() && i < from.size(); ++i)
-        values[size_t(slots[i])] = from[i];
+        values.Set(slots[i], from[i]);
 }
 
 UpdateKind KindOf(const DataRow &row)
@@ -171,7 +171,7 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
             const std::vector<QVariant> &current = *record.CurrentRow();
             for (size_t i = 0; i < slots.size(); ++i)
                 if (!record.Assigned()[i])
-                    row.Values[size_t(slots[i])] = current[i];
+                    row.Values.Set(slots[i], current[i]);
         }
         if (FChanges.Merged(&row))
             dropped.push_back(&row);
@@ -277,7 +277,7 @@ void DataSet::RefreshRecord()
     if (!current)
         throw EDatabaseError(QStringLiteral("{Запись не найдена или изменена другим пользователем}"));
     Put(row->Values, slots, *current);
-    CalculateRow(row->Values);
+    CalculateStored(row->Values);
     NotifyRecordChanged(nullptr);
 }
 

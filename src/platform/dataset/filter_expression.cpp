@@ -2,6 +2,7 @@
 
 #include "platform/dataset/field_list.h"
 #include "platform/dataset/field_value.h"
+#include "platform/dataset/packed_row.h"
 #include "platform/errors.h"
 
 #include <QLocale>
@@ -307,7 +308,7 @@ private:
     int FDepth = 0;
 };
 
-QVariant ValueOf(const Node &node, const std::vector<QVariant> &values)
+QVariant ValueOf(const Node &node, const PackedRow &values)
 {
     return node.Kind == Op::Field ? values[size_t(node.FieldIndex)] : node.Value;
 }
@@ -315,7 +316,7 @@ QVariant ValueOf(const Node &node, const std::vector<QVariant> &values)
 // One side of a comparison in the comparison's type. Constants were converted
 // when the text was compiled; a field of another type is converted here, and
 // a value that does not convert compares as NULL (false).
-QVariant Operand(const Node &node, FieldType type, const std::vector<QVariant> &values)
+QVariant Operand(const Node &node, FieldType type, const PackedRow &values)
 {
     if (node.Kind != Op::Field)
         return node.Value;
@@ -331,7 +332,7 @@ QVariant Operand(const Node &node, FieldType type, const std::vector<QVariant> &
     }
 }
 
-bool Compare(const Node &node, const std::vector<QVariant> &values)
+bool Compare(const Node &node, const PackedRow &values)
 {
     const QVariant left = Operand(*node.Left, node.Type, values);
     const QVariant right = Operand(*node.Right, node.Type, values);
@@ -348,7 +349,7 @@ bool Compare(const Node &node, const std::vector<QVariant> &values)
     }
 }
 
-bool Evaluate(const Node &node, const std::vector<QVariant> &values)
+bool Evaluate(const Node &node, const PackedRow &values)
 {
     switch (node.Kind) {
     case Op::Or:
@@ -378,7 +379,7 @@ FilterExpression::FilterExpression(const QString &text, const FieldList &fields)
 
 FilterExpression::~FilterExpression() = default;
 
-bool FilterExpression::Accept(const std::vector<QVariant> &values) const
+bool FilterExpression::Accept(const PackedRow &values) const
 {
     return Evaluate(*FRoot, values);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class FieldList;
+class PackedRow;
 
 // A data set's filter text, compiled once against its fields. The language:
 // comparisons (=, <>, <, >, <=, >=) between field names, numbers and texts in
@@ -22,7 +23,7 @@ public:
     ~FilterExpression();
 
     // Whether a record with these values (in field order) passes.
-    bool Accept(const std::vector<QVariant> &values) const;
+    bool Accept(const PackedRow &values) const;
 
     struct Node;
 

@@ -5,7 +5,7 @@
 RowStore::RowStore() = default;
 RowStore::~RowStore() = default;
 
-DataRow *RowStore::Add(std::vector<QVariant> values, RowStatus status, const DataRow *before)
+DataRow *RowStore::Add(PackedRow values, RowStatus status, const DataRow *before)
 {
     DataRow *row = nullptr;
     if (FFree.empty()) {
@@ -18,7 +18,7 @@ DataRow *RowStore::Add(std::vector<QVariant> values, RowStatus status, const Dat
     row->Status = status;
     row->LogIndex = -1;
     row->Values = std::move(values);
-    row->Original.clear();
+    row->Original.Clear();
     if (!before) {
         FRows.push_back(row);
         return row;
@@ -112,7 +112,7 @@ bool ChangeLog::Merged(DataRow *row)
     if (row->Status == RowStatus::Deleted)
         return true;
     row->Status = RowStatus::Unmodified;
-    row->Original.clear();
+    row->Original.Clear();
     return false;
 }
 
@@ -120,7 +120,7 @@ void ChangeLog::Refreshed(DataRow *row)
 {
     Leave(row);
     row->Status = RowStatus::Unmodified;
-    row->Original.clear();
+    row->Original.Clear();
 }
 
 bool ChangeLog::Reverted(DataRow *row)
@@ -128,9 +128,9 @@ bool ChangeLog::Reverted(DataRow *row)
     Leave(row);
     if (row->Status == RowStatus::Inserted)
         return true;
-    if (!row->Original.empty())
+    if (!row->Original.Empty())
         row->Values = std::move(row->Original);
-    row->Original.clear();
+    row->Original.Clear();
     row->Status = RowStatus::Unmodified;
     return false;
 }

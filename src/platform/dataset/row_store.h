@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QVariant>
+#include "platform/dataset/packed_row.h"
 
 #include <deque>
 #include <functional>
@@ -14,11 +14,11 @@ struct DataRow {
     quint64 Id = 0;
     RowStatus Status = RowStatus::Unmodified;
     int LogIndex = -1; // position in the change log, -1 when not logged
-    std::vector<QVariant> Values;
+    PackedRow Values;
     // The values the row was loaded with, kept from its first change on.
-    std::vector<QVariant> Original;
+    PackedRow Original;
 
-    const std::vector<QVariant> &OldValues() const { return Original.empty() ? Values : Original; }
+    const PackedRow &OldValues() const { return Original.Empty() ? Values : Original; }
 };
 
 // The rows of a data set in their natural order (the order of loading,
@@ -37,7 +37,7 @@ public:
     void Reserve(int count) { FRows.reserve(size_t(count)); }
 
     // Adds a row at the end, or before the row `before` when given.
-    DataRow *Add(std::vector<QVariant> values, RowStatus status, const DataRow *before = nullptr);
+    DataRow *Add(PackedRow values, RowStatus status, const DataRow *before = nullptr);
     void Remove(const DataRow *row);
     // Removes every row for which the predicate holds, in one pass.
     void RemoveIf(const std::function<bool(const DataRow &)> &predicate);

@@ -199,15 +199,15 @@ TEST(DataSetFormatTest, NullAndEmptyTextsAndBytesStayApart)
     defs.Add(QStringLiteral("NULLBYTES"), FieldType::Blob);
     defs.Add(QStringLiteral("EMPTYBYTES"), FieldType::Blob);
     DataRow row;
-    row.Values = {QVariant(QString()), QVariant(QString(QLatin1StringView(""))), QVariant(QByteArray()),
-                  QVariant(QByteArray(""))};
+    row.Values = PackedRow(std::vector<QVariant>{QVariant(QString()), QVariant(QString(QLatin1StringView(""))),
+                                                 QVariant(QByteArray()), QVariant(QByteArray(""))});
     StoredDataSetWriter writer(defs, QString(), 1);
     writer.AddRow(row, {0, 1, 2, 3});
     StoredDataSetReader reader(writer.Finish());
     std::vector<StoredRow> rows;
     reader.ReadRows({0, 1, 2, 3}, 4, [&rows](StoredRow &&row) { rows.push_back(std::move(row)); });
     ASSERT_EQ(rows.size(), 1u);
-    const std::vector<QVariant> &values = rows[0].Values;
+    const PackedRow &values = rows[0].Values;
     EXPECT_TRUE(values[0].toString().isNull());
     EXPECT_FALSE(values[1].toString().isNull());
     EXPECT_TRUE(values[1].toString().isEmpty());

@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/packed_row.h"
 #include "platform/errors.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,8 @@ struct Fixture {
 };
 
 // PID 5, NAME "O'Neil", QTY NULL, D 2024-05-17, FULL NAME "x y".
-const std::vector<QVariant> Row{5, QStringLiteral("O'Neil"), QVariant(), QDateTime(QDate(2024, 5, 17), QTime(0, 0)),
-                                QStringLiteral("x y")};
+const PackedRow Row(std::vector<QVariant>{5, QStringLiteral("O'Neil"), QVariant(),
+                                          QDateTime(QDate(2024, 5, 17), QTime(0, 0)), QStringLiteral("x y")});
 
 } // namespace
 
