@@ -354,8 +354,17 @@ QWidget *TCtrl::CreateRed()
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(2);
         int column = 0;
-        for (const int number : row.Registers)
-            grid->addWidget(DiscountRegister(number, panel), 0, column++, Qt::AlignLeft);
+        for (const int number : row.Registers) {
+            QWidget *cell = DiscountRegister(number, panel);
+            // A pricing shows or hides the construction's discount groups:
+            // their rows keep their place, so that nothing below them moves.
+            for (QWidget *part : cell->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                QSizePolicy policy = part->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                part->setSizePolicy(policy);
+            }
+            grid->addWidget(cell, 0, column++, Qt::AlignLeft);
+        }
         layout->addWidget(panel);
     }
     auto *fill = Named(new QPushButton(box), "ButtonFillRedicts");
