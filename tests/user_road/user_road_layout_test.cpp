@@ -12,6 +12,8 @@
 #include "foundation/lang/translation.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
@@ -37,26 +39,27 @@ bool Cyrillic(const QString &Text)
     return Text.contains(letters);
 }
 
-// Every shown column of the grid is as wide as its title and, for the rows
-// given, as its values ask; a column cut is named with what it cuts.
-void ExpectWholeColumns(QTableView &View, const QString &Picture)
+// Every shown column of the grid is as wide as its title, and a number
+// column as its values; a column cut is named with what it cuts.
+void ExpectWholeColumns(DBGrid &Grid, const QString &Picture)
 {
-    const QHeaderView *header = View.horizontalHeader();
-    const QFontMetrics metrics = View.fontMetrics();
+    QTableView &view = *Grid.View();
+    const QHeaderView *header = view.horizontalHeader();
+    const QFontMetrics metrics = view.fontMetrics();
     for (int column = 0; column < header->count(); ++column) {
         if (header->isSectionHidden(column))
             continue;
-        const QString title = View.model()->headerData(column, Qt::Horizontal).toString();
-        EXPECT_GE(View.columnWidth(column), header->sectionSizeHint(column)) << Picture.toStdString() << ": "
-                                                                              << title.toStdString();
-        for (int row = 0; row < View.model()->rowCount(); ++row) {
-            const QModelIndex index = View.model()->index(row, column);
-            const QVariant value = index.data(Qt::EditRole);
-            if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Int &&
-                value.typeId() != QMetaType::LongLong)
-                continue;
-            EXPECT_LE(metrics.horizontalAdvance(index.data().toString()), View.columnWidth(column) - 8)
-                << Picture.toStdString() << ": " << title.toStdString() << " " << index.data().toString().toStdString();
+        const QString title = view.model()->headerData(column, Qt::Horizontal).toString();
+        const std::string where = Picture.toStdString() + ": " + title.toStdString();
+        EXPECT_GE(view.columnWidth(column), header->sectionSizeHint(column)) << where;
+        const Field *field = Grid.Model()->FieldAt(column);
+        const FieldType type = field ? field->DataType() : FieldType::Unknown;
+        if (type != FieldType::Float && type != FieldType::Integer && type != FieldType::LargeInt &&
+            type != FieldType::SmallInt)
+            continue;
+        for (int row = 0; row < view.model()->rowCount(); ++row) {
+            const QString shown = view.model()->index(row, column).data().toString();
+            EXPECT_LE(metrics.horizontalAdvance(shown), view.columnWidth(column) - 8) << where << " " << shown.toStdString();
         }
     }
 }
@@ -152,7 +155,7 @@ TEST_P(UserRoadLayout, TheLibraryThePanelAndTheOrderShowTheirTextsWhole)
         EXPECT_GT(OrderTotal(), 100000);
         const QString picture = QStringLiteral("user_road_orders_%1.png").arg(language);
         SaveScreenshot(*window, picture);
-        ExpectWholeColumns(*window->cxGridOffers->View(), picture);
+        ExpectWholeColumns(*window->cxGridOffers, picture);
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();
