@@ -424,6 +424,8 @@ void TZkImageControlF::BuildModelTab()
     auto *grid = new QGridLayout(preview);
     ZkImageModelI->setObjectName(QStringLiteral("ZkImageModelI"));
     ZkImageModelI->setAlignment(Qt::AlignCenter);
+    // The picture follows the room the tab gives it, never the other way round.
+    ZkImageModelI->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     grid->addWidget(ZkImageModelI, 0, 0, 1, 2);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
@@ -748,6 +750,10 @@ void TZkImageControlF::LinkClick(QLabel *Link)
 
 bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (Event->type() == QEvent::Resize && Watched == ZkImageModelI) {
+        DrawModelPicture();
+        return false;
+    }
     if (Event->type() == QEvent::MouseButtonDblClick && Watched == ZkImageModelI) {
         Action(QStringLiteral("LoadModelA"))->trigger();
         return true;

@@ -166,6 +166,9 @@ private:
     // The library over ds_models' data set; none without one.
     std::unique_ptr<ModelLibrary> Library();
     void ShowPreview(bool Force);
+    // Draws the stored model or the template sketch again at the picture's
+    // size, which the first showing of the tab and every resize change.
+    void DrawModelPicture();
     void BuildLevelTools();
     void BuildActions();
     QAction *AddAction(const char *Name, const QString &Caption, std::function<void()> Handler,
@@ -189,6 +192,8 @@ private:
     // Draws the library's previews.
     ZkEditorView FModelView;
     std::unique_ptr<EditorControl> FControl;
+    enum class ModelPicture { None, StoredModel, TemplateSketch };
+    ModelPicture FModelPicture = ModelPicture::None;
     const QKeyEvent *FPreviewed = nullptr;
     QObject *FPreviewedBy = nullptr;
     bool FUserSwitch = false;

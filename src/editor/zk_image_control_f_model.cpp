@@ -154,6 +154,11 @@ QWidget *TZkImageControlF::BuildModelLibrary()
     view->setShowGrid(true);
     view->verticalHeader()->show();
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    // A long name takes a second line instead of being cut.
+    view->setWordWrap(true);
+    view->setTextElideMode(Qt::ElideNone);
+    view->verticalHeader()->setMinimumSectionSize(view->verticalHeader()->defaultSectionSize());
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     // Only the names show.
     const auto columns = [this] {
         DataSet *models = ds_models->GetDataSet();
@@ -191,8 +196,23 @@ std::unique_ptr<ModelLibrary> TZkImageControlF::Library()
 void TZkImageControlF::ShowPreview(bool Force)
 {
     const std::unique_ptr<ModelLibrary> library = Library();
-    if (library && library->PreviewCurrent(Force))
-        ZkImageModelI->setPixmap(QPixmap::fromImage(library->PreviewPicture(ZkImageModelI->size())));
+    if (!library || !library->PreviewCurrent(Force))
+        return;
+    FModelPicture = ModelPicture::StoredModel;
+    DrawModelPicture();
+}
+
+void TZkImageControlF::DrawModelPicture()
+{
+    QImage picture;
+    if (FModelPicture == ModelPicture::StoredModel) {
+        if (const std::unique_ptr<ModelLibrary> library = Library())
+            picture = library->PreviewPicture(ZkImageModelI->size());
+    } else if (FModelPicture == ModelPicture::TemplateSketch) {
+        picture = DrawModelTemplate(ZkImageModelI->size(), GetModelName(TemplateGrid()));
+    }
+    if (!picture.isNull())
+        ZkImageModelI->setPixmap(QPixmap::fromImage(picture));
 }
 
 void TZkImageControlF::TabSheetModelShow()
@@ -361,9 +381,8 @@ void TZkImageControlF::N1Click()
 
 void TZkImageControlF::ShowTemplateSketch()
 {
-    const QImage sketch = DrawModelTemplate(ZkImageModelI->size(), GetModelName(TemplateGrid()));
-    if (!sketch.isNull())
-        ZkImageModelI->setPixmap(QPixmap::fromImage(sketch));
+    FModelPicture = ModelPicture::TemplateSketch;
+    DrawModelPicture();
 }
 
 void TZkImageControlF::NewModelAExecute()

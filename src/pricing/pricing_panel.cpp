@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_hooks.h"
+#include "foundation/lang/translation.h"
 #include "platform/errors.h"
 #include "pricing/offer/price_info_caption.h"
 
@@ -163,9 +164,12 @@ void PricingPanel::WireControls()
     ComboBoxDistLamTypes.OnChange = ComboBoxFDecors.OnChange = [this](PanelControl *Sender) {
         ComboBoxDistLamTypesChange(Sender);
     };
-    ComboBoxDistLamTypes.SetItems({QStringLiteral("по умолчанию"), QStringLiteral("белый/белый"),
-                                   QStringLiteral("ламинация/ламинация"), QStringLiteral("белый/ламинация"),
-                                   QStringLiteral("ламинация/белый")});
+    // The trims follow the index; the texts are the user's language.
+    ComboBoxDistLamTypes.SetItems({TranslateText(QStringLiteral("{по умолчанию}")),
+                                   TranslateText(QStringLiteral("{белый/белый}")),
+                                   TranslateText(QStringLiteral("{ламинация/ламинация}")),
+                                   TranslateText(QStringLiteral("{белый/ламинация}")),
+                                   TranslateText(QStringLiteral("{ламинация/белый}"))});
     Label5.SetCaption(QStringLiteral("{Установка цвета накладок (внутрення/наружная сторона)}"));
     Label5.SetEnabled(false);
     ComboBoxDistLamTypes.SetEnabled(false);

@@ -19,6 +19,7 @@
 #include "shell/edit_user_f.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
+#include "shell/server_field.h"
 #include "shell/main_f.h"
 #include "shell/program_info.h"
 
@@ -44,7 +45,7 @@ void FillCatalogueHooks()
     CatalogueHooks &hooks = CatalogueSessionHooks();
     hooks.ShowHelpByID = ShowHelpTopic;
     hooks.ClientID = [] { return DM ? DM->GetClientID() : 0; };
-    hooks.ServerName = [] { return LoginF ? LoginF->UServer->currentText() : QString(); };
+    hooks.ServerName = [] { return LoginF ? ServerField::TitleText(LoginF->UServer->currentText()) : QString(); };
     hooks.BaseNumber = [] { return LoginF ? QString::number(LoginF->UBase->value()) : QString(); };
     hooks.EditUser = [](DataSet &Users) {
         QStringList groups;

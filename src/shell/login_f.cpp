@@ -169,7 +169,6 @@ void TLoginF::CreateComponents()
     LangButton->setPopupMode(QToolButton::InstantPopup);
     ServiceButton = new QToolButton(central);
     ServiceButton->setObjectName(QStringLiteral("ServiceButton"));
-    ServiceButton->setText(QStringLiteral("{Сервис}"));
     auto *serviceMenu = new QMenu(this);
     serviceMenu->addAction(FixBaseA);
     serviceMenu->addAction(AboutA);
@@ -273,6 +272,7 @@ void TLoginF::SetCaptions()
                      QStringLiteral("%1").arg(Program().BuildNumber, 3, 10, QLatin1Char('0')));
     ConnectButton->setText(ConnectA->text());
     ExitButton->setText(ExitA->text());
+    ServiceButton->setText(TranslateText(QStringLiteral("{Сервис}")));
 }
 
 void TLoginF::ChooseLanguage()

@@ -15,6 +15,7 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/platform_dialogs.h"
 #include "pricing/ui/ch_params_to_ctrl.h"
 #include "foundation/connection_values.h"
 #include "foundation/process_flags.h"
@@ -401,9 +402,10 @@ void Tmain::ShowConnectionInTitle()
 {
     if (!LoginF)
         return;
-    QGuiApplication::setApplicationDisplayName(QGuiApplication::applicationName() + QStringLiteral(" - ") +
-                                               LoginF->UServer->currentText() + QStringLiteral(" : ") +
-                                               QString::number(LoginF->UBase->value()));
+    // Not the display name: the window system would add the data folder to
+    // every window's title.
+    SetApplicationTitle(QGuiApplication::applicationName() + QStringLiteral(" - ") + LoginF->UServer->currentText() +
+                        QStringLiteral(" : ") + QString::number(LoginF->UBase->value()));
 }
 
 void Tmain::Gauge(int Position)

@@ -18,6 +18,7 @@
 #include "foundation/utils/command_line.h"
 #include "shell/help_key.h"
 #include "shell/login_f.h"
+#include "shell/server_field.h"
 #include "shell/main_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
@@ -66,7 +67,7 @@ void FillHooks()
 {
     ViewOffersHooks &hooks = OffersHooks();
     hooks = {};
-    hooks.ServerName = [] { return LoginF ? LoginF->UServer->currentText() : QString(); };
+    hooks.ServerName = [] { return LoginF ? ServerField::TitleText(LoginF->UServer->currentText()) : QString(); };
     if (ShellMaintenanceHooks().ShowServerPanel)
         hooks.ShowServerPanel = [] { ShellMaintenanceHooks().ShowServerPanel(ViewOffersF); };
     hooks.BaseNumber = [] { return LoginF ? QString::number(LoginF->UBase->value()) : QString(); };

@@ -2,6 +2,8 @@
 
 #include "shell/program_info.h"
 
+#include <QDir>
+
 namespace {
 
 QString WithoutUncPrefix(const QString &text)
@@ -47,4 +49,15 @@ QString ServerField::HostOf(const QString &FieldText)
 {
     const QString text = WithoutUncPrefix(FieldText);
     return text.left(text.indexOf(QLatin1Char(':')));
+}
+
+QString ServerField::TitleText(const QString &FieldText)
+{
+    const ServerField field = Parse(FieldText, 0);
+    if (!field.LocalFolder)
+        return FieldText;
+    const QString home = WithTrailingSlash(QDir::homePath());
+    return field.Folder.startsWith(home) && home != QLatin1String("/")
+               ? QStringLiteral("~/") + field.Folder.mid(home.size())
+               : FieldText;
 }

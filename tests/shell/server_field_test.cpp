@@ -1,5 +1,7 @@
 #include "shell/server_field.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 TEST(ServerField, TheFieldNamesAFolderOrAServerWithItsDatabaseNumber)
@@ -36,4 +38,22 @@ TEST(ServerField, TheFieldNamesAFolderOrAServerWithItsDatabaseNumber)
     EXPECT_EQ(ServerField::HostOf(QStringLiteral("\\\\srv:3")), QStringLiteral("srv"));
     EXPECT_EQ(ServerField::HostOf(QStringLiteral("srv")), QStringLiteral("srv"));
     EXPECT_EQ(ServerField::LocalFolderText(QStringLiteral("/data")), QStringLiteral("/data/"));
+}
+
+TEST(ServerField, ATitleNamesAFolderUnderTheHomeFromATilde)
+{
+    const QString home = QDir::homePath();
+    const struct {
+        QString text, title;
+    } cases[] = {
+        {home + QStringLiteral("/.local/share/Qel/Brelmox/"), QStringLiteral("~/.local/share/Qel/Brelmox/")},
+        {home + QStringLiteral("/data"), QStringLiteral("~/data/")},
+        {home, QStringLiteral("~/")},
+        // A folder beside the home whose name begins as the home's does.
+        {home + QStringLiteral("x/data/"), home + QStringLiteral("x/data/")},
+        {QStringLiteral("/data/bases/"), QStringLiteral("/data/bases/")},
+        {QStringLiteral("srv:3"), QStringLiteral("srv:3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ServerField::TitleText(c.text), c.title) << c.text.toStdString();
 }

@@ -12,6 +12,7 @@
 #include "data/maintenance/clear_thread.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/v_db_grid.h"
+#include "platform/ui/platform_dialogs.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/ui/data_set_model.h"
@@ -73,9 +74,12 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
     WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
         ASSERT_NE(mainF, nullptr);
         ASSERT_NE(DM, nullptr);
-        EXPECT_EQ(QGuiApplication::applicationDisplayName(),
-                  QGuiApplication::applicationName() + QStringLiteral(" - ") + LoginF->UServer->currentText() +
-                      QStringLiteral(" : ") + QString::number(LoginF->UBase->value()));
+        // The window system adds the display name to every title: it does
+        // not carry the data folder, the application's title does.
+        EXPECT_EQ(ApplicationTitle(), QGuiApplication::applicationName() + QStringLiteral(" - ") +
+                                          LoginF->UServer->currentText() + QStringLiteral(" : ") +
+                                          QString::number(LoginF->UBase->value()));
+        EXPECT_FALSE(QGuiApplication::applicationDisplayName().contains(login.Folder()));
         WhenModalShows<TOverStf>([](TOverStf *rates) {
             rates->EditCurrValue->setText(QStringLiteral("-8"));
             rates->CE[0]->setText(QStringLiteral("41,5"));

@@ -114,6 +114,15 @@ DBGrid::DBGrid(QWidget *parent)
     connect(FModel, &DataSetModel::CurrentRowChanged, this, &DBGrid::FollowDataSet);
     connect(FModel, &DataSetModel::RecordsChanged, this, &DBGrid::RecordsChanged);
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FNewColumns = true; });
+    connect(FModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                KeepWholeNumbers(topLeft.row(), bottomRight.row());
+            });
+    connect(FModel, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation, int first, int last) {
+                if (orientation == Qt::Horizontal)
+                    KeepWholeCaptions(first, last);
+            });
     connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, this, &DBGrid::FollowView);
     connect(FView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DBGrid::ViewSelectionChanged);
     connect(FView, &QAbstractItemView::doubleClicked, this, [this] {
@@ -297,6 +306,43 @@ void DBGrid::KeepWholeValues(int column)
         FView->setColumnWidth(column, width);
 }
 
+// The values a number column shows are never cut: the column widens for the
+// widest of the rows given (a long table is measured on its first rows).
+void DBGrid::KeepWholeNumbers(int firstRow, int lastRow)
+{
+    constexpr int MeasuredRows = 200;
+    lastRow = std::min({lastRow, firstRow + MeasuredRows - 1, FModel->rowCount() - 1});
+    if (firstRow < 0 || lastRow < firstRow)
+        return;
+    const QFontMetrics metrics = FView->fontMetrics();
+    const int margin = 2 * FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        const Field *field = FModel->FieldAt(column);
+        if (!field || FView->isColumnHidden(column))
+            continue;
+        const FieldType type = field->DataType();
+        if (type != FieldType::Float && type != FieldType::Integer && type != FieldType::LargeInt &&
+            type != FieldType::SmallInt)
+            continue;
+        int width = FView->columnWidth(column);
+        for (int row = firstRow; row <= lastRow; ++row)
+            width = std::max(width, metrics.horizontalAdvance(FModel->index(row, column).data().toString()) + margin);
+        if (width > FView->columnWidth(column))
+            FView->setColumnWidth(column, width);
+    }
+}
+
+// A column is never narrower than its title, so that no caption is cut.
+void DBGrid::KeepWholeCaptions(int firstColumn, int lastColumn)
+{
+    QHeaderView *header = FView->horizontalHeader();
+    for (int column = std::max(firstColumn, 0); column <= std::min(lastColumn, ColumnCount() - 1); ++column) {
+        const int width = header->sectionSizeHint(column);
+        if (!FView->isColumnHidden(column) && FView->columnWidth(column) < width)
+            FView->setColumnWidth(column, width);
+    }
+}
+
 Field *DBGrid::FocusedField() const
 {
     const QModelIndex current = FView->currentIndex();
@@ -334,6 +380,8 @@ void DBGrid::InitColumns()
         else
             KeepWholeValues(column);
     }
+    KeepWholeCaptions(0, ColumnCount() - 1);
+    KeepWholeNumbers(0, FModel->rowCount() - 1);
     if (dataSet)
         FFilter.Prepare(*dataSet);
 }

@@ -155,6 +155,8 @@ private:
     void RecordsChanged();
     void InitColumns();
     void KeepWholeValues(int column);
+    void KeepWholeNumbers(int firstRow, int lastRow);
+    void KeepWholeCaptions(int firstColumn, int lastColumn);
     void RebuildRowFilter();
     bool IncrementalSearch(const QString &typed);
     void ShowColumnMenu(const QPoint &at);

@@ -52,7 +52,7 @@ QString Caption(TMsgDlgType type)
     case TMsgDlgType::mtConfirmation: return QStringLiteral("{Подтверждение}");
     case TMsgDlgType::mtCustom: break;
     }
-    return QApplication::applicationDisplayName();
+    return ApplicationTitle();
 }
 
 QStyle::StandardPixmap Icon(TMsgDlgType type)
@@ -207,4 +207,25 @@ void InstallPlatformDialogs()
     SetReconcileDialog([](DataSet &dataSet, const EReconcileError &error, UpdateKind kind, ReconcileRecord &record) {
         return OnMainThread<ReconcileAction>([&] { return ShowReconcileErrorForm(dataSet, error, kind, record); });
     });
+}
+
+namespace {
+
+QString &ApplicationTitleSlot()
+{
+    static QString title;
+    return title;
+}
+
+} // namespace
+
+QString ApplicationTitle()
+{
+    const QString &title = ApplicationTitleSlot();
+    return title.isEmpty() ? QApplication::applicationDisplayName() : title;
+}
+
+void SetApplicationTitle(const QString &title)
+{
+    ApplicationTitleSlot() = title;
 }

@@ -48,6 +48,13 @@ public:
     QPushButton *CancelButton = nullptr;
 };
 
+// The application's title, which names the session's data: the caption of a
+// message of no kind of its own and of the script guard. It is kept apart
+// from the application's display name, which the window system adds to every
+// window's title; until set it is that display name.
+QString ApplicationTitle();
+void SetApplicationTitle(const QString &title);
+
 // Installs the dialogs and the save question (from the main thread; a
 // question from another thread is shown on the main thread, which the asking
 // thread waits for).

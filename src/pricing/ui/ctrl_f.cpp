@@ -354,8 +354,17 @@ QWidget *TCtrl::CreateRed()
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setHorizontalSpacing(2);
         int column = 0;
-        for (const int number : row.Registers)
-            grid->addWidget(DiscountRegister(number, panel), 0, column++, Qt::AlignLeft);
+        for (const int number : row.Registers) {
+            QWidget *cell = DiscountRegister(number, panel);
+            // A pricing shows or hides the construction's discount groups:
+            // their rows keep their place, so that nothing below them moves.
+            for (QWidget *part : cell->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+                QSizePolicy policy = part->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                part->setSizePolicy(policy);
+            }
+            grid->addWidget(cell, 0, column++, Qt::AlignLeft);
+        }
         layout->addWidget(panel);
     }
     auto *fill = Named(new QPushButton(box), "ButtonFillRedicts");
@@ -379,13 +388,10 @@ QWidget *TCtrl::CreateRed()
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}/{Демонтаж}"), box), "CheckBox1"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}"), box), "CheckBox2"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Демонтаж}"), box), "CheckBox3"));
-    auto *price = Label("LabelPriceInfo", QString(), box);
-    price->setWordWrap(true);
-    layout->addWidget(price);
     auto *buttons = Named(new QWidget(box), "PanelButtonsPr");
     auto *strip = new QHBoxLayout(buttons);
     strip->setContentsMargins(0, 0, 0, 0);
-    auto *calculate = new QToolButton(buttons);
+    auto *calculate = Named(new QToolButton(buttons), "ButtonCP");
     calculate->setDefaultAction(Action(QStringLiteral("CP")));
     strip->addWidget(calculate);
     // The position's price in the base currency, the offers' and the additional one.
@@ -400,6 +406,11 @@ QWidget *TCtrl::CreateRed()
     }
     strip->addStretch(1);
     layout->addWidget(buttons);
+    // The price lines grow below the buttons, so that "Расчет цены" stays
+    // where the user clicked it.
+    auto *price = Label("LabelPriceInfo", QString(), box);
+    price->setWordWrap(true);
+    layout->addWidget(price);
     layout->addStretch(1);
     return box;
 }

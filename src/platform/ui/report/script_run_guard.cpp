@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/script/script_engine.h"
+#include "platform/ui/platform_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -34,7 +35,7 @@ void ScriptRunGuard::ShowWindow()
 {
     FWindow = std::make_unique<QDialog>();
     FWindow->setObjectName(QStringLiteral("ScriptRunForm"));
-    FWindow->setWindowTitle(QApplication::applicationDisplayName());
+    FWindow->setWindowTitle(ApplicationTitle());
     // The script owns the thread: closing the window must not look like an answer.
     FWindow->setWindowFlag(Qt::WindowCloseButtonHint, false);
     FWindow->setWindowModality(Qt::ApplicationModal);
