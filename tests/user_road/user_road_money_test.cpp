@@ -24,8 +24,10 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -98,6 +100,177 @@ TEST(UserRoadMoney, AnObjectSavedInTheCatalogueEditorKeepsItsTypedPrice)
             }
         });
         orders->MenuItem14->trigger();
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// A discount of 150 % on "Изделие" is refused with its reason wherever it
+// would price the window (the price button, adding it), nothing reaches the
+// order, and the order's next window starts from 0 % again; 100 % makes the
+// window free.
+TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString refused = QStringLiteral("Скидка \"Изделие\" не может быть больше 100 %: 150 %");
+    // what the discount shows when a window is started
+    QString start = QStringLiteral("?");
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *orders) {
+        const auto walk = qScopeGuard([orders] { orders->done(QDialog::Accepted); });
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        {
+            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Выход, Нет");
+            double free = -1;
+            WhenModalShows<TForm1>([&](TForm1 *designer) {
+                DrawWindowWithImpostAndSash(*designer);
+                WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                    auto *product = Named<QLineEdit>(*panel, "RR1");
+                    start = product->text();
+                    Type(product, QStringLiteral("150"));
+                    messages.Texts.clear();
+                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                    EXPECT_EQ(messages.Texts, QStringList{refused});
+                    messages.Texts.clear();
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("Добавить изделие в заказ?"), refused}));
+                    EXPECT_EQ(PositionCount(), 0);
+                    Type(product, QStringLiteral("100"));
+                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                    free = ShownPrice(messages.Texts);
+                    Type(product, QStringLiteral("150"));
+                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer->BitBtnCalc->click();
+                messages.Answer = mrNo;
+                LeaveDesigner(*designer);
+                messages.Answer = mrYes;
+            });
+            NamedAction(*orders, "AddToOfferA")->trigger();
+            EXPECT_EQ(free, 0);
+            EXPECT_EQ(PositionCount(), 0);
+            EXPECT_EQ(OrderTotal(), 0);
+        }
+        {
+            SCOPED_TRACE("Ctrl+D: the order's next window starts as the first one did");
+            QString shown;
+            WhenModalShows<TForm1>([&](TForm1 *designer) {
+                DrawWindowWithImpostAndSash(*designer);
+                WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                    shown = Named<QLineEdit>(*panel, "RR1")->text();
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    if (panel->isVisible())
+                        Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer->BitBtnCalc->click();
+                LeaveDesigner(*designer);
+            });
+            NamedAction(*orders, "AddToOfferA")->trigger();
+            EXPECT_EQ(shown, start);
+            EXPECT_NE(shown, QStringLiteral("150"));
+            EXPECT_EQ(PositionCount(), 1);
+            EXPECT_GT(OrderTotal(), 0);
+        }
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// An order of three windows. The second, opened by a double click on its
+// picture, is built anew from a template before anything is calculated and
+// saved by "Добавить в заказ" in its place; the first is deleted, and the
+// last, opened by Конструкции -> Редактировать, keeps the label the order's
+// numbering gives it: the strip shows each label once, as stored.
+TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
+        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        for (int k = 0; k < 3; ++k)
+            AddWindowWithImpostAndSash(*window);
+        ASSERT_EQ(PositionCount(), 3);
+        const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        const QString labels = QStringLiteral("select list(pos) from (select pos from constructions where pid = %1 order by id)")
+                                   .arg(order);
+        {
+            SCOPED_TRACE("double click on K2's picture: the panel at once (Выход), Создать конструкцию по шаблону, "
+                         "Расчет, Ctrl+D");
+            ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K2")));
+            const double before = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+            int early = -1;
+            // The designer is worked in once the panel it opened at once is closed.
+            WhenModalShows<TCtrl>([&](TCtrl *opened) {
+                Named<QPushButton>(*opened, "BitBtnExit")->click();
+                WhenModalShows<TForm1>([&](TForm1 *designer) {
+                    {
+                        // a panel showing while the template is built is closed and counted
+                        const EveryModal<TCtrl> panels([](TCtrl *panel) { panel->done(QDialog::Rejected); });
+                        DrawFixedWindow(*designer, QStringLiteral("1000"));
+                        early = panels.Count;
+                    }
+                    WhenModalShows<TCtrl>([](TCtrl *panel) {
+                        QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                        if (panel->isVisible())
+                            Named<QPushButton>(*panel, "BitBtnExit")->click();
+                    });
+                    designer->BitBtnCalc->click();
+                    LeaveDesigner(*designer);
+                });
+            });
+            // the strip's activation, which a double click on the picture gives
+            QListView &strip = *window->DBCtrlGrid1;
+            Q_EMIT strip.activated(strip.currentIndex());
+            EXPECT_EQ(early, 0);
+            EXPECT_TRUE(messages.Texts.contains(QStringLiteral("Сохранить изменения в заказе?")));
+            EXPECT_EQ(PositionCount(), 3);
+            EXPECT_EQ(StoredValue(orders, QStringLiteral("select count(*) from constructions where pid = %1").arg(order))
+                          .toInt(),
+                      3);
+            ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K2")));
+            // a fixed 1000 x 1000 in place of the window with a sash
+            EXPECT_LT(DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat(), before);
+        }
+        const auto shownLabels = [] {
+            QStringList shown;
+            for (DM->constructions->First(); !DM->constructions->Eof(); DM->constructions->Next())
+                shown << DM->constructions->FieldByName(QStringLiteral("POS"))->AsString();
+            return shown.join(u',');
+        };
+        {
+            SCOPED_TRACE("K1: Конструкции -> Удалить, OK");
+            ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K1")));
+            messages.Answer = mrOk;
+            NamedAction(*window, "DeleteConstrA")->trigger();
+            messages.Answer = mrYes;
+            EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2"));
+            EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2"));
+        }
+        {
+            SCOPED_TRACE("the last window: Конструкции -> Редактировать, quantity 2, Выход, Выход, Да");
+            DM->constructions->Last();
+            WhenModalShows<TCtrl>([](TCtrl *panel) {
+                Type(Named<QSpinBox>(*panel, "SpinEditQty"), QStringLiteral("2"));
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+                WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
+            });
+            messages.Texts.clear();
+            NamedAction(*window, "EditModelA")->trigger();
+            EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("QQ"))->AsInteger(), 2)
+                << messages.Texts.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2"));
+        EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2"));
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();

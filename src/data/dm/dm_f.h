@@ -411,6 +411,9 @@ public:
     void constructionsCalcFields(DataSet &DataSet);
     void constructionsBeforeApplyUpdates(DataSet &DataSet);
     void constructionsAfterApplyUpdates(DataSet &DataSet);
+    // The order's positions are numbered anew by the database with every
+    // change of one of them: the rows shown take the labels it gave.
+    void RefreshPositionLabels();
     void documentsAfterPost(DataSet &DataSet);
     // Recomputes the summary fields of the current order from its positions.
     void OffersrefreshCurrentRecord(bool NA, bool PayCodeToo);

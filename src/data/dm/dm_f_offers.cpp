@@ -24,6 +24,7 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -329,6 +330,31 @@ void TDM::constructionsAfterApplyUpdates(DataSet &)
         MessageDlg(conflict.Message(), TMsgDlgType::mtWarning, mbOK);
     }
     ReconcileMessages = positionRefusals;
+    RefreshPositionLabels();
+}
+
+void TDM::RefreshPositionLabels()
+{
+    DataSet &rows = *constructions;
+    if (!rows.Active() || !rows.Provider() || rows.ChangeCount() > 0 || FModule.ConstructionsFilterPID <= 0)
+        return;
+    QHash<int, QString> stored;
+    FbStatement labels(FModule.IBTransactionO(), QStringLiteral("select id, pos from constructions where pid = ?"));
+    labels.SetParam(0, FModule.ConstructionsFilterPID);
+    labels.Execute();
+    while (labels.Fetch())
+        stored.insert(labels.Value(0).toInt(), labels.Value(1).toString());
+    bool differ = stored.size() != rows.RecordCount();
+    const Field &id = *rows.FieldByName(QStringLiteral("ID"));
+    const Field &pos = *rows.FieldByName(QStringLiteral("POS"));
+    for (int i = 0; i < rows.RecordCount() && !differ; ++i)
+        differ = stored.value(rows.ValueAt(i, id.Index()).toInt()) != rows.ValueAt(i, pos.Index()).toString();
+    if (!differ)
+        return;
+    const QVariant current = rows.IsEmpty() ? QVariant() : id.Value();
+    rows.Refresh();
+    if (current.isValid())
+        rows.Locate(QStringLiteral("ID"), current);
 }
 
 void TDM::documentsAfterPost(DataSet &DataSet)
