@@ -13,10 +13,14 @@
 #include "data/dmc/dmc.h"
 #include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
+#include "foundation/ui/dict_u.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/ui/report/report_preview.h"
 #include "pricing/ui/ctrl_f.h"
+#include "production/ui/add_recyclers_f.h"
 #include "shell/login_f.h"
 #include "shell/session_setup.h"
 
@@ -271,6 +275,186 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
         }
         EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2"));
         EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2"));
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+namespace {
+
+// The texts of the report previews that show while it lives, a list a
+// preview; each preview is closed.
+class PreviewTexts {
+public:
+    PreviewTexts()
+        : FPreviews([this](ReportPreviewForm *preview) {
+            QStringList &texts = Shown.emplace_back();
+            if (const PreparedReport *pages = preview->Preview->Pages())
+                for (const PreparedPage &page : pages->Pages())
+                    for (const PreparedObject &object : page.Objects)
+                        texts << object.Text;
+            preview->accept();
+        })
+    {
+    }
+    QList<QStringList> Shown;
+
+private:
+    EveryModal<ReportPreviewForm> FPreviews;
+};
+
+// The client cell's button of the order, the client picker: Answer picks.
+void PickOrdersClient(TViewOffersF &Orders, const std::function<void(TDictFrm *)> &Answer)
+{
+    WhenModalShows<TDictFrm>([Answer](TDictFrm *picker) {
+        Answer(picker);
+        picker->ButtonOK->click();
+    });
+    Orders.cxGridOffersDBTableViewOffersClientNamePropertiesButtonClick();
+}
+
+} // namespace
+
+// A day's work in one session on one order: a window; one of 20 x 20 m,
+// refused before it is priced; the order's client changed for a new one with
+// a long name and no telephone; a discount of 150 % refused; a purchase price
+// raised in the catalogue editor and the order recalculated (Ctrl+R), whose
+// offer and information sheet print the new prices; its real waste added
+// (Ctrl+L); and at the end a window is still added to the order.
+TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillAdded)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
+        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        DataSet &order = *DM->offers;
+        {
+            SCOPED_TRACE("the order's client: the client cell's button, Иванов, OK");
+            PickOrdersClient(*window, [](TDictFrm *) {
+                ASSERT_TRUE(DM->Clients->Locate(QStringLiteral("NAME"), QStringLiteral("Иванов Иван Иванович")));
+            });
+            EXPECT_EQ(order.FieldByName(QStringLiteral("CUSTOMERTEL"))->AsString(), QStringLiteral("+7 495 000-00-00"));
+        }
+        AddWindowWithImpostAndSash(*window);
+        {
+            SCOPED_TRACE("Ctrl+D: a window of 20000 x 20000, Расчет, Цена, Ctrl+D, Выход, Выход, Нет");
+            QStringList shown;
+            WhenModalShows<TForm1>([&](TForm1 *designer) {
+                DrawFixedWindow(*designer, QStringLiteral("20000"));
+                WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                    messages.Texts.clear();
+                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    shown = messages.Texts;
+                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer->BitBtnCalc->click();
+                messages.Answer = mrNo;
+                LeaveDesigner(*designer);
+                messages.Answer = mrYes;
+            });
+            NamedAction(*window, "AddToOfferA")->trigger();
+            // the price and the add both say which limit the window breaks
+            ASSERT_EQ(shown.size(), 3) << shown.join(u'\n').toStdString();
+            EXPECT_TRUE(shown.at(0).contains(QStringLiteral("Профиль \"ПВХ-70 Рама 66\": деталь 20006 мм длиннее хлыста 6000 мм")))
+                << shown.at(0).toStdString();
+            EXPECT_EQ(shown.at(2), shown.at(0));
+            EXPECT_EQ(PositionCount(), 1);
+        }
+        {
+            SCOPED_TRACE("a new client: Справочники -> Заказчики, Добавить (Insert), a name of 100 letters, OK, OK; "
+                         "the client cell's button, the new client, OK");
+            int typed = -1;
+            WhenModalShows<TDictFrm>([&typed](TDictFrm *clients) {
+                WhenModalShows<TQueryStringFrm>([&typed](TQueryStringFrm *name) {
+                    name->EditText->selectAll();
+                    TypeText(name->EditText, QString(100, QChar(u'Я')));
+                    typed = int(name->EditText->text().size());
+                    name->OKButton->click();
+                });
+                clients->AddCustomer->trigger();
+                clients->ButtonOK->click();
+            });
+            NamedAction(*window, "ClientsA")->trigger();
+            EXPECT_EQ(typed, 80);
+            PickOrdersClient(*window, [](TDictFrm *) {
+                ASSERT_TRUE(DM->Clients->Locate(QStringLiteral("NAME"), QString(80, QChar(u'Я'))));
+            });
+            EXPECT_EQ(order.FieldByName(QStringLiteral("ClientName"))->AsString(), QString(80, QChar(u'Я')));
+            // the telephone was the previous client's
+            EXPECT_TRUE(order.FieldByName(QStringLiteral("CUSTOMERTEL"))->AsString().isEmpty());
+        }
+        {
+            SCOPED_TRACE("Ctrl+D: Изделие 150, Ctrl+D, Выход, Выход, Нет");
+            WhenModalShows<TForm1>([&](TForm1 *designer) {
+                DrawWindowWithImpostAndSash(*designer);
+                WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                    Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("150"));
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                });
+                designer->BitBtnCalc->click();
+                messages.Answer = mrNo;
+                LeaveDesigner(*designer);
+                messages.Answer = mrYes;
+            });
+            NamedAction(*window, "AddToOfferA")->trigger();
+            EXPECT_EQ(PositionCount(), 1);
+        }
+        {
+            SCOPED_TRACE("the catalogue editor: the frame's purchase price 260 -> 300, OK; OK to leave");
+            messages.Answer = mrOk;
+            WhenModalShows<TConfigF>([](TConfigF *catalogue) {
+                ASSERT_TRUE(DMC->goods->Locate(QStringLiteral("MAT_NAME"), QStringLiteral("ПВХ-70 Рама 66")));
+                WhenModalShows<TEditObjectF>([](TEditObjectF *editor) {
+                    Type(Named<QLineEdit>(*editor, "P_IN1"), QStringLiteral("300"));
+                    editor->OKButton->click();
+                });
+                catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
+                catalogue->reject();
+            });
+            window->MenuItem14->trigger();
+        }
+        const double before = OrderTotal();
+        {
+            SCOPED_TRACE("Заказ -> Пересчитать (Ctrl+R), OK");
+            NamedAction(*window, "RecalcOfA")->trigger();
+            EXPECT_GT(OrderTotal(), before + 1);
+        }
+        {
+            SCOPED_TRACE("the offer (Предложение) and the information sheet (28)");
+            const PreviewTexts previews;
+            window->BitBtnOffer->click();
+            NamedAction(*window, "StandartReport_28")->trigger();
+            ASSERT_EQ(previews.Shown.size(), 2);
+            for (const QStringList &texts : previews.Shown) {
+                EXPECT_TRUE(PrintsAmount(texts.join(u'\n'), OrderTotal())) << OrderTotal() << '\n'
+                                                                            << texts.join(u'|').toStdString();
+                EXPECT_FALSE(PrintsAmount(texts.join(u'\n'), before)) << before;
+            }
+        }
+        {
+            SCOPED_TRACE("real waste: Ctrl+L, the main button three times, OK to add; the order's offer shows");
+            const PreviewTexts previews;
+            WhenModalShows<TAddRecyclersF>([](TAddRecyclersF *form) {
+                for (int k = 0; k < 3; ++k)
+                    form->BitBtn1->click();
+                if (form->isVisible())
+                    form->done(QDialog::Rejected);
+            });
+            window->AddRecyclersA->trigger();
+            EXPECT_EQ(previews.Shown.size(), 1);
+            for (const QStringList &texts : previews.Shown)
+                qDebug() << texts;
+        }
+        messages.Answer = mrYes;
+        AddWindowWithImpostAndSash(*window);
+        EXPECT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();
