@@ -18,9 +18,11 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_preview.h"
 #include "pricing/ui/ctrl_f.h"
 #include "production/ui/add_recyclers_f.h"
+#include "production/ui/draft_preview_f.h"
 #include "shell/login_f.h"
 #include "shell/session_setup.h"
 
@@ -32,10 +34,14 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -68,6 +74,8 @@ TEST(UserRoadMoney, AnObjectSavedInTheCatalogueEditorKeepsItsTypedPrice)
             // Closing asks "Выйти из конфигуратора?"; OK applies.
             const auto close = qScopeGuard([catalogue] { catalogue->reject(); });
             EXPECT_EQ(catalogue->EditBaseC->text(), QStringLiteral("1"));
+            catalogue->PageControlGlobal->setCurrentWidget(catalogue->findChild<QWidget *>(QStringLiteral("TabSheet3")));
+            SaveScreenshot(*catalogue, QStringLiteral("road_catalogue_rates.png"));
             ASSERT_TRUE(DMC->goods->Locate(QStringLiteral("MAT_NAME"), name));
             {
                 SCOPED_TRACE("Редактировать: Цена 416 -> 832, OK");
@@ -284,11 +292,15 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
 namespace {
 
 // The texts of the report previews that show while it lives, a list a
-// preview; each preview is closed.
+// preview; each preview is closed, once saved as a picture when Pictures
+// names one for it.
 class PreviewTexts {
 public:
-    PreviewTexts()
-        : FPreviews([this](ReportPreviewForm *preview) {
+    explicit PreviewTexts(QStringList Pictures = {})
+        : FPictures(std::move(Pictures))
+        , FPreviews([this](ReportPreviewForm *preview) {
+            if (FPictures.size() > Shown.size())
+                SaveScreenshot(*preview, FPictures.at(Shown.size()));
             QStringList &texts = Shown.emplace_back();
             if (const PreparedReport *pages = preview->Preview->Pages())
                 for (const PreparedPage &page : pages->Pages())
@@ -301,8 +313,36 @@ public:
     QList<QStringList> Shown;
 
 private:
+    QStringList FPictures;
     EveryModal<ReportPreviewForm> FPreviews;
 };
+
+// Сервис -> Конфигуратор: the frame's purchase price 260 -> 300, OK; OK to
+// leave.
+void RaiseFramePurchasePrice(TViewOffersF &Orders)
+{
+    SCOPED_TRACE("the catalogue editor: the frame's purchase price 260 -> 300, OK; OK to leave");
+    WhenModalShows<TConfigF>([](TConfigF *catalogue) {
+        ASSERT_TRUE(DMC->goods->Locate(QStringLiteral("MAT_NAME"), QStringLiteral("ПВХ-70 Рама 66")));
+        WhenModalShows<TEditObjectF>([](TEditObjectF *editor) {
+            Type(Named<QLineEdit>(*editor, "P_IN1"), QStringLiteral("300"));
+            editor->OKButton->click();
+        });
+        catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
+        catalogue->reject();
+    });
+    Orders.MenuItem14->trigger();
+}
+
+// The total the information sheet (28) prints beside "Итого".
+QString InformationSheetTotal(TViewOffersF &Orders)
+{
+    const PreviewTexts previews;
+    NamedAction(Orders, "StandartReport_28")->trigger();
+    const QStringList texts = previews.Shown.value(0);
+    const qsizetype total = texts.indexOf(QStringLiteral("Итого"));
+    return total < 0 ? QString() : texts.value(total + 2);
+}
 
 // The client cell's button of the order, the client picker: Answer picks.
 void PickOrdersClient(TViewOffersF &Orders, const std::function<void(TDictFrm *)> &Answer)
@@ -390,36 +430,29 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
             EXPECT_TRUE(order.FieldByName(QStringLiteral("CUSTOMERTEL"))->AsString().isEmpty());
         }
         {
-            SCOPED_TRACE("Ctrl+D: Изделие 150, Ctrl+D, Выход, Выход, Нет");
+            SCOPED_TRACE("Ctrl+D: Изделие 150, Ctrl+D refused; Изделие 10, Ctrl+D");
+            int refused = 0;
             WhenModalShows<TForm1>([&](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
                 WhenModalShows<TCtrl>([&](TCtrl *panel) {
-                    Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("150"));
+                    auto *product = Named<QLineEdit>(*panel, "RR1");
+                    Type(product, QStringLiteral("150"));
                     QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
-                    Named<QPushButton>(*panel, "BitBtnExit")->click();
+                    refused = PositionCount() == 1 && panel->isVisible() ? 1 : 0;
+                    Type(product, QStringLiteral("10"));
+                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    if (panel->isVisible())
+                        Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });
                 designer->BitBtnCalc->click();
-                messages.Answer = mrNo;
                 LeaveDesigner(*designer);
-                messages.Answer = mrYes;
             });
             NamedAction(*window, "AddToOfferA")->trigger();
-            EXPECT_EQ(PositionCount(), 1);
+            EXPECT_EQ(refused, 1);
+            EXPECT_EQ(PositionCount(), 2);
         }
-        {
-            SCOPED_TRACE("the catalogue editor: the frame's purchase price 260 -> 300, OK; OK to leave");
-            messages.Answer = mrOk;
-            WhenModalShows<TConfigF>([](TConfigF *catalogue) {
-                ASSERT_TRUE(DMC->goods->Locate(QStringLiteral("MAT_NAME"), QStringLiteral("ПВХ-70 Рама 66")));
-                WhenModalShows<TEditObjectF>([](TEditObjectF *editor) {
-                    Type(Named<QLineEdit>(*editor, "P_IN1"), QStringLiteral("300"));
-                    editor->OKButton->click();
-                });
-                catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
-                catalogue->reject();
-            });
-            window->MenuItem14->trigger();
-        }
+        messages.Answer = mrOk;
+        RaiseFramePurchasePrice(*window);
         const double before = OrderTotal();
         {
             SCOPED_TRACE("Заказ -> Пересчитать (Ctrl+R), OK");
@@ -428,19 +461,23 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
         }
         {
             SCOPED_TRACE("the offer (Предложение) and the information sheet (28)");
-            const PreviewTexts previews;
+            const PreviewTexts previews({QStringLiteral("road_offer_05.png"), QStringLiteral("road_info_28.png")});
             window->BitBtnOffer->click();
             NamedAction(*window, "StandartReport_28")->trigger();
             ASSERT_EQ(previews.Shown.size(), 2);
+            // each prints the order's total as its own total, not an earlier one
             for (const QStringList &texts : previews.Shown) {
-                EXPECT_TRUE(PrintsAmount(texts.join(u'\n'), OrderTotal())) << OrderTotal() << '\n'
-                                                                            << texts.join(u'|').toStdString();
+                const qsizetype total = std::max(texts.indexOf(QStringLiteral("Итого:")), texts.indexOf(QStringLiteral("Итого")));
+                ASSERT_GE(total, 0) << texts.join(u'|').toStdString();
+                EXPECT_TRUE(PrintsAmount(texts.value(total + 2), OrderTotal()))
+                    << OrderTotal() << '\n' << texts.join(u'|').toStdString();
                 EXPECT_FALSE(PrintsAmount(texts.join(u'\n'), before)) << before;
             }
         }
         {
-            SCOPED_TRACE("real waste: Ctrl+L, the main button three times, OK to add; the order's offer shows");
-            const PreviewTexts previews;
+            SCOPED_TRACE("real waste: Ctrl+L, the main button three times, OK to add; the order's offer shows; "
+                         "Документы -> 06");
+            const PreviewTexts previews({QStringLiteral("road_waste_offer_05.png"), QStringLiteral("road_waste_offer_06.png")});
             WhenModalShows<TAddRecyclersF>([](TAddRecyclersF *form) {
                 for (int k = 0; k < 3; ++k)
                     form->BitBtn1->click();
@@ -448,13 +485,73 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
                     form->done(QDialog::Rejected);
             });
             window->AddRecyclersA->trigger();
-            EXPECT_EQ(previews.Shown.size(), 1);
-            for (const QStringList &texts : previews.Shown)
-                qDebug() << texts;
+            NamedAction(*window, "StandartReport_6")->trigger();
+            ASSERT_EQ(previews.Shown.size(), 2);
+            // the offcuts are the first window's additions, a line each
+            for (const QStringList &offer : previews.Shown) {
+                const auto additions = std::find_if(offer.begin(), offer.end(), [](const QString &Text) {
+                    return Text.startsWith(QStringLiteral("Дополнения:"));
+                });
+                ASSERT_NE(additions, offer.end()) << offer.join(u'|').toStdString();
+                EXPECT_GE(additions->count(QStringLiteral("\nостатки ")), 1) << additions->toStdString();
+                EXPECT_TRUE(PrintsAmount(offer.join(u'\n'), OrderTotal()));
+            }
         }
         messages.Answer = mrYes;
         AddWindowWithImpostAndSash(*window);
+        EXPECT_EQ(PositionCount(), 3) << messages.Texts.join(u'\n').toStdString();
+    });
+    login.Window().ConnectA->trigger();
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The barcode station ("Просмотр чертежей") open beside the orders window
+// while the user goes from order to order: the positions of an order shown
+// again are still changed, recalculated (Ctrl+R) and added to, and the
+// information sheet prints them as stored.
+TEST(UserRoadMoney, WithTheBarcodeStationOpenAnOrderShownAgainIsRecalculatedPrintedAndAddedTo)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
+        const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        const QVariant first = DM->offers->FieldByName(QStringLiteral("ID"))->Value();
+        NamedAction(*window, "DraftPreviewA")->trigger();
+        auto *station = window->findChild<TDraftPreviewF *>();
+        ASSERT_NE(station, nullptr);
+        const auto closeStation = qScopeGuard([station] { station->close(); });
+        {
+            SCOPED_TRACE("a second order; the first, the second and the first again");
+            NamedAction(*window, "NewOfferA")->trigger();
+            const QVariant second = DM->offers->FieldByName(QStringLiteral("ID"))->Value();
+            // a click on the order's row of the grid
+            for (const QVariant &order : {first, second, first}) {
+                ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), order));
+                window->cxGridOffers->ClearSelectedRows();
+                window->cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+            }
+        }
+        const double before = OrderTotal();
+        EXPECT_TRUE(PrintsAmount(InformationSheetTotal(*window), before));
+        messages.Answer = mrOk;
+        RaiseFramePurchasePrice(*window);
+        messages.Texts.clear();
+        NamedAction(*window, "RecalcOfA")->trigger();
+        EXPECT_GT(OrderTotal(), before + 1) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(PrintsAmount(InformationSheetTotal(*window), OrderTotal())) << OrderTotal();
+        messages.Answer = mrYes;
+        AddWindowWithImpostAndSash(*window);
         EXPECT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
+                              QStringLiteral("select count(*) from constructions where pid = %1").arg(first.toInt()))
+                      .toInt(),
+                  2);
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();

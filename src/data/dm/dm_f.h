@@ -604,6 +604,11 @@ private:
     void LogOfferFieldChanges(DataSet &DataSet);
     void ShowSummaryWarnings(int OrderID);
     void LoadConstructionsFromDatabase(int OrderID);
+    // Positions read back from the offers file cache are detached from the
+    // database: a change to them reads the order's stored rows first.
+    void AttachCachedPositions();
+    // The order's positions were stored: the cache reads them anew.
+    void ForgetCachedPositions(int OrderID);
 
     // dm_f_list_rules.cpp, dm_f_clients.cpp, dm_f_batches.cpp, dm_f_stock.cpp
     void InstallListHandlers();
@@ -649,6 +654,9 @@ private:
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;
+    // The positions shown are a visited order's, read back from the offers
+    // file cache.
+    bool FPositionsFromCache = false;
 };
 
 // The single instance, set and cleared by the working session.

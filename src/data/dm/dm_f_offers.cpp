@@ -108,8 +108,15 @@ void TDM::InstallOffersHandlers()
     offers->SetOnFilterRecord([this](DataSet &DS) { return offersFilterRecord(DS); });
     for (DataSet *dataSet : {constructions, ostprofiles, OstProfilesHistory, OstProfilesProfiles})
         dataSet->Events().BeforePost = [this](DataSet &DS) { offersBeforePost(DS); };
-    constructions->Events().BeforeInsert = [this](DataSet &DS) { CheckUserRights(DS, QStringLiteral("ins"), -1); };
-    constructions->Events().BeforeDelete = [this](DataSet &DS) { CheckUserRights(DS, QStringLiteral("del"), -1); };
+    constructions->Events().BeforeInsert = [this](DataSet &DS) {
+        CheckUserRights(DS, QStringLiteral("ins"), -1);
+        AttachCachedPositions();
+    };
+    constructions->Events().BeforeEdit = [this](DataSet &) { AttachCachedPositions(); };
+    constructions->Events().BeforeDelete = [this](DataSet &DS) {
+        CheckUserRights(DS, QStringLiteral("del"), -1);
+        AttachCachedPositions();
+    };
     constructions->Events().BeforeApplyUpdates = [this](DataSet &DS) { constructionsBeforeApplyUpdates(DS); };
     constructions->Events().AfterApplyUpdates = [this](DataSet &DS) { constructionsAfterApplyUpdates(DS); };
     constructions->Events().OnCalcFields = [this](DataSet &DS) { constructionsCalcFields(DS); };
@@ -319,6 +326,7 @@ void TDM::constructionsBeforeApplyUpdates(DataSet &)
 
 void TDM::constructionsAfterApplyUpdates(DataSet &)
 {
+    ForgetCachedPositions(FModule.ConstructionsFilterPID);
     // The positions are stored whatever becomes of the order's summary:
     // another office refreshing the same order holds its row for a moment,
     // which is waited for, and what still fails is no refusal of the positions.
