@@ -51,6 +51,13 @@ QString FinalType(const SchemaTable &table, const ColumnDef &column)
         if (change.Column.compare(column.Name, Qt::CaseInsensitive) == 0)
             return change.Domain;
     }
+    // A text column is made with the character set the start would give it:
+    // converted later, the session that added it would go on reading and
+    // writing it as bytes of no set.
+    static const QRegularExpression plainText(QStringLiteral(R"(^\s*(VAR)?CHAR\s*\(\s*\d+\s*\)\s*$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (plainText.match(column.Type).hasMatch())
+        return column.Type.trimmed() + QStringLiteral(" CHARACTER SET WIN1251");
     return column.Type;
 }
 

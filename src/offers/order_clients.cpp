@@ -26,12 +26,23 @@ void SetClientData(TDM &DM)
 {
     DataSet &offers = *DM.offers;
     DataSet &clients = *DM.Clients;
+    // The client the order had before this change: what the order took from
+    // it goes with it, what was typed into the order stays.
+    const Field &client = Of(offers, QStringLiteral("ClientID"));
+    const QVariant previous = client.OldValue();
+    const bool switched = !previous.isNull() && previous.toInt() != 0 && previous.toInt() != client.AsInteger();
+    const auto take = [&](const QString &OrderField, const QString &Value, const QString &ClientField) {
+        Field &field = Of(offers, OrderField);
+        QString before = switched ? clients.Lookup(QStringLiteral("ID"), previous, ClientField).toString() : QString();
+        if (before.startsWith(QLatin1Char('*')))
+            before.remove(0, 1);
+        if (!Value.isEmpty() || (!before.isEmpty() && field.AsString() == before))
+            field.SetAsString(Value);
+    };
     Of(offers, QStringLiteral("ClientName")).SetAsString(Of(clients, QStringLiteral("NAME")).AsString());
     Of(offers, QStringLiteral("OfferTypeId")).SetValue(Of(clients, QStringLiteral("CTYPEID")).Value());
-    if (const QString tel = Of(clients, QStringLiteral("TEL")).AsString(); !tel.isEmpty())
-        Of(offers, QStringLiteral("CUSTOMERTEL")).SetAsString(tel);
-    if (const QString address = DM.GetClientAddr(); !address.isEmpty())
-        Of(offers, QStringLiteral("CUSTOMERADDR")).SetAsString(address);
+    take(QStringLiteral("CUSTOMERTEL"), Of(clients, QStringLiteral("TEL")).AsString(), QStringLiteral("TEL"));
+    take(QStringLiteral("CUSTOMERADDR"), DM.GetClientAddr(), QStringLiteral("FullAddr"));
     for (const QString &name : {QStringLiteral("DirectID"), QStringLiteral("ManagerID")})
         if (const int id = Of(clients, name).AsInteger(); id != 0)
             Of(offers, name).SetAsInteger(id);

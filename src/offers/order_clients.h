@@ -14,7 +14,8 @@ class TDM;
 void LocateCurrentClient(TDM &DM, int ClientID);
 
 // Name and type always; telephone, address, direction and manager only
-// where the client has one, so an order keeps what the client leaves empty.
+// where the client has one, so an order keeps what the client leaves empty,
+// save the telephone and address it took from the client it had before.
 void SetClientData(TDM &DM);
 // The client's margins I1, I3 .. I9 into the order's GI1, GI3 .. GI9; a null
 // margin leaves the order's own, a 0 is copied. Orders have no group 2.

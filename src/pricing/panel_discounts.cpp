@@ -129,6 +129,10 @@ void PricingPanel::CorrectRedicts()
         if (i == 0 || !FState.DiscountLineVisible[std::size_t(i)])
             value = 0;
         const QString text = FormatFloat(RegisterMask, value);
+        // Refused as typed, so the user sees what to mend.
+        if (value > MaximumDiscount)
+            throw Exception(QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
+                            {TranslateText(LL[std::size_t(i)]->Caption()), text});
         SetRegister(i, text);
         CurRedicts[std::size_t(i)] = XMLTextToFloat(text);
     }

@@ -1,5 +1,6 @@
 #include "pricing/pricing_panel.h"
 
+#include "calc/datamodule/dmr.h"
 #include "calc/matlist/form4.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
@@ -13,11 +14,16 @@
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/utils/text_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/panel_prompt.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -98,6 +104,43 @@ bool MarkupPasswordSpared(const CalcState &State)
     return State.Environment().GlobalConfigDoc().Root()->NamedItem(QStringLiteral("IncWithOutPassword"))->AsBoolean();
 }
 
+// The longest bar the object's pieces are cut from (its two bar lengths);
+// 0 when it is not cut from bars.
+int LongestBar(const matlist &Row)
+{
+    int longest = Row.OptL;
+    if (DMr && Row.OptL > 0)
+        longest = std::max(longest, DMr->t_parts->Lookup(QStringLiteral("ID"), Row.id, QStringLiteral("OptL1")).toInt());
+    return longest;
+}
+
+// A construction whose profile pieces no bar is long enough for cannot be
+// made: it is refused before it is priced, naming each such profile once. A
+// profile's object is named by its article.
+void CheckBarLengths(CalcState &State)
+{
+    QHash<QString, double> longest;
+    TXMLItem *pieces = State.ProfileRowsDoc.Root()->NamedItem(QStringLiteral("Profiles"));
+    for (int i = 0; i < pieces->Count(); ++i) {
+        TXMLItem *piece = pieces->SubItems(i);
+        double &length = longest[piece->NamedItem(QStringLiteral("Name"))->Text()];
+        length = std::max(length, piece->NamedItem(QStringLiteral("L"))->AsFloat());
+    }
+    QStringList broken;
+    const MaterialList &rows = State.FullSpisok;
+    for (int i = 0; i <= rows.Last; ++i) {
+        const matlist &row = rows.Rows[size_t(i)];
+        const int bar = row.qty > 0 && longest.contains(row.prof) ? LongestBar(row) : 0;
+        if (bar > 0 && longest.value(row.prof) > bar)
+            broken << FillPlaceholders(TranslateText(QStringLiteral("{Профиль \"%s\": деталь %s мм длиннее хлыста %s мм}")),
+                                       {row.prof, FormatFloat(QStringLiteral("0"), longest.value(row.prof)),
+                                        QString::number(bar)});
+    }
+    broken.removeDuplicates();
+    if (!broken.isEmpty())
+        throw Exception(broken.join(QLatin1Char('\n')));
+}
+
 // Pricing with the order's own markups is guarded by the markup password.
 void CheckMarkupPassword(const CalcState &State)
 {
@@ -155,6 +198,7 @@ void PricingPanel::PrizeCCExecute(PanelControl *)
         Action(QStringLiteral("Apply")).Execute();
         Form4().FormActivate();
     }
+    CheckBarLengths(state);
     CheckMarkupPassword(state);
     const PriceSums sums = SumList(state.FullSpisok);
     state.MatPriceSum = sums.Price;

@@ -645,7 +645,11 @@ public:
     // before the row is applied leaves no row, marks, bar parameters or
     // writer behind; a writer failure afterwards is shown in place of the
     // success message, the position staying added.
+    // A construction opened from its position is saved in place instead,
+    // after the user's Yes to saving the changes.
     void AddToOfferAExecute(PanelControl *Sender);
+    // Saves the opened position now, as closing the calculation would.
+    void SaveOpenedPosition();
     // What the add and the closing do to the orders database; unset, the
     // main data module's sets.
     PositionSteps *StepsOverride = nullptr;
@@ -655,6 +659,8 @@ public:
 
 private:
     void ConnectClosingActions();
+    // The end of a successful add: the outcome told, the panel closed.
+    void FinishAdding(const QString &WriterFailure);
 
 private:
     CalcState &FCalc;

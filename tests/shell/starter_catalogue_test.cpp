@@ -214,6 +214,12 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
     };
     for (const auto &[sql, expected] : counts)
         EXPECT_EQ(value(sql), expected) << sql;
+    // Texts in the columns the first session adds read back as written.
+    const auto text = [&folder](const char *Sql) {
+        return BaseValue(folder + QStringLiteral("BRGLOBAL.FDB"), QString::fromUtf8(Sql)).toString();
+    };
+    EXPECT_EQ(text("select TEXTDSC from KOMPL where NAME = 'Доставка'"), QStringLiteral("Доставка заказа по городу."));
+    EXPECT_EQ(text("select PARAMS from GOODS where MAT_NAME = 'ПВХ-70 Рама 66'"), QStringLiteral("ДЛИНА"));
     // The list price in roubles: a frame metre of 260 at the margin 1.6.
     EXPECT_EQ(value("select GOODP_O5 from GOODS where MAT_NAME = 'ПВХ-70 Рама 66'"), 416);
     // The purchase prices as the catalogue editor keeps them: a glass unit's

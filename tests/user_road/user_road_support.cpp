@@ -184,21 +184,30 @@ void PickInFileDialog(const QString &File)
     });
 }
 
+void DrawFixedWindow(TForm1 &Designer, const QString &Size)
+{
+    SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
+                 "Создать конструкцию по шаблону, a size to each question");
+    TZkImageControlF &editor = Designer.ZkImageControlF();
+    const EveryModal<TQuerySizeF> sizes([Size](TQuerySizeF *size) {
+        if (!Size.isEmpty()) {
+            size->EditSizes->selectAll();
+            QTest::keyClicks(size->EditSizes, Size);
+        }
+        size->BitBtnOk->click();
+    });
+    editor.SG1->setCurrentCell(0, 0);
+    editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))->findChild<QAction *>(QStringLiteral("F1"))->trigger();
+    editor.BitBtnGenModel->click();
+    EXPECT_GT(sizes.Count, 0);
+    EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
+}
+
 void DrawWindowWithImpostAndSash(TForm1 &Designer)
 {
     TZkImageControlF &editor = Designer.ZkImageControlF();
     TZkImage &model = *Designer.Logic().DesignerModel();
-    {
-        SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
-                     "Создать конструкцию по шаблону, Enter on each size");
-        const EveryModal<TQuerySizeF> sizes([](TQuerySizeF *size) { size->BitBtnOk->click(); });
-        editor.SG1->setCurrentCell(0, 0);
-        editor.findChild<QMenu *>(QStringLiteral("PopupMenuModels"))
-            ->findChild<QAction *>(QStringLiteral("F1"))
-            ->trigger();
-        editor.BitBtnGenModel->click();
-        EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
-    }
+    DrawFixedWindow(Designer);
     {
         SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
                      "dialog, click in the frame");
@@ -240,3 +249,21 @@ int PositionCount()
     return DM->constructions->RecordCount();
 }
 
+
+void AddWindowWithImpostAndSash(TViewOffersF &Orders)
+{
+    SCOPED_TRACE("Заказ -> Добавить позиции (Ctrl+D): a window with an impost and a sash, Расчет, Ctrl+D");
+    const int before = PositionCount();
+    WhenModalShows<TForm1>([](TForm1 *designer) {
+        DrawWindowWithImpostAndSash(*designer);
+        WhenModalShows<TCtrl>([](TCtrl *panel) {
+            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+            if (panel->isVisible())
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+        });
+        designer->BitBtnCalc->click();
+        LeaveDesigner(*designer);
+    });
+    NamedAction(Orders, "AddToOfferA")->trigger();
+    EXPECT_EQ(PositionCount(), before + 1);
+}

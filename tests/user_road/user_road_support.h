@@ -110,9 +110,17 @@ int PdfPictureCount(const QString &FileName);
 // The user picks File in the file dialog that shows next.
 void PickInFileDialog(const QString &File);
 
+// From a template: Глухая, each size question answered with Size, or with
+// Enter on the size it offers when Size is empty.
+void DrawFixedWindow(TForm1 &Designer, const QString &Size = QString());
+
 // From a template: Глухая, Enter on each size; an impost dividing it in two
 // and a turn-tilt sash in its right field.
 void DrawWindowWithImpostAndSash(TForm1 &Designer);
+
+// Заказ -> Добавить позиции (Ctrl+D): a window with an impost and a sash,
+// Расчет, Ctrl+D in the panel, Выход in the designer.
+void AddWindowWithImpostAndSash(TViewOffersF &Orders);
 
 // A value of a database of the data folder, read in a connection of its own.
 QVariant StoredValue(const QString &File, const QString &Sql);

@@ -29,6 +29,10 @@ enum BeadKind {
     BeadKindCount
 };
 
+// The largest discount a register takes: more would price the goods below
+// nothing.
+constexpr double MaximumDiscount = 100;
+
 // What the calculation reads of the calculation panel: the selections the
 // user makes, what the Apply action sets from them (the calculation profile
 // state) and what the colour refresh sets. The panel owns it; the
@@ -207,7 +211,8 @@ public:
     // Positions profsys, furn, LamTypes, constrtypes, FDecors, Utypes and
     // panetypes on the texts of the selectors.
     virtual void MoveDSToIDS() = 0;
-    // Normalises the discount edits RR0 .. RR9 to numbers.
+    // Normalises the discount edits RR0 .. RR9 to numbers; raises at a
+    // discount above MaximumDiscount.
     virtual void CorrectRedicts() = 0;
     // The index 0..3 of a lamination side name; -1 when there is none.
     virtual int GetSideIndex(const QString &SideName) = 0;

@@ -16,6 +16,7 @@
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/xml/xml_number_text.h"
 #include "model/line_model/line_model.h"
 #include "model/zk_image.h"
 #include "platform/dataset/data_set.h"
@@ -294,6 +295,10 @@ void InitNewCalc(CalcPanel &Panel, ModelDesigner &Designer, bool Act)
     if (Act) {
         Panel.FilterPExecute();
         LoadLastConstrParams(Panel);
+        // A model begun in the editor is a new construction even in the
+        // designer of a stored one: the activation waits for it to be built
+        // instead of calculating the start square.
+        ModelLoad().ModelLoadedFlag = false;
         Designer.ClearActivated();
         Designer.FormActivate();
     }
@@ -335,7 +340,21 @@ void LoadLastConstrParams(CalcPanel &Panel)
     TXMLItem *root = reference.Root();
     LoadConfigSections(Panel, root, false);
     LoadMainProfilesSection(Panel, root, true, false);
+    const std::array<QString, 10> discounts = Panel.State().RR;
     LoadPriceParamsSection(Panel, root, false);
+    // A discount the pricing refuses is not taken over: the register keeps
+    // what the new construction started with.
+    const auto refused = [](const QString &Text) {
+        try {
+            return XMLTextToFloat(Text) > MaximumDiscount;
+        } catch (const Exception &) {
+            return false;
+        }
+    };
+    for (std::size_t i = 0; i < discounts.size(); ++i) {
+        if (refused(Panel.State().RR[i]))
+            Panel.State().RR[i] = discounts[i];
+    }
     DataSet &items = environment.curkompl();
     if (items.IsEmpty() && Panel.State().PanesTemplateChecked)
         AppendTemplateItem(items, root);

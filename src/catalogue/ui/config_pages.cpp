@@ -267,13 +267,6 @@ void TConfigF::BuildPages()
     AddButtons(PanelCurr->findChild<QWidget *>(QStringLiteral("TabSheetCurrency")), {QStringLiteral("ExportCurrA")});
     ratesPart(margins, {"TabSheetMargins", "{ Наценки }", 6010000, "ds_margins", "margins", "MarginsPanel",
                         "BitBtn83", "BitBtn82", "BitBtn84"});
-    auto *baseRow = new QHBoxLayout;
-    baseRow->addWidget(new QLabel(QStringLiteral("{Курс базовой валюты}"), rates));
-    EditBaseC = new QLineEdit(rates);
-    EditBaseC->setObjectName(QStringLiteral("EditBaseC"));
-    baseRow->addWidget(EditBaseC);
-    baseRow->addStretch();
-    PageLayout(rates)->addLayout(baseRow);
 
     AddKindActions();
     AddServiceActions();

@@ -114,6 +114,8 @@ const QList<SettingControl> &SettingControls()
              nullptr,
              {QStringLiteral("{по продажным ценам}"), QStringLiteral("{по продажным ценам с учетом курсов валют}"),
               QStringLiteral("{по продажным с учетом базовой валюты}")}},
+            {"TabSheet3", "EditBaseC", "{Курс базовой валюты}", Control::Edit, 0, SettingTable::Catalogue,
+             "BaseCurRate"},
             {"TabSheetGeneral", "GP3", "{Максимальная длина арки, мм}", Control::Edit, 5},
             {"TabSheetGeneral", "GP4", "{Технологический отход от арки, мм}", Control::Edit, 4},
             {"TabSheetGeneral", "GP5", "{Режим отладки цен}", Control::Check, 10},
@@ -585,6 +587,7 @@ void TConfigF::BuildSettingsControls()
         widget->setObjectName(QString::fromLatin1(control.Name));
     }
     PriceMethod = findChild<QComboBox *>(QStringLiteral("PriceMethod"));
+    EditBaseC = findChild<QLineEdit *>(QStringLiteral("EditBaseC"));
     if (auto *label = qobject_cast<QLabel *>(forms.value(QStringLiteral("TabSheetGeneral"))->labelForField(PriceMethod))) {
         label->setObjectName(QStringLiteral("PriceMethodLabel"));
         // Any method but the first one stands out.

@@ -47,6 +47,9 @@ namespace {
 const QString RegKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 const QString IdField = QStringLiteral("ID");
 const char *const AmountFields[] = {"P_IN1", "P_IN2", "P_IN3", "P_IN1K", "P_IN2K", "P_IN3K"};
+// The sale prices a save computes from the price row: in the base currency,
+// then in currencies 1 to 3.
+const char *const SalePriceFields[] = {"GoodP_o5", "Price_1", "Price_2", "Price_3"};
 
 // The usages of an object as the calculation object of catalogue records.
 const char *const UsageQuery =
@@ -154,7 +157,9 @@ void TEditObjectF::BindDataSet(DataSet &Data, int Code, const QString &Provider)
     Data.SetTag(Code);
     Data.SetProviderName(Provider);
     FModule.CreateProvider(Code, Data.Name() + QStringLiteral("_tmp"), Provider);
-    Data.Events().BeforeOpen = [this](DataSet &opened) { FModule.AttachProvider(opened); };
+    // The form's sets pass their own command texts: the providers' queries,
+    // which the catalogue's price rows share, keep theirs.
+    Data.Events().BeforeOpen = [this](DataSet &opened) { opened.SetProvider(FModule.Provider(opened.ProviderName())); };
     Data.Events().OnReconcileError = [](DataSet &refused, const EReconcileError &error, UpdateKind kind,
                                         ReconcileRecord &record) {
         return HandleReconcileError(refused, error, kind, record);
@@ -302,6 +307,9 @@ void TEditObjectF::LoadGood(int ID)
     const int group = F(goods, "ZGROUP").AsInteger();
     ZGROUP->setCurrentIndex(group == 2 ? 1 : group == 6 ? 2 : 0);
     DecodePrice();
+    FLoadedSalePrices.clear();
+    for (const char *price : SalePriceFields)
+        FLoadedSalePrices.insert(QString::fromLatin1(price), F(goods, price).Value());
     const QString name = F(goods, "MAT_NAME").AsString();
     setWindowTitle(name.isEmpty() ? TranslateText(QStringLiteral("{Новый объект}"))
                                   : TranslateText(QStringLiteral("{Редактирование объекта - }")) + name);
@@ -410,14 +418,20 @@ void TEditObjectF::PriceBeforePost()
                        TMsgDlgType::mtWarning, mbOK);
         FPendingBaseCost = prices.BaseCost;
         if (prices.Priced) {
-            for (int k = 0; k < 3; ++k) {
-                Field &price = *goods->FieldByName(QStringLiteral("Price_") + QString::number(k + 1));
-                if (prices.CurrencyPrices[k])
-                    price.SetAsFloat(*prices.CurrencyPrices[k]);
+            // A sale price the user typed stands: only the others follow the
+            // price row.
+            const auto put = [this](const char *Name, std::optional<double> Value) {
+                Field &price = F(goods, Name);
+                if (price.Value() != FLoadedSalePrices.value(QString::fromLatin1(Name)))
+                    return;
+                if (Value)
+                    price.SetAsFloat(*Value);
                 else
                     price.Clear();
-            }
-            F(goods, "GoodP_o5").SetAsFloat(prices.GoodP_o5);
+            };
+            put(SalePriceFields[0], prices.GoodP_o5);
+            for (int k = 0; k < 3; ++k)
+                put(SalePriceFields[k + 1], prices.CurrencyPrices[k]);
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -182,4 +183,6 @@ private:
     bool FPricesOpen = false;
     // The cost in base currency the last check of the object computed.
     std::optional<double> FPendingBaseCost;
+    // The sale prices as the object was loaded, by field name.
+    QHash<QString, QVariant> FLoadedSalePrices;
 };

@@ -11,6 +11,7 @@
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -351,12 +352,19 @@ QWidget *TEditObjectF::BuildMainTab()
         AddControl(GroupBoxSale, saleAmounts, FSources.value(MatPrices), control);
     auto *cost = new QHBoxLayout(GroupBoxCost);
     QFormLayout &costForm = *AddForm(*cost);
-    const QString symbol = QLocale().currencySymbol();
     const FieldControl costFields[] = {{"P_IN1", "{ГРН}"}, {"P_IN2", "USD"}, {"P_IN3", "EURO"}};
     for (const FieldControl &control : costFields)
         AddControl(GroupBoxCost, costForm, FSources.value(MatPrices), control);
-    if (!symbol.isEmpty())
-        qobject_cast<QLabel *>(costForm.itemAt(0, QFormLayout::LabelRole)->widget())->setText(symbol);
+    // The first currency is the catalogue's own: its amounts carry its sign.
+    const QString sign = CurrencySignOrDefault(QString());
+    if (!sign.isEmpty()) {
+        const auto caption = [](QFormLayout &Form, int Row) {
+            return qobject_cast<QLabel *>(Form.itemAt(Row, QFormLayout::LabelRole)->widget());
+        };
+        caption(sale, 1)->setText(sign);
+        caption(saleAmounts, 0)->setText(FillPlaceholders(TranslateText(QStringLiteral("{К, %s}")), {sign}));
+        caption(costForm, 0)->setText(sign);
+    }
     if (ConfigF) {
         for (const auto &[field, list, form, box] :
              {std::tuple{"M_ID", "ds_margins", &saleAmounts, GroupBoxSale},

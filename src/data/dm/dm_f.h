@@ -418,6 +418,9 @@ public:
     void constructionsCalcFields(DataSet &DataSet);
     void constructionsBeforeApplyUpdates(DataSet &DataSet);
     void constructionsAfterApplyUpdates(DataSet &DataSet);
+    // The order's positions are numbered anew by the database with every
+    // change of one of them: the rows shown take the labels it gave.
+    void RefreshPositionLabels();
     void documentsAfterPost(DataSet &DataSet);
     // Recomputes the summary fields of the current order from its positions.
     void OffersrefreshCurrentRecord(bool NA, bool PayCodeToo);
@@ -612,6 +615,11 @@ private:
     void LogOfferFieldChanges(DataSet &DataSet);
     void ShowSummaryWarnings(int OrderID);
     void LoadConstructionsFromDatabase(int OrderID);
+    // Positions read back from the offers file cache are detached from the
+    // database: a change to them reads the order's stored rows first.
+    void AttachCachedPositions();
+    // The order's positions were stored: the cache reads them anew.
+    void ForgetCachedPositions(int OrderID);
 
     // dm_f_list_rules.cpp, dm_f_clients.cpp, dm_f_batches.cpp, dm_f_stock.cpp
     void InstallListHandlers();
@@ -659,6 +667,9 @@ private:
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;
+    // The positions shown are a visited order's, read back from the offers
+    // file cache.
+    bool FPositionsFromCache = false;
 };
 
 // The single instance, set and cleared by the working session.

@@ -26,6 +26,7 @@
 #include "platform/message_dialog.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <functional>
@@ -126,8 +127,15 @@ void TDM::InstallOffersHandlers()
     offers->SetOnFilterRecord([this](DataSet &DS) { return offersFilterRecord(DS); });
     for (DataSet *dataSet : {constructions, ostprofiles, OstProfilesHistory, OstProfilesProfiles})
         dataSet->Events().BeforePost = [this](DataSet &DS) { offersBeforePost(DS); };
-    constructions->Events().BeforeInsert = [this](DataSet &DS) { CheckUserRights(DS, QStringLiteral("ins"), -1); };
-    constructions->Events().BeforeDelete = [this](DataSet &DS) { CheckUserRights(DS, QStringLiteral("del"), -1); };
+    constructions->Events().BeforeInsert = [this](DataSet &DS) {
+        CheckUserRights(DS, QStringLiteral("ins"), -1);
+        AttachCachedPositions();
+    };
+    constructions->Events().BeforeEdit = [this](DataSet &) { AttachCachedPositions(); };
+    constructions->Events().BeforeDelete = [this](DataSet &DS) {
+        CheckUserRights(DS, QStringLiteral("del"), -1);
+        AttachCachedPositions();
+    };
     constructions->Events().BeforeApplyUpdates = [this](DataSet &DS) { constructionsBeforeApplyUpdates(DS); };
     constructions->Events().AfterApplyUpdates = [this](DataSet &DS) { constructionsAfterApplyUpdates(DS); };
     constructions->Events().OnCalcFields = [this](DataSet &DS) { constructionsCalcFields(DS); };
@@ -337,6 +345,7 @@ void TDM::constructionsBeforeApplyUpdates(DataSet &)
 
 void TDM::constructionsAfterApplyUpdates(DataSet &)
 {
+    ForgetCachedPositions(FModule.ConstructionsFilterPID);
     // The positions are stored whatever becomes of the order's summary:
     // another office refreshing the same order holds its row for a moment,
     // which is waited for, and what still fails is no refusal of the positions.
@@ -348,6 +357,31 @@ void TDM::constructionsAfterApplyUpdates(DataSet &)
         MessageDlg(conflict.Message(), TMsgDlgType::mtWarning, mbOK);
     }
     ReconcileMessages = positionRefusals;
+    RefreshPositionLabels();
+}
+
+void TDM::RefreshPositionLabels()
+{
+    DataSet &rows = *constructions;
+    if (!rows.Active() || !rows.Provider() || rows.ChangeCount() > 0 || FModule.ConstructionsFilterPID <= 0)
+        return;
+    QHash<int, QString> stored;
+    FbStatement labels(FModule.IBTransactionO(), QStringLiteral("select id, pos from constructions where pid = ?"));
+    labels.SetParam(0, FModule.ConstructionsFilterPID);
+    labels.Execute();
+    while (labels.Fetch())
+        stored.insert(labels.Value(0).toInt(), labels.Value(1).toString());
+    bool differ = stored.size() != rows.RecordCount();
+    const Field &id = *rows.FieldByName(QStringLiteral("ID"));
+    const Field &pos = *rows.FieldByName(QStringLiteral("POS"));
+    for (int i = 0; i < rows.RecordCount() && !differ; ++i)
+        differ = stored.value(rows.ValueAt(i, id.Index()).toInt()) != rows.ValueAt(i, pos.Index()).toString();
+    if (!differ)
+        return;
+    const QVariant current = rows.IsEmpty() ? QVariant() : id.Value();
+    rows.Refresh();
+    if (current.isValid())
+        rows.Locate(QStringLiteral("ID"), current);
 }
 
 void TDM::documentsAfterPost(DataSet &DataSet)

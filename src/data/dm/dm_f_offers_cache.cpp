@@ -81,6 +81,7 @@ void TDM::ds_offersDataChange()
         constructions->SetProvider(nullptr);
         constructions->SetProviderName(QString());
         constructions->LoadFromBytes(ReadCacheFile(record->NamedItem(QStringLiteral("FileName"))->Text()));
+        FPositionsFromCache = true;
         return;
     }
     LoadConstructionsFromDatabase(id);
@@ -93,11 +94,37 @@ void TDM::ds_offersDataChange()
     record->NamedItem(QStringLiteral("Loaded"))->SetAsBoolean(true);
 }
 
+void TDM::AttachCachedPositions()
+{
+    DataSet &rows = *constructions;
+    if (!FPositionsFromCache || !rows.Active() || rows.ChangeCount() > 0)
+        return;
+    const QVariant current = rows.IsEmpty() ? QVariant() : rows.FieldByName(QStringLiteral("ID"))->Value();
+    LoadConstructionsFromDatabase(FModule.ConstructionsFilterPID);
+    if (current.isValid())
+        rows.Locate(QStringLiteral("ID"), current);
+}
+
+void TDM::ForgetCachedPositions(int OrderID)
+{
+    TXMLItem *cache = CacheItem("Offers");
+    if (cache->AsInteger() <= 0)
+        return;
+    TXMLItem *record = cache->GetSortedRecord(QStringLiteral("ID"), QString::number(OrderID));
+    if (!record->NamedItem(QStringLiteral("Loaded"))->AsBoolean())
+        return;
+    const QString file = record->NamedItem(QStringLiteral("FileName"))->Text();
+    if (!file.isEmpty())
+        QFile::remove(file);
+    record->NamedItem(QStringLiteral("Loaded"))->SetAsBoolean(false);
+}
+
 void TDM::LoadConstructionsFromDatabase(int OrderID)
 {
     TXMLItem *flags = CacheItem("Constr")->GetSortedRecord(QStringLiteral("ID"), QString::number(OrderID));
     flags->Clear();
     flags->NamedItem(QStringLiteral("ID"))->SetText(QString::number(OrderID));
+    FPositionsFromCache = false;
     constructions->Close();
     constructions->SetProviderName(QStringLiteral("dsp_constructions"));
     constructions->Open();

@@ -9,6 +9,7 @@
 #include "data/dmc/dmc_support.h"
 #include "data/module_data_sets.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/currency_values.h"
 #include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/stored_values.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -19,7 +20,6 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
-#include <QLocale>
 
 namespace {
 
@@ -41,9 +41,10 @@ const QStringList GoodPriceKeys = {QStringLiteral("INP"), QStringLiteral("C1"), 
                                    QStringLiteral("K3"),  QStringLiteral("CN"), QStringLiteral("C_ID"),
                                    QStringLiteral("MN"),  QStringLiteral("M_ID")};
 
+// The sign of the catalogue's first currency, its own.
 QString CurrencySymbol()
 {
-    return QLocale().currencySymbol();
+    return CurrencySignOrDefault(QString());
 }
 
 // The decoded value of a stored column value; 0 for NULL.

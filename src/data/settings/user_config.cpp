@@ -274,6 +274,8 @@ void UserConfig::MergeGlobalDefaults()
     defaults.Clear();
     TXMLItem *root = defaults.Root();
     root->NamedItem(QStringLiteral("ConstrPricePostFormula"))->SetText(QStringLiteral("[P]"));
+    // The catalogue's prices are in its base currency until a rate is set.
+    root->NamedItem(QStringLiteral("BaseCurRate"))->SetText(QStringLiteral("1"));
     root->NamedItem(QStringLiteral("ClientID"))->SetAsInteger(clientID);
     TXMLItem *draw = root->NamedItem(QStringLiteral("DrawConfig"));
     draw->NamedItem(QStringLiteral("OfferFontSize"))->SetAsInteger(8);

@@ -123,11 +123,15 @@ TQueryStringFrm::TQueryStringFrm(QWidget *parent)
     TranslateForm(this);
 }
 
-bool InputDictName(const QString &Caption, const QString &Prompt, QString &Text, bool ShowKinds)
+bool InputDictName(const QString &Caption, const QString &Prompt, QString &Text, bool ShowKinds,
+                   const DataSet *Names)
 {
     TQueryStringFrm form(QApplication::activeWindow());
     form.setWindowTitle(TranslateText(Caption));
     form.promptLabel->setText(TranslateText(Prompt));
+    // The edit stops where the name would be cut.
+    if (const Field *name = Names ? Names->FindField(QStringLiteral("NAME")) : nullptr; name && name->Size() > 0)
+        form.EditText->setMaxLength(name->Size());
     form.EditText->setText(Text);
     form.EditText->selectAll();
     form.dp->setVisible(ShowKinds);
@@ -478,7 +482,8 @@ void TDictFrm::AddCustomerExecute()
         return;
     DictNameKind() = 2;
     QString name = TranslateText(QStringLiteral("{Без Имени}"));
-    if (!InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name, items->Tag() == 5))
+    if (!InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name, items->Tag() == 5,
+                       items))
         return;
     try {
         const int id = ReserveId(TableName.isEmpty() ? DictTagTable(items->Tag()) : TableName);
@@ -533,7 +538,8 @@ void TDictFrm::RenCustExecute()
     QString name = nameField ? nameField->AsString() : QString();
     if (kind)
         DictNameKind() = kind->AsInteger();
-    if (!InputDictName(QStringLiteral("{Переименование}"), QStringLiteral("{Введите наименование}"), name, kind != nullptr))
+    if (!InputDictName(QStringLiteral("{Переименование}"), QStringLiteral("{Введите наименование}"), name, kind != nullptr,
+                       items))
         return;
     try {
         items->Edit();
@@ -617,7 +623,7 @@ void TDictFrm::CrtFolderExecute()
     if (sub && !DBTree->Selected())
         return;
     QString name;
-    if (!InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name, false))
+    if (!InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name, false, folders))
         return;
     try {
         int parent = 0;

@@ -43,8 +43,10 @@ int &DictNameKind();
 
 // Shows the name dialog with the text; Text gets the edit's content in any
 // case and DictNameKind the checked kind. True when OK was pressed with a
-// text that is not empty.
-bool InputDictName(const QString &Caption, const QString &Prompt, QString &Text, bool ShowKinds);
+// text that is not empty. The edit takes no more than the NAME field of
+// Names holds, when it has one.
+bool InputDictName(const QString &Caption, const QString &Prompt, QString &Text, bool ShowKinds,
+                   const DataSet *Names = nullptr);
 
 // New record IDs by table name; the data layer fills it (the foundation
 // cannot see the database). Raises or returns a negative number on failure.

@@ -27,6 +27,11 @@ DBEdit::DBEdit(QWidget *parent)
 void DBEdit::ShowField()
 {
     const Field *field = FLink.GetField();
+    // A text takes no more than its field holds: the edit stops there,
+    // where the field would cut what is typed beyond it.
+    const bool sized = field && field->Size() > 0 &&
+                       (field->DataType() == FieldType::String || field->DataType() == FieldType::WideString);
+    setMaxLength(sized ? field->Size() : 32767);
     setText(field ? field->AsString() : QString());
     setReadOnly(!FLink.CanModify());
 }

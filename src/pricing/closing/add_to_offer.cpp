@@ -61,11 +61,22 @@ void PricingPanel::ConnectClosingActions()
 
 void PricingPanel::AddToOfferAExecute(PanelControl *)
 {
+    RecalcSession &session = Recalc();
+    // A construction opened from its position is that position: it is
+    // changed in place, never added a second time.
+    if (session.LoadingConstructionFromBase) {
+        if (MessageDlg(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}")), TMsgDlgType::mtConfirmation,
+                       mbYes | mbCancel) != mrYes)
+            return;
+        SaveOpenedPosition();
+        session.AddedToOrder = true;
+        FinishAdding(QString());
+        return;
+    }
     if (MessageDlg(TranslateText(QStringLiteral("{Добавить изделие в заказ?}")), TMsgDlgType::mtConfirmation,
                    mbYes | mbCancel) != mrYes)
         return;
     PositionSteps &steps = OrderSteps();
-    RecalcSession &session = Recalc();
 
     steps.CheckAddRights();
     const int orderID = steps.OrderID();
@@ -106,9 +117,13 @@ void PricingPanel::AddToOfferAExecute(PanelControl *)
     OffersChangeDoc().Clear();
     StoreConstrParams(QStringLiteral("V2"), Offer.PositionTotal);
     steps.LogChange(orderID, id, 1);
+    FinishAdding(writerFailure);
+}
 
-    if (!writerFailure.isEmpty()) {
-        MessageDlg(writerFailure, TMsgDlgType::mtError, mbOK);
+void PricingPanel::FinishAdding(const QString &WriterFailure)
+{
+    if (!WriterFailure.isEmpty()) {
+        MessageDlg(WriterFailure, TMsgDlgType::mtError, mbOK);
     } else {
         QString message = TranslateText(QStringLiteral("{Операция выполнена}."));
         TMsgDlgType kind = TMsgDlgType::mtInformation;

@@ -67,10 +67,22 @@ public:
         const bool save = DecideSave();
         Env.Utypes().Locate(QStringLiteral("name"), P.ComboBoxUTypes.Text());
         CountInBuffer();
-        if (S.ConstructionChanged && save)
+        const bool saved = S.ConstructionChanged && save;
+        if (saved)
             SavePosition();
         P.Action(QStringLiteral("SaveRedict")).Execute();
-        SaveModelToXML(P, C.Designer(), LastConstructionDoc());
+        // The order's next construction starts from the last one stored,
+        // never from one left unsaved or refused.
+        if (saved || S.AddedToOrder)
+            SaveModelToXML(P, C.Designer(), LastConstructionDoc());
+    }
+
+    // The opened position saved at once; the closing then has nothing to save.
+    void SaveNow()
+    {
+        PrepareSave();
+        SavePosition();
+        S.ConstructionChanged = false;
     }
 
 private:
@@ -110,13 +122,17 @@ private:
         if (!S.SilentRecalc)
             save = MessageDlg(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}")),
                               TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
-        if (save) {
-            P.CorrectMVls();
-            C.CalcValid = false;
-            C.PriceValid = false;
-            P.Action(QStringLiteral("PrizeCC")).Execute();
-        }
+        if (save)
+            PrepareSave();
         return save;
+    }
+
+    void PrepareSave()
+    {
+        P.CorrectMVls();
+        C.CalcValid = false;
+        C.PriceValid = false;
+        P.Action(QStringLiteral("PrizeCC")).Execute();
     }
 
     CountedSize Size() const
@@ -256,6 +272,11 @@ private:
 };
 
 } // namespace
+
+void PricingPanel::SaveOpenedPosition()
+{
+    CalcClosing(*this).SaveNow();
+}
 
 void PricingPanel::CalcOnDestroy()
 {

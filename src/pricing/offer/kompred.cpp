@@ -131,6 +131,9 @@ void KomPredRun::Execute()
     FDoc.SetWeight(FCalc.MatWeightSum);
     ProductRow();
     FinalFormula();
+    if (FResults.PositionTotal < 0)
+        throw Exception(QStringLiteral("{Цена позиции не может быть отрицательной}: %s"),
+                        {MoneyText(FResults.PositionTotal)});
     FTable.SetTotal(FResults.PositionTotal);
     FDoc.SetTotals(FResults.PositionTotal, FResults.MountTotal, FResults.DismountTotal);
     if (!FPriceWasValid) {

@@ -610,12 +610,6 @@ QString TReportsF::BatchName()
 void TReportsF::BeginRun()
 {
     EmptyScratchTables();
-    if (ViewOffersF)
-        LockFormControls(ViewOffersF);
-    if (DM)
-        DM->EnableOffersCache();
-    for (QWidget *panel : RunPanels())
-        panel->setEnabled(false);
     FOrderID = DM ? IntegerOf(DM->offers, "ID") : 0;
     FPositionID = DM ? IntegerOf(DM->constructions, "ID") : 0;
     // A report may rearrange the orders grid; the user gets it back as it was.
@@ -625,9 +619,39 @@ void TReportsF::BeginRun()
         ViewOffersF->cxGridOffers->StoreLayout(layout, LayoutBytes::Key());
         FOrdersLayout = layout.Bytes();
     }
+    // What the run takes from the session comes last: the run's end gives
+    // it back.
+    if (ViewOffersF)
+        LockFormControls(ViewOffersF);
+    if (DM)
+        DM->EnableOffersCache();
+    for (QWidget *panel : RunPanels())
+        panel->setEnabled(false);
 }
 
 void TReportsF::EndRun()
+{
+    // The positions leave the run's cache and the window is given back
+    // whatever else fails here: a cache left on would show its old rows,
+    // which nothing can store, to the rest of the session.
+    const auto release = [] {
+        for (QWidget *panel : RunPanels())
+            panel->setEnabled(true);
+        if (ViewOffersF)
+            UnlockFormControls(ViewOffersF);
+        if (DM)
+            DM->DisableOffersCache();
+    };
+    try {
+        RestoreSessionAfterRun();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+void TReportsF::RestoreSessionAfterRun()
 {
     RestoreCalcEngineAfterRun();
     const auto &automation = OffersHooks().StartedByAutomation;
@@ -639,12 +663,6 @@ void TReportsF::EndRun()
         Relocate(DM->offers, FOrderID);
         Relocate(DM->constructions, FPositionID);
     }
-    for (QWidget *panel : RunPanels())
-        panel->setEnabled(true);
-    if (ViewOffersF)
-        UnlockFormControls(ViewOffersF);
-    if (DM)
-        DM->DisableOffersCache();
 }
 
 void TReportsF::RunCommand(const QString &Name)

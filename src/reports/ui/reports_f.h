@@ -165,6 +165,9 @@ private:
     QString BatchName() override;
     void BeginRun() override;
     void EndRun() override;
+    // What a run changed of the session, as it was before: the calculation,
+    // the orders grid's layout, the current order and position.
+    void RestoreSessionAfterRun();
     void RunCommand(const QString &Name) override;
     void ShowPages(PreparedReport &Pages, const QString &Title) override;
     void OpenFile(const QString &FileName) override;

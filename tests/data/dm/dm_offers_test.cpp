@@ -18,6 +18,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <functional>
+
 namespace {
 
 QDateTime At(int hour, int minute)
@@ -300,6 +302,68 @@ TEST_F(DMOffersTest, AnOrderFromTheFileCacheHoldsExactlyWhatTheDatabaseGives)
     GoTo(1);
     ASSERT_EQ(dm->constructions->Provider(), nullptr);
     EXPECT_EQ(PositionValues(), fromDatabase);
+    dm->DisableOffersCache();
+}
+
+// A change to positions read back from the file cache reads the order's
+// stored rows first, so that it is stored; once stored, the cache reads the
+// order anew instead of its earlier file.
+TEST_F(DMOffersTest, PositionsFromTheFileCacheAreChangedAddedToAndDeletedAsStored)
+{
+    dm->EnableOffersCache();
+    DataSet &positions = *dm->constructions;
+    const auto fromCache = [this, &positions] {
+        GoTo(2);
+        GoTo(1);
+        GoTo(2);
+        GoTo(1);
+        return positions.Provider() == nullptr;
+    };
+    const auto stored = [this](const char *Sql) { return Committed(Orders, QLatin1String(Sql)); };
+    const struct {
+        const char *Step;
+        std::function<void()> Change;
+        const char *Check;
+        QVariant Stored;
+    } cases[] = {
+        {"edited",
+         [&positions] {
+             ASSERT_TRUE(positions.Locate(QStringLiteral("ID"), 12));
+             positions.Edit();
+             positions.FieldByName(QStringLiteral("RPOS"))->SetAsString(QStringLiteral("R9"));
+             positions.Post();
+         },
+         "select rpos from constructions where id = 12", QStringLiteral("R9")},
+        {"appended",
+         [&positions] {
+             positions.Append();
+             positions.FieldByName(QStringLiteral("ID"))->SetAsInteger(14);
+             positions.FieldByName(QStringLiteral("PID"))->SetAsInteger(1);
+             positions.Post();
+         },
+         "select count(*) from constructions where pid = 1", 4},
+        {"deleted",
+         [&positions] {
+             ASSERT_TRUE(positions.Locate(QStringLiteral("ID"), 11));
+             positions.Delete();
+         },
+         "select count(*) from constructions where id = 11", 0},
+    };
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.Step);
+        ASSERT_TRUE(fromCache());
+        step.Change();
+        EXPECT_EQ(positions.ApplyUpdates(0), 0);
+        EXPECT_EQ(stored(step.Check).toString(), step.Stored.toString());
+        // the order shown again from the cache, as it is stored
+        ASSERT_TRUE(fromCache());
+        QStringList shown = Positions();
+        shown.sort();
+        EXPECT_EQ(shown.join(u','),
+                  stored("select list(id) from (select id from constructions where pid = 1 order by id)").toString());
+        ASSERT_TRUE(positions.Locate(QStringLiteral("ID"), 12));
+        EXPECT_EQ(positions.FieldByName(QStringLiteral("RPOS"))->AsString(), QStringLiteral("R9"));
+    }
     dm->DisableOffersCache();
 }
 
