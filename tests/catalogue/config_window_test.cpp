@@ -348,6 +348,8 @@ TEST_F(ConfigWindowTest, TheUserAccountsOpeningShowsThatPageAloneAndGivesBackIts
         EXPECT_FALSE(window->BtnApply->isEnabled());
         EXPECT_TRUE(window->CBXDisableACU->isChecked());
         EXPECT_EQ(window->UsersEditPSW->text(), QStringLiteral("old"));
+        // The module's filters read the window's values, the controls of the pages left out too.
+        EXPECT_FALSE(window->Values().ShowAllGoods);
         window->CBXDisableACU->setChecked(false);
         window->UsersEditPSW->setText(QStringLiteral("new"));
         window->reject();
