@@ -175,7 +175,7 @@ TEST_F(ConfigWindowTest, F1AsksTheTopicOfTheSubPageInFront)
         }
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &release);
-        EXPECT_EQ(Topics, QList<int>{c.Topic}) << c.Page;
+        EXPECT_EQ(Topics, std::vector<int>{c.Topic}) << c.Page;
     }
 }
 
@@ -385,7 +385,7 @@ TEST_F(ConfigWindowTest, F1InTheGenericEditorAsksItsTopicWhenThereIsOne)
         TEditRecordF editor(colors, topic, QString(), window.get());
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(&editor, &release);
-        EXPECT_EQ(Topics, topic > 0 ? QList<int>{topic} : QList<int>{});
+        EXPECT_EQ(Topics, topic > 0 ? std::vector<int>{topic} : std::vector<int>{});
         colors.GetDataSet()->Cancel();
     }
 }
