@@ -105,7 +105,14 @@ int PdfPictureCount(const QString &FileName)
 void PickInFileDialog(const QString &File)
 {
     WhenModalShows<QFileDialog>([File](QFileDialog *dialog) {
-        QTest::keyClicks(dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")), File);
+        // As a user types: into the focused name box. Typed without the focus,
+        // the completion selects each folder along the path, and the dialog
+        // opens the last one in place of accepting the file.
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setFocus();
+        QTest::keyClicks(name, File);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
