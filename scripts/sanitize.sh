@@ -23,7 +23,7 @@ fi
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=0:halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$ROOT/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 
 # Each run gets a lock folder of its own (see scripts/test.sh).
 FIREBIRD_LOCK="$(mktemp -d "${TMPDIR:-/tmp}/brelmox-asan-lock.XXXXXX")"

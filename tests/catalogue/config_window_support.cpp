@@ -24,7 +24,7 @@ TConfigF &ConfigWindowTest::Open()
 {
     // Messages read as the user sees them.
     InstallExceptionTranslator();
-    CatalogueSessionHooks().ShowHelpByID = [this](int ID) { Topics << ID; };
+    CatalogueSessionHooks().ShowHelpByID = [this](int ID) { Topics.push_back(ID); };
     window = std::make_unique<TConfigF>(*module, settings);
     panels = std::make_unique<TTempConfigF>([this](const QString &Name) { return window->Source(Name); },
                                             QStringList{QStringLiteral("Изделие"), QStringLiteral("Услуги"),

@@ -6,6 +6,7 @@
 #include "catalogue/ui/temp_config_f.h"
 
 #include <memory>
+#include <vector>
 
 class QAction;
 
@@ -25,5 +26,7 @@ protected:
 
     std::unique_ptr<TConfigF> window;
     std::unique_ptr<TTempConfigF> panels;
-    QList<int> Topics;
+    // A vector: Qt 6.4 compares an emptied QList<int> with an empty one by
+    // passing a null pointer to memcmp.
+    std::vector<int> Topics;
 };

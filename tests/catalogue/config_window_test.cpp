@@ -175,7 +175,7 @@ TEST_F(ConfigWindowTest, F1AsksTheTopicOfTheSubPageInFront)
         }
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(window.get(), &release);
-        EXPECT_EQ(Topics, QList<int>{c.Topic}) << c.Page;
+        EXPECT_EQ(Topics, std::vector<int>{c.Topic}) << c.Page;
     }
 }
 
@@ -348,6 +348,8 @@ TEST_F(ConfigWindowTest, TheUserAccountsOpeningShowsThatPageAloneAndGivesBackIts
         EXPECT_FALSE(window->BtnApply->isEnabled());
         EXPECT_TRUE(window->CBXDisableACU->isChecked());
         EXPECT_EQ(window->UsersEditPSW->text(), QStringLiteral("old"));
+        // The module's filters read the window's values, the controls of the pages left out too.
+        EXPECT_FALSE(window->Values().ShowAllGoods);
         window->CBXDisableACU->setChecked(false);
         window->UsersEditPSW->setText(QStringLiteral("new"));
         window->reject();
@@ -383,7 +385,7 @@ TEST_F(ConfigWindowTest, F1InTheGenericEditorAsksItsTopicWhenThereIsOne)
         TEditRecordF editor(colors, topic, QString(), window.get());
         QKeyEvent release(QEvent::KeyRelease, Qt::Key_F1, Qt::NoModifier);
         QApplication::sendEvent(&editor, &release);
-        EXPECT_EQ(Topics, topic > 0 ? QList<int>{topic} : QList<int>{});
+        EXPECT_EQ(Topics, topic > 0 ? std::vector<int>{topic} : std::vector<int>{});
         colors.GetDataSet()->Cancel();
     }
 }

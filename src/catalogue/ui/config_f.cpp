@@ -279,17 +279,16 @@ void TConfigF::KeepUserAccountsOnly()
     QWidget *users = findChild<QWidget *>(QStringLiteral("UsersTabSheet"));
     PageControlGlobal->setCurrentWidget(dictionaries);
     PageControlList->setCurrentWidget(users);
+    // The other pages leave their tabs but stay, hidden: the window's members,
+    // its event filter and the module's filters go on reading their controls.
     for (QTabWidget *pages : {PageControlGlobal, PageControlList}) {
         for (int i = pages->count() - 1; i >= 0; --i) {
             QWidget *page = pages->widget(i);
-            if (page != dictionaries && page != users) {
+            if (page != dictionaries && page != users)
                 pages->removeTab(i);
-                delete page;
-            }
         }
     }
     BtnApply->setEnabled(false);
-    PanelCurr = nullptr;
 }
 
 void TConfigF::RefilterGoods()

@@ -138,6 +138,10 @@ TEditObjectF::TEditObjectF(TBRSRV &Module, QWidget *parent)
 
 TEditObjectF::~TEditObjectF()
 {
+    // The data sets go with the window's children, after this body; their
+    // sources must not call back into the finished window then.
+    for (DataSource *source : std::as_const(FSources))
+        source->disconnect(this);
     if (result() != QDialog::Accepted)
         EditedObjectID = 0;
     if (ObjectEditorSaved) {

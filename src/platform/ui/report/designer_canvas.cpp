@@ -225,6 +225,13 @@ DesignerCanvas::DesignerCanvas(QWidget *parent) : QGraphicsView(parent)
     });
 }
 
+DesignerCanvas::~DesignerCanvas()
+{
+    // The scene goes with the canvas's children, after this body, and clears
+    // its selection then: that must not reach the finished canvas.
+    scene()->disconnect(this);
+}
+
 void DesignerCanvas::ShowPage(const ReportTemplate &report, int page)
 {
     const TemplateElement selected = Selected();

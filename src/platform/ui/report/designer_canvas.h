@@ -18,6 +18,7 @@ public:
     static constexpr double Zoom = 96 / 25.4;
 
     explicit DesignerCanvas(QWidget *parent = nullptr);
+    ~DesignerCanvas() override;
 
     // Draws the page anew; the selection stays where its element still is.
     void ShowPage(const ReportTemplate &report, int page);
