@@ -294,9 +294,9 @@ namespace {
 // The texts of the report previews that show while it lives, a list a
 // preview; each preview is closed, once saved as a picture when Pictures
 // names one for it.
-class PreviewTexts {
+class PreviewsShown {
 public:
-    explicit PreviewTexts(QStringList Pictures = {})
+    explicit PreviewsShown(QStringList Pictures = {})
         : FPictures(std::move(Pictures))
         , FPreviews([this](ReportPreviewForm *preview) {
             if (FPictures.size() > Shown.size())
@@ -337,7 +337,7 @@ void RaiseFramePurchasePrice(TViewOffersF &Orders)
 // The total the information sheet (28) prints beside "Итого".
 QString InformationSheetTotal(TViewOffersF &Orders)
 {
-    const PreviewTexts previews;
+    const PreviewsShown previews;
     NamedAction(Orders, "StandartReport_28")->trigger();
     const QStringList texts = previews.Shown.value(0);
     const qsizetype total = texts.indexOf(QStringLiteral("Итого"));
@@ -461,7 +461,7 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
         }
         {
             SCOPED_TRACE("the offer (Предложение) and the information sheet (28)");
-            const PreviewTexts previews({QStringLiteral("road_offer_05.png"), QStringLiteral("road_info_28.png")});
+            const PreviewsShown previews({QStringLiteral("road_offer_05.png"), QStringLiteral("road_info_28.png")});
             window->BitBtnOffer->click();
             NamedAction(*window, "StandartReport_28")->trigger();
             ASSERT_EQ(previews.Shown.size(), 2);
@@ -477,7 +477,7 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
         {
             SCOPED_TRACE("real waste: Ctrl+L, the main button three times, OK to add; the order's offer shows; "
                          "Документы -> 06");
-            const PreviewTexts previews({QStringLiteral("road_waste_offer_05.png"), QStringLiteral("road_waste_offer_06.png")});
+            const PreviewsShown previews({QStringLiteral("road_waste_offer_05.png"), QStringLiteral("road_waste_offer_06.png")});
             WhenModalShows<TAddRecyclersF>([](TAddRecyclersF *form) {
                 for (int k = 0; k < 3; ++k)
                     form->BitBtn1->click();
