@@ -194,7 +194,8 @@ TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
             << worker.LogLines().join(QLatin1Char('\n')).toStdString();
 
         // A barcode of the session's own user is scanned by the station
-        // window; the user has no production area, so nothing is found.
+        // window; the user's production area takes a code that names no
+        // item as free text: taken, with no order to name.
         TECXMLParser scan;
         scan.Root()->NamedItem(QStringLiteral("User"))->SetText(session.SessionUserName());
         scan.Root()->NamedItem(QStringLiteral("Barcode"))->SetText(QStringLiteral("0042"));
@@ -206,8 +207,8 @@ TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
         ASSERT_EQ(answers.size(), 1) << worker.LogLines().join(QLatin1Char('\n')).toStdString();
         TECXMLParser answer;
         DecodeDocumentPayload(FormFields(answers.first()).value(QStringLiteral("data_out")), answer);
-        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("2"));
-        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Unknown code"));
+        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("1"));
+        EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("info"))->Text(), QString());
     });
     WaitForClearThread();
     FreeBRSRV();
