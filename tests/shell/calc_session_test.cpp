@@ -13,6 +13,7 @@
 #include "calc/matlist/group_margins.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/model_file/model_writer.h"
 #include "calc/pipeline/calc_product.h"
 #include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
@@ -480,12 +481,14 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
     RunInSession(login, [] {
         // A position of a new order, stored with the model of a construction
         // the designer was opened and closed on.
-        WhenModalShows<TForm1>([](TForm1 *designer) { designer->BitBtn2->click(); });
+        TECXMLParser model;
+        WhenModalShows<TForm1>([&model](TForm1 *designer) {
+            SaveModelToXML(Calc().Panel(), Calc().Designer(), model);
+            designer->BitBtn2->click();
+        });
         OffersHooks().LoadModelFromXML();
         const int order = ViewOffersF->NewOfferAExecute(false);
         ASSERT_GT(order, 0);
-        TECXMLParser model;
-        model.Root()->CopyFrom(LastConstructionDoc().Root());
         const int position = AppendModelPosition(*DM, order, model);
         const auto storedPositions = [order] {
             DataSet &positions = *DM->constructions;
