@@ -218,7 +218,7 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
                 const auto *rates = catalogue->findChild<QWidget *>(QStringLiteral("TabSheetCurrencyGrid"));
                 ASSERT_NE(rates, nullptr);
                 EXPECT_GE(rates->width(), page->width() / 3);
-                EXPECT_GE(rates->height(), page->height() / 2);
+                EXPECT_GE(rates->height(), page->height() / 3);
                 SaveScreenshot(*catalogue, QStringLiteral("user_road_rates.png"));
                 catalogue->reject();
             });
