@@ -166,9 +166,9 @@ bool TGenModel::HasPieces(int part) const
     return CurCuts[part].zqty >= CurCutsDIV;
 }
 
-int TGenModel::AvailableGenes() const
+qint64 TGenModel::AvailableGenes() const
 {
-    int genes = 0;
+    qint64 genes = 0;
     for (int i = 1; i <= colcuts; ++i) {
         if (HasPieces(i))
             genes += CurCuts[i].zqty / CurCutsDIV;
@@ -233,7 +233,7 @@ void TGenModel::ClearFrom(Genom &genome, int pos, int last)
 // never find one.
 void TGenModel::FillRandomGenes(Genom &genome, int &pos, int last, bool depthRule)
 {
-    int available = AvailableGenes();
+    qint64 available = AvailableGenes();
     while (pos <= last) {
         if (available == 0) {
             ClearFrom(genome, pos, last);
@@ -293,7 +293,7 @@ void TGenModel::RasmGenom(Genom &ListGenom, int noi, int NJ)
         FillRandomGenes(ListGenom, pos, last, true);
         return;
     }
-    int available = AvailableGenes();
+    qint64 available = AvailableGenes();
     while (pos <= last) {
         if (available == 0) {
             ClearFrom(ListGenom, pos, last);

@@ -149,8 +149,9 @@ public:
     // 32-bit: a quantity that cannot be taken as optional pieces raises
     // ERangeError naming its row, a total past them one naming the set.
     void CountPieces();
-    // Genes a builder may still write: pieces left in units of CurCutsDIV.
-    int AvailableGenes() const;
+    // Genes a builder may still write: pieces left in units of CurCutsDIV,
+    // summed in 64 bits since each part may hold up to an int of them.
+    qint64 AvailableGenes() const;
     // Genes a genome of the current sheet holds: min(CurrQtyOfCuts, GenomeLength).
     int GenomeGenes() const;
     // Loads the model's part list and sheets for a search driven by hand

@@ -14,7 +14,9 @@
 #include "shell/main_f.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QProgressBar>
+#include <QWindow>
 
 namespace {
 
@@ -122,6 +124,8 @@ void CalcProgressWindow::Show(const QString &Caption)
         FWindow = std::make_unique<TProgressF>();
     FWindow->setWindowTitle(TranslateText(Caption));
     FWindow->Pr1->setValue(0);
+    if (!FWindow->isVisible())
+        FReturnTo = QApplication::activeWindow();
     FWindow->show();
     FWindow->repaint();
 }
@@ -136,8 +140,13 @@ void CalcProgressWindow::SetPosition(int Position)
 
 void CalcProgressWindow::Hide()
 {
-    if (FWindow)
-        FWindow->hide();
+    if (!FWindow || !FWindow->isVisible())
+        return;
+    FWindow->hide();
+    // Asked even while that window still looks active: the progress window's
+    // own activation may not have been delivered yet.
+    if (FReturnTo && FReturnTo->isVisible() && FReturnTo->windowHandle())
+        FReturnTo->windowHandle()->requestActivate();
 }
 
 void CalcProgressWindow::Free()

@@ -2,10 +2,12 @@
 
 #include "calc/state/calc_environment.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class QWidget;
 class SettingsValues;
 class TProgressF;
 
@@ -34,7 +36,8 @@ private:
 
 // The progress window of a calculation. It is repainted at once and never
 // runs an event loop: the engine must handle no user input while it
-// calculates.
+// calculates. Hiding it gives the keyboard back to the window that had it,
+// which not every window system does for a window without a parent.
 class CalcProgressWindow {
 public:
     CalcProgressWindow();
@@ -52,6 +55,7 @@ public:
 
 private:
     std::unique_ptr<TProgressF> FWindow;
+    QPointer<QWidget> FReturnTo;
 };
 
 // Ties the calculation to the working session. The session calls these as

@@ -40,13 +40,16 @@
 #include "shell/settings_f.h"
 #include "shell/work_session.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -377,6 +380,27 @@ TEST(CalcSession, TheProgressWindowRepaintsWithoutProcessingEvents)
     EXPECT_EQ(receiver.Count, 0);
     QCoreApplication::sendPostedEvents(&receiver);
     EXPECT_EQ(receiver.Count, 1);
+}
+
+// A progress window gives the keyboard back to the window the user worked in
+// when it hides, whether or not its own activation was delivered meanwhile,
+// so that window's shortcuts work at once.
+TEST(CalcSession, TheProgressWindowGivesTheKeyboardBackWhenItHides)
+{
+    QDialog panel;
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    CalcProgressWindow progress;
+    for (const bool delivered : {true, false}) {
+        SCOPED_TRACE(delivered ? "activation delivered" : "activation pending");
+        progress.Show(QStringLiteral("{Расчет}"));
+        if (delivered) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(progress.Window()));
+        }
+        progress.Hide();
+        QTest::qWait(50);
+        EXPECT_EQ(QApplication::activeWindow(), &panel);
+    }
 }
 
 // The session's calculation panel is the calculation's, answers the main data
