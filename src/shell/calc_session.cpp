@@ -124,8 +124,10 @@ void CalcProgressWindow::Show(const QString &Caption)
         FWindow = std::make_unique<TProgressF>();
     FWindow->setWindowTitle(TranslateText(Caption));
     FWindow->Pr1->setValue(0);
+    // While a modal window runs the user works in it, even if its own
+    // activation has not arrived yet.
     if (!FWindow->isVisible())
-        FReturnTo = QApplication::activeWindow();
+        FReturnTo = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
     FWindow->show();
     FWindow->repaint();
 }

@@ -382,19 +382,28 @@ TEST(CalcSession, TheProgressWindowRepaintsWithoutProcessingEvents)
     EXPECT_EQ(receiver.Count, 1);
 }
 
-// A progress window gives the keyboard back to the window the user worked in
-// when it hides, whether or not its own activation was delivered meanwhile,
-// so that window's shortcuts work at once.
+// A progress window gives the keyboard back to the window the user works in
+// when it hides, whichever activations were delivered meanwhile, so that
+// window's shortcuts work at once.
 TEST(CalcSession, TheProgressWindowGivesTheKeyboardBackWhenItHides)
 {
-    QDialog panel;
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
-    CalcProgressWindow progress;
-    for (const bool delivered : {true, false}) {
-        SCOPED_TRACE(delivered ? "activation delivered" : "activation pending");
+    struct Case {
+        const char *Name;
+        bool PanelActivated;
+        bool ProgressActivated;
+    };
+    for (const Case &c : {Case{"both delivered", true, true}, Case{"progress pending", true, false},
+                          Case{"both pending", false, false}}) {
+        SCOPED_TRACE(c.Name);
+        QDialog panel;
+        panel.setWindowModality(Qt::ApplicationModal);
+        panel.show();
+        if (c.PanelActivated) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+        }
+        CalcProgressWindow progress;
         progress.Show(QStringLiteral("{Расчет}"));
-        if (delivered) {
+        if (c.ProgressActivated) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(progress.Window()));
         }
         progress.Hide();
