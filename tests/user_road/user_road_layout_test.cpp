@@ -142,7 +142,7 @@ TEST_P(UserRoadLayout, TheLibraryThePanelAndTheOrderShowTheirTextsWhole)
                     }
                     if (position == 1)
                         SaveScreenshot(*panel, QStringLiteral("user_road_panel_%1.png").arg(language));
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     if (panel->isVisible())
                         Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });

@@ -148,7 +148,7 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                     Named<QToolButton>(*panel, "ButtonPrice0")->click();
                     EXPECT_EQ(messages.Texts, QStringList{refused});
                     messages.Texts.clear();
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("Добавить изделие в заказ?"), refused}));
                     EXPECT_EQ(PositionCount(), 0);
                     Type(product, QStringLiteral("100"));
@@ -174,7 +174,7 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                 DrawWindowWithImpostAndSash(*designer);
                 WhenModalShows<TCtrl>([&](TCtrl *panel) {
                     shown = Named<QLineEdit>(*panel, "RR1")->text();
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     if (panel->isVisible())
                         Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });
@@ -232,7 +232,7 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
                         early = panels.Count;
                     }
                     WhenModalShows<TCtrl>([](TCtrl *panel) {
-                        QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                        PressShortcut(*panel, Qt::Key_D);
                         if (panel->isVisible())
                             Named<QPushButton>(*panel, "BitBtnExit")->click();
                     });
@@ -389,7 +389,7 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
                 WhenModalShows<TCtrl>([&](TCtrl *panel) {
                     messages.Texts.clear();
                     Named<QToolButton>(*panel, "ButtonPrice0")->click();
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     shown = messages.Texts;
                     Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });
@@ -437,10 +437,10 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
                 WhenModalShows<TCtrl>([&](TCtrl *panel) {
                     auto *product = Named<QLineEdit>(*panel, "RR1");
                     Type(product, QStringLiteral("150"));
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     refused = PositionCount() == 1 && panel->isVisible() ? 1 : 0;
                     Type(product, QStringLiteral("10"));
-                    QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+                    PressShortcut(*panel, Qt::Key_D);
                     if (panel->isVisible())
                         Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });

@@ -73,12 +73,17 @@ double ShownPrice(const QStringList &Texts)
     return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
 }
 
-void AddToOrder(TCtrl &Panel)
+void PressShortcut(QWidget &Window, Qt::Key Key)
 {
     // A shortcut reaches only the active window, which a loaded machine
     // activates late.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&Panel, 30000));
-    QTest::keyClick(&Panel, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Window, 30000));
+    QTest::keyClick(&Window, Key, Qt::ControlModifier);
+}
+
+void AddToOrder(TCtrl &Panel)
+{
+    PressShortcut(Panel, Qt::Key_D);
     if (Panel.isVisible())
         Named<QPushButton>(Panel, "BitBtnExit")->click();
 }
@@ -257,7 +262,7 @@ void AddWindowWithImpostAndSash(TViewOffersF &Orders)
     WhenModalShows<TForm1>([](TForm1 *designer) {
         DrawWindowWithImpostAndSash(*designer);
         WhenModalShows<TCtrl>([](TCtrl *panel) {
-            QTest::keyClick(panel, Qt::Key_D, Qt::ControlModifier);
+            PressShortcut(*panel, Qt::Key_D);
             if (panel->isVisible())
                 Named<QPushButton>(*panel, "BitBtnExit")->click();
         });

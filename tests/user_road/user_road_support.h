@@ -71,6 +71,9 @@ void Type(QWidget *Field, const QString &Text);
 // when the last message is no such message.
 double ShownPrice(const QStringList &Texts);
 
+// The user presses Ctrl+Key in Window once it is active.
+void PressShortcut(QWidget &Window, Qt::Key Key);
+
 // The user adds the panel's construction to the order (Ctrl+D); a panel
 // that stays open is left by "Выход".
 void AddToOrder(TCtrl &Panel);
