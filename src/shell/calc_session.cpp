@@ -126,8 +126,10 @@ void CalcProgressWindow::Show(const QString &Caption)
     FWindow->Pr1->setValue(0);
     // While a modal window runs the user works in it, even if its own
     // activation has not arrived yet.
-    if (!FWindow->isVisible())
-        FReturnTo = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (!FWindow->isVisible()) {
+        QWidget *modal = QApplication::activeModalWidget();
+        FReturnTo = modal ? modal : QApplication::activeWindow();
+    }
     FWindow->show();
     FWindow->repaint();
 }

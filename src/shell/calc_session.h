@@ -36,7 +36,7 @@ private:
 
 // The progress window of a calculation. It is repainted at once and never
 // runs an event loop: the engine must handle no user input while it
-// calculates. Hiding it gives the keyboard back to the window that had it,
+// calculates. Hiding it gives the keyboard back to the window the user works in,
 // which not every window system does for a window without a parent.
 class CalcProgressWindow {
 public:

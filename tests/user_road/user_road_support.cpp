@@ -261,11 +261,7 @@ void AddWindowWithImpostAndSash(TViewOffersF &Orders)
     const int before = PositionCount();
     WhenModalShows<TForm1>([](TForm1 *designer) {
         DrawWindowWithImpostAndSash(*designer);
-        WhenModalShows<TCtrl>([](TCtrl *panel) {
-            PressShortcut(*panel, Qt::Key_D);
-            if (panel->isVisible())
-                Named<QPushButton>(*panel, "BitBtnExit")->click();
-        });
+        WhenModalShows<TCtrl>([](TCtrl *panel) { AddToOrder(*panel); });
         designer->BitBtnCalc->click();
         LeaveDesigner(*designer);
     });
