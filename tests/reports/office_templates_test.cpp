@@ -23,8 +23,6 @@
 #include <QDate>
 #include <QFile>
 
-#include <functional>
-
 namespace {
 
 // Order 101 is in production and goes north; orders 102 and 103 wait in the
@@ -104,18 +102,15 @@ protected:
         return report.Prepared();
     }
 
-    // A column of the positions of the three orders, in their order.
-    static QStringList PositionColumn(const std::function<QString(DataSet &)> &Value)
+    // The sum of an order's positions.
+    static double OrderSum(int Order)
     {
-        QStringList column;
+        World().SelectOrders({Order});
         DataSet &positions = *World().Module().constructions;
-        for (int order : DesignedReportsWorld::OrderIDs())
-            for (int id : World().PositionIDs(order)) {
-                World().SelectOrders({order});
-                World().SelectPosition(id);
-                column << Value(positions);
-            }
-        return column;
+        double sum = 0;
+        for (positions.First(); !positions.Eof(); positions.Next())
+            sum += positions.FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+        return sum;
     }
 };
 
@@ -126,11 +121,6 @@ QString Money(double Value)
 
 TEST_F(OfficeTemplatesTest, EachTemplatePrintsTheOrdersFiguresAndItsGoldens)
 {
-    const QStringList sums = PositionColumn(
-        [](DataSet &Row) { return QString::number(Row.FieldByName(QStringLiteral("ZSUM"))->AsFloat(), 'g', 17); });
-    const QStringList quantities = PositionColumn([](DataSet &Row) { return Row.FieldByName(QStringLiteral("Q"))->AsString(); });
-    // order 101 has two positions, 102 two and 103 one
-    const double queued = sums.at(2).toDouble() + sums.at(3).toDouble();
     const struct {
         const char *Code;
         const char *Object;
@@ -143,7 +133,7 @@ TEST_F(OfficeTemplatesTest, EachTemplatePrintsTheOrdersFiguresAndItsGoldens)
         {"32", "Cell1", "102|103"},
         {"32", "Cell5", "02.04.2026|"},
         {"32", "Cell6", "2|2"},
-        {"32", "Cell7", QString(Money(queued) + u'|' + Money(sums.at(4).toDouble())).toStdString()},
+        {"32", "Cell7", QString(Money(OrderSum(102)) + u'|' + Money(OrderSum(103))).toStdString()},
         {"32", "Total6", "4"},
         {"32", "None", ""},
         {"XX_1", "Cell3", "+7 900 111-22-33||"},
@@ -153,7 +143,7 @@ TEST_F(OfficeTemplatesTest, EachTemplatePrintsTheOrdersFiguresAndItsGoldens)
         {"xxx8", "Cell3", "Запад|Север|Юг"},
         {"xxx8", "Cell5", "0|1|0"},
         {"xxx8", "Total5", "1"},
-        {"xx10", "Cell5", quantities.join(u'|').toStdString()},
+        {"xx10", "Cell6", "3.36|5.04|1.68|1.68|3.36"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Code) + ' ' + c.Object);
