@@ -445,19 +445,22 @@ TEST_F(UpdateWindowTest, ProgramAndPackageComeOnlyFromAVerifiedService)
                 EXPECT_TRUE(c.Trusted);
             } catch (const Exception &error) {
                 EXPECT_FALSE(c.Trusted) << error.Message().toStdString();
-                if (&c.Service == &Service)
+                if (&c.Service == &Service) {
                     EXPECT_EQ(error.RawMessage(), refusal);
+                }
             }
         }
         EXPECT_EQ(ReadFile(program), c.Trusted ? "new program" : "old program");
         EXPECT_EQ(ReadFile(package), c.Trusted ? "new package" : "old package");
         // Refused before a download was asked for; the untrusted service
         // heard nothing past its certificate.
-        if (!c.Trusted)
+        if (!c.Trusted) {
             for (const ReceivedRequest &request : c.Service.Requests)
                 EXPECT_TRUE(request.Method == "HEAD" || request.Target.contains("get_updates_info/"))
                     << request.Target.toStdString();
-        if (&c.Service == &Secure && !c.Trusted)
+        }
+        if (&c.Service == &Secure && !c.Trusted) {
             EXPECT_TRUE(Secure.Requests.isEmpty());
+        }
     }
 }
