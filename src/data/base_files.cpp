@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "data/schema_scripts.h"
+#include "platform/disk_sync.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_script.h"
@@ -108,10 +109,17 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
             base.DefaultTransaction().Commit();
         }
         base.Close();
-        if (!file.isEmpty() && forcedWrites == ForcedWrites::WhenBuilt)
-            SwitchOnForcedWrites(CreationFile(file), user, password);
-        if (!file.isEmpty() && !QFile::rename(CreationFile(file), file))
-            throw EFileError(QStringLiteral("{Не удалось создать файл базы данных %s}"), {file});
+        if (!file.isEmpty()) {
+            // Its pages were left to the system's cache: they reach the disk
+            // before the file claims forced writes and before it takes its name.
+            SyncToDisk(CreationFile(file));
+            if (forcedWrites == ForcedWrites::WhenBuilt) {
+                SwitchOnForcedWrites(CreationFile(file), user, password);
+                SyncToDisk(CreationFile(file));
+            }
+            if (!QFile::rename(CreationFile(file), file))
+                throw EFileError(QStringLiteral("{Не удалось создать файл базы данных %s}"), {file});
+        }
     } catch (...) {
         try {
             base.DropDatabase();
@@ -122,6 +130,8 @@ void CreateDatabaseFile(const QString &databaseName, const QString &user, const 
             QFile::remove(CreationFile(file));
         throw;
     }
+    if (!file.isEmpty())
+        SyncFolderOf(file);
 }
 
 bool SwitchOnPendingForcedWrites(FbConnection &Base)
@@ -133,7 +143,10 @@ bool SwitchOnPendingForcedWrites(FbConnection &Base)
             .toInt() > 0;
     if (!marked)
         return false;
-    SwitchOnForcedWrites(LocalDatabaseFile(Base.DatabaseName()), Base.UserName(), Base.Password());
+    const QString file = LocalDatabaseFile(Base.DatabaseName());
+    // What the schema steps wrote without forced writes reaches the disk first.
+    SyncToDisk(file);
+    SwitchOnForcedWrites(file, Base.UserName(), Base.Password());
     transaction.ExecuteImmediate(QStringLiteral("DROP GENERATOR ") + ForcedWritesMark);
     transaction.CommitRetaining();
     return true;

@@ -44,15 +44,17 @@ enum class ForcedWrites { WhenBuilt, AfterSchema };
 // database is made under a name of its own in its folder and renamed into
 // place only when it is whole, so a process killed meanwhile leaves nothing
 // under the database's name; the leftover of such a creation is removed
-// first. When the creation or build fails the new database is dropped again.
+// first. The file is flushed to the disk before forced writes go on and
+// before the rename, and its folder after it. When the creation or build
+// fails the new database is dropped again.
 // A database on a server is made with forced writes.
 void CreateDatabaseFile(const QString &databaseName, const QString &user, const QString &password,
                         const std::function<void(FbConnection &)> &build = {},
                         ForcedWrites forcedWrites = ForcedWrites::WhenBuilt);
 
 // Switches forced writes on for the database open on Base when it carries
-// the mark of ForcedWrites::AfterSchema, and removes the mark. True when it
-// did.
+// the mark of ForcedWrites::AfterSchema, once its file is flushed to the
+// disk, and removes the mark. True when it did.
 bool SwitchOnPendingForcedWrites(FbConnection &Base);
 
 // The script that creates the installed database CID (catalogue, orders or

@@ -3,12 +3,15 @@
 
 #include "data/base_files.h"
 #include "data/schema_tables.h"
+#include "platform/disk_sync.h"
+#include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -310,6 +313,57 @@ TEST_F(SchemaTest, ANewDatabaseHasForcedWritesOnceItIsBuilt)
         EXPECT_EQ(ForcedWritesOf(module->Database(CID).DatabaseName()), 1) << index;
         EXPECT_FALSE(SwitchOnPendingForcedWrites(module->Database(CID))) << index;
     }
+}
+
+// What a creation wrote without forced writes is on the disk before the
+// file claims them and before it takes its name; the folder after the name.
+TEST_F(SchemaTest, ANewDatabaseReachesTheDiskBeforeItsForcedWritesAndItsName)
+{
+    QStringList synced;
+    const DiskSyncHandler previous = SetDiskSyncHandler([&synced](const QString &Path) { synced << Path; });
+    const auto restore = qScopeGuard([&previous] { SetDiskSyncHandler(previous); });
+    const QString plain = folder.Path(QStringLiteral("PLAIN.FDB"));
+    const QString marked = folder.Path(QStringLiteral("MARKED.FDB"));
+    const struct {
+        QString File;
+        ForcedWrites Mode;
+        QStringList Synced;
+    } cases[] = {
+        {plain, ForcedWrites::WhenBuilt, {plain + ".creating", plain + ".creating", folder.Path()}},
+        {marked, ForcedWrites::AfterSchema, {marked + ".creating", folder.Path()}},
+    };
+    for (const auto &c : cases) {
+        synced.clear();
+        CreateDatabaseFile(c.File, QStringLiteral("SYSDBA"), QString(), {}, c.Mode);
+        EXPECT_EQ(synced, c.Synced) << c.File.toStdString();
+    }
+    synced.clear();
+    FbConnection base;
+    base.SetDatabaseName(marked);
+    ASSERT_TRUE(SwitchOnPendingForcedWrites(base));
+    EXPECT_EQ(synced, QStringList{marked});
+
+    // A start's schema steps flush each database they made before its forced writes.
+    folder.Installed();
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    synced.clear();
+    module->FinishForcedWrites();
+    QStringList files;
+    for (const auto &[index, CID] : UpgradedBases)
+        files << module->Database(CID).DatabaseName();
+    EXPECT_EQ(synced, files);
+
+    // A file that cannot be flushed is no database, under either name.
+    SetDiskSyncHandler([](const QString &Path) { throw EFileError(QStringLiteral("%s"), {Path}); });
+    const QString unsynced = folder.Path(QStringLiteral("UNSYNCED.FDB"));
+    EXPECT_THROW(CreateDatabaseFile(unsynced, QStringLiteral("SYSDBA"), QString()), EFileError);
+    EXPECT_FALSE(QFile::exists(unsynced));
+    EXPECT_FALSE(QFile::exists(unsynced + ".creating"));
+    // Without a handler the flush is the system's.
+    SetDiskSyncHandler({});
+    EXPECT_NO_THROW(SyncToDisk(plain));
+    EXPECT_NO_THROW(SyncFolderOf(plain));
+    EXPECT_THROW(SyncToDisk(folder.Path(QStringLiteral("missing.fdb"))), EFileError);
 }
 
 TEST_F(SchemaTest, CreateBaseNeverReplacesADatabaseAndLeavesNothingHalfMade)

@@ -25,9 +25,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -46,6 +51,31 @@ StandInAnswer Info(const QByteArray &Result, const QByteArray &Update = {}, cons
             {},
             false};
 }
+
+// The loopback HTTPS service's certificate and key.
+QSslConfiguration LoopbackTls()
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(QSslCertificate(ReadFile(FixturePath(QStringLiteral("shell/loopback_service.crt")))));
+    tls.setPrivateKey(QSslKey(ReadFile(FixturePath(QStringLiteral("shell/loopback_service.key"))), QSsl::Ec));
+    return tls;
+}
+
+// The HTTPS clients made while it lives trust the loopback service's certificate.
+class TrustedLoopbackCertificate {
+public:
+    TrustedLoopbackCertificate()
+        : FPrevious(QSslConfiguration::defaultConfiguration())
+    {
+        QSslConfiguration trusting = FPrevious;
+        trusting.addCaCertificates(LoopbackTls().localCertificateChain());
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    ~TrustedLoopbackCertificate() { QSslConfiguration::setDefaultConfiguration(FPrevious); }
+
+private:
+    QSslConfiguration FPrevious;
+};
 
 quint16 ClosedPort()
 {
@@ -107,9 +137,18 @@ protected:
         return copy;
     }
 
+    // Programs come only over HTTPS: the window asks the secure service,
+    // whose certificate the test trusts.
+    void UseSecureService()
+    {
+        Trust.emplace();
+        SetUpdatesURL(Secure.Url() + QStringLiteral("/svc"));
+    }
+
+    // Both services answer alike.
     void Offer(const QByteArray &Update, const QByteArray &Version, int Install, int Base, int Exe)
     {
-        Service.Handler = [=, this](const ReceivedRequest &request) {
+        Service.Handler = Secure.Handler = [=, this](const ReceivedRequest &request) {
             const QByteArray path = request.Target.left(request.Target.indexOf('?'));
             if (path.endsWith("get_updates_info/"))
                 return Info("ok", Update, Version);
@@ -124,6 +163,8 @@ protected:
     }
 
     StandInService Service;
+    StandInService Secure{LoopbackTls()};
+    std::optional<TrustedLoopbackCertificate> Trust;
     TestSettings Settings;
     DataTestFolder Folder;
     std::unique_ptr<TBRSRV> Module;
@@ -267,6 +308,7 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
     Downloads.insert("get_updates_exe/", CompressBytes("new program"));
     const QString program = Folder.Path(QStringLiteral("brelmox"));
     WriteFile(program, "old program");
+    UseSecureService();
     Offer("№99", "3.5.0.34", 404, 200, 200);
 
     TDilerUpdatesF window(*Module);
@@ -325,6 +367,7 @@ TEST_F(UpdateWindowTest, DownloadsInflatingPastTheirCapsAreRefused)
     const QByteArray bomb = DeflatedRepeat(QByteArray(), QByteArray(1024, '\0'), 1025, QByteArray());
     Downloads.insert("get_updates_base/", bomb);
     Downloads.insert("get_updates_exe/", bomb);
+    UseSecureService();
     const struct {
         const char *Name;
         QByteArray Marker;
@@ -364,4 +407,60 @@ TEST_F(UpdateWindowTest, CancelSkipsTheCatalogueAndGoesOnToTheProgram)
     EXPECT_TRUE(Messages[1].contains(QStringLiteral("{Исполняемый файл не нуждается в обновлении}")));
     // Only the four requests of the window's creation went out.
     EXPECT_EQ(Service.Requests.size(), 4);
+}
+
+// A program or installation package runs on every office computer: it is
+// taken only from a service whose certificate the system trusts, and the
+// file it would replace stays as it was otherwise.
+TEST_F(UpdateWindowTest, ProgramAndPackageComeOnlyFromAVerifiedService)
+{
+    Downloads.insert("get_updates_exe/", CompressBytes("new program"));
+    Downloads.insert("get_updates_install/", "new package");
+    const QString program = Folder.Path(QStringLiteral("brelmox"));
+    const QString package = Folder.Path(QStringLiteral("setup_35.exe"));
+    const QString refusal = QStringLiteral("{Программа и инсталляция загружаются только по защищённому соединению (HTTPS)}. "
+                                           "{Укажите адрес обновлений, начинающийся с https://, вместо %s}.");
+    const struct {
+        const char *Name;
+        StandInService &Service;
+        bool Trusted;
+    } cases[] = {{"plain", Service, false}, {"untrusted", Secure, false}, {"trusted", Secure, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        WriteFile(program, "old program");
+        WriteFile(package, "old package");
+        SetUpdatesURL(c.Service.Url() + QStringLiteral("/svc"));
+        if (c.Trusted)
+            Trust.emplace();
+        Offer(Current.toUtf8(), "3.5.0.34", 200, 200, 200);
+        TDilerUpdatesF window(*Module);
+        window.ProgramFile = program;
+        window.AskInstallFile = [&package](const QString &) { return package; };
+        window.Restart = [](const QString &) {};
+        // The catalogue is current: skipped; the program is taken anyway.
+        Answers = {mrCancel, mrOk};
+        for (const auto click : {&TDilerUpdatesF::ButtonUpdateClick, &TDilerUpdatesF::ButtonInstallClick}) {
+            try {
+                (window.*click)();
+                EXPECT_TRUE(c.Trusted);
+            } catch (const Exception &error) {
+                EXPECT_FALSE(c.Trusted) << error.Message().toStdString();
+                if (&c.Service == &Service) {
+                    EXPECT_EQ(error.RawMessage(), refusal);
+                }
+            }
+        }
+        EXPECT_EQ(ReadFile(program), c.Trusted ? "new program" : "old program");
+        EXPECT_EQ(ReadFile(package), c.Trusted ? "new package" : "old package");
+        // Refused before a download was asked for; the untrusted service
+        // heard nothing past its certificate.
+        if (!c.Trusted) {
+            for (const ReceivedRequest &request : c.Service.Requests)
+                EXPECT_TRUE(request.Method == "HEAD" || request.Target.contains("get_updates_info/"))
+                    << request.Target.toStdString();
+        }
+        if (&c.Service == &Secure && !c.Trusted) {
+            EXPECT_TRUE(Secure.Requests.isEmpty());
+        }
+    }
 }

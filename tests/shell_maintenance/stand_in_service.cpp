@@ -1,19 +1,36 @@
 #include "stand_in_service.h"
 
+#include <QSslServer>
 #include <QTcpSocket>
 
-StandInService::StandInService()
+namespace {
+
+std::unique_ptr<QTcpServer> NewServer(const std::optional<QSslConfiguration> &Tls)
 {
-    FServer.listen(QHostAddress::LocalHost);
-    QObject::connect(&FServer, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = FServer.nextPendingConnection())
+    if (!Tls)
+        return std::make_unique<QTcpServer>();
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(*Tls);
+    return server;
+}
+
+} // namespace
+
+StandInService::StandInService(const std::optional<QSslConfiguration> &Tls)
+    : FServer(NewServer(Tls))
+    , FSecure(Tls.has_value())
+{
+    FServer->listen(QHostAddress::LocalHost);
+    // A TLS connection is pending once its handshake is done.
+    QObject::connect(FServer.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *socket = FServer->nextPendingConnection())
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { Serve(socket); });
     });
 }
 
 QString StandInService::Host() const
 {
-    return QStringLiteral("127.0.0.1:%1").arg(FServer.serverPort());
+    return QStringLiteral("127.0.0.1:%1").arg(FServer->serverPort());
 }
 
 void StandInService::Serve(QTcpSocket *Socket)

@@ -4,9 +4,12 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QTcpSocket;
 
@@ -27,13 +30,14 @@ struct StandInAnswer {
 };
 
 // An HTTP service on loopback, answering each whole request through Handler
-// and keeping what it received.
+// and keeping what it received; with Tls it speaks HTTPS under that
+// configuration's certificate.
 class StandInService : public QObject {
 public:
-    StandInService();
+    explicit StandInService(const std::optional<QSslConfiguration> &Tls = {});
     // "127.0.0.1:<port>"
     QString Host() const;
-    QString Url() const { return QStringLiteral("http://") + Host(); }
+    QString Url() const { return (FSecure ? QStringLiteral("https://") : QStringLiteral("http://")) + Host(); }
 
     std::function<StandInAnswer(const ReceivedRequest &)> Handler;
     QList<ReceivedRequest> Requests;
@@ -41,6 +45,7 @@ public:
 private:
     void Serve(QTcpSocket *Socket);
 
-    QTcpServer FServer;
+    std::unique_ptr<QTcpServer> FServer;
+    bool FSecure;
     QHash<QTcpSocket *, QByteArray> FPending;
 };

@@ -148,7 +148,10 @@ void TDM::LoadSettings()
     // A colleague's start changes the same rows: it is waited for.
     FModule.RetryLockConflicts(dbCatalogue, [this] {
         FModule.RemoveDuplicateIds(dbCatalogue, QStringLiteral("userconfig"));
-        FModule.ZExecQueryG(QStringLiteral("update userconfig set groupname = '', name = '', rem = ''"));
+        // Rows already blank stay untouched: rewriting them made every start
+        // write the table's pages to the disk and leave their old versions.
+        FModule.ZExecQueryG(QStringLiteral("update userconfig set groupname = '', name = '', rem = '' where groupname "
+                                           "is distinct from '' or name is distinct from '' or rem is distinct from ''"));
     });
     for (const char *column : {"S1", "S2", "S3", "S4", "S5"})
         FModule.AlterColumnDomain(dbCatalogue, QStringLiteral("USERCONFIG"), QString::fromLatin1(column),

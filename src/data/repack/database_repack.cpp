@@ -5,6 +5,7 @@
 #include "data/brsrv.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/registry.h"
+#include "platform/disk_sync.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_service.h"
@@ -20,7 +21,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -40,26 +40,6 @@ QString Quoted(const QString &text)
 QString SystemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
-}
-
-// Flushes a file or folder to the disk, so a rename that follows cannot
-// survive a crash without the data it names.
-void SyncToDisk(const QString &path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0 || ::fsync(descriptor) != 0) {
-        const QString reason = SystemError();
-        if (descriptor >= 0)
-            ::close(descriptor);
-        throw EFileError(QStringLiteral("{Не удалось записать на диск файл %s}\n%s"), {path, reason});
-    }
-    ::close(descriptor);
-}
-
-QString FolderOf(const QString &path)
-{
-    const QString folder = QFileInfo(path).path();
-    return folder.isEmpty() ? QStringLiteral(".") : folder;
 }
 
 // A user text column still to be converted: not UTF8, and not OCTETS, whose
@@ -284,9 +264,9 @@ void DatabaseRepack::SwapIn(const RepackFiles &files)
                              {files.Base, files.Old, source.errorString()});
         SyncToDisk(files.Old);
     }
-    SyncToDisk(FolderOf(files.Old));
+    SyncFolderOf(files.Old);
     if (::rename(QFile::encodeName(files.Fix).constData(), QFile::encodeName(files.Base).constData()) != 0)
         throw EFileError(QStringLiteral("{Не удалось переименовать файл %s в %s}\n%s"),
                          {files.Fix, files.Base, SystemError()});
-    SyncToDisk(FolderOf(files.Base));
+    SyncFolderOf(files.Base);
 }

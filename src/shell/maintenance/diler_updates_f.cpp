@@ -59,6 +59,17 @@ QString EncodedQueryValue(const QString &Value)
     return QString::fromLatin1(QUrl::toPercentEncoding(Value));
 }
 
+// A program or installation package runs on every office computer: it comes
+// only from a service that proved who it is with a verified certificate,
+// which the client checks on every HTTPS answer.
+void RequireSecureService(const QString &Address)
+{
+    if (QUrl(Address).scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
+        throw Exception(QStringLiteral("{Программа и инсталляция загружаются только по защищённому соединению (HTTPS)}. "
+                                       "{Укажите адрес обновлений, начинающийся с https://, вместо %s}."),
+                        {Address});
+}
+
 } // namespace
 
 QString NormalisedUpdateAddress(const QString &UpdatesURL)
@@ -311,6 +322,7 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
 
 void TDilerUpdatesF::UpdateProgram(const QString &Suffix)
 {
+    RequireSecureService(FAddress);
     const HttpAnswer answer = AskService(QStringLiteral("get_updates_exe/"), false);
     if (!answer.Ok())
         throw Exception(QStringLiteral("%s"), {answer.Error});
@@ -338,6 +350,7 @@ void TDilerUpdatesF::ButtonInstallClick()
 {
     LockFormControls(this);
     auto unlock = qScopeGuard([this] { UnlockFormControls(this); });
+    RequireSecureService(FAddress);
     const QString target =
         AskInstallFile ? AskInstallFile(FInstallFileName)
                        : QFileDialog::getSaveFileName(this, QString(), FInstallFileName, TranslateText(QStringLiteral("{Программы}")) + QStringLiteral(" (*.exe)"));

@@ -30,7 +30,9 @@ QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString
                     const std::function<void(const QString &NewFile)> &Check = {});
 
 // The update window: what the update service offers against the local
-// catalogue update and program version, and the downloads.
+// catalogue update and program version, and the downloads. A program or
+// installation package is taken only from an HTTPS service whose
+// certificate verifies; over plain HTTP it is refused.
 class TDilerUpdatesF : public QDialog {
 public:
     // FormCreate: asks the service at once.
