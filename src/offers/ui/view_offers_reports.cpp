@@ -74,18 +74,21 @@ constexpr MenuSlot MenuSlots[] = {{2, -1}, {4, -1}, {0, 3}, {7, -1}, {1, -1}, {3
 
 void TViewOffersF::SetupReportCommands()
 {
+    // A positive Tag hides the action (FormShow): other windows run it.
     const struct {
         QAction **Action;
         int Number;
         QKeySequence Shortcut;
+        bool Hidden = false;
     } standard[] = {
         {&StandartReport_4, 4, {}},   {&StandartReport_9, 9, {}},   {&StandartReport_10, 10, {}},
         {&StandartReport_11, 11, {}}, {&StandartReport_21, 21, {}},
         {&StandartReport_26, 26, QKeySequence(Qt::CTRL | Qt::Key_H)}, {&StandartReport_28, 28, {}},
+        {&StandartReport_1, 1, {}, true}, {&StandartReport_23, 23, {}, true},
     };
     for (const auto &report : standard) {
         *report.Action = MakeAction(QStringLiteral("StandartReport_") + QString::number(report.Number),
-                                    QString::number(report.Number), -report.Number);
+                                    QString::number(report.Number), report.Hidden ? report.Number : -report.Number);
         QAction *action = *report.Action;
         action->setShortcut(report.Shortcut);
         ConnectCommand(action, this, [this, action] { StandartReportExecute(action); });
