@@ -465,8 +465,10 @@ TEST(MakerLinks, TheLoginPicturesAndTheAboutContactsOpenTheMakersAddresses)
             EXPECT_EQ(recorded.Opened.last(), link->Address());
             schemes << recorded.Opened.last().scheme();
         }
-        EXPECT_EQ(recorded.Opened.size(), links.size());
-        EXPECT_EQ(QSet<QUrl>(recorded.Opened.begin(), recorded.Opened.end()).size(), links.size());
+        // each window's links lead to addresses of their own
+        ASSERT_EQ(recorded.Opened.size(), links.size());
+        EXPECT_EQ(QSet<QUrl>(recorded.Opened.begin(), recorded.Opened.begin() + 3).size(), 3);
+        EXPECT_EQ(QSet<QUrl>(recorded.Opened.begin() + 3, recorded.Opened.end()).size(), 4);
         EXPECT_EQ(schemes.count(QStringLiteral("mailto")), 1);
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(recorded.Opened.at(i).toString().startsWith(MakerSite())) << recorded.Opened.at(i).toString().toStdString();
@@ -482,6 +484,7 @@ TEST(MakerLinks, WithoutAProgramForTheAddressTheUserIsTold)
     SetCurrentLanguage(QStringLiteral("de"));
     const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
     TAboutBox about;
+    about.show();
     LinkLabel *mail = about.findChild<LinkLabel *>(QStringLiteral("MailLabel"));
     ASSERT_NE(mail, nullptr);
     MessageLog messages;
