@@ -40,7 +40,6 @@
 
 namespace {
 
-// The product's pages behind the link labels.
 const QString RegistryKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 const QString LinksMarker = QStringLiteral("Brelmox.EditorLinks");
 constexpr int ToolPanelWidth = 250;
