@@ -8,6 +8,8 @@
 #include "foundation/lang/translation.h"
 #include "foundation/ui/form_lock.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/maker_links.h"
+#include "foundation/utils/open_link.h"
 #include "foundation/utils/registry.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -18,7 +20,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,8 +40,6 @@
 
 namespace {
 
-// The product's pages behind the link labels.
-const QString ProductSite = QStringLiteral("https://brelmox.example/");
 const QString RegistryKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 const QString LinksMarker = QStringLiteral("Brelmox.EditorLinks");
 constexpr int ToolPanelWidth = 250;
@@ -430,12 +429,12 @@ void TZkImageControlF::BuildModelTab()
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(0, 1);
     LabelFB1 = AddLink("LabelFB1", QStringLiteral("{Программа работает в локальном режиме}!"), Qt::red,
-                       ProductSite + QStringLiteral("download"));
+                       MakerPage(QStringLiteral("download")).toString());
     LabelFB2 = AddLink("LabelFB2", QStringLiteral("{Рекомендуется установить сервер баз данных} FireBird!"), Qt::red,
-                       ProductSite + QStringLiteral("download"));
-    LabelA1 = AddLink("LabelA1", QStringLiteral("{О программе}"), Qt::blue, ProductSite);
+                       MakerPage(QStringLiteral("download")).toString());
+    LabelA1 = AddLink("LabelA1", QStringLiteral("{О программе}"), Qt::blue, MakerSite());
     LabelA2 = AddLink("LabelA2", QStringLiteral("{Руководство пользователя} (F1)"), Qt::blue,
-                      ProductSite + QStringLiteral("manual"));
+                      MakerPage(QStringLiteral("manual")).toString());
     int row = 1;
     for (QLabel *link : Links())
         grid->addWidget(link, row++, 1, Qt::AlignRight);
@@ -745,7 +744,7 @@ void TZkImageControlF::TimerHideWTimer()
 
 void TZkImageControlF::LinkClick(QLabel *Link)
 {
-    QDesktopServices::openUrl(QUrl(Link->toolTip()));
+    OpenLink(QUrl(Link->toolTip()));
 }
 
 bool TZkImageControlF::eventFilter(QObject *Watched, QEvent *Event)

@@ -12,6 +12,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/currency_values.h"
+#include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -232,8 +233,14 @@ void PricingPanel::CPExecute(PanelControl *)
 
 void PricingPanel::ButtonOfferClick(PanelControl *)
 {
-    if (OnOfferReport)
-        OnOfferReport();
+    if (OnOrdersReport)
+        OnOrdersReport(4);
+}
+
+void PricingPanel::BitBtnDraftClick(PanelControl *)
+{
+    if (OnOrdersReport)
+        OnOrdersReport(IsShiftDown() ? 23 : 1);
 }
 
 void PricingPanel::GetPricesOfID(const QString &ID, double &P1, double &P2) const

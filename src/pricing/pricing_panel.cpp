@@ -196,6 +196,7 @@ void PricingPanel::WireControls()
     ButtonPaneTypes.OnClick = [this](PanelControl *Sender) { LabelPaneTypesClick(Sender); };
     ButtonLamTypes.OnClick = [this](PanelControl *Sender) { ButtonLamTypesClick(Sender); };
     BitBtnDraft.SetHint(QStringLiteral("{Показать чертёж и расход материалов}"));
+    BitBtnDraft.OnClick = [this](PanelControl *Sender) { BitBtnDraftClick(Sender); };
 
     Action(QStringLiteral("Apply")).OnExecute = [this](PanelControl *) { ApplyExecute(); };
     Action(QStringLiteral("Resul")).OnExecute = [this](PanelControl *Sender) { ResulExecute(Sender); };

@@ -258,15 +258,19 @@ public:
     // Shows the panel modally (OnShowModal); over the panel already up it
     // prices the construction and shows its price instead.
     void CPExecute(PanelControl *Sender);
-    // Prints the current order's standard offer report (OnOfferReport).
+    // Prints the current order's standard offer report, 4.
     void ButtonOfferClick(PanelControl *Sender);
+    // Prints the current position's materials specification, 23, with Shift
+    // held, else its assembly drawing, 1.
+    void BitBtnDraftClick(PanelControl *Sender);
     // Price P1 and cost P2 of the rows of CalcSpisok that belong to the
     // elements listed in ID, a row shared among its elements as often as
     // each is listed; lamination and additional services count in neither.
     void GetPricesOfID(const QString &ID, double &P1, double &P2) const;
     // What the windows around the panel do for it; unset, nothing happens.
     std::function<void()> OnShowModal;
-    std::function<void()> OnOfferReport;
+    // Runs the orders window's standard report action of that number.
+    std::function<void(int Report)> OnOrdersReport;
 
     // --- what the calculation reads and the model loader sets ---------------
     CalcPanelState &State() override { return FState; }

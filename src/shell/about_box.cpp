@@ -3,11 +3,14 @@
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/ui/form_lock.h"
+#include "foundation/ui/link_label.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/maker_links.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "shell/login_f.h"
 #include "shell/maintenance_hooks.h"
+#include "shell/maker_pictures.h"
 #include "shell/program_info.h"
 #include "shell/work_session.h"
 
@@ -17,6 +20,7 @@
 #include <QCursor>
 #include <QPixmap>
 #include <QFile>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -143,8 +147,24 @@ TAboutBox::TAboutBox(QWidget *parent)
     ContactLabel = new QLabel(QStringLiteral("{Программа расчета и производства окон и дверей}"), TabItem1);
     ContactLabel->setObjectName(QStringLiteral("ContactLabel"));
     ContactLabel->setWordWrap(true);
-    page->addWidget(ProductLabel);
+    auto *titleRow = new QHBoxLayout;
+    auto *logo = new QLabel(TabItem1);
+    logo->setObjectName(QStringLiteral("LogoImage"));
+    logo->setPixmap(MakerLogo(40));
+    titleRow->addWidget(logo);
+    titleRow->addWidget(ProductLabel, 1);
+    page->addLayout(titleRow);
     page->addWidget(ContactLabel);
+    auto *contacts = new QFormLayout;
+    for (const MakerContact &contact : MakerContacts()) {
+        auto *link = new LinkLabel(contact.Name, contact.Address, TabItem1);
+        link->setText(contact.Shown);
+        ContactLinks << link;
+        auto *caption = new QLabel(contact.Caption, TabItem1);
+        caption->setObjectName(contact.Name + QStringLiteral("Caption"));
+        contacts->addRow(caption, link);
+    }
+    page->addLayout(contacts);
     page->addStretch(1);
     auto *commands = new QHBoxLayout;
     HistoryButton = new QPushButton(QStringLiteral("{История изменений}"), TabItem1);
@@ -175,7 +195,7 @@ TAboutBox::TAboutBox(QWidget *parent)
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     bottom->addWidget(OKButton);
     layout->addLayout(bottom);
-    resize(440, 260);
+    resize(440, 300);
     TranslateForm(this);
     if (!Program().VersionText.isEmpty())
         PageControl1->setTabText(0, PageControl1->tabText(0) + QLatin1Char(' ') + Program().VersionText);

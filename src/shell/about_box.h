@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class LinkLabel;
 class QCursor;
 class QLabel;
 class QPushButton;
@@ -57,8 +58,8 @@ public:
 // WebBrowserLoadHtml: the page as the browser's document.
 void WebBrowserLoadHtml(QTextBrowser *Browser, const QString &Html);
 
-// The about box: the title with the version, the support contact and the
-// change history.
+// The about box: the title with the version, the maker's support contacts,
+// each opening its address, and the change history.
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -68,6 +69,8 @@ public:
     QWidget *TabItem1 = nullptr;
     QLabel *ProductLabel = nullptr;
     QLabel *ContactLabel = nullptr;
+    // SiteLabel, ForumLabel, MessengerLabel and MailLabel.
+    QList<LinkLabel *> ContactLinks;
     QPushButton *HistoryButton = nullptr;
     QPushButton *UpdatesButton = nullptr;
     QPushButton *OLE = nullptr;

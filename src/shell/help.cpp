@@ -5,6 +5,7 @@
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/progress_f.h"
+#include "foundation/utils/maker_links.h"
 #include "foundation/utils/registry.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
@@ -23,7 +24,6 @@
 namespace {
 
 const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
-const QString DefaultSite = QStringLiteral("https://brelmox.example/");
 
 // The site's client: the program's user agent and the user's proxy.
 void PrepareClient(HttpExchange &client, const std::function<void(ProxyParams &)> &source)
@@ -74,7 +74,7 @@ QString HelpService::Site() const
     if (!FSite.isEmpty())
         return FSite;
     const QString stored = LoadStringFromRegistry(RegistryCurrentUser, BrelmoxKey, QStringLiteral("HelpSite"));
-    return stored.isEmpty() ? DefaultSite : stored;
+    return stored.isEmpty() ? MakerSite() : stored;
 }
 
 void HelpService::SetSite(const QString &Url)

@@ -6,7 +6,9 @@
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/ui/form_lock.h"
+#include "foundation/ui/link_label.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/maker_links.h"
 #include "foundation/utils/registry.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
@@ -20,6 +22,7 @@
 #include "shell/help_key.h"
 #include "shell/login_connect.h"
 #include "shell/maintenance_hooks.h"
+#include "shell/maker_pictures.h"
 #include "shell/program_info.h"
 #include "shell/server_field.h"
 #include "shell/server_path.h"
@@ -151,6 +154,10 @@ void TLoginF::CreateComponents()
     layout->setContentsMargins(16, 12, 16, 12);
 
     auto *titleRow = new QHBoxLayout;
+    LogoImage = new LinkLabel(QStringLiteral("LogoImage"), MakerPage(QString()), central);
+    LogoImage->setPixmap(MakerLogo(44));
+    titleRow->addWidget(LogoImage, 0, Qt::AlignTop);
+    titleRow->addSpacing(6);
     auto *titles = new QVBoxLayout;
     PNPLabel = new QLabel(central);
     PNPLabel->setObjectName(QStringLiteral("PNPLabel"));
@@ -226,8 +233,17 @@ void TLoginF::CreateComponents()
     form->addRow(userLabel, UUser);
     form->addRow(passwordLabel, UPsw);
     form->addRow(serverLabel, serverRow);
+    auto *formRow = new QHBoxLayout;
+    WindowImage = new LinkLabel(QStringLiteral("WindowImage"), MakerPage(QStringLiteral("windows")), central);
+    WindowImage->setPixmap(ProductPicture(MakerProduct::Window, 60, 78));
+    DoorImage = new LinkLabel(QStringLiteral("DoorImage"), MakerPage(QStringLiteral("doors")), central);
+    DoorImage->setPixmap(ProductPicture(MakerProduct::Door, 40, 78));
+    formRow->addWidget(WindowImage, 0, Qt::AlignVCenter);
+    formRow->addWidget(DoorImage, 0, Qt::AlignVCenter);
+    formRow->addSpacing(10);
+    formRow->addLayout(form, 1);
     layout->addSpacing(8);
-    layout->addLayout(form);
+    layout->addLayout(formRow);
     layout->addStretch(1);
 
     PB = new QProgressBar(central);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QActionGroup;
+class LinkLabel;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -50,6 +51,11 @@ public:
     QLabel *PNPLabel = nullptr;
     QLabel *DSCLabel = nullptr;
     QLabel *SBLabel = nullptr;
+    // The maker's logo and the two product pictures, each opening a page of
+    // the maker's site.
+    LinkLabel *LogoImage = nullptr;
+    LinkLabel *WindowImage = nullptr;
+    LinkLabel *DoorImage = nullptr;
     QPushButton *ConnectButton = nullptr;
     QPushButton *ExitButton = nullptr;
     QToolButton *LangButton = nullptr;

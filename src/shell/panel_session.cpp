@@ -4,6 +4,7 @@
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "foundation/ui/zk_dict_form_f.h"
+#include "offers/ui/view_offers_f.h"
 #include "pricing/closing/position_steps.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/catalogue_menu_builder.h"
@@ -72,6 +73,14 @@ void MakeForm()
             mainF->CIMAGE = Picture;
     };
     ConnectAccessoryWindows(*form);
+    // The orders window's report actions, hidden ones too, for its current position.
+    Ctrl->OnOrdersReport = [](int Report) {
+        if (!ViewOffersF)
+            return;
+        if (auto *action = ViewOffersF->findChild<QAction *>(QStringLiteral("StandartReport_") + QString::number(Report),
+                                                              Qt::FindDirectChildrenOnly))
+            ViewOffersF->StandartReportExecute(action);
+    };
     // adding to the order: the add closes the panel's window.
     Ctrl->OnClosePanel = [window = form.get()] { window->accept(); };
     Form() = std::move(form);

@@ -5,6 +5,7 @@
 #include "editor/core/editor_prompts.h"
 #include "editor/zk_image_control_f.h"
 #include "editor/zk_image_widget.h"
+#include "foundation/utils/open_link.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/xml_item.h"
 #include "model/zk_image.h"
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -551,29 +551,22 @@ TEST_F(ZkImageControlScreenshots, ImpostTabWithTheStartSquare)
     SaveScreenshot(form, QStringLiteral("zk_image_control_impost.png"));
 }
 
-// Notes the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> Opened;
-public Q_SLOTS:
-    void Open(const QUrl &Url) { Opened << Url; }
-};
-
 TEST_F(ZkImageControlTest, ALinkClickOpensItsAddress)
 {
     ZkImageControlSessionHooks().CreateSessionMarker = [](const QString &) { return true; };
     TZkImageControlF &form = Open();
     form.PageControl1->setCurrentWidget(form.TabSheetModel);
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "Open");
+    QList<QUrl> opened;
+    SetLinkOpenerForTests([&opened](const QUrl &Url) {
+        opened << Url;
+        return true;
+    });
     QTest::mouseClick(form.LabelA2, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    ASSERT_EQ(catcher.Opened.size(), 1);
-    EXPECT_EQ(catcher.Opened.first().toString(), form.LabelA2->toolTip());
-    EXPECT_TRUE(catcher.Opened.first().toString().startsWith(QStringLiteral("https://")));
+    SetLinkOpenerForTests({});
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().toString(), form.LabelA2->toolTip());
+    EXPECT_TRUE(opened.first().toString().startsWith(QStringLiteral("https://")));
 }
 
 } // namespace
 
-#include "zk_image_control_test.moc"

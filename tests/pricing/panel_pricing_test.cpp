@@ -12,6 +12,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/currency_values.h"
+#include "foundation/utils/keyboard_state.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -19,6 +20,8 @@
 #include "platform/message_dialog.h"
 
 #include <gtest/gtest.h>
+
+#include <QScopeGuard>
 
 #include <cmath>
 #include <limits>
@@ -313,6 +316,21 @@ TEST_F(PanelPricingTest, PrizeShowsTheCostAndCPShowsThePanel)
     Panel.OnShowModal = [&] { ++modal; };
     Panel.Action(QStringLiteral("CP")).Execute();
     EXPECT_EQ(modal, 1);
+}
+
+// The drawing button and the offer button run the orders window's report
+// actions: the drawing (1), with Shift the material specification (23).
+TEST_F(PanelPricingTest, TheDrawingAndOfferButtonsRunTheOrdersWindowsReports)
+{
+    QList<int> reports;
+    Panel.OnOrdersReport = [&reports](int Report) { reports << Report; };
+    const auto keys = qScopeGuard([] { SetKeyboardModifiersForTests(std::nullopt); });
+    SetKeyboardModifiersForTests(Qt::NoModifier);
+    Panel.BitBtnDraft.Click();
+    SetKeyboardModifiersForTests(Qt::ShiftModifier);
+    Panel.BitBtnDraft.Click();
+    Panel.ButtonOfferClick(nullptr);
+    EXPECT_EQ(reports, (QList<int>{1, 23, 4}));
 }
 
 TEST(PositionPriceText, WarnsOfProfileOffcutsNamedAsWholeCodes)

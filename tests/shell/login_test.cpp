@@ -6,6 +6,7 @@
 #include "shell/maintenance_hooks.h"
 #include "shell/work_session.h"
 
+#include "common/widget_support.h"
 #include "data_test_support.h"
 #include "shell_test_support.h"
 
@@ -14,6 +15,9 @@
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
+#include "foundation/ui/link_label.h"
+#include "foundation/utils/maker_links.h"
+#include "foundation/utils/open_link.h"
 #include "foundation/utils/registry.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
@@ -27,6 +31,8 @@
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
+#include <QSet>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -407,6 +413,87 @@ TEST(LoginLanguage, QtsOwnTextsFollowTheChosenLanguage)
     window.EN->trigger();
     EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
     SetCurrentLanguage(QStringLiteral("ru"));
+}
+
+namespace {
+
+// Records the addresses the desktop is asked to open; Found tells whether
+// the desktop has a program for them.
+class RecordedLinks {
+public:
+    explicit RecordedLinks(bool Found = true)
+    {
+        SetLinkOpenerForTests([this, Found](const QUrl &Url) {
+            Opened << Url;
+            return Found;
+        });
+    }
+    ~RecordedLinks() { SetLinkOpenerForTests({}); }
+
+    QList<QUrl> Opened;
+};
+
+} // namespace
+
+// The login window's logo and product pictures and the about box's support
+// contacts each open their own address of the maker, the mail contact in the
+// mail program; both windows are looked at in Russian and German.
+TEST(MakerLinks, TheLoginPicturesAndTheAboutContactsOpenTheMakersAddresses)
+{
+    TestRegistry registry;
+    TLoginF window;
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    for (QAction *language : {window.RU, window.DE}) {
+        language->trigger();
+        window.show();
+        TAboutBox about;
+        about.show();
+        const QString suffix = language == window.DE ? QStringLiteral("_de.png") : QStringLiteral(".png");
+        SaveScreenshot(window, QStringLiteral("login_links") + suffix);
+        SaveScreenshot(about, QStringLiteral("about_box") + suffix);
+
+        QList<LinkLabel *> links{window.LogoImage, window.WindowImage, window.DoorImage};
+        links << about.ContactLinks;
+        ASSERT_EQ(about.ContactLinks.size(), 4);
+        RecordedLinks recorded;
+        QStringList schemes;
+        for (LinkLabel *link : std::as_const(links)) {
+            SCOPED_TRACE(link->objectName().toStdString());
+            EXPECT_TRUE(link->isVisible());
+            QTest::mouseClick(link, Qt::LeftButton);
+            ASSERT_FALSE(recorded.Opened.isEmpty());
+            EXPECT_EQ(recorded.Opened.last(), link->Address());
+            schemes << recorded.Opened.last().scheme();
+        }
+        // each window's links lead to addresses of their own
+        ASSERT_EQ(recorded.Opened.size(), links.size());
+        EXPECT_EQ(QSet<QUrl>(recorded.Opened.begin(), recorded.Opened.begin() + 3).size(), 3);
+        EXPECT_EQ(QSet<QUrl>(recorded.Opened.begin() + 3, recorded.Opened.end()).size(), 4);
+        EXPECT_EQ(schemes.count(QStringLiteral("mailto")), 1);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(recorded.Opened.at(i).toString().startsWith(MakerSite())) << recorded.Opened.at(i).toString().toStdString();
+        for (LinkLabel *picture : {window.LogoImage, window.WindowImage, window.DoorImage})
+            EXPECT_FALSE(picture->pixmap().isNull());
+    }
+}
+
+// Where the desktop has no program for an address the user is told so, in
+// their language, with the address to copy.
+TEST(MakerLinks, WithoutAProgramForTheAddressTheUserIsTold)
+{
+    SetCurrentLanguage(QStringLiteral("de"));
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    TAboutBox about;
+    about.show();
+    LinkLabel *mail = about.findChild<LinkLabel *>(QStringLiteral("MailLabel"));
+    ASSERT_NE(mail, nullptr);
+    MessageLog messages;
+    RecordedLinks recorded(false);
+    QTest::mouseClick(mail, Qt::LeftButton);
+    ASSERT_EQ(messages.Texts.size(), 1);
+    const QString refusal = TranslateText(QStringLiteral("{Адрес не открыт: в системе не выбрана программа для него}"));
+    EXPECT_NE(refusal, QStringLiteral("Адрес не открыт: в системе не выбрана программа для него"));
+    EXPECT_EQ(messages.Texts.first(), refusal + QStringLiteral("\r\r") + mail->Address().toString());
 }
 
 namespace {

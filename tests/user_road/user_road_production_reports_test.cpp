@@ -251,7 +251,8 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
         }
         NamedAction(*window, "SelectAllA")->trigger();
         {
-            SCOPED_TRACE("Оптимизировать выделенные заказы, Обработать, Заявка на профиль (also in German)");
+            SCOPED_TRACE("Оптимизировать выделенные заказы, Обработать, Оптимизация without reports, Заявка на профиль "
+                         "(also in German)");
             QStringList request;
             QStringList requestDe;
             QString titleDe;
@@ -261,6 +262,8 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
                 for (QCheckBox *row : batch->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^ProfName\\d{4}$"))))
                     if (row->isChecked())
                         profiles << row->text();
+                batch->CheckBoxDR->setChecked(true);
+                batch->MakeBTN->click();
                 WhenModalShows<ReportPreviewForm>([&request](ReportPreviewForm *preview) {
                     request = PreviewTexts(*preview);
                     SaveScreenshot(*preview, QStringLiteral("batch_profile_request.png"));
@@ -287,8 +290,19 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
             EXPECT_TRUE(request.contains(company)) << request.join(u'|').toStdString();
             for (const QString &profile : std::as_const(profiles))
                 EXPECT_TRUE(request.contains(profile)) << profile.toStdString();
-            // each profile with the metres it needs
+            // each profile with the metres it needs and, after them, the bars the
+            // optimisation cut for it, whose metres cover that need
             EXPECT_GE(Amounts(request).size(), 2 * profiles.size()) << request.join(u'|').toStdString();
+            for (const QString &profile : std::as_const(profiles)) {
+                const qsizetype at = request.indexOf(profile);
+                ASSERT_GE(at, 0) << profile.toStdString();
+                const QList<double> needed = Amounts({request.value(at + 1)});
+                const QList<double> cutMetres = Amounts({request.value(at + 5)});
+                ASSERT_EQ(needed.size(), 1) << request.join(u'|').toStdString();
+                ASSERT_EQ(cutMetres.size(), 1) << request.join(u'|').toStdString();
+                EXPECT_GE(request.value(at + 4).toInt(), 1) << request.join(u'|').toStdString();
+                EXPECT_GE(cutMetres.first(), needed.first()) << profile.toStdString();
+            }
             EXPECT_TRUE(requestDe.contains(titleDe)) << requestDe.join(u'|').toStdString();
             EXPECT_NE(titleDe, QStringLiteral("Заявка на профиль"));
         }

@@ -10,6 +10,7 @@
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
+#include "foundation/utils/keyboard_state.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
@@ -175,6 +176,27 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
             EXPECT_TRUE(text.contains(QStringLiteral("K2"))) << text.toStdString();
             EXPECT_FALSE(text.contains(QStringLiteral("K1"))) << text.toStdString();
             EXPECT_TRUE(PrintsAmount(text, secondPrice)) << secondPrice << '\n' << text.toStdString();
+        }
+        {
+            SCOPED_TRACE("Конструкции -> Редактировать on K2: the panel's drawing button, then with Shift; "
+                         "Выход, Выход, Да");
+            DM->constructions->Last();
+            QString drawing;
+            QString specification;
+            WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                auto *draft = Named<QPushButton>(*panel, "BitBtnDraft");
+                drawing = PrintedText([draft] { draft->click(); });
+                SetKeyboardModifiersForTests(Qt::ShiftModifier);
+                specification = PrintedText([draft] { draft->click(); });
+                SetKeyboardModifiersForTests(std::nullopt);
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+                WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
+            });
+            NamedAction(*orders, "EditModelA")->trigger();
+            for (const QString &text : {drawing, specification})
+                EXPECT_TRUE(text.contains(QStringLiteral("позиция K2"))) << text.toStdString();
+            EXPECT_TRUE(drawing.contains(QStringLiteral("Сборочный чертёж"))) << drawing.toStdString();
+            EXPECT_TRUE(specification.contains(QStringLiteral("Спецификация материалов"))) << specification.toStdString();
         }
         {
             SCOPED_TRACE("Отчеты -> Отчет №1, Да, no password: the sheet of the order in the office");

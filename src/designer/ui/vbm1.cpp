@@ -5,6 +5,8 @@
 #include "editor/zk_image_control_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/utils/maker_links.h"
+#include "foundation/utils/open_link.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/dataset/data_set.h"
@@ -14,7 +16,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -427,7 +428,7 @@ void TForm1::BuildStrip()
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline"));
     Label6->setCursor(Qt::PointingHandCursor);
-    Label6->setToolTip(QStringLiteral("https://brelmox.example/manual/editor"));
+    Label6->setToolTip(MakerPage(QStringLiteral("manual/editor")).toString());
     Label6->installEventFilter(this);
     strip->addWidget(Label6);
     strip->addStretch(1);
@@ -471,7 +472,7 @@ void TForm1::RunTool(const QString &Name)
 
 void TForm1::Label6Click()
 {
-    QDesktopServices::openUrl(QUrl(Label6->toolTip()));
+    OpenLink(QUrl(Label6->toolTip()));
 }
 
 bool TForm1::NoSizePrompt() const

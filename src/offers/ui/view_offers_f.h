@@ -468,6 +468,9 @@ public:
     QAction *StandartReport_21 = nullptr;
     QAction *StandartReport_26 = nullptr;
     QAction *StandartReport_28 = nullptr;
+    // Hidden: the calculation panel's drawing button runs them.
+    QAction *StandartReport_1 = nullptr;
+    QAction *StandartReport_23 = nullptr;
     QAction *ChPaysA = nullptr;
     QAction *StorereadyA = nullptr;
     QAction *OffersToExcelA = nullptr;

@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/open_link.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offers_report_host.h"
@@ -19,10 +20,8 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMenu>
-#include <QProcess>
 
 // The report menus, the script reports, the exports of orders and the
 // requests: the window's side of the commands in offers/reports.
@@ -39,17 +38,6 @@ bool ShiftHeld()
 bool CtrlHeld()
 {
     return QApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-}
-
-// A program the desktop opens Scheme's addresses in: without one the
-// desktop's opener fails after the fact, and nothing would show.
-bool HasWebBrowser(const QString &Scheme)
-{
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("x-scheme-handler/") + Scheme});
-    return query.waitForFinished(10000) && query.exitStatus() == QProcess::NormalExit && query.exitCode() == 0 &&
-           !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 // The map service of the address picker's setting.
@@ -74,18 +62,21 @@ constexpr MenuSlot MenuSlots[] = {{2, -1}, {4, -1}, {0, 3}, {7, -1}, {1, -1}, {3
 
 void TViewOffersF::SetupReportCommands()
 {
+    // A positive Tag hides the action (FormShow): other windows run it.
     const struct {
         QAction **Action;
         int Number;
         QKeySequence Shortcut;
+        bool Hidden = false;
     } standard[] = {
         {&StandartReport_4, 4, {}},   {&StandartReport_9, 9, {}},   {&StandartReport_10, 10, {}},
         {&StandartReport_11, 11, {}}, {&StandartReport_21, 21, {}},
         {&StandartReport_26, 26, QKeySequence(Qt::CTRL | Qt::Key_H)}, {&StandartReport_28, 28, {}},
+        {&StandartReport_1, 1, {}, true}, {&StandartReport_23, 23, {}, true},
     };
     for (const auto &report : standard) {
         *report.Action = MakeAction(QStringLiteral("StandartReport_") + QString::number(report.Number),
-                                    QString::number(report.Number), -report.Number);
+                                    QString::number(report.Number), report.Hidden ? report.Number : -report.Number);
         QAction *action = *report.Action;
         action->setShortcut(report.Shortcut);
         ConnectCommand(action, this, [this, action] { StandartReportExecute(action); });
@@ -288,11 +279,7 @@ void TViewOffersF::MakePriceXYAExecute()
 
 void TViewOffersF::GmapPathAExecute()
 {
-    const QUrl route = SelectedOrdersRoute(*DM, MapService());
-    if (!HasWebBrowser(route.scheme()) || !QDesktopServices::openUrl(route))
-        MessageDlg(TranslateText(QStringLiteral("{Маршрут не открыт: в системе не выбран браузер}")) +
-                       QStringLiteral("\r\r") + route.toString(),
-                   TMsgDlgType::mtError, mbOK);
+    OpenLink(SelectedOrdersRoute(*DM, MapService()), QStringLiteral("{Маршрут не открыт: в системе не выбран браузер}"));
 }
 
 void TViewOffersF::OfAExecute(int K)
