@@ -275,6 +275,13 @@ int TPCXImage::PixelFormat() const
     }
 }
 
+bool TPCXImage::Saves(const QSize &size, int pixelFormat)
+{
+    const int width = size.width();
+    return width >= (pixelFormat == 24 ? 2 : 1) && size.height() >= 1 && size.height() < 65536 &&
+           LineBytes(pixelFormat, std::min(width, 65536)) <= MaxLineBytes;
+}
+
 void TPCXImage::SetWidth(int value)
 {
     if (value < 0)
@@ -352,16 +359,16 @@ TPCXFile TPCXImage::Encoded()
         Fail("The bitmap is empty");
     const int width = FBitmap.width();
     const int height = FBitmap.height();
-    if (width >= 65536 || height >= 65536)
+    const QImage::Format source = FBitmap.format();
+    const bool mono = source == QImage::Format_Mono || source == QImage::Format_MonoLSB;
+    const int format = mono ? 1 : source == QImage::Format_Indexed8 ? 8 : 24;
+    if (!Saves(FBitmap.size(), format))
         RangeError();
-    if (FBitmap.format() == QImage::Format_MonoLSB)
+    if (source == QImage::Format_MonoLSB)
         FBitmap = FBitmap.convertToFormat(QImage::Format_Mono);
-    else if (FBitmap.format() != QImage::Format_Mono && FBitmap.format() != QImage::Format_Indexed8)
+    else if (format == 24)
         FBitmap = FBitmap.convertToFormat(QImage::Format_RGB888);
-    const int format = PixelFormat();
     const int lineBytes = LineBytes(format, width);
-    if (lineBytes > MaxLineBytes || (format == 24 && width < 2))
-        RangeError();
 
     TPCXFile file;
     file.fWidth = width;

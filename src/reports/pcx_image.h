@@ -97,6 +97,8 @@ public:
     // Negative sizes are ignored.
     void SetWidth(int value);
     void SetHeight(int value);
+    // Whether a picture of that size saves in that pixel format (1, 8 or 24).
+    static bool Saves(const QSize &size, int pixelFormat);
 
     void Assign(const QImage &source);
     void AssignTo(QImage &dest) const { dest = FBitmap; }

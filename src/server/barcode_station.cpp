@@ -48,10 +48,14 @@ private:
 
 bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request)
 {
-    if (EveryElementNamed(*Request.Root()))
+    TXMLItem &root = *Request.Root();
+    if (EveryElementNamed(root))
         return false;
+    const QString name = root.Name();
     Request.Clear();
-    SetBarcodeAnswer(*Request.Root(), 2, QStringLiteral("Unknown code"));
+    if (!XMLIsBlank(name))
+        root.SetName(name);
+    SetBarcodeAnswer(root, 2, QStringLiteral("Unknown code"));
     return true;
 }
 

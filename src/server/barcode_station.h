@@ -22,8 +22,9 @@ class TECXMLParser;
 
 // The answer to a barcode request document that the writer cannot send back
 // as it was read: an element without a name is written as "<>", and the
-// answer in it would be lost. Such a request is answered with status 2 on a
-// fresh document and true is returned; any other is left as it is.
+// answer in it would be lost. Such a request is answered with status 2 under
+// its own root, emptied (a root without a name is named "Node"), and true is
+// returned; any other is left as it is.
 bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request);
 
 using BarcodeStationMaker = std::function<std::unique_ptr<BarcodeStation>()>;

@@ -16,6 +16,7 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "reports/custom_functions.h"
+#include "reports/pcx_image.h"
 #include "server/server_shell_hooks.h"
 #include "server/unattended_messages.h"
 
@@ -112,20 +113,22 @@ QImage ReadPicture(const QString &FileName)
         throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {FileName});
     const QByteArray bytes = file.readAll();
     QImage picture;
-    if (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP"))
+    if (IsShortBitmap(bytes) || (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP")))
         throw EConvertError(QStringLiteral("{Неверный формат рисунка}: %s"), {FileName});
     return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 // A picture's size scaled by Factor, each side rounded half to even; refused
-// before the target is made when a side passes what a picture may have or
-// the whole passes MaxPicturePixels.
+// before the target is made when a side passes what a picture may have, the
+// whole passes MaxPicturePixels or the PCX file of the 24-bit target cannot
+// hold it.
 QSize ScaledSize(const QSize &Source, double Factor)
 {
     const double width = std::nearbyint(double(Source.width()) * Factor);
     const double height = std::nearbyint(double(Source.height()) * Factor);
     const auto side = [](double Side) { return Side >= 1 && Side <= MaxPictureSide; };
-    if (!side(width) || !side(height) || width * height > double(MaxPicturePixels))
+    if (!side(width) || !side(height) || width * height > double(MaxPicturePixels) ||
+        !TPCXImage::Saves(QSize(int(width), int(height)), 24))
         throw ERangeError(QStringLiteral("{Неверный размер рисунка}: %s"),
                           {QString::number(width, 'g', 12) + QStringLiteral(" x ") + QString::number(height, 'g', 12)});
     return {int(width), int(height)};

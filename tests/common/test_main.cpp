@@ -1,24 +1,10 @@
+#include "foundation/end_on_term.h"
 #include "foundation/lang/language_choice.h"
 #include "foundation/lang/translation.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-
-namespace {
-
-// The embedded database engine takes SIGTERM over for a shutdown of its own
-// and lets the process run on; it calls the handler it found, so a test
-// stopped from outside (a hung one, at its timeout) still ends.
-void EndOnTerm(int)
-{
-    std::signal(SIGTERM, SIG_DFL);
-    std::raise(SIGTERM);
-}
-
-} // namespace
 
 // The one main of every test executable: tests run without a display and get
 // the application object that widgets, timers and threads expect. With
@@ -29,7 +15,8 @@ void EndOnTerm(int)
 // each other's settings, nor the developer's.
 int main(int argc, char **argv)
 {
-    std::signal(SIGTERM, EndOnTerm);
+    // A test stopped from outside (a hung one, at its timeout) still ends.
+    EndProcessOnTerm();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const QTemporaryDir settings;

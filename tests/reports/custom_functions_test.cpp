@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -262,8 +263,12 @@ TEST(ConvertBmpToPCX, ReplacesABitmapAndRefusesWhatItCannotConvertLeavingTheBuff
     ASSERT_GT(bmp.data().size(), 128);
     EXPECT_EQ(bmp.data().at(0), char(10));
 
-    // not a picture; a picture wider than a PCX line holds
-    for (const QByteArray &refused : {QByteArray("not a picture"), bitmap(5000)}) {
+    // A small bitmap's header claiming 4095 x 8000 pixels.
+    QByteArray claiming = bitmap(8);
+    qToLittleEndian<qint32>(4095, claiming.data() + 18);
+    qToLittleEndian<qint32>(8000, claiming.data() + 22);
+    // not a picture; a picture wider than a PCX line holds; pixels missing
+    for (const QByteArray &refused : {QByteArray("not a picture"), bitmap(5000), claiming}) {
         QByteArray kept = refused;
         QBuffer other(&kept);
         other.open(QIODevice::ReadWrite);

@@ -11,10 +11,12 @@
 
 #include <QDBusPendingReply>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,17 @@ TEST_F(AutomationServing, PicturesPcxOrTheBusCannotCarryFailTheCallAndTheObjectS
     const QString small = Picture(5, 3, "BMP");
     const QString wide = Picture(9, 1, "BMP");
     const QString ordinary = Picture(4000, 3000, "JPG");
+    // A small bitmap file whose header claims 4095 x 8000 pixels.
+    const QString claiming = Picture(8, 2, "BMP");
+    {
+        QFile file(claiming);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        qToLittleEndian<qint32>(4095, bytes.data() + 18);
+        qToLittleEndian<qint32>(8000, bytes.data() + 22);
+        file.seek(0);
+        file.write(bytes);
+    }
     OleVariantArray undecodable = OleVariantArray::Bounded(1, 2);
     undecodable.Set(1, 12);
     undecodable.Set(2, QByteArray("BM not a bitmap"));
@@ -110,6 +123,7 @@ TEST_F(AutomationServing, PicturesPcxOrTheBusCannotCarryFailTheCallAndTheObjectS
         {"a 5 x 3 picture scaled 6000 times", "ConvertIMGToPCXEx", {small, AutomationOnBus::Sent({}), 6000.0}},
         {"a 4000 x 3000 picture doubled", "ConvertIMGToPCX", {ordinary, AutomationOnBus::Sent({})}},
         {"a picture 4500 wide, past a PCX line", "ConvertIMGToPCXEx", {wide, AutomationOnBus::Sent({}), 500.0}},
+        {"a bitmap shorter than its header promises", "ConvertIMGToPCX", {claiming, AutomationOnBus::Sent({})}},
         {"bytes that are no picture", "ConvertBMPToPCX", {AutomationOnBus::Sent(undecodable.ToVariant())}},
     };
     for (const auto &refused : cases)

@@ -1,4 +1,5 @@
 #include "server/order_server_protocol.h"
+#include "server/barcode_station.h"
 
 #include "common/test_support.h"
 
@@ -213,6 +214,34 @@ TEST(OrderServerProtocol, BarcodeAnswerKeepsTheRequest)
     EXPECT_EQ(root.NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("2"));
     EXPECT_EQ(root.NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Login fail"));
     EXPECT_EQ(root.NamedItem(QStringLiteral("Station"))->Text(), QStringLiteral("3"));
+}
+
+// A request the writer cannot send back as read is answered under its own
+// root, and the answer reads back after one write.
+TEST(OrderServerProtocol, AnUnwritableBarcodeRequestIsAnsweredUnderItsOwnRoot)
+{
+    TECXMLParser named;
+    named.Root()->SetName(QStringLiteral("Request"));
+    named.Root()->NamedItem(QStringLiteral("User"))->SetText(QStringLiteral("Петров"));
+    named.Root()->New();
+    TECXMLParser nameless;
+    nameless.LoadFromBytes("<>Петров</>");
+    const struct {
+        TECXMLParser &Request;
+        const char *Root;
+    } cases[] = {{named, "Request"}, {nameless, "Node"}};
+    for (const auto &request : cases) {
+        ASSERT_TRUE(AnswerUnwritableBarcodeRequest(request.Request)) << request.Root;
+        TECXMLParser read;
+        read.LoadFromBytes(request.Request.SaveToBytes());
+        EXPECT_EQ(read.Root()->Name(), QLatin1String(request.Root));
+        EXPECT_EQ(read.Root()->NamedItem(QStringLiteral("status"))->Text(), QStringLiteral("2")) << request.Root;
+        EXPECT_EQ(read.Root()->NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Unknown code")) << request.Root;
+    }
+    TECXMLParser writable;
+    writable.LoadFromBytes("<Request><User>Петров</User></Request>");
+    EXPECT_FALSE(AnswerUnwritableBarcodeRequest(writable));
+    EXPECT_EQ(writable.Root()->GetAsString(), QStringLiteral("<Request>\r\n  <User>Петров</User>\r\n</Request>"));
 }
 
 TEST(OrderServerProtocol, UsersIdMustBeADecimalInteger)

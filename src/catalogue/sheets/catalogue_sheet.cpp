@@ -230,13 +230,18 @@ void ExportDSFieldValues(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS
 // --- reading ----------------------------------------------------------------
 
 CatalogueSheetReader::CatalogueSheetReader(const uno::Reference<lang::XComponent> &Document)
-    : FReader(OfficeCall([&] { return SheetReader(Document); }))
+    : CatalogueSheetReader(OfficeCall([&] { return std::make_shared<const SheetReader>(Document); }))
 {
-    FLastColumn = FReader.LastColumn();
-    FLastRow = FReader.LastRow();
+}
+
+CatalogueSheetReader::CatalogueSheetReader(std::shared_ptr<const SheetReader> Reader)
+    : FReader(std::move(Reader))
+{
+    FLastColumn = FReader->LastColumn();
+    FLastRow = FReader->LastRow();
     OfficeCall([&] {
         for (int first = 0; first <= FLastRow; first += RowsPerCall) {
-            const auto block = FReader.Block(0, first, FLastColumn, std::min(FLastRow, first + RowsPerCall - 1));
+            const auto block = FReader->Block(0, first, FLastColumn, std::min(FLastRow, first + RowsPerCall - 1));
             for (const uno::Sequence<uno::Any> &row : block)
                 FRows.push_back(row);
         }
@@ -257,7 +262,7 @@ QString CatalogueSheetReader::Text(int Column, int Row) const
     if (value >>= text)
         return ToQString(text);
     // A number reads as the sheet shows it, in its cell's format.
-    return OfficeCall([&] { return FReader.Text(value, Column, Row); });
+    return OfficeCall([&] { return FReader->Text(value, Column, Row); });
 }
 
 double CatalogueSheetReader::Number(int Column, int Row) const

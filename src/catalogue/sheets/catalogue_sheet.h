@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class DataSet;
@@ -78,6 +79,8 @@ void ExportDSFieldValues(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS
 class CatalogueSheetReader {
 public:
     explicit CatalogueSheetReader(const css::uno::Reference<css::lang::XComponent> &Document);
+    // The sheet the reader gives.
+    explicit CatalogueSheetReader(std::shared_ptr<const SheetReader> Reader);
 
     // The kind in B1.
     QString Kind() const { return Text(1, 0); }
@@ -92,7 +95,7 @@ public:
     double Number(int Column, int Row) const;
 
 private:
-    SheetReader FReader;
+    std::shared_ptr<const SheetReader> FReader;
     std::vector<css::uno::Sequence<css::uno::Any>> FRows;
     int FLastColumn = 0;
     int FLastRow = 0;

@@ -28,11 +28,10 @@ bool IsNumeric(FieldType Type)
 
 } // namespace
 
-RegionRows::RegionRows(const CatalogueSheetReader &Sheet, TDMC &Module)
+RegionRows::RegionRows(const CatalogueSheetReader &Sheet, const DataSet &Regions)
 {
     if (Sheet.Kind() != QLatin1String("REGIONS"))
         throw EConfigError(QStringLiteral("{Файл не является файлом экспорта регионов!}"));
-    const DataSet &regions = *Module.Regions;
     // The columns read: those named like a field, with the field's kind.
     struct Column {
         int Index;
@@ -44,7 +43,7 @@ RegionRows::RegionRows(const CatalogueSheetReader &Sheet, TDMC &Module)
         const QString name = Sheet.Text(column, NamesRow);
         if (name.isEmpty())
             break;
-        if (const Field *field = regions.FindField(name))
+        if (const Field *field = Regions.FindField(name))
             columns.append({column, field->FieldName(), IsNumeric(field->DataType())});
     }
     for (int row = FirstRegionRow; !Sheet.Text(0, row).isEmpty(); ++row) {

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class CatalogueSheetReader;
+class DataSet;
 class TDMC;
 
 // The regions read back from a REGIONS sheet: every region of the catalogue
@@ -15,9 +16,10 @@ class TDMC;
 class RegionRows {
 public:
     // Reads the names of row 4 up to the first empty one and every region
-    // row below down to the first whose A is empty. Raises EConfigError for
-    // a sheet of another kind or a sheet without a region row.
-    RegionRows(const CatalogueSheetReader &Sheet, TDMC &Module);
+    // row below down to the first whose A is empty; the fields are those of
+    // the catalogue's regions table. Raises EConfigError for a sheet of
+    // another kind or a sheet without a region row.
+    RegionRows(const CatalogueSheetReader &Sheet, const DataSet &Regions);
 
     using Values = QList<QPair<QString, QVariant>>;
     const QList<Values> &Regions() const { return FRegions; }

@@ -58,7 +58,7 @@ void ImportRegions(TConfigF &Window)
     if (file.isEmpty())
         return;
     const ImportDocument document(file);
-    const RegionRows rows(document.Sheet(), *DMC);
+    const RegionRows rows(document.Sheet(), *DMC->Regions);
     ReplaceRegions(rows, *DMC);
 }
 

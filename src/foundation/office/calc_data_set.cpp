@@ -233,10 +233,13 @@ void ImportCalcSheetToDataSet(DataSet &DS, bool emptyFirst)
     params.Hidden = true;
     OO_RunCalc(params);
     DocumentCloser closer(params.Calc);
+    ImportSheetToDataSet(OfficeCall([&] { return SheetReader(params.Calc); }), DS, emptyFirst);
+}
 
+void ImportSheetToDataSet(const SheetReader &reader, DataSet &DS, bool emptyFirst)
+{
     std::vector<PendingRow> rows;
     OfficeCall([&] {
-        const SheetReader reader(params.Calc);
         const std::vector<ColumnMap> columns = MapColumns(reader, DS);
         if (columns.empty())
             throw EConvertError(QStringLiteral("{В заголовке листа нет ни одного поля набора данных %s}"), {DS.Name()});

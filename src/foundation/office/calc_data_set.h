@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class SheetReader;
+
 // A data set exchanged with a spreadsheet of the office suite: a header row
 // of display labels above one row per record.
 
@@ -37,3 +39,5 @@ CalcImportFileDialog SetCalcImportFileDialog(CalcImportFileDialog dialog);
 // the data set changes: a sheet without a matching header or with a value
 // that does not convert raises and leaves the data set as it was.
 void ImportCalcSheetToDataSet(DataSet &DS, bool emptyFirst);
+// The same from a sheet already open.
+void ImportSheetToDataSet(const SheetReader &reader, DataSet &DS, bool emptyFirst);

@@ -8,9 +8,11 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QList>
+#include <QtEndian>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -64,8 +66,39 @@ int RunLength(const QRgb *row, int limit, QRgb colour)
 
 } // namespace
 
+bool IsShortBitmap(const QByteArray &Stream)
+{
+    constexpr qsizetype FileHeader = 14;
+    constexpr qsizetype CoreHeader = 12;
+    constexpr qsizetype InfoHeader = 40;
+    if (!Stream.startsWith("BM") || Stream.size() < FileHeader + CoreHeader)
+        return false;
+    const char *bytes = Stream.constData();
+    const qint64 headerSize = qFromLittleEndian<quint32>(bytes + 14);
+    const bool core = headerSize == CoreHeader;
+    if (!core && (headerSize < InfoHeader || Stream.size() < FileHeader + InfoHeader))
+        return false;
+    const qint64 width = core ? qFromLittleEndian<quint16>(bytes + 18) : qFromLittleEndian<qint32>(bytes + 18);
+    const qint64 height = core ? qFromLittleEndian<quint16>(bytes + 20) : qFromLittleEndian<qint32>(bytes + 22);
+    const qint64 bitCount = qFromLittleEndian<quint16>(bytes + (core ? 24 : 28));
+    const quint32 compression = core ? 0 : qFromLittleEndian<quint32>(bytes + 30);
+    // Run-coded pixels promise the size the header gives them; plain rows
+    // promise every row, each padded to four bytes.
+    constexpr quint32 Plain = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6;
+    const qint64 offset = std::max<qint64>(qFromLittleEndian<quint32>(bytes + 10), FileHeader + headerSize);
+    const qint64 data = Stream.size() - offset;
+    if (compression == Rle8 || compression == Rle4)
+        return data < qint64(qFromLittleEndian<quint32>(bytes + 34));
+    if (compression != Plain && compression != BitFields && compression != AlphaBitFields)
+        return false;
+    const qint64 rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4;
+    return data < 0 || (rowBytes > 0 && std::abs(height) > data / rowBytes);
+}
+
 void ConvertImageToBmp(QImage &Bitmap, const QByteArray &Stream)
 {
+    if (IsShortBitmap(Stream))
+        throw EConvertError(QStringLiteral("{Не удалось прочитать рисунок}"));
     Bitmap = Decoded(Encoded(Decoded(Stream), "BMP"));
 }
 

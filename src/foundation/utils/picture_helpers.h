@@ -9,8 +9,13 @@ class QImage;
 // between formats. A stream that holds no picture Qt can read raises
 // EConvertError.
 
-// Decodes the stream's picture (any format) and gives the bitmap that
-// picture as a bitmap file keeps it (without transparency).
+// Whether the stream is a bitmap file (BMP) whose pixel data is shorter than
+// its header promises. Qt's reader fills the missing rows, so a few bytes
+// could claim a picture of hundreds of megabytes.
+bool IsShortBitmap(const QByteArray &Stream);
+// Decodes the stream's picture (any format; a short bitmap is refused) and
+// gives the bitmap that picture as a bitmap file keeps it (without
+// transparency).
 void ConvertImageToBmp(QImage &Bitmap, const QByteArray &Stream);
 // Replaces the stream's picture by the same picture in the format of the
 // file extension (".png", "jpg", ".bmp", ...).

@@ -151,6 +151,13 @@ void AppendNamePart(Out &out, const TXMLItem &item)
     }
 }
 
+// The reader skips an empty-element tag named "br" as a line break, so an
+// empty element of that name is written with an end tag.
+bool ReadsAsLineBreak(const TXMLItem &item)
+{
+    return item.Name().trimmed().compare(QLatin1StringView("br"), Qt::CaseInsensitive) == 0;
+}
+
 template <class Out>
 void WriteElement(Out &out, const TXMLItem &item, int indent)
 {
@@ -159,7 +166,7 @@ void WriteElement(Out &out, const TXMLItem &item, int indent)
     AppendIndent(out, indent);
     out.append(QLatin1StringView("<"));
     AppendNamePart(out, item);
-    if (!hasText && count == 0) {
+    if (!hasText && count == 0 && !ReadsAsLineBreak(item)) {
         out.append(QLatin1StringView("/>"));
         return;
     }

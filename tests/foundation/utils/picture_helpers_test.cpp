@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -127,4 +128,35 @@ TEST(PictureHelpersTest, CropAndStretch)
     StretchBitmap(image, 30, 4);
     EXPECT_EQ(image.size(), QSize(30, 4));
     EXPECT_EQ(image.pixelColor(29, 3), QColor(0, 0, 255));
+}
+
+TEST(PictureHelpersTest, BitmapsShorterThanTheirHeaderPromisesAreRefused)
+{
+    const QByteArray plain = Encoded(Sample().convertToFormat(QImage::Format_RGB32), "BMP");
+    QByteArray runs;
+    CompactBitmapToStream(Sample().convertToFormat(QImage::Format_RGB32), runs);
+    // A header claiming 4095 x 8000 pixels over the four rows of a small one.
+    QByteArray claiming = plain;
+    qToLittleEndian<qint32>(4095, claiming.data() + 18);
+    qToLittleEndian<qint32>(8000, claiming.data() + 22);
+    const struct {
+        const char *Case;
+        QByteArray Stream;
+        bool Short;
+    } cases[] = {
+        {"whole plain bitmap", plain, false},
+        {"whole run-coded bitmap", runs, false},
+        {"PNG", Encoded(Sample(), "PNG"), false},
+        {"a plain bitmap's last byte cut", plain.chopped(1), true},
+        {"a run-coded bitmap's last byte cut", runs.chopped(1), true},
+        {"a small bitmap's header claiming a huge picture", claiming, true},
+        {"a header cut before its pixels start", plain.left(40), false},
+    };
+    for (const auto &stream : cases) {
+        EXPECT_EQ(IsShortBitmap(stream.Stream), stream.Short) << stream.Case;
+        QImage bitmap;
+        if (stream.Short) {
+            EXPECT_THROW(ConvertImageToBmp(bitmap, stream.Stream), EConvertError) << stream.Case;
+        }
+    }
 }

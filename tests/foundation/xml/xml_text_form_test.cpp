@@ -171,6 +171,24 @@ TEST(XMLTextForm, BlankTagsMakeNoElementSoATreeReadWritesBackToItsShape)
     }
 }
 
+// An empty element named "br" would be written as the line break the reader
+// skips: it takes an end tag and reads back.
+TEST(XMLTextForm, AnEmptyElementNamedBrReadsBack)
+{
+    for (const char *name : {"br", "Br", " BR "}) {
+        TECXMLParser doc;
+        doc.Root()->SetName(QStringLiteral("A"));
+        doc.Root()->New(QString::fromLatin1(name));
+        doc.Root()->New(QStringLiteral("B"));
+        const QByteArray text = Save(doc);
+        TECXMLParser copy;
+        Load(copy, text);
+        ASSERT_EQ(copy.Root()->SubItemCount(), 2) << name;
+        EXPECT_EQ(copy.Root()->SubItems(0)->Name(), QString::fromLatin1(name));
+        EXPECT_EQ(Save(copy), text) << name;
+    }
+}
+
 // The bound on elements holds for every tag the reader may make an element
 // of, so a text is refused before a tree larger than the bound is built.
 TEST(XMLTextForm, TheElementCountBoundsWhatTheReaderBuilds)
