@@ -30,8 +30,13 @@ enum BeadKind {
 };
 
 // The largest discount a register takes: more would price the goods below
-// nothing.
+// nothing; a discount below 0 would raise the price past every markup check.
 constexpr double MaximumDiscount = 100;
+
+constexpr bool DiscountInBounds(double Value)
+{
+    return Value >= 0 && Value <= MaximumDiscount;
+}
 
 // What the calculation reads of the calculation panel: the selections the
 // user makes, what the Apply action sets from them (the calculation profile
@@ -212,7 +217,7 @@ public:
     // panetypes on the texts of the selectors.
     virtual void MoveDSToIDS() = 0;
     // Normalises the discount edits RR0 .. RR9 to numbers; raises at a
-    // discount above MaximumDiscount.
+    // discount out of DiscountInBounds.
     virtual void CorrectRedicts() = 0;
     // The index 0..3 of a lamination side name; -1 when there is none.
     virtual int GetSideIndex(const QString &SideName) = 0;

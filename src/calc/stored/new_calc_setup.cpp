@@ -346,7 +346,7 @@ void LoadLastConstrParams(CalcPanel &Panel)
     // what the new construction started with.
     const auto refused = [](const QString &Text) {
         try {
-            return XMLTextToFloat(Text) > MaximumDiscount;
+            return !DiscountInBounds(XMLTextToFloat(Text));
         } catch (const Exception &) {
             return false;
         }
