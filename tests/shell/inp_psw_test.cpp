@@ -57,3 +57,21 @@ TEST(InpPsw, EnterTriesTheTextAndEscapeGivesUp)
     SetAccessGranted(12, false);
     SetAccessPasswordPrompt(nullptr);
 }
+
+// Asked without a text of its own, the prompt of a guarded operation names
+// that operation.
+TEST(InpPsw, WithoutTheCallersTextThePromptNamesTheOperation)
+{
+    InpPswPrompt prompt;
+    SetAccessPasswordPrompt(&prompt);
+    SetAccessGranted(4, false);
+    QString shown;
+    WhenModal([&shown](QWidget *modal) {
+        if (modal->findChild<QWidget *>(QStringLiteral("Panel2"))->isVisible())
+            shown = modal->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+        QTest::keyClick(modal->findChild<QLineEdit *>(QStringLiteral("MaskEditN")), Qt::Key_Escape);
+    });
+    EXPECT_FALSE(CheckAccessPassword(4, QString(), QStringLiteral("x")));
+    EXPECT_EQ(shown, QStringLiteral("Пароль операции \"Отрицательные скидки и наценки\""));
+    SetAccessPasswordPrompt(nullptr);
+}
