@@ -272,6 +272,17 @@ TEST_F(OfferRunTest, ANegativeDiscountIsRefusedBeforeAnythingIsWrittenAlsoWithAc
     Recalc().Clear();
 }
 
+// The offer's other conditions print for the customer, unless they are only
+// the widths of a price matrix.
+TEST_F(OfferRunTest, OtherConditionsThatAreOnlyASizeRangeDoNotPrint)
+{
+    for (const auto &[typed, printed] : {std::pair{"600-1800", ""}, {" 600 - 1800 ", ""}, {"Доставка 600-1800 руб.", "Доставка 600-1800 руб."}}) {
+        Panel.State().OfferDSC = QString::fromUtf8(typed);
+        Run();
+        EXPECT_EQ(Element(QStringLiteral("OfferDSC")), QString::fromUtf8(printed)) << typed;
+    }
+}
+
 TEST_F(OfferRunTest, GlazingBarsOfOneNameMakeOneLine)
 {
     SetPane(1, QStringLiteral("Шпросс 26"), 1000, 5);

@@ -13,6 +13,7 @@
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
+#include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/line_model/constr_areas.h"
@@ -439,7 +440,9 @@ void KomPredRun::Trailer()
     closing.QTY = uncounted ? QStringLiteral("0") : QString::number(FCalc.ConstrCount * FQty);
     closing.COUNT = state.CheckBoxVirtual ? 0 : FQty;
     closing.POS = OfferField(FEnv.constructions(), "POS");
-    closing.OfferDSC = state.OfferDSC;
+    // A bare size range is the price matrix's widths, not a text for the
+    // customer.
+    closing.OfferDSC = SizeRange(state.OfferDSC) ? QString() : state.OfferDSC;
     closing.DrawingDSC = state.DrawingDSC;
     closing.ManDSC = state.ManDSC;
     closing.OE = FCalc.CalcXML.Root()->NamedItem(QStringLiteral("OE"))->AsFloat();
