@@ -8,16 +8,18 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "data/dmc/dmc.h"
-#include "data/maintenance/clear_thread.h"
+#include "designer/ui/vbm1.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -50,5 +52,88 @@ TEST(UserRoadMoneyThird, AnObjectWhoseCostAloneIsEditedKeepsItsSalePrice)
             catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
         });
         orders->MenuItem14->trigger();
+    });
+}
+
+// A discount of -5 % on "Изделие" would be a markup: it is refused at the
+// price button and at adding, nothing reaches the order, and the order's next
+// window starts from the discount the first one started with.
+TEST(UserRoadMoneyThird, ANegativeDiscountIsRefusedAndDoesNotComeBack)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString refused = QStringLiteral("Скидка \"Изделие\" не может быть меньше 0 %: -5 %");
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        QString start = QStringLiteral("?");
+        QStringList shown;
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                auto *product = Named<QLineEdit>(*panel, "RR1");
+                start = product->text();
+                Type(product, QStringLiteral("-5"));
+                messages.Texts.clear();
+                Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                PressShortcut(*panel, Qt::Key_D);
+                shown = messages.Texts;
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+            });
+            designer->BitBtnCalc->click();
+            messages.Answer = mrNo;
+            LeaveDesigner(*designer);
+            messages.Answer = mrYes;
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        EXPECT_EQ(shown, (QStringList{refused, QStringLiteral("Добавить изделие в заказ?"), refused}));
+        EXPECT_EQ(PositionCount(), 0);
+        QString next;
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            CalculateAndAdd(*designer, [&next](TCtrl &panel) { next = Named<QLineEdit>(panel, "RR1")->text(); });
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        EXPECT_EQ(next, start);
+        EXPECT_EQ(PositionCount(), 1);
+    });
+}
+
+// Windows too small for the starter catalogue: a turn-tilt sash in the right
+// half of a 600 mm window, and a fixed window of 250 mm whose glass unit is
+// smaller than any made. Each is refused with its sizes, and nothing reaches
+// the order.
+TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const std::pair<const char *, std::function<void(TForm1 &)>> windows[] = {
+        {"Створка ", [](TForm1 &Designer) { DrawWindowWithImpostAndSash(Designer, QStringLiteral("600")); }},
+        {"Стеклопакет ", [](TForm1 &Designer) { DrawFixedWindow(Designer, QStringLiteral("250")); }},
+    };
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        for (const auto &[part, draw] : windows) {
+            SCOPED_TRACE(part);
+            messages.Texts.clear();
+            WhenModalShows<TForm1>([&, draw = draw](TForm1 *designer) {
+                draw(*designer);
+                WhenModalShows<TCtrl>([](TCtrl *panel) { AddToOrder(*panel); });
+                designer->BitBtnCalc->click();
+                messages.Answer = mrNo;
+                LeaveDesigner(*designer);
+                messages.Answer = mrYes;
+            });
+            NamedAction(*orders, "AddToOfferA")->trigger();
+            const QString refusal = messages.Texts.filter(QStringLiteral("мм меньше наименьше")).value(0);
+            EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(part))) << messages.Texts.join(u'\n').toStdString();
+            EXPECT_EQ(PositionCount(), 0);
+        }
     });
 }
