@@ -487,13 +487,17 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
             window->AddRecyclersA->trigger();
             NamedAction(*window, "StandartReport_6")->trigger();
             ASSERT_EQ(previews.Shown.size(), 2);
-            // the offcuts are the first window's additions, a line each
+            // the offcuts are one line of the first window's additions, with
+            // their own sum and no discount lines of their own
             for (const QStringList &offer : previews.Shown) {
                 const auto additions = std::find_if(offer.begin(), offer.end(), [](const QString &Text) {
                     return Text.startsWith(QStringLiteral("Дополнения:"));
                 });
                 ASSERT_NE(additions, offer.end()) << offer.join(u'|').toStdString();
-                EXPECT_GE(additions->count(QStringLiteral("\nостатки ")), 1) << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nОстатки профиля (реальный отход): ")), 1)
+                    << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nостатки ")), 0) << additions->toStdString();
+                EXPECT_FALSE(offer.join(u'\n').contains(QStringLiteral("Скидка на остатки")));
                 EXPECT_TRUE(PrintsAmount(offer.join(u'\n'), OrderTotal()));
             }
         }
