@@ -8,7 +8,6 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
 #include "calc/stored/new_calc_setup.h"
-#include "calc/stored/recalc_session.h"
 #include "data/matlist.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"

@@ -39,11 +39,6 @@ QString NumberText(double Value)
     return XMLFloatToText(Value).replace(QLatin1Char('.'), DecimalSeparator());
 }
 
-double TypedOfferNumber(const QString &Text)
-{
-    return XMLTextToFloat(ReformatNumberText(Text, QStringLiteral("0.##########"), false));
-}
-
 bool IsFilledPanel(const TPaneSize &Pane)
 {
     // The pane kind comes from its type text: "p", "p32" and "p40".
