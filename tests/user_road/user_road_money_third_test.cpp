@@ -8,7 +8,9 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "data/dmc/dmc.h"
+#include "data/dm/dm_f.h"
 #include "designer/ui/vbm1.h"
+#include "foundation/ui/dict_u.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -135,5 +138,47 @@ TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
             EXPECT_TRUE(refusal.startsWith(QString::fromUtf8(part))) << messages.Texts.join(u'\n').toStdString();
             EXPECT_EQ(PositionCount(), 0);
         }
+    });
+}
+
+// In the panel of a new order's first window: the order page's "..." beside
+// the customer, Иванов, OK; Ctrl+D. The order, as stored, and its
+// information sheet (28) carry the client's telephone.
+TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString telephone = QStringLiteral("+7 495 000-00-00");
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("info_28.pdf"));
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        QString shown;
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                WhenModalShows<TDictFrm>([](TDictFrm *picker) {
+                    EXPECT_TRUE(DM->Clients->Locate(QStringLiteral("NAME"), QStringLiteral("Иванов Иван Иванович")));
+                    picker->ButtonOK->click();
+                });
+                Named<QPushButton>(panel, "CButton")->click();
+                shown = Named<QLineEdit>(panel, "DBEdit6")->text();
+            });
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(shown, telephone);
+        EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("CUSTOMERTEL"))->AsString(), telephone);
+        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
+                              QStringLiteral("select CUSTOMERTEL from OFFERS where ID = %1").arg(order))
+                      .toString(),
+                  telephone);
+        ASSERT_TRUE(ExportShownReport([orders] { NamedAction(*orders, "StandartReport_28")->trigger(); }, pdf));
+        EXPECT_TRUE(PdfText(pdf).contains(telephone)) << PdfText(pdf).toStdString();
     });
 }

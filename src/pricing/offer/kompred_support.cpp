@@ -4,7 +4,6 @@
 #include "calc/state/calc_state.h"
 #include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
-#include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_number_text.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
