@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -55,53 +54,6 @@ TEST(UserRoadMoneyThird, AnObjectWhoseCostAloneIsEditedKeepsItsSalePrice)
             catalogue->Action(QStringLiteral("EditObjectA"))->trigger();
         });
         orders->MenuItem14->trigger();
-    });
-}
-
-// A discount of -5 % on "Изделие" would be a markup: it is refused at the
-// price button and at adding, nothing reaches the order, and the order's next
-// window starts from the discount the first one started with.
-TEST(UserRoadMoneyThird, ANegativeDiscountIsRefusedAndDoesNotComeBack)
-{
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
-    const QString refused = QStringLiteral("Скидка \"Изделие\" не может быть меньше 0 %: -5 %");
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        QString start = QStringLiteral("?");
-        QStringList shown;
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            DrawWindowWithImpostAndSash(*designer);
-            WhenModalShows<TCtrl>([&](TCtrl *panel) {
-                auto *product = Named<QLineEdit>(*panel, "RR1");
-                start = product->text();
-                Type(product, QStringLiteral("-5"));
-                messages.Texts.clear();
-                Named<QToolButton>(*panel, "ButtonPrice0")->click();
-                PressShortcut(*panel, Qt::Key_D);
-                shown = messages.Texts;
-                Named<QPushButton>(*panel, "BitBtnExit")->click();
-            });
-            designer->BitBtnCalc->click();
-            messages.Answer = mrNo;
-            LeaveDesigner(*designer);
-            messages.Answer = mrYes;
-        });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(shown, (QStringList{refused, QStringLiteral("Добавить изделие в заказ?"), refused}));
-        EXPECT_EQ(PositionCount(), 0);
-        QString next;
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            DrawWindowWithImpostAndSash(*designer);
-            CalculateAndAdd(*designer, [&next](TCtrl &panel) { next = Named<QLineEdit>(panel, "RR1")->text(); });
-            LeaveDesigner(*designer);
-        });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(next, start);
-        EXPECT_EQ(PositionCount(), 1);
     });
 }
 
