@@ -1,7 +1,6 @@
-// The money of a new user's road on the real session, third pass: prices the
-// catalogue editor keeps, discounts within their bounds, real waste, the
-// client's telephone, report 1's sums, sashes too small to build, the price
-// matrix's ranges and offer options priced by the piece.
+// The money of a new user's road on the real session, third pass: a price the
+// catalogue editor keeps, sashes and glass units too small to build, and the
+// client's telephone chosen in the calculation panel.
 
 #include "user_road_support.h"
 
