@@ -1,5 +1,6 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/discount_bounds.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/number_text.h"

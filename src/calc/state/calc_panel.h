@@ -30,13 +30,8 @@ enum BeadKind {
 };
 
 // The largest discount a register takes: more would price the goods below
-// nothing; a discount below 0 would raise the price past every markup check.
+// nothing.
 constexpr double MaximumDiscount = 100;
-
-constexpr bool DiscountInBounds(double Value)
-{
-    return Value >= 0 && Value <= MaximumDiscount;
-}
 
 // What the calculation reads of the calculation panel: the selections the
 // user makes, what the Apply action sets from them (the calculation profile

@@ -27,15 +27,3 @@ QString ReformatNumberText(const QString &text, const QString &mask, bool showEr
     }
     return FormatFloat(mask, value);
 }
-
-std::optional<std::pair<int, int>> SizeRange(const QString &Text)
-{
-    const int dash = Text.indexOf(u'-');
-    bool lowOk = false;
-    bool highOk = false;
-    const int low = Text.left(dash < 0 ? Text.size() : dash).trimmed().toInt(&lowOk);
-    const int high = dash < 0 ? 0 : Text.mid(dash + 1).trimmed().toInt(&highOk);
-    if (!lowOk || !highOk || high < low)
-        return std::nullopt;
-    return std::pair{low, high};
-}

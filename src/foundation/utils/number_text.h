@@ -2,9 +2,6 @@
 
 #include <QString>
 
-#include <optional>
-#include <utility>
-
 // The number formatted with a mask (see FormatNumberMask) and the
 // process-wide decimal and thousand separators.
 QString FormatFloat(const QString &mask, double value);
@@ -14,7 +11,3 @@ QString FormatFloat(const QString &mask, double value);
 // not a number raises EConvertError; with showErrors the user is first told
 // "Внимание! Ошибка конвертации числа: " and the text.
 QString ReformatNumberText(const QString &text, const QString &mask, bool showErrors);
-
-// "<lower>-<upper>" as two integers, the lower not above the upper; none
-// when the text is no such range.
-std::optional<std::pair<int, int>> SizeRange(const QString &Text);

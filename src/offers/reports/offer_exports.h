@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/utils/number_text.h"
+#include "foundation/utils/size_range.h"
 #include "offers/reports/offer_array.h"
 
 #include <QString>

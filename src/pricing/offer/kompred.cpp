@@ -12,7 +12,7 @@
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
-#include "foundation/utils/number_text.h"
+#include "foundation/utils/size_range.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/line_model/constr_areas.h"
