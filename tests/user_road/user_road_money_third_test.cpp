@@ -4,6 +4,8 @@
 
 #include "user_road_support.h"
 
+#include "common/widget_support.h"
+
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "data/dmc/dmc.h"
@@ -113,6 +115,7 @@ TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
             DrawWindowWithImpostAndSash(*designer);
             CalculateAndAdd(*designer, [&](TCtrl &panel) {
                 WhenModalShows<TDictFrm>([](TDictFrm *picker) {
+                    SaveScreenshot(*picker, QStringLiteral("road_panel_client_picker.png"));
                     EXPECT_TRUE(DM->Clients->Locate(QStringLiteral("NAME"), QStringLiteral("Иванов Иван Иванович")));
                     picker->ButtonOK->click();
                 });
