@@ -22,16 +22,6 @@
 
 namespace {
 
-QStringList Printed(const PreparedReport &Pages, const QString &Name)
-{
-    QStringList texts;
-    for (const PreparedPage &page : Pages.Pages())
-        for (const PreparedObject &object : page.Objects)
-            if (object.Name == Name)
-                texts << object.Text;
-    return texts;
-}
-
 // The job document of the cut: the white frame profile from two new bars
 // and a stock bar, the white sash profile from one new bar.
 void SetJobDocument()
@@ -158,25 +148,25 @@ TEST_F(CutJobTemplatesTest, EachTemplatePrintsAsItsGoldens)
 TEST_F(CutJobTemplatesTest, CutReportSumsTheBarsOfEachProfile)
 {
     const PreparedReport &pages = Prepare(QStringLiteral("40"));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 12-03")});
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell1")), (QStringList{"R60", "S70"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell3")), (QStringList{"2", "1"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell4")), (QStringList{"1", "0"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell5")), (QStringList{"14.500", "6.000"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell6")), (QStringList{"10", "4"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell7")), (QStringList{"12.560", "4.920"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell9")), (QStringList{"1.600", "1.000"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell10")), (QStringList{"0.340", "0.080"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell11")), (QStringList{"2.71", "1.63"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Total5")), QStringList{QStringLiteral("20.500")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 12-03")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell1")), (QStringList{"R60", "S70"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell3")), (QStringList{"2", "1"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell4")), (QStringList{"1", "0"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell5")), (QStringList{"14.500", "6.000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell6")), (QStringList{"10", "4"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell7")), (QStringList{"12.560", "4.920"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell9")), (QStringList{"1.600", "1.000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell10")), (QStringList{"0.340", "0.080"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell11")), (QStringList{"2.71", "1.63"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total5")), QStringList{QStringLiteral("20.500")});
     // (20.5 - 2.6) / 17.48: the job's waste, not the mean of the profiles'
-    EXPECT_EQ(Printed(pages, QStringLiteral("Total11")), QStringList{QStringLiteral("2.40")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total11")), QStringList{QStringLiteral("2.40")});
 
     const PreparedReport &summary = Prepare(QStringLiteral("52"));
-    EXPECT_EQ(Printed(summary, QStringLiteral("Total4")), QStringList{QStringLiteral("20.500")});
-    EXPECT_EQ(Printed(summary, QStringLiteral("Total5")), QStringList{QStringLiteral("17.480")});
-    EXPECT_EQ(Printed(summary, QStringLiteral("Total7")), QStringList{QStringLiteral("2.40")});
-    EXPECT_EQ(Printed(summary, QStringLiteral("Orders")), QStringList{QStringLiteral("Заказы: 101")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total4")), QStringList{QStringLiteral("20.500")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total5")), QStringList{QStringLiteral("17.480")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total7")), QStringList{QStringLiteral("2.40")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Orders")), QStringList{QStringLiteral("Заказы: 101")});
 }
 
 // The work order lists each piece the job cuts under its profile; the oak
@@ -184,23 +174,23 @@ TEST_F(CutJobTemplatesTest, CutReportSumsTheBarsOfEachProfile)
 TEST_F(CutJobTemplatesTest, WorkOrdersListTheJobsPieces)
 {
     const PreparedReport &cutting = Prepare(QStringLiteral("53"));
-    EXPECT_EQ(Printed(cutting, QStringLiteral("ProfileName")), (QStringList{"R60  белый", "S70  белый"}));
-    EXPECT_EQ(Printed(cutting, QStringLiteral("ProfileBars")),
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileName")), (QStringList{"R60  белый", "S70  белый"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileBars")),
               (QStringList{"Хлысты, мм: 1 × 6000, 1 × 6000, 1 × 2500", "Хлысты, мм: 1 × 6000"}));
-    EXPECT_EQ(Printed(cutting, QStringLiteral("Cell3")), (QStringList{"1416", "1216", "1216", "1330", "1130"}));
-    EXPECT_EQ(Printed(cutting, QStringLiteral("Cell4")).at(2), QStringLiteral("45° / 67.5°"));
-    EXPECT_EQ(Printed(cutting, QStringLiteral("ProfileTotal")), (QStringList{"10", "4"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("Cell3")), (QStringList{"1416", "1216", "1216", "1330", "1130"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("Cell4")).at(2), QStringLiteral("45° / 67.5°"));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileTotal")), (QStringList{"10", "4"}));
 
     const PreparedReport &reinforcement = Prepare(QStringLiteral("44"));
-    EXPECT_EQ(Printed(reinforcement, QStringLiteral("MaterialName")).size(), 1);
-    EXPECT_EQ(Printed(reinforcement, QStringLiteral("Cell4")), (QStringList{"1380", "1180", "1180"}));
-    EXPECT_EQ(Printed(reinforcement, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("8.660")});
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("MaterialName")).size(), 1);
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("Cell4")), (QStringList{"1380", "1180", "1180"}));
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("8.660")});
 
     // fittings counted in pieces are not cut
     const PreparedReport &fittings = Prepare(QStringLiteral("51"));
-    EXPECT_EQ(Printed(fittings, QStringLiteral("MaterialName")), QStringList{QStringLiteral("Штанга привода  ")});
-    EXPECT_EQ(Printed(fittings, QStringLiteral("Cell5")), (QStringList{"1", "3"}));
-    EXPECT_EQ(Printed(fittings, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("2.420")});
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialName")), QStringList{QStringLiteral("Штанга привода  ")});
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("Cell5")), (QStringList{"1", "3"}));
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("2.420")});
 }
 
 // One label a piece; each barcode passes the barcode station's check and
@@ -209,7 +199,7 @@ TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirProducts)
 {
     const PreparedReport &pages = Prepare(QStringLiteral("45"));
     QStringList read;
-    for (const QString &text : Printed(pages, QStringLiteral("Code"))) {
+    for (const QString &text : PrintedTexts(pages, QStringLiteral("Code"))) {
         QString order, position, piece;
         DecodeBarCode(CheckedBarCode(text), order, position, piece);
         read << QStringLiteral("%1/%2")
@@ -219,7 +209,7 @@ TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirProducts)
     }
     EXPECT_EQ(read, (QStringList{"0/1", "0/2", "0/1", "0/2", "0/1", "0/2", "0/1", "0/2",
                                  "1/1", "1/1", "1/2", "1/2", "1/3", "1/3"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
 }
 
 } // namespace
