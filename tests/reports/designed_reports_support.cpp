@@ -339,6 +339,16 @@ const QStringList &DesignedReportsWorld::Messages() const
     return d->Messages;
 }
 
+QStringList PrintedTexts(const PreparedReport &Pages, const QString &Name)
+{
+    QStringList texts;
+    for (const PreparedPage &page : Pages.Pages())
+        for (const PreparedObject &object : page.Objects)
+            if (object.Name == Name)
+                texts << object.Text;
+    return texts;
+}
+
 void ExpectTemplateGoldens(const QString &Code, const PreparedReport &Pages)
 {
     const QString stem = QStringLiteral("template_") + Code;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ private:
     struct Parts;
     std::unique_ptr<Parts> d;
 };
+
+// The printed texts of the objects of that name, page after page.
+QStringList PrintedTexts(const PreparedReport &Pages, const QString &Name);
 
 // The goldens of a designed template's pages in tests/fixtures/reports:
 // the page dump "template_<Code>.txt", the PDF's text "template_<Code>.pdf.txt"

@@ -152,17 +152,6 @@ protected:
     }
 };
 
-// The printed texts of the objects of that name, page after page.
-QStringList Printed(const PreparedReport &Pages, const QString &Name)
-{
-    QStringList texts;
-    for (const PreparedPage &page : Pages.Pages())
-        for (const PreparedObject &object : page.Objects)
-            if (object.Name == Name)
-                texts << object.Text;
-    return texts;
-}
-
 TEST_F(RequestTemplatesTest, EachTemplatePrintsAsItsGoldens)
 {
     HandOverProfileRows(44);
@@ -187,7 +176,7 @@ TEST_F(RequestTemplatesTest, LabelBarcodesNameOrderPositionAndPiece)
                 expected << QStringLiteral("%1/%2/%3").arg(order).arg(position).arg(piece);
         }
     QStringList read;
-    for (const QString &text : Printed(Prepare(QStringLiteral("17")), QStringLiteral("Code"))) {
+    for (const QString &text : PrintedTexts(Prepare(QStringLiteral("17")), QStringLiteral("Code"))) {
         QString order, position, piece;
         DecodeBarCode(CheckedBarCode(text), order, position, piece);
         read << QStringLiteral("%1/%2/%3").arg(Base36ToInt(order)).arg(Base36ToInt(position)).arg(Base36ToInt(piece));
@@ -201,8 +190,8 @@ TEST_F(RequestTemplatesTest, ProfileRequestWithoutRowsPrintsZeroTotals)
     HandOverProfileRows(0);
     const PreparedReport &pages = Prepare(QStringLiteral("22"));
     ASSERT_EQ(pages.PageCount(), 1);
-    EXPECT_TRUE(Printed(pages, QStringLiteral("Cell2")).isEmpty());
-    EXPECT_EQ(Printed(pages, QStringLiteral("Total4")), QStringList{QStringLiteral("0.000")});
+    EXPECT_TRUE(PrintedTexts(pages, QStringLiteral("Cell2")).isEmpty());
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total4")), QStringList{QStringLiteral("0.000")});
 }
 
 } // namespace
@@ -250,13 +239,13 @@ TEST_F(RequestTemplatesTest, CutListPrintsEachBarPatternOfTheJob)
     const PreparedReport &pages = Prepare(QStringLiteral("39"));
     OptResultDoc().Clear();
     ASSERT_EQ(pages.PageCount(), 1);
-    EXPECT_EQ(Printed(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 5-01")});
-    EXPECT_EQ(Printed(pages, QStringLiteral("ProfileName")),
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 5-01")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("ProfileName")),
               (QStringList{"Рама 70  белый внутр", "Створка 70 Z  золотой дуб внутр"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell1")), (QStringList{"6000", "2500", "6000"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell3")), (QStringList{"хлыст", "остаток", "хлыст"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell4")),
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell1")), (QStringList{"6000", "2500", "6000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell3")), (QStringList{"хлыст", "остаток", "хлыст"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell4")),
               (QStringList{"1450, 1450, 1450, 1450", "1200, 1200", "1380, 1380, 1380"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Cell5")), (QStringList{"", "", "1660, 300"}));
-    EXPECT_EQ(Printed(pages, QStringLiteral("Total2")), QStringList{QStringLiteral("6")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell5")), (QStringList{"", "", "1660, 300"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total2")), QStringList{QStringLiteral("6")});
 }

@@ -185,7 +185,7 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
 // profiles are cut from its bars for the order's real waste, which is added
 // to the order, and the order goes through the batch window whose
 // optimisation step stores its cut job; the job list prints the stored job's
-// cut list again.
+// cut list, cut report, reinforcement work order and piece labels again.
 TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
 {
     InstallUiHandlers();
@@ -315,6 +315,21 @@ TEST(UserRoad, ANewUsersOrderIsCutForItsRealWasteAndAsABatchJobWithItsCutList)
             EXPECT_EQ(cutList.value(total + 1), QStringLiteral("8")) << cutList.join(u'|').toStdString();
             // the frame of 700 x 1500 with its weld allowances, from one bar
             EXPECT_TRUE(cutList.contains(QStringLiteral("1506, 1506, 706, 706"))) << cutList.join(u'|').toStdString();
+            // the job's cut report, reinforcement work order and piece labels print with it
+            const auto printed = [&previews](const QString &Text) {
+                for (const QStringList &texts : std::as_const(previews))
+                    if (texts.contains(Text))
+                        return texts;
+                return QStringList();
+            };
+            const QStringList cutReport = printed(QStringLiteral("Отчет о порезке"));
+            const qsizetype bars = cutReport.indexOf(QStringLiteral("Итого:"));
+            ASSERT_GE(bars, 0) << cutReport.join(u'|').toStdString();
+            EXPECT_EQ(cutReport.value(bars + 1), QStringLiteral("8")) << cutReport.join(u'|').toStdString();
+            const QStringList reinforcement = printed(QStringLiteral("Наряд на армирование"));
+            EXPECT_FALSE(reinforcement.filter(QStringLiteral("Армирование рамы 1,5 мм")).isEmpty())
+                << reinforcement.join(u'|').toStdString();
+            EXPECT_FALSE(printed(QStringLiteral("1506 мм")).isEmpty());
         }
     });
 }

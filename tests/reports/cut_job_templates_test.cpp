@@ -1,0 +1,215 @@
+// The built-in templates of a cut job on the fixture's first order: the cut
+// report, the final cut report, the cutting and reinforcement work orders,
+// the fittings cutting and the labels of the pieces.
+
+#include "designed_reports_support.h"
+
+#include "calc/matlist/form4.h"
+#include "data/dm/dm_f.h"
+#include "foundation/dataset/data_set_helpers.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/report/report.h"
+#include "platform/script/script_engine.h"
+#include "reports/barcode_texts.h"
+#include "reports/report_start.h"
+#include "reports/ui/reports_f.h"
+
+#include <QDate>
+
+namespace {
+
+// The job document of the cut: the white frame profile from two new bars
+// and a stock bar, the white sash profile from one new bar.
+void SetJobDocument()
+{
+    TECXMLParser &job = OptResultDoc();
+    job.Clear();
+    job.Root()->SetName(QStringLiteral("OptResult"));
+    job.Root()->NamedItem(QStringLiteral("Settings"))->NamedItem(QStringLiteral("PartName"))->SetText(
+        QStringLiteral("Партия 12-03"));
+    TXMLItem *data = job.Root()->NamedItem(QStringLiteral("OptData"));
+    const auto profile = [data](int ID, const char *Name) {
+        TXMLItem *item = data->New();
+        item->NamedItem(QStringLiteral("ID"))->SetAsInteger(ID);
+        item->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(Name));
+        item->NamedItem(QStringLiteral("Color_Name"))->SetText(QStringLiteral("белый"));
+        item->NamedItem(QStringLiteral("Color_Side"))->SetText(QString());
+        return item->NamedItem(QStringLiteral("Bars"));
+    };
+    const auto bar = [](TXMLItem *Bars, int Length, int Type, const char *Pieces, int Rec1) {
+        TXMLItem *item = Bars->New();
+        item->NamedItem(QStringLiteral("QTY"))->SetAsInteger(1);
+        item->NamedItem(QStringLiteral("Length"))->SetAsInteger(Length);
+        item->NamedItem(QStringLiteral("TYPE"))->SetAsInteger(Type);
+        item->NamedItem(QStringLiteral("Pieces"))->SetText(QString::fromUtf8(Pieces));
+        item->NamedItem(QStringLiteral("RecLength1"))->SetAsInteger(Rec1);
+        item->NamedItem(QStringLiteral("RecLength2"))->SetAsInteger(0);
+    };
+    TXMLItem *frame = profile(601, "R60");
+    bar(frame, 6000, 0, "1416, 1416, 1216, 1216", 600);
+    bar(frame, 6000, 0, "1216, 1216, 1216, 1216", 1000);
+    bar(frame, 2500, 1, "1216, 1216", 0);
+    bar(profile(602, "S70"), 6000, 0, "1330, 1330, 1130, 1130", 1000);
+}
+
+struct MaterialRow {
+    int Position; // index in the first order
+    int ID;
+    const char *Name, *Group, *Unit, *Colour;
+    double Value;
+    int Qty;
+    double A1, A2;
+};
+
+// The job's material rows as its snapshot keeps them: the first position's
+// (2 windows) frame, sash, reinforcement and fittings; the second position's
+// (3 impost windows) frame bottoms, reinforcement without a material group and
+// fittings, and an oak frame, which this job does not cut.
+const MaterialRow JobRows[] = {
+    {0, 601, "R60", "Профиль", "м", "белый", 1416, 2, 45, 45},
+    {0, 601, "R60", "Профиль", "м", "белый", 1216, 2, 45, 45},
+    {0, 602, "S70", "Профиль", "м", "белый", 1330, 2, 45, 45},
+    {0, 602, "S70", "Профиль", "м", "белый", 1130, 2, 45, 45},
+    {0, 701, "Армирование 1,5 мм", "Армирование", "м", "", 1380, 2, 90, 90},
+    {0, 701, "Армирование 1,5 мм", "Армирование", "м", "", 1180, 2, 90, 90},
+    {0, 801, "Ручка", "Фурнитура", "шт", "", 1, 1, 0, 0},
+    {0, 802, "Штанга привода", "Фурнитура", "м", "", 980, 1, 90, 90},
+    {1, 601, "R60", "Профиль", "м", "золотой дуб", 1416, 2, 45, 45},
+    {1, 601, "R60", "Профиль", "м", "белый", 1216, 6, 45, 67.5},
+    {1, 701, "Армирование 1,5 мм", "", "м", "", 1180, 3, 90, 90},
+    {1, 802, "Штанга привода", "Фурнитура", "м", "", 480, 3, 90, 90},
+};
+
+class CutJobTemplatesTest : public DesignedReportsTest {
+protected:
+    static int Order() { return DesignedReportsWorld::OrderIDs().first(); }
+    static int Position(int Index) { return World().PositionIDs(Order()).at(Index); }
+
+    static void SetUpTestSuite()
+    {
+        DesignedReportsTest::SetUpTestSuite();
+        SetJobDocument();
+        DataSet &rows = *World().Module().calculationU_buffer;
+        EmptyClientDataSet(rows);
+        for (const MaterialRow &row : JobRows)
+            AppendRecord(rows, [&] {
+                const auto set = [&rows](const char *Name, const QVariant &Value) {
+                    rows.FieldByName(QLatin1String(Name))->SetValue(Value);
+                };
+                set("OID", Order());
+                set("CID", Position(row.Position));
+                set("ID", row.ID);
+                set("NAME", QString::fromUtf8(row.Name));
+                set("matgroup", QString::fromUtf8(row.Group));
+                set("EDIZM", QString::fromUtf8(row.Unit));
+                set("ColorName", QString::fromUtf8(row.Colour));
+                set("VALUE", row.Value);
+                set("QTY", row.Qty);
+                set("A1", row.A1);
+                set("A2", row.A2);
+            });
+    }
+    static void TearDownTestSuite()
+    {
+        OptResultDoc().Clear();
+        EmptyClientDataSet(*World().Module().calculationU_buffer);
+        DesignedReportsTest::TearDownTestSuite();
+    }
+
+    // Prepared with the job's order selected, as the job's report run
+    // selects it, and printed on a fixed day.
+    const PreparedReport &Prepare(const QString &Code)
+    {
+        World().SelectOrders({Order()});
+        ScriptEngine &engine = World().Form().Host().BrelmoxReport().Engine();
+        engine.SetVariable(QStringLiteral("Date"), ScriptValue(ScriptDate{ScriptDateFromQDateTime(
+                                                       QDate(2026, 3, 12).startOfDay())}));
+        return World().Prepare(Code);
+    }
+};
+
+TEST_F(CutJobTemplatesTest, EachTemplatePrintsAsItsGoldens)
+{
+    for (const char *code : {"40", "44", "45", "51", "52", "53"}) {
+        SCOPED_TRACE(code);
+        const PreparedReport &pages = Prepare(QLatin1String(code));
+        ASSERT_GE(pages.PageCount(), 1);
+        ExpectTemplateGoldens(QLatin1String(code), pages);
+    }
+}
+
+// Bars, metres, offcuts and waste per profile and colour, the waste counted
+// on the pieces' metres: R60 takes 14.5 m for 12.56 m of pieces and 1.6 m of
+// offcuts, S70 6 m for 4.92 m and 1 m.
+TEST_F(CutJobTemplatesTest, CutReportSumsTheBarsOfEachProfile)
+{
+    const PreparedReport &pages = Prepare(QStringLiteral("40"));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Job")), QStringList{QStringLiteral("Задание: Партия 12-03")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell1")), (QStringList{"R60", "S70"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell3")), (QStringList{"2", "1"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell4")), (QStringList{"1", "0"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell5")), (QStringList{"14.500", "6.000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell6")), (QStringList{"10", "4"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell7")), (QStringList{"12.560", "4.920"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell9")), (QStringList{"1.600", "1.000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell10")), (QStringList{"0.340", "0.080"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell11")), (QStringList{"2.71", "1.63"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total5")), QStringList{QStringLiteral("20.500")});
+    // (20.5 - 2.6) / 17.48: the job's waste, not the mean of the profiles'
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total11")), QStringList{QStringLiteral("2.40")});
+
+    const PreparedReport &summary = Prepare(QStringLiteral("52"));
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total4")), QStringList{QStringLiteral("20.500")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total5")), QStringList{QStringLiteral("17.480")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total7")), QStringList{QStringLiteral("2.40")});
+    EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Orders")), QStringList{QStringLiteral("Заказы: 101")});
+}
+
+// The work order lists each piece the job cuts under its profile; the oak
+// frame of the second window is not this job's.
+TEST_F(CutJobTemplatesTest, WorkOrdersListTheJobsPieces)
+{
+    const PreparedReport &cutting = Prepare(QStringLiteral("53"));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileName")), (QStringList{"R60  белый", "S70  белый"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileBars")),
+              (QStringList{"Хлысты, мм: 1 × 6000, 1 × 6000, 1 × 2500", "Хлысты, мм: 1 × 6000"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("Cell3")), (QStringList{"1416", "1216", "1216", "1330", "1130"}));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("Cell4")).at(2), QStringLiteral("45° / 67.5°"));
+    EXPECT_EQ(PrintedTexts(cutting, QStringLiteral("ProfileTotal")), (QStringList{"10", "4"}));
+
+    const PreparedReport &reinforcement = Prepare(QStringLiteral("44"));
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("MaterialName")).size(), 1);
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("Cell4")), (QStringList{"1380", "1180", "1180"}));
+    EXPECT_EQ(PrintedTexts(reinforcement, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("8.660")});
+
+    // fittings counted in pieces are not cut
+    const PreparedReport &fittings = Prepare(QStringLiteral("51"));
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialName")), QStringList{QStringLiteral("Штанга привода  ")});
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("Cell5")), (QStringList{"1", "3"}));
+    EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("2.420")});
+}
+
+// One label a piece; each barcode passes the barcode station's check and
+// names the order, the position and the product the piece is for.
+TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirProducts)
+{
+    const PreparedReport &pages = Prepare(QStringLiteral("45"));
+    QStringList read;
+    for (const QString &text : PrintedTexts(pages, QStringLiteral("Code"))) {
+        QString order, position, piece;
+        DecodeBarCode(CheckedBarCode(text), order, position, piece);
+        read << QStringLiteral("%1/%2")
+                    .arg(World().PositionIDs(Order()).indexOf(int(Base36ToInt(position))))
+                    .arg(Base36ToInt(piece));
+        EXPECT_EQ(int(Base36ToInt(order)), Order());
+    }
+    EXPECT_EQ(read, (QStringList{"0/1", "0/2", "0/1", "0/2", "0/1", "0/2", "0/1", "0/2",
+                                 "1/1", "1/1", "1/2", "1/2", "1/3", "1/3"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
+}
+
+} // namespace
