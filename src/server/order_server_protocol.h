@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
 class TECXMLParser;
 class TXMLItem;
 
@@ -57,7 +58,8 @@ QString OrderServerUrl(const QString &Host);
 // Payload encoding: Base64 of the compressed bytes, line breaks removed,
 // XML-escaped.
 QString EncodePayload(const QByteArray &Compressed);
-// A document written compressed, as UTF-8 or in the ANSI code page.
+// A document written compressed, as UTF-8 or in the ANSI code page, its texts
+// first rid of the characters XML 1.0 cannot carry.
 QString EncodeDocumentPayload(TECXMLParser &Document, bool Utf8 = true);
 // A PDF or a database file, compressed first.
 QString EncodeBytesPayload(const QByteArray &Raw);
@@ -91,6 +93,15 @@ struct OrderServerLimits {
 // The document's text compressed, UTF-8 or windows-1251 with its declaration.
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8);
 
+// Inflates the Base64 payload of the answer's element Name (its text up to
+// the next tag), read from Answer piece by piece, into Target: the decoded
+// stream goes through a temporary file in Folder, so that neither it nor
+// the output is held in memory. Raises EConvertError when the answer has no
+// such element or its text is no Base64, EDecompressionError when that is
+// no whole zlib stream or inflates past MaxSize bytes.
+void InflatePayload(QIODevice &Answer, const QByteArray &Name, QIODevice &Target, qint64 MaxSize,
+                    const QString &Folder);
+
 // Reads an answer as XML into Document; raises EConvertError for a body that
 // is no XML or past the bounds.
 void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds = {});
@@ -108,13 +119,8 @@ struct OrderRequestOptions {
 };
 OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root);
 
-// The language of an order: "de" with the dictionary "LNG_AAN" for LANG "de"
-// in any case, else "ru" with "LNG".
-struct OrderLanguage {
-    QString Code;
-    QString Dictionary;
-};
-OrderLanguage LanguageOfOrder(const QString &Lang);
+// The language code of an order: "de" for LANG "de" in any case, else "ru".
+QString LanguageOfOrder(const QString &Lang);
 
 // A message as it may leave the machine: each local path (a database, a
 // temporary file) shortened to its file name.
