@@ -175,7 +175,6 @@ QString EncodePayload(const QByteArray &Compressed)
 
 QString EncodeDocumentPayload(TECXMLParser &Document, bool Utf8)
 {
-    DropCharactersXmlCannotCarry(*Document.Root());
     return EncodePayload(CompressedDocument(Document, Utf8));
 }
 
@@ -209,6 +208,7 @@ QByteArray DecodeBytesPayload(const QString &Text, qint64 MaxSize)
 
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8)
 {
+    DropCharactersXmlCannotCarry(*Document.Root());
     const QByteArray text = Document.SaveToBytes();
     if (Utf8)
         return CompressBytes(text);
@@ -216,7 +216,11 @@ QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8)
     QString ansi = QString::fromUtf8(text.startsWith(bom) ? text.mid(bom.size()) : text);
     ansi.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1251\""));
     QStringEncoder encoder("windows-1251");
-    return CompressBytes(encoder.encode(ansi));
+    QByteArray encoded = encoder.encode(ansi);
+    // A character the code page lacks comes out as the control character
+    // SUB, which XML cannot carry; the texts hold none of their own by now.
+    encoded.replace('\x1A', '?');
+    return CompressBytes(encoded);
 }
 
 void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds)

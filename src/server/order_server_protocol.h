@@ -58,8 +58,7 @@ QString OrderServerUrl(const QString &Host);
 // Payload encoding: Base64 of the compressed bytes, line breaks removed,
 // XML-escaped.
 QString EncodePayload(const QByteArray &Compressed);
-// A document written compressed, as UTF-8 or in the ANSI code page, its texts
-// first rid of the characters XML 1.0 cannot carry.
+// A document written compressed, as UTF-8 or in the ANSI code page.
 QString EncodeDocumentPayload(TECXMLParser &Document, bool Utf8 = true);
 // A PDF or a database file, compressed first.
 QString EncodeBytesPayload(const QByteArray &Raw);
@@ -90,7 +89,9 @@ struct OrderServerLimits {
     OrderServerLimit Download{120000, MaxCatalogueBytes * 2};
 };
 
-// The document's text compressed, UTF-8 or windows-1251 with its declaration.
+// The document's text compressed, UTF-8 or windows-1251 with its declaration,
+// its texts first rid of the characters XML 1.0 cannot carry (one the code
+// page lacks becomes "?").
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8);
 
 // Inflates the Base64 payload of the answer's element Name (its text up to

@@ -101,8 +101,9 @@ TEST(OrderServerProtocol, AnswersCarryOnlyWhatXmlCan)
         TECXMLParser document;
         document.Root()->SetName(QStringLiteral("Offer"));
         document.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ClientName"))->SetText(sent);
-        const QByteArray text = DecompressBytes(DecodePayload(EncodeDocumentPayload(document, utf8)));
-        QXmlStreamReader strict(text);
+        const QByteArray bytes = DecompressBytes(DecodePayload(EncodeDocumentPayload(document, utf8)));
+        QStringDecoder decoder(utf8 ? "UTF-8" : "windows-1251");
+        QXmlStreamReader strict(QString(decoder.decode(bytes)));
         QString read;
         while (!strict.atEnd()) {
             if (strict.readNext() == QXmlStreamReader::StartElement && strict.name() == QLatin1String("ClientName"))
