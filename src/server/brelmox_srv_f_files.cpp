@@ -40,7 +40,7 @@ constexpr int MaxPictureSide = 32768;
 // 64 MiB of 32-bit pixels: the largest target a conversion makes.
 constexpr qint64 MaxPicturePixels = qint64(1) << 24;
 // A picture file is read whole before it is decoded.
-constexpr qint64 MaxPictureFileBytes = qint64(256) << 20;
+constexpr qint64 MaxPictureFileBytes = qint64(64) << 20;
 
 TViewOffersF &OrdersWindow()
 {

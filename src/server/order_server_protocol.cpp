@@ -11,8 +11,8 @@
 #include "platform/errors.h"
 
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 
 namespace {
 
