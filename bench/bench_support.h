@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../tests/common/peak_memory.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -113,30 +115,6 @@ T *TimedOnFixture(benchmark::State &state, SharedFixture<T> &fixture, const char
         state.SkipWithError(error.what());
         return nullptr;
     }
-}
-
-// Starts a new peak of the process's resident memory from what it holds now,
-// the heap's free pages handed back first (Linux: clear_refs).
-inline void ResetPeakMemory()
-{
-    malloc_trim(0);
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-// The peak of the process's resident memory since ResetPeakMemory, in
-// megabytes (VmHWM); 0 where the system does not tell it.
-inline double PeakMemoryMB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-    }
-    return 0;
 }
 
 // The word a target line ends with.

@@ -43,6 +43,14 @@ INSERT INTO USERCONFIG (ID, F1) VALUES (1609, 1);
 
 INSERT INTO REGIONS (ID, NAME, DSC) VALUES (gen_id(REGIONS_ID, 1), 'Центральный', 'Регион по умолчанию');
 
+/* The road of an order through the company, the statuses the orders window
+   and the automation's SetOfferStatus give orders: without passwords or
+   rules, shown in every version. */
+INSERT INTO STATUS (ID, NAME, O, P, HID) VALUES (gen_id(STATUS_ID, 1), 'Принят', 1, 0, 0);
+INSERT INTO STATUS (ID, NAME, O, P, HID) VALUES (gen_id(STATUS_ID, 1), 'В производстве', 1, 0, 0);
+INSERT INTO STATUS (ID, NAME, O, P, HID) VALUES (gen_id(STATUS_ID, 1), 'Изготовлен', 1, 0, 0);
+INSERT INTO STATUS (ID, NAME, O, P, HID) VALUES (gen_id(STATUS_ID, 1), 'Отгружен', 1, 0, 0);
+
 /* The barcode station's area of the first user ("1"): it takes every code
    as it comes and shows the scanned item's assembly drawing (report 1). */
 INSERT INTO NCONFIG (ID, NAME, AREANO, CNOR, CNOS, CNOP, CNOK, CWMODE, REPNO, PRINTAFTER, FREESCAN, UPDATETIME)

@@ -1,6 +1,7 @@
 #include "server/bm_server_f.h"
 
 #include "data/settings/maintenance_settings.h"
+#include "foundation/connection_values.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/registry.h"
 
@@ -20,6 +21,7 @@ OrderServerWorkerSetup WorkerSetup(const OrderServerPorts &Ports,
     setup.DiscoverGateway = std::move(DiscoverGateway);
     setup.SUser = LoadStringFromRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SUser"));
     setup.SPas = LoadStringFromRegistry(RegistryLocalMachine, machineKey, QStringLiteral("SPas"));
+    setup.ResultsFolder = Connection().DataFolder + QStringLiteral("brelmox_mobile/results/");
     return setup;
 }
 

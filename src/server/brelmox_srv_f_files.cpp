@@ -5,6 +5,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/utils/file_helpers.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -23,7 +24,6 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -40,6 +40,8 @@ constexpr int YesToAll = 14;
 constexpr int MaxPictureSide = 32768;
 // 64 MiB of 32-bit pixels: the largest target a conversion makes.
 constexpr qint64 MaxPicturePixels = qint64(1) << 24;
+// A picture file is read whole before it is decoded.
+constexpr qint64 MaxPictureFileBytes = qint64(64) << 20;
 
 TViewOffersF &OrdersWindow()
 {
@@ -51,21 +53,22 @@ TViewOffersF &OrdersWindow()
 
 // Reads an offer file as a new order: an older ".bro" file or an exchange
 // file, loading without questions and never asking for a client. Returns
-// the new order's ID (the current order then). Nobody sees a box of this
-// process: the reader's boxes are kept, its questions take their refusing
-// answer, and a file that adds no order fails with what the reader would
-// have shown.
+// the new order's ID (the current order then), the one order the loaded
+// orders then list. Nobody sees a box of this process: the reader's boxes
+// are kept, its questions take their refusing answer, and a file that adds
+// no order fails with what the reader would have shown.
 int ReadOfferFile(TViewOffersF &Window, const QString &FileName)
 {
     const UnattendedMessages errors(true);
-    const int before = LoadedOffersDoc().Root()->Count();
+    // An order of an earlier call may be gone or on another tab by now.
+    LoadedOffersDoc().Clear();
     int answer = YesToAll;
     int client = -1;
     if (QFileInfo(FileName).suffix().compare(QLatin1String("bro"), Qt::CaseInsensitive) == 0)
         Window.LoadOfferFromFile(FileName, answer, 0, client, false, false);
     else
         Window.LoadOfferFromXMLFile(FileName, answer, 0, client, false, false);
-    if (LoadedOffersDoc().Root()->Count() <= before)
+    if (LoadedOffersDoc().Root()->Count() == 0)
         throw EFileError(errors.Text().isEmpty() ? QStringLiteral("{Заказ не загружен}") : errors.Text());
     return DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
 }
@@ -108,10 +111,7 @@ QVariant PcxResult(QByteArray Bitmap, int High)
 // The picture of a JPEG or bitmap file.
 QImage ReadPicture(const QString &FileName)
 {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {FileName});
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadFileWithin(FileName, MaxPictureFileBytes);
     QImage picture;
     if (IsShortBitmap(bytes) || (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP")))
         throw EConvertError(QStringLiteral("{Неверный формат рисунка}: %s"), {FileName});
@@ -169,6 +169,8 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
                                                   int &Value)
 {
     return AutomationCall([&] {
+        // The selection after the load may warn too.
+        const UnattendedMessages boxes;
         Value = -1;
         TViewOffersF &window = OrdersWindow();
         TDM &module = MainModule();
@@ -280,11 +282,9 @@ AutomationStatus TBrelmoxSRV::ShowAbout()
 AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &fname)
 {
     return AutomationCall([&] {
-        QFile file(fname);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EFileError(QStringLiteral("{Не удалось открыть файл}: %s"), {fname});
         TECXMLParser document;
-        OfferFile::ReadDocument(OfferFile::Split(file.readAll()).Payload, document);
+        OfferFile::ReadDocument(OfferFile::Split(ReadFileWithin(fname, OfferFile::Limits().MaxImage())).Payload,
+                                document);
         TXMLItem *root = document.Root();
         const int index = root->IndexOfName(QStringLiteral("PrintReport"));
         const QByteArray pages = OfferFile::PagesOfHex(index < 0 ? QString() : root->SubItems(index)->Text());

@@ -80,27 +80,18 @@ void CatalogueDatabaseCopy::Place(const QString &LocalFile, const QString &Targe
     }
 }
 
-void ReplaceWithCheckedFile(const QByteArray &Database, const QString &Target,
+void ReplaceWithCheckedFile(const QString &Written, const QString &Target,
                             const std::function<void(const QString &FileName)> &Check)
 {
-    const QString partName = Target + QStringLiteral(".part");
-    {
-        QFile part(partName);
-        if (!part.open(QIODevice::WriteOnly) || part.write(Database) != Database.size()) {
-            const QString reason = part.errorString();
-            part.remove();
-            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {partName, reason});
-        }
-    }
     try {
-        Check(partName);
+        Check(Written);
     } catch (...) {
-        QFile::remove(partName);
+        QFile::remove(Written);
         throw;
     }
     QFile::remove(Target);
-    if (!QFile::rename(partName, Target))
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {Target, partName});
+    if (!QFile::rename(Written, Target))
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {Target, Written});
 }
 
 void CatalogueDatabaseCopy::ClearCopy(const QString &Copy)

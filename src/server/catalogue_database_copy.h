@@ -41,8 +41,8 @@ private:
     QString FPassword;
 };
 
-// Writes a downloaded database beside Target and puts it over Target once
-// Check has read the written file (raising when it is no database); when
-// writing or Check fails the old file stays and nothing is left beside it.
-void ReplaceWithCheckedFile(const QByteArray &Database, const QString &Target,
+// Puts a downloaded database, written to the file Written beside Target,
+// over Target once Check has read it (raising when it is no database); when
+// Check fails the old file stays and Written is removed.
+void ReplaceWithCheckedFile(const QString &Written, const QString &Target,
                             const std::function<void(const QString &FileName)> &Check);

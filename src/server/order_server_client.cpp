@@ -10,7 +10,8 @@ OrderServerClient::OrderServerClient()
     FHttp.SetUserAgent(QStringLiteral("Brelmox"));
 }
 
-HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit)
+HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit,
+                                   QIODevice *Sink)
 {
     QHttpMultiPart form(QHttpMultiPart::FormDataType);
     for (const OrderServerField &field : Form) {
@@ -26,8 +27,8 @@ HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &F
     FHttp.SetTimeout(Limit.Timeout);
     FHttp.SetTotalTimeout(Limit.Timeout);
     FHttp.SetMaxBytes(Limit.MaxAnswerBytes);
-    const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form);
-    if (answer.Cut || (answer.Status == 0 && !answer.Ok()))
+    const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form, Sink);
+    if (answer.Cut || (!answer.Ok() && (answer.Status == 0 || Sink)))
         throw Exception(QStringLiteral("%s"), {answer.Error});
     return answer;
 }

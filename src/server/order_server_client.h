@@ -13,8 +13,10 @@ public:
     void SetProxy(const ProxyParams &Proxy) { FHttp.SetProxy(Proxy); }
     // Posts the form to the host's "index.php"; raises when no whole HTTP
     // answer came (no connection, out of time, past its bound), else returns
-    // the answer whatever its status.
-    HttpAnswer Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit = {});
+    // the answer whatever its status. With a sink the body goes there, and a
+    // body the sink did not take whole raises too.
+    HttpAnswer Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit = {},
+                    QIODevice *Sink = nullptr);
 
 private:
     HttpExchange FHttp;

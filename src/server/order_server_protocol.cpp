@@ -12,6 +12,136 @@
 
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+
+namespace {
+
+// Whether XML 1.0 can carry the UTF-16 unit at Index of Text (a surrogate
+// only as half of a pair).
+bool XmlCarries(const QString &Text, qsizetype Index)
+{
+    const char16_t c = Text.at(Index).unicode();
+    if (QChar::isHighSurrogate(c))
+        return Index + 1 < Text.size() && Text.at(Index + 1).isLowSurrogate();
+    if (QChar::isLowSurrogate(c))
+        return Index > 0 && Text.at(Index - 1).isHighSurrogate();
+    return c >= u' ' ? c < 0xFFFE : c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// Takes out of every text of the tree what XML 1.0 cannot carry: a strict
+// reader at the server refuses a document with a reference to it.
+void DropCharactersXmlCannotCarry(TXMLItem &Item)
+{
+    const QString &text = Item.Text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (XmlCarries(text, i))
+            continue;
+        QString kept;
+        for (qsizetype j = 0; j < text.size(); ++j) {
+            if (XmlCarries(text, j))
+                kept += text.at(j);
+        }
+        Item.SetText(kept);
+        break;
+    }
+    for (int i = 0; i < Item.SubItemCount(); ++i)
+        DropCharactersXmlCannotCarry(*Item.SubItems(i));
+}
+
+constexpr qint64 PayloadBlock = qint64(1) << 16;
+
+// Reads Device up to and past Tag; false when it ends first.
+bool SkipPast(QIODevice &Device, const QByteArray &Tag)
+{
+    QByteArray seen;
+    while (!Device.atEnd()) {
+        seen += Device.read(PayloadBlock);
+        const qsizetype at = seen.indexOf(Tag);
+        if (at >= 0) {
+            Device.seek(Device.pos() - (seen.size() - at - Tag.size()));
+            return true;
+        }
+        seen = seen.right(Tag.size() - 1);
+    }
+    return false;
+}
+
+// Decodes Base64 text as it comes, without its line breaks (raw or as
+// references), into Sink.
+class Base64Filter {
+public:
+    explicit Base64Filter(QIODevice &Sink)
+        : FSink(Sink)
+    {
+    }
+    void Take(QByteArrayView Text)
+    {
+        for (const char c : Text) {
+            if (!FReference.isEmpty() || c == '&') {
+                FReference += c;
+                if (c == ';')
+                    TakeReference();
+                else if (FReference.size() > 8)
+                    Refuse();
+            } else if (c != '\r' && c != '\n') {
+                FText += c;
+            }
+        }
+        if (FText.size() >= PayloadBlock)
+            Write(FText.size() - FText.size() % 4);
+    }
+    void Finish()
+    {
+        if (!FReference.isEmpty())
+            Refuse();
+        Write(FText.size());
+    }
+
+private:
+    [[noreturn]] static void Refuse() { throw EConvertError(QStringLiteral("{Некорректная запись Base64}")); }
+    void TakeReference()
+    {
+        const QString character = XMLUnescape(QString::fromLatin1(FReference));
+        FReference.clear();
+        if (character != QLatin1String("\r") && character != QLatin1String("\n"))
+            Take(character.toLatin1());
+    }
+    void Write(qsizetype Count)
+    {
+        const QByteArray bytes = Base64ToStream(QString::fromLatin1(FText.left(Count)));
+        FText.remove(0, Count);
+        if (FSink.write(bytes) != bytes.size())
+            throw EFileError(QStringLiteral("%s"), {FSink.errorString()});
+    }
+
+    QIODevice &FSink;
+    QByteArray FText;
+    QByteArray FReference;
+};
+
+} // namespace
+
+void InflatePayload(QIODevice &Answer, const QByteArray &Name, QIODevice &Target, qint64 MaxSize, const QString &Folder)
+{
+    if (!SkipPast(Answer, '<' + Name + '>'))
+        throw EConvertError(QStringLiteral("{Ответ сервера получен не полностью}"));
+    QTemporaryFile compressed(Folder + QStringLiteral("payloadXXXXXX"));
+    if (!compressed.open())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {compressed.fileTemplate(), compressed.errorString()});
+    Base64Filter base64(compressed);
+    for (;;) {
+        const QByteArray block = Answer.read(PayloadBlock);
+        if (block.isEmpty())
+            throw EConvertError(QStringLiteral("{Ответ сервера получен не полностью}"));
+        const qsizetype end = block.indexOf('<');
+        base64.Take(QByteArrayView(block).first(end < 0 ? block.size() : end));
+        if (end >= 0)
+            break;
+    }
+    base64.Finish();
+    compressed.seek(0);
+    DecompressStream(compressed, Target, MaxSize);
+}
 
 OrderServerForm OrderServerRequest(const OrderServerLogin &Login, const QString &Action)
 {
@@ -78,6 +208,7 @@ QByteArray DecodeBytesPayload(const QString &Text, qint64 MaxSize)
 
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8)
 {
+    DropCharactersXmlCannotCarry(*Document.Root());
     const QByteArray text = Document.SaveToBytes();
     if (Utf8)
         return CompressBytes(text);
@@ -85,7 +216,11 @@ QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8)
     QString ansi = QString::fromUtf8(text.startsWith(bom) ? text.mid(bom.size()) : text);
     ansi.replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"windows-1251\""));
     QStringEncoder encoder("windows-1251");
-    return CompressBytes(encoder.encode(ansi));
+    QByteArray encoded = encoder.encode(ansi);
+    // A character the code page lacks comes out as the control character
+    // SUB, which XML cannot carry; the texts hold none of their own by now.
+    encoded.replace('\x1A', '?');
+    return CompressBytes(encoded);
 }
 
 void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBounds &Bounds)
@@ -95,6 +230,14 @@ void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBo
     if (!text.startsWith('<'))
         throw EConvertError(QStringLiteral("{Ответ сервера не является документом XML}"));
     LoadReplyDocument(Document, Body, Bounds);
+    // The reader takes a text that breaks off as the elements it got: an
+    // answer cut short (its announced length below its body) would pass for
+    // a shorter one, an order list for an empty one.
+    TXMLItem *root = Document.Root();
+    const bool closed = text.endsWith(QByteArray("</" + root->Name().toUtf8() + '>'))
+                        || (text.endsWith("/>") && root->SubItemCount() == 0 && root->Text().isEmpty());
+    if (!closed)
+        throw EConvertError(QStringLiteral("{Ответ сервера получен не полностью}"));
 }
 
 bool IsOkResult(const QString &Result)
@@ -121,11 +264,9 @@ OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root)
     return options;
 }
 
-OrderLanguage LanguageOfOrder(const QString &Lang)
+QString LanguageOfOrder(const QString &Lang)
 {
-    if (Lang.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0)
-        return {QStringLiteral("de"), QStringLiteral("LNG_AAN")};
-    return {QStringLiteral("ru"), QStringLiteral("LNG")};
+    return Lang.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0 ? QStringLiteral("de") : QStringLiteral("ru");
 }
 
 QString WithoutLocalPaths(const QString &Message)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
 class TECXMLParser;
 class TXMLItem;
 
@@ -88,8 +89,19 @@ struct OrderServerLimits {
     OrderServerLimit Download{120000, MaxCatalogueBytes * 2};
 };
 
-// The document's text compressed, UTF-8 or windows-1251 with its declaration.
+// The document's text compressed, UTF-8 or windows-1251 with its declaration,
+// its texts first rid of the characters XML 1.0 cannot carry (one the code
+// page lacks becomes "?").
 QByteArray CompressedDocument(TECXMLParser &Document, bool Utf8);
+
+// Inflates the Base64 payload of the answer's element Name (its text up to
+// the next tag), read from Answer piece by piece, into Target: the decoded
+// stream goes through a temporary file in Folder, so that neither it nor
+// the output is held in memory. Raises EConvertError when the answer has no
+// such element or its text is no Base64, EDecompressionError when that is
+// no whole zlib stream or inflates past MaxSize bytes.
+void InflatePayload(QIODevice &Answer, const QByteArray &Name, QIODevice &Target, qint64 MaxSize,
+                    const QString &Folder);
 
 // Reads an answer as XML into Document; raises EConvertError for a body that
 // is no XML or past the bounds.
@@ -108,13 +120,8 @@ struct OrderRequestOptions {
 };
 OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root);
 
-// The language of an order: "de" with the dictionary "LNG_AAN" for LANG "de"
-// in any case, else "ru" with "LNG".
-struct OrderLanguage {
-    QString Code;
-    QString Dictionary;
-};
-OrderLanguage LanguageOfOrder(const QString &Lang);
+// The language code of an order: "de" for LANG "de" in any case, else "ru".
+QString LanguageOfOrder(const QString &Lang);
 
 // A message as it may leave the machine: each local path (a database, a
 // temporary file) shortened to its file name.

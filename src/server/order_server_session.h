@@ -6,7 +6,6 @@
 #include <functional>
 
 class TXMLItem;
-struct OrderLanguage;
 struct ProxyParams;
 
 // What the order server worker does with the working session: the
@@ -31,10 +30,11 @@ public:
     // The update marker of the catalogue the session works with, its
     // connections left as they are (a manual upload's local marker).
     virtual QString SessionCatalogueMarker() = 0;
-    // Puts a downloaded catalogue database where the global database opens
-    // FileName, over the copy there; raises when it is no database or
-    // cannot be put there, the copy there then left as it was where it can.
-    virtual void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) = 0;
+    // Puts a downloaded catalogue database, written to the file Written
+    // beside FileName, where the global database opens FileName, over the
+    // copy there; Written is gone afterwards. Raises when it is no database
+    // or cannot be put there, the copy there then left as it was where it can.
+    virtual void StoreCatalogueCopy(const QString &Written, const QString &FileName) = 0;
     // Brings a newly written catalogue copy's schema up to date.
     virtual void UpdateCatalogueCopy(const QString &FileName) = 0;
     // Reloads the calculation caches when Marker, the marker of the catalogue
@@ -47,7 +47,9 @@ public:
     // Lists the orders window's documents of type 1, forgetting the orders
     // it loaded before.
     virtual void ShowOrders() = 0;
-    virtual void LoadLanguage(const OrderLanguage &Language) = 0;
+    // Translates from now on into the language of that code, with the
+    // program's dictionary.
+    virtual void LoadLanguage(const QString &Code) = 0;
     // The region override for a region name: 0 for none asked, the region's
     // ID, or -1 when no region has that name.
     virtual int RegionOfName(const QString &RegionName) = 0;

@@ -29,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTime>
 #include <QTimer>
 #include <QUdpSocket>
@@ -70,11 +71,13 @@ struct OrderServerWorker::Round {
     TECXMLParser Request;
     TECXMLParser Off;
     QStringList Guids;
-    // Orders whose failure was reported: a server listing one again is not
-    // served it again before the next round.
-    QStringList Failed;
+    // Orders answered with their result or failure: a server listing one
+    // again is not served it again before the next round.
+    QStringList Answered;
     bool OrderHandled = false;
-    bool LastUtf8 = false;
+    // The UTF-8 option of the order served now: the default until its
+    // request is read.
+    bool OrderUtf8 = false;
 };
 
 OrderServerWorker::OrderServerWorker(OrderServerSession &Session, QTimer &TimerR, OrderServerWorkerSetup Setup,
@@ -83,6 +86,7 @@ OrderServerWorker::OrderServerWorker(OrderServerSession &Session, QTimer &TimerR
     , FSession(Session)
     , FTimerR(TimerR)
     , FSetup(std::move(Setup))
+    , FDelivered(FSetup.ResultsFolder)
 {
     FTimerR.stop();
     FTimerR.setInterval(1000);
@@ -280,12 +284,14 @@ void OrderServerWorker::ServeOrders(int Slot)
         if (serverMarker != marker && SendBase
             && !CatalogueExchangeMarks().Root()->NamedItem(uploaded)->NamedItem(host)->NamedItem(marker)->AsBoolean())
             SendBase(Slot, marker);
-        const QStringList &failed = FRound->Failed;
+        const QStringList &answered = FRound->Answered;
         const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
+        FDelivered.Forget(Slot, orders);
         const auto next = std::find_if(orders.cbegin(), orders.cend(),
-                                       [&failed](const QString &Guid) { return !failed.contains(Guid); });
+                                       [&answered](const QString &Guid) { return !answered.contains(Guid); });
         if (next == orders.cend())
             return;
+        FRound->Answered << *next;
         HandleOrder(Slot, *next);
     }
 }
@@ -309,13 +315,17 @@ void OrderServerWorker::HandleOrder(int Slot, const QString &Guid)
         const QString message = ErrorText(error);
         Log(QStringLiteral("Ошибка: ") + message);
         ReportFailure(Guid, message);
-        FRound->Failed << Guid;
     }
 }
 
 void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
 {
     Log(QStringLiteral("Обработка заказа ") + Guid + QStringLiteral(" ..."));
+    FRound->OrderUtf8 = OrderRequestOptions().Utf8;
+    if (OrderServerForm delivered; FDelivered.Find(Slot, Guid, delivered)) {
+        PostResult(Guid, delivered);
+        return;
+    }
     ReadMainMarker(false);
     FRound->OrderHandled = true;
     if (!FRound->Guids.contains(Guid))
@@ -331,25 +341,35 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     TECXMLParser &request = FRound->Request;
     request.LoadFromBytes(document);
     const OrderRequestOptions options = ReadOrderRequestOptions(*request.Root());
-    FRound->LastUtf8 = options.Utf8;
+    FRound->OrderUtf8 = options.Utf8;
     FSession.LoadLanguage(LanguageOfOrder(options.Lang));
 
     const int orderID = LoadOrder(document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
 
-    auto posts = ResultPosts(Guid);
-    const QString pdf = OfferPdfPayload(orderID, options);
-    for (auto &post : posts)
-        post->DT().append(PayloadField(QStringLiteral("data_out_pdf"), pdf));
-
+    OrderServerForm fields{PayloadField(QStringLiteral("data_out_pdf"), OfferPdfPayload(orderID, options))};
     request.Clear();
     BuildResultDocument(orderID, *request.Root());
-    const QString result = EncodeDocumentPayload(request, options.Utf8);
+    fields.append(PayloadField(QStringLiteral("data_out"), EncodeDocumentPayload(request, options.Utf8)));
+    // Kept before the first post: a worker stopped between the posts gives
+    // the second server this result, not one of another local order. A
+    // result that cannot be kept is still delivered.
+    try {
+        FDelivered.Keep(Slot, Guid, fields);
+    } catch (const std::exception &error) {
+        Log(ErrorText(error));
+    }
+    PostResult(Guid, fields);
+    ++FRQ;
+}
+
+void OrderServerWorker::PostResult(const QString &Guid, const OrderServerForm &Fields)
+{
+    auto posts = ResultPosts(Guid);
     for (auto &post : posts)
-        post->DT().append(PayloadField(QStringLiteral("data_out"), result));
+        post->DT().append(Fields);
     Log(QStringLiteral("Отправка результата"));
     RunPosts(posts);
     Log(QStringLiteral("Ok"));
-    ++FRQ;
 }
 
 // The answer is built only from the order this load made: a load that fails
@@ -399,16 +419,30 @@ void OrderServerWorker::DownloadCatalogue(int Slot, const QString &BaseMarker, c
 {
     const QString usersPart = CopyName.section(QLatin1Char('.'), -2, -2);
     Log(QStringLiteral("Получение базы %1.%2 ...").arg(Slot).arg(usersPart));
-    TECXMLParser answer;
-    const HttpAnswer reply = PostRequest(Slot, Request(OrderServerAction::GetBaseFull, BaseMarker), FSetup.Limits.Download);
+    // The answer and the database go through files beside the copy: a
+    // catalogue may take more than the memory has to spare.
+    const QString folder = QFileInfo(CopyName).path() + QLatin1Char('/');
+    QTemporaryFile answer(folder + QStringLiteral("answerXXXXXX"));
+    if (!answer.open())
+        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {answer.fileTemplate(), answer.errorString()});
+    FRound->IDHttp.Post(FSetup.Hosts.value(Slot), Request(OrderServerAction::GetBaseFull, BaseMarker),
+                        FSetup.Limits.Download, &answer);
     Log(QStringLiteral("Распаковка базы ..."));
-    XMLTextBounds bounds;
-    bounds.MaxBytes = FSetup.Limits.Download.MaxAnswerBytes;
-    ParseAnswer(answer, reply.Body, bounds);
+    answer.seek(0);
+    const QString written = CopyName + QStringLiteral(".part");
+    {
+        QFile database(written);
+        if (!database.open(QIODevice::WriteOnly))
+            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {written, database.errorString()});
+        try {
+            InflatePayload(answer, "data", database, MaxCatalogueBytes, folder);
+        } catch (...) {
+            database.remove();
+            throw;
+        }
+    }
     Log(QStringLiteral("Сохренение базы ..."));
-    const QByteArray database =
-        DecodeBytesPayload(answer.Root()->NamedItem(QStringLiteral("data"))->Text(), MaxCatalogueBytes);
-    FSession.StoreCatalogueCopy(database, CopyName);
+    FSession.StoreCatalogueCopy(written, CopyName);
     Log(QStringLiteral("Обновление базы 1 ..."));
     FSession.UpdateCatalogueCopy(CopyName);
     Log(QStringLiteral("Обновление базы 2 ..."));
@@ -481,7 +515,7 @@ void OrderServerWorker::ReportFailure(const QString &Guid, const QString &Messag
         request.Clear();
         auto posts = ResultPosts(Guid);
         BuildOrderFailureDocument(*request.Root(), Message);
-        const QString failure = EncodeDocumentPayload(request, FRound->LastUtf8);
+        const QString failure = EncodeDocumentPayload(request, FRound->OrderUtf8);
         for (auto &post : posts)
             post->DT().append(PayloadField(QStringLiteral("data_out"), failure));
         Log(QStringLiteral("Отправка ошибки"));
@@ -610,15 +644,18 @@ void OrderServerWorker::IdUDPStatUDPRead()
     while (FIdUDPStat->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = FIdUDPStat->receiveDatagram();
         const StatusClient client{datagram.senderAddress(), quint16(datagram.senderPort())};
-        const auto same = [&client](const StatusClient &Known) {
-            return Known.Address == client.Address && Known.Port == client.Port;
-        };
-        // A client that asks again moves to the end, so that the panel that
-        // polls is never the one that makes room for a passing sender.
-        FStatClients.removeIf(same);
-        if (FStatClients.size() >= MaxStatusClients)
-            FStatClients.removeFirst();
-        FStatClients.append(client);
+        if (client.Port == FSetup.Ports.Panel) {
+            FPanelClient = client;
+        } else {
+            // A client that asks again moves to the end, so that one that
+            // polls is not the first to make room for a passing sender.
+            FStatClients.removeIf([&client](const StatusClient &Known) {
+                return Known.Address == client.Address && Known.Port == client.Port;
+            });
+            if (FStatClients.size() >= MaxStatusClients)
+                FStatClients.removeFirst();
+            FStatClients.append(client);
+        }
         if (IsStatusRequest(datagram.data())) {
             const OrderServerStatus status{FSlotActive[0], FSlotActive[1], FRQ, QCoreApplication::applicationPid()};
             FIdUDPStat->writeDatagram(StatusAnswer(status).toUtf8(), client.Address, client.Port);
@@ -646,6 +683,8 @@ void OrderServerWorker::SendToStatusClients(const QByteArray &Datagram)
 {
     if (!FIdUDPStat)
         return;
+    if (FPanelClient)
+        FIdUDPStat->writeDatagram(Datagram, FPanelClient->Address, FPanelClient->Port);
     for (const StatusClient &client : std::as_const(FStatClients))
         FIdUDPStat->writeDatagram(Datagram, client.Address, client.Port);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/network/http_exchange.h"
+#include "server/delivered_results.h"
 #include "server/order_server_protocol.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class OrderServerClient;
 class OrderServerSession;
@@ -27,6 +29,10 @@ struct OrderServerPorts {
     quint16 Callback1 = 5221;
     quint16 Callback2 = 5223;
     quint16 Callback3 = 5222;
+    // The port the control panel asks the status from: the worker keeps
+    // the panel apart from the other status clients, which a flood of
+    // senders may push out.
+    quint16 Panel = 5224;
 };
 
 struct OrderServerWorkerSetup {
@@ -39,6 +45,9 @@ struct OrderServerWorkerSetup {
     QString SUser;
     QString SPas;
     OrderServerLimits Limits;
+    // The folder, with a trailing separator, where the results of answered
+    // orders are kept (DeliveredResults).
+    QString ResultsFolder;
 };
 
 // What an order server answered to an upload.
@@ -58,8 +67,8 @@ class OrderServerWorker : public QObject {
 public:
     // At most this many log lines are kept, newest first.
     static constexpr int MaxLogLines = 1000;
-    // At most this many status clients get the log lines; the one heard from
-    // longest ago makes room for a new one.
+    // At most this many status clients besides the panel get the log lines;
+    // the one heard from longest ago makes room for a new one.
     static constexpr int MaxStatusClients = 64;
 
     OrderServerWorker(OrderServerSession &Session, QTimer &TimerR, OrderServerWorkerSetup Setup,
@@ -117,6 +126,7 @@ private:
     void ServeBarcodes(int Slot);
     void HandleOrder(int Slot, const QString &Guid);
     void ProcessOrder(int Slot, const QString &Guid);
+    void PostResult(const QString &Guid, const OrderServerForm &Fields);
     int LoadOrder(const QByteArray &Document, const QString &RegionName);
     void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);
     void DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName);
@@ -157,11 +167,14 @@ private:
     std::unique_ptr<QUdpSocket> FIdUDPStat;
     // The one heard from most recently last.
     QList<StatusClient> FStatClients;
+    // The one that asked last from the panel's port.
+    std::optional<StatusClient> FPanelClient;
     QStringList FLogLines;
     // Lines in the log file since it was last written whole.
     int FLogFileLines = 0;
     // A callback has shortened the wait for the next round.
     bool FCalledBack = false;
     QString FCurrentUpdateMarker;
+    DeliveredResults FDelivered;
     std::unique_ptr<Round> FRound;
 };

@@ -1,11 +1,18 @@
 #include "server/unattended_messages.h"
 
+#include "foundation/process_flags.h"
+
 #include <QGuiApplication>
 
 bool VisibleScreen()
 {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool NobodyAnswers()
+{
+    return !VisibleScreen() || Flags().AutomationMode || Flags().ServiceMode;
 }
 
 UnattendedMessages::UnattendedMessages(bool Keep)

@@ -8,13 +8,17 @@
 // minimal platforms, which a process started by the bus without a screen runs on.
 bool VisibleScreen();
 
-// While it lives in a process without a visible screen, message boxes are
+// Whether nobody answers a box of this process: no visible screen, or a
+// process driven by automation or running as the order server worker.
+bool NobodyAnswers();
+
+// While it lives in a process where nobody answers boxes, message boxes are
 // kept instead of shown, answered with OK: a box there would wait for ever.
-// With a screen it changes nothing, unless Keep asks to keep them anyway
-// (for a call that reports them to its caller instead).
+// Elsewhere it changes nothing, unless Keep asks to keep them anyway (for a
+// call that reports them to its caller instead).
 class UnattendedMessages {
 public:
-    explicit UnattendedMessages(bool Keep = !VisibleScreen());
+    explicit UnattendedMessages(bool Keep = NobodyAnswers());
     ~UnattendedMessages();
     UnattendedMessages(const UnattendedMessages &) = delete;
     UnattendedMessages &operator=(const UnattendedMessages &) = delete;

@@ -27,7 +27,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 
 namespace {
 
@@ -87,23 +87,18 @@ QString WorkSessionOrderServer::SessionCatalogueMarker()
     return TBRSRV::GetObnGUI(BRSRV->wq());
 }
 
-void WorkSessionOrderServer::StoreCatalogueCopy(const QByteArray &Database, const QString &FileName)
+void WorkSessionOrderServer::StoreCatalogueCopy(const QString &Written, const QString &FileName)
 {
     const ConnectionValues &values = Connection();
     if (values.ServerPrefix.isEmpty()) {
-        ReplaceWithCheckedFile(Database, FileName, [this](const QString &Written) { CatalogueMarker(Written); });
+        ReplaceWithCheckedFile(Written, FileName, [this](const QString &Checked) { CatalogueMarker(Checked); });
         return;
     }
     // The server's folder is not this computer's: the copy goes through it.
-    QTemporaryDir folder;
-    const QString local = folder.filePath(QStringLiteral("download.fdb"));
-    QFile file(local);
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly) || file.write(Database) != Database.size())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {local, file.errorString()});
-    file.close();
+    const auto removeWritten = qScopeGuard([&Written] { QFile::remove(Written); });
     QString server = values.ServerPrefix;
     server.chop(1); // the prefix ends with ":"
-    CatalogueDatabaseCopy(server, values.DatabaseUser, values.DatabasePassword).Place(local, FileName);
+    CatalogueDatabaseCopy(server, values.DatabaseUser, values.DatabasePassword).Place(Written, FileName);
 }
 
 void WorkSessionOrderServer::UpdateCatalogueCopy(const QString &FileName)
@@ -134,10 +129,9 @@ void WorkSessionOrderServer::ShowOrders()
     ViewOffersF->ShowOffers(1, -1);
 }
 
-void WorkSessionOrderServer::LoadLanguage(const OrderLanguage &Language)
+void WorkSessionOrderServer::LoadLanguage(const QString &Code)
 {
-    SetCurrentLanguage(Language.Code);
-    LoadLanguageResource(Language.Dictionary);
+    SetCurrentLanguage(Code);
 }
 
 int WorkSessionOrderServer::RegionOfName(const QString &RegionName)

@@ -14,13 +14,13 @@ public:
 
     QString CatalogueMarker(const QString &FileName) override;
     QString SessionCatalogueMarker() override;
-    void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) override;
+    void StoreCatalogueCopy(const QString &Written, const QString &FileName) override;
     void UpdateCatalogueCopy(const QString &FileName) override;
     void RefreshCalcBase(const QString &Marker) override;
 
     void SwitchOffWarnings() override;
     void ShowOrders() override;
-    void LoadLanguage(const OrderLanguage &Language) override;
+    void LoadLanguage(const QString &Code) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override;
     int LoadOrder(const QByteArray &Document) override;

@@ -161,6 +161,21 @@ std::function<void(QTcpSocket &)> TrickledAnswer(QByteArray Body, int Interval)
     };
 }
 
+namespace {
+
+// Writes Piece again each time the socket has handed on the last one, until
+// the client leaves or 1 GB went.
+void KeepWriting(QTcpSocket &Socket, std::shared_ptr<qint64> Sent, const QByteArray &Piece)
+{
+    QObject::connect(&Socket, &QTcpSocket::bytesWritten, &Socket, [&Socket, Sent, Piece](qint64 Bytes) {
+        *Sent += Bytes;
+        if (*Sent < (qint64(1) << 30) && Socket.state() == QAbstractSocket::ConnectedState && Socket.bytesToWrite() == 0)
+            Socket.write(Piece);
+    });
+}
+
+} // namespace
+
 std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<qint64> Sent)
 {
     return [Length, Sent](QTcpSocket &Socket) {
@@ -168,12 +183,17 @@ std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<q
         head += Length >= 0 ? "Content-Length: " + QByteArray::number(Length) + "\r\n\r\n"
                             : QByteArray("Connection: close\r\n\r\n");
         Socket.write(head + "<r><result>");
+        KeepWriting(Socket, Sent, QByteArray(64 * 1024, 'x'));
+    };
+}
+
+std::function<void(QTcpSocket &)> EndlessChunkedAnswer(std::shared_ptr<qint64> Sent)
+{
+    return [Sent](QTcpSocket &Socket) {
+        Socket.write("HTTP/1.1 200 Answer\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n"
+                     "b\r\n<r><result>\r\n");
         const QByteArray chunk(64 * 1024, 'x');
-        QObject::connect(&Socket, &QTcpSocket::bytesWritten, &Socket, [&Socket, Sent, chunk](qint64 Bytes) {
-            *Sent += Bytes;
-            if (*Sent < (qint64(1) << 30) && Socket.state() == QAbstractSocket::ConnectedState && Socket.bytesToWrite() == 0)
-                Socket.write(chunk);
-        });
+        KeepWriting(Socket, Sent, QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
     };
 }
 

@@ -60,6 +60,9 @@ std::function<void(QTcpSocket &)> TrickledAnswer(QByteArray Body, int Interval);
 // fast as the client takes it until the client leaves (or 1 GB went);
 // Sent counts the bytes the socket handed on.
 std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<qint64> Sent);
+// The same in chunks of the chunked transfer coding, a chunk for every
+// piece the client takes.
+std::function<void(QTcpSocket &)> EndlessChunkedAnswer(std::shared_ptr<qint64> Sent);
 
 // A plain-socket server on a thread of its own, for clients that block their
 // thread: it handles one connection after another until it is destroyed.

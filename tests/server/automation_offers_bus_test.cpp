@@ -9,6 +9,7 @@
 #include "platform/dataset/data_set.h"
 
 #include <QFile>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,8 +67,14 @@ TEST_F(AutomationOffersOnBus, AnOfferFileThatCannotBeReadFailsTheCallWithoutABox
         {"a device that never ends", QStringLiteral("/dev/zero"), TranslateText(QStringLiteral("{Файл слишком велик}"))},
     };
     for (const auto &refused : cases) {
-        for (const QVariantList &call : {QVariantList{QStringLiteral("LoadOfferFromFileEx"), refused.Path, 0, 0, 1},
-                                         QVariantList{QStringLiteral("LoadOfferFromFile"), refused.Path}}) {
+        QList<QVariantList> calls{{QStringLiteral("LoadOfferFromFileEx"), refused.Path, 0, 0, 1},
+                                  {QStringLiteral("LoadOfferFromFile"), refused.Path}};
+        // Every call that takes a path reads no further than its bound.
+        if (refused.Path != damaged)
+            calls << QVariantList{QStringLiteral("ShowOfferFromFile"), refused.Path};
+        if (refused.Path.startsWith(QLatin1String("/dev/")))
+            calls << QVariantList{QStringLiteral("ConvertIMGToPCX"), refused.Path, AutomationOnBus::Sent({})};
+        for (const QVariantList &call : std::as_const(calls)) {
             const QString method = call.first().toString();
             const QDBusMessage reply = Automation.Call(method, call.mid(1));
             ASSERT_EQ(reply.type(), QDBusMessage::ErrorMessage) << refused.Case << " " << method.toStdString();
@@ -79,6 +86,42 @@ TEST_F(AutomationOffersOnBus, AnOfferFileThatCannotBeReadFailsTheCallWithoutABox
     EXPECT_EQ(Window().PageControl1->currentWidget(), Window().OTab);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers")).toInt(), 5);
     EXPECT_EQ(Automation.Call(QStringLiteral("Started")).type(), QDBusMessage::ReplyMessage);
+}
+
+// Loads one after another in one session, of orders on different tabs and
+// of a damaged file between them: each call returns, and none asks about an
+// order an earlier call loaded.
+TEST_F(AutomationOffersOnBus, EachOfSeveralLoadsInOneSessionReturnsWithoutABox)
+{
+    Exec(Orders, QStringLiteral("set generator offers_id to 100"));
+    const QString order = Files.filePath(QStringLiteral("A-7.bxo"));
+    const QString calculation = Files.filePath(QStringLiteral("calculation.bxo"));
+    for (const auto &[id, path] : {std::pair{2, order}, std::pair{3, calculation}}) {
+        const QDBusMessage saved = Automation.Call(QStringLiteral("SaveOfferToFile"), {id, path});
+        ASSERT_EQ(saved.type(), QDBusMessage::ReplyMessage) << saved.errorMessage().toStdString();
+        ASSERT_TRUE(saved.arguments().at(0).toBool()) << id;
+    }
+    // The saved GUIDs may be in the orders once.
+    Exec(Orders, QStringLiteral("delete from offers where id in (2, 3)"));
+    const QString damaged = File("damaged.bxo", QByteArray("\x01\x02\x03\x04 no order in here"));
+    const struct {
+        QString Path;
+        int Kind;
+        bool Loads;
+    } loads[] = {{order, 0, true}, {damaged, 0, false}, {calculation, 1, true}, {damaged, 1, false}};
+    QList<int> made;
+    for (const auto &load : loads) {
+        const QDBusMessage reply = Automation.Call(QStringLiteral("LoadOfferFromFileEx"), {load.Path, load.Kind, 0, 0});
+        ASSERT_EQ(reply.type(), load.Loads ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage)
+            << load.Path.toStdString() << ": " << reply.errorMessage().toStdString();
+        if (load.Loads)
+            made << reply.arguments().at(0).toInt();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
+    ASSERT_EQ(made.size(), 2);
+    for (const int id : made)
+        EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = ?"), {id}).toInt(), 1) << id;
+    EXPECT_EQ(Window().PageControl1->currentWidget(), Window().PTab);
 }
 
 TEST_F(AutomationOffersOnBus, AnOrderTakesOnlyAStatusOfTheStatusesList)

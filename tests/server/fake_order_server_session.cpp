@@ -23,20 +23,21 @@ QString FakeOrderServerSession::CatalogueMarker(const QString &FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDatabaseError(QStringLiteral("no database %s"), {FileName});
-    const QByteArray text = file.readAll();
+    // Its first line: a large one holds more after it.
+    const QByteArray text = file.readLine();
     if (!text.startsWith("marker:"))
         throw EDatabaseError(QStringLiteral("not a database %s"), {FileName});
-    return QString::fromUtf8(text.mid(7));
+    return QString::fromUtf8(text.mid(7)).trimmed();
 }
 
-void FakeOrderServerSession::StoreCatalogueCopy(const QByteArray &Database, const QString &FileName)
+void FakeOrderServerSession::StoreCatalogueCopy(const QString &Written, const QString &FileName)
 {
-    ReplaceWithCheckedFile(Database, FileName, [this](const QString &Written) { CatalogueMarker(Written); });
+    ReplaceWithCheckedFile(Written, FileName, [this](const QString &Checked) { CatalogueMarker(Checked); });
 }
 
-void FakeOrderServerSession::LoadLanguage(const OrderLanguage &Language)
+void FakeOrderServerSession::LoadLanguage(const QString &Code)
 {
-    Languages << Language.Dictionary;
+    Languages << Code;
 }
 
 int FakeOrderServerSession::RegionOfName(const QString &RegionName)

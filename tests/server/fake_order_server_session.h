@@ -17,12 +17,12 @@ public:
     int ClientID() override { return 12; }
     QString CatalogueMarker(const QString &FileName) override;
     QString SessionCatalogueMarker() override { return CatalogueMarker(MainCatalogueFile()); }
-    void StoreCatalogueCopy(const QByteArray &Database, const QString &FileName) override;
+    void StoreCatalogueCopy(const QString &Written, const QString &FileName) override;
     void UpdateCatalogueCopy(const QString &FileName) override { UpdatedCopies << FileName; }
     void RefreshCalcBase(const QString &) override {}
     void SwitchOffWarnings() override { WarningsOff = true; }
     void ShowOrders() override {}
-    void LoadLanguage(const OrderLanguage &Language) override;
+    void LoadLanguage(const QString &Code) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override { RegionOverride = RegionID; }
     int LoadOrder(const QByteArray &Document) override;

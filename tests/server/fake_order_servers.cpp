@@ -88,8 +88,9 @@ QByteArray PayloadAnswer(const QString &Name, const QString &Encoded)
 
 OrderServerPorts FreePorts()
 {
-    QUdpSocket sockets[4];
+    QUdpSocket sockets[5];
     for (QUdpSocket &socket : sockets)
         socket.bind(QHostAddress::LocalHost, 0);
-    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort()};
+    return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort(),
+            sockets[4].localPort()};
 }

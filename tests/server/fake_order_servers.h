@@ -50,5 +50,6 @@ QByteArray OrderInfoAnswer(const QString &BaseMarker, const QString &UsersID, TE
 // An answer with the payload item Name.
 QByteArray PayloadAnswer(const QString &Name, const QString &Encoded);
 
-// Four loopback ports free at the moment of the call, for one worker's sockets.
+// Loopback ports free at the moment of the call, for one worker's sockets and
+// the panel's.
 OrderServerPorts FreePorts();

@@ -10,6 +10,7 @@
 
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,33 @@ TEST(OrderServerProtocol, PayloadsComeBackAsTheyWent)
         EXPECT_EQ(DecodeBytesPayload(EncodeBytesPayload(bytes), MaxCatalogueBytes), bytes);
 }
 
+// A strict XML reader at the server takes every answer: characters that XML
+// 1.0 cannot carry are left out, in either code page; the others stay.
+TEST(OrderServerProtocol, AnswersCarryOnlyWhatXmlCan)
+{
+    const QString kept = QStringLiteral("Иванов \t\U0001F600 Ltd\r\n");
+    const QString sent = QStringLiteral("Ива") + QChar(u'\0') + QStringLiteral("нов \t\U0001F600") + QChar(u'\x1f')
+                         + QStringLiteral(" Ltd") + QChar(0xD800) + QChar(0xFFFF) + QStringLiteral("\r\n");
+    for (const bool utf8 : {true, false}) {
+        TECXMLParser document;
+        document.Root()->SetName(QStringLiteral("Offer"));
+        document.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ClientName"))->SetText(sent);
+        const QByteArray bytes = DecompressBytes(DecodePayload(EncodeDocumentPayload(document, utf8)));
+        QStringDecoder decoder(utf8 ? "UTF-8" : "windows-1251");
+        QXmlStreamReader strict(QString(decoder.decode(bytes)));
+        QString read;
+        while (!strict.atEnd()) {
+            if (strict.readNext() == QXmlStreamReader::StartElement && strict.name() == QLatin1String("ClientName"))
+                read = strict.readElementText();
+        }
+        EXPECT_FALSE(strict.hasError()) << utf8 << ": " << strict.errorString().toStdString();
+        if (utf8)
+            EXPECT_EQ(read, kept);
+        else
+            EXPECT_TRUE(read.startsWith(QStringLiteral("Иванов \t"))) << read.toStdString();
+    }
+}
+
 TEST(OrderServerProtocol, DecodingTakesEscapedLineBrokenText)
 {
     const QByteArray block = CompressBytes("<R><A>1</A></R>");
@@ -136,17 +164,9 @@ TEST(OrderServerProtocol, ResultsAndLanguages)
     EXPECT_TRUE(IsOkResult(QStringLiteral("ok")));
     EXPECT_FALSE(IsOkResult(QString()));
     EXPECT_FALSE(IsOkResult(QStringLiteral("ok ")));
-    struct Case {
-        const char *Lang;
-        const char *Code;
-        const char *Dictionary;
-    };
-    for (const Case &c : {Case{"DE", "de", "LNG_AAN"}, Case{"de", "de", "LNG_AAN"}, Case{"", "ru", "LNG"},
-                          Case{"en", "ru", "LNG"}}) {
-        const OrderLanguage language = LanguageOfOrder(QString::fromLatin1(c.Lang));
-        EXPECT_EQ(language.Code, QLatin1String(c.Code)) << c.Lang;
-        EXPECT_EQ(language.Dictionary, QLatin1String(c.Dictionary)) << c.Lang;
-    }
+    for (const auto &[lang, code] : {std::pair{"DE", "de"}, std::pair{"de", "de"}, std::pair{"", "ru"},
+                                     std::pair{"en", "ru"}})
+        EXPECT_EQ(LanguageOfOrder(QString::fromLatin1(lang)), QLatin1String(code)) << lang;
 }
 
 TEST(OrderServerProtocol, OrderRequestItems)
@@ -257,7 +277,12 @@ TEST(OrderServerProtocol, AnswersMustBeXml)
     TECXMLParser answer;
     ParseAnswer(answer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r><result>ok</result><x>Окно</x></r>");
     EXPECT_EQ(answer.Root()->NamedItem(QStringLiteral("x"))->Text(), QStringLiteral("Окно"));
-    for (const QByteArray &body : {QByteArray(), QByteArray("Internal Server Error"), QByteArray("  ok")})
+    ParseAnswer(answer, "<r/>\r\n");
+    EXPECT_EQ(answer.Root()->Name(), QStringLiteral("r"));
+    // An answer cut short, as a length announced below the body leaves it.
+    for (const QByteArray &body : {QByteArray(), QByteArray("Internal Server Error"), QByteArray("  ok"),
+                                   QByteArray("<r><result>ok</result><Offers><i>{A}</i>"),
+                                   QByteArray("<r><result>ok</result><Off"), QByteArray("<r><result/>")})
         EXPECT_THROW(ParseAnswer(answer, body), EConvertError) << body.constData();
 }
 

@@ -1,3 +1,4 @@
+#include "common/peak_memory.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -44,6 +47,65 @@ private:
     QStringList &FScans;
 };
 
+// An answer of get_base_full whose database is "marker:" Marker, a line
+// break and zeros, Size bytes in all, as a zlib stream of stored blocks: an
+// answer larger than its database, written piece by piece as the worker
+// takes it, never whole in the server's memory.
+std::function<void(QTcpSocket &)> StoredCatalogueAnswer(const QByteArray &Marker, qint64 Size)
+{
+    return [Marker, Size](QTcpSocket &Socket) {
+        struct Stream {
+            QByteArray Head;
+            qint64 Left = 0;
+            quint32 A = 1;
+            quint32 B = 0;
+            QByteArray Raw = QByteArray("\x78\x01", 2);
+        };
+        auto stream = std::make_shared<Stream>();
+        stream->Head = "marker:" + Marker + '\n';
+        stream->Left = Size;
+        const auto next = [stream, &Socket] {
+            if (stream->Left == 0)
+                return;
+            QByteArray block = stream->Head.left(int(std::min<qint64>(stream->Left, 65535)));
+            stream->Head.remove(0, block.size());
+            block.append(QByteArray(int(std::min<qint64>(stream->Left, 65535)) - block.size(), '\0'));
+            stream->Left -= block.size();
+            for (const char c : std::as_const(block)) {
+                stream->A = (stream->A + quint8(c)) % 65521;
+                stream->B = (stream->B + stream->A) % 65521;
+            }
+            const quint16 length = quint16(block.size());
+            stream->Raw += char(stream->Left == 0 ? 1 : 0);
+            stream->Raw += char(length & 0xFF);
+            stream->Raw += char(length >> 8);
+            stream->Raw += char(~length & 0xFF);
+            stream->Raw += char((~length >> 8) & 0xFF);
+            stream->Raw += block;
+            QByteArray text;
+            if (stream->Left == 0) {
+                const quint32 adler = (stream->B << 16) | stream->A;
+                for (const int shift : {24, 16, 8, 0})
+                    stream->Raw += char((adler >> shift) & 0xFF);
+                text = stream->Raw.toBase64() + "</data></r>";
+                stream->Raw.clear();
+            } else {
+                const qsizetype whole = stream->Raw.size() - stream->Raw.size() % 3;
+                text = stream->Raw.left(whole).toBase64();
+                stream->Raw.remove(0, whole);
+            }
+            Socket.write(text);
+            if (stream->Left == 0)
+                Socket.disconnectFromHost();
+        };
+        Socket.write("HTTP/1.1 200 Answer\r\nContent-Type: text/xml\r\nConnection: close\r\n\r\n<r><result>ok</result><data>");
+        QObject::connect(&Socket, &QTcpSocket::bytesWritten, &Socket, [&Socket, next] {
+            if (Socket.bytesToWrite() == 0)
+                next();
+        });
+    };
+}
+
 class OrderServerRound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -51,13 +113,12 @@ protected:
         ASSERT_TRUE(Folder.isValid());
         WriteFile(Session.MainCatalogueFile(), "marker:" + MainMarker.toUtf8());
         Servers[0]->UpdTime = Servers[1]->UpdTime = MainMarker;
-        OrderServerWorkerSetup setup;
-        setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
-        setup.Ports = FreePorts();
-        setup.SUser = QStringLiteral("dealer7");
-        setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
-        Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
-        Worker->FormCreate();
+        Setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
+        Setup.Ports = FreePorts();
+        Setup.SUser = QStringLiteral("dealer7");
+        Setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
+        Setup.ResultsFolder = Folder.path() + QStringLiteral("/results/");
+        StartWorker();
         FRealStation = BarcodeStationFactory();
         BarcodeStationFactory() = [this] {
             ++StationsMade;
@@ -65,6 +126,14 @@ protected:
         };
     }
     void TearDown() override { BarcodeStationFactory() = FRealStation; }
+
+    // A new worker, as after a restart of its process.
+    void StartWorker()
+    {
+        Worker.reset();
+        Worker = std::make_unique<OrderServerWorker>(Session, TimerR, Setup);
+        Worker->FormCreate();
+    }
 
     // An order request document as an order server sends it.
     void AddOrder(int Slot, const QString &Guid, const QString &BaseMarker, const QString &UsersID = QStringLiteral("5"),
@@ -97,6 +166,7 @@ protected:
     }
 
     QTemporaryDir Folder;
+    OrderServerWorkerSetup Setup;
     FakeOrderServerSession Session{Folder.path() + QLatin1Char('/')};
     QStringList Journal;
     std::unique_ptr<FakeOrderServer> Servers[2]{std::make_unique<FakeOrderServer>(0, Journal),
@@ -118,7 +188,7 @@ TEST_F(OrderServerRound, OneOrderIsLoadedAndItsResultPostedToBothServers)
     TECXMLParser loaded;
     loaded.LoadFromBytes(Session.LoadedOrders.first());
     EXPECT_EQ(loaded.Root()->NamedItem(QStringLiteral("Num"))->Text(), QStringLiteral("{G1}"));
-    EXPECT_EQ(Session.Languages, QStringList{QStringLiteral("LNG")});
+    EXPECT_EQ(Session.Languages, QStringList{QStringLiteral("ru")});
     EXPECT_TRUE(Session.UpdatedCopies.isEmpty()) << "the main catalogue serves an order of its marker";
 
     // Slot 0 first, whichever server the order came from.
@@ -192,18 +262,23 @@ TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
     EXPECT_EQ(Worker->RQ(), 1);
 }
 
+// Orders that never loaded: their failure documents are in the code page
+// an order asks for when it asks for none, whatever the order before asked.
 TEST_F(OrderServerRound, FailingOrdersPostTheFailureDocument)
 {
+    AddOrder(0, QStringLiteral("{UTF8}"), MainMarker);
     // users_id names a file: anything but a number fails the order.
     AddOrder(0, QStringLiteral("{BAD}"), QStringLiteral("other marker"), QStringLiteral("../../x"));
     Servers[0]->OrderInfo.insert(QStringLiteral("{NOXML}"), "Fatal error in index.php");
     Servers[0]->Orders << QStringLiteral("{NOXML}");
     Worker->TimerRTimer();
 
-    const QList<HttpRequest> failures = Servers[1]->Requests(QStringLiteral("offer_set_info"));
-    ASSERT_EQ(failures.size(), 2);
+    QList<HttpRequest> failures = Servers[1]->Requests(QStringLiteral("offer_set_info"));
+    ASSERT_EQ(failures.size(), 3);
+    failures.removeFirst();
     for (const HttpRequest &failure : failures) {
         const QMap<QString, QString> fields = FormFields(failure);
+        EXPECT_TRUE(DecompressBytes(DecodePayload(fields.value("data_out"))).contains("encoding=\"windows-1251\""));
         EXPECT_FALSE(fields.contains("data_out_pdf"));
         TECXMLParser document;
         TXMLItem *only = Decoded(fields.value("data_out"), document).Root()->NamedItem("Constructions");
@@ -213,8 +288,8 @@ TEST_F(OrderServerRound, FailingOrdersPostTheFailureDocument)
     }
     EXPECT_EQ(FormFields(failures.at(0)).value("guid"), QStringLiteral("{BAD}"));
     EXPECT_EQ(FormFields(failures.at(1)).value("guid"), QStringLiteral("{NOXML}"));
-    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
-    EXPECT_EQ(Worker->RQ(), 0);
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    EXPECT_EQ(Worker->RQ(), 1);
     EXPECT_TRUE(QDir(Folder.path()).entryList({QStringLiteral("*.fdb*")}, QDir::Files)
                 == QStringList{QStringLiteral("BRGLOBAL.FDB")})
         << "nothing was written outside or beside";
@@ -271,6 +346,30 @@ TEST_F(OrderServerRound, ACatalogueCopyIsDownloadedOncePerProcess)
     EXPECT_EQ(Session.LoadedOrders.size(), 2);
 }
 
+// A catalogue answer larger than the memory should hold goes to a file as it
+// comes and is inflated from there into the copy.
+TEST_F(OrderServerRound, ALargeCatalogueGoesThroughFiles)
+{
+    const QString remote = QStringLiteral("large-") + QString::number(QCoreApplication::applicationPid());
+    constexpr qint64 size = qint64(96) << 20;
+    Servers[0]->Writers.insert(QStringLiteral("get_base_full"), StoredCatalogueAnswer(remote.toUtf8(), size));
+    AddOrder(0, QStringLiteral("{L}"), remote, QStringLiteral("78"));
+    ResetPeakMemory();
+    const double idle = PeakMemoryMB();
+    Worker->TimerRTimer();
+
+    EXPECT_LT(PeakMemoryMB() - idle, 32) << "the answer and the database are " << (size >> 20) << " MB and more";
+    const QString copy = Session.DatabaseFolder() + QStringLiteral("BRGlobal.0.78.fdb");
+    EXPECT_EQ(QFileInfo(copy).size(), size);
+    EXPECT_EQ(Session.CatalogueMarker(copy), remote);
+    EXPECT_EQ(Session.LoadedOrders.size(), 1) << Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(QDir(Session.DatabaseFolder())
+                  .entryList({QStringLiteral("BRGlobal.0.78*"), QStringLiteral("answer*"), QStringLiteral("payload*")},
+                             QDir::Files),
+              QStringList{QFileInfo(copy).fileName()})
+        << "nothing left beside the copy";
+}
+
 TEST_F(OrderServerRound, ABrokenDownloadKeepsTheOldCopy)
 {
     const QString copy = Session.DatabaseFolder() + QStringLiteral("BRGlobal.1.9.fdb");
@@ -318,26 +417,36 @@ TEST_F(OrderServerRound, EachOrderLoadsTheDictionaryOfItsLanguage)
     AddOrder(0, QStringLiteral("{L1}"), MainMarker, QStringLiteral("5"), false, QString(), QStringLiteral("DE"));
     AddOrder(0, QStringLiteral("{L2}"), MainMarker);
     Worker->TimerRTimer();
-    EXPECT_EQ(Session.Languages, (QStringList{QStringLiteral("LNG_AAN"), QStringLiteral("LNG")}));
+    EXPECT_EQ(Session.Languages, (QStringList{QStringLiteral("de"), QStringLiteral("ru")}));
 }
 
-TEST_F(OrderServerRound, AServerThatKeepsListingAnOrderKeepsTheWorkerOnIt)
+// A server that keeps listing an order after its result came gets that
+// result again each round, also from a restarted worker, and no order is made
+// again; once the server lets the order go, its result is forgotten and the
+// order would be made anew.
+TEST_F(OrderServerRound, ADeliveredOrderListedAgainIsAnsweredWithItsResultAndNotMadeAgain)
 {
     AddOrder(0, QStringLiteral("{K}"), MainMarker);
     Servers[0]->KeepListing = true;
-    // The server lets the order go after three results.
-    int results = 0;
-    QObject guard;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &guard, [&] {
-        results = int(Servers[0]->Requests(QStringLiteral("offer_set_info")).size());
-        if (results >= 3)
-            Servers[0]->Orders.clear();
-    });
-    watch.start(0);
     Worker->TimerRTimer();
-    EXPECT_GE(Session.LoadedOrders.size(), 3);
-    EXPECT_EQ(Worker->RQ(), Session.LoadedOrders.size());
+    Worker->TimerRTimer();
+    StartWorker();
+    Worker->TimerRTimer();
+
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    for (int slot = 0; slot < 2; ++slot) {
+        const QList<HttpRequest> posts = Servers[slot]->Requests(QStringLiteral("offer_set_info"));
+        ASSERT_EQ(posts.size(), 3) << "one a round to " << slot;
+        for (const HttpRequest &post : posts)
+            EXPECT_EQ(FormFields(post).value(QStringLiteral("data_out")),
+                      FormFields(posts.first()).value(QStringLiteral("data_out")));
+    }
+
+    Servers[0]->Orders.clear();
+    Worker->TimerRTimer();
+    AddOrder(0, QStringLiteral("{K}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.LoadedOrders.size(), 2);
 }
 
 TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)

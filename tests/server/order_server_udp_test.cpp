@@ -54,6 +54,7 @@ protected:
         OrderServerWorkerSetup setup;
         setup.Ports = FreePorts();
         setup.DiscoverGateway = std::move(Gateway);
+        setup.ResultsFolder = Folder.path() + QStringLiteral("/results/");
         Ports = setup.Ports;
         Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
         Worker->FormCreate();
@@ -119,6 +120,29 @@ TEST_F(OrderServerUdp, StatusClientsHeardFromLastAreKept)
     EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": всем")));
     EXPECT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
     EXPECT_TRUE(Receive(*senders.front(), 300, 1).isEmpty()) << "the oldest one-off sender made room";
+}
+
+// The panel asks from its own port: however many senders come from fresh
+// ports after it, status requests among them, it keeps getting the lines.
+TEST_F(OrderServerUdp, ThePanelOnItsPortGetsTheLogThroughAFlood)
+{
+    Start();
+    QUdpSocket panel;
+    ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, Ports.Panel));
+    panel.writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
+    ASSERT_EQ(Receive(panel, 3000, 1).size(), 1);
+    QUdpSocket sender;
+    for (int i = 0; i < 3 * OrderServerWorker::MaxStatusClients; ++i) {
+        sender.close();
+        ASSERT_TRUE(sender.bind(QHostAddress::LocalHost, 0));
+        sender.writeDatagram(i % 2 ? "status" : "hello", QHostAddress::LocalHost, Ports.Status);
+    }
+    // The answer to the last sender's request comes after every registration.
+    ASSERT_EQ(Receive(sender, 3000, 1).size(), 1);
+    Worker->Log(QStringLiteral("панели"));
+    const QStringList heard = Receive(panel, 3000, 1);
+    ASSERT_EQ(heard.size(), 1);
+    EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": панели")));
 }
 
 TEST_F(OrderServerUdp, TheStatusChannelListensOnLoopbackOnly)

@@ -162,6 +162,8 @@ TEST(WorkSessionOrderServer, ARoundLoadsAnOrderOfTwoWindowsAndPostsItsResult)
         setup.Ports = FreePorts();
         setup.SUser = QStringLiteral("dealer7");
         setup.SPas = ScrambleStoredPassword(QStringLiteral("secret"));
+        const QTemporaryDir results;
+        setup.ResultsFolder = results.path() + QLatin1Char('/');
         OrderServerWorker worker(session, timerR, setup);
         worker.FormCreate();
         worker.TimerRTimer();

@@ -3,6 +3,7 @@
 // too slow, callback floods, orders listed again and again, and an order
 // that asks for its offer as PDF.
 
+#include "common/peak_memory.h"
 #include "fake_order_servers.h"
 #include "worker_session_support.h"
 
@@ -13,6 +14,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -58,6 +61,7 @@ protected:
             setup.Hosts = {Servers[0]->Host(), Servers[1]->Host()};
             setup.Ports = FreePorts();
             setup.Limits = Limits;
+            setup.ResultsFolder = ResultsFolder.path() + QLatin1Char('/');
             OrderServerWorker worker(session, timerR, setup);
             worker.FormCreate();
             Check(worker);
@@ -91,6 +95,7 @@ protected:
     std::unique_ptr<FakeOrderServer> Servers[2]{std::make_unique<FakeOrderServer>(0, Journal),
                                                 std::make_unique<FakeOrderServer>(1, Journal)};
     OrderServerLimits Limits;
+    QTemporaryDir ResultsFolder;
     QString Marker;
 };
 
@@ -123,6 +128,24 @@ void ExpectFailureDocument(const QMap<QString, QString> &Fields, const QString &
     EXPECT_EQ(constructions->SubItems(0)->NamedItem(QStringLiteral("OFFERXML"))->NamedItem(QStringLiteral("PT"))->Text(),
               QStringLiteral("-1"))
         << What.toStdString();
+}
+
+// The text of a result's PDF; empty, with a failure noted, when pdftotext
+// cannot read it.
+QString PdfText(const QMap<QString, QString> &Fields)
+{
+    QTemporaryDir files;
+    const QString pdf = files.filePath(QStringLiteral("offer.pdf"));
+    QFile file(pdf);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(DecodeBytesPayload(Fields.value(QStringLiteral("data_out_pdf")), qint64(64) << 20));
+    file.close();
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+    const bool read = text.waitForFinished(60000) && text.exitCode() == 0;
+    EXPECT_TRUE(read) << text.readAllStandardError().toStdString();
+    return read ? QString::fromUtf8(text.readAllStandardOutput()) : QString();
 }
 
 } // namespace
@@ -219,6 +242,37 @@ TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
     });
 }
 
+// A chunked answer without end is broken off at the bound and its connection
+// closed: the server sees the worker leave, the worker's memory stays within
+// a few times the bound, and the next round is served. Open: the network
+// thread reads such an answer far ahead of the bound (180 MB sent, 370 MB
+// held before the cut at 16 MB), so it stays off until the reading is bounded.
+TEST_F(WorkerSession, DISABLED_AnEndlessChunkedAnswerIsClosedAtItsBound)
+{
+    const auto sent = std::make_shared<qint64>(0);
+    Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), EndlessChunkedAnswer(sent));
+    WithWorker([&](OrderServerWorker &Worker) {
+        ResetPeakMemory();
+        const double idle = PeakMemoryMB();
+        Worker.TimerRTimer();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+        const double bound = double(Limits.Request.MaxAnswerBytes) / (1 << 20);
+        EXPECT_LT(PeakMemoryMB() - idle, 4 * bound);
+        EXPECT_LT(*sent, 4 * Limits.Request.MaxAnswerBytes) << "the transfer goes on";
+        EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Ответ сервера слишком велик")).size(), 1)
+            << Log(Worker).toStdString();
+
+        Servers[0]->Writers.clear();
+        AddOrder(0, QStringLiteral("{NEXT}"), Order);
+        Worker.TimerRTimer();
+        EXPECT_EQ(Results(0, QStringLiteral("{NEXT}")).size(), 1) << Log(Worker).toStdString();
+    });
+}
+
 // An answer dripped a byte at a time never falls silent for the silence
 // time-out, but the request's total time ends it; the other server's order
 // is answered in the same round.
@@ -301,16 +355,7 @@ TEST_F(WorkerSession, APdfOrderGetsThePdfOfItsOffer)
                                  .toDouble();
 
         QTemporaryDir files;
-        const QString pdf = files.filePath(QStringLiteral("offer.pdf"));
-        QFile file(pdf);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(DecodeBytesPayload(results.first().value(QStringLiteral("data_out_pdf")), qint64(64) << 20));
-        file.close();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(text.waitForFinished(60000));
-        ASSERT_EQ(text.exitCode(), 0) << text.readAllStandardError().toStdString();
-        QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QString printed = PdfText(results.first());
         printed.remove(QRegularExpression(QStringLiteral("(?<=\\d)[ \\x{00A0}\\x{202F}](?=\\d{3}\\b)")));
         EXPECT_TRUE(printed.contains(QStringLiteral("№ ") + number)) << printed.toStdString();
         // The footer: the count of the order's two positions and its total.
@@ -331,6 +376,66 @@ TEST_F(WorkerSession, APdfOrderGetsThePdfOfItsOffer)
         TECXMLParser document;
         OfferFile::ReadDocument(OfferFile::Split(image.readAll()).Payload, document);
         EXPECT_FALSE(document.Root()->NamedItem(QStringLiteral("PrintReport"))->Text().isEmpty());
+    });
+}
+
+// Each order's PDF speaks the order's language, with the program's
+// dictionary: a German order's pages carry its German texts, and the next
+// Russian order is Russian again.
+TEST_F(WorkerSession, APdfComesInTheLanguageOfItsOrder)
+{
+    const auto russianAfter = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    Order.Root()->NamedItem(QStringLiteral("PDF"))->SetAsBoolean(true);
+    TECXMLParser german;
+    german.Root()->CopyFrom(Order.Root());
+    german.Root()->NamedItem(QStringLiteral("LANG"))->SetText(QStringLiteral("DE"));
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(0, QStringLiteral("{DE}"), german);
+        AddOrder(0, QStringLiteral("{RU}"), Order);
+        Worker.TimerRTimer();
+
+        for (const auto &[guid, text] : {std::pair{QStringLiteral("{DE}"), QStringLiteral("Erstellt mit dem Programm")},
+                                         std::pair{QStringLiteral("{RU}"), QStringLiteral("Подготовлено в программе")}}) {
+            const QList<QMap<QString, QString>> results = Results(0, guid);
+            ASSERT_EQ(results.size(), 1) << Log(Worker).toStdString();
+            const QString printed = PdfText(results.first());
+            EXPECT_TRUE(printed.contains(text)) << guid.toStdString() << ": " << printed.toStdString();
+        }
+    });
+}
+
+// An order the server lists again after its result came is answered with
+// that result each round: it stays one local order, which takes a status of
+// the starter data as the automation sets it.
+TEST_F(WorkerSession, ADeliveredOrderListedAgainStaysOneLocalOrder)
+{
+    Servers[0]->KeepListing = true;
+    WithWorker([&](OrderServerWorker &Worker) {
+        AddOrder(0, QStringLiteral("{AGAIN}"), Order);
+        FbTransaction &orders = BRSRV->IBTransactionO();
+        const int ordersBefore = CountOf(orders, QStringLiteral("select count(*) from offers"));
+        for (int round = 0; round < 4; ++round)
+            Worker.TimerRTimer();
+
+        EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from offers")), ordersBefore + 1);
+        const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{AGAIN}"));
+        ASSERT_EQ(results.size(), 4) << Log(Worker).toStdString();
+        TECXMLParser result;
+        DecodeDocumentPayload(results.last().value(QStringLiteral("data_out")), result);
+        const int orderID = result.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ID"))->AsInteger();
+
+        const int accepted = FbSelectValue(BRSRV->IBTransactionG(), QStringLiteral("select id from status where name = ?"),
+                                           {QStringLiteral("Принят")})
+                                 .toInt();
+        TBrelmoxSRV automation;
+        QVariant info;
+        bool found = false;
+        ASSERT_TRUE(automation.GetOfferInfoByID(orderID, info, found).Succeeded());
+        ASSERT_TRUE(found);
+        const AutomationStatus status = automation.SetOfferStatus(accepted);
+        ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        EXPECT_EQ(FbSelectValue(orders, QStringLiteral("select statusid from offers where id = ?"), {orderID}).toInt(),
+                  accepted);
     });
 }
 

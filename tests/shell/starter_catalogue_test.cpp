@@ -190,6 +190,8 @@ TEST(StarterCatalogue, TheFirstSessionFillsTheCatalogueOnceAndItHoldsTogether)
         {"select count(*) from LAMTYPES", 3},
         {"select count(*) from CONSTRTYPES", 3},
         {"select count(*) from REGIONS", 1},
+        // The statuses an order may take, none asking a password.
+        {"select count(*) from STATUS where O = 1 and P = 0 and PSW is null and ToPSW is null", 4},
         {"select count(*) from INNERS", 2},
         // Frame, impost, sash, shtulp, frame bead and sash bead in each system.
         {"select count(*) from PROFSYS s where (select count(distinct a.PARENTTIP) from ARTICULS a "

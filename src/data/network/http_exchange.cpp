@@ -41,9 +41,9 @@ HttpAnswer HttpExchange::Get(const QUrl &Url, QIODevice *Sink)
     return Send(Verb::Get, Url, nullptr, Sink);
 }
 
-HttpAnswer HttpExchange::Post(const QUrl &Url, QHttpMultiPart &Form)
+HttpAnswer HttpExchange::Post(const QUrl &Url, QHttpMultiPart &Form, QIODevice *Sink)
 {
-    return Send(Verb::Post, Url, &Form, nullptr);
+    return Send(Verb::Post, Url, &Form, Sink);
 }
 
 HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, QIODevice *Sink)

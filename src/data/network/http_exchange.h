@@ -58,7 +58,7 @@ public:
     HttpAnswer Head(const QUrl &Url);
     // With a sink the body goes there as it arrives and Body stays empty.
     HttpAnswer Get(const QUrl &Url, QIODevice *Sink = nullptr);
-    HttpAnswer Post(const QUrl &Url, QHttpMultiPart &Form);
+    HttpAnswer Post(const QUrl &Url, QHttpMultiPart &Form, QIODevice *Sink = nullptr);
 
 private:
     enum class Verb { Head, Get, Post };

@@ -3,7 +3,10 @@
 #include "platform/errors.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 void FindFiles(QStringList &List, const QString &Folder, const QString &Mask, bool Recurse)
 {
@@ -32,4 +35,23 @@ QString NewTempFileDeletedOnReboot()
     if (!file.open())
         throw EFileError(QStringLiteral("{Не удалось создать временный файл}"));
     return file.fileName();
+}
+
+QByteArray ReadFileWithin(const QString &FileName, qint64 Max)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
+    const auto tooLarge = [&FileName] { return EFileError(QStringLiteral("{Файл слишком велик}: %s"), {FileName}); };
+    if (!file.isSequential() && file.size() > Max)
+        throw tooLarge();
+    constexpr qint64 Block = qint64(1) << 16;
+    QByteArray bytes;
+    while (bytes.size() <= Max) {
+        const QByteArray block = file.read(std::min(Block, Max + 1 - bytes.size()));
+        if (block.isEmpty())
+            return bytes;
+        bytes += block;
+    }
+    throw tooLarge();
 }

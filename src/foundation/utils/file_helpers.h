@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -14,3 +15,8 @@ void FindFiles(QStringList &List, const QString &Folder, const QString &Mask, bo
 // temporary folder, which the system empties when it starts, and returns its
 // path; raises EFileError when no file can be created.
 QString NewTempFileDeletedOnReboot();
+
+// The whole content of a file of at most Max bytes; raises EFileError when it
+// cannot be opened or holds more. A file's size refuses it before a byte is
+// read; a device or pipe is read no further than one byte past the bound.
+QByteArray ReadFileWithin(const QString &FileName, qint64 Max);

@@ -9,6 +9,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/crc32.h"
+#include "foundation/utils/file_helpers.h"
 #include "foundation/utils/hex_base64.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
@@ -30,7 +31,6 @@
 
 #include <QDate>
 #include <QMap>
-#include <QFile>
 #include <QSaveFile>
 #include <QScopeGuard>
 
@@ -53,19 +53,6 @@ Field &Of(DataSet &Set, const QString &Name)
 QDateTime Today()
 {
     return QDate::currentDate().startOfDay();
-}
-
-// The file's bytes, at most Max of them: a longer file (or a device that
-// never ends) is refused without reading further.
-QByteArray ReadWholeFile(const QString &FileName, qint64 Max)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
-    QByteArray bytes = file.read(Max + 1);
-    if (bytes.size() > Max)
-        throw EFileError(QStringLiteral("{Файл слишком велик}: %s"), {FileName});
-    return bytes;
 }
 
 void WriteWholeFile(const QString &FileName, const QByteArray &Bytes)
@@ -548,7 +535,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
     const LoadGuard guard(*this);
     DataSet &offers = *FDM.offers;
     if (FileName.compare(QStringLiteral("stream"), Qt::CaseInsensitive) != 0) {
-        WorkStream() = ReadWholeFile(FileName, OfferFile::Limits().MaxImage());
+        WorkStream() = ReadFileWithin(FileName, OfferFile::Limits().MaxImage());
         const OfferFile::Received received = OfferFile::Split(WorkStream());
         PackStream() = received.Payload;
         if (received.CheckFails()
@@ -678,7 +665,7 @@ void OfferExchange::LoadOfferFromFile(const QString &FileName, int &Answer, int 
 {
     const LoadGuard guard(*this);
     DataSet &offers = *FDM.offers;
-    const OfferFile::BroContent file = OfferFile::ReadBro(ReadWholeFile(FileName, OfferFile::Limits().MaxBro()));
+    const OfferFile::BroContent file = OfferFile::ReadBro(ReadFileWithin(FileName, OfferFile::Limits().MaxBro()));
     WorkStream() = file.Pages;
     ShowPages(file.Pages, Answer, true);
     if (!AskToLoad(Answer))

@@ -75,7 +75,7 @@ TBMControlF::TBMControlF(ServiceManager &Manager, ControlPanelSetup Setup, QWidg
     CreateComponents();
     FIdUDPStat = std::make_unique<QUdpSocket>();
     FIdUDPStat->setObjectName(QStringLiteral("IdUDPStat"));
-    if (FIdUDPStat->bind(QHostAddress::LocalHost, 0))
+    if (FIdUDPStat->bind(QHostAddress::LocalHost, FSetup.StatusPort) || FIdUDPStat->bind(QHostAddress::LocalHost, 0))
         connect(FIdUDPStat.get(), &QUdpSocket::readyRead, this, &TBMControlF::IdUDPStatUDPRead);
     FLastServerActivity = FSetup.Now();
     TranslateForm(this);

@@ -26,8 +26,10 @@ class TSVCThread;
 
 // What the control panel is given.
 struct ControlPanelSetup {
-    // The worker's status port on loopback.
-    quint16 WorkerStatusPort = 5220;
+    // The worker's status port on loopback, and the port the panel asks
+    // from (any free one while another panel holds it).
+    quint16 WorkerStatusPort = OrderServerPorts().Status;
+    quint16 StatusPort = OrderServerPorts().Panel;
     // The user, server and base of the session's login window, which the
     // worker logs in with; none in the control daemon, which then cannot
     // install or remove.
