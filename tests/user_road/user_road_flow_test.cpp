@@ -220,7 +220,7 @@ TEST(UserRoadFlow, TheBulkChangeOfAnOrderShowsItsPanelsWithoutTheDesigner)
         });
         NamedAction(*window, "SelectAllA")->trigger();
         NamedAction(*window, "ChOfferParamsA")->trigger();
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(shown) << messages.Texts.join(u'\n').toStdString();
         EXPECT_EQ(designers.Count, 0);
     });
 }
