@@ -70,6 +70,8 @@ void OfferParamsChange::CollectSets(ParamPanels &Panels)
                 {
                     ScopedCalcMode stored(&CalcState::StoredRecalculation);
                     ScopedRecalcMode strict(&RecalcSession::StrictCalc);
+                    // The position only fills the panel: no designer opens for it.
+                    ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
                     Recalc().Requests.ReportData = true;
                     if (OffersHooks().LoadConstructionFromBase)
                         OffersHooks().LoadConstructionFromBase(false);

@@ -226,7 +226,8 @@ void ShowStockConstructions()
     TempF->SpinEdit1->setValue(StockSetting<int>(SettingTable::Catalogue, 64));
     TempF->SpinEdit3->setValue(StockSetting<int>(SettingTable::Catalogue, 65));
     TempF->CheckBox2->setChecked(StockSetting<bool>(SettingTable::Personal, 66));
-    ShowDictFrm(nullptr, DM->OstConstructions, true, TempF->Panel2, QStringLiteral("OstConstructions"), false,
+    // Rows are added and deleted here: no other window fills the stock.
+    ShowDictFrm(nullptr, DM->OstConstructions, true, TempF->Panel2, QStringLiteral("OstConstructions"), true,
                 QStringLiteral("{Готовые изделия}"));
     StockSetting<int>(SettingTable::Catalogue, 64) = TempF->SpinEdit1->value();
     StockSetting<int>(SettingTable::Catalogue, 65) = TempF->SpinEdit3->value();
@@ -246,7 +247,7 @@ void ShowStockPanes()
     try {
         TempF->SpinEdit5->setValue(StockSetting<int>(SettingTable::Catalogue, 1700));
         TempF->CheckBox3->setChecked(StockSetting<bool>(SettingTable::Personal, 1701));
-        ShowDictFrm(nullptr, DM->Ostpanes, true, TempF->Panel3, QStringLiteral("OstConstructions"), false,
+        ShowDictFrm(nullptr, DM->Ostpanes, true, TempF->Panel3, QStringLiteral("OstConstructions"), true,
                     QStringLiteral("{Готовые стеклопакеты}"));
         StockSetting<int>(SettingTable::Catalogue, 1700) = TempF->SpinEdit5->value();
         StockSetting<bool>(SettingTable::Personal, 1701) = TempF->CheckBox3->isChecked();

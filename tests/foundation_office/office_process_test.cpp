@@ -1,5 +1,9 @@
 #include "office_test_support.h"
 
+#include "foundation/office/office_process.h"
+#include "foundation/office/office_suite.h"
+#include "platform/errors.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -90,4 +94,30 @@ TEST_F(OfficeProcessTest, AKilledProgramLeavesNoOfficeAndANewStartRemovesItsProf
 
     Close(NewSpreadsheet().Calc);
     EXPECT_FALSE(QFileInfo::exists(profile)) << profile.toStdString();
+}
+
+// The office with windows outlives the program while the user keeps its
+// documents, so it must hold none of the program's files: an orders database
+// kept open by it could not be attached by the next start. The office here
+// is a script that lists the files it was given and ends without answering.
+TEST_F(OfficeProcessTest, AnOfficeWithWindowsHoldsNoneOfTheProgramsFiles)
+{
+    const QString listing = folder.filePath(QStringLiteral("files.txt"));
+    const QString office = folder.filePath(QStringLiteral("office"));
+    QFile script(office);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nls -l /proc/$$/fd > \"$(dirname \"$0\")/files.txt.part\"\n"
+                 "mv \"$(dirname \"$0\")/files.txt.part\" \"$(dirname \"$0\")/files.txt\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    QFile database(folder.filePath(QStringLiteral("BROFFERS.FDB")));
+    ASSERT_TRUE(database.open(QIODevice::WriteOnly));
+
+    EXPECT_THROW(OfficeProcess({office, false, 1}, OfficeLocalContext()), EMathError);
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(listing); }, 10));
+    QFile files(listing);
+    ASSERT_TRUE(files.open(QIODevice::ReadOnly));
+    const QByteArray held = files.readAll();
+    EXPECT_TRUE(held.contains(" 0 -> ")) << held.constData();
+    EXPECT_FALSE(held.contains("BROFFERS.FDB")) << held.constData();
 }

@@ -146,6 +146,28 @@ TEST_F(DictTest, AddingAnItemReservesItsIdByTheTagTable)
     EXPECT_EQ(items->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Новый клиент"));
 }
 
+// A list without names, such as the ready-made stock, is filled in its grid:
+// "Добавить" asks no name and leaves the row's PID, which names a system
+// there, empty for the user.
+TEST_F(DictTest, AddingToAListWithoutNamesAppendsABlankRowForTheGrid)
+{
+    SetDictReserveId([](const QString &) { return 5; });
+    DataSet stock;
+    stock.SetName(QStringLiteral("OstConstructions"));
+    for (const char *name : {"ID", "PID", "W", "H", "Q"})
+        stock.FieldDefs().Add(QLatin1String(name), FieldType::Integer);
+    stock.CreateDataSet();
+    WhenModal([](QWidget *modal) {
+        TDictFrm *form = Frm(modal);
+        form->AddCustomer->trigger();
+        form->ButtonOK->click();
+    });
+    EXPECT_EQ(ShowDictFrm(nullptr, &stock, true, nullptr, QStringLiteral("OstConstructions"), true), 5);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    ASSERT_EQ(stock.RecordCount(), 1);
+    EXPECT_TRUE(stock.FieldByName(QStringLiteral("PID"))->IsNull());
+}
+
 TEST_F(DictTest, FolderWithSubFoldersIsNotDeletedAnEmptyOneIsWithoutAQuestion)
 {
     WhenModal([&](QWidget *modal) {

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "common/widget_support.h"
@@ -231,4 +232,28 @@ TEST_F(MainCutTest, Screenshots)
     TDetInfoF detail(input, RealWaste::CheckCutResult(*Form.Runner.SelectedModel, input));
     detail.show();
     EXPECT_FALSE(SaveScreenshot(detail, QStringLiteral("det_info.png")).isNull());
+}
+
+// The window a real-waste row opens (Shift+Alt while it runs) names the
+// profile it cuts and says what its buttons do, in Russian and in German.
+TEST(MainCutWindow, ARowsWindowNamesItsMaterialAndItsButtons)
+{
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    for (const QString language : {QStringLiteral("ru"), QStringLiteral("de")}) {
+        SetCurrentLanguage(language);
+        TMainCut form;
+        CutInput input = BarInput;
+        input.Params.Open = true;
+        input.Params.MAT = QStringLiteral("ПВХ-70 Рама 66");
+        form.CutPainExecute(input);
+        while (form.Runner.Running())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        EXPECT_EQ(form.Edit1->text(), input.Params.MAT);
+        for (QPushButton *button : {form.Button1, form.Button2, form.Button3})
+            EXPECT_FALSE(button->text().startsWith(QStringLiteral("Button"))) << button->text().toStdString();
+        form.PageControl1->setCurrentIndex(1);
+        SaveScreenshot(form, QStringLiteral("main_cut_run_%1.png").arg(language));
+        form.PageControl1->setCurrentIndex(0);
+        SaveScreenshot(form, QStringLiteral("main_cut_data_%1.png").arg(language));
+    }
 }

@@ -121,11 +121,12 @@ TEST(SessionCommands, CurrencyRatesUserSettingsDirectionsAndStockOnTheSession)
         EXPECT_TRUE(listed);
 
         // The stock commands show their search panel with the session's
-        // values and store what it holds however the picker closes.
+        // values, take new rows and store what the panel holds however the
+        // picker closes.
         WhenModalShows<TDictFrm>([](TDictFrm *stock) {
             EXPECT_EQ(stock->TableName, QStringLiteral("OstConstructions"));
             ExpectLabelledPicker(*stock, QStringLiteral("Готовые изделия"));
-            EXPECT_FALSE(stock->AddCustomer->isEnabled());
+            EXPECT_TRUE(stock->AddCustomer->isEnabled());
             EXPECT_TRUE(stock->isAncestorOf(TempF->Panel2));
             EXPECT_EQ(TempF->SpinEdit1->value(), 100);
             EXPECT_EQ(TempF->SpinEdit3->value(), 200);

@@ -1,5 +1,6 @@
 #include "user_road_support.h"
 
+#include "calc/matlist/form4.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
@@ -267,4 +268,11 @@ void AddWindowWithImpostAndSash(TViewOffersF &Orders)
     });
     NamedAction(Orders, "AddToOfferA")->trigger();
     EXPECT_EQ(PositionCount(), before + 1);
+}
+
+QString FrameCode(int Construction)
+{
+    QString id;
+    IntToBase36(1, id, Construction);
+    return QStringLiteral("6") + id + QStringLiteral("101");
 }

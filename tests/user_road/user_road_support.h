@@ -131,3 +131,7 @@ QVariant StoredValue(const QString &File, const QString &Sql);
 // The current order's total and its count of positions.
 double OrderTotal();
 int PositionCount();
+
+// The code of a construction's first frame as the labels print it: "6", the
+// position's ID in base 36, the frame's number and its copy.
+QString FrameCode(int Construction);

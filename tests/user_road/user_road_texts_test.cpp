@@ -4,7 +4,6 @@
 
 #include "user_road_support.h"
 
-#include "calc/matlist/form4.h"
 #include "catalogue/ui/config_f.h"
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
@@ -88,15 +87,6 @@ void ExpectNoCyrillic(QWidget &Window)
     const QStringList found = CyrillicTexts(Window);
     EXPECT_TRUE(found.isEmpty()) << Window.objectName().toStdString() << ":\n"
                                  << found.join(QLatin1Char('\n')).toStdString();
-}
-
-// The code of a construction's first frame as the labels print it: "6", the
-// position's ID in base 36, the frame's number and its copy.
-QString FrameCode(int Construction)
-{
-    QString id;
-    IntToBase36(1, id, Construction);
-    return QStringLiteral("6") + id + QStringLiteral("101");
 }
 
 } // namespace

@@ -55,6 +55,8 @@ struct DMHooks {
     std::function<QList<quint64>()> SelectedOfferRows;
     std::function<QList<quint64>()> SelectedPartRows;
     std::function<bool(int ID)> LocateOfferInGrid;
+    // The order's row becomes the orders grid's one selected row.
+    std::function<void(int ID)> SelectOfferInGrid;
     std::function<bool(int ID)> LocatePartInGrid;
     std::function<int(DataSet &Dictionary)> PickDictionaryEntry;
     std::function<void()> CancelOffersSort;

@@ -53,6 +53,20 @@ const QString ProfileOwner = QStringLiteral("owner.lock");
 // ends the whole group when this process dies (the parent-death signal); the
 // office's own launcher leaves its office behind when it is killed.
 const char *const GroupGuard = "trap 'kill -KILL 0' TERM; \"$0\" \"$@\" & wait $!";
+// The office with windows runs on its own: a shell puts it in the background,
+// says its process ID and ends.
+const char *const DetachedStart = "\"$0\" \"$@\" </dev/null >/dev/null 2>&1 & echo $!";
+
+// In a started child before its program runs: the office must not keep this
+// process's files open, the database engine's files above all: a database
+// attached again later, also by the next start of the program, would find
+// its lock held by the office.
+void KeepNoFiles()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (int fd = 3; fd < 4096; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
 
 QString NextPipeName(bool headless)
 {
@@ -147,16 +161,13 @@ void OfficeProcess::Start()
 {
     QStringList arguments{QStringLiteral("--nologo"), QStringLiteral("--norestore"), QStringLiteral("--nodefault"),
                           QStringLiteral("--accept=pipe,name=%1;urp;").arg(FPipeName)};
-    if (!FLaunch.Headless) {
-        // The user's own profile and a detached process: the documents stay
-        // with the user after this process ends.
-        if (!QProcess::startDetached(FLaunch.Program, arguments, QString(), &FDetachedPid))
-            RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
-        return;
-    }
     const QString program = QStandardPaths::findExecutable(FLaunch.Program);
     if (program.isEmpty())
         RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("not found")));
+    if (!FLaunch.Headless) {
+        StartDetached(program, arguments);
+        return;
+    }
     RemoveAbandonedProfiles();
     FProfile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1Char('/') + ProfilePrefix + QStringLiteral("XXXXXX"));
     if (!FProfile->isValid())
@@ -180,12 +191,7 @@ void OfficeProcess::Start()
     // signal comes when the starting thread ends: offices start on the main one.
     const pid_t parent = ::getpid();
     FProcess->setChildProcessModifier([parent] {
-        // The office must not keep this process's files open, the database
-        // engine's lock files above all: a database attached again later
-        // would find its lock held by the office.
-        if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
-            for (int fd = 3; fd < 4096; ++fd)
-                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        KeepNoFiles();
         ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
@@ -195,6 +201,28 @@ void OfficeProcess::Start()
     if (!FProcess->waitForStarted())
         RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, FProcess->errorString()));
     FGroup = FProcess->processId();
+}
+
+// The user's own profile and a session of its own: the documents stay with
+// the user after this process ends.
+void OfficeProcess::StartDetached(const QString &program, const QStringList &arguments)
+{
+    QProcess launcher;
+    launcher.setProgram(QStringLiteral("/bin/sh"));
+    launcher.setArguments(QStringList{QStringLiteral("-c"), QString::fromLatin1(DetachedStart), program} + arguments);
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    launcher.setChildProcessModifier([] {
+        KeepNoFiles();
+        ::setsid();
+    });
+    launcher.start();
+    bool started = launcher.waitForFinished(EndSeconds * 1000) && launcher.exitStatus() == QProcess::NormalExit &&
+                   launcher.exitCode() == 0;
+    if (started)
+        FDetachedPid = launcher.readAllStandardOutput().trimmed().toLongLong(&started);
+    if (!started)
+        RaiseOfficeStartFailure(QStringLiteral("%1: %2").arg(FLaunch.Program, QStringLiteral("cannot be started")));
 }
 
 bool OfficeProcess::Connect(const uno::Reference<uno::XComponentContext> &local)

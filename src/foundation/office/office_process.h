@@ -3,6 +3,7 @@
 #include <com/sun/star/uno/Reference.h>
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,6 +53,7 @@ public:
 
 private:
     void Start();
+    void StartDetached(const QString &program, const QStringList &arguments);
     // False when the office without windows ended before it answered.
     bool Connect(const css::uno::Reference<css::uno::XComponentContext> &local);
     QString EndedDuringStart() const;

@@ -483,10 +483,13 @@ void TDictFrm::AddCustomerExecute()
     DataSet *items = Items();
     if (!items)
         return;
+    // A list without names (the ready-made stock) is filled in its grid: no
+    // name is asked, and its PID names a system, not a folder.
+    Field *nameField = items->FindField(QStringLiteral("NAME"));
     DictNameKind() = 2;
     QString name = TranslateText(QStringLiteral("{Без Имени}"));
-    if (!InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name, items->Tag() == 5,
-                       items))
+    if (nameField && !InputDictName(QStringLiteral("{Создание}"), QStringLiteral("{Введите наименование}"), name,
+                                    items->Tag() == 5, items))
         return;
     try {
         const int id = ReserveId(TableName.isEmpty() ? DictTagTable(items->Tag()) : TableName);
@@ -499,12 +502,13 @@ void TDictFrm::AddCustomerExecute()
                 field->SetAsInteger(id);
                 field->SetReadOnly(readOnly);
             }
-            if (Field *field = items->FindField(QStringLiteral("PID")))
-                field->SetAsInteger(folder);
-            if (Field *field = items->FindField(QStringLiteral("ZType")))
-                field->SetAsInteger(DictNameKind());
-            if (Field *field = items->FindField(QStringLiteral("NAME")))
-                field->SetAsString(name);
+            if (nameField) {
+                if (Field *field = items->FindField(QStringLiteral("PID")))
+                    field->SetAsInteger(folder);
+                if (Field *field = items->FindField(QStringLiteral("ZType")))
+                    field->SetAsInteger(DictNameKind());
+                nameField->SetAsString(name);
+            }
             items->Post();
         } catch (...) {
             items->Cancel();

@@ -27,6 +27,13 @@ void TViewOffersF::InstallDataHooks()
         DataSet *set = cxGridOffers->GetDataSet();
         return set && set->Active() && set->Locate(QStringLiteral("ID"), ID);
     };
+    hooks.SelectOfferInGrid = [this](int ID) {
+        DataSet *set = cxGridOffers->GetDataSet();
+        if (!set || !set->Active() || !set->Locate(QStringLiteral("ID"), ID))
+            return;
+        cxGridOffers->ClearSelectedRows();
+        cxGridOffers->SelectBookmark(set->GetBookmark(), true);
+    };
     hooks.LocatePartInGrid = [this](int ID) {
         DataSet *set = cxGridParts->GetDataSet();
         return set && set->Active() && set->Locate(QStringLiteral("ID"), ID);
@@ -50,6 +57,7 @@ void TViewOffersF::RemoveDataHooks()
     hooks.SelectedOfferRows = nullptr;
     hooks.SelectedPartRows = nullptr;
     hooks.LocateOfferInGrid = nullptr;
+    hooks.SelectOfferInGrid = nullptr;
     hooks.LocatePartInGrid = nullptr;
     hooks.PickDictionaryEntry = nullptr;
     hooks.SortOffersByField = nullptr;

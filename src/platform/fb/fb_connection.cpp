@@ -2,6 +2,7 @@
 
 #include "platform/fb/fb_api.h"
 #include "platform/fb/fb_codec.h"
+#include "platform/fb/fb_file_holders.h"
 #include "platform/fb/fb_idle_timer.h"
 #include "platform/fb/fb_transaction.h"
 
@@ -119,8 +120,14 @@ void FbConnection::Open()
     FbHandle handle = 0;
     ++attachAttempts;
     isc_attach_database(&status, short(name.size()), name.constData(), &handle, short(dpb.size()), dpb.constData());
-    if (status.Failed())
+    if (status.Failed()) {
+        // Another engine holds the file: the user can end the program that does.
+        const QStringList holders = status.Contains(isc_already_opened) ? FileHolders(FDatabaseName) : QStringList();
+        if (!holders.isEmpty())
+            fbapi::Raise(status, QStringLiteral("{Не удалось открыть базу данных %s}. {Она открыта другой программой}: %s"),
+                         {FDatabaseName, holders.join(QStringLiteral(", "))});
         fbapi::Raise(status, QStringLiteral("{Не удалось открыть базу данных %s}"), {FDatabaseName});
+    }
     FHandle = handle;
     Attached();
 }

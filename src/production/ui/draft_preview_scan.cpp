@@ -314,8 +314,9 @@ void TDraftPreviewF::SelectOrder(int OrderID)
         DM->offers->Open();
         DM->offers->Locate(QStringLiteral("ID"), OrderID);
     }
-    if (TDM::Hooks().LocateOfferInGrid)
-        TDM::Hooks().LocateOfferInGrid(OrderID);
+    // The area's report prints the grid's selection: this order alone.
+    if (TDM::Hooks().SelectOfferInGrid)
+        TDM::Hooks().SelectOfferInGrid(OrderID);
 }
 
 void TDraftPreviewF::LookUpItem()

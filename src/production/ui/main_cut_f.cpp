@@ -89,9 +89,9 @@ TMainCut::TMainCut(QWidget *Parent)
     , Panel16(Panel("Panel16", QStringLiteral("% отхода"), this))
     , Panel15(Panel("Panel15", QStringLiteral("Лист : отход"), this))
     , Panel34(Panel("Panel34", QStringLiteral("Расчет"), this))
-    , Button1(Named<QPushButton>("Button1", QStringLiteral("Button1"), this))
-    , Button2(Named<QPushButton>("Button2", QStringLiteral("Button2"), this))
-    , Button3(Named<QPushButton>("Button3", QStringLiteral("ButtonStart"), this))
+    , Button1(Named<QPushButton>("Button1", QStringLiteral("{Результат в XML}"), this))
+    , Button2(Named<QPushButton>("Button2", QStringLiteral("{Моделей в работе}"), this))
+    , Button3(Named<QPushButton>("Button3", QStringLiteral("Раскрой"), this))
     , BitBtn1(Named<QPushButton>("BitBtn1", QStringLiteral("Выход"), this))
     , BitBtn2(Named<QPushButton>("BitBtn2", QStringLiteral("Раскрой"), this))
     , GaugeMain(new QProgressBar(this))
@@ -328,6 +328,8 @@ CutInput TMainCut::PageInput() const
 void TMainCut::CutPainExecute(const CutInput &Input)
 {
     FInput = Input;
+    if (Input.Params.Open)
+        Edit1->setText(Input.Params.MAT);
     if (DM)
         WriteCutInput(FInput, *DM);
     Runner.Start(FInput);

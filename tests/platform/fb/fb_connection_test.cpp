@@ -1,10 +1,13 @@
 #include "fb_test_support.h"
 
 #include "platform/fb/fb_error.h"
+#include "platform/fb/fb_file_holders.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +54,34 @@ TEST(FbConnection, AnUnreachableDatabaseNamesThePathAndFirebirdsMessage)
         }
         EXPECT_FALSE(connection->Connected());
     }
+}
+
+// A database another program holds cannot be attached: the message names
+// that program, so that the user knows which one to end.
+TEST(FbConnection, ADatabaseHeldByAnotherProgramNamesThatProgram)
+{
+    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty())
+        GTEST_SKIP() << "isql-fb is not installed";
+    FbTestFolder folder;
+    const QString path = folder.Template();
+    // isql attaches and waits for its input
+    QProcess holder;
+    holder.start(isql, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    ASSERT_TRUE(holder.waitForStarted());
+    const QString named = QStringLiteral("isql-fb (PID %1)").arg(holder.processId());
+    ASSERT_TRUE(PumpEventsUntil([&] { return FileHolders(path).contains(named); }, 10000));
+    auto connection = TestConnection(path);
+    QString message;
+    try {
+        connection->Open();
+    } catch (const EFbError &error) {
+        message = error.Message();
+    }
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+    EXPECT_TRUE(message.contains(named)) << message.toStdString();
+    EXPECT_TRUE(message.contains(path)) << message.toStdString();
 }
 
 TEST(FbConnection, CreatingOverAnExistingFileFails)

@@ -1,0 +1,266 @@
+// A working day that goes on: adding to an order after another was
+// recalculated, a start after the office kept report 1's sheet open, the
+// barcode station beside the orders grid, the bulk change of an order's
+// parameters, the ready-made stock and the sheet-cutting window.
+
+#include "user_road_support.h"
+
+#include "common/widget_support.h"
+
+#include "data/dm/dm_f.h"
+#include "designer/ui/vbm1.h"
+#include "foundation/ui/dict_u.h"
+#include "foundation/ui/v_db_grid.h"
+#include "foundation/office/office_suite.h"
+#include "foundation/office/uno_support.h"
+#include "offers/ui/ch_params_f.h"
+#include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/report/prepared_report.h"
+#include "platform/ui/data_set_model.h"
+#include "platform/ui/db_grid.h"
+#include "platform/ui/report/report_preview.h"
+#include "production/ui/draft_preview_f.h"
+#include "shell/inp_psw_f.h"
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+#include "shell/temp_f.h"
+
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace css;
+
+namespace {
+
+// The titles of the grid's shown columns, in the order shown.
+QStringList ShownTitles(DBGrid &Grid)
+{
+    QTableView &view = *Grid.View();
+    const QHeaderView *header = view.horizontalHeader();
+    QStringList titles;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column))
+            titles << view.model()->headerData(column, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+// The user types Value into the cell of Field in the grid's current row.
+void TypeCell(DBGrid &Grid, const char *Field, const QVariant &Value)
+{
+    DataSetModel &model = *Grid.Model();
+    const int row = Grid.View()->currentIndex().row();
+    for (int column = 0; column < model.columnCount(); ++column) {
+        if (model.FieldAt(column)->FieldName().compare(QLatin1String(Field), Qt::CaseInsensitive) == 0) {
+            EXPECT_TRUE(model.setData(model.index(row, column), Value, Qt::EditRole)) << Field;
+            return;
+        }
+    }
+    ADD_FAILURE() << "no column " << Field;
+}
+
+// Closes what the user kept open in the office with windows and ends it.
+void EndShownOffice()
+{
+    try {
+        const uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(OfficeContext(false));
+        const uno::Reference<container::XEnumeration> open = desktop->getComponents()->createEnumeration();
+        while (open->hasMoreElements()) {
+            const uno::Reference<util::XCloseable> document(open->nextElement(), uno::UNO_QUERY);
+            if (document.is())
+                document->close(true);
+        }
+        desktop->terminate();
+    } catch (const uno::Exception &) {
+        // the office has ended already
+    }
+    ShutdownOffice();
+}
+
+} // namespace
+
+// Order 1 with a window is recalculated (Ctrl+R); a new order (Ctrl+N)
+// takes a window (Ctrl+D) as the first one did.
+TEST(UserRoadFlow, AfterARecalculationANewOrderTakesAWindow)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        messages.Answer = mrOk;
+        NamedAction(*window, "RecalcOfA")->trigger();
+        messages.Answer = mrYes;
+        messages.Texts.clear();
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_FALSE(messages.Texts.join(u'\n').contains(QStringLiteral("Несовпадение"))) << messages.Texts.join(u'\n').toStdString();
+    });
+}
+
+// Report 1 leaves its sheet open in the office for the user, who goes on
+// with it after the program has ended: the next start logs in all the same.
+TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
+{
+    InstallUiHandlers();
+    OfficeOptions shown;
+    shown.HeadlessOnly = false;
+    SetOfficeOptions(shown);
+    const auto restore = qScopeGuard([] {
+        EndShownOffice();
+        OfficeOptions hidden;
+        hidden.HeadlessOnly = true;
+        SetOfficeOptions(hidden);
+    });
+    if (!OfficeInstalled())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // the office's own profile, away from the user's
+    QTemporaryDir home;
+    const QByteArray userHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    const auto restoreHome = qScopeGuard([&userHome] { qputenv("HOME", userHome); });
+
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
+        NamedAction(*window, "Report1A")->trigger();
+    });
+    bool again = false;
+    messages.Texts.clear();
+    WalkOrdersWindow(login, [&](TViewOffersF *) { again = true; });
+    EXPECT_TRUE(again) << messages.Texts.join(u'\n').toStdString();
+}
+
+// K1's frame code at the barcode station: the pass is recorded and the
+// station shows the construction's drawing; the orders grid keeps the
+// columns and titles it had, also after the next start.
+TEST(UserRoadFlow, AScanShowsTheConstructionAndLeavesTheOrdersGridAsItWas)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    QStringList titles;
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        titles = ShownTitles(*window->cxGridOffers);
+        const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        NamedAction(*window, "DraftPreviewA")->trigger();
+        auto *station = window->findChild<TDraftPreviewF *>();
+        ASSERT_NE(station, nullptr);
+        const auto close = qScopeGuard([station] { station->close(); });
+        station->EditBarCode->setText(FrameCode(position));
+        messages.Texts.clear();
+        station->BitBtn2->click();
+        SaveScreenshot(*station, QStringLiteral("road_station_scan.png"));
+        EXPECT_TRUE(station->MemoError->isHidden())
+            << station->MemoError->toPlainText().toStdString() << '\n' << messages.Texts.join(u'\n').toStdString();
+        ASSERT_NE(station->frxReportPreview->Pages(), nullptr);
+        EXPECT_GT(station->frxReportPreview->Pages()->PageCount(), 0);
+        EXPECT_TRUE(station->LabelOffer->text().endsWith(QStringLiteral(" - K1"))) << station->LabelOffer->text().toStdString();
+        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
+                              QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
+                      .toInt(),
+                  1);
+        EXPECT_EQ(ShownTitles(*window->cxGridOffers), titles);
+    });
+    ASSERT_FALSE(titles.isEmpty());
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        EXPECT_EQ(ShownTitles(*window->cxGridOffers), titles);
+    });
+}
+
+// Заказ -> Изменить скидки, опции, параметры заказа (Ctrl+K) on an order
+// with a window: the dialog shows the order's panel at once; no designer
+// opens on the way.
+TEST(UserRoadFlow, TheBulkChangeOfAnOrderShowsItsPanelsWithoutTheDesigner)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        const EveryModal<TForm1> designers([](TForm1 *designer) { LeaveDesigner(*designer); });
+        bool shown = false;
+        WhenModalShows<TChParamsF>([&](TChParamsF *dialog) {
+            shown = true;
+            SaveScreenshot(*dialog, QStringLiteral("road_bulk_change.png"));
+            dialog->reject();
+        });
+        NamedAction(*window, "SelectAllA")->trigger();
+        NamedAction(*window, "ChOfferParamsA")->trigger();
+        EXPECT_TRUE(shown) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(designers.Count, 0);
+    });
+}
+
+// "Готовые изделия": a ready window is put into the stock (Добавить, its
+// sizes and quantity typed into the grid, the search switched on); the next
+// window drawn for an order is found in the stock.
+TEST(UserRoadFlow, AWindowPutIntoTheReadyStockIsFoundByTheNextCalculation)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        int stocked = 0;
+        WhenModalShows<TDictFrm>([&](TDictFrm *stock) {
+            ASSERT_TRUE(stock->AddCustomer->isEnabled());
+            stock->AddCustomer->trigger();
+            stocked = DM->OstConstructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+            TypeCell(*stock->DBGrid1, "W", 1000);
+            TypeCell(*stock->DBGrid1, "H", 1000);
+            TypeCell(*stock->DBGrid1, "Q", 1);
+            TempF->SpinEdit1->setValue(TempF->SpinEdit1->maximum());
+            TempF->SpinEdit3->setValue(TempF->SpinEdit3->maximum());
+            TempF->CheckBox2->setChecked(true);
+            SaveScreenshot(*stock, QStringLiteral("road_ready_stock.png"));
+            stock->ButtonOK->click();
+        });
+        mainF->Action(QStringLiteral("OstConstructionsA"))->trigger();
+        ASSERT_GT(stocked, 0);
+        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
+                              QStringLiteral("select Q from OstConstructions where id = %1").arg(stocked))
+                      .toInt(),
+                  1);
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        messages.Texts.clear();
+        AddWindowWithImpostAndSash(*window);
+        EXPECT_TRUE(messages.Texts.join(u'\n').contains(
+            QStringLiteral("На складе есть подходящая конструкция: ID %1").arg(stocked)))
+            << messages.Texts.join(u'\n').toStdString();
+    });
+}
