@@ -1,5 +1,7 @@
 #include "data/network/http_exchange.h"
 
+#include "data/network/form_parts.h"
+
 #include "stand_in_service.h"
 
 #include "common/loopback_servers.h"
@@ -8,10 +10,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHttpMultiPart>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 TEST(HttpExchange, SchemeOnlyWhereThereIsNone)
@@ -60,22 +64,37 @@ LoopbackHttpServer::Reply Written(std::function<void(QTcpSocket &)> Write)
 } // namespace
 
 // An answer past its bound is broken off as soon as the length it announces
-// or the bytes received pass it: nothing of it is kept, the client never
-// holds much more than the bound, and the server sees it leave long before
-// the answer's end.
+// or the bytes received pass it, whatever its framing and whether a form was
+// posted (a posted request starts later than it is made): nothing of it is
+// kept, the client never holds much more than the bound, and the server sees
+// it leave long before the answer's end.
 TEST(HttpExchange, AnAnswerPastItsBoundIsBrokenOff)
 {
     constexpr qint64 bound = qint64(1) << 20;
-    const std::pair<const char *, qint64> cases[] = {{"announced", qint64(1500) << 20}, {"not announced", -1}};
-    for (const auto &[what, length] : cases) {
+    struct Case {
+        const char *What;
+        std::function<void(QTcpSocket &)> (*Answer)(std::shared_ptr<qint64>);
+        bool Posted;
+    };
+    const Case cases[] = {
+        {"announced", [](std::shared_ptr<qint64> Sent) { return EndlessAnswer(qint64(1500) << 20, Sent); }, false},
+        {"not announced", [](std::shared_ptr<qint64> Sent) { return EndlessAnswer(-1, Sent); }, false},
+        {"chunked", EndlessChunkedAnswer, false},
+        {"chunked, posted", EndlessChunkedAnswer, true},
+    };
+    for (const Case &test : cases) {
+        const char *what = test.What;
         auto sent = std::make_shared<qint64>(0);
-        const auto endless = EndlessAnswer(length, sent);
+        const auto endless = test.Answer(sent);
         LoopbackHttpServer server([&endless](const HttpRequest &) { return Written(endless); });
         HttpExchange client;
         client.SetMaxBytes(bound);
         qint64 held = 0;
         client.Progress = [&held](qint64 Received, qint64) { held = std::max(held, Received); };
-        const HttpAnswer answer = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/")));
+        const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/"));
+        QHttpMultiPart form(QHttpMultiPart::FormDataType);
+        form.append(FormTextPart(QStringLiteral("a"), QStringLiteral("b")));
+        const HttpAnswer answer = test.Posted ? client.Post(url, form) : client.Get(url);
         EXPECT_TRUE(answer.Cut) << what;
         EXPECT_TRUE(answer.Body.isEmpty()) << what;
         EXPECT_TRUE(answer.Error.contains(QStringLiteral("Ответ сервера слишком велик"))) << what;

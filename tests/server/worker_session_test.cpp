@@ -244,10 +244,8 @@ TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
 
 // A chunked answer without end is broken off at the bound and its connection
 // closed: the server sees the worker leave, the worker's memory stays within
-// a few times the bound, and the next round is served. Open: the network
-// thread reads such an answer far ahead of the bound (180 MB sent, 370 MB
-// held before the cut at 16 MB), so it stays off until the reading is bounded.
-TEST_F(WorkerSession, DISABLED_AnEndlessChunkedAnswerIsClosedAtItsBound)
+// a few times the bound, and the next round is served.
+TEST_F(WorkerSession, AnEndlessChunkedAnswerIsClosedAtItsBound)
 {
     const auto sent = std::make_shared<qint64>(0);
     Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), EndlessChunkedAnswer(sent));

@@ -58,8 +58,14 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
                                                : FManager.post(request, Form);
     // The network thread reads no further ahead than this, so that what it
     // holds for the handlers below stays small however fast the answer comes.
-    if (FMaxBytes > 0)
-        reply->setReadBufferSize(std::min(FMaxBytes, ReadAhead));
+    // A request with a body starts on the next turn of the event loop, and
+    // the bound set before that never reaches the network thread: it is set
+    // again once the request is under way.
+    if (FMaxBytes > 0) {
+        const qint64 readAhead = std::min(FMaxBytes, ReadAhead);
+        reply->setReadBufferSize(readAhead);
+        QMetaObject::invokeMethod(reply, [reply, readAhead] { reply->setReadBufferSize(readAhead); }, Qt::QueuedConnection);
+    }
     HttpAnswer answer;
     // The handlers hold this call's locals: they go with it.
     QObject handlers;
