@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -91,9 +92,13 @@ QVariant ReadCell(const CatalogueSheetReader &Sheet, int Column, int Row, CellRe
         return Sheet.Text(Column, Row);
     case CellRead::Number:
         return Sheet.Number(Column, Row);
-    case CellRead::Integer:
+    case CellRead::Integer: {
         // The default rounding mode takes halves to the even neighbour.
-        return int(std::nearbyint(Sheet.Number(Column, Row)));
+        const double value = std::nearbyint(Sheet.Number(Column, Row));
+        if (!(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()))
+            NotConverted(Column, Row, Sheet.Text(Column, Row), true);
+        return int(value);
+    }
     case CellRead::IntegerFromText: {
         const QString text = Sheet.Text(Column, Row);
         bool ok = false;

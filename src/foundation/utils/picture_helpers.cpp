@@ -71,12 +71,17 @@ bool IsShortBitmap(const QByteArray &Stream)
     constexpr qsizetype FileHeader = 14;
     constexpr qsizetype CoreHeader = 12;
     constexpr qsizetype InfoHeader = 40;
-    if (!Stream.startsWith("BM") || Stream.size() < FileHeader + CoreHeader)
+    if (!Stream.startsWith("BM"))
         return false;
+    // Qt's reader takes a cut header too, its missing fields as zeros.
+    if (Stream.size() < FileHeader + 4)
+        return true;
     const char *bytes = Stream.constData();
     const qint64 headerSize = qFromLittleEndian<quint32>(bytes + 14);
     const bool core = headerSize == CoreHeader;
-    if (!core && (headerSize < InfoHeader || Stream.size() < FileHeader + InfoHeader))
+    if (Stream.size() < FileHeader + (core ? CoreHeader : InfoHeader))
+        return true;
+    if (!core && headerSize < InfoHeader)
         return false;
     const qint64 width = core ? qFromLittleEndian<quint16>(bytes + 18) : qFromLittleEndian<qint32>(bytes + 18);
     const qint64 height = core ? qFromLittleEndian<quint16>(bytes + 20) : qFromLittleEndian<qint32>(bytes + 22);

@@ -150,7 +150,9 @@ TEST(PictureHelpersTest, BitmapsShorterThanTheirHeaderPromisesAreRefused)
         {"a plain bitmap's last byte cut", plain.chopped(1), true},
         {"a run-coded bitmap's last byte cut", runs.chopped(1), true},
         {"a small bitmap's header claiming a huge picture", claiming, true},
-        {"a header cut before its pixels start", plain.left(40), false},
+        // found by fuzzing: 45 bytes that took seconds to convert
+        {"a header cut short",
+         QByteArray::fromBase64("Qk0gbm////8JYmlCTSRuIEJNOgTwQgEAGAAAAGBAAAEBAAABADsAAAAAAAAA"), true},
     };
     for (const auto &stream : cases) {
         EXPECT_EQ(IsShortBitmap(stream.Stream), stream.Short) << stream.Case;
