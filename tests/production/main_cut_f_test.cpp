@@ -239,7 +239,7 @@ TEST_F(MainCutTest, Screenshots)
 TEST(MainCutWindow, ARowsWindowNamesItsMaterialAndItsButtons)
 {
     const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
-    for (const QString language : {QStringLiteral("ru"), QStringLiteral("de")}) {
+    for (const QString &language : {QStringLiteral("ru"), QStringLiteral("de")}) {
         SetCurrentLanguage(language);
         TMainCut form;
         CutInput input = BarInput;
