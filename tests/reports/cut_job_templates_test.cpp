@@ -181,14 +181,15 @@ protected:
                                                        QDate(2026, 3, 12).startOfDay())}));
         return World().Prepare(Code);
     }
-    // The waste over the period the user answers, From to To.
+    // The waste over the period the user answers, From to To; an empty
+    // answer cancels the question.
     const PreparedReport &PrepareWaste(const QString &From, const QString &To)
     {
         QStringList answers{From, To};
         const InputQueryHandler previous =
             SetInputQueryHandler([&answers](const QString &, const QString &, QString &Value) {
                 Value = answers.takeFirst();
-                return true;
+                return !Value.isEmpty();
             });
         const auto restore = qScopeGuard([previous] { SetInputQueryHandler(previous); });
         return Prepare(QStringLiteral("xx11"));
@@ -294,6 +295,11 @@ TEST_F(CutJobTemplatesTest, WasteOverAPeriodSumsItsStoredJobs)
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total7")), QStringList{QStringLiteral("0.216")});
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total8")), QStringList{QStringLiteral("2.12")});
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Empty")), QStringList{QString()});
+
+    // a cancelled question prints no job, not even those loaded before
+    const PreparedReport &cancelled = PrepareWaste(QStringLiteral("03.03.2026"), QString());
+    EXPECT_EQ(PrintedTexts(cancelled, QStringLiteral("Empty")), QStringList{QStringLiteral("Период не задан")});
+    EXPECT_TRUE(PrintedTexts(cancelled, QStringLiteral("Cell1")).isEmpty());
 
     const PreparedReport &empty = PrepareWaste(QStringLiteral("01.04.2026"), QStringLiteral("30.04.2026"));
     EXPECT_EQ(PrintedTexts(empty, QStringLiteral("Empty")),
