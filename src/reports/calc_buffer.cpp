@@ -25,6 +25,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_statement.h"
 #include "pricing/pricing_panel.h"
 #include "reports/current_documents.h"
 #include "reports/optimisation_cache.h"
@@ -230,6 +231,29 @@ void ReportCalcBuffer::LoadAllOptCalcBuffer()
         TXMLItem *entry = FOPTHistory.Root()->New();
         entry->CopyFrom(document.Root());
         entry->SetName(QString::number(n));
+    }
+}
+
+void ReportCalcBuffer::LoadCutJobsOfPeriod(const QDate &From, const QDate &To)
+{
+    FOPTHistory.Root()->Clear();
+    FbStatement jobs(Module().Module().Transaction(dbCutting),
+                     QStringLiteral("select id, name, zdate, b1 from cuts where zdate >= ? and zdate < ? "
+                                    "order by zdate, id"));
+    jobs.SetParam(0, From.startOfDay());
+    jobs.SetParam(1, To.addDays(1).startOfDay());
+    jobs.Execute();
+    while (jobs.Fetch()) {
+        const QString name = jobs.Value(1).toString();
+        TECXMLParser document;
+        LoadCutJobDocument(document, jobs.Value(3).toByteArray(), name);
+        TXMLItem *entry = FOPTHistory.Root()->New(QStringLiteral("Job"));
+        entry->CopyFrom(document.Root());
+        entry->SetName(QStringLiteral("Job"));
+        entry->NamedItem(QStringLiteral("JobID"))->SetAsInteger(jobs.Value(0).toInt());
+        entry->NamedItem(QStringLiteral("JobName"))->SetText(name);
+        entry->NamedItem(QStringLiteral("JobDate"))
+            ->SetText(jobs.Value(2).toDate().toString(QStringLiteral("dd.MM.yyyy")));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "data/matlist.h"
 #include "foundation/xml/ecxml_parser.h"
 
+#include <QDate>
 #include <QList>
 #include <QStringList>
 
@@ -44,6 +45,9 @@ public:
     void AddSelectedConstrToCalcBuffer();
     // The buffers and OPTHistory from the stored optimisation steps.
     void LoadAllOptCalcBuffer();
+    // OPTHistory from the stored cut jobs dated From to To (whole days), by
+    // date: one entry a job, its document with JobID, JobName and JobDate.
+    void LoadCutJobsOfPeriod(const QDate &From, const QDate &To);
     // Forgets the stored calculation (constructions_calculation and its list).
     void GetStoredCalculation();
     // The current position into the calculation state (FastRecalc is not

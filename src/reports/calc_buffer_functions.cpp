@@ -60,6 +60,13 @@ void RegisterCalcBufferScriptFunctions(ScriptEngine &Engine)
     AddProcedure(Engine, "procedure AddSelectedConstrToCalcBuffer;", brelmox,
                  [&buffer] { buffer.AddSelectedConstrToCalcBuffer(); });
     AddProcedure(Engine, "procedure LoadAllOptCalcBuffer;", brelmox, [&buffer] { buffer.LoadAllOptCalcBuffer(); });
+    Engine.AddFunction(QStringLiteral("procedure LoadCutJobsOfPeriod(DateFrom, DateTo: TDateTime);"),
+                       [&buffer](const QString &, std::vector<ScriptValue> &Args) {
+                           buffer.LoadCutJobsOfPeriod(ScriptDateToQDateTime(Args.at(0).ToDouble()).date(),
+                                                      ScriptDateToQDateTime(Args.at(1).ToDouble()).date());
+                           return ScriptValue();
+                       },
+                       QString::fromLatin1(brelmox));
     AddProcedure(Engine, "procedure GetStoredCalculation;", brelmox, [&buffer] { buffer.GetStoredCalculation(); });
 
     AddProcedure(Engine, "procedure GetCurrOffer;", deprecated, [&documents] { documents.GetCurrOffer(); });

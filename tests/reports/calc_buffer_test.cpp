@@ -66,13 +66,14 @@ TEST(CalcBufferScripts, TheProceduresCompileWithTheirArgumentsAndDefaults)
     QMap<QString, int> perCategory;
     for (const ScriptFunctionCategory &category : engine.FunctionCategories())
         perCategory[category.name] += int(category.functions.size());
-    EXPECT_EQ(perCategory.value(QStringLiteral("Brelmox")), 11);
+    EXPECT_EQ(perCategory.value(QStringLiteral("Brelmox")), 12);
     EXPECT_EQ(perCategory.value(QStringLiteral("Deprecated")), 5);
     engine.SetLines({QStringLiteral("var s: string;"), QStringLiteral("begin"),
                      QStringLiteral("  RecalcCurrConstr(true, false); RecalcCurrConstr(true, false, true);"),
                      QStringLiteral("  RestoreConstrBufferFromXML; RestoreConstrBufferFromXML(2, 1, true);"),
                      QStringLiteral("  LoadCurrInfo; LoadCurrInfo(true); LoadMatInDataSets(2); LoadMatInDataSets(1, 3);"),
-                     QStringLiteral("  s := GetGlobalParamValue('ZS');"), QStringLiteral("end.")});
+                     QStringLiteral("  s := GetGlobalParamValue('ZS'); LoadCutJobsOfPeriod(Date - 30, Date);"),
+                     QStringLiteral("end.")});
     EXPECT_TRUE(engine.Compile()) << engine.ErrorMessage().toStdString();
 }
 

@@ -1,24 +1,32 @@
 // The built-in templates of a cut job on the fixture's first order: the cut
 // report, the final cut report, the cutting and reinforcement work orders,
-// the fittings cutting and the labels of the pieces.
+// the fittings cutting and the labels of the pieces; and the waste of the
+// stored cut jobs over a period.
 
 #include "designed_reports_support.h"
 
 #include "calc/matlist/form4.h"
+#include "data/all_or_nothing.h"
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/script/script_engine.h"
+#include "offers/cut_jobs.h"
 #include "reports/barcode_texts.h"
 #include "reports/report_start.h"
 #include "reports/ui/reports_f.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QScopeGuard>
 
 namespace {
 
@@ -84,6 +92,39 @@ const MaterialRow JobRows[] = {
     {1, 802, "Штанга привода", "Фурнитура", "м", "", 480, 3, 90, 90},
 };
 
+// A bar of a stored cut job: its length, pieces and offcut.
+struct StoredBar {
+    int Length;
+    const char *Pieces;
+    int Offcut;
+};
+
+// Stores a cut job dated When of white profiles, one of each bar.
+void StoreCutJob(FbTransaction &Cutting, int ID, const char *Name, const QDateTime &When,
+                 const QList<std::pair<const char *, QList<StoredBar>>> &Profiles)
+{
+    TECXMLParser document;
+    document.Root()->SetName(QStringLiteral("OptResult"));
+    TXMLItem *data = document.Root()->NamedItem(QStringLiteral("OptData"));
+    for (const auto &[profile, bars] : Profiles) {
+        TXMLItem *item = data->New();
+        item->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(profile));
+        item->NamedItem(QStringLiteral("Color_Name"))->SetText(QStringLiteral("белый"));
+        for (const StoredBar &bar : bars) {
+            TXMLItem *b = item->NamedItem(QStringLiteral("Bars"))->New();
+            b->NamedItem(QStringLiteral("QTY"))->SetAsInteger(1);
+            b->NamedItem(QStringLiteral("Length"))->SetAsInteger(bar.Length);
+            b->NamedItem(QStringLiteral("Pieces"))->SetText(QString::fromUtf8(bar.Pieces));
+            b->NamedItem(QStringLiteral("RecLength1"))->SetAsInteger(bar.Offcut);
+        }
+    }
+    CommitAllOrNothing(Cutting, [&] {
+        FbExecute(Cutting, QStringLiteral("insert into cuts (id, pid, sn, name, zdate, b1) values (?, 1, ?, ?, ?, ?)"),
+                  {ID, ID, QString::fromUtf8(Name), When,
+                   document.SaveToBytesCompressed(CutJobStartKey, CutJobMultKey, CutJobAddKey)});
+    });
+}
+
 class CutJobTemplatesTest : public DesignedReportsTest {
 protected:
     static int Order() { return DesignedReportsWorld::OrderIDs().first(); }
@@ -93,6 +134,13 @@ protected:
     {
         DesignedReportsTest::SetUpTestSuite();
         SetJobDocument();
+        // on the first day of the waste test's period and the day after its last
+        FbTransaction &cutting = World().Module().Module().Transaction(dbCutting);
+        StoreCutJob(cutting, 9001, "Раскрой 3 марта", QDateTime(QDate(2026, 3, 3), QTime(7, 30)),
+                    {{"R60", {{6000, "1416, 1416, 1216, 1216", 600}}},
+                     {"S70", {{6000, "1330, 1330, 1130, 1130", 1000}}}});
+        StoreCutJob(cutting, 9002, "Раскрой 16 марта", QDateTime(QDate(2026, 3, 16), QTime(8, 0)),
+                    {{"R60", {{6000, "2900, 2900", 0}}}});
         DataSet &rows = *World().Module().calculationU_buffer;
         EmptyClientDataSet(rows);
         for (const MaterialRow &row : JobRows)
@@ -116,6 +164,9 @@ protected:
     static void TearDownTestSuite()
     {
         OptResultDoc().Clear();
+        FbTransaction &cutting = World().Module().Module().Transaction(dbCutting);
+        CommitAllOrNothing(cutting,
+                           [&] { FbExecute(cutting, QStringLiteral("delete from cuts where id in (9001, 9002)")); });
         EmptyClientDataSet(*World().Module().calculationU_buffer);
         DesignedReportsTest::TearDownTestSuite();
     }
@@ -129,6 +180,19 @@ protected:
         engine.SetVariable(QStringLiteral("Date"), ScriptValue(ScriptDate{ScriptDateFromQDateTime(
                                                        QDate(2026, 3, 12).startOfDay())}));
         return World().Prepare(Code);
+    }
+    // The waste over the period the user answers, From to To; an empty
+    // answer cancels the question.
+    const PreparedReport &PrepareWaste(const QString &From, const QString &To)
+    {
+        QStringList answers{From, To};
+        const InputQueryHandler previous =
+            SetInputQueryHandler([&answers](const QString &, const QString &, QString &Value) {
+                Value = answers.takeFirst();
+                return !Value.isEmpty();
+            });
+        const auto restore = qScopeGuard([previous] { SetInputQueryHandler(previous); });
+        return Prepare(QStringLiteral("xx11"));
     }
 };
 
@@ -210,6 +274,37 @@ TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirProducts)
     EXPECT_EQ(read, (QStringList{"0/1", "0/2", "0/1", "0/2", "0/1", "0/2", "0/1", "0/2",
                                  "1/1", "1/1", "1/2", "1/2", "1/3", "1/3"}));
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
+}
+
+// A job of the period's first day is in it, one of the day after its end
+// is not; the period's waste is that of all its metres: (12 - 1.6) / 10.184.
+TEST_F(CutJobTemplatesTest, WasteOverAPeriodSumsItsStoredJobs)
+{
+    const PreparedReport &pages = PrepareWaste(QStringLiteral("03.03.2026"), QStringLiteral("15.03.2026"));
+    ExpectTemplateGoldens(QStringLiteral("xx11"), pages);
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Period")),
+              QStringList{QStringLiteral("Период: с 03.03.2026 по 15.03.2026")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("CellDate")), (QStringList{"03.03.2026", "03.03.2026"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("CellJob")), (QStringList{"Раскрой 3 марта", "Раскрой 3 марта"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell1")), (QStringList{"R60", "S70"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell4")), (QStringList{"6.000", "6.000"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell5")), (QStringList{"5.264", "4.920"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell7")), (QStringList{"0.136", "0.080"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Cell8")), (QStringList{"2.58", "1.63"}));
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total4")), QStringList{QStringLiteral("12.000")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total7")), QStringList{QStringLiteral("0.216")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Total8")), QStringList{QStringLiteral("2.12")});
+    EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Empty")), QStringList{QString()});
+
+    // a cancelled question prints no job, not even those loaded before
+    const PreparedReport &cancelled = PrepareWaste(QStringLiteral("03.03.2026"), QString());
+    EXPECT_EQ(PrintedTexts(cancelled, QStringLiteral("Empty")), QStringList{QStringLiteral("Период не задан")});
+    EXPECT_TRUE(PrintedTexts(cancelled, QStringLiteral("Cell1")).isEmpty());
+
+    const PreparedReport &empty = PrepareWaste(QStringLiteral("01.04.2026"), QStringLiteral("30.04.2026"));
+    EXPECT_EQ(PrintedTexts(empty, QStringLiteral("Empty")),
+              QStringList{QStringLiteral("За период нет заданий на порезку")});
+    EXPECT_TRUE(PrintedTexts(empty, QStringLiteral("Cell1")).isEmpty());
 }
 
 } // namespace
