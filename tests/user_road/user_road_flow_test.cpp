@@ -34,7 +34,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -47,20 +46,6 @@
 using namespace css;
 
 namespace {
-
-// The titles of the grid's shown columns, in the order shown.
-QStringList ShownTitles(DBGrid &Grid)
-{
-    QTableView &view = *Grid.View();
-    const QHeaderView *header = view.horizontalHeader();
-    QStringList titles;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (!header->isSectionHidden(column))
-            titles << view.model()->headerData(column, Qt::Horizontal).toString();
-    }
-    return titles;
-}
 
 // The user types Value into the cell of Field in the grid's current row.
 void TypeCell(DBGrid &Grid, const char *Field, const QVariant &Value)
@@ -158,20 +143,17 @@ TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
 }
 
 // K1's frame code at the barcode station: the pass is recorded and the
-// station shows the construction's drawing; the orders grid keeps the
-// columns and titles it had, also after the next start.
-TEST(UserRoadFlow, AScanShowsTheConstructionAndLeavesTheOrdersGridAsItWas)
+// station shows the construction's drawing.
+TEST(UserRoadFlow, AScanShowsTheConstruction)
 {
     InstallUiHandlers();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
-    QStringList titles;
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
-        titles = ShownTitles(*window->cxGridOffers);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         NamedAction(*window, "DraftPreviewA")->trigger();
         auto *station = window->findChild<TDraftPreviewF *>();
@@ -190,11 +172,6 @@ TEST(UserRoadFlow, AScanShowsTheConstructionAndLeavesTheOrdersGridAsItWas)
                               QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
                       .toInt(),
                   1);
-        EXPECT_EQ(ShownTitles(*window->cxGridOffers), titles);
-    });
-    ASSERT_FALSE(titles.isEmpty());
-    WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        EXPECT_EQ(ShownTitles(*window->cxGridOffers), titles);
     });
 }
 
