@@ -51,10 +51,9 @@ struct ObjectPrices {
     bool ZeroRate = false;
     // Whether the sale prices below were computed (the margin has a value).
     bool Priced = false;
-    // Price_1..Price_3: set only by the currency-rate method; GoodP_o5 only
-    // by the others. A price a method does not set keeps its value.
+    // Price_1..Price_3: set only by the currency-rate method.
     std::optional<double> CurrencyPrices[3];
-    std::optional<double> GoodP_o5;
+    double GoodP_o5 = 0;
 };
 
 ObjectPrices ComputeObjectPrices(const ObjectPriceInputs &In);

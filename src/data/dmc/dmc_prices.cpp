@@ -310,9 +310,8 @@ void TDMC::AddCurrencyFields(DataSet &DataSet)
         dmc::AddCalculated(DataSet, QStringLiteral("O") + n + QStringLiteral("CC"), FieldType::Float);
     }
     DataSet.FieldByName(QStringLiteral("C1C"))->SetDisplayLabel(symbol);
-    const QString sale = symbol + TranslateText(QStringLiteral(" {прод.}"));
-    DataSet.FieldByName(QStringLiteral("O1C"))->SetDisplayLabel(sale);
-    DataSet.FieldByName(QStringLiteral("O1CC"))->SetDisplayLabel(sale);
+    DataSet.FieldByName(QStringLiteral("O1C"))->SetDisplayLabel(symbol + QStringLiteral(" прод."));
+    DataSet.FieldByName(QStringLiteral("O1CC"))->SetDisplayLabel(symbol + QStringLiteral(" прод."));
 }
 
 void TDMC::AddMarginsFields(DataSet &DataSet)
