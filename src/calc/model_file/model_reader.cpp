@@ -454,10 +454,6 @@ void EndLoad()
 void ModelLoadState::ClearLoadFlags()
 {
     ModelLoadedFlag = false;
-    // The IDs belong to the document just loaded: a later new construction
-    // of another order is no stranger to it.
-    LoadedModelOrderID = 0;
-    LoadedModelConstructionID = 0;
     CapturePass = false;
     BatchQtyOverride = false;
 }
