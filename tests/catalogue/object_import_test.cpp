@@ -172,6 +172,7 @@ TEST_F(ObjectImportTest, CellsReadInEachModeAndATextThatIsNoNumberNamesItsCell)
     cells.SetNumber(3, 0, 13.5);
     cells.SetText(4, 0, QStringLiteral("2,5"));
     cells.SetText(28, 6, QStringLiteral("x"));
+    cells.SetNumber(5, 0, 1e22);
     const ImportDocument document(Save(cells));
     const CatalogueSheetReader &sheet = document.Sheet();
 
@@ -201,6 +202,7 @@ TEST_F(ObjectImportTest, CellsReadInEachModeAndATextThatIsNoNumberNamesItsCell)
         {9, 9, CellRead::IntegerFromText, "J10"},
         {28, 6, CellRead::NumberFromText, "AC7"},
         {2, 0, CellRead::IntegerFromText, "C1"},
+        {5, 0, CellRead::Integer, "F1"},
     };
     for (const auto &failure : failures) {
         try {

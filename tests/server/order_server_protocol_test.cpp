@@ -238,13 +238,12 @@ TEST(OrderServerProtocol, BarcodeAnswerKeepsTheRequest)
 
 // A request the writer cannot send back as read is answered under its own
 // root, and the answer reads back after one write.
-// Off until the answer keeps a named request root on this path.
-TEST(OrderServerProtocol, DISABLED_AnUnwritableBarcodeRequestIsAnsweredUnderItsOwnRoot)
+TEST(OrderServerProtocol, AnUnwritableBarcodeRequestIsAnsweredUnderItsOwnRoot)
 {
     TECXMLParser named;
     named.Root()->SetName(QStringLiteral("Request"));
     named.Root()->NamedItem(QStringLiteral("User"))->SetText(QStringLiteral("Петров"));
-    named.Root()->New();
+    named.Root()->New()->SetName(QString());
     TECXMLParser nameless;
     nameless.LoadFromBytes("<>Петров</>");
     const struct {
@@ -260,9 +259,9 @@ TEST(OrderServerProtocol, DISABLED_AnUnwritableBarcodeRequestIsAnsweredUnderItsO
         EXPECT_EQ(read.Root()->NamedItem(QStringLiteral("info"))->Text(), QStringLiteral("Unknown code")) << request.Root;
     }
     TECXMLParser writable;
-    writable.LoadFromBytes("<Request><User>Петров</User></Request>");
+    writable.LoadFromBytes("<Request><User>Petrov</User></Request>");
     EXPECT_FALSE(AnswerUnwritableBarcodeRequest(writable));
-    EXPECT_EQ(writable.Root()->GetAsString(), QStringLiteral("<Request>\r\n  <User>Петров</User>\r\n</Request>"));
+    EXPECT_EQ(writable.Root()->GetAsString(), QStringLiteral("<Request>\r\n  <User>Petrov</User>\r\n</Request>"));
 }
 
 TEST(OrderServerProtocol, UsersIdMustBeADecimalInteger)

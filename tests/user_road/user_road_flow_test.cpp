@@ -82,9 +82,8 @@ void EndShownOffice()
 } // namespace
 
 // Order 1 with a window is recalculated (Ctrl+R); a new order (Ctrl+N)
-// takes a window (Ctrl+D) as the first one did. Off until the loaded IDs are
-// dropped where a new construction starts, not where a load ends.
-TEST(UserRoadFlow, DISABLED_AfterARecalculationANewOrderTakesAWindow)
+// takes a window (Ctrl+D) as the first one did.
+TEST(UserRoadFlow, AfterARecalculationANewOrderTakesAWindow)
 {
     InstallUiHandlers();
     FirstStartLogin login;

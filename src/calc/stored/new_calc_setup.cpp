@@ -282,6 +282,10 @@ void InitNewCalc(CalcPanel &Panel, ModelDesigner &Designer, bool Act)
     if (state.Hooks.RefreshCalcBase)
         state.Hooks.RefreshCalcBase();
     Recalc().AddedToOrder = false;
+    // A new construction belongs to no stored order or position yet; a load
+    // reads its own IDs after this.
+    ModelLoad().LoadedModelOrderID = 0;
+    ModelLoad().LoadedModelConstructionID = 0;
     Designer.ClearActivated();
     LoadDisablePanesFill();
     Designer.SetModelTip(7);
