@@ -62,6 +62,19 @@ void TypeCell(DBGrid &Grid, const char *Field, const QVariant &Value)
     ADD_FAILURE() << "no column " << Field;
 }
 
+// The orders grid as the user reads it: each shown column's field and
+// caption, one a line, in the grid's order.
+std::string ShownColumnTitles(const DBGrid &Grid)
+{
+    QStringList titles;
+    for (int position = 0; position < Grid.ColumnCount(); ++position) {
+        const QString name = Grid.ColumnField(position)->FieldName();
+        if (Grid.ColumnVisible(name))
+            titles << name + QStringLiteral(": ") + Grid.ColumnCaption(name);
+    }
+    return titles.join(u'\n').toStdString();
+}
+
 // Closes what the user kept open in the office with windows and ends it.
 void EndShownOffice()
 {
@@ -177,23 +190,6 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
     });
 }
 
-namespace {
-
-// The orders grid as the user reads it: each shown column's field and
-// caption, in the grid's order.
-QStringList ShownColumnTitles(const DBGrid &Grid)
-{
-    QStringList titles;
-    for (int position = 0; position < Grid.ColumnCount(); ++position) {
-        const QString name = Grid.ColumnField(position)->FieldName();
-        if (Grid.ColumnVisible(name))
-            titles << name + QStringLiteral(": ") + Grid.ColumnCaption(name);
-    }
-    return titles;
-}
-
-} // namespace
-
 class UserRoadScan : public ::testing::TestWithParam<const char *> {};
 
 // K1's frame code at the barcode station: the station filters the orders
@@ -209,7 +205,7 @@ TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
     if (language == QStringLiteral("de"))
         login.Window().DE->trigger();
     MessageLog messages(mrYes);
-    QStringList before;
+    std::string before;
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
@@ -217,9 +213,9 @@ TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         before = ShownColumnTitles(*window->cxGridOffers);
         // none of them shows a bare field name
-        for (const QString &title : std::as_const(before)) {
+        for (const QString &title : QString::fromStdString(before).split(u'\n')) {
             const QStringList parts = title.split(QStringLiteral(": "));
-            EXPECT_NE(parts.first().toUpper(), parts.last().toUpper());
+            EXPECT_NE(parts.first().toUpper(), parts.last().toUpper()) << title.toStdString();
         }
         NamedAction(*window, "DraftPreviewA")->trigger();
         auto *station = window->findChild<TDraftPreviewF *>();
@@ -232,7 +228,7 @@ TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
         EXPECT_EQ(ShownColumnTitles(*window->cxGridOffers), before);
         SaveScreenshot(*window, QStringLiteral("road_orders_after_scan_%1.png").arg(language));
     });
-    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(before.empty());
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
         window->PageControl1->setCurrentWidget(window->OTab);
         EXPECT_EQ(ShownColumnTitles(*window->cxGridOffers), before);
