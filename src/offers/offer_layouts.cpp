@@ -130,6 +130,18 @@ void IniLayoutStore::SetValues(const QString &key, const Values &values)
         throw EFileError(QStringLiteral("{Не удалось записать файл} %s"), {FFileName});
 }
 
+bool LayoutInFieldOrder(const LayoutStore &Store, const QString &Key, const QStringList &Fields)
+{
+    if (Fields.size() < 2 || !Store.KeyExists(Key))
+        return false;
+    for (int index = 0; index < Fields.size(); ++index) {
+        bool number = false;
+        if (Store.Value(Key, QStringLiteral("P_") + Fields.at(index)).toInt(&number) != index || !number)
+            return false;
+    }
+    return true;
+}
+
 void OfferLayoutStreams::SetAllTabs(const QByteArray &Layout)
 {
     for (int stream = TabStream(0); stream < Count; ++stream)

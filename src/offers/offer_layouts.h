@@ -3,6 +3,7 @@
 #include "platform/ui/layout_store.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <array>
 
@@ -60,6 +61,12 @@ public:
 private:
     std::array<QByteArray, Count> FStreams;
 };
+
+// Whether the layout under Key keeps every one of Fields at its own place,
+// in the order the fields come: the columns a grid makes of its fields by
+// itself, which no user arranged (the window's layouts start from its
+// default columns, in an order of their own).
+bool LayoutInFieldOrder(const LayoutStore &Store, const QString &Key, const QStringList &Fields);
 
 // The registry names the layouts are kept under.
 QString OfferTabLayoutName(int Page); // "OfferTabS_<page + 1>"

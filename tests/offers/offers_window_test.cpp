@@ -175,28 +175,59 @@ TEST_F(OffersWindowTest, ShiftApplyResetsTheLayoutsAndCopiesTheQuery)
     EXPECT_EQ(ShownColumns(grid), defaults);
 }
 
-// A stored layout that shows no column, and one that is no layout at all,
-// bring the default columns.
-TEST_F(OffersWindowTest, LayoutWithoutVisibleColumnsComesUpAsTheDefault)
+// A stored layout that shows no column, one that is no layout at all, and
+// one with every field shown at its own place (what a reopened list left
+// before the grid kept its columns) bring the default columns.
+TEST_F(OffersWindowTest, LayoutWithoutVisibleColumnsOrInFieldOrderComesUpAsTheDefault)
 {
     DBGrid &grid = *Window().cxGridOffers;
     Window().PageControl1->setCurrentWidget(Window().OTab);
     Window().ResetSettings1();
     const QStringList defaults = ShownColumns(grid);
+    const QStringList fields = grid.ColumnFieldNames();
+    LayoutStore::Values hiddenValues;
+    LayoutStore::Values fieldOrderValues;
+    for (int index = 0; index < fields.size(); ++index) {
+        hiddenValues.append({QStringLiteral("V_") + fields.at(index), QStringLiteral("0")});
+        fieldOrderValues.append({QStringLiteral("P_") + fields.at(index), QString::number(index)});
+        fieldOrderValues.append({QStringLiteral("V_") + fields.at(index), QStringLiteral("1")});
+    }
     LayoutBytes hidden;
-    grid.StoreLayout(hidden, LayoutBytes::Key());
-    LayoutStore::Values values;
-    for (int position = 0; position < grid.ColumnCount(); ++position)
-        values.append({QStringLiteral("V_") + grid.ColumnField(position)->FieldName(), QStringLiteral("0")});
-    hidden.SetValues(LayoutBytes::Key(), values);
-    for (const QString &stored : {hidden.ToHex(), QStringLiteral("0A0B0C")}) {
+    hidden.SetValues(LayoutBytes::Key(), hiddenValues);
+    LayoutBytes fieldOrder;
+    fieldOrder.SetValues(LayoutBytes::Key(), fieldOrderValues);
+    for (const QString &stored : {hidden.ToHex(), QStringLiteral("0A0B0C"), fieldOrder.ToHex()}) {
         ReopenWindow([&] {
             SaveStringToRegistry(RegistryCurrentUser, OffersRegistryKey(),
                                  OfferTabLayoutName(TViewOffersF::POTabPage), stored);
         });
         Window().PageControl1->setCurrentWidget(Window().POTab);
-        EXPECT_EQ(ShownColumns(*Window().cxGridOffers), defaults);
+        EXPECT_EQ(ShownColumns(*Window().cxGridOffers), defaults) << stored.left(40).toStdString();
     }
+}
+
+// The orders list reopened from outside the window (the barcode station
+// filters it to the scanned order) keeps the grid's columns and captions.
+TEST_F(OffersWindowTest, TheListReopenedFromOutsideKeepsTheColumns)
+{
+    DBGrid &grid = *Window().cxGridOffers;
+    Window().PageControl1->setCurrentWidget(Window().OTab);
+    grid.MoveColumn(QStringLiteral("ZREM"), 0);
+    grid.SetColumnWidth(QStringLiteral("ZREM"), 171);
+    const QStringList shown = ShownColumns(grid);
+    QStringList captions;
+    for (const QString &name : shown)
+        captions << grid.ColumnCaption(name);
+    DM->offers->Close();
+    BRSRV->FilterOffersByID(2);
+    DM->offers->Open();
+    EXPECT_EQ(ListedIDs(), QList<int>{2});
+    EXPECT_EQ(ShownColumns(grid), shown);
+    QStringList after;
+    for (const QString &name : shown)
+        after << grid.ColumnCaption(name);
+    EXPECT_EQ(after, captions);
+    EXPECT_EQ(grid.ColumnWidth(QStringLiteral("ZREM")), 171);
 }
 
 // A batch panel stored far too low comes up at a fifth of its tab.

@@ -316,6 +316,39 @@ TEST_F(GridTest, LayoutGoesToTheStoreAndComesBack)
     EXPECT_EQ(other.ColumnPosition(QStringLiteral("GONE")), -1);
 }
 
+// A grid that keeps its columns shows them as the user arranged them after
+// its data set closed and opened again; other grids, and a data set that
+// comes back with other fields, lay them out from the fields anew.
+TEST_F(GridTest, AReopenedDataSetKeepsTheArrangedColumnsWhereTheGridKeepsThem)
+{
+    const auto arrange = [this] {
+        grid.SetColumnWidth(QStringLiteral("NAME"), 150);
+        grid.MoveColumn(QStringLiteral("QTY"), 0);
+        grid.SetColumnVisible(QStringLiteral("PID"), false);
+    };
+    const auto arranged = [this] {
+        return grid.ColumnField(0)->FieldName() == QStringLiteral("QTY") &&
+               !grid.ColumnVisible(QStringLiteral("PID")) && grid.ColumnWidth(QStringLiteral("NAME")) == 150;
+    };
+    const struct {
+        bool Keeps;
+        bool OtherFields;
+        bool Arranged;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto &reopen : cases) {
+        SCOPED_TRACE(testing::Message() << "keeps " << reopen.Keeps << ", other fields " << reopen.OtherFields);
+        grid.SetKeepsColumns(reopen.Keeps);
+        arrange();
+        ASSERT_TRUE(arranged());
+        items->Close();
+        if (reopen.OtherFields)
+            items->FieldDefs().Add(QStringLiteral("CODE"), FieldType::Integer);
+        items->CreateDataSet();
+        EXPECT_EQ(arranged(), reopen.Arranged);
+        EXPECT_EQ(grid.ColumnCount(), items->FieldCount());
+    }
+}
+
 // Its header still emits while the children go; under the sanitizers nothing
 // may reach the destroyed grid.
 TEST_F(GridTest, AShownTopLevelGridWithItsFooterIsDestroyedCleanly)

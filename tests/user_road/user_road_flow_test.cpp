@@ -12,6 +12,7 @@
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/v_db_grid.h"
 #include "foundation/office/office_suite.h"
+#include "foundation/lang/translation.h"
 #include "foundation/office/uno_support.h"
 #include "offers/ui/ch_params_f.h"
 #include "offers/ui/view_offers_f.h"
@@ -59,6 +60,19 @@ void TypeCell(DBGrid &Grid, const char *Field, const QVariant &Value)
         }
     }
     ADD_FAILURE() << "no column " << Field;
+}
+
+// The orders grid as the user reads it: each shown column's field and
+// caption, one a line, in the grid's order.
+std::string ShownColumnTitles(const DBGrid &Grid)
+{
+    QStringList titles;
+    for (int position = 0; position < Grid.ColumnCount(); ++position) {
+        const QString name = Grid.ColumnField(position)->FieldName();
+        if (Grid.ColumnVisible(name))
+            titles << name + QStringLiteral(": ") + Grid.ColumnCaption(name);
+    }
+    return titles.join(u'\n').toStdString();
 }
 
 // Closes what the user kept open in the office with windows and ends it.
@@ -174,6 +188,54 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
                   1);
     });
 }
+
+class UserRoadScan : public ::testing::TestWithParam<const char *> {};
+
+// K1's frame code at the barcode station: the station filters the orders
+// list to the scanned order, and the orders grid keeps its columns and
+// their captions, also at the next start.
+TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
+{
+    const QString language = QString::fromLatin1(GetParam());
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    if (language == QStringLiteral("de"))
+        login.Window().DE->trigger();
+    MessageLog messages(mrYes);
+    std::string before;
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        before = ShownColumnTitles(*window->cxGridOffers);
+        // none of them shows a bare field name
+        for (const QString &title : QString::fromStdString(before).split(u'\n')) {
+            const QStringList parts = title.split(QStringLiteral(": "));
+            EXPECT_NE(parts.first().toUpper(), parts.last().toUpper()) << title.toStdString();
+        }
+        NamedAction(*window, "DraftPreviewA")->trigger();
+        auto *station = window->findChild<TDraftPreviewF *>();
+        ASSERT_NE(station, nullptr);
+        station->EditBarCode->setText(FrameCode(position));
+        station->BitBtn2->click();
+        EXPECT_TRUE(station->MemoError->isHidden()) << station->MemoError->toPlainText().toStdString();
+        station->close();
+        EXPECT_EQ(DM->offers->RecordCount(), 1);
+        EXPECT_EQ(ShownColumnTitles(*window->cxGridOffers), before);
+        SaveScreenshot(*window, QStringLiteral("road_orders_after_scan_%1.png").arg(language));
+    });
+    ASSERT_FALSE(before.empty());
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        EXPECT_EQ(ShownColumnTitles(*window->cxGridOffers), before);
+        SaveScreenshot(*window, QStringLiteral("road_orders_next_start_%1.png").arg(language));
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UserRoadScan, ::testing::Values("ru", "de"));
 
 // Заказ -> Изменить скидки, опции, параметры заказа (Ctrl+K) on an order
 // with a window: the dialog shows the order's panel at once; no designer

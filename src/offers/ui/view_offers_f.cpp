@@ -360,6 +360,9 @@ void TViewOffersF::CreateComponents()
     cxGridOffers->SetMultiSelect(true);
     cxGridOffers->SetReadOnly(true);
     cxGridOffers->SetFooterVisible(true);
+    // The list reopens on every refilter, also from the barcode station and
+    // the scripts: the user's columns stay over that.
+    cxGridOffers->SetKeepsColumns(true);
     cxGridOffers->SetDataSource(new DataSource(cxGridOffers));
     offersLayout->addWidget(PanelOffersFilter);
     offersLayout->addWidget(LabelGlobalOffersFilter);

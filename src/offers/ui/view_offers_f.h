@@ -577,8 +577,6 @@ private:
     void FillWorkshopChoices();
     void StoreDesignLayouts();
     void ShowDefaultOfferColumns();
-    void KeepColumns();
-    void RestoreKeptColumns();
     // The column-header menu of grid 1 (orders) or 2 (batches).
     void ShowHeaderMenu(int Grid, const QPoint &At);
     void RestoreOffersLayout(const QByteArray &Stream);
@@ -595,12 +593,6 @@ private:
     QMenu *StdHeaderMenu2 = nullptr;
     int FLoadedRows = 0;
     int FStripColumns = 3;
-    struct KeptColumn {
-        QString Name;
-        bool Visible = false;
-        int Width = 0;
-    };
-    QList<KeptColumn> FKeptColumns;
     // The batch panel's stored height until its tab is laid out; -1 after.
     int FPartsPanelHeight = -1;
     int FLeftTab = 0;

@@ -399,14 +399,12 @@ void TViewOffersF::MonthCalendar1Click()
                          FCalendarCondition->Values != condition.Values;
     if (!changed)
         return;
-    KeepColumns();
     offers.Close();
     DM->SetOffersTabNo(docKind);
     DM->CurrentOfferKind = docKind;
     FCalendarCondition.reset();
     BRSRV->ReFilterOffersByQuery(condition.Sql, condition.Values);
     offers.Open();
-    RestoreKeptColumns();
     FCalendarCondition = condition;
 }
 

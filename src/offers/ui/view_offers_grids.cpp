@@ -9,7 +9,6 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
-#include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 
 #include <QAction>
@@ -20,7 +19,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -163,45 +161,28 @@ bool TViewOffersF::CxGridRestoreParams()
 {
     if (StartedByAutomation() || !cxGridOffers->GetDataSet())
         return false;
+    // A layout that shows the grid's own columns of every field, as a list
+    // reopened under the grid once left them, was never the user's: the
+    // next one in line, at last the default columns, comes instead.
+    const QStringList fields = cxGridOffers->ColumnFieldNames();
+    const auto restored = [this, &fields](LayoutStore &Store, const QString &Key) {
+        return !LayoutInFieldOrder(Store, Key, fields) && cxGridOffers->RestoreLayout(Store, Key);
+    };
     const int page = ActivePage();
-    const QByteArray &stream = GridLayoutStreams[OfferLayoutStreams::TabStream(page)];
-    if (!stream.isEmpty()) {
-        RestoreOffersLayout(stream);
-        return false;
+    if (const QByteArray &stream = GridLayoutStreams[OfferLayoutStreams::TabStream(page)]; !stream.isEmpty()) {
+        LayoutBytes shown(stream);
+        if (restored(shown, LayoutBytes::Key()))
+            return false;
     }
     LayoutBytes stored = LayoutBytes::FromHex(
         LoadStringFromRegistry(RegistryCurrentUser, OffersRegistryKey(), OfferTabLayoutName(page)));
-    if (cxGridOffers->RestoreLayout(stored, LayoutBytes::Key()))
+    if (restored(stored, LayoutBytes::Key()))
         return false;
     RegistryLayoutStore older;
-    if (cxGridOffers->RestoreLayout(older, OfferTabGridKey(page)))
+    if (restored(older, OfferTabGridKey(page)))
         return false;
     RestoreOffersLayout(GridLayoutStreams[OfferLayoutStreams::OffersDesign]);
     return true;
-}
-
-// The grid takes its columns from the fields whenever the list reopens: the
-// user's columns are kept over that.
-void TViewOffersF::KeepColumns()
-{
-    FKeptColumns.clear();
-    for (int position = 0; position < cxGridOffers->ColumnCount(); ++position) {
-        const QString name = cxGridOffers->ColumnField(position)->FieldName();
-        FKeptColumns.append({name, cxGridOffers->ColumnVisible(name), cxGridOffers->ColumnWidth(name)});
-    }
-}
-
-void TViewOffersF::RestoreKeptColumns()
-{
-    const QList<KeptColumn> kept = std::exchange(FKeptColumns, {});
-    int position = 0;
-    for (const KeptColumn &column : kept) {
-        if (cxGridOffers->ColumnPosition(column.Name) < 0)
-            continue;
-        cxGridOffers->MoveColumn(column.Name, position++);
-        cxGridOffers->SetColumnVisible(column.Name, column.Visible);
-        cxGridOffers->SetColumnWidth(column.Name, column.Width);
-    }
 }
 
 // --- localisation and header menus -----------------------------------------------------

@@ -406,7 +406,6 @@ void TViewOffersF::ShowOffers(int i1, int i2)
         PanelCX3->show();
     }
     DataSet &offers = *DM->offers;
-    KeepColumns();
     offers.Close();
     DM->SetOffersTabNo(i1);
     // documents made or loaded now are of the kind shown
@@ -420,7 +419,6 @@ void TViewOffersF::ShowOffers(int i1, int i2)
         TabCurrentOffer[10] = -1;
         TabCurrentOffer[11] = 0;
         offers.Open();
-        RestoreKeptColumns();
         offers.Locate(QStringLiteral("ID"), i2);
     };
     try {
@@ -538,7 +536,6 @@ void TViewOffersF::FilterOfferByNoAExecute()
     if (!InputQuery(prompt, prompt, text))
         return;
     LastSearchText = text;
-    KeepColumns();
     DM->offers->Close();
     GlobalFilterSQL.clear();
     GlobalFilterValues.clear();
@@ -552,7 +549,6 @@ void TViewOffersF::FilterOfferByNoAExecute()
     const auto reopen = [this] {
         DM->offers->SetFiltered(false);
         DM->offers->Open();
-        RestoreKeptColumns();
     };
     try {
         BRSRV->ReFilterOffersByQuery(search.Sql, search.Values);

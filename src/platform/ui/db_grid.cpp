@@ -113,6 +113,10 @@ DBGrid::DBGrid(QWidget *parent)
 
     connect(FModel, &DataSetModel::CurrentRowChanged, this, &DBGrid::FollowDataSet);
     connect(FModel, &DataSetModel::RecordsChanged, this, &DBGrid::RecordsChanged);
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (FKeepsColumns && ColumnCount() > 0)
+            FKeptColumns = FView->horizontalHeader()->saveState();
+    });
     connect(FModel, &QAbstractItemModel::modelReset, this, [this] { FNewColumns = true; });
     connect(FModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
@@ -386,6 +390,15 @@ void DBGrid::InitColumns()
         FFilter.Prepare(*dataSet);
 }
 
+QStringList DBGrid::ColumnFieldNames() const
+{
+    QStringList names;
+    for (int column = 0; column < ColumnCount(); ++column)
+        if (const Field *field = FModel->FieldAt(column))
+            names << field->FieldName();
+    return names;
+}
+
 QStringList DBGrid::OfferedColumns() const
 {
     QStringList offered;
@@ -515,7 +528,19 @@ void DBGrid::RecordsChanged()
 {
     if (FNewColumns) {
         FNewColumns = false;
-        InitColumns();
+        // A data set closed and opened again (a refilter, a reload) brings
+        // the same fields: the columns stay as they were arranged.
+        const QStringList fields = ColumnFieldNames();
+        if (FKeepsColumns && !fields.isEmpty() && fields == FKeptFields &&
+            FView->horizontalHeader()->restoreState(FKeptColumns)) {
+            if (const DataSet *dataSet = GetDataSet())
+                FFilter.Prepare(*dataSet);
+            KeepWholeNumbers(0, FModel->rowCount() - 1);
+        } else {
+            InitColumns();
+        }
+        if (!fields.isEmpty())
+            FKeptFields = fields;
     }
     if (FMultiSelect) {
         QItemSelection selection;

@@ -75,7 +75,14 @@ public:
     // ones that are shown or have a caption of their own (a field named only
     // by its field name is internal and stays out of the user's choice).
     QStringList OfferedColumns() const;
+    // The fields of the columns in the fields' own order.
+    QStringList ColumnFieldNames() const;
     void SizeVisibleColumnsToContents();
+    // Whether the columns stay as the user arranged them when the data set
+    // closes and opens again with the same fields; otherwise every new
+    // opening lays them out from the fields (visibility, width) again.
+    bool KeepsColumns() const { return FKeepsColumns; }
+    void SetKeepsColumns(bool keeps) { FKeepsColumns = keeps; }
     // The field of the focused cell's column.
     Field *FocusedField() const;
     void SetFocusedField(const QString &fieldName);
@@ -182,6 +189,9 @@ private:
     int FFocusedColumn = -1;
     bool FFooterVisible = false;
     bool FNewColumns = false; // the model was reset: columns follow their fields again
+    bool FKeepsColumns = false;
+    QStringList FKeptFields;  // the fields of the columns last shown
+    QByteArray FKeptColumns;  // their title row's state, taken before the model reset
     GridEvent FOnCellDblClick;
     std::shared_ptr<LayoutStore> FKeptStore;
     QString FKeptKey;
