@@ -1,5 +1,6 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/state/discount_bounds.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/number_text.h"
@@ -130,8 +131,9 @@ void PricingPanel::CorrectRedicts()
             value = 0;
         const QString text = FormatFloat(RegisterMask, value);
         // Refused as typed, so the user sees what to mend.
-        if (value > MaximumDiscount)
-            throw Exception(QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
+        if (!DiscountInBounds(value))
+            throw Exception(value < 0 ? QStringLiteral("{Скидка \"%s\" не может быть меньше 0 %%: %s %%}")
+                                      : QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
                             {TranslateText(LL[std::size_t(i)]->Caption()), text});
         SetRegister(i, text);
         CurRedicts[std::size_t(i)] = XMLTextToFloat(text);
@@ -180,7 +182,7 @@ void PricingPanel::SpinRegister(const PanelControl &Sender, int Step)
 {
     const int n = Sender.Tag();
     const double value = XMLTextToFloat(ReformatNumberText(FState.RR[std::size_t(n)], RegisterMask, false));
-    SetRegister(n, XMLFloatToText(value + Step));
+    SetRegister(n, XMLFloatToText(std::clamp(value + Step, 0.0, MaximumDiscount)));
     PullDiscounts();
 }
 

@@ -1,6 +1,8 @@
 #include "shell/inp_psw_f.h"
 
+#include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/errors.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,8 +50,13 @@ TInpPsw::TInpPsw(QWidget *parent)
 void TInpPsw::Prepare(int Index, const QString &Caption, std::function<bool(const QString &)> Accept)
 {
     MaskEditN->setProperty("Tag", Index);
-    Label1->setText(Caption);
-    Panel2->setVisible(!Caption.isEmpty());
+    // Without the caller's text the prompt names the operation it guards.
+    const QString operation = QString::fromUtf8(AccessOperationCaption(Index));
+    Label1->setText(!Caption.isEmpty() || operation.isEmpty()
+                        ? Caption
+                        : FillPlaceholders(TranslateText(QStringLiteral("{Пароль операции \"%s\"}")),
+                                           {TranslateText(operation)}));
+    Panel2->setVisible(!Label1->text().isEmpty());
     FAccept = std::move(Accept);
 }
 

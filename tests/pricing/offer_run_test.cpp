@@ -253,24 +253,34 @@ TEST_F(OfferRunTest, AnEmptyConstructionHasOnlyTheProductLineAndNineRows)
     EXPECT_TRUE(Shown.isEmpty());
 }
 
-TEST_F(OfferRunTest, ANegativeDiscountNeedsAccessFourOutsideABatch)
+TEST_F(OfferRunTest, ANegativeDiscountIsRefusedBeforeAnythingIsWrittenAlsoWithAccessFour)
 {
     Panel.State().RR[1] = QStringLiteral("-5");
-    try {
-        Run();
-        FAIL() << "a negative discount was taken without access";
-    } catch (const Exception &error) {
-        EXPECT_EQ(error.RawMessage(), QStringLiteral("{Расчет с отрицательными скидками требует пароль}!"));
-    }
-    EXPECT_EQ(Doc()->Count(), 0); // nothing written
-
-    Recalc().SilentRecalc = true;
-    Recalc().BatchLoad = true;
-    EXPECT_NO_THROW(Run());
-    Recalc().Clear();
     SetAccessGranted(4, true);
-    EXPECT_NO_THROW(Run());
-    EXPECT_EQ(Table().Cell(5, 5), QStringLiteral("-5"));
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "by hand");
+        Recalc().SilentRecalc = batch;
+        Recalc().BatchLoad = batch;
+        try {
+            Run();
+            ADD_FAILURE() << "a negative discount was taken";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.RawMessage(), QStringLiteral("{Скидка \"%s\" не может быть меньше 0 %%: %s %%}"));
+        }
+        EXPECT_EQ(Doc()->Count(), 0);
+    }
+    Recalc().Clear();
+}
+
+// The offer's other conditions print for the customer, unless they are only
+// the widths of a price matrix.
+TEST_F(OfferRunTest, OtherConditionsThatAreOnlyASizeRangeDoNotPrint)
+{
+    for (const auto &[typed, printed] : {std::pair{"600-1800", ""}, {" 600 - 1800 ", ""}, {"Доставка 600-1800 руб.", "Доставка 600-1800 руб."}}) {
+        Panel.State().OfferDSC = QString::fromUtf8(typed);
+        Run();
+        EXPECT_EQ(Element(QStringLiteral("OfferDSC")), QString::fromUtf8(printed)) << typed;
+    }
 }
 
 TEST_F(OfferRunTest, GlazingBarsOfOneNameMakeOneLine)

@@ -118,10 +118,10 @@ TEST(UserRoadMoney, AnObjectSavedInTheCatalogueEditorKeepsItsTypedPrice)
     FreeBRSRV();
 }
 
-// A discount of 150 % on "Изделие" is refused with its reason wherever it
-// would price the window (the price button, adding it), nothing reaches the
-// order, and the order's next window starts from 0 % again; 100 % makes the
-// window free.
+// A discount of 150 % on "Изделие", or of -5 % (a markup), is refused with
+// its reason wherever it would price the window (the price button, adding
+// it), nothing reaches the order, and the order's next window starts from 0 %
+// again; 100 % makes the window free.
 TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
 {
     InstallUiHandlers();
@@ -136,7 +136,8 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
         orders->PageControl1->setCurrentWidget(orders->OTab);
         NamedAction(*orders, "NewOfferA")->trigger();
         {
-            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Выход, Нет");
+            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Изделие -5: Цена, Ctrl+D; "
+                         "Выход, Нет");
             double free = -1;
             WhenModalShows<TForm1>([&](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
@@ -154,6 +155,12 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                     Type(product, QStringLiteral("100"));
                     Named<QToolButton>(*panel, "ButtonPrice0")->click();
                     free = ShownPrice(messages.Texts);
+                    Type(product, QStringLiteral("-5"));
+                    messages.Texts.clear();
+                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                    PressShortcut(*panel, Qt::Key_D);
+                    const QString markup = QStringLiteral("Скидка \"Изделие\" не может быть меньше 0 %: -5 %");
+                    EXPECT_EQ(messages.Texts, (QStringList{markup, QStringLiteral("Добавить изделие в заказ?"), markup}));
                     Type(product, QStringLiteral("150"));
                     Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });
@@ -487,13 +494,17 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
             window->AddRecyclersA->trigger();
             NamedAction(*window, "StandartReport_6")->trigger();
             ASSERT_EQ(previews.Shown.size(), 2);
-            // the offcuts are the first window's additions, a line each
+            // the offcuts are one line of the first window's additions, with
+            // their own sum and no discount lines of their own
             for (const QStringList &offer : previews.Shown) {
                 const auto additions = std::find_if(offer.begin(), offer.end(), [](const QString &Text) {
                     return Text.startsWith(QStringLiteral("Дополнения:"));
                 });
                 ASSERT_NE(additions, offer.end()) << offer.join(u'|').toStdString();
-                EXPECT_GE(additions->count(QStringLiteral("\nостатки ")), 1) << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nОстатки профиля (реальный отход): ")), 1)
+                    << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nостатки ")), 0) << additions->toStdString();
+                EXPECT_FALSE(offer.join(u'\n').contains(QStringLiteral("Скидка на остатки")));
                 EXPECT_TRUE(PrintsAmount(offer.join(u'\n'), OrderTotal()));
             }
         }

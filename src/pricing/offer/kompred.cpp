@@ -8,12 +8,11 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
 #include "calc/stored/new_calc_setup.h"
-#include "calc/stored/recalc_session.h"
 #include "data/matlist.h"
-#include "data/settings/access_passwords.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
+#include "foundation/utils/size_range.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/line_model/constr_areas.h"
@@ -36,7 +35,6 @@
 
 namespace {
 
-constexpr int NegativeDiscountOperation = 4;
 constexpr int MassSuffixSetting = 38;
 constexpr int SideSuffixSettings = 711;
 constexpr int LaminationCategory = 2;
@@ -96,7 +94,6 @@ void KomPredRun::Execute()
     FPanel.CorrectRedicts();
     FPanel.CorrectMVls();
     FMount.ReadRates();
-    CheckNegativeDiscounts();
     StartDocument();
     FMount.ReadFlags();
     CalculateAndPrice();
@@ -157,20 +154,6 @@ double KomPredRun::ConstructionArea() const
 int KomPredRun::RegionCount() const
 {
     return FCalc.Designer().ModelTip() == 7 ? FCalc.PaneCount : FCalc.LineModel.CContur();
-}
-
-void KomPredRun::CheckNegativeDiscounts()
-{
-    const RecalcSession &session = Recalc();
-    if (session.SilentRecalc && session.BatchLoad)
-        return;
-    for (const int n : {1, 2, 3, 4, 5, 0, 6, 7, 8, 9}) {
-        if (TypedOfferNumber(FPanel.State().RR[std::size_t(n)]) >= 0)
-            continue;
-        if (!CheckAccessPassword(NegativeDiscountOperation, QString(), QString()))
-            throw Exception(QStringLiteral("{Расчет с отрицательными скидками требует пароль}!"));
-        return;
-    }
 }
 
 void KomPredRun::StartDocument()
@@ -456,7 +439,9 @@ void KomPredRun::Trailer()
     closing.QTY = uncounted ? QStringLiteral("0") : QString::number(FCalc.ConstrCount * FQty);
     closing.COUNT = state.CheckBoxVirtual ? 0 : FQty;
     closing.POS = OfferField(FEnv.constructions(), "POS");
-    closing.OfferDSC = state.OfferDSC;
+    // A bare size range is the price matrix's widths, not a text for the
+    // customer.
+    closing.OfferDSC = SizeRange(state.OfferDSC) ? QString() : state.OfferDSC;
     closing.DrawingDSC = state.DrawingDSC;
     closing.ManDSC = state.ManDSC;
     closing.OE = FCalc.CalcXML.Root()->NamedItem(QStringLiteral("OE"))->AsFloat();
