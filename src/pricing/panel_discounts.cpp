@@ -1,6 +1,5 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
-#include "calc/state/discount_bounds.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/number_text.h"
@@ -130,10 +129,10 @@ void PricingPanel::CorrectRedicts()
         if (i == 0 || !FState.DiscountLineVisible[std::size_t(i)])
             value = 0;
         const QString text = FormatFloat(RegisterMask, value);
-        // Refused as typed, so the user sees what to mend.
-        if (!DiscountInBounds(value))
-            throw Exception(value < 0 ? QStringLiteral("{Скидка \"%s\" не может быть меньше 0 %%: %s %%}")
-                                      : QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
+        // Refused as typed, so the user sees what to mend. Below 0 it is a
+        // markup, which the offer lets through only with the markup password.
+        if (value > MaximumDiscount)
+            throw Exception(QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
                             {TranslateText(LL[std::size_t(i)]->Caption()), text});
         SetRegister(i, text);
         CurRedicts[std::size_t(i)] = XMLTextToFloat(text);

@@ -75,7 +75,7 @@ TEST_F(PanelDiscountsTest, RegistersAreNormalisedAgainstTheUsersLimits)
         const char *Expected;
     };
     const Case cases[] = {
-        {1, "12", 7, 5, true, "5"},      {1, "12", -3, 0, true, "0"},   {3, "-20", 10, 0, true, "10"},
+        {1, "12", 7, 5, true, "5"},      {1, "12", -3, 0, true, "0"},   {3, "-20", 0, 10, true, "-20"},
         {4, "12", 7, 0, false, "0"},     {1, "5,5", 0, 0, true, "5.5"}, {1, "5.5", 0, 0, true, "5.5"},
         {5, "12.50", 0, 0, true, "12.5"}, {6, "007", 0, 0, true, "7"},  {7, "", 0, 0, true, "0"},
     };
@@ -100,30 +100,25 @@ TEST_F(PanelDiscountsTest, RegistersAreNormalisedAgainstTheUsersLimits)
     }
 }
 
-// A discount below 0 would be a markup past the markup password, one above
-// 100 a price below nothing: both are refused as typed, with the register's
-// name, and the register keeps the text to mend.
-TEST_F(PanelDiscountsTest, ADiscountOutside0To100IsRefusedAsTyped)
+// A discount above 100 would price below nothing: it is refused as typed,
+// with the register's name, and the register keeps the text to mend. Below
+// 0 it is a markup, left to the offer's markup password.
+TEST_F(PanelDiscountsTest, ADiscountAbove100IsRefusedAsTyped)
 {
-    const std::pair<const char *, const char *> cases[] = {
-        {"-5", "{Скидка \"%s\" не может быть меньше 0 %%: %s %%}"},
-        {"-0,5", "{Скидка \"%s\" не может быть меньше 0 %%: %s %%}"},
-        {"100,5", "{Скидка \"%s\" не может быть больше 100 %%: %s %%}"},
-    };
-    for (const auto &[typed, refusal] : cases) {
+    for (const char *typed : {"100,5", "150"}) {
         SCOPED_TRACE(typed);
         Panel.RR[1]->SetText(QString::fromUtf8(typed));
         try {
             Panel.CorrectRedicts();
             ADD_FAILURE() << "taken";
         } catch (const Exception &error) {
-            EXPECT_EQ(error.RawMessage(), QString::fromUtf8(refusal));
+            EXPECT_EQ(error.RawMessage(), QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"));
         }
         EXPECT_EQ(Panel.State().RR[1], QString::fromUtf8(typed));
     }
-    for (const char *bound : {"0", "100"}) {
-        Panel.RR[1]->SetText(QString::fromLatin1(bound));
-        EXPECT_NO_THROW(Panel.CorrectRedicts()) << bound;
+    for (const char *taken : {"0", "100", "-5"}) {
+        Panel.RR[1]->SetText(QString::fromLatin1(taken));
+        EXPECT_NO_THROW(Panel.CorrectRedicts()) << taken;
     }
 }
 

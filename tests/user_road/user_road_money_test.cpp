@@ -23,6 +23,7 @@
 #include "pricing/ui/ctrl_f.h"
 #include "production/ui/add_recyclers_f.h"
 #include "production/ui/draft_preview_f.h"
+#include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
 #include "shell/session_setup.h"
 
@@ -118,9 +119,10 @@ TEST(UserRoadMoney, AnObjectSavedInTheCatalogueEditorKeepsItsTypedPrice)
     FreeBRSRV();
 }
 
-// A discount of 150 % on "Изделие", or of -5 % (a markup), is refused with
-// its reason wherever it would price the window (the price button, adding
-// it), nothing reaches the order, and the order's next window starts from 0 %
+// A discount of 150 % on "Изделие" is refused with its reason wherever it
+// would price the window (the price button, adding it), and so is -5 % (a
+// markup) when its password prompt, which names the markup password, is left;
+// nothing reaches the order, and the order's next window starts from 0 %
 // again; 100 % makes the window free.
 TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
 {
@@ -136,7 +138,8 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
         orders->PageControl1->setCurrentWidget(orders->OTab);
         NamedAction(*orders, "NewOfferA")->trigger();
         {
-            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Изделие -5: Цена, Ctrl+D; "
+            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Изделие -5: Цена, Ctrl+D, "
+                         "Escape in the password prompts; "
                          "Выход, Нет");
             double free = -1;
             WhenModalShows<TForm1>([&](TForm1 *designer) {
@@ -157,10 +160,18 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                     free = ShownPrice(messages.Texts);
                     Type(product, QStringLiteral("-5"));
                     messages.Texts.clear();
-                    Named<QToolButton>(*panel, "ButtonPrice0")->click();
-                    PressShortcut(*panel, Qt::Key_D);
-                    const QString markup = QStringLiteral("Скидка \"Изделие\" не может быть меньше 0 %: -5 %");
+                    QStringList asked;
+                    {
+                        const EveryModal<TInpPsw> password([&asked](TInpPsw *prompt) {
+                            asked << (prompt->Panel2->isVisible() ? prompt->Label1->text() : QString());
+                            QTest::keyClick(prompt->MaskEditN, Qt::Key_Escape);
+                        });
+                        Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                        PressShortcut(*panel, Qt::Key_D);
+                    }
+                    const QString markup = QStringLiteral("Расчет с отрицательными скидками требует пароль!");
                     EXPECT_EQ(messages.Texts, (QStringList{markup, QStringLiteral("Добавить изделие в заказ?"), markup}));
+                    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Пароль операции \"Отрицательные скидки и наценки\"")));
                     Type(product, QStringLiteral("150"));
                     Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });

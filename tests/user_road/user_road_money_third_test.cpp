@@ -15,14 +15,18 @@
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/login_f.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -69,8 +73,8 @@ TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     const std::pair<const char *, std::function<void(TForm1 &)>> windows[] = {
-        {"Створка ", [](TForm1 &Designer) { DrawWindowWithImpostAndSash(Designer, QStringLiteral("600")); }},
-        {"Стеклопакет ", [](TForm1 &Designer) { DrawFixedWindow(Designer, QStringLiteral("250")); }},
+        {"Створка ", [](TForm1 &Designer) { DrawWindowWithImpostAndSash(Designer, QStringLiteral("500")); }},
+        {"Стеклопакет ", [](TForm1 &Designer) { DrawFixedWindow(Designer, QStringLiteral("180")); }},
     };
     WalkOrdersWindow(login, [&](TViewOffersF *orders) {
         orders->PageControl1->setCurrentWidget(orders->OTab);
@@ -134,5 +138,60 @@ TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
                   telephone);
         ASSERT_TRUE(ExportShownReport([orders] { NamedAction(*orders, "StandartReport_28")->trigger(); }, pdf));
         EXPECT_TRUE(PdfText(pdf).contains(telephone)) << PdfText(pdf).toStdString();
+    });
+}
+
+// An order option of the catalogue (type 11) whose only charge is its
+// mounting "За штуку" 500. In a new order's window: Цена; the option's box,
+// Цена; Ctrl+D. The price rises by 500, and the offer (Предложение) lists the
+// option with its 500.
+TEST(UserRoadMoneyThird, AnOrderOptionChargedOnlyAPieceChangesThePriceAndTheOffer)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    int option = 0;
+    {
+        FbConnection catalogue;
+        catalogue.SetDatabaseName(login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
+        catalogue.SetUserName(QStringLiteral("SYSDBA"));
+        option = FbSelectValue(catalogue.DefaultTransaction(), QStringLiteral("select max(ID) + 1 from KOMPL")).toInt();
+        FbExecute(catalogue.DefaultTransaction(),
+                  QStringLiteral("insert into KOMPL (ID, PID, NAME, ZDESC, TIP, MQTY, DEMONT, SORTID, HIA) "
+                                 "select ?, ID, ?, ?, 11, 500, -3, 10, 0 from KOMLCAT where NAME = ?"),
+                  {option, QStringLiteral("Вывоз мусора"), QStringLiteral("Вывоз мусора"), QStringLiteral("Услуги")});
+        catalogue.DefaultTransaction().Commit();
+    }
+    MessageLog messages(mrYes);
+    const QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("offer_05.pdf"));
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        double without = 0;
+        double with = 0;
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                messages.Texts.clear();
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                without = ShownPrice(messages.Texts);
+                auto *box = panel.findChild<QCheckBox *>(QStringLiteral("OC_%1").arg(option));
+                ASSERT_NE(box, nullptr);
+                box->click();
+                messages.Texts.clear();
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                with = ShownPrice(messages.Texts);
+            });
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_GT(without, 0);
+        EXPECT_DOUBLE_EQ(with, without + 500);
+        EXPECT_DOUBLE_EQ(OrderTotal(), with);
+        ASSERT_TRUE(ExportShownReport([orders] { orders->BitBtnOffer->click(); }, pdf));
+        const QString offer = PdfText(pdf);
+        EXPECT_TRUE(offer.contains(QStringLiteral("Опция Вывоз мусора: 500"))) << offer.toStdString();
     });
 }

@@ -212,7 +212,7 @@ public:
     // panetypes on the texts of the selectors.
     virtual void MoveDSToIDS() = 0;
     // Normalises the discount edits RR0 .. RR9 to numbers; raises at a
-    // discount out of DiscountInBounds.
+    // discount above MaximumDiscount.
     virtual void CorrectRedicts() = 0;
     // The index 0..3 of a lamination side name; -1 when there is none.
     virtual int GetSideIndex(const QString &SideName) = 0;

@@ -8,7 +8,9 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
 #include "calc/stored/new_calc_setup.h"
+#include "calc/stored/recalc_session.h"
 #include "data/matlist.h"
+#include "data/settings/access_passwords.h"
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
@@ -35,6 +37,7 @@
 
 namespace {
 
+constexpr int NegativeDiscountOperation = 4;
 constexpr int MassSuffixSetting = 38;
 constexpr int SideSuffixSettings = 711;
 constexpr int LaminationCategory = 2;
@@ -94,6 +97,7 @@ void KomPredRun::Execute()
     FPanel.CorrectRedicts();
     FPanel.CorrectMVls();
     FMount.ReadRates();
+    CheckNegativeDiscounts();
     StartDocument();
     FMount.ReadFlags();
     CalculateAndPrice();
@@ -154,6 +158,22 @@ double KomPredRun::ConstructionArea() const
 int KomPredRun::RegionCount() const
 {
     return FCalc.Designer().ModelTip() == 7 ? FCalc.PaneCount : FCalc.LineModel.CContur();
+}
+
+// A negative discount is a markup: it needs the markup password, except in a
+// silent batch recalculation of stored orders, which keeps what they hold.
+void KomPredRun::CheckNegativeDiscounts()
+{
+    const RecalcSession &session = Recalc();
+    if (session.SilentRecalc && session.BatchLoad)
+        return;
+    for (const int n : {1, 2, 3, 4, 5, 0, 6, 7, 8, 9}) {
+        if (TypedOfferNumber(FPanel.State().RR[std::size_t(n)]) >= 0)
+            continue;
+        if (!CheckAccessPassword(NegativeDiscountOperation, QString(), QString()))
+            throw Exception(QStringLiteral("{Расчет с отрицательными скидками требует пароль}!"));
+        return;
+    }
 }
 
 void KomPredRun::StartDocument()

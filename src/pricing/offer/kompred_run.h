@@ -51,6 +51,7 @@ private:
     void Count(int Row, double PR, double Cost, double PM);
 
     // kompred.cpp: the run's frame and the product.
+    void CheckNegativeDiscounts();
     void StartDocument();
     void CalculateAndPrice();
     void CountConstruction();

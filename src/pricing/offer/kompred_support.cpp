@@ -4,6 +4,7 @@
 #include "calc/state/calc_state.h"
 #include "foundation/format_settings.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/number_text.h"
 #include "foundation/xml/xml_number_text.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -36,6 +37,11 @@ QVariant KomplValue(const DataSet &Set, int Index, const char *Name)
 QString NumberText(double Value)
 {
     return XMLFloatToText(Value).replace(QLatin1Char('.'), DecimalSeparator());
+}
+
+double TypedOfferNumber(const QString &Text)
+{
+    return XMLTextToFloat(ReformatNumberText(Text, QStringLiteral("0.##########"), false));
 }
 
 bool IsFilledPanel(const TPaneSize &Pane)

@@ -17,6 +17,8 @@ QString OfferField(const DataSet &Set, const char *Name);
 QVariant KomplValue(const DataSet &Set, int Index, const char *Name);
 // A number as general text with the program's decimal separator.
 QString NumberText(double Value);
+// A number the user typed; a text that is not a number raises EConvertError.
+double TypedOfferNumber(const QString &Text);
 // A sandwich or other filled panel in place of a glass unit.
 bool IsFilledPanel(const TPaneSize &Pane);
 // The impost alignment the line model carries, as the construction line
