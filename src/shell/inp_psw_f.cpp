@@ -4,6 +4,7 @@
 #include "foundation/ui/translate_form.h"
 #include "platform/errors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,7 +84,8 @@ void TInpPsw::keyPressEvent(QKeyEvent *event)
 
 bool InpPswPrompt::Ask(int Index, const QString &Caption, const std::function<bool(const QString &)> &Accept)
 {
-    TInpPsw prompt;
+    // Over the window that asks, which gets the focus back when it closes.
+    TInpPsw prompt(QApplication::activeWindow());
     prompt.Prepare(Index, Caption, Accept);
     return prompt.exec() == QDialog::Accepted;
 }

@@ -167,6 +167,8 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                             QTest::keyClick(prompt->MaskEditN, Qt::Key_Escape);
                         });
                         Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                        // No window manager gives the panel its focus back.
+                        panel->activateWindow();
                         PressShortcut(*panel, Qt::Key_D);
                     }
                     const QString markup = QStringLiteral("Расчет с отрицательными скидками требует пароль!");

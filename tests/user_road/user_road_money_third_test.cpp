@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -98,8 +99,8 @@ TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
     });
 }
 
-// In the panel of a new order's first window: the order page's "..." beside
-// the customer, Иванов, OK; Ctrl+D. The order, as stored, and its
+// In the panel of a new order's first window: the order page, its "..."
+// beside the customer, Иванов, OK; Ctrl+D. The order, as stored, and its
 // information sheet (28) carry the client's telephone.
 TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
 {
@@ -118,6 +119,7 @@ TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
         WhenModalShows<TForm1>([&](TForm1 *designer) {
             DrawWindowWithImpostAndSash(*designer);
             CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                Named<QTabWidget>(panel, "PageControl")->setCurrentWidget(Named<QWidget>(panel, "TabSheet7"));
                 WhenModalShows<TDictFrm>([](TDictFrm *picker) {
                     SaveScreenshot(*picker, QStringLiteral("road_panel_client_picker.png"));
                     EXPECT_TRUE(DM->Clients->Locate(QStringLiteral("NAME"), QStringLiteral("Иванов Иван Иванович")));
@@ -125,6 +127,8 @@ TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
                 });
                 Named<QPushButton>(panel, "CButton")->click();
                 shown = Named<QLineEdit>(panel, "DBEdit6")->text();
+                // No window manager gives the panel its focus back.
+                panel.activateWindow();
             });
             LeaveDesigner(*designer);
         });
@@ -142,30 +146,33 @@ TEST(UserRoadMoneyThird, AClientChosenInThePanelBringsItsTelephone)
 }
 
 // An order option of the catalogue (type 11) whose only charge is its
-// mounting "За штуку" 500. In a new order's window: Цена; the option's box,
-// Цена; Ctrl+D. The price rises by 500, and the offer (Предложение) lists the
+// mounting "За штуку" 500, the calculation base refreshed. In a new order's
+// window: Цена; the option's box, Цена; Ctrl+D. The price rises by 500, and the offer (Предложение) lists the
 // option with its 500.
 TEST(UserRoadMoneyThird, AnOrderOptionChargedOnlyAPieceChangesThePriceAndTheOffer)
 {
     InstallUiHandlers();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-    int option = 0;
-    {
-        FbConnection catalogue;
-        catalogue.SetDatabaseName(login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
-        catalogue.SetUserName(QStringLiteral("SYSDBA"));
-        option = FbSelectValue(catalogue.DefaultTransaction(), QStringLiteral("select max(ID) + 1 from KOMPL")).toInt();
-        FbExecute(catalogue.DefaultTransaction(),
-                  QStringLiteral("insert into KOMPL (ID, PID, NAME, ZDESC, TIP, MQTY, DEMONT, SORTID, HIA) "
-                                 "select ?, ID, ?, ?, 11, 500, -3, 10, 0 from KOMLCAT where NAME = ?"),
-                  {option, QStringLiteral("Вывоз мусора"), QStringLiteral("Вывоз мусора"), QStringLiteral("Услуги")});
-        catalogue.DefaultTransaction().Commit();
-    }
     MessageLog messages(mrYes);
     const QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("offer_05.pdf"));
     WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        // The catalogue editor's row, saved beside the session; Сервис ->
+        // Обновить расчетную базу данных takes it in.
+        int option = 0;
+        {
+            FbConnection catalogue;
+            catalogue.SetDatabaseName(login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
+            catalogue.SetUserName(QStringLiteral("SYSDBA"));
+            option = FbSelectValue(catalogue.DefaultTransaction(), QStringLiteral("select max(ID) + 1 from KOMPL")).toInt();
+            FbExecute(catalogue.DefaultTransaction(),
+                      QStringLiteral("insert into KOMPL (ID, PID, NAME, ZDESC, TIP, MQTY, DEMONT, SORTID, HIA) "
+                                     "select ?, ID, ?, ?, 11, 500, -3, 10, 0 from KOMLCAT where NAME = ?"),
+                      {option, QStringLiteral("Вывоз мусора"), QStringLiteral("Вывоз мусора"), QStringLiteral("Услуги")});
+            catalogue.DefaultTransaction().Commit();
+        }
+        NamedAction(*orders, "N29")->trigger();
         orders->PageControl1->setCurrentWidget(orders->OTab);
         NamedAction(*orders, "NewOfferA")->trigger();
         double without = 0;
