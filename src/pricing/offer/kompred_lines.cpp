@@ -87,8 +87,9 @@ void KomPredRun::OptionLines()
         TXMLItem *option = options->SubItems(i);
         const int id = option->NamedItem(QStringLiteral("ID"))->AsInteger();
         if (boxes.value(id))
-            line(option->NamedItem(QStringLiteral("ZDESC"))->Text(), option->NamedItem(QStringLiteral("Demont"))->AsInteger(),
-                 QStringLiteral("OC_") + QString::number(id), option->NamedItem(QStringLiteral("MQTY"))->AsFloat(),
+            line(option->NamedItem(QStringLiteral("ZDESC"))->Text(),
+                 option->NamedItem(QStringLiteral("Demont"))->AsInteger(), QStringLiteral("OC_") + QString::number(id),
+                 option->NamedItem(QStringLiteral("MQTY"))->AsFloat(),
                  option->NamedItem(QStringLiteral("MPERCENT"))->AsFloat());
     }
 }
