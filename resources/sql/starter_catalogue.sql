@@ -333,6 +333,19 @@ UPDATE GOODS g SET OPTL = 6000, OPTCW = 4, OPTX = 10, OPTNPS = '0,98', PARAMS = 
 UPDATE GOODS g SET OPTL = 6000, OPTCW = 3, OPTX = 10, OPTNPS = '0,98', PARAMS = CAST('ДЛИНА' AS VARCHAR(5) CHARACTER SET WIN1251)
   WHERE g.PID = (SELECT c.ID FROM GOODCAT c WHERE c.NAME = 'Армирование');
 
+/* The fittings turn and tilt a sash from 250 mm wide and 450 mm high, and
+   glass units are made from 100 x 100 mm: a smaller sash or glass unit is
+   refused with its sizes. */
+UPDATE GOODS g SET
+  MAT_RULE = CAST('[ШСТВОРКИ]>=250 И [ВСТВОРКИ]>=450' AS VARCHAR(255) CHARACTER SET WIN1251),
+  MSG = CAST('Створка [ШСТВОРКИ] x [ВСТВОРКИ] мм меньше наименьшей для поворотно-откидной фурнитуры: 250 x 450 мм'
+             AS VARCHAR(255) CHARACTER SET WIN1251)
+  WHERE g.MAT_NAME STARTING WITH 'Комплект поворотно-откидной';
+UPDATE GOODS g SET
+  MAT_RULE = CAST('[ШИРИНА]>=100 И [ВЫСОТА]>=100' AS VARCHAR(255) CHARACTER SET WIN1251),
+  MSG = CAST('Стеклопакет [ШИРИНА] x [ВЫСОТА] мм меньше наименьшего: 100 x 100 мм' AS VARCHAR(255) CHARACTER SET WIN1251)
+  WHERE g.PID = (SELECT c.ID FROM GOODCAT c WHERE c.NAME = 'Стеклопакеты');
+
 /* The list and purchase prices in roubles follow from the currency prices,
    the rates and the margins above, for the views that show one price. */
 UPDATE GOODS g SET

@@ -51,9 +51,10 @@ struct ObjectPrices {
     bool ZeroRate = false;
     // Whether the sale prices below were computed (the margin has a value).
     bool Priced = false;
-    // Price_1..Price_3: set only by the currency-rate method.
+    // Price_1..Price_3: set only by the currency-rate method; GoodP_o5 only
+    // by the others. A price a method does not set keeps its value.
     std::optional<double> CurrencyPrices[3];
-    double GoodP_o5 = 0;
+    std::optional<double> GoodP_o5;
 };
 
 ObjectPrices ComputeObjectPrices(const ObjectPriceInputs &In);

@@ -129,7 +129,8 @@ void PricingPanel::CorrectRedicts()
         if (i == 0 || !FState.DiscountLineVisible[std::size_t(i)])
             value = 0;
         const QString text = FormatFloat(RegisterMask, value);
-        // Refused as typed, so the user sees what to mend.
+        // Refused as typed, so the user sees what to mend. Below 0 it is a
+        // markup, which the offer lets through only with the markup password.
         if (value > MaximumDiscount)
             throw Exception(QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"),
                             {TranslateText(LL[std::size_t(i)]->Caption()), text});
@@ -180,7 +181,7 @@ void PricingPanel::SpinRegister(const PanelControl &Sender, int Step)
 {
     const int n = Sender.Tag();
     const double value = XMLTextToFloat(ReformatNumberText(FState.RR[std::size_t(n)], RegisterMask, false));
-    SetRegister(n, XMLFloatToText(value + Step));
+    SetRegister(n, XMLFloatToText(std::clamp(value + Step, 0.0, MaximumDiscount)));
     PullDiscounts();
 }
 

@@ -59,7 +59,7 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
     , FDocument(std::make_unique<TECXMLParser>())
 {
     setObjectName(QStringLiteral("EditStatusF"));
-    setWindowTitle(QStringLiteral("Редактор статуса"));
+    setWindowTitle(QStringLiteral("{Редактор статуса}"));
     FSource->SetDataSet(&FStatus);
     FColors->SetDataSet(Colors);
     auto *layout = new QVBoxLayout(this);
@@ -74,8 +74,8 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
     }
     MaskEdit1N = PasswordEdit(this, QStringLiteral("MaskEdit1N"));
     MaskEdit2N = PasswordEdit(this, QStringLiteral("MaskEdit2N"));
-    top->addRow(NamedLabel(this, QStringLiteral("LabelPSW"), QStringLiteral("Пароль для смены статуса")), MaskEdit1N);
-    top->addRow(NamedLabel(this, QStringLiteral("LabelToPSW"), QStringLiteral("Пароль для установки статуса")),
+    top->addRow(NamedLabel(this, QStringLiteral("LabelPSW"), QStringLiteral("{Пароль для смены статуса}")), MaskEdit1N);
+    top->addRow(NamedLabel(this, QStringLiteral("LabelToPSW"), QStringLiteral("{Пароль для установки статуса}")),
                 MaskEdit2N);
     auto *flags = new QHBoxLayout;
     for (const Item &flag : {Item{"O", "Доступен для заказов"}, Item{"P", "Доступен для партий"},
@@ -95,7 +95,7 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
     color->SetListField(QStringLiteral("NAME"));
     color->SetDataSource(FSource);
     color->SetDataField(QStringLiteral("Colors_ID"));
-    top->addRow(NamedLabel(this, QStringLiteral("LabelColor"), QStringLiteral("Цвет по умолчанию")), color);
+    top->addRow(NamedLabel(this, QStringLiteral("LabelColor"), QStringLiteral("{Цвет по умолчанию}")), color);
     layout->addLayout(top);
 
     PageControl1 = new QTabWidget(this);
@@ -108,17 +108,17 @@ TEditStatusF::TEditStatusF(DataSet &Status, DataSet *Colors, QWidget *parent)
     POffersBlockFields->setObjectName(QStringLiteral("POffersBlockFields"));
     POffersAllowFields = new QPlainTextEdit(orders);
     POffersAllowFields->setObjectName(QStringLiteral("POffersAllowFields"));
-    ordersLayout->addRow(NamedLabel(orders, QStringLiteral("LabelBlockFields"), QStringLiteral("Блокировать изменение полей")),
+    ordersLayout->addRow(NamedLabel(orders, QStringLiteral("LabelBlockFields"), QStringLiteral("{Блокировать изменение полей}")),
                          POffersBlockFields);
-    ordersLayout->addRow(NamedLabel(orders, QStringLiteral("LabelAllowFields"), QStringLiteral("Разрешить изменение полей")),
+    ordersLayout->addRow(NamedLabel(orders, QStringLiteral("LabelAllowFields"), QStringLiteral("{Разрешить изменение полей}")),
                          POffersAllowFields);
-    PageControl1->addTab(orders, QStringLiteral("Заказы"));
+    PageControl1->addTab(orders, QStringLiteral("{Заказы}"));
     auto *batches = new QWidget;
     auto *batchesLayout = new QVBoxLayout(batches);
     for (const Item &flag : BatchFlags)
         batchesLayout->addWidget(NamedCheck(batches, Control(flag), Utf8(flag.Caption)));
     batchesLayout->addStretch(1);
-    PageControl1->addTab(batches, QStringLiteral("Партии"));
+    PageControl1->addTab(batches, QStringLiteral("{Партии}"));
     layout->addWidget(PageControl1, 1);
 
     const DialogButtons buttons = AddDialogButtons(this, QStringLiteral("{Отмена}"));

@@ -1,7 +1,10 @@
 #include "shell/inp_psw_f.h"
 
+#include "foundation/lang/translation.h"
 #include "foundation/ui/translate_form.h"
+#include "platform/errors.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,8 +51,13 @@ TInpPsw::TInpPsw(QWidget *parent)
 void TInpPsw::Prepare(int Index, const QString &Caption, std::function<bool(const QString &)> Accept)
 {
     MaskEditN->setProperty("Tag", Index);
-    Label1->setText(Caption);
-    Panel2->setVisible(!Caption.isEmpty());
+    // Without the caller's text the prompt names the operation it guards.
+    const QString operation = QString::fromUtf8(AccessOperationCaption(Index));
+    Label1->setText(!Caption.isEmpty() || operation.isEmpty()
+                        ? Caption
+                        : FillPlaceholders(TranslateText(QStringLiteral("{Пароль операции \"%s\"}")),
+                                           {TranslateText(operation)}));
+    Panel2->setVisible(!Label1->text().isEmpty());
     FAccept = std::move(Accept);
 }
 
@@ -76,7 +84,8 @@ void TInpPsw::keyPressEvent(QKeyEvent *event)
 
 bool InpPswPrompt::Ask(int Index, const QString &Caption, const std::function<bool(const QString &)> &Accept)
 {
-    TInpPsw prompt;
+    // Over the window that asks, which gets the focus back when it closes.
+    TInpPsw prompt(QApplication::activeWindow());
     prompt.Prepare(Index, Caption, Accept);
     return prompt.exec() == QDialog::Accepted;
 }

@@ -58,6 +58,21 @@ TEST_F(PricesTest, CategoriesSelectTheirGroupsDiscountAndMargin)
     }
 }
 
+// A purchase price the catalogue keeps stays the row's cost whatever its
+// category's margin and purchase discount; none (-1) or 0 takes the list
+// price less the discount.
+TEST_F(PricesTest, AStoredPurchasePriceIsTheCost)
+{
+    const std::pair<double, double> cases[] = {{60, 60}, {-1, 97}, {0, 97}};
+    for (const auto &[stored, cost] : cases) {
+        double price = 100;
+        double inPrice = stored;
+        Settings.TransPrices(price, inPrice, 1, QStringLiteral("Obj"));
+        EXPECT_DOUBLE_EQ(price, 130) << stored;
+        EXPECT_DOUBLE_EQ(inPrice, cost) << stored;
+    }
+}
+
 TEST_F(PricesTest, ValuesOutsideThePriceTablesAreRefusedNamingTheObject)
 {
     struct Case {

@@ -81,12 +81,12 @@ TEST(ObjectRules, SavePricesFollowThePriceMethod)
     EXPECT_DOUBLE_EQ(*prices.CurrencyPrices[0], 3 + 1.5 * 17);
     EXPECT_DOUBLE_EQ(*prices.CurrencyPrices[1], 1 + 1.5 * 2);
     EXPECT_DOUBLE_EQ(*prices.CurrencyPrices[2], 1.5);
-    EXPECT_EQ(prices.GoodP_o5, 0);
+    EXPECT_FALSE(prices.GoodP_o5.has_value());
     EXPECT_FALSE(prices.ZeroRate);
 
     in.ByCurrencyRates = false;
     prices = ComputeObjectPrices(in);
-    EXPECT_DOUBLE_EQ(prices.GoodP_o5, (10.5 + 15 + 123 + 69 + 3 + 41) * 2.0);
+    EXPECT_DOUBLE_EQ(*prices.GoodP_o5, (10.5 + 15 + 123 + 69 + 3 + 41) * 2.0);
     for (const auto &price : prices.CurrencyPrices)
         EXPECT_FALSE(price.has_value());
 

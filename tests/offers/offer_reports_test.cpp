@@ -393,7 +393,8 @@ TEST_F(OfferReportsTest, PriceMatrixIsRefusedWithoutAGrid)
         report.Calls.clear();
         answers = {mrOk, mrOk};
         OfferExports(*dm, host, report).MakePriceXYAExecute();
-        EXPECT_EQ(messages.last(), QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!"))
+        EXPECT_EQ(messages.last(), QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!\n"
+                                                  "Примечание заказа: столбцы и строки матрицы, например 3*3"))
             << remark;
         EXPECT_FALSE(Called(QStringLiteral("report 27 1 current -1"))) << remark;
     }
@@ -418,7 +419,9 @@ TEST_F(OfferReportsTest, SizeRangeThatIsNoRangeRefusesTheMatrix)
         answers = {mrOk, mrOk};
         options.clear();
         OfferExports(*dm, host, report).MakePriceXYAExecute();
-        EXPECT_EQ(messages.last(), QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!"))
+        EXPECT_EQ(messages.last(),
+                  QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!\n"
+                                 "Прочие условия для ком.предложения позиции: ширины, мм, например 600-1800"))
             << range;
         EXPECT_FALSE(Called(QStringLiteral("report 27 1 current -1"))) << range;
         EXPECT_EQ(options, (QStringList{QStringLiteral("save"), QStringLiteral("load")})) << range;

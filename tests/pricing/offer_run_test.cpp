@@ -190,6 +190,36 @@ TEST_F(OfferRunTest, ThePanelsShareOfThePriceMountsTheProduct)
     EXPECT_EQ(Element(QStringLiteral("PT")), QStringLiteral("249.81"));
 }
 
+// An offer option whose only charge is its mounting a piece (500) adds it,
+// for each of the position's two pieces and less the mounting discount, to
+// its offer line and the position total, with mounting not ticked.
+TEST_F(OfferRunTest, AnOfferOptionsMountingAPieceIsCharged)
+{
+    Calc().MatPriceSum = 1000;
+    Calc().ProductQty = 2;
+    TXMLItem *option =
+        Fixture.Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"))->NamedItem(QStringLiteral("K7"));
+    option->NamedItem(QStringLiteral("ID"))->SetText(QStringLiteral("7"));
+    option->NamedItem(QStringLiteral("ZDESC"))->SetText(QStringLiteral("Вывоз мусора"));
+    option->NamedItem(QStringLiteral("Demont"))->SetText(QStringLiteral("-3"));
+    option->NamedItem(QStringLiteral("MQTY"))->SetText(QStringLiteral("500"));
+    Panel.State().OfferOptions[7] = true;
+    for (const auto &[discount, mount] : {std::pair{"0", 1000.0}, {"10", 900.0}}) {
+        SCOPED_TRACE(discount);
+        Panel.State().RR[2] = QString::fromLatin1(discount);
+        Run();
+        TXMLItem *line = nullptr;
+        for (int i = 0; i < Lines()->Count(); ++i) {
+            if (Lines()->SubItems(i)->NamedItem(QStringLiteral("type"))->AsInteger() == 4)
+                line = Lines()->SubItems(i);
+        }
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->NamedItem(QStringLiteral("dsc"))->Text(), QStringLiteral("Вывоз мусора"));
+        EXPECT_DOUBLE_EQ(line->NamedItem(QStringLiteral("PM"))->AsFloat(), mount);
+        EXPECT_DOUBLE_EQ(Offer().PositionTotal, 1000 + mount);
+    }
+}
+
 TEST_F(OfferRunTest, APriceButtonShowsTheOffersPositionTotal)
 {
     Calc().MatPriceSum = 100;
@@ -264,6 +294,7 @@ TEST_F(OfferRunTest, ANegativeDiscountNeedsAccessFourOutsideABatch)
     }
     EXPECT_EQ(Doc()->Count(), 0); // nothing written
 
+    // a stored order's markup recalculates in a batch
     Recalc().SilentRecalc = true;
     Recalc().BatchLoad = true;
     EXPECT_NO_THROW(Run());
@@ -271,6 +302,17 @@ TEST_F(OfferRunTest, ANegativeDiscountNeedsAccessFourOutsideABatch)
     SetAccessGranted(4, true);
     EXPECT_NO_THROW(Run());
     EXPECT_EQ(Table().Cell(5, 5), QStringLiteral("-5"));
+}
+
+// The offer's other conditions print for the customer, unless they are only
+// the widths of a price matrix.
+TEST_F(OfferRunTest, OtherConditionsThatAreOnlyASizeRangeDoNotPrint)
+{
+    for (const auto &[typed, printed] : {std::pair{"600-1800", ""}, {" 600 - 1800 ", ""}, {"Доставка 600-1800 руб.", "Доставка 600-1800 руб."}}) {
+        Panel.State().OfferDSC = QString::fromUtf8(typed);
+        Run();
+        EXPECT_EQ(Element(QStringLiteral("OfferDSC")), QString::fromUtf8(printed)) << typed;
+    }
 }
 
 TEST_F(OfferRunTest, GlazingBarsOfOneNameMakeOneLine)

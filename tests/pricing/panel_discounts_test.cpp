@@ -100,6 +100,28 @@ TEST_F(PanelDiscountsTest, RegistersAreNormalisedAgainstTheUsersLimits)
     }
 }
 
+// A discount above 100 would price below nothing: it is refused as typed,
+// with the register's name, and the register keeps the text to mend. Below
+// 0 it is a markup, left to the offer's markup password.
+TEST_F(PanelDiscountsTest, ADiscountAbove100IsRefusedAsTyped)
+{
+    for (const char *typed : {"100,5", "150"}) {
+        SCOPED_TRACE(typed);
+        Panel.RR[1]->SetText(QString::fromUtf8(typed));
+        try {
+            Panel.CorrectRedicts();
+            ADD_FAILURE() << "taken";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.RawMessage(), QStringLiteral("{Скидка \"%s\" не может быть больше 100 %%: %s %%}"));
+        }
+        EXPECT_EQ(Panel.State().RR[1], QString::fromUtf8(typed));
+    }
+    for (const char *taken : {"0", "100", "-5"}) {
+        Panel.RR[1]->SetText(QString::fromLatin1(taken));
+        EXPECT_NO_THROW(Panel.CorrectRedicts()) << taken;
+    }
+}
+
 TEST_F(PanelDiscountsTest, PriceCategoriesTakeTheirGroupsRegisterAndRR0IsReset)
 {
     std::array<QString, 10> &registers = Panel.State().RR;
@@ -185,9 +207,13 @@ TEST_F(PanelDiscountsTest, SpinButtonsStepATypedRegisterAndMakeTheResultsStale)
     EXPECT_EQ(Panel.State().RR[1], Local("6.5"));
     EXPECT_FALSE(State.CalcValid);
 
+    // The steps stay within 0 to 100.
     Panel.RR[9]->SetText(QStringLiteral("0"));
     Panel.SB[9]->DownClick();
-    EXPECT_EQ(Panel.RR[9]->Text(), QStringLiteral("-1"));
+    EXPECT_EQ(Panel.RR[9]->Text(), QStringLiteral("0"));
+    Panel.RR[9]->SetText(QStringLiteral("100"));
+    Panel.SB[9]->UpClick();
+    EXPECT_EQ(Panel.RR[9]->Text(), QStringLiteral("100"));
 
     Panel.RR[2]->SetText(QStringLiteral("x"));
     EXPECT_THROW(Panel.SB[2]->UpClick(), EConvertError);

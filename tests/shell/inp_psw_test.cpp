@@ -1,6 +1,7 @@
 #include "shell/inp_psw_f.h"
 
 #include "common/widget_support.h"
+#include "foundation/lang/translation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -55,5 +56,33 @@ TEST(InpPsw, EnterTriesTheTextAndEscapeGivesUp)
     });
     EXPECT_TRUE(CheckAccessPassword(12, QString(), QStringLiteral("x")));
     SetAccessGranted(12, false);
+    SetAccessPasswordPrompt(nullptr);
+}
+
+// Asked without a text of its own, the prompt of a guarded operation names
+// that operation, in the user's language.
+TEST(InpPsw, WithoutTheCallersTextThePromptNamesTheOperation)
+{
+    InpPswPrompt prompt;
+    SetAccessPasswordPrompt(&prompt);
+    LoadLanguageResource(QStringLiteral("LNG"));
+    const std::pair<const char *, const char *> languages[] = {
+        {"ru", "Пароль операции \"Отрицательные скидки и наценки\""},
+        {"de", "Passwort des Vorgangs \"Negative Rabatte und Aufschläge\""},
+    };
+    for (const auto &[language, expected] : languages) {
+        SetCurrentLanguage(QString::fromLatin1(language));
+        SetAccessGranted(4, false);
+        QString shown;
+        WhenModal([&shown, language = language](QWidget *modal) {
+            if (modal->findChild<QWidget *>(QStringLiteral("Panel2"))->isVisible())
+                shown = modal->findChild<QLabel *>(QStringLiteral("Label1"))->text();
+            SaveScreenshot(*modal, QStringLiteral("inp_psw_%1.png").arg(QString::fromLatin1(language)));
+            QTest::keyClick(modal->findChild<QLineEdit *>(QStringLiteral("MaskEditN")), Qt::Key_Escape);
+        });
+        EXPECT_FALSE(CheckAccessPassword(4, QString(), QStringLiteral("x")));
+        EXPECT_EQ(shown, QString::fromUtf8(expected)) << language;
+    }
+    SetCurrentLanguage(QStringLiteral("ru"));
     SetAccessPasswordPrompt(nullptr);
 }

@@ -23,6 +23,7 @@
 #include "pricing/ui/ctrl_f.h"
 #include "production/ui/add_recyclers_f.h"
 #include "production/ui/draft_preview_f.h"
+#include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
 #include "shell/session_setup.h"
 
@@ -119,9 +120,10 @@ TEST(UserRoadMoney, AnObjectSavedInTheCatalogueEditorKeepsItsTypedPrice)
 }
 
 // A discount of 150 % on "Изделие" is refused with its reason wherever it
-// would price the window (the price button, adding it), nothing reaches the
-// order, and the order's next window starts from 0 % again; 100 % makes the
-// window free.
+// would price the window (the price button, adding it), and so is -5 % (a
+// markup) when its password prompt, which names the markup password, is left;
+// nothing reaches the order, and the order's next window starts from 0 %
+// again; 100 % makes the window free.
 TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
 {
     InstallUiHandlers();
@@ -136,7 +138,9 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
         orders->PageControl1->setCurrentWidget(orders->OTab);
         NamedAction(*orders, "NewOfferA")->trigger();
         {
-            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Выход, Нет");
+            SCOPED_TRACE("Ctrl+D: the window; Изделие 150: Цена, Ctrl+D; Изделие 100: Цена; Изделие -5: Цена, Ctrl+D, "
+                         "Escape in the password prompts; "
+                         "Выход, Нет");
             double free = -1;
             WhenModalShows<TForm1>([&](TForm1 *designer) {
                 DrawWindowWithImpostAndSash(*designer);
@@ -154,6 +158,22 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
                     Type(product, QStringLiteral("100"));
                     Named<QToolButton>(*panel, "ButtonPrice0")->click();
                     free = ShownPrice(messages.Texts);
+                    Type(product, QStringLiteral("-5"));
+                    messages.Texts.clear();
+                    QStringList asked;
+                    {
+                        const EveryModal<TInpPsw> password([&asked](TInpPsw *prompt) {
+                            asked << (prompt->Panel2->isVisible() ? prompt->Label1->text() : QString());
+                            QTest::keyClick(prompt->MaskEditN, Qt::Key_Escape);
+                        });
+                        Named<QToolButton>(*panel, "ButtonPrice0")->click();
+                        // No window manager gives the panel its focus back.
+                        panel->activateWindow();
+                        PressShortcut(*panel, Qt::Key_D);
+                    }
+                    const QString markup = QStringLiteral("Расчет с отрицательными скидками требует пароль!");
+                    EXPECT_EQ(messages.Texts, (QStringList{markup, QStringLiteral("Добавить изделие в заказ?"), markup}));
+                    EXPECT_EQ(asked, QStringList(2, QStringLiteral("Пароль операции \"Отрицательные скидки и наценки\"")));
                     Type(product, QStringLiteral("150"));
                     Named<QPushButton>(*panel, "BitBtnExit")->click();
                 });
@@ -487,13 +507,17 @@ TEST(UserRoadMoney, AfterADaysWorkTheDocumentsShowTheNewPricesAndAWindowIsStillA
             window->AddRecyclersA->trigger();
             NamedAction(*window, "StandartReport_6")->trigger();
             ASSERT_EQ(previews.Shown.size(), 2);
-            // the offcuts are the first window's additions, a line each
+            // the offcuts are one line of the first window's additions, with
+            // their own sum and no discount lines of their own
             for (const QStringList &offer : previews.Shown) {
                 const auto additions = std::find_if(offer.begin(), offer.end(), [](const QString &Text) {
                     return Text.startsWith(QStringLiteral("Дополнения:"));
                 });
                 ASSERT_NE(additions, offer.end()) << offer.join(u'|').toStdString();
-                EXPECT_GE(additions->count(QStringLiteral("\nостатки ")), 1) << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nОстатки профиля (реальный отход): ")), 1)
+                    << additions->toStdString();
+                EXPECT_EQ(additions->count(QStringLiteral("\nостатки ")), 0) << additions->toStdString();
+                EXPECT_FALSE(offer.join(u'\n').contains(QStringLiteral("Скидка на остатки")));
                 EXPECT_TRUE(PrintsAmount(offer.join(u'\n'), OrderTotal()));
             }
         }

@@ -36,6 +36,7 @@
 #include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -157,6 +158,15 @@ TEST(UserRoad, AWindowIsFoundInTheStockOfItsSystemAndPricedInAMatrixOfSizes)
                         found << QString::number(id);
             EXPECT_EQ(found, QStringList{QString::number(stockOfSystem.value(system))})
                 << messages.Texts.join(u'\n').toStdString();
+        }
+        {
+            SCOPED_TRACE("Предложение: the matrix's widths are no condition printed for the customer");
+            const QTemporaryDir folder;
+            const QString pdf = folder.filePath(QStringLiteral("offer_05.pdf"));
+            ASSERT_TRUE(ExportShownReport([window] { window->BitBtnOffer->click(); }, pdf));
+            const QString offer = PdfText(pdf);
+            EXPECT_FALSE(offer.contains(QStringLiteral("700-1000"))) << offer.toStdString();
+            EXPECT_TRUE(PrintsAmount(offer, OrderTotal())) << offer.toStdString();
         }
         const QString stored =
             StoredValue(orders, QStringLiteral("select X || 'x' || Y || ' ' || ZSUMB from constructions")).toString();

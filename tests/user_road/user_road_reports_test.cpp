@@ -44,6 +44,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace css;
@@ -221,7 +222,16 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
             // The product's row alone: the other report positions hold nothing for two plain windows.
             EXPECT_EQ(CellText(sheet, 1, 3), QStringLiteral("изделие"));
             EXPECT_EQ(sheet->getCellByPosition(2, 3)->getValue(), 2);
-            EXPECT_NEAR(sheet->getCellByPosition(3, 3)->getValue(), total, 0.01);
+            const double sum = sheet->getCellByPosition(3, 3)->getValue();
+            EXPECT_NEAR(sum, total, 0.01);
+            EXPECT_DOUBLE_EQ(sum, std::round(sum * 100) / 100) << "the sum in whole kopecks";
+            // The cost is what the catalogue's purchase prices make, below
+            // the sale sum.
+            EXPECT_EQ(CellText(sheet, 4, 2), QStringLiteral("Себестоимость"));
+            const double cost = sheet->getCellByPosition(4, 3)->getValue();
+            EXPECT_GT(cost, 0);
+            EXPECT_LT(cost, sum - 1);
+            EXPECT_DOUBLE_EQ(cost, std::round(cost * 100) / 100);
             EXPECT_EQ(CellText(sheet, 1, 4), QString());
             uno::Reference<util::XCloseable>(document, uno::UNO_QUERY_THROW)->close(true);
         }

@@ -209,11 +209,11 @@ void DrawFixedWindow(TForm1 &Designer, const QString &Size)
     EXPECT_EQ(editor.PageControl1->currentWidget()->objectName(), QStringLiteral("TabSheetL9"));
 }
 
-void DrawWindowWithImpostAndSash(TForm1 &Designer)
+void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size)
 {
     TZkImageControlF &editor = Designer.ZkImageControlF();
     TZkImage &model = *Designer.Logic().DesignerModel();
-    DrawFixedWindow(Designer);
+    DrawFixedWindow(Designer, Size);
     {
         SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
                      "dialog, click in the frame");

@@ -117,9 +117,9 @@ void PickInFileDialog(const QString &File);
 // Enter on the size it offers when Size is empty.
 void DrawFixedWindow(TForm1 &Designer, const QString &Size = QString());
 
-// From a template: Глухая, Enter on each size; an impost dividing it in two
-// and a turn-tilt sash in its right field.
-void DrawWindowWithImpostAndSash(TForm1 &Designer);
+// From a template: Глухая, each size as DrawFixedWindow answers it; an
+// impost dividing it in two and a turn-tilt sash in its right field.
+void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size = QString());
 
 // Заказ -> Добавить позиции (Ctrl+D): a window with an impost and a sash,
 // Расчет, Ctrl+D in the panel, Выход in the designer.

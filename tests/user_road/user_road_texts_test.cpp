@@ -162,7 +162,10 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
             messages.Answer = mrOk;
             NamedAction(*window, "MakePriceXYA")->trigger();
             EXPECT_EQ(messages.Texts, (QStringList{QStringLiteral("Сформировать матрицу цен?"),
-                                                   QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!")}));
+                                                   QStringLiteral("На основе данного заказа невозможно сформировать матрицу цен!\n"
+                                                                  "Примечание заказа: столбцы и строки матрицы, например 3*3\n"
+                                                                  "Прочие условия для ком.предложения позиции: ширины, мм, например 600-1800\n"
+                                                                  "Прочие условия для чертежа позиции: высоты, мм, например 600-1800")}));
         }
         {
             SCOPED_TRACE("Заказ -> Проложить маршрут в GMap on a desktop without a browser");

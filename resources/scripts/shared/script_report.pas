@@ -75,6 +75,16 @@ begin
   end;
 end;
 
+// Figure j as the sheet shows it: the sums, cost and mounting (2 to 4) in
+// whole kopecks, the counts and areas as stored.
+function Figure(Value: Extended; j: Integer): Extended;
+begin
+  if (j >= 2) and (j <= 4) then
+    Result := Round(Value * 100) / 100
+  else
+    Result := Value;
+end;
+
 // A named report position of order i with a figure other than zero.
 function Shown(i, k: Integer): Boolean;
 var j: Integer;
@@ -113,7 +123,7 @@ begin
       begin
         Data[Row, 1] := RN[k];
         for j := 1 to Figures do
-          Data[Row, j + 1] := REP[i][3][k, FigureColumn(j)];
+          Data[Row, j + 1] := Figure(REP[i][3][k, FigureColumn(j)], j);
         Row := Row + 1;
       end;
   end;

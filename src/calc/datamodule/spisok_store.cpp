@@ -72,7 +72,10 @@ void PriceSettings::TransPrices(double &Price, double &InPrice, int redid, const
         d = Calc().GroupPurchaseDiscounts[group];
         m = Calc().GroupMargins[group];
     }
-    InPrice = (1 - d / 100) * Price;
+    // A purchase price the catalogue keeps is the cost; only goods without
+    // one are costed at their list price less the group's purchase discount.
+    if (!(InPrice > 0))
+        InPrice = (1 - d / 100) * Price;
     Price = (1 + m / 100) * Price;
 }
 

@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_panel.h"
+#include "calc/state/discount_bounds.h"
 #include "calc/state/calc_state.h"
 #include "calc/state/pane_fill.h"
 #include "calc/model_file/model_designer.h"
@@ -350,7 +351,7 @@ void LoadLastConstrParams(CalcPanel &Panel)
     // what the new construction started with.
     const auto refused = [](const QString &Text) {
         try {
-            return XMLTextToFloat(Text) > MaximumDiscount;
+            return !DiscountInBounds(XMLTextToFloat(Text));
         } catch (const Exception &) {
             return false;
         }

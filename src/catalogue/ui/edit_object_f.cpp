@@ -422,16 +422,12 @@ void TEditObjectF::PriceBeforePost()
                        TMsgDlgType::mtWarning, mbOK);
         FPendingBaseCost = prices.BaseCost;
         if (prices.Priced) {
-            // A sale price the user typed stands: only the others follow the
-            // price row.
+            // A sale price the user typed stands, and so does one the price
+            // method does not compute: only the others follow the price row.
             const auto put = [this](const char *Name, std::optional<double> Value) {
                 Field &price = F(goods, Name);
-                if (price.Value() != FLoadedSalePrices.value(QString::fromLatin1(Name)))
-                    return;
-                if (Value)
+                if (Value && price.Value() == FLoadedSalePrices.value(QString::fromLatin1(Name)))
                     price.SetAsFloat(*Value);
-                else
-                    price.Clear();
             };
             put(SalePriceFields[0], prices.GoodP_o5);
             for (int k = 0; k < 3; ++k)

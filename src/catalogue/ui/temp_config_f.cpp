@@ -256,7 +256,7 @@ void TTempConfigF::AddCurrencyLabels(QWidget *Panel)
     const QString symbol = QLocale().currencySymbol();
     LabelFC = new QLabel(symbol, Panel);
     LabelFC->setObjectName(QStringLiteral("LabelFC"));
-    LabelFCO = new QLabel(symbol + QStringLiteral(" прод."), Panel);
+    LabelFCO = new QLabel(symbol + TranslateText(QStringLiteral(" {прод.}")), Panel);
     LabelFCO->setObjectName(QStringLiteral("LabelFCO"));
     static_cast<QFormLayout *>(Panel->layout())->insertRow(0, LabelFC, LabelFCO);
 }

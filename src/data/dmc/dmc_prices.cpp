@@ -310,8 +310,9 @@ void TDMC::AddCurrencyFields(DataSet &DataSet)
         dmc::AddCalculated(DataSet, QStringLiteral("O") + n + QStringLiteral("CC"), FieldType::Float);
     }
     DataSet.FieldByName(QStringLiteral("C1C"))->SetDisplayLabel(symbol);
-    DataSet.FieldByName(QStringLiteral("O1C"))->SetDisplayLabel(symbol + QStringLiteral(" прод."));
-    DataSet.FieldByName(QStringLiteral("O1CC"))->SetDisplayLabel(symbol + QStringLiteral(" прод."));
+    const QString sale = symbol + TranslateText(QStringLiteral(" {прод.}"));
+    DataSet.FieldByName(QStringLiteral("O1C"))->SetDisplayLabel(sale);
+    DataSet.FieldByName(QStringLiteral("O1CC"))->SetDisplayLabel(sale);
 }
 
 void TDMC::AddMarginsFields(DataSet &DataSet)

@@ -38,6 +38,16 @@ void CheckIndex(int Index)
 
 } // namespace
 
+const char *AccessOperationCaption(int Index)
+{
+    static const char *const captions[] = {
+        "{Себестоимость и спецификация}", "{Отчеты}", "{Оплаты}", "{Редактор готовых отчетов}",
+        "{Отрицательные скидки и наценки}", "{Сервисные операции}", "{Конфигуратор}", "{Конфигуратор без цен}",
+        "{Запреты}"};
+    CheckIndex(Index);
+    return Index < int(std::size(captions)) ? captions[Index] : "";
+}
+
 AccessPasswordPrompt *CurrentAccessPasswordPrompt()
 {
     return State().Prompt;

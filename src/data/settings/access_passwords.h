@@ -24,6 +24,11 @@ public:
     virtual bool Ask(int Index, const QString &Caption, const std::function<bool(const QString &)> &Accept) = 0;
 };
 
+// The name of operation Index as the password settings show it, a source
+// text for the translation layer; empty for the operations 9 to 20, which
+// have no stored password of their own.
+const char *AccessOperationCaption(int Index);
+
 // The process-wide prompt; none at start, and then every check that would
 // ask is refused.
 AccessPasswordPrompt *CurrentAccessPasswordPrompt();

@@ -254,6 +254,8 @@ TDictFrm::TDictFrm(DataSet *Folders, DataSet *Items, QWidget *parent)
     itemsLayout->setContentsMargins(0, 0, 0, 0);
     itemsLayout->addWidget(DBGrid1, 1);
     itemsLayout->addLayout(search);
+    // A hosted panel below never squeezes the list under a dozen rows.
+    DBGrid1->setMinimumHeight(12 * fontMetrics().height());
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(DBTree);
@@ -335,6 +337,7 @@ void TDictFrm::HostControl(QWidget *control)
     HostPanel->layout()->addWidget(control);
     control->show();
     HostPanel->show();
+    resize(width(), height() + control->sizeHint().height());
 }
 
 Field *TDictFrm::SearchField() const

@@ -72,18 +72,6 @@ TECXMLParser &PriceMatrixDoc()
     return document;
 }
 
-std::optional<std::pair<int, int>> SizeRange(const QString &Text)
-{
-    const int dash = Text.indexOf(u'-');
-    bool lowOk = false;
-    bool highOk = false;
-    const int low = Text.left(dash < 0 ? Text.size() : dash).trimmed().toInt(&lowOk);
-    const int high = dash < 0 ? 0 : Text.mid(dash + 1).trimmed().toInt(&highOk);
-    if (!lowOk || !highOk || high < low)
-        return std::nullopt;
-    return std::pair{low, high};
-}
-
 std::pair<int, int> MatrixGrid(const QString &Remark)
 {
     const int star = Remark.indexOf(u'*');
@@ -253,8 +241,16 @@ bool OfferExports::AddPositionMatrix()
     const auto widths = SizeRange(root->NamedItem(QStringLiteral("OfferDSC"))->Text());
     const auto heights = SizeRange(root->NamedItem(QStringLiteral("DrawingDSC"))->Text());
     if (columns < 2 || rows < 2 || !widths || !heights) {
-        MessageDlg(TranslateText(QStringLiteral("{На основе данного заказа невозможно сформировать матрицу цен}!")),
-                   TMsgDlgType::mtError, mbOK);
+        // The refusal says what to enter where, as many lines as are missing.
+        QStringList missing{TranslateText(QStringLiteral("{На основе данного заказа невозможно сформировать матрицу цен}!"))};
+        if (columns < 2 || rows < 2)
+            missing << TranslateText(QStringLiteral("{Примечание заказа: столбцы и строки матрицы, например 3*3}"));
+        if (!widths)
+            missing << TranslateText(
+                QStringLiteral("{Прочие условия для ком.предложения позиции: ширины, мм, например 600-1800}"));
+        if (!heights)
+            missing << TranslateText(QStringLiteral("{Прочие условия для чертежа позиции: высоты, мм, например 600-1800}"));
+        MessageDlg(missing.join(u'\n'), TMsgDlgType::mtError, mbOK);
         return false;
     }
     const auto [a, b] = *widths;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/utils/size_range.h"
 #include "offers/reports/offer_array.h"
 
 #include <QString>
@@ -73,8 +74,5 @@ QUrl SelectedOrdersRoute(TDM &DM, const QString &MapService);
 // with OID, CID, X, Y and Prices (price, X, Y, XT, YT per grid point).
 TECXMLParser &PriceMatrixDoc();
 
-// "<lower>-<upper>" as two integers, the lower not above the upper; none
-// when the text is no such range.
-std::optional<std::pair<int, int>> SizeRange(const QString &Text);
 // The grid of a remark "<columns>*<rows>"; a part that is no integer is 0.
 std::pair<int, int> MatrixGrid(const QString &Remark);

@@ -14,6 +14,7 @@
 #include "foundation/formula/expression_evaluator.h"
 #include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
+#include "foundation/utils/size_range.h"
 #include "foundation/xml/xml_item.h"
 #include "model/geometry/segment_geometry.h"
 #include "model/line_model/constr_areas.h"
@@ -159,6 +160,8 @@ int KomPredRun::RegionCount() const
     return FCalc.Designer().ModelTip() == 7 ? FCalc.PaneCount : FCalc.LineModel.CContur();
 }
 
+// A negative discount is a markup: it needs the markup password, except in a
+// silent batch recalculation of stored orders, which keeps what they hold.
 void KomPredRun::CheckNegativeDiscounts()
 {
     const RecalcSession &session = Recalc();
@@ -456,7 +459,9 @@ void KomPredRun::Trailer()
     closing.QTY = uncounted ? QStringLiteral("0") : QString::number(FCalc.ConstrCount * FQty);
     closing.COUNT = state.CheckBoxVirtual ? 0 : FQty;
     closing.POS = OfferField(FEnv.constructions(), "POS");
-    closing.OfferDSC = state.OfferDSC;
+    // A bare size range is the price matrix's widths, not a text for the
+    // customer.
+    closing.OfferDSC = SizeRange(state.OfferDSC) ? QString() : state.OfferDSC;
     closing.DrawingDSC = state.DrawingDSC;
     closing.ManDSC = state.ManDSC;
     closing.OE = FCalc.CalcXML.Root()->NamedItem(QStringLiteral("OE"))->AsFloat();

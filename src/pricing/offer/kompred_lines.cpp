@@ -50,11 +50,14 @@ bool HiddenProfilePrices(const CalcEnvironment &Environment)
 
 void KomPredRun::OptionLines()
 {
-    const auto line = [this](const QString &Dsc, int Code, const QString &Requisite) {
+    // An offer option's mounting box charges a piece (PerPiece) and a share
+    // of the option's own price (Percent).
+    const auto line = [this](const QString &Dsc, int Code, const QString &Requisite, double PerPiece, double Percent) {
         const RowsPrice price =
             PriceOfRows(FCalc.CalcSpisok, [&Requisite](const matlist &Row) { return Row.vh == Requisite; });
         const double R = SelectRedictByGroup(FPanel.CurRedicts, Code);
         const double PR = (1 - R / 100) * price.Price;
+        const double PM = FMount.OptionMount(PerPiece, Percent, price.Price, FQty);
         OfferLine offer;
         offer.Type = 4;
         offer.Name = OfferText("{опция}");
@@ -64,10 +67,11 @@ void KomPredRun::OptionLines()
         offer.PB = price.Price;
         offer.R = R;
         offer.PR = PR;
+        offer.PM = PM;
         FDoc.AddLine(offer);
-        FTable.AddRow({offer.Name, Dsc, {}, {}, MoneyText(price.Price), NumberText(R), MoneyText(PR), MoneyText(0),
-                       MoneyText(PR)});
-        Count(1, PR, price.Cost, 0);
+        FTable.AddRow({offer.Name, Dsc, {}, {}, MoneyText(price.Price), NumberText(R), MoneyText(PR), MoneyText(PM),
+                       MoneyText(PR + PM)});
+        Count(1, PR, price.Cost, PM);
         FRestPrice -= price.Price;
         FRestCost -= price.Cost;
     };
@@ -75,7 +79,7 @@ void KomPredRun::OptionLines()
     for (int n = 1; n <= OptionCount; ++n) {
         if (FPanel.State().OrderOptions[std::size_t(n - 1)])
             line(settings.Text(OptionNameSettings + n), settings.Integer(OptionGroupSettings + n),
-                 QStringLiteral("Опция ") + QString::number(n));
+                 QStringLiteral("Опция ") + QString::number(n), 0, 0);
     }
     const TXMLItem *options = FEnv.TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
     const QMap<int, bool> &boxes = FPanel.State().OfferOptions;
@@ -84,7 +88,9 @@ void KomPredRun::OptionLines()
         const int id = option->NamedItem(QStringLiteral("ID"))->AsInteger();
         if (boxes.value(id))
             line(option->NamedItem(QStringLiteral("ZDESC"))->Text(),
-                 option->NamedItem(QStringLiteral("Demont"))->AsInteger(), QStringLiteral("OC_") + QString::number(id));
+                 option->NamedItem(QStringLiteral("Demont"))->AsInteger(), QStringLiteral("OC_") + QString::number(id),
+                 option->NamedItem(QStringLiteral("MQTY"))->AsFloat(),
+                 option->NamedItem(QStringLiteral("MPERCENT"))->AsFloat());
     }
 }
 

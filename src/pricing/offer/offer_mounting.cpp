@@ -200,6 +200,11 @@ double OfferMounting::SpecialsFactor() const
     return FPanel.Calc().Environment().Settings().Flag(SpecialsMountSetting) ? 1 : 0;
 }
 
+double OfferMounting::OptionMount(double PerPiece, double Percent, double P, int Qty) const
+{
+    return (Qty * PerPiece + P * Percent / 100) * MountingDiscountShare();
+}
+
 AccessoryCharge OfferMounting::Accessory(const OfferAccessory &A, int Qty, double &RestPrice)
 {
     CalcState &calc = FPanel.Calc();

@@ -86,6 +86,10 @@ public:
     double ColourMount(double P) const;
     // Whether extenders and special profiles are charged mounting (0 or 1).
     double SpecialsFactor() const;
+    // The mounting of an offer option of price P for Qty pieces: PerPiece a
+    // piece and Percent of P, less the mounting discount. A chosen option is
+    // ordered work, so the panel's mounting boxes do not switch it off.
+    double OptionMount(double PerPiece, double Percent, double P, int Qty) const;
 
     // The accessory line of A for Qty pieces. RestPrice takes the price
     // additions of the line; a hidden line's charges go into ExtraMount.

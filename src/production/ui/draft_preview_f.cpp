@@ -91,7 +91,7 @@ void TDraftPreviewF::BuildForm()
     PanelError->setStyleSheet(QStringLiteral("color: #b00000"));
     Panel1 = Named(new QWidget(Panel2), "Panel1");
     auto *scan = new QHBoxLayout(Panel1);
-    auto *caption = new QLabel(QStringLiteral("Штрихкод"), Panel1);
+    auto *caption = new QLabel(QStringLiteral("{Штрихкод}"), Panel1);
     EditBarCode = Named(new QLineEdit(Panel1), "EditBarCode");
     EditBarCode->setMinimumWidth(220);
     caption->setBuddy(EditBarCode);
@@ -136,8 +136,8 @@ void TDraftPreviewF::BuildForm()
     setCentralWidget(central);
     PanelFR->hide();
 
-    UpdateDraftA = Named(new QAction(QStringLiteral("Показать"), this), "UpdateDraftA");
-    DesignReportA = Named(new QAction(QStringLiteral("Дизайнер отчетов"), this), "DesignReportA");
+    UpdateDraftA = Named(new QAction(QStringLiteral("{Показать}"), this), "UpdateDraftA");
+    DesignReportA = Named(new QAction(QStringLiteral("{Дизайнер отчетов}"), this), "DesignReportA");
     DesignReportA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     CloseAppA = Named(new QAction(QStringLiteral("{Выход}"), this), "CloseAppA");
     CloseAppA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
