@@ -9,7 +9,6 @@
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
 #include "data/settings/access_passwords.h"
-#include "foundation/lang/translation.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -420,9 +419,6 @@ std::vector<Registration> Registrations(ReportHost *Host)
                                                a.at(4).ToString(), a.at(5).ToString()));
          }},
         {"Procedure ClearConstrCache;", Brelmox, "", [](Args &) { return None(); }},
-        // Sheets a script fills name their columns in the user's language.
-        {"function TranslateText(Text:string):string;", Brelmox, "The text with its {...} keys in the user's language",
-         [](Args &a) { return ScriptValue(TranslateText(a.at(0).ToString())); }},
         // without a currency the amount is in the base currency, as an order's sums are
         {"function AmountInWords(Amount:real; Currency:string = ''):string;", Brelmox,
          "Amount in words with the currency and its coins",

@@ -84,24 +84,8 @@ QString CreditLine()
     return TranslateText(QStringLiteral("{Подготовлено в программе}")) + QStringLiteral(" Brelmox");
 }
 
-void TranslateReportPages(PreparedReport &Pages, int First)
-{
-    for (int pageIndex = qMax(First, 0); pageIndex < Pages.PageCount(); ++pageIndex) {
-        const QList<PreparedObject> &objects = Pages.Page(pageIndex).Objects;
-        for (qsizetype index = 0; index < objects.size(); ++index) {
-            const PreparedObject &object = objects.at(index);
-            if (object.Kind != ReportObjectKind::Memo || !object.Text.contains(QLatin1Char('{')))
-                continue;
-            const QString translated = TranslateText(object.Text);
-            if (translated != object.Text)
-                Pages.SetObjectText(pageIndex, index, translated);
-        }
-    }
-}
-
 PageMarkers ProcessReportPages(PreparedReport &Pages, int First, const QString &ReportName)
 {
-    TranslateReportPages(Pages, First);
     PageMarkers markers;
     const bool labels = ReportName.toUpper().contains(QStringLiteral("ЭТИКЕТК"));
     const QString credit = CreditLine();
@@ -118,6 +102,11 @@ PageMarkers ProcessReportPages(PreparedReport &Pages, int First, const QString &
                 const QStringList parts = text.mid(6).split(QLatin1Char('='));
                 GroupOf(markers.Mails, parts.at(0))
                     .append({pageIndex, Part(parts, 1), Part(parts, 2), Part(parts, 3)});
+            }
+            if (text.contains(QLatin1Char('{'))) {
+                const QString translated = TranslateText(text);
+                if (translated != text)
+                    Pages.SetObjectText(pageIndex, index, translated);
             }
         }
         if (!labels)

@@ -34,10 +34,6 @@ struct PageMarkers {
 // The line every page of a report carries at its foot (translated).
 QString CreditLine();
 
-// Puts the keys in braces of every memo from page First on into the user's
-// language (Russian drops the braces).
-void TranslateReportPages(PreparedReport &Pages, int First);
-
 // ProcessReportPages: from page First on, collects the file and mail
 // markers, translates every memo and gives the page the credit memo (not on
 // label reports, whose name holds "ЭТИКЕТК"). The pages of each file group

@@ -282,6 +282,11 @@ void ReportHost::AddHostFunctions(ScriptEngine &Engine)
             return ScriptValue();
         },
         category);
+    // What a script prints or puts in a sheet of its own reads in the user's language.
+    Engine.AddFunction(
+        QStringLiteral("function TranslateText(Text: string): string;"),
+        [](const QString &, std::vector<ScriptValue> &args) { return ScriptValue(TranslateText(args.at(0).ToString())); },
+        category);
 }
 
 void ReportHost::ApplyExportTemplate()

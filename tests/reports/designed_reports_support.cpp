@@ -31,7 +31,6 @@
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "reports/current_documents.h"
-#include "reports/page_markers.h"
 #include "reports/ui/reports_f.h"
 
 #include <QBuffer>
@@ -311,8 +310,6 @@ const PreparedReport &DesignedReportsWorld::Prepare(const QString &Code)
     Report &report = d->Form->Host().BrelmoxReport();
     report.LoadTemplate(resource.readAll());
     report.PrepareReport();
-    // The pages read as the host shows them: their keys translated.
-    TranslateReportPages(report.Prepared(), 0);
     return report.Prepared();
 }
 

@@ -29,6 +29,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -262,6 +263,8 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
                 Named<QToolButton>(*panel, "ButtonPrice0")->click();
                 SaveScreenshot(*panel, QStringLiteral("user_road_ctrl_de.png"));
                 ExpectNoCyrillic(*panel);
+                // The catalogue's own default trim colour, named as the new catalogue was.
+                EXPECT_EQ(Named<QComboBox>(*panel, "ComboBoxFDecors")->currentText(), QStringLiteral("Standard"));
                 for (const QString &text : std::as_const(messages.Texts))
                     EXPECT_FALSE(text.contains(QStringLiteral("руб."))) << text.toStdString();
                 Named<QPushButton>(*panel, "BitBtnExit")->click();
