@@ -28,6 +28,14 @@ begin
       Result[i, j] := '';
 end;
 
+// Puts the headings, keys of the dictionary, into the row in the user's language.
+procedure SetHeads(var Data: Variant; Row: Integer; Heads: Variant);
+var j: Integer;
+begin
+  for j := 0 to VarArrayHighBound(Heads, 1) do
+    Data[Row, j] := TranslateText(Heads[j]);
+end;
+
 // Puts Values into the row from its first cell; an empty value stays an empty text.
 procedure SetRow(var Data: Variant; Row: Integer; Values: Variant);
 var j: Integer;
@@ -42,13 +50,13 @@ begin
   for i := 1 to QC do
     Rows := Rows + 1 + CALC[i][5] + 1;
   Data := EmptyTable(Rows, 10);
-  SetRow(Data, 0, ['Калькуляция ' + SDATE, '', '', '', '', '', '', '', '', '']);
-  SetRow(Data, 1, ['Код', 'Артикул', 'Наименование', 'Ед. изм.', 'Количество', 'Отход',
-                   'Закупочная цена', 'Цена', 'Сумма', 'Группа']);
+  SetRow(Data, 0, [TranslateText('{Калькуляция} ') + SDATE, '', '', '', '', '', '', '', '', '']);
+  SetHeads(Data, 1, ['{Код}', '{Артикул}', '{Наименование}', '{Ед. изм.}', '{Количество}', '{Отход}',
+                    '{Закупочная цена}', '{Цена}', '{Сумма}', '{Группа}']);
   Row := 2;
   for i := 1 to QC do
   begin
-    SetRow(Data, Row, [CALC[i][7], DateToStr(CALC[i][3]), 'Количество', CALC[i][4], 'Площадь', CALC[i][8]]);
+    SetRow(Data, Row, [CALC[i][7], DateToStr(CALC[i][3]), TranslateText('{Количество}'), CALC[i][4], TranslateText('{Площадь}'), CALC[i][8]]);
     Row := Row + 1;
     for k := 0 to CALC[i][5] do
     begin

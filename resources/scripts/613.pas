@@ -50,8 +50,8 @@ begin
       Data[0, c] := OFFFull[0][f];
       c := c + 1;
     end;
-  Data[0, c] := 'Изделий';
-  Data[0, c + 1] := 'Профильные системы';
+  Data[0, c] := TranslateText('{Изделий}');
+  Data[0, c + 1] := TranslateText('{Профильные системы}');
   for i := 1 to QO do
   begin
     c := 0;

@@ -27,6 +27,14 @@ begin
       Result[i, j] := '';
 end;
 
+// Puts the headings, keys of the dictionary, into the row in the user's language.
+procedure SetHeads(var Data: Variant; Row: Integer; Heads: Variant);
+var j: Integer;
+begin
+  for j := 0 to VarArrayHighBound(Heads, 1) do
+    Data[Row, j] := TranslateText(Heads[j]);
+end;
+
 // Puts Values into the row from its first cell; an empty value stays an empty text.
 procedure SetRow(var Data: Variant; Row: Integer; Values: Variant);
 var j: Integer;
@@ -38,8 +46,8 @@ end;
 
 begin
   Data := EmptyTable(CO + 1, 10);
-  SetRow(Data, 0, ['№ заказа', 'Дата', 'Клиент', 'Адрес', 'Телефон', 'Сумма', 'Оплата 1', 'Оплата 2',
-                   'Оплата 3', 'Остаток']);
+  SetHeads(Data, 0, ['{№ заказа}', '{Дата}', '{Клиент}', '{Адрес}', '{Телефон}', '{Сумма}', '{Оплата 1}', '{Оплата 2}',
+                    '{Оплата 3}', '{Остаток}']);
   for i := 1 to CO do
     SetRow(Data, i, [O[i][2], O[i][3], O[i][4], O[i][5], O[i][6], O[i][7], O[i][8], O[i][9], O[i][10],
                      O[i][7] - O[i][8] - O[i][9] - O[i][10]]);

@@ -5,6 +5,7 @@
 #include "data/schema_scripts.h"
 #include "data/schema_tables.h"
 #include "data/starter_catalogue.h"
+#include "foundation/lang/translation.h"
 #include "platform/dataset/field_value.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_error.h"
@@ -419,6 +420,18 @@ void TBRSRV::CreateTable(int Index, const SchemaTable &Table)
     }
     for (const QString &statement : Table.Seed)
         Upgrade(Index, statement);
+    if (Table.SeedNames.isEmpty())
+        return;
+    FbTransaction &transaction = MainConnection(Index).DefaultTransaction();
+    try {
+        for (const QString &name : Table.SeedNames)
+            FbExecute(transaction, QStringLiteral("update ") + table + QStringLiteral(" set NAME = ? where NAME = ?"),
+                      {TranslateText(u'{' + name + u'}'), name});
+        CommitTransaction(transaction);
+    } catch (const Exception &error) {
+        transaction.RollbackRetaining();
+        RecordFailure(Index, QStringLiteral("names of ") + table, error.Message());
+    }
 }
 
 void TBRSRV::ExtendTable(int Index, const SchemaTable &Table)

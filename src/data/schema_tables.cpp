@@ -105,6 +105,7 @@ const QList<SchemaTable> &CatalogueTables()
          .Columns = "ID DID, PID DNAME, NAME DNAME, DSC DNAME, CODE DID, FURNSYS_IDS DNAME255, "
                     "CONSTRTYPES_IDS DNAME255",
          .Seed = {"INSERT INTO FDECORS (ID,PID,NAME,DSC) VALUES (1,'','по умолчанию','');"},
+         .SeedNames = {"по умолчанию"},
         },
         {.Name = "INNERS",
          .Columns = "ID DIDKEY, PID DID, ZTYPE DID, W DFLOAT, KREST DFLOAT, TORC DFLOAT, DUPLEX DIDNULL, "

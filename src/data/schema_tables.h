@@ -38,6 +38,9 @@ struct SchemaTable {
     QString Generator;
     // Right after the table was created.
     QStringList Seed;
+    // The NAMEs of seeded rows that are dictionary keys: a new table names
+    // them in the user's language.
+    QStringList SeedNames;
     // Right after a column was added to an existing table (data of older layouts).
     QList<FollowUp> FollowUps;
     // Right after the generator was created.

@@ -1,5 +1,7 @@
 #include "combination_names.h"
 
+#include "foundation/lang/translation.h"
+
 QString GetItemName(const SplitSwitches &Switches, const SplitValues &Values)
 {
     const std::array<const QString *, 6> texts{&Values.PS, &Values.CT, &Values.MN,
@@ -27,11 +29,12 @@ int ModelKind(int MT, int U90, int ARKA)
 
 QString ModelKindName(int Kind)
 {
-    static const std::array<const char *, 8> names{"Прямоугольное", "",       "Многоугольник", "Прямоугольное",
-                                                   "Арочное",       "Перегородка", "Круг",     "НГР"};
+    static const std::array<const char *, 8> names{"{Прямоугольное}", "",       "{Многоугольник}", "{Прямоугольное}",
+                                                   "{Арочное}",       "{Перегородка}", "{Круг}",     "{НГР}"};
     if (Kind < 0 || Kind >= int(names.size()))
         return {};
-    return QString::fromUtf8(names[std::size_t(Kind)]);
+    // The batch's combinations name the kind in the user's language.
+    return TranslateText(QString::fromUtf8(names[std::size_t(Kind)]));
 }
 
 QString SplitPrefix(const QString &DevNameFull)

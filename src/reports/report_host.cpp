@@ -77,6 +77,12 @@ QString ReportNameOf(const Report &Source)
     return TranslateText(Source.Variable(QStringLiteral("ReportName")).toString());
 }
 
+// The name as the template keys it: label reports are known by it in every language.
+QString ReportNameKeyOf(const Report &Source)
+{
+    return Source.Variable(QStringLiteral("ReportName")).toString();
+}
+
 // Empties the queue, also when the run fails.
 struct QueueCleaner {
     QStringList &Queue;
@@ -179,7 +185,7 @@ void ReportHost::RunQueue()
     }
 
     Report &working = *FWorkingReport;
-    ProcessPages(working.Prepared(), 0, ReportNameOf(working));
+    ProcessPages(working.Prepared(), 0, ReportNameKeyOf(working));
     for (const ReportOutput &output : FOutputs)
         FHide = FHide || output.HideReport;
     if (working.Prepared().PageCount() > 0 && !FHide && !FSilent)
@@ -241,7 +247,7 @@ void ReportHost::RunReport(int ID)
                 working.Prepared().DeleteFirstPages(pagesBefore);
                 output.ClearBR = false;
             }
-            ProcessPages(working.Prepared(), 0, ReportNameOf(working));
+            ProcessPages(working.Prepared(), 0, ReportNameKeyOf(working));
             WritePages(working.Prepared(), output.FileName);
             SaveReportsToFiles(working.Prepared());
         }
@@ -275,6 +281,11 @@ void ReportHost::AddHostFunctions(ScriptEngine &Engine)
             SetExportFNames(args.at(0).ToString());
             return ScriptValue();
         },
+        category);
+    // What a script prints or puts in a sheet of its own reads in the user's language.
+    Engine.AddFunction(
+        QStringLiteral("function TranslateText(Text: string): string;"),
+        [](const QString &, std::vector<ScriptValue> &args) { return ScriptValue(TranslateText(args.at(0).ToString())); },
         category);
 }
 

@@ -2,7 +2,7 @@
 
 #include "shell/program_info.h"
 
-#include <QDir>
+#include <QSysInfo>
 
 namespace {
 
@@ -53,11 +53,5 @@ QString ServerField::HostOf(const QString &FieldText)
 
 QString ServerField::TitleText(const QString &FieldText)
 {
-    const ServerField field = Parse(FieldText, 0);
-    if (!field.LocalFolder)
-        return FieldText;
-    const QString home = WithTrailingSlash(QDir::homePath());
-    return field.Folder.startsWith(home) && home != QLatin1String("/")
-               ? QStringLiteral("~/") + field.Folder.mid(home.size())
-               : FieldText;
+    return Parse(FieldText, 0).LocalFolder ? QSysInfo::machineHostName() : FieldText;
 }

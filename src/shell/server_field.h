@@ -26,7 +26,7 @@ struct ServerField {
     static QString LocalFolderText(const QString &Folder);
     // The host of a server field: its text up to the first ":".
     static QString HostOf(const QString &FieldText);
-    // The field as window titles name it: a folder under the user's home
-    // begins with "~", so that a long path leaves room for the rest of a title.
+    // The server as window titles name it: a local folder's is this
+    // computer, named as the network knows it, so that no title shows a path.
     static QString TitleText(const QString &FieldText);
 };

@@ -3,6 +3,7 @@
 
 #include "data/base_files.h"
 #include "data/schema_tables.h"
+#include "foundation/lang/translation.h"
 #include "platform/disk_sync.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
@@ -93,6 +94,28 @@ TEST_F(SchemaTest, FirstStartGivesEveryDatabaseItsListedLayout)
     prices.sort();
     installed.sort();
     EXPECT_EQ(prices, installed);
+}
+
+// A new table's seeded rows are named in the language of the user whose
+// start made it.
+TEST(SchemaSeeds, ANewTableNamesItsSeededRowsInTheUsersLanguage)
+{
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    const struct {
+        const char *language;
+        const char16_t *name;
+    } cases[] = {{"ru", u"по умолчанию"}, {"de", u"Standard"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        DataTestFolder folder;
+        folder.Installed();
+        SetCurrentLanguage(QString::fromLatin1(c.language));
+        const std::unique_ptr<TBRSRV> module = NewModule();
+        RunStart(*module);
+        EXPECT_EQ(FbSelectValue(module->Transaction(dbCatalogue), QStringLiteral("select name from fdecors where id = 1"))
+                      .toString(),
+                  QString::fromUtf16(c.name));
+    }
 }
 
 // The schema steps' listing of the orders database names every table a

@@ -7,6 +7,7 @@
 #include "data/dm/dm_f.h"
 #include "data/matlist.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/lang/translation.h"
 #include "offers/pane_lists.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -304,6 +305,8 @@ QStringList PageTexts(const Report &Target)
 
 TEST_F(LegacyReportsTest, BuiltInTemplatesPrintWhatTheirCallersHandOver)
 {
+    // The templates' own words print as the program shows them.
+    InstallExceptionTranslator();
     ReportVars().Add(QStringLiteral("RekV"), QStringLiteral("ООО «Окна»"));
     ReportVars().Add(QStringLiteral("PARTNAME"), QStringLiteral("П-7"));
     // the order they are printed for, as the report start names it
@@ -327,9 +330,9 @@ TEST_F(LegacyReportsTest, BuiltInTemplatesPrintWhatTheirCallersHandOver)
     ASSERT_TRUE(LegacyReports::LoadBuiltInTemplate(QStringLiteral("ProfReq"), profiles));
     profiles.PrepareReport();
     const QStringList printed = PageTexts(profiles);
-    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("{Партия}: П-7   batch 7"),
-                                QStringLiteral("{Задание} 1   {Заказы}: order 0"), QStringLiteral("P0.2"),
-                                QStringLiteral("{Задание} 2   {Заказы}: order 1"), QStringLiteral("P1.1")})
+    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("Партия: П-7   batch 7"),
+                                QStringLiteral("Задание 1   Заказы: order 0"), QStringLiteral("P0.2"),
+                                QStringLiteral("Задание 2   Заказы: order 1"), QStringLiteral("P1.1")})
         EXPECT_TRUE(printed.contains(text)) << text.toStdString() << '\n' << printed.join(u'|').toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("P0.1")));
     // P0.2's metres: value 1 of row 0, column 2
@@ -350,7 +353,7 @@ TEST_F(LegacyReportsTest, BuiltInTemplatesPrintWhatTheirCallersHandOver)
     ASSERT_TRUE(LegacyReports::LoadBuiltInTemplate(QStringLiteral("Panes"), glass));
     glass.PrepareReport();
     const QStringList units = PageTexts(glass);
-    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("{Заказ} № 15   Иванов"),
+    for (const QString &text : {QStringLiteral("ООО «Окна»"), QStringLiteral("Заказ № 15   Иванов"),
                                 QStringLiteral("4-10-4-нестандарт"), QStringLiteral("700"), QStringLiteral("500")})
         EXPECT_TRUE(units.contains(text)) << text.toStdString() << '\n' << units.join(u'|').toStdString();
 

@@ -1,6 +1,7 @@
 #include "shell/server_field.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -40,19 +41,17 @@ TEST(ServerField, TheFieldNamesAFolderOrAServerWithItsDatabaseNumber)
     EXPECT_EQ(ServerField::LocalFolderText(QStringLiteral("/data")), QStringLiteral("/data/"));
 }
 
-TEST(ServerField, ATitleNamesAFolderUnderTheHomeFromATilde)
+// Titles name a local folder's server, this computer, never the folder.
+TEST(ServerField, ATitleNamesALocalFolderByThisComputer)
 {
-    const QString home = QDir::homePath();
+    const QString computer = QSysInfo::machineHostName();
     const struct {
         QString text, title;
     } cases[] = {
-        {home + QStringLiteral("/.local/share/Qel/Brelmox/"), QStringLiteral("~/.local/share/Qel/Brelmox/")},
-        {home + QStringLiteral("/data"), QStringLiteral("~/data/")},
-        {home, QStringLiteral("~/")},
-        // A folder beside the home whose name begins as the home's does.
-        {home + QStringLiteral("x/data/"), home + QStringLiteral("x/data/")},
-        {QStringLiteral("/data/bases/"), QStringLiteral("/data/bases/")},
+        {QDir::homePath() + QStringLiteral("/.local/share/Qel/Brelmox/"), computer},
+        {QStringLiteral("\\/data/bases/"), computer},
         {QStringLiteral("srv:3"), QStringLiteral("srv:3")},
+        {QStringLiteral("srv"), QStringLiteral("srv")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ServerField::TitleText(c.text), c.title) << c.text.toStdString();

@@ -28,7 +28,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,16 +49,6 @@
 using namespace css;
 
 namespace {
-
-// The text of the report that Print shows, exported from its preview as a PDF.
-QString PrintedText(const std::function<void()> &Print)
-{
-    QTemporaryDir folder;
-    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
-    const bool shown = ExportShownReport(Print, pdf);
-    EXPECT_TRUE(shown) << "no preview";
-    return shown ? PdfText(pdf) : QString();
-}
 
 // The user prices the panel's construction with Discount typed into
 // "Изделие" and adds it to the order (Ctrl+D).

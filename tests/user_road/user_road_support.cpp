@@ -32,6 +32,7 @@
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -158,6 +159,15 @@ QString PdfText(const QString &FileName)
     EXPECT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString PrintedText(const std::function<void()> &Print)
+{
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("report.pdf"));
+    const bool shown = ExportShownReport(Print, pdf);
+    EXPECT_TRUE(shown) << "no preview";
+    return shown ? PdfText(pdf) : QString();
 }
 
 bool PrintsAmount(QString Text, double Amount)

@@ -103,6 +103,9 @@ void CalculateAndAdd(TForm1 &Designer, std::function<void(TCtrl &)> Panel = {});
 // The text of a PDF file as poppler's pdftotext reads it.
 QString PdfText(const QString &FileName);
 
+// The text of the report that Print shows, exported from its preview as a PDF.
+QString PrintedText(const std::function<void()> &Print);
+
 // An amount as the offer prints it, with either decimal separator and its
 // thousands set apart or not.
 bool PrintsAmount(QString Text, double Amount);

@@ -13,9 +13,11 @@
 #include "editor/zk_image_control_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
+#include "foundation/ui/v_db_grid.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -27,16 +29,21 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -44,15 +51,20 @@
 
 namespace {
 
+const QRegularExpression &Cyrillic()
+{
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    return cyrillic;
+}
+
 // The texts of Window's visible widgets a user reads as the program's own
 // (titles, labels, buttons, tabs, headers, menus) that hold Cyrillic letters,
 // each as "object: text".
 QStringList CyrillicTexts(QWidget &Window)
 {
-    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
     QStringList found;
     const auto check = [&found](const QObject *Owner, const QString &Text) {
-        if (Text.contains(cyrillic))
+        if (Text.contains(Cyrillic()))
             found << Owner->objectName() + QStringLiteral(": ") + Text;
     };
     check(&Window, Window.windowTitle());
@@ -149,6 +161,7 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
             const auto close = qScopeGuard([station] { station->close(); });
             station->EditBarCode->setText(FrameCode(position));
             station->BitBtn2->click();
+            SaveScreenshot(*station, QStringLiteral("user_road_station.png"));
             EXPECT_FALSE(station->MemoError->toPlainText().contains(QStringLiteral("участок")))
                 << station->MemoError->toPlainText().toStdString();
             EXPECT_EQ(StoredValue(orders, QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
@@ -250,6 +263,8 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
                 Named<QToolButton>(*panel, "ButtonPrice0")->click();
                 SaveScreenshot(*panel, QStringLiteral("user_road_ctrl_de.png"));
                 ExpectNoCyrillic(*panel);
+                // The catalogue's own default trim colour, named as the new catalogue was.
+                EXPECT_EQ(Named<QComboBox>(*panel, "ComboBoxFDecors")->currentText(), QStringLiteral("Standard"));
                 for (const QString &text : std::as_const(messages.Texts))
                     EXPECT_FALSE(text.contains(QStringLiteral("руб."))) << text.toStdString();
                 Named<QPushButton>(*panel, "BitBtnExit")->click();
@@ -265,17 +280,63 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
             LeaveDesigner(*designer);
         });
         NamedAction(*window, "AddToOfferA")->trigger();
+        const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        {
+            SCOPED_TRACE("Produktion -> the barcode station, the frame's code, Anzeigen");
+            NamedAction(*window, "DraftPreviewA")->trigger();
+            auto *station = window->findChild<TDraftPreviewF *>();
+            ASSERT_NE(station, nullptr);
+            const auto close = qScopeGuard([station] { station->close(); });
+            station->EditBarCode->setText(FrameCode(position));
+            station->BitBtn2->click();
+            SaveScreenshot(*station, QStringLiteral("user_road_station_de.png"));
+            ExpectNoCyrillic(*station);
+            EXPECT_FALSE(station->MemoError->toPlainText().contains(Cyrillic())) << station->MemoError->toPlainText().toStdString();
+        }
+        NamedAction(*window, "SelectAllA")->trigger();
+        {
+            SCOPED_TRACE("the printed documents name their own parts in German");
+            const struct {
+                int Report;
+                const char16_t *German, *Russian;
+            } documents[] = {
+                {1, u"Montagezeichnung", u"Сборочный чертёж"},
+                {1, u"Beschlagoptionen", u"Фурнитурные опции"},
+                {5, u"Angebot Nr.", u"Коммерческое предложение"},
+                {5, u"Vielen Dank für Ihre Anfrage!", u"Благодарим Вас"},
+                {5, u"Berechnung von Fenstern, Türen und Trennwänden", u"Расчет окон"},
+                {6, u"Zu zahlender Gesamtbetrag", u"Итого к оплате"},
+                {7, u"Isolierglasanforderung", u"Заявка на стеклопакеты"},
+                {7, u"Druckdatum", u"Дата печати"},
+                {23, u"Materialspezifikation", u"Спецификация материалов"},
+            };
+            QMap<int, QString> printed;
+            for (const auto &document : documents) {
+                if (!printed.contains(document.Report))
+                    printed[document.Report] =
+                        PrintedText([&document] { OffersReport()->ExecuteStandartReport(document.Report, true); });
+                const QString &text = printed[document.Report];
+                EXPECT_TRUE(text.contains(QString::fromUtf16(document.German))) << document.Report << '\n' << text.toStdString();
+                EXPECT_FALSE(text.contains(QString::fromUtf16(document.Russian))) << document.Report << '\n' << text.toStdString();
+            }
+        }
         WhenModalShows<TDictFrm>([](TDictFrm *picker) {
             SaveScreenshot(*picker, QStringLiteral("user_road_clients_de.png"));
             ExpectNoCyrillic(*picker);
+            const QTableView *list = picker->DBGrid1->View();
+            EXPECT_GE(list->viewport()->height(), 10 * list->verticalHeader()->defaultSectionSize()) << "the clients list is a sliver";
             picker->ButtonCancel->click();
         });
         NamedAction(*window, "ClientsA")->trigger();
         // OK to leave the catalogue editor.
         messages.Answer = mrOk;
-        WhenModalShows<TConfigF>([](TConfigF *catalogue) {
+        WhenModalShows<TConfigF>([&login](TConfigF *catalogue) {
             catalogue->PageControlGlobal->setCurrentWidget(catalogue->findChild<QWidget *>(QStringLiteral("TabSheet3")));
             SaveScreenshot(*catalogue, QStringLiteral("user_road_rates_de.png"));
+            // The caption names the client, the server and the base, not the data folder.
+            EXPECT_EQ(catalogue->windowTitle(), QStringLiteral("Datenbank-Konfigurator - 000 - ") +
+                                                    QSysInfo::machineHostName() + QStringLiteral(" : 0"));
+            EXPECT_FALSE(catalogue->windowTitle().contains(QDir(login.Folder()).dirName()));
             catalogue->reject();
         });
         NamedAction(*window, "MenuItem14")->trigger();

@@ -28,6 +28,14 @@ begin
       Result[i, j] := '';
 end;
 
+// Puts the headings, keys of the dictionary, into the row in the user's language.
+procedure SetHeads(var Data: Variant; Row: Integer; Heads: Variant);
+var j: Integer;
+begin
+  for j := 0 to VarArrayHighBound(Heads, 1) do
+    Data[Row, j] := TranslateText(Heads[j]);
+end;
+
 // Puts Values into the row from its first cell; an empty value stays an empty text.
 procedure SetRow(var Data: Variant; Row: Integer; Values: Variant);
 var j: Integer;
@@ -58,21 +66,22 @@ end;
 function FigureHead(j: Integer): String;
 begin
   case j of
-    1: Result := 'Кол-во';
-    2: Result := 'Сумма';
-    3: Result := 'Себестоимость';
-    4: Result := 'Монтаж';
-    5: Result := 'Кол-во по формуле';
-    6: Result := 'Площадь, м²';
-    7: Result := 'Стеклопакеты, шт. / размер 1';
-    8: Result := 'Стеклопакеты, м² / размер 2';
-    9: Result := 'Сэндвичи, шт.';
-    10: Result := 'Сэндвичи, м²';
-    11: Result := 'Проемы';
-    12: Result := 'Затраты 1';
+    1: Result := '{Кол-во}';
+    2: Result := '{Сумма}';
+    3: Result := '{Себестоимость}';
+    4: Result := '{Монтаж}';
+    5: Result := '{Кол-во по формуле}';
+    6: Result := '{Площадь, м²}';
+    7: Result := '{Стеклопакеты, шт. / размер 1}';
+    8: Result := '{Стеклопакеты, м² / размер 2}';
+    9: Result := '{Сэндвичи, шт.}';
+    10: Result := '{Сэндвичи, м²}';
+    11: Result := '{Проемы}';
+    12: Result := '{Затраты 1}';
   else
-    Result := 'Затраты 2';
+    Result := '{Затраты 2}';
   end;
+  Result := TranslateText(Result);
 end;
 
 // Figure j as the sheet shows it: the sums, cost and mounting (2 to 4) in
@@ -108,12 +117,12 @@ begin
   end;
   Data := EmptyTable(Rows, Cols);
   HeadRows := VarArrayCreate([1, QO], varVariant);
-  SetRow(Data, 0, ['№ заказа', 'Дата', 'Клиент', 'Адрес', 'Менеджер', 'Оплачено', 'Примечание']);
+  SetHeads(Data, 0, ['{№ заказа}', '{Дата}', '{Клиент}', '{Адрес}', '{Менеджер}', '{Оплачено}', '{Примечание}']);
   Row := 1;
   for i := 1 to QO do
   begin
     SetRow(Data, Row, [REP[i][1], REP[i][10], REP[i][2], REP[i][4], REP[i][16], REP[i][7], REP[i][17]]);
-    Data[Row + 1, 1] := 'Позиция';
+    Data[Row + 1, 1] := TranslateText('{Позиция}');
     for j := 1 to Figures do
       Data[Row + 1, j + 1] := FigureHead(j);
     HeadRows[i] := Row + 1;

@@ -1,5 +1,6 @@
 #include "platform/report/report_layout.h"
 
+#include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
@@ -305,8 +306,10 @@ QString ReportLayout::MemoText(const ReportObject &memo, const ReportBand &band)
 {
     QString text;
     for (const MemoTextPart &part : SplitMemoText(memo.Text)) {
+        // The template's own words are keys: they are measured and printed in
+        // the user's language.
         if (!part.Expression) {
-            text += part.Text;
+            text += Exception::Translate(part.Text);
             continue;
         }
         text += ReportDisplayText(Evaluate(part.Text, band, memo.Name, part.Offset), memo.DisplayFormat,

@@ -3,6 +3,7 @@
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "foundation/format_settings.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/date_format.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -17,7 +18,7 @@ const QString RequisitesSeparator = QStringLiteral("***");
 
 QString DefaultRequisites()
 {
-    return QStringLiteral("Brelmox\r\nРасчет окон, дверей и перегородок");
+    return QStringLiteral("Brelmox\r\n") + TranslateText(QStringLiteral("{Расчет окон, дверей и перегородок}"));
 }
 
 // The logo beside the program whatever the letter case of its file name,

@@ -7,6 +7,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/dm_hooks.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/text_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -91,7 +92,7 @@ void TDraftPreviewF::UpdateDraftAExecute()
         if (field.isEmpty())
             throw Exception(QStringLiteral("{Штрихкод не введён}"));
         if (FAreas.isEmpty())
-            throw Exception(QStringLiteral("Не найдет участок для текущего пользователя!"));
+            throw Exception(QStringLiteral("{Не найдет участок для текущего пользователя}!"));
         ScanTokens tokens(field);
         QString token;
         while (tokens.Next(FAreas, FArea, token))
@@ -196,14 +197,14 @@ bool TDraftPreviewF::TakeCode(ScanTokens &Tokens, const ScanCode &Code)
         if (state.ItemType == 0)
             return false;
         if (!DM->NPErrors->Locate(QStringLiteral("ID"), Code.ID))
-            throw Exception(QStringLiteral("Неверный штрихкод ошибки!"));
+            throw Exception(QStringLiteral("{Неверный штрихкод ошибки}!"));
         PanelError->setText(DM->NPErrors->FieldByName(QStringLiteral("NAME"))->AsString());
         state.Error = int(Code.ID);
         return true;
     case ScanKind::Employee:
         DM->nusers->Refresh();
         if (!DM->nusers->Locate(QStringLiteral("ID"), Code.ID))
-            throw Exception(QStringLiteral("Неверный штрихкод сотрудника!"));
+            throw Exception(QStringLiteral("{Неверный штрихкод сотрудника}!"));
         LabelUser->setText(DM->nusers->FieldByName(QStringLiteral("NAME"))->AsString());
         state.Employee = int(Code.ID);
         ClearPreview();
@@ -266,14 +267,14 @@ bool TDraftPreviewF::TakeRackCell(const ScanCode &Code)
 {
     ScanState &state = StationScanState();
     if (Area().CWMode == 0)
-        throw Exception(QStringLiteral("Данный участок не сконфигурирован для работы с ячейками!"));
+        throw Exception(QStringLiteral("{Данный участок не сконфигурирован для работы с ячейками}!"));
     if (Area().CWMode == 1 && state.ItemType == 0)
         return false;
     if (!DM->NRacks->Locate(QStringLiteral("ID"), Code.RackID))
         return false;
     state.Rack = int(Code.RackID);
     state.Cell = Code.Cell;
-    LabelRack->setText(DM->NRacks->FieldByName(QStringLiteral("NAME"))->AsString() + QStringLiteral(" ячейка ") +
+    LabelRack->setText(DM->NRacks->FieldByName(QStringLiteral("NAME"))->AsString() + TranslateText(QStringLiteral(" {ячейка} ")) +
                        QString::number(Code.Cell));
     if (Area().CWMode != 2)
         return true;
@@ -326,7 +327,7 @@ void TDraftPreviewF::LookUpItem()
     FConstructionID = 0;
     auto orderMissing = [this] {
         ClearItem();
-        throw Exception(QStringLiteral("Заказ не найден в базе данных!"));
+        throw Exception(QStringLiteral("{Заказ не найден в базе данных}!"));
     };
     const int type = state.ItemType;
     if (type == 1 || type == 3 || type == 6) {
@@ -347,7 +348,7 @@ void TDraftPreviewF::LookUpItem()
             {state.ConstructionID, state.Number});
         if (!position.isValid() || position.isNull()) {
             ClearItem();
-            throw Exception(QStringLiteral("Позиция не найдена в базе данных!"));
+            throw Exception(QStringLiteral("{Позиция не найдена в базе данных}!"));
         }
         LabelOffer->setText(LabelOffer->text() + QStringLiteral(" - ") + TwoDigits(state.Number));
     } else if (type == 8) {
@@ -383,7 +384,7 @@ void TDraftPreviewF::RecordPass()
         if (!read.Fetch()) {
             state.ItemKey.clear();
             state.Construction.clear();
-            throw Exception(QStringLiteral("Заготовка не найдена в базе данных!"));
+            throw Exception(QStringLiteral("{Заготовка не найдена в базе данных}!"));
         }
         bars = BarsParams{read.Value(0).toInt(), read.Value(1).toInt(), read.Value(2).toInt()};
     }

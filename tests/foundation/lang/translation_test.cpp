@@ -12,8 +12,11 @@
 #include "platform/errors.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -239,6 +242,38 @@ TEST_F(Translation, EveryBracedTextOfTheSourcesHasAnEntry)
             missing << u'"' + key.key() + QStringLiteral("\"  ") + key.value();
     EXPECT_TRUE(missing.isEmpty()) << missing.size() << " of " << keys.size() << " keys have no entry; the first 50:\n"
                                    << missing.mid(0, 50).join(u'\n').toStdString();
+}
+
+// A template's memos print their own words only as keys, so that a report
+// reads in the user's language: outside its [expressions] and {keys} no memo
+// of resources/reports holds a Cyrillic letter.
+TEST(BracedTexts, TemplateMemosPrintTheirOwnWordsAsKeys)
+{
+    static const QRegularExpression expression(QStringLiteral("\\[[^\\[\\]]*\\]"));
+    static const QRegularExpression key(QStringLiteral("\\{[^{}]*\\}"));
+    static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+    QDirIterator templates(QStringLiteral(BRELMOX_SOURCE_DIR "/resources/reports"), {QStringLiteral("*.fr3")});
+    int memos = 0;
+    QStringList plain;
+    while (templates.hasNext()) {
+        QFile file(templates.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        QXmlStreamReader reader(&file);
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != QLatin1String("Memo"))
+                continue;
+            ++memos;
+            const QString memo = reader.attributes().value(QLatin1String("text")).toString();
+            QString text = memo;
+            // Expressions nest: the innermost go first.
+            while (text.contains(expression))
+                text.remove(expression);
+            if (text.remove(key).contains(cyrillic))
+                plain << templates.fileInfo().fileName() + QStringLiteral(": ") + memo;
+        }
+    }
+    EXPECT_GT(memos, 500) << "the templates were not found";
+    EXPECT_TRUE(plain.isEmpty()) << plain.join(u'\n').toStdString();
 }
 
 TEST_F(Translation, ExceptionMessagesAreTranslatedThenFilled)
