@@ -51,7 +51,8 @@ TEST(BarCodeTexts, APartLongerThanThreeIsRefusedRatherThanCut)
             IDToBarCode(QString::fromLatin1(id), q);
             ADD_FAILURE() << id;
         } catch (const EConvertError &error) {
-            EXPECT_EQ(error.Summary(), QStringLiteral("{Слишком длинная часть штрихкода}: ") + QString::fromLatin1(id));
+            EXPECT_EQ(error.Summary(), Exception::Translate(QStringLiteral("{Слишком длинная часть штрихкода}: ")) +
+                                          QString::fromLatin1(id));
         }
     }
 }
