@@ -192,13 +192,19 @@ void PickInFileDialog(const QString &File)
 
 void DrawFixedWindow(TForm1 &Designer, const QString &Size)
 {
+    DrawFixedWindow(Designer, [Size](TQuerySizeF &) { return Size; });
+}
+
+void DrawFixedWindow(TForm1 &Designer, const std::function<QString(TQuerySizeF &)> &Answer)
+{
     SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
                  "Создать конструкцию по шаблону, a size to each question");
     TZkImageControlF &editor = Designer.ZkImageControlF();
-    const EveryModal<TQuerySizeF> sizes([Size](TQuerySizeF *size) {
-        if (!Size.isEmpty()) {
+    const EveryModal<TQuerySizeF> sizes([&Answer](TQuerySizeF *size) {
+        const QString text = Answer(*size);
+        if (!text.isEmpty()) {
             size->EditSizes->selectAll();
-            QTest::keyClicks(size->EditSizes, Size);
+            QTest::keyClicks(size->EditSizes, text);
         }
         size->BitBtnOk->click();
     });
