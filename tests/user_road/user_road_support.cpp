@@ -217,9 +217,15 @@ void DrawFixedWindow(TForm1 &Designer, const std::function<QString(TQuerySizeF &
 
 void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size)
 {
+    DrawWindowWithImpostAndSash(Designer, [Size](TQuerySizeF &) { return Size; });
+}
+
+void DrawWindowWithImpostAndSash(TForm1 &Designer,
+                                 const std::function<QString(TQuerySizeF &)> &Answer)
+{
     TZkImageControlF &editor = Designer.ZkImageControlF();
     TZkImage &model = *Designer.Logic().DesignerModel();
-    DrawFixedWindow(Designer, Size);
+    DrawFixedWindow(Designer, Answer);
     {
         SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
                      "dialog, click in the frame");

@@ -125,6 +125,8 @@ void DrawFixedWindow(TForm1 &Designer, const std::function<QString(TQuerySizeF &
 // From a template: Глухая, each size as DrawFixedWindow answers it; an
 // impost dividing it in two and a turn-tilt sash in its right field.
 void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size = QString());
+void DrawWindowWithImpostAndSash(TForm1 &Designer,
+                                 const std::function<QString(TQuerySizeF &)> &Answer);
 
 // Заказ -> Добавить позиции (Ctrl+D): a window with an impost and a sash,
 // Расчет, Ctrl+D in the panel, Выход in the designer.
