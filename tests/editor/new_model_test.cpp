@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -368,12 +369,15 @@ public:
     void EditBarProperties(TZkImage & /*Image*/) override {}
 };
 
-// Answers the size dialog from a list, an answer of 0 cancelling.
+// Answers the size dialog from a list, an answer of 0 cancelling; While runs
+// as the dialog is open.
 class ScriptedSizes final : public QuerySizePrompt {
 public:
     bool Ask(SizeQuery &Query) override
     {
         Asked.push_back({Query.Current, Query.Max});
+        if (While)
+            While();
         const int answer = Answers.empty() ? 0 : Answers.front();
         if (!Answers.empty())
             Answers.erase(Answers.begin());
@@ -382,24 +386,32 @@ public:
     }
     std::vector<int> Answers;
     std::vector<std::pair<int, int>> Asked;
+    std::function<void()> While;
 };
 
+// With and without the designer redrawing while a question is open (it
+// settles its size as the first dialog shows).
 TEST_F(NewModelTest, TemplateLeadsThroughTheOverallSizes)
 {
     SizeLabelView view;
     image.SetView(&view);
-    ScriptedSizes sizes;
-    sizes.Answers = {1600, 1700, 0, 1800};
-    SetQuerySizePrompt(&sizes);
-    commands.GenerateSnadartModelAExecute(GridOf({{"16", "16"}}, false));
-    SetQuerySizePrompt(nullptr);
+    for (const bool redraw : {false, true}) {
+        SCOPED_TRACE(redraw ? "redrawn while asked" : "not redrawn");
+        ScriptedSizes sizes;
+        sizes.Answers = {1600, 1700, 0, 1800};
+        if (redraw)
+            sizes.While = [this] { image.UpdateDrawing(true); };
+        SetQuerySizePrompt(&sizes);
+        commands.GenerateSnadartModelAExecute(GridOf({{"16", "16"}}, false));
+        SetQuerySizePrompt(nullptr);
+        // Widths and heights of the first chain, then of the second; the
+        // cancelled width stays.
+        const std::vector<std::pair<int, int>> asked = {{1400, 2800}, {1500, 3000}, {1600, 3200},
+                                                        {1700, 3400}};
+        EXPECT_EQ(sizes.Asked, asked);
+        ExpectFrame({{0, 0, 0}, {0, 1800, 0}, {1600, 1800, 0}, {1600, 0, 0}});
+    }
     image.SetView(nullptr);
-    // Widths and heights of the first chain, then of the second; the
-    // cancelled width stays.
-    const std::vector<std::pair<int, int>> asked = {{1400, 2800}, {1500, 3000}, {1600, 3200},
-                                                    {1700, 3400}};
-    EXPECT_EQ(sizes.Asked, asked);
-    ExpectFrame({{0, 0, 0}, {0, 1800, 0}, {1600, 1800, 0}, {1600, 0, 0}});
 }
 
 } // namespace

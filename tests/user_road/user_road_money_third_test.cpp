@@ -11,6 +11,7 @@
 #include "data/dmc/dmc.h"
 #include "data/dm/dm_f.h"
 #include "designer/ui/vbm1.h"
+#include "editor/query_size_f.h"
 #include "foundation/ui/dict_u.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
@@ -64,7 +65,7 @@ TEST(UserRoadMoneyThird, AnObjectWhoseCostAloneIsEditedKeepsItsSalePrice)
 }
 
 // Windows too small for the starter catalogue: a turn-tilt sash in the right
-// half of a 600 mm window, and a fixed window of 250 mm whose glass unit is
+// half of a 700 x 500 mm window, and a fixed window of 250 mm whose glass unit is
 // smaller than any made. Each is refused with its sizes, and nothing reaches
 // the order.
 TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
@@ -74,7 +75,12 @@ TEST(UserRoadMoneyThird, ASashOrGlassUnitBelowTheCataloguesSizesIsRefused)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     const std::pair<const char *, std::function<void(TForm1 &)>> windows[] = {
-        {"Створка ", [](TForm1 &Designer) { DrawWindowWithImpostAndSash(Designer, QStringLiteral("500")); }},
+        {"Створка ", [](TForm1 &Designer) {
+             // The width is asked first, then the height.
+             DrawWindowWithImpostAndSash(Designer, [asked = 0](TQuerySizeF &) mutable {
+                 return QString::number(asked++ == 0 ? 700 : 500);
+             });
+         }},
         {"Стеклопакет ", [](TForm1 &Designer) { DrawFixedWindow(Designer, QStringLiteral("180")); }},
     };
     WalkOrdersWindow(login, [&](TViewOffersF *orders) {

@@ -202,13 +202,19 @@ void PickInFileDialog(const QString &File)
 
 void DrawFixedWindow(TForm1 &Designer, const QString &Size)
 {
+    DrawFixedWindow(Designer, [Size](TQuerySizeF &) { return Size; });
+}
+
+void DrawFixedWindow(TForm1 &Designer, const std::function<QString(TQuerySizeF &)> &Answer)
+{
     SCOPED_TRACE("from a template: a cell of the template grid, right click -> Глухая, "
                  "Создать конструкцию по шаблону, a size to each question");
     TZkImageControlF &editor = Designer.ZkImageControlF();
-    const EveryModal<TQuerySizeF> sizes([Size](TQuerySizeF *size) {
-        if (!Size.isEmpty()) {
+    const EveryModal<TQuerySizeF> sizes([&Answer](TQuerySizeF *size) {
+        const QString text = Answer(*size);
+        if (!text.isEmpty()) {
             size->EditSizes->selectAll();
-            QTest::keyClicks(size->EditSizes, Size);
+            QTest::keyClicks(size->EditSizes, text);
         }
         size->BitBtnOk->click();
     });
@@ -221,9 +227,15 @@ void DrawFixedWindow(TForm1 &Designer, const QString &Size)
 
 void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size)
 {
+    DrawWindowWithImpostAndSash(Designer, [Size](TQuerySizeF &) { return Size; });
+}
+
+void DrawWindowWithImpostAndSash(TForm1 &Designer,
+                                 const std::function<QString(TQuerySizeF &)> &Answer)
+{
     TZkImageControlF &editor = Designer.ZkImageControlF();
     TZkImage &model = *Designer.Logic().DesignerModel();
-    DrawFixedWindow(Designer, Size);
+    DrawFixedWindow(Designer, Answer);
     {
         SCOPED_TRACE("an impost: tab Импост, Вертикальное деление на 2 части, OK in the profile "
                      "dialog, click in the frame");

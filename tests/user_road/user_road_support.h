@@ -19,6 +19,7 @@
 class QAction;
 class QWidget;
 class TCtrl;
+class TQuerySizeF;
 class TForm1;
 class TViewOffersF;
 class TZkImageControlF;
@@ -120,9 +121,15 @@ void PickInFileDialog(const QString &File);
 // Enter on the size it offers when Size is empty.
 void DrawFixedWindow(TForm1 &Designer, const QString &Size = QString());
 
+// The same, each size question answered with what Answer returns for it (an
+// empty text keeps the size offered).
+void DrawFixedWindow(TForm1 &Designer, const std::function<QString(TQuerySizeF &)> &Answer);
+
 // From a template: Глухая, each size as DrawFixedWindow answers it; an
 // impost dividing it in two and a turn-tilt sash in its right field.
 void DrawWindowWithImpostAndSash(TForm1 &Designer, const QString &Size = QString());
+void DrawWindowWithImpostAndSash(TForm1 &Designer,
+                                 const std::function<QString(TQuerySizeF &)> &Answer);
 
 // Заказ -> Добавить позиции (Ctrl+D): a window with an impost and a sash,
 // Расчет, Ctrl+D in the panel, Выход in the designer.

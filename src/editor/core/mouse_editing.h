@@ -66,7 +66,7 @@ private:
     void PlaceLine(ZkShiftState Shift, double x, double y);
     // Offers the size labels under the press; true when there was one.
     bool OfferSizes(double X, double Y);
-    bool AskSize(TXMLItem *Rec);
+    bool AskSize(const TXMLItem *Listed);
     // Selects what lies under the press; true when it aligned a line
     // instead, which ends the press.
     bool HitTest(ZkShiftState Shift, double x, double y);

@@ -255,10 +255,11 @@ void ZkMouseEditing::PlaceLine(ZkShiftState Shift, double x, double y)
 
 bool ZkMouseEditing::OfferSizes(double X, double Y)
 {
-    const TXMLItem *sizes = FindItem(FImage.LevelItem(FImage.Level()), Sizes);
+    // A question redraws and so rebuilds the list: it is looked up each time.
+    const auto sizes = [this] { return FindItem(FImage.LevelItem(FImage.Level()), Sizes); };
     bool offered = false;
-    for (int i = 0; sizes && i < sizes->Count(); ++i) {
-        TXMLItem *rec = sizes->SubItems(i);
+    for (int i = 0; sizes() && i < sizes()->Count(); ++i) {
+        const TXMLItem *rec = sizes()->SubItems(i);
         if (std::hypot(Num(rec, mn::X) - X, Num(rec, mn::Y) - Y) > HitPixels)
             continue;
         offered = true;
@@ -268,15 +269,17 @@ bool ZkMouseEditing::OfferSizes(double X, double Y)
     return offered;
 }
 
-bool ZkMouseEditing::AskSize(TXMLItem *Rec)
+bool ZkMouseEditing::AskSize(const TXMLItem *Listed)
 {
-    int current = int(std::nearbyint(Num(Rec, mn::L)));
-    int max = int(std::nearbyint(Num(Rec, ML)));
+    HeldSizeRecord held(Listed);
+    TXMLItem *rec = held.Get();
+    int current = int(std::nearbyint(Num(rec, mn::L)));
+    int max = int(std::nearbyint(Num(rec, ML)));
     // A radius label asks for the radius of its line.
     TXMLItem *arc = nullptr;
-    if (Int(Rec, mn::T) == 10) {
+    if (Int(rec, mn::T) == 10) {
         const TXMLItem *lines = FindItem(FImage.LevelItem(FImage.Level()), mn::Lines);
-        const int no = Int(Rec, NO);
+        const int no = Int(rec, NO);
         arc = lines && no >= 0 && no < lines->Count() ? lines->SubItems(no) : nullptr;
         if (!arc)
             return false;
@@ -287,15 +290,15 @@ bool ZkMouseEditing::AskSize(TXMLItem *Rec)
     ZkDrawView *view = dynamic_cast<ZkDrawView *>(FImage.View());
     if (view)
         view->Surface().SetFontColor(LabelRed);
-    FImage.PrintSizeRec(Rec);
+    FImage.PrintSizeRec(rec);
     bool accepted = false;
     {
         const auto black = qScopeGuard([&] {
             if (view)
                 view->Surface().SetFontColor(DrawingBlack());
-            FImage.PrintSizeRec(Rec);
+            FImage.PrintSizeRec(rec);
         });
-        accepted = QuerySize(current, max, Rec);
+        accepted = QuerySize(current, max, rec);
     }
     if (!accepted)
         return false;

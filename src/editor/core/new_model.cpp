@@ -8,6 +8,7 @@
 #include "model/zk_image.h"
 #include "platform/errors.h"
 
+#include <QScopeGuard>
 #include <QStringLiteral>
 
 #include <algorithm>
@@ -411,12 +412,15 @@ void NewModel::GenerateTemplate(const ModelTemplate &Data)
 
 void NewModel::ChangeSizes(int T, int P)
 {
-    // An accepted size redraws and so rebuilds the list: it is read again each time.
+    // A redraw while a size is asked, and the accepted size's own, rebuild the
+    // list: it is read again each time and the asked record held apart.
     for (int i = 0; i < Item(FImage.LevelItem(9), Sizes)->Count(); ++i) {
-        TXMLItem *size = Item(FImage.LevelItem(9), Sizes)->SubItems(i);
-        if (Int(size, mn::T) != T || Int(size, SizeP) != P)
+        const TXMLItem *listed = Item(FImage.LevelItem(9), Sizes)->SubItems(i);
+        if (Int(listed, mn::T) != T || Int(listed, SizeP) != P)
             continue;
-        if (QuerySize(Nearest(Num(size, SizeL)), Nearest(Num(size, SizeML)), size))
+        HeldSizeRecord size(listed);
+        const auto forget = qScopeGuard([] { QuerySize().Record = nullptr; });
+        if (QuerySize(Nearest(Num(size.Get(), SizeL)), Nearest(Num(size.Get(), SizeML)), size.Get()))
             FImage.ChangeSizeOk(1);
     }
 }

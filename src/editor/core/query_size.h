@@ -1,10 +1,10 @@
 #pragma once
 
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "model/query_size_values.h"
 
 #include <QString>
-
-class TXMLItem;
 
 // A typed size: blanks are dropped, a leading "/" divides Base ("/3" is
 // Base / 3), and the formula is evaluated and rounded to a whole number
@@ -22,3 +22,15 @@ SizeEntry EvaluateSizeEntry(const QString &Text, int Base);
 // and Item are left in QuerySize() and true is returned; without a prompt or
 // on Cancel nothing changes.
 bool QuerySize(int Current, int Max, TXMLItem *Item);
+
+// A record of level 9's "Sizes" list held apart for its question: a redraw
+// while the dialog is open (the designer settling its size) rebuilds that
+// list and would leave the record behind.
+class HeldSizeRecord {
+public:
+    explicit HeldSizeRecord(const TXMLItem *Rec) { FCopy.Root()->CopyFrom(Rec); }
+    TXMLItem *Get() { return FCopy.Root(); }
+
+private:
+    TECXMLParser FCopy;
+};
