@@ -546,7 +546,7 @@ void TViewOffersF::FilterOfferByNoAExecute()
     const OfferCondition search = SearchCondition(text, label("NoText"), label("ClientName"));
     GlobalFilterText = search.Text;
     ShowGlobalFilterlabel(search.Text);
-    const auto reopen = [this] {
+    const auto reopen = [] {
         DM->offers->SetFiltered(false);
         DM->offers->Open();
     };
