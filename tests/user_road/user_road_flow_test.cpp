@@ -169,13 +169,10 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
-        NamedAction(*window, "DraftPreviewA")->trigger();
-        auto *station = window->findChild<TDraftPreviewF *>();
+        messages.Texts.clear();
+        TDraftPreviewF *station = ScanFrameCode(*window, position);
         ASSERT_NE(station, nullptr);
         const auto close = qScopeGuard([station] { station->close(); });
-        station->EditBarCode->setText(FrameCode(position));
-        messages.Texts.clear();
-        station->BitBtn2->click();
         SaveScreenshot(*station, QStringLiteral("road_station_scan.png"));
         EXPECT_TRUE(station->MemoError->isHidden())
             << station->MemoError->toPlainText().toStdString() << '\n' << messages.Texts.join(u'\n').toStdString();
@@ -216,11 +213,8 @@ TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
             const QStringList parts = title.split(QStringLiteral(": "));
             EXPECT_NE(parts.first().toUpper(), parts.last().toUpper()) << title.toStdString();
         }
-        NamedAction(*window, "DraftPreviewA")->trigger();
-        auto *station = window->findChild<TDraftPreviewF *>();
+        TDraftPreviewF *station = ScanFrameCode(*window, position);
         ASSERT_NE(station, nullptr);
-        station->EditBarCode->setText(FrameCode(position));
-        station->BitBtn2->click();
         EXPECT_TRUE(station->MemoError->isHidden()) << station->MemoError->toPlainText().toStdString();
         station->close();
         EXPECT_EQ(DM->offers->RecordCount(), 1);

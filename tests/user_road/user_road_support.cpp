@@ -19,6 +19,7 @@
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
 #include "pricing/ui/ctrl_f.h"
+#include "production/ui/draft_preview_f.h"
 #include "shell/login_f.h"
 
 #include <QAbstractSpinBox>
@@ -297,4 +298,15 @@ QString FrameCode(int Construction)
     QString id;
     IntToBase36(1, id, Construction);
     return QStringLiteral("6") + id + QStringLiteral("101");
+}
+
+TDraftPreviewF *ScanFrameCode(TViewOffersF &Orders, int Construction)
+{
+    NamedAction(Orders, "DraftPreviewA")->trigger();
+    auto *station = Orders.findChild<TDraftPreviewF *>();
+    if (station) {
+        station->EditBarCode->setText(FrameCode(Construction));
+        station->BitBtn2->click();
+    }
+    return station;
 }

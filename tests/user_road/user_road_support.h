@@ -19,6 +19,7 @@
 class QAction;
 class QWidget;
 class TCtrl;
+class TDraftPreviewF;
 class TQuerySizeF;
 class TForm1;
 class TViewOffersF;
@@ -145,3 +146,7 @@ int PositionCount();
 // The code of a construction's first frame as the labels print it: "6", the
 // position's ID in base 36, the frame's number and its copy.
 QString FrameCode(int Construction);
+
+// Производство -> the barcode station, the construction's frame code,
+// Показать: the station, still open (none when it did not open).
+TDraftPreviewF *ScanFrameCode(TViewOffersF &Orders, int Construction);

@@ -155,12 +155,9 @@ TEST(UserRoadTexts, TheStarterUsersStationMatrixRouteAndCurrencies)
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         {
             SCOPED_TRACE("Производство -> the barcode station, the frame's code, Показать");
-            NamedAction(*window, "DraftPreviewA")->trigger();
-            auto *station = window->findChild<TDraftPreviewF *>();
+            TDraftPreviewF *station = ScanFrameCode(*window, position);
             ASSERT_NE(station, nullptr);
             const auto close = qScopeGuard([station] { station->close(); });
-            station->EditBarCode->setText(FrameCode(position));
-            station->BitBtn2->click();
             SaveScreenshot(*station, QStringLiteral("user_road_station.png"));
             EXPECT_FALSE(station->MemoError->toPlainText().contains(QStringLiteral("участок")))
                 << station->MemoError->toPlainText().toStdString();
@@ -283,12 +280,9 @@ TEST(UserRoadTexts, TheMainWindowsShowNoRussianTextInGerman)
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         {
             SCOPED_TRACE("Produktion -> the barcode station, the frame's code, Anzeigen");
-            NamedAction(*window, "DraftPreviewA")->trigger();
-            auto *station = window->findChild<TDraftPreviewF *>();
+            TDraftPreviewF *station = ScanFrameCode(*window, position);
             ASSERT_NE(station, nullptr);
             const auto close = qScopeGuard([station] { station->close(); });
-            station->EditBarCode->setText(FrameCode(position));
-            station->BitBtn2->click();
             SaveScreenshot(*station, QStringLiteral("user_road_station_de.png"));
             ExpectNoCyrillic(*station);
             EXPECT_FALSE(station->MemoError->toPlainText().contains(Cyrillic())) << station->MemoError->toPlainText().toStdString();
