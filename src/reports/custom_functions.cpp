@@ -23,6 +23,7 @@
 #include "platform/script/script_engine.h"
 #include "reports/barcode_texts.h"
 #include "reports/calc_buffer.h"
+#include "reports/directions_file.h"
 #include "reports/network/ftp_store.h"
 #include "reports/network/ready_posts.h"
 #include "reports/network/script_http_client.h"
@@ -419,6 +420,17 @@ std::vector<Registration> Registrations(ReportHost *Host)
                                                a.at(4).ToString(), a.at(5).ToString()));
          }},
         {"Procedure ClearConstrCache;", Brelmox, "", [](Args &) { return None(); }},
+        {"procedure SaveDirectionsToFile(FileName:string);", Brelmox, "The delivery directions into a file",
+         [](Args &a) {
+             SaveDirectionsFile(MainModule(), a.at(0).ToString());
+             return None();
+         }},
+        {"procedure LoadDirectionsFromFile(FileName:string);", Brelmox,
+         "The delivery directions from a file of SaveDirectionsToFile",
+         [](Args &a) {
+             LoadDirectionsFile(MainModule(), a.at(0).ToString());
+             return None();
+         }},
         // without a currency the amount is in the base currency, as an order's sums are
         {"function AmountInWords(Amount:real; Currency:string = ''):string;", Brelmox,
          "Amount in words with the currency and its coins",

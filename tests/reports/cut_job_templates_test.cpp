@@ -30,38 +30,51 @@
 
 namespace {
 
-// The job document of the cut: the white frame profile from two new bars
-// and a stock bar, the white sash profile from one new bar.
-void SetJobDocument()
+// A job document of the batch "Партия 12-03", of the orders it names.
+TXMLItem *StartJobDocument(const QString &Orders = QString())
 {
     TECXMLParser &job = OptResultDoc();
     job.Clear();
     job.Root()->SetName(QStringLiteral("OptResult"));
-    job.Root()->NamedItem(QStringLiteral("Settings"))->NamedItem(QStringLiteral("PartName"))->SetText(
-        QStringLiteral("Партия 12-03"));
-    TXMLItem *data = job.Root()->NamedItem(QStringLiteral("OptData"));
-    const auto profile = [data](int ID, const char *Name) {
-        TXMLItem *item = data->New();
-        item->NamedItem(QStringLiteral("ID"))->SetAsInteger(ID);
-        item->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(Name));
-        item->NamedItem(QStringLiteral("Color_Name"))->SetText(QStringLiteral("белый"));
-        item->NamedItem(QStringLiteral("Color_Side"))->SetText(QString());
-        return item->NamedItem(QStringLiteral("Bars"));
-    };
-    const auto bar = [](TXMLItem *Bars, int Length, int Type, const char *Pieces, int Rec1) {
-        TXMLItem *item = Bars->New();
-        item->NamedItem(QStringLiteral("QTY"))->SetAsInteger(1);
-        item->NamedItem(QStringLiteral("Length"))->SetAsInteger(Length);
-        item->NamedItem(QStringLiteral("TYPE"))->SetAsInteger(Type);
-        item->NamedItem(QStringLiteral("Pieces"))->SetText(QString::fromUtf8(Pieces));
-        item->NamedItem(QStringLiteral("RecLength1"))->SetAsInteger(Rec1);
-        item->NamedItem(QStringLiteral("RecLength2"))->SetAsInteger(0);
-    };
-    TXMLItem *frame = profile(601, "R60");
-    bar(frame, 6000, 0, "1416, 1416, 1216, 1216", 600);
-    bar(frame, 6000, 0, "1216, 1216, 1216, 1216", 1000);
-    bar(frame, 2500, 1, "1216, 1216", 0);
-    bar(profile(602, "S70"), 6000, 0, "1330, 1330, 1130, 1130", 1000);
+    TXMLItem *settings = job.Root()->NamedItem(QStringLiteral("Settings"));
+    settings->NamedItem(QStringLiteral("PartName"))->SetText(QStringLiteral("Партия 12-03"));
+    if (!Orders.isEmpty())
+        settings->NamedItem(QStringLiteral("SelectedOffers"))->SetText(Orders);
+    return job.Root()->NamedItem(QStringLiteral("OptData"));
+}
+
+// A white profile the job cuts; its bars go into the item returned.
+TXMLItem *AddJobProfile(TXMLItem *Data, int ID, const char *Name)
+{
+    TXMLItem *item = Data->New();
+    item->NamedItem(QStringLiteral("ID"))->SetAsInteger(ID);
+    item->NamedItem(QStringLiteral("Name"))->SetText(QString::fromUtf8(Name));
+    item->NamedItem(QStringLiteral("Color_Name"))->SetText(QStringLiteral("белый"));
+    item->NamedItem(QStringLiteral("Color_Side"))->SetText(QString());
+    return item->NamedItem(QStringLiteral("Bars"));
+}
+
+void AddJobBar(TXMLItem *Bars, int Length, int Type, const char *Pieces, int Rec1)
+{
+    TXMLItem *item = Bars->New();
+    item->NamedItem(QStringLiteral("QTY"))->SetAsInteger(1);
+    item->NamedItem(QStringLiteral("Length"))->SetAsInteger(Length);
+    item->NamedItem(QStringLiteral("TYPE"))->SetAsInteger(Type);
+    item->NamedItem(QStringLiteral("Pieces"))->SetText(QString::fromUtf8(Pieces));
+    item->NamedItem(QStringLiteral("RecLength1"))->SetAsInteger(Rec1);
+    item->NamedItem(QStringLiteral("RecLength2"))->SetAsInteger(0);
+}
+
+// The job document of the cut: the white frame profile from two new bars
+// and a stock bar, the white sash profile from one new bar.
+void SetJobDocument()
+{
+    TXMLItem *data = StartJobDocument();
+    TXMLItem *frame = AddJobProfile(data, 601, "R60");
+    AddJobBar(frame, 6000, 0, "1416, 1416, 1216, 1216", 600);
+    AddJobBar(frame, 6000, 0, "1216, 1216, 1216, 1216", 1000);
+    AddJobBar(frame, 2500, 1, "1216, 1216", 0);
+    AddJobBar(AddJobProfile(data, 602, "S70"), 6000, 0, "1330, 1330, 1130, 1130", 1000);
 }
 
 struct MaterialRow {
@@ -141,25 +154,34 @@ protected:
                      {"S70", {{6000, "1330, 1330, 1130, 1130", 1000}}}});
         StoreCutJob(cutting, 9002, "Раскрой 16 марта", QDateTime(QDate(2026, 3, 16), QTime(8, 0)),
                     {{"R60", {{6000, "2900, 2900", 0}}}});
-        DataSet &rows = *World().Module().calculationU_buffer;
-        EmptyClientDataSet(rows);
+        FillJobRows();
+    }
+    // The job's material rows, and none else.
+    static void FillJobRows()
+    {
+        EmptyClientDataSet(*World().Module().calculationU_buffer);
         for (const MaterialRow &row : JobRows)
-            AppendRecord(rows, [&] {
-                const auto set = [&rows](const char *Name, const QVariant &Value) {
-                    rows.FieldByName(QLatin1String(Name))->SetValue(Value);
-                };
-                set("OID", Order());
-                set("CID", Position(row.Position));
-                set("ID", row.ID);
-                set("NAME", QString::fromUtf8(row.Name));
-                set("matgroup", QString::fromUtf8(row.Group));
-                set("EDIZM", QString::fromUtf8(row.Unit));
-                set("ColorName", QString::fromUtf8(row.Colour));
-                set("VALUE", row.Value);
-                set("QTY", row.Qty);
-                set("A1", row.A1);
-                set("A2", row.A2);
-            });
+            AppendMaterialRow(Order(), Position(row.Position), row);
+    }
+    static void AppendMaterialRow(int OrderID, int PositionID, const MaterialRow &Row)
+    {
+        DataSet &rows = *World().Module().calculationU_buffer;
+        AppendRecord(rows, [&] {
+            const auto set = [&rows](const char *Name, const QVariant &Value) {
+                rows.FieldByName(QLatin1String(Name))->SetValue(Value);
+            };
+            set("OID", OrderID);
+            set("CID", PositionID);
+            set("ID", Row.ID);
+            set("NAME", QString::fromUtf8(Row.Name));
+            set("matgroup", QString::fromUtf8(Row.Group));
+            set("EDIZM", QString::fromUtf8(Row.Unit));
+            set("ColorName", QString::fromUtf8(Row.Colour));
+            set("VALUE", Row.Value);
+            set("QTY", Row.Qty);
+            set("A1", Row.A1);
+            set("A2", Row.A2);
+        });
     }
     static void TearDownTestSuite()
     {
@@ -171,11 +193,11 @@ protected:
         DesignedReportsTest::TearDownTestSuite();
     }
 
-    // Prepared with the job's order selected, as the job's report run
-    // selects it, and printed on a fixed day.
-    const PreparedReport &Prepare(const QString &Code)
+    // Prepared with the job's orders selected (the fixture's order unless
+    // given), as the job's report run selects them, and printed on a fixed day.
+    const PreparedReport &Prepare(const QString &Code, const QList<int> &Orders = {})
     {
-        World().SelectOrders({Order()});
+        World().SelectOrders(Orders.isEmpty() ? QList<int>{Order()} : Orders);
         ScriptEngine &engine = World().Form().Host().BrelmoxReport().Engine();
         engine.SetVariable(QStringLiteral("Date"), ScriptValue(ScriptDate{ScriptDateFromQDateTime(
                                                        QDate(2026, 3, 12).startOfDay())}));
@@ -255,6 +277,46 @@ TEST_F(CutJobTemplatesTest, WorkOrdersListTheJobsPieces)
     EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialName")), QStringList{QStringLiteral("Штанга привода  ")});
     EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("Cell5")), (QStringList{"1", "3"}));
     EXPECT_EQ(PrintedTexts(fittings, QStringLiteral("MaterialMetres")), QStringList{QStringLiteral("2.420")});
+}
+
+// Two jobs of one batch whose material rows hold both orders, as the
+// batch's rows do: the first job cuts four frame pieces of the first order
+// from one bar, the second four of the second order, one of whose lengths
+// the first order has too. Each work order lists its own pieces only, as
+// many as its bars take and report 40 counts.
+TEST_F(CutJobTemplatesTest, EachJobOfABatchListsOnlyItsOwnPieces)
+{
+    const int second = DesignedReportsWorld::OrderIDs().at(1);
+    const int secondPosition = World().PositionIDs(second).first();
+    for (const MaterialRow &row : {MaterialRow{0, 601, "R60", "Профиль", "м", "белый", 1216, 2, 45, 45},
+                                   MaterialRow{0, 601, "R60", "Профиль", "м", "белый", 900, 2, 45, 45}})
+        AppendMaterialRow(second, secondPosition, row);
+    const auto restore = qScopeGuard([] {
+        FillJobRows();
+        SetJobDocument();
+    });
+    const struct {
+        int Order;
+        const char *Pieces;
+        QStringList Lengths, Counts;
+    } jobs[] = {
+        {Order(), "1416, 1416, 1216, 1216", {"1416", "1216"}, {"2", "2"}},
+        {second, "1216, 1216, 900, 900", {"1216", "900"}, {"2", "2"}},
+    };
+    for (const auto &job : jobs) {
+        SCOPED_TRACE(job.Order);
+        AddJobBar(AddJobProfile(StartJobDocument(QString::number(job.Order)), 601, "R60"), 6000, 0, job.Pieces, 0);
+        const PreparedReport &work = Prepare(QStringLiteral("53"), {job.Order});
+        EXPECT_EQ(PrintedTexts(work, QStringLiteral("Cell1")), QStringList(2, QString::number(job.Order)));
+        EXPECT_EQ(PrintedTexts(work, QStringLiteral("Cell3")), job.Lengths);
+        EXPECT_EQ(PrintedTexts(work, QStringLiteral("Cell5")), job.Counts);
+        EXPECT_EQ(PrintedTexts(work, QStringLiteral("ProfileBars")), QStringList{QStringLiteral("Хлысты, мм: 1 × 6000")});
+        const QStringList pieces = PrintedTexts(work, QStringLiteral("ProfileTotal"));
+        const PreparedReport &cut = Prepare(QStringLiteral("40"), {job.Order});
+        EXPECT_EQ(PrintedTexts(cut, QStringLiteral("Cell3")), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(pieces, PrintedTexts(cut, QStringLiteral("Cell6")));
+        EXPECT_EQ(pieces, QStringList{QStringLiteral("4")});
+    }
 }
 
 // One label a piece; each barcode passes the barcode station's check and

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +132,27 @@ TEST(ReadyPosts, ErrorAnswersAndUnreachableHostsRaise)
     } catch (const Exception &error) {
         EXPECT_TRUE(error.Arguments().join(u' ').contains(endpoint.Host));
     }
+}
+
+// Without a host the readiness posts go nowhere: the user is told where to
+// set it, and no request leaves for "http:///ready.php".
+TEST(ReadyPosts, WithoutAHostNothingIsPosted)
+{
+    ScriptHttpClient client;
+    QStringList list{QStringLiteral("7;готов")};
+    for (const auto &post : std::initializer_list<std::function<void()>>{
+             [&] { StoreReadyDataToSite(client, Endpoint, QStringLiteral("x")); },
+             [&] { StoreReadyList(client, Endpoint, list); },
+             [&] { HttpPut(client, Endpoint, QString(), QString(), QString(), QStringLiteral("put"), "x"); }}) {
+        try {
+            post();
+            ADD_FAILURE() << "posted";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.RawMessage(),
+                      QStringLiteral("{Не задан сайт для выгрузки готовности (поле «Сайт» в настройках пользователя)}"));
+        }
+    }
+    EXPECT_EQ(list, QStringList{QStringLiteral("7;готов")});
 }
 
 // Errors reach the script with the place of the statement.

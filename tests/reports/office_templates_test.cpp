@@ -1,7 +1,9 @@
 // The office's standard templates over three priced orders: the order
-// statuses, the work queue, the readiness of orders, the delivery directions
-// and the thermal figures of the positions.
+// statuses, the work queue, the readiness of orders and its upload, the
+// delivery directions with their file, and the thermal figures of the
+// positions.
 
+#include "common/loopback_servers.h"
 #include "designed_reports_support.h"
 #include "report_test_support.h"
 
@@ -17,11 +19,16 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+#include "platform/ansi_code_page.h"
+#include "platform/errors.h"
 #include "platform/script/script_engine.h"
+#include "reports/directions_file.h"
+#include "reports/script/scripts_prompt.h"
 #include "reports/ui/reports_f.h"
 
 #include <QDate>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -102,8 +109,14 @@ protected:
         return report.Prepared();
     }
 
-    // The sum of an order's positions.
-    static double OrderSum(int Order)
+    // An order's sum as the orders list shows it, after its discounts.
+    static double ListSum(int Order)
+    {
+        World().SelectOrders({Order});
+        return World().Module().offers->FieldByName(QStringLiteral("ZSUM"))->AsFloat();
+    }
+    // The sum of an order's positions before their discounts.
+    static double UndiscountedSum(int Order)
     {
         World().SelectOrders({Order});
         DataSet &positions = *World().Module().constructions;
@@ -112,6 +125,45 @@ protected:
             sum += positions.FieldByName(QStringLiteral("ZSUM"))->AsFloat();
         return sum;
     }
+
+    static FbTransaction &Orders() { return World().Module().Module().IBTransactionO(); }
+    // The directions as "ID|NAME|CODE|DSC|REGION_ID" in ID order; the file
+    // keeps no difference between an empty text and none.
+    static QStringList DirectionRows()
+    {
+        FbStatement rows(Orders(), QStringLiteral("select ID, coalesce(NAME, ''), coalesce(CODE, ''), "
+                                                  "coalesce(DSC, ''), REGION_ID from directions order by ID"));
+        rows.Execute();
+        QStringList result;
+        while (rows.Fetch()) {
+            QStringList values;
+            for (int c = 0; c < rows.ColumnCount(); ++c)
+                values << rows.Value(c).toString();
+            result << values.join(u'|');
+        }
+        return result;
+    }
+};
+
+// Answers the scripts' file questions with one file while it lives.
+class FileAnswer final : public ScriptsPrompt {
+public:
+    explicit FileAnswer(QString File)
+        : FFile(std::move(File)), FPrevious(SetScriptsPrompt(this))
+    {
+    }
+    ~FileAnswer() override { SetScriptsPrompt(FPrevious); }
+    bool ShowPaneCutOptions(const QStringList &, bool, bool, bool, PaneCutChoice &) override { return false; }
+    QStringList OpenFileNames(const ScriptFileDialog &, bool) override { return {FFile}; }
+    QString SaveFileName(const ScriptFileDialog &) override { return FFile; }
+    QString Directory(const QString &Start) override { return Start; }
+    void CopyToClipboard(const QString &) override {}
+    void PlaySound(const QString &) override {}
+    void ShowDataSet(DataSet &) override {}
+
+private:
+    QString FFile;
+    ScriptsPrompt *FPrevious;
 };
 
 QString Money(double Value)
@@ -133,7 +185,8 @@ TEST_F(OfficeTemplatesTest, EachTemplatePrintsTheOrdersFiguresAndItsGoldens)
         {"32", "Cell1", "102|103"},
         {"32", "Cell5", "02.04.2026|"},
         {"32", "Cell6", "2|2"},
-        {"32", "Cell7", QString(Money(OrderSum(102)) + u'|' + Money(OrderSum(103))).toStdString()},
+        {"32", "Cell7", QString(Money(ListSum(102)) + u'|' + Money(ListSum(103))).toStdString()},
+        {"32", "Total7", Money(ListSum(102) + ListSum(103)).toStdString()},
         {"32", "Total6", "4"},
         {"32", "None", ""},
         {"XX_1", "Cell3", "+7 900 111-22-33||"},
@@ -145,6 +198,8 @@ TEST_F(OfficeTemplatesTest, EachTemplatePrintsTheOrdersFiguresAndItsGoldens)
         {"xxx8", "Total5", "1"},
         {"xx10", "Cell6", "3.36|5.04|1.68|1.68|3.36"},
     };
+    // order 102 is 10 % off: the queue's sum is the discounted one
+    ASSERT_GT(UndiscountedSum(102) - ListSum(102), 0.01);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.Code) + ' ' + c.Object);
         EXPECT_EQ(Printed(Prepare(QLatin1String(c.Code)), QLatin1String(c.Object)), c.Expected);
@@ -178,6 +233,127 @@ TEST_F(OfficeTemplatesTest, AnEmptyWorkQueueSaysSo)
     FbExecute(orders, QStringLiteral("update offers set ztype = 2 where id in (102, 103)"));
     TBRSRV::CommitTransaction(orders);
     EXPECT_EQ(note, "Очередь в работу пуста.");
+}
+
+// The statuses also go to the file the user chooses, a record an order.
+TEST_F(OfficeTemplatesTest, TheOrderStatusesGoToAFile)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("statuses.xml"));
+    {
+        FileAnswer answer(file);
+        Prepare(QStringLiteral("31"));
+    }
+    TECXMLParser document;
+    document.LoadFromFile(file);
+    TXMLItem *root = document.Root();
+    EXPECT_EQ(root->Name(), QStringLiteral("OrderStatuses"));
+    QStringList records;
+    for (int i = 0; i < root->Count(); ++i) {
+        QStringList values;
+        for (const char *name : {"ID", "NO", "STATUS", "STATUSNP", "STATUSNPDATE", "ZREADYD"})
+            values << root->SubItems(i)->NamedItem(QLatin1String(name))->Text();
+        records << values.join(u'|');
+    }
+    EXPECT_EQ(records, (QStringList{QStringLiteral("101|101|В производстве|Изготовлен|2026-03-20|2026-03-25"),
+                                    QStringLiteral("102|102|Принят|Запущен|2026-03-12|2026-04-02"),
+                                    QStringLiteral("103|103||||")}));
+}
+
+// The readiness goes to the site of the user's settings and its answer is
+// shown; without a site nothing is posted and the user is told so. The list
+// prints either way.
+TEST_F(OfficeTemplatesTest, TheReadinessGoesToTheConfiguredSite)
+{
+    LoopbackHttpServer server([](const HttpRequest &) {
+        return LoopbackHttpServer::Reply{200, "text/plain; charset=windows-1251", TextToAnsi(QStringLiteral("Принято: 3"))};
+    });
+    TXMLItem *host = World().Module().UserConfigDoc().Root()->NamedItem(QStringLiteral("Ready"))->NamedItem(QStringLiteral("Host"));
+    host->SetText(server.Address() + QStringLiteral("/ready"));
+    const auto shown = World().Messages().size();
+    std::string printed = Printed(Prepare(QStringLiteral("XX_1")), QStringLiteral("Total4"));
+    host->SetText(QString());
+    EXPECT_EQ(printed, "9");
+    ASSERT_EQ(server.Requests.size(), 1);
+    EXPECT_EQ(server.Requests[0].Target, QByteArray("/ready"));
+    const QList<FormPart> parts = server.Requests[0].Parts();
+    ASSERT_EQ(parts.size(), 4);
+    EXPECT_EQ(parts[2].Name(), QByteArray("s"));
+    EXPECT_EQ(AnsiToText(parts[2].Body),
+              QStringLiteral("101;101;2026-03-25;2026-03-27\r\n102;102;2026-04-02;\r\n103;103;;\r\n"));
+    EXPECT_EQ(World().Messages().mid(shown), QStringList{QStringLiteral("Принято: 3")});
+
+    printed = Printed(Prepare(QStringLiteral("XX_1")), QStringLiteral("Total4"));
+    EXPECT_EQ(printed, "9");
+    EXPECT_EQ(server.Requests.size(), 1);
+    EXPECT_EQ(World().Messages().mid(shown + 1),
+              QStringList{QStringLiteral("Не задан сайт для выгрузки готовности (поле «Сайт» в настройках пользователя)")});
+}
+
+// Export, change, import: the directions of the file are back, one the file
+// does not name stays; the import prints the directions as they now stand.
+TEST_F(OfficeTemplatesTest, TheDirectionsGoToAFileAndComeBack)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("directions.xml"));
+    const QStringList before = DirectionRows();
+    FileAnswer answer(file);
+    Prepare(QStringLiteral("xxx8"));
+    FbExecute(Orders(), QStringLiteral("update directions set name = 'Восток', code = null, region_id = 5 where id = 1"));
+    FbExecute(Orders(), QStringLiteral("delete from directions where id = 3"));
+    FbExecute(Orders(), QStringLiteral("insert into directions (id, name) values (4, 'Новое')"));
+    TBRSRV::CommitTransaction(Orders());
+
+    const PreparedReport &pages = Prepare(QStringLiteral("xxx9"));
+    EXPECT_EQ(Printed(pages, QStringLiteral("Cell3")), "Запад|Новое|Север|Юг");
+    EXPECT_EQ(Printed(pages, QStringLiteral("Source")), QString(QStringLiteral("Загружено из файла: ") + file).toStdString());
+    const QStringList after = DirectionRows();
+    FbExecute(Orders(), QStringLiteral("delete from directions where id = 4"));
+    TBRSRV::CommitTransaction(Orders());
+    EXPECT_EQ(after, before + QStringList{QStringLiteral("4|Новое|||")});
+}
+
+// A file that is no directions file, or one record that does not fit, is
+// refused with the record's row, and nothing of the file is written.
+TEST_F(OfficeTemplatesTest, ADamagedDirectionsFileChangesNothing)
+{
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("directions.xml"));
+    const QStringList before = DirectionRows();
+    const QString good = QStringLiteral("<R1><ID>1</ID><NAME>Север-2</NAME></R1>");
+    const struct {
+        QString Records;
+        QString Message;
+    } cases[] = {
+        {QStringLiteral("not a file of directions"), QStringLiteral("Файл %1 не является файлом направлений").arg(file)},
+        {good + QStringLiteral("<R2><NAME>Без ID</NAME></R2>"),
+         QStringLiteral("Файл направлений, строка 2: ID «» не целое положительное число")},
+        {good + QStringLiteral("<R2><ID>1</ID></R2>"), QStringLiteral("Файл направлений, строка 2: ID 1 уже был выше")},
+        {good + QStringLiteral("<R2><ID>9</ID><DSC>%1</DSC></R2>").arg(QString(81, u'ж')),
+         QStringLiteral("Файл направлений, строка 2: DSC длиннее 80 знаков")},
+        {good + QStringLiteral("<R2><ID>9</ID><REGION_ID>юг</REGION_ID></R2>"),
+         QStringLiteral("Файл направлений, строка 2: регион «юг» не целое число")},
+    };
+    FileAnswer answer(file);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Message.toStdString());
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // UTF-8 with its byte order mark, as the export writes it
+        damaged.write("\xEF\xBB\xBF"
+                      + (c.Records.startsWith(u'<')
+                             ? QString(QStringLiteral("<Directions>") + c.Records + QStringLiteral("</Directions>"))
+                             : c.Records)
+                            .toUtf8());
+        damaged.close();
+        try {
+            Prepare(QStringLiteral("xxx9"));
+            ADD_FAILURE() << "the file was taken";
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(c.Message)) << error.Message().toStdString();
+        }
+        EXPECT_EQ(DirectionRows(), before);
+    }
 }
 
 } // namespace

@@ -53,9 +53,13 @@ QString Send(ScriptHttpClient &Client, const QUrl &Url, QHttpMultiPart &Form)
     return Client.PostForm(Url, Form).Text();
 }
 
-QUrl HttpAddress(const QString &Host)
+// A post without a host would go to "http://" and fail with a riddle; the
+// user is told where the host is set instead.
+QUrl HttpAddress(const QString &Host, const QString &Path = QString())
 {
-    return QUrl(QStringLiteral("http://") + Host, QUrl::TolerantMode);
+    if (Host.trimmed().isEmpty())
+        throw Exception(QStringLiteral("{Не задан сайт для выгрузки готовности (поле «Сайт» в настройках пользователя)}"));
+    return QUrl(QStringLiteral("http://") + Host + Path, QUrl::TolerantMode);
 }
 
 QString PostReadyText(ScriptHttpClient &Client, const ReadyEndpoint &Endpoint, const QUrl &Url, const QString &S)
@@ -116,7 +120,7 @@ QString StoreReadyList(ScriptHttpClient &Client, const ReadyEndpoint &Endpoint, 
     for (const QString &line : List)
         text += line + QStringLiteral("\r\n");
     const QString answer =
-        PostReadyText(Client, Endpoint, HttpAddress(Endpoint.Host + QStringLiteral("/ready.php")), text);
+        PostReadyText(Client, Endpoint, HttpAddress(Endpoint.Host, QStringLiteral("/ready.php")), text);
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\n|\r"));
     List = answer.split(lineBreak);
     if (!List.isEmpty() && List.last().isEmpty())

@@ -19,7 +19,9 @@ struct ReadyEndpoint {
 ReadyEndpoint UserReadyEndpoint();
 
 // Multipart posts to web endpoints, each returning the answer's body as text.
-// An endpoint that cannot be reached or answers with an error status raises.
+// An endpoint that cannot be reached or answers with an error status raises;
+// so does a post to the endpoint's host when none is set, before anything
+// is sent.
 
 // "usr", "psw", the data as the file part "s" and the action "a" as
 // binary octets, to "http://" + Host. An empty host is the endpoint's; an
