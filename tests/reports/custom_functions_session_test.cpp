@@ -114,6 +114,18 @@ TEST_F(SessionFunctionsTest, ReadinessListGoesToTheConfiguredEndpointAndTheAnswe
     EXPECT_EQ(TFSD::Instance().StringList(1), QStringList(QStringLiteral("Записано 2")));
     EXPECT_EQ(messages, QStringList(QStringLiteral("Записано 2")));
     EXPECT_THROW(host.HTTPStoreReady(21), ERangeError);
+
+    // without a site the user is told where to set it, and nothing is posted
+    Configure(dm->UserConfigDoc(), "Ready", "Host", QString());
+    try {
+        host.HTTPStoreReady(1);
+        ADD_FAILURE() << "posted";
+    } catch (const Exception &error) {
+        EXPECT_EQ(error.RawMessage(),
+                  QStringLiteral("{Не задан сайт для выгрузки готовности (поле «Сайт» в настройках пользователя)}"));
+    }
+    EXPECT_EQ(server.Requests.size(), 1);
+    EXPECT_EQ(TFSD::Instance().StringList(1), QStringList(QStringLiteral("Записано 2")));
 }
 
 TEST_F(SessionFunctionsTest, SmsAnswersReachTheScriptAsAnArrayOrNull)
