@@ -307,6 +307,7 @@ TEST_F(OfficeTemplatesTest, TheDirectionsGoToAFileAndComeBack)
     const PreparedReport &pages = Prepare(QStringLiteral("xxx9"));
     EXPECT_EQ(Printed(pages, QStringLiteral("Cell3")), "Запад|Новое|Север|Юг");
     EXPECT_EQ(Printed(pages, QStringLiteral("Source")), QString(QStringLiteral("Загружено из файла: ") + file).toStdString());
+    EXPECT_TRUE(World().Module().Directions->Locate(QStringLiteral("ID"), 4)) << "the window's list reads them again";
     const QStringList after = DirectionRows();
     FbExecute(Orders(), QStringLiteral("delete from directions where id = 4"));
     TBRSRV::CommitTransaction(Orders());
