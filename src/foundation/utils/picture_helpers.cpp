@@ -164,7 +164,8 @@ bool IsShortJpeg(const QByteArray &Stream)
         return bytes[at] == 0xFF && bytes[at + 1] != 0 && bytes[at + 1] != 0xFF
             && (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7);
     };
-    constexpr uchar Huffman = 0xC4, Arithmetic = 0xCC, Jpg = 0xC8, Scan = 0xDA, End = 0xD9;
+    constexpr uchar HuffmanTables = 0xC4, Extension = 0xC8, ArithmeticTables = 0xCC;
+    constexpr uchar Start = 0xD8, End = 0xD9, Scan = 0xDA, Temporary = 0x01;
     qint64 blocks = 0, coded = 0;
     bool framed = false;
     for (qint64 at = 2; at + 3 < size;) {
@@ -175,9 +176,14 @@ bool IsShortJpeg(const QByteArray &Stream)
         const uchar marker = bytes[at + 1];
         if (marker == End)
             break;
+        if (marker == Start || marker == Temporary) { // markers without a length
+            at += 2;
+            continue;
+        }
         const qint64 start = at + 4;
         const qint64 end = std::min(size, at + 2 + qFromBigEndian<quint16>(bytes + at + 2));
-        if (!framed && (marker & 0xF0) == 0xC0 && marker != Huffman && marker != Arithmetic && marker != Jpg) {
+        if (!framed && (marker & 0xF0) == 0xC0 && marker != HuffmanTables && marker != Extension
+            && marker != ArithmeticTables) {
             framed = true;
             blocks = FrameBlocks(bytes + start, end - start);
         }
