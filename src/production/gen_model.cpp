@@ -509,7 +509,8 @@ void TGenModel::FindPane()
         GenFirstGenoms();
         int stale = 0;
         bool improved = false;
-        while (stale <= StaleLimit) {
+        // A stop is noticed after each generation: a try can take seconds.
+        while (stale <= StaleLimit && !Terminated()) {
             for (int d = 1; d <= PopulationSize; ++d) {
                 GenF[d] = UseGenom(Generation[d], GenCRC[d], GenIns[d], d, GenPanesNo[d], false);
                 if (!CompareMarks(tryBest, GenMark[d]))

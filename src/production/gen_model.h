@@ -51,6 +51,9 @@ public:
     static constexpr int MaxFreeRects = 500;
     static constexpr int MaxBreakLines = 10000;
     static constexpr int MaxTemplates = 200;
+    // The decoder adds and halves coordinates in 32 bits, so a sheet's side
+    // stays well below 2^30 mm.
+    static constexpr int MaxSheetSide = 1000000000;
 
     // A stock sheet: length, width, pieces still available, number, kind
     // (1 a remnant, 0 a full sheet), storage cell, remark and defect text.
@@ -179,6 +182,11 @@ public:
     // the last result sheet lies on the stock of the one before and got a
     // better mark, the two change places and the worse one is given back.
     void GiveBackWorseSheets();
+    // The sheet loop's commit: cuts the best layout of the last result sheet
+    // from as many stock sheets as its pieces allow and returns the genes
+    // committed. A layout without pieces takes no sheet; a stopped run takes
+    // no further one.
+    int CommitSheet();
 
     // ---- post-processing of the result sheets
     void GroupEPanes();
@@ -315,7 +323,6 @@ private:
 
     void SortParts();
     int PickSheet() const;
-    int CommitSheet();
     void ReturnPieces(int e);
     void DecodeResults();
     void CalcTotals();

@@ -32,6 +32,16 @@ int WholeSize(double size, int row)
     return int(whole);
 }
 
+// A sheet the decoder cannot measure is refused with its row.
+void CheckSheetSize(int x, int y, const QString &set, std::size_t index)
+{
+    for (const auto &[size, field] : {std::pair{x, "X"}, std::pair{y, "Y"}}) {
+        if (size > TGenModel::MaxSheetSide)
+            throw ERangeError(QStringLiteral("{Набор %s, строка %d: значение %s вне допустимого диапазона}"),
+                              {set, QString::number(index + 1), QString::fromLatin1(field)});
+    }
+}
+
 int DepthOfCopy(int copy)
 {
     static constexpr int depths[3] = {TGenModel::GenomeLength / 2, 1, 0};
@@ -75,6 +85,7 @@ void TGenModel::GetInitialData(const CutInput &input)
         auto addStock = [&](const CutStockRow &row) {
             if (row.NAME != MatName)
                 return;
+            CheckSheetSize(row.X, row.Y, QStringLiteral("store"), std::size_t(&row - input.Stock.data()));
             Pane sheet;
             sheet.x = row.X;
             sheet.y = row.Y;
@@ -94,6 +105,7 @@ void TGenModel::GetInitialData(const CutInput &input)
         for (const CutSheetRow &row : input.Sheets) {
             if (!row.Name.isEmpty() && row.Name != MatName)
                 continue;
+            CheckSheetSize(row.X, row.Y, QStringLiteral("curpanes"), std::size_t(&row - input.Sheets.data()));
             Pane sheet;
             sheet.x = row.X;
             sheet.y = row.Y;
@@ -212,16 +224,19 @@ int TGenModel::PickSheet() const
     return 0;
 }
 
-// Cuts the best layout of the last result sheet from as many stock sheets as
-// its pieces allow; returns the genes committed.
 int TGenModel::CommitSheet()
 {
     const int e = fcollists;
     PanesI = PanesNo[e];
     zqty[e] = 0;
     const int genes = std::min(GenomeLength, CurrQtyOfCuts);
+    bool placed = false;
+    for (int k = 1; k <= genes && !placed; ++k)
+        placed = Tins[e][k];
+    if (!placed)
+        return 0;
     int committed = 0;
-    while (Panes[PanesI].zqty >= CurCutsDIV) {
+    while (Panes[PanesI].zqty >= CurCutsDIV && !Terminated()) {
         ++zqty[e];
         Panes[PanesI].zqty -= CurCutsDIV;
         int counted = 0;

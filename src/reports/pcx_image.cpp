@@ -1,12 +1,16 @@
 #include "reports/pcx_image.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -133,6 +137,12 @@ void LoadRest(QIODevice &stream, Load load)
         stream.seek(start);
         throw;
     }
+}
+
+// The application's clipboard; none in a program without a screen.
+QClipboard *Clipboard()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
 } // namespace
@@ -452,4 +462,46 @@ void TPCXImage::KeepHeader(TPCXFile file)
     file.fPCXData.clear();
     file.fCurrentPos = 0;
     FPCXFile = std::move(file);
+}
+
+const QString &TPCXImage::ClipboardFormat()
+{
+    static const QString format = QStringLiteral("application/x-qt-windows-mime;value=\"PCX Image\"");
+    return format;
+}
+
+void TPCXImage::LoadFromClipboardFormat(const QMimeData *data)
+{
+    if (!data) {
+        const QClipboard *clipboard = Clipboard();
+        data = clipboard ? clipboard->mimeData() : nullptr;
+    }
+    if (data && data->hasFormat(ClipboardFormat())) {
+        TPCXFile file;
+        file.LoadFromBytes(data->data(ClipboardFormat()));
+        Decode(file);
+        return;
+    }
+    const QImage picture = data && data->hasImage() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    if (picture.isNull())
+        Fail("Loading from clipboard failed");
+    Assign(picture);
+}
+
+void TPCXImage::SaveToClipboardFormat()
+{
+    if (Empty())
+        return;
+    QClipboard *clipboard = Clipboard();
+    if (!clipboard)
+        Fail("Saving to clipboard failed");
+    TPCXFile file = Encoded();
+    auto data = std::make_unique<QMimeData>();
+    data->setImageData(FBitmap);
+    data->setData(ClipboardFormat(), file.ToBytes());
+    KeepHeader(std::move(file));
+    clipboard->setMimeData(data.release());
+    const QMimeData *placed = clipboard->mimeData();
+    if (!placed || !placed->hasFormat(ClipboardFormat()))
+        Fail("Saving to clipboard failed");
 }

@@ -9,6 +9,7 @@
 
 class QBuffer;
 class QIODevice;
+class QMimeData;
 
 // PCX pictures of version 5 for label printers and production devices: one
 // plane of 1 bit, one plane of 8 bits with a 256-colour palette, or three
@@ -111,6 +112,20 @@ public:
     void SaveToFile(const QString &fileName);
     // The buffer holds the file alone afterwards.
     void SaveToMemoryStream(QBuffer &stream);
+
+    // The clipboard format "PCX Image": Qt's name for a format of the
+    // program's own, registered under that name where the system keeps a
+    // register of clipboard formats.
+    static const QString &ClipboardFormat();
+    // Reads the data, or the clipboard's when none is given: a PCX file of
+    // the format "PCX Image" as LoadFromStream does, else a picture as Assign
+    // does. Anything else fails with "Loading from clipboard failed", the
+    // picture left as it was.
+    void LoadFromClipboardFormat(const QMimeData *data = nullptr);
+    // Places the picture on the clipboard, as a picture and as its PCX file
+    // under "PCX Image"; an empty picture places nothing. A clipboard that
+    // does not take it fails with "Saving to clipboard failed".
+    void SaveToClipboardFormat();
 
 private:
     void Decode(const TPCXFile &file);

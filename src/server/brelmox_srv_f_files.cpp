@@ -113,7 +113,7 @@ QImage ReadPicture(const QString &FileName)
 {
     const QByteArray bytes = ReadFileWithin(FileName, MaxPictureFileBytes);
     QImage picture;
-    if (IsShortBitmap(bytes) || (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP")))
+    if (IsShortPicture(bytes) || (!picture.loadFromData(bytes, "JPG") && !picture.loadFromData(bytes, "BMP")))
         throw EConvertError(QStringLiteral("{Неверный формат рисунка}: %s"), {FileName});
     return picture.convertToFormat(QImage::Format_RGB32);
 }

@@ -173,6 +173,20 @@ TEST_F(CutRunnerTest, StoppingStartsWaitingModelsOnlyToEndThem)
     EXPECT_EQ(Messages[1].modelsToFinish, 0) << "the final message comes after the last model";
 }
 
+// A stopped run of a stock that no part fits on leaves its quantity.
+TEST_F(CutRunnerTest, AStoppedRunLeavesAStockNoPartFitsOn)
+{
+    constexpr int Huge = 2000000000;
+    CutInput input = InputOf({}, std::vector<CutPartRow>(100, PartRow(2000, 2000, 1)));
+    input.UseStock = true;
+    input.Stock = {{QStringLiteral("Стекло 4"), 1000, 1000, Huge, QString(), QString(), QString()}};
+    Runner.Start(input);
+    ASSERT_TRUE(Runner.Stop());
+    WaitForRun();
+    for (const auto &model : Runner.GenModels)
+        EXPECT_EQ(model->Panes[1].zqty, Huge) << model->NoCopy;
+}
+
 TEST_F(CutRunnerTest, AModelThatFailsTurnsRedAndTheRunStillEnds)
 {
     Runner.SetThreadLimit(4);

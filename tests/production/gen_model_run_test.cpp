@@ -7,9 +7,12 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 
 TEST(GenModelRun, BarPiecesAreCutFromTwoBars)
 {
@@ -42,15 +45,81 @@ TEST(GenModelRun, TotalsOfASingleSheet)
     EXPECT_DOUBLE_EQ(model->TotalPO, (500000.0 - 400000 - 100000) / 400000);
 }
 
+// A sheet on which no part fits keeps its quantity, however large.
 TEST(GenModelRun, WithoutUsableSheetsTheRunEndsAtOnceWithAllPiecesLeft)
 {
-    for (const CutSheetRow &sheet : {SheetRow(6000, 1, 0), SheetRow(0, 1000, 4), SheetRow(100, 100, 3)}) {
+    for (const CutSheetRow &sheet : {SheetRow(6000, 1, 0), SheetRow(0, 1000, 4), SheetRow(100, 100, 3),
+                                     SheetRow(100, 100, 2000000000, 1)}) {
+        SCOPED_TRACE(sheet.ZQTY);
         const CutInput input = InputOf({sheet}, {PartRow(3700, 1, 2), PartRow(2200, 1, 1)});
         auto model = RunModel(input);
         EXPECT_EQ(model->TotalColLists, 0);
         EXPECT_EQ(model->LeftCuts, 3);
         EXPECT_EQ(model->TotalPM, 0);
+        EXPECT_EQ(model->Panes[1].zqty, sheet.X >= 1 ? sheet.ZQTY : 0);
     }
+}
+
+// A stock of two billion sheets that no part fits on: the run ends within a
+// second of a stop (it needs no stop now), and a commit of a layout that
+// does hold pieces stops with the run.
+TEST(GenModelRun, AStopEndsEvenHugeQuantitiesWithinASecond)
+{
+    constexpr int Huge = 2000000000;
+    CutInput input = InputOf({}, std::vector<CutPartRow>(100, PartRow(2000, 2000, 1)));
+    input.UseStock = true;
+    input.Stock = {{QStringLiteral("Стекло 4"), 1000, 1000, Huge, QString(), QString(), QString()}};
+    TGenModel model;
+    model.NoCopy = 1;
+    model.GetInitialData(input);
+    std::thread run([&model] { model.Execute(); });
+    QElapsedTimer timer;
+    timer.start();
+    model.Terminate();
+    run.join();
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(model.Panes[1].zqty, Huge);
+
+    auto bars = MakeModel({Part(6000, 1, Huge, 0)}, {Sheet(6000, 1, Huge)});
+    bars->PanesNo[1] = 1;
+    bars->ListGenom[1] = GenomeOf({1});
+    bars->Tins[1][1] = true;
+    bars->CurrQtyOfCuts = 1;
+    bars->Terminate();
+    EXPECT_EQ(bars->CommitSheet(), 0);
+    EXPECT_EQ(bars->Panes[1].zqty, Huge);
+    EXPECT_EQ(bars->Cuts[1].zqty, Huge);
+}
+
+// The decoder adds coordinates in 32 bits: a sheet of the list or the stock
+// longer than it can measure is refused with its row and field.
+TEST(GenModelRun, SheetsTooLargeToMeasureAreRefusedWithTheirRow)
+{
+    const int tooLong = TGenModel::MaxSheetSide + 1;
+    CutInput fromList = InputOf({SheetRow(6000, 1, 1), SheetRow(1000, tooLong, 1)}, {PartRow(500, 1, 1)});
+    CutInput fromStock = InputOf({}, {PartRow(500, 1, 1)});
+    fromStock.UseStock = fromStock.StockFromEnd = true;
+    fromStock.Stock = {{QStringLiteral("Стекло 4"), 2147483647, 1, 1, QString(), QString(), QString()},
+                       {QStringLiteral("Стекло 6"), tooLong, 1, 1, QString(), QString(), QString()}};
+    const struct {
+        CutInput Input;
+        QStringList Arguments;
+    } cases[] = {
+        {fromList, {QStringLiteral("curpanes"), QStringLiteral("2"), QStringLiteral("Y")}},
+        {fromStock, {QStringLiteral("store"), QStringLiteral("1"), QStringLiteral("X")}},
+    };
+    for (const auto &c : cases) {
+        TGenModel model;
+        model.NoCopy = 1;
+        try {
+            model.GetInitialData(c.Input);
+            ADD_FAILURE() << c.Arguments.join(u' ').toStdString();
+        } catch (const ERangeError &error) {
+            EXPECT_EQ(error.Arguments(), c.Arguments);
+        }
+    }
+    auto model = RunModel(InputOf({SheetRow(TGenModel::MaxSheetSide, 1, 1)}, {PartRow(500, 1, 3)}));
+    EXPECT_EQ(model->LeftCuts, 0);
 }
 
 TEST(GenModelRun, EmptyAndUnusablePartsAreMovedBehindAndIgnored)

@@ -1,8 +1,11 @@
 #include "reports/pcx_image.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QtPlugin>
 
@@ -262,6 +265,53 @@ TEST(PCXImage, ReadsAndWritesThroughQtImages)
     second.LoadFromFile(copy);
     EXPECT_EQ(first.ToBytes(), second.ToBytes());
     EXPECT_THROW(pcx.LoadFromFile(folder.filePath(QStringLiteral("none.pcx"))), EFileError);
+}
+
+// A picture saved to the clipboard reads back the same from its PCX file;
+// another program's picture reads as it is; anything else is refused and an
+// empty picture leaves the clipboard alone.
+TEST(PCXImage, SavesToTheClipboardAndReadsBack)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    QImage mono(16, 2, QImage::Format_Mono);
+    mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    mono.fill(0);
+    mono.setPixel(3, 1, 1);
+    QImage colour(5, 4, QImage::Format_RGB888);
+    colour.fill(qRgb(1, 2, 3));
+    colour.setPixel(4, 3, qRgb(200, 100, 50));
+    for (const QImage &image : {mono, IndexLine(QByteArray("\x00\x05\xC0\xFF\xFF", 5)), colour}) {
+        SCOPED_TRACE(image.depth());
+        TPCXImage saved;
+        saved.Assign(image);
+        saved.SaveToClipboardFormat();
+        ASSERT_TRUE(clipboard->mimeData()->hasFormat(TPCXImage::ClipboardFormat()));
+        EXPECT_EQ(clipboard->image().convertToFormat(image.format()), image);
+        TPCXImage read;
+        read.LoadFromClipboardFormat();
+        EXPECT_EQ(read.Bitmap(), image);
+        EXPECT_EQ(read.PixelFormat(), saved.PixelFormat());
+    }
+
+    clipboard->setImage(colour);
+    TPCXImage pcx;
+    pcx.LoadFromClipboardFormat();
+    EXPECT_EQ(pcx.Bitmap().convertToFormat(QImage::Format_RGB888), colour);
+
+    clipboard->setText(QStringLiteral("no picture"));
+    try {
+        pcx.LoadFromClipboardFormat();
+        ADD_FAILURE() << "text was read as a picture";
+    } catch (const EPCXError &error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Loading from clipboard failed"));
+    }
+    EXPECT_EQ(pcx.Bitmap().convertToFormat(QImage::Format_RGB888), colour);
+    TPCXImage().SaveToClipboardFormat();
+    EXPECT_EQ(clipboard->text(), QStringLiteral("no picture"));
+
+    QMimeData damaged;
+    damaged.setData(TPCXImage::ClipboardFormat(), QByteArray(200, '\x0B'));
+    EXPECT_THROW(pcx.LoadFromClipboardFormat(&damaged), EPCXError);
 }
 
 } // namespace

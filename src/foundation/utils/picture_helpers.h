@@ -9,13 +9,15 @@ class QImage;
 // between formats. A stream that holds no picture Qt can read raises
 // EConvertError.
 
-// Whether the stream is a bitmap file (BMP) whose pixel data is shorter than
-// its header promises. Qt's reader fills the missing rows, so a few bytes
-// could claim a picture of hundreds of megabytes.
-bool IsShortBitmap(const QByteArray &Stream);
-// Decodes the stream's picture (any format; a short bitmap is refused) and
-// gives the bitmap that picture as a bitmap file keeps it (without
-// transparency).
+// Whether the stream is a picture whose data is shorter than its header
+// promises: a bitmap file (BMP) with fewer pixel bytes than its header gives,
+// or whose run codes end before its last row, or a JPEG file whose scans
+// hold less than a bit for each block of its frame. Qt's readers make up
+// what is missing, so a few bytes could claim a picture of hundreds of
+// megabytes. The conversions below refuse such a picture.
+bool IsShortPicture(const QByteArray &Stream);
+// Decodes the stream's picture (any format) and gives the bitmap that
+// picture as a bitmap file keeps it (without transparency).
 void ConvertImageToBmp(QImage &Bitmap, const QByteArray &Stream);
 // Replaces the stream's picture by the same picture in the format of the
 // file extension (".png", "jpg", ".bmp", ...).

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,30 @@ QByteArray Encoded(const QImage &image, const char *format)
 QByteArray Signature(const QByteArray &stream)
 {
     return stream.left(2);
+}
+
+// The run-coded bitmap with other run codes.
+QByteArray WithRuns(QByteArray bitmap, const QByteArray &codes)
+{
+    const qsizetype offset = qFromLittleEndian<quint32>(bitmap.constData() + 10);
+    bitmap = bitmap.left(offset) + codes;
+    qToLittleEndian<quint32>(quint32(bitmap.size()), bitmap.data() + 2);
+    qToLittleEndian<quint32>(quint32(codes.size()), bitmap.data() + 34);
+    return bitmap;
+}
+
+// The JPEG file's frame claiming that size, its first scan cut right behind
+// the scan header when asked.
+QByteArray JpegClaiming(QByteArray jpeg, int width, int height, bool withoutScan)
+{
+    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
+    if (withoutScan) {
+        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
+        jpeg = jpeg.left(scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2)) + "\xFF\xD9";
+    }
+    return jpeg;
 }
 
 } // namespace
@@ -130,7 +155,7 @@ TEST(PictureHelpersTest, CropAndStretch)
     EXPECT_EQ(image.pixelColor(29, 3), QColor(0, 0, 255));
 }
 
-TEST(PictureHelpersTest, BitmapsShorterThanTheirHeaderPromisesAreRefused)
+TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
 {
     const QByteArray plain = Encoded(Sample().convertToFormat(QImage::Format_RGB32), "BMP");
     QByteArray runs;
@@ -139,6 +164,16 @@ TEST(PictureHelpersTest, BitmapsShorterThanTheirHeaderPromisesAreRefused)
     QByteArray claiming = plain;
     qToLittleEndian<qint32>(4095, claiming.data() + 18);
     qToLittleEndian<qint32>(8000, claiming.data() + 22);
+    QImage flat(1024, 1024, QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QByteArray progressive;
+    {
+        QBuffer buffer(&progressive);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "JPG");
+        writer.setProgressiveScanWrite(true);
+        writer.write(Sample());
+    }
     const struct {
         const char *Case;
         QByteArray Stream;
@@ -150,15 +185,26 @@ TEST(PictureHelpersTest, BitmapsShorterThanTheirHeaderPromisesAreRefused)
         {"a plain bitmap's last byte cut", plain.chopped(1), true},
         {"a run-coded bitmap's last byte cut", runs.chopped(1), true},
         {"a small bitmap's header claiming a huge picture", claiming, true},
+        {"run codes that end the bitmap at once", WithRuns(runs, QByteArray("\0\1", 2)), true},
+        {"run codes that end the bitmap on its second row", WithRuns(runs, QByteArray("\4\0\0\0\0\1", 6)), true},
+        {"run codes that jump to the last row", WithRuns(runs, QByteArray("\0\2\0\2\4\0\0\1", 8)), false},
+        {"JPEG", Encoded(Sample(), "JPG"), false},
+        {"a flat JPEG, the smallest per pixel", Encoded(flat, "JPG"), false},
+        {"a progressive JPEG", progressive, false},
+        {"a JPEG whose scan data is missing", JpegClaiming(Encoded(Sample(), "JPG"), 4, 3, true), true},
+        {"a JPEG claiming a huge picture without scan data", JpegClaiming(Encoded(Sample(), "JPG"), 4095, 8000, true), true},
+        {"a JPEG claiming a huge picture over a small one's data", JpegClaiming(Encoded(Sample(), "JPG"), 4095, 8000, false), true},
         // found by fuzzing: 45 bytes that took seconds to convert
         {"a header cut short",
          QByteArray::fromBase64("Qk0gbm////8JYmlCTSRuIEJNOgTwQgEAGAAAAGBAAAEBAAABADsAAAAAAAAA"), true},
     };
     for (const auto &stream : cases) {
-        EXPECT_EQ(IsShortBitmap(stream.Stream), stream.Short) << stream.Case;
+        EXPECT_EQ(IsShortPicture(stream.Stream), stream.Short) << stream.Case;
         QImage bitmap;
+        QByteArray converted = stream.Stream;
         if (stream.Short) {
             EXPECT_THROW(ConvertImageToBmp(bitmap, stream.Stream), EConvertError) << stream.Case;
+            EXPECT_THROW(ConvertBitmapStream(converted, QStringLiteral(".png")), EConvertError) << stream.Case;
         }
     }
 }
