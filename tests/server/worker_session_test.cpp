@@ -500,8 +500,9 @@ TEST_F(WorkerSession, APdfComesInTheLanguageOfItsOrder)
 }
 
 // An order the server lists again after its result came is answered with
-// that result each round: it stays one local order, which takes a status of
-// the starter data as the automation sets it.
+// that result each round, the other server having taken it once: it stays
+// one local order, which takes a status of the starter data as the
+// automation sets it.
 TEST_F(WorkerSession, ADeliveredOrderListedAgainStaysOneLocalOrder)
 {
     Servers[0]->KeepListing = true;
@@ -513,7 +514,8 @@ TEST_F(WorkerSession, ADeliveredOrderListedAgainStaysOneLocalOrder)
             Worker.TimerRTimer();
 
         EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from offers")), ordersBefore + 1);
-        const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{AGAIN}"));
+        EXPECT_EQ(Results(1, QStringLiteral("{AGAIN}")).size(), 1) << "the other server took it the first time";
+        const QList<QMap<QString, QString>> results = Results(0, QStringLiteral("{AGAIN}"));
         ASSERT_EQ(results.size(), 4) << Log(Worker).toStdString();
         TECXMLParser result;
         DecodeDocumentPayload(results.last().value(QStringLiteral("data_out")), result);
