@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +13,17 @@ ImportJournal::ImportJournal(QString FileName)
 {
 }
 
-void ImportJournal::Begin(int OrderID)
+void ImportJournal::Begin(const Import &Started)
 {
     QDir().mkpath(QFileInfo(FFileName).path());
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(OrderID)) < 0 || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FFileName, file.errorString()});
+    if (file.open(QIODevice::WriteOnly)) {
+        QDataStream stream(&file);
+        stream << qint32(Started.OrderID) << qint32(Started.Slot) << Started.Guid;
+        if (stream.status() == QDataStream::Ok && file.commit())
+            return;
+    }
+    throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FFileName, file.errorString()});
 }
 
 void ImportJournal::End()
@@ -25,13 +31,17 @@ void ImportJournal::End()
     QFile::remove(FFileName);
 }
 
-// A note that does not read as an order's ID names none.
-int ImportJournal::Left() const
+// A note that cannot be read names no order.
+bool ImportJournal::Left(Import &CutShort) const
 {
     QFile file(FFileName);
     if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    bool number = false;
-    const int orderID = file.read(32).trimmed().toInt(&number);
-    return number && orderID > 0 ? orderID : 0;
+        return false;
+    QDataStream stream(&file);
+    qint32 orderID = 0;
+    qint32 slot = 0;
+    stream >> orderID >> slot >> CutShort.Guid;
+    CutShort.OrderID = orderID;
+    CutShort.Slot = slot;
+    return stream.status() == QDataStream::Ok && orderID > 0;
 }

@@ -364,7 +364,7 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     // Until its result is kept, the order the import makes is taken back
     // by the next round of a worker stopped in between: it is made again.
     const auto importEnds = qScopeGuard([this] { FImport.End(); });
-    const int orderID = LoadOrder(document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
+    const int orderID = LoadOrder(Slot, Guid, document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
 
     OrderServerForm fields{PayloadField(QStringLiteral("data_out_pdf"), OfferPdfPayload(orderID, options))};
     request.Clear();
@@ -418,7 +418,7 @@ bool OrderServerWorker::ReportDelivery(int Slot, bool Taken)
 
 // The answer is built only from the order this load made: a load that fails
 // fails the order, whatever order the session stood on before.
-int OrderServerWorker::LoadOrder(const QByteArray &Document, const QString &RegionName)
+int OrderServerWorker::LoadOrder(int Slot, const QString &Guid, const QByteArray &Document, const QString &RegionName)
 {
     // It holds the client's data: in the worker's own folder, which every
     // round empties, not in the system's temporary one.
@@ -431,9 +431,9 @@ int OrderServerWorker::LoadOrder(const QByteArray &Document, const QString &Regi
                              {file.fileName(), file.errorString()}));
     const auto restore = qScopeGuard([this] { FSession.SetRegionOverride(0); });
     FSession.SetRegionOverride(FSession.RegionOfName(RegionName));
-    return FSession.LoadOrder(Document, [this](int OrderID) {
+    return FSession.LoadOrder(Document, [this, Slot, &Guid](int OrderID) {
         try {
-            FImport.Begin(OrderID);
+            FImport.Begin({OrderID, Slot, Guid});
         } catch (const std::exception &error) {
             Log(ErrorText(error));
         }
@@ -446,17 +446,19 @@ QString OrderServerWorker::OrderDocumentsFolder() const
 }
 
 // What a worker stopped in the middle of an order left: the order its
-// import stored and the order documents.
+// import stored, unless its result was kept just before the stop, and the
+// order documents.
 void OrderServerWorker::TakeBackCutShortImport()
 {
     QDir documents(OrderDocumentsFolder());
     for (const QString &name : documents.entryList(QDir::Files))
         documents.remove(name);
-    const int orderID = FImport.Left();
-    if (orderID == 0)
+    ImportJournal::Import cutShort;
+    if (!FImport.Left(cutShort))
         return;
     try {
-        FSession.DiscardOrder(orderID);
+        if (DeliveredResults::Kept kept; !FDelivered.Find(cutShort.Slot, cutShort.Guid, kept))
+            FSession.DiscardOrder(cutShort.OrderID);
         FImport.End();
     } catch (const std::exception &error) {
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));

@@ -132,7 +132,7 @@ private:
     // noting each that takes it; true when the server of Slot did.
     bool PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields, const QList<int> &Servers);
     bool ReportDelivery(int Slot, bool Taken);
-    int LoadOrder(const QByteArray &Document, const QString &RegionName);
+    int LoadOrder(int Slot, const QString &Guid, const QByteArray &Document, const QString &RegionName);
     QString OrderDocumentsFolder() const;
     void TakeBackCutShortImport();
     void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);

@@ -3,6 +3,7 @@
 #include "fake_order_servers.h"
 
 #include "server/barcode_station.h"
+#include "server/import_journal.h"
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
 
@@ -522,16 +523,28 @@ TEST_F(OrderServerRound, TheNextStartTakesBackAnImportCutShort)
     ASSERT_TRUE(QDir(documents).exists());
     EXPECT_TRUE(QDir(documents).isEmpty()) << "each order's document goes with its load";
 
-    // As a kill inside the next import leaves them.
-    WriteFile(Setup.ResultsFolder + QStringLiteral("import.pending"), "2");
+    // As a kill inside the import of the next order leaves them, and then a
+    // kill just after the result of a third was kept.
+    const QString note = Setup.ResultsFolder + QStringLiteral("import.pending");
+    ImportJournal journal(note);
+    journal.Begin({7, 0, QStringLiteral("{I2}")});
     WriteFile(documents + QStringLiteral("orderAbCdEf.xml"), "<Offer><ClientFields/></Offer>");
     StartWorker();
     Worker->TimerRTimer();
-    EXPECT_EQ(Session.DiscardedOrders, QList<int>{2});
-    EXPECT_FALSE(QFileInfo::exists(Setup.ResultsFolder + QStringLiteral("import.pending")));
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7});
+    EXPECT_FALSE(QFileInfo::exists(note));
     EXPECT_TRUE(QDir(documents).isEmpty());
     Worker->TimerRTimer();
-    EXPECT_EQ(Session.DiscardedOrders, QList<int>{2});
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7});
+
+    Servers[0]->KeepListing = true;
+    AddOrder(0, QStringLiteral("{I3}"), MainMarker);
+    Worker->TimerRTimer();
+    journal.Begin({2, 0, QStringLiteral("{I3}")});
+    StartWorker();
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7}) << "a kept result's order is whole";
+    EXPECT_FALSE(QFileInfo::exists(note));
 }
 
 TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)
