@@ -2,7 +2,7 @@
 
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
-#include "foundation/xml/xml_text_form.h"
+#include "foundation/xml/xml_name.h"
 #include "production/ui/draft_preview_f.h"
 #include "server/order_server_protocol.h"
 
@@ -21,7 +21,7 @@ bool EveryElementNamed(const TXMLItem &Root)
     while (!pending.empty()) {
         const TXMLItem *item = pending.back();
         pending.pop_back();
-        if (XMLIsBlank(item->Name()))
+        if (!XMLIsName(item->Name()))
             return false;
         for (int i = 0; i < item->Count(); ++i)
             pending.push_back(item->SubItems(i));
@@ -53,7 +53,7 @@ bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request)
         return false;
     const QString name = root.Name();
     Request.Clear();
-    if (!XMLIsBlank(name))
+    if (XMLIsName(name))
         root.SetName(name);
     SetBarcodeAnswer(root, 2, QStringLiteral("Unknown code"));
     return true;

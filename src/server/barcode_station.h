@@ -21,10 +21,11 @@ public:
 class TECXMLParser;
 
 // The answer to a barcode request document that the writer cannot send back
-// as it was read: an element without a name is written as "<>", and the
-// answer in it would be lost. Such a request is answered with status 2 under
-// its own root, emptied (a root without a name is named "Node"), and true is
-// returned; any other is left as it is.
+// as it was read: an element whose name is no XML name (none, "?", "!--",
+// one with blanks) is written as a tag that reads as something else, and
+// the answer in it would be lost. Such a request is answered with status 2
+// under its own root, emptied (a root without an XML name is named "Node"),
+// and true is returned; any other is left as it is.
 bool AnswerUnwritableBarcodeRequest(TECXMLParser &Request);
 
 using BarcodeStationMaker = std::function<std::unique_ptr<BarcodeStation>()>;

@@ -288,6 +288,10 @@ AutomationStatus TBrelmoxSRV::ShowOfferFromFile(const QString &fname)
         TXMLItem *root = document.Root();
         const int index = root->IndexOfName(QStringLiteral("PrintReport"));
         const QByteArray pages = OfferFile::PagesOfHex(index < 0 ? QString() : root->SubItems(index)->Text());
+        // The preview waits for a user to close it: without a screen it
+        // would hold every later call.
+        if (!VisibleScreen())
+            throw Exception(QStringLiteral("{Просмотр отчета невозможен: у процесса нет экрана}"));
         OffersReportHost *host = OffersReport();
         if (!host)
             throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("ShowOfferFromFile")});

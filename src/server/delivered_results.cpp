@@ -33,48 +33,88 @@ QString DeliveredResults::FileName(int Slot, const QString &Guid)
            + QStringLiteral(".result");
 }
 
-// A file that cannot be read counts as none: the order is made again.
-bool DeliveredResults::Find(int Slot, const QString &Guid, OrderServerForm &Fields) const
+// A file that cannot be read counts as none: the order is made again. One
+// kept before the servers were noted in it is owed to both.
+bool DeliveredResults::Read(const QString &Name, Kept &Result) const
 {
-    QFile file(FFolder + FileName(Slot, Guid));
+    QFile file(FFolder + Name);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     QDataStream stream(&file);
-    QString guid;
     StoredFields fields;
-    stream >> guid >> fields;
-    if (stream.status() != QDataStream::Ok || guid != Guid)
+    QList<int> owed{0, 1};
+    stream >> Result.Guid >> fields;
+    if (!stream.atEnd())
+        stream >> owed;
+    if (stream.status() != QDataStream::Ok)
         return false;
-    Fields.clear();
+    Result.Fields.clear();
     for (const auto &[name, value] : std::as_const(fields))
-        Fields.append(PayloadField(name, value));
+        Result.Fields.append(PayloadField(name, value));
+    Result.Owed = owed;
     return true;
 }
 
-void DeliveredResults::Keep(int Slot, const QString &Guid, const OrderServerForm &Fields)
+void DeliveredResults::Write(const QString &Name, const Kept &Result)
 {
     StoredFields fields;
-    for (const OrderServerField &field : Fields)
+    for (const OrderServerField &field : Result.Fields)
         fields.append({field.Name, field.Value});
     QDir().mkpath(FFolder);
-    QSaveFile file(FFolder + FileName(Slot, Guid));
+    QSaveFile file(FFolder + Name);
     if (file.open(QIODevice::WriteOnly)) {
         QDataStream stream(&file);
-        stream << Guid << fields;
+        stream << Result.Guid << fields << Result.Owed;
         if (stream.status() == QDataStream::Ok && file.commit())
             return;
     }
     throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {file.fileName(), file.errorString()});
 }
 
-void DeliveredResults::Forget(int Slot, const QStringList &Listed)
+bool DeliveredResults::Find(int Slot, const QString &Guid, Kept &Result) const
+{
+    return Read(FileName(Slot, Guid), Result) && Result.Guid == Guid;
+}
+
+void DeliveredResults::Keep(int Slot, const QString &Guid, const OrderServerForm &Fields)
+{
+    Write(FileName(Slot, Guid), {Guid, Fields, {0, 1}});
+}
+
+void DeliveredResults::Taken(int Slot, const QString &Guid, int Server)
+{
+    Kept kept;
+    if (!Find(Slot, Guid, kept) || !kept.Owed.contains(Server))
+        return;
+    kept.Owed.removeAll(Server);
+    Write(FileName(Slot, Guid), kept);
+}
+
+QList<DeliveredResults::Kept> DeliveredResults::Forget(int Slot, const QStringList &Listed)
 {
     QSet<QString> kept;
     for (const QString &guid : Listed)
         kept.insert(FileName(Slot, guid));
+    QList<Kept> owed;
     QDir folder(FFolder);
     for (const QString &name : folder.entryList({SlotPrefix(Slot) + QStringLiteral("*.result")}, QDir::Files)) {
-        if (!kept.contains(name))
-            folder.remove(name);
+        if (kept.contains(name))
+            continue;
+        // The server that listed it lists it no more: it has it.
+        Kept result;
+        if (Read(name, result)) {
+            result.Owed.removeAll(Slot);
+            if (!result.Owed.isEmpty()) {
+                owed << result;
+                continue;
+            }
+        }
+        folder.remove(name);
     }
+    return owed;
+}
+
+void DeliveredResults::Drop(int Slot, const QString &Guid)
+{
+    QFile::remove(FFolder + FileName(Slot, Guid));
 }

@@ -14,6 +14,8 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <utility>
+
 namespace {
 
 // Whether XML 1.0 can carry the UTF-16 unit at Index of Text (a surrogate
@@ -66,8 +68,41 @@ bool SkipPast(QIODevice &Device, const QByteArray &Tag)
     return false;
 }
 
+// The character of a whole reference ("&...;"): the five named ones and
+// decimal or hexadecimal ones below 128; 0 for any other.
+char ReferenceCharacter(QByteArrayView Reference)
+{
+    const QByteArrayView body = Reference.sliced(1, Reference.size() - 2);
+    if (!body.startsWith('#')) {
+        const auto [character, length] = XMLReferenceAt(Reference);
+        return length == Reference.size() && character < 0x80 ? char(character) : 0;
+    }
+    const bool hex = body.size() > 1 && (body[1] == 'x' || body[1] == 'X');
+    const QByteArrayView digits = body.sliced(hex ? 2 : 1);
+    uint value = 0;
+    for (const char c : digits) {
+        const char lower = char(c | 0x20);
+        const int digit = c >= '0' && c <= '9'                   ? c - '0'
+                          : hex && lower >= 'a' && lower <= 'f' ? lower - 'a' + 10
+                                                                : -1;
+        if (digit < 0)
+            return 0;
+        value = value * (hex ? 16 : 10) + uint(digit);
+        if (value >= 0x80)
+            return 0;
+    }
+    return char(value);
+}
+
+bool IsBase64Character(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+           || c == '=';
+}
+
 // Decodes Base64 text as it comes, without its line breaks (raw or as
-// references), into Sink.
+// references), into Sink. A reference may stand for a character of the
+// text or a line break, or, escaped once more, for "&" that begins one.
 class Base64Filter {
 public:
     explicit Base64Filter(QIODevice &Sink)
@@ -101,10 +136,19 @@ private:
     [[noreturn]] static void Refuse() { throw EConvertError(QStringLiteral("{Некорректная запись Base64}")); }
     void TakeReference()
     {
-        const QString character = XMLUnescape(QString::fromLatin1(FReference));
+        const char character = ReferenceCharacter(FReference);
         FReference.clear();
-        if (character != QLatin1String("\r") && character != QLatin1String("\n"))
-            Take(character.toLatin1());
+        // Only one "&" of a reference escaped again: no text can make a
+        // reference of itself.
+        const bool inner = std::exchange(FInner, false);
+        if (character == '&' && !inner) {
+            FReference += character;
+            FInner = true;
+        } else if (IsBase64Character(character)) {
+            FText += character;
+        } else if (character != '\r' && character != '\n') {
+            Refuse();
+        }
     }
     void Write(qsizetype Count)
     {
@@ -117,6 +161,7 @@ private:
     QIODevice &FSink;
     QByteArray FText;
     QByteArray FReference;
+    bool FInner = false;
 };
 
 } // namespace

@@ -55,8 +55,13 @@ public:
     virtual int RegionOfName(const QString &RegionName) = 0;
     virtual void SetRegionOverride(int RegionID) = 0;
     // Loads an order exchange document as a new local order and returns its
-    // ID; raises when the load made none.
-    virtual int LoadOrder(const QByteArray &Document) = 0;
+    // ID; raises when the load made none. Storing gets the new order's ID
+    // before anything of it is stored.
+    virtual int LoadOrder(const QByteArray &Document, const std::function<void(int OrderID)> &Storing) = 0;
+    // Takes back what a load cut short stored of the order: its positions,
+    // their calculations, its history and the order; nothing when none is
+    // stored. Raises when the removal fails.
+    virtual void DiscardOrder(int OrderID) = 0;
     // Makes the order the current one and the only one selected, as the
     // reports find the orders they print; raises when it is not listed.
     virtual void SelectOrder(int OrderID) = 0;

@@ -10,6 +10,7 @@
 
 #include "data/settings/proxy_settings.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/file_helpers.h"
 #include "foundation/utils/password_scrambling.h"
@@ -87,6 +88,7 @@ OrderServerWorker::OrderServerWorker(OrderServerSession &Session, QTimer &TimerR
     , FTimerR(TimerR)
     , FSetup(std::move(Setup))
     , FDelivered(FSetup.ResultsFolder)
+    , FImport(FSetup.ResultsFolder + QStringLiteral("import.pending"))
 {
     FTimerR.stop();
     FTimerR.setInterval(1000);
@@ -229,6 +231,7 @@ void OrderServerWorker::TimerRTimer()
     FCalledBack = false;
     try {
         FRound = std::make_unique<Round>();
+        TakeBackCutShortImport();
         FSession.ShowOrders();
         qsizetype taken = 0;
         do {
@@ -255,6 +258,11 @@ void OrderServerWorker::ServeSlot(int Slot)
     FRound->IDHttp.SetProxy(FSession.Proxy());
     try {
         ServeOrders(Slot);
+        ServeBarcodes(Slot);
+    } catch (const EConvertError &error) {
+        // A list that came but was refused (no XML, past the bounds of XML
+        // from outside) ends the orders alone, as one of another status does.
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
         ServeBarcodes(Slot);
     } catch (const std::exception &error) {
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
@@ -286,7 +294,10 @@ void OrderServerWorker::ServeOrders(int Slot)
             SendBase(Slot, marker);
         const QStringList &answered = FRound->Answered;
         const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
-        FDelivered.Forget(Slot, orders);
+        for (const DeliveredResults::Kept &kept : FDelivered.Forget(Slot, orders)) {
+            PostResult(Slot, kept.Guid, kept.Fields, kept.Owed);
+            FDelivered.Drop(Slot, kept.Guid);
+        }
         const auto next = std::find_if(orders.cbegin(), orders.cend(),
                                        [&answered](const QString &Guid) { return !answered.contains(Guid); });
         if (next == orders.cend())
@@ -322,8 +333,14 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
 {
     Log(QStringLiteral("Обработка заказа ") + Guid + QStringLiteral(" ..."));
     FRound->OrderUtf8 = OrderRequestOptions().Utf8;
-    if (OrderServerForm delivered; FDelivered.Find(Slot, Guid, delivered)) {
-        PostResult(Guid, delivered);
+    if (DeliveredResults::Kept kept; FDelivered.Find(Slot, Guid, kept)) {
+        // The server listing it again gets it again; the other one only
+        // when it has not taken it.
+        QList<int> servers = kept.Owed;
+        if (!servers.contains(Slot))
+            servers << Slot;
+        std::sort(servers.begin(), servers.end());
+        ReportDelivery(Slot, PostResult(Slot, Guid, kept.Fields, servers));
         return;
     }
     ReadMainMarker(false);
@@ -344,7 +361,10 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     FRound->OrderUtf8 = options.Utf8;
     FSession.LoadLanguage(LanguageOfOrder(options.Lang));
 
-    const int orderID = LoadOrder(document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
+    // Until its result is kept, the order the import makes is taken back
+    // by the next round of a worker stopped in between: it is made again.
+    const auto importEnds = qScopeGuard([this] { FImport.End(); });
+    const int orderID = LoadOrder(Slot, Guid, document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
 
     OrderServerForm fields{PayloadField(QStringLiteral("data_out_pdf"), OfferPdfPayload(orderID, options))};
     request.Clear();
@@ -358,41 +378,91 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     } catch (const std::exception &error) {
         Log(ErrorText(error));
     }
-    PostResult(Guid, fields);
-    ++FRQ;
+    FImport.End();
+    if (ReportDelivery(Slot, PostResult(Slot, Guid, fields, {0, 1})))
+        ++FRQ;
 }
 
-void OrderServerWorker::PostResult(const QString &Guid, const OrderServerForm &Fields)
+bool OrderServerWorker::PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields,
+                                   const QList<int> &Servers)
 {
     auto posts = ResultPosts(Guid);
-    for (auto &post : posts)
-        post->DT().append(Fields);
     Log(QStringLiteral("Отправка результата"));
-    RunPosts(posts);
-    Log(QStringLiteral("Ok"));
+    bool taken = false;
+    for (const int server : Servers) {
+        TPostThread &post = *posts[std::size_t(server)];
+        post.DT().append(Fields);
+        if (!post.Execute([this](const QString &Line) { Log(Line); }))
+            continue;
+        taken = taken || server == Slot;
+        try {
+            FDelivered.Taken(Slot, Guid, server);
+        } catch (const std::exception &error) {
+            Log(ErrorText(error));
+        }
+    }
+    return taken;
+}
+
+// The order is answered once the server it came from has taken its result.
+bool OrderServerWorker::ReportDelivery(int Slot, bool Taken)
+{
+    if (Taken)
+        Log(QStringLiteral("Ok"));
+    else
+        Log(QStringLiteral("Ошибка: ")
+            + FillPlaceholders(TranslateText(QStringLiteral("{Сервер заказов %s не принял результат}")),
+                               {FSetup.Hosts.value(Slot)}));
+    return Taken;
 }
 
 // The answer is built only from the order this load made: a load that fails
 // fails the order, whatever order the session stood on before.
-int OrderServerWorker::LoadOrder(const QByteArray &Document, const QString &RegionName)
+int OrderServerWorker::LoadOrder(int Slot, const QString &Guid, const QByteArray &Document, const QString &RegionName)
 {
-    QString tempFile;
-    try {
-        tempFile = NewTempFileDeletedOnReboot();
-        QFile file(tempFile);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Document) != Document.size())
-            throw EFileError(QStringLiteral("%s: %s"), {tempFile, file.errorString()});
-        Log(tempFile);
-    } catch (const std::exception &error) {
-        Log(ErrorText(error));
-    }
-    const auto restore = qScopeGuard([this, &tempFile] {
-        FSession.SetRegionOverride(0);
-        if (!tempFile.isEmpty())
-            QFile::remove(tempFile);
-    });
+    // It holds the client's data: in the worker's own folder, which every
+    // round empties, not in the system's temporary one.
+    QDir().mkpath(OrderDocumentsFolder());
+    QTemporaryFile file(OrderDocumentsFolder() + QStringLiteral("orderXXXXXX.xml"));
+    if (file.open() && file.write(Document) == Document.size() && file.flush())
+        Log(file.fileName());
+    else
+        Log(FillPlaceholders(TranslateText(QStringLiteral("{Не удалось записать файл %s: %s}")),
+                             {file.fileName(), file.errorString()}));
+    const auto restore = qScopeGuard([this] { FSession.SetRegionOverride(0); });
     FSession.SetRegionOverride(FSession.RegionOfName(RegionName));
-    return FSession.LoadOrder(Document);
+    return FSession.LoadOrder(Document, [this, Slot, &Guid](int OrderID) {
+        try {
+            FImport.Begin({OrderID, Slot, Guid});
+        } catch (const std::exception &error) {
+            Log(ErrorText(error));
+        }
+    });
+}
+
+QString OrderServerWorker::OrderDocumentsFolder() const
+{
+    return FSetup.ResultsFolder + QStringLiteral("orders/");
+}
+
+// What a worker stopped in the middle of an order left: the order its
+// import stored, unless its result was kept just before the stop, and the
+// order documents.
+void OrderServerWorker::TakeBackCutShortImport()
+{
+    QDir documents(OrderDocumentsFolder());
+    for (const QString &name : documents.entryList(QDir::Files))
+        documents.remove(name);
+    ImportJournal::Import cutShort;
+    if (!FImport.Left(cutShort))
+        return;
+    try {
+        if (DeliveredResults::Kept kept; !FDelivered.Find(cutShort.Slot, cutShort.Guid, kept))
+            FSession.DiscardOrder(cutShort.OrderID);
+        FImport.End();
+    } catch (const std::exception &error) {
+        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
+    }
 }
 
 void OrderServerWorker::SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID)

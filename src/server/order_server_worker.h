@@ -2,6 +2,7 @@
 
 #include "data/network/http_exchange.h"
 #include "server/delivered_results.h"
+#include "server/import_journal.h"
 #include "server/order_server_protocol.h"
 
 #include <QDateTime>
@@ -45,8 +46,9 @@ struct OrderServerWorkerSetup {
     QString SUser;
     QString SPas;
     OrderServerLimits Limits;
-    // The folder, with a trailing separator, where the results of answered
-    // orders are kept (DeliveredResults).
+    // The worker's folder, with a trailing separator: the results of answered
+    // orders (DeliveredResults), the note of an import under way
+    // (ImportJournal) and, in "orders/", the order documents of the round.
     QString ResultsFolder;
 };
 
@@ -126,8 +128,13 @@ private:
     void ServeBarcodes(int Slot);
     void HandleOrder(int Slot, const QString &Guid);
     void ProcessOrder(int Slot, const QString &Guid);
-    void PostResult(const QString &Guid, const OrderServerForm &Fields);
-    int LoadOrder(const QByteArray &Document, const QString &RegionName);
+    // Posts the result of the order Slot listed to Servers, slot 0 first,
+    // noting each that takes it; true when the server of Slot did.
+    bool PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields, const QList<int> &Servers);
+    bool ReportDelivery(int Slot, bool Taken);
+    int LoadOrder(int Slot, const QString &Guid, const QByteArray &Document, const QString &RegionName);
+    QString OrderDocumentsFolder() const;
+    void TakeBackCutShortImport();
     void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);
     void DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName);
     QString ReadMainMarker(bool LogError);
@@ -176,5 +183,6 @@ private:
     bool FCalledBack = false;
     QString FCurrentUpdateMarker;
     DeliveredResults FDelivered;
+    ImportJournal FImport;
     std::unique_ptr<Round> FRound;
 };

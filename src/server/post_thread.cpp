@@ -15,16 +15,19 @@ TPostThread::TPostThread(QString Server, OrderServerForm Form, const ProxyParams
     FIDHttp.SetProxy(Proxy);
 }
 
-void TPostThread::Execute(const std::function<void(const QString &)> &Log)
+bool TPostThread::Execute(const std::function<void(const QString &)> &Log)
 {
     QString message;
+    bool taken = false;
     try {
         const HttpAnswer answer = FIDHttp.Post(FServer, FDT, FLimit);
         TECXMLParser document;
         ParseAnswer(document, answer.Body);
         message = document.Root()->NamedItem(QStringLiteral("result"))->Text();
+        taken = IsOkResult(message);
     } catch (const std::exception &error) {
         message = ErrorText(error);
     }
     Log(FServer + QStringLiteral(": ") + message);
+    return taken;
 }

@@ -14,8 +14,8 @@ public:
     TPostThread(QString Server, OrderServerForm Form, const ProxyParams &Proxy, const OrderServerLimit &Limit);
     OrderServerForm &DT() { return FDT; }
     // Posts the form and logs the server and its result, or the server and
-    // the error; never raises.
-    void Execute(const std::function<void(const QString &)> &Log);
+    // the error; never raises. True when the server took it (result "ok").
+    bool Execute(const std::function<void(const QString &)> &Log);
 
 private:
     QString FServer;

@@ -6,6 +6,8 @@
 
 bool VisibleScreen()
 {
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }

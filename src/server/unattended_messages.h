@@ -4,8 +4,9 @@
 
 #include <QStringList>
 
-// Whether a user can see and answer a message box: not on the offscreen and
-// minimal platforms, which a process started by the bus without a screen runs on.
+// Whether a user can see and answer a message box: not in a process without
+// a graphical application, nor on the offscreen and minimal platforms, which
+// a process started by the bus without a screen runs on.
 bool VisibleScreen();
 
 // Whether nobody answers a box of this process: no visible screen, or a

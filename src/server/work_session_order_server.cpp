@@ -12,6 +12,7 @@
 #include "foundation/lang/translation.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offers_report_host.h"
+#include "offers/exchange/stored_order_removal.h"
 #include "offers/loaded_offers.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
@@ -150,17 +151,24 @@ void WorkSessionOrderServer::SetRegionOverride(int RegionID)
     Calc().RequestRegionID = RegionID;
 }
 
-int WorkSessionOrderServer::LoadOrder(const QByteArray &Document)
+int WorkSessionOrderServer::LoadOrder(const QByteArray &Document, const std::function<void(int OrderID)> &Storing)
 {
     const QList<int> before = LoadedOfferIDs();
     PackStream() = Document;
     int answer = LoadWithoutQuestions;
     int client = -1;
+    ViewOffersF->OrderStoring = Storing;
+    const auto forget = qScopeGuard([] { ViewOffersF->OrderStoring = nullptr; });
     ViewOffersF->LoadOfferFromXMLFile(QStringLiteral("stream"), answer, 0, client, false, false);
     const QList<int> after = LoadedOfferIDs();
     if (after.size() <= before.size())
         throw Exception(QStringLiteral("{Заказ не загружен}"));
     return after.last();
+}
+
+void WorkSessionOrderServer::DiscardOrder(int OrderID)
+{
+    RemoveStoredOrder(*DM, OrderID, 0);
 }
 
 void WorkSessionOrderServer::SelectOrder(int OrderID)

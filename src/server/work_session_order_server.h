@@ -23,7 +23,8 @@ public:
     void LoadLanguage(const QString &Code) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override;
-    int LoadOrder(const QByteArray &Document) override;
+    int LoadOrder(const QByteArray &Document, const std::function<void(int OrderID)> &Storing) override;
+    void DiscardOrder(int OrderID) override;
     void SelectOrder(int OrderID) override;
     QByteArray OfferPdf(bool EmbedFonts) override;
 

@@ -101,6 +101,13 @@ TEST_F(AutomationOffersOnBus, EachOfSeveralLoadsInOneSessionReturnsWithoutABox)
         ASSERT_EQ(saved.type(), QDBusMessage::ReplyMessage) << saved.errorMessage().toStdString();
         ASSERT_TRUE(saved.arguments().at(0).toBool()) << id;
     }
+    // Without a screen the preview of a saved order fails at once, instead
+    // of waiting for a user to close it.
+    const QDBusMessage shown = Automation.Call(QStringLiteral("ShowOfferFromFile"), {order});
+    ASSERT_EQ(shown.type(), QDBusMessage::ErrorMessage);
+    EXPECT_TRUE(shown.errorMessage().contains(
+        TranslateText(QStringLiteral("{Просмотр отчета невозможен: у процесса нет экрана}"))))
+        << shown.errorMessage().toStdString();
     // The saved GUIDs may be in the orders once.
     Exec(Orders, QStringLiteral("delete from offers where id in (2, 3)"));
     const QString damaged = File("damaged.bxo", QByteArray("\x01\x02\x03\x04 no order in here"));

@@ -199,7 +199,9 @@ TEST_F(AutomationValues, AGlassUnitThatFailsShowsNoBoxWithoutAScreenAndFailsTheC
     EXPECT_TRUE(shown.isEmpty());
 }
 
-TEST_F(AutomationValues, TheReportOfAnExchangeFileIsShownAndADamagedOrMissingFileFails)
+// The preview waits for a user: without a screen, a valid file fails at
+// once and shows nothing.
+TEST_F(AutomationValues, TheReportOfAnExchangeFileFailsWithoutAScreenAndADamagedOrMissingFileFails)
 {
     RecordingReportHost host;
     SetOffersReport(&host);
@@ -214,14 +216,15 @@ TEST_F(AutomationValues, TheReportOfAnExchangeFileIsShownAndADamagedOrMissingFil
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    const AutomationStatus shown = Object.ShowOfferFromFile(path);
-    EXPECT_TRUE(shown.Succeeded()) << shown.Message.toStdString();
-    EXPECT_EQ(host.Calls, QStringList{QStringLiteral("show 14")});
+    const AutomationStatus unseen = Object.ShowOfferFromFile(path);
+    EXPECT_FALSE(unseen.Succeeded());
+    EXPECT_EQ(unseen.Message, TranslateText(QStringLiteral("{Просмотр отчета невозможен: у процесса нет экрана}")));
     for (const QString &failing : {damaged, FFolder.filePath(QStringLiteral("none.bxo"))}) {
         const AutomationStatus status = Object.ShowOfferFromFile(failing);
         EXPECT_FALSE(status.Succeeded()) << failing.toStdString();
         EXPECT_FALSE(status.Message.isEmpty());
+        EXPECT_NE(status.Message, unseen.Message) << failing.toStdString();
     }
-    EXPECT_EQ(host.Calls.size(), 1);
+    EXPECT_TRUE(host.Calls.isEmpty());
     SetOffersReport(nullptr);
 }

@@ -47,8 +47,9 @@ int FakeOrderServerSession::RegionOfName(const QString &RegionName)
     return Regions.value(RegionName.toUpper(), -1);
 }
 
-int FakeOrderServerSession::LoadOrder(const QByteArray &Document)
+int FakeOrderServerSession::LoadOrder(const QByteArray &Document, const std::function<void(int OrderID)> &Storing)
 {
+    Storing(int(LoadedOrders.size()) + 1);
     LoadedOrders << Document;
     RegionsAtLoad << RegionOverride;
     return int(LoadedOrders.size());

@@ -25,7 +25,8 @@ public:
     void LoadLanguage(const QString &Code) override;
     int RegionOfName(const QString &RegionName) override;
     void SetRegionOverride(int RegionID) override { RegionOverride = RegionID; }
-    int LoadOrder(const QByteArray &Document) override;
+    int LoadOrder(const QByteArray &Document, const std::function<void(int OrderID)> &Storing) override;
+    void DiscardOrder(int OrderID) override { DiscardedOrders << OrderID; }
     void SelectOrder(int OrderID) override { SelectedOrders << OrderID; }
     QByteArray OfferPdf(bool EmbedFonts) override;
     void ForEachConstruction(const std::function<void()> &Visit) override;
@@ -55,6 +56,7 @@ public:
     // What the worker did.
     QList<QByteArray> LoadedOrders;
     QList<int> SelectedOrders;
+    QList<int> DiscardedOrders;
     QList<int> RegionsAtLoad;
     QStringList Languages;
     QStringList UpdatedCopies;

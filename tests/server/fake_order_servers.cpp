@@ -53,10 +53,13 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
                      + items(QStringLiteral("Offers"), Orders) + "</r>";
     } else if (action == QLatin1String("offer_get_info_in")) {
         reply.Body = OrderInfo.value(guid);
+    } else if (action == QLatin1String("offer_set_info") && Unanswered.contains(guid)) {
+        Unanswered.value(guid)();
+        reply.Write = [](QTcpSocket &) {};
     } else if (action == QLatin1String("offer_set_info")) {
-        if (!KeepListing)
+        if (!KeepListing && SetInfoResult == QLatin1String("ok"))
             Orders.removeAll(guid);
-        reply.Body = "<r><result>ok</result></r>";
+        reply.Body = "<r><result>" + XMLEscape(SetInfoResult).toUtf8() + "</result></r>";
     } else if (action == QLatin1String("barcode_get_list")) {
         reply.Body = "<r><result>ok</result>" + items(QStringLiteral("Barcodes"), Barcodes) + "</r>";
         Barcodes.clear();

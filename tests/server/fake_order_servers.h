@@ -33,6 +33,12 @@ public:
     QString UploadErrorDsc;
     // When set, an order is listed again after its result came.
     bool KeepListing = false;
+    // The result of offer_set_info; any but "ok" leaves the order listed.
+    QString SetInfoResult = QStringLiteral("ok");
+    // Results that get no answer: a post of offer_set_info for one of these
+    // GUIDs calls its function (the test stops the worker there) and leaves
+    // the order listed.
+    QMap<QString, std::function<void()>> Unanswered;
     // Answers the test writes itself (trickling, endless), by action.
     QMap<QString, std::function<void(QTcpSocket &)>> Writers;
 

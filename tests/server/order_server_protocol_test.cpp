@@ -8,6 +8,8 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -246,10 +248,23 @@ TEST(OrderServerProtocol, AnUnwritableBarcodeRequestIsAnsweredUnderItsOwnRoot)
     named.Root()->New()->SetName(QString());
     TECXMLParser nameless;
     nameless.LoadFromBytes("<>Петров</>");
+    // Tags of these names read as a declaration, a comment, or a name and
+    // an attribute.
+    TECXMLParser question;
+    TECXMLParser comment;
+    TECXMLParser blanks;
+    TECXMLParser blankChild;
+    for (const auto &[document, root] : {std::pair{&question, "?"}, std::pair{&comment, "!--a"},
+                                         std::pair{&blanks, "Re quest"}, std::pair{&blankChild, "Request"}}) {
+        document->Root()->SetName(QString::fromLatin1(root));
+        document->Root()->NamedItem(QStringLiteral("User"))->SetText(QStringLiteral("Петров"));
+    }
+    blankChild.Root()->NamedItem(QStringLiteral("User"))->NamedItem(QStringLiteral("a b"))->SetText(QStringLiteral("1"));
     const struct {
         TECXMLParser &Request;
         const char *Root;
-    } cases[] = {{named, "Request"}, {nameless, "Node"}};
+    } cases[] = {{named, "Request"}, {nameless, "Node"}, {question, "Node"},
+                 {comment, "Node"},  {blanks, "Node"},   {blankChild, "Request"}};
     for (const auto &request : cases) {
         ASSERT_TRUE(AnswerUnwritableBarcodeRequest(request.Request)) << request.Root;
         TECXMLParser read;
@@ -262,6 +277,52 @@ TEST(OrderServerProtocol, AnUnwritableBarcodeRequestIsAnsweredUnderItsOwnRoot)
     writable.LoadFromBytes("<Request><User>Petrov</User></Request>");
     EXPECT_FALSE(AnswerUnwritableBarcodeRequest(writable));
     EXPECT_EQ(writable.Root()->GetAsString(), QStringLiteral("<Request>\r\n  <User>Petrov</User>\r\n</Request>"));
+}
+
+// A payload read from the answer as it comes takes the references its
+// Base64 text may carry (line breaks, its own characters, an "&" escaped
+// once more) and refuses any other at once.
+TEST(OrderServerProtocol, AStreamedPayloadTakesOnlyTheReferencesBase64MayCarry)
+{
+    const QByteArray content("the catalogue database");
+    const QByteArray base64 = CompressBytes(content).toBase64();
+    const QByteArray first = "&#" + QByteArray::number(int(base64.at(0))) + ';';
+    const QByteArray firstHex = "&#x" + QByteArray::number(int(base64.at(0)), 16) + ';';
+    const struct {
+        const char *Case;
+        QByteArray Text;
+        bool Inflates;
+    } cases[] = {
+        {"line breaks", base64.left(8) + "&#13;&#10;\r\n" + base64.mid(8), true},
+        {"a hexadecimal line break", base64.left(8) + "&#xA;" + base64.mid(8), true},
+        {"a line break escaped again", base64.left(8) + "&amp;#10;" + base64.mid(8), true},
+        {"a decimal character", first + base64.mid(1), true},
+        {"a hexadecimal character", firstHex + base64.mid(1), true},
+        {"an unknown name", "&x;", false},
+        {"an empty reference", "&;", false},
+        {"an empty number", base64.left(4) + "&#;" + base64.mid(4), false},
+        {"a character no Base64 has", base64.left(4) + "&lt;" + base64.mid(4), false},
+        {"a number no Base64 has", base64.left(4) + "&#0;" + base64.mid(4), false},
+        {"an ampersand escaped twice", base64.left(8) + "&amp;amp;#10;" + base64.mid(8), false},
+        {"a reference without end", base64.left(8) + "&#1234567890;" + base64.mid(8), false},
+        {"a reference cut by the tag", base64 + "&#10", false},
+    };
+    for (const auto &c : cases) {
+        QBuffer answer;
+        answer.setData("<r><data>" + c.Text + "</data></r>");
+        answer.open(QIODevice::ReadOnly);
+        QBuffer target;
+        target.open(QIODevice::WriteOnly);
+        if (c.Inflates) {
+            EXPECT_NO_THROW(InflatePayload(answer, "data", target, 1 << 20, QDir::tempPath() + QLatin1Char('/')))
+                << c.Case;
+            EXPECT_EQ(target.data(), content) << c.Case;
+        } else {
+            EXPECT_THROW(InflatePayload(answer, "data", target, 1 << 20, QDir::tempPath() + QLatin1Char('/')),
+                         EConvertError)
+                << c.Case;
+        }
+    }
 }
 
 TEST(OrderServerProtocol, UsersIdMustBeADecimalInteger)

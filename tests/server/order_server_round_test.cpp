@@ -3,13 +3,16 @@
 #include "fake_order_servers.h"
 
 #include "server/barcode_station.h"
+#include "server/import_journal.h"
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
 
+#include "foundation/lang/translation.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/errors.h"
 #include "server/order_server_protocol.h"
 
 #include <QCoreApplication>
@@ -434,12 +437,13 @@ TEST_F(OrderServerRound, ADeliveredOrderListedAgainIsAnsweredWithItsResultAndNot
     Worker->TimerRTimer();
 
     EXPECT_EQ(Session.LoadedOrders.size(), 1);
-    for (int slot = 0; slot < 2; ++slot) {
+    // The other server took it the first time.
+    for (const int slot : {0, 1}) {
         const QList<HttpRequest> posts = Servers[slot]->Requests(QStringLiteral("offer_set_info"));
-        ASSERT_EQ(posts.size(), 3) << "one a round to " << slot;
+        ASSERT_EQ(posts.size(), slot == 0 ? 3 : 1) << "to " << slot;
         for (const HttpRequest &post : posts)
             EXPECT_EQ(FormFields(post).value(QStringLiteral("data_out")),
-                      FormFields(posts.first()).value(QStringLiteral("data_out")));
+                      FormFields(Servers[0]->Requests(QStringLiteral("offer_set_info")).first()).value(QStringLiteral("data_out")));
     }
 
     Servers[0]->Orders.clear();
@@ -447,6 +451,100 @@ TEST_F(OrderServerRound, ADeliveredOrderListedAgainIsAnsweredWithItsResultAndNot
     AddOrder(0, QStringLiteral("{K}"), MainMarker);
     Worker->TimerRTimer();
     EXPECT_EQ(Session.LoadedOrders.size(), 2);
+}
+
+// A result a server did not take (its answer not "ok", or a worker stopped
+// before its post) is posted to it again: when the server that listed the
+// order lists it again, and, for the other server, once that one has let
+// the order go. A result the listing server refused is no success.
+TEST_F(OrderServerRound, AResultIsPostedAgainToTheServerThatHasNotTakenIt)
+{
+    AddOrder(0, QStringLiteral("{FROM0}"), MainMarker);
+    AddOrder(1, QStringLiteral("{FROM1}"), MainMarker);
+    Servers[0]->SetInfoResult = Servers[1]->SetInfoResult = QStringLiteral("error");
+    Worker->TimerRTimer();
+    EXPECT_EQ(Worker->RQ(), 0);
+    EXPECT_FALSE(Logged(QStringLiteral("Ok")));
+    for (const int slot : {0, 1})
+        EXPECT_TRUE(Logged(QStringLiteral("Ошибка: ")
+                           + FillPlaceholders(TranslateText(QStringLiteral("{Сервер заказов %s не принял результат}")),
+                                              {Servers[slot]->Host()})))
+            << slot;
+
+    // Slot 0 takes what it is sent now, slot 1 still refuses.
+    Servers[0]->SetInfoResult = QStringLiteral("ok");
+    StartWorker();
+    Worker->TimerRTimer();
+    EXPECT_TRUE(Logged(QStringLiteral("Ok")));
+    // Slot 1 takes it; slot 0 has let {FROM0} go.
+    Servers[1]->SetInfoResult = QStringLiteral("ok");
+    Worker->TimerRTimer();
+    Worker->TimerRTimer();
+
+    EXPECT_EQ(Session.LoadedOrders.size(), 2) << "no order is made again";
+    const auto posts = [this](int Slot, const QString &Guid) {
+        int count = 0;
+        for (const HttpRequest &request : Servers[Slot]->Requests(QStringLiteral("offer_set_info")))
+            count += FormFields(request).value(QStringLiteral("guid")) == Guid ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(posts(0, QStringLiteral("{FROM0}")), 2) << "refused, then taken";
+    EXPECT_EQ(posts(1, QStringLiteral("{FROM0}")), 3) << "refused twice, the last time once its server let it go";
+    EXPECT_EQ(posts(0, QStringLiteral("{FROM1}")), 2) << "refused, then taken";
+    EXPECT_EQ(posts(1, QStringLiteral("{FROM1}")), 3) << "refused twice, then taken";
+    EXPECT_TRUE(Servers[1]->Orders.isEmpty());
+    EXPECT_TRUE(QDir(Setup.ResultsFolder).entryList({QStringLiteral("*.result")}, QDir::Files).isEmpty());
+
+    // Each further round finds nothing to send.
+    Worker->TimerRTimer();
+    EXPECT_EQ(Journal.filter(QStringLiteral("offer_set_info")).size(), 10);
+}
+
+// An order list refused by the bounds of XML from outside ends that
+// server's orders, not its barcodes.
+TEST_F(OrderServerRound, AListPastItsBoundsStillLeavesTheBarcodes)
+{
+    for (int i = 0; i <= XMLTextBounds().MaxElements; ++i)
+        Servers[0]->Orders << QString::number(i);
+    Worker->TimerRTimer();
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 1);
+}
+
+// What a worker stopped in the middle of an order's import left is gone
+// after the first round of the next start: the order it was storing and
+// the order documents.
+TEST_F(OrderServerRound, TheNextStartTakesBackAnImportCutShort)
+{
+    AddOrder(0, QStringLiteral("{I1}"), MainMarker);
+    Worker->TimerRTimer();
+    EXPECT_TRUE(Session.DiscardedOrders.isEmpty()) << "a whole import is kept";
+    const QString documents = Setup.ResultsFolder + QStringLiteral("orders/");
+    ASSERT_TRUE(QDir(documents).exists());
+    EXPECT_TRUE(QDir(documents).isEmpty()) << "each order's document goes with its load";
+
+    // As a kill inside the import of the next order leaves them, and then a
+    // kill just after the result of a third was kept.
+    const QString note = Setup.ResultsFolder + QStringLiteral("import.pending");
+    ImportJournal journal(note);
+    journal.Begin({7, 0, QStringLiteral("{I2}")});
+    WriteFile(documents + QStringLiteral("orderAbCdEf.xml"), "<Offer><ClientFields/></Offer>");
+    StartWorker();
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7});
+    EXPECT_FALSE(QFileInfo::exists(note));
+    EXPECT_TRUE(QDir(documents).isEmpty());
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7});
+
+    Servers[0]->KeepListing = true;
+    AddOrder(0, QStringLiteral("{I3}"), MainMarker);
+    Worker->TimerRTimer();
+    journal.Begin({2, 0, QStringLiteral("{I3}")});
+    StartWorker();
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{7}) << "a kept result's order is whole";
+    EXPECT_FALSE(QFileInfo::exists(note));
 }
 
 TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)

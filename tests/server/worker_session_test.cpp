@@ -1,7 +1,7 @@
 // The worker on the session its daemon logs in to, against stand-in order
 // servers on loopback that misbehave: damaged orders, answers too large or
-// too slow, callback floods, orders listed again and again, and an order
-// that asks for its offer as PDF.
+// too slow, callback floods, orders listed again and again, an order that
+// asks for its offer as PDF, and a worker killed in the middle of an order.
 
 #include "common/peak_memory.h"
 #include "fake_order_servers.h"
@@ -18,14 +18,18 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/exchange/offer_file.h"
+#include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+#include "shell/login_f.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -35,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -89,6 +94,91 @@ protected:
 
     static QString Log(const OrderServerWorker &Worker) { return Worker.LogLines().join(QLatin1Char('\n')); }
 
+    // The session's catalogue marker and its count of orders, read in a
+    // session of its own.
+    int ReadMarker()
+    {
+        int orders = -1;
+        RunInWorkerSession(Folder.Login, [&] {
+            Marker = TBRSRV::GetObnGUI(BRSRV->wq());
+            orders = CountOf(BRSRV->IBTransactionO(), QStringLiteral("select count(*) from offers"));
+        });
+        for (const auto &server : Servers)
+            server->UpdTime = Marker;
+        return orders;
+    }
+
+    // Runs one round of a worker on this data folder and these servers in a
+    // process of its own (this test again, with a lock folder of its own),
+    // which is killed in it: at the second position of an import when
+    // KillInImport is set, else by the test (Kill). Fails unless it was.
+    void RunKilledWorker(bool KillInImport)
+    {
+        QTemporaryDir lock;
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
+        environment.insert(QString::fromLatin1(ChildFolder), Folder.Login.Folder());
+        environment.insert(QString::fromLatin1(ChildHosts), Servers[0]->Host() + QLatin1Char(' ') + Servers[1]->Host());
+        environment.insert(QString::fromLatin1(ChildResults), ResultsFolder.path() + QLatin1Char('/'));
+        environment.insert(QString::fromLatin1(ChildKill), KillInImport ? QStringLiteral("import") : QStringLiteral("test"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const ::testing::TestInfo *self = ::testing::UnitTest::GetInstance()->current_test_info();
+        FChild = &child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
+                                                                 QString::fromLatin1(self->name()))});
+        QElapsedTimer clock;
+        clock.start();
+        while (child.state() != QProcess::NotRunning && clock.elapsed() < 300000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        FChild = nullptr;
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            child.waitForFinished();
+        }
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << "the worker was not killed: " << child.readAll().toStdString();
+    }
+    // Kills the worker process of RunKilledWorker.
+    void Kill()
+    {
+        if (FChild)
+            FChild->kill();
+    }
+
+    // The worker process of RunKilledWorker: when this is it, it runs its
+    // round and returns true.
+    bool RanAsKilledWorker()
+    {
+        if (!qEnvironmentVariableIsSet(ChildFolder))
+            return false;
+        Folder.Login.Window().OpenOnFirstStart(qEnvironmentVariable(ChildFolder));
+        RunInWorkerSession(Folder.Login, [] {
+            WorkSessionOrderServer session;
+            QTimer timerR;
+            OrderServerWorkerSetup setup;
+            setup.Hosts = qEnvironmentVariable(ChildHosts).split(QLatin1Char(' '));
+            setup.Ports = FreePorts();
+            setup.ResultsFolder = qEnvironmentVariable(ChildResults);
+            OrderServerWorker worker(session, timerR, setup);
+            worker.FormCreate();
+            if (qEnvironmentVariable(ChildKill) == QLatin1String("import")) {
+                // After the second position is stored and calculated, before
+                // the order takes its client.
+                auto &calculate = OffersHooks().LoadConstructionFromBase;
+                calculate = [original = calculate, positions = 0](bool Refresh) mutable {
+                    original(Refresh);
+                    if (++positions == 2)
+                        raise(SIGKILL);
+                };
+            }
+            worker.TimerRTimer();
+        });
+        return true;
+    }
+
     FixtureCatalogueLogin Folder;
     TECXMLParser Order;
     QStringList Journal;
@@ -97,6 +187,13 @@ protected:
     OrderServerLimits Limits;
     QTemporaryDir ResultsFolder;
     QString Marker;
+
+private:
+    static constexpr char ChildFolder[] = "BRELMOX_KILLED_WORKER_FOLDER";
+    static constexpr char ChildHosts[] = "BRELMOX_KILLED_WORKER_HOSTS";
+    static constexpr char ChildResults[] = "BRELMOX_KILLED_WORKER_RESULTS";
+    static constexpr char ChildKill[] = "BRELMOX_KILLED_WORKER_KILL";
+    QProcess *FChild = nullptr;
 };
 
 // A copy of the order document, changed by Damage.
@@ -403,8 +500,9 @@ TEST_F(WorkerSession, APdfComesInTheLanguageOfItsOrder)
 }
 
 // An order the server lists again after its result came is answered with
-// that result each round: it stays one local order, which takes a status of
-// the starter data as the automation sets it.
+// that result each round, the other server having taken it once: it stays
+// one local order, which takes a status of the starter data as the
+// automation sets it.
 TEST_F(WorkerSession, ADeliveredOrderListedAgainStaysOneLocalOrder)
 {
     Servers[0]->KeepListing = true;
@@ -416,7 +514,8 @@ TEST_F(WorkerSession, ADeliveredOrderListedAgainStaysOneLocalOrder)
             Worker.TimerRTimer();
 
         EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from offers")), ordersBefore + 1);
-        const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{AGAIN}"));
+        EXPECT_EQ(Results(1, QStringLiteral("{AGAIN}")).size(), 1) << "the other server took it the first time";
+        const QList<QMap<QString, QString>> results = Results(0, QStringLiteral("{AGAIN}"));
         ASSERT_EQ(results.size(), 4) << Log(Worker).toStdString();
         TECXMLParser result;
         DecodeDocumentPayload(results.last().value(QStringLiteral("data_out")), result);
@@ -469,4 +568,78 @@ TEST_F(WorkerSession, AnOrderListedAgainAfterItsFailureWaitsForTheNextRound)
         Worker.TimerRTimer();
         EXPECT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_info_in")).size(), 2);
     });
+}
+
+// A worker killed inside an order's import, after it stored the order's two
+// positions and before the order took its client, leaves that order and
+// the order's document; the next start takes both back, and serves the
+// order again as one local order.
+TEST_F(WorkerSession, AnImportKilledHalfWayLeavesNoStrayOrderAfterTheRestart)
+{
+    if (RanAsKilledWorker())
+        return;
+    const int ordersBefore = ReadMarker();
+    AddOrder(0, QStringLiteral("{KILLED}"), Order);
+    RunKilledWorker(true);
+    ASSERT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_info_in")).size(), 1);
+    ASSERT_TRUE(Results(0, QStringLiteral("{KILLED}")).isEmpty());
+    const QDir documents(ResultsFolder.filePath(QStringLiteral("orders")));
+    EXPECT_EQ(documents.entryList(QDir::Files).size(), 1) << "the kill came after the document was written";
+
+    WithWorker([&](OrderServerWorker &Worker) {
+        Worker.TimerRTimer();
+
+        FbTransaction &orders = BRSRV->IBTransactionO();
+        EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from offers")), ordersBefore + 1) << Log(Worker).toStdString();
+        EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from offers where clientid = -1")), 0);
+        EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from constructions c where not exists "
+                                                 "(select 1 from offers o where o.id = c.pid)")),
+                  0);
+        const QList<QMap<QString, QString>> results = Results(0, QStringLiteral("{KILLED}"));
+        ASSERT_EQ(results.size(), 1) << Log(Worker).toStdString();
+        TECXMLParser result;
+        DecodeDocumentPayload(results.first().value(QStringLiteral("data_out")), result);
+        const int orderID = result.Root()->NamedItem(QStringLiteral("OfferFields"))->NamedItem(QStringLiteral("ID"))->AsInteger();
+        EXPECT_EQ(CountOf(orders, QStringLiteral("select count(*) from constructions where pid = %1").arg(orderID)), 2);
+    });
+    EXPECT_TRUE(documents.entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ResultsFolder.filePath(QStringLiteral("import.pending"))));
+}
+
+// A worker killed between the two posts of a result, for an order of either
+// server: after the restart the server that had not taken it gets it, the
+// one that had is not sent it again, and no order is made twice.
+TEST_F(WorkerSession, AResultCutOffBetweenItsPostsReachesTheOtherServerAfterTheRestart)
+{
+    if (RanAsKilledWorker())
+        return;
+    const int ordersBefore = ReadMarker();
+    AddOrder(0, QStringLiteral("{FROM0}"), Order);
+    AddOrder(1, QStringLiteral("{FROM1}"), Order);
+    Servers[1]->Unanswered.insert(QStringLiteral("{FROM0}"), [this] { Kill(); });
+    RunKilledWorker(false);
+    Servers[1]->Unanswered.clear();
+    Servers[1]->Unanswered.insert(QStringLiteral("{FROM1}"), [this] { Kill(); });
+    RunKilledWorker(false);
+    Servers[1]->Unanswered.clear();
+    ASSERT_EQ(Results(1, QStringLiteral("{FROM0}")).size(), 2) << "cut off, then posted again by the second worker";
+
+    WithWorker([&](OrderServerWorker &Worker) {
+        Worker.TimerRTimer();
+
+        EXPECT_EQ(Results(0, QStringLiteral("{FROM0}")).size(), 1);
+        EXPECT_EQ(Results(0, QStringLiteral("{FROM1}")).size(), 1);
+        EXPECT_EQ(Results(1, QStringLiteral("{FROM1}")).size(), 2) << Log(Worker).toStdString();
+        EXPECT_TRUE(Servers[1]->Orders.isEmpty());
+        EXPECT_EQ(CountOf(BRSRV->IBTransactionO(), QStringLiteral("select count(*) from offers")), ordersBefore + 2);
+        for (const int slot : {0, 1}) {
+            for (const QString &guid : {QStringLiteral("{FROM0}"), QStringLiteral("{FROM1}")}) {
+                const QList<QMap<QString, QString>> results = Results(slot, guid);
+                for (const QMap<QString, QString> &fields : results)
+                    EXPECT_EQ(fields.value(QStringLiteral("data_out")), results.first().value(QStringLiteral("data_out")))
+                        << slot << " " << guid.toStdString();
+            }
+        }
+    });
+    EXPECT_TRUE(QDir(ResultsFolder.path()).entryList({QStringLiteral("*.result")}, QDir::Files).isEmpty());
 }

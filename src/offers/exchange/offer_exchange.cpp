@@ -591,6 +591,8 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
     const int orderID = Of(offers, QStringLiteral("ID")).AsInteger();
     // a refusal anywhere below takes back all the load stored
     try {
+        if (FSession.OrderStoring)
+            FSession.OrderStoring(orderID);
         TakeMargins(fields);
         if (NewNumber)
             FDM.GetNewOfNo();

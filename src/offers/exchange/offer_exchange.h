@@ -34,6 +34,9 @@ public:
         bool ShowWarnings = true;
         // Archives or deletes a loaded source file.
         std::function<void(const QString &FileName)> ProcessSource;
+        // Gets the ID of an exchange file's new order before anything of
+        // it is stored.
+        std::function<void(int OrderID)> OrderStoring;
         // The field and value of the window's filter on its sort column
         // (empty field: none): a loaded ".bro" order takes the value.
         QString FilterField;

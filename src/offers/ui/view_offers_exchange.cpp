@@ -117,6 +117,7 @@ OfferExchange TViewOffersF::WindowExchange()
     session.Log = [this](const QString &Text, int Kind) { FMessages->Log(Text, Kind); };
     session.ShowWarnings = CheckBox1->isChecked();
     session.ProcessSource = [this](const QString &FileName) { ProcOfferFile(FileName); };
+    session.OrderStoring = OrderStoring;
     return OfferExchange(*DM, std::move(session));
 }
 

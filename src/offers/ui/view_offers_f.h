@@ -412,6 +412,9 @@ public:
     void SetOfferButtonAction(QAction *Report);
     void LoadOfferFromXMLFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
                               bool CurrentDate);
+    // Gets the ID of each new order of an exchange file's load before
+    // anything of it is stored (the order server worker notes it).
+    std::function<void(int OrderID)> OrderStoring;
     void LoadOfferFromFile(const QString &FileName, int &Answer, int ContractorID, int &ClientID, bool NewNumber,
                            bool CurrentDate);
     // Archives or deletes a loaded file as the user's options say.
