@@ -2,15 +2,19 @@
 
 // A sheet of cells from fuzz bytes, read as the office's sheets are: rows
 // split at line feeds, cells at tabs; a cell that reads whole as a number is
-// a number, any other a text, and a cell's formula is its text.
+// a number, any other a text, and a cell's formula is its text. And a table
+// for the by-name blocks to fill.
 
 #include "foundation/office/sheet_reader.h"
 #include "foundation/office/uno_support.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 
 #include <QList>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 class FuzzSheet : public SheetReader {
 public:
@@ -78,3 +82,22 @@ private:
 
     QList<QStringList> FRows;
 };
+
+// A table of a field of each kind the imports convert, each headed by its label.
+inline std::unique_ptr<DataSet> TableOfEachKind()
+{
+    auto made = std::make_unique<DataSet>();
+    FieldDefList &defs = made->FieldDefs();
+    defs.Add(QStringLiteral("ID"), FieldType::Integer);
+    defs.Add(QStringLiteral("NAME"), FieldType::WideString, 40);
+    defs.Add(QStringLiteral("QTY"), FieldType::Float);
+    defs.Add(QStringLiteral("BIG"), FieldType::LargeInt);
+    defs.Add(QStringLiteral("OK"), FieldType::Boolean);
+    defs.Add(QStringLiteral("D"), FieldType::Date);
+    defs.Add(QStringLiteral("DT"), FieldType::DateTime);
+    defs.Add(QStringLiteral("IMG"), FieldType::Blob);
+    defs.Add(QStringLiteral("NOTE"), FieldType::WideMemo);
+    made->CreateDataSet();
+    made->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Клиент"));
+    return made;
+}
