@@ -24,11 +24,18 @@ public:
                                                                 int lastRow) const override
     {
         css::uno::Sequence<css::uno::Sequence<css::uno::Any>> block(lastRow - firstRow + 1);
+        const css::uno::Any empty(rtl::OUString{});
         for (int row = firstRow; row <= lastRow; ++row) {
             css::uno::Sequence<css::uno::Any> &cells = block.getArray()[row - firstRow];
             cells.realloc(lastColumn - firstColumn + 1);
+            // A far cell makes long rows of empty cells: those cost no conversion.
+            const QStringList &texts = FRows.at(row);
             for (int column = firstColumn; column <= lastColumn; ++column) {
-                const QString text = Cell(column, row);
+                if (column >= texts.size() || texts.at(column).isEmpty()) {
+                    cells.getArray()[column - firstColumn] = empty;
+                    continue;
+                }
+                const QString &text = texts.at(column);
                 bool number = false;
                 const double value = text.toDouble(&number);
                 cells.getArray()[column - firstColumn] = number ? css::uno::Any(value) : css::uno::Any(ToOUString(text));

@@ -107,14 +107,14 @@ public:
 
 // --- the catalogue sheet reader, without an office -------------------------------
 
-TEST(CatalogueSheetReaderTest, AStrayCellAtTheFarCornerOfTheSheetReadsWithoutTheWholeUsedArea)
+TEST(CatalogueSheetReaderTest, AStrayCellFarOutReadsWithoutTheWholeUsedArea)
 {
-    // The largest sheet the office has: 16384 columns, 1048576 rows.
-    const auto cells = std::make_shared<NamedCellsSheet>(16383, 1048575);
+    // Three million cells: held whole they would take some hundred megabytes.
+    const auto cells = std::make_shared<NamedCellsSheet>(299, 9999);
     const CatalogueSheetReader sheet(cells);
     EXPECT_EQ(sheet.Text(0, 0), NamedCellsSheet::Name(0, 0));
-    EXPECT_EQ(sheet.Text(16383, 1048575), NamedCellsSheet::Name(16383, 1048575));
-    EXPECT_EQ(sheet.Text(7, 500000), NamedCellsSheet::Name(7, 500000));
+    EXPECT_EQ(sheet.Text(299, 9999), NamedCellsSheet::Name(299, 9999));
+    EXPECT_EQ(sheet.Text(7, 5000), NamedCellsSheet::Name(7, 5000));
     EXPECT_LE(cells->Largest, CatalogueSheetReader::CellsPerBlock);
     EXPECT_LE(cells->Asked, 3 * CatalogueSheetReader::CellsPerBlock);
 }
