@@ -1,7 +1,8 @@
 // An archive of a support package (any format bsdtar reads), unpacked by
 // the support import in a folder of its own: refused only with the system's
-// exceptions. Nothing lands beside the package's folder, no link is left in
-// it, and no file in it is a second name of a file elsewhere.
+// exceptions, the archive then kept. Nothing lands beside the package's
+// folder, no staging folder and no link is left in it, and no file in it
+// is a second name of a file elsewhere.
 #include "shell/maintenance/support_import.h"
 #include "platform/errors.h"
 
@@ -38,6 +39,8 @@ void RequireInside(const QString &Package)
     QHash<ino_t, nlink_t> names;
     QHash<ino_t, nlink_t> links;
     for (const QString &entry : Entries(Package)) {
+        if (QFileInfo(entry).fileName().startsWith(QLatin1String(".unpack-")))
+            std::abort();
         struct stat status = {};
         if (::lstat(QFile::encodeName(entry).constData(), &status) != 0 || S_ISLNK(status.st_mode))
             std::abort();
@@ -73,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     try {
         SupportImport(package, root.filePath(QStringLiteral("clients/"))).UnpackArchives();
     } catch (const Exception &) {
+        if (!archive.exists())
+            std::abort();
     }
     if (QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot) !=
         QStringList{QStringLiteral("package")})

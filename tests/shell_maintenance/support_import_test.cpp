@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QProcess>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -97,6 +100,26 @@ TEST_F(SupportImportTest, MemberLeavingTheFolderRefusesTheArchive)
     EXPECT_THROW(SupportImport(Package, Clients).Run(), EFileError);
     EXPECT_FALSE(QFile::exists(Folder.Path(QStringLiteral("evil.pas"))));
     EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/evil.zip")));
+}
+
+TEST_F(SupportImportTest, AMemberWhoseNameIsNoUtf8RefusesTheArchiveWholeAndLeavesNoStaging)
+{
+    // Old archivers wrote names in the code page of their system.
+    const QString sub = Package + QStringLiteral("/sub");
+    QDir().mkpath(sub + QStringLiteral("/src"));
+    WriteFile(sub + QStringLiteral("/src/calc.pas"), "begin end.");
+    std::ofstream(QFile::encodeName(sub).toStdString() + "/src/\x8e\xa1\xe0\xa0\xa7\xa5\xe6.fr3") << "template";
+    QProcess tar;
+    tar.setWorkingDirectory(sub);
+    tar.start(QStringLiteral("bsdtar"), {QStringLiteral("--format"), QStringLiteral("ustar"), QStringLiteral("-cf"),
+                                         QStringLiteral("cp866.zip"), QStringLiteral("src")});
+    ASSERT_TRUE(tar.waitForFinished()) << "bsdtar";
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
+    std::filesystem::remove_all(QFile::encodeName(sub).toStdString() + "/src");
+
+    EXPECT_THROW(SupportImport(Package, Clients).UnpackArchives(), EFileError);
+    EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("cp866.zip")});
 }
 
 TEST_F(SupportImportTest, DatabaseWithItsClientNumberIsFiledWithoutAsking)

@@ -76,8 +76,8 @@ void ExportDSFieldNames(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS,
 void ExportDSFieldValues(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS);
 
 // The first sheet of a document, read by blocks of rows as the cells are
-// asked for: the last few blocks are kept, so a stray cell far out in the
-// sheet makes no one hold the whole used area.
+// asked for. Only the last few blocks are kept: a stray cell far out in the
+// sheet costs no memory for the empty area before it.
 class CatalogueSheetReader {
 public:
     // The cells one block holds at most (a block is one row at least).
