@@ -141,6 +141,9 @@ QStringList SupportImport::ListMembers(const QString &Archive)
 void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output)
 {
     QProcess process;
+    // An encrypted member makes the archiver ask for a passphrase: it reads
+    // none and fails, where an open input would keep it waiting for ever.
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(ArchiveProgram, Arguments);
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
