@@ -10,7 +10,6 @@
 #include "catalogue/sheets/regions_import.h"
 #include "foundation/office/calc_data_set.h"
 #include "platform/dataset/data_set.h"
-#include "platform/dataset/field.h"
 #include "platform/errors.h"
 #include "sheet_cells.h"
 
@@ -23,32 +22,13 @@
 
 namespace {
 
-// A table of a field of each kind the imports convert, each headed by its label.
-std::unique_ptr<DataSet> Table()
-{
-    auto made = std::make_unique<DataSet>();
-    FieldDefList &defs = made->FieldDefs();
-    defs.Add(QStringLiteral("ID"), FieldType::Integer);
-    defs.Add(QStringLiteral("NAME"), FieldType::WideString, 40);
-    defs.Add(QStringLiteral("QTY"), FieldType::Float);
-    defs.Add(QStringLiteral("BIG"), FieldType::LargeInt);
-    defs.Add(QStringLiteral("OK"), FieldType::Boolean);
-    defs.Add(QStringLiteral("D"), FieldType::Date);
-    defs.Add(QStringLiteral("DT"), FieldType::DateTime);
-    defs.Add(QStringLiteral("IMG"), FieldType::Blob);
-    defs.Add(QStringLiteral("NOTE"), FieldType::WideMemo);
-    made->CreateDataSet();
-    made->FieldByName(QStringLiteral("NAME"))->SetDisplayLabel(QStringLiteral("Клиент"));
-    return made;
-}
-
 void ReadSheet(std::uint8_t Reader, const std::shared_ptr<const FuzzSheet> &Sheet)
 {
     const RecordSheetKind kinds[] = {RecordSheetKind::Furn, RecordSheetKind::Kompl, RecordSheetKind::Panes,
                                      RecordSheetKind::LamTypes};
     switch (Reader % 8) {
     case 0: {
-        const std::unique_ptr<DataSet> clients = Table();
+        const std::unique_ptr<DataSet> clients = TableOfEachKind();
         try {
             ImportSheetToDataSet(*Sheet, *clients, false);
         } catch (const Exception &) {
@@ -62,7 +42,7 @@ void ReadSheet(std::uint8_t Reader, const std::shared_ptr<const FuzzSheet> &Shee
         ReadLinkSheet(CatalogueSheetReader(Sheet));
         return;
     case 7: {
-        const std::unique_ptr<DataSet> regions = Table();
+        const std::unique_ptr<DataSet> regions = TableOfEachKind();
         const RegionRows rows(CatalogueSheetReader(Sheet), *regions);
         if (rows.Regions().isEmpty())
             std::abort();
@@ -79,7 +59,7 @@ void ReadSheet(std::uint8_t Reader, const std::shared_ptr<const FuzzSheet> &Shee
         return;
     }
     default: {
-        const std::unique_ptr<DataSet> target = Table();
+        const std::unique_ptr<DataSet> target = TableOfEachKind();
         const SheetRecords records(kinds[Reader % 8 - 2], CatalogueSheetReader(Sheet), *target);
         if (records.ByName().RecordCount() != records.Count())
             std::abort();

@@ -32,6 +32,7 @@
 #include <QCheckBox>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 using namespace css;
@@ -72,7 +73,72 @@ struct ObjectTables {
     }
 };
 
+// A sheet whose every cell holds its own name ("C3R7"), telling how many
+// cells the blocks asked of it held.
+class NamedCellsSheet : public SheetReader {
+public:
+    NamedCellsSheet(int LastColumn, int LastRow) : SheetReader(LastColumn, LastRow) {}
+
+    uno::Sequence<uno::Sequence<uno::Any>> Block(int FirstColumn, int FirstRow, int LastColumn,
+                                                 int LastRow) const override
+    {
+        const qint64 cells = qint64(LastColumn - FirstColumn + 1) * (LastRow - FirstRow + 1);
+        Largest = std::max(Largest, cells);
+        Asked += cells;
+        uno::Sequence<uno::Sequence<uno::Any>> block(LastRow - FirstRow + 1);
+        for (int row = FirstRow; row <= LastRow; ++row) {
+            uno::Sequence<uno::Any> &values = block.getArray()[row - FirstRow];
+            values.realloc(LastColumn - FirstColumn + 1);
+            for (int column = FirstColumn; column <= LastColumn; ++column)
+                values.getArray()[column - FirstColumn] <<= ToOUString(Name(column, row));
+        }
+        return block;
+    }
+    uno::Sequence<uno::Sequence<rtl::OUString>> Formulas(int, int, int, int) const override { return {}; }
+    QString Text(const uno::Any &, int, int) const override { return {}; }
+
+    static QString Name(int Column, int Row) { return QStringLiteral("C%1R%2").arg(Column).arg(Row); }
+
+    mutable qint64 Largest = 0;
+    mutable qint64 Asked = 0;
+};
+
 } // namespace
+
+// --- the catalogue sheet reader, without an office -------------------------------
+
+TEST(CatalogueSheetReaderTest, AStrayCellFarOutReadsWithoutTheWholeUsedArea)
+{
+    // Three million cells: held whole they would take some hundred megabytes.
+    const auto cells = std::make_shared<NamedCellsSheet>(299, 9999);
+    const CatalogueSheetReader sheet(cells);
+    EXPECT_EQ(sheet.Text(0, 0), NamedCellsSheet::Name(0, 0));
+    EXPECT_EQ(sheet.Text(299, 9999), NamedCellsSheet::Name(299, 9999));
+    EXPECT_EQ(sheet.Text(7, 5000), NamedCellsSheet::Name(7, 5000));
+    EXPECT_LE(cells->Largest, CatalogueSheetReader::CellsPerBlock);
+    EXPECT_LE(cells->Asked, 3 * CatalogueSheetReader::CellsPerBlock);
+}
+
+TEST(CatalogueSheetReaderTest, CellsReadInAnyOrderComeFromTheirPlacesAndTheKeptBlocksAreNotAskedAgain)
+{
+    const auto cells = std::make_shared<NamedCellsSheet>(2, 99999);
+    const CatalogueSheetReader sheet(cells);
+    struct Cell {
+        int Column;
+        int Row;
+    };
+    const Cell inside[] = {{0, 0}, {2, 50000}, {1, 4095}, {1, 4096}, {0, 99999}, {2, 1}, {0, 50001}};
+    for (const Cell &cell : inside)
+        EXPECT_EQ(sheet.Text(cell.Column, cell.Row), NamedCellsSheet::Name(cell.Column, cell.Row))
+            << cell.Column << " " << cell.Row;
+    const qint64 asked = cells->Asked;
+    EXPECT_EQ(sheet.Text(1, 99998), NamedCellsSheet::Name(1, 99998)) << "a kept block";
+    EXPECT_EQ(cells->Asked, asked);
+    const Cell outside[] = {{-1, 0}, {3, 0}, {0, -1}, {0, 100000}};
+    for (const Cell &cell : outside)
+        EXPECT_TRUE(sheet.Text(cell.Column, cell.Row).isEmpty()) << cell.Column << " " << cell.Row;
+    EXPECT_EQ(cells->Asked, asked) << "nothing outside the used area is asked for";
+}
 
 // --- the list of object names, without an office -------------------------------
 

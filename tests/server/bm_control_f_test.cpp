@@ -128,6 +128,19 @@ TEST_F(ControlPanel, StatusAnswersFillTheLabelsAndAnUnansweredRequestShowsTheWor
     EXPECT_TRUE(Panel->LabelQ->text().isEmpty());
 }
 
+TEST_F(ControlPanel, AStatusAnswerWithAValueThatDoesNotReadChangesNothing)
+{
+    for (const char *answer : {"status: <root><SA1>1</SA1><PID>424]</PID></root>",
+                               "status: <root><SA1>yes</SA1><PID>1</PID></root>",
+                               "status: <root><SA2>1</SA2><PID>1e300</PID></root>"})
+        SendToPanel(answer);
+    SendToPanel("log: after");
+    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText() == QStringLiteral(" after"); }));
+    EXPECT_EQ(Panel->LabelSStatus->text(), QStringLiteral("не работает"));
+    EXPECT_TRUE(Panel->LabelS1->text().isEmpty());
+    EXPECT_EQ(Panel->SRVProcessID(), 0);
+}
+
 TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
 {
     SendToPanel("LOG: first");

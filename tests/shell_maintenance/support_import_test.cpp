@@ -14,17 +14,18 @@
 #include <QDir>
 #include <QProcess>
 
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// An archive made by bsdtar in Folder from the given files of Folder;
-// Rename rewrites member names as bsdtar's -s does.
-void MakeZip(const QString &Folder, const QString &Archive, const QStringList &Files, const QString &Rename = {})
+// An archive made by bsdtar in Folder from the given files of Folder, with
+// bsdtar's Options (such as -s to rewrite member names).
+void MakeZip(const QString &Folder, const QString &Archive, const QStringList &Files, const QStringList &Options = {})
 {
-    QStringList arguments{QStringLiteral("-a"), QStringLiteral("-cf"), Archive};
-    if (!Rename.isEmpty())
-        arguments << QStringLiteral("-s") << Rename;
+    const QStringList arguments = QStringList{QStringLiteral("-a"), QStringLiteral("-cf"), Archive} + Options;
     QProcess tar;
     tar.setWorkingDirectory(Folder);
     tar.start(QStringLiteral("bsdtar"), arguments + Files);
@@ -93,10 +94,42 @@ TEST_F(SupportImportTest, ReportsFromAnArchiveAskForTheClientAndKeepReplacedFile
 TEST_F(SupportImportTest, MemberLeavingTheFolderRefusesTheArchive)
 {
     WriteFile(Package + QStringLiteral("/evil.pas"), "escape");
-    MakeZip(Package, QStringLiteral("evil.zip"), {QStringLiteral("evil.pas")}, QStringLiteral("|^|../../|"));
+    MakeZip(Package, QStringLiteral("evil.zip"), {QStringLiteral("evil.pas")},
+            {QStringLiteral("-s"), QStringLiteral("|^|../../|")});
     EXPECT_THROW(SupportImport(Package, Clients).Run(), EFileError);
     EXPECT_FALSE(QFile::exists(Folder.Path(QStringLiteral("evil.pas"))));
     EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/evil.zip")));
+}
+
+TEST_F(SupportImportTest, AnEncryptedArchiveIsRefusedWithoutWaitingForAPassphrase)
+{
+    WriteFile(Package + QStringLiteral("/order.fr3"), "template");
+    MakeZip(Package, QStringLiteral("locked.zip"), {QStringLiteral("order.fr3")},
+            {QStringLiteral("--options"), QStringLiteral("zip:encryption=zipcrypt"), QStringLiteral("--passphrase"),
+             QStringLiteral("secret")});
+    EXPECT_THROW(SupportImport(Package, Clients).UnpackArchives(), Exception);
+    EXPECT_EQ(QDir(Package).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("locked.zip"), QStringLiteral("sub")}));
+}
+
+TEST_F(SupportImportTest, AMemberWhoseNameIsNoUtf8RefusesTheArchiveWholeAndLeavesNoStaging)
+{
+    // Old archivers wrote names in the code page of their system.
+    const QString sub = Package + QStringLiteral("/sub");
+    QDir().mkpath(sub + QStringLiteral("/src"));
+    WriteFile(sub + QStringLiteral("/src/calc.pas"), "begin end.");
+    std::ofstream(QFile::encodeName(sub).toStdString() + "/src/\x8e\xa1\xe0\xa0\xa7\xa5\xe6.fr3") << "template";
+    QProcess tar;
+    tar.setWorkingDirectory(sub);
+    tar.start(QStringLiteral("bsdtar"), {QStringLiteral("--format"), QStringLiteral("ustar"), QStringLiteral("-cf"),
+                                         QStringLiteral("cp866.zip"), QStringLiteral("src")});
+    ASSERT_TRUE(tar.waitForFinished()) << "bsdtar";
+    ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
+    std::filesystem::remove_all(QFile::encodeName(sub).toStdString() + "/src");
+
+    EXPECT_THROW(SupportImport(Package, Clients).UnpackArchives(), EFileError);
+    EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("cp866.zip")});
 }
 
 TEST_F(SupportImportTest, DatabaseWithItsClientNumberIsFiledWithoutAsking)

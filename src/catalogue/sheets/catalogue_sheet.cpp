@@ -236,23 +236,39 @@ CatalogueSheetReader::CatalogueSheetReader(const uno::Reference<lang::XComponent
 
 CatalogueSheetReader::CatalogueSheetReader(std::shared_ptr<const SheetReader> Reader)
     : FReader(std::move(Reader))
+    , FLastColumn(FReader->LastColumn())
+    , FLastRow(FReader->LastRow())
+    , FRowsPerBlock(std::clamp(CellsPerBlock / std::max(1, FLastColumn + 1), 1, RowsPerCall))
 {
-    FLastColumn = FReader->LastColumn();
-    FLastRow = FReader->LastRow();
-    OfficeCall([&] {
-        for (int first = 0; first <= FLastRow; first += RowsPerCall) {
-            const auto block = FReader->Block(0, first, FLastColumn, std::min(FLastRow, first + RowsPerCall - 1));
-            for (const uno::Sequence<uno::Any> &row : block)
-                FRows.push_back(row);
-        }
-    });
+}
+
+const CatalogueSheetReader::Block &CatalogueSheetReader::BlockOf(int Row) const
+{
+    const int first = Row - Row % FRowsPerBlock;
+    const auto kept =
+        std::find_if(FBlocks.begin(), FBlocks.end(), [first](const Block &block) { return block.First == first; });
+    if (kept != FBlocks.end()) {
+        std::rotate(FBlocks.begin(), kept, kept + 1);
+        return FBlocks.front();
+    }
+    Block read{first, OfficeCall([&] {
+                   return FReader->Block(0, first, FLastColumn, std::min(FLastRow, first + FRowsPerBlock - 1));
+               })};
+    if (int(FBlocks.size()) >= BlocksKept)
+        FBlocks.pop_back();
+    FBlocks.push_front(std::move(read));
+    return FBlocks.front();
 }
 
 uno::Any CatalogueSheetReader::Value(int Column, int Row) const
 {
-    if (Row < 0 || Row >= int(FRows.size()) || Column < 0 || Column >= FRows[size_t(Row)].getLength())
+    if (Row < 0 || Row > FLastRow || Column < 0 || Column > FLastColumn)
         return EmptyCell();
-    return FRows[size_t(Row)][Column];
+    const Block &block = BlockOf(Row);
+    const int index = Row - block.First;
+    if (index >= block.Rows.getLength() || Column >= block.Rows[index].getLength())
+        return EmptyCell();
+    return block.Rows[index][Column];
 }
 
 QString CatalogueSheetReader::Text(int Column, int Row) const

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -74,10 +75,16 @@ void ExportDSFieldNames(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS,
 // a blob as Base64 text, the rest as text; the cells in generic style.
 void ExportDSFieldValues(CatalogueSheet &Sheet, int Column, int Row, DataSet &DS);
 
-// The first sheet of a document, read by blocks of rows when opened: cells
-// come from memory after that.
+// The first sheet of a document, read by blocks of rows as the cells are
+// asked for. Only the last few blocks are kept: a stray cell far out in the
+// sheet costs no memory for the empty area before it.
 class CatalogueSheetReader {
 public:
+    // The cells one block holds at most (a block is one row at least).
+    static constexpr int CellsPerBlock = 1 << 16;
+    // The blocks kept at once.
+    static constexpr int BlocksKept = 4;
+
     explicit CatalogueSheetReader(const css::uno::Reference<css::lang::XComponent> &Document);
     // The sheet the reader gives.
     explicit CatalogueSheetReader(std::shared_ptr<const SheetReader> Reader);
@@ -95,10 +102,19 @@ public:
     double Number(int Column, int Row) const;
 
 private:
+    struct Block {
+        int First;
+        css::uno::Sequence<css::uno::Sequence<css::uno::Any>> Rows;
+    };
+    // The block that holds the row of the used area, read when not kept.
+    const Block &BlockOf(int Row) const;
+
     std::shared_ptr<const SheetReader> FReader;
-    std::vector<css::uno::Sequence<css::uno::Any>> FRows;
     int FLastColumn = 0;
     int FLastRow = 0;
+    int FRowsPerBlock = 1;
+    // The blocks kept, the one last used first.
+    mutable std::deque<Block> FBlocks;
 };
 
 // Appends the texts of the row's cells from Column to the first empty one to

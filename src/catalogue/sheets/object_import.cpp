@@ -59,41 +59,9 @@ const QList<ImportColumn> &LinkColumns()
     return columns;
 }
 
-struct LinkRow {
-    QString Member;
-    QVariantList Values; // LinkColumns
-};
-
-struct ObjectRow {
-    int Row;
-    QString Name; // cut to the width of MAT_NAME
-    QString Category;
-    QVariantList Values; // ObjectColumns
-    QList<LinkRow> Links;
-};
-
 bool Filled(const CatalogueSheetReader &Sheet, int Column, int Row)
 {
     return !Sheet.Text(Column, Row).isEmpty();
-}
-
-// The object rows from First while column A is filled, each with the link
-// rows under it (A empty, B filled), read and converted whole.
-QList<ObjectRow> ReadBlock(const CatalogueSheetReader &Sheet, int First)
-{
-    QList<ObjectRow> rows;
-    int row = First;
-    while (Filled(Sheet, 0, row)) {
-        ObjectRow object;
-        object.Row = row;
-        object.Name = Sheet.Text(0, row).left(NameWidth);
-        object.Category = Sheet.Text(CategoryColumn, row);
-        object.Values = ReadRow(Sheet, row, ObjectColumns());
-        for (++row; !Filled(Sheet, 0, row) && Filled(Sheet, 1, row); ++row)
-            object.Links.append({Sheet.Text(1, row), ReadRow(Sheet, row, LinkColumns())});
-        rows.append(std::move(object));
-    }
-    return rows;
 }
 
 // The row the gauge ends at: the first row from First whose columns A and B
@@ -122,7 +90,7 @@ public:
 
     ObjectImportResult Read()
     {
-        const QList<ObjectRow> rows = ReadBlock(FSheet, FFirst);
+        const QList<ObjectRow> rows = ReadObjectRows(FSheet, FFirst);
         if (FProgress.Start)
             FProgress.Start(FFirst, BlockEnd(FSheet, FFirst));
         LoadFNamesToXML(FSheet, GenericColumn, FFirst - 2, FNames);
@@ -278,6 +246,23 @@ QString ObjectImportResult::Message() const
                    TranslateText(QStringLiteral("{Внимание! При импорте не были найдены следующие объекты:}")) +
                    QLatin1Char('\r') + NFOL;
     return message;
+}
+
+QList<ObjectRow> ReadObjectRows(const CatalogueSheetReader &Sheet, int First)
+{
+    QList<ObjectRow> rows;
+    int row = First;
+    while (Filled(Sheet, 0, row)) {
+        ObjectRow object;
+        object.Row = row;
+        object.Name = Sheet.Text(0, row).left(NameWidth);
+        object.Category = Sheet.Text(CategoryColumn, row);
+        object.Values = ReadRow(Sheet, row, ObjectColumns());
+        for (++row; !Filled(Sheet, 0, row) && Filled(Sheet, 1, row); ++row)
+            object.Links.append({Sheet.Text(1, row), ReadRow(Sheet, row, LinkColumns())});
+        rows.append(std::move(object));
+    }
+    return rows;
 }
 
 // --- a run ------------------------------------------------------------------------

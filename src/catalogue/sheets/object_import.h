@@ -76,6 +76,28 @@ private:
     int FImportCategory = 0;
 };
 
+// A link row of an object block: its member's name and columns C to G.
+struct LinkRow {
+    QString Member;
+    QVariantList Values;
+};
+
+// An object row with the link rows under it (column A empty, B filled): its
+// name cut to the width of MAT_NAME, its category (AL) and the fixed
+// columns B to AV but AL, converted.
+struct ObjectRow {
+    int Row;
+    QString Name;
+    QString Category;
+    QVariantList Values;
+    QList<LinkRow> Links;
+};
+
+// The object rows from First while column A is filled, read and converted
+// whole before anything is written: a cell that does not convert raises
+// EConvertError naming it.
+QList<ObjectRow> ReadObjectRows(const CatalogueSheetReader &Sheet, int First);
+
 // Reads the object block whose first object row is First (0-based; its
 // field names row two rows above) into the catalogue: every row is read
 // before anything is written, then the objects (new ones under a category

@@ -14,8 +14,8 @@
 class DataSet;
 
 // A catalogue sheet opened for an import: the file loaded hidden, its first
-// sheet read whole at once, and the document closed unsaved when this ends,
-// also after a failure.
+// sheet read as the import asks for its cells, and the document closed
+// unsaved when this ends, also after a failure.
 class ImportDocument {
 public:
     // Raises EFileError when the file is missing, does not open or is no

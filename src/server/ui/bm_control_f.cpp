@@ -391,28 +391,34 @@ void TBMControlF::HandleDatagram(const QByteArray &Datagram)
 
 void TBMControlF::ShowStatusAnswer(const QByteArray &Datagram)
 {
-    TECXMLParser answer;
+    // Every value is read before anything shows: an answer with one that
+    // does not read is no answer of the worker.
+    QString queue;
+    bool first = false;
+    bool second = false;
+    qint64 process = 0;
     try {
+        TECXMLParser answer;
         answer.LoadFromBytes(Datagram.mid(std::max<qsizetype>(0, Datagram.indexOf('<'))));
+        TXMLItem *root = answer.Root();
+        queue = root->NamedItem(QStringLiteral("RQ"))->Text();
+        first = root->NamedItem(QStringLiteral("SA1"))->AsBoolean();
+        second = root->NamedItem(QStringLiteral("SA2"))->AsBoolean();
+        process = root->NamedItem(QStringLiteral("PID"))->AsInt64();
     } catch (const Exception &) {
-        return; // not the worker's answer
+        return;
     }
-    TXMLItem *root = answer.Root();
     FReqToServer = false;
     Paint(LabelSStatus, TranslateText(QStringLiteral("{работает}")), Qt::darkGreen);
-    LabelQ->setText(root->NamedItem(QStringLiteral("RQ"))->Text());
-    const auto server = [root](QLabel *Label, const QString &Name) {
-        const bool active = root->NamedItem(Name)->AsBoolean();
+    LabelQ->setText(queue);
+    for (const auto &[label, active] : {std::pair{LabelS1, first}, std::pair{LabelS2, second}}) {
         if (active)
-            Paint(Label, TranslateText(QStringLiteral("{активен}")), Qt::darkGreen);
+            Paint(label, TranslateText(QStringLiteral("{активен}")), Qt::darkGreen);
         else
-            Paint(Label, TranslateText(QStringLiteral("{не активен}")), Qt::red);
-        return active;
-    };
-    const bool first = server(LabelS1, QStringLiteral("SA1"));
-    const bool second = server(LabelS2, QStringLiteral("SA2"));
+            Paint(label, TranslateText(QStringLiteral("{не активен}")), Qt::red);
+    }
     FSrvA = first || second;
-    FSRVProcessID = root->NamedItem(QStringLiteral("PID"))->AsInt64();
+    FSRVProcessID = process;
     if (!FSrvA)
         Warn(QStringLiteral("{Сервера Brelmox Mobile недоступны}! {Подробности смотрите в журнале}!"));
 }

@@ -14,11 +14,14 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -91,13 +94,33 @@ void SupportImport::Unpack(const QString &Archive)
     QTemporaryDir staging(target + QStringLiteral("/.unpack-XXXXXX"));
     if (!staging.isValid())
         throw EFileError(QStringLiteral("%s: %s"), {target, staging.errorString()});
+    // Removed by its bytes: a member's name that is no UTF-8 has no QString.
+    staging.setAutoRemove(false);
+    const auto removeStaging = qScopeGuard([&staging] {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(staging.path()).toStdString(), ignored);
+    });
     RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()});
     // Only regular files leave the staging folder: a link cannot point a
-    // later write outside.
-    QDirIterator it(staging.path(), QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString destination = target + QLatin1Char('/') + QDir(staging.path()).relativeFilePath(source);
+    // later write outside. Every name is checked before anything moves: one
+    // that is no UTF-8 would be passed over and lost.
+    const QDir staged(staging.path());
+    QStringList sources;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(QFile::encodeName(staging.path()).toStdString(), error), end;
+         !error && it != end; it.increment(error)) {
+        const QByteArray raw = QByteArray::fromStdString(it->path().native());
+        const QString source = QFile::decodeName(raw);
+        if (QFile::encodeName(source) != raw)
+            throw EFileError(QStringLiteral("%s: %s"), {Archive, staged.relativeFilePath(source)});
+        const std::filesystem::file_status status = it->symlink_status(error);
+        if (!error && std::filesystem::is_regular_file(status))
+            sources << source;
+    }
+    if (error)
+        throw EFileError(QStringLiteral("%s: %s"), {Archive, QString::fromStdString(error.message())});
+    for (const QString &source : std::as_const(sources)) {
+        const QString destination = target + QLatin1Char('/') + staged.relativeFilePath(source);
         QDir().mkpath(QFileInfo(destination).absolutePath());
         if (QFileInfo::exists(destination) && !QFile::rename(destination, destination + BackupSuffix()))
             throw EFileError(QStringLiteral("%s"), {destination});
@@ -118,6 +141,9 @@ QStringList SupportImport::ListMembers(const QString &Archive)
 void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output)
 {
     QProcess process;
+    // An encrypted member makes the archiver ask for a passphrase: it reads
+    // none and fails, where an open input would keep it waiting for ever.
+    process.setStandardInputFile(QProcess::nullDevice());
     process.start(ArchiveProgram, Arguments);
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
