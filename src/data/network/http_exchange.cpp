@@ -109,16 +109,10 @@ HttpAnswer HttpExchange::Transfer(Verb Kind, const QUrl &Url, const FormFiller *
     // Nothing of the reply is left after this call to read its form or
     // deliver its events.
     const std::unique_ptr<QNetworkReply> owner(reply);
-    // The network thread reads no further ahead than this, so that what it
-    // holds for the handlers below stays small however fast the answer comes.
-    // A request with a body starts on the next turn of the event loop, and
-    // the bound set before that never reaches the network thread: it is set
-    // again once the request is under way.
-    if (FMaxBytes > 0) {
-        const qint64 readAhead = std::min(FMaxBytes, ReadAhead);
-        reply->setReadBufferSize(readAhead);
-        QMetaObject::invokeMethod(reply, [reply, readAhead] { reply->setReadBufferSize(readAhead); }, Qt::QueuedConnection);
-    }
+    // The reply reads no further ahead than this, so that what it holds for
+    // the handlers below stays small however fast the answer comes.
+    if (FMaxBytes > 0)
+        reply->setReadBufferSize(std::min(FMaxBytes, ReadAhead));
     HttpAnswer answer;
     // The handlers hold this call's locals: they go with it.
     QObject handlers;
@@ -190,9 +184,6 @@ HttpAnswer HttpExchange::Transfer(Verb Kind, const QUrl &Url, const FormFiller *
         answer.Disposition = disposition.mid(equals + 1);
     if (answer.Cut) {
         answer.Body = QByteArray();
-        // An aborted answer may still be read to its end to keep the
-        // connection: it is closed instead.
-        FManager.clearConnectionCache();
     } else if (reply->error() != QNetworkReply::NoError) {
         // Qt's messages quote the whole address, account included.
         QString text = reply->errorString();

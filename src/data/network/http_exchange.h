@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/network/http_wire.h"
 #include "foundation/xml/xml_text_form.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
-#include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
 
@@ -74,7 +74,7 @@ private:
     HttpAnswer Transfer(Verb Kind, const QUrl &Url, const FormFiller *Fill, QIODevice *Sink,
                         const QDeadlineTimer &Deadline, QUrl &Redirect);
 
-    QNetworkAccessManager FManager;
+    HttpWireManager FManager;
     QString FUserAgent;
     int FTimeout = 0;
     int FTotalTimeout = 0;
