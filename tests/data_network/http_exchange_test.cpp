@@ -228,3 +228,44 @@ TEST(HttpExchange, RedirectsAreFollowedWithTheWholeFormAFewHopsAtMost)
         }
     }
 }
+
+// Header lines without end, or a chunk-size line without end, are broken off
+// at their bounds long before the request's time: the request fails without
+// a status, and the server sees the client leave at once. The next request
+// is answered.
+TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
+{
+    const std::pair<const char *, std::function<void(QTcpSocket &)> (*)(std::shared_ptr<qint64>)> cases[] = {
+        {"header lines", EndlessHeaderAnswer},
+        {"a chunk-size line", EndlessChunkSizeAnswer},
+    };
+    for (const auto &[what, endless] : cases) {
+        auto sent = std::make_shared<qint64>(0);
+        const auto writer = endless(sent);
+        LoopbackHttpServer server([&writer](const HttpRequest &Request) {
+            if (Request.Target == "/next") {
+                LoopbackHttpServer::Reply reply;
+                reply.Body = "next";
+                return reply;
+            }
+            return Written(writer);
+        });
+        HttpExchange client;
+        client.SetTotalTimeout(5000);
+        const QString base = QStringLiteral("http://") + server.Address();
+        QElapsedTimer clock;
+        clock.start();
+        const HttpAnswer answer = client.Get(QUrl(base + QStringLiteral("/")));
+        EXPECT_LT(clock.elapsed(), 2000) << what;
+        EXPECT_FALSE(answer.Ok()) << what;
+        EXPECT_EQ(answer.Status, 0) << what;
+        EXPECT_TRUE(answer.Error.contains(QStringLiteral("Служебная часть ответа сервера слишком велика")))
+            << what << ": " << answer.Error.toStdString();
+        const qint64 sentAtEnd = *sent;
+        clock.restart();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_LT(*sent, sentAtEnd + (qint64(4) << 20)) << what << ": the transfer goes on";
+        EXPECT_EQ(client.Get(QUrl(base + QStringLiteral("/next"))).Body, QByteArray("next")) << what;
+    }
+}

@@ -310,6 +310,42 @@ TEST_F(WorkerSession, RedirectedRequestsAreFollowedAFewHopsAtMost)
     });
 }
 
+// Header lines or a chunk-size line without end are broken off at their
+// bounds: the worker holds no more than a few MB over idle, the server sees
+// it leave, and the next round serves that server.
+TEST_F(WorkerSession, AHeadOrAChunkLineWithoutEndIsClosedAtItsBound)
+{
+    const std::pair<const char *, std::function<void(QTcpSocket &)> (*)(std::shared_ptr<qint64>)> cases[] = {
+        {"header lines", EndlessHeaderAnswer},
+        {"a chunk-size line", EndlessChunkSizeAnswer},
+    };
+    const QString bound = QStringLiteral("Служебная часть ответа сервера слишком велика");
+    WithWorker([&](OrderServerWorker &Worker) {
+        for (const auto &[what, endless] : cases) {
+            const auto sent = std::make_shared<qint64>(0);
+            Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), endless(sent));
+            const qsizetype cutBefore = Worker.LogLines().filter(bound).size();
+            ResetPeakMemory();
+            const double idle = PeakMemoryMB();
+            Worker.TimerRTimer();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+            EXPECT_LT(PeakMemoryMB() - idle, 8) << what;
+            EXPECT_LT(*sent, qint64(8) << 20) << what << ": the transfer goes on";
+            EXPECT_GE(Worker.LogLines().filter(bound).size() - cutBefore, 1) << what << ": " << Log(Worker).toStdString();
+
+            Servers[0]->Writers.clear();
+            const QString guid = QStringLiteral("{NEXT %1}").arg(QString::fromLatin1(what));
+            AddOrder(0, guid, Order);
+            Worker.TimerRTimer();
+            EXPECT_EQ(Results(0, guid).size(), 1) << what << ": " << Log(Worker).toStdString();
+        }
+    });
+}
+
 // An answer dripped a byte at a time never falls silent for the silence
 // time-out, but the request's total time ends it; the other server's order
 // is answered in the same round.

@@ -192,6 +192,9 @@ HttpAnswer HttpExchange::Transfer(Verb Kind, const QUrl &Url, const FormFiller *
             text.replace(Url.toString(form), UrlForMessages(Url));
         answer.Error = text;
         answer.Body = QByteArray();
+        // An answer broken off before its end has no status to go by.
+        if (answer.Status < 400)
+            answer.Status = 0;
     } else {
         take();
         if (redirecting)

@@ -15,7 +15,8 @@ class QIODevice;
 class TECXMLParser;
 struct ProxyParams;
 
-// One answer of the web services: the HTTP status (0 when none came), the
+// One answer of the web services: the HTTP status (0 when none came or the
+// answer broke off before its end), the
 // length the answer announced (-1 when none), the body, the file name that
 // Content-Disposition gives after its first "=" and, for a failed request,
 // a message that names the address without its account. Cut tells an answer

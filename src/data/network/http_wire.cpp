@@ -1,5 +1,7 @@
 #include "data/network/http_wire.h"
 
+#include "platform/errors.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -61,6 +63,16 @@ QNetworkReply::NetworkError SocketError(QAbstractSocket::SocketError Error)
     default:
         return QNetworkReply::UnknownNetworkError;
     }
+}
+
+QString PastBound()
+{
+    return Exception::Translate(QStringLiteral("{Служебная часть ответа сервера слишком велика}"));
+}
+
+QString Damaged()
+{
+    return Exception::Translate(QStringLiteral("{Ответ сервера повреждён}"));
 }
 
 } // namespace
@@ -205,7 +217,7 @@ void HttpWireReply::Receive()
             if (line.isEmpty())
                 FStage = Stage::ChunkSize;
             else
-                Fail(ProtocolFailure, QStringLiteral("A chunk of the server's answer runs past its size"));
+                Fail(ProtocolFailure, Damaged());
             break;
         case Stage::Trailer:
             if (TakeLine(line, MaxFramingLine) == 0)
@@ -213,7 +225,7 @@ void HttpWireReply::Receive()
             if (line.isEmpty())
                 Finish();
             else if (++FHeaderLines > MaxHeaderLines)
-                Fail(ProtocolFailure, QStringLiteral("The server's answer has too many header lines"));
+                Fail(ProtocolFailure, PastBound());
             break;
         case Stage::Done:
             return;
@@ -227,7 +239,7 @@ qint64 HttpWireReply::TakeLine(QByteArray &Line, qint64 Bound)
     const qsizetype end = seen.indexOf('\n');
     if (end < 0) {
         if (seen.size() >= Bound)
-            Fail(ProtocolFailure, QStringLiteral("The server's answer has a line longer than %1 bytes").arg(Bound));
+            Fail(ProtocolFailure, PastBound());
         return 0;
     }
     Line = FSocket->read(end + 1);
@@ -241,20 +253,18 @@ void HttpWireReply::TakeStatus(const QByteArray &Line)
     bool number = false;
     const int status = words.value(1).toInt(&number);
     if (!Line.startsWith("HTTP/1.") || !number || status < 100 || status > 999) {
-        Fail(ProtocolFailure, QStringLiteral("The server's answer is not HTTP"));
+        Fail(ProtocolFailure, Exception::Translate(QStringLiteral("{Сервер ответил не по протоколу HTTP}")));
         return;
     }
     FStatus = status;
-    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, status);
-    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute,
-                 QString::fromLatin1(words.mid(2).join(' ')));
+    FReason = QString::fromLatin1(words.mid(2).join(' '));
     FStage = Stage::Headers;
 }
 
 void HttpWireReply::TakeHeader(const QByteArray &Line)
 {
     if (++FHeaderLines > MaxHeaderLines) {
-        Fail(ProtocolFailure, QStringLiteral("The server's answer has too many header lines"));
+        Fail(ProtocolFailure, PastBound());
         return;
     }
     const qsizetype colon = Line.indexOf(':');
@@ -274,6 +284,9 @@ void HttpWireReply::HeadDone()
         FStage = Stage::Status;
         return;
     }
+    // An answer whose head never ended has no status.
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, FStatus);
+    setAttribute(QNetworkRequest::HttpReasonPhraseAttribute, FReason);
     FChunked = rawHeader("Transfer-Encoding").toLower().contains("chunked");
     const QVariant length = header(QNetworkRequest::ContentLengthHeader);
     FLength = !FChunked && length.isValid() ? length.toLongLong() : -1;
@@ -299,7 +312,7 @@ void HttpWireReply::TakeChunkSize(const QByteArray &Line)
     bool number = false;
     const qint64 size = digits.toLongLong(&number, 16);
     if (!number || size < 0) {
-        Fail(ProtocolFailure, QStringLiteral("The server's answer has a damaged chunk size"));
+        Fail(ProtocolFailure, Damaged());
         return;
     }
     FLeft = size;
@@ -364,7 +377,7 @@ void HttpWireReply::Finish()
 {
     if (FStatus >= 400) {
         Fail(StatusError(FStatus), QStringLiteral("Error transferring %1 - server replied: %2")
-                                       .arg(url().toString(), attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+                                       .arg(url().toString(), FReason));
         return;
     }
     FStage = Stage::Done;

@@ -67,6 +67,7 @@ private:
     qint64 FHeadBytes = 0;
     int FHeaderLines = 0;
     int FStatus = 0;
+    QString FReason;
     bool FChunked = false;
     // The body's length, -1 when it runs to the connection's end.
     qint64 FLength = -1;
