@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <QScopedValueRollback>
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -127,10 +128,14 @@ void HttpWireReply::Connect(const QNetworkProxy &Proxy)
     else
         FSocket = std::make_unique<QTcpSocket>();
     FSocket->setProxy(FViaProxy ? QNetworkProxy(QNetworkProxy::NoProxy) : Proxy);
-    // The socket holds no more than the longest head: a line that does not
-    // end within it is past every bound.
-    FSocket->setReadBufferSize(MaxHeadBytes);
-    connect(FSocket.get(), &QAbstractSocket::readyRead, this, &HttpWireReply::Receive);
+    // A plain socket holds no more than the longest head; a TLS socket that
+    // holds less than what the server sent before it closed loses the rest,
+    // so it is read as fast as it comes instead.
+    if (!secure)
+        FSocket->setReadBufferSize(MaxHeadBytes);
+    // Read on a turn of its own: the caller's handlers may turn the event
+    // loop, which a socket must not be asked to do from inside its signals.
+    connect(FSocket.get(), &QAbstractSocket::readyRead, this, &HttpWireReply::Receive, Qt::QueuedConnection);
     connect(FSocket.get(), &QAbstractSocket::bytesWritten, this, &HttpWireReply::SendBody);
     connect(FSocket.get(), &QAbstractSocket::errorOccurred, this, &HttpWireReply::SocketFailed);
     Listen();
@@ -182,6 +187,11 @@ void HttpWireReply::SendBody()
 
 void HttpWireReply::Receive()
 {
+    // A handler that turns the event loop comes back here: the loop below
+    // takes what arrived meanwhile.
+    if (FReceiving)
+        return;
+    const QScopedValueRollback receiving(FReceiving, true);
     Listen();
     while (!isFinished()) {
         QByteArray line;
@@ -345,18 +355,29 @@ void HttpWireReply::SocketFailed()
     if (isFinished())
         return;
     if (FSocket->error() == QAbstractSocket::RemoteHostClosedError) {
-        // What came before the close is read first; an answer without a
-        // length ends there.
-        Receive();
-        if (isFinished())
-            return;
-        if (FStage == Stage::Body && FLength < 0)
-            Finish();
-        else
-            Fail(RemoteHostClosedError, FSocket->errorString());
+        // What came before the close is read first, on a later turn: a TLS
+        // socket decrypts the rest only as it is read.
+        QMetaObject::invokeMethod(this, [this] { Closed(); }, Qt::QueuedConnection);
         return;
     }
     Fail(SocketError(FSocket->error()), FSocket->errorString());
+}
+
+void HttpWireReply::Closed()
+{
+    Receive();
+    if (isFinished())
+        return;
+    const auto *tls = qobject_cast<const QSslSocket *>(FSocket.get());
+    if (FSocket->bytesAvailable() > 0 || (tls && tls->encryptedBytesAvailable() > 0)) {
+        QMetaObject::invokeMethod(this, [this] { Closed(); }, Qt::QueuedConnection);
+        return;
+    }
+    // An answer without a length ends with its connection.
+    if (FStage == Stage::Body && (FLength < 0 || FLeft == 0))
+        Finish();
+    else
+        Fail(RemoteHostClosedError, FSocket->errorString());
 }
 
 void HttpWireReply::Fail(NetworkError Code, const QString &Message)
@@ -375,6 +396,8 @@ void HttpWireReply::Fail(NetworkError Code, const QString &Message)
 
 void HttpWireReply::Finish()
 {
+    if (isFinished())
+        return;
     if (FStatus >= 400) {
         Fail(StatusError(FStatus), QStringLiteral("Error transferring %1 - server replied: %2")
                                        .arg(url().toString(), FReason));

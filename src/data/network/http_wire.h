@@ -53,6 +53,8 @@ private:
     void TakeChunkSize(const QByteArray &Line);
     void TakeBody();
     void SocketFailed();
+    // The server closed the connection: the answer ends with what it sent.
+    void Closed();
     void Fail(NetworkError Code, const QString &Message);
     void Finish();
 
@@ -75,6 +77,7 @@ private:
     qint64 FReceived = 0;
     qint64 FReadLimit = 0;
     QByteArray FBuffer;
+    bool FReceiving = false;
 };
 
 // A manager whose HTTP and HTTPS requests go through HttpWireReply.
