@@ -34,7 +34,9 @@ struct HttpAnswer {
 
 // The program's blocking HTTP client (help downloads, updates, the maker's
 // services): each request waits in a local event loop, so the program's
-// windows keep painting. It follows a few redirects itself, each to the same
+// windows keep painting. Each request has a connection of its own, closed
+// when it ends, and every part of its answer before the body is bounded
+// (HttpWireReply). It follows a few redirects itself, each to the same
 // scheme or from http to https, with the request's verb and whole form.
 class HttpExchange {
 public:
