@@ -13,21 +13,22 @@ OrderServerClient::OrderServerClient()
 HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &Form, const OrderServerLimit &Limit,
                                    QIODevice *Sink)
 {
-    QHttpMultiPart form(QHttpMultiPart::FormDataType);
-    for (const OrderServerField &field : Form) {
-        if (field.File) {
-            AddFormFilePart(form, field.Name, field.Value);
-            continue;
+    const auto fill = [&Form](QHttpMultiPart &Parts) {
+        for (const OrderServerField &field : Form) {
+            if (field.File) {
+                AddFormFilePart(Parts, field.Name, field.Value);
+                continue;
+            }
+            QHttpPart part = FormTextPart(field.Name, field.Value);
+            if (field.Binary)
+                part.setRawHeader("Content-Transfer-Encoding", "binary");
+            Parts.append(part);
         }
-        QHttpPart part = FormTextPart(field.Name, field.Value);
-        if (field.Binary)
-            part.setRawHeader("Content-Transfer-Encoding", "binary");
-        form.append(part);
-    }
+    };
     FHttp.SetTimeout(Limit.Timeout);
     FHttp.SetTotalTimeout(Limit.Timeout);
     FHttp.SetMaxBytes(Limit.MaxAnswerBytes);
-    const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), form, Sink);
+    const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), fill, Sink);
     if (answer.Cut || (!answer.Ok() && (answer.Status == 0 || Sink)))
         throw Exception(QStringLiteral("%s"), {answer.Error});
     return answer;

@@ -197,6 +197,22 @@ std::function<void(QTcpSocket &)> EndlessChunkedAnswer(std::shared_ptr<qint64> S
     };
 }
 
+std::function<void(QTcpSocket &)> EndlessHeaderAnswer(std::shared_ptr<qint64> Sent)
+{
+    return [Sent](QTcpSocket &Socket) {
+        Socket.write("HTTP/1.1 200 Answer\r\n");
+        KeepWriting(Socket, Sent, QByteArray("X-Filler: " + QByteArray(1000, 'x') + "\r\n").repeated(64));
+    };
+}
+
+std::function<void(QTcpSocket &)> EndlessChunkSizeAnswer(std::shared_ptr<qint64> Sent)
+{
+    return [Sent](QTcpSocket &Socket) {
+        Socket.write("HTTP/1.1 200 Answer\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+        KeepWriting(Socket, Sent, QByteArray(64 * 1024, '0'));
+    };
+}
+
 ThreadedServer::ThreadedServer()
 {
     FListener = ListenOnLoopback(FPort);

@@ -63,6 +63,10 @@ std::function<void(QTcpSocket &)> EndlessAnswer(qint64 Length, std::shared_ptr<q
 // The same in chunks of the chunked transfer coding, a chunk for every
 // piece the client takes.
 std::function<void(QTcpSocket &)> EndlessChunkedAnswer(std::shared_ptr<qint64> Sent);
+// A status line and then header lines without end.
+std::function<void(QTcpSocket &)> EndlessHeaderAnswer(std::shared_ptr<qint64> Sent);
+// A chunked answer whose first chunk-size line never ends.
+std::function<void(QTcpSocket &)> EndlessChunkSizeAnswer(std::shared_ptr<qint64> Sent);
 
 // A plain-socket server on a thread of its own, for clients that block their
 // thread: it handles one connection after another until it is destroyed.

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QBuffer>
 #include <QHttpMultiPart>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,8 +94,7 @@ TEST(HttpExchange, AnAnswerPastItsBoundIsBrokenOff)
         qint64 held = 0;
         client.Progress = [&held](qint64 Received, qint64) { held = std::max(held, Received); };
         const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/"));
-        QHttpMultiPart form(QHttpMultiPart::FormDataType);
-        form.append(FormTextPart(QStringLiteral("a"), QStringLiteral("b")));
+        const auto form = [](QHttpMultiPart &Form) { Form.append(FormTextPart(QStringLiteral("a"), QStringLiteral("b"))); };
         const HttpAnswer answer = test.Posted ? client.Post(url, form) : client.Get(url);
         EXPECT_TRUE(answer.Cut) << what;
         EXPECT_TRUE(answer.Body.isEmpty()) << what;
@@ -142,4 +143,129 @@ TEST(HttpExchange, ARequestEndsAtItsTotalTime)
     const HttpAnswer whole = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/short")));
     EXPECT_FALSE(whole.Cut);
     EXPECT_EQ(whole.Body, QByteArray("abc"));
+}
+
+// A redirect is followed with its verb and its whole form, files included, a
+// few hops at most and never to another scheme; the body of a redirect goes
+// nowhere. One it does not follow fails the request with its status and
+// target, before anything reaches the sink.
+TEST(HttpExchange, RedirectsAreFollowedWithTheWholeFormAFewHopsAtMost)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("upload.txt"));
+    {
+        QFile file(fileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the file's content");
+    }
+    struct Case {
+        const char *What;
+        bool Posted;
+        int Status;
+        // Redirects before the answer; -1 for one to itself without end.
+        int Hops;
+        const char *Elsewhere;
+        const char *Refusal;
+    };
+    const Case cases[] = {
+        {"a post through 3 hops", true, 307, 3, nullptr, nullptr},
+        {"a post moved for good", true, 301, 1, nullptr, nullptr},
+        {"a post told to look elsewhere", true, 303, 1, nullptr, "Перенаправление не выполнено (303)"},
+        {"a get told to look elsewhere", false, 303, 1, nullptr, nullptr},
+        {"a post sent to itself", true, 307, -1, nullptr, "Слишком много перенаправлений (307)"},
+        {"a get through 10 hops", false, 302, 10, nullptr, "Слишком много перенаправлений (302)"},
+        {"a get sent to another scheme", false, 302, 1, "ftp://127.0.0.1/file", "Перенаправление не выполнено (302)"},
+    };
+    for (const Case &test : cases) {
+        const char *what = test.What;
+        LoopbackHttpServer server([&test](const HttpRequest &Request) {
+            const int hop = Request.Target.mid(Request.Target.lastIndexOf('/') + 1).toInt();
+            if (test.Hops >= 0 && hop >= test.Hops) {
+                LoopbackHttpServer::Reply reply;
+                reply.Body = "done";
+                return reply;
+            }
+            const QByteArray next = test.Elsewhere ? QByteArray(test.Elsewhere)
+                                    : test.Hops < 0 ? Request.Target
+                                                    : "/hop/" + QByteArray::number(hop + 1);
+            return Written([&test, next](QTcpSocket &Socket) {
+                Socket.write("HTTP/1.1 " + QByteArray::number(test.Status) + " Moved\r\nLocation: " + next
+                             + "\r\nContent-Length: 5\r\n\r\nmoved");
+            });
+        });
+        HttpExchange client;
+        QBuffer sink;
+        sink.open(QIODevice::WriteOnly);
+        const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/hop/0"));
+        const HttpAnswer answer =
+            test.Posted ? client.Post(url,
+                                      [&fileName](QHttpMultiPart &Form) {
+                                          Form.append(FormTextPart(QStringLiteral("a"), QStringLiteral("b")));
+                                          AddFormFilePart(Form, QStringLiteral("f"), fileName);
+                                      },
+                                      &sink)
+                        : client.Get(url, &sink);
+        if (test.Refusal) {
+            EXPECT_TRUE(answer.Cut) << what;
+            EXPECT_TRUE(answer.Error.contains(QString::fromUtf8(test.Refusal))) << what << ": " << answer.Error.toStdString();
+            EXPECT_EQ(answer.Status, test.Status) << what;
+            EXPECT_TRUE(sink.data().isEmpty()) << what;
+            EXPECT_LE(server.Requests.size(), 6) << what;
+        } else {
+            EXPECT_TRUE(answer.Ok()) << what << ": " << answer.Error.toStdString();
+            EXPECT_EQ(answer.Status, 200) << what;
+            EXPECT_EQ(sink.data(), QByteArray("done")) << what;
+            EXPECT_EQ(server.Requests.size(), test.Hops + 1) << what;
+        }
+        for (const HttpRequest &request : std::as_const(server.Requests)) {
+            EXPECT_EQ(request.Method, QByteArray(test.Posted ? "POST" : "GET")) << what;
+            if (!test.Posted)
+                continue;
+            const QList<FormPart> parts = request.Parts();
+            ASSERT_EQ(parts.size(), 2) << what << " to " << request.Target.constData();
+            EXPECT_EQ(parts[0].Body, QByteArray("b")) << what;
+            EXPECT_EQ(parts[1].Body, QByteArray("the file's content")) << what;
+        }
+    }
+}
+
+// Header lines without end, or a chunk-size line without end, are broken off
+// at their bounds long before the request's time: the request fails without
+// a status, and the server sees the client leave at once. The next request
+// is answered.
+TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
+{
+    const std::pair<const char *, std::function<void(QTcpSocket &)> (*)(std::shared_ptr<qint64>)> cases[] = {
+        {"header lines", EndlessHeaderAnswer},
+        {"a chunk-size line", EndlessChunkSizeAnswer},
+    };
+    for (const auto &[what, endless] : cases) {
+        auto sent = std::make_shared<qint64>(0);
+        const auto writer = endless(sent);
+        LoopbackHttpServer server([&writer](const HttpRequest &Request) {
+            if (Request.Target == "/next") {
+                LoopbackHttpServer::Reply reply;
+                reply.Body = "next";
+                return reply;
+            }
+            return Written(writer);
+        });
+        HttpExchange client;
+        client.SetTotalTimeout(5000);
+        const QString base = QStringLiteral("http://") + server.Address();
+        QElapsedTimer clock;
+        clock.start();
+        const HttpAnswer answer = client.Get(QUrl(base + QStringLiteral("/")));
+        EXPECT_LT(clock.elapsed(), 2000) << what;
+        EXPECT_FALSE(answer.Ok()) << what;
+        EXPECT_EQ(answer.Status, 0) << what;
+        EXPECT_TRUE(answer.Error.contains(QStringLiteral("Служебная часть ответа сервера слишком велика")))
+            << what << ": " << answer.Error.toStdString();
+        const qint64 sentAtEnd = *sent;
+        clock.restart();
+        while (clock.elapsed() < 200)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_LT(*sent, sentAtEnd + (qint64(4) << 20)) << what << ": the transfer goes on";
+        EXPECT_EQ(client.Get(QUrl(base + QStringLiteral("/next"))).Body, QByteArray("next")) << what;
+    }
 }

@@ -4,7 +4,10 @@
 #include "server/order_server_protocol.h"
 #include "server/order_server_worker.h"
 
+#include <QTcpSocket>
 #include <QUdpSocket>
+#include <QUrl>
+#include <QUrlQuery>
 
 QMap<QString, QString> FormFields(const HttpRequest &Request)
 {
@@ -45,6 +48,16 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
     };
     LoopbackHttpServer::Reply reply;
     reply.Write = Writers.value(action);
+    if (const int hops = Redirects.value(action, 0); hops != 0) {
+        const int hop = QUrlQuery(QUrl(QString::fromUtf8(Request.Target))).queryItemValue(QStringLiteral("hop")).toInt();
+        const QByteArray next = hops < 0 ? Request.Target : "/index.php?hop=" + QByteArray::number(hop + 1);
+        if (hops < 0 || hop < hops) {
+            reply.Write = [next](QTcpSocket &Socket) {
+                Socket.write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + next + "\r\nContent-Length: 0\r\n\r\n");
+            };
+            return reply;
+        }
+    }
     if (action.isEmpty()) {
         reply.Body = "<r><upd_time>" + UpdTime.toUtf8() + "</upd_time></r>";
     } else if (action == QLatin1String("offer_get_list")) {

@@ -41,6 +41,10 @@ public:
     QMap<QString, std::function<void()>> Unanswered;
     // Answers the test writes itself (trickling, endless), by action.
     QMap<QString, std::function<void(QTcpSocket &)>> Writers;
+    // Requests of an action sent on through that many redirects (307) before
+    // their answer, each to "index.php?hop=" and its number; -1 sends them
+    // back where they came from without end.
+    QMap<QString, int> Redirects;
 
 private:
     LoopbackHttpServer::Reply Answer(const HttpRequest &Request);

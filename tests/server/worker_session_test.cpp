@@ -368,6 +368,81 @@ TEST_F(WorkerSession, AnEndlessChunkedAnswerIsClosedAtItsBound)
     });
 }
 
+// A server that sends a request back to itself, or on through more hops
+// than the worker follows, fails its slot with a log line that names the
+// redirect; a short chain is followed, every hop with the whole form. Either
+// way the round goes on and the other server's order is served in it.
+TEST_F(WorkerSession, RedirectedRequestsAreFollowedAFewHopsAtMost)
+{
+    struct Case {
+        const char *What;
+        int Hops;
+        bool Followed;
+    };
+    const Case cases[] = {{"to itself", -1, false}, {"through 3 hops", 3, true}, {"through 10 hops", 10, false}};
+    WithWorker([&](OrderServerWorker &Worker) {
+        for (const Case &test : cases) {
+            const char *what = test.What;
+            const QString refusal = QStringLiteral("Слишком много перенаправлений (307)");
+            const QString guid = QStringLiteral("{HOPS%1}").arg(test.Hops);
+            Servers[0]->Redirects.insert(QStringLiteral("offer_get_list"), test.Hops);
+            AddOrder(1, guid, Order);
+            const qsizetype refusedBefore = Worker.LogLines().filter(refusal).size();
+            const qsizetype listsBefore = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
+            Worker.TimerRTimer();
+
+            const QString log = Log(Worker);
+            const qsizetype refused = Worker.LogLines().filter(refusal).size() - refusedBefore;
+            EXPECT_EQ(Results(1, guid).size(), 1) << what << ": " << log.toStdString();
+            QStringList targets;
+            for (const HttpRequest &request : Servers[0]->Requests(QStringLiteral("offer_get_list")).mid(listsBefore))
+                targets << QString::fromUtf8(request.Target);
+            if (test.Followed) {
+                EXPECT_EQ(refused, 0) << what;
+                EXPECT_TRUE(targets.contains(QStringLiteral("/index.php?hop=3"))) << what << ": " << targets.join(QLatin1Char(' ')).toStdString();
+            } else {
+                EXPECT_GE(refused, 1) << what << ": " << log.toStdString();
+            }
+        }
+    });
+}
+
+// Header lines or a chunk-size line without end are broken off at their
+// bounds: the worker holds no more than a few MB over idle, the server sees
+// it leave, and the next round serves that server.
+TEST_F(WorkerSession, AHeadOrAChunkLineWithoutEndIsClosedAtItsBound)
+{
+    const std::pair<const char *, std::function<void(QTcpSocket &)> (*)(std::shared_ptr<qint64>)> cases[] = {
+        {"header lines", EndlessHeaderAnswer},
+        {"a chunk-size line", EndlessChunkSizeAnswer},
+    };
+    const QString bound = QStringLiteral("Служебная часть ответа сервера слишком велика");
+    WithWorker([&](OrderServerWorker &Worker) {
+        for (const auto &[what, endless] : cases) {
+            const auto sent = std::make_shared<qint64>(0);
+            Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), endless(sent));
+            const qsizetype cutBefore = Worker.LogLines().filter(bound).size();
+            ResetPeakMemory();
+            const double idle = PeakMemoryMB();
+            Worker.TimerRTimer();
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 500)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+
+            EXPECT_LT(PeakMemoryMB() - idle, 8) << what;
+            EXPECT_LT(*sent, qint64(8) << 20) << what << ": the transfer goes on";
+            EXPECT_GE(Worker.LogLines().filter(bound).size() - cutBefore, 1) << what << ": " << Log(Worker).toStdString();
+
+            Servers[0]->Writers.clear();
+            const QString guid = QStringLiteral("{NEXT %1}").arg(QString::fromLatin1(what));
+            AddOrder(0, guid, Order);
+            Worker.TimerRTimer();
+            EXPECT_EQ(Results(0, guid).size(), 1) << what << ": " << Log(Worker).toStdString();
+        }
+    });
+}
+
 // An answer dripped a byte at a time never falls silent for the silence
 // time-out, but the request's total time ends it; the other server's order
 // is answered in the same round.

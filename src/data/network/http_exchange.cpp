@@ -14,10 +14,26 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
 constexpr qint64 ReadAhead = qint64(1) << 20;
+// Enough for a service that moved and then went over to https; a loop of
+// redirects ends here.
+constexpr int MaxRedirects = 5;
+
+// A redirect keeps its request's verb and form, so a post that is told to
+// fetch another page (303) is not sent on; none leaves https.
+bool MayFollow(int Status, bool Posted, const QUrl &From, const QUrl &To)
+{
+    const bool kept = Status == 301 || Status == 302 || Status == 307 || Status == 308;
+    if (!kept && !(Status == 303 && !Posted))
+        return false;
+    const QString from = From.scheme().toLower();
+    const QString to = To.scheme().toLower();
+    return from == to || (from == QLatin1String("http") && to == QLatin1String("https"));
+}
 
 } // namespace
 
@@ -41,31 +57,62 @@ HttpAnswer HttpExchange::Get(const QUrl &Url, QIODevice *Sink)
     return Send(Verb::Get, Url, nullptr, Sink);
 }
 
-HttpAnswer HttpExchange::Post(const QUrl &Url, QHttpMultiPart &Form, QIODevice *Sink)
+HttpAnswer HttpExchange::Post(const QUrl &Url, const FormFiller &Fill, QIODevice *Sink)
 {
-    return Send(Verb::Post, Url, &Form, Sink);
+    return Send(Verb::Post, Url, &Fill, Sink);
 }
 
-HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, QIODevice *Sink)
+HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, const FormFiller *Fill, QIODevice *Sink)
+{
+    const QDeadlineTimer deadline(FTotalTimeout > 0 ? qint64(FTotalTimeout) : qint64(-1));
+    QUrl url = Url;
+    for (int redirects = 0;; ++redirects) {
+        QUrl target;
+        HttpAnswer answer = Transfer(Kind, url, Fill, Sink, deadline, target);
+        if (target.isEmpty())
+            return answer;
+        QString refusal;
+        if (redirects == MaxRedirects)
+            refusal = QStringLiteral("{Слишком много перенаправлений (%s): %s}");
+        else if (!MayFollow(answer.Status, Kind == Verb::Post, url, target))
+            refusal = QStringLiteral("{Перенаправление не выполнено (%s): %s}");
+        if (!refusal.isEmpty()) {
+            answer.Cut = true;
+            answer.Body = QByteArray();
+            answer.Error = FillPlaceholders(Exception::Translate(refusal),
+                                            {QString::number(answer.Status), UrlForMessages(target)});
+            return answer;
+        }
+        url = target;
+    }
+}
+
+HttpAnswer HttpExchange::Transfer(Verb Kind, const QUrl &Url, const FormFiller *Fill, QIODevice *Sink,
+                                  const QDeadlineTimer &Deadline, QUrl &Redirect)
 {
     QNetworkRequest request(Url);
     if (!FUserAgent.isEmpty())
         request.setHeader(QNetworkRequest::UserAgentHeader, FUserAgent);
     if (FTimeout > 0)
         request.setTransferTimeout(FTimeout);
-    QNetworkReply *reply = Kind == Verb::Head  ? FManager.head(request)
-                           : Kind == Verb::Get ? FManager.get(request)
-                                               : FManager.post(request, Form);
-    // The network thread reads no further ahead than this, so that what it
-    // holds for the handlers below stays small however fast the answer comes.
-    // A request with a body starts on the next turn of the event loop, and
-    // the bound set before that never reaches the network thread: it is set
-    // again once the request is under way.
-    if (FMaxBytes > 0) {
-        const qint64 readAhead = std::min(FMaxBytes, ReadAhead);
-        reply->setReadBufferSize(readAhead);
-        QMetaObject::invokeMethod(reply, [reply, readAhead] { reply->setReadBufferSize(readAhead); }, Qt::QueuedConnection);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = nullptr;
+    if (Kind == Verb::Post) {
+        // The form goes with its reply, which reads it as the request is sent.
+        auto form = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        (*Fill)(*form);
+        reply = FManager.post(request, form.get());
+        form.release()->setParent(reply);
+    } else {
+        reply = Kind == Verb::Head ? FManager.head(request) : FManager.get(request);
     }
+    // Nothing of the reply is left after this call to read its form or
+    // deliver its events.
+    const std::unique_ptr<QNetworkReply> owner(reply);
+    // The reply reads no further ahead than this, so that what it holds for
+    // the handlers below stays small however fast the answer comes.
+    if (FMaxBytes > 0)
+        reply->setReadBufferSize(std::min(FMaxBytes, ReadAhead));
     HttpAnswer answer;
     // The handlers hold this call's locals: they go with it.
     QObject handlers;
@@ -78,11 +125,15 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
     };
     const qint64 maxBytes = FMaxBytes;
     const auto tooLarge = [] { return Exception::Translate(QStringLiteral("{Ответ сервера слишком велик}")); };
+    // A redirect's own body is counted against the bound but kept nowhere.
+    bool redirecting = false;
     QObject::connect(reply, &QNetworkReply::downloadProgress, &handlers, [this](qint64 received, qint64 total) {
         if (Progress)
             Progress(received, total);
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &handlers, [&answer, reply, Sink, maxBytes, &cut, &tooLarge] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &handlers,
+                     [&answer, &redirecting, reply, Sink, maxBytes, &cut, &tooLarge] {
+        redirecting = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isValid();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (maxBytes <= 0 || !length.isValid())
             return;
@@ -90,19 +141,21 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
         // it, its room is taken at once.
         if (length.toLongLong() > maxBytes)
             cut(tooLarge());
-        else if (!Sink)
+        else if (!Sink && !redirecting)
             answer.Body.reserve(qsizetype(length.toLongLong()));
     });
     // Read as it arrives, so that neither the body nor the reply's own buffer
     // grows past the bound before it is checked.
     qint64 received = 0;
-    const auto take = [&answer, &received, reply, Sink, maxBytes, &cut, &tooLarge] {
+    const auto take = [&answer, &received, &redirecting, reply, Sink, maxBytes, &cut, &tooLarge] {
         if (answer.Cut)
             return;
         const QByteArray chunk = reply->readAll();
         received += chunk.size();
         if (maxBytes > 0 && received > maxBytes)
             cut(tooLarge());
+        else if (redirecting)
+            return;
         else if (!Sink)
             answer.Body += chunk;
         else if (answer.Error.isEmpty() && Sink->write(chunk) != chunk.size())
@@ -110,13 +163,13 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
     };
     QObject::connect(reply, &QNetworkReply::readyRead, &handlers, take);
     QTimer total;
-    if (FTotalTimeout > 0) {
+    if (!Deadline.isForever()) {
         total.setSingleShot(true);
         QObject::connect(&total, &QTimer::timeout, &handlers, [&cut, this] {
             cut(FillPlaceholders(Exception::Translate(QStringLiteral("{Сервер не ответил за %s с}")),
                                  {QString::number(double(FTotalTimeout) / 1000.0)}));
         });
-        total.start(FTotalTimeout);
+        total.start(int(std::max<qint64>(Deadline.remainingTime(), 0)));
     }
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -131,9 +184,6 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
         answer.Disposition = disposition.mid(equals + 1);
     if (answer.Cut) {
         answer.Body = QByteArray();
-        // An aborted answer may still be read to its end to keep the
-        // connection: it is closed instead.
-        FManager.clearConnectionCache();
     } else if (reply->error() != QNetworkReply::NoError) {
         // Qt's messages quote the whole address, account included.
         QString text = reply->errorString();
@@ -142,10 +192,14 @@ HttpAnswer HttpExchange::Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, 
             text.replace(Url.toString(form), UrlForMessages(Url));
         answer.Error = text;
         answer.Body = QByteArray();
+        // An answer broken off before its end has no status to go by.
+        if (answer.Status < 400)
+            answer.Status = 0;
     } else {
         take();
+        if (redirecting)
+            Redirect = Url.resolved(reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl());
     }
-    reply->deleteLater();
     return answer;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "data/network/http_wire.h"
 #include "foundation/xml/xml_text_form.h"
 
 #include <QByteArray>
-#include <QNetworkAccessManager>
+#include <QDeadlineTimer>
 #include <QString>
 #include <QUrl>
 
@@ -14,12 +15,13 @@ class QIODevice;
 class TECXMLParser;
 struct ProxyParams;
 
-// One answer of the web services: the HTTP status (0 when none came), the
+// One answer of the web services: the HTTP status (0 when none came or the
+// answer broke off before its end), the
 // length the answer announced (-1 when none), the body, the file name that
 // Content-Disposition gives after its first "=" and, for a failed request,
 // a message that names the address without its account. Cut tells an answer
-// that the client broke off (past its bound or its time): its body is empty
-// whatever its status.
+// that the client broke off (past its bound or its time, or a redirect it
+// does not follow): its body is empty whatever its status.
 struct HttpAnswer {
     int Status = 0;
     qint64 Length = -1;
@@ -32,9 +34,16 @@ struct HttpAnswer {
 
 // The program's blocking HTTP client (help downloads, updates, the maker's
 // services): each request waits in a local event loop, so the program's
-// windows keep painting.
+// windows keep painting. Each request has a connection of its own, closed
+// when it ends, and every part of its answer before the body is bounded
+// (HttpWireReply). It follows a few redirects itself, each to the same
+// scheme or from http to https, with the request's verb and whole form.
 class HttpExchange {
 public:
+    // Fills the form of a post; called once for each redirect it takes, so
+    // that every request carries the whole form and owns it while it lasts.
+    using FormFiller = std::function<void(QHttpMultiPart &Form)>;
+
     HttpExchange();
 
     // Empty keeps the client's own user agent.
@@ -43,7 +52,7 @@ public:
     // for none.
     void SetTimeout(int Milliseconds) { FTimeout = Milliseconds; }
     // The time a whole request may take in milliseconds, however its answer
-    // trickles in; 0 for none.
+    // trickles in and its redirects included; 0 for none.
     void SetTotalTimeout(int Milliseconds) { FTotalTimeout = Milliseconds; }
     // An answer longer than this many bytes is broken off as soon as the
     // length it announces or the bytes received pass it; 0 for no bound.
@@ -58,13 +67,17 @@ public:
     HttpAnswer Head(const QUrl &Url);
     // With a sink the body goes there as it arrives and Body stays empty.
     HttpAnswer Get(const QUrl &Url, QIODevice *Sink = nullptr);
-    HttpAnswer Post(const QUrl &Url, QHttpMultiPart &Form, QIODevice *Sink = nullptr);
+    HttpAnswer Post(const QUrl &Url, const FormFiller &Fill, QIODevice *Sink = nullptr);
 
 private:
     enum class Verb { Head, Get, Post };
-    HttpAnswer Send(Verb Kind, const QUrl &Url, QHttpMultiPart *Form, QIODevice *Sink);
+    HttpAnswer Send(Verb Kind, const QUrl &Url, const FormFiller *Fill, QIODevice *Sink);
+    // One request; Redirect is set to the absolute address of a redirect
+    // that the answer asks for.
+    HttpAnswer Transfer(Verb Kind, const QUrl &Url, const FormFiller *Fill, QIODevice *Sink,
+                        const QDeadlineTimer &Deadline, QUrl &Redirect);
 
-    QNetworkAccessManager FManager;
+    HttpWireManager FManager;
     QString FUserAgent;
     int FTimeout = 0;
     int FTotalTimeout = 0;

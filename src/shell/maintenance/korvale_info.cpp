@@ -39,17 +39,18 @@ void TKorvaleInfo::Execute()
     if (!CreateSessionMarker(QStringLiteral("Brelmox.KorvaleInfo")))
         return;
     try {
-        QHttpMultiPart form(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"request\""));
-        part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=UTF-8"));
-        part.setRawHeader("Content-Transfer-Encoding", "binary");
-        part.setBody(FRequest);
-        form.append(part);
+        const auto fill = [this](QHttpMultiPart &Form) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"request\""));
+            part.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=UTF-8"));
+            part.setRawHeader("Content-Transfer-Encoding", "binary");
+            part.setBody(FRequest);
+            Form.append(part);
+        };
         HttpExchange client;
         client.SetUserAgent(QStringLiteral("Brelmox"));
         client.SetProxy(FProxy);
-        const HttpAnswer answer = client.Post(QUrl(WithHttpScheme(FService) + QStringLiteral("/xml-gi35/")), form);
+        const HttpAnswer answer = client.Post(QUrl(WithHttpScheme(FService) + QStringLiteral("/xml-gi35/")), fill);
         if (answer.Ok())
             SIMThread(answer.Body);
     } catch (const Exception &) {

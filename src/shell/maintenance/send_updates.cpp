@@ -45,16 +45,17 @@ void SendUpdates(const UpdatesUpload &Upload, const QStringList &Hosts)
     client.SetTimeout(5000);
     for (const QString &host : Hosts) {
         // A form's files are read as it is sent, so each post has its own.
-        QHttpMultiPart form(QHttpMultiPart::FormDataType);
-        form.append(FormTextPart(QStringLiteral("user"), Upload.User));
-        form.append(FormTextPart(QStringLiteral("psw"), Upload.Password));
-        form.append(FormTextPart(QStringLiteral("action"), QStringLiteral("updates_send")));
-        form.append(FormTextPart(QStringLiteral("region"), Upload.Region));
-        AddFormFilePart(form, QStringLiteral("UpdatesInfo"), Upload.Info);
-        AddFormFilePart(form, QStringLiteral("UpdatesBase"), Upload.Base);
-        AddFormFilePart(form, QStringLiteral("UpdatesInstall"), Upload.Install);
-        AddFormFilePart(form, QStringLiteral("UpdatesExe"), Upload.Exe);
-        const HttpAnswer answer = client.Post(QUrl(QStringLiteral("http://") + host + QStringLiteral("/index.php")), form);
+        const auto fill = [&Upload](QHttpMultiPart &Form) {
+            Form.append(FormTextPart(QStringLiteral("user"), Upload.User));
+            Form.append(FormTextPart(QStringLiteral("psw"), Upload.Password));
+            Form.append(FormTextPart(QStringLiteral("action"), QStringLiteral("updates_send")));
+            Form.append(FormTextPart(QStringLiteral("region"), Upload.Region));
+            AddFormFilePart(Form, QStringLiteral("UpdatesInfo"), Upload.Info);
+            AddFormFilePart(Form, QStringLiteral("UpdatesBase"), Upload.Base);
+            AddFormFilePart(Form, QStringLiteral("UpdatesInstall"), Upload.Install);
+            AddFormFilePart(Form, QStringLiteral("UpdatesExe"), Upload.Exe);
+        };
+        const HttpAnswer answer = client.Post(QUrl(QStringLiteral("http://") + host + QStringLiteral("/index.php")), fill);
         if (!answer.Ok())
             throw Exception(QStringLiteral("%s: %s"), {host, answer.Error});
         const QString result = ReplyElement(answer.Body, QStringLiteral("Result"));
