@@ -14,6 +14,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
+#include "pricing/offer/offer_money.h"
 
 #include <QScopeGuard>
 
@@ -45,6 +46,25 @@ void Run(const std::function<void()> &Hook)
 }
 
 constexpr int ReportPositions = 10;
+
+// The figures' sums (column 2) and mounting (column 4) in whole kopecks, the
+// product's row taking what the other rows and the mounting leave of the
+// order's total as the orders list shows it: the positions' figures are their
+// lines' unrounded sums, where the list adds each position's rounded price.
+void SettleToListTotal(OfferArray &Figures, double ListTotal)
+{
+    constexpr int Sum = 2;
+    constexpr int Mounting = 4;
+    double rest = RoundMoney(ListTotal);
+    for (int r = 1; r <= ReportDataTable::Rows; ++r)
+        for (const int c : {Sum, Mounting}) {
+            QVariant &cell = Figures.At(r, c);
+            cell = RoundMoney(cell.toDouble());
+            if (r > 1 || c == Mounting)
+                rest -= cell.toDouble();
+        }
+    Figures.At(1, Sum) = RoundMoney(rest);
+}
 
 } // namespace
 
@@ -96,6 +116,7 @@ OfferArray ScriptReports::OrderReportEntry()
             matrix.At(r, c) = figures.Value(r, c);
     if (count > 0)
         matrix.At(1, 18) = figures.Value(1, 18) / count;
+    SettleToListTotal(matrix, FloatOf(offers, "ZSUM"));
     entry[3] = matrix;
     entry[5] = int(systems->size());
     OfferArray texts(1, int(systems->size()));
