@@ -148,6 +148,7 @@ TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
+        NamedAction(*window, "SelectAllA")->trigger();
         WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
         NamedAction(*window, "Report1A")->trigger();
     });

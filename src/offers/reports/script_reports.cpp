@@ -13,6 +13,7 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/offer/offer_money.h"
 
@@ -151,6 +152,11 @@ OfferArray ScriptReports::CollectReportData()
 
 void ScriptReports::ReportAExecute(int Tag)
 {
+    // as the printed reports of the selection say it
+    FDM.CollectSelectedOfferIds();
+    if (FDM.SelectedOffers.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("{Не обнаружена выделенная запись в наборе данных}! {Повторите выделение данных}!"));
     if (!Asked(QStringLiteral("{Подготовить отчет?}")))
         return;
     if (!CheckAccessPassword(1, QString(), QString()))
