@@ -117,7 +117,8 @@ OfferArray ScriptReports::OrderReportEntry()
             matrix.At(r, c) = figures.Value(r, c);
     if (count > 0)
         matrix.At(1, 18) = figures.Value(1, 18) / count;
-    SettleToListTotal(matrix, FloatOf(offers, "ZSUM"));
+    if (const Field *total = offers.FindField(QStringLiteral("ZSUM")))
+        SettleToListTotal(matrix, total->AsFloat());
     entry[3] = matrix;
     entry[5] = int(systems->size());
     OfferArray texts(1, int(systems->size()));
@@ -137,13 +138,11 @@ OfferArray ScriptReports::OrderReportEntry()
     return entry;
 }
 
-OfferArray ScriptReports::CollectReportData()
+OfferArray ScriptReports::CollectReportData(const QStringList &Selected)
 {
-    FDM.CollectSelectedOfferIds();
-    const QStringList selected = FDM.SelectedOffers;
-    OfferArray rep(1, int(selected.size()));
-    for (int i = 0; i < selected.size(); ++i) {
-        FDM.SelectedOffers = selected;
+    OfferArray rep(1, int(Selected.size()));
+    for (int i = 0; i < Selected.size(); ++i) {
+        FDM.SelectedOffers = Selected;
         FDM.LocateSelectedOffer(i);
         rep[i + 1] = OrderReportEntry();
     }
@@ -152,9 +151,11 @@ OfferArray ScriptReports::CollectReportData()
 
 void ScriptReports::ReportAExecute(int Tag)
 {
-    // as the printed reports of the selection say it
+    // Nothing marked: the user is told so, in the words of the reports that
+    // print the selection, before anything is asked.
     FDM.CollectSelectedOfferIds();
-    if (FDM.SelectedOffers.isEmpty())
+    const QStringList selected = FDM.SelectedOffers;
+    if (selected.isEmpty())
         throw EDatabaseError(
             QStringLiteral("{Не обнаружена выделенная запись в наборе данных}! {Повторите выделение данных}!"));
     if (!Asked(QStringLiteral("{Подготовить отчет?}")))
@@ -165,7 +166,7 @@ void ScriptReports::ReportAExecute(int Tag)
     const auto finish = qScopeGuard([] { Run(OffersHooks().LoadMainOptions); });
     Run(OffersHooks().SaveMainOptions);
     OfferCommands(FDM, FHost).LoadParFOf();
-    const OfferArray rep = CollectReportData();
+    const OfferArray rep = CollectReportData(selected);
 
     OfferArray names(1, ReportPositions);
     OfferArray idents(1, ReportPositions);
