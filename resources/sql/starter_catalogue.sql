@@ -26,6 +26,9 @@
    the number after the greatest one (setting 13). */
 INSERT INTO USERCONFIG (ID, I1) VALUES (2, 3);
 INSERT INTO USERCONFIG (ID, I1) VALUES (13, 1);
+/* A saved position keeps its bar parameters (table switch 6), which the
+   barcode station looks the printed piece labels up in. */
+INSERT INTO USERCONFIG (ID, I1) VALUES (102806, 1);
 INSERT INTO USERCONFIG (ID, I1) VALUES (1600, 1);
 INSERT INTO USERCONFIG (ID, F1) VALUES (1601, 1);
 INSERT INTO USERCONFIG (ID, F1) VALUES (1602, 90);

@@ -211,6 +211,8 @@ void ReportSelections::CollectPositions()
         query.SetParam(0, order.toInt());
         query.Execute();
         while (query.Fetch()) {
+            if (FDM.ReportPositionID > 0 && query.Value(0).toInt() != FDM.ReportPositionID)
+                continue;
             TXMLItem *row = root->New(QStringLiteral("Row%1").arg(root->SubItemCount()));
             row->NamedItem(QStringLiteral("OID"))->SetText(order);
             row->NamedItem(QStringLiteral("CID"))->SetText(query.Value(0).toString());

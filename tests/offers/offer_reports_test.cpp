@@ -231,6 +231,54 @@ TEST_F(OfferReportsTest, ScriptReportHandsTheSelectedOrdersToItsScript)
     EXPECT_EQ(host.Logged.last(), QStringLiteral("2:Операция выполнена."));
 }
 
+// Three positions of order 1 priced 27101.04, 27101.04 and 27101.03: the
+// list shows 81303.11 where their figures' unrounded sums make 81303.12. The
+// product's row takes the list's total less the other report position's sum
+// and the mounting, each in whole kopecks.
+TEST_F(OfferReportsTest, ScriptReportSumsAddUpToTheOrdersListTotal)
+{
+    const QString price = QStringLiteral("update constructions set zsumb = ? where id = ?");
+    const QString figure = QStringLiteral("insert into offersrepd (pid, rid, cid, zvalue) values (?, ?, ?, ?)");
+    for (const QVariantList &row : QList<QVariantList>{{27101.04, 11}, {27101.04, 12}, {27101.03, 13}})
+        Exec(Orders, price, row);
+    for (const QVariantList &row : QList<QVariantList>{{11, 1, 2, 27101.0405},
+                                                       {12, 1, 2, 27001.0405},
+                                                       {12, 2, 2, 100.004},
+                                                       {13, 1, 2, 27051.0405},
+                                                       {13, 1, 4, 50.004}})
+        Exec(Orders, figure, row);
+    dm->offers->Close();
+    dm->offers->Open();
+    Select({1});
+    ScriptReports(*dm, host, report).ReportAExecute(-100);
+
+    const OfferArray &figures = Array(Array(Array(report.Variables.value(QStringLiteral("REP")))[1])[3]);
+    EXPECT_DOUBLE_EQ(figures.At(1, 2).toDouble(), 81303.11 - 100 - 50);
+    EXPECT_DOUBLE_EQ(figures.At(2, 2).toDouble(), 100);
+    EXPECT_DOUBLE_EQ(figures.At(1, 4).toDouble(), 50);
+}
+
+// With no order marked nothing is asked or run: the user is told to mark
+// the orders again, as the printed reports of the selection say it.
+TEST_F(OfferReportsTest, ScriptReportWithoutAMarkedOrderSaysSo)
+{
+    Select({});
+    EXPECT_THROW(
+        {
+            try {
+                ScriptReports(*dm, host, report).ReportAExecute(-100);
+            } catch (const Exception &error) {
+                EXPECT_EQ(error.Message(), QStringLiteral("Не обнаружена выделенная запись в наборе данных! "
+                                                          "Повторите выделение данных!"));
+                throw;
+            }
+        },
+        Exception);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(report.Calls.isEmpty());
+    EXPECT_EQ(host.Locks, 0);
+}
+
 TEST_F(OfferReportsTest, ScriptThatDoesNotCompileIsLoggedAndRunsNothing)
 {
     Select({1});

@@ -22,6 +22,7 @@
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_preview.h"
+#include "production/ui/add_to_man_f.h"
 #include "production/ui/draft_preview_f.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
@@ -147,6 +148,7 @@ TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
+        NamedAction(*window, "SelectAllA")->trigger();
         WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
         NamedAction(*window, "Report1A")->trigger();
     });
@@ -156,8 +158,9 @@ TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
     EXPECT_TRUE(again) << messages.Texts.join(u'\n').toStdString();
 }
 
-// K1's frame code at the barcode station: the pass is recorded and the
-// station shows the construction's drawing.
+// K1's frame code at the barcode station, in an order of two windows: the
+// pass is recorded and the station shows that construction's drawing alone,
+// under the area's name.
 TEST(UserRoadFlow, AScanShowsTheConstruction)
 {
     InstallUiHandlers();
@@ -169,6 +172,8 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        AddWindowWithImpostAndSash(*window);
+        ASSERT_EQ(PositionCount(), 2);
         messages.Texts.clear();
         TDraftPreviewF *station = ScanFrameCode(*window, position);
         ASSERT_NE(station, nullptr);
@@ -176,9 +181,77 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
         SaveScreenshot(*station, QStringLiteral("road_station_scan.png"));
         EXPECT_TRUE(station->MemoError->isHidden())
             << station->MemoError->toPlainText().toStdString() << '\n' << messages.Texts.join(u'\n').toStdString();
-        ASSERT_NE(station->frxReportPreview->Pages(), nullptr);
-        EXPECT_GT(station->frxReportPreview->Pages()->PageCount(), 0);
+        const PreparedReport *pages = station->frxReportPreview->Pages();
+        ASSERT_NE(pages, nullptr);
+        QStringList printed;
+        for (const PreparedPage &page : pages->Pages())
+            for (const PreparedObject &object : page.Objects)
+                printed << object.Text;
+        EXPECT_EQ(pages->PageCount(), 1) << printed.join(u'|').toStdString();
+        EXPECT_FALSE(printed.filter(QStringLiteral("позиция K1")).isEmpty()) << printed.join(u'|').toStdString();
+        EXPECT_TRUE(printed.filter(QStringLiteral("позиция K2")).isEmpty()) << printed.join(u'|').toStdString();
         EXPECT_TRUE(station->LabelOffer->text().endsWith(QStringLiteral(" - K1"))) << station->LabelOffer->text().toStdString();
+        // the starter area's name, no timings
+        EXPECT_EQ(station->windowTitle(), QStringLiteral("1"));
+        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
+                              QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
+                      .toInt(),
+                  1);
+    });
+}
+
+// A new user's first order through the batch window: the piece labels it
+// prints (report 45) scan at the barcode station, which records the piece's
+// pass; the fittings cut list (report 51) says that nothing is cut.
+TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        NamedAction(*window, "SelectAllA")->trigger();
+        QStringList labels;
+        QStringList fittings;
+        {
+            SCOPED_TRACE("Оптимизировать выделенные заказы, Обработать, Оптимизация: the job's reports");
+            // a report that failed would ask to try again: Cancel
+            messages.Answer = mrCancel;
+            const EveryModal<ReportPreviewForm> reports([&](ReportPreviewForm *preview) {
+                QStringList texts;
+                if (const PreparedReport *pages = preview->Preview->Pages())
+                    for (const PreparedPage &page : pages->Pages())
+                        for (const PreparedObject &object : page.Objects) {
+                            texts << object.Text;
+                            if (object.Kind == ReportObjectKind::Barcode && object.Name == QStringLiteral("Code"))
+                                labels << object.Text;
+                        }
+                if (texts.contains(QStringLiteral("Порезка фурнитуры")))
+                    fittings = texts;
+                preview->accept();
+            });
+            WhenModalShows<TAddToManf>([](TAddToManf *batch) {
+                batch->MakeBTN->click();
+                batch->MakeBTN->click();
+                batch->done(QDialog::Rejected);
+            });
+            NamedAction(*window, "MoveToManA")->trigger();
+        }
+        ASSERT_FALSE(labels.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(fittings.contains(QStringLiteral("В задании нет фурнитуры для порезки."))) << fittings.join(u'|').toStdString();
+        EXPECT_TRUE(fittings.filter(QStringLiteral("____")).isEmpty()) << fittings.join(u'|').toStdString();
+        messages.Answer = mrYes;
+        messages.Texts.clear();
+        TDraftPreviewF *station = ScanAtStation(*window, labels.first());
+        ASSERT_NE(station, nullptr);
+        const auto close = qScopeGuard([station] { station->close(); });
+        EXPECT_TRUE(station->MemoError->isHidden())
+            << labels.first().toStdString() << ": " << station->MemoError->toPlainText().toStdString() << '\n'
+            << messages.Texts.join(u'\n').toStdString();
         EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
                               QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
                       .toInt(),

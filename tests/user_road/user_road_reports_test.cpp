@@ -17,6 +17,7 @@
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/ui/db_grid.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
@@ -87,7 +88,8 @@ QString CellText(const uno::Reference<sheet::XSpreadsheet> &Sheet, int Column, i
 // names the discount, the change history names the order's fields and dates
 // as the user knows them, only a position with nonstandard notes is a
 // special position, with its sum after the discounts, and script report 1
-// heads its figures and leaves out the report positions without any.
+// heads its figures, leaves out the report positions without any and sums
+// the order as the orders list does; with no order marked it says so.
 TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
 {
     InstallUiHandlers();
@@ -197,6 +199,13 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
                 return;
             const auto close = qScopeGuard([] { ShutdownOffice(); });
             const double total = OrderTotal();
+            // no order marked: nothing is asked, the user is told to mark them
+            orders->cxGridOffers->ClearSelectedRows();
+            messages.Texts.clear();
+            NamedAction(*orders, "Report1A")->trigger();
+            EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("Не обнаружена выделенная запись в наборе данных! "
+                                                                 "Повторите выделение данных!")});
+            NamedAction(*orders, "SelectAllA")->trigger();
             // The starter data sets no access passwords: OK with none typed.
             WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
             NamedAction(*orders, "Report1A")->trigger();
@@ -212,7 +221,8 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
             EXPECT_EQ(CellText(sheet, 1, 3), QStringLiteral("изделие"));
             EXPECT_EQ(sheet->getCellByPosition(2, 3)->getValue(), 2);
             const double sum = sheet->getCellByPosition(3, 3)->getValue();
-            EXPECT_NEAR(sum, total, 0.01);
+            // the sum the orders list shows, to the kopeck
+            EXPECT_NEAR(sum, total, 1e-6);
             EXPECT_DOUBLE_EQ(sum, std::round(sum * 100) / 100) << "the sum in whole kopecks";
             // The cost is what the catalogue's purchase prices make, below
             // the sale sum.

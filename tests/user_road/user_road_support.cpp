@@ -300,13 +300,18 @@ QString FrameCode(int Construction)
     return QStringLiteral("6") + id + QStringLiteral("101");
 }
 
-TDraftPreviewF *ScanFrameCode(TViewOffersF &Orders, int Construction)
+TDraftPreviewF *ScanAtStation(TViewOffersF &Orders, const QString &Code)
 {
     NamedAction(Orders, "DraftPreviewA")->trigger();
     auto *station = Orders.findChild<TDraftPreviewF *>();
     if (station) {
-        station->EditBarCode->setText(FrameCode(Construction));
+        station->EditBarCode->setText(Code);
         station->BitBtn2->click();
     }
     return station;
+}
+
+TDraftPreviewF *ScanFrameCode(TViewOffersF &Orders, int Construction)
+{
+    return ScanAtStation(Orders, FrameCode(Construction));
 }

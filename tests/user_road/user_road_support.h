@@ -147,6 +147,10 @@ int PositionCount();
 // position's ID in base 36, the frame's number and its copy.
 QString FrameCode(int Construction);
 
+// Производство -> the barcode station, Code typed, Показать: the station,
+// still open (none when it did not open).
+TDraftPreviewF *ScanAtStation(TViewOffersF &Orders, const QString &Code);
+
 // Производство -> the barcode station, the construction's frame code,
 // Показать: the station, still open (none when it did not open).
 TDraftPreviewF *ScanFrameCode(TViewOffersF &Orders, int Construction);

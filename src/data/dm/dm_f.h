@@ -272,6 +272,9 @@ public:
     // orders window's grids.
     QStringList SelectedOffers;
     QStringList SelectedParts;
+    // The one position of the selected orders that the reports show, 0 for
+    // all of them: the barcode station shows the construction it scanned.
+    int ReportPositionID = 0;
     // The modifications of one apply that the database refused, kept for
     // the replay: the data set's name and, per refused record, its ID and
     // the new values of its fields.

@@ -13,7 +13,9 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "pricing/offer/offer_money.h"
 
 #include <QScopeGuard>
 
@@ -45,6 +47,25 @@ void Run(const std::function<void()> &Hook)
 }
 
 constexpr int ReportPositions = 10;
+
+// The figures' sums (column 2) and mounting (column 4) in whole kopecks, the
+// product's row taking what the other rows and the mounting leave of the
+// order's total as the orders list shows it: the positions' figures are their
+// lines' unrounded sums, where the list adds each position's rounded price.
+void SettleToListTotal(OfferArray &Figures, double ListTotal)
+{
+    constexpr int Sum = 2;
+    constexpr int Mounting = 4;
+    double rest = RoundMoney(ListTotal);
+    for (int r = 1; r <= ReportDataTable::Rows; ++r)
+        for (const int c : {Sum, Mounting}) {
+            QVariant &cell = Figures.At(r, c);
+            cell = RoundMoney(cell.toDouble());
+            if (r > 1 || c == Mounting)
+                rest -= cell.toDouble();
+        }
+    Figures.At(1, Sum) = RoundMoney(rest);
+}
 
 } // namespace
 
@@ -96,6 +117,8 @@ OfferArray ScriptReports::OrderReportEntry()
             matrix.At(r, c) = figures.Value(r, c);
     if (count > 0)
         matrix.At(1, 18) = figures.Value(1, 18) / count;
+    if (const Field *total = offers.FindField(QStringLiteral("ZSUM")))
+        SettleToListTotal(matrix, total->AsFloat());
     entry[3] = matrix;
     entry[5] = int(systems->size());
     OfferArray texts(1, int(systems->size()));
@@ -115,13 +138,11 @@ OfferArray ScriptReports::OrderReportEntry()
     return entry;
 }
 
-OfferArray ScriptReports::CollectReportData()
+OfferArray ScriptReports::CollectReportData(const QStringList &Selected)
 {
-    FDM.CollectSelectedOfferIds();
-    const QStringList selected = FDM.SelectedOffers;
-    OfferArray rep(1, int(selected.size()));
-    for (int i = 0; i < selected.size(); ++i) {
-        FDM.SelectedOffers = selected;
+    OfferArray rep(1, int(Selected.size()));
+    for (int i = 0; i < Selected.size(); ++i) {
+        FDM.SelectedOffers = Selected;
         FDM.LocateSelectedOffer(i);
         rep[i + 1] = OrderReportEntry();
     }
@@ -130,6 +151,13 @@ OfferArray ScriptReports::CollectReportData()
 
 void ScriptReports::ReportAExecute(int Tag)
 {
+    // Nothing marked: the user is told so, in the words of the reports that
+    // print the selection, before anything is asked.
+    FDM.CollectSelectedOfferIds();
+    const QStringList selected = FDM.SelectedOffers;
+    if (selected.isEmpty())
+        throw EDatabaseError(
+            QStringLiteral("{Не обнаружена выделенная запись в наборе данных}! {Повторите выделение данных}!"));
     if (!Asked(QStringLiteral("{Подготовить отчет?}")))
         return;
     if (!CheckAccessPassword(1, QString(), QString()))
@@ -138,7 +166,7 @@ void ScriptReports::ReportAExecute(int Tag)
     const auto finish = qScopeGuard([] { Run(OffersHooks().LoadMainOptions); });
     Run(OffersHooks().SaveMainOptions);
     OfferCommands(FDM, FHost).LoadParFOf();
-    const OfferArray rep = CollectReportData();
+    const OfferArray rep = CollectReportData(selected);
 
     OfferArray names(1, ReportPositions);
     OfferArray idents(1, ReportPositions);

@@ -24,8 +24,9 @@ public:
     // of operation 1, hands REP, QO, RN, RI, KWork and RepCount to script
     // "report<n>.txt". A compile error is logged.
     void ReportAExecute(int Tag);
-    // The selected orders as the array of one script report entry each.
-    OfferArray CollectReportData();
+    // The Selected orders (IDs as texts) as the array of one script report
+    // entry each.
+    OfferArray CollectReportData(const QStringList &Selected);
 
     // The payment check: O and CO to "comparepays.txt".
     void ChPaysAExecute();

@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -247,6 +248,8 @@ void TDraftPreviewF::ShowReport()
     const int page = frxReportPreview->PageIndex();
     QScrollBar *scroll = frxReportPreview->Scroll->verticalScrollBar();
     const int position = scroll->value();
+    DM->ReportPositionID = FConstructionID;
+    const auto allPositions = qScopeGuard([] { DM->ReportPositionID = 0; });
     const QByteArray pages = OffersReport()->PrepareReportPages(Area().RepNo);
     PanelFR->setPalette(QPalette());
     FPages = PreparedReport();

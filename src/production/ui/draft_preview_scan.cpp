@@ -24,7 +24,6 @@
 #include "production/scan_tokens.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -37,11 +36,6 @@ namespace {
 FbTransaction &Orders()
 {
     return DM->Module().IBTransactionO();
-}
-
-QString Seconds(const QElapsedTimer &Timer)
-{
-    return QLatin1Char(' ') + QString::number(Timer.nsecsElapsed() / 1e9, 'f', 2);
 }
 
 // Enables the scan controls again however the token ends.
@@ -108,8 +102,6 @@ void TDraftPreviewF::UpdateDraftAExecute()
 
 void TDraftPreviewF::ScanToken(ScanTokens &Tokens, const QString &Token)
 {
-    QElapsedTimer whole;
-    whole.start();
     ScanState &state = StationScanState();
     state.Area = Area().ID;
     setWindowTitle(Area().NAME);
@@ -120,16 +112,12 @@ void TDraftPreviewF::ScanToken(ScanTokens &Tokens, const QString &Token)
     if (Token.size() > MaxScanCodeLength)
         throw Exception(QStringLiteral("{Штрихкод длиннее %d символов}"), {QString::number(MaxScanCodeLength)});
 
-    QElapsedTimer step;
-    step.start();
     const ScanCode code = DecodeScanCode(Token, Area().FreeScan == 1);
     if (!TakeCode(Tokens, code))
         return;
     LookUpItem();
-    const QString decoding = Seconds(step);
-    step.restart();
     RecordPass();
-    QString caption = Area().NAME + decoding + Seconds(step) + Seconds(whole);
+    QString caption = Area().NAME;
     if (const QVariant name = DM->Reports->Active() ? DM->Reports->Lookup(QStringLiteral("ID"), Area().RepNo,
                                                                           QStringLiteral("NAME"))
                                                     : QVariant();
