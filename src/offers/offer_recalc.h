@@ -38,6 +38,12 @@ public:
     // position takes the user's default discounts for the run; both are
     // restored afterwards, also after a failure.
     void RecalcOfIntAExecute();
+    // "{Изменить профили}": the first position of the selected orders shows
+    // the discounts, mounting and options as a dialog and then the designer,
+    // where the user chooses them and the profiles' articles; every position
+    // of the selected orders then takes them and is recalculated. Cancel
+    // changes nothing; the run leaves the remembered panel values as found.
+    void ChProfilesAExecute();
 
     // The current order brought to a sum the user enters, by its group
     // margins or by the discounts in its positions.
@@ -50,6 +56,8 @@ private:
     void RecalcOrders(const QStringList &OrderIDs, const QString &CMAKE, bool GCRed, bool GCleearRed);
     void RecalcOrder(const QString &CMAKE, bool GCRed, bool GCleearRed);
     void RecalcPositions(bool GCRed);
+    // Stands on the first position of the orders; false when they have none.
+    bool LocateFirstPosition(const QStringList &OrderIDs);
     void RecordChange(int OrderID, const QString &CMAKE, int Action);
     void FinishRun();
     bool TakeClientMargins();

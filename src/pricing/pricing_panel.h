@@ -471,6 +471,11 @@ public:
     void PricPr() override;
     bool ShowOptionsDialog() override;
     void RecreateForm() override;
+    // What the window around the panel does for these two: shows itself as
+    // the options dialog (true: closed with OK), and has itself made anew.
+    // Unset, the dialog answers as cancelled and nothing is made.
+    std::function<bool()> OnShowOptionsDialog;
+    std::function<void()> OnRecreateForm;
 
     // --- classic profiles ----------------------------------------------------
     // The classic pages' show handlers; Sender nullptr when code calls them.

@@ -8,14 +8,20 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include <span>
+
 namespace {
 
-// Hidden in the dialog; names the panel has no control for are widgets of
+// Hidden in the dialogs; names the panel has no control for are widgets of
 // the form, or absent.
-const char *const HiddenNames[] = {
+const char *const ParamsHiddenNames[] = {
     "ButtonOffer", "ButtonPrice0", "ButtonPrice1", "ButtonPrice2", "ButtonAddToOffer",
     "PageControl", "BitBtnAddKompl", "BitBtnExit", "PanelInfo", "LabelQty",
     "PanelQty", "PanelButtonsPr", "CheckBoxOptVeto",
+};
+const char *const OptionsHiddenNames[] = {
+    "ButtonOffer", "ButtonPrice0", "ButtonPrice1", "ButtonPrice2", "ButtonAddToOffer",
+    "PageControl", "BitBtnAddKompl", "BitBtnExit", "GroupBoxParams", "PanelButtonsPr",
 };
 
 void Hide(TCtrl &CTRL, const QString &Name)
@@ -26,7 +32,7 @@ void Hide(TCtrl &CTRL, const QString &Name)
         widget->hide();
 }
 
-// OK and Cancel leave PanelInfo, which the dialog hides, for a strip of their own.
+// OK and Cancel leave PanelInfo for a strip of their own.
 void AddDialogButtons(TCtrl &CTRL)
 {
     PricingPanel &panel = CTRL.Panel();
@@ -46,20 +52,37 @@ void AddDialogButtons(TCtrl &CTRL)
     CTRL.layout()->addWidget(strip);
 }
 
+// The controls of Hidden hidden, PanelInfo emptied, OK and Cancel, no menu.
+void ReduceToDialog(TCtrl &CTRL, std::span<const char *const> Hidden)
+{
+    for (const char *name : Hidden)
+        Hide(CTRL, QString::fromLatin1(name));
+    CTRL.Panel().PanelInfo.SetCaption(QString());
+    AddDialogButtons(CTRL);
+    CTRL.layout()->menuBar()->hide();
+}
+
+// The form as large as the boxes it still shows.
+void FitToBoxes(TCtrl &CTRL)
+{
+    QMargins margins = CTRL.layout()->contentsMargins();
+    margins.setBottom(0);
+    CTRL.layout()->setContentsMargins(margins);
+    CTRL.setWindowState(CTRL.windowState() & ~Qt::WindowMaximized);
+    CTRL.layout()->activate();
+    CTRL.resize(CTRL.sizeHint());
+}
+
 } // namespace
 
 void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed)
 {
     PricingPanel &panel = CTRL.Panel();
-    for (const char *name : HiddenNames)
-        Hide(CTRL, QString::fromLatin1(name));
-    panel.PanelInfo.SetCaption(QString());
-    AddDialogButtons(CTRL);
+    ReduceToDialog(CTRL, ParamsHiddenNames);
     if (!ShowRed) {
         panel.GroupBoxRed.SetVisible(false);
         panel.PageControlOpt.SetVisible(false);
     }
-    CTRL.layout()->menuBar()->hide();
     CTRL.findChild<QCheckBox *>(QStringLiteral("CheckBoxVirtual"))->setTristate(true);
     panel.CheckBoxVirtual.SetGrayed(true);
     panel.CheckBoxVirtual.SetVisible(false);
@@ -76,10 +99,11 @@ void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed)
             parent->setEnabled(parent->isEnabledTo(&CTRL) && selector->Enabled());
     }
 
-    QMargins margins = CTRL.layout()->contentsMargins();
-    margins.setBottom(0);
-    CTRL.layout()->setContentsMargins(margins);
-    CTRL.setWindowState(CTRL.windowState() & ~Qt::WindowMaximized);
-    CTRL.layout()->activate();
-    CTRL.resize(CTRL.sizeHint());
+    FitToBoxes(CTRL);
+}
+
+void OptionsToCTRL(TCtrl &CTRL)
+{
+    ReduceToDialog(CTRL, OptionsHiddenNames);
+    FitToBoxes(CTRL);
 }

@@ -7,3 +7,7 @@ class TCtrl;
 // a change shows), discounts and offer options only when ShowRed, OK and
 // Cancel, no menu; the form fits its boxes.
 void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed);
+
+// Turns a panel into the options dialog of a bulk change's capture pass: the
+// discounts, mounting and offer options alone, OK and Cancel, no menu.
+void OptionsToCTRL(TCtrl &CTRL);
