@@ -472,8 +472,8 @@ public:
     bool ShowOptionsDialog() override;
     void RecreateForm() override;
     // What the window around the panel does for these two: shows itself as
-    // the options dialog (true: closed with OK), and has itself made anew.
-    // Unset, the dialog answers as cancelled and nothing is made.
+    // the options dialog (true: closed with OK), and becomes the whole panel
+    // again. Unset, the dialog answers as cancelled and nothing is done.
     std::function<bool()> OnShowOptionsDialog;
     std::function<void()> OnRecreateForm;
 

@@ -26,7 +26,6 @@
 #include "shell/login_f.h"
 #include "shell/main_containers.h"
 #include "shell/named_label.h"
-#include "shell/panel_session.h"
 #include "shell/program_info.h"
 #include "shell/session_marker.h"
 
@@ -47,7 +46,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -751,7 +749,6 @@ QString Tmain::GetPaneDSC() const
 
 void Tmain::LoadConstructionFromBase(bool RefreshConstr)
 {
-    const auto remake = qScopeGuard([] { RemakeCalcPanelFormWhenAsked(); });
     ::LoadConstructionFromBase(Panel(), Designer(), RefreshConstr);
 }
 

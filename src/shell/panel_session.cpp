@@ -20,22 +20,12 @@
 #include <QCursor>
 #include <QMenu>
 
-#include <utility>
-
 namespace {
 
 std::unique_ptr<TCtrl> &Form()
 {
     static std::unique_ptr<TCtrl> form;
     return form;
-}
-
-// The panel asked for its window anew (after a capture pass showed it as a
-// dialog); the loader still uses the panel then, so it is made afterwards.
-bool &RemakeAsked()
-{
-    static bool asked = false;
-    return asked;
 }
 
 // accessory lines: the windows the panel's accessory commands open.
@@ -93,7 +83,6 @@ void MakeForm()
     };
     // adding to the order: the add closes the panel's window.
     Ctrl->OnClosePanel = [window = form.get()] { window->accept(); };
-    Ctrl->OnRecreateForm = [] { RemakeAsked() = true; };
     Form() = std::move(form);
     if (mainF) {
         Form()->SetCurrencyAction(mainF->Action(QStringLiteral("ChCurrA")));
@@ -155,14 +144,6 @@ void FreeCalcPanel()
 {
     RemoveSessionHooks();
     DropForm();
-}
-
-void RemakeCalcPanelFormWhenAsked()
-{
-    if (!std::exchange(RemakeAsked(), false) || !Form())
-        return;
-    DropForm();
-    MakeForm();
 }
 
 TCtrl *CalcPanelForm()

@@ -7,9 +7,6 @@ class TCtrl;
 // main data module's questions to the panel. Freeing undoes all of it.
 void CreateCalcPanel();
 void FreeCalcPanel();
-// The panel's window made anew when the panel asked for it during the last
-// load; a load calls it once it no longer uses the panel.
-void RemakeCalcPanelFormWhenAsked();
 // The panel's window; nullptr while there is none.
 TCtrl *CalcPanelForm();
 // The bulk change of order parameters keeps panel windows beside the

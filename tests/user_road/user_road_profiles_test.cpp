@@ -6,6 +6,8 @@
 
 #include "calc/model_file/model_reader.h"
 #include "data/dm/dm_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "designer/ui/vbm1.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
@@ -31,11 +33,12 @@ namespace {
 const QString NewFrame = QStringLiteral("ПВХ-70 Рама 76");
 
 // The catalogue editor's second frame of the 70 mm system, 10 mm wider than
-// its first and listed after it.
+// its first and listed after it, saved beside the session; Сервис ->
+// Обновить расчетную базу данных takes it in.
 void AddSecondFrame(const FirstStartLogin &Login)
 {
     FbConnection catalogue;
-    catalogue.SetDatabaseName(Login.Folder() + QStringLiteral("BRPRICES.FDB"));
+    catalogue.SetDatabaseName(Login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
     catalogue.SetUserName(QStringLiteral("SYSDBA"));
     FbExecute(catalogue.DefaultTransaction(),
               QStringLiteral("insert into ARTICULS (ID, ARTICUL, PARENTID, PARENTTIP, ORDERID, PAR1, PAR2, PAR3, PAR4, "
@@ -53,9 +56,22 @@ void AddSecondFrame(const FirstStartLogin &Login)
 struct StoredPosition {
     double Price = 0;    // ZSUMB
     double Discount = 0; // R1, "Изделие"
-    QString Model;
+    QString Frame;       // the frame's article in the model
+    QByteArray Model;
     bool operator==(const StoredPosition &) const = default;
 };
+
+QString FrameArticle(const QByteArray &Model)
+{
+    TECXMLParser model;
+    ReadModelDocument(Model, model);
+    TXMLItem *articles = model.Root()->NamedItem(QStringLiteral("Articul"));
+    for (int i = 0; i < articles->Count(); ++i) {
+        if (articles->SubItems(i)->NamedItem(QStringLiteral("TIP"))->AsInteger() == 0)
+            return articles->SubItems(i)->NamedItem(QStringLiteral("NAME"))->Text();
+    }
+    return QString();
+}
 
 QList<StoredPosition> StoredPositions(const FirstStartLogin &Login, int Order)
 {
@@ -65,14 +81,15 @@ QList<StoredPosition> StoredPositions(const FirstStartLogin &Login, int Order)
         StoredValue(orders, QStringLiteral("select count(*) from constructions where pid = %1").arg(Order)).toInt();
     for (int i = 0; i < count; ++i) {
         const QString row = QStringLiteral(" from constructions where pid = %1 order by id rows %2 to %2").arg(Order).arg(i + 1);
+        const QByteArray model = StoredValue(orders, QStringLiteral("select MODEL") + row).toByteArray();
         positions.append({StoredValue(orders, QStringLiteral("select ZSUMB") + row).toDouble(),
-                          StoredValue(orders, QStringLiteral("select R1") + row).toDouble(),
-                          QString::fromUtf8(ModelDocumentText(StoredValue(orders, QStringLiteral("select MODEL") + row).toByteArray()))});
+                          StoredValue(orders, QStringLiteral("select R1") + row).toDouble(), FrameArticle(model), model});
     }
     return positions;
 }
 
-// In the designer the user gives the frame the second frame's article.
+// In the panel's article list the user gives the frame the second frame's
+// article.
 void ChooseSecondFrame()
 {
     DataSet &profiles = *DM->curarticuls;
@@ -104,7 +121,7 @@ struct OpenedPanel {
 } // namespace
 
 // Заказ -> Изменить профили on an order of three windows: the first shows
-// the discounts as a dialog and then the designer. Cancel in the dialog
+// the discounts as a dialog and then the designer with its panel. Cancel in the dialog
 // leaves all three as they were; Изделие 10, OK and the second frame in the
 // designer give all three the discount and the frame, recalculated.
 TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelChangesNothing)
@@ -112,9 +129,10 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
     InstallUiHandlers();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-    AddSecondFrame(login);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        AddSecondFrame(login);
+        NamedAction(*window, "N29")->trigger();
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         for (int i = 0; i < 3; ++i)
@@ -124,31 +142,39 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
         ASSERT_EQ(before.size(), 3);
         for (const StoredPosition &position : before) {
             EXPECT_EQ(position.Discount, 0);
-            EXPECT_FALSE(position.Model.contains(NewFrame));
+            EXPECT_EQ(position.Frame, QStringLiteral("ПВХ-70 Рама 66"));
         }
         NamedAction(*window, "SelectAllA")->trigger();
         const auto change = [&](bool OK) {
             messages.Texts.clear();
-            TCtrl *shown = nullptr;
-            WhenModalShows<TCtrl>([&](TCtrl *dialog) {
-                shown = dialog;
-                EXPECT_TRUE(Named<QWidget>(*dialog, "GroupBoxParams")->isHidden());
-                EXPECT_TRUE(Named<QWidget>(*dialog, "PageControl")->isHidden());
-                EXPECT_TRUE(Named<QWidget>(*dialog, "BitBtnExit")->isHidden());
-                EXPECT_FALSE(Named<QWidget>(*dialog, "GroupBoxRed")->isHidden());
-                Type(Named<QLineEdit>(*dialog, "RR1"), QStringLiteral("10"));
-                Named<QPushButton>(*dialog, OK ? "BitBtnBack" : "BitBtnNext")->click();
-            });
-            const EveryModal<TForm1> designers([](TForm1 *designer) {
+            // The first panel is the options dialog; the one the designer
+            // opens then is the whole panel, where the user picks the frame
+            // in the article list and leaves (Выход), and then the designer.
+            int panels = 0;
+            const EveryModal<TCtrl> shown([&](TCtrl *panel) {
+                if (panels++ == 0) {
+                    EXPECT_TRUE(Named<QWidget>(*panel, "GroupBoxParams")->isHidden());
+                    EXPECT_TRUE(Named<QWidget>(*panel, "PageControl")->isHidden());
+                    EXPECT_TRUE(Named<QWidget>(*panel, "BitBtnExit")->isHidden());
+                    EXPECT_FALSE(Named<QWidget>(*panel, "GroupBoxRed")->isHidden());
+                    Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("10"));
+                    Named<QPushButton>(*panel, OK ? "BitBtnBack" : "BitBtnNext")->click();
+                    return;
+                }
+                EXPECT_FALSE(Named<QWidget>(*panel, "PageControl")->isHidden());
+                EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("PanelDialogButtons")), nullptr);
                 ChooseSecondFrame();
-                LeaveDesigner(*designer);
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+                WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
             });
             NamedAction(*window, "ChProfilesA")->trigger();
-            EXPECT_EQ(designers.Count, OK ? 1 : 0) << messages.Texts.join(u'\n').toStdString();
-            // the panel's window is made anew, a whole panel again
-            ASSERT_NE(CalcPanelForm(), nullptr);
-            EXPECT_NE(CalcPanelForm(), shown);
-            EXPECT_EQ(CalcPanelForm()->findChild<QWidget *>(QStringLiteral("PanelDialogButtons")), nullptr);
+            EXPECT_EQ(panels, OK ? 2 : 1) << messages.Texts.join(u'\n').toStdString();
+            // the panel's window is the whole panel again
+            TCtrl *form = CalcPanelForm();
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("PanelDialogButtons")), nullptr);
+            for (const char *name : {"GroupBoxParams", "PageControl", "BitBtnExit", "ButtonAddToOffer"})
+                EXPECT_FALSE(Named<QWidget>(*form, name)->isHidden()) << name;
         };
         {
             SCOPED_TRACE("Изменить профили, Изделие 10, Отмена");
@@ -162,7 +188,7 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
             ASSERT_EQ(after.size(), 3);
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(after[i].Discount, 10) << i;
-                EXPECT_TRUE(after[i].Model.contains(NewFrame)) << i;
+                EXPECT_EQ(after[i].Frame, NewFrame) << i;
                 EXPECT_LT(after[i].Price, before[i].Price) << i;
             }
         }

@@ -44,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -179,10 +180,15 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     FPanel->OnShowModal = [this] { exec(); };
-    // A bulk change's capture pass; the form stays a dialog until it is made anew.
+    // A bulk change's capture pass: the form is the options dialog until the
+    // panel asks for its form anew.
     FPanel->OnShowOptionsDialog = [this] {
-        OptionsToCTRL(*this);
+        FWholePanelAgain = OptionsToCTRL(*this);
         return exec() == QDialog::Accepted;
+    };
+    FPanel->OnRecreateForm = [this] {
+        if (const std::function<void()> whole = std::exchange(FWholePanelAgain, nullptr))
+            whole();
     };
     // accessory dialog: the panel takes the focus back when it is shown.
     FPanel->ShowSetAllKompl = [this](SetAllKompl &Installation) {
