@@ -195,9 +195,10 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
     });
 }
 
-// An order of a window (K1) and a balcony door (K2). The door opened by
-// Конструкции -> Редактировать and priced (Цена), Выход, Выход, Нет; then the
-// window: its panel shows the window's type and none of the door's prices.
+// An order of a window (K1) and a larger balcony door (K2). The door opened
+// by Конструкции -> Редактировать and priced (Цена), Выход, Выход, Нет; then
+// the window, priced: its panel shows the window's type and its own price
+// alone, none of the door's.
 TEST(UserRoadProfiles, AWindowOpenedAfterABalconyDoorShowsItsOwnTypeAndPrices)
 {
     InstallUiHandlers();
@@ -209,9 +210,13 @@ TEST(UserRoadProfiles, AWindowOpenedAfterABalconyDoorShowsItsOwnTypeAndPrices)
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
-        AddTemplatePosition(*window, [&](TForm1 &designer) {
-            CalculateAndAdd(designer, [&](TCtrl &panel) { ChooseConstructionType(panel, door); });
+        // the door 1500 mm wide and high, so that its price is its own
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer, QStringLiteral("1500"));
+            CalculateAndAdd(*designer, [&](TCtrl &panel) { ChooseConstructionType(panel, door); });
+            LeaveDesigner(*designer);
         });
+        NamedAction(*window, "AddToOfferA")->trigger();
         ASSERT_EQ(PositionCount(), 2);
         const auto open = [&](const QString &Label, bool Price) {
             OpenedPanel shown;
@@ -232,7 +237,7 @@ TEST(UserRoadProfiles, AWindowOpenedAfterABalconyDoorShowsItsOwnTypeAndPrices)
         const OpenedPanel opened = open(QStringLiteral("K2"), true);
         EXPECT_EQ(opened.Type, door);
         EXPECT_FALSE(opened.Prices.isEmpty());
-        const OpenedPanel next = open(QStringLiteral("K1"), false);
+        const OpenedPanel next = open(QStringLiteral("K1"), true);
         EXPECT_EQ(next.Type, QStringLiteral("Окно"));
         EXPECT_FALSE(next.Prices.contains(QStringLiteral("Предыдущие расчеты"))) << next.Prices.toStdString();
         // the door's amount, "Цена позиции: 12345.67 ..."
