@@ -319,6 +319,22 @@ bool OfferRecalc::LocateFirstPosition(const QStringList &OrderIDs)
     return false;
 }
 
+void OfferRecalc::TryPositions(const QStringList &OrderIDs)
+{
+    FHost.LockControls();
+    const auto unlock = qScopeGuard([this] {
+        Recalc().QuietWarnings = false;
+        FHost.UnlockControls();
+    });
+    ScopedRecalcMode batch(&RecalcSession::OrderBatchMode);
+    ScopedRecalcMode unsaved(&RecalcSession::BatchLoad);
+    Recalc().QuietWarnings = true;
+    for (int i = 0; i < OrderIDs.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        RecalcPositions(false);
+    }
+}
+
 void OfferRecalc::ChProfilesAExecute()
 {
     DataSet &offers = *FDM.offers;
@@ -345,6 +361,9 @@ void OfferRecalc::ChProfilesAExecute()
     }
     if (!session.OptionsDialogMode)
         return;
+    // A position that cannot take the choices stops the change before any
+    // order is touched.
+    TryPositions(orders);
     RecalcOrders(orders, TranslateText(QStringLiteral("{изменение профилей}")), false, false);
     FHost.Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
 }
