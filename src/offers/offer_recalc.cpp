@@ -1,6 +1,7 @@
 #include "offers/offer_recalc.h"
 
 #include "calc/model_file/model_reader.h"
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/state/scoped_mode.h"
 #include "calc/stored/recalc_session.h"
@@ -51,6 +52,35 @@ QString Elapsed(const QElapsedTimer &Timer, const QString &Format)
 {
     return QTime(0, 0).addMSecs(int(Timer.elapsed())).toString(Format);
 }
+
+// The offer options of the table cache, where a capture keeps their states.
+TXMLItem *CapturedOfferOptions()
+{
+    return Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"));
+}
+
+// The captured states of the offer options, put back as found: a capture
+// leaves nothing for a later run to apply.
+class RememberedOfferOptions {
+public:
+    RememberedOfferOptions()
+    {
+        TXMLItem *options = CapturedOfferOptions();
+        for (int i = 0; i < options->Count(); ++i)
+            FStates << options->SubItems(i)->NamedItem(QStringLiteral("OC_Value"))->AsInteger();
+    }
+    ~RememberedOfferOptions()
+    {
+        TXMLItem *options = CapturedOfferOptions();
+        for (int i = 0; i < options->Count() && i < FStates.size(); ++i)
+            options->SubItems(i)->NamedItem(QStringLiteral("OC_Value"))->SetAsInteger(FStates.at(i));
+    }
+    RememberedOfferOptions(const RememberedOfferOptions &) = delete;
+    RememberedOfferOptions &operator=(const RememberedOfferOptions &) = delete;
+
+private:
+    QList<int> FStates;
+};
 
 // The remembered panel values and their accepted mark, put back as found.
 class RememberedPanelValues {
@@ -275,6 +305,66 @@ void OfferRecalc::RecalcOfIntAExecute()
     session.CapturedCheckBoxes = {};
     session.OptionsDialogMode = true;
     RecalcSelOffers(TranslateText(QStringLiteral("{изменение скидок}")), false, true);
+    FHost.Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
+}
+
+bool OfferRecalc::LocateFirstPosition(const QStringList &OrderIDs)
+{
+    for (int i = 0; i < OrderIDs.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        FDM.constructions->First();
+        if (!FDM.constructions->Eof())
+            return true;
+    }
+    return false;
+}
+
+void OfferRecalc::TryPositions(const QStringList &OrderIDs)
+{
+    FHost.LockControls();
+    const auto unlock = qScopeGuard([this] {
+        Recalc().QuietWarnings = false;
+        FHost.UnlockControls();
+    });
+    ScopedRecalcMode batch(&RecalcSession::OrderBatchMode);
+    ScopedRecalcMode unsaved(&RecalcSession::BatchLoad);
+    Recalc().QuietWarnings = true;
+    for (int i = 0; i < OrderIDs.size(); ++i) {
+        FDM.LocateSelectedOffer(i);
+        RecalcPositions(false);
+    }
+}
+
+void OfferRecalc::ChProfilesAExecute()
+{
+    DataSet &offers = *FDM.offers;
+    if (offers.State() == DataSetState::Edit || offers.State() == DataSetState::Insert)
+        offers.Post();
+    FDM.CollectSelectedOfferIds();
+    const QStringList orders = FDM.SelectedOffers;
+    if (!LocateFirstPosition(orders))
+        return;
+    const RememberedPanelValues remembered;
+    const RememberedOfferOptions rememberedOptions;
+    RecalcSession &session = Recalc();
+    ScopedRecalcMode articles(&RecalcSession::ArticlesDialogMode);
+    session.OptionsDialogMode = true;
+    session.CapturedArticles.clear();
+    {
+        // The first position only shows the user's choices; nothing of it
+        // is saved before the run below.
+        ScopedRecalcMode batch(&RecalcSession::OrderBatchMode);
+        ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
+        ScopedLoadMode capture(&ModelLoadState::CapturePass);
+        if (OffersHooks().LoadConstructionFromBase)
+            OffersHooks().LoadConstructionFromBase(false);
+    }
+    if (!session.OptionsDialogMode)
+        return;
+    // A position that cannot take the choices stops the change before any
+    // order is touched.
+    TryPositions(orders);
+    RecalcOrders(orders, TranslateText(QStringLiteral("{изменение профилей}")), false, false);
     FHost.Log(TranslateText(QStringLiteral("{Операция выполнена}.")), MessageList::Information);
 }
 

@@ -38,6 +38,13 @@ public:
     // position takes the user's default discounts for the run; both are
     // restored afterwards, also after a failure.
     void RecalcOfIntAExecute();
+    // "{Изменить профили}": the first position of the selected orders shows
+    // the discounts, mounting and options as a dialog and then the designer,
+    // where the user chooses them and the profiles' articles; every position
+    // of the selected orders then takes them and is recalculated, once all
+    // of them were calculated with them unsaved. Cancel, or a position that
+    // fails, changes nothing; the remembered panel values stay as found.
+    void ChProfilesAExecute();
 
     // The current order brought to a sum the user enters, by its group
     // margins or by the discounts in its positions.
@@ -50,6 +57,11 @@ private:
     void RecalcOrders(const QStringList &OrderIDs, const QString &CMAKE, bool GCRed, bool GCleearRed);
     void RecalcOrder(const QString &CMAKE, bool GCRed, bool GCleearRed);
     void RecalcPositions(bool GCRed);
+    // Stands on the first position of the orders; false when they have none.
+    bool LocateFirstPosition(const QStringList &OrderIDs);
+    // Calculates every position of the orders as the run would, saving
+    // none; a failure raises.
+    void TryPositions(const QStringList &OrderIDs);
     void RecordChange(int OrderID, const QString &CMAKE, int Action);
     void FinishRun();
     bool TakeClientMargins();

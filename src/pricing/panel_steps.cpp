@@ -1,7 +1,17 @@
 #include "pricing/pricing_panel.h"
 
-// The operations of the recalculation's steps still to come: until they are
-// built they change nothing, and the options dialog answers as cancelled.
+bool PricingPanel::ShowOptionsDialog()
+{
+    // The dialog shows what the loader set; a grayed option is left to each
+    // construction as it has it.
+    PullState();
+    for (const auto &option : FOfferOptions)
+        option->SetGrayed(true);
+    return OnShowOptionsDialog && OnShowOptionsDialog();
+}
 
-bool PricingPanel::ShowOptionsDialog() { return false; }
-void PricingPanel::RecreateForm() {}
+void PricingPanel::RecreateForm()
+{
+    if (OnRecreateForm)
+        OnRecreateForm();
+}

@@ -471,6 +471,11 @@ public:
     void PricPr() override;
     bool ShowOptionsDialog() override;
     void RecreateForm() override;
+    // What the window around the panel does for these two: shows itself as
+    // the options dialog (true: closed with OK), and becomes the whole panel
+    // again. Unset, the dialog answers as cancelled and nothing is done.
+    std::function<bool()> OnShowOptionsDialog;
+    std::function<void()> OnRecreateForm;
 
     // --- classic profiles ----------------------------------------------------
     // The classic pages' show handlers; Sender nullptr when code calls them.

@@ -424,3 +424,19 @@ TEST_F(MakeRecalcTest, ClearNewCalcEndsWhatLastsOneLoad)
 }
 
 } // namespace
+
+// With both modes the options dialog comes first; its Cancel ends the
+// capture, so the designer does not show for the articles.
+TEST_F(MakeRecalcTest, TheArticlesAreCapturedOnlyAfterTheOptionsDialogsOK)
+{
+    ScopedRecalcMode articles_(&RecalcSession::ArticlesDialogMode);
+    for (const bool ok : {true, false}) {
+        Recalc().OptionsDialogMode = true;
+        Designer.Calls.clear();
+        Panel.OptionsDialogOK = ok;
+        ScopedLoadMode capture(&ModelLoadState::CapturePass);
+        Run();
+        EXPECT_EQ(Recalc().OptionsDialogMode, ok);
+        EXPECT_EQ(Designer.Calls.count(QStringLiteral("ShowModal")), ok ? 1 : 0) << ok;
+    }
+}

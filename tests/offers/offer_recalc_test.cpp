@@ -2,6 +2,7 @@
 #include "command_test_support.h"
 
 #include "calc/model_file/model_reader.h"
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/maintenance/writer_threads.h"
@@ -15,6 +16,7 @@
 #include "platform/dataset/field.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 
@@ -102,6 +104,19 @@ protected:
             warnings.AddCalcWarning(QStringLiteral("{Нет цены}"));
         if (id == failOn)
             throw Exception(QStringLiteral("{Расчет прерван}"));
+        // The profile change's capture shows the user's choices and its trial
+        // run calculates; neither saves.
+        if (ModelLoad().CapturePass) {
+            captures << id;
+            Recalc().OptionsDialogMode = captureOK;
+            Calc().Environment().TableCacheDoc().Root()->NamedItem(QStringLiteral("OfferOptions"))->SubItems(0)
+                ->NamedItem(QStringLiteral("OC_Value"))->SetAsInteger(1);
+            return;
+        }
+        if (session.BatchLoad) {
+            tried << id;
+            return;
+        }
         positions.Edit();
         positions.FieldByName(QStringLiteral("ZSUMM"))->SetAsFloat(99);
         positions.Post();
@@ -166,6 +181,11 @@ protected:
     QList<bool> batchLoads;
     QSet<int> warnOn;
     int failOn = 0;
+    // The profile change: the positions of its capture and of its trial run,
+    // and the user's answer to its dialog.
+    QList<int> captures;
+    QList<int> tried;
+    bool captureOK = true;
     std::array<double, 9> margins{1, 2, 3, 4, 5, 6, 7, 8, 9};
 };
 
@@ -316,3 +336,47 @@ TEST_F(OfferRecalcTest, AnotherUsersLockOnAPositionEndsClearlyAndKeepsThePositio
 }
 
 } // namespace
+
+// Изменить профили on orders 1 and 2: the first position shows the user's
+// choices and saves nothing; with OK every position is first calculated
+// unsaved, then recalculated and saved. Cancel, or a position failing in the
+// trial run, leaves every position as it was; the remembered values and the
+// options' states are as found afterwards.
+TEST_F(OfferRecalcTest, TheProfileChangeCapturesOnTheFirstPositionAndChangesAllOrNone)
+{
+    CalcEnvironment environment;
+    TECXMLParser tableCache;
+    tableCache.Root()->NamedItem(QStringLiteral("OfferOptions"))->New()->NamedItem(QStringLiteral("OC_Value"))->SetAsInteger(2);
+    environment.BindDocument(QStringLiteral("TableCacheDoc"), &tableCache);
+    Calc().BindEnvironment(&environment);
+    const auto unbind = qScopeGuard([] { Calc().BindEnvironment(nullptr); });
+    struct Case {
+        bool OK;
+        int FailOn;
+        QList<int> Tried;
+        double Stored; // position 21's price afterwards
+    };
+    for (const Case &c : {Case{false, 0, {}, 10}, Case{true, 21, {11, 12}, 10}, Case{true, 0, {11, 12, 21}, 99}}) {
+        SCOPED_TRACE(testing::Message() << c.OK << '/' << c.FailOn);
+        loads.clear();
+        captures.clear();
+        tried.clear();
+        captureOK = c.OK;
+        failOn = c.FailOn;
+        rows = {Row(1), Row(2)};
+        if (c.FailOn)
+            EXPECT_THROW(Command().ChProfilesAExecute(), Exception);
+        else
+            Command().ChProfilesAExecute();
+        EXPECT_EQ(captures, QList<int>{11});
+        EXPECT_EQ(tried, c.Tried);
+        EXPECT_EQ(Stored("select zsumm from constructions where id = ?", 11), c.Stored);
+        EXPECT_EQ(Stored("select zsumm from constructions where id = ?", 21), c.Stored);
+        EXPECT_FALSE(Recalc().OptionsDialogMode);
+        EXPECT_FALSE(Recalc().ArticlesDialogMode);
+        EXPECT_FALSE(Recalc().BatchLoad);
+        EXPECT_FALSE(ModelLoad().CapturePass);
+        EXPECT_EQ(tableCache.Root()->NamedItem(QStringLiteral("OfferOptions"))->SubItems(0)->NamedItem(QStringLiteral("OC_Value"))->AsInteger(), 2);
+        ExpectFlagsReset();
+    }
+}

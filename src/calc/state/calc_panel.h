@@ -278,6 +278,6 @@ public:
     // the dialog of discounts, installation and options (OK and Cancel, no
     // menu) and shows it modally; true when it was closed with OK.
     virtual bool ShowOptionsDialog() = 0;
-    // Destroys the panel's form and makes it anew, as after that dialog.
+    // Makes the panel's form the whole panel again, as after that dialog.
     virtual void RecreateForm() = 0;
 };

@@ -352,9 +352,13 @@ void RebuildStoredModel(CalcPanel &Panel, ModelDesigner &Designer)
     Panel.TabSheetModelShow();
     Panel.CorrectRedicts();
 
-    if (session.OptionsDialogMode && capture)
+    bool captureArticles = session.ArticlesDialogMode && capture;
+    if (session.OptionsDialogMode && capture) {
         CaptureOptions(Panel);
-    if (session.ArticlesDialogMode && capture)
+        // Cancel in the options dialog ends the capture: no designer follows.
+        captureArticles = captureArticles && session.OptionsDialogMode;
+    }
+    if (captureArticles)
         CaptureArticles(Designer);
     const bool applyCaptured = !session.ReportDataOnly && session.SilentRecalc && !capture;
     if (applyCaptured && session.OptionsDialogMode)

@@ -224,6 +224,7 @@ public:
     QAction *AdaptOfferSumA = nullptr;
     QAction *AllignMarginsToSumA = nullptr;
     QAction *ChOfferParamsA = nullptr;
+    QAction *ChProfilesA = nullptr;
     QAction *DevOffersA = nullptr;
 
     // The standard column-header menus of the two grids.
@@ -402,6 +403,7 @@ public:
     void AdaptOfferSumAExecute();
     void AllignMarginsToSumAExecute();
     void ChOfferParamsAExecute();
+    void ChProfilesAExecute();
     void DevOffersAExecute();
 
     // --- offer exchange files (view_offers_exchange.cpp): the current order

@@ -49,11 +49,12 @@ void TViewOffersF::SetupRecalcCommands()
     ChOfferParamsA =
         MakeAction(QStringLiteral("ChOfferParamsA"), QStringLiteral("{Изменить скидки, опции, параметры заказа}"));
     ChOfferParamsA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    ChProfilesA = MakeAction(QStringLiteral("ChProfilesA"), QStringLiteral("{Изменить профили}"));
     DevOffersA = MakeAction(QStringLiteral("DevOffersA"), QStringLiteral("{Разделить заказы по типам нестандартов}"));
 
     S[0]->addSeparator();
     S[0]->addActions({RecalcOfA, ReCalcOfByClA, RecalcWithOutRedictsA, RecalcOfIntA, AdaptOfferSumA,
-                      AllignMarginsToSumA, ChOfferParamsA, DevOffersA});
+                      AllignMarginsToSumA, ChOfferParamsA, ChProfilesA, DevOffersA});
 
     const std::pair<QAction *, void (TViewOffersF::*)()> commands[] = {
         {RecalcOfA, &TViewOffersF::RecalcOfAExecute},
@@ -63,6 +64,7 @@ void TViewOffersF::SetupRecalcCommands()
         {AdaptOfferSumA, &TViewOffersF::AdaptOfferSumAExecute},
         {AllignMarginsToSumA, &TViewOffersF::AllignMarginsToSumAExecute},
         {ChOfferParamsA, &TViewOffersF::ChOfferParamsAExecute},
+        {ChProfilesA, &TViewOffersF::ChProfilesAExecute},
         {DevOffersA, &TViewOffersF::DevOffersAExecute},
     };
     for (const auto &[action, run] : commands) {
@@ -133,6 +135,11 @@ void TViewOffersF::AdaptOfferSumAExecute()
 void TViewOffersF::AllignMarginsToSumAExecute()
 {
     WindowRecalc(*this, *FMessages).AllignMarginsToSumAExecute();
+}
+
+void TViewOffersF::ChProfilesAExecute()
+{
+    WindowRecalc(*this, *FMessages).ChProfilesAExecute();
 }
 
 void TViewOffersF::DevOffersAExecute()

@@ -8,42 +8,113 @@
 #include <QLayout>
 #include <QPushButton>
 
+#include <span>
+#include <vector>
+
 namespace {
 
-// Hidden in the dialog; names the panel has no control for are widgets of
+// Hidden in the dialogs; names the panel has no control for are widgets of
 // the form, or absent.
-const char *const HiddenNames[] = {
+const char *const ParamsHiddenNames[] = {
     "ButtonOffer", "ButtonPrice0", "ButtonPrice1", "ButtonPrice2", "ButtonAddToOffer",
     "PageControl", "BitBtnAddKompl", "BitBtnExit", "PanelInfo", "LabelQty",
     "PanelQty", "PanelButtonsPr", "CheckBoxOptVeto",
 };
+const char *const OptionsHiddenNames[] = {
+    "ButtonOffer", "ButtonPrice0", "ButtonPrice1", "ButtonPrice2", "ButtonAddToOffer",
+    "PageControl", "BitBtnAddKompl", "BitBtnExit", "GroupBoxParams", "PanelButtonsPr",
+};
 
-void Hide(TCtrl &CTRL, const QString &Name)
+// Hides the control or widget; the function returned shows it as it was.
+std::function<void()> Hide(TCtrl &CTRL, const QString &Name)
 {
-    if (PanelControl *control = CTRL.Panel().Controls().Find(Name))
+    if (PanelControl *control = CTRL.Panel().Controls().Find(Name)) {
+        const bool visible = control->Visible();
         control->SetVisible(false);
-    else if (auto *widget = CTRL.findChild<QWidget *>(Name))
+        return [control, visible] { control->SetVisible(visible); };
+    }
+    if (auto *widget = CTRL.findChild<QWidget *>(Name)) {
+        const bool hidden = widget->isHidden();
         widget->hide();
+        return [widget, hidden] { widget->setHidden(hidden); };
+    }
+    return [] {};
 }
 
-// OK and Cancel leave PanelInfo, which the dialog hides, for a strip of their own.
-void AddDialogButtons(TCtrl &CTRL)
+// OK and Cancel leave PanelInfo for a strip of their own; the function
+// returned puts them back in their places with their captions.
+std::function<void()> AddDialogButtons(TCtrl &CTRL)
 {
     PricingPanel &panel = CTRL.Panel();
-    panel.BitBtnBack.SetCaption(QStringLiteral("OK"));
-    panel.BitBtnNext.SetCaption(QStringLiteral("{Отмена}"));
+    std::vector<std::function<void()>> undo;
     auto *strip = new QWidget(&CTRL);
     strip->setObjectName(QStringLiteral("PanelDialogButtons"));
     auto *row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 6);
     row->addStretch(1);
-    for (const QString &name : {QStringLiteral("BitBtnBack"), QStringLiteral("BitBtnNext")}) {
-        auto *button = CTRL.findChild<QPushButton *>(name);
+    for (PanelButton *control : {&panel.BitBtnBack, &panel.BitBtnNext}) {
+        const bool ok = control == &panel.BitBtnBack;
+        undo.push_back([control, caption = control->Caption()] { control->SetCaption(caption); });
+        control->SetCaption(ok ? QStringLiteral("OK") : QStringLiteral("{Отмена}"));
+        auto *button = CTRL.findChild<QPushButton *>(control->Name());
+        QWidget *parent = button->parentWidget();
+        auto *place = qobject_cast<QBoxLayout *>(parent->layout());
+        const int index = place ? place->indexOf(button) : -1;
         row->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, &CTRL,
-                         name == QLatin1String("BitBtnBack") ? &QDialog::accept : &QDialog::reject);
+        const QMetaObject::Connection closing =
+            QObject::connect(button, &QPushButton::clicked, &CTRL, ok ? &QDialog::accept : &QDialog::reject);
+        undo.push_back([button, parent, place, index, closing] {
+            QObject::disconnect(closing);
+            if (place && index >= 0)
+                place->insertWidget(index, button);
+            else
+                button->setParent(parent);
+        });
     }
     CTRL.layout()->addWidget(strip);
+    return [undo, strip] {
+        for (const auto &step : undo)
+            step();
+        delete strip;
+    };
+}
+
+// The controls of Hidden hidden, PanelInfo emptied, OK and Cancel, no menu;
+// the function returned undoes it.
+std::function<void()> ReduceToDialog(TCtrl &CTRL, std::span<const char *const> Hidden)
+{
+    std::vector<std::function<void()>> undo;
+    for (const char *name : Hidden)
+        undo.push_back(Hide(CTRL, QString::fromLatin1(name)));
+    PanelControl &info = CTRL.Panel().PanelInfo;
+    undo.push_back([&info, caption = info.Caption()] { info.SetCaption(caption); });
+    info.SetCaption(QString());
+    undo.push_back(AddDialogButtons(CTRL));
+    QWidget *menu = CTRL.layout()->menuBar();
+    undo.push_back([menu, hidden = menu->isHidden()] { menu->setHidden(hidden); });
+    menu->hide();
+    return [undo] {
+        for (const auto &step : undo)
+            step();
+    };
+}
+
+// The form as large as the boxes it still shows; the function returned
+// gives it its margins, size and state back.
+std::function<void()> FitToBoxes(TCtrl &CTRL)
+{
+    QMargins margins = CTRL.layout()->contentsMargins();
+    const auto undo = [&CTRL, margins, size = CTRL.size(), state = CTRL.windowState()] {
+        CTRL.layout()->setContentsMargins(margins);
+        CTRL.resize(size);
+        CTRL.setWindowState(state);
+    };
+    margins.setBottom(0);
+    CTRL.layout()->setContentsMargins(margins);
+    CTRL.setWindowState(CTRL.windowState() & ~Qt::WindowMaximized);
+    CTRL.layout()->activate();
+    CTRL.resize(CTRL.sizeHint());
+    return undo;
 }
 
 } // namespace
@@ -51,15 +122,11 @@ void AddDialogButtons(TCtrl &CTRL)
 void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed)
 {
     PricingPanel &panel = CTRL.Panel();
-    for (const char *name : HiddenNames)
-        Hide(CTRL, QString::fromLatin1(name));
-    panel.PanelInfo.SetCaption(QString());
-    AddDialogButtons(CTRL);
+    ReduceToDialog(CTRL, ParamsHiddenNames);
     if (!ShowRed) {
         panel.GroupBoxRed.SetVisible(false);
         panel.PageControlOpt.SetVisible(false);
     }
-    CTRL.layout()->menuBar()->hide();
     CTRL.findChild<QCheckBox *>(QStringLiteral("CheckBoxVirtual"))->setTristate(true);
     panel.CheckBoxVirtual.SetGrayed(true);
     panel.CheckBoxVirtual.SetVisible(false);
@@ -76,10 +143,15 @@ void ChParamsToCTRL(TCtrl &CTRL, bool ShowRed)
             parent->setEnabled(parent->isEnabledTo(&CTRL) && selector->Enabled());
     }
 
-    QMargins margins = CTRL.layout()->contentsMargins();
-    margins.setBottom(0);
-    CTRL.layout()->setContentsMargins(margins);
-    CTRL.setWindowState(CTRL.windowState() & ~Qt::WindowMaximized);
-    CTRL.layout()->activate();
-    CTRL.resize(CTRL.sizeHint());
+    FitToBoxes(CTRL);
+}
+
+std::function<void()> OptionsToCTRL(TCtrl &CTRL)
+{
+    const std::function<void()> reduced = ReduceToDialog(CTRL, OptionsHiddenNames);
+    const std::function<void()> fitted = FitToBoxes(CTRL);
+    return [reduced, fitted] {
+        fitted();
+        reduced();
+    };
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/db_grid.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/catalogue_menu_builder.h"
+#include "pricing/ui/ch_params_to_ctrl.h"
 #include "pricing/ui/description_picker.h"
 #include "pricing/ui/order_page.h"
 #include "pricing/ui/page_buttons_layout.h"
@@ -43,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -178,6 +180,16 @@ TCtrl::TCtrl(CalcState &Calc, QWidget *parent)
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     FPanel->OnShowModal = [this] { exec(); };
+    // A bulk change's capture pass: the form is the options dialog until the
+    // panel asks for its form anew.
+    FPanel->OnShowOptionsDialog = [this] {
+        FWholePanelAgain = OptionsToCTRL(*this);
+        return exec() == QDialog::Accepted;
+    };
+    FPanel->OnRecreateForm = [this] {
+        if (const std::function<void()> whole = std::exchange(FWholePanelAgain, nullptr))
+            whole();
+    };
     // accessory dialog: the panel takes the focus back when it is shown.
     FPanel->ShowSetAllKompl = [this](SetAllKompl &Installation) {
         const bool accepted = TSetAllKomplF::Run(Installation, this);

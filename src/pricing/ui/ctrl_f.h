@@ -99,4 +99,6 @@ private:
     std::array<QLabel *, 5> FClassicPictures{}; // Image1 .. Image4 at their numbers
     // The panel is minimised to step aside for a dialog of the designer.
     bool FSteppingAside = false;
+    // Makes the form the whole panel again after the options dialog.
+    std::function<void()> FWholePanelAgain;
 };
