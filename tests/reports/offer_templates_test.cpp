@@ -129,6 +129,8 @@ TEST_F(OfferTemplatesTest, AGermanOfferNamesTheDiscountedLineCapitalised)
         SaveToBlob(Document, stored, 0, 0, 0);
         positions.Post();
     };
+    // printed once, its positions' checksums are checked for the session
+    World().Prepare(QStringLiteral("5"));
     store(german);
     const auto restore = qScopeGuard([&] {
         SetCurrentLanguage(QStringLiteral("ru"));
