@@ -1,5 +1,6 @@
 #include "app/termination_signals.h"
 
+#include "foundation/process_flags.h"
 #include "platform/fb/fb_signals.h"
 
 #include <QCoreApplication>
@@ -60,5 +61,6 @@ void TerminationSignals::Quit()
     char bytes[16];
     while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
     }
+    Flags().EndingBySignal = true;
     QCoreApplication::quit();
 }

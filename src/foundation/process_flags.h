@@ -17,6 +17,9 @@ struct ProcessFlags {
     // Glass is drawn unfilled (the user configuration's DisablePanesFill,
     // loaded when a calculation starts).
     bool DisablePanesFill = false;
+    // A termination signal (a shutdown, a logout) ends the process: windows
+    // close through their closing steps without asking the user.
+    bool EndingBySignal = false;
 };
 
 ProcessFlags &Flags();

@@ -283,7 +283,9 @@ void PricingPanel::PullState()
         bool shown = false;
         for (auto option = pulled.OfferOptionGroup.cbegin(); option != pulled.OfferOptionGroup.cend(); ++option)
             shown = shown || (option.value() == g && pulled.OfferOptionVisible.value(option.key(), true));
-        FOfferOptionPages[size_t(g)]->SetCaption(pulled.OfferOptionGroups.at(g));
+        // options of no group show under a caption all the same
+        const QString &group = pulled.OfferOptionGroups.at(g);
+        FOfferOptionPages[size_t(g)]->SetCaption(group.trimmed().isEmpty() ? QStringLiteral("{Опции заказа}") : group);
         FOfferOptionPages[size_t(g)]->SetVisible(shown);
     }
     for (size_t g = size_t(pulled.OfferOptionGroups.size()); g < FOfferOptionPages.size(); ++g)

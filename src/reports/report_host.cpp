@@ -287,6 +287,11 @@ void ReportHost::AddHostFunctions(ScriptEngine &Engine)
         QStringLiteral("function TranslateText(Text: string): string;"),
         [](const QString &, std::vector<ScriptValue> &args) { return ScriptValue(TranslateText(args.at(0).ToString())); },
         category);
+    // Its code ("ru", "de", ...), for what a dictionary entry cannot decide,
+    // as the letter case of a name in running text.
+    Engine.AddFunction(
+        QStringLiteral("function InterfaceLanguage: string;"),
+        [](const QString &, std::vector<ScriptValue> &) { return ScriptValue(CurrentLanguage()); }, category);
 }
 
 void ReportHost::ApplyExportTemplate()

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -39,6 +40,63 @@ bool WaitFor(const std::function<bool()> &Condition, int Limit)
     return true;
 }
 
+// The processor time the process has used, in clock ticks; -1 once it is gone.
+qint64 CpuTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // the fields after the name, which may hold blanks: state is the first
+    const QList<QByteArray> fields = stat.readAll().split(')').last().trimmed().split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+// The process waits for its user: it used next to no processor time for a
+// while and is asleep, not waiting on a disk.
+bool Idle(qint64 pid)
+{
+    constexpr int Samples = 8;
+    const qint64 start = CpuTicks(pid);
+    for (int i = 0; i < Samples; ++i) {
+        QThread::msleep(200);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || stat.readAll().split(')').last().trimmed().front() != 'S')
+            return false;
+    }
+    return start >= 0 && CpuTicks(pid) - start <= 3;
+}
+
+// A program with a data folder and settings of its own, in a scratch home;
+// its engine locks in a folder of its own.
+struct ScratchHome {
+    ScratchHome()
+        : Environment(QProcessEnvironment::systemEnvironment())
+    {
+        Environment.insert(QStringLiteral("XDG_DATA_HOME"), Home.filePath(QStringLiteral("data")));
+        Environment.insert(QStringLiteral("XDG_CONFIG_HOME"), Home.filePath(QStringLiteral("config")));
+        Environment.insert(QStringLiteral("FIREBIRD_LOCK"), Lock.path());
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    QString DataFolder() const { return Home.filePath(QStringLiteral("data/Qel/Brelmox/")); }
+    // The user's settings as the program keeps them.
+    QString Settings() const { return Home.filePath(QStringLiteral("config/Qel.ini")); }
+
+    QTemporaryDir Home;
+    QTemporaryDir Lock;
+    QProcessEnvironment Environment;
+};
+
+// Sends Signal and waits a few seconds for the end; a process that stays is killed.
+bool EndsOn(QProcess &Program, int Signal)
+{
+    kill(pid_t(Program.processId()), Signal);
+    if (Program.waitForFinished(10000))
+        return true;
+    Program.kill();
+    Program.waitForFinished();
+    return false;
+}
+
 } // namespace
 
 // The program ends with status 0 on SIGTERM and on SIGINT: on its first
@@ -47,14 +105,8 @@ bool WaitFor(const std::function<bool()> &Condition, int Limit)
 // database yet.
 TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
 {
-    QTemporaryDir home;
-    QTemporaryDir lock;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QString folder = home.filePath(QStringLiteral("data/Qel/Brelmox/"));
+    const ScratchHome home;
+    const QString folder = home.DataFolder();
     const struct {
         int signal;
         const char *start;
@@ -62,7 +114,7 @@ TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start);
         QProcess program;
-        program.setProcessEnvironment(environment);
+        program.setProcessEnvironment(home.Environment);
         program.start(QStringLiteral(BRELMOX_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
@@ -71,14 +123,36 @@ TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
             [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); },
             60000));
         ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
-        kill(pid_t(pid), c.signal);
-        const bool ended = program.waitForFinished(10000);
-        if (!ended) {
-            program.kill();
-            program.waitForFinished();
-        }
-        EXPECT_TRUE(ended);
+        EXPECT_TRUE(EndsOn(program, c.signal));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
     }
+}
+
+// SIGTERM (a shutdown, a logout) on the working session: its orders window
+// closes without "Выйти из программы?", which nobody would answer, and the
+// session ends through its closing steps within seconds: the windows'
+// layouts are kept for the next start and the databases are closed.
+TEST(TerminationSignals, TermEndsTheWorkingSessionWithoutItsClosingQuestion)
+{
+    const ScratchHome home;
+    const QString layouts = QStringLiteral("software/qel/brelmox/partstabs");
+    QProcess program;
+    program.setProcessEnvironment(home.Environment);
+    // the first start logs in by itself and opens the orders window
+    program.start(QStringLiteral(BRELMOX_PROGRAM), {QStringLiteral("/Autoload")});
+    ASSERT_TRUE(program.waitForStarted());
+    const qint64 pid = program.processId();
+    const auto loggedIn = [&] {
+        return QSettings(home.Settings(), QSettings::IniFormat).contains(QStringLiteral("software/qel/brelmox/username"));
+    };
+    ASSERT_TRUE(WaitFor(loggedIn, 120000)) << program.readAllStandardError().constData();
+    // the session stands open before the user
+    ASSERT_TRUE(WaitFor([&] { return Idle(pid); }, 120000));
+    ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
+    EXPECT_FALSE(QSettings(home.Settings(), QSettings::IniFormat).contains(layouts));
+    EXPECT_TRUE(EndsOn(program, SIGTERM));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+    EXPECT_TRUE(QSettings(home.Settings(), QSettings::IniFormat).contains(layouts));
 }

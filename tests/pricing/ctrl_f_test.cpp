@@ -571,6 +571,30 @@ TEST_F(Screenshots, CalculationPanel)
     EXPECT_EQ(SaveScreenshot(*Form, QStringLiteral("ctrl.png")).size(), QSize(1200, 650));
 }
 
+// Offer options the catalogue put in no group show on a page captioned
+// "Опции заказа" in the user's language, here German.
+TEST_F(CtrlForm, OfferOptionsOfNoGroupShowUnderACaption)
+{
+    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
+    CacheOfferOptions(cache, {{21, "Москитная сетка", "", 0}, {24, "Подоконник", "Подоконники", 0}});
+    const auto clear = qScopeGuard([&cache] {
+        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
+        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
+        SetCurrentLanguage(QStringLiteral("ru"));
+    });
+    Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
+    // a static text of the program may have read the dictionary before its resource was there
+    LoadLanguageResource(QStringLiteral("LNG"));
+    SetCurrentLanguage(QStringLiteral("de"));
+    InitNewCalc(Panel(), Designer, false);
+    Panel().PullState();
+    auto *pages = Find<QTabWidget>("PageControlOpt");
+    const int page = pages->indexOf(Find<QCheckBox>("OC_21")->parentWidget());
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(pages->tabText(page), QStringLiteral("Auftragsoptionen"));
+    EXPECT_EQ(pages->tabText(pages->indexOf(Find<QCheckBox>("OC_24")->parentWidget())), QStringLiteral("Подоконники"));
+}
+
 // The panel with offer options of three groups, the page of the first one
 // shown.
 TEST_F(Screenshots, CalculationPanelOfferOptionPages)

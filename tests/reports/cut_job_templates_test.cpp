@@ -10,6 +10,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/lang/translation.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -18,6 +19,7 @@
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+#include "platform/report/report_measure.h"
 #include "platform/script/script_engine.h"
 #include "offers/cut_jobs.h"
 #include "reports/barcode_texts.h"
@@ -26,7 +28,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTextLayout>
 
 namespace {
 
@@ -253,6 +257,54 @@ TEST_F(CutJobTemplatesTest, CutReportSumsTheBarsOfEachProfile)
     EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total5")), QStringList{QStringLiteral("17.480")});
     EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Total7")), QStringList{QStringLiteral("2.40")});
     EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Orders")), QStringList{QStringLiteral("Заказы: 101")});
+}
+
+namespace {
+
+// Whether the memo holds its text: no word broken across lines, and the
+// lines, wrapped as the page prints them, inside the memo.
+bool HoldsItsText(const PreparedObject &Memo)
+{
+    const ReportFont &font = Memo.Style->Font;
+    const QRectF inner = Memo.Rect.adjusted(ReportMemoPadding, ReportMemoPadding, -ReportMemoPadding, -ReportMemoPadding);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &word : Memo.Text.split(blanks, Qt::SkipEmptyParts))
+        if (ReportTextWidth(word, font) > inner.width())
+            return false;
+    QTextLayout layout(QString(Memo.Text).replace(QLatin1Char('\n'), QChar::LineSeparator), ReportQFont(font),
+                       ReportMeasureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(inner.width());
+        height += line.height();
+    }
+    layout.endLayout();
+    return height <= inner.height();
+}
+
+} // namespace
+
+// The cut report's column titles fit their cells in every language of the
+// program.
+TEST_F(CutJobTemplatesTest, CutReportTitlesFitTheirCellsInEveryLanguage)
+{
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    for (const char *language : {"ru", "ua", "en", "de", "it", "pl"}) {
+        SetCurrentLanguage(QLatin1String(language));
+        const PreparedReport &pages = Prepare(QStringLiteral("40"));
+        int titles = 0;
+        for (const PreparedObject &memo : pages.Page(0).Objects) {
+            if (!memo.Name.startsWith(QLatin1String("Head")))
+                continue;
+            ++titles;
+            EXPECT_TRUE(HoldsItsText(memo)) << language << ": " << memo.Text.toStdString();
+        }
+        EXPECT_EQ(titles, 11) << language;
+    }
 }
 
 // The work order lists each piece the job cuts under its profile; the oak

@@ -4,7 +4,10 @@
 
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
+#include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
 #include "foundation/utils/number_text.h"
 #include "platform/errors.h"
 #include "platform/dataset/data_set.h"
@@ -16,6 +19,7 @@
 #include "reports/ui/reports_f.h"
 
 #include <QImage>
+#include <QScopeGuard>
 
 namespace {
 
@@ -103,6 +107,39 @@ TEST_F(OfferTemplatesTest, TheOfferForOneProductPrintsTheCurrentPositionAlone)
     World().SelectOrders({102});
     World().SelectPosition(World().PositionIDs(102).at(1));
     ExpectTemplateGoldens(QStringLiteral("4"), World().Prepare(QStringLiteral("4")));
+}
+
+// A German data folder names the product line "Element"; its discount
+// prints as German writes nouns, capitalised, where Russian lower-cases it.
+TEST_F(OfferTemplatesTest, AGermanOfferNamesTheDiscountedLineCapitalised)
+{
+    World().SelectOrders({102});
+    DataSet &positions = *World().Module().constructions;
+    Field &stored = *positions.FieldByName(QStringLiteral("OFFER"));
+    TECXMLParser offer;
+    LoadFromBlob(offer, stored, 0, 0, 0);
+    TECXMLParser german;
+    german.Root()->CopyFrom(offer.Root());
+    TXMLItem *lines = german.Root()->NamedItem(QStringLiteral("OFFERITEMS"));
+    for (int i = 0; i < lines->Count(); ++i)
+        if (lines->SubItems(i)->NamedItem(QStringLiteral("type"))->AsInteger() == 0)
+            lines->SubItems(i)->NamedItem(QStringLiteral("name"))->SetText(QStringLiteral("Element"));
+    const auto store = [&](TECXMLParser &Document) {
+        positions.Edit();
+        SaveToBlob(Document, stored, 0, 0, 0);
+        positions.Post();
+    };
+    // printed once, its positions' checksums are checked for the session
+    World().Prepare(QStringLiteral("5"));
+    store(german);
+    const auto restore = qScopeGuard([&] {
+        SetCurrentLanguage(QStringLiteral("ru"));
+        store(offer);
+        World().SelectOrders(DesignedReportsWorld::OrderIDs());
+    });
+    SetCurrentLanguage(QStringLiteral("de"));
+    const QStringList printed = PrintedTexts(World().Prepare(QStringLiteral("5")), QStringLiteral("Description"));
+    EXPECT_TRUE(printed.join(u'\n').contains(QStringLiteral("Rabatt auf Element: 10 %"))) << printed.join(u'|').toStdString();
 }
 
 class OfferScreenshots : public DesignedReportsTest {};

@@ -22,6 +22,7 @@
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/db_grid.h"
 #include "platform/ui/report/report_preview.h"
+#include "pricing/ui/ctrl_f.h"
 #include "production/ui/add_to_man_f.h"
 #include "production/ui/draft_preview_f.h"
 #include "shell/inp_psw_f.h"
@@ -39,6 +40,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -328,6 +331,42 @@ TEST(UserRoadFlow, TheBulkChangeOfAnOrderShowsItsPanelsWithoutTheDesigner)
         NamedAction(*window, "ChOfferParamsA")->trigger();
         EXPECT_TRUE(shown) << messages.Texts.join(u'\n').toStdString();
         EXPECT_EQ(designers.Count, 0);
+    });
+}
+
+// Ctrl+K at the next start of the program: the dialog opens as wide as the
+// order's panel, its discounts in view.
+TEST(UserRoadFlow, TheBulkChangeDialogShowsItsPanelWholeAtTheNextStart)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+    });
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        bool shown = false;
+        WhenModalShows<TChParamsF>([&](TChParamsF *dialog) {
+            shown = true;
+            const auto close = qScopeGuard([dialog] { dialog->reject(); });
+            SaveScreenshot(*dialog, QStringLiteral("road_bulk_change_next_start.png"));
+            const QWidget *viewport = dialog->ScrollBox->viewport();
+            const QList<TCtrl *> panels =
+                dialog->ScrollBox->widget()->findChildren<TCtrl *>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(panels.size(), 1);
+            EXPECT_FALSE(dialog->ScrollBox->horizontalScrollBar()->isVisible()) << dialog->width();
+            const auto *discounts = Named<QWidget>(*panels.first(), "GroupBoxRed");
+            ASSERT_NE(discounts, nullptr);
+            const QRect place(discounts->mapTo(viewport, QPoint()), discounts->size());
+            EXPECT_TRUE(viewport->rect().contains(place)) << dialog->width();
+        });
+        NamedAction(*window, "SelectAllA")->trigger();
+        NamedAction(*window, "ChOfferParamsA")->trigger();
+        EXPECT_TRUE(shown) << messages.Texts.join(u'\n').toStdString();
     });
 }
 

@@ -62,7 +62,10 @@ void TChParamsF::DockPanel(QWidget *Panel)
     Panel->show();
     // as wide as the panels, as far as the screen allows; the scroll box is
     // not laid out before the dialog shows, so the width is counted from the
-    // strip and the frame around it
+    // strip and the frame around it. A panel put into the strip's row leaves
+    // what the strip's own layout measured before (the empty strip, when it
+    // was laid out while the positions loaded), so it measures anew.
+    FStripAndOptions->invalidate();
     const QMargins margins = layout()->contentsMargins();
     int wanted = FStrip->parentWidget()->sizeHint().width() + 2 * ScrollBox->frameWidth()
                  + ScrollBox->verticalScrollBar()->sizeHint().width() + margins.left() + margins.right();

@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 #include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
+#include "foundation/process_flags.h"
 #include "foundation/ui/cx_filter_form_f.h"
 #include "foundation/ui/cx_utils.h"
 #include "foundation/ui/translate_form.h"
@@ -979,7 +980,11 @@ void TViewOffersF::showEvent(QShowEvent *event)
 
 void TViewOffersF::closeEvent(QCloseEvent *event)
 {
-    if (MessageDlg(QStringLiteral("{Выйти из программы?}"), TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk) {
+    // A termination signal ends the session unasked, also while the question is open.
+    const auto ending = [] { return Flags().EndingBySignal; };
+    if (!ending() &&
+        MessageDlg(QStringLiteral("{Выйти из программы?}"), TMsgDlgType::mtConfirmation, mbOK | mbCancel) != mrOk &&
+        !ending()) {
         event->ignore();
         return;
     }
