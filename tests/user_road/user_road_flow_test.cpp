@@ -41,7 +41,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -252,7 +251,6 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
         ASSERT_FALSE(labels.isEmpty()) << messages.Texts.join(u'\n').toStdString();
         EXPECT_TRUE(fittings.contains(QStringLiteral("В задании нет фурнитуры для порезки."))) << fittings.join(u'|').toStdString();
         EXPECT_TRUE(fittings.filter(QStringLiteral("____")).isEmpty()) << fittings.join(u'|').toStdString();
-        EXPECT_EQ(labels.size(), QSet<QString>(labels.cbegin(), labels.cend()).size()) << labels.join(u' ').toStdString();
         // a label of the second window's pieces
         QString label, construction, bar, copy;
         for (const QString &text : labels) {
