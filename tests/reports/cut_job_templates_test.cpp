@@ -88,23 +88,26 @@ struct MaterialRow {
     double Value;
     int Qty;
     double A1, A2;
+    const char *Bars = ""; // the bar part of each piece's element
 };
 
 // The job's material rows as its snapshot keeps them: the first position's
 // (2 windows) frame, sash, reinforcement and fittings; the second position's
 // (3 impost windows) frame bottoms, reinforcement without a material group and
-// fittings, and an oak frame, which this job does not cut.
+// fittings, and an oak frame, which this job does not cut. A profile piece's
+// element repeats for each product, the bottoms' two elements of a product
+// side by side.
 const MaterialRow JobRows[] = {
-    {0, 601, "R60", "Профиль", "м", "белый", 1416, 2, 45, 45},
-    {0, 601, "R60", "Профиль", "м", "белый", 1216, 2, 45, 45},
-    {0, 602, "S70", "Профиль", "м", "белый", 1330, 2, 45, 45},
-    {0, 602, "S70", "Профиль", "м", "белый", 1130, 2, 45, 45},
+    {0, 601, "R60", "Профиль", "м", "белый", 1416, 2, 45, 45, "1, 1"},
+    {0, 601, "R60", "Профиль", "м", "белый", 1216, 2, 45, 45, "2, 2"},
+    {0, 602, "S70", "Профиль", "м", "белый", 1330, 2, 45, 45, "5, 5"},
+    {0, 602, "S70", "Профиль", "м", "белый", 1130, 2, 45, 45, "6, 6"},
     {0, 701, "Армирование 1,5 мм", "Армирование", "м", "", 1380, 2, 90, 90},
     {0, 701, "Армирование 1,5 мм", "Армирование", "м", "", 1180, 2, 90, 90},
     {0, 801, "Ручка", "Фурнитура", "шт", "", 1, 1, 0, 0},
     {0, 802, "Штанга привода", "Фурнитура", "м", "", 980, 1, 90, 90},
-    {1, 601, "R60", "Профиль", "м", "золотой дуб", 1416, 2, 45, 45},
-    {1, 601, "R60", "Профиль", "м", "белый", 1216, 6, 45, 67.5},
+    {1, 601, "R60", "Профиль", "м", "золотой дуб", 1416, 2, 45, 45, "1, 1"},
+    {1, 601, "R60", "Профиль", "м", "белый", 1216, 6, 45, 67.5, "2, 3, 2, 3, 2, 3"},
     {1, 701, "Армирование 1,5 мм", "", "м", "", 1180, 3, 90, 90},
     {1, 802, "Штанга привода", "Фурнитура", "м", "", 480, 3, 90, 90},
 };
@@ -185,6 +188,13 @@ protected:
             set("QTY", Row.Qty);
             set("A1", Row.A1);
             set("A2", Row.A2);
+            // element names as the calculation writes them: the position in base 36, "_", the bar part
+            QString position;
+            IntToBase36(1, position, PositionID);
+            QStringList elements;
+            for (const QString &bar : QString::fromUtf8(Row.Bars).split(QStringLiteral(", "), Qt::SkipEmptyParts))
+                elements << position + QLatin1Char('_') + bar;
+            set("IDS", elements.join(QStringLiteral(", ")));
         });
     }
     static void TearDownTestSuite()
@@ -372,22 +382,30 @@ TEST_F(CutJobTemplatesTest, EachJobOfABatchListsOnlyItsOwnPieces)
 }
 
 // One label a piece; each barcode passes the barcode station's check and
-// names the order, the position and the product the piece is for.
-TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirProducts)
+// reads back as the station reads it: the piece's position, its element's
+// bar part and the product copy, so no two pieces share a code. A row that
+// names no element prints no code rather than another piece's.
+TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirPieces)
 {
     const PreparedReport &pages = Prepare(QStringLiteral("45"));
     QStringList read;
     for (const QString &text : PrintedTexts(pages, QStringLiteral("Code"))) {
-        QString order, position, piece;
-        DecodeBarCode(CheckedBarCode(text), order, position, piece);
-        read << QStringLiteral("%1/%2")
+        QString position, bar, copy;
+        DecodeBarCode(CheckedBarCode(text), position, bar, copy);
+        read << QStringLiteral("%1/%2/%3")
                     .arg(World().PositionIDs(Order()).indexOf(int(Base36ToInt(position))))
-                    .arg(Base36ToInt(piece));
-        EXPECT_EQ(int(Base36ToInt(order)), Order());
+                    .arg(bar)
+                    .arg(Base36ToInt(copy));
     }
-    EXPECT_EQ(read, (QStringList{"0/1", "0/2", "0/1", "0/2", "0/1", "0/2", "0/1", "0/2",
-                                 "1/1", "1/1", "1/2", "1/2", "1/3", "1/3"}));
+    EXPECT_EQ(read, (QStringList{"0/1/1", "0/1/2", "0/2/1", "0/2/2", "0/5/1", "0/5/2", "0/6/1", "0/6/2",
+                                 "1/2/1", "1/3/1", "1/2/2", "1/3/2", "1/2/3", "1/3/3"}));
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
+
+    AppendMaterialRow(Order(), Position(0), {0, 601, "R60", "Профиль", "м", "белый", 900, 1, 45, 45});
+    const auto restore = qScopeGuard([] { FillJobRows(); });
+    const PreparedReport &unnamed = Prepare(QStringLiteral("45"));
+    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Length")).last(), QStringLiteral("900 мм"));
+    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).last(), QString());
 }
 
 // A job of the period's first day is in it, one of the day after its end

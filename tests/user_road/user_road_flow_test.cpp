@@ -7,6 +7,7 @@
 
 #include "common/widget_support.h"
 
+#include "calc/matlist/form4.h"
 #include "data/dm/dm_f.h"
 #include "designer/ui/vbm1.h"
 #include "foundation/ui/dict_u.h"
@@ -25,6 +26,7 @@
 #include "pricing/ui/ctrl_f.h"
 #include "production/ui/add_to_man_f.h"
 #include "production/ui/draft_preview_f.h"
+#include "reports/barcode_texts.h"
 #include "shell/inp_psw_f.h"
 #include "shell/login_f.h"
 #include "shell/main_f.h"
@@ -203,9 +205,10 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
     });
 }
 
-// A new user's first order through the batch window: the piece labels it
-// prints (report 45) scan at the barcode station, which records the piece's
-// pass; the fittings cut list (report 51) says that nothing is cut.
+// A new user's first order of two windows through the batch window: a piece
+// label of the second window (report 45) scans at the barcode station, which
+// records the pass to that piece with its numbers from the bar parameters;
+// the fittings cut list (report 51) says that nothing is cut.
 TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
 {
     InstallUiHandlers();
@@ -216,7 +219,11 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
         window->PageControl1->setCurrentWidget(window->OTab);
         NamedAction(*window, "NewOfferA")->trigger();
         AddWindowWithImpostAndSash(*window);
+        AddWindowWithImpostAndSash(*window);
+        ASSERT_EQ(PositionCount(), 2);
+        // the order's ID is not its position's, so a code of the order would name another piece
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
+        ASSERT_NE(position, DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger());
         NamedAction(*window, "SelectAllA")->trigger();
         QStringList labels;
         QStringList fittings;
@@ -247,18 +254,43 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
         ASSERT_FALSE(labels.isEmpty()) << messages.Texts.join(u'\n').toStdString();
         EXPECT_TRUE(fittings.contains(QStringLiteral("В задании нет фурнитуры для порезки."))) << fittings.join(u'|').toStdString();
         EXPECT_TRUE(fittings.filter(QStringLiteral("____")).isEmpty()) << fittings.join(u'|').toStdString();
+        // a label of the second window's pieces
+        QString label, construction, bar, copy;
+        for (const QString &text : labels) {
+            DecodeBarCode(CheckedBarCode(text), construction, bar, copy);
+            if (Base36ToInt(construction) == position) {
+                label = text;
+                break;
+            }
+        }
+        ASSERT_FALSE(label.isEmpty()) << labels.join(u' ').toStdString();
+        const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
+        const QString numbers =
+            StoredValue(orders, QStringLiteral("select nor || '/' || nos || '/' || cq from barsparams where bid = '%1'")
+                                    .arg(construction + QLatin1Char('_') + bar))
+                .toString();
+        ASSERT_FALSE(numbers.isEmpty()) << label.toStdString();
         messages.Answer = mrYes;
         messages.Texts.clear();
-        TDraftPreviewF *station = ScanAtStation(*window, labels.first());
+        TDraftPreviewF *station = ScanAtStation(*window, label);
         ASSERT_NE(station, nullptr);
         const auto close = qScopeGuard([station] { station->close(); });
         EXPECT_TRUE(station->MemoError->isHidden())
-            << labels.first().toStdString() << ": " << station->MemoError->toPlainText().toStdString() << '\n'
+            << label.toStdString() << ": " << station->MemoError->toPlainText().toStdString() << '\n'
             << messages.Texts.join(u'\n').toStdString();
-        EXPECT_EQ(StoredValue(login.Folder() + QStringLiteral("BROFFERS.FDB"),
-                              QStringLiteral("select count(*) from nhistory where cid = %1").arg(position))
-                      .toInt(),
-                  1);
+        EXPECT_EQ(StoredValue(orders, QStringLiteral("select count(*) from nhistory")).toInt(), 1);
+        // the pass takes the piece's frame and sash (a frame of 0 or less
+        // kept as 1 minus it) and the label's product copy
+        const QStringList kept = numbers.split(u'/');
+        const int frame = kept.at(0).toInt();
+        EXPECT_EQ(StoredValue(orders, QStringLiteral("select cid || '/' || nor || '/' || nos || '/' || cq from nhistory"))
+                      .toString(),
+                  QStringLiteral("%1/%2/%3/%4")
+                      .arg(position)
+                      .arg(frame > 0 ? frame : 1 - frame)
+                      .arg(kept.at(1))
+                      .arg(Base36ToInt(copy)))
+            << label.toStdString() << " " << numbers.toStdString();
     });
 }
 
