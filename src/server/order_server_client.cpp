@@ -29,7 +29,11 @@ HttpAnswer OrderServerClient::Post(const QString &Host, const OrderServerForm &F
     FHttp.SetTotalTimeout(Limit.Timeout);
     FHttp.SetMaxBytes(Limit.MaxAnswerBytes);
     const HttpAnswer answer = FHttp.Post(QUrl(OrderServerUrl(Host)), fill, Sink);
-    if (answer.Cut || (!answer.Ok() && (answer.Status == 0 || Sink)))
+    // An answer broken off at its bound was refused as one past the bounds
+    // of XML is: the server itself is there.
+    if (answer.Cut)
+        throw EConvertError(QStringLiteral("%s"), {answer.Error});
+    if (!answer.Ok() && (answer.Status == 0 || Sink))
         throw Exception(QStringLiteral("%s"), {answer.Error});
     return answer;
 }

@@ -260,8 +260,9 @@ void OrderServerWorker::ServeSlot(int Slot)
         ServeOrders(Slot);
         ServeBarcodes(Slot);
     } catch (const EConvertError &error) {
-        // A list that came but was refused (no XML, past the bounds of XML
-        // from outside) ends the orders alone, as one of another status does.
+        // A list that came but was refused (broken off at its bound, no XML,
+        // past the bounds of XML from outside) ends the orders alone, as one
+        // of another status does.
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
         ServeBarcodes(Slot);
     } catch (const std::exception &error) {

@@ -308,8 +308,9 @@ TEST_F(WorkerSession, ADamagedOrderIsAnsweredWithItsFailureAndNothingOfAnotherOr
 }
 
 // An answer past its bound is broken off as it comes, announced or not: the
-// server sees the worker leave long before the answer's end, and the round
-// goes on with the other server, whose order fails by itself.
+// server sees the worker leave long before the answer's end, its barcodes are
+// still served, and the round goes on with the other server, whose order
+// fails by itself.
 TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
 {
     Limits.Request.MaxAnswerBytes = qint64(1) << 20;
@@ -330,7 +331,7 @@ TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
             << log.toStdString();
         EXPECT_LT(*endless, qint64(64) << 20) << "the list's transfer goes on";
         EXPECT_LT(*announced, qint64(64) << 20) << "the order's transfer goes on";
-        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 0) << "the slot's work ends";
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 2) << "the refused list's barcodes";
         const QList<QMap<QString, QString>> failures = Results(1, QStringLiteral("{BIG}"));
         ASSERT_EQ(failures.size(), 1) << log.toStdString();
         ExpectFailureDocument(failures.first(), QStringLiteral("{BIG}"));
