@@ -3,6 +3,7 @@
 // whose layout stored into a new file restores again to the same layout.
 // No crash, no exception; the file's group of the grid says whether it
 // restores.
+#include "grid_items.h"
 #include "offers/offer_layouts.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -29,24 +30,6 @@ namespace {
 
 const QString Key = QStringLiteral("cxGridOffers");
 
-std::unique_ptr<DataSet> Items()
-{
-    auto made = std::make_unique<DataSet>();
-    FieldDefList &defs = made->FieldDefs();
-    defs.Add(QStringLiteral("ID"), FieldType::Integer);
-    defs.Add(QStringLiteral("NAME"), FieldType::WideString, 20);
-    defs.Add(QStringLiteral("QTY"), FieldType::Float);
-    made->CreateDataSet();
-    for (int id = 1; id <= 3; ++id) {
-        made->Append();
-        made->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-        made->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Рама %1").arg(id));
-        made->FieldByName(QStringLiteral("QTY"))->SetAsFloat(id / 2.0);
-        made->Post();
-    }
-    return made;
-}
-
 // A file name used once: the settings cache a file by its name, size and time.
 QString NewFile()
 {
@@ -59,7 +42,7 @@ QString NewFile()
 // into a new file, whose name it returns.
 QString Restored(const QString &File, bool &Existed)
 {
-    const std::unique_ptr<DataSet> items = Items();
+    const std::unique_ptr<DataSet> items = GridItems();
     DataSource source;
     source.SetDataSet(items.get());
     DBGrid grid;

@@ -3,6 +3,7 @@
 // read writes back as the same bytes, restores a grid over a data set of a
 // few fields, and the grid's layout stored again restores to the same
 // layout. Bytes that are no layout restore nothing. No crash, no exception.
+#include "grid_items.h"
 #include "offers/offer_layouts.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -24,28 +25,10 @@ extern "C" const char *__lsan_default_suppressions()
 
 namespace {
 
-std::unique_ptr<DataSet> Items()
-{
-    auto made = std::make_unique<DataSet>();
-    FieldDefList &defs = made->FieldDefs();
-    defs.Add(QStringLiteral("ID"), FieldType::Integer);
-    defs.Add(QStringLiteral("NAME"), FieldType::WideString, 20);
-    defs.Add(QStringLiteral("QTY"), FieldType::Float);
-    made->CreateDataSet();
-    for (int id = 1; id <= 3; ++id) {
-        made->Append();
-        made->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-        made->FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Рама %1").arg(id));
-        made->FieldByName(QStringLiteral("QTY"))->SetAsFloat(id / 2.0);
-        made->Post();
-    }
-    return made;
-}
-
 // The layout a fresh grid over the items takes from the store.
 LayoutBytes Restored(LayoutBytes &Store, bool &Existed)
 {
-    const std::unique_ptr<DataSet> items = Items();
+    const std::unique_ptr<DataSet> items = GridItems();
     DataSource source;
     source.SetDataSet(items.get());
     DBGrid grid;
