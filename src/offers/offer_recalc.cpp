@@ -342,8 +342,10 @@ void OfferRecalc::ChProfilesAExecute()
         offers.Post();
     FDM.CollectSelectedOfferIds();
     const QStringList orders = FDM.SelectedOffers;
-    if (!LocateFirstPosition(orders))
+    if (!LocateFirstPosition(orders)) {
+        MessageDlg(TranslateText(QStringLiteral("{В заказе нет позиций}!")), TMsgDlgType::mtWarning, mbOK);
         return;
+    }
     const RememberedPanelValues remembered;
     const RememberedOfferOptions rememberedOptions;
     RecalcSession &session = Recalc();
