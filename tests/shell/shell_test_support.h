@@ -111,7 +111,11 @@ void WhenModalShows(std::type_identity_t<std::function<void(Window *)>> Answer)
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, clock, Answer = std::move(Answer)] {
         auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
-        const bool shown = modal && modal->isVisible();
+        bool shown = modal && modal->isVisible();
+        // The orders window shows before it lists its first page, and lets
+        // timers run meanwhile: it is walked once the page is there.
+        if constexpr (requires(const Window &window) { window.FirstPageListed(); })
+            shown = shown && modal->FirstPageListed();
         if (!shown && clock->elapsed() < 300000)
             return;
         const auto run = Answer;

@@ -49,6 +49,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
@@ -854,6 +855,7 @@ void TViewOffersF::FormActivate()
     // The window shows before its first page is listed, but takes no input
     // until then: an order made before the listing would be of no page's kind.
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto listed = qScopeGuard([this] { FFirstPageListed = true; });
     PageControl1Change();
     RestoreBatchPanelHeight();
 }

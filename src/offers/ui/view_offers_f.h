@@ -48,6 +48,9 @@ public:
     explicit TViewOffersF(QWidget *parent = nullptr);
     ~TViewOffersF() override;
 
+    // The window has listed its first page since it showed.
+    bool FirstPageListed() const { return FFirstPageListed; }
+
     // Page indexes of PageControl1.
     enum Page { PTabPage, POTabPage, QTabPage, OTabPage, PrTabPage, PartsTabPage, InfoPage, LogPage, PageCount };
 
@@ -604,6 +607,7 @@ private:
     // The page whose content the window shows now (the tab bar may be ahead).
     int FShownPage = -1;
     bool FActivated = false;
+    bool FFirstPageListed = false;
     bool FLoadingSettings = false;
 };
 
