@@ -2,6 +2,7 @@
 
 #include "foundation/process_flags.h"
 #include "platform/fb/fb_signals.h"
+#include "platform/message_dialog.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -62,5 +63,12 @@ void TerminationSignals::Quit()
     while (read(SignalPipe[0], bytes, sizeof bytes) > 0) {
     }
     Flags().EndingBySignal = true;
+    // Nobody is there to answer: from now on every question takes its
+    // cautious answer, so no closing step waits on a box.
+    SetMessageDialogHandler(nullptr);
+    SetInputQueryHandler(nullptr);
+    // The windows close through their closing steps; one that keeps itself
+    // open (a designer going back a step, say) must not keep the process.
     QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }

@@ -9,8 +9,10 @@ class QSocketNotifier;
 // SIGINT and SIGTERM end the program as its own exit does: every event loop
 // ends, so the session closes its windows and data modules and the database
 // engine shuts down at exit. Nobody may be there to answer, so the windows
-// close without their questions (Flags().EndingBySignal). The engine's own handling of both is refused
-// while this lives; the handlers before it come back afterwards.
+// close without their questions (Flags().EndingBySignal) and any question
+// asked on the way takes its cautious answer. The engine's own handling of
+// both is refused while this lives; the handlers before it come back
+// afterwards.
 class TerminationSignals : public QObject {
 public:
     TerminationSignals();

@@ -1,5 +1,10 @@
+#include "app/termination_signals.h"
+#include "platform/message_dialog.h"
 #include "shell/first_start.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -7,11 +12,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -97,7 +105,51 @@ bool EndsOn(QProcess &Program, int Signal)
     return false;
 }
 
+// A window whose closing asks whether to save and then stays open, as a
+// designer at its openings step goes back to drawing instead of closing.
+class StayingWindow : public QDialog {
+public:
+    int Answer = mrNone;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override
+    {
+        Answer = MessageDlg(QStringLiteral("Save the changes?"), TMsgDlgType::mtConfirmation, mbYes | mbNo);
+        Event->ignore();
+    }
+};
+
 } // namespace
+
+// A signal arriving while a modal window is open: its closing step still
+// runs, but its question takes the cautious answer instead of waiting for a
+// user, and the window's keeping itself open does not keep the program.
+TEST(TerminationSignals, AWindowThatAsksOrStaysOpenDoesNotKeepTheProgram)
+{
+    const TerminationSignals endOnSignals;
+    QStringList asked;
+    SetMessageDialogHandler([&asked](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+        asked << Text;
+        return int(mrYes);
+    });
+    StayingWindow window;
+    bool windowLoopEnded = false;
+    QTimer::singleShot(0, &window, [&] {
+        QTimer::singleShot(200, [] { kill(getpid(), SIGTERM); });
+        window.exec();
+        windowLoopEnded = true;
+    });
+    bool stuck = false;
+    QTimer::singleShot(15000, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(stuck);
+    EXPECT_TRUE(windowLoopEnded);
+    EXPECT_TRUE(asked.isEmpty()) << asked.join(u'\n').toStdString();
+    EXPECT_EQ(window.Answer, mrNo);
+}
 
 // The program ends with status 0 on SIGTERM and on SIGINT: on its first
 // start, after the database engine made the data folder (and put its own
