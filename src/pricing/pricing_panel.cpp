@@ -52,7 +52,7 @@ constexpr ActionDef ActionDefs[] = {
     {"SProfilesSimpleA", "{Установить спец.профиля}", ""},
     {"ConstrToComplA", "{Преобразовать в фиктивную}", ""},
     {"PanesTemplateA", "{Шаблон стеклопакета}", ""},
-    {"ClearSProfilesA", "", ""},
+    {"ClearSProfilesA", "{Очистить}", ""},
     {"KomplBufferCopyA", "{Копировать}", ""},
     {"KomplBufferPatveA", "{Вставить}", ""},
     {"KomplBufferClearA", "{Очистить}", ""},

@@ -26,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QScopeGuard>
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,6 +46,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -433,6 +435,25 @@ TEST_F(CtrlForm, SteppingAsideMinimisesOnlyThePanel)
     EXPECT_EQ(minimised, 1);
 }
 
+// The window system shows the panel again when it is restored after
+// stepping aside (or exposed): no new showing, so its show steps, which may
+// ask the special-profile page's bar dialogs, do not run again.
+TEST_F(CtrlForm, TheWindowSystemShowingThePanelAgainRunsNoShowSteps)
+{
+    int shown = 0;
+    Panel().CurrentArticlesChanged = [&shown] { ++shown; };
+    Form->show();
+    EXPECT_EQ(shown, 1);
+    QShowEvent restored;
+    QSpontaneKeyEvent::setSpontaneous(&restored);
+    // notify keeps the event spontaneous, as the window system delivers it
+    QApplication::instance()->notify(Form.get(), &restored);
+    EXPECT_EQ(shown, 1);
+    Form->hide();
+    Form->show();
+    EXPECT_EQ(shown, 2);
+}
+
 TEST_F(CtrlForm, ChParamsToCTRLTurnsASecondPanelIntoTheParameterDialog)
 {
     TCtrl second(Calc());
@@ -480,6 +501,31 @@ TEST_F(CtrlForm, ChParamsToCTRLTurnsASecondPanelIntoTheParameterDialog)
     EXPECT_EQ(second.result(), QDialog::Rejected);
 }
 
+// The options dialog made of the panel and the panel made whole again: its
+// buttons back in their order, with their captions, and shown as before.
+TEST_F(CtrlForm, OptionsToCTRLGivesThePanelBackAsItWas)
+{
+    Form->show();
+    const auto buttons = [this] {
+        QStringList seen;
+        for (const char *name : {"BitBtnBack", "BitBtnNext", "BitBtnExit"}) {
+            auto *button = Find<QPushButton>(name);
+            auto *place = qobject_cast<QBoxLayout *>(button->parentWidget()->layout());
+            seen << QStringLiteral("%1 at %2: %3, %4")
+                        .arg(QLatin1String(name))
+                        .arg(place ? place->indexOf(button) : -1)
+                        .arg(button->text())
+                        .arg(button->isVisibleTo(Form.get()));
+        }
+        return seen;
+    };
+    const QStringList whole = buttons();
+    const std::function<void()> makeWhole = OptionsToCTRL(*Form);
+    EXPECT_NE(buttons(), whole);
+    makeWhole();
+    EXPECT_EQ(buttons(), whole);
+}
+
 TEST_F(CtrlForm, ChParamsToCTRLKeepsTheDiscountsWhenAsked)
 {
     TCtrl second(Calc());
@@ -490,7 +536,8 @@ TEST_F(CtrlForm, ChParamsToCTRLKeepsTheDiscountsWhenAsked)
 }
 
 // On a screen 800 pixels wide the window fits, and every page of the middle
-// tabs shows its buttons whole (scrolled into view where the row is wider).
+// tabs shows its buttons whole (scrolled into view where the row is wider),
+// each command's button with its caption.
 TEST_F(CtrlForm, ThePagesShowTheirButtonsWholeInAWindow800PixelsWide)
 {
     Form->show();
@@ -509,6 +556,9 @@ TEST_F(CtrlForm, ThePagesShowTheirButtonsWholeInAWindow800PixelsWide)
             if (!button->isVisibleTo(page))
                 continue;
             const std::string name = (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString();
+            if (auto *command = qobject_cast<QToolButton *>(button); command && command->defaultAction()) {
+                EXPECT_FALSE(command->text().isEmpty()) << name << " says nothing";
+            }
             // A button of a fixed width ("...") is as wide as it was made.
             EXPECT_GE(button->width(), std::min(button->sizeHint().width(), button->maximumWidth())) << name;
             for (QWidget *at = button->parentWidget(); at; at = at->parentWidget())

@@ -25,6 +25,14 @@ const char *const OptionsHiddenNames[] = {
     "PageControl", "BitBtnAddKompl", "BitBtnExit", "GroupBoxParams", "PanelButtonsPr",
 };
 
+// Undoes the steps last first: a button put back at its index must find the
+// buttons after it not yet back.
+void UndoInReverse(const std::vector<std::function<void()>> &Steps)
+{
+    for (auto step = Steps.rbegin(); step != Steps.rend(); ++step)
+        (*step)();
+}
+
 // Hides the control or widget; the function returned shows it as it was.
 std::function<void()> Hide(TCtrl &CTRL, const QString &Name)
 {
@@ -73,8 +81,7 @@ std::function<void()> AddDialogButtons(TCtrl &CTRL)
     }
     CTRL.layout()->addWidget(strip);
     return [undo, strip] {
-        for (const auto &step : undo)
-            step();
+        UndoInReverse(undo);
         delete strip;
     };
 }
@@ -93,10 +100,7 @@ std::function<void()> ReduceToDialog(TCtrl &CTRL, std::span<const char *const> H
     QWidget *menu = CTRL.layout()->menuBar();
     undo.push_back([menu, hidden = menu->isHidden()] { menu->setHidden(hidden); });
     menu->hide();
-    return [undo] {
-        for (const auto &step : undo)
-            step();
-    };
+    return [undo] { UndoInReverse(undo); };
 }
 
 // The form as large as the boxes it still shows; the function returned

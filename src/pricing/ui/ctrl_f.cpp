@@ -622,6 +622,11 @@ bool TCtrl::eventFilter(QObject *watched, QEvent *event)
 void TCtrl::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The window system shows the panel again when it is restored after
+    // stepping aside for a bar dialog: no new showing, or the special-profile
+    // page would ask its bar dialogs again without end.
+    if (event->spontaneous())
+        return;
     ShowErrors([&] {
         // The current articles exist once the session has bound the calculation.
         CalcEnvironment &environment = FPanel->Calc().Environment();
