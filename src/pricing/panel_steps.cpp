@@ -14,4 +14,8 @@ void PricingPanel::RecreateForm()
 {
     if (OnRecreateForm)
         OnRecreateForm();
+    // The gray of "left as each construction has it" is the dialog's alone:
+    // the whole panel's boxes are checked or not.
+    for (const auto &option : FOfferOptions)
+        option->SetGrayed(false);
 }

@@ -295,9 +295,10 @@ void OrderServerWorker::ServeOrders(int Slot)
             SendBase(Slot, marker);
         const QStringList &answered = FRound->Answered;
         const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
+        // A result owed to the other server stays until that one takes it.
         for (const DeliveredResults::Kept &kept : FDelivered.Forget(Slot, orders)) {
-            PostResult(Slot, kept.Guid, kept.Fields, kept.Owed);
-            FDelivered.Drop(Slot, kept.Guid);
+            if (PostResult(Slot, kept.Guid, kept.Fields, kept.Owed).size() == kept.Owed.size())
+                FDelivered.Drop(Slot, kept.Guid);
         }
         const auto next = std::find_if(orders.cbegin(), orders.cend(),
                                        [&answered](const QString &Guid) { return !answered.contains(Guid); });
@@ -341,7 +342,7 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
         if (!servers.contains(Slot))
             servers << Slot;
         std::sort(servers.begin(), servers.end());
-        ReportDelivery(Slot, PostResult(Slot, Guid, kept.Fields, servers));
+        ReportDelivery(Slot, PostResult(Slot, Guid, kept.Fields, servers).contains(Slot));
         return;
     }
     ReadMainMarker(false);
@@ -362,9 +363,10 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
     FRound->OrderUtf8 = options.Utf8;
     FSession.LoadLanguage(LanguageOfOrder(options.Lang));
 
-    // Until its result is kept, the order the import makes is taken back
-    // by the next round of a worker stopped in between: it is made again.
-    const auto importEnds = qScopeGuard([this] { FImport.End(); });
+    // Until its result is kept, the order the import makes is taken back:
+    // here when a later step fails the order, by the next round when the
+    // worker is stopped in between. Either way it is made again.
+    const auto takeBack = qScopeGuard([this] { TakeBackImport(); });
     const int orderID = LoadOrder(Slot, Guid, document, answer->NamedItem(QStringLiteral("Region_Name"))->Text());
 
     OrderServerForm fields{PayloadField(QStringLiteral("data_out_pdf"), OfferPdfPayload(orderID, options))};
@@ -380,22 +382,22 @@ void OrderServerWorker::ProcessOrder(int Slot, const QString &Guid)
         Log(ErrorText(error));
     }
     FImport.End();
-    if (ReportDelivery(Slot, PostResult(Slot, Guid, fields, {0, 1})))
+    if (ReportDelivery(Slot, PostResult(Slot, Guid, fields, {0, 1}).contains(Slot)))
         ++FRQ;
 }
 
-bool OrderServerWorker::PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields,
-                                   const QList<int> &Servers)
+QList<int> OrderServerWorker::PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields,
+                                         const QList<int> &Servers)
 {
     auto posts = ResultPosts(Guid);
     Log(QStringLiteral("Отправка результата"));
-    bool taken = false;
+    QList<int> taken;
     for (const int server : Servers) {
         TPostThread &post = *posts[std::size_t(server)];
         post.DT().append(Fields);
         if (!post.Execute([this](const QString &Line) { Log(Line); }))
             continue;
-        taken = taken || server == Slot;
+        taken << server;
         try {
             FDelivered.Taken(Slot, Guid, server);
         } catch (const std::exception &error) {
@@ -446,14 +448,20 @@ QString OrderServerWorker::OrderDocumentsFolder() const
     return FSetup.ResultsFolder + QStringLiteral("orders/");
 }
 
-// What a worker stopped in the middle of an order left: the order its
-// import stored, unless its result was kept just before the stop, and the
-// order documents.
+// What a worker stopped in the middle of an order left: the order
+// documents and the order its import stored.
 void OrderServerWorker::TakeBackCutShortImport()
 {
     QDir documents(OrderDocumentsFolder());
     for (const QString &name : documents.entryList(QDir::Files))
         documents.remove(name);
+    TakeBackImport();
+}
+
+// The order of an import that did not end, unless its result was kept just
+// before a stop; never raises.
+void OrderServerWorker::TakeBackImport()
+{
     ImportJournal::Import cutShort;
     if (!FImport.Left(cutShort))
         return;

@@ -129,12 +129,13 @@ private:
     void HandleOrder(int Slot, const QString &Guid);
     void ProcessOrder(int Slot, const QString &Guid);
     // Posts the result of the order Slot listed to Servers, slot 0 first,
-    // noting each that takes it; true when the server of Slot did.
-    bool PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields, const QList<int> &Servers);
+    // noting each that takes it; returns those that did.
+    QList<int> PostResult(int Slot, const QString &Guid, const OrderServerForm &Fields, const QList<int> &Servers);
     bool ReportDelivery(int Slot, bool Taken);
     int LoadOrder(int Slot, const QString &Guid, const QByteArray &Document, const QString &RegionName);
     QString OrderDocumentsFolder() const;
     void TakeBackCutShortImport();
+    void TakeBackImport();
     void SelectCatalogue(int Slot, const QString &BaseMarker, const QString &UsersID);
     void DownloadCatalogue(int Slot, const QString &BaseMarker, const QString &CopyName);
     QString ReadMainMarker(bool LogError);

@@ -47,6 +47,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -240,22 +241,36 @@ struct OfferOptionRow {
     int HIA;
 };
 
-// Offer options of the table cache, in their order, and their groups as
-// the data module groups them.
-void CacheOfferOptions(TXMLItem &Cache, std::initializer_list<OfferOptionRow> Rows)
-{
-    TXMLItem *options = Cache.NamedItem(QStringLiteral("OfferOptions"));
-    TXMLItem *groups = Cache.NamedItem(QStringLiteral("OfferOptionsGroups"));
-    for (const OfferOptionRow &row : Rows) {
-        TXMLItem *option = options->New(QStringLiteral("O%1").arg(row.ID));
-        option->NamedItem(QStringLiteral("ID"))->SetAsInteger(row.ID);
-        option->NamedItem(QStringLiteral("NAME"))->SetText(QString::fromUtf8(row.Name));
-        option->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
-        option->NamedItem(QStringLiteral("HIA"))->SetAsInteger(row.HIA);
-        groups->New(QStringLiteral("O%1").arg(row.ID))->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
+// The catalogue's offer options in the table cache, in their order, and
+// their groups as the data module groups them, while it lives.
+class CachedOfferOptions {
+public:
+    CachedOfferOptions(TXMLItem &Cache, std::initializer_list<OfferOptionRow> Rows)
+        : FCache(Cache)
+    {
+        TXMLItem *options = Cache.NamedItem(QStringLiteral("OfferOptions"));
+        TXMLItem *groups = Cache.NamedItem(QStringLiteral("OfferOptionsGroups"));
+        for (const OfferOptionRow &row : Rows) {
+            TXMLItem *option = options->New(QStringLiteral("O%1").arg(row.ID));
+            option->NamedItem(QStringLiteral("ID"))->SetAsInteger(row.ID);
+            option->NamedItem(QStringLiteral("NAME"))->SetText(QString::fromUtf8(row.Name));
+            option->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
+            option->NamedItem(QStringLiteral("HIA"))->SetAsInteger(row.HIA);
+            groups->New(QStringLiteral("O%1").arg(row.ID))->NamedItem(QStringLiteral("MAT"))->SetText(QString::fromUtf8(row.Group));
+        }
+        groups->Group(QStringLiteral("MAT"), {}, {}, {}, {});
     }
-    groups->Group(QStringLiteral("MAT"), {}, {}, {}, {});
-}
+    ~CachedOfferOptions()
+    {
+        FCache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
+        FCache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
+    }
+    CachedOfferOptions(const CachedOfferOptions &) = delete;
+    CachedOfferOptions &operator=(const CachedOfferOptions &) = delete;
+
+private:
+    TXMLItem &FCache;
+};
 
 } // namespace
 
@@ -265,15 +280,11 @@ void CacheOfferOptions(TXMLItem &Cache, std::initializer_list<OfferOptionRow> Ro
 // whose every option is hidden keeps its tab out of sight.
 TEST_F(CtrlForm, NewCalculationMakesTheOfferOptionBoxesOnceOnThePagesOfTheirGroups)
 {
-    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
-    CacheOfferOptions(cache, {{21, "Москитная сетка", "Сетки", 0},
-                              {22, "Отлив", "Отливы", 1},
-                              {23, "Рамка сетки", "СЕТКИ", 0},
-                              {24, "Подоконник", "Подоконники", 0}});
-    const auto clear = qScopeGuard([&cache] {
-        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
-        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
-    });
+    const CachedOfferOptions options(*Fixture.Environment().TableCacheDoc().Root(),
+                                     {{21, "Москитная сетка", "Сетки", 0},
+                                      {22, "Отлив", "Отливы", 1},
+                                      {23, "Рамка сетки", "СЕТКИ", 0},
+                                      {24, "Подоконник", "Подоконники", 0}});
     Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
     for (int pass = 0; pass < 2; ++pass) {
         InitNewCalc(Panel(), Designer, false);
@@ -526,6 +537,32 @@ TEST_F(CtrlForm, OptionsToCTRLGivesThePanelBackAsItWas)
     EXPECT_EQ(buttons(), whole);
 }
 
+// The options dialog grays every offer option (left as each construction
+// has it); the whole panel made again has them checked or not, none grayed.
+TEST_F(CtrlForm, TheOptionsDialogsGrayOptionsEndWithIt)
+{
+    const CachedOfferOptions options(*Fixture.Environment().TableCacheDoc().Root(),
+                                     {{21, "Москитная сетка", "Сетки", 0}, {22, "Отлив", "Сетки", 0}});
+    Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
+    InitNewCalc(Panel(), Designer, false);
+    Panel().PullState();
+    Form->show();
+    Qt::CheckState inDialog = Qt::Unchecked;
+    QTimer::singleShot(0, Form.get(), [&] {
+        inDialog = Find<QCheckBox>("OC_21")->checkState();
+        Find<QPushButton>("BitBtnBack")->click();
+    });
+    EXPECT_TRUE(Panel().ShowOptionsDialog());
+    Panel().RecreateForm();
+    EXPECT_EQ(inDialog, Qt::PartiallyChecked);
+    for (const int id : {21, 22}) {
+        EXPECT_FALSE(Panel().State().OfferOptionGrayed.value(id)) << id;
+        EXPECT_NE(Find<QCheckBox>(QStringLiteral("OC_%1").arg(id).toLatin1().constData())->checkState(),
+                  Qt::PartiallyChecked)
+            << id;
+    }
+}
+
 TEST_F(CtrlForm, ChParamsToCTRLKeepsTheDiscountsWhenAsked)
 {
     TCtrl second(Calc());
@@ -625,13 +662,9 @@ TEST_F(Screenshots, CalculationPanel)
 // "Опции заказа" in the user's language, here German.
 TEST_F(CtrlForm, OfferOptionsOfNoGroupShowUnderACaption)
 {
-    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
-    CacheOfferOptions(cache, {{21, "Москитная сетка", "", 0}, {24, "Подоконник", "Подоконники", 0}});
-    const auto clear = qScopeGuard([&cache] {
-        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
-        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
-        SetCurrentLanguage(QStringLiteral("ru"));
-    });
+    const CachedOfferOptions options(*Fixture.Environment().TableCacheDoc().Root(),
+                                     {{21, "Москитная сетка", "", 0}, {24, "Подоконник", "Подоконники", 0}});
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
     Fixture.Settings().Set(QStringLiteral("Flag"), 7, false);
     // a static text of the program may have read the dictionary before its resource was there
     LoadLanguageResource(QStringLiteral("LNG"));
@@ -649,15 +682,11 @@ TEST_F(CtrlForm, OfferOptionsOfNoGroupShowUnderACaption)
 // shown.
 TEST_F(Screenshots, CalculationPanelOfferOptionPages)
 {
-    TXMLItem &cache = *Fixture.Environment().TableCacheDoc().Root();
-    CacheOfferOptions(cache, {{21, "Москитная сетка", "Сетки", 0},
-                              {23, "Рамка сетки", "Сетки", 0},
-                              {24, "Подоконник", "Подоконники", 0},
-                              {25, "Доставка", "Услуги", 0}});
-    const auto clear = qScopeGuard([&cache] {
-        cache.NamedItem(QStringLiteral("OfferOptions"))->Clear();
-        cache.NamedItem(QStringLiteral("OfferOptionsGroups"))->Clear();
-    });
+    const CachedOfferOptions options(*Fixture.Environment().TableCacheDoc().Root(),
+                                     {{21, "Москитная сетка", "Сетки", 0},
+                                      {23, "Рамка сетки", "Сетки", 0},
+                                      {24, "Подоконник", "Подоконники", 0},
+                                      {25, "Доставка", "Услуги", 0}});
     FillPanel();
     Panel().PullState();
     Form->show();

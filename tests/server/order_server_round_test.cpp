@@ -159,6 +159,15 @@ protected:
         return Into;
     }
 
+    // The results posted to the server of Slot for the order Guid.
+    int ResultPosts(int Slot, const QString &Guid) const
+    {
+        int count = 0;
+        for (const HttpRequest &request : Servers[Slot]->Requests(QStringLiteral("offer_set_info")))
+            count += FormFields(request).value(QStringLiteral("guid")) == Guid ? 1 : 0;
+        return count;
+    }
+
     bool Logged(const QString &Text) const
     {
         for (const QString &line : Worker->LogLines()) {
@@ -248,6 +257,7 @@ TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
     EXPECT_EQ(second->NamedItem("OFFERXML")->NamedItem("PT")->Text(), QStringLiteral("2000"));
 
     EXPECT_EQ(Session.SelectedOrders, (QList<int>{1, 1})) << "the PDF and the result of the order loaded";
+    EXPECT_TRUE(Session.DiscardedOrders.isEmpty()) << "an order answered stays";
 
     // A PDF asked of a report without pages fails the order: no empty PDF
     // passes for an offer.
@@ -258,6 +268,7 @@ TEST_F(OrderServerRound, PdfAndFailingConstructionDocuments)
     const QMap<QString, QString> failure = FormFields(Servers[1]->Requests(QStringLiteral("offer_set_info")).value(1));
     EXPECT_EQ(failure.value("guid"), QStringLiteral("{G3}"));
     EXPECT_FALSE(failure.contains("data_out_pdf"));
+    EXPECT_EQ(Session.DiscardedOrders, QList<int>{2}) << "the order that failed is taken back, to be made again";
     TECXMLParser document;
     EXPECT_EQ(Decoded(failure.value("data_out"), document).Root()->NamedItem("Constructions")->SubItems(0)
                   ->NamedItem("OFFERXML")->NamedItem("PT")->Text(),
@@ -456,7 +467,8 @@ TEST_F(OrderServerRound, ADeliveredOrderListedAgainIsAnsweredWithItsResultAndNot
 // A result a server did not take (its answer not "ok", or a worker stopped
 // before its post) is posted to it again: when the server that listed the
 // order lists it again, and, for the other server, once that one has let
-// the order go. A result the listing server refused is no success.
+// the order go, each round until it takes it. A result the listing server
+// refused is no success.
 TEST_F(OrderServerRound, AResultIsPostedAgainToTheServerThatHasNotTakenIt)
 {
     AddOrder(0, QStringLiteral("{FROM0}"), MainMarker);
@@ -482,22 +494,16 @@ TEST_F(OrderServerRound, AResultIsPostedAgainToTheServerThatHasNotTakenIt)
     Worker->TimerRTimer();
 
     EXPECT_EQ(Session.LoadedOrders.size(), 2) << "no order is made again";
-    const auto posts = [this](int Slot, const QString &Guid) {
-        int count = 0;
-        for (const HttpRequest &request : Servers[Slot]->Requests(QStringLiteral("offer_set_info")))
-            count += FormFields(request).value(QStringLiteral("guid")) == Guid ? 1 : 0;
-        return count;
-    };
-    EXPECT_EQ(posts(0, QStringLiteral("{FROM0}")), 2) << "refused, then taken";
-    EXPECT_EQ(posts(1, QStringLiteral("{FROM0}")), 3) << "refused twice, the last time once its server let it go";
-    EXPECT_EQ(posts(0, QStringLiteral("{FROM1}")), 2) << "refused, then taken";
-    EXPECT_EQ(posts(1, QStringLiteral("{FROM1}")), 3) << "refused twice, then taken";
+    EXPECT_EQ(ResultPosts(0, QStringLiteral("{FROM0}")), 2) << "refused, then taken";
+    EXPECT_EQ(ResultPosts(1, QStringLiteral("{FROM0}")), 4) << "refused three times, the last once its server let it go, then taken";
+    EXPECT_EQ(ResultPosts(0, QStringLiteral("{FROM1}")), 2) << "refused, then taken";
+    EXPECT_EQ(ResultPosts(1, QStringLiteral("{FROM1}")), 3) << "refused twice, then taken";
     EXPECT_TRUE(Servers[1]->Orders.isEmpty());
     EXPECT_TRUE(QDir(Setup.ResultsFolder).entryList({QStringLiteral("*.result")}, QDir::Files).isEmpty());
 
     // Each further round finds nothing to send.
     Worker->TimerRTimer();
-    EXPECT_EQ(Journal.filter(QStringLiteral("offer_set_info")).size(), 10);
+    EXPECT_EQ(Journal.filter(QStringLiteral("offer_set_info")).size(), 11);
 }
 
 // An order list refused by the bounds of XML from outside ends that

@@ -127,7 +127,12 @@ TEST_F(SupportImportTest, AMemberWhoseNameIsNoUtf8RefusesTheArchiveWholeAndLeave
     ASSERT_EQ(tar.exitCode(), 0) << tar.readAllStandardError().constData();
     std::filesystem::remove_all(QFile::encodeName(sub).toStdString() + "/src");
 
-    EXPECT_THROW(SupportImport(Package, Clients).UnpackArchives(), EFileError);
+    try {
+        SupportImport(Package, Clients).UnpackArchives();
+        ADD_FAILURE() << "the archive was taken";
+    } catch (const EFileError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("UTF-8"))) << error.Message().toStdString();
+    }
     EXPECT_EQ(QDir(sub).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("cp866.zip")});
 }

@@ -110,9 +110,7 @@ TEST(UserRoadFlow, AfterARecalculationANewOrderTakesAWindow)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         messages.Answer = mrOk;
         NamedAction(*window, "RecalcOfA")->trigger();
         messages.Answer = mrYes;
@@ -150,9 +148,7 @@ TEST(UserRoadFlow, AStartAfterReportOneKeptItsSheetOpenLogsIn)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         NamedAction(*window, "SelectAllA")->trigger();
         WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
         NamedAction(*window, "Report1A")->trigger();
@@ -173,9 +169,7 @@ TEST(UserRoadFlow, AScanShowsTheConstruction)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         AddWindowWithImpostAndSash(*window);
         ASSERT_EQ(PositionCount(), 2);
@@ -216,9 +210,7 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         AddWindowWithImpostAndSash(*window);
         ASSERT_EQ(PositionCount(), 2);
         // the order's ID is not its position's, so a code of the order would name another piece
@@ -311,9 +303,7 @@ TEST_P(UserRoadScan, TheOrdersGridKeepsItsColumnsAfterAScanAndAtTheNextStart)
     MessageLog messages(mrYes);
     std::string before;
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         const int position = DM->constructions->FieldByName(QStringLiteral("ID"))->AsInteger();
         before = ShownColumnTitles(*window->cxGridOffers);
         // none of them shows a bare field name
@@ -349,9 +339,7 @@ TEST(UserRoadFlow, TheBulkChangeOfAnOrderShowsItsPanelsWithoutTheDesigner)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         const EveryModal<TForm1> designers([](TForm1 *designer) { LeaveDesigner(*designer); });
         bool shown = false;
         WhenModalShows<TChParamsF>([&](TChParamsF *dialog) {
@@ -375,9 +363,7 @@ TEST(UserRoadFlow, TheBulkChangeDialogShowsItsPanelWholeAtTheNextStart)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
     });
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
         window->PageControl1->setCurrentWidget(window->OTab);

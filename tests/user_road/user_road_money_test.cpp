@@ -542,9 +542,7 @@ TEST(UserRoadMoney, WithTheBarcodeStationOpenAnOrderShownAgainIsRecalculatedPrin
     MessageLog messages(mrYes);
     WhenModalShows<TViewOffersF>([&](TViewOffersF *window) {
         const auto walk = qScopeGuard([window] { window->done(QDialog::Accepted); });
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         const QVariant first = DM->offers->FieldByName(QStringLiteral("ID"))->Value();
         NamedAction(*window, "DraftPreviewA")->trigger();
         auto *station = window->findChild<TDraftPreviewF *>();

@@ -207,9 +207,7 @@ TEST(UserRoadProfiles, AWindowOpenedAfterABalconyDoorShowsItsOwnTypeAndPrices)
     MessageLog messages(mrYes);
     const QString door = QStringLiteral("Балконная дверь");
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
-        window->PageControl1->setCurrentWidget(window->OTab);
-        NamedAction(*window, "NewOfferA")->trigger();
-        AddWindowWithImpostAndSash(*window);
+        AddOrderWithWindow(*window);
         // the door 1500 mm wide and high, so that its price is its own
         WhenModalShows<TForm1>([&](TForm1 *designer) {
             DrawWindowWithImpostAndSash(*designer, QStringLiteral("1500"));

@@ -293,6 +293,13 @@ void AddWindowWithImpostAndSash(TViewOffersF &Orders)
     EXPECT_EQ(PositionCount(), before + 1);
 }
 
+void AddOrderWithWindow(TViewOffersF &Orders)
+{
+    Orders.PageControl1->setCurrentWidget(Orders.OTab);
+    NamedAction(Orders, "NewOfferA")->trigger();
+    AddWindowWithImpostAndSash(Orders);
+}
+
 QString FrameCode(int Construction)
 {
     QString id;

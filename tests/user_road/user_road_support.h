@@ -136,6 +136,10 @@ void DrawWindowWithImpostAndSash(TForm1 &Designer,
 // Расчет, Ctrl+D in the panel, Выход in the designer.
 void AddWindowWithImpostAndSash(TViewOffersF &Orders);
 
+// On the Просчеты page, Заказ -> Новый (Ctrl+N) and a window added to the
+// new order as AddWindowWithImpostAndSash adds it.
+void AddOrderWithWindow(TViewOffersF &Orders);
+
 // A value of a database of the data folder, read in a connection of its own.
 QVariant StoredValue(const QString &File, const QString &Sql);
 

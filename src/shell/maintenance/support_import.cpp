@@ -112,7 +112,8 @@ void SupportImport::Unpack(const QString &Archive)
         const QByteArray raw = QByteArray::fromStdString(it->path().native());
         const QString source = QFile::decodeName(raw);
         if (QFile::encodeName(source) != raw)
-            throw EFileError(QStringLiteral("%s: %s"), {Archive, staged.relativeFilePath(source)});
+            throw EFileError(QStringLiteral("{В архиве %s имя файла не в кодировке UTF-8: %s}"),
+                             {Archive, staged.relativeFilePath(source)});
         const std::filesystem::file_status status = it->symlink_status(error);
         if (!error && std::filesystem::is_regular_file(status))
             sources << source;
