@@ -87,6 +87,9 @@ struct OrderServerLimits {
     OrderServerLimit Upload{120000, XMLTextBounds().MaxBytes};
     // get_base_full: its answer carries the encoded database.
     OrderServerLimit Download{120000, MaxCatalogueBytes * 2};
+    // The network gateway's discovery with the callback port's mapping, and
+    // each renewal of that mapping, in milliseconds.
+    int Gateway = 8000;
 };
 
 // The document's text compressed, UTF-8 or windows-1251 with its declaration,

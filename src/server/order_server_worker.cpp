@@ -44,6 +44,35 @@ constexpr int RoundInterval = 60000;
 constexpr int CallbackInterval = 100;
 constexpr int MappingAttempts = 10;
 
+struct GatewayMapping {
+    std::shared_ptr<PortMapping> Ports;
+    // The external port mapped to the callback socket; 0 when none is.
+    int External = 0;
+};
+
+// The gateway and the external port it maps to Local: Local itself when
+// free, else a random one.
+GatewayMapping MapOnGateway(const std::function<std::unique_ptr<PortMapping>()> &Discover, int Local,
+                            const QString &Client)
+{
+    GatewayMapping mapping{Discover()};
+    if (!mapping.Ports)
+        return mapping;
+    const QString description = QStringLiteral("Brelmox Mobile Server CallBack");
+    if (mapping.Ports->AddUdp(Local, Local, Client, description)) {
+        mapping.External = Local;
+        return mapping;
+    }
+    for (int attempt = 0; attempt < MappingAttempts; ++attempt) {
+        const int external = QRandomGenerator::global()->bounded(1, 65536);
+        if (mapping.Ports->AddUdp(external, Local, Client, description)) {
+            mapping.External = external;
+            return mapping;
+        }
+    }
+    return mapping;
+}
+
 QString HostOnly(const QString &Host)
 {
     const qsizetype colon = Host.lastIndexOf(QLatin1Char(':'));
@@ -135,26 +164,29 @@ void OrderServerWorker::MapCallbackPort()
 {
     FUDPCP = 0;
     FUDPCA = LocalIPAddress();
+    if (!FSetup.DiscoverGateway)
+        return;
     try {
-        if (FSetup.DiscoverGateway)
-            FPorts = FSetup.DiscoverGateway();
-        if (!FPorts)
-            return;
-        const int local = FIdUDPServer->localPort();
-        if (FPorts->AddUdp(local, local, FUDPCA, QStringLiteral("Brelmox Mobile Server CallBack"))) {
-            FUDPCP = local;
+        std::optional<GatewayMapping> mapping = CallWithinTime(
+            [discover = FSetup.DiscoverGateway, local = FIdUDPServer->localPort(), client = FUDPCA] {
+                return MapOnGateway(discover, local, client);
+            },
+            FSetup.Limits.Gateway);
+        if (!mapping) {
+            LogGatewayLate();
             return;
         }
-        for (int attempt = 0; attempt < MappingAttempts; ++attempt) {
-            const int external = QRandomGenerator::global()->bounded(1, 65536);
-            if (FPorts->AddUdp(external, local, FUDPCA, QStringLiteral("Brelmox Mobile Server CallBack"))) {
-                FUDPCP = external;
-                return;
-            }
-        }
+        FPorts = std::move(mapping->Ports);
+        FUDPCP = mapping->External;
     } catch (const std::exception &) {
         // The worker runs without a mapping; the fixed ports still wake it.
     }
+}
+
+void OrderServerWorker::LogGatewayLate()
+{
+    Log(FillPlaceholders(TranslateText(QStringLiteral("{Шлюз сети не ответил за %s мс, порт обратного вызова не назначен}")),
+                         {QString::number(FSetup.Limits.Gateway)}));
 }
 
 QList<quint16> OrderServerWorker::CallbackPorts() const
@@ -693,7 +725,18 @@ void OrderServerWorker::RenewMapping()
     if (!FPorts || FUDPCP <= 0)
         return;
     try {
-        FPorts->AddUdp(FUDPCP, FIdUDPServer->localPort(), FUDPCA, QStringLiteral("UDP Server Brelmox"));
+        const std::optional<bool> renewed = CallWithinTime(
+            [ports = FPorts, external = FUDPCP, local = FIdUDPServer->localPort(), client = FUDPCA] {
+                return ports->AddUdp(external, local, client, QStringLiteral("UDP Server Brelmox"));
+            },
+            FSetup.Limits.Gateway);
+        // A gateway that keeps a call past the bound is not asked again: each
+        // such call holds a thread.
+        if (!renewed) {
+            FPorts.reset();
+            FUDPCP = 0;
+            LogGatewayLate();
+        }
     } catch (const std::exception &) {
         // A lost mapping is made again after the next pass.
     }

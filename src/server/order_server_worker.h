@@ -63,7 +63,8 @@ struct CatalogueUploadAnswer {
 int &BMRequestType();
 
 // The order server worker without its window: the polling round, the UDP
-// channels and the log. Everything runs on the main thread.
+// channels and the log. Everything runs on the main thread but the calls to
+// the network gateway, which are waited for only within their bound.
 class OrderServerWorker : public QObject {
     Q_OBJECT
 public:
@@ -153,6 +154,7 @@ private:
     OrderServerForm Request(const QString &Action, const QString &Guid = QString()) const;
     void SendDoneDatagram(int Slot);
     void RenewMapping();
+    void LogGatewayLate();
     void IdUDPServerUDPRead(QUdpSocket &Socket);
     void IdUDPStatUDPRead();
     void SendToStatusClients(const QByteArray &Datagram);
@@ -167,7 +169,8 @@ private:
     int FUDPCP = 0;
     QString FUDPCA;
     std::array<bool, 2> FSlotActive{};
-    std::unique_ptr<PortMapping> FPorts;
+    // Shared with a gateway call that may outlive its wait.
+    std::shared_ptr<PortMapping> FPorts;
     std::unique_ptr<QUdpSocket> FIdUDPServer;
     std::unique_ptr<QUdpSocket> FIdUDPServer1;
     std::unique_ptr<QUdpSocket> FIdUDPServer2;

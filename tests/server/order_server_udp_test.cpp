@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace {
 
@@ -47,13 +50,37 @@ private:
     int FRefusals;
 };
 
+// A gateway that maps the first Answered ports and keeps every later call
+// until Release.
+class StalledGateway final : public PortMapping {
+public:
+    StalledGateway(int Answered, std::shared_future<void> Release)
+        : FAnswered(Answered)
+        , FRelease(std::move(Release))
+    {
+    }
+    bool AddUdp(int, int, const QString &, const QString &) override
+    {
+        if (FAnswered-- > 0)
+            return true;
+        FRelease.wait();
+        return false;
+    }
+
+private:
+    int FAnswered;
+    std::shared_future<void> FRelease;
+};
+
 class OrderServerUdp : public ::testing::Test {
 protected:
-    void Start(std::function<std::unique_ptr<PortMapping>()> Gateway = nullptr)
+    void Start(std::function<std::unique_ptr<PortMapping>()> Gateway = nullptr,
+               int GatewayBound = OrderServerLimits().Gateway)
     {
         OrderServerWorkerSetup setup;
         setup.Ports = FreePorts();
         setup.DiscoverGateway = std::move(Gateway);
+        setup.Limits.Gateway = GatewayBound;
         setup.ResultsFolder = Folder.path() + QStringLiteral("/results/");
         Ports = setup.Ports;
         Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
@@ -179,6 +206,35 @@ TEST_F(OrderServerUdp, CallbackPortMapping)
 
     Start([] { return std::make_unique<GatewayStub>(100); });
     EXPECT_EQ(Worker->UDPCP(), 0) << "ten refused attempts leave no mapping";
+}
+
+// The worker starts and serves without a mapping when the gateway keeps
+// its discovery, or later a renewal, past the bound.
+TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    const auto wakeGateways = qScopeGuard([&release] { release.set_value(); });
+
+    QElapsedTimer clock;
+    clock.start();
+    Start(
+        [released] {
+            released.wait();
+            return std::unique_ptr<PortMapping>();
+        },
+        300);
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(Worker->UDPCP(), 0);
+    EXPECT_TRUE(Worker->LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("300")));
+
+    Start([released] { return std::make_unique<StalledGateway>(1, released); }, 300);
+    ASSERT_GT(Worker->UDPCP(), 0);
+    clock.restart();
+    Worker->TimerRTimer();
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(Worker->UDPCP(), 0) << "a gateway that kept a renewal is not asked again";
+    EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
 }
 
 TEST_F(OrderServerUdp, TheLogKeepsAThousandLines)

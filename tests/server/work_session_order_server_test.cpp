@@ -272,7 +272,7 @@ TEST(WorkSessionOrderServer, TheSessionsSendBaseUploadsWithoutShowingAnything)
             ++shown;
             return int(mrOk);
         });
-        SendSessionBase(manager);
+        SendSessionBase(manager, nullptr);
         SetMessageDialogHandler(previous);
     });
     BMRequestType() = 1;

@@ -491,10 +491,12 @@ void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent)
     panel.exec();
 }
 
-void SendSessionBase(ServiceManager &Manager)
+void SendSessionBase(ServiceManager &Manager, std::function<std::unique_ptr<PortMapping>()> DiscoverGateway)
 {
     WorkSessionOrderServer session;
-    TBMControlF panel(Manager, SessionPanelSetup(session));
+    ControlPanelSetup setup = SessionPanelSetup(session);
+    setup.DiscoverGateway = std::move(DiscoverGateway);
+    TBMControlF panel(Manager, setup);
     panel.SendBaseAExecute(false);
     qInfo().noquote() << "Brelmox:" << panel.LastUploadMessage();
 }

@@ -140,4 +140,5 @@ private:
 void ShowSessionControlPanel(ServiceManager &Manager, QWidget *Parent);
 // The session's unattended upload ("SendBase"): the manual upload of a
 // panel that is never shown; its outcome goes to the terminal.
-void SendSessionBase(ServiceManager &Manager);
+void SendSessionBase(ServiceManager &Manager,
+                     std::function<std::unique_ptr<PortMapping>()> DiscoverGateway = DiscoverNetworkGateway);
