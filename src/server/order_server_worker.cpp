@@ -56,18 +56,11 @@ GatewayMapping MapOnGateway(const std::function<std::unique_ptr<PortMapping>()> 
                             const QString &Client)
 {
     GatewayMapping mapping{Discover()};
-    if (!mapping.Ports)
-        return mapping;
-    const QString description = QStringLiteral("Brelmox Mobile Server CallBack");
-    if (mapping.Ports->AddUdp(Local, Local, Client, description)) {
-        mapping.External = Local;
-        return mapping;
-    }
-    for (int attempt = 0; attempt < MappingAttempts; ++attempt) {
-        const int external = QRandomGenerator::global()->bounded(1, 65536);
-        if (mapping.Ports->AddUdp(external, Local, Client, description)) {
+    for (int attempt = 0; mapping.Ports && attempt <= MappingAttempts; ++attempt) {
+        const int external = attempt == 0 ? Local : QRandomGenerator::global()->bounded(1, 65536);
+        if (mapping.Ports->AddUdp(external, Local, Client, QStringLiteral("Brelmox Mobile Server CallBack"))) {
             mapping.External = external;
-            return mapping;
+            break;
         }
     }
     return mapping;
