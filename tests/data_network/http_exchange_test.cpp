@@ -269,3 +269,122 @@ TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
         EXPECT_EQ(client.Get(QUrl(base + QStringLiteral("/next"))).Body, QByteArray("next")) << what;
     }
 }
+
+// A connection closed in the middle of a line, or short of the body's
+// length, fails the request at once as a closed connection, with time
+// limits or without. A body that runs to the connection's end comes whole,
+// however far past the client's read-ahead it goes.
+TEST(HttpExchange, AConnectionClosedBeforeTheAnswersEndFailsAtOnce)
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"a status line", "HTTP/1.1 200 O"},
+        {"a header line", "HTTP/1.1 200 OK\r\nContent-Ty"},
+        {"a chunk-size line", chunked + "1"},
+        {"a chunk's line end", chunked + "3\r\nabc\r"},
+        {"a trailer line", chunked + "3\r\nabc\r\n0\r\nX-Tr"},
+        {"a TLS alert on a plain port", QByteArray("\x15\x03\x01\x00\x02\x02\x46", 7)},
+        {"a body short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+    };
+    for (const bool limited : {false, true}) {
+        for (const auto &test : cases) {
+            const char *what = test.first;
+            const QByteArray &sent = test.second;
+            LoopbackHttpServer server([&sent](const HttpRequest &) {
+                return Written([&sent](QTcpSocket &Socket) {
+                    Socket.write(sent);
+                    Socket.disconnectFromHost();
+                });
+            });
+            HttpExchange client;
+            if (limited) {
+                client.SetTimeout(5000);
+                client.SetTotalTimeout(120000);
+            }
+            QElapsedTimer clock;
+            clock.start();
+            const HttpAnswer answer = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/")));
+            EXPECT_LT(clock.elapsed(), 1000) << what << ", limited " << limited;
+            EXPECT_EQ(answer.Status, 0) << what;
+            EXPECT_TRUE(answer.Body.isEmpty()) << what;
+            EXPECT_TRUE(answer.Error.contains(QStringLiteral("Сервер закрыл соединение")))
+                << what << ": " << answer.Error.toStdString();
+        }
+    }
+
+    const QByteArray body(3 << 20, 'z');
+    LoopbackHttpServer server([&body](const HttpRequest &) {
+        return Written([&body](QTcpSocket &Socket) {
+            Socket.write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body);
+            Socket.disconnectFromHost();
+        });
+    });
+    HttpExchange client;
+    client.SetMaxBytes(body.size());
+    const HttpAnswer answer = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/")));
+    EXPECT_TRUE(answer.Ok()) << answer.Error.toStdString();
+    EXPECT_EQ(answer.Body, body);
+}
+
+// A post, whose form carries the account, is redirected only on its own
+// server: one sent to another host or port fails as a refused redirect
+// before anything reaches there. A get still goes anywhere of its scheme.
+TEST(HttpExchange, APostIsRedirectedOnlyOnItsOwnServer)
+{
+    LoopbackHttpServer other([](const HttpRequest &) {
+        LoopbackHttpServer::Reply reply;
+        reply.Body = "done";
+        return reply;
+    });
+    const QByteArray otherPort = QByteArray::number(other.serverPort());
+    struct Case {
+        const char *What;
+        bool Posted;
+        // The target with %1 for the origin's port and %2 for the other server's.
+        const char *Location;
+        bool Followed;
+    };
+    const Case cases[] = {
+        {"a post to its own address", true, "http://127.0.0.1:%1/hop/1", true},
+        {"a post to another host name", true, "http://localhost:%1/hop/1", false},
+        {"a post to another port", true, "http://127.0.0.1:%2/hop/1", false},
+        {"a post to another port's https", true, "https://127.0.0.1:%2/hop/1", false},
+        {"a get to another port", false, "http://127.0.0.1:%2/hop/1", true},
+    };
+    for (const Case &test : cases) {
+        const char *what = test.What;
+        QByteArray location;
+        LoopbackHttpServer origin([&location](const HttpRequest &Request) {
+            if (Request.Target == "/hop/1") {
+                LoopbackHttpServer::Reply reply;
+                reply.Body = "done";
+                return reply;
+            }
+            return Written([location](QTcpSocket &Socket) {
+                Socket.write("HTTP/1.1 307 Moved\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n");
+            });
+        });
+        location = QByteArray(test.Location)
+                       .replace("%1", QByteArray::number(origin.serverPort()))
+                       .replace("%2", otherPort);
+        other.Requests.clear();
+        HttpExchange client;
+        client.SetTotalTimeout(5000);
+        const QUrl url(QStringLiteral("http://") + origin.Address() + QStringLiteral("/hop/0"));
+        const auto form = [](QHttpMultiPart &Form) {
+            Form.append(FormTextPart(QStringLiteral("psw"), QStringLiteral("secret")));
+        };
+        const HttpAnswer answer = test.Posted ? client.Post(url, form) : client.Get(url);
+        if (test.Followed) {
+            EXPECT_TRUE(answer.Ok()) << what << ": " << answer.Error.toStdString();
+            EXPECT_EQ(answer.Body, QByteArray("done")) << what;
+            continue;
+        }
+        EXPECT_TRUE(answer.Cut) << what;
+        EXPECT_EQ(answer.Status, 307) << what;
+        EXPECT_TRUE(answer.Error.contains(QStringLiteral("Перенаправление не выполнено (307)")))
+            << what << ": " << answer.Error.toStdString();
+        EXPECT_EQ(origin.Requests.size(), 1) << what;
+        EXPECT_TRUE(other.Requests.isEmpty()) << what;
+    }
+}

@@ -24,7 +24,9 @@ constexpr qint64 ReadAhead = qint64(1) << 20;
 constexpr int MaxRedirects = 5;
 
 // A redirect keeps its request's verb and form, so a post that is told to
-// fetch another page (303) is not sent on; none leaves https.
+// fetch another page (303) is not sent on; none leaves https. A form, which
+// carries the account, goes to no other server: only to its own host and
+// port, or to that host's https.
 bool MayFollow(int Status, bool Posted, const QUrl &From, const QUrl &To)
 {
     const bool kept = Status == 301 || Status == 302 || Status == 307 || Status == 308;
@@ -32,7 +34,15 @@ bool MayFollow(int Status, bool Posted, const QUrl &From, const QUrl &To)
         return false;
     const QString from = From.scheme().toLower();
     const QString to = To.scheme().toLower();
-    return from == to || (from == QLatin1String("http") && to == QLatin1String("https"));
+    const bool upgrade = from == QLatin1String("http") && to == QLatin1String("https");
+    if (from != to && !upgrade)
+        return false;
+    if (!Posted)
+        return true;
+    constexpr int httpsPort = 443;
+    const int defaultPort = from == QLatin1String("https") ? httpsPort : 80;
+    return From.host().compare(To.host(), Qt::CaseInsensitive) == 0
+           && (upgrade ? To.port(httpsPort) == httpsPort : To.port(defaultPort) == From.port(defaultPort));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ struct HttpAnswer {
 // windows keep painting. Each request has a connection of its own, closed
 // when it ends, and every part of its answer before the body is bounded
 // (HttpWireReply). It follows a few redirects itself, each to the same
-// scheme or from http to https, with the request's verb and whole form.
+// scheme or from http to https, with the request's verb and whole form; a
+// post only to its own host and port, or to that host's https.
 class HttpExchange {
 public:
     // Fills the form of a post; called once for each redirect it takes, so

@@ -76,6 +76,11 @@ QString Damaged()
     return Exception::Translate(QStringLiteral("{Ответ сервера повреждён}"));
 }
 
+QString ClosedEarly()
+{
+    return Exception::Translate(QStringLiteral("{Сервер закрыл соединение, не закончив ответ}"));
+}
+
 } // namespace
 
 HttpWireReply::HttpWireReply(QNetworkAccessManager::Operation Operation, const QNetworkRequest &Request,
@@ -212,7 +217,7 @@ void HttpWireReply::Receive()
             break;
         case Stage::Body:
         case Stage::ChunkData:
-            if (FSocket->bytesAvailable() == 0 || (FReadLimit > 0 && FBuffer.size() >= FReadLimit))
+            if (FSocket->bytesAvailable() == 0 || Held())
                 return;
             TakeBody();
             break;
@@ -365,19 +370,33 @@ void HttpWireReply::SocketFailed()
 
 void HttpWireReply::Closed()
 {
+    FClosed = true;
     Receive();
     if (isFinished())
         return;
+    // The caller's next read takes the rest on (readData).
+    if (FSocket->bytesAvailable() > 0 && (FStage == Stage::Body || FStage == Stage::ChunkData) && Held())
+        return;
+    // A TLS socket decrypts what is left only as it is read: wait a turn
+    // while each turn gets on with it.
     const auto *tls = qobject_cast<const QSslSocket *>(FSocket.get());
-    if (FSocket->bytesAvailable() > 0 || (tls && tls->encryptedBytesAvailable() > 0)) {
+    const qint64 undecrypted = tls ? tls->encryptedBytesAvailable() : 0;
+    if (undecrypted > 0 && undecrypted != FUndecrypted) {
+        FUndecrypted = undecrypted;
         QMetaObject::invokeMethod(this, [this] { Closed(); }, Qt::QueuedConnection);
         return;
     }
-    // An answer without a length ends with its connection.
+    // An answer without a length ends with its connection; any other stage,
+    // a line begun included, is one the server broke off.
     if (FStage == Stage::Body && (FLength < 0 || FLeft == 0))
         Finish();
     else
-        Fail(RemoteHostClosedError, FSocket->errorString());
+        Fail(RemoteHostClosedError, ClosedEarly());
+}
+
+bool HttpWireReply::Held() const
+{
+    return FReadLimit > 0 && FBuffer.size() >= FReadLimit;
 }
 
 void HttpWireReply::Fail(NetworkError Code, const QString &Message)
@@ -435,7 +454,7 @@ qint64 HttpWireReply::readData(char *Data, qint64 MaxSize)
     FBuffer.remove(0, count);
     // Reading stopped at the caller's bound goes on once there is room.
     if (FReadLimit > 0 && !isFinished())
-        QMetaObject::invokeMethod(this, [this] { Receive(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { FClosed ? Closed() : Receive(); }, Qt::QueuedConnection);
     return count;
 }
 

@@ -53,8 +53,11 @@ private:
     void TakeChunkSize(const QByteArray &Line);
     void TakeBody();
     void SocketFailed();
-    // The server closed the connection: the answer ends with what it sent.
+    // The server closed the connection: the answer ends with what it sent,
+    // or fails when that breaks off before its end.
     void Closed();
+    // The caller's bound is full: the body waits in the socket until it reads.
+    bool Held() const;
     void Fail(NetworkError Code, const QString &Message);
     void Finish();
 
@@ -78,6 +81,9 @@ private:
     qint64 FReadLimit = 0;
     QByteArray FBuffer;
     bool FReceiving = false;
+    bool FClosed = false;
+    // What the TLS socket had yet to decrypt on the last turn after the close.
+    qint64 FUndecrypted = 0;
 };
 
 // A manager whose HTTP and HTTPS requests go through HttpWireReply.
