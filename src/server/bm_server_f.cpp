@@ -6,6 +6,8 @@
 #include "foundation/utils/registry.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,6 +29,25 @@ OrderServerWorkerSetup WorkerSetup(const OrderServerPorts &Ports,
 
 } // namespace
 
+void PrependLogLine(QPlainTextEdit &Memo, const QString &Line, int MaxLines)
+{
+    QTextDocument &document = *Memo.document();
+    QTextCursor cursor(&document);
+    while (document.blockCount() > MaxLines) {
+        // The last line with the break before it.
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::StartOfBlock);
+        cursor.movePosition(QTextCursor::PreviousCharacter);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    const bool empty = document.isEmpty();
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(Line);
+    if (!empty)
+        cursor.insertBlock();
+}
+
 TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports,
                        std::function<std::unique_ptr<PortMapping>()> DiscoverGateway, QWidget *Parent)
     : QDialog(Parent)
@@ -37,6 +58,8 @@ TBMServerF::TBMServerF(OrderServerSession &Session, OrderServerPorts Ports,
     Memo = new QPlainTextEdit(this);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setReadOnly(true);
+    // The log has no edits to take back: their stack would grow with it.
+    Memo->setUndoRedoEnabled(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo);
@@ -52,6 +75,6 @@ TBMServerF::~TBMServerF() = default;
 
 void TBMServerF::ShowLogLine(const QString &Line)
 {
-    Memo->setPlainText(FWorker->LogLines().join(QLatin1Char('\n')));
+    PrependLogLine(*Memo, Line, OrderServerWorker::MaxLogLines);
     setWindowTitle(Line);
 }

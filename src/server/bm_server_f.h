@@ -8,6 +8,10 @@
 class QPlainTextEdit;
 class QTimer;
 
+// Puts Line on top of a log memo, the lines past MaxLines dropped from its
+// end first: each line costs itself, not the memo.
+void PrependLogLine(QPlainTextEdit &Memo, const QString &Line, int MaxLines);
+
 // The order server worker's window: the log, newest line on top, and the
 // timer of the polling round; the work is OrderServerWorker's.
 class TBMServerF : public QDialog {

@@ -51,7 +51,12 @@ bool DeliveredResults::Read(const QString &Name, Kept &Result) const
     Result.Fields.clear();
     for (const auto &[name, value] : std::as_const(fields))
         Result.Fields.append(PayloadField(name, value));
-    Result.Owed = owed;
+    // The slots index the two servers: anything else the file says is none.
+    Result.Owed.clear();
+    for (const int slot : {0, 1}) {
+        if (owed.contains(slot))
+            Result.Owed << slot;
+    }
     return true;
 }
 

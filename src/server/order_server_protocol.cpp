@@ -14,6 +14,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -298,6 +299,34 @@ QStringList ListTexts(const TXMLItem &List)
     return texts;
 }
 
+QString OneLineText(const QString &Text, qsizetype MaxLength)
+{
+    QString line;
+    line.reserve(std::min(Text.size(), MaxLength) + 1);
+    for (const QChar c : Text) {
+        const QChar::Category category = c.category();
+        const bool escaped = category == QChar::Other_Control || category == QChar::Other_Format
+                             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        const QString written =
+            !escaped     ? QString()
+            : c == u'\n' ? QStringLiteral("\\n")
+            : c == u'\r' ? QStringLiteral("\\r")
+            : c == u'\t' ? QStringLiteral("\\t")
+                         : QStringLiteral("\\u") + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper();
+        if (line.size() + (escaped ? written.size() : 1) > MaxLength) {
+            // Not half of a pair.
+            if (!line.isEmpty() && line.back().isHighSurrogate())
+                line.chop(1);
+            return line + QStringLiteral("…");
+        }
+        if (escaped)
+            line += written;
+        else
+            line += c;
+    }
+    return line;
+}
+
 OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root)
 {
     OrderRequestOptions options;
@@ -391,7 +420,7 @@ QString CatalogueCopyFileName(const QString &DatabaseFolder, int Slot, const QSt
     static const QRegularExpression decimal(QStringLiteral("^-?[0-9]{1,18}$"));
     if (!decimal.match(UsersID).hasMatch())
         throw EConvertError(QStringLiteral("{Номер пользователя сервера заказов не является целым числом: %s}"),
-                            {UsersID});
+                            {OneLineText(UsersID, 40)});
     return DatabaseFolder + QStringLiteral("BRGlobal.%1.%2.fdb").arg(Slot).arg(UsersID);
 }
 

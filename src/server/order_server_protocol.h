@@ -113,6 +113,14 @@ void ParseAnswer(TECXMLParser &Document, const QByteArray &Body, const XMLTextBo
 bool IsOkResult(const QString &Result);
 // The texts of the children of a list item (Offers, Barcodes).
 QStringList ListTexts(const TXMLItem &List);
+// The longest key of an order or barcode request the worker takes: a GUID
+// has 38 characters, and a key goes into requests, file names and the log.
+constexpr qsizetype MaxRequestKeyLength = 128;
+
+// Text from outside as one log line may carry it: line breaks and the other
+// control and format characters escaped ("\n", "\u001B"), cut after
+// MaxLength characters with "…". The cost is MaxLength's, not the text's.
+QString OneLineText(const QString &Text, qsizetype MaxLength);
 
 // The four items of an order request that the worker reads.
 struct OrderRequestOptions {

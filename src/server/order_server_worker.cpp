@@ -42,6 +42,10 @@ namespace {
 
 constexpr int RoundInterval = 60000;
 constexpr int CallbackInterval = 100;
+// A round that a callback brings comes at least this long after the last
+// one ended: a stream of datagrams cannot make the worker ask the servers
+// without rest.
+constexpr int CallbackPause = 1000;
 constexpr int MappingAttempts = 10;
 
 struct GatewayMapping {
@@ -51,12 +55,12 @@ struct GatewayMapping {
 };
 
 // The gateway and the external port it maps to Local: Local itself when
-// free, else a random one.
+// free, else a random one. Stop ends the attempts.
 GatewayMapping MapOnGateway(const std::function<std::unique_ptr<PortMapping>()> &Discover, int Local,
-                            const QString &Client)
+                            const QString &Client, const std::atomic<bool> &Stop)
 {
     GatewayMapping mapping{Discover()};
-    for (int attempt = 0; mapping.Ports && attempt <= MappingAttempts; ++attempt) {
+    for (int attempt = 0; mapping.Ports && attempt <= MappingAttempts && !Stop; ++attempt) {
         const int external = attempt == 0 ? Local : QRandomGenerator::global()->bounded(1, 65536);
         if (mapping.Ports->AddUdp(external, Local, Client, QStringLiteral("Brelmox Mobile Server CallBack"))) {
             mapping.External = external;
@@ -97,6 +101,13 @@ struct OrderServerWorker::Round {
     // Orders answered with their result or failure: a server listing one
     // again is not served it again before the next round.
     QStringList Answered;
+    // Keys refused as too long, each logged once a round.
+    QStringList Refused;
+    // The orders each server may still give this round, -1 until its first
+    // list: a round takes no more than that list held, so that a server
+    // listing a new order at every request cannot keep the worker from the
+    // other one.
+    std::array<qsizetype, 2> OrdersLeft{-1, -1};
     bool OrderHandled = false;
     // The UTF-8 option of the order served now: the default until its
     // request is read.
@@ -160,10 +171,9 @@ void OrderServerWorker::MapCallbackPort()
     if (!FSetup.DiscoverGateway)
         return;
     try {
-        std::optional<GatewayMapping> mapping = CallWithinTime(
-            [discover = FSetup.DiscoverGateway, local = FIdUDPServer->localPort(), client = FUDPCA] {
-                return MapOnGateway(discover, local, client);
-            },
+        std::optional<GatewayMapping> mapping = FGatewayCalls.Run(
+            [discover = FSetup.DiscoverGateway, local = FIdUDPServer->localPort(),
+             client = FUDPCA](const std::atomic<bool> &Stop) { return MapOnGateway(discover, local, client, Stop); },
             FSetup.Limits.Gateway);
         if (!mapping) {
             LogGatewayLate();
@@ -274,6 +284,7 @@ void OrderServerWorker::TimerRTimer()
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
     }
     FRound.reset();
+    FRoundEnded.start();
     FTimerR.setInterval(RoundInterval);
     FTimerR.start();
 }
@@ -281,18 +292,15 @@ void OrderServerWorker::TimerRTimer()
 void OrderServerWorker::ServeSlot(int Slot)
 {
     FRound->IDHttp.SetProxy(FSession.Proxy());
+    // A list that failed (refused at a bound, broken off, no XML, no answer)
+    // ends the orders alone, as one of another status does: the barcodes
+    // are asked all the same.
     try {
         ServeOrders(Slot);
-        ServeBarcodes(Slot);
-    } catch (const EConvertError &error) {
-        // A list that came but was refused (broken off at its bound, no XML,
-        // past the bounds of XML from outside) ends the orders alone, as one
-        // of another status does.
-        Log(QStringLiteral("Ошибка: ") + ErrorText(error));
-        ServeBarcodes(Slot);
     } catch (const std::exception &error) {
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
     }
+    ServeBarcodes(Slot);
     SendDoneDatagram(Slot);
     RenewMapping();
 }
@@ -319,19 +327,41 @@ void OrderServerWorker::ServeOrders(int Slot)
             && !CatalogueExchangeMarks().Root()->NamedItem(uploaded)->NamedItem(host)->NamedItem(marker)->AsBoolean())
             SendBase(Slot, marker);
         const QStringList &answered = FRound->Answered;
-        const QStringList orders = ListTexts(*root->NamedItem(QStringLiteral("Offers")));
+        const QStringList orders = AcceptedKeys(ListTexts(*root->NamedItem(QStringLiteral("Offers"))));
         // A result owed to the other server stays until that one takes it.
         for (const DeliveredResults::Kept &kept : FDelivered.Forget(Slot, orders)) {
             if (PostResult(Slot, kept.Guid, kept.Fields, kept.Owed).size() == kept.Owed.size())
                 FDelivered.Drop(Slot, kept.Guid);
         }
+        qsizetype &left = FRound->OrdersLeft[std::size_t(Slot)];
+        if (left < 0)
+            left = orders.size();
         const auto next = std::find_if(orders.cbegin(), orders.cend(),
                                        [&answered](const QString &Guid) { return !answered.contains(Guid); });
-        if (next == orders.cend())
+        if (next == orders.cend() || left == 0)
             return;
+        --left;
         FRound->Answered << *next;
         HandleOrder(Slot, *next);
     }
+}
+
+// The keys of a list but those far longer than a GUID: these are refused,
+// with a line in the log once a round.
+QStringList OrderServerWorker::AcceptedKeys(const QStringList &Keys)
+{
+    QStringList accepted;
+    for (const QString &key : Keys) {
+        if (key.size() <= MaxRequestKeyLength) {
+            accepted << key;
+        } else if (!FRound->Refused.contains(key)) {
+            FRound->Refused << key;
+            Log(QStringLiteral("Ошибка: ")
+                + FillPlaceholders(TranslateText(QStringLiteral("{Ключ длиной %s символов отклонён: %s}")),
+                                   {QString::number(key.size()), OneLineText(key, 40)}));
+        }
+    }
+    return accepted;
 }
 
 QString OrderServerWorker::ReadMainMarker(bool LogError)
@@ -640,7 +670,7 @@ void OrderServerWorker::ServeBarcodes(int Slot)
         TECXMLParser list;
         ParseAnswer(list, answer.Body);
         Log(list.Root()->NamedItem(QStringLiteral("result"))->Text());
-        for (const QString &guid : ListTexts(*list.Root()->NamedItem(QStringLiteral("Barcodes")))) {
+        for (const QString &guid : AcceptedKeys(ListTexts(*list.Root()->NamedItem(QStringLiteral("Barcodes"))))) {
             try {
                 HandleBarcode(Slot, guid);
             } catch (const std::exception &error) {
@@ -715,11 +745,12 @@ void OrderServerWorker::SendDoneDatagram(int Slot)
 
 void OrderServerWorker::RenewMapping()
 {
-    if (!FPorts || FUDPCP <= 0)
+    if (!FPorts || FUDPCP <= 0 || FGatewayCalls.Busy())
         return;
     try {
-        const std::optional<bool> renewed = CallWithinTime(
-            [ports = FPorts, external = FUDPCP, local = FIdUDPServer->localPort(), client = FUDPCA] {
+        const std::optional<bool> renewed = FGatewayCalls.Run(
+            [ports = FPorts, external = FUDPCP, local = FIdUDPServer->localPort(),
+             client = FUDPCA](const std::atomic<bool> &) {
                 return ports->AddUdp(external, local, client, QStringLiteral("UDP Server Brelmox"));
             },
             FSetup.Limits.Gateway);
@@ -745,7 +776,12 @@ void OrderServerWorker::IdUDPServerUDPRead(QUdpSocket &Socket)
         if (!FTimerR.isActive() || FCalledBack)
             continue;
         FCalledBack = true;
-        FTimerR.start(CallbackInterval);
+        const qint64 rested = FRoundEnded.isValid() ? FRoundEnded.elapsed() : qint64(CallbackPause);
+        FTimerR.start(int(std::max<qint64>(CallbackInterval, CallbackPause - rested)));
+        // A stream of them is one line a round interval, not one a round.
+        if (FCallbackLogged.isValid() && !FCallbackLogged.hasExpired(RoundInterval))
+            continue;
+        FCallbackLogged.start();
         Log(QStringLiteral("CallBack from %1:%2 to %3:%4")
                 .arg(datagram.senderAddress().toString())
                 .arg(datagram.senderPort())
@@ -782,7 +818,10 @@ void OrderServerWorker::Log(const QString &Text)
 {
     while (FLogLines.size() > MaxLogLines)
         FLogLines.removeLast();
-    const QString line = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(": ") + Text;
+    // Keys, answers and file names from outside come into it: none may make
+    // it large or write a line of its own.
+    const QString line = QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat) + QStringLiteral(": ")
+                         + OneLineText(Text, MaxLogTextLength);
     FLogLines.prepend(line);
     Q_EMIT LogWritten(line);
     QCoreApplication::processEvents();

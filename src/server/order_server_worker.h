@@ -4,8 +4,10 @@
 #include "server/delivered_results.h"
 #include "server/import_journal.h"
 #include "server/order_server_protocol.h"
+#include "server/port_mapping.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,6 @@
 
 class OrderServerClient;
 class OrderServerSession;
-class PortMapping;
 class QTimer;
 class QUdpSocket;
 class TECXMLParser;
@@ -70,6 +71,8 @@ class OrderServerWorker : public QObject {
 public:
     // At most this many log lines are kept, newest first.
     static constexpr int MaxLogLines = 1000;
+    // At most this many characters of a log line's text are kept.
+    static constexpr int MaxLogTextLength = 1000;
     // At most this many status clients besides the panel get the log lines;
     // the one heard from longest ago makes room for a new one.
     static constexpr int MaxStatusClients = 64;
@@ -127,6 +130,7 @@ private:
     void ServeSlot(int Slot);
     void ServeOrders(int Slot);
     void ServeBarcodes(int Slot);
+    QStringList AcceptedKeys(const QStringList &Keys);
     void HandleOrder(int Slot, const QString &Guid);
     void ProcessOrder(int Slot, const QString &Guid);
     // Posts the result of the order Slot listed to Servers, slot 0 first,
@@ -185,8 +189,14 @@ private:
     int FLogFileLines = 0;
     // A callback has shortened the wait for the next round.
     bool FCalledBack = false;
+    // Since the last round ended: a callback's round keeps a rest after it.
+    QElapsedTimer FRoundEnded;
+    // Since a callback was last logged.
+    QElapsedTimer FCallbackLogged;
     QString FCurrentUpdateMarker;
     DeliveredResults FDelivered;
     ImportJournal FImport;
     std::unique_ptr<Round> FRound;
+    // Ends first: the worker's end waits for a gateway call still running.
+    GatewayCalls FGatewayCalls;
 };

@@ -147,6 +147,13 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
     SendToPanel("log: second");
     ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().count('\n') == 1; }));
     EXPECT_EQ(Panel->Memo1->toPlainText(), QStringLiteral(" second\n first"));
+    // The oldest go past a thousand.
+    for (int i = 0; i < 1100; ++i)
+        Panel->Log(QString::number(i));
+    const QStringList lines = Panel->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 1001);
+    EXPECT_EQ(lines.first(), QStringLiteral("1099"));
+    EXPECT_EQ(lines.last(), QStringLiteral("99"));
 }
 
 // A worker that has sent no log line for ten minutes is killed, its unit

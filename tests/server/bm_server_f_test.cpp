@@ -1,3 +1,4 @@
+#include "common/peak_memory.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 
@@ -14,6 +15,7 @@
 #include "server/order_server_protocol.h"
 #include "common/widget_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QPlainTextEdit>
@@ -71,6 +73,10 @@ TEST_F(BMServerForm, TheMemoShowsTheNewestLineOnTopAndTheCaptionFollows)
     EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral(": вторая")));
     EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral(":0")));
     EXPECT_EQ(form.windowTitle(), lines.at(0));
+    // The memo keeps the lines the log keeps.
+    for (int i = 0; i < OrderServerWorker::MaxLogLines + 100; ++i)
+        form.Log(QString::number(i));
+    EXPECT_EQ(form.Memo->toPlainText().split(QLatin1Char('\n')), form.Worker().LogLines());
 }
 
 TEST_F(BMServerForm, ServiceModeWritesTheLogFile)
@@ -187,6 +193,56 @@ TEST_F(BMServerForm, AFailedDatabaseCopySendsNothingAndIsLogged)
     Session.CopyFailure.clear();
     form.TimerRTimer();
     EXPECT_EQ(Journal.filter(QStringLiteral("update_base")).size(), 2) << "both servers hold other markers";
+}
+
+// Keys of megabytes, and a key and a server's answer with line breaks: each
+// key is refused in one short line, no text from outside writes a line of
+// its own in the log, its file or its window, and neither this round nor the
+// next is held by them.
+TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
+{
+    Flags().ServiceMode = true;
+    TBMServerF form(Session, FreePorts(), nullptr);
+    form.FormCreate();
+    constexpr int keyLength = 3 << 20;
+    for (int slot = 0; slot < 2; ++slot) {
+        for (int i = 0; i < 5; ++i)
+            Servers[slot]->Orders << QString(keyLength, QChar(u'a' + slot * 5 + i));
+    }
+    Servers[0]->Orders << QStringLiteral("{F}\n12:00:00: Ok");
+    Servers[1]->SetInfoResult = QStringLiteral("refused\r\n12:00:00: Ok");
+    Servers[1]->Barcodes << QString(1 << 20, u'z');
+    ResetPeakMemory();
+    const double idle = PeakMemoryMB();
+    QElapsedTimer clock;
+    clock.start();
+    form.TimerRTimer();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_LT(PeakMemoryMB() - idle, 300);
+
+    const QStringList lines = form.Worker().LogLines();
+    const std::string log = lines.join(QLatin1Char('\n')).left(20000).toStdString();
+    EXPECT_EQ(lines.filter(QString::number(keyLength)).size(), 10) << log;
+    EXPECT_EQ(lines.filter(QString::number(1 << 20)).size(), 1) << "the barcode's: " << log;
+    EXPECT_EQ(lines.filter(QStringLiteral("{F}\\n12:00:00: Ok")).size(), 1) << log;
+    EXPECT_EQ(lines.filter(QStringLiteral(": refused\\r\\n12:00:00: Ok")).size(), 1) << log;
+    QFile file(form.Worker().LogFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList written = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
+    written.removeLast();
+    std::reverse(written.begin(), written.end());
+    EXPECT_EQ(written, lines);
+    EXPECT_EQ(form.Memo->toPlainText().split(QLatin1Char('\n')), lines);
+    for (const QString &line : lines) {
+        EXPECT_LT(line.size(), OrderServerWorker::MaxLogTextLength + 40);
+        EXPECT_FALSE(line.startsWith(QStringLiteral("12:00:00: Ok"))) << "forged";
+    }
+
+    for (const auto &server : Servers)
+        server->Orders.clear();
+    clock.restart();
+    form.TimerRTimer();
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 TEST_F(BMServerForm, Screenshots)

@@ -61,6 +61,8 @@ LoopbackHttpServer::Reply FakeOrderServer::Answer(const HttpRequest &Request)
     if (action.isEmpty()) {
         reply.Body = "<r><upd_time>" + UpdTime.toUtf8() + "</upd_time></r>";
     } else if (action == QLatin1String("offer_get_list")) {
+        if (OnList)
+            OnList();
         reply.Status = ListStatus;
         reply.Body = "<r><result>ok</result><upd_time>" + UpdTime.toUtf8() + "</upd_time>"
                      + items(QStringLiteral("Offers"), Orders) + "</r>";

@@ -33,6 +33,8 @@ public:
     QString UploadErrorDsc;
     // When set, an order is listed again after its result came.
     bool KeepListing = false;
+    // Called before each order list is answered.
+    std::function<void()> OnList;
     // The result of offer_set_info; any but "ok" leaves the order listed.
     QString SetInfoResult = QStringLiteral("ok");
     // Results that get no answer: a post of offer_set_info for one of these

@@ -171,6 +171,29 @@ TEST(OrderServerProtocol, ResultsAndLanguages)
         EXPECT_EQ(LanguageOfOrder(QString::fromLatin1(lang)), QLatin1String(code)) << lang;
 }
 
+// A text from outside keeps to one line of a bounded length: the breaks
+// and the characters that steer a terminal or the text's direction are
+// written out, a pair is not cut in half.
+TEST(OrderServerProtocol, TextsForTheLogStayOneBoundedLine)
+{
+    struct Case {
+        QString Text;
+        qsizetype MaxLength;
+        QString Line;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Заказ {G}"), 40, QStringLiteral("Заказ {G}")},
+        {QStringLiteral("a\r\nb\tc"), 40, QStringLiteral("a\\r\\nb\\tc")},
+        {QStringLiteral("\x1b[2J\u202e\u2028x"), 40, QStringLiteral("\\u001B[2J\\u202E\\u2028x")},
+        {QStringLiteral("abcdef"), 4, QStringLiteral("abcd…")},
+        {QStringLiteral("ab\n"), 3, QStringLiteral("ab…")},
+        {QStringLiteral("ab\U0001F600"), 3, QStringLiteral("ab…")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OneLineText(c.Text, c.MaxLength), c.Line) << c.Text.toStdString();
+    EXPECT_EQ(OneLineText(QString(1 << 22, u'k'), 40).size(), 41);
+}
+
 TEST(OrderServerProtocol, OrderRequestItems)
 {
     TXMLItem root;

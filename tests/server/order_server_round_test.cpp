@@ -16,6 +16,8 @@
 #include "server/order_server_protocol.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -107,6 +109,14 @@ std::function<void(QTcpSocket &)> StoredCatalogueAnswer(const QByteArray &Marker
                 next();
         });
     };
+}
+
+// The answer to a barcode request of a user the session does not know.
+QByteArray UnknownUsersBarcode()
+{
+    TECXMLParser document;
+    document.Root()->NamedItem(QStringLiteral("User"))->SetText(QStringLiteral("Никто"));
+    return PayloadAnswer(QStringLiteral("data_in"), EncodeDocumentPayload(document));
 }
 
 class OrderServerRound : public ::testing::Test {
@@ -337,7 +347,7 @@ TEST_F(OrderServerRound, AnUnreachableServerIsLoggedAndTheOtherServed)
         errors += line.contains(QStringLiteral(": Ошибка: ")) ? 1 : 0;
         resultError = resultError || (line.contains(gone + QStringLiteral(": ")) && !line.endsWith(QStringLiteral(": ok")));
     }
-    EXPECT_EQ(errors, 2) << "the list of each pass over the unreachable server";
+    EXPECT_EQ(errors, 4) << "the list and the barcodes of each pass over the unreachable server";
     EXPECT_TRUE(resultError) << "the result post names the server and its error";
     EXPECT_TRUE(TimerR.isActive());
 }
@@ -506,15 +516,84 @@ TEST_F(OrderServerRound, AResultIsPostedAgainToTheServerThatHasNotTakenIt)
     EXPECT_EQ(Journal.filter(QStringLiteral("offer_set_info")).size(), 11);
 }
 
-// An order list refused by the bounds of XML from outside ends that
-// server's orders, not its barcodes.
-TEST_F(OrderServerRound, AListPastItsBoundsStillLeavesTheBarcodes)
+// An order list refused (past the bounds of XML from outside, its head past
+// its bound) or cut off by the server ends that server's orders, not its
+// barcodes.
+TEST_F(OrderServerRound, AFailedListStillLeavesTheBarcodes)
 {
+    const auto sent = std::make_shared<qint64>(0);
+    const std::pair<const char *, std::function<void(QTcpSocket &)>> cases[] = {
+        {"past the bounds of XML", nullptr},
+        {"a head past its bound", EndlessHeaderAnswer(sent)},
+        {"a closed connection", [](QTcpSocket &Socket) { Socket.disconnectFromHost(); }},
+    };
     for (int i = 0; i <= XMLTextBounds().MaxElements; ++i)
         Servers[0]->Orders << QString::number(i);
-    Worker->TimerRTimer();
+    for (const auto &[what, list] : cases) {
+        if (list)
+            Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), list);
+        Servers[0]->Barcodes = QStringList{QString::fromLatin1(what)};
+        Servers[0]->BarcodeInfo.insert(QString::fromLatin1(what), UnknownUsersBarcode());
+        const qsizetype before = Servers[0]->Requests(QStringLiteral("barcode_set_info")).size();
+        Worker->TimerRTimer();
+        EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_set_info")).size() - before, 1)
+            << what << ": " << Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_TRUE(Session.LoadedOrders.isEmpty());
-    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_get_list")).size(), 1);
+}
+
+// A server that lists a new order at every request gives a round no more
+// orders than its first list held: the other server's order and barcodes
+// are served in the same round, and the round ends.
+TEST_F(OrderServerRound, AServerListingANewOrderAtEveryRequestDoesNotHoldTheRound)
+{
+    int flood = 0;
+    Servers[0]->OnList = [this, &flood] {
+        // Bounded, so that a worker that stays with it fails rather than hangs.
+        if (flood < 50)
+            AddOrder(0, QStringLiteral("{FLOOD%1}").arg(++flood), MainMarker);
+    };
+    AddOrder(1, QStringLiteral("{CALM}"), MainMarker);
+    Servers[1]->Barcodes = QStringList{QStringLiteral("{B}")};
+    Servers[1]->BarcodeInfo.insert(QStringLiteral("{B}"), UnknownUsersBarcode());
+    Worker->TimerRTimer();
+
+    EXPECT_EQ(ResultPosts(1, QStringLiteral("{CALM}")), 1);
+    EXPECT_EQ(Servers[1]->Requests(QStringLiteral("barcode_set_info")).size(), 1);
+    EXPECT_EQ(Session.LoadedOrders.size(), 2) << "the one order of the flood's first list, and the calm one";
+    EXPECT_TRUE(TimerR.isActive());
+
+    // The next round takes again what its first list holds: those left and
+    // the one it adds.
+    const qsizetype listed = Servers[0]->Orders.size() + 1;
+    Worker->TimerRTimer();
+    EXPECT_EQ(Session.LoadedOrders.size(), 2 + listed);
+}
+
+// A kept result whose servers owed name others than slot 0 and 1 is owed to
+// those of the two it names.
+TEST_F(OrderServerRound, AKeptResultOwedToUnknownServersGoesToTheKnownOnes)
+{
+    const auto keep = [this](const QString &Guid, const QList<int> &Owed) {
+        ASSERT_TRUE(QDir().mkpath(Setup.ResultsFolder));
+        QFile file(Setup.ResultsFolder + QStringLiteral("0-")
+                   + QString::fromLatin1(QCryptographicHash::hash(Guid.toUtf8(), QCryptographicHash::Sha1).toHex())
+                   + QStringLiteral(".result"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        QDataStream stream(&file);
+        stream << Guid << QList<std::pair<QString, QString>>{{QStringLiteral("data_out"), QStringLiteral("kept")}}
+               << Owed;
+    };
+    keep(QStringLiteral("{LISTED}"), {7, 1, -1, 2});
+    keep(QStringLiteral("{GONE}"), {1000000, 1});
+    Servers[0]->Orders << QStringLiteral("{LISTED}");
+    Worker->TimerRTimer();
+
+    for (const QString &guid : {QStringLiteral("{LISTED}"), QStringLiteral("{GONE}")})
+        EXPECT_EQ(ResultPosts(1, guid), 1) << guid.toStdString();
+    EXPECT_EQ(ResultPosts(0, QStringLiteral("{LISTED}")), 1) << "it lists the order";
+    EXPECT_EQ(ResultPosts(0, QStringLiteral("{GONE}")), 0);
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
 }
 
 // What a worker stopped in the middle of an order's import left is gone
@@ -553,23 +632,31 @@ TEST_F(OrderServerRound, TheNextStartTakesBackAnImportCutShort)
     EXPECT_FALSE(QFileInfo::exists(note));
 }
 
-TEST_F(OrderServerRound, ACallbackStartsTheNextRoundAtOnce)
+// A callback brings the next round near, but no sooner than a second after
+// the last one ended; a stream of them is one line in the log.
+TEST_F(OrderServerRound, ACallbackBringsTheNextRoundAfterASecondsRest)
 {
+    const auto rounds = [this] { return Servers[0]->Requests(QStringLiteral("offer_get_list")).size(); };
     Worker->TimerRTimer();
     ASSERT_TRUE(TimerR.isActive());
-    const qsizetype before = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
-    QUdpSocket server;
     QElapsedTimer clock;
     clock.start();
-    server.writeDatagram("1", QHostAddress::LocalHost, Worker->CallbackPorts().value(1));
-    while (Servers[0]->Requests(QStringLiteral("offer_get_list")).size() == before && clock.elapsed() < 5000)
+    QUdpSocket server;
+    QTimer flood;
+    QObject::connect(&flood, &QTimer::timeout, &server, [&server, port = Worker->CallbackPorts().value(1)] {
+        server.writeDatagram("1", QHostAddress::LocalHost, port);
+    });
+    flood.start(5);
+    while (rounds() == 1 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_LT(clock.elapsed(), 500);
-    EXPECT_EQ(TimerR.interval(), 60000);
-    bool logged = false;
-    for (const QString &line : Worker->LogLines())
-        logged = logged || line.contains(QStringLiteral("CallBack from 127.0.0.1:"));
-    EXPECT_TRUE(logged);
+    EXPECT_GE(clock.elapsed(), 900);
+    EXPECT_LT(clock.elapsed(), 3000);
+    while (clock.elapsed() < 2500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    flood.stop();
+
+    EXPECT_LE(rounds(), 3) << "a round a second at most";
+    EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size(), 1);
 }
 
 TEST_F(OrderServerRound, BarcodeRequests)

@@ -7,14 +7,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -50,26 +51,40 @@ private:
     int FRefusals;
 };
 
-// A gateway that maps the first Answered ports and keeps every later call
-// until Release.
+// The calls to a gateway: how many came and how many still run.
+struct GatewayCallCount {
+    std::atomic<int> Made{0};
+    std::atomic<int> Running{0};
+};
+
+// Holds a gateway call for a while, counted.
+void StallGatewayCall(GatewayCallCount &Calls)
+{
+    ++Calls.Made;
+    ++Calls.Running;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    --Calls.Running;
+}
+
+// A gateway that maps the first Answered ports and keeps every later call.
 class StalledGateway final : public PortMapping {
 public:
-    StalledGateway(int Answered, std::shared_future<void> Release)
+    StalledGateway(int Answered, std::shared_ptr<GatewayCallCount> Calls)
         : FAnswered(Answered)
-        , FRelease(std::move(Release))
+        , FCalls(std::move(Calls))
     {
     }
     bool AddUdp(int, int, const QString &, const QString &) override
     {
         if (FAnswered-- > 0)
             return true;
-        FRelease.wait();
+        StallGatewayCall(*FCalls);
         return false;
     }
 
 private:
     int FAnswered;
-    std::shared_future<void> FRelease;
+    std::shared_ptr<GatewayCallCount> FCalls;
 };
 
 class OrderServerUdp : public ::testing::Test {
@@ -209,32 +224,40 @@ TEST_F(OrderServerUdp, CallbackPortMapping)
 }
 
 // The worker starts and serves without a mapping when the gateway keeps
-// its discovery, or later a renewal, past the bound.
+// its discovery, or later a renewal, past the bound; no other call starts
+// while that one runs, and it ends with the worker.
 TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
 {
-    std::promise<void> release;
-    const std::shared_future<void> released = release.get_future().share();
-    const auto wakeGateways = qScopeGuard([&release] { release.set_value(); });
-
+    const auto calls = std::make_shared<GatewayCallCount>();
     QElapsedTimer clock;
     clock.start();
     Start(
-        [released] {
-            released.wait();
+        [calls] {
+            StallGatewayCall(*calls);
             return std::unique_ptr<PortMapping>();
         },
         300);
-    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(Worker->UDPCP(), 0);
     EXPECT_TRUE(Worker->LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("300")));
+    Worker->TimerRTimer();
+    EXPECT_EQ(calls->Running, 1) << "the discovery goes on past its bound";
+    EXPECT_EQ(calls->Made, 1) << "and no round starts another";
+    Worker.reset();
+    EXPECT_EQ(calls->Running, 0) << "and ends with the worker";
 
-    Start([released] { return std::make_unique<StalledGateway>(1, released); }, 300);
+    calls->Made = 0;
+    Start([calls] { return std::make_unique<StalledGateway>(1, calls); }, 300);
     ASSERT_GT(Worker->UDPCP(), 0);
     clock.restart();
     Worker->TimerRTimer();
-    EXPECT_LT(clock.elapsed(), 3000);
+    Worker->TimerRTimer();
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(calls->Made, 1) << "one renewal, kept; none after it";
     EXPECT_EQ(Worker->UDPCP(), 0) << "a gateway that kept a renewal is not asked again";
     EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
+    Worker.reset();
+    EXPECT_EQ(calls->Running, 0);
 }
 
 TEST_F(OrderServerUdp, TheLogKeepsAThousandLines)

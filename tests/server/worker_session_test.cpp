@@ -472,7 +472,7 @@ TEST_F(WorkerSession, ADrippedAnswerEndsAtTheRequestsTotalTime)
 
 // Datagrams at every moment on a callback port: the first brings the next
 // round near and the others leave it there, so rounds still start while
-// they go on, and each round logs one of them at most.
+// they go on, a second apart at least, and the flood is one line in the log.
 TEST_F(WorkerSession, ACallbackFloodStillStartsTheRounds)
 {
     WithWorker([&](OrderServerWorker &Worker) {
@@ -494,9 +494,8 @@ TEST_F(WorkerSession, ACallbackFloodStillStartsTheRounds)
         const qsizetype rounds = Servers[0]->Requests(QStringLiteral("offer_get_list")).size() - roundsBefore;
         const qsizetype callbacks = Worker.LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size();
         EXPECT_GE(rounds, 1) << "no round started";
-        EXPECT_GE(callbacks, 1);
-        // The last one may have brought a round that has not run yet.
-        EXPECT_LE(callbacks, rounds + 1);
+        EXPECT_LE(rounds, 3) << "a round a second at most";
+        EXPECT_EQ(callbacks, 1);
     });
 }
 

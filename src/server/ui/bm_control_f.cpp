@@ -176,6 +176,7 @@ void TBMControlF::CreateComponents()
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setUndoRedoEnabled(false);
     Button1 = button("Button1", SendBaseA);
     BitBtnOk = new QPushButton(QStringLiteral("Ok"), this);
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
@@ -455,13 +456,7 @@ void TBMControlF::TimerControlTimer()
 
 void TBMControlF::Log(const QString &Text)
 {
-    QStringList lines = Memo1->toPlainText().split(QLatin1Char('\n'));
-    if (Memo1->toPlainText().isEmpty())
-        lines.clear();
-    while (lines.size() > MaxLogLines)
-        lines.removeLast();
-    lines.prepend(Text);
-    Memo1->setPlainText(lines.join(QLatin1Char('\n')));
+    PrependLogLine(*Memo1, Text, MaxLogLines);
 }
 
 namespace {
