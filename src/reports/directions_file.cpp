@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -22,6 +23,9 @@ const QString RootName = QStringLiteral("Directions");
 // The texts' column width (DNAME).
 constexpr int TextLength = 80;
 constexpr const char *TextColumns[] = {"NAME", "CODE", "DSC"};
+// The generator is moved up to the largest ID and new directions take the
+// next one, which must still be a 32-bit integer.
+constexpr int LargestID = std::numeric_limits<qint32>::max() - 1;
 
 struct Direction {
     int ID = 0;
@@ -44,6 +48,9 @@ Direction ReadRecord(const TXMLItem &Record, int Row, QSet<int> &Seen)
     direction.ID = id.toInt(&whole);
     if (!whole || direction.ID <= 0)
         throw Exception(QStringLiteral("{Файл направлений, строка %s: ID «%s» не целое положительное число}"), {row, id});
+    if (direction.ID > LargestID)
+        throw Exception(QStringLiteral("{Файл направлений, строка %s: ID %s больше наибольшего допустимого %s}"),
+                        {row, id, QString::number(LargestID)});
     if (Seen.contains(direction.ID))
         throw Exception(QStringLiteral("{Файл направлений, строка %s: ID %s уже был выше}"), {row, id});
     Seen.insert(direction.ID);

@@ -647,7 +647,7 @@ TEST_F(OfferExchangeTest, AnOrderRefusedByItsGUIDLeavesNothingOfTheLoadBehind)
 
     // the same order again, now for a client this installation does not know
     sent.Fields[QStringLiteral("ClientName")] = QStringLiteral("Орлов");
-    failAt = 3; // its first position fails and leaves its error in the history
+    failAt = 3; // were it stored, its first position would leave an error in the history
     try {
         Load(sent.Image(), OfferExchange::YesToAll, -1);
         ADD_FAILURE() << "loaded twice";
@@ -657,7 +657,7 @@ TEST_F(OfferExchangeTest, AnOrderRefusedByItsGUIDLeavesNothingOfTheLoadBehind)
     JoinWriter(WriterThread::Statistics);
     EXPECT_EQ(counts(), before);
     EXPECT_EQ(LoadedOffersDoc().Root()->Count(), listed);
-    EXPECT_EQ(recalculated.size(), 4) << "the second load went as far as its final post";
+    EXPECT_EQ(recalculated.size(), 2) << "the second load stored and recalculated nothing";
     EXPECT_FALSE(dm->offers->Locate(QStringLiteral("ID"), first + 1)) << "the grid shows no refused order";
     EXPECT_TRUE(dm->offers->Locate(QStringLiteral("ID"), first));
 }

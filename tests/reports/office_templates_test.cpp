@@ -10,6 +10,7 @@
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "foundation/dataset/xml_blob.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -28,6 +29,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -223,6 +225,24 @@ TEST_F(OfficeTemplatesTest, ThermalFiguresAreEachPositionsOwn)
     EXPECT_EQ(Printed(pages, QStringLiteral("Cell9")), "0.580|0.600|0.000|0.470|0.660");
 }
 
+// The work queue's column titles keep their words whole in every language
+// of the program.
+TEST_F(OfficeTemplatesTest, WorkQueueTitlesFitTheirCellsInEveryLanguage)
+{
+    const auto russian = qScopeGuard([] { SetCurrentLanguage(QStringLiteral("ru")); });
+    for (const char *language : {"ru", "ua", "en", "de", "it", "pl"}) {
+        SetCurrentLanguage(QLatin1String(language));
+        int titles = 0;
+        for (const PreparedObject &memo : Prepare(QStringLiteral("32")).Page(0).Objects) {
+            if (!memo.Name.startsWith(QLatin1String("DataHead")))
+                continue;
+            ++titles;
+            EXPECT_TRUE(HoldsItsText(memo)) << language << ": " << memo.Text.toStdString();
+        }
+        EXPECT_EQ(titles, 8) << language;
+    }
+}
+
 // An empty work queue prints its heading and says so.
 TEST_F(OfficeTemplatesTest, AnEmptyWorkQueueSaysSo)
 {
@@ -330,6 +350,9 @@ TEST_F(OfficeTemplatesTest, ADamagedDirectionsFileChangesNothing)
         {good + QStringLiteral("<R2><NAME>Без ID</NAME></R2>"),
          QStringLiteral("Файл направлений, строка 2: ID «» не целое положительное число")},
         {good + QStringLiteral("<R2><ID>1</ID></R2>"), QStringLiteral("Файл направлений, строка 2: ID 1 уже был выше")},
+        // the generator would be set to it, and the next new direction overflow
+        {good + QStringLiteral("<R2><ID>2147483647</ID></R2>"),
+         QStringLiteral("Файл направлений, строка 2: ID 2147483647 больше наибольшего допустимого 2147483646")},
         {good + QStringLiteral("<R2><ID>9</ID><DSC>%1</DSC></R2>").arg(QString(81, u'ж')),
          QStringLiteral("Файл направлений, строка 2: DSC длиннее 80 знаков")},
         {good + QStringLiteral("<R2><ID>9</ID><REGION_ID>юг</REGION_ID></R2>"),

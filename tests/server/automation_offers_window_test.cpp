@@ -86,6 +86,41 @@ TEST_F(AutomationOffersWindow, AnOrderSavedToAFileIsLoadedBackAsANewOrder)
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where id = ?"), {value}).toInt(), 1);
 }
 
+// A saved copy of a stored document would share its GUID, and the two would
+// refuse each other's changes: whichever tab it goes to, the load is
+// refused before anything is stored.
+TEST_F(AutomationOffersWindow, ACopyOfAStoredDocumentIsRefusedBeforeAnythingIsStored)
+{
+    Exec(Orders, QStringLiteral("set generator offers_id to 100"));
+    const QString stored = QStringLiteral("select (select count(*) from offers) || '/' || "
+                                          "(select count(*) from constructions) || '/' || "
+                                          "(select count(*) from offers_ch) from rdb$database");
+    const QString path = Files.filePath(QStringLiteral("copy.bxo"));
+    const struct {
+        int Saved;
+        int Kind;
+    } cases[] = {{2, 0}, {2, 1}, {3, 0}, {3, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "document " << c.Saved << " into kind " << c.Kind);
+        bool saved = false;
+        ASSERT_TRUE(Object.SaveOfferToFile(c.Saved, path, saved).Succeeded());
+        ASSERT_TRUE(saved);
+        const QString before = Committed(Orders, stored).toString();
+        messages.clear();
+        int value = 0;
+        const AutomationStatus load = Object.LoadOfferFromFileEx(path, c.Kind, 0, 0, value);
+        EXPECT_FALSE(load.Succeeded());
+        EXPECT_TRUE(load.Message.contains(QStringLiteral("Дублирование GUID заказов не допускается")))
+            << load.Message.toStdString();
+        EXPECT_EQ(value, -1);
+        EXPECT_EQ(Committed(Orders, stored).toString(), before);
+        EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where guid = ?"),
+                            {QStringLiteral("{G%1}").arg(c.Saved)})
+                      .toInt(),
+                  1);
+    }
+}
+
 TEST_F(AutomationOffersWindow, AnOrderFoundByItsNumberTakesAStatusAndIsDeletedWithoutAQuestion)
 {
     Exec(Catalogue, QStringLiteral("insert into status (id, name, o, p) values (3, 'Принят', 1, 0)"));

@@ -137,6 +137,43 @@ TEST_F(SupportImportTest, AMemberWhoseNameIsNoUtf8RefusesTheArchiveWholeAndLeave
               QStringList{QStringLiteral("cp866.zip")});
 }
 
+TEST_F(SupportImportTest, AnArchiveUnpackingPastTheBoundsIsRefusedAndLeavesNothing)
+{
+    // Eight megabytes of zeros pack into some kilobytes.
+    std::ofstream(QFile::encodeName(Package + QStringLiteral("/zeros.fdb")).toStdString(), std::ios::binary)
+        << std::string(8 << 20, '\0');
+    MakeZip(Package, QStringLiteral("bomb.zip"), {QStringLiteral("zeros.fdb")});
+    QStringList scripts;
+    for (int i = 0; i < 5; ++i) {
+        scripts << QStringLiteral("%1.pas").arg(i);
+        WriteFile(Package + QStringLiteral("/sub/") + scripts.last(), "begin end.");
+    }
+    MakeZip(Package + QStringLiteral("/sub"), QStringLiteral("many.zip"), scripts);
+
+    const struct {
+        const char *Case;
+        QString Folder;
+        QStringList Left;
+    } cases[] = {
+        {"more bytes than the bound", Package, {QStringLiteral("bomb.zip"), QStringLiteral("sub")}},
+        {"more files than the bound", Package + QStringLiteral("/sub"), {QStringLiteral("many.zip")}},
+    };
+    for (const auto &c : cases) {
+        SupportImport import(c.Folder, Clients);
+        import.MaxUnpackedBytes = 1 << 20;
+        import.MaxUnpackedEntries = 4;
+        try {
+            import.UnpackArchives();
+            ADD_FAILURE() << c.Case << ": the archive was taken";
+        } catch (const EFileError &error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("1 МБ и 4 файлов"))) << error.Message().toStdString();
+        }
+        EXPECT_EQ(QDir(c.Folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  c.Left)
+            << c.Case;
+    }
+}
+
 TEST_F(SupportImportTest, DatabaseWithItsClientNumberIsFiledWithoutAsking)
 {
     Folder.Started();

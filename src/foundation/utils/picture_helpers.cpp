@@ -64,19 +64,22 @@ int RunLength(const QRgb *row, int limit, QRgb colour)
     return run;
 }
 
-// Whether the run codes of a bitmap stop (at its end-of-bitmap code or at
-// the data's end) before they reach its last row: the reader would make up
-// the rows left.
-bool RunsEndEarly(const uchar *codes, qint64 size, qint64 height, bool fourBits)
+// Whether the run codes of a bitmap leave part of it unpainted: they stop
+// (at its end-of-bitmap code or at the data's end) before its last row, or
+// their runs paint fewer pixels than it has, line ends and deltas skipping
+// the rest. The reader would make up what is missing, and two bytes of runs
+// paint at most 255 pixels, so a few bytes cannot claim a huge picture.
+bool RunsPaintLess(const uchar *codes, qint64 size, qint64 width, qint64 height, bool fourBits)
 {
     constexpr uchar Escape = 0, EndOfLine = 0, EndOfBitmap = 1, Delta = 2;
-    qint64 row = 0;
-    for (qint64 at = 0; at + 1 < size && row < height - 1;) {
+    const qint64 area = width * height;
+    qint64 row = 0, pixels = 0;
+    for (qint64 at = 0; at + 1 < size && (row < height - 1 || pixels < area);) {
         const uchar count = codes[at], code = codes[at + 1];
         at += 2;
-        if (count != Escape)
-            continue;
-        if (code == EndOfLine) {
+        if (count != Escape) {
+            pixels += count;
+        } else if (code == EndOfLine) {
             ++row;
         } else if (code == EndOfBitmap) {
             break;
@@ -85,11 +88,12 @@ bool RunsEndEarly(const uchar *codes, qint64 size, qint64 height, bool fourBits)
                 row += codes[at + 1];
             at += 2;
         } else { // that many pixels as they are, padded to a whole word
+            pixels += code;
             const qint64 bytes = fourBits ? (code + 1) / 2 : code;
             at += (bytes + 1) / 2 * 2;
         }
     }
-    return row < height - 1;
+    return row < height - 1 || pixels < area;
 }
 
 bool IsShortBitmap(const QByteArray &Stream)
@@ -120,7 +124,8 @@ bool IsShortBitmap(const QByteArray &Stream)
     const qint64 data = Stream.size() - offset;
     if (compression == Rle8 || compression == Rle4)
         return data < qint64(qFromLittleEndian<quint32>(bytes + 34))
-            || RunsEndEarly(reinterpret_cast<const uchar *>(bytes) + offset, data, std::abs(height), compression == Rle4);
+            || RunsPaintLess(reinterpret_cast<const uchar *>(bytes) + offset, data, std::abs(width), std::abs(height),
+                             compression == Rle4);
     if (compression != Plain && compression != BitFields && compression != AlphaBitFields)
         return false;
     const qint64 rowBytes = (std::abs(width) * bitCount + 31) / 32 * 4;

@@ -11,7 +11,8 @@ class QImage;
 
 // Whether the stream is a picture whose data is shorter than its header
 // promises: a bitmap file (BMP) with fewer pixel bytes than its header gives,
-// or whose run codes end before its last row, or a JPEG file whose scans
+// or whose run codes end before its last row or paint fewer pixels than it
+// has (skipping the rest by line ends and deltas), or a JPEG file whose scans
 // hold less than a bit for each block of its frame. Qt's readers make up
 // what is missing, so a few bytes could claim a picture of hundreds of
 // megabytes. The conversions below refuse such a picture.

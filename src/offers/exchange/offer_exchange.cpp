@@ -84,6 +84,21 @@ QString Text(TXMLItem &Record, const char *Name)
     return Record.NamedItem(QLatin1String(Name))->Text();
 }
 
+// A file of a document stored here already (its GUID is a stored one's) is
+// refused before anything is stored: the copy would keep the GUID, and each
+// of the two would refuse the other's every change, whatever their kinds.
+void RefuseStoredGuid(TDM &DM, TXMLItem &Fields)
+{
+    const QString guid = Text(Fields, "GUID");
+    if (guid.isEmpty() || DM.UserConfigDoc().Root()->NamedItem(QStringLiteral("DisableGuidCheck"))->AsBoolean())
+        return;
+    if (FbSelectValue(DM.Module().IBTransactionO(), QStringLiteral("select first 1 id from offers where guid = ?"),
+                      {guid})
+            .isValid())
+        throw EDatabaseError(QStringLiteral("{Дублирование GUID заказов не допускается}!\r\r%s\r\r%s"),
+                             {Text(Fields, "NO"), guid});
+}
+
 } // namespace
 
 // While a load runs: the rights checks leave its own posts alone, and at
@@ -559,6 +574,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
     if (!Flags().ServiceMode && otherYear && !yearsAllowed
         && !FDM.UserConfigDoc().Root()->NamedItem(QStringLiteral("LoadLastYear"))->AsBoolean())
         throw Exception(QStringLiteral("{Загрузка заказов с прошлогодней датой не допускается}!"));
+    RefuseStoredGuid(FDM, fields);
 
     // every position's model is read before anything is appended
     QList<QByteArray> models;

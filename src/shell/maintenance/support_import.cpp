@@ -42,6 +42,30 @@ bool StaysInside(const QString &Member)
     return !parts.contains(QStringLiteral(".."));
 }
 
+// The entries of an unpacked folder and the bytes of its regular files.
+struct Unpacked {
+    qint64 Bytes = 0;
+    qint64 Entries = 0;
+};
+
+Unpacked Measured(const QString &Folder)
+{
+    Unpacked total;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(QFile::encodeName(Folder).toStdString(), error), end;
+         !error && it != end; it.increment(error)) {
+        ++total.Entries;
+        // A file the archiver is writing may be gone or not yet readable.
+        std::error_code unreadable;
+        if (!std::filesystem::is_regular_file(it->symlink_status(unreadable)))
+            continue;
+        const std::uintmax_t size = it->file_size(unreadable);
+        if (!unreadable)
+            total.Bytes += qint64(size);
+    }
+    return total;
+}
+
 QString BackupSuffix()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("_dd_MM_yyyy_hh_mm_ss"));
@@ -87,9 +111,11 @@ void SupportImport::UnpackArchives()
 
 void SupportImport::Unpack(const QString &Archive)
 {
-    for (const QString &member : ListMembers(Archive))
+    const QStringList members = ListMembers(Archive);
+    for (const QString &member : members)
         if (!StaysInside(member))
             throw EFileError(QStringLiteral("%s: %s"), {Archive, member});
+    CheckUnpacked(Archive, 0, members.size());
     const QString target = QFileInfo(Archive).absolutePath();
     QTemporaryDir staging(target + QStringLiteral("/.unpack-XXXXXX"));
     if (!staging.isValid())
@@ -100,7 +126,18 @@ void SupportImport::Unpack(const QString &Archive)
         std::error_code ignored;
         std::filesystem::remove_all(QFile::encodeName(staging.path()).toStdString(), ignored);
     });
-    RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()});
+    // What lands on the disk counts, not the sizes the archive's headers
+    // claim: it is measured while the archiver runs and once more after.
+    Unpacked unpacked;
+    const auto watch = [&] {
+        unpacked = Measured(staging.path());
+        CheckUnpacked(Archive, unpacked.Bytes, unpacked.Entries);
+    };
+    RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()}, nullptr,
+                watch);
+    watch();
+    FUnpackedBytes += unpacked.Bytes;
+    FUnpackedEntries += unpacked.Entries;
     // Only regular files leave the staging folder: a link cannot point a
     // later write outside. Every name is checked before anything moves: one
     // that is no UTF-8 would be passed over and lost.
@@ -139,7 +176,17 @@ QStringList SupportImport::ListMembers(const QString &Archive)
     return QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output)
+void SupportImport::CheckUnpacked(const QString &Archive, qint64 Bytes, qint64 Entries) const
+{
+    if (FUnpackedBytes + Bytes <= MaxUnpackedBytes && FUnpackedEntries + Entries <= MaxUnpackedEntries)
+        return;
+    constexpr qint64 MiB = 1024 * 1024;
+    throw EFileError(
+        QStringLiteral("{Архив %s не распакован: пакет поддержки может занимать не более %s МБ и %s файлов}"),
+        {Archive, QString::number((MaxUnpackedBytes + MiB - 1) / MiB), QString::number(MaxUnpackedEntries)});
+}
+
+void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output, const std::function<void()> &Watch)
 {
     QProcess process;
     // An encrypted member makes the archiver ask for a passphrase: it reads
@@ -148,7 +195,19 @@ void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output
     process.start(ArchiveProgram, Arguments);
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
-    process.waitForFinished(-1);
+    if (!Watch) {
+        process.waitForFinished(-1);
+    } else {
+        constexpr int WatchPeriod = 50;
+        try {
+            while (!process.waitForFinished(WatchPeriod) && process.state() != QProcess::NotRunning)
+                Watch();
+        } catch (...) {
+            process.kill();
+            process.waitForFinished(-1);
+            throw;
+        }
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw Exception(QStringLiteral("%s: %s"),
                         {ArchiveProgram, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()});

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Files a customer's support package under the client's folder: the
 // package's archives (".rar", ".zip", in its sub-folders too) are unpacked
 // in place, then its catalogue database goes to ClientsFolder + "NNN/DATA/
@@ -18,11 +20,18 @@ public:
 
     // The archive program ("bsdtar" unless a test sets another).
     QString ArchiveProgram = QStringLiteral("bsdtar");
+    // What the package's archives may unpack to, all together: a package
+    // holds one catalogue database (the largest some hundred megabytes) and
+    // some hundred templates and scripts; the bounds leave a wide margin.
+    // An archive that would pass them is refused.
+    qint64 MaxUnpackedBytes = qint64(2) << 30;
+    qint64 MaxUnpackedEntries = 5000;
 
     // Steps of Run, for tests.
     // Each archive is checked, unpacked into a staging folder, its regular
     // files moved into the archive's folder, and deleted; an archive with a
-    // member whose path would leave the folder is refused whole.
+    // member whose path would leave the folder, or one that unpacks past
+    // the bounds above, is refused whole and leaves no staging folder.
     void UnpackArchives();
     // "ClientID" of the one database's global configuration; 0 when it
     // cannot be read.
@@ -31,12 +40,21 @@ public:
 private:
     void Unpack(const QString &Archive);
     QStringList ListMembers(const QString &Archive);
-    void RunArchiver(const QStringList &Arguments, QByteArray *Output = nullptr);
+    // Watch, when given, is called again and again while the archiver runs;
+    // what it raises stops the archiver.
+    void RunArchiver(const QStringList &Arguments, QByteArray *Output = nullptr,
+                     const std::function<void()> &Watch = {});
     int AskClientNumber(const QStringList &Bases, const QStringList &Reports, const QStringList &Scripts);
     void File(const QString &Source, const QString &Target);
 
+    // Raises when the archive, having brought that much, passes the bounds.
+    void CheckUnpacked(const QString &Archive, qint64 Bytes, qint64 Entries) const;
+
     QString FFolder;
     QString FClientsFolder;
+    // What the archives unpacked so far brought.
+    qint64 FUnpackedBytes = 0;
+    qint64 FUnpackedEntries = 0;
 };
 
 // The switch "GetSupport" of the login's creation: its value is the folder.

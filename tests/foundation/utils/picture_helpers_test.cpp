@@ -44,6 +44,14 @@ QByteArray WithRuns(QByteArray bitmap, const QByteArray &codes)
     return bitmap;
 }
 
+// The bitmap's header claiming that size.
+QByteArray Claiming(QByteArray bitmap, qint32 width, qint32 height)
+{
+    qToLittleEndian<qint32>(width, bitmap.data() + 18);
+    qToLittleEndian<qint32>(height, bitmap.data() + 22);
+    return bitmap;
+}
+
 // The JPEG file's frame claiming that size, its first scan cut right behind
 // the scan header when asked.
 QByteArray JpegClaiming(QByteArray jpeg, int width, int height, bool withoutScan)
@@ -160,10 +168,19 @@ TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
     const QByteArray plain = Encoded(Sample().convertToFormat(QImage::Format_RGB32), "BMP");
     QByteArray runs;
     CompactBitmapToStream(Sample().convertToFormat(QImage::Format_RGB32), runs);
-    // A header claiming 4095 x 8000 pixels over the four rows of a small one.
-    QByteArray claiming = plain;
-    qToLittleEndian<qint32>(4095, claiming.data() + 18);
-    qToLittleEndian<qint32>(8000, claiming.data() + 22);
+    QImage drawing(601, 7, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    drawing.setPixelColor(300, 3, Qt::black);
+    QByteArray longRuns;
+    CompactBitmapToStream(drawing, longRuns);
+    // Found by fuzzing: codes that reach the last row of 4095 x 8000 pixels
+    // by deltas (255 rows each) or by line ends, painting four pixels.
+    QByteArray deltas, lineEnds;
+    for (int i = 0; i < 32; ++i)
+        deltas += QByteArray("\0\2\0\xFF", 4);
+    for (int i = 0; i < 7999; ++i)
+        lineEnds += QByteArray("\0\0", 2);
+    const QByteArray paintFour("\4\0\0\1", 4);
     QImage flat(1024, 1024, QImage::Format_RGB32);
     flat.fill(Qt::white);
     QByteArray progressive;
@@ -184,10 +201,13 @@ TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
         {"PNG", Encoded(Sample(), "PNG"), false},
         {"a plain bitmap's last byte cut", plain.chopped(1), true},
         {"a run-coded bitmap's last byte cut", runs.chopped(1), true},
-        {"a small bitmap's header claiming a huge picture", claiming, true},
+        {"a small bitmap's header claiming a huge picture", Claiming(plain, 4095, 8000), true},
         {"run codes that end the bitmap at once", WithRuns(runs, QByteArray("\0\1", 2)), true},
         {"run codes that end the bitmap on its second row", WithRuns(runs, QByteArray("\4\0\0\0\0\1", 6)), true},
-        {"run codes that jump to the last row", WithRuns(runs, QByteArray("\0\2\0\2\4\0\0\1", 8)), false},
+        {"a run-coded bitmap whose runs cross the longest a run counts", longRuns, false},
+        {"run codes that jump over rows to the last", WithRuns(runs, QByteArray("\0\2\0\2\4\0\0\1", 8)), true},
+        {"a huge picture's rows skipped by deltas", Claiming(WithRuns(runs, deltas + paintFour), 4095, 8000), true},
+        {"a huge picture's rows ended at once", Claiming(WithRuns(runs, lineEnds + paintFour), 4095, 8000), true},
         {"JPEG", Encoded(Sample(), "JPG"), false},
         {"a flat JPEG, the smallest per pixel", Encoded(flat, "JPG"), false},
         {"a progressive JPEG", progressive, false},
