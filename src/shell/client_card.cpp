@@ -140,3 +140,9 @@ void ClientCard::LabelDiscounts(const std::array<QString, Groups> &Names)
         }
     }
 }
+
+void ClientCard::HidePriceGroups()
+{
+    GroupBoxDiscounts->hide();
+    GroupBoxMargins->hide();
+}

@@ -500,6 +500,8 @@ public:
     void PaysBeforeDelete(DataSet &DataSet);
     void PaysCalcFields(DataSet &DataSet);
     void PaysCurrency_NameChange();
+    // Gives Pays its currency name and its total beside the stored columns.
+    void PreparePays();
     bool PaysFilterRecord(DataSet &DataSet);
     void ds_IDTDataDataChange(const QString &FieldName);
     void HolidaysBeforePost(DataSet &DataSet);

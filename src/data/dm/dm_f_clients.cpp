@@ -10,6 +10,7 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -29,6 +30,10 @@ void TDM::InstallClientHandlers()
     Pays->Events().BeforeDelete = [this](DataSet &DS) { PaysBeforeDelete(DS); };
     Pays->Events().OnCalcFields = [this](DataSet &DS) { PaysCalcFields(DS); };
     Pays->SetOnFilterRecord([this](DataSet &DS) { return PaysFilterRecord(DS); });
+    connect(Pays, &DataSet::RecordChanged, this, [this](Field *changed) {
+        if (changed && changed->FieldName().compare(QLatin1String("Currency_ID"), Qt::CaseInsensitive) == 0)
+            PaysCurrency_NameChange();
+    });
     connect(IDTData, &DataSet::RecordChanged, this, [this](Field *changed) {
         if (changed)
             ds_IDTDataDataChange(changed->FieldName());
@@ -99,6 +104,21 @@ void TDM::PaysBeforeDelete(DataSet &)
 {
     if (!std::exchange(PaysUnlocked, false) && !CheckAccessPassword(PaysPasswordOperation, QString(), QString()))
         throw EAbort(QString());
+}
+
+void TDM::PreparePays()
+{
+    // the columns are read from no row
+    Pays->SetCommandText(QStringLiteral("select * from pays where id = 0"));
+    OpenWithPersistentFields(*Pays, [this](DataSet &pays) {
+        auto currency =
+            std::make_unique<Field>(QStringLiteral("Currency_Name"), FieldType::WideString, 80, FieldKind::Lookup);
+        currency->SetLookup(PCurrency, QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("Currency_ID"));
+        pays.AddField(std::move(currency));
+        pays.AddField(std::make_unique<Field>(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated));
+    });
+    Pays->Close();
+    Pays->SetCommandText(QString());
 }
 
 void TDM::PaysCalcFields(DataSet &DataSet)

@@ -349,6 +349,7 @@ void TDM::OpenLists()
 
     makers->Open();
     PCurrency->Open();
+    PreparePays();
     FModule.ExecUpgradeSQL(dbOrders, QStringLiteral("create generator OFFERSNO_Id; "));
     CreatePersonalObjects({QStringLiteral("create generator OFFERSNO_Id; ")});
 }

@@ -294,8 +294,12 @@ void TViewOffersF::ApplyRightsToColumns()
         OffersHooks().HidePriceGroups();
     for (int i = 1; i <= 9; ++i) {
         const QString n = QString::number(i);
-        for (auto [set, name] : {std::pair{DM->Clients, QStringLiteral("RS") + n}, std::pair{DM->Clients, QStringLiteral("I") + n},
-                                 std::pair{DM->offers, QStringLiteral("R") + n}, std::pair{DM->offers, QStringLiteral("GI") + n}}) {
+        // Real strings: a deduced pair would keep builders over temporaries.
+        const std::pair<DataSet *, QString> hidden[] = {{DM->Clients, QStringLiteral("RS") + n},
+                                                        {DM->Clients, QStringLiteral("I") + n},
+                                                        {DM->offers, QStringLiteral("R") + n},
+                                                        {DM->offers, QStringLiteral("GI") + n}};
+        for (const auto &[set, name] : hidden) {
             if (Field *field = set->FindField(name))
                 field->SetVisible(false);
         }

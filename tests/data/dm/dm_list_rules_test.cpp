@@ -206,6 +206,32 @@ TEST_F(DMListRulesTest, APaymentTotalFollowsItsRate)
     }
 }
 
+// A payment opened as the program opens it names its currency and takes the
+// rate of each currency it is moved to; its total follows.
+TEST_F(DMListRulesTest, APaymentMovedToAnotherCurrencyTakesItsRate)
+{
+    Exec(Orders, QStringLiteral("insert into pcurrency (id, name, k) values (501, 'RUB', 1)"));
+    Exec(Orders, QStringLiteral("insert into pcurrency (id, name, k) values (502, 'USD', 90)"));
+    dm->ReopenDS(*dm->PCurrency);
+    DataSet &pays = *dm->Pays;
+    pays.Open();
+    pays.Append();
+    pays.FieldByName(QStringLiteral("ZSum"))->SetAsFloat(1000);
+    const struct {
+        int Currency;
+        const char *Name;
+        double K;
+    } steps[] = {{501, "RUB", 1}, {502, "USD", 90}};
+    for (const auto &step : steps) {
+        pays.FieldByName(QStringLiteral("Currency_ID"))->SetAsInteger(step.Currency);
+        EXPECT_EQ(pays.FieldByName(QStringLiteral("Currency_Name"))->AsString(), QLatin1String(step.Name));
+        EXPECT_DOUBLE_EQ(pays.FieldByName(QStringLiteral("K"))->AsFloat(), step.K) << step.Name;
+        EXPECT_DOUBLE_EQ(pays.FieldByName(QStringLiteral("Total"))->AsFloat(), 1000 * step.K) << step.Name;
+    }
+    pays.Post();
+    EXPECT_DOUBLE_EQ(Committed(Orders, QStringLiteral("select k from pays")).toDouble(), 90);
+}
+
 TEST_F(DMListRulesTest, TheProductionWindowsSelectorsFilterTheStock)
 {
     Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, manid) values (1, 7, 2)"));
