@@ -14,6 +14,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/message_dialog.h"
 
 #include <QScopeGuard>
 
@@ -133,6 +134,10 @@ void OfferParamsChange::ChOfferParamsA(ParamPanels &Panels)
     FDistinct.Clear();
     FEdited.Root()->Clear();
     CollectSets(Panels);
+    if (FDistinct.Count() == 0) {
+        MessageDlg(TranslateText(QStringLiteral("{В заказе нет позиций}!")), TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
     if (!Panels.Edit())
         return;
     CheckUniform(Panels);

@@ -397,8 +397,9 @@ TEST(ReportBarcodes, ATextTheSymbologyCannotHoldLeavesAnEmptyFrame)
         object.Rect = QRectF(10, 10, 100, 60);
         const Ink ink = PaintAlone(object);
         EXPECT_EQ(ink.Inside > 500, c.Valid) << ink.Inside;
+        // a text it cannot hold leaves a frame; no text at all, no box
         if (!c.Valid) {
-            EXPECT_GT(ink.Border, 300);
+            EXPECT_EQ(ink.Border > 300, *c.Text != '\0') << ink.Border;
         }
     }
 }

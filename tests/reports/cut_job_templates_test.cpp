@@ -19,7 +19,6 @@
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
-#include "platform/report/report_measure.h"
 #include "platform/script/script_engine.h"
 #include "offers/cut_jobs.h"
 #include "reports/barcode_texts.h"
@@ -28,9 +27,7 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTextLayout>
 
 namespace {
 
@@ -269,35 +266,6 @@ TEST_F(CutJobTemplatesTest, CutReportSumsTheBarsOfEachProfile)
     EXPECT_EQ(PrintedTexts(summary, QStringLiteral("Orders")), QStringList{QStringLiteral("Заказы: 101")});
 }
 
-namespace {
-
-// Whether the memo holds its text: no word broken across lines, and the
-// lines, wrapped as the page prints them, inside the memo.
-bool HoldsItsText(const PreparedObject &Memo)
-{
-    const ReportFont &font = Memo.Style->Font;
-    const QRectF inner = Memo.Rect.adjusted(ReportMemoPadding, ReportMemoPadding, -ReportMemoPadding, -ReportMemoPadding);
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (const QString &word : Memo.Text.split(blanks, Qt::SkipEmptyParts))
-        if (ReportTextWidth(word, font) > inner.width())
-            return false;
-    QTextLayout layout(QString(Memo.Text).replace(QLatin1Char('\n'), QChar::LineSeparator), ReportQFont(font),
-                       ReportMeasureDevice());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double height = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(inner.width());
-        height += line.height();
-    }
-    layout.endLayout();
-    return height <= inner.height();
-}
-
-} // namespace
-
 // The cut report's column titles fit their cells in every language of the
 // program.
 TEST_F(CutJobTemplatesTest, CutReportTitlesFitTheirCellsInEveryLanguage)
@@ -384,12 +352,15 @@ TEST_F(CutJobTemplatesTest, EachJobOfABatchListsOnlyItsOwnPieces)
 // One label a piece; each barcode passes the barcode station's check and
 // reads back as the station reads it: the piece's position, its element's
 // bar part and the product copy, so no two pieces share a code. A row that
-// names no element prints no code rather than another piece's.
+// names no element (a bead) prints no code rather than another piece's, and
+// so does the reinforcement cut for a frame piece, which carries the frame
+// piece's element and is shorter.
 TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirPieces)
 {
     const PreparedReport &pages = Prepare(QStringLiteral("45"));
+    const QStringList codes = PrintedTexts(pages, QStringLiteral("Code"));
     QStringList read;
-    for (const QString &text : PrintedTexts(pages, QStringLiteral("Code"))) {
+    for (const QString &text : codes) {
         QString position, bar, copy;
         DecodeBarCode(CheckedBarCode(text), position, bar, copy);
         read << QStringLiteral("%1/%2/%3")
@@ -402,10 +373,18 @@ TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirPieces)
     EXPECT_EQ(PrintedTexts(pages, QStringLiteral("Length")).first(), QStringLiteral("1416 мм"));
 
     AppendMaterialRow(Order(), Position(0), {0, 601, "R60", "Профиль", "м", "белый", 900, 1, 45, 45});
-    const auto restore = qScopeGuard([] { FillJobRows(); });
+    AppendMaterialRow(Order(), Position(0),
+                      {0, 701, "Армирование 1,5 мм", "Армирование", "м", "белый", 1316, 2, 90, 90, "1, 1"});
+    AddJobProfile(OptResultDoc().Root()->NamedItem(QStringLiteral("OptData")), 701, "Армирование 1,5 мм");
+    const auto restore = qScopeGuard([] {
+        FillJobRows();
+        SetJobDocument();
+    });
     const PreparedReport &unnamed = Prepare(QStringLiteral("45"));
-    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Length")).last(), QStringLiteral("900 мм"));
-    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).last(), QString());
+    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Length")).mid(14),
+              (QStringList{"900 мм", "1316 мм", "1316 мм"}));
+    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).mid(14), QStringList(3, QString()));
+    EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).mid(0, 14), codes);
 }
 
 // A job of the period's first day is in it, one of the day after its end

@@ -30,6 +30,7 @@
 #include "platform/report/export_pdf.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+#include "platform/report/report_measure.h"
 #include "reports/current_documents.h"
 #include "reports/ui/reports_f.h"
 
@@ -40,8 +41,10 @@
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 namespace {
 
@@ -347,6 +350,29 @@ QStringList PrintedTexts(const PreparedReport &Pages, const QString &Name)
             if (object.Name == Name)
                 texts << object.Text;
     return texts;
+}
+
+bool HoldsItsText(const PreparedObject &Memo)
+{
+    const ReportFont &font = Memo.Style->Font;
+    const QRectF inner = Memo.Rect.adjusted(ReportMemoPadding, ReportMemoPadding, -ReportMemoPadding, -ReportMemoPadding);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    for (const QString &word : Memo.Text.split(blanks, Qt::SkipEmptyParts))
+        if (ReportTextWidth(word, font) > inner.width())
+            return false;
+    QTextLayout layout(QString(Memo.Text).replace(QLatin1Char('\n'), QChar::LineSeparator), ReportQFont(font),
+                       ReportMeasureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(inner.width());
+        height += line.height();
+    }
+    layout.endLayout();
+    return height <= inner.height();
 }
 
 void ExpectTemplateGoldens(const QString &Code, const PreparedReport &Pages)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class PreparedReport;
+struct PreparedObject;
 class TDM;
 class TReportsF;
 
@@ -59,6 +60,10 @@ private:
 
 // The printed texts of the objects of that name, page after page.
 QStringList PrintedTexts(const PreparedReport &Pages, const QString &Name);
+
+// Whether the memo holds its text: no word broken across lines, and the
+// lines, wrapped as the page prints them, inside the memo.
+bool HoldsItsText(const PreparedObject &Memo);
 
 // The goldens of a designed template's pages in tests/fixtures/reports:
 // the page dump "template_<Code>.txt", the PDF's text "template_<Code>.pdf.txt"

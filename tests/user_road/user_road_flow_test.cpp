@@ -44,6 +44,7 @@
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -218,20 +219,27 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
         ASSERT_NE(position, DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger());
         NamedAction(*window, "SelectAllA")->trigger();
         QStringList labels;
+        QStringList labelProfiles; // "Profile" of each label, beside its code
         QStringList fittings;
         {
             SCOPED_TRACE("Оптимизировать выделенные заказы, Обработать, Оптимизация: the job's reports");
             // a report that failed would ask to try again: Cancel
             messages.Answer = mrCancel;
             const EveryModal<ReportPreviewForm> reports([&](ReportPreviewForm *preview) {
-                QStringList texts;
+                QStringList texts, codes, profiles;
                 if (const PreparedReport *pages = preview->Preview->Pages())
                     for (const PreparedPage &page : pages->Pages())
                         for (const PreparedObject &object : page.Objects) {
                             texts << object.Text;
                             if (object.Kind == ReportObjectKind::Barcode && object.Name == QStringLiteral("Code"))
-                                labels << object.Text;
+                                codes << object.Text;
+                            if (object.Name == QStringLiteral("Profile"))
+                                profiles << object.Text;
                         }
+                if (!codes.isEmpty()) {
+                    labels << codes;
+                    labelProfiles << profiles;
+                }
                 if (texts.contains(QStringLiteral("Порезка фурнитуры")))
                     fittings = texts;
                 preview->accept();
@@ -244,6 +252,19 @@ TEST(UserRoadFlow, APrintedPieceLabelScansAtTheStation)
             NamedAction(*window, "MoveToManA")->trigger();
         }
         ASSERT_FALSE(labels.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+        // Each label a piece of its own carries its own code; a bead has no
+        // element and a reinforcement carries its profile's: they print none.
+        ASSERT_EQ(labelProfiles.size(), labels.size());
+        QSet<QString> codes;
+        for (int i = 0; i < labels.size(); ++i) {
+            const bool own = !labelProfiles[i].contains(QStringLiteral("Армирование")) &&
+                             !labelProfiles[i].contains(QStringLiteral("Штапик"));
+            EXPECT_EQ(labels[i].isEmpty(), !own) << labelProfiles[i].toStdString();
+            if (own) {
+                EXPECT_FALSE(codes.contains(labels[i])) << labels[i].toStdString();
+                codes.insert(labels[i]);
+            }
+        }
         EXPECT_TRUE(fittings.contains(QStringLiteral("В задании нет фурнитуры для порезки."))) << fittings.join(u'|').toStdString();
         EXPECT_TRUE(fittings.filter(QStringLiteral("____")).isEmpty()) << fittings.join(u'|').toStdString();
         // a label of the second window's pieces

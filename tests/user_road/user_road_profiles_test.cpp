@@ -1,20 +1,27 @@
 // An order's positions changed and reopened on the real session: the
 // profiles and discounts of all windows of an order changed at once, and a
-// window opened after a balcony door showing its own type and prices.
+// window opened after a balcony door showing its own type and prices; the
+// bulk changes of an order without positions, and the list of profile
+// systems.
 
 #include "user_road_support.h"
 
 #include "calc/model_file/model_reader.h"
+#include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/ui/zk_dict_form_f.h"
 #include "foundation/xml/xml_item.h"
 #include "designer/ui/vbm1.h"
+#include "offers/ui/ch_params_f.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/ui/db_grid.h"
 #include "pricing/ui/ctrl_f.h"
+#include "production/ui/add_to_man_f.h"
 #include "shell/login_f.h"
 #include "shell/panel_session.h"
 
@@ -24,6 +31,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -112,6 +121,28 @@ void ChooseConstructionType(TCtrl &Panel, const QString &Type)
     Q_EMIT types->activated(index);
 }
 
+// Whether the panel offers the article list alone, as the capture of a
+// profile change shows it, with its note; or, Alone false, every choice.
+void ExpectArticlesAlone(TCtrl &Panel, bool Alone)
+{
+    for (const char *name : {"ComboBoxPS", "ComboBoxPaneTypes", "ComboBoxCTypes", "SpinEditQty", "RR1", "FBox1"})
+        EXPECT_NE(Named<QWidget>(Panel, name)->isEnabled(), Alone) << name;
+    EXPECT_NE(NamedAction(Panel, "AddToOfferA")->isEnabled(), Alone);
+    EXPECT_TRUE(Named<QWidget>(Panel, "DBGrid2")->isEnabled());
+    auto *pages = Named<QTabWidget>(Panel, "PageControl");
+    for (int i = 0; i < pages->count(); ++i) {
+        const bool articles = pages->widget(i)->objectName() == QLatin1String("TabSheet3");
+        EXPECT_EQ(pages->isTabEnabled(i), articles || !Alone) << pages->widget(i)->objectName().toStdString();
+    }
+    const auto *note = Panel.findChild<QLabel *>(QStringLiteral("LabelArticlesOnly"));
+    EXPECT_EQ(note != nullptr, Alone);
+    if (Alone && note) {
+        EXPECT_EQ(pages->currentWidget()->objectName(), QStringLiteral("TabSheet3"));
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_TRUE(note->text().contains(QStringLiteral("артикулы профилей"))) << note->text().toStdString();
+    }
+}
+
 // What the panel of a position opened by Конструкции -> Редактировать shows.
 struct OpenedPanel {
     QString Type;   // ComboBoxCTypes
@@ -145,6 +176,7 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
             EXPECT_EQ(position.Frame, QStringLiteral("ПВХ-70 Рама 66"));
         }
         NamedAction(*window, "SelectAllA")->trigger();
+        QList<QSize> dialogSizes;
         const auto change = [&](bool OK) {
             messages.Texts.clear();
             // The first panel is the options dialog; the one the designer
@@ -157,12 +189,18 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
                     EXPECT_TRUE(Named<QWidget>(*panel, "PageControl")->isHidden());
                     EXPECT_TRUE(Named<QWidget>(*panel, "BitBtnExit")->isHidden());
                     EXPECT_FALSE(Named<QWidget>(*panel, "GroupBoxRed")->isHidden());
+                    dialogSizes << panel->size();
+                    SaveScreenshot(*panel, QStringLiteral("road_profiles_options_%1.png").arg(dialogSizes.size()));
                     Type(Named<QLineEdit>(*panel, "RR1"), QStringLiteral("10"));
                     Named<QPushButton>(*panel, OK ? "BitBtnBack" : "BitBtnNext")->click();
                     return;
                 }
                 EXPECT_FALSE(Named<QWidget>(*panel, "PageControl")->isHidden());
                 EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("PanelDialogButtons")), nullptr);
+                // The change gives the other windows the articles alone: the
+                // panel offers nothing else to choose, and says so.
+                SaveScreenshot(*panel, QStringLiteral("road_profiles_articles.png"));
+                ExpectArticlesAlone(*panel, true);
                 ChooseSecondFrame();
                 Named<QPushButton>(*panel, "BitBtnExit")->click();
                 WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
@@ -175,6 +213,10 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
             EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("PanelDialogButtons")), nullptr);
             for (const char *name : {"GroupBoxParams", "PageControl", "BitBtnExit", "ButtonAddToOffer"})
                 EXPECT_FALSE(Named<QWidget>(*form, name)->isHidden()) << name;
+            ExpectArticlesAlone(*form, false);
+            // the log tells what was done, of no glass unit that none changed
+            const QString log = window->LogBig->toPlainText();
+            EXPECT_FALSE(log.contains(QStringLiteral("Стеклопакет"))) << log.toStdString();
         };
         {
             SCOPED_TRACE("Изменить профили, Изделие 10, Отмена");
@@ -192,6 +234,9 @@ TEST(UserRoadProfiles, TheFirstWindowsChoicesReachAllWindowsOfTheOrderAndCancelC
                 EXPECT_LT(after[i].Price, before[i].Price) << i;
             }
         }
+        // the options dialog opens at one size
+        ASSERT_EQ(dialogSizes.size(), 2);
+        EXPECT_EQ(dialogSizes[0], dialogSizes[1]);
     });
 }
 
@@ -242,5 +287,80 @@ TEST(UserRoadProfiles, AWindowOpenedAfterABalconyDoorShowsItsOwnTypeAndPrices)
         const QString doorPrice = QRegularExpression(QStringLiteral("\\d[\\d\\s.,]*\\d")).match(opened.Prices).captured();
         ASSERT_FALSE(doorPrice.isEmpty()) << opened.Prices.toStdString();
         EXPECT_FALSE(next.Prices.contains(doorPrice)) << next.Prices.toStdString();
+    });
+}
+
+// A new order without positions: Изменить скидки, опции, параметры заказа
+// (Ctrl+K) and Изменить профили say that the order has no positions, and
+// Оптимизировать выделенные заказы that the orders hold nothing to
+// produce; none of them opens a window.
+TEST(UserRoadProfiles, BulkChangesOfAnOrderWithoutPositionsSaySoAndOpenNothing)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrOk);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        ASSERT_EQ(PositionCount(), 0);
+        NamedAction(*window, "SelectAllA")->trigger();
+        const EveryModal<TChParamsF> parameters([](TChParamsF *dialog) { dialog->reject(); });
+        const EveryModal<TCtrl> panels([](TCtrl *panel) { panel->reject(); });
+        const EveryModal<TAddToManf> batches([](TAddToManf *batch) { batch->reject(); });
+        const struct {
+            const char *Step;
+            std::function<void()> Do;
+            QString Said;
+        } steps[] = {
+            {"Ctrl+K", [&] { PressShortcut(*window, Qt::Key_K); }, QStringLiteral("В заказе нет позиций!")},
+            {"Изменить профили", [&] { NamedAction(*window, "ChProfilesA")->trigger(); },
+             QStringLiteral("В заказе нет позиций!")},
+            {"Оптимизировать выделенные заказы", [&] { NamedAction(*window, "MoveToManA")->trigger(); },
+             QStringLiteral("В выделенных заказах нет изделий для производства.")},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.Step);
+            messages.Texts.clear();
+            step.Do();
+            EXPECT_EQ(messages.Texts, QStringList{step.Said});
+        }
+        EXPECT_EQ(parameters.Count + panels.Count + batches.Count, 0);
+    });
+}
+
+// The list of profile systems ("..." beside the panel's profile system)
+// names its columns as the catalogue does, and shows no technical ones.
+TEST(UserRoadProfiles, TheProfileSystemListNamesItsColumns)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        AddOrderWithWindow(*window);
+        // leaving the panel saves nothing
+        messages.Answer = mrNo;
+        QStringList captions;
+        WhenModalShows<TCtrl>([&](TCtrl *panel) {
+            WhenModalShows<TzkDictFormF>([&](TzkDictFormF *picker) {
+                DBGrid &grid = *picker->cxGridDBTableView;
+                for (const QString &field : grid.ColumnFieldNames())
+                    if (grid.ColumnVisible(field))
+                        captions << grid.ColumnCaption(field);
+                SaveScreenshot(*picker, QStringLiteral("road_profile_systems.png"));
+                picker->reject();
+            });
+            Named<QPushButton>(*panel, "ButtonPS")->click();
+            Named<QPushButton>(*panel, "BitBtnExit")->click();
+            WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
+        });
+        NamedAction(*window, "EditModelA")->trigger();
+        captions.sort();
+        QStringList named{"Наименование", "Обозначение", "Световой проем, мм", "Сварка, мм", "Фальц створки, мм",
+                          "Высота штапика", "Минимальный радиус рамы, мм", "Минимальный радиус створки, мм",
+                          "Минимальный радиус импоста, мм"};
+        named.sort();
+        EXPECT_EQ(captions, named);
     });
 }

@@ -35,6 +35,20 @@ const ShownColumn AccessoryColumns[] = {
     {"ZDESC", "{Описание}"},
 };
 
+// The picker of the calculation panel shows what tells the systems apart;
+// the picture and the description show beside the list.
+const ShownColumn ProfSysColumns[] = {
+    {"PROFNAME", "{Наименование}"},
+    {"DSC", "{Обозначение}"},
+    {"VCUTOFF", "{Световой проем, мм}"},
+    {"SV", "{Сварка, мм}"},
+    {"FFH", "{Фальц створки, мм}"},
+    {"SHWR", "{Высота штапика}"},
+    {"MINR", "{Минимальный радиус рамы, мм}"},
+    {"MINRS", "{Минимальный радиус створки, мм}"},
+    {"MINRI", "{Минимальный радиус импоста, мм}"},
+};
+
 // The article grid names the role of its current row above it.
 const ShownColumn ArticleColumns[] = {
     {"NART", "{Артикул}"},
@@ -62,6 +76,7 @@ void TDM::InstallListColumns()
 {
     parts->Events().AfterOpen = [](DataSet &DS) { ShowColumns(DS, BatchColumns); };
     kompl->Events().AfterOpen = [](DataSet &DS) { ShowColumns(DS, AccessoryColumns); };
+    profsys->Events().AfterOpen = [](DataSet &DS) { ShowColumns(DS, ProfSysColumns); };
 }
 
 void TDM::ShowListColumns()
@@ -69,5 +84,6 @@ void TDM::ShowListColumns()
     ShowColumns(*parts, BatchColumns);
     ShowColumns(*Clients, ClientColumns);
     ShowColumns(*kompl, AccessoryColumns);
+    ShowColumns(*profsys, ProfSysColumns);
     ShowColumns(*curarticuls, ArticleColumns);
 }

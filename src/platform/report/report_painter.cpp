@@ -128,14 +128,15 @@ void PaintShape(QPainter &painter, const PreparedObject &shape)
     painter.setBrush(Qt::NoBrush);
 }
 
-// A text the symbology cannot hold leaves an empty frame, so the gap shows on paper.
+// A text the symbology cannot hold leaves an empty frame, so the gap shows on
+// paper; an empty text is no code, and prints no box.
 void PaintBarcode(QPainter &painter, const PreparedObject &object)
 {
     const PreparedStyle &style = StyleOf(object);
     if (style.Fill.isValid())
         painter.fillRect(object.Rect, style.Fill);
     const ReportBarcode barcode(object.BarcodeKind, object.Text);
-    if (barcode.IsValid()) {
+    if (barcode.IsValid() || object.Text.isEmpty()) {
         barcode.Paint(painter, object.Rect);
         PaintFrame(painter, object.Rect, style.Frame);
     } else {

@@ -1,10 +1,12 @@
 #include "pricing/ui/ch_params_to_ctrl.h"
 
+#include "foundation/lang/translation.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 
@@ -20,9 +22,20 @@ const char *const ParamsHiddenNames[] = {
     "PageControl", "BitBtnAddKompl", "BitBtnExit", "PanelInfo", "LabelQty",
     "PanelQty", "PanelButtonsPr", "CheckBoxOptVeto",
 };
+// The options dialog hides the first construction's price lines as well:
+// they tell nothing of the change, and their length varies.
 const char *const OptionsHiddenNames[] = {
     "ButtonOffer", "ButtonPrice0", "ButtonPrice1", "ButtonPrice2", "ButtonAddToOffer",
     "PageControl", "BitBtnAddKompl", "BitBtnExit", "GroupBoxParams", "PanelButtonsPr",
+    "LabelPriceInfo",
+};
+
+// Disabled in the articles choice of a capture pass: what the change does
+// not give the other positions. The article list and the panel's exit stay.
+const char *const ArticlesDisabledNames[] = {
+    "GroupBoxParams", "GroupBoxRed", "PageControlOpt", "TabSheetModel", "TabSheet4", "TabSheet5",
+    "TabSheet8", "TabSheetKompl", "TabSheet7", "FBox1", "FBox2", "FBox3", "CheckBoxDistConstrTypes",
+    "PanesTemplateA", "FixPaneA", "ConstrToComplA", "AddToOfferA",
 };
 
 // Undoes the steps last first: a button put back at its index must find the
@@ -45,6 +58,22 @@ std::function<void()> Hide(TCtrl &CTRL, const QString &Name)
         const bool hidden = widget->isHidden();
         widget->hide();
         return [widget, hidden] { widget->setHidden(hidden); };
+    }
+    return [] {};
+}
+
+// Disables the control or widget; the function returned enables it as it was.
+std::function<void()> Disable(TCtrl &CTRL, const QString &Name)
+{
+    if (PanelControl *control = CTRL.Panel().Controls().Find(Name)) {
+        const bool enabled = control->Enabled();
+        control->SetEnabled(false);
+        return [control, enabled] { control->SetEnabled(enabled); };
+    }
+    if (auto *widget = CTRL.findChild<QWidget *>(Name)) {
+        const bool enabled = widget->isEnabledTo(widget->parentWidget());
+        widget->setEnabled(false);
+        return [widget, enabled] { widget->setEnabled(enabled); };
     }
     return [] {};
 }
@@ -157,5 +186,29 @@ std::function<void()> OptionsToCTRL(TCtrl &CTRL)
     return [reduced, fitted] {
         fitted();
         reduced();
+    };
+}
+
+std::function<void()> ArticlesToCTRL(TCtrl &CTRL)
+{
+    PricingPanel &panel = CTRL.Panel();
+    std::vector<std::function<void()>> undo;
+    for (const char *name : ArticlesDisabledNames)
+        undo.push_back(Disable(CTRL, QString::fromLatin1(name)));
+    undo.push_back([&panel, page = panel.PageControl.ActivePageIndex()] {
+        if (page >= 0)
+            panel.PageControl.SetActivePageIndex(page);
+    });
+    panel.PageControl.SetActivePage(panel.TabSheet3);
+    auto *note = new QLabel(TranslateText(QStringLiteral(
+                                "{Позиции выделенных заказов получат только выбранные здесь артикулы профилей}.")),
+                            &CTRL);
+    note->setObjectName(QStringLiteral("LabelArticlesOnly"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px"));
+    static_cast<QBoxLayout *>(CTRL.layout())->insertWidget(0, note);
+    return [undo, note] {
+        delete note;
+        UndoInReverse(undo);
     };
 }

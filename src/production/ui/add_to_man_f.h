@@ -58,6 +58,8 @@ public:
     // The constructions of the selected orders (All) or of the current one;
     // raises on a missing catalogue record or a refused right.
     void RefreshOffers(bool All);
+    // What the last RefreshOffers found.
+    const BatchContents &Contents() const { return FContents; }
     void PrepareOptAExecute();
     void MakeOptAExecute();
     // The shared job name of the current job index, as the marks name it.

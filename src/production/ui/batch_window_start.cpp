@@ -1,6 +1,8 @@
 #include "production/ui/batch_window_start.h"
 
+#include "foundation/lang/translation.h"
 #include "offers/ui/view_offers_f.h"
+#include "platform/message_dialog.h"
 #include "production/ui/add_to_man_f.h"
 
 #include <QAction>
@@ -24,5 +26,11 @@ void ShowBatchWindow()
     }
     TAddToManf window(std::move(context), orders);
     window.RefreshOffers(true);
+    // A window without a construction would offer a run that makes nothing.
+    if (window.Contents().Constructions.empty()) {
+        MessageDlg(TranslateText(QStringLiteral("{В выделенных заказах нет изделий для производства}.")),
+                   TMsgDlgType::mtInformation, mbOK);
+        return;
+    }
     window.exec();
 }
