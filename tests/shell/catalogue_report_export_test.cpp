@@ -4,6 +4,7 @@
 #include "shell_test_support.h"
 
 #include "catalogue/ui/config_f.h"
+#include "foundation/ui/v_db_grid.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -68,4 +69,51 @@ TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     ASSERT_FALSE(standard.isEmpty());
     EXPECT_EQ(written.readAll(), WriteReportTemplate(ReadReportTemplate(standard)));
+}
+
+// A built-in template without a menu of its own (the directions export) is
+// chosen on the user reports page and saved from there, beside the list of
+// connected reports that then takes it.
+TEST(CatalogueReportExport, TheUserReportsPageSavesABuiltInTemplate)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    QTemporaryDir target;
+    const QString file = target.filePath(QStringLiteral("directions.fr3"));
+    QString proposed;
+    const SaveFileNameHandler previous = SetSaveFileNameHandler([&](const QString &, const QString &, const QString &Name) {
+        proposed = Name;
+        return file;
+    });
+    QByteArray builtIn;
+    bool connectedList = false;
+    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
+        WhenModalShows<TConfigF>([&](TConfigF *window) {
+            auto *page = window->findChild<QWidget *>(QStringLiteral("TabSheetUserReports"));
+            ASSERT_TRUE(page);
+            connectedList = page->findChild<TvDBGrid *>(QStringLiteral("TabSheetReportsGrid")) &&
+                            page->findChild<QWidget *>(QStringLiteral("BitBtn121"));
+            auto *grid = page->findChild<TvDBGrid *>(QStringLiteral("GridInternalReports"));
+            ASSERT_TRUE(grid);
+            DataSet &reports = *grid->GetDataSet();
+            ASSERT_TRUE(reports.Locate(QStringLiteral("NO"), QStringLiteral("xxx8")));
+            builtIn = reports.FieldByName(QStringLiteral("REPORT"))->AsBytes();
+            window->Action(QStringLiteral("SaveInternalReportA"))->trigger();
+            window->reject();
+        });
+        mainF->Action(QStringLiteral("ConfiGA"))->trigger();
+        session->done(QDialog::Accepted);
+    });
+    MessageLog messages(mrOk);
+    login.Window().ConnectA->trigger();
+    SetSaveFileNameHandler(previous);
+    WaitForClearThread();
+    FreeBRSRV();
+
+    EXPECT_TRUE(connectedList);
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Выгрузка направлений.fr3"))) << proposed.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << messages.Texts.join(u'|').toStdString();
+    ASSERT_FALSE(builtIn.isEmpty());
+    EXPECT_EQ(written.readAll(), builtIn);
 }

@@ -333,6 +333,7 @@ private:
     void BuildProfilePages();
     void BuildDictionaryPages();
     void BuildSettingsPages();
+    void BuildUserReportsPage();
     void BuildServicePage();
     void ApplySortOrders();
     // config_records.cpp

@@ -10,6 +10,7 @@
 #include "catalogue/ui/profile_row_delegate.h"
 #include "platform/dataset/field.h"
 
+#include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/bvo_db_tree_view.h"
@@ -24,6 +25,7 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -647,6 +649,38 @@ void TConfigF::BuildSettingsPages()
     QWidget *settings = AddPage(PageControlGlobal, "TabSheetGlobalSettings", "{Глобальные настройки}", 6080000);
     PageControl4 = SubPages(settings, "PageControl4");
     BuildSettingsControls();
+    BuildUserReportsPage();
+}
+
+void TConfigF::BuildUserReportsPage()
+{
+    // A built-in template reaches a menu once it is saved to the reports
+    // folder and connected here: the page holds both lists.
+    QWidget *page = findChild<QWidget *>(QStringLiteral("TabSheetUserReports"));
+    const auto group = [page](const char *Name, const char *Caption) {
+        auto *box = new QGroupBox(QString::fromUtf8(Caption), page);
+        box->setObjectName(QString::fromLatin1(Name));
+        PageLayout(page)->addWidget(box, 1);
+        return box;
+    };
+    QWidget *connected = AddDictionaryPage(nullptr,
+                                           {"TabSheetReports", "", 0, "ds_reports", "reports", "Reportpanel",
+                                            "BitBtn107", "BitBtn121", "BitBtn122"},
+                                           group("GroupBoxReports", "{ Подключенные отчеты }"));
+    AddButtons(connected, {QStringLiteral("SaveStandartReportA")});
+    if (!DM)
+        return;
+    auto *internalReports = new DataSource(this);
+    internalReports->setObjectName(QStringLiteral("ds_intreports"));
+    internalReports->SetDataSet(DM->IntReports);
+    FSources.insert(internalReports->objectName(), internalReports);
+    QGroupBox *builtIn = group("GroupBoxInternalReports", "{ Встроенные отчеты }");
+    AddButtons(builtIn, {QStringLiteral("SaveInternalReportA")});
+    TvDBGrid *grid = AddGrid(builtIn, "GridInternalReports", DM->IntReports);
+    grid->SetMultiSelect(false);
+    grid->SetColumnVisible(QStringLiteral("ID"), false);
+    grid->SetColumnVisible(QStringLiteral("REPORT"), false);
+    grid->SetColumnCaption(QStringLiteral("NO"), TranslateText(QStringLiteral("{Код}")));
 }
 
 void TConfigF::BuildServicePage()
