@@ -2,6 +2,7 @@
 
 #include "calc/state/calc_state.h"
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_reader.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
@@ -11,6 +12,7 @@
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
+#include "shell/designer_forms_session.h"
 #include "shell/main_f.h"
 
 #include <QAction>
@@ -198,6 +200,16 @@ void BindCalcModules()
         TXMLItem *byName = DMr->CatalogueCache.Root()->NamedItem(QStringLiteral("1"));
         return CacheIndex >= 0 && CacheIndex < byName->SubItemCount() ? byName->SubItems(CacheIndex) : nullptr;
     };
+    // Rows of the classic designer are numbered by its line model.
+    moduleHooks.ModelTip = [] {
+        const ModelDesigner *designer = SessionDesigner();
+        return designer ? designer->ModelTip() : 0;
+    };
+    moduleHooks.CurrentLineModel = []() -> const TLineModel * { return &Calc().LineModel; };
+    // The catalogue's articles fit the construction the loader works on, and
+    // additions aligned to the width follow the construction's.
+    moduleHooks.ModelLoadActive = [] { return ModelLoad().Active; };
+    moduleHooks.LastModelXG = [] { return Calc().XG; };
 
     ModelLoadState &load = ModelLoad();
     load.KomplCatalogue = DM->kompl;
@@ -221,8 +233,13 @@ void UnbindCalcModules()
     hooks.HideProgress = nullptr;
     hooks.RecalRSPK = nullptr;
     hooks.RefreshCalcBase = nullptr;
-    TDM::Hooks().CalcXML = nullptr;
-    TDM::Hooks().CalcObjectCacheItem = nullptr;
+    DMHooks &moduleHooks = TDM::Hooks();
+    moduleHooks.CalcXML = nullptr;
+    moduleHooks.CalcObjectCacheItem = nullptr;
+    moduleHooks.ModelTip = nullptr;
+    moduleHooks.CurrentLineModel = nullptr;
+    moduleHooks.ModelLoadActive = nullptr;
+    moduleHooks.LastModelXG = nullptr;
 
     ModelLoadState &load = ModelLoad();
     load.KomplCatalogue = nullptr;

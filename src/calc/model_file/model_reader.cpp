@@ -29,9 +29,12 @@
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -381,6 +384,8 @@ bool LoadDocument(CalcPanel &Panel, ModelDesigner &Designer, TXMLItem *Root)
     const TXMLItem *image = Find(Root, "ImgParam");
     state.LineModel.SetDrawScale(Num(image, "Scale"));
     state.LineModel.SetXG(Num(image, "XG"));
+    // Additions aligned to the width (loaded below) take it before any calculation.
+    state.XG = state.LineModel.XG();
     state.LineModel.SetYG(Num(image, "YG"));
 
     LoadConfigSections(Panel, Root, true);
@@ -504,6 +509,7 @@ void LoadModelFromXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser *D
     CalcState &state = Calc();
     ModelLoadState &load = ModelLoad();
     load.CalcClosedByDesigner = false;
+    const auto active = qScopeGuard([&load, outer = std::exchange(load.Active, true)] { load.Active = outer; });
     state.ConstrSessionActive = true;
     Recalc().CalcOpen = true;
     try {

@@ -57,6 +57,9 @@ struct ModelLoaderHooks {
 // The session-wide flag ConstrSessionActive is the calculation state's.
 struct ModelLoadState {
     bool ModelLoadedFlag = false;      // a document was loaded: the designer opens it
+    // True while LoadModelFromXML runs, the designer and the panel that work
+    // inside it included (the catalogue's articles filter is on meanwhile).
+    bool Active = false;
     bool CalcClosedByDesigner = false; // the designer's close query closed the panel
     int LoadedModelOrderID = 0;        // CRC/OID of the document
     int LoadedModelConstructionID = 0; // CRC/CID
@@ -104,9 +107,11 @@ void ReadModelDocument(const QByteArray &Bytes, TECXMLParser &Document);
 
 // Tmain.LoadModelFromXML: sets the panel, the designer and the classic model
 // up from the document (none: a new construction from the order's reference
-// construction) and recalculates it. The version gates raise EMathError
-// before any section applies; range errors of the classic model propagate.
-// Whichever way it ends, the construction session ends with it.
+// construction) and recalculates it. The document's overall width ("XG")
+// becomes the calculation's until the product is calculated. The version
+// gates raise EMathError before any section applies; range errors of the
+// classic model propagate. Whichever way it ends, the construction session
+// ends with it, and Active is back as it was.
 void LoadModelFromXML(CalcPanel &Panel, ModelDesigner &Designer, TECXMLParser *Document);
 
 // The section loaders. Without Force a group applies only while the user's

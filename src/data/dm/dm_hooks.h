@@ -108,8 +108,10 @@ struct DMHooks {
     // The accessory dialogs' change and last-accessory operations.
     std::function<void()> AccessoryChangeKompl;
     std::function<void()> AccessoryLastKompl;
-    // The model loader: true while it applies a stored model, and the overall
-    // width ("XG") of the last model it loaded (0 before any).
+    // The model loader: true while it runs (the designer and the panel work
+    // inside it). The overall width ("XG") of the current construction, which
+    // the loader takes from the model it loads and each calculation from its
+    // product (0 before either).
     std::function<bool()> ModelLoadActive;
     std::function<double()> LastModelXG;
 

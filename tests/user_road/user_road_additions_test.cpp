@@ -1,0 +1,214 @@
+// Additions of a window on the real session: sills aligned to the window's
+// width or not, through saving, reopening and recalculating, and the frame
+// and sash numbers of a calculated window's merged material list.
+
+#include "user_road_support.h"
+
+#include "calc/model_file/model_reader.h"
+#include "calc/state/calc_state.h"
+#include "data/dm/dm_f.h"
+#include "designer/ui/vbm1.h"
+#include "editor/zk_image_control_f.h"
+#include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/xml_item.h"
+#include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
+#include "platform/errors.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ctrl_f.h"
+#include "pricing/ui/set_all_kompl_f.h"
+#include "shell/main_f.h"
+#include "shell/session_setup.h"
+
+#include <QDoubleSpinBox>
+#include <QMap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three additions of the starter catalogue: one the user keeps at its own
+// length, two aligned to the width, one shorter and one longer than the
+// 700 mm window.
+struct Sill {
+    const char *Name;
+    bool AlignToWidth;
+    const char *Typed;
+    const char *Length;
+};
+const Sill Sills[] = {{"Подоконник ПВХ 250", false, "650", "650"},
+                      {"Подоконник ПВХ 400", true, "600", "700"},
+                      {"Отлив оцинкованный 150", true, "760", "760"}};
+
+// The user picks the addition in the catalogue, types its length, chooses the
+// alignment and presses OK.
+void AddSill(TCtrl &Panel, const Sill &S)
+{
+    ASSERT_TRUE(DM->kompl->Locate(QStringLiteral("NAME"), QString::fromUtf8(S.Name))) << S.Name;
+    bool shown = false;
+    WhenModalShows<TSetAllKomplF>([&](TSetAllKomplF *dialog) {
+        shown = true;
+        Named<QRadioButton>(*dialog, S.AlignToWidth ? "RadioButtonAL1" : "RadioButtonAL0")->click();
+        Type(Named<QDoubleSpinBox>(*dialog, "SpinBoxP1"), QString::fromUtf8(S.Typed));
+        Named<QPushButton>(*dialog, "BitBtnOk")->click();
+    });
+    Panel.Panel().BitBtnAddKomplClick(nullptr);
+    EXPECT_TRUE(shown) << S.Name;
+}
+
+// The length (UQTY) of each addition by its name.
+QMap<QString, QString> ShownLengths()
+{
+    QMap<QString, QString> lengths;
+    DataSet &lines = *DM->curkompl;
+    for (lines.First(); !lines.Eof(); lines.Next())
+        lengths[lines.FieldByName(QStringLiteral("NAME"))->AsString()] = lines.FieldByName(QStringLiteral("UQTY"))->AsString();
+    return lengths;
+}
+
+// The same of the current position's stored model.
+QMap<QString, QString> StoredLengths()
+{
+    TECXMLParser model;
+    ReadModelDocument(DM->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes(), model);
+    QMap<QString, QString> lengths;
+    TXMLItem *records = model.Root()->NamedItem(QStringLiteral("KOMPL"));
+    for (int i = 0; i < records->Count(); ++i) {
+        TXMLItem *record = records->SubItems(i);
+        lengths[record->NamedItem(QStringLiteral("NAME"))->Text()] = record->NamedItem(QStringLiteral("UQTY"))->Text();
+    }
+    return lengths;
+}
+
+QMap<QString, QString> ExpectedLengths()
+{
+    QMap<QString, QString> lengths;
+    for (const Sill &s : Sills)
+        lengths[QString::fromUtf8(s.Name)] = QString::fromUtf8(s.Length);
+    return lengths;
+}
+
+std::string Shown(const QMap<QString, QString> &Lengths)
+{
+    QStringList lines;
+    for (auto i = Lengths.cbegin(); i != Lengths.cend(); ++i)
+        lines << i.key() + QStringLiteral(": ") + i.value();
+    return lines.join(u'\n').toStdString();
+}
+
+} // namespace
+
+// A 700 mm window takes a sill at 650 mm, and a sill and a drip aligned to its
+// width: the first keeps its length, the aligned ones take the width or
+// their own length beyond it. The lengths stay as stored, recalculated and
+// reopened; the catalogue's articles filter works while the construction is
+// open only, also when a model fails to load.
+TEST(UserRoadAdditions, SillsAlignedToTheWidthFollowItThroughSaveRecalculationAndReopening)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QMap<QString, QString> expected = ExpectedLengths();
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        {
+            SCOPED_TRACE("Добавить позиции: Глухая 700 x 1500, Расчет, three additions, Ctrl+D");
+            WhenModalShows<TForm1>([&](TForm1 *designer) {
+                DrawFixedWindow(*designer);
+                CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                    EXPECT_TRUE(TDM::Hooks().ModelLoadActive());
+                    for (const Sill &s : Sills)
+                        AddSill(panel, s);
+                    EXPECT_EQ(ShownLengths(), expected) << Shown(ShownLengths());
+                });
+                LeaveDesigner(*designer);
+            });
+            NamedAction(*orders, "AddToOfferA")->trigger();
+            ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+            EXPECT_FALSE(TDM::Hooks().ModelLoadActive());
+            EXPECT_EQ(StoredLengths(), expected) << Shown(StoredLengths());
+        }
+        {
+            SCOPED_TRACE("Пересчитать заказ (Ctrl+R)");
+            messages.Answer = mrOk;
+            NamedAction(*orders, "RecalcOfA")->trigger();
+            messages.Answer = mrYes;
+            DM->constructions->First();
+            EXPECT_EQ(StoredLengths(), expected) << Shown(StoredLengths());
+        }
+        {
+            SCOPED_TRACE("Конструкции -> Редактировать: the panel, Выход, Выход");
+            WhenModalShows<TCtrl>([&](TCtrl *panel) {
+                EXPECT_EQ(ShownLengths(), expected) << Shown(ShownLengths());
+                Named<QPushButton>(*panel, "BitBtnExit")->click();
+                WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
+            });
+            NamedAction(*orders, "EditModelA")->trigger();
+        }
+        {
+            SCOPED_TRACE("a model of a newer version is refused");
+            TECXMLParser newer;
+            newer.LoadFromBytes("<BrelmoxModelFile><MinVer>99</MinVer></BrelmoxModelFile>");
+            EXPECT_THROW(mainF->LoadModelFromXML(&newer), EMathError);
+            EXPECT_FALSE(TDM::Hooks().ModelLoadActive());
+        }
+    });
+}
+
+namespace {
+
+// The sash and frame numbers of the merged list's rows in each opening.
+QMap<int, QPair<int, int>> OpeningNumbers(const MaterialList &List)
+{
+    QMap<int, QPair<int, int>> numbers;
+    for (int i = 0; i <= List.Last; ++i) {
+        const matlist &row = List.Rows[size_t(i)];
+        if (row.nop > 0)
+            numbers.insert(row.nop, {row.nos, row.nor});
+    }
+    return numbers;
+}
+
+} // namespace
+
+// A window with an impost and a turn-tilt sash in each field: the glass units
+// and beads of the merged list carry the sash of their opening and frame 1,
+// as the calculation numbered them.
+TEST(UserRoadAdditions, TheMergedListOfATwoSashWindowCarriesItsFrameAndSashNumbers)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            {
+                SCOPED_TRACE("a second sash: tab Створка, Поворотно-откидная левая, click in the left field");
+                TZkImageControlF &editor = designer->ZkImageControlF();
+                ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
+                editor.Action(QStringLiteral("T9"))->trigger();
+                ClickDrawing(*designer, 150, 300);
+            }
+            CalculateAndAdd(*designer, [](TCtrl &) {
+                // The classic designer's rows are numbered by the calculation's line model.
+                EXPECT_EQ(TDM::Hooks().ModelTip(), 7);
+                EXPECT_EQ(TDM::Hooks().CurrentLineModel(), &Calc().LineModel);
+            });
+            const QMap<int, QPair<int, int>> numbers = OpeningNumbers(Calc().CalcSpisok);
+            const QMap<int, QPair<int, int>> expected{{1, {1, 1}}, {2, {2, 1}}};
+            EXPECT_EQ(numbers, expected);
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+    });
+}
