@@ -108,7 +108,8 @@ void TDM::PaysBeforeDelete(DataSet &)
 
 void TDM::PreparePays()
 {
-    // the columns are read from no row
+    // The columns are read from no row. The provider keeps the last query it
+    // was given, so the data set names its whole query from then on.
     Pays->SetCommandText(QStringLiteral("select * from pays where id = 0"));
     OpenWithPersistentFields(*Pays, [this](DataSet &pays) {
         auto currency =
@@ -118,7 +119,7 @@ void TDM::PreparePays()
         pays.AddField(std::make_unique<Field>(QStringLiteral("Total"), FieldType::Float, 0, FieldKind::Calculated));
     });
     Pays->Close();
-    Pays->SetCommandText(QString());
+    Pays->SetCommandText(QStringLiteral("select * from pays"));
 }
 
 void TDM::PaysCalcFields(DataSet &DataSet)
