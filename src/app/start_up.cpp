@@ -128,10 +128,7 @@ int RunMaintenance(const QString &Switch)
 int RunInteractive(const StartChoice &Choice)
 {
     const TerminationSignals endOnSignals;
-    InstallUiHandlers();
-    InstallSessionFactories();
-    InstallMaintenanceHooks();
-    InstallServerShellHooks();
+    InstallProgramHooks();
     bool firstStart = false;
     try {
         const ConnectionValues &values = Connection();
@@ -319,6 +316,14 @@ void InstallMaintenanceHooks()
         } catch (const Exception &) {
         }
     };
+}
+
+void InstallProgramHooks()
+{
+    InstallUiHandlers();
+    InstallSessionFactories();
+    InstallMaintenanceHooks();
+    InstallServerShellHooks();
 }
 
 StartChoice ChooseStartMode(const CommandLine &Arguments, bool AutomationMode)

@@ -36,6 +36,10 @@ QStringList MaintenanceSwitches();
 // and information request.
 void InstallMaintenanceHooks();
 
+// The dialogs, the session's factories and every hook of the interactive
+// program, as its start installs them.
+void InstallProgramHooks();
+
 // The first rule that applies: a ".FR3" parameter anywhere, then a ".FP3"
 // one, then the order server's switches, then its control panel's, else the
 // interactive program.

@@ -449,6 +449,12 @@ public:
     void ChOpenTypesExecute(PanelControl *Sender);
     // The designer's drawing into a PNG file the user names.
     void SaveToBmpAExecute(PanelControl *Sender);
+    void SaveToFileAExecute(PanelControl *Sender);
+    // Levelling the balcony impost: the editor levels it as it builds a
+    // balcony block, and a record levelled before says so; a classic
+    // construction is not calculated, so the profile widths the levelling
+    // needs are unknown. Either way the user is told; the model stays.
+    void MakeBalRecAExecute(PanelControl *Sender);
 
 private:
     void ConnectClassicRegionActions();
@@ -616,11 +622,6 @@ public:
     // Shows PopupMenuSProfs at the mouse position.
     std::function<void()> OnPopupSProfs;
     std::function<void()> OnMinimiseApplication;
-    // The open accessory-change dialog's operations, run after a post of
-    // curkompl while it routes them (TDM::Hooks() AccessoryChangeKompl and
-    // AccessoryLastKompl).
-    std::function<void()> OnChangeKompl;
-    std::function<void()> OnLastKompl;
 
 private:
     void ConnectAccessoryActions();

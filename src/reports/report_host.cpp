@@ -132,6 +132,15 @@ void ReportHost::ExecuteStandartReport(int NO, bool ClearPR)
     ExecuteReportsQuery(ClearPR);
 }
 
+void ReportHost::RequireTemplate(int NO)
+{
+    const QString fileName = GetReportFileName(NO);
+    Report probe;
+    FContext.LoadTemplate(NO + 10000, probe, NO, fileName);
+    if (probe.Template() == ReportTemplate())
+        throw Exception(QStringLiteral("{Не найден шаблон отчета} %s"), {QStringLiteral("%1 (%2)").arg(NO).arg(fileName)});
+}
+
 void ReportHost::AddReportToQuery(int ID)
 {
     const QString text = QString::number(ID);

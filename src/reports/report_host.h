@@ -102,6 +102,9 @@ public:
     Report *WorkingReport() { return FWorkingReport.get(); }
 
     void ExecuteStandartReport(int NO, bool ClearPR);
+    // Raises, naming report NO and the file searched for it, when no source
+    // holds its template: a report command that would show nothing says so.
+    void RequireTemplate(int NO);
     void ExecuteReportsQuery(bool ClearPR);
     void AddReportToQuery(int ID);
     void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,

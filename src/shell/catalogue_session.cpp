@@ -77,6 +77,9 @@ void FillCatalogueHooks()
         TEditStatusF editor(Status, DMC ? DMC->colors : nullptr);
         editor.exec();
     };
+    DMCHooks &module = TDMC::Hooks();
+    module.GetTipName = TDM::GetTipName;
+    module.MainDataModule = []() -> QObject * { return DM; };
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "shell/designer_forms_session.h"
 
+#include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
 #include "data/dm/dm_f.h"
 #include "designer/classic/opening_types.h"
@@ -65,6 +66,15 @@ void ShowPanesReport()
     ShowDesignerReport(QStringLiteral("Panes"), QStringLiteral("{Заявка на стеклопакеты}"));
 }
 
+// The drawing objects of the drawing report: the construction drawn for
+// each of its openings, as the report drawings last rendered them (object n
+// is opening n + 1).
+QImage OpeningPicture(int Index)
+{
+    const auto &openings = Calc().Environment().OpeningImages;
+    return Index >= 0 && Index + 1 < int(openings.size()) ? openings[std::size_t(Index + 1)] : QImage();
+}
+
 void CreateForm1()
 {
     Form1 = new TForm1(Calc(), VerticalImposts());
@@ -82,6 +92,10 @@ void CreateForm1()
         if (Ctrl)
             Ctrl->Action(QStringLiteral("PrizeCC")).Execute();
     };
+    links.MakeBalRecA = [] {
+        if (Ctrl)
+            Ctrl->Action(QStringLiteral("MakeBalRecA")).Execute();
+    };
     links.ShowModelControls = [] {
         if (Ctrl) {
             Ctrl->TabSheetModel.SetVisible(true);
@@ -91,6 +105,7 @@ void CreateForm1()
     links.ShowDrawingReport = ShowDrawingReport;
     links.ShowPanesReport = ShowPanesReport;
     ReportStartHooks().DrawingImage = [](int Index) { return Form1 ? Form1->Logic().ReportDrawing(Index) : QImage(); };
+    ReportStartHooks().DrawingObjectImage = OpeningPicture;
     if (mainF)
         mainF->SetCalcWindows(Ctrl, &Form1->Logic());
 }
@@ -98,6 +113,7 @@ void CreateForm1()
 void FreeForm1()
 {
     ReportStartHooks().DrawingImage = nullptr;
+    ReportStartHooks().DrawingObjectImage = nullptr;
     if (mainF)
         mainF->SetCalcWindows(Ctrl, nullptr);
     delete Form1;

@@ -75,6 +75,9 @@ public:
     explicit Tmain(MainSource Source, QWidget *parent = nullptr);
     ~Tmain() override;
 
+    // What the window reads from the session.
+    const MainSource &Source() const { return FSource; }
+
     // The window parameters of the session.
     MainParams Params;
     QString ObnGUI;

@@ -11,6 +11,7 @@
 #include "offers/ui/view_offers_f.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "foundation/process_flags.h"
 #include "offers/loaded_offers.h"
 #include "offers/view_offers_hooks.h"
 #include "shell/calc_session.h"
@@ -66,7 +67,11 @@ void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
 void FillHooks()
 {
     ViewOffersHooks &hooks = OffersHooks();
+    // The report host, made before this window, has put in its standard reports.
+    const auto standardReport = std::move(hooks.StandardReport);
     hooks = {};
+    hooks.StandardReport = standardReport;
+    hooks.StartedByAutomation = [] { return Flags().AutomationStarted; };
     hooks.ServerName = [] { return LoginF ? ServerField::TitleText(LoginF->UServer->currentText()) : QString(); };
     if (ShellMaintenanceHooks().ShowServerPanel)
         hooks.ShowServerPanel = [] { ShellMaintenanceHooks().ShowServerPanel(ViewOffersF); };
@@ -156,6 +161,10 @@ void FillHooks()
     hooks.CutsPanel = []() -> QWidget * { return TempF ? TempF->PanelCuts : nullptr; };
     hooks.RunCutJobReports = RunStoredCutJobReports;
     hooks.ClientsPanel = []() -> QWidget * { return TempF ? TempF->PanelClients : nullptr; };
+    hooks.HidePriceGroups = [] {
+        if (TempF)
+            TempF->PanelClients->HidePriceGroups();
+    };
     // the production floor: the remnant stock and the barcode station
     hooks.ShowRemnantStock = ShowRemnantStockWindow;
     hooks.ShowBarcodeStation = [] { ShowBarcodeStation(ViewOffersF); };

@@ -105,15 +105,6 @@ void InstallSessionHooks()
         DropForm();
         MakeForm();
     };
-    // accessory lines: posts of curkompl routed to the open accessory-change dialog.
-    hooks.AccessoryChangeKompl = [] {
-        if (Ctrl && Ctrl->OnChangeKompl)
-            Ctrl->OnChangeKompl();
-    };
-    hooks.AccessoryLastKompl = [] {
-        if (Ctrl && Ctrl->OnLastKompl)
-            Ctrl->OnLastKompl();
-    };
     InstallPanelHooks(hooks);
     // closing the calculation: the offer's other conditions stay for the next one.
     CalcClosingHooks().KeepOtherConditions = [](const QString &Offer, const QString &) {
@@ -126,8 +117,6 @@ void RemoveSessionHooks()
 {
     DMHooks &hooks = TDM::Hooks();
     hooks.RecreateCalcPanel = nullptr;
-    hooks.AccessoryChangeKompl = nullptr;
-    hooks.AccessoryLastKompl = nullptr;
     RemovePanelHooks(hooks);
     CalcClosingHooks().KeepOtherConditions = nullptr;
 }

@@ -18,6 +18,7 @@ void RunStandardReport(int NO)
 {
     if (!ReportsF)
         return;
+    ReportsF->Host().RequireTemplate(NO);
     struct Unmark {
         ~Unmark()
         {

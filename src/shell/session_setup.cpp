@@ -3,6 +3,7 @@
 #include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/dmc/dmc.h"
 #include "data/settings/proxy_settings.h"
 #include "data/settings/settings_values.h"
 #include "data/settings/user_config_u.h"
@@ -110,6 +111,12 @@ void FillDataModuleHooks()
         }
     };
     hooks.Terminate = [] { QCoreApplication::quit(); };
+    // The objects that fell back to the catalogue's plain provider read
+    // only the columns the calculation needs.
+    TDMC::Hooks().ReopenCalcDataSet = [](DataSet &Data, const QString &TableName) {
+        if (DMr)
+            DMr->ReopenForCalculation(Data, TableName);
+    };
 }
 
 // The least build the catalogue works with: the Expr of params row -3.
@@ -290,6 +297,13 @@ void FillMainCommands()
     MainCommandHooks().insert(QStringLiteral("AboutA"), [] {
         if (LoginF)
             LoginF->AboutAExecute();
+    });
+    MainCommandHooks().insert(QStringLiteral("DownloadsHelpA"), [] {
+        try {
+            Help().DownloadHelp(QStringLiteral("{Загрузить файл \"%s\" с сайта программы?}"));
+        } catch (const Exception &error) {
+            ShowError(error);
+        }
     });
 }
 

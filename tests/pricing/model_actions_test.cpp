@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -95,6 +96,30 @@ TEST_F(ModelActionsTest, ACancelledQuestionSavesNothingAndAFailedWriteConfirmsNo
     FileName = folder.filePath(QStringLiteral("missing/drawing.png"));
     EXPECT_THROW(Panel.Action(QStringLiteral("SaveToBmpA")).Execute(), EFileError);
     EXPECT_TRUE(Shown.isEmpty());
+}
+
+// The impost levelling tells the editor's models (also paused ones) and
+// levelled records apart from the classic constructions it cannot level,
+// and leaves the model as it was.
+TEST_F(ModelActionsTest, TheBalconyImpostLevellingSaysWhyItLevelsNothing)
+{
+    const QString levelled = TranslateText(QStringLiteral("{Импост уже уравнен автоматически}!"));
+    const QString impossible = TranslateText(QStringLiteral("{В данной конфигурации невозможно уравнять импост}!"));
+    const struct {
+        int Tip;
+        int FirstRecord;
+        QString Said;
+    } cases[] = {{7, 0, levelled}, {-7, 4, levelled}, {3, -2, levelled}, {0, -3, levelled},
+                 {3, 4, impossible}, {0, 0, impossible}};
+    const auto clear = qScopeGuard([this] { State.LineModel.BAlign() = {}; });
+    for (const auto &c : cases) {
+        Designer.Tip = c.Tip;
+        State.LineModel.BAlign().REC[0] = c.FirstRecord;
+        Shown.clear();
+        Panel.Action(QStringLiteral("MakeBalRecA")).Execute();
+        EXPECT_EQ(Shown, QStringList{c.Said}) << c.Tip << " " << c.FirstRecord;
+        EXPECT_EQ(State.LineModel.BAlign().REC[0], c.FirstRecord);
+    }
 }
 
 } // namespace

@@ -108,6 +108,25 @@ TEST_F(ReportQueueTest, ChainsRunInQueueOrder)
     }
 }
 
+// A report command that would show nothing names the report and the file
+// searched for it; one with a template anywhere runs.
+TEST_F(ReportQueueTest, AReportWithoutATemplateIsNamedWhenItIsRequired)
+{
+    context.templates[4] = TemplateBytes(QStringLiteral("four"));
+    context.rows = {{5, {QStringLiteral("Оплаты.fr3"), QString(), QString()}}};
+    EXPECT_NO_THROW(host.RequireTemplate(4));
+    for (const auto &[report, named] : {std::pair{21, "21 (BrelmoxReport_21.fr3)"}, std::pair{5, "5 (Оплаты.fr3)"}}) {
+        try {
+            host.RequireTemplate(report);
+            ADD_FAILURE() << report << " passed without a template";
+        } catch (const Exception &error) {
+            EXPECT_EQ(FillPlaceholders(error.RawMessage(), error.Arguments()),
+                      QStringLiteral("{Не найден шаблон отчета} ") + QString::fromUtf8(named));
+        }
+    }
+    EXPECT_TRUE(context.events.isEmpty()) << "a check runs nothing";
+}
+
 TEST_F(ReportQueueTest, QueueingTwiceOrQueueingItselfRunsOnce)
 {
     host.AddReportToQuery(7);

@@ -21,36 +21,39 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
-// The catalogue window's "Сохранить отчет" in a real session: the report
-// host of the session gives the template of a listed report as it would
-// print it, and the window writes it where the user chose.
-TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost)
+namespace {
+
+// What the save question was asked (mask, proposed name) and the messages
+// shown while a session walked the catalogue window.
+struct CatalogueWalk {
+    QStringList Asked;
+    QString Messages;
+};
+
+// Logs in on a fresh data folder, runs Prepare in the orders window, Walk in
+// the catalogue window it then opens, and ends the session; the save
+// question answers File.
+CatalogueWalk WalkCatalogueWindow(const QString &File, const std::function<void()> &Prepare,
+                                  const std::function<void(TConfigF *)> &Walk)
 {
+    CatalogueWalk walk;
     FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    QTemporaryDir target;
-    const QString file = target.filePath(QStringLiteral("Заявка.fr3"));
-    QStringList asked;
+    EXPECT_TRUE(login.Prepared);
+    if (!login.Prepared)
+        return walk;
     const SaveFileNameHandler previous =
         SetSaveFileNameHandler([&](const QString &Mask, const QString &, const QString &Proposed) {
-            asked << Mask << Proposed;
-            return file;
+            walk.Asked << Mask << Proposed;
+            return File;
         });
-    QByteArray standard;
     WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
-        FbExecute(BRSRV->IBTransactionG(), QStringLiteral("insert into reports (id, name) values (48, ?)"),
-                  {QStringLiteral("Заявка")});
-        BRSRV->IBTransactionG().CommitRetaining();
-        ASSERT_TRUE(DM->IntReports->Locate(QStringLiteral("NO"), QStringLiteral("48")));
-        standard = DM->IntReports->FieldByName(QStringLiteral("REPORT"))->AsBytes();
-        WhenModalShows<TConfigF>([](TConfigF *window) {
-            DataSet &reports = *window->Source(QStringLiteral("ds_reports"))->GetDataSet();
-            ASSERT_TRUE(reports.Locate(QStringLiteral("ID"), 48));
-            QAction *save = window->Action(QStringLiteral("SaveStandartReportA"));
-            ASSERT_TRUE(save->isEnabled());
-            save->trigger();
+        Prepare();
+        WhenModalShows<TConfigF>([&](TConfigF *window) {
+            Walk(window);
             window->reject();
         });
         mainF->Action(QStringLiteral("ConfiGA"))->trigger();
@@ -61,14 +64,48 @@ TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost
     SetSaveFileNameHandler(previous);
     WaitForClearThread();
     FreeBRSRV();
+    walk.Messages = messages.Texts.join(u'|');
+    return walk;
+}
 
-    ASSERT_EQ(asked.size(), 2) << messages.Texts.join(u'|').toStdString();
-    EXPECT_EQ(asked.at(0), QStringLiteral("*.fr3"));
-    EXPECT_TRUE(asked.at(1).endsWith(QStringLiteral("Заявка"))) << asked.at(1).toStdString();
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+QByteArray FileBytes(const QString &Name)
+{
+    QFile file(Name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The catalogue window's "Сохранить отчет" in a real session: the report
+// host of the session gives the template of a listed report as it would
+// print it, and the window writes it where the user chose.
+TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost)
+{
+    QTemporaryDir target;
+    const QString file = target.filePath(QStringLiteral("Заявка.fr3"));
+    QByteArray standard;
+    const CatalogueWalk walk = WalkCatalogueWindow(
+        file,
+        [&] {
+            FbExecute(BRSRV->IBTransactionG(), QStringLiteral("insert into reports (id, name) values (48, ?)"),
+                      {QStringLiteral("Заявка")});
+            BRSRV->IBTransactionG().CommitRetaining();
+            ASSERT_TRUE(DM->IntReports->Locate(QStringLiteral("NO"), QStringLiteral("48")));
+            standard = DM->IntReports->FieldByName(QStringLiteral("REPORT"))->AsBytes();
+        },
+        [](TConfigF *window) {
+            DataSet &reports = *window->Source(QStringLiteral("ds_reports"))->GetDataSet();
+            ASSERT_TRUE(reports.Locate(QStringLiteral("ID"), 48));
+            QAction *save = window->Action(QStringLiteral("SaveStandartReportA"));
+            ASSERT_TRUE(save->isEnabled());
+            save->trigger();
+        });
+
+    ASSERT_EQ(walk.Asked.size(), 2) << walk.Messages.toStdString();
+    EXPECT_EQ(walk.Asked.at(0), QStringLiteral("*.fr3"));
+    EXPECT_TRUE(walk.Asked.at(1).endsWith(QStringLiteral("Заявка"))) << walk.Asked.at(1).toStdString();
     ASSERT_FALSE(standard.isEmpty());
-    EXPECT_EQ(written.readAll(), WriteReportTemplate(ReadReportTemplate(standard)));
+    EXPECT_EQ(FileBytes(file), WriteReportTemplate(ReadReportTemplate(standard)));
 }
 
 // A built-in template without a menu of its own (the directions export) is
@@ -76,44 +113,26 @@ TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost
 // connected reports that then takes it.
 TEST(CatalogueReportExport, TheUserReportsPageSavesABuiltInTemplate)
 {
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
     QTemporaryDir target;
     const QString file = target.filePath(QStringLiteral("directions.fr3"));
-    QString proposed;
-    const SaveFileNameHandler previous = SetSaveFileNameHandler([&](const QString &, const QString &, const QString &Name) {
-        proposed = Name;
-        return file;
-    });
     QByteArray builtIn;
     bool connectedList = false;
-    WhenModalShows<TViewOffersF>([&](TViewOffersF *session) {
-        WhenModalShows<TConfigF>([&](TConfigF *window) {
-            auto *page = window->findChild<QWidget *>(QStringLiteral("TabSheetUserReports"));
-            ASSERT_TRUE(page);
-            connectedList = page->findChild<TvDBGrid *>(QStringLiteral("TabSheetReportsGrid")) &&
-                            page->findChild<QWidget *>(QStringLiteral("BitBtn121"));
-            auto *grid = page->findChild<TvDBGrid *>(QStringLiteral("GridInternalReports"));
-            ASSERT_TRUE(grid);
-            DataSet &reports = *grid->GetDataSet();
-            ASSERT_TRUE(reports.Locate(QStringLiteral("NO"), QStringLiteral("xxx8")));
-            builtIn = reports.FieldByName(QStringLiteral("REPORT"))->AsBytes();
-            window->Action(QStringLiteral("SaveInternalReportA"))->trigger();
-            window->reject();
-        });
-        mainF->Action(QStringLiteral("ConfiGA"))->trigger();
-        session->done(QDialog::Accepted);
+    const CatalogueWalk walk = WalkCatalogueWindow(file, [] {}, [&](TConfigF *window) {
+        auto *page = window->findChild<QWidget *>(QStringLiteral("TabSheetUserReports"));
+        ASSERT_TRUE(page);
+        connectedList = page->findChild<TvDBGrid *>(QStringLiteral("TabSheetReportsGrid")) &&
+                        page->findChild<QWidget *>(QStringLiteral("BitBtn121"));
+        auto *grid = page->findChild<TvDBGrid *>(QStringLiteral("GridInternalReports"));
+        ASSERT_TRUE(grid);
+        DataSet &reports = *grid->GetDataSet();
+        ASSERT_TRUE(reports.Locate(QStringLiteral("NO"), QStringLiteral("xxx8")));
+        builtIn = reports.FieldByName(QStringLiteral("REPORT"))->AsBytes();
+        window->Action(QStringLiteral("SaveInternalReportA"))->trigger();
     });
-    MessageLog messages(mrOk);
-    login.Window().ConnectA->trigger();
-    SetSaveFileNameHandler(previous);
-    WaitForClearThread();
-    FreeBRSRV();
 
     EXPECT_TRUE(connectedList);
-    EXPECT_TRUE(proposed.endsWith(QStringLiteral("Выгрузка направлений.fr3"))) << proposed.toStdString();
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << messages.Texts.join(u'|').toStdString();
+    ASSERT_EQ(walk.Asked.size(), 2) << walk.Messages.toStdString();
+    EXPECT_TRUE(walk.Asked.at(1).endsWith(QStringLiteral("Выгрузка направлений.fr3"))) << walk.Asked.at(1).toStdString();
     ASSERT_FALSE(builtIn.isEmpty());
-    EXPECT_EQ(written.readAll(), builtIn);
+    EXPECT_EQ(FileBytes(file), builtIn);
 }

@@ -170,17 +170,19 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
             EXPECT_TRUE(PrintsAmount(text, secondPrice)) << secondPrice << '\n' << text.toStdString();
         }
         {
-            SCOPED_TRACE("Конструкции -> Редактировать on K2: the panel's drawing button, then with Shift; "
-                         "Выход, Выход, Да");
+            SCOPED_TRACE("Конструкции -> Редактировать on K2: the panel's drawing button, then with Shift, "
+                         "and its offer button; Выход, Выход, Да");
             DM->constructions->Last();
             QString drawing;
             QString specification;
+            QString offer;
             WhenModalShows<TCtrl>([&](TCtrl *panel) {
                 auto *draft = Named<QPushButton>(*panel, "BitBtnDraft");
                 drawing = PrintedText([draft] { draft->click(); });
                 SetKeyboardModifiersForTests(Qt::ShiftModifier);
                 specification = PrintedText([draft] { draft->click(); });
                 SetKeyboardModifiersForTests(std::nullopt);
+                offer = PrintedText([panel] { Named<QToolButton>(*panel, "ButtonOffer")->click(); });
                 Named<QPushButton>(*panel, "BitBtnExit")->click();
                 WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
             });
@@ -189,6 +191,7 @@ TEST(UserRoadReports, TheSecondPanelAndTheDocumentsOfADiscountedOrder)
                 EXPECT_TRUE(text.contains(QStringLiteral("позиция K2"))) << text.toStdString();
             EXPECT_TRUE(drawing.contains(QStringLiteral("Сборочный чертёж"))) << drawing.toStdString();
             EXPECT_TRUE(specification.contains(QStringLiteral("Спецификация материалов"))) << specification.toStdString();
+            EXPECT_TRUE(offer.contains(QStringLiteral("Предложение на изделие"))) << offer.toStdString();
         }
         {
             SCOPED_TRACE("Отчеты -> Отчет №1, Да, no password: the sheet of the order in the office");

@@ -163,6 +163,13 @@ void TDMr::DataModuleCreate()
     }
 }
 
+void TDMr::ReopenForCalculation(DataSet &DS, const QString &TName)
+{
+    if (DS.FieldCount() == 0)
+        AddFields(DS, GoodsFields);
+    OptReOpenDS(DS, TName, FModule.iwqg(), false);
+}
+
 void TDMr::OpenCatalogue()
 {
     OptReOpenDS(*t_parts, QStringLiteral("goods"), FModule.iwqg(), true);

@@ -142,6 +142,10 @@ public:
     void OptReOpenDS(DataSet &DS, const QString &TName, FbStatement &tDS, bool ReadOnly);
     void ResetWSSize(DataSet &DS, const QString &TName, FbStatement &tDS, bool ReadOnly);
     QString BuildWMQuery(DataSet &DS, const QString &TName, FbStatement &tDS);
+    // OptReOpenDS on the catalogue's work query for a data set of another
+    // module; one without fields first takes those of the objects that the
+    // calculation reads (t_parts).
+    void ReopenForCalculation(DataSet &DS, const QString &TName);
 
     // --- the walk's object table, slots 0..2000 -----------------------------
     // Slot 0 is the container of the roots, named "-".

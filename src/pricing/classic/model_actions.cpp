@@ -1,4 +1,6 @@
 #include "calc/model_file/model_designer.h"
+#include "calc/model_file/model_file_save.h"
+#include "calc/stored/recalc_session.h"
 #include "calc/state/calc_state.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/picture_helpers.h"
@@ -10,8 +12,18 @@
 #include "pricing/panel_prompt.h"
 #include "pricing/pricing_panel.h"
 
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QScopeGuard>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int EditorModelTip = 7;
+
+} // namespace
 
 void PricingPanel::ChOpenTypesExecute(PanelControl *)
 {
@@ -40,6 +52,22 @@ void PricingPanel::SaveToBmpAExecute(PanelControl *)
     MessageDlg(TranslateText(QStringLiteral("{Чертеж сохранен}.")), TMsgDlgType::mtInformation, mbOK);
 }
 
+// The construction's model saved as a model file.
+void PricingPanel::SaveToFileAExecute(PanelControl *)
+{
+    const QString fileName = GetFileNameForSave(QStringLiteral("*.brm"), QStringLiteral("Brelmox Model files"));
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo::exists(fileName) &&
+        MessageDlg(TranslateText(QStringLiteral("{Перезаписать файл?}")), TMsgDlgType::mtConfirmation,
+                   TMsgDlgButtons(mbYes) | mbCancel) != mrYes)
+        return;
+    // Shift keeps the file as plain text.
+    SaveModelFile(fileName, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier), *this,
+                  FCalc.Designer(), Recalc().CurrModelDoc);
+    MessageDlg(TranslateText(QStringLiteral("{Модель сохранена}.")), TMsgDlgType::mtInformation, mbOK);
+}
+
 void PricingPanel::ConnectClassicRegionActions()
 {
     Action(QStringLiteral("Normalize")).OnExecute = [this](PanelControl *Sender) { NormalizeExecute(Sender); };
@@ -47,7 +75,19 @@ void PricingPanel::ConnectClassicRegionActions()
     Action(QStringLiteral("CalcelShA")).OnExecute = [this](PanelControl *Sender) { CalcelShAExecute(Sender); };
     Action(QStringLiteral("ChOpenTypes")).OnExecute = [this](PanelControl *Sender) { ChOpenTypesExecute(Sender); };
     Action(QStringLiteral("SaveToBmpA")).OnExecute = [this](PanelControl *Sender) { SaveToBmpAExecute(Sender); };
+    Action(QStringLiteral("SaveToFileA")).OnExecute = [this](PanelControl *Sender) { SaveToFileAExecute(Sender); };
+    Action(QStringLiteral("MakeBalRecA")).OnExecute = [this](PanelControl *Sender) { MakeBalRecAExecute(Sender); };
     // The accessory dialog picks the openings of a classic construction on
     // its numbered regions.
     ClassicOpeningsProvider() = [](const DataSet &, QSize Size) { return ClassicOpeningsOf(::Calc().LineModel, Size); };
+}
+
+void PricingPanel::MakeBalRecAExecute(PanelControl *)
+{
+    // A paused editor model (-7) is still the editor's.
+    const bool levelled = std::abs(FCalc.Designer().ModelTip()) == EditorModelTip ||
+                          FCalc.LineModel.BAlign().REC[0] < 0;
+    MessageDlg(TranslateText(levelled ? QStringLiteral("{Импост уже уравнен автоматически}!")
+                                      : QStringLiteral("{В данной конфигурации невозможно уравнять импост}!")),
+               TMsgDlgType::mtWarning, mbOK);
 }

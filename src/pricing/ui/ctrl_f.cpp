@@ -1,7 +1,9 @@
 #include "pricing/ui/ctrl_f.h"
 
+#include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
 #include "calc/state/calc_state.h"
+#include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/dict_u.h"
@@ -38,6 +40,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -93,7 +96,7 @@ const PageButtons PageActions[] = {
     {"TabSheet3", {"PanesTemplateA", "FixPaneA", "ConstrToComplA"}},
     {"TabSheetModel", {"SProfilesA", "ClearSProfilesA"}},
     {"TabSheet4", {"Raspr", "PricPr"}},
-    {"TabSheet5", {"Normalize"}},
+    {"TabSheet5", {"Normalize", "MakeBalRecA"}},
     {"TabSheet8", {"Rasb", "CalcelShA"}},
     {"TabSheetKompl",
      {"EditCurKomplA", "SProfilesSimpleA", "KomplBufferCopyA", "KomplBufferPatveA",
@@ -416,6 +419,10 @@ QWidget *TCtrl::CreateRed()
         connect(price, &QToolButton::clicked, this, [this, tag] { ShowErrors([&] { FPanel->ButtonPriceClick(tag); }); });
         strip->addWidget(price);
     }
+    auto *offer = Named(new QToolButton(buttons), "ButtonOffer");
+    offer->setText(QStringLiteral("{Предложение}"));
+    connect(offer, &QToolButton::clicked, this, [this] { ShowErrors([&] { FPanel->ButtonOfferClick(nullptr); }); });
+    strip->addWidget(offer);
     strip->addStretch(1);
     layout->addWidget(buttons);
     // The price lines grow below the buttons, so that "Расчет цены" stays
@@ -638,6 +645,18 @@ void TCtrl::showEvent(QShowEvent *event)
         }
         FPanel->FormShow();
     });
+    // The options dialog as large as its boxes, once the window has laid
+    // them out: a form shown for the first time knows their sizes only then.
+    if (FWholePanelAgain) {
+        QTimer::singleShot(0, this, [this] {
+            if (FWholePanelAgain)
+                resize(sizeHint());
+        });
+    }
+    // The whole panel that a bulk profile change shows after its options
+    // dialog: the change takes the articles alone from it.
+    if (ModelLoad().CapturePass && Recalc().ArticlesDialogMode && !FWholePanelAgain && !FAllChoicesAgain)
+        FAllChoicesAgain = ArticlesToCTRL(*this);
     auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl"));
     if (pages->currentWidget() == PageOf(*pages, "TabSheetModel"))
         ShowSpecialProfiles();
@@ -647,6 +666,8 @@ void TCtrl::done(int Result)
 {
     ShowErrors([&] { FPanel->FormClose(); });
     QDialog::done(Result);
+    if (const std::function<void()> all = std::exchange(FAllChoicesAgain, nullptr))
+        all();
 }
 
 int TCtrl::PickDescription(DataSet &Items, TECXMLParser &Params)

@@ -101,4 +101,6 @@ private:
     bool FSteppingAside = false;
     // Makes the form the whole panel again after the options dialog.
     std::function<void()> FWholePanelAgain;
+    // Gives the panel back its choices after a capture pass's articles choice.
+    std::function<void()> FAllChoicesAgain;
 };

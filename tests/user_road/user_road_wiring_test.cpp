@@ -1,0 +1,828 @@
+// Every slot of the program's hooks structures is filled by the session a
+// user works in, or named below with the reason it may stay empty. The
+// slots are read from the headers, so a slot added later without a filler
+// fails here until the session fills it or the table says why it need not.
+
+#include "user_road_support.h"
+
+#include "app/server_shell_install.h"
+#include "app/start_up.h"
+#include "calc/model_file/model_reader.h"
+#include "calc/state/calc_state.h"
+#include "calc/stored/make_recalc.h"
+#include "catalogue/catalogue_hooks.h"
+#include "catalogue/ui/config_f.h"
+#include "catalogue/ui/config_slots.h"
+#include "data/dm/dm_f.h"
+#include "data/dmc/dmc.h"
+#include "data/maintenance/clear_thread.h"
+#include "designer/designer_seams.h"
+#include "designer/ui/vbm1.h"
+#include "designer/ui/rasb_in_f.h"
+#include "designer/ui/vbm2.h"
+#include "designer/ui/vbm_ms.h"
+#include "editor/zk_image_control_f.h"
+#include "foundation/process_flags.h"
+#include "offers/ui/view_offers_f.h"
+#include "offers/view_offers_hooks.h"
+#include "pricing/closing/position_steps.h"
+#include "pricing/pricing_panel.h"
+#include "pricing/ui/ctrl_f.h"
+#include "reports/custom_functions.h"
+#include "reports/report_start.h"
+#include "server/brelmox_srv_f.h"
+#include "server/server_shell_hooks.h"
+#include "shell/help.h"
+#include "shell/login_f.h"
+#include "shell/main_f.h"
+#include "shell/maintenance/convert_base003.h"
+#include "shell/maintenance_hooks.h"
+#include "shell/panel_session.h"
+#include "shell/session_setup.h"
+#include "shell/work_session.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+// --- the slots the headers declare -------------------------------------------
+
+QString WithoutComments(QString Text)
+{
+    static const QRegularExpression block(QStringLiteral("/\\*.*?\\*/"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression line(QStringLiteral("//[^\\n]*"));
+    return Text.remove(block).remove(line);
+}
+
+// The end of the bracketed run that opens at Open (its closing character's
+// index + 1).
+qsizetype Matched(const QString &Text, qsizetype Open, QChar In, QChar Out)
+{
+    int depth = 0;
+    for (qsizetype i = Open; i < Text.size(); ++i) {
+        if (Text[i] == In)
+            ++depth;
+        else if (Text[i] == Out && --depth == 0)
+            return i + 1;
+    }
+    return Text.size();
+}
+
+// The public std::function members of each struct and class of a header,
+// by the type's name.
+QMap<QString, QStringList> DeclaredSlots(const QString &Header)
+{
+    QFile file(QStringLiteral(BRELMOX_SOURCE_DIR "/") + Header);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(Header);
+    const QString text = WithoutComments(QString::fromUtf8(file.readAll()));
+    static const QRegularExpression type(QStringLiteral("\\b(struct|class)\\s+(\\w+)\\s*(?:final\\s*)?(?::[^{;]*)?\\{"));
+    static const QRegularExpression access(QStringLiteral("^\\s*(public|private|protected)\\s*:"));
+    static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*[;={]"));
+    QMap<QString, QStringList> found;
+    for (const QRegularExpressionMatch &match : type.globalMatch(text)) {
+        const qsizetype open = match.capturedEnd() - 1;
+        const qsizetype end = Matched(text, open, u'{', u'}') - 1;
+        bool shown = match.captured(1) == QLatin1String("struct");
+        // Only the body's own level: no member function bodies, no nested
+        // types, no parameter lists.
+        for (qsizetype i = open + 1; i < end; ++i) {
+            if (text[i] == u'{') {
+                i = Matched(text, i, u'{', u'}') - 1;
+            } else if (text[i] == u'(') {
+                i = Matched(text, i, u'(', u')') - 1;
+            } else if (const auto label = access.match(text.mid(i, 12)); label.hasMatch() && (i == open + 1 ||
+                                                                                         !text[i - 1].isLetterOrNumber())) {
+                shown = label.captured(1) == QLatin1String("public");
+                i += label.capturedEnd() - 1;
+            } else if (text.mid(i, 14) == QLatin1String("std::function<")) {
+                const qsizetype after = Matched(text, i + 13, u'<', u'>');
+                const auto member = name.match(text.mid(after, 120));
+                if (member.hasMatch() && shown)
+                    found[match.captured(2)] << member.captured(1);
+                i = after - 1;
+            }
+        }
+    }
+    return found;
+}
+
+// --- where the session is walked --------------------------------------------
+
+// The moments of the road at which slots are looked at: the orders window
+// open, the designer open on a new position, the calculation panel over it,
+// the catalogue editor open, and the session an automation client connects.
+enum class Moment { Orders, Designer, Panel, Catalogue, Automation };
+
+// The live instance of each structure at its moment; none while it is not there.
+template <class T> const T *Live();
+template <> const DMHooks *Live() { return &TDM::Hooks(); }
+template <> const DMCHooks *Live() { return &TDMC::Hooks(); }
+template <> const ViewOffersHooks *Live() { return &OffersHooks(); }
+template <> const ReportStartHookSet *Live() { return &ReportStartHooks(); }
+template <> const CustomFunctionHooks *Live() { return &CustomFunctionSlots(); }
+template <> const ConfigSlots *Live() { return &CatalogueSlots(); }
+template <> const ServerShellHooks *Live() { return &ServerShell(); }
+template <> const MaintenanceHooks *Live() { return &ShellMaintenanceHooks(); }
+template <> const CalcHooks *Live() { return &Calc().Hooks; }
+template <> const ModelLoaderHooks *Live() { return &ModelLoad().Hooks; }
+template <> const ClosingHooks *Live() { return &CalcClosingHooks(); }
+template <> const DesignerSeams *Live() { return &ClassicSeams(); }
+template <> const CatalogueHooks *Live() { return &CatalogueSessionHooks(); }
+template <> const ZkImageControlSession *Live() { return &ZkImageControlSessionHooks(); }
+template <> const CatalogueConversions *Live() { return &CatalogueConversionHooks(); }
+template <> const HelpService *Live() { return &Help(); }
+template <> const WorkSession *Live() { return &Session(); }
+template <> const MainSource *Live() { return mainF ? &mainF->Source() : nullptr; }
+template <> const DesignerLinks *Live() { return Form1 ? &Form1->Logic().Links : nullptr; }
+template <> const TCtrl *Live() { return CalcPanelForm(); }
+template <> const PricingPanel *Live() { return Ctrl; }
+template <> const TRasbIn *Live() { return RasbIn; }
+template <> const TForm2 *Live() { return Form2; }
+template <> const TMainSizeFrm *Live() { return MainSizeFrm; }
+template <> const ConfiguratorValues *Live()
+{
+    static ConfiguratorValues values;
+    if (!TDMC::Hooks().Configurator)
+        return nullptr;
+    values = TDMC::Hooks().Configurator();
+    return &values;
+}
+
+struct SlotRow {
+    const char *Name;
+    Moment At = Moment::Orders;
+    std::function<bool()> Filled;
+    // Why the slot may stay empty; none for a slot the session fills.
+    const char *Exempt = nullptr;
+};
+
+template <class T> bool Has(const std::function<bool(const T &)> &Slot)
+{
+    const T *live = Live<T>();
+    return live && Slot(*live);
+}
+
+#define FILLED_AT(Type, Slot, When) \
+    SlotRow { #Type "::" #Slot, When, [] { return Has<Type>([](const Type &s) { return bool(s.Slot); }); } }
+#define FILLED(Type, Slot) FILLED_AT(Type, Slot, Moment::Orders)
+#define EXEMPT(Type, Slot, Why) SlotRow { #Type "::" #Slot, Moment::Orders, {}, Why }
+
+// The headers of the hooks structures, and the structures they declare that
+// the table covers.
+const std::pair<const char *, const char *> HooksStructures[] = {
+    {"data/dm/dm_hooks.h", "DMHooks"},
+    {"data/dmc/dmc_hooks.h", "DMCHooks"},
+    {"offers/view_offers_hooks.h", "ViewOffersHooks"},
+    {"reports/report_start.h", "ReportStartHookSet"},
+    {"reports/custom_functions.h", "CustomFunctionHooks"},
+    {"catalogue/ui/config_slots.h", "ConfigSlots"},
+    {"server/server_shell_hooks.h", "ServerShellHooks"},
+    {"shell/maintenance_hooks.h", "MaintenanceHooks"},
+    {"calc/state/calc_hooks.h", "CalcHooks"},
+    {"calc/model_file/model_reader.h", "ModelLoaderHooks"},
+    {"calc/stored/make_recalc.h", "MakeRecalcHooks"},
+    {"pricing/closing/position_steps.h", "ClosingHooks"},
+    {"designer/designer_seams.h", "DesignerSeams"},
+    {"catalogue/catalogue_hooks.h", "CatalogueHooks"},
+    {"editor/zk_image_control_f.h", "ZkImageControlSession"},
+    {"shell/maintenance/convert_base003.h", "CatalogueConversions"},
+    {"shell/help.h", "HelpService"},
+    {"shell/work_session.h", "WorkSession"},
+    {"shell/main_f.h", "MainSource"},
+    {"shell/login_f.h", "TLoginF"},
+    {"designer/designer_window.h", "DesignerLinks"},
+    {"pricing/ui/ctrl_f.h", "TCtrl"},
+    {"pricing/pricing_panel.h", "PricingPanel"},
+    {"designer/ui/rasb_in_f.h", "TRasbIn"},
+    {"designer/ui/vbm2.h", "TForm2"},
+    {"designer/ui/vbm_ms.h", "TMainSizeFrm"},
+    {"data/dmc/dmc_hooks.h", "ConfiguratorValues"},
+};
+
+// The other holders of slots, and why the table need not follow their slots.
+const char *const MadeForOneRun = "made by its caller for one run, which fills the slots it uses";
+const char *const WindowSeam = "a window's test seam: unset, the window's own dialog or default runs";
+const struct {
+    const char *Header;
+    const char *Type;
+    const char *Why;
+} OtherSlotHolders[] = {
+    {"catalogue/bulk_writer.h", "BulkWriter", MadeForOneRun},
+    {"catalogue/object_names.h", "ObjectRenamer", MadeForOneRun},
+    {"catalogue/services/catalogue_conversion.h", "Options", MadeForOneRun},
+    {"catalogue/services/service_log.h", "ServiceLog", MadeForOneRun},
+    {"catalogue/sheets/object_import.h", "ObjectImportTarget", MadeForOneRun},
+    {"catalogue/sheets/object_import.h", "ObjectImportProgress", MadeForOneRun},
+    {"catalogue/sheets/object_sheet.h", "ObjectBlockHooks", MadeForOneRun},
+    {"catalogue/sheets/record_sheets.h", "RecordSheetHooks", MadeForOneRun},
+    {"catalogue/ui/temp_config_f.h", "TTempConfigF", WindowSeam},
+    {"data/dmc/dmc.h", "TDMC", WindowSeam},
+    {"data/network/http_exchange.h", "HttpExchange", MadeForOneRun},
+    {"editor/stp_shtlp.h", "TStpShtlp", "made for each shtulp question by its prompt, which fills its help"},
+    {"editor/stp_shtlp.h", "StpShtlpPrompt", "the shtulp question's help, filled by the editor's dialogs"},
+    {"foundation/ui/zk_dict_form_f.h", "DictionaryCallbacks", MadeForOneRun},
+    {"offers/exchange/offer_batch.h", "OfferBatch", MadeForOneRun},
+    {"offers/exchange/offer_exchange.h", "Session", MadeForOneRun},
+    {"offers/new_documents.h", "Session", MadeForOneRun},
+    {"offers/offer_copy.h", "OfferCopy", MadeForOneRun},
+    {"offers/offer_params_change.h", "OfferParamsChange", MadeForOneRun},
+    {"offers/offer_recalc.h", "OfferRecalc", MadeForOneRun},
+    {"offers/offer_services.h", "OfferServices", MadeForOneRun},
+    {"offers/reports/offer_exports.h", "OfferExports", MadeForOneRun},
+    {"offers/reports/request_exports.h", "RequestExports", MadeForOneRun},
+    {"offers/sum_fitting.h", "Steps", MadeForOneRun},
+    {"offers/ui/view_offers_f.h", "TViewOffersF", "the order server's seam: unset, orders store as the window stores them"},
+    {"platform/report/export_registry.h", "ReportExportFilterEntry", "an entry of the export registry, made with its maker"},
+    {"platform/script/script_tree.h", "ScriptRuntime", MadeForOneRun},
+    {"platform/ui/db_grid.h", "SummaryItem", MadeForOneRun},
+    {"platform/ui/report/report_designer.h", "ReportDesignerHooks", MadeForOneRun},
+    {"platform/ui/report/report_preview.h", "ReportPreviewHooks", MadeForOneRun},
+    {"platform/ui/report/report_printing.h", "ReportPrintJob", MadeForOneRun},
+    {"pricing/accessories/set_all_kompl.h", "ClassicOpenings", MadeForOneRun},
+    {"pricing/classic/edge_profile_dialog.h", "EdgeProfileDialog", MadeForOneRun},
+    {"pricing/ui/edge_profile_form.h", "TEdgeProfileForm", "made by the session's factory, which fills its help"},
+    {"pricing/ui/order_page.h", "OrderPage", MadeForOneRun},
+    {"pricing/ui/panel_mirror.h", "SelectorBox", MadeForOneRun},
+    {"pricing/ui/panel_mirror.h", "PanelMirror", MadeForOneRun},
+    {"pricing/ui/set_all_kompl_f.h", "TSetAllKomplF", WindowSeam},
+    {"production/real_waste.h", "RowRunHooks", MadeForOneRun},
+    {"production/session_preparation.h", "SessionPreparationWorld", MadeForOneRun},
+    {"production/stored_cut_job_reports.h", "StoredJobReportsView", MadeForOneRun},
+    {"production/ui/add_to_man_f.h", "BatchWindowContext", MadeForOneRun},
+    {"reports/current_documents.h", "CurrentDocuments",
+     "the order server's seams: unset, the message box and the panel's own offer action"},
+    {"reports/report_sources.h", "ReportSourceTables", MadeForOneRun},
+    {"server/order_server_worker.h", "OrderServerWorkerSetup", MadeForOneRun},
+    {"server/order_server_worker.h", "OrderServerWorker", MadeForOneRun},
+    {"server/ui/bm_control_f.h", "ControlPanelSetup", MadeForOneRun},
+    {"shell/about_box.h", "TAboutBox", WindowSeam},
+    {"shell/login_f.h", "DropDownComboBox", MadeForOneRun},
+    {"shell/maintenance/diler_updates_f.h", "TDilerUpdatesF", WindowSeam},
+    {"shell/settings_f.h", "Session", MadeForOneRun},
+    {"shell/work_session.h", "SessionFactory", "the session's factories, checked by instance below"},
+};
+
+// clang-format off
+const SlotRow Rows[] = {
+    // calc/model_file/model_reader.h
+    FILLED(ModelLoaderHooks, MakeRecalc),
+    FILLED(ModelLoaderHooks, ClearNewCalc),
+    EXEMPT(ModelLoaderHooks, CompareXMLParams, "filled only while the bulk change of order parameters runs"),
+    EXEMPT(ModelLoaderHooks, ChangeParamSets, "filled only while the bulk change of order parameters runs"),
+    FILLED(ModelLoaderHooks, ObnGUI),
+    FILLED(ModelLoaderHooks, OrderParamSet),
+    // calc/state/calc_hooks.h
+    FILLED(CalcHooks, AddCalcWarning),
+    FILLED(CalcHooks, StoreCalcPanes),
+    FILLED(CalcHooks, LoadCurrSpisokInCU),
+    FILLED(CalcHooks, RecalRSPK),
+    FILLED(CalcHooks, ShowProgress),
+    FILLED(CalcHooks, SetProgress),
+    FILLED(CalcHooks, HideProgress),
+    FILLED(CalcHooks, RefreshCalcBase),
+    // calc/stored/make_recalc.h
+    EXEMPT(MakeRecalcHooks, recprofiles, "filled only while the real-waste form recalculates an order with its offcuts"),
+    // catalogue/catalogue_hooks.h
+    FILLED(CatalogueHooks, ShowHelpByID),
+    FILLED(CatalogueHooks, ClientID),
+    FILLED(CatalogueHooks, ServerName),
+    FILLED(CatalogueHooks, BaseNumber),
+    FILLED(CatalogueHooks, EditUser),
+    FILLED(CatalogueHooks, EditStatus),
+    FILLED(CatalogueHooks, HttpGet),
+    FILLED(CatalogueHooks, ProgramBuild),
+    FILLED(CatalogueHooks, ReportTemplate),
+    // catalogue/ui/config_slots.h
+    FILLED(ConfigSlots, SaveMainProfile),
+    FILLED(ConfigSlots, EditObject),
+    FILLED(ConfigSlots, EditNewObject),
+    FILLED(ConfigSlots, CopyKUParamsToBuf),
+    FILLED(ConfigSlots, PasteKUParamsFromBuf),
+    // data/dm/dm_hooks.h
+    FILLED(DMHooks, Gauge),
+    FILLED(DMHooks, ShowProgress),
+    FILLED(DMHooks, SetProgress),
+    FILLED(DMHooks, CloseProgress),
+    EXEMPT(DMHooks, ReopenCalcDataSet,
+           "kompl has no fields before its first open, so no column list can be built: it opens on its "
+           "provider's query"),
+    FILLED(DMHooks, RecreateCalcModule),
+    FILLED(DMHooks, RecreateCalcPanel),
+    FILLED(DMHooks, ConstrTypesIndex),
+    FILLED(DMHooks, SetObnLabels),
+    FILLED(DMHooks, RebuildStatusMenus),
+    FILLED(DMHooks, UpdateObnLabels),
+    FILLED(DMHooks, RecalcOffersTotals),
+    FILLED(DMHooks, OffersGridMode),
+    FILLED(DMHooks, SelectedOfferRows),
+    FILLED(DMHooks, SelectedPartRows),
+    FILLED(DMHooks, LocateOfferInGrid),
+    FILLED(DMHooks, SelectOfferInGrid),
+    FILLED(DMHooks, LocatePartInGrid),
+    FILLED(DMHooks, PickDictionaryEntry),
+    FILLED(DMHooks, CancelOffersSort),
+    FILLED(DMHooks, SortOffersByField),
+    FILLED(DMHooks, ReloadOffers),
+    FILLED(DMHooks, RefreshBatchGrid),
+    EXEMPT(DMHooks, ExtOfferResultLists, "filled only while the request export builds its result lists"),
+    EXEMPT(DMHooks, WorkshopSelector, "filled only while the production window is open"),
+    EXEMPT(DMHooks, StockSelector, "filled only while the production window is open"),
+    EXEMPT(DMHooks, HistoryWorkshopSelector, "filled only while the production window is open"),
+    FILLED(DMHooks, CurrentLineModel),
+    FILLED(DMHooks, ModelTip),
+    FILLED(DMHooks, CalcXML),
+    FILLED(DMHooks, CalcObjectCacheItem),
+    FILLED(DMHooks, DiscountPercent),
+    FILLED(DMHooks, LaminationIndex),
+    FILLED(DMHooks, GlassUnitIndex),
+    FILLED(DMHooks, GlassUnitText),
+    FILLED(DMHooks, GasketIndex),
+    FILLED(DMHooks, SeveralConstrTypes),
+    FILLED(DMHooks, ElementTypeAdmitted),
+    FILLED(DMHooks, ShowArticleCaption),
+    FILLED(DMHooks, ClearCalculatedState),
+    FILLED(DMHooks, ConstrTypeID),
+    FILLED(DMHooks, UTypeID),
+    FILLED(DMHooks, ColorID),
+    EXEMPT(DMHooks, AccessoryChangeKompl, "filled only while the change of an order's additions routes the posts of curkompl"),
+    EXEMPT(DMHooks, AccessoryLastKompl, "filled only while the change of an order's additions routes the posts of curkompl"),
+    FILLED(DMHooks, ModelLoadActive),
+    FILLED(DMHooks, LastModelXG),
+    FILLED(DMHooks, Terminate),
+    // data/dmc/dmc_hooks.h
+    FILLED_AT(DMCHooks, Configurator, Moment::Catalogue),
+    FILLED_AT(DMCHooks, GetPSNamesFromIDS, Moment::Catalogue),
+    FILLED_AT(DMCHooks, GetNamesFromIDS, Moment::Catalogue),
+    FILLED(DMCHooks, GetTipName),
+    FILLED(DMCHooks, ReopenCalcDataSet),
+    FILLED(DMCHooks, MainDataModule),
+    // designer/designer_seams.h
+    FILLED(DesignerSeams, DrawConstruction),
+    FILLED(DesignerSeams, DrawDimensionLine),
+    FILLED(DesignerSeams, DrawElipse),
+    FILLED(DesignerSeams, RisovSost),
+    FILLED(DesignerSeams, FindUgols),
+    FILLED(DesignerSeams, Image1MouseDown),
+    FILLED(DesignerSeams, Image1MouseUp),
+    FILLED(DesignerSeams, FormMouseMove),
+    FILLED(DesignerSeams, Movef),
+    FILLED(DesignerSeams, ToolCommand),
+    FILLED(DesignerSeams, PaintOverlay),
+    FILLED(DesignerSeams, FormKeyDown),
+    FILLED(DesignerSeams, SetupShtulp),
+    FILLED(DesignerSeams, AddImp),
+    FILLED(DesignerSeams, CandidateLine),
+    FILLED(DesignerSeams, SetEditedOpening),
+    FILLED(DesignerSeams, ShowOpeningTypes),
+    FILLED(DesignerSeams, EnterSZ),
+    FILLED(DesignerSeams, ShowRasbIn),
+    FILLED(DesignerSeams, ConvertToNewDesigner),
+    FILLED(DesignerSeams, ConvertToOldDesigner),
+    // designer/ui/rasb_in_f.h, designer/ui/vbm2.h, designer/ui/vbm_ms.h
+    FILLED(TRasbIn, ClosePanel),
+    FILLED(TRasbIn, HelpHook),
+    FILLED(TForm2, HelpHook),
+    FILLED(TMainSizeFrm, HelpHook),
+    // data/dmc/dmc_hooks.h: the configurator's values
+    FILLED_AT(ConfiguratorValues, BaseCurValue, Moment::Catalogue),
+    // designer/designer_window.h
+    FILLED_AT(DesignerLinks, AddToOffer, Moment::Designer),
+    FILLED_AT(DesignerLinks, ShowPanel, Moment::Designer),
+    FILLED_AT(DesignerLinks, ResetCalcState, Moment::Designer),
+    FILLED_AT(DesignerLinks, BuildSystemConfig, Moment::Designer),
+    FILLED_AT(DesignerLinks, ShowHelp, Moment::Designer),
+    FILLED_AT(DesignerLinks, PrizeCC, Moment::Designer),
+    FILLED_AT(DesignerLinks, MakeBalRecA, Moment::Designer),
+    FILLED_AT(DesignerLinks, ShowModelControls, Moment::Designer),
+    FILLED_AT(DesignerLinks, ShowDrawingReport, Moment::Designer),
+    FILLED_AT(DesignerLinks, ShowPanesReport, Moment::Designer),
+    // editor/zk_image_control_f.h
+    FILLED(ZkImageControlSession, CreateSessionMarker),
+    FILLED(ZkImageControlSession, ServerName),
+    FILLED(ZkImageControlSession, HideEvents),
+    FILLED(ZkImageControlSession, Models),
+    FILLED(ZkImageControlSession, ReserveModelId),
+    // offers/view_offers_hooks.h
+    FILLED(ViewOffersHooks, StartedByAutomation),
+    FILLED(ViewOffersHooks, ServerName),
+    FILLED(ViewOffersHooks, BaseNumber),
+    FILLED(ViewOffersHooks, CurrencySign),
+    FILLED(ViewOffersHooks, GetSupportValue),
+    FILLED(ViewOffersHooks, LoadOptions),
+    FILLED(ViewOffersHooks, StoreOptions),
+    FILLED(ViewOffersHooks, SaveMainOptions),
+    FILLED(ViewOffersHooks, LoadMainOptions),
+    FILLED(ViewOffersHooks, ObnLabel),
+    FILLED(ViewOffersHooks, ChooseModel),
+    FILLED(ViewOffersHooks, LoadModelFromXML),
+    FILLED(ViewOffersHooks, LoadModelDocument),
+    FILLED(ViewOffersHooks, ClientsPanel),
+    FILLED(ViewOffersHooks, HidePriceGroups),
+    FILLED(ViewOffersHooks, MarkNoticesToday),
+    EXEMPT(ViewOffersHooks, EmptyNoticePicture, "the report host keeps no picture of an empty notice: the window draws its own"),
+    FILLED(ViewOffersHooks, ShowUsersAccounts),
+    FILLED(ViewOffersHooks, ShowServerPanel),
+    FILLED(ViewOffersHooks, ShowRealWaste),
+    FILLED(ViewOffersHooks, GetFileNameForSave),
+    FILLED(ViewOffersHooks, GetFileNameForOpen),
+    FILLED(ViewOffersHooks, LoadOfferFiles),
+    FILLED(ViewOffersHooks, LoadOfferFromXMLFile),
+    FILLED(ViewOffersHooks, ShowHelpTopic),
+    FILLED(ViewOffersHooks, ShowUpdates),
+    FILLED(ViewOffersHooks, LoadConstructionFromBase),
+    FILLED(ViewOffersHooks, SortFilterText),
+    FILLED(ViewOffersHooks, SetSortFilterText),
+    FILLED(ViewOffersHooks, DefaultGroupMargins),
+    FILLED(ViewOffersHooks, CutsPanel),
+    FILLED(ViewOffersHooks, RunCutJobReports),
+    FILLED(ViewOffersHooks, LoadFittingsIntoDDATA),
+    FILLED(ViewOffersHooks, ResetReportCalculation),
+    FILLED(ViewOffersHooks, ReportProfileSystems),
+    FILLED(ViewOffersHooks, ShowRemnantStock),
+    FILLED(ViewOffersHooks, ShowBarcodeStation),
+    FILLED(ViewOffersHooks, ShowBatchWindow),
+    FILLED(ViewOffersHooks, PaneDescription),
+    FILLED(ViewOffersHooks, StandardReport),
+    FILLED(ViewOffersHooks, SetDefaultMargins),
+    FILLED(ViewOffersHooks, DefaultDiscounts),
+    FILLED(ViewOffersHooks, KeepCalcPanel),
+    FILLED(ViewOffersHooks, LendCalcPanel),
+    // pricing/closing/position_steps.h
+    FILLED(ClosingHooks, Log),
+    FILLED(ClosingHooks, KeepOtherConditions),
+    // pricing/pricing_panel.h
+    FILLED_AT(PricingPanel, CurrentArticlesChanged, Moment::Panel),
+    FILLED_AT(PricingPanel, OnShowModal, Moment::Panel),
+    FILLED_AT(PricingPanel, OnOrdersReport, Moment::Panel),
+    FILLED_AT(PricingPanel, OnSetClientData, Moment::Panel),
+    FILLED_AT(PricingPanel, OnEditAddress, Moment::Panel),
+    FILLED_AT(PricingPanel, OnNewOffer, Moment::Panel),
+    FILLED_AT(PricingPanel, OnShowOptionsDialog, Moment::Panel),
+    FILLED_AT(PricingPanel, OnRecreateForm, Moment::Panel),
+    FILLED_AT(PricingPanel, ClassicPicturesChanged, Moment::Panel),
+    FILLED_AT(PricingPanel, OfferPictureDrawn, Moment::Panel),
+    FILLED_AT(PricingPanel, ShowSetAllKompl, Moment::Panel),
+    FILLED_AT(PricingPanel, OnPickAccessory, Moment::Panel),
+    FILLED_AT(PricingPanel, OnSetupKompl, Moment::Panel),
+    FILLED_AT(PricingPanel, OnPopupSProfs, Moment::Panel),
+    FILLED_AT(PricingPanel, OnMinimiseApplication, Moment::Panel),
+    FILLED_AT(PricingPanel, OnClosePanel, Moment::Panel),
+    // pricing/ui/ctrl_f.h
+    FILLED_AT(TCtrl, HelpHook, Moment::Panel),
+    FILLED_AT(TCtrl, ClientsPanelHook, Moment::Panel),
+    // reports/custom_functions.h
+    FILLED(CustomFunctionHooks, ReportDataSets),
+    FILLED(CustomFunctionHooks, CurrentDocument),
+    FILLED(CustomFunctionHooks, ScratchModel),
+    FILLED_AT(CustomFunctionHooks, PriceInfoByArticul, Moment::Automation),
+    FILLED_AT(CustomFunctionHooks, PriceInfoByID, Moment::Automation),
+    FILLED(CustomFunctionHooks, AddPanesToDemand),
+    FILLED(CustomFunctionHooks, StoredReportFigures),
+    FILLED(CustomFunctionHooks, DeleteCurOffer),
+    FILLED(CustomFunctionHooks, SelectAllOffers),
+    FILLED(CustomFunctionHooks, ChooseMapAddress),
+    FILLED(CustomFunctionHooks, CalcElement),
+    EXEMPT(CustomFunctionHooks, ProfileRequirements, "filled only while the production batch window is open"),
+    EXEMPT(CustomFunctionHooks, MaterialGroupNames, "filled only while a production batch is prepared"),
+    // reports/report_start.h
+    FILLED(ReportStartHookSet, EditMode),
+    FILLED(ReportStartHookSet, PaneSearch),
+    FILLED(ReportStartHookSet, ConstrSearch),
+    FILLED(ReportStartHookSet, DrawingImage),
+    FILLED(ReportStartHookSet, DrawingObjectImage),
+    EXEMPT(ReportStartHookSet, OptMode, "filled only while the production batch window is open"),
+    EXEMPT(ReportStartHookSet, BatchName, "filled only while a production batch or its cut job runs its reports"),
+    // server/server_shell_hooks.h
+    FILLED(ServerShellHooks, LoginWindowOpen),
+    FILLED(ServerShellHooks, ShownLoginAccount),
+    FILLED(ServerShellHooks, SetLoginUser),
+    FILLED(ServerShellHooks, SetLoginPassword),
+    FILLED(ServerShellHooks, SetLoginServer),
+    FILLED(ServerShellHooks, SetLoginBase),
+    FILLED(ServerShellHooks, StopLoginTimer),
+    FILLED(ServerShellHooks, StartLoginTimer),
+    FILLED(ServerShellHooks, ConnectLogin),
+    FILLED(ServerShellHooks, ShowAbout),
+    FILLED(ServerShellHooks, ShowTrayBalloon),
+    FILLED(ServerShellHooks, ModelWindowOpen),
+    FILLED(ServerShellHooks, TriggerModelAction),
+    FILLED(ServerShellHooks, ModelUpdateState),
+    FILLED(ServerShellHooks, CreateSessionInstances),
+    // shell/help.h
+    FILLED(HelpService, Open),
+    FILLED(HelpService, Proxy),
+    // shell/login_f.h
+    EXEMPT(TLoginF, WorkSessionStarter, "a test seam: unset, the login starts the working session"),
+    // shell/main_f.h
+    FILLED(MainSource, ClientID),
+    FILLED(MainSource, ObnGUI),
+    FILLED(MainSource, ObnStr),
+    FILLED(MainSource, MinimumBuild),
+    FILLED(MainSource, GlobalConfigText),
+    FILLED(MainSource, Terminate),
+    FILLED(MainSource, Gauge),
+    FILLED(MainSource, OrdersWindow),
+    // shell/maintenance/convert_base003.h
+    FILLED(CatalogueConversions, ConvertCatalogue30To31),
+    FILLED(CatalogueConversions, ExcludeDuplicateObjects),
+    FILLED(CatalogueConversions, CreateSubstitutionRules),
+    FILLED(CatalogueConversions, LinkRecordsToObjects),
+    FILLED(CatalogueConversions, RewriteMainProfiles),
+    // shell/maintenance_hooks.h
+    FILLED(MaintenanceHooks, SupportImport),
+    FILLED(MaintenanceHooks, ShowUpdates),
+    FILLED(MaintenanceHooks, StartInfoRequest),
+    FILLED(MaintenanceHooks, ShowServerPanel),
+    // shell/work_session.h
+    FILLED(WorkSession, Gauge),
+    FILLED(WorkSession, HideLogin),
+    FILLED(WorkSession, CloseLogin),
+    FILLED(WorkSession, ProcessMessages),
+    FILLED(WorkSession, RunReport),
+    FILLED(WorkSession, SendBase),
+};
+// clang-format on
+
+QStringList TableNames()
+{
+    QStringList names;
+    for (const SlotRow &row : Rows)
+        names << QString::fromLatin1(row.Name);
+    return names;
+}
+
+// The rows of a moment that the session leaves empty.
+QStringList Unfilled(Moment At)
+{
+    QStringList empty;
+    for (const SlotRow &row : Rows) {
+        if (!row.Exempt && row.At == At && !row.Filled())
+            empty << QString::fromLatin1(row.Name);
+    }
+    return empty;
+}
+
+} // namespace
+
+// The table and the headers name the same slots: a slot new in a header
+// needs a filler or a reason, and a row whose slot went goes with it.
+TEST(UserRoadWiring, TheTableNamesEverySlotOfTheHooksHeaders)
+{
+    QStringList declared;
+    for (const auto &[header, type] : HooksStructures) {
+        const QStringList slots = DeclaredSlots(QString::fromLatin1(header)).value(QString::fromLatin1(type));
+        EXPECT_FALSE(slots.isEmpty()) << type << " declares no slot in " << header;
+        for (const QString &slot : slots)
+            declared << QString::fromLatin1(type) + QStringLiteral("::") + slot;
+    }
+    QStringList table = TableNames();
+    for (const QString &slot : declared)
+        EXPECT_TRUE(table.contains(slot)) << qPrintable(slot)
+                                          << ": a new slot: fill it in the session or list why it may stay empty";
+    for (const QString &row : table)
+        EXPECT_TRUE(declared.contains(row)) << qPrintable(row) << ": no such slot any more";
+    EXPECT_EQ(table.removeDuplicates(), 0);
+}
+
+namespace {
+
+// The session's instances with no factory, and why.
+const std::pair<SessionSlot, const char *> InstancesWithoutFactory[] = {
+    {SessionSlot::SQLsF, "the SQL texts live with the statements that run them"},
+    {SessionSlot::Form4, "the calculation entry is a plain object of the calculation (Form4())"},
+    {SessionSlot::ProgressF, "the calculation's progress window is made at its first use"},
+};
+
+// The instances a factory is missing for, and the orders window's modal loop.
+QStringList MissingFactories()
+{
+    QStringList missing;
+    for (int n = 0; n < SessionSlotCount; ++n) {
+        const auto slot = SessionSlot(n);
+        const SessionFactory &factory = Session().Factory(slot);
+        const bool exempt = std::any_of(std::begin(InstancesWithoutFactory), std::end(InstancesWithoutFactory),
+                                        [slot](const auto &entry) { return entry.first == slot; });
+        if (!exempt && (!factory.Create || !factory.Free))
+            missing << QString::fromLatin1(WorkSession::SlotName(slot));
+    }
+    if (!Session().Factory(SessionSlot::ViewOffersF).ShowModal)
+        missing << QStringLiteral("ViewOffersF.ShowModal");
+    return missing;
+}
+
+// The model-selection window's actions with their own handler; every other
+// one runs the command registered under its name.
+const char *const DirectMainActions[] = {"NoticeA", "LoadParams", "SaveParams", "LoadFromFileA"};
+// The views that open a second orders window over the session's own, which
+// the session does not build yet; their buttons are not shown.
+const char *const MainActionsNotBuilt[] = {"OffersViewA", "CalcsViewA", "ManViewA"};
+
+QStringList MainActionsWithoutCommand()
+{
+    QStringList missing;
+    for (QAction *action : mainF->actions()) {
+        const QString name = action->objectName();
+        const auto named = [&name](const char *entry) { return name == QLatin1String(entry); };
+        const bool direct = std::any_of(std::begin(DirectMainActions), std::end(DirectMainActions), named) ||
+                            std::any_of(std::begin(MainActionsNotBuilt), std::end(MainActionsNotBuilt), named);
+        if (!direct && !MainCommandHooks().value(name))
+            missing << name;
+    }
+    return missing;
+}
+
+// Whether anything listens to a signal of an object (the probe only lends
+// its access to the protected query).
+struct SignalProbe : QObject {
+    static bool Connected(const QObject &Sender, const QMetaMethod &Signal)
+    {
+        return (Sender.*(&SignalProbe::isSignalConnected))(Signal);
+    }
+};
+
+// The window's named actions and buttons that nothing runs.
+QStringList IdleCommands(const QWidget &Window)
+{
+    QStringList idle;
+    for (const QAction *action : Window.findChildren<QAction *>()) {
+        if (action->objectName().isEmpty() || action->isSeparator() || action->menu())
+            continue;
+        if (!SignalProbe::Connected(*action, QMetaMethod::fromSignal(&QAction::triggered)) &&
+            !SignalProbe::Connected(*action, QMetaMethod::fromSignal(&QAction::toggled)))
+            idle << action->objectName();
+    }
+    for (const QAbstractButton *button : Window.findChildren<QAbstractButton *>()) {
+        // Check boxes and radio buttons hold values that are read when needed.
+        if (button->objectName().isEmpty() || button->objectName().startsWith(QLatin1String("qt_")) ||
+            button->isCheckable())
+            continue;
+        const bool runs = SignalProbe::Connected(*button, QMetaMethod::fromSignal(&QAbstractButton::clicked)) ||
+                          SignalProbe::Connected(*button, QMetaMethod::fromSignal(&QAbstractButton::pressed)) ||
+                          SignalProbe::Connected(*button, QMetaMethod::fromSignal(&QAbstractButton::released)) ||
+                          SignalProbe::Connected(*button, QMetaMethod::fromSignal(&QAbstractButton::toggled));
+        const auto *tool = qobject_cast<const QToolButton *>(button);
+        const auto *push = qobject_cast<const QPushButton *>(button);
+        if (!runs && !(tool && (tool->defaultAction() || tool->menu())) && !(push && push->menu()))
+            idle << button->objectName();
+    }
+    return idle;
+}
+
+// The panel's commands and buttons that have no handler.
+QStringList IdlePanelCommands(PricingPanel &Panel)
+{
+    QStringList idle;
+    for (PanelControl *control : Panel.Controls().All()) {
+        if (const auto *action = dynamic_cast<PanelAction *>(control); action && !action->OnExecute)
+            idle << control->Name();
+        if (const auto *button = dynamic_cast<PanelButton *>(control); button && !button->OnClick)
+            idle << control->Name();
+    }
+    return idle;
+}
+
+// Commands that run nothing by design, by window.
+const struct {
+    const char *Window;
+    const char *Name;
+    const char *Why;
+} IdleCommandsAllowed[] = {
+    {"the model-selection window", "LoadButton", "the window's model base changes nothing outside it"},
+    {"the model-selection window", "NewButton", "the window's model base changes nothing outside it"},
+    {"the model-selection window", "DeleteButton", "the window's model base changes nothing outside it"},
+    {"the designer", "Save_model", "no model is stored from the designer"},
+    {"the calculation panel", "ButtonAddToOffer", "its button runs the panel's AddToOfferA"},
+    {"the calculation panel", "BitBtnExit", "its button closes the panel"},
+};
+
+// Looks at the table's rows while the session stands at each moment.
+class SessionWalk {
+public:
+    void Look(Moment At, const char *Where)
+    {
+        Seen[At] = true;
+        for (const QString &slot : Unfilled(At))
+            ADD_FAILURE() << Where << ": " << qPrintable(slot) << " is empty";
+    }
+    // The window's commands that nothing runs, but for those named idle.
+    void LookAtCommands(const char *Where, const QStringList &Idle)
+    {
+        for (const QString &name : Idle) {
+            const bool allowed = std::any_of(std::begin(IdleCommandsAllowed), std::end(IdleCommandsAllowed),
+                                             [&](const auto &entry) {
+                                                 return name == QLatin1String(entry.Name) &&
+                                                        qstrcmp(Where, entry.Window) == 0;
+                                             });
+            if (!allowed)
+                ADD_FAILURE() << Where << ": " << qPrintable(name) << " runs nothing";
+        }
+    }
+    std::map<Moment, bool> Seen;
+};
+
+} // namespace
+
+// The user logs in, opens a new order, draws a window in the designer,
+// calculates it in the panel and adds it, and opens the catalogue editor;
+// then an automation client connects to a session of its own. Each slot of
+// the table is filled when its moment comes.
+TEST(UserRoadWiring, TheWorkingSessionFillsEverySlotOfTheTable)
+{
+    InstallProgramHooks();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    SessionWalk walk;
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        walk.Look(Moment::Orders, "the orders window");
+        EXPECT_EQ(MissingFactories(), QStringList());
+        EXPECT_EQ(MainActionsWithoutCommand(), QStringList());
+        walk.LookAtCommands("the orders window", IdleCommands(*orders));
+        walk.LookAtCommands("the model-selection window", IdleCommands(*mainF));
+
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        AddTemplatePosition(*orders, [&](TForm1 &designer) {
+            walk.Look(Moment::Designer, "the designer");
+            walk.LookAtCommands("the designer", IdleCommands(designer));
+            CalculateAndAdd(designer, [&](TCtrl &panel) {
+                walk.Look(Moment::Panel, "the calculation panel");
+                walk.LookAtCommands("the calculation panel", IdleCommands(panel));
+                walk.LookAtCommands("the calculation panel", IdlePanelCommands(panel.Panel()));
+            });
+        });
+
+        WhenModalShows<TConfigF>([&](TConfigF *catalogue) {
+            walk.Look(Moment::Catalogue, "the catalogue editor");
+            walk.LookAtCommands("the catalogue editor", IdleCommands(*catalogue));
+            // Its close asks with OK and Cancel.
+            messages.Answer = mrOk;
+            catalogue->reject();
+            messages.Answer = mrYes;
+        });
+        mainF->Action(QStringLiteral("ConfiGA"))->trigger();
+    });
+    for (const Moment at : {Moment::Orders, Moment::Designer, Moment::Panel, Moment::Catalogue})
+        EXPECT_TRUE(walk.Seen[at]) << "moment " << int(at) << " not reached";
+    ASSERT_TRUE(walk.Seen[Moment::Orders]) << "no session";
+
+    // The automation client's session: the same login window, connected
+    // by the automation object, its instances made and none shown.
+    const auto automationEnds = qScopeGuard([] {
+        Session().TearDown();
+        Flags().SessionByAutomation = false;
+        Flags().SessionStarted = false;
+        Flags().AutomationMode = false;
+        WaitForClearThread();
+        FreeBRSRV();
+    });
+    Flags().AutomationMode = true;
+    TBrelmoxSRV automation;
+    const AutomationStatus connected = automation.ConnectToBase();
+    ASSERT_TRUE(connected.Succeeded()) << connected.Message.toStdString();
+    ASSERT_NE(ViewOffersF, nullptr);
+    walk.Look(Moment::Orders, "the automation session");
+    walk.Look(Moment::Automation, "the automation session");
+    EXPECT_EQ(MissingFactories(), QStringList());
+}
+
+// Every type of the sources that holds public slots is a hooks structure of
+// the table or named above with the reason its slots are left to others.
+TEST(UserRoadWiring, EveryHolderOfSlotsIsTheTablesOrNamed)
+{
+    QStringList known;
+    for (const auto &[header, type] : HooksStructures)
+        known << QString::fromLatin1(header) + u':' + QString::fromLatin1(type);
+    for (const auto &holder : OtherSlotHolders)
+        known << QString::fromLatin1(holder.Header) + u':' + QString::fromLatin1(holder.Type);
+    const QDir sources(QStringLiteral(BRELMOX_SOURCE_DIR));
+    QStringList found;
+    for (QDirIterator it(sources.path(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString header = sources.relativeFilePath(it.next());
+        const QMap<QString, QStringList> types = DeclaredSlots(header);
+        for (auto type = types.cbegin(); type != types.cend(); ++type)
+            found << header + u':' + type.key();
+    }
+    for (const QString &holder : found)
+        EXPECT_TRUE(known.contains(holder)) << qPrintable(holder)
+                                            << ": holds slots: add it to the table or say who fills them";
+    for (const QString &holder : known)
+        EXPECT_TRUE(found.contains(holder)) << qPrintable(holder) << ": holds no slots any more";
+}
