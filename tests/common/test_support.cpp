@@ -29,6 +29,12 @@ QByteArray ReadFixture(const QString &relativePath)
     return file.readAll();
 }
 
+QByteArray ReadFileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 namespace {
 
 // The bytes of address space the process maps now.

@@ -9,6 +9,8 @@
 QString FixturePath(const QString &relativePath);
 // Whole content of a fixture file; fails the calling test when it cannot be read.
 QByteArray ReadFixture(const QString &relativePath);
+// Whole content of a file; empty when there is none or it cannot be read.
+QByteArray ReadFileBytes(const QString &path);
 
 // Runs Work in a child process whose address space may grow by at most
 // ExtraBytes beyond the test's, and returns the message (what()) of the

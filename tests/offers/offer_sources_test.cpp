@@ -1,5 +1,7 @@
 #include "offers/exchange/offer_sources.h"
 
+#include "common/test_support.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,12 +18,6 @@ QString Write(const QString &Path, const QByteArray &Bytes)
     return Path;
 }
 
-QByteArray Read(const QString &Path)
-{
-    QFile file(Path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(OfferSourcesTest, ALoadedFileIsArchivedByDayAndTheFirstCopyOfADayStays)
@@ -32,11 +28,11 @@ TEST(OfferSourcesTest, ALoadedFileIsArchivedByDayAndTheFirstCopyOfADayStays)
     const QString copy = archive + QStringLiteral("/2024.03/07/order.bxo");
 
     ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "first"), archive + QStringLiteral("\\/"), false, day);
-    EXPECT_EQ(Read(copy), QByteArrayLiteral("first"));
+    EXPECT_EQ(ReadFileBytes(copy), QByteArrayLiteral("first"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("order.bxo")))) << "kept unless deleting is on";
 
     ArchiveOfferFile(Write(dir.filePath(QStringLiteral("order.bxo")), "second"), archive, true, day);
-    EXPECT_EQ(Read(copy), QByteArrayLiteral("first"));
+    EXPECT_EQ(ReadFileBytes(copy), QByteArrayLiteral("first"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("order.bxo"))));
 }
 

@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include "calc/state/calc_state.h"
 #include "data/dm_memory_sets.h"
 #include "foundation/utils/currency_values.h"
@@ -27,12 +28,6 @@ QByteArray Png(QColor Colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
-}
-
-QByteArray FileBytes(const QString &Name)
-{
-    QFile file(Name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The report form's main script with the host's functions; the hooks and
@@ -226,14 +221,14 @@ TEST_F(CustomFunctionsTest, ProfilePicturesFollowTheirParentsIntoPcxFiles)
 
     // Only img1, inherited from the parent: the same picture in both files.
     SaveIDImageToPCX(images, QStringLiteral("a1"), folder.filePath(QStringLiteral("labels.fr3")));
-    const QByteArray first = FileBytes(folder.filePath(QStringLiteral("labels_1.pcx")));
+    const QByteArray first = ReadFileBytes(folder.filePath(QStringLiteral("labels_1.pcx")));
     ASSERT_FALSE(first.isEmpty());
     EXPECT_EQ(first.at(0), char(10));
-    EXPECT_EQ(first, FileBytes(folder.filePath(QStringLiteral("labels_2.pcx"))));
+    EXPECT_EQ(first, ReadFileBytes(folder.filePath(QStringLiteral("labels_2.pcx"))));
 
     SaveIDImageToPCX(images, QStringLiteral("BOTH"), folder.filePath(QStringLiteral("both.txt")));
-    EXPECT_NE(FileBytes(folder.filePath(QStringLiteral("both_1.pcx"))),
-              FileBytes(folder.filePath(QStringLiteral("both_2.pcx"))));
+    EXPECT_NE(ReadFileBytes(folder.filePath(QStringLiteral("both_1.pcx"))),
+              ReadFileBytes(folder.filePath(QStringLiteral("both_2.pcx"))));
 
     // Outside the calculation's profiles nothing is written.
     SaveIDImageToPCX(images, QStringLiteral("BASE"), folder.filePath(QStringLiteral("base.txt")));

@@ -2,6 +2,7 @@
 #include "offers/ui/view_offers_f.h"
 
 #include "shell_test_support.h"
+#include "common/test_support.h"
 
 #include "catalogue/ui/config_f.h"
 #include "foundation/ui/v_db_grid.h"
@@ -18,7 +19,6 @@
 #include "shell/work_session.h"
 
 #include <QAction>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -68,12 +68,6 @@ CatalogueWalk WalkCatalogueWindow(const QString &File, const std::function<void(
     return walk;
 }
 
-QByteArray FileBytes(const QString &Name)
-{
-    QFile file(Name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // The catalogue window's "Сохранить отчет" in a real session: the report
@@ -105,7 +99,7 @@ TEST(CatalogueReportExport, AListedReportsTemplateComesFromTheSessionsReportHost
     EXPECT_EQ(walk.Asked.at(0), QStringLiteral("*.fr3"));
     EXPECT_TRUE(walk.Asked.at(1).endsWith(QStringLiteral("Заявка"))) << walk.Asked.at(1).toStdString();
     ASSERT_FALSE(standard.isEmpty());
-    EXPECT_EQ(FileBytes(file), WriteReportTemplate(ReadReportTemplate(standard)));
+    EXPECT_EQ(ReadFileBytes(file), WriteReportTemplate(ReadReportTemplate(standard)));
 }
 
 // A built-in template without a menu of its own (the directions export) is
@@ -134,5 +128,5 @@ TEST(CatalogueReportExport, TheUserReportsPageSavesABuiltInTemplate)
     ASSERT_EQ(walk.Asked.size(), 2) << walk.Messages.toStdString();
     EXPECT_TRUE(walk.Asked.at(1).endsWith(QStringLiteral("Выгрузка направлений.fr3"))) << walk.Asked.at(1).toStdString();
     ASSERT_FALSE(builtIn.isEmpty());
-    EXPECT_EQ(FileBytes(file), builtIn);
+    EXPECT_EQ(ReadFileBytes(file), builtIn);
 }

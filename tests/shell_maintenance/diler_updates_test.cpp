@@ -56,8 +56,8 @@ StandInAnswer Info(const QByteArray &Result, const QByteArray &Update = {}, cons
 QSslConfiguration LoopbackTls()
 {
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(QSslCertificate(ReadFile(FixturePath(QStringLiteral("shell/loopback_service.crt")))));
-    tls.setPrivateKey(QSslKey(ReadFile(FixturePath(QStringLiteral("shell/loopback_service.key"))), QSsl::Ec));
+    tls.setLocalCertificate(QSslCertificate(ReadFileBytes(FixturePath(QStringLiteral("shell/loopback_service.crt")))));
+    tls.setPrivateKey(QSslKey(ReadFileBytes(FixturePath(QStringLiteral("shell/loopback_service.key"))), QSsl::Ec));
     return tls;
 }
 
@@ -304,7 +304,7 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 {
     // The offered catalogue: this one with another update marker.
     const QString offered = CatalogueCopy(QStringLiteral("offered.fdb"), QStringLiteral("offered"));
-    Downloads.insert("get_updates_base/", CompressBytes(ReadFile(offered)));
+    Downloads.insert("get_updates_base/", CompressBytes(ReadFileBytes(offered)));
     Downloads.insert("get_updates_exe/", CompressBytes("new program"));
     const QString program = Folder.Path(QStringLiteral("brelmox"));
     WriteFile(program, "old program");
@@ -322,7 +322,7 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
     EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), QStringLiteral("offered"));
     const QStringList oldBases = QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*")});
     EXPECT_EQ(oldBases.size(), 1);
-    EXPECT_EQ(ReadFile(program), "new program");
+    EXPECT_EQ(ReadFileBytes(program), "new program");
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(QDir(Folder.Path()).entryList({QStringLiteral("brelmox_*")}).size(), 1);
     EXPECT_EQ(restarted, QStringList{program});
@@ -339,7 +339,7 @@ TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
     ASSERT_TRUE(DamageDatabase(damaged, DatabaseDamage::RecordBody));
     const std::pair<QByteArray, QString> downloads[] = {
         {"not a database", QStringLiteral("{Ошибка обслуживания базы данных %s}")},
-        {ReadFile(damaged), QStringLiteral("{База данных %s повреждена}")},
+        {ReadFileBytes(damaged), QStringLiteral("{База данных %s повреждена}")},
     };
     for (const auto &[download, refusal] : downloads) {
         Downloads.insert("get_updates_base/", CompressBytes(download));
@@ -390,7 +390,7 @@ TEST_F(UpdateWindowTest, DownloadsInflatingPastTheirCapsAreRefused)
             EXPECT_EQ(error.RawMessage(), QStringLiteral("{Распакованные данные превышают допустимый размер}"));
         }
         EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
-        EXPECT_EQ(ReadFile(program), "old program");
+        EXPECT_EQ(ReadFileBytes(program), "old program");
     }
 }
 
@@ -450,8 +450,8 @@ TEST_F(UpdateWindowTest, ProgramAndPackageComeOnlyFromAVerifiedService)
                 }
             }
         }
-        EXPECT_EQ(ReadFile(program), c.Trusted ? "new program" : "old program");
-        EXPECT_EQ(ReadFile(package), c.Trusted ? "new package" : "old package");
+        EXPECT_EQ(ReadFileBytes(program), c.Trusted ? "new program" : "old program");
+        EXPECT_EQ(ReadFileBytes(package), c.Trusted ? "new package" : "old package");
         // Refused before a download was asked for; the untrusted service
         // heard nothing past its certificate.
         if (!c.Trusted) {

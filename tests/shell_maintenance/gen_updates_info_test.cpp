@@ -45,12 +45,12 @@ TEST(GenUpdatesInfo, WritesTheThreeFilesFromAConsistentCopy)
     EXPECT_EQ(info.Root()->NamedItem(QStringLiteral("ProgramVersion"))->Text(), QStringLiteral("3.5.0.34"));
     EXPECT_EQ(info.Root()->NamedItem(QStringLiteral("UpdateVersion"))->Text(), QStringLiteral("№17 ( 2026-12-01 )"));
     EXPECT_EQ(info.Root()->NamedItem(QStringLiteral("UpdateGuid"))->Text(), QStringLiteral("guid-17"));
-    EXPECT_EQ(DecompressBytes(ReadFile(root + QStringLiteral("/output/brelmox_d.zlib"))),
+    EXPECT_EQ(DecompressBytes(ReadFileBytes(root + QStringLiteral("/output/brelmox_d.zlib"))),
               QByteArray("\x7f" "ELF program image", 18));
 
     // The published catalogue is a database file of its own that opens.
     const QString published = folder.Path(QStringLiteral("published.fdb"));
-    WriteFile(published, DecompressBytes(ReadFile(root + QStringLiteral("/output/brglobal.zlib"))));
+    WriteFile(published, DecompressBytes(ReadFileBytes(root + QStringLiteral("/output/brglobal.zlib"))));
     EXPECT_EQ(CommittedValue(published, QStringLiteral("select expr from params where id = -4")).toString(),
               QStringLiteral("guid-17"));
 }

@@ -63,10 +63,3 @@ void WriteFile(const QString &FileName, const QByteArray &Data)
     file.write(Data);
 }
 
-QByteArray ReadFile(const QString &FileName)
-{
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/test_support.h"
 #include "stand_in_service.h"
 
 #include <QByteArray>
@@ -27,4 +28,3 @@ struct FormPart {
 QHash<QByteArray, FormPart> FormParts(const ReceivedRequest &Request);
 
 void WriteFile(const QString &FileName, const QByteArray &Data);
-QByteArray ReadFile(const QString &FileName);

@@ -82,11 +82,11 @@ TEST_F(SupportImportTest, ReportsFromAnArchiveAskForTheClientAndKeepReplacedFile
 
     EXPECT_EQ(Asked, QStringList{QStringLiteral("Введите номер клиента")});
     EXPECT_TRUE(Messages.isEmpty()) << Messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/order.fr3")), "new template");
-    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/calc.pas")), "begin end.");
+    EXPECT_EQ(ReadFileBytes(Clients + QStringLiteral("007/REPORTS/order.fr3")), "new template");
+    EXPECT_EQ(ReadFileBytes(Clients + QStringLiteral("007/REPORTS/calc.pas")), "begin end.");
     const QStringList kept = QDir(Clients + QStringLiteral("007/REPORTS")).entryList({QStringLiteral("order.fr3_*")});
     ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(ReadFile(Clients + QStringLiteral("007/REPORTS/") + kept.first()), "old template");
+    EXPECT_EQ(ReadFileBytes(Clients + QStringLiteral("007/REPORTS/") + kept.first()), "old template");
     // Sources and the archive are gone.
     EXPECT_EQ(QDir(Package + QStringLiteral("/sub")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
