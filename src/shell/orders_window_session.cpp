@@ -23,6 +23,7 @@
 #include "shell/main_f.h"
 #include "shell/maintenance_hooks.h"
 #include "shell/panel_session.h"
+#include "shell/reports_session.h"
 #include "shell/session_marker.h"
 #include "shell/stored_cut_job_session.h"
 #include "shell/temp_f.h"
@@ -67,10 +68,8 @@ void StoreOptions(MainParams &Params, const ViewOffersOptions &Options)
 void FillHooks()
 {
     ViewOffersHooks &hooks = OffersHooks();
-    // The report host, made before this window, has put in its standard reports.
-    const auto standardReport = std::move(hooks.StandardReport);
     hooks = {};
-    hooks.StandardReport = standardReport;
+    hooks.StandardReport = RunStandardReport;
     hooks.StartedByAutomation = [] { return Flags().AutomationStarted; };
     hooks.ServerName = [] { return LoginF ? ServerField::TitleText(LoginF->UServer->currentText()) : QString(); };
     if (ShellMaintenanceHooks().ShowServerPanel)

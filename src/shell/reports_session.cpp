@@ -3,7 +3,6 @@
 #include "calc/state/calc_state.h"
 #include "designer/designer_window.h"
 #include "offers/exchange/offers_report_host.h"
-#include "offers/view_offers_hooks.h"
 #include "reports/current_documents.h"
 #include "reports/report_start.h"
 #include "reports/ui/reports_f.h"
@@ -11,9 +10,6 @@
 #include "shell/main_f.h"
 #include "shell/work_session.h"
 
-namespace {
-
-// Standard report NO of a report action: marked as the current one while it runs.
 void RunStandardReport(int NO)
 {
     if (!ReportsF)
@@ -30,13 +26,10 @@ void RunStandardReport(int NO)
     ReportsF->ExecuteStandartReport(NO, true);
 }
 
-} // namespace
-
 void RegisterReportsForm(WorkSession &Session)
 {
     Session.SetFactory(SessionSlot::ReportsF, {[] {
                                                    SetOffersReport(new TReportsF);
-                                                   OffersHooks().StandardReport = RunStandardReport;
                                                    ReportStartHooks().EditMode = [] {
                                                        const auto *designer =
                                                            dynamic_cast<const DesignerWindow *>(SessionDesigner());
@@ -47,7 +40,6 @@ void RegisterReportsForm(WorkSession &Session)
                                                [] {
                                                    ReportStartHooks().EditMode = nullptr;
                                                    Calc().Hooks.LoadCurrSpisokInCU = nullptr;
-                                                   OffersHooks().StandardReport = nullptr;
                                                    SetOffersReport(nullptr);
                                                    delete ReportsF;
                                                },

@@ -2,6 +2,7 @@
 
 #include "data/dm/dm_f.h"
 #include "foundation/ui/translate_form.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/order_payments.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -63,7 +64,7 @@ TDictCtrlF::TDictCtrlF(QWidget *Parent)
     BitBtn2 = new QPushButton(QStringLiteral("{Печать}"), Pays_Filter_Panel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     // the payments report, when the report host is there
-    BitBtn2->setEnabled(bool(OffersHooks().StandardReport));
+    BitBtn2->setEnabled(OffersReport() != nullptr);
     row->addWidget(Label1);
     row->addWidget(Pays_Filter_CBX2);
     row->addWidget(BitBtn1);
