@@ -7,6 +7,7 @@
 #include "foundation/utils/registry.h"
 #include "platform/disk_sync.h"
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_database_shutdown.h"
 #include "platform/fb/fb_names.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
@@ -134,9 +135,14 @@ void DatabaseRepack::Run(const RepackFiles &files)
     FbService service(FServer, ServiceUser, ServicePassword);
 
     Add(QStringLiteral("{Начат процесс перепаковки базы данных} ") + Quoted(files.Base));
+    // Nobody may write into the database while it is rebuilt, nor stay
+    // attached to the file that is moved aside.
+    FbDatabaseShutdown closed(FServer, ServiceName(files.Base), ServiceUser, ServicePassword);
     Add(QStringLiteral("Копирование файла ") + Quoted(files.Base) + QStringLiteral(" -> ") + Quoted(files.Copy) +
         QStringLiteral("..."));
     CopyBase(files);
+    // The copy is taken shut as well.
+    service.Online(ServiceName(files.Copy));
     AddElapsed();
 
     Add(QStringLiteral("{Подготовка к экспорту данных из} ") + Quoted(files.Archive) + QStringLiteral("..."));
@@ -168,6 +174,7 @@ void DatabaseRepack::Run(const RepackFiles &files)
     service.SetWriteMode(ServiceName(files.Fix), FbService::WriteMode::Sync);
 
     SwapIn(files);
+    closed.Replaced(ServiceName(files.Old));
     Add(QString());
     Add(FillPlaceholders(TranslateText(QStringLiteral("{Процесс перепаковки базы данных \"%s\" завершен}.")),
                          {files.Base}));
@@ -178,9 +185,7 @@ void DatabaseRepack::Run(const RepackFiles &files)
 
 void DatabaseRepack::CopyBase(const RepackFiles &files)
 {
-    const QFileInfo base(files.Base);
-    FBaseSize = base.size();
-    FBaseModified = base.lastModified().toMSecsSinceEpoch();
+    FBaseSize = QFileInfo(files.Base).size();
     QFile::remove(files.Copy);
     QFile source(files.Base);
     if (!source.copy(files.Copy))
@@ -242,11 +247,6 @@ void DatabaseRepack::ConvertAnsiToUtf(const QString &database)
 
 void DatabaseRepack::SwapIn(const RepackFiles &files)
 {
-    // Someone who wrote to the database since the copy would lose that work.
-    const QFileInfo base(files.Base);
-    if (base.size() != FBaseSize || base.lastModified().toMSecsSinceEpoch() != FBaseModified)
-        throw EFileError(QStringLiteral("{База данных %s изменилась во время перепаковки; перепакованная база оставлена в файле %s}"),
-                         {files.Base, files.Fix});
     // The rebuilt file is the database now, with the rights the old one had.
     QFile::setPermissions(files.Fix, QFile::permissions(files.Base));
     SyncToDisk(files.Fix);

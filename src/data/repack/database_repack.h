@@ -24,8 +24,12 @@ struct RepackFiles {
 // restored from it into a new file, whose text columns are optionally
 // converted to UTF8 and whose writes become synchronous. Only when all of that
 // succeeded does the new file take the database's name, with the previous
-// file kept beside it; a failure, or the process ending half-way, leaves the
-// database file as it was.
+// file kept beside it; a failure leaves the database file as it was.
+//
+// The database is shut for every attachment from the copy to the swap, and a
+// repack refuses to start while anyone else is attached, naming them. Should
+// the process end half-way, the database stays shut, whole, until the next
+// repack, which takes it as it is.
 //
 // The database must be a local file. With an empty server the services run in
 // this process (embedded engine), otherwise on that server (e.g. "localhost").
@@ -62,7 +66,6 @@ private:
     bool FAnsiToUtf = false;
     Log FLog;
     qint64 FStart = 0;
-    // The database as it was copied, to tell whether someone wrote to it since.
+    // The size of the database as it was copied.
     qint64 FBaseSize = -1;
-    qint64 FBaseModified = -1;
 };

@@ -231,6 +231,29 @@ void FbService::SetWriteMode(const QString &database, WriteMode mode)
     Run(database, Append(Request(isc_action_svc_properties, database), more), {});
 }
 
+bool FbService::Shutdown(const QString &database)
+{
+    fbapi::ParamBlock more;
+    more.Byte(isc_spb_prp_shutdown_mode, char(isc_spb_prp_sm_full));
+    more.BareInt(isc_spb_prp_attachments_shutdown, 0);
+    try {
+        Run(database, Append(Request(isc_action_svc_properties, database), more), {});
+    } catch (const EFbError &error) {
+        // Full is the deepest shutdown: asking for it again is the only way to an invalid target.
+        if (error.GdsCode() == isc_bad_shutdown_mode)
+            return false;
+        throw;
+    }
+    return true;
+}
+
+void FbService::Online(const QString &database)
+{
+    fbapi::ParamBlock more;
+    more.Byte(isc_spb_prp_online_mode, char(isc_spb_prp_sm_normal));
+    Run(database, Append(Request(isc_action_svc_properties, database), more), {});
+}
+
 namespace {
 
 // What a query sends ahead of any data: wait at most a second for the

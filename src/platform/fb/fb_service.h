@@ -53,6 +53,12 @@ public:
     // EDatabaseError; page warnings alone (lost space) do not.
     void Validate(const QString &database, ValidateOptions options, const Output &output = {});
     void SetWriteMode(const QString &database, WriteMode mode);
+    // Full shutdown: no one may attach until Online, and the engine lets go
+    // of the file. Refused at once (EFbError, isc_shutfail) while anyone else
+    // is attached. False when the database already was in full shutdown.
+    bool Shutdown(const QString &database);
+    // Ends a shutdown: everyone may attach again.
+    void Online(const QString &database);
     // The server's root folder (where it keeps its own files), as the server
     // reports it.
     QString RootDirectory();

@@ -3,11 +3,13 @@
 #include "common/shared_template.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_error.h"
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -97,10 +99,12 @@ int ColumnCharSet(const QString &file, const QString &column)
         .toInt();
 }
 
+// The bytes of a database past its header page, which the repack's shutdown
+// and the online after it rewrite.
 QByteArray FileHash(const QString &file)
 {
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
+    if (!input.open(QIODevice::ReadOnly) || !input.seek(8192))
         return {};
     QCryptographicHash hash(QCryptographicHash::Md5);
     hash.addData(&input);
@@ -130,6 +134,20 @@ protected:
         EXPECT_FALSE(QFile::exists(FFiles.Old));
         EXPECT_EQ(Rows(FBase), FRows);
         FHash = FileHash(FBase);
+    }
+
+    // Left shut by a repack that died half-way: nobody attaches, and the
+    // database is what it was.
+    void ExpectShutAndWhole()
+    {
+        EXPECT_EQ(FileHash(FBase), FHash);
+        EXPECT_FALSE(QFile::exists(FFiles.Old));
+        try {
+            Rows(FBase);
+            ADD_FAILURE() << "attached to a database left shut";
+        } catch (const EFbError &error) {
+            EXPECT_TRUE(error.FbMessage().contains(QStringLiteral("shutdown"))) << error.what();
+        }
     }
 
     QTemporaryDir FFolder;
@@ -177,6 +195,7 @@ TEST_F(Repack, RebuildsTheDatabaseWithEveryRowAndKeepsThePreviousFile)
     EXPECT_EQ(Rows(FBase), FRows);
     EXPECT_NE(FileHash(FBase), FHash);
     EXPECT_EQ(FileHash(FFiles.Old), FHash);
+    EXPECT_EQ(Rows(FFiles.Old), FRows);
     EXPECT_FALSE(QFile::exists(FFiles.Fix));
     EXPECT_EQ(SelectValue(FBase, QStringLiteral("select mon$forced_writes from mon$database")).toInt(), 1);
     // Without the conversion the character sets stay.
@@ -232,26 +251,54 @@ TEST_F(Repack, AFailedStepLeavesTheDatabaseAsItWas)
     }
 }
 
-TEST_F(Repack, AWriteToTheDatabaseDuringTheRepackIsNotLost)
+// A connection attached to the database keeps the repack from starting and
+// goes on as before; one that comes while the repack runs is refused. Every
+// row committed through them is in the database afterwards.
+TEST_F(Repack, NoOtherAttachmentWritesWhileTheDatabaseIsRebuilt)
 {
-    DatabaseRepack repack;
-    repack.SetLog([this](const QString &line) {
-        if (!line.startsWith(QStringLiteral("Экспорт данных")))
-            return;
-        FbConnection connection;
-        connection.SetDatabaseName(FBase);
-        FbExecute(connection.DefaultTransaction(), QStringLiteral("insert into goods (id) values (?)"), {RowCount + 1});
+    const auto insert = [](FbConnection &connection, int id) {
+        FbExecute(connection.DefaultTransaction(), QStringLiteral("insert into goods (id) values (?)"), {id});
         connection.DefaultTransaction().Commit();
-    });
+    };
+    FbConnection attached;
+    attached.SetDatabaseName(FBase);
+    insert(attached, RowCount + 1);
+    DatabaseRepack repack;
     try {
         repack.RepackAExecute(FBase, false);
-        ADD_FAILURE() << "the repack replaced a database that changed";
-    } catch (const EFileError &error) {
-        EXPECT_TRUE(error.Message().contains(FFiles.Fix)) << error.what();
+        ADD_FAILURE() << "repacked under an attached connection";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.RawMessage(),
+                  QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid())))
+            << error.what();
     }
-    EXPECT_EQ(Rows(FBase).size(), RowCount + 1);
-    EXPECT_TRUE(QFile::exists(FFiles.Fix));
-    EXPECT_FALSE(QFile::exists(FFiles.Old));
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
+    insert(attached, RowCount + 2);
+    attached.Close();
+
+    QString refusal;
+    repack.SetLog([&](const QString &line) {
+        if (!line.startsWith(QStringLiteral("Экспорт данных")))
+            return;
+        FbConnection late;
+        late.SetDatabaseName(FBase);
+        try {
+            insert(late, RowCount + 3);
+        } catch (const EFbError &error) {
+            refusal = error.FbMessage();
+        }
+    });
+    ASSERT_TRUE(repack.RepackAExecute(FBase, false));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("shutdown"))) << refusal.toStdString();
+    FbConnection after;
+    after.SetDatabaseName(FBase);
+    insert(after, RowCount + 4);
+    after.Close();
+    const QStringList rows = Rows(FBase);
+    ASSERT_EQ(rows.size(), RowCount + 3);
+    EXPECT_TRUE(rows[RowCount + 1].startsWith(QString::number(RowCount + 2) + QLatin1Char('|')));
+    EXPECT_TRUE(rows[RowCount + 2].startsWith(QString::number(RowCount + 4) + QLatin1Char('|')));
 }
 
 TEST_F(Repack, AMissingFileOrACancelledQuestionChangesNothing)
@@ -301,10 +348,11 @@ TEST_F(Repack, KillingTheProcessHalfWayLeavesTheDatabaseWhole)
                                                  << output.constData() << child.readAllStandardError().constData();
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
-        ExpectUntouched();
+        ExpectShutAndWhole();
     }
     // What the killed repacks left behind does not stand in the way of the next one.
     DatabaseRepack repack;
     repack.RepackAExecute(FBase, false);
     EXPECT_EQ(Rows(FBase), FRows);
+    EXPECT_EQ(Rows(FFiles.Old), FRows);
 }

@@ -1,0 +1,71 @@
+#include "platform/fb/fb_database_shutdown.h"
+
+#include "platform/fb/fb_api.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
+#include "platform/fb/fb_transaction.h"
+
+FbDatabaseShutdown::FbDatabaseShutdown(const QString &server, QString database, QString userName, QString password)
+    : FService(server, userName, password)
+    , FDatabase(std::move(database))
+    , FUserName(std::move(userName))
+    , FPassword(std::move(password))
+{
+    try {
+        FOwned = FService.Shutdown(FDatabase);
+    } catch (const EFbError &error) {
+        if (error.GdsCode() != isc_shutfail)
+            throw;
+        const QStringList others = OtherAttachments();
+        throw EDatabaseError(QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"),
+                             {FDatabase, others.isEmpty() ? error.Detail() : others.join(QLatin1Char('\n'))});
+    }
+}
+
+FbDatabaseShutdown::~FbDatabaseShutdown()
+{
+    if (!FOwned)
+        return;
+    try {
+        FService.Online(FDatabase);
+    } catch (const Exception &) {
+        // A failure is on its way already; the database stays shut, and
+        // the next repack or update takes it as it is.
+    }
+}
+
+void FbDatabaseShutdown::Replaced(const QString &movedTo)
+{
+    FOwned = false;
+    FService.Online(movedTo);
+}
+
+QStringList FbDatabaseShutdown::OtherAttachments() const
+{
+    QStringList others;
+    try {
+        FbConnection connection;
+        connection.SetDatabaseName(FDatabase);
+        connection.SetUserName(FUserName);
+        connection.SetPassword(FPassword);
+        FbStatement query(connection.DefaultTransaction(),
+                          QStringLiteral("select mon$user, coalesce(mon$remote_host, mon$remote_address), mon$remote_process, "
+                                         "coalesce(mon$remote_pid, mon$server_pid) from mon$attachments "
+                                         "where mon$attachment_id <> current_connection and mon$system_flag = 0"));
+        query.Execute();
+        while (query.Fetch()) {
+            QStringList who;
+            for (int column = 0; column < 3; ++column) {
+                const QString text = query.Value(column).toString().trimmed();
+                if (!text.isEmpty())
+                    who << text;
+            }
+            who << QStringLiteral("PID ") + query.Value(3).toString();
+            others << who.join(QStringLiteral(", "));
+        }
+        connection.Close();
+    } catch (const Exception &) {
+        // Who is attached is told when it can be; the refusal stands either way.
+    }
+    return others;
+}

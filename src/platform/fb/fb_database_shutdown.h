@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/fb/fb_service.h"
+
+#include <QString>
+#include <QStringList>
+
+// Keeps a database closed to every attachment while its file is copied or
+// replaced, so that no one writes into it meanwhile, nor goes on writing into
+// a file moved aside. Refuses, naming them, while others are attached. A
+// database found in full shutdown has nobody attached (a run that died
+// half-way leaves it so) and is taken as it is.
+class FbDatabaseShutdown {
+public:
+    // Database as a connection names it: a path in this process, "host:path"
+    // through the server of Server.
+    FbDatabaseShutdown(const QString &server, QString database, QString userName, QString password);
+    // Brings the database back online, unless it was replaced.
+    ~FbDatabaseShutdown();
+    FbDatabaseShutdown(const FbDatabaseShutdown &) = delete;
+    FbDatabaseShutdown &operator=(const FbDatabaseShutdown &) = delete;
+
+    // The database's file now holds another database; the one kept shut went
+    // to MovedTo, named as Database is, and is brought online there.
+    void Replaced(const QString &movedTo);
+
+private:
+    QStringList OtherAttachments() const;
+
+    FbService FService;
+    QString FDatabase;
+    QString FUserName;
+    QString FPassword;
+    // This shutdown is ours to end.
+    bool FOwned = false;
+};
