@@ -137,7 +137,7 @@ void DatabaseRepack::Run(const RepackFiles &files)
     Add(QStringLiteral("{Начат процесс перепаковки базы данных} ") + Quoted(files.Base));
     // Nobody may write into the database while it is rebuilt, nor stay
     // attached to the file that is moved aside.
-    FbDatabaseShutdown closed(FServer, ServiceName(files.Base), ServiceUser, ServicePassword);
+    FbDatabaseShutdown closed(FServer, files.Base, ServiceUser, ServicePassword);
     Add(QStringLiteral("Копирование файла ") + Quoted(files.Base) + QStringLiteral(" -> ") + Quoted(files.Copy) +
         QStringLiteral("..."));
     CopyBase(files);
@@ -174,7 +174,7 @@ void DatabaseRepack::Run(const RepackFiles &files)
     service.SetWriteMode(ServiceName(files.Fix), FbService::WriteMode::Sync);
 
     SwapIn(files);
-    closed.Replaced(ServiceName(files.Old));
+    closed.Replaced(files.Old);
     Add(QString());
     Add(FillPlaceholders(TranslateText(QStringLiteral("{Процесс перепаковки базы данных \"%s\" завершен}.")),
                          {files.Base}));

@@ -5,20 +5,21 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 
-FbDatabaseShutdown::FbDatabaseShutdown(const QString &server, QString database, QString userName, QString password)
+FbDatabaseShutdown::FbDatabaseShutdown(const QString &server, QString file, QString userName, QString password)
     : FService(server, userName, password)
-    , FDatabase(std::move(database))
+    , FServer(server)
+    , FFile(std::move(file))
     , FUserName(std::move(userName))
     , FPassword(std::move(password))
 {
     try {
-        FOwned = FService.Shutdown(FDatabase);
+        FOwned = FService.Shutdown(FFile);
     } catch (const EFbError &error) {
         if (error.GdsCode() != isc_shutfail)
             throw;
         const QStringList others = OtherAttachments();
         throw EDatabaseError(QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"),
-                             {FDatabase, others.isEmpty() ? error.Detail() : others.join(QLatin1Char('\n'))});
+                             {FFile, others.isEmpty() ? error.Detail() : others.join(QLatin1Char('\n'))});
     }
 }
 
@@ -27,7 +28,7 @@ FbDatabaseShutdown::~FbDatabaseShutdown()
     if (!FOwned)
         return;
     try {
-        FService.Online(FDatabase);
+        FService.Online(FFile);
     } catch (const Exception &) {
         // A failure is on its way already; the database stays shut, and
         // the next repack or update takes it as it is.
@@ -45,7 +46,7 @@ QStringList FbDatabaseShutdown::OtherAttachments() const
     QStringList others;
     try {
         FbConnection connection;
-        connection.SetDatabaseName(FDatabase);
+        connection.SetDatabaseName(FServer.isEmpty() ? FFile : FServer + QLatin1Char(':') + FFile);
         connection.SetUserName(FUserName);
         connection.SetPassword(FPassword);
         FbStatement query(connection.DefaultTransaction(),

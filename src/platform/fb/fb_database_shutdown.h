@@ -12,23 +12,24 @@
 // half-way leaves it so) and is taken as it is.
 class FbDatabaseShutdown {
 public:
-    // Database as a connection names it: a path in this process, "host:path"
-    // through the server of Server.
-    FbDatabaseShutdown(const QString &server, QString database, QString userName, QString password);
+    // File: the database's path, in this process with an empty Server,
+    // otherwise as that server sees it.
+    FbDatabaseShutdown(const QString &server, QString file, QString userName, QString password);
     // Brings the database back online, unless it was replaced.
     ~FbDatabaseShutdown();
     FbDatabaseShutdown(const FbDatabaseShutdown &) = delete;
     FbDatabaseShutdown &operator=(const FbDatabaseShutdown &) = delete;
 
     // The database's file now holds another database; the one kept shut went
-    // to MovedTo, named as Database is, and is brought online there.
+    // to the file MovedTo and is brought online there.
     void Replaced(const QString &movedTo);
 
 private:
     QStringList OtherAttachments() const;
 
     FbService FService;
-    QString FDatabase;
+    QString FServer;
+    QString FFile;
     QString FUserName;
     QString FPassword;
     // This shutdown is ours to end.

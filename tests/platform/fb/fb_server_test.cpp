@@ -1,9 +1,13 @@
 #include "fb_test_support.h"
 
 #include "common/fb_test_server.h"
+#include "platform/fb/fb_database_shutdown.h"
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
+
+#include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +118,60 @@ TEST_F(FbServerTest, WhileTheServerIsDownStatementsFailAndRecoverWhenItIsBack)
     EXPECT_FALSE(connection->Connected());
     FServer->Start();
     EXPECT_EQ(FbSelectValue(transaction, window).toString(), QStringLiteral("Окно"));
+}
+
+// A database whose file is to be replaced is shut through the server: not
+// while another client is attached, which is named and goes on; then no
+// client gets in until it is online again, with every committed row. When
+// the file was replaced, clients open the new one and the one moved aside
+// opens as it was.
+TEST_F(FbServerTest, AShutdownWaitsForNobodyAndLetsNobodyIn)
+{
+    const QString server = FServer->Prefix().chopped(1);
+    const QString file = FName.mid(FServer->Prefix().size());
+    const auto shut = [&] {
+        return std::make_unique<FbDatabaseShutdown>(server, file, FbTestServer::User(), FbTestServer::Password());
+    };
+    const auto refused = [this] {
+        try {
+            Rows();
+            return QString();
+        } catch (const EFbError &error) {
+            return error.FbMessage();
+        }
+    };
+    {
+        const auto other = Connect();
+        Insert(other->DefaultTransaction(), 1);
+        other->DefaultTransaction().Commit();
+        try {
+            shut();
+            ADD_FAILURE() << "shut under an attached client";
+        } catch (const EDatabaseError &error) {
+            EXPECT_TRUE(error.RawMessage().startsWith(QStringLiteral("{К базе данных %s подключены другие пользователи")));
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("PID ") + QString::number(QCoreApplication::applicationPid())))
+                << error.what();
+        }
+        Insert(other->DefaultTransaction(), 2);
+        other->DefaultTransaction().Commit();
+    }
+    {
+        const auto closed = shut();
+        EXPECT_TRUE(refused().contains(QStringLiteral("shutdown"))) << refused().toStdString();
+    }
+    EXPECT_EQ(Rows(), 2);
+
+    const QString aside = file + QStringLiteral("_old");
+    {
+        const auto closed = shut();
+        ASSERT_TRUE(QFile::rename(file, aside));
+        ASSERT_TRUE(QFile::rename(FFolder.Template(QStringLiteral("FRESH.FDB")), file));
+        closed->Replaced(aside);
+    }
+    EXPECT_EQ(Rows(), 0);
+    const auto previous = Connect();
+    previous->SetDatabaseName(FServer->Prefix() + aside);
+    EXPECT_EQ(FbSelectValue(previous->DefaultTransaction(), QStringLiteral("select count(*) from ALL_TYPES")).toInt(), 2);
 }
 
 } // namespace
