@@ -65,7 +65,9 @@ TFixBaseF::TFixBaseF(QWidget *parent)
     MemoStatus->setReadOnly(true);
     layout->addWidget(MemoStatus, 1);
     auto *hint = NamedLabel(this, "Label5",
-                            QStringLiteral("{Перепакованную базу нужно переименовать на оригинал после окончания процедуры!}"));
+                            QStringLiteral("{Пока идёт перепаковка, база данных закрыта для всех подключений; перепаковка не "
+                                           "начнётся, если к базе кто-то подключён. Перепакованная база займёт место прежней, "
+                                           "а прежняя сохранится рядом в файле с окончанием _old.fdb.}"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
     auto *bottom = new QHBoxLayout;

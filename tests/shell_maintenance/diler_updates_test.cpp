@@ -302,6 +302,7 @@ TEST_F(UpdateWindowTest, AnotherServersDatabaseIsRefused)
 
 TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 {
+    const QString marker = TBRSRV::GetObnGUI(Module->wq());
     // The offered catalogue: this one with another update marker.
     const QString offered = CatalogueCopy(QStringLiteral("offered.fdb"), QStringLiteral("offered"));
     Downloads.insert("get_updates_base/", CompressBytes(ReadFileBytes(offered)));
@@ -321,7 +322,10 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
 
     EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), QStringLiteral("offered"));
     const QStringList oldBases = QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*")});
-    EXPECT_EQ(oldBases.size(), 1);
+    ASSERT_EQ(oldBases.size(), 1);
+    // The catalogue moved aside opens as it was.
+    EXPECT_EQ(CommittedValue(Connection().DataFolder + oldBases[0], QStringLiteral("select expr from params where id = -4")).toString(),
+              marker);
     EXPECT_EQ(ReadFileBytes(program), "new program");
     EXPECT_TRUE(QFileInfo(program).isExecutable());
     EXPECT_EQ(QDir(Folder.Path()).entryList({QStringLiteral("brelmox_*")}).size(), 1);
@@ -355,6 +359,37 @@ TEST_F(UpdateWindowTest, DamagedDownloadLeavesTheCatalogueAlone)
         EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
         EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
     }
+}
+
+// A connection attached to the catalogue (another program, the order
+// server) keeps it from being replaced, and its work stays in the catalogue.
+TEST_F(UpdateWindowTest, AnAttachedCatalogueIsNotReplaced)
+{
+    const QString before = TBRSRV::GetObnGUI(Module->wq());
+    const QString offered = CatalogueCopy(QStringLiteral("offered.fdb"), QStringLiteral("offered"));
+    Downloads.insert("get_updates_base/", CompressBytes(ReadFileBytes(offered)));
+    Offer("№99", "3.5.0.34", 404, 200, 404);
+    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    FbConnection attached;
+    attached.SetDatabaseName(catalogue);
+    const auto insert = [&attached](int id) {
+        FbExecute(attached.DefaultTransaction(), QStringLiteral("insert into params (id, expr) values (?, 'kept')"), {id});
+        attached.DefaultTransaction().Commit();
+    };
+    insert(901);
+    TDilerUpdatesF window(*Module);
+    try {
+        window.ButtonUpdateClick();
+        ADD_FAILURE() << "replaced under an attached connection";
+    } catch (const EDatabaseError &error) {
+        EXPECT_EQ(error.RawMessage(),
+                  QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
+    }
+    insert(902);
+    attached.Close();
+    EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), before);
+    EXPECT_TRUE(QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*"), QStringLiteral("*.new")}).isEmpty());
+    EXPECT_EQ(CommittedValue(catalogue, QStringLiteral("select count(*) from params where expr = 'kept'")).toInt(), 2);
 }
 
 // A small download inflating past its cap is refused before it fills the

@@ -16,6 +16,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_database_shutdown.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
@@ -33,6 +34,8 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace {
 
@@ -311,10 +314,20 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
         throw Exception(QStringLiteral("%s"), {answer.Error});
     const QByteArray base = DecompressBytes(answer.Body, Caps.Catalogue);
     const ConnectionValues &values = Connection();
+    const QString target = values.DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    // Nobody may stay attached to the catalogue that is moved aside and go on
+    // writing there.
+    std::optional<FbDatabaseShutdown> closed;
+    if (QFile::exists(target)) {
+        const QString server = values.ServerPrefix.endsWith(QLatin1Char(':')) ? values.ServerPrefix.chopped(1) : values.ServerPrefix;
+        closed.emplace(server, target, values.DatabaseUser, values.DatabasePassword);
+    }
     // The new catalogue must open and validate, untouched, before it takes the old one's place.
-    ReplaceFile(values.DataFolder + QStringLiteral("BRGLOBAL.FDB"), base, Suffix, false, [&values](const QString &File) {
+    const QString backup = ReplaceFile(target, base, Suffix, false, [&values](const QString &File) {
         FbService(QString(), values.DatabaseUser, values.DatabasePassword).Validate(File, FbService::ValidateOption::ReadOnly);
     });
+    if (closed)
+        closed->Replaced(backup);
     const QString marker = TBRSRV::GetObnGUI(FModule.wq());
     if (DM)
         DM->LoadedUpdateMarker = marker;
