@@ -293,9 +293,11 @@ void OrderServerWorker::TimerRTimer()
 
 void OrderServerWorker::ServeSlot(int Slot)
 {
-    // Nobody set this server: the account and the status go nowhere.
+    // Nobody set this server: the account and the status go nowhere; the
+    // callback port's mapping is the gateway's and is kept all the same.
     if (IsPlaceholderAddress(FSetup.Hosts.value(Slot))) {
         Log(UnconfiguredServiceText(OrderServerSetting(Slot)));
+        RenewMapping();
         return;
     }
     FRound->IDHttp.SetProxy(FSession.Proxy());
