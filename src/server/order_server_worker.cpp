@@ -8,6 +8,7 @@
 #include "server/port_mapping.h"
 #include "server/post_thread.h"
 
+#include "data/settings/maintenance_settings.h"
 #include "data/settings/proxy_settings.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
@@ -214,10 +215,11 @@ OrderServerLogin OrderServerWorker::InitLoginData() const
     return login;
 }
 
-void OrderServerWorker::CheckSlot(int Slot)
+void OrderServerWorker::CheckSlot(int Slot) const
 {
     if (Slot != 0 && Slot != 1)
         throw ERangeError(QStringLiteral("{Неверный номер сервера заказов: %s}"), {QString::number(Slot)});
+    RequireConfiguredService(FSetup.Hosts.value(Slot), OrderServerSetting(Slot));
 }
 
 void OrderServerWorker::SetAccount(const QString &SUser, const QString &SPas)
@@ -291,6 +293,13 @@ void OrderServerWorker::TimerRTimer()
 
 void OrderServerWorker::ServeSlot(int Slot)
 {
+    // Nobody set this server: the account and the status go nowhere; the
+    // callback port's mapping is the gateway's and is kept all the same.
+    if (IsPlaceholderAddress(FSetup.Hosts.value(Slot))) {
+        Log(UnconfiguredServiceText(OrderServerSetting(Slot)));
+        RenewMapping();
+        return;
+    }
     FRound->IDHttp.SetProxy(FSession.Proxy());
     // A list that failed (refused at a bound, broken off, no XML, no answer)
     // ends the orders alone, as one of another status does: the barcodes
@@ -448,10 +457,12 @@ QList<int> OrderServerWorker::PostResult(int Slot, const QString &Guid, const Or
     Log(QStringLiteral("Отправка результата"));
     QList<int> taken;
     for (const int server : Servers) {
-        TPostThread &post = *posts[std::size_t(server)];
-        post.DT().append(Fields);
-        if (!post.Execute([this](const QString &Line) { Log(Line); }))
-            continue;
+        // A server nobody configured is owed nothing.
+        if (TPostThread *post = posts[std::size_t(server)].get()) {
+            post->DT().append(Fields);
+            if (!post->Execute([this](const QString &Line) { Log(Line); }))
+                continue;
+        }
         taken << server;
         try {
             FDelivered.Taken(Slot, Guid, server);
@@ -592,16 +603,20 @@ std::array<std::unique_ptr<TPostThread>, 2> OrderServerWorker::ResultPosts(const
 {
     const ProxyParams proxy = FSession.Proxy();
     std::array<std::unique_ptr<TPostThread>, 2> posts;
-    for (int slot = 0; slot < 2; ++slot)
-        posts[std::size_t(slot)] = std::make_unique<TPostThread>(
-            FSetup.Hosts.value(slot), Request(OrderServerAction::OfferSetInfo, Guid), proxy, FSetup.Limits.Request);
+    for (int slot = 0; slot < 2; ++slot) {
+        if (!IsPlaceholderAddress(FSetup.Hosts.value(slot)))
+            posts[std::size_t(slot)] = std::make_unique<TPostThread>(
+                FSetup.Hosts.value(slot), Request(OrderServerAction::OfferSetInfo, Guid), proxy, FSetup.Limits.Request);
+    }
     return posts;
 }
 
 void OrderServerWorker::RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Posts)
 {
-    for (auto &post : Posts)
-        post->Execute([this](const QString &Line) { Log(Line); });
+    for (auto &post : Posts) {
+        if (post)
+            post->Execute([this](const QString &Line) { Log(Line); });
+    }
 }
 
 // An offer asked for and not made fails the order: an empty PDF would pass
@@ -650,8 +665,10 @@ void OrderServerWorker::ReportFailure(const QString &Guid, const QString &Messag
         auto posts = ResultPosts(Guid);
         BuildOrderFailureDocument(*request.Root(), Message);
         const QString failure = EncodeDocumentPayload(request, FRound->OrderUtf8);
-        for (auto &post : posts)
-            post->DT().append(PayloadField(QStringLiteral("data_out"), failure));
+        for (auto &post : posts) {
+            if (post)
+                post->DT().append(PayloadField(QStringLiteral("data_out"), failure));
+        }
         Log(QStringLiteral("Отправка ошибки"));
         RunPosts(posts);
     } catch (const std::exception &error) {

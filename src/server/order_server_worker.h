@@ -123,7 +123,8 @@ private:
         quint16 Port = 0;
     };
 
-    static void CheckSlot(int Slot);
+    // Raises unless Slot is 0 or 1 and its host is configured.
+    void CheckSlot(int Slot) const;
     void AddCatalogueDatabase(OrderServerForm &Form, const QString &Folder);
     void OpenCallbackSocket(QUdpSocket &Socket, quint16 Port);
     void MapCallbackPort();
@@ -147,6 +148,7 @@ private:
     QString OfferPdfPayload(int OrderID, const OrderRequestOptions &Options);
     void BuildResultDocument(int OrderID, TXMLItem &Root);
     void ReportFailure(const QString &Guid, const QString &Message);
+    // The result posts to the two servers; none to a server nobody configured.
     std::array<std::unique_ptr<TPostThread>, 2> ResultPosts(const QString &Guid);
     void RunPosts(std::array<std::unique_ptr<TPostThread>, 2> &Posts);
     void HandleBarcode(int Slot, const QString &Guid);

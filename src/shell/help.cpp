@@ -1,12 +1,11 @@
 #include "shell/help.h"
 
 #include "data/network/http_exchange.h"
+#include "data/settings/maintenance_settings.h"
 #include "data/settings/proxy_settings.h"
 #include "foundation/connection_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/ui/progress_f.h"
-#include "foundation/utils/maker_links.h"
-#include "foundation/utils/registry.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "shell/help_archive.h"
@@ -22,8 +21,6 @@
 #include <limits>
 
 namespace {
-
-const QString BrelmoxKey = QStringLiteral("\\Software\\Qel\\Brelmox");
 
 // The site's client: the program's user agent and the user's proxy.
 void PrepareClient(HttpExchange &client, const std::function<void(ProxyParams &)> &source)
@@ -73,8 +70,7 @@ QString HelpService::Site() const
 {
     if (!FSite.isEmpty())
         return FSite;
-    const QString stored = LoadStringFromRegistry(RegistryCurrentUser, BrelmoxKey, QStringLiteral("HelpSite"));
-    return stored.isEmpty() ? MakerSite() : stored;
+    return HelpSiteAddress();
 }
 
 void HelpService::SetSite(const QString &Url)
@@ -135,6 +131,10 @@ void HelpService::CheckHelpVer()
 {
     if (RemoteHelpSize != 0)
         return;
+    if (SkipUnconfiguredService(Site(), MakerServiceSetting::HelpSite)) {
+        RemoteHelpSize = -1;
+        return;
+    }
     HttpExchange client;
     PrepareClient(client, Proxy);
     const HttpAnswer answer = client.Head(SiteFile(HelpFileName()));
@@ -170,6 +170,7 @@ void HelpService::Download(const QString &FileName)
 
 void HelpService::DownloadHelp(const QString &Message)
 {
+    RequireConfiguredService(Site(), MakerServiceSetting::HelpSite);
     const QString text = TranslateText(Message).replace(QStringLiteral("%s"), QFileInfo(HelpFileName()).fileName());
     const int answer = MessageDlg(text, TMsgDlgType::mtConfirmation, mbYes | mbCancel | mbAll);
     if (answer != mrYes && answer != mrAll)

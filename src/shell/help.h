@@ -26,7 +26,8 @@ public:
     QString PdfFileName() const;
     QString PagesFolder() const;
 
-    // The documentation site (registry value "HelpSite").
+    // The documentation site (HelpSiteAddress() unless set). Without one
+    // configured, the size check is skipped and a download is refused.
     QString Site() const;
     void SetSite(const QString &Url);
 

@@ -337,7 +337,7 @@ TEST_F(ControlPanel, Screenshots)
     Panel->EditPassword->setText(QStringLiteral("secret"));
     Answer({true, false, 12, 4242});
     ASSERT_TRUE(WaitFor([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
-    for (const char *line : {"Log: 09:00:01: Получение списка заказов от  orders.brelmox.com ...", "Log: 09:00:02: ok",
+    for (const char *line : {"Log: 09:00:01: Получение списка заказов от  orders.brelmox.example ...", "Log: 09:00:02: ok",
                              "Log: 09:00:03: 12: 00:00:14:05"})
         SendToPanel(line);
     ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));

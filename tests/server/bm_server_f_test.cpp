@@ -249,8 +249,8 @@ TEST_F(BMServerForm, Screenshots)
 {
     TBMServerF form(Session, FreePorts(), nullptr);
     form.FormCreate();
-    for (const char *line : {"Получение списка заказов от  orders.brelmox.com ...", "ok",
-                             "Получение списка штрихкодов от  orders.brelmox.com ...", "ok", "0: 00:00:00:01"})
+    for (const char *line : {"Получение списка заказов от  orders.brelmox.example ...", "ok",
+                             "Получение списка штрихкодов от  orders.brelmox.example ...", "ok", "0: 00:00:00:01"})
         form.Log(QString::fromUtf8(line));
     form.show();
     EXPECT_FALSE(SaveScreenshot(form, QStringLiteral("bm_server.png")).isNull());

@@ -20,6 +20,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
@@ -568,6 +569,34 @@ TEST_F(OrderServerRound, AServerListingANewOrderAtEveryRequestDoesNotHoldTheRoun
     const qsizetype listed = Servers[0]->Orders.size() + 1;
     Worker->TimerRTimer();
     EXPECT_EQ(Session.LoadedOrders.size(), 2 + listed);
+}
+
+// A server left at its placeholder address is neither asked nor sent
+// anything, and the results of the other server's orders are owed to it
+// nothing: each pass says in one line that it is not configured, and an
+// upload there is refused.
+TEST_F(OrderServerRound, AServerNobodyConfiguredIsNeitherAskedNorOwedResults)
+{
+    Setup.Hosts[1] = QStringLiteral("orders2.brelmox.example");
+    StartWorker();
+    AddOrder(0, QStringLiteral("{ONE}"), MainMarker);
+    Worker->TimerRTimer();
+    Worker->TimerRTimer();
+
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    EXPECT_EQ(ResultPosts(0, QStringLiteral("{ONE}")), 1);
+    EXPECT_TRUE(Journal.filter(QRegularExpression(QStringLiteral("^1:"))).isEmpty()) << Journal.join(u' ').toStdString();
+    EXPECT_TRUE(QDir(Setup.ResultsFolder).entryList({QStringLiteral("*.result")}, QDir::Files).isEmpty());
+    const QStringList lines = Worker->LogLines();
+    EXPECT_EQ(lines.filter(QStringLiteral("OrderServer2")).size(), 3) << "two passes, then one: "
+                                                                       << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("Ошибка")).isEmpty()) << lines.join(u'\n').toStdString();
+    try {
+        Worker->UploadCatalogue(1, MainMarker);
+        ADD_FAILURE() << "an upload went to the placeholder";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("OrderServer2"))) << error.Message().toStdString();
+    }
 }
 
 // A kept result whose servers owed name others than slot 0 and 1 is owed to

@@ -1,5 +1,6 @@
 #include "shell/help.h"
 #include "shell/help_archive.h"
+#include "shell/help_key.h"
 #include "shell/login_f.h"
 
 #include "shell_test_support.h"
@@ -163,4 +164,30 @@ TEST(HelpArchive, AnArchiveInflatingPastItsCapIsRefusedWithinLittleMemory)
     EXPECT_LT(archive.size(), 3 << 20);
     EXPECT_EQ(RefusalWithinMemory([&] { ReadHelpArchive(archive); }, 256 << 20),
               QStringLiteral("{Файл помощи поврежден}: {больше 67108864 байт}"));
+}
+
+// Without a configured site F1 says which setting to fill and fetches
+// nothing; a help archive already there opens without asking the site.
+TEST_F(HelpTest, WithoutAConfiguredSiteNothingIsAsked)
+{
+    Help().SetSite(QString());
+    {
+        MessageLog messages(mrYes);
+        ShowHelpTopic(1000000);
+        ASSERT_EQ(messages.Texts.size(), 1);
+        EXPECT_TRUE(messages.Texts.first().contains(QStringLiteral("HelpSite"))) << messages.Texts.first().toStdString();
+        EXPECT_FALSE(QFile::exists(Help().HelpFileName()));
+    }
+    QDir().mkpath(Help().Folder());
+    QFile archive(Help().HelpFileName());
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly));
+    archive.write(HelpArchive({{"index.html", "i"}}));
+    archive.close();
+    Help().FixLocalHelpSize();
+    MessageLog messages;
+    Help().ShowHelpIndex();
+    EXPECT_EQ(opened, QStringList{Help().PagesFolder() + QStringLiteral("index.html")});
+    EXPECT_EQ(Help().RemoteHelpSize, -1);
+    EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join(u'\n').toStdString();
+    EXPECT_TRUE(site.Requests.isEmpty());
 }

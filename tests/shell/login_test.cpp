@@ -252,6 +252,7 @@ TEST_F(LoginWindowTest, F1ShowsHelpFromEveryControl)
     QTemporaryDir helpFolder;
     const QString before = Help().Folder();
     Help().SetFolder(helpFolder.path());
+    Help().SetSite(QStringLiteral("http://127.0.0.1:9/"));
     Help().RemoteHelpSize = -1;
     window->show();
     window->activateWindow();
@@ -265,6 +266,7 @@ TEST_F(LoginWindowTest, F1ShowsHelpFromEveryControl)
             << control->objectName().toStdString();
     }
     Help().RemoteHelpSize = 0;
+    Help().SetSite(QString());
     Help().SetFolder(before);
 }
 

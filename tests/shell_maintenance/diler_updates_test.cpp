@@ -184,7 +184,7 @@ TEST(UpdateAddress, BlanksSchemeAndSlash)
     const std::pair<const char *, const char *> cases[] = {
         {" 127.0.0.1:81 /svc", "http://127.0.0.1:81/svc/"},
         {"", "http://first.example/"},
-        {"Brelmox.COM", "http://first.example/"},
+        {"Brelmox.EXAMPLE", "http://first.example/"},
         {"https://secure.example/u/", "https://secure.example/u/"},
         {"HTTP://plain.example", "HTTP://plain.example/"},
     };
@@ -287,6 +287,36 @@ TEST_F(UpdateWindowTest, EmptyAddressFallsBackToTheSecondHost)
     TDilerUpdatesF window(*Module);
     EXPECT_EQ(window.UpdateAddress(), Service.Url() + QStringLiteral("/"));
     EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("№99"));
+}
+
+// An update address nobody set is not asked: the window says which setting
+// to fill. A configured first host that fails does not turn to a second
+// host nobody set.
+TEST_F(UpdateWindowTest, AServiceNobodyConfiguredIsNotAsked)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"", "UpdatesHost1"},
+        {"brelmox.example", "UpdatesHost1"},
+        {"https://updates.brelmox.example/svc", "UpdatesURL"},
+    };
+    for (const auto &[address, setting] : cases) {
+        SetUpdatesURL(QString::fromLatin1(address));
+        TDilerUpdatesF window(*Module);
+        EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка")) << address;
+        EXPECT_TRUE(window.ServerProgramLabel->text().contains(QString::fromLatin1(setting)))
+            << address << ": " << window.ServerProgramLabel->text().toStdString();
+        EXPECT_FALSE(window.ButtonUpdate->isEnabled());
+        EXPECT_FALSE(window.ButtonInstall->isEnabled());
+    }
+
+    const QString closed = QStringLiteral("127.0.0.1:%1").arg(ClosedPort());
+    Settings.Set(QStringLiteral("UpdatesHost1"), closed);
+    SetUpdatesURL(QString());
+    TDilerUpdatesF window(*Module);
+    EXPECT_EQ(window.UpdateAddress(), QStringLiteral("http://") + closed + QLatin1Char('/'));
+    EXPECT_EQ(window.ServerObnLabel->text(), QStringLiteral("Ошибка"));
+    EXPECT_FALSE(window.ServerProgramLabel->text().contains(QStringLiteral("UpdatesHost2")));
+    EXPECT_TRUE(Service.Requests.isEmpty());
 }
 
 TEST_F(UpdateWindowTest, AnotherServersDatabaseIsRefused)

@@ -7,6 +7,7 @@
 #include "shell/program_info.h"
 
 #include "data/settings/config_blob.h"
+#include "data/settings/maintenance_settings.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/fb/fb_statement.h"
@@ -26,6 +27,34 @@ void RunToEnd(TKorvaleInfo &Thread)
     while (!Thread.isFinished() && !deadline.hasExpired())
         QTest::qWait(10);
     ASSERT_TRUE(Thread.wait(1000));
+}
+
+// The user's runtime folder, where the session marker lies, in a fresh
+// folder while it lives.
+class RuntimeFolder {
+public:
+    RuntimeFolder()
+        : FPrevious(qgetenv("XDG_RUNTIME_DIR"))
+    {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FFolder.path()));
+        QFile::setPermissions(FFolder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    ~RuntimeFolder()
+    {
+        if (FPrevious.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", FPrevious);
+    }
+
+private:
+    QTemporaryDir FFolder;
+    QByteArray FPrevious;
+};
+
+StandInAnswer Greeting(const ReceivedRequest &)
+{
+    return StandInAnswer{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reply><Text>Привет</Text></Reply>", {}, false};
 }
 
 } // namespace
@@ -53,14 +82,9 @@ TEST(InstallInfo, BuildUpdateAndClientOfTheCatalogue)
 
 TEST(KorvaleInfo, OneRequestPerDesktopSession)
 {
-    QTemporaryDir runtime;
-    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    RuntimeFolder runtime;
     StandInService service;
-    service.Handler = [](const ReceivedRequest &) {
-        return StandInAnswer{200, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Reply><Text>Привет</Text></Reply>", {}, false};
-    };
+    service.Handler = Greeting;
     const QByteArray request = "<?xml version=\"1.0\"?><BrelmoxRequest><Action>GetInfo35</Action></BrelmoxRequest>";
     TECXMLParser reply;
 
@@ -80,8 +104,26 @@ TEST(KorvaleInfo, OneRequestPerDesktopSession)
     TKorvaleInfo second(request, ProxyParams{}, service.Url(), &reply);
     RunToEnd(second);
     EXPECT_EQ(service.Requests.size(), 1);
-    if (previous.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else
-        qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+// Without a configured service the session's start reads and sends nothing,
+// and uses up no turn of the desktop session.
+TEST(KorvaleInfo, NothingIsSentWithoutAConfiguredService)
+{
+    RuntimeFolder runtime;
+    TestSettings settings;
+    DataTestFolder folder;
+    folder.SessionStarted();
+    const std::unique_ptr<TBRSRV> module = LoggedInModule();
+    StandInService service;
+    service.Handler = Greeting;
+    TECXMLParser reply;
+
+    StartKorvaleInfo(*module, &reply);
+    settings.Set(MakerServiceSetting::InfoService, service.Url());
+    StartKorvaleInfo(*module, &reply);
+
+    EXPECT_TRUE(QTest::qWaitFor([&reply] { return !reply.Root()->NamedItem(QStringLiteral("Text"))->Text().isEmpty(); },
+                                20000));
+    EXPECT_EQ(service.Requests.size(), 1);
 }

@@ -174,6 +174,35 @@ TEST_F(SupportImportTest, AnArchiveUnpackingPastTheBoundsIsRefusedAndLeavesNothi
     }
 }
 
+// A small archive may list members without end, or a name without end: the
+// listing is read as it comes and the archiver stopped at the first member
+// past the bound, or once the names pass their bytes' bound, long before it
+// would have ended by itself.
+TEST_F(SupportImportTest, AnEndlessListingStopsTheArchiverAtTheBound)
+{
+    WriteFile(Package + QStringLiteral("/endless.zip"), "listed by the stand-in");
+    const QByteArray ended = QFile::encodeName(Folder.Path(QStringLiteral("ended")));
+    const std::pair<const char *, const char *> cases[] = {
+        {"members without end", "seq 1 100000000"},
+        {"a name without end", "head -c 400000000 /dev/zero | tr '\\0' a"},
+    };
+    for (const auto &[what, listing] : cases) {
+        const QString archiver = Folder.Path(QStringLiteral("archiver"));
+        WriteFile(archiver, QByteArray("#!/bin/sh\n") + listing + "\ntouch '" + ended + "'\n");
+        QFile::setPermissions(archiver, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        SupportImport import(Package, Clients);
+        import.ArchiveProgram = archiver;
+        try {
+            import.UnpackArchives();
+            ADD_FAILURE() << what << ": the archive was taken";
+        } catch (const EFileError &error) {
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("5000 файлов"))) << what << ": " << error.Message().toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(QFile::decodeName(ended))) << what << ": the archiver ran to its end";
+        EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/endless.zip"))) << what;
+    }
+}
+
 TEST_F(SupportImportTest, DatabaseWithItsClientNumberIsFiledWithoutAsking)
 {
     Folder.Started();

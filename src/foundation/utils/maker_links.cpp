@@ -7,6 +7,11 @@ const QString SupportMail = QStringLiteral("support@") + Host;
 
 } // namespace
 
+QString MakerDomain()
+{
+    return Host;
+}
+
 QString MakerSite()
 {
     return QStringLiteral("https://") + Host + QLatin1Char('/');

@@ -7,6 +7,9 @@
 // The maker's addresses, chosen here once: every link of the program that
 // leads to the maker reads them here.
 
+// The domain the maker's addresses stand under: reserved for examples, so
+// that no default leads to a host somebody else holds.
+QString MakerDomain();
 // The maker's web site, with a trailing "/".
 QString MakerSite();
 // A page of the maker's site; Path has no leading "/".

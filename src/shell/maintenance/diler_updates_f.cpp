@@ -232,9 +232,11 @@ void TDilerUpdatesF::FormCreate()
         FHttp.SetProxy(proxy);
 
         FAddress = NormalisedUpdateAddress(global.Root()->NamedItem(QStringLiteral("UpdatesURL"))->Text());
+        const bool firstHost = FAddress == NormalisedUpdateAddress(FirstUpdatesHost());
+        RequireConfiguredService(FAddress, firstHost ? MakerServiceSetting::UpdatesHost1 : QStringLiteral("UpdatesURL"));
         const QString info = QStringLiteral("get_updates_info/");
         HttpAnswer answer = AskService(info, false);
-        if (!answer.Ok() && FAddress == NormalisedUpdateAddress(FirstUpdatesHost())) {
+        if (!answer.Ok() && firstHost && !SkipUnconfiguredService(SecondUpdatesHost(), MakerServiceSetting::UpdatesHost2)) {
             FAddress = NormalisedUpdateAddress(SecondUpdatesHost());
             answer = AskService(info, false);
         }

@@ -35,7 +35,8 @@ QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString
 // certificate verifies; over plain HTTP it is refused.
 class TDilerUpdatesF : public QDialog {
 public:
-    // FormCreate: asks the service at once.
+    // FormCreate: asks the service at once; a service nobody configured is
+    // not asked, the window says so.
     explicit TDilerUpdatesF(TBRSRV &Module, QWidget *parent = nullptr);
 
     QLabel *CurObnLabel;

@@ -75,9 +75,12 @@ void TKorvaleInfo::SIMThread(const QByteArray &Answer)
 
 void StartKorvaleInfo(TBRSRV &Module, TECXMLParser *InfoReplyDoc)
 {
+    const QString service = InfoServiceAddress();
+    if (SkipUnconfiguredService(service, MakerServiceSetting::InfoService))
+        return;
     ProxyParams proxy;
     ApplyProxySettings(Module, proxy);
-    auto *thread = new TKorvaleInfo(TKorvaleInfo::BuildRequest(Module), proxy, InfoServiceAddress(), InfoReplyDoc);
+    auto *thread = new TKorvaleInfo(TKorvaleInfo::BuildRequest(Module), proxy, service, InfoReplyDoc);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

@@ -41,5 +41,6 @@ private:
 };
 
 // Creates the request thread with the module's values and the user's proxy,
-// to free itself when it ends, and starts it.
+// to free itself when it ends, and starts it; without a configured service
+// nothing is read or sent.
 void StartKorvaleInfo(TBRSRV &Module, TECXMLParser *InfoReplyDoc);

@@ -66,5 +66,9 @@ void SendUpdates(const UpdatesUpload &Upload, const QStringList &Hosts)
 
 void RunSendUpdates(const CommandLine &Arguments)
 {
-    SendUpdates(UpdatesUploadFromSwitches(Arguments), OrderServers());
+    // Both hosts are checked first: nothing goes out while one is not configured.
+    const QStringList hosts = OrderServers();
+    for (int slot = 0; slot < hosts.size(); ++slot)
+        RequireConfiguredService(hosts.at(slot), OrderServerSetting(slot));
+    SendUpdates(UpdatesUploadFromSwitches(Arguments), hosts);
 }

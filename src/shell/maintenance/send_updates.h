@@ -24,5 +24,6 @@ UpdatesUpload UpdatesUploadFromSwitches(const CommandLine &Arguments);
 // unreachable host the client's error; either ends before the next host.
 void SendUpdates(const UpdatesUpload &Upload, const QStringList &Hosts);
 
-// The mode "SendUpdates": the switches, the registry's order servers.
+// The mode "SendUpdates": the switches, the registry's order servers; when
+// one of them is not configured it raises before sending anything.
 void RunSendUpdates(const CommandLine &Arguments);

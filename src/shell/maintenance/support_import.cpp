@@ -111,11 +111,7 @@ void SupportImport::UnpackArchives()
 
 void SupportImport::Unpack(const QString &Archive)
 {
-    const QStringList members = ListMembers(Archive);
-    for (const QString &member : members)
-        if (!StaysInside(member))
-            throw EFileError(QStringLiteral("%s: %s"), {Archive, member});
-    CheckUnpacked(Archive, 0, members.size());
+    CheckMembers(Archive);
     const QString target = QFileInfo(Archive).absolutePath();
     QTemporaryDir staging(target + QStringLiteral("/.unpack-XXXXXX"));
     if (!staging.isValid())
@@ -129,13 +125,11 @@ void SupportImport::Unpack(const QString &Archive)
     // What lands on the disk counts, not the sizes the archive's headers
     // claim: it is measured while the archiver runs and once more after.
     Unpacked unpacked;
-    const auto watch = [&] {
-        unpacked = Measured(staging.path());
-        CheckUnpacked(Archive, unpacked.Bytes, unpacked.Entries);
-    };
-    RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()}, nullptr,
-                watch);
-    watch();
+    RunArchiver({QStringLiteral("-x"), QStringLiteral("-f"), Archive, QStringLiteral("-C"), staging.path()},
+                [&](QProcess &) {
+                    unpacked = Measured(staging.path());
+                    CheckUnpacked(Archive, unpacked.Bytes, unpacked.Entries);
+                });
     FUnpackedBytes += unpacked.Bytes;
     FUnpackedEntries += unpacked.Entries;
     // Only regular files leave the staging folder: a link cannot point a
@@ -169,24 +163,51 @@ void SupportImport::Unpack(const QString &Archive)
         throw EFileError(QStringLiteral("%s"), {Archive});
 }
 
-QStringList SupportImport::ListMembers(const QString &Archive)
+void SupportImport::CheckMembers(const QString &Archive)
 {
-    QByteArray listing;
-    RunArchiver({QStringLiteral("-t"), QStringLiteral("-f"), Archive}, &listing);
-    return QString::fromUtf8(listing).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // The listing is read as it comes: a small archive may name millions of
+    // members, or members with endless names.
+    const qint64 maxListingBytes = MaxUnpackedEntries * MaxMemberPathBytes;
+    qint64 listed = 0;
+    qint64 members = 0;
+    const auto take = [&](QByteArrayView Line) {
+        if (Line.isEmpty())
+            return;
+        const QString member = QString::fromUtf8(Line);
+        if (!StaysInside(member))
+            throw EFileError(QStringLiteral("%s: %s"), {Archive, member});
+        CheckUnpacked(Archive, 0, ++members);
+    };
+    QByteArray pending;
+    RunArchiver({QStringLiteral("-t"), QStringLiteral("-f"), Archive}, [&](QProcess &Process) {
+        const QByteArray chunk = Process.readAllStandardOutput();
+        listed += chunk.size();
+        if (listed > maxListingBytes)
+            RefuseUnpacking(Archive);
+        pending += chunk;
+        qsizetype start = 0;
+        for (qsizetype end = 0; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
+            take(QByteArrayView(pending).sliced(start, end - start));
+        pending.remove(0, start);
+    });
+    take(pending);
 }
 
 void SupportImport::CheckUnpacked(const QString &Archive, qint64 Bytes, qint64 Entries) const
 {
-    if (FUnpackedBytes + Bytes <= MaxUnpackedBytes && FUnpackedEntries + Entries <= MaxUnpackedEntries)
-        return;
+    if (FUnpackedBytes + Bytes > MaxUnpackedBytes || FUnpackedEntries + Entries > MaxUnpackedEntries)
+        RefuseUnpacking(Archive);
+}
+
+void SupportImport::RefuseUnpacking(const QString &Archive) const
+{
     constexpr qint64 MiB = 1024 * 1024;
     throw EFileError(
         QStringLiteral("{Архив %s не распакован: пакет поддержки может занимать не более %s МБ и %s файлов}"),
         {Archive, QString::number((MaxUnpackedBytes + MiB - 1) / MiB), QString::number(MaxUnpackedEntries)});
 }
 
-void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output, const std::function<void()> &Watch)
+void SupportImport::RunArchiver(const QStringList &Arguments, const std::function<void(QProcess &)> &Watch)
 {
     QProcess process;
     // An encrypted member makes the archiver ask for a passphrase: it reads
@@ -195,24 +216,20 @@ void SupportImport::RunArchiver(const QStringList &Arguments, QByteArray *Output
     process.start(ArchiveProgram, Arguments);
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
-    if (!Watch) {
+    constexpr int WatchPeriod = 50;
+    try {
+        while (!process.waitForFinished(WatchPeriod) && process.state() != QProcess::NotRunning)
+            Watch(process);
+        // What it wrote last, or all of it when it ended at once.
+        Watch(process);
+    } catch (...) {
+        process.kill();
         process.waitForFinished(-1);
-    } else {
-        constexpr int WatchPeriod = 50;
-        try {
-            while (!process.waitForFinished(WatchPeriod) && process.state() != QProcess::NotRunning)
-                Watch();
-        } catch (...) {
-            process.kill();
-            process.waitForFinished(-1);
-            throw;
-        }
+        throw;
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw Exception(QStringLiteral("%s: %s"),
                         {ArchiveProgram, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()});
-    if (Output)
-        *Output = process.readAllStandardOutput();
 }
 
 int SupportImport::ReadClientID(const QString &Database)

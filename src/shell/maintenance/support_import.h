@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QProcess;
+
 // Files a customer's support package under the client's folder: the
 // package's archives (".rar", ".zip", in its sub-folders too) are unpacked
 // in place, then its catalogue database goes to ClientsFolder + "NNN/DATA/
@@ -26,6 +28,9 @@ public:
     // An archive that would pass them is refused.
     qint64 MaxUnpackedBytes = qint64(2) << 30;
     qint64 MaxUnpackedEntries = 5000;
+    // The longest member path the listing may give on average (a path's
+    // limit on Linux): MaxUnpackedEntries of them bound the listing.
+    static constexpr qint64 MaxMemberPathBytes = 4096;
 
     // Steps of Run, for tests.
     // Each archive is checked, unpacked into a staging folder, its regular
@@ -39,16 +44,19 @@ public:
 
 private:
     void Unpack(const QString &Archive);
-    QStringList ListMembers(const QString &Archive);
-    // Watch, when given, is called again and again while the archiver runs;
-    // what it raises stops the archiver.
-    void RunArchiver(const QStringList &Arguments, QByteArray *Output = nullptr,
-                     const std::function<void()> &Watch = {});
+    // Reads the archive's listing as the archiver writes it and stops the
+    // archiver at the first member that would leave the folder, the first
+    // past MaxUnpackedEntries or a listing past its byte bound.
+    void CheckMembers(const QString &Archive);
+    // Watch is called again and again while the archiver runs and once more
+    // after it ended; what it raises stops the archiver.
+    void RunArchiver(const QStringList &Arguments, const std::function<void(QProcess &)> &Watch);
     int AskClientNumber(const QStringList &Bases, const QStringList &Reports, const QStringList &Scripts);
     void File(const QString &Source, const QString &Target);
 
     // Raises when the archive, having brought that much, passes the bounds.
     void CheckUnpacked(const QString &Archive, qint64 Bytes, qint64 Entries) const;
+    [[noreturn]] void RefuseUnpacking(const QString &Archive) const;
 
     QString FFolder;
     QString FClientsFolder;

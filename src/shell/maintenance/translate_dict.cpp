@@ -49,10 +49,12 @@ void RunTranslateDict(const CommandLine &Arguments)
     QString language;
     if (!Arguments.FindValue(QStringLiteral("Lang"), language))
         return;
+    const QString service = TranslationServiceAddress();
+    RequireConfiguredService(service, MakerServiceSetting::TranslationService);
     QString fileName;
     if (Arguments.FindValue(QStringLiteral("U_Dict"), fileName))
         LangDictionary2().LoadFromFile(fileName);
-    TranslateDictionary(LangDictionary2(), language, WithHttpScheme(TranslationServiceAddress()));
+    TranslateDictionary(LangDictionary2(), language, WithHttpScheme(service));
     if (Arguments.FindValue(QStringLiteral("S_Dict"), fileName))
         LangDictionary2().SaveToFile(fileName);
 }

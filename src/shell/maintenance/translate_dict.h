@@ -12,5 +12,6 @@ class TECXMLParser;
 void TranslateDictionary(TECXMLParser &Dictionary, const QString &Language, const QString &Service);
 
 // The mode "TranslateDict": "Lang", "U_Dict" (loaded into the second
-// dictionary), "S_Dict" (where it is saved); nothing without "Lang".
+// dictionary), "S_Dict" (where it is saved); nothing without "Lang". Without
+// a configured translation service it raises before reading anything.
 void RunTranslateDict(const CommandLine &Arguments);
