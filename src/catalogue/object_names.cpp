@@ -41,7 +41,8 @@ void RenameGlobalObjects(const GlobalObjectTable &Table, const ObjectRenamer &Re
         const QString &saved = Table.SavedGlobalObjectNames.at(i);
         const QString &name = Table.GlobalObjectNames.at(i);
         const int id = saved.isEmpty() ? 0 : Renamer.Find(saved);
-        if (id > 0 && name != saved) {
+        // An empty new name would leave the object unreachable by name.
+        if (id > 0 && !name.isEmpty() && name != saved) {
             const int holder = Renamer.Find(name);
             if (holder > 0 && holder != id) {
                 Renamer.Warn(FillPlaceholders(

@@ -40,5 +40,5 @@ struct ObjectRenamer {
 // Renames the objects of the saved names to the current names. An entry
 // whose new name another object already bears is refused with a warning and
 // the others go on; the object itself under the new name (a change of
-// letter case) is no obstacle.
+// letter case) is no obstacle; an entry without a new name is left alone.
 void RenameGlobalObjects(const GlobalObjectTable &Table, const ObjectRenamer &Renamer);

@@ -441,6 +441,43 @@ TEST_F(RecordEditorsTest, RenamingOntoAnExistingObjectWarnsAndGoesOn)
     systems.Cancel();
 }
 
+// OK on a renamed profile system takes its generated objects along; a new
+// system owns none yet, so the objects of an empty name stay as they are.
+TEST_F(RecordEditorsTest, ASavedRenameTakesTheRecordsObjectsAlong)
+{
+    AddObject(40, QStringLiteral("R58_Конструкция"));
+    AddObject(41, QStringLiteral("R58_Штапик"));
+    AddObject(42, QStringLiteral("_Конструкция"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (1, 'R58')"));
+    OpenRecording();
+    const auto name = [this](int ID) {
+        return Stored(QStringLiteral("select mat_name from goods where id = ?"), {ID}).toString();
+    };
+    {
+        DataSet &systems = EditRow(Data("ds_profsys"), 1);
+        TEditProfF editor(systems);
+        systems.FieldByName(QStringLiteral("ProfName"))->SetAsString(QStringLiteral("R70"));
+        ASSERT_TRUE(editor.BitBtn1Click());
+    }
+    EXPECT_EQ(Stored(QStringLiteral("select profname from profsys where id = 1")).toString(), QStringLiteral("R70"));
+    EXPECT_EQ(name(40), QStringLiteral("R70_Конструкция"));
+    EXPECT_EQ(name(41), QStringLiteral("R70_Штапик"));
+    // The table shows the objects under their new names.
+    EXPECT_EQ(GlobalObjects().Name(1), QStringLiteral("R70_Конструкция"));
+    EXPECT_TRUE(GlobalObjects().Exists(1));
+    EXPECT_TRUE(GlobalObjects().Exists(10));
+
+    DataSet &fresh = Data("ds_profsys");
+    fresh.Append();
+    fresh.FieldByName(QStringLiteral("ID"))->SetAsInteger(2);
+    {
+        TEditProfF editor(fresh);
+        fresh.FieldByName(QStringLiteral("ProfName"))->SetAsString(QStringLiteral("R90"));
+        ASSERT_TRUE(editor.BitBtn1Click());
+    }
+    EXPECT_EQ(name(42), QStringLiteral("_Конструкция"));
+}
+
 TEST_F(RecordEditorsTest, LaminationMakesColourVariantsAndAddsLinksAgainOnASecondRun)
 {
     AddObject(90, QStringLiteral("Рама"));

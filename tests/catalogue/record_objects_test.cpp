@@ -187,16 +187,20 @@ TEST(GlobalObjectNames, TagsOutsideTheTableAreRangeErrors)
 TEST(GlobalObjectNames, RenamesGoOnPastRefusalsAndCorrectLetterCase)
 {
     QHash<QString, int> objects = {{QStringLiteral("old_a"), 1}, {QStringLiteral("old_b"), 2},
-                                   {QStringLiteral("new_b"), 3}, {QStringLiteral("case"), 4}};
+                                   {QStringLiteral("new_b"), 3}, {QStringLiteral("case"), 4},
+                                   {QStringLiteral("unnamed"), 5}};
     GlobalObjectTable table;
     table.Store(1, QStringLiteral("old_a"), true);
     table.Store(2, QStringLiteral("old_b"), true);
     table.Store(3, QStringLiteral("case"), true);
     table.Store(4, QStringLiteral("same"), false);
+    table.Store(5, QStringLiteral("unnamed"), true);
     table.SaveGlobalObjectNames();
     table.Store(1, QStringLiteral("new_a"), false);
     table.Store(2, QStringLiteral("new_b"), true);
     table.Store(3, QStringLiteral("CASE"), true);
+    // No new name: the object keeps its own.
+    table.Store(5, QString(), false);
     QStringList renames;
     QStringList warnings;
     ObjectRenamer renamer;

@@ -110,13 +110,6 @@ TEditArticulF::TEditArticulF(DataSet &Data, QWidget *parent)
     ShowTypeControls();
 }
 
-void TEditArticulF::RefreshObjects(const QString &Name)
-{
-    GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : RecordObjectSlots(RecordKind::Articul, Name.isEmpty() ? RecordName() : Name))
-        RefreshObject(slot.Slot, slot.Name);
-}
-
 void TEditArticulF::LoadFlags()
 {
     ComboBoxType = new QComboBox(this);

@@ -25,9 +25,6 @@ public:
     QList<QLabel *> OlderLabels;        // Par1 .. Par6
     QLabel *LabelName = nullptr;        // "Наименование"
 
-    // Empty Name: the name field's value.
-    void RefreshObjects(const QString &Name);
-    void RefreshObjects() override { RefreshObjects(QString()); }
     void ComboBoxTypeChange();
     // The name of the object OR1_ID refers to into ARTICUL.
     void LabelNameDblClick();

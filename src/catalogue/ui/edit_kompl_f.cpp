@@ -402,11 +402,9 @@ void TEditKomplF::ComboBoxTipChange()
     RefreshObjects();
 }
 
-void TEditKomplF::RefreshObjects()
+QList<ObjectSlot> TEditKomplF::ObjectSlots(const QString &Name) const
 {
-    GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : RecordObjectSlots(RecordKind::Kompl, RecordName(), F(Data(), "MAT").AsString()))
-        RefreshObject(slot.Slot, slot.Name);
+    return RecordObjectSlots(RecordKind::Kompl, Name, F(Data(), "MAT").AsString());
 }
 
 void TEditKomplF::CheckBeforeSave()

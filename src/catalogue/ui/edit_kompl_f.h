@@ -45,7 +45,6 @@ public:
     QList<QSpinBox *> BlindSpins;             // UP2, UP3, UP4, UP6
     QPushButton *BitBtn3 = nullptr;           // "Перенести в универсальные"
 
-    void RefreshObjects() override;
     // "create": the generated object, with Shift on a linear addition also
     // its per-size objects and their links.
     void CreateNewObject(QWidget *Box) override;
@@ -62,6 +61,8 @@ protected:
     void LoadFlags() override;
     void StoreFlags() override;
     void CheckBeforeSave() override;
+    // The film objects follow the article MAT.
+    QList<ObjectSlot> ObjectSlots(const QString &Name) const override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:

@@ -123,6 +123,8 @@ void TRecordEditorF::FormCreate()
     PageControl1->setCurrentIndex(0);
     setWindowTitle(TranslateText(QString::fromUtf8(FTraits.CaptionPrefix)) + RecordName());
     LoadFlags();
+    if (FData.State() == DataSetState::Edit)
+        FSavedName = RecordName();
     RefreshObjects();
     BeforeReferences();
     BuildReferences();
@@ -386,11 +388,30 @@ void TRecordEditorF::LoadPictureFile(const QString &FileName)
     LoadPictureIntoField(FData, QStringLiteral("dsc_img"), FileName);
 }
 
-void TRecordEditorF::RefreshObjects()
+QList<ObjectSlot> TRecordEditorF::ObjectSlots(const QString &Name) const
+{
+    return RecordObjectSlots(FTraits.Kind, Name);
+}
+
+void TRecordEditorF::RefreshObjects(const QString &Name)
 {
     GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : RecordObjectSlots(FTraits.Kind, RecordName()))
+    for (const ObjectSlot &slot : ObjectSlots(Name))
         RefreshObject(slot.Slot, slot.Name);
+}
+
+void TRecordEditorF::RenameObjects()
+{
+    const QString name = RecordName();
+    if (!FSavedName || *FSavedName == name)
+        return;
+    // The table may show another record by now: the old names first.
+    RefreshObjects(*FSavedName);
+    GlobalObjects().SaveGlobalObjectNames();
+    RefreshObjects(name);
+    RenameGloablObects(ConfigF ? static_cast<QWidget *>(ConfigF) : this);
+    FSavedName = name;
+    RefreshObjects(name);
 }
 
 void TRecordEditorF::CreateNewObject(QWidget *Box)
@@ -432,6 +453,8 @@ bool TRecordEditorF::BitBtn1Click(QObject *Sender)
         if (FData.State() == DataSetState::Browse)
             FData.Edit();
         saved = Save();
+        if (saved)
+            RenameObjects();
     } catch (const Exception &error) {
         ShowError(error);
     }

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QList>
 
+#include <optional>
+
 class DataSet;
 class DataSource;
 class DBImage;
@@ -80,8 +82,10 @@ public:
     // The record's name as the name field holds it now.
     QString RecordName() const;
 
-    // Publishes the record's generated object names in the name table.
-    virtual void RefreshObjects();
+    // Publishes the generated object names of the record, or of the record
+    // named Name, in the name table.
+    void RefreshObjects() { RefreshObjects(RecordName()); }
+    void RefreshObjects(const QString &Name);
     // Makes or opens the object of the reference box (its Tag selects it).
     virtual void CreateNewObject(QWidget *Box);
     // OK: converts the controls into the row, posts and applies it; false
@@ -111,6 +115,8 @@ protected:
     QWidget *AddPage(const char *Name, const char *Caption, int Index = -1);
     // A control for a field of the row, added to Form with its caption.
     QWidget *AddFieldControl(QFormLayout *Form, const RecordFieldControl &Control);
+    // The generated object names of the record named Name.
+    virtual QList<ObjectSlot> ObjectSlots(const QString &Name) const;
     // The default object of a reference whose DefaultSlot is 0.
     virtual QString DefaultObjectName(const RecordReference &Reference);
     // Runs after the first refresh, before the boxes are built.
@@ -133,6 +139,9 @@ private:
     void BuildPrintPage();
     // False when the database refused the row.
     bool Save();
+    // After a saved change of the record's name, its generated objects take
+    // the new name.
+    void RenameObjects();
 
     const RecordEditorTraits &FTraits;
     DataSet &FData;
@@ -141,6 +150,9 @@ private:
     QFormLayout *FFields = nullptr;
     QList<QGroupBox *> FReferenceBoxes;
     bool FApplyFailed = false;
+    // The saved name of a record opened for editing; none for a new one,
+    // whose objects belong to no one yet.
+    std::optional<QString> FSavedName;
 };
 
 // The discount group names of the catalogue window (groups 1 to 9).

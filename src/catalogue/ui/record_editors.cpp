@@ -187,13 +187,6 @@ TEditProfF::TEditProfF(DataSet &Data, QWidget *parent)
     FormCreate();
 }
 
-void TEditProfF::RefreshObjects(const QString &Name)
-{
-    GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : RecordObjectSlots(RecordKind::ProfSys, Name.isEmpty() ? RecordName() : Name))
-        RefreshObject(slot.Slot, slot.Name);
-}
-
 void TEditProfF::LoadFlags()
 {
     HIA = new QCheckBox(TranslateText(QStringLiteral("{Не отображать в программе}")), this);

@@ -14,9 +14,6 @@ class TEditProfF : public TRecordEditorF {
     Q_OBJECT
 public:
     explicit TEditProfF(DataSet &Data, QWidget *parent = nullptr);
-    // Empty Name: the name field's value.
-    void RefreshObjects(const QString &Name);
-    void RefreshObjects() override { RefreshObjects(QString()); }
 
     QCheckBox *HIA = nullptr;
     QButtonGroup *BeadJoint = nullptr;
