@@ -44,6 +44,9 @@ struct ZkImageControlSession {
     // The model library's table and the reservation of its record IDs.
     std::function<DataSet *()> Models;
     std::function<int()> ReserveModelId;
+    // Before a confirmed library load: a construction already added to the
+    // order stays there, and the loaded model starts the next one.
+    std::function<void()> StartLibraryModel;
 };
 ZkImageControlSession &ZkImageControlSessionHooks();
 

@@ -187,10 +187,13 @@ std::unique_ptr<ModelLibrary> TZkImageControlF::Library()
     DataSet *models = ds_models->GetDataSet();
     if (!models)
         return nullptr;
-    return std::make_unique<ModelLibrary>(*models, *ZkImage, *ZkImageModel, [] {
-        const ZkImageControlSession &session = ZkImageControlSessionHooks();
-        return session.ReserveModelId ? session.ReserveModelId() : 0;
-    });
+    return std::make_unique<ModelLibrary>(
+        *models, *ZkImage, *ZkImageModel,
+        [] {
+            const ZkImageControlSession &session = ZkImageControlSessionHooks();
+            return session.ReserveModelId ? session.ReserveModelId() : 0;
+        },
+        ZkImageControlSessionHooks().StartLibraryModel);
 }
 
 void TZkImageControlF::ShowPreview(bool Force)

@@ -233,6 +233,14 @@ void PricingPanel::CPExecute(PanelControl *)
 
 void PricingPanel::ButtonOfferClick(PanelControl *)
 {
+    // The offer prints the order's stored positions; a construction not yet
+    // added would otherwise end in the report's expression error.
+    if (FCalc.Environment().constructions().IsEmpty()) {
+        MessageDlg(TranslateText(QStringLiteral("{В заказе нет позиций}! {Предложение печатается по позициям заказа: "
+                                                "сначала добавьте изделие в заказ}.")),
+                   TMsgDlgType::mtWarning, mbOK);
+        return;
+    }
     if (OnOrdersReport)
         OnOrdersReport(4);
 }

@@ -1,6 +1,7 @@
 #include "shell/session_setup.h"
 
 #include "calc/datamodule/dmr.h"
+#include "calc/stored/recalc_session.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
@@ -322,6 +323,13 @@ void FillEditorHooks()
     InitNewCalcHook() = [](bool Act) {
         if (mainF)
             mainF->InitNewCalc(Act);
+    };
+    // A library model loaded after the add is the order's next position, not
+    // the added one drawn anew: it must not carry the added one's additions,
+    // quantity or offer lines.
+    hooks.StartLibraryModel = [] {
+        if (mainF && Recalc().AddedToOrder)
+            mainF->InitNewCalc(true);
     };
 }
 

@@ -322,6 +322,27 @@ TEST_F(ModelLibraryTest, LoadingKeepsTheEditorsConfigAndTheDoubleClickLoadsAlike
     EXPECT_EQ(Form->ZkImage->Data()->SaveToBytes(), loaded);
 }
 
+// The session's start of the next construction runs only once the user
+// confirmed, and the loaded model keeps the configuration it set.
+TEST_F(ModelLibraryTest, AConfirmedLoadStartsTheNextConstructionFirst)
+{
+    int started = 0;
+    ZkImageControlSessionHooks().StartLibraryModel = [&] {
+        ++started;
+        Marker()->SetText(QStringLiteral("the next construction's"));
+    };
+    ShowModelTab();
+    ClickRow(3);
+    Confirm = mrCancel;
+    Form->Action(QStringLiteral("LoadModelA"))->trigger();
+    EXPECT_EQ(started, 0);
+    Confirm = mrOk;
+    Form->Action(QStringLiteral("LoadModelA"))->trigger();
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(Marker()->Text(), QStringLiteral("the next construction's"));
+    EXPECT_EQ(Frame().size(), 4u);
+}
+
 TEST_F(ModelLibraryTest, AGridClickShowsThePreviewAgainOverATemplateSketch)
 {
     ShowModelTab();

@@ -2,6 +2,7 @@
 #include "pricing/pricing_panel.h"
 
 #include "calc_fixture.h"
+#include "pricing_test_support.h"
 
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_environment.h"
@@ -16,6 +17,7 @@
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
@@ -319,9 +321,13 @@ TEST_F(PanelPricingTest, PrizeShowsTheCostAndCPShowsThePanel)
 }
 
 // The drawing button and the offer button run the orders window's report
-// actions: the drawing (1), with Shift the material specification (23).
+// actions: the drawing (1), with Shift the material specification (23), the
+// offer (4). An order without positions has no offer to print: the offer
+// button says so instead.
 TEST_F(PanelPricingTest, TheDrawingAndOfferButtonsRunTheOrdersWindowsReports)
 {
+    const std::unique_ptr<DataSet> positions = MemoryTable(QStringLiteral("constructions"), {QStringLiteral("ID")}, {{7}});
+    Environment.BindDataSet(QStringLiteral("constructions"), positions.get());
     QList<int> reports;
     Panel.OnOrdersReport = [&reports](int Report) { reports << Report; };
     const auto keys = qScopeGuard([] { SetKeyboardModifiersForTests(std::nullopt); });
@@ -331,6 +337,19 @@ TEST_F(PanelPricingTest, TheDrawingAndOfferButtonsRunTheOrdersWindowsReports)
     Panel.BitBtnDraft.Click();
     Panel.ButtonOfferClick(nullptr);
     EXPECT_EQ(reports, (QList<int>{1, 23, 4}));
+
+    QStringList shown;
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&shown](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            shown << Text;
+            return int(mrOk);
+        });
+    const auto messages = qScopeGuard([previous] { SetMessageDialogHandler(previous); });
+    positions->EmptyDataSet();
+    Panel.ButtonOfferClick(nullptr);
+    EXPECT_EQ(reports.size(), 3);
+    EXPECT_EQ(shown, QStringList{TranslateText(QStringLiteral("{В заказе нет позиций}! {Предложение печатается по позициям "
+                                                              "заказа: сначала добавьте изделие в заказ}."))});
 }
 
 TEST(PositionPriceText, WarnsOfProfileOffcutsNamedAsWholeCodes)

@@ -1,5 +1,6 @@
 // Additions of a window on the real session: sills aligned to the window's
-// width or not, through saving, reopening and recalculating, and the frame
+// width or not, through saving, reopening and recalculating; the next window
+// loaded from the library after the add starts without them; and the frame
 // and sash numbers of a calculated window's merged material list.
 
 #include "user_road_support.h"
@@ -9,12 +10,14 @@
 #include "data/dm/dm_f.h"
 #include "designer/ui/vbm1.h"
 #include "editor/zk_image_control_f.h"
+#include "foundation/dataset/xml_blob.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/message_dialog.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 #include "pricing/ui/set_all_kompl_f.h"
@@ -26,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +162,89 @@ TEST(UserRoadAdditions, SillsAlignedToTheWidthFollowItThroughSaveRecalculationAn
             EXPECT_THROW(mainF->LoadModelFromXML(&newer), EMathError);
             EXPECT_FALSE(TDM::Hooks().ModelLoadActive());
         }
+    });
+}
+
+namespace {
+
+// The user loads the library model Name in the designer's model tab.
+void LoadFromLibrary(TForm1 &Designer, MessageLog &Messages, const char *Name)
+{
+    TZkImageControlF &editor = Designer.ZkImageControlF();
+    ClickTab(editor, editor.TabSheetModel);
+    ASSERT_TRUE(DM->Models->Locate(QStringLiteral("NAME"), QString::fromUtf8(Name))) << Name;
+    const int answer = Messages.Answer;
+    Messages.Answer = mrOk;
+    editor.Action(QStringLiteral("LoadModelA"))->trigger();
+    Messages.Answer = answer;
+}
+
+// The catalogue IDs of the additions that the stored offer of the current
+// position lists.
+QList<int> StoredOfferAdditions()
+{
+    TECXMLParser offer;
+    LoadFromBlob(offer, *DM->constructions->FieldByName(QStringLiteral("OFFER")), 0, 0, 0);
+    TXMLItem *items = offer.Root()->NamedItem(QStringLiteral("OFFERITEMS"));
+    QList<int> additions;
+    for (int i = 0; i < items->Count(); ++i) {
+        TXMLItem *item = items->SubItems(i);
+        if (item->IndexOfName(QStringLiteral("KID")) >= 0)
+            additions << item->NamedItem(QStringLiteral("KID"))->AsInteger();
+    }
+    return additions;
+}
+
+} // namespace
+
+// A library window with a sill is added; in the designer that stays open the
+// next library window is loaded: it is the order's next position, priced and
+// offered without the first one's sill, which stays with the first. The
+// panel's "Предложение" before the order has a position says so.
+TEST(UserRoadAdditions, TheNextLibraryWindowAfterTheAddCarriesNoneOfTheAddedOnesAdditions)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const Sill &sill = Sills[0];
+    const QString sillName = QString::fromUtf8(sill.Name);
+    int sillID = 0;
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            {
+                SCOPED_TRACE("Окно глухое 800 x 1200 from the library, Расчет, Предложение, a sill, Ctrl+D");
+                LoadFromLibrary(*designer, messages, "Окно глухое 800 x 1200");
+                CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                    messages.Texts.clear();
+                    Named<QToolButton>(panel, "ButtonOffer")->click();
+                    EXPECT_EQ(messages.Texts, QStringList{QStringLiteral(
+                                                  "В заказе нет позиций! Предложение печатается по позициям заказа: "
+                                                  "сначала добавьте изделие в заказ.")});
+                    AddSill(panel, sill);
+                    sillID = DM->kompl->FieldByName(QStringLiteral("ID"))->AsInteger();
+                });
+                ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+                EXPECT_EQ(StoredOfferAdditions(), QList<int>{sillID});
+            }
+            {
+                SCOPED_TRACE("the designer stays open: Окно поворотно-откидное 700 x 1400 from the library, "
+                             "Расчет, Ctrl+D");
+                LoadFromLibrary(*designer, messages, "Окно поворотно-откидное 700 x 1400");
+                CalculateAndAdd(*designer, [&](TCtrl &) { EXPECT_TRUE(ShownLengths().isEmpty()) << Shown(ShownLengths()); });
+                ASSERT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
+                EXPECT_TRUE(StoredOfferAdditions().isEmpty());
+                EXPECT_TRUE(StoredLengths().isEmpty()) << Shown(StoredLengths());
+            }
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        EXPECT_EQ(PositionCount(), 2);
+        DM->constructions->First();
+        const QMap<QString, QString> first{{sillName, QString::fromUtf8(sill.Length)}};
+        EXPECT_EQ(StoredLengths(), first) << Shown(StoredLengths());
     });
 }
 

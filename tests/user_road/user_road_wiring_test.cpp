@@ -418,6 +418,7 @@ const SlotRow Rows[] = {
     FILLED(ZkImageControlSession, HideEvents),
     FILLED(ZkImageControlSession, Models),
     FILLED(ZkImageControlSession, ReserveModelId),
+    FILLED(ZkImageControlSession, StartLibraryModel),
     // offers/view_offers_hooks.h
     FILLED(ViewOffersHooks, StartedByAutomation),
     FILLED(ViewOffersHooks, ServerName),

@@ -171,11 +171,13 @@ bool Confirmed(const QString &Question)
 
 } // namespace
 
-ModelLibrary::ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, ReserveId Reserve)
+ModelLibrary::ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, ReserveId Reserve,
+                           BeforeLoad Prepare)
     : FModels(Models)
     , FImage(Image)
     , FPreview(Preview)
     , FReserve(std::move(Reserve))
+    , FPrepare(std::move(Prepare))
 {
 }
 
@@ -295,6 +297,8 @@ bool ModelLibrary::LoadPreviewed()
         return false;
     if (!Confirmed(TranslateText(QStringLiteral("{Загрузить модель из базы?}"))))
         return false;
+    if (FPrepare)
+        FPrepare();
     // The profile configuration is the user's current choice, not the stored one.
     const TXMLItem *config = FindItem(FImage.Root(), mn::Config);
     const bool keep = config != nullptr;

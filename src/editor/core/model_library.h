@@ -18,8 +18,11 @@ public:
     // Reserves the ID of a new record; raises, or gives 0 or less, when
     // there is none.
     using ReserveId = std::function<int()>;
+    // Runs after the user confirmed a load and before Image takes the
+    // model: the calculation gets ready for the construction it becomes.
+    using BeforeLoad = std::function<void()>;
 
-    ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, ReserveId Reserve);
+    ModelLibrary(DataSet &Models, TZkImage &Image, TZkImage &Preview, ReserveId Reserve, BeforeLoad Prepare = {});
 
     // An empty table gets the four built-in starter models and then the
     // starter windows of the program's resources, all on Image's
@@ -53,4 +56,5 @@ private:
     TZkImage &FImage;
     TZkImage &FPreview;
     ReserveId FReserve;
+    BeforeLoad FPrepare;
 };
