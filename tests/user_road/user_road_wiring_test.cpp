@@ -24,6 +24,7 @@
 #include "editor/zk_image_control_f.h"
 #include "foundation/process_flags.h"
 #include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
 #include "offers/view_offers_hooks.h"
 #include "pricing/closing/position_steps.h"
 #include "pricing/pricing_panel.h"
@@ -319,9 +320,7 @@ const SlotRow Rows[] = {
     FILLED(DMHooks, ShowProgress),
     FILLED(DMHooks, SetProgress),
     FILLED(DMHooks, CloseProgress),
-    EXEMPT(DMHooks, ReopenCalcDataSet,
-           "kompl has no fields before its first open, so no column list can be built: it opens on its "
-           "provider's query"),
+    FILLED(DMHooks, ReopenCalcDataSet),
     FILLED(DMHooks, RecreateCalcModule),
     FILLED(DMHooks, RecreateCalcPanel),
     FILLED(DMHooks, ConstrTypesIndex),
@@ -751,6 +750,10 @@ TEST(UserRoadWiring, TheWorkingSessionFillsEverySlotOfTheTable)
     SessionWalk walk;
     WalkOrdersWindow(login, [&](TViewOffersF *orders) {
         walk.Look(Moment::Orders, "the orders window");
+        // The accessories are read through the calculation module's column query.
+        EXPECT_TRUE(DM->kompl->CommandText().startsWith(QStringLiteral("select ID, PID, cast(NAME as VarChar(")))
+            << DM->kompl->CommandText().left(120).toStdString();
+        EXPECT_FALSE(DM->kompl->IsEmpty());
         EXPECT_EQ(MissingFactories(), QStringList());
         EXPECT_EQ(MainActionsWithoutCommand(), QStringList());
         walk.LookAtCommands("the orders window", IdleCommands(*orders));
