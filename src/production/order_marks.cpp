@@ -29,12 +29,19 @@ QString MarkBatchName(const QString &BatchName, const QDate &CalendarDate)
     return name.replace(u'/', u'_').replace(u'\\', u'_');
 }
 
-QString JobNamesOfOrder(const std::vector<CutJob> &Jobs, int OrderID, const QString &BatchName, int FirstCut)
+QDate MarkBatchDate(const QString &BatchName, const QDate &RecordDate, const QDate &CalendarDate)
+{
+    // an empty date field reads as the zero day
+    const bool recordDated = RecordDate.isValid() && RecordDate != QDate(1899, 12, 30);
+    return !BatchName.isEmpty() && recordDated ? RecordDate : CalendarDate;
+}
+
+QString JobNamesOfOrder(const std::vector<CutJob> &Jobs, int OrderID, const JobNamer &JobName)
 {
     QString names;
     for (const CutJob &job : Jobs)
         if (job.HoldsOrder(OrderID))
-            names = AppendListed(names, MarkJobName(BatchName, FirstCut, job.Number).replace(u'\\', u'_'));
+            names = AppendListed(names, JobName(job.Number));
     return names;
 }
 
@@ -59,7 +66,7 @@ private:
 } // namespace
 
 void MarkProcessedOrders(TDM &DM, const QList<int> &ProcessedOrders, const std::vector<CutJob> &Jobs,
-                         int OptProfile, const QString &BatchName, int FirstCut)
+                         int OptProfile, const JobNamer &JobName)
 {
     DataSet &offers = *DM.offers;
     for (int orderID : ProcessedOrders) {
@@ -71,7 +78,7 @@ void MarkProcessedOrders(TDM &DM, const QList<int> &ProcessedOrders, const std::
         Field &zres3 = *offers.FieldByName(QStringLiteral("ZRES3"));
         zres3.SetAsString(MarkedZRes3(zres3.AsString(), OptProfile));
         Field &history = *offers.FieldByName(QStringLiteral("OPTHISTORY"));
-        history.SetAsString(AppendListed(history.AsString(), JobNamesOfOrder(Jobs, orderID, BatchName, FirstCut)));
+        history.SetAsString(AppendListed(history.AsString(), JobNamesOfOrder(Jobs, orderID, JobName)));
         offers.Post();
         DM.offersApplyUpdates(-1);
     }

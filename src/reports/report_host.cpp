@@ -125,6 +125,15 @@ ReportExportFilter *ReportHost::ExportFilter(const QString &Name) const
     return found == FFilters.end() ? nullptr : found->second.get();
 }
 
+namespace {
+
+Exception MissingTemplate(int ID, const QString &FileName)
+{
+    return Exception(QStringLiteral("{Не найден шаблон отчета} %s"), {QStringLiteral("%1 (%2)").arg(ID).arg(FileName)});
+}
+
+} // namespace
+
 void ReportHost::ExecuteStandartReport(int NO, bool ClearPR)
 {
     FQueue.clear();
@@ -138,7 +147,7 @@ void ReportHost::RequireTemplate(int NO)
     Report probe;
     FContext.LoadTemplate(NO + 10000, probe, NO, fileName);
     if (probe.Template() == ReportTemplate())
-        throw Exception(QStringLiteral("{Не найден шаблон отчета} %s"), {QStringLiteral("%1 (%2)").arg(NO).arg(fileName)});
+        throw MissingTemplate(NO, fileName);
 }
 
 void ReportHost::AddReportToQuery(int ID)
@@ -209,8 +218,13 @@ void ReportHost::RunReport(int ID)
     working.SetTemplate(ReportTemplate());
     const int pagesBefore = working.Prepared().PageCount();
 
-    FContext.LoadTemplate(ID + 10000, working, ID, GetReportFileName(ID));
+    const QString fileName = GetReportFileName(ID);
+    const bool found = FContext.LoadTemplate(ID + 10000, working, ID, fileName);
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
+        // A connected report prints its own file or nothing: a standard
+        // template of the same number in its place would look like it.
+        if (!found && !row->NAME.isEmpty())
+            throw MissingTemplate(ID, fileName);
         for (const QString &element : QString(row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
             bool number = false;
             const int next = element.trimmed().toInt(&number);

@@ -46,8 +46,9 @@ class ReportHostContext {
 public:
     virtual ~ReportHostContext() = default;
 
-    // Template ID (report ID + 10000 for the report list) into the report.
-    virtual void LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName) = 0;
+    // Template ID (report ID + 10000 for the report list) into the report;
+    // true when the template of FileName itself was found.
+    virtual bool LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName) = 0;
     virtual std::optional<ReportListRow> ReportRow(int ID) = 0;
     virtual bool UserInGroups(const QString &Group_IDS) = 0;
     // The user configuration's ReportExportTemplate, as stored.

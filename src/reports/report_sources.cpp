@@ -70,24 +70,30 @@ ReportSources::ReportSources(ReportSourceTables Tables, ReportSourceFolders Fold
 {
 }
 
-void ReportSources::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName) const
+bool ReportSources::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName) const
 {
+    bool found = false;
     std::optional<StandardTemplate> standard;
     if (StandardRange(ID) && FTables.Standard) {
         standard = FTables.Standard(QString::number(ID - 10000));
-        if (standard)
+        if (standard) {
             Target.LoadTemplate(standard->Bytes);
+            found = standard->FileName.compare(FileName, Qt::CaseInsensitive) == 0;
+        }
     }
     if (FTables.PackedRow && (RepID == 0 || (FTables.Listed && FTables.Listed(RepID)))) {
-        if (const std::optional<QByteArray> packed = FTables.PackedRow(ID))
+        if (const std::optional<QByteArray> packed = FTables.PackedRow(ID)) {
             Target.LoadTemplate(InflatePackedTemplate(*packed));
+            found = true;
+        }
     }
     if (standard && !FFolders.Developer.isEmpty())
         LoadTemplateFile(Target, FFolders.Developer + standard->FileName);
     const QString folders[] = {FFolders.Reports, FFolders.BaseReportPath, FFolders.ClientReports};
     for (const QString &folder : folders)
-        if (!folder.isEmpty())
-            LoadTemplateFile(Target, folder + FileName);
+        if (!folder.isEmpty() && LoadTemplateFile(Target, folder + FileName))
+            found = true;
+    return found;
 }
 
 void ReportSources::LoadScript(int ID, QStringList &List, const QString &FileName) const

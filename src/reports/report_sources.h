@@ -51,8 +51,10 @@ public:
     const ReportSourceFolders &Folders() const { return FFolders; }
 
     // LoadRep3: the template of ID into the report (ID = report ID + 10000
-    // for the report list, RepID 0 for the other templates).
-    void LoadRep3(int ID, Report &Target, int RepID, const QString &FileName) const;
+    // for the report list, RepID 0 for the other templates). True when the
+    // template of FileName was found: packed, as a file, or standard under
+    // that name.
+    bool LoadRep3(int ID, Report &Target, int RepID, const QString &FileName) const;
     // LoadScript: List holds the built-in text and receives each later source.
     void LoadScript(int ID, QStringList &List, const QString &FileName) const;
 

@@ -17,6 +17,7 @@
 #include "editor/core/new_model.h"
 #include "editor/zk_image_control_f.h"
 #include "foundation/connection_values.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/office/report_office_export.h"
 #include "foundation/ui/dict_u.h"
@@ -83,6 +84,20 @@ void Gauge(int Position)
     QApplication::processEvents();
 }
 
+// The accessories take their table's own columns at their first open, and
+// are then read through a query over exactly those columns.
+void ReopenAccessories(DataSet &Data, const QString &TableName)
+{
+    if (!DMr) {
+        Data.Close();
+        Data.Open();
+        return;
+    }
+    if (Data.FieldCount() == 0)
+        OpenWithPersistentFields(Data, [](DataSet &) {});
+    DMr->OptReOpenDS(Data, TableName, BRSRV->iwqg(), false);
+}
+
 void FillDataModuleHooks()
 {
     DMHooks &hooks = TDM::Hooks();
@@ -118,6 +133,7 @@ void FillDataModuleHooks()
         if (DMr)
             DMr->ReopenForCalculation(Data, TableName);
     };
+    hooks.ReopenCalcDataSet = ReopenAccessories;
 }
 
 // The least build the catalogue works with: the Expr of params row -3.
@@ -185,8 +201,7 @@ void EditUserSettings()
         DM->SaveUserConfig(false, true, false);
     };
     session.ReopenAccessories = [] {
-        if (DMr)
-            DMr->OptReOpenDS(*DM->kompl, QStringLiteral("kompl"), BRSRV->iwqg(), false);
+        ReopenAccessories(*DM->kompl, QStringLiteral("kompl"));
         DM->komplcat->Close();
         DM->komplcat->Open();
     };

@@ -4,6 +4,8 @@
 #include "foundation/ui/bvo_db_tree_view.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/v_db_grid.h"
+#include "platform/dataset/data_set.h"
+#include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
 
@@ -13,6 +15,8 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+
+#include <tuple>
 
 namespace {
 
@@ -97,6 +101,44 @@ TEST_F(DictTest, SearchFoldersAndTheCallersFilterBackAfterClosing)
     EXPECT_TRUE(items->Filtered());
     EXPECT_FALSE(items->OnFilterRecord());
     EXPECT_EQ(items->RecordCount(), 3);
+}
+
+// A goods list names its devices last and hides them: the search then looks
+// at what the list shows, its article and its name.
+TEST_F(DictTest, AListThatHidesItsNameFieldIsSearchedByWhatItShows)
+{
+    DataSet goods;
+    goods.FieldDefs().Add(QStringLiteral("ID"), FieldType::Integer);
+    goods.FieldDefs().Add(QStringLiteral("articul"), FieldType::WideString, 80);
+    goods.FieldDefs().Add(QStringLiteral("Mat_name"), FieldType::WideString, 80);
+    goods.FieldDefs().Add(QStringLiteral("DevName"), FieldType::WideString, 20);
+    goods.CreateDataSet();
+    goods.FieldByName(QStringLiteral("DevName"))->SetVisible(false);
+    for (const auto &[id, article, name] : {std::tuple{1, "70.101", "ПВХ-70 Рама 66"}, std::tuple{2, "60.201", "ПВХ-60 Створка"}}) {
+        goods.Append();
+        goods.FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
+        goods.FieldByName(QStringLiteral("articul"))->SetAsString(QString::fromUtf8(article));
+        goods.FieldByName(QStringLiteral("Mat_name"))->SetAsString(QString::fromUtf8(name));
+        goods.Post();
+    }
+    goods.First();
+    WhenModal([](QWidget *modal) {
+        TDictFrm *form = Frm(modal);
+        const auto found = [form](const char *Text) {
+            TypeText(form->SearchEdit, QString::fromUtf8(Text));
+            QStringList articles;
+            DataSetModel *model = form->DBGrid1->Model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                articles << model->data(model->index(row, 1), Qt::DisplayRole).toString();
+            form->SearchEdit->clear();
+            return articles.join(u',');
+        };
+        EXPECT_EQ(found("рама"), QStringLiteral("70.101"));
+        EXPECT_EQ(found("ПВХ"), QStringLiteral("70.101,60.201"));
+        EXPECT_EQ(found("70.1"), QStringLiteral("70.101"));
+        form->ButtonCancel->click();
+    });
+    EXPECT_EQ(ShowDictFrm(nullptr, &goods, false, nullptr, QString(), false), -1);
 }
 
 // The folder source goes first among the children and the tree then reports a

@@ -132,6 +132,8 @@ TEST_F(OffersWindowTest, ThePaymentColumnsToggleOnlyAfterThePassword)
     Window().ShowPays->trigger();
     for (const char *column : {"PAY1", "PAY2", "PAY3"})
         EXPECT_EQ(grid.ColumnVisible(QLatin1String(column)), !shown) << column;
+    EXPECT_EQ(grid.ColumnCaption(QStringLiteral("PAY1")), QStringLiteral("Оплата 1"));
+    EXPECT_EQ(grid.ColumnCaption(QStringLiteral("PAY3")), QStringLiteral("Оплата 3"));
     EXPECT_EQ(prompt.Asked, 2);
     SetAccessGranted(2, false);
     SetStoredAccessPassword(2, QString());

@@ -19,6 +19,15 @@ TEST(OrderMarks, TextsAreAppended)
     EXPECT_FALSE(MarkBatchName(QString(), QDate(2026, 3, 1)).contains(u'/'));
 }
 
+TEST(OrderMarks, ANamedBatchWithADateKeepsItsDate)
+{
+    const QDate calendar(2026, 3, 1), record(2026, 2, 20), zeroDay(1899, 12, 30);
+    EXPECT_EQ(MarkBatchDate(QStringLiteral("П5"), record, calendar), record);
+    EXPECT_EQ(MarkBatchDate(QString(), record, calendar), calendar);
+    EXPECT_EQ(MarkBatchDate(QStringLiteral("П5"), QDate(), calendar), calendar);
+    EXPECT_EQ(MarkBatchDate(QStringLiteral("П5"), zeroDay, calendar), calendar);
+}
+
 class OrderMarksTest : public DMTest {};
 
 JobEntry Entry(int OrderID)
@@ -43,7 +52,7 @@ TEST_F(OrderMarksTest, AnOrderInTwoJobsGetsBothNamesAndTheProfileOnce)
     jobs[1].Entries.push_back(Entry(2));
     jobs[2].Entries.push_back(Entry(2));
     jobs[2].Entries.push_back(Entry(1));
-    MarkProcessedOrders(*dm, {1, 2}, jobs, -3, QStringLiteral("П5"), 7);
+    MarkProcessedOrders(*dm, {1, 2}, jobs, -3, [](int Job) { return MarkJobName(QStringLiteral("П5"), 7, Job); });
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zres3 || '|' || opthistory from offers where id = 1")).toString(),
               QStringLiteral("53|П1-2, П5-7, П5-9"));
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zres3 || '|' || opthistory from offers where id = 2")).toString(),

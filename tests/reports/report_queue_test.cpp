@@ -20,11 +20,13 @@ namespace {
 // The windows and data around a run, as maps and records.
 class FakeContext : public ReportHostContext {
 public:
-    void LoadTemplate(int ID, Report &Target, int, const QString &) override
+    bool LoadTemplate(int ID, Report &Target, int, const QString &) override
     {
         loaded << ID - 10000;
-        if (templates.contains(ID - 10000))
-            Target.LoadTemplate(templates.value(ID - 10000));
+        if (!templates.contains(ID - 10000))
+            return false;
+        Target.LoadTemplate(templates.value(ID - 10000));
+        return !standardOnly.contains(ID - 10000);
     }
     std::optional<ReportListRow> ReportRow(int ID) override
     {
@@ -57,6 +59,7 @@ public:
     QMap<int, ReportListRow> rows;
     QString exportTemplate;
     QList<int> loaded;
+    QList<int> standardOnly; // found only as the standard template of another file name
     QStringList events;
     QList<int> shown;
     QStringList opened;
@@ -125,6 +128,26 @@ TEST_F(ReportQueueTest, AReportWithoutATemplateIsNamedWhenItIsRequired)
         }
     }
     EXPECT_TRUE(context.events.isEmpty()) << "a check runs nothing";
+}
+
+// A connected report whose file is nowhere must not print the standard
+// template of its number in its place.
+TEST_F(ReportQueueTest, AConnectedReportWhoseFileIsMissingSaysSo)
+{
+    context.templates[1] = TemplateBytes(QStringLiteral("standard one"));
+    context.standardOnly << 1;
+    context.rows = {{1, {QStringLiteral("/home/u/mine.fr3"), QString(), QString()}}};
+    try {
+        host.ExecuteStandartReport(1, true);
+        ADD_FAILURE() << "the standard template printed in place of the missing file";
+    } catch (const Exception &error) {
+        EXPECT_EQ(FillPlaceholders(error.RawMessage(), error.Arguments()),
+                  QStringLiteral("{Не найден шаблон отчета} 1 (/home/u/mine.fr3)"));
+    }
+    EXPECT_TRUE(context.shown.isEmpty());
+
+    context.rows = {{1, {QString(), QString(), QString()}}}; // no file of its own: the standard one prints
+    EXPECT_NO_THROW(host.ExecuteStandartReport(1, true));
 }
 
 TEST_F(ReportQueueTest, QueueingTwiceOrQueueingItselfRunsOnce)

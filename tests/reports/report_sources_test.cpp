@@ -102,6 +102,17 @@ TEST_F(ReportSourcesTest, WhichSourcesAReportReaches)
     EXPECT_EQ(Loaded(655, 0, QStringLiteral("panes.fr3")), QStringLiteral("packed 655"));
 }
 
+TEST_F(ReportSourcesTest, TheTemplateOfTheFileIsFoundOnlyUnderItsName)
+{
+    Report report;
+    EXPECT_TRUE(Sources().LoadRep3(10005, report, 5, QStringLiteral("STANDARD 5.fr3")));
+    EXPECT_FALSE(Sources().LoadRep3(10005, report, 5, QStringLiteral("mine.fr3"))) << "the standard one is no find";
+    EXPECT_EQ(report.Variable(QStringLiteral("ReportName")).toString(), QStringLiteral("standard 5"));
+    WriteFile(Path(QStringLiteral("client/reports/mine.fr3")), TemplateBytes(QStringLiteral("mine")));
+    EXPECT_TRUE(Sources().LoadRep3(10005, report, 5, QStringLiteral("mine.fr3")));
+    EXPECT_FALSE(Sources().LoadRep3(10151, report, 151, QStringLiteral("gone.fr3")));
+}
+
 TEST_F(ReportSourcesTest, PackedTemplatesThatDoNotInflateAreRefused)
 {
     listed << 6 << 7;

@@ -11,7 +11,7 @@ namespace {
 // A host whose context is never asked: preparing one template only queues.
 class IdleContext : public ReportHostContext {
 public:
-    void LoadTemplate(int, Report &, int, const QString &) override {}
+    bool LoadTemplate(int, Report &, int, const QString &) override { return false; }
     std::optional<ReportListRow> ReportRow(int) override { return std::nullopt; }
     bool UserInGroups(const QString &) override { return true; }
     QString ExportTemplate() override { return {}; }

@@ -19,6 +19,7 @@
 #include "shell/work_session.h"
 
 #include <QAction>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -126,7 +127,8 @@ TEST(CatalogueReportExport, TheUserReportsPageSavesABuiltInTemplate)
 
     EXPECT_TRUE(connectedList);
     ASSERT_EQ(walk.Asked.size(), 2) << walk.Messages.toStdString();
-    EXPECT_TRUE(walk.Asked.at(1).endsWith(QStringLiteral("Выгрузка направлений.fr3"))) << walk.Asked.at(1).toStdString();
+    // Without a client folder the question opens where connected reports are looked for.
+    EXPECT_EQ(walk.Asked.at(1), QDir::currentPath() + QStringLiteral("/REPORTS/1xx. Выгрузка направлений.fr3"));
     ASSERT_FALSE(builtIn.isEmpty());
     EXPECT_EQ(ReadFileBytes(file), builtIn);
 }

@@ -7,6 +7,7 @@
 
 #include "app/server_shell_install.h"
 #include "app/start_up.h"
+#include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/make_recalc.h"
@@ -24,6 +25,7 @@
 #include "editor/zk_image_control_f.h"
 #include "foundation/process_flags.h"
 #include "offers/ui/view_offers_f.h"
+#include "platform/dataset/data_set.h"
 #include "offers/view_offers_hooks.h"
 #include "pricing/closing/position_steps.h"
 #include "pricing/pricing_panel.h"
@@ -49,6 +51,7 @@
 #include <QMenu>
 #include <QMetaMethod>
 #include <QRegularExpression>
+#include <QSet>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -84,38 +87,120 @@ qsizetype Matched(const QString &Text, qsizetype Open, QChar In, QChar Out)
     return Text.size();
 }
 
-// The public std::function members of each struct and class of a header,
-// by the type's name.
-QMap<QString, QStringList> DeclaredSlots(const QString &Header)
+QString HeaderText(const QString &Header)
 {
     QFile file(QStringLiteral(BRELMOX_SOURCE_DIR "/") + Header);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(Header);
-    const QString text = WithoutComments(QString::fromUtf8(file.readAll()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return WithoutComments(QString::fromUtf8(file.readAll()));
+}
+
+// The names that a header and the project headers it includes give to
+// std::function types: a member of such a type is a slot as well.
+QSet<QString> FunctionAliases(const QString &Header)
+{
+    static QMap<QString, QSet<QString>> known;
+    if (const auto found = known.constFind(Header); found != known.constEnd())
+        return *found;
+    known.insert(Header, {}); // an include cycle ends here
+    const QString text = HeaderText(Header);
+    static const QRegularExpression alias(QStringLiteral(
+        "\\busing\\s+(\\w+)\\s*=\\s*std::function<|\\btypedef\\s+std::function<[^;]*>\\s*(\\w+)\\s*;"));
+    static const QRegularExpression include(QStringLiteral("#include\\s+\"([^\"]+)\""));
+    QSet<QString> aliases;
+    for (const QRegularExpressionMatch &match : alias.globalMatch(text))
+        aliases << (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+    for (const QRegularExpressionMatch &match : include.globalMatch(text))
+        if (QFile::exists(QStringLiteral(BRELMOX_SOURCE_DIR "/") + match.captured(1)))
+            aliases += FunctionAliases(match.captured(1));
+    known.insert(Header, aliases);
+    return aliases;
+}
+
+// The names a declaration declares from From on ("A, B = x, C{y};"), and
+// where it ends.
+QStringList Declarators(const QString &Text, qsizetype From, qsizetype &End)
+{
+    static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*"));
+    QStringList names;
+    qsizetype i = From;
+    while (i < Text.size()) {
+        const auto declarator = name.match(Text.mid(i, 120));
+        if (!declarator.hasMatch())
+            break;
+        i += declarator.capturedEnd();
+        if (i < Text.size() && Text[i] == u'(') {
+            // A function returning such a type: no slot, up to its end.
+            i = Matched(Text, i, u'(', u')');
+            while (i < Text.size() && Text[i] != u';' && Text[i] != u'{')
+                ++i;
+            if (i < Text.size() && Text[i] == u'{')
+                i = Matched(Text, i, u'{', u'}') - 1;
+            break;
+        }
+        names << declarator.captured(1);
+        // Skip an initialiser up to the next declarator or the end.
+        while (i < Text.size() && Text[i] != u',' && Text[i] != u';') {
+            if (Text[i] == u'{')
+                i = Matched(Text, i, u'{', u'}');
+            else if (Text[i] == u'(')
+                i = Matched(Text, i, u'(', u')');
+            else
+                ++i;
+        }
+        if (i >= Text.size() || Text[i] == u';')
+            break;
+        ++i;
+    }
+    End = i;
+    return names;
+}
+
+// The public slots of each struct and class of a header, by the type's name:
+// members of std::function types, written out or by an alias, and function
+// pointers.
+QMap<QString, QStringList> DeclaredSlots(const QString &Header)
+{
+    const QString text = HeaderText(Header);
+    EXPECT_FALSE(text.isEmpty()) << qPrintable(Header);
+    const QSet<QString> aliases = FunctionAliases(Header);
     static const QRegularExpression type(QStringLiteral("\\b(struct|class)\\s+(\\w+)\\s*(?:final\\s*)?(?::[^{;]*)?\\{"));
-    static const QRegularExpression access(QStringLiteral("^\\s*(public|private|protected)\\s*:"));
-    static const QRegularExpression name(QStringLiteral("^\\s*(\\w+)\\s*[;={]"));
+    static const QRegularExpression access(
+        QStringLiteral("^\\s*(public|private|protected|signals|Q_SIGNALS)(?:\\s+(?:slots|Q_SLOTS))?\\s*:(?!:)"));
+    static const QRegularExpression word(QStringLiteral("^(?:const\\s+)?(\\w+)\\s+(?=\\w)"));
+    static const QRegularExpression pointer(QStringLiteral("^\\(\\s*\\*\\s*(\\w+)\\s*\\)\\s*\\("));
     QMap<QString, QStringList> found;
     for (const QRegularExpressionMatch &match : type.globalMatch(text)) {
         const qsizetype open = match.capturedEnd() - 1;
         const qsizetype end = Matched(text, open, u'{', u'}') - 1;
         bool shown = match.captured(1) == QLatin1String("struct");
+        const auto add = [&](const QStringList &Names) {
+            if (shown && !Names.isEmpty())
+                found[match.captured(2)] << Names;
+        };
         // Only the body's own level: no member function bodies, no nested
         // types, no parameter lists.
         for (qsizetype i = open + 1; i < end; ++i) {
+            const bool wordStart = !text[i - 1].isLetterOrNumber() && text[i - 1] != u'_' && text[i - 1] != u':';
             if (text[i] == u'{') {
                 i = Matched(text, i, u'{', u'}') - 1;
             } else if (text[i] == u'(') {
+                if (const auto member = pointer.match(text.mid(i, 120)); member.hasMatch())
+                    add({member.captured(1)});
                 i = Matched(text, i, u'(', u')') - 1;
-            } else if (const auto label = access.match(text.mid(i, 12)); label.hasMatch() && (i == open + 1 ||
-                                                                                         !text[i - 1].isLetterOrNumber())) {
+            } else if (const auto label = access.match(text.mid(i, 24)); label.hasMatch() && wordStart) {
                 shown = label.captured(1) == QLatin1String("public");
                 i += label.capturedEnd() - 1;
-            } else if (text.mid(i, 14) == QLatin1String("std::function<")) {
+            } else if (text.mid(i, 14) == QLatin1String("std::function<") && wordStart) {
                 const qsizetype after = Matched(text, i + 13, u'<', u'>');
-                const auto member = name.match(text.mid(after, 120));
-                if (member.hasMatch() && shown)
-                    found[match.captured(2)] << member.captured(1);
-                i = after - 1;
+                qsizetype last = after;
+                add(Declarators(text, after, last));
+                i = last;
+            } else if (const auto typed = word.match(text.mid(i, 120));
+                       wordStart && typed.hasMatch() && aliases.contains(typed.captured(1))) {
+                qsizetype last = i;
+                add(Declarators(text, i + typed.capturedEnd(), last));
+                i = last;
             }
         }
     }
@@ -218,6 +303,9 @@ const std::pair<const char *, const char *> HooksStructures[] = {
 // The other holders of slots, and why the table need not follow their slots.
 const char *const MadeForOneRun = "made by its caller for one run, which fills the slots it uses";
 const char *const WindowSeam = "a window's test seam: unset, the window's own dialog or default runs";
+const char *const PanelCommand = "a command of the calculation panel: the walk checks each has its handler";
+const char *const PanelValue = "a value of the calculation panel, read when it calculates; a handler only where "
+                               "a change must act at once";
 const struct {
     const char *Header;
     const char *Type;
@@ -262,6 +350,21 @@ const struct {
     {"pricing/ui/panel_mirror.h", "PanelMirror", MadeForOneRun},
     {"pricing/ui/set_all_kompl_f.h", "TSetAllKomplF", WindowSeam},
     {"production/real_waste.h", "RowRunHooks", MadeForOneRun},
+    {"platform/dataset/data_set.h", "DataSetEvents",
+     "each data set's own; the data modules' handlers are checked on the session below"},
+    {"platform/dataset/record_cursor.h", "Key", "made with the index whose order it keeps"},
+    {"platform/script/script_class.h", "ScriptMember", "a script class's member, registered with its handlers"},
+    {"platform/script/script_host.h", "ScriptHostFunction", "a script function, registered with its handler"},
+    {"pricing/catalogue_menus.h", "CatalogueMenuItem", "a catalogue menu's entry, made with its click"},
+    {"pricing/panel_controls.h", "PanelAction", PanelCommand},
+    {"pricing/panel_controls.h", "PanelButton", PanelCommand},
+    {"pricing/panel_controls.h", "PanelSpinButton", PanelCommand},
+    {"pricing/panel_controls.h", "PanelCheckBox", PanelValue},
+    {"pricing/panel_controls.h", "PanelComboBox", PanelValue},
+    {"pricing/panel_controls.h", "PanelEdit", PanelValue},
+    {"pricing/panel_controls.h", "PanelRadioGroup", PanelValue},
+    {"pricing/panel_controls.h", "PanelSpinEdit", PanelValue},
+    {"server/brelmox_srvd_adaptor.h", "Waiting", "a bus call waiting for its turn, made with its work"},
     {"production/session_preparation.h", "SessionPreparationWorld", MadeForOneRun},
     {"production/stored_cut_job_reports.h", "StoredJobReportsView", MadeForOneRun},
     {"production/ui/add_to_man_f.h", "BatchWindowContext", MadeForOneRun},
@@ -319,9 +422,7 @@ const SlotRow Rows[] = {
     FILLED(DMHooks, ShowProgress),
     FILLED(DMHooks, SetProgress),
     FILLED(DMHooks, CloseProgress),
-    EXEMPT(DMHooks, ReopenCalcDataSet,
-           "kompl has no fields before its first open, so no column list can be built: it opens on its "
-           "provider's query"),
+    FILLED(DMHooks, ReopenCalcDataSet),
     FILLED(DMHooks, RecreateCalcModule),
     FILLED(DMHooks, RecreateCalcPanel),
     FILLED(DMHooks, ConstrTypesIndex),
@@ -694,6 +795,8 @@ QStringList IdlePanelCommands(PricingPanel &Panel)
             idle << control->Name();
         if (const auto *button = dynamic_cast<PanelButton *>(control); button && !button->OnClick)
             idle << control->Name();
+        if (const auto *spin = dynamic_cast<PanelSpinButton *>(control); spin && !(spin->OnUpClick && spin->OnDownClick))
+            idle << control->Name();
     }
     return idle;
 }
@@ -710,6 +813,7 @@ const struct {
     {"the designer", "Save_model", "no model is stored from the designer"},
     {"the calculation panel", "ButtonAddToOffer", "its button runs the panel's AddToOfferA"},
     {"the calculation panel", "BitBtnExit", "its button closes the panel"},
+    {"the calculation panel", "SB0", "the spin button of the hidden extra discount, which has no register to step"},
 };
 
 // Looks at the table's rows while the session stands at each moment.
@@ -752,6 +856,10 @@ TEST(UserRoadWiring, TheWorkingSessionFillsEverySlotOfTheTable)
     SessionWalk walk;
     WalkOrdersWindow(login, [&](TViewOffersF *orders) {
         walk.Look(Moment::Orders, "the orders window");
+        // The accessories are read through the calculation module's column query.
+        EXPECT_TRUE(DM->kompl->CommandText().startsWith(QStringLiteral("select ID, PID, cast(NAME as VarChar(")))
+            << DM->kompl->CommandText().left(120).toStdString();
+        EXPECT_FALSE(DM->kompl->IsEmpty());
         EXPECT_EQ(MissingFactories(), QStringList());
         EXPECT_EQ(MainActionsWithoutCommand(), QStringList());
         walk.LookAtCommands("the orders window", IdleCommands(*orders));
@@ -813,17 +921,135 @@ TEST(UserRoadWiring, EveryHolderOfSlotsIsTheTablesOrNamed)
     for (const auto &holder : OtherSlotHolders)
         known << QString::fromLatin1(holder.Header) + u':' + QString::fromLatin1(holder.Type);
     const QDir sources(QStringLiteral(BRELMOX_SOURCE_DIR));
-    QStringList found;
+    QMap<QString, QStringList> found;
     for (QDirIterator it(sources.path(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString header = sources.relativeFilePath(it.next());
         const QMap<QString, QStringList> types = DeclaredSlots(header);
         for (auto type = types.cbegin(); type != types.cend(); ++type)
-            found << header + u':' + type.key();
+            found.insert(header + u':' + type.key(), type.value());
     }
-    for (const QString &holder : found)
-        EXPECT_TRUE(known.contains(holder)) << qPrintable(holder)
-                                            << ": holds slots: add it to the table or say who fills them";
+    for (auto holder = found.cbegin(); holder != found.cend(); ++holder)
+        EXPECT_TRUE(known.contains(holder.key()))
+            << qPrintable(holder.key()) << " (" << qPrintable(holder.value().join(QStringLiteral(", ")))
+            << "): holds slots: add it to the table or say who fills them";
     for (const QString &holder : known)
         EXPECT_TRUE(found.contains(holder)) << qPrintable(holder) << ": holds no slots any more";
+}
+
+namespace {
+
+// --- the data modules' handlers of their data sets' events -------------------
+
+const char *const DataSetEventNames[] = {
+    "BeforeOpen",   "AfterOpen",     "BeforeClose",   "AfterClose",        "BeforeInsert",     "AfterInsert",
+    "BeforeEdit",   "AfterEdit",     "BeforePost",    "AfterPost",         "BeforeCancel",     "AfterCancel",
+    "BeforeDelete", "AfterDelete",   "BeforeScroll",  "AfterScroll",       "BeforeRefresh",    "AfterRefresh",
+    "NewRecord",    "CalcFields",    "FilterRecord",  "BeforeApplyUpdates", "AfterApplyUpdates", "ReconcileError"};
+
+bool EventAttached(DataSet &Data, const QString &Event)
+{
+    DataSetEvents &events = Data.Events();
+    if (Event == QLatin1String("FilterRecord"))
+        return bool(Data.OnFilterRecord());
+    if (Event == QLatin1String("ReconcileError"))
+        return bool(events.OnReconcileError);
+    const std::map<QString, DataSetNotifyEvent DataSetEvents::*> notifications = {
+        {QStringLiteral("BeforeOpen"), &DataSetEvents::BeforeOpen},
+        {QStringLiteral("AfterOpen"), &DataSetEvents::AfterOpen},
+        {QStringLiteral("BeforeClose"), &DataSetEvents::BeforeClose},
+        {QStringLiteral("AfterClose"), &DataSetEvents::AfterClose},
+        {QStringLiteral("BeforeInsert"), &DataSetEvents::BeforeInsert},
+        {QStringLiteral("AfterInsert"), &DataSetEvents::AfterInsert},
+        {QStringLiteral("BeforeEdit"), &DataSetEvents::BeforeEdit},
+        {QStringLiteral("AfterEdit"), &DataSetEvents::AfterEdit},
+        {QStringLiteral("BeforePost"), &DataSetEvents::BeforePost},
+        {QStringLiteral("AfterPost"), &DataSetEvents::AfterPost},
+        {QStringLiteral("BeforeCancel"), &DataSetEvents::BeforeCancel},
+        {QStringLiteral("AfterCancel"), &DataSetEvents::AfterCancel},
+        {QStringLiteral("BeforeDelete"), &DataSetEvents::BeforeDelete},
+        {QStringLiteral("AfterDelete"), &DataSetEvents::AfterDelete},
+        {QStringLiteral("BeforeScroll"), &DataSetEvents::BeforeScroll},
+        {QStringLiteral("AfterScroll"), &DataSetEvents::AfterScroll},
+        {QStringLiteral("BeforeRefresh"), &DataSetEvents::BeforeRefresh},
+        {QStringLiteral("AfterRefresh"), &DataSetEvents::AfterRefresh},
+        {QStringLiteral("NewRecord"), &DataSetEvents::OnNewRecord},
+        {QStringLiteral("CalcFields"), &DataSetEvents::OnCalcFields},
+        {QStringLiteral("BeforeApplyUpdates"), &DataSetEvents::BeforeApplyUpdates},
+        {QStringLiteral("AfterApplyUpdates"), &DataSetEvents::AfterApplyUpdates},
+    };
+    return bool(events.*notifications.at(Event));
+}
+
+// Handlers that serve several data sets, so their name names none.
+const std::pair<const char *, const char *> SharedHandlers[] = {
+    {"BRO", "the provider's opening of every data set of the module"},
+    {"List", "every list of the dictionaries"},
+    {"Ordinal", "the running numbers of several lists, called by their own handlers"},
+    {"Prices", "the posting of both the currencies and the margins"},
+    {"offersView", "the order list's calculated fields, called by offersCalcFields"},
+};
+
+// The handlers a data module's header declares, as "prefix:Event".
+QStringList DeclaredHandlers(const QString &Header)
+{
+    const QString events = QStringList(std::begin(DataSetEventNames), std::end(DataSetEventNames)).join(u'|');
+    const QRegularExpression handler(QStringLiteral("\\bvoid\\s+(\\w+?)(%1)\\s*\\(\\s*DataSet\\s*&").arg(events));
+    QStringList found;
+    for (const QRegularExpressionMatch &match : handler.globalMatch(HeaderText(Header)))
+        found << match.captured(1) + u':' + match.captured(2);
+    return found;
+}
+
+// The handlers of a module whose data set does not call them.
+QStringList DetachedHandlers(const QObject *Module, const QString &Header)
+{
+    QStringList detached;
+    if (!Module)
+        return {Header + QStringLiteral(": the module is not there")};
+    const QList<DataSet *> sets = Module->findChildren<DataSet *>();
+    for (const QString &entry : DeclaredHandlers(Header)) {
+        const QString prefix = entry.section(u':', 0, 0), event = entry.section(u':', 1);
+        if (std::any_of(std::begin(SharedHandlers), std::end(SharedHandlers),
+                        [&](const auto &shared) { return prefix == QLatin1String(shared.first); }))
+            continue;
+        const auto named = std::find_if(sets.begin(), sets.end(), [&](const DataSet *data) {
+            return data->Name().compare(prefix, Qt::CaseInsensitive) == 0 ||
+                   data->objectName().compare(prefix, Qt::CaseInsensitive) == 0;
+        });
+        if (named == sets.end())
+            detached << entry + QStringLiteral(" (no such data set)");
+        else if (!EventAttached(**named, event))
+            detached << entry;
+    }
+    return detached;
+}
+
+} // namespace
+
+// Each handler a data module declares for one of its data sets is attached
+// to that data set in the working session.
+TEST(UserRoadWiring, TheDataModulesAttachTheHandlersOfTheirDataSets)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    bool walked = false;
+    const auto expectAttached = [](const QObject *Module, const char *Header) {
+        const QStringList detached = DetachedHandlers(Module, QString::fromLatin1(Header));
+        EXPECT_TRUE(detached.isEmpty()) << qPrintable(detached.join(QStringLiteral(", ")));
+    };
+    WalkOrdersWindow(login, [&](TViewOffersF *) {
+        walked = true;
+        expectAttached(DM, "data/dm/dm_f.h");
+        expectAttached(DMr, "calc/datamodule/dmr.h");
+        WhenModalShows<TConfigF>([&](TConfigF *catalogue) {
+            expectAttached(DMC, "data/dmc/dmc.h");
+            messages.Answer = mrOk;
+            catalogue->reject();
+            messages.Answer = mrYes;
+        });
+        mainF->Action(QStringLiteral("ConfiGA"))->trigger();
+    });
+    EXPECT_TRUE(walked);
 }

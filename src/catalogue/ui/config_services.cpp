@@ -610,12 +610,18 @@ void WriteFile(const QString &FileName, const QByteArray &Bytes)
         throw EFileError(QStringLiteral("{Не удалось записать файл %s}: %s"), {FileName, file.errorString()});
 }
 
-// The save question, opening in the client's template folder when it exists.
+// The save question, opening in the client's template folder when it exists,
+// else in the program's reports folder: where the report host looks for them.
 QString TemplateFileName(const QString &Name)
 {
-    const QString folder = PackingFolders().ClientReports;
+    const PackedFileFolders folders = PackingFolders();
+    QString folder = folders.ClientReports;
+    if (!QDir(folder).exists()) {
+        folder = folders.Reports;
+        QDir().mkpath(folder);
+    }
     return GetFileNameForSave(QStringLiteral("*.fr3"), TranslateText(QStringLiteral("{Шаблоны отчетов}")),
-                              QDir(folder).exists() ? folder + Name : Name);
+                              folder + Name);
 }
 
 } // namespace

@@ -5,11 +5,14 @@
 #include "foundation/ui/bvo_db_tree_view.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/ui/v_db_grid.h"
+#include "platform/dataset/field_type.h"
 #include "platform/dataset/field_value.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_source.h"
 #include "platform/ui/dialog_buttons.h"
+
+#include <algorithm>
 
 #include <QAction>
 #include <QApplication>
@@ -340,18 +343,23 @@ void TDictFrm::HostControl(QWidget *control)
     resize(width(), height() + control->sizeHint().height());
 }
 
-Field *TDictFrm::SearchField() const
+QList<const Field *> TDictFrm::SearchFields() const
 {
     DataSet *items = Items();
     if (!items)
-        return nullptr;
-    if (Field *name = items->FindField(QStringLiteral("name")))
-        return name;
-    Field *last = nullptr;
+        return {};
+    const Field *named = items->FindField(QStringLiteral("name"));
+    if (!named)
+        for (const auto &field : items->Fields())
+            if (field->FieldName().contains(QLatin1String("NAME"), Qt::CaseInsensitive))
+                named = field.get();
+    if (!named || named->Visible())
+        return named ? QList<const Field *>{named} : QList<const Field *>{};
+    QList<const Field *> shown;
     for (const auto &field : items->Fields())
-        if (field->FieldName().contains(QLatin1String("NAME"), Qt::CaseInsensitive))
-            last = field.get();
-    return last;
+        if (field->Visible() && IsTextType(field->DataType()))
+            shown << field.get();
+    return shown;
 }
 
 bool TDictFrm::SearchAccepts(DataSet &items) const
@@ -359,11 +367,13 @@ bool TDictFrm::SearchAccepts(DataSet &items) const
     const QString text = SearchEdit->text().toUpper();
     if (text.isEmpty())
         return true;
-    const Field *field = SearchField();
-    if (!field)
+    const QList<const Field *> fields = SearchFields();
+    if (fields.isEmpty())
         return true;
-    const QString value = items.Fields().At(field->Index())->AsString().toUpper();
-    return rgin->isChecked() ? value.contains(text) : value.startsWith(text);
+    return std::any_of(fields.begin(), fields.end(), [&](const Field *field) {
+        const QString value = items.Fields().At(field->Index())->AsString().toUpper();
+        return rgin->isChecked() ? value.contains(text) : value.startsWith(text);
+    });
 }
 
 // The record stays current when it still passes.

@@ -120,9 +120,10 @@ public:
     void OKExecute();
     // Applies the folder filter to the items.
     void FolderFilter();
-    // The field the search box compares: "name", else the last field whose
-    // name contains "NAME".
-    Field *SearchField() const;
+    // The fields the search box compares: "name", else the last field whose
+    // name contains "NAME"; when the list hides that field, every shown text
+    // field, so that the search finds what the user reads.
+    QList<const Field *> SearchFields() const;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -721,8 +721,11 @@ void TAddToManf::MarkOrders()
 {
     TDM &dm = Module();
     Stage(QStringLiteral("2-5"));
-    MarkProcessedOrders(dm, ProcessedOrderList(), Jobs(), OptProfSE->value(),
-                        MarkBatchName(FContext.BatchName, FContext.CalendarDate), SpinEdit4->value());
+    MarkProcessedOrders(dm, ProcessedOrderList(), Jobs(), OptProfSE->value(), [this](int Job) {
+        FCurrentJob = Job;
+        UpdateZPartName();
+        return FJobName;
+    });
     Stage(QStringLiteral("2-6"));
     if (FContext.OnBatchesPage && dm.parts->Active() && !dm.parts->IsEmpty())
         MarkBatch(dm);
@@ -730,6 +733,11 @@ void TAddToManf::MarkOrders()
 
 void TAddToManf::UpdateZPartName()
 {
+    TDM &dm = Module();
+    QDate recordDate;
+    if (FContext.OnBatchesPage && dm.parts->Active() && !dm.parts->IsEmpty())
+        recordDate = dm.parts->FieldByName(QStringLiteral("ZDATE"))->AsDateTime().date();
+    FContext.BatchDate = MarkBatchDate(FContext.BatchName, recordDate, FContext.CalendarDate);
     FJobName = MarkJobName(MarkBatchName(FContext.BatchName, FContext.CalendarDate), SpinEdit4->value(), FCurrentJob)
                    .replace(u'\\', u'_');
 }

@@ -530,9 +530,9 @@ void TReportsF::GetPDFOfReport(int NO, QIODevice &Stream)
     FHost->GetPDFOfReport(NO, Stream);
 }
 
-void TReportsF::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName)
+bool TReportsF::LoadRep3(int ID, Report &Target, int RepID, const QString &FileName)
 {
-    Sources().LoadRep3(ID, Target, RepID, FileName);
+    return Sources().LoadRep3(ID, Target, RepID, FileName);
 }
 
 void TReportsF::LoadScript(int ID, QStringList &List, const QString &FileName)
@@ -542,9 +542,9 @@ void TReportsF::LoadScript(int ID, QStringList &List, const QString &FileName)
 
 // --- what a run asks of the session
 
-void TReportsF::LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName)
+bool TReportsF::LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName)
 {
-    LoadRep3(ID, Target, ReportID, FileName);
+    return LoadRep3(ID, Target, ReportID, FileName);
 }
 
 std::optional<ReportListRow> TReportsF::ReportRow(int ID)

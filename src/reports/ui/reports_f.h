@@ -80,7 +80,7 @@ public:
     void GetPDFOfReport(int NO, QIODevice &Stream);
 
     // Sources: a template by its ID into a report, a script into its list.
-    void LoadRep3(int ID, Report &Target, int RepID, const QString &FileName);
+    bool LoadRep3(int ID, Report &Target, int RepID, const QString &FileName);
     void LoadScript(int ID, QStringList &List, const QString &FileName);
     // The built-in script of a Tag (600 …) with its overrides.
     QStringList &ScriptTexts(int Index) { return FScriptTexts.at(size_t(Index)); }
@@ -154,7 +154,7 @@ public:
 
 private:
     // ReportHostContext
-    void LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName) override;
+    bool LoadTemplate(int ID, Report &Target, int ReportID, const QString &FileName) override;
     std::optional<ReportListRow> ReportRow(int ID) override;
     bool UserInGroups(const QString &Group_IDS) override;
     QString ExportTemplate() override;
