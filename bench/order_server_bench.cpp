@@ -3,16 +3,21 @@
 // level 9 and Base64 alone on the same bytes in the same run: those two set
 // the floor, the line-break and escaping steps and the tree are the overhead.
 // And the answer of a request read within its bound and time, a 1 MB answer
-// over loopback, against the same answer read whole with readAll.
+// over loopback, against the same answer read whole with readAll. And a
+// worker's round over an order list of 100,000 keys that it refuses (one
+// past the length bound), against reading that list alone.
 
 #include "bench_support.h"
 #include "common/loopback_servers.h"
+#include "fake_order_server_session.h"
+#include "fake_order_servers.h"
 #include "data/network/http_exchange.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
 #include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,6 +25,8 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -174,6 +181,55 @@ void PlainRead()
     reply->deleteLater();
 }
 
+constexpr int RefusedKeys = 100000;
+
+// A worker whose first server lists RefusedKeys keys one character past the
+// bound, and whose second lists nothing.
+struct RefusingRound {
+    QTemporaryDir Folder;
+    FakeOrderServerSession Session{Folder.path() + QLatin1Char('/')};
+    QStringList Journal;
+    FakeOrderServer Servers[2]{FakeOrderServer(0, Journal), FakeOrderServer(1, Journal)};
+    QTimer TimerR;
+    std::unique_ptr<OrderServerWorker> Worker;
+    QByteArray List;
+    RefusingRound()
+    {
+        for (int i = 0; i < RefusedKeys; ++i)
+            Servers[0].Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
+        OrderServerWorkerSetup setup;
+        setup.Hosts = {Servers[0].Host(), Servers[1].Host()};
+        setup.Ports = FreePorts();
+        setup.ResultsFolder = Folder.path() + QStringLiteral("/results/");
+        Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
+        Worker->FormCreate();
+        List = "<r><result>ok</result><Offers>";
+        for (const QString &key : std::as_const(Servers[0].Orders))
+            List += "<i>" + key.toUtf8() + "</i>";
+        List += "</Offers></r>";
+    }
+};
+
+RefusingRound &TheRefusingRound()
+{
+    static RefusingRound round;
+    return round;
+}
+
+void RoundOfRefusedKeys()
+{
+    TheRefusingRound().Worker->TimerRTimer();
+}
+
+// The floor: the same list parsed once.
+void ParseRefusedList()
+{
+    TECXMLParser list;
+    ParseAnswer(list, TheRefusingRound().List);
+    if (list.Root()->NamedItem(QStringLiteral("Offers"))->SubItemCount() != RefusedKeys)
+        std::abort();
+}
+
 template <void (*Work)()>
 void Run(benchmark::State &state)
 {
@@ -191,6 +247,8 @@ BENCHMARK(Run<DecodeResultText>)->Name("DecodeResultText")->Unit(benchmark::kMil
 BENCHMARK(Run<RawDecodeResult>)->Name("ZlibBase64DecodeResult")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<BoundedRead>)->Name("BoundedRead1MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<PlainRead>)->Name("ReadAll1MB")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<RoundOfRefusedKeys>)->Name("RoundOf100000RefusedKeys")->Unit(benchmark::kMillisecond);
+BENCHMARK(Run<ParseRefusedList>)->Name("ParseListOf100000Keys")->Unit(benchmark::kMillisecond);
 
 void Ratio(const char *What, void (*Codec)(), void (*Floor)())
 {
@@ -217,5 +275,11 @@ int main(int argc, char **argv)
     Ratio("decode result into a tree", DecodeResult, RawDecodeResult);
     std::printf("1 MB answer read within its bound and time against readAll, paired runs: ratio %.2f (target <= 1.1)\n",
                 MedianPairedRatio(101, BoundedRead, PlainRead));
+    const double round = MedianNanoseconds(3, RoundOfRefusedKeys) / 1e6;
+    const double parse = MedianNanoseconds(3, ParseRefusedList) / 1e6;
+    std::printf("round over a list of %d refused keys (%.1f MB) %.0f ms, the list parsed alone %.0f ms, ratio %.2f "
+                "(target <= 10: the fake server writing the list on this thread, its transfer, its reading and "
+                "one log line; a cost that grew with the square of the list would take minutes)\n",
+                RefusedKeys, double(TheRefusingRound().List.size()) / 1048576.0, round, parse, round / parse);
     return 0;
 }

@@ -226,11 +226,15 @@ int RunOrderServer(StartMode Mode)
             WorkSessionOrderServer session;
             TBMServerF worker(session);
             worker.FormCreate();
-            worker.TimerR->start(1000);
-            if (Mode == StartMode::OrderServerApp)
-                RunWindowUntilClosed(worker);
-            else
-                result = QApplication::exec();
+            // A signal taken while the start waited (on the network gateway,
+            // say) has found no loop to end: it ends the worker here.
+            if (!Flags().EndingBySignal) {
+                worker.TimerR->start(1000);
+                if (Mode == StartMode::OrderServerApp)
+                    RunWindowUntilClosed(worker);
+                else
+                    result = QApplication::exec();
+            }
         }
         Session().TearDown();
     }

@@ -115,6 +115,7 @@ bool IsOkResult(const QString &Result);
 QStringList ListTexts(const TXMLItem &List);
 // The longest key of an order or barcode request the worker takes: a GUID
 // has 38 characters, and a key goes into requests, file names and the log.
+// An empty key names nothing and is refused as well.
 constexpr qsizetype MaxRequestKeyLength = 128;
 
 // Text from outside as one log line may carry it: line breaks and the other

@@ -47,8 +47,8 @@ public:
     // Lists the orders window's documents of type 1, forgetting the orders
     // it loaded before.
     virtual void ShowOrders() = 0;
-    // Translates from now on into the language of that code, with the
-    // program's dictionary.
+    // Translates from now on into the language of that code ("ru" or "de"),
+    // with the program's dictionary, or for "de" its German variant.
     virtual void LoadLanguage(const QString &Code) = 0;
     // The region override for a region name: 0 for none asked, the region's
     // ID, or -1 when no region has that name.

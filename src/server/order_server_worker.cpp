@@ -30,6 +30,7 @@
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTime>
@@ -101,9 +102,9 @@ struct OrderServerWorker::Round {
     QStringList Guids;
     // Orders answered with their result or failure: a server listing one
     // again is not served it again before the next round.
-    QStringList Answered;
-    // Keys refused as too long, each logged once a round.
-    QStringList Refused;
+    QSet<QString> Answered;
+    // Keys refused as out of bounds, each counted in the log once a round.
+    QSet<QString> Refused;
     // The orders each server may still give this round, -1 until its first
     // list: a round takes no more than that list held, so that a server
     // listing a new order at every request cannot keep the worker from the
@@ -335,7 +336,7 @@ void OrderServerWorker::ServeOrders(int Slot)
         if (serverMarker != marker && SendBase
             && !CatalogueExchangeMarks().Root()->NamedItem(uploaded)->NamedItem(host)->NamedItem(marker)->AsBoolean())
             SendBase(Slot, marker);
-        const QStringList &answered = FRound->Answered;
+        const QSet<QString> &answered = FRound->Answered;
         const QStringList orders = AcceptedKeys(ListTexts(*root->NamedItem(QStringLiteral("Offers"))));
         // A result owed to the other server stays until that one takes it.
         for (const DeliveredResults::Kept &kept : FDelivered.Forget(Slot, orders)) {
@@ -350,26 +351,33 @@ void OrderServerWorker::ServeOrders(int Slot)
         if (next == orders.cend() || left == 0)
             return;
         --left;
-        FRound->Answered << *next;
+        FRound->Answered.insert(*next);
         HandleOrder(Slot, *next);
     }
 }
 
-// The keys of a list but those far longer than a GUID: these are refused,
-// with a line in the log once a round.
+// The keys of a list but those empty or far longer than a GUID: these are
+// refused, each counted once a round in one log line for the list, so that
+// a list costs its length however many keys it refuses.
 QStringList OrderServerWorker::AcceptedKeys(const QStringList &Keys)
 {
     QStringList accepted;
+    qsizetype refused = 0;
+    QString first;
     for (const QString &key : Keys) {
-        if (key.size() <= MaxRequestKeyLength) {
+        if (!key.isEmpty() && key.size() <= MaxRequestKeyLength) {
             accepted << key;
-        } else if (!FRound->Refused.contains(key)) {
-            FRound->Refused << key;
-            Log(QStringLiteral("Ошибка: ")
-                + FillPlaceholders(TranslateText(QStringLiteral("{Ключ длиной %s символов отклонён: %s}")),
-                                   {QString::number(key.size()), OneLineText(key, 40)}));
+            continue;
         }
+        const qsizetype known = FRound->Refused.size();
+        FRound->Refused.insert(key);
+        if (FRound->Refused.size() > known && refused++ == 0)
+            first = key;
     }
+    if (refused > 0)
+        Log(QStringLiteral("Ошибка: ")
+            + FillPlaceholders(TranslateText(QStringLiteral("{Ключей отклонено: %s, первый (%s символов): \"%s\"}")),
+                               {QString::number(refused), QString::number(first.size()), OneLineText(first, 40)}));
     return accepted;
 }
 

@@ -73,6 +73,9 @@ public:
     static constexpr int MaxLogLines = 1000;
     // At most this many characters of a log line's text are kept.
     static constexpr int MaxLogTextLength = 1000;
+    // At most this many characters of a whole line (its time, ": " and the
+    // text), as the status clients get it.
+    static constexpr int MaxLogLineLength = MaxLogTextLength + 100;
     // At most this many status clients besides the panel get the log lines;
     // the one heard from longest ago makes room for a new one.
     static constexpr int MaxStatusClients = 64;

@@ -1,5 +1,6 @@
 #include "server/port_mapping.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
 
@@ -34,10 +35,12 @@ private:
 
 } // namespace
 
-std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds)
+std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds, const QString &DaemonSocket)
 {
     int error = 0;
-    UPNPDev *devices = upnpDiscover(Milliseconds, nullptr, nullptr, 0, 0, 2, &error);
+    const QByteArray daemon = QFile::encodeName(DaemonSocket);
+    UPNPDev *devices =
+        upnpDiscover(Milliseconds, nullptr, daemon.isEmpty() ? nullptr : daemon.constData(), 0, 0, 2, &error);
     if (!devices)
         return nullptr;
     UPNPUrls urls{};
@@ -55,7 +58,7 @@ std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds)
 
 std::unique_ptr<PortMapping> DiscoverNetworkGateway()
 {
-    return DiscoverPortMapping(1000);
+    return DiscoverPortMapping(1000, qEnvironmentVariable("BRELMOX_MINISSDPD_SOCKET"));
 }
 
 QString LocalIPAddress()

@@ -133,6 +133,13 @@ void WorkSessionOrderServer::ShowOrders()
 void WorkSessionOrderServer::LoadLanguage(const QString &Code)
 {
     SetCurrentLanguage(Code);
+    const QString dictionary = Code == QLatin1String("de") ? QStringLiteral("LNG_AAN") : QStringLiteral("LNG");
+    // Read again only when the language changes: the program's dictionary
+    // is large, and orders come mostly in one language.
+    if (dictionary == FDictionary)
+        return;
+    LoadLanguageResource(dictionary);
+    FDictionary = dictionary;
 }
 
 int WorkSessionOrderServer::RegionOfName(const QString &RegionName)

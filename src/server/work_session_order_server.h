@@ -46,4 +46,8 @@ public:
     int KeepAlive() override;
     // The main catalogue of the session, backed up with its login.
     QString CopyCatalogueDatabase(const QString &Folder) override;
+
+private:
+    // The dictionary resource loaded last for an order's language.
+    QString FDictionary;
 };

@@ -1,4 +1,5 @@
 #include "app/termination_signals.h"
+#include "common/loopback_servers.h"
 #include "platform/message_dialog.h"
 #include "shell/first_start.h"
 
@@ -207,4 +208,72 @@ TEST(TerminationSignals, TermEndsTheWorkingSessionWithoutItsClosingQuestion)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
     EXPECT_TRUE(QSettings(home.Settings(), QSettings::IniFormat).contains(layouts));
+}
+
+// The worker's daemon on SIGTERM while its network gateway drips its
+// description: the start gives the gateway its bound, and the end waits for
+// it no longer than that once more, whether the signal comes during the
+// start or after it. Its order servers are a closed port on loopback.
+TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
+{
+    ScratchHome home;
+    {
+        // The first start makes the bases the worker logs in to.
+        QProcess program;
+        program.setProcessEnvironment(home.Environment);
+        program.start(QStringLiteral(BRELMOX_PROGRAM), {});
+        ASSERT_TRUE(program.waitForStarted());
+        const QString folder = home.DataFolder();
+        ASSERT_TRUE(WaitFor(
+            [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); },
+            60000));
+        ASSERT_TRUE(WaitFor([&] { return Catches(program.processId(), SIGTERM); }, 20000));
+        ASSERT_TRUE(EndsOn(program, SIGTERM));
+    }
+    const QString machineFolder = home.Home.filePath(QStringLiteral("machine"));
+    QSettings machine(machineFolder + QStringLiteral("/Qel.ini"), QSettings::IniFormat);
+    machine.setValue(QStringLiteral("software/qel/bms/user"), QStringLiteral("1"));
+    machine.setValue(QStringLiteral("software/qel/bms/server"), home.DataFolder());
+    machine.sync();
+    QSettings user(home.Settings(), QSettings::IniFormat);
+    for (const char *server : {"software/qel/brelmox/orderserver1", "software/qel/brelmox/orderserver2"})
+        user.setValue(QLatin1String(server), QStringLiteral("127.0.0.1:9"));
+    user.sync();
+    constexpr int bound = 8000;
+
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "after the start" : "during the start");
+        const DrippingGateway gateway(home.Home.filePath(QStringLiteral("minissdpd.sock")));
+        QProcessEnvironment environment = home.Environment;
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), machineFolder);
+        environment.insert(QStringLiteral("BRELMOX_MINISSDPD_SOCKET"), gateway.SocketPath());
+        QProcess worker;
+        worker.setProcessEnvironment(environment);
+        worker.setReadChannel(QProcess::StandardError);
+        worker.start(QStringLiteral(BRELMOX_PROGRAM), {QStringLiteral("/BMS")});
+        ASSERT_TRUE(worker.waitForStarted());
+        QByteArray log;
+        // The start's log line on the gateway names its bound.
+        const auto waited = [&] {
+            worker.waitForReadyRead(100);
+            log += worker.readAllStandardError();
+            return worker.state() != QProcess::Running || (started ? log.contains(QByteArray::number(bound))
+                                                                   : gateway.Requests() > 0);
+        };
+        ASSERT_TRUE(WaitFor(waited, 120000) && worker.state() == QProcess::Running) << log.constData();
+        EXPECT_EQ(gateway.Requests(), 1);
+        QElapsedTimer ending;
+        ending.start();
+        kill(pid_t(worker.processId()), SIGTERM);
+        const bool ended = worker.waitForFinished(4 * bound);
+        if (!ended) {
+            worker.kill();
+            worker.waitForFinished();
+        }
+        log += worker.readAllStandardError();
+        ASSERT_TRUE(ended) << log.constData();
+        EXPECT_LT(ending.elapsed(), (started ? 1 : 2) * bound + bound / 2);
+        EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(worker.exitCode(), 0) << log.constData();
+    }
 }

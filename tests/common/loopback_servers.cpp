@@ -1,5 +1,6 @@
 #include "common/loopback_servers.h"
 
+#include <QFile>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -7,8 +8,10 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -360,4 +363,72 @@ void LoopbackFtpServer::Serve(int Socket)
     }
     if (data >= 0)
         ::close(data);
+}
+
+DrippingGateway::DrippingGateway(QString SocketPath)
+    : FSocketPath(std::move(SocketPath))
+{
+    FDaemon = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(FSocketPath);
+    std::strncpy(address.sun_path, path.constData(), sizeof(address.sun_path) - 1);
+    ::unlink(address.sun_path);
+    ::bind(FDaemon, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    ::listen(FDaemon, 4);
+    FDaemonThread = std::thread([this] { AnswerDiscoveries(); });
+    Start();
+}
+
+DrippingGateway::~DrippingGateway()
+{
+    FDaemonStop = true;
+    FDaemonThread.join();
+    ::close(FDaemon);
+    ::unlink(QFile::encodeName(FSocketPath).constData());
+    Stop();
+}
+
+// Each query of the daemon, whatever device type it asks for, gets the one
+// gateway: a count, then the description's address, the type and the
+// unique name, each after its length.
+void DrippingGateway::AnswerDiscoveries()
+{
+    const QByteArray fields[] = {"http://127.0.0.1:" + QByteArray::number(Port()) + "/rootDesc.xml",
+                                 "urn:schemas-upnp-org:device:InternetGatewayDevice:1",
+                                 "uuid:0d5b4b8e-9e51-2d9a-6c7b-1e42dripping"};
+    QByteArray answer(1, char(1));
+    for (const QByteArray &field : fields)
+        answer += char(field.size()) + field;
+    while (!FDaemonStop) {
+        const int client = AcceptWithin(FDaemon, 50);
+        if (client < 0)
+            continue;
+        pollfd wait{client, POLLIN, 0};
+        char query[1024];
+        if (::poll(&wait, 1, 1000) > 0 && ::recv(client, query, sizeof(query), 0) > 0)
+            ::send(client, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL);
+        ::close(client);
+    }
+}
+
+void DrippingGateway::Serve(int Socket)
+{
+    QByteArray request;
+    char buffer[1024];
+    while (!request.contains("\r\n\r\n")) {
+        pollfd wait{Socket, POLLIN, 0};
+        const ssize_t n = ::poll(&wait, 1, 1000) > 0 ? ::recv(Socket, buffer, sizeof(buffer), 0) : 0;
+        if (n <= 0)
+            return;
+        request.append(buffer, n);
+    }
+    ++FRequests;
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 100000\r\n\r\n<?xml";
+    ::send(Socket, head.constData(), size_t(head.size()), MSG_NOSIGNAL);
+    for (int waited = 0; !Stopping(); waited += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waited % 1000 == 950 && ::send(Socket, " ", 1, MSG_NOSIGNAL) != 1)
+            return;
+    }
 }

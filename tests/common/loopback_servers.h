@@ -80,6 +80,8 @@ protected:
     void Start();
     // Each derived server stops the thread before its own members go.
     void Stop();
+    // Stop was called: a Serve that takes long ends.
+    bool Stopping() const { return FStop; }
     virtual void Serve(int Socket) = 0;
 
 private:
@@ -126,4 +128,29 @@ private:
     QMap<QString, QByteArray> FFiles;
     QStringList FProtected;
     QStringList FCommands;
+};
+
+// A network gateway whose description never ends, for the port mapping's
+// discovery: the SSDP daemon socket (minissdpd's protocol) at SocketPath
+// names one gateway on 127.0.0.1, which sends the head of its description
+// and then one byte a second until it is destroyed.
+class DrippingGateway : public ThreadedServer {
+public:
+    explicit DrippingGateway(QString SocketPath);
+    ~DrippingGateway() override;
+    const QString &SocketPath() const { return FSocketPath; }
+    // The requests for the description that came.
+    int Requests() const { return FRequests; }
+
+protected:
+    void Serve(int Socket) override;
+
+private:
+    void AnswerDiscoveries();
+
+    QString FSocketPath;
+    int FDaemon = -1;
+    std::atomic<int> FRequests{0};
+    std::atomic<bool> FDaemonStop{false};
+    std::thread FDaemonThread;
 };

@@ -156,6 +156,21 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
     EXPECT_EQ(lines.last(), QStringLiteral("99"));
 }
 
+// A log datagram is one line of the memo, however many line breaks it
+// carries, and no longer than a line of the worker's own.
+TEST_F(ControlPanel, ALogDatagramShowsAsOneLineWithinTheWorkersBound)
+{
+    SendToPanel("log: 17:00:00 UTC: fine\n17:00:00 UTC: Ok");
+    SendToPanel("log: " + QByteArray(65000, '\n'));
+    SendToPanel("log: after");
+    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
+    const QStringList lines = Panel->Memo1->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines.at(2), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral(" \\n\\n")));
+    EXPECT_LE(lines.at(1).size(), OrderServerWorker::MaxLogLineLength + 1);
+}
+
 // A worker that has sent no log line for ten minutes is killed, its unit
 // stopped and started; only the unit's main process is ever signalled.
 TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)

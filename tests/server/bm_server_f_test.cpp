@@ -195,8 +195,8 @@ TEST_F(BMServerForm, AFailedDatabaseCopySendsNothingAndIsLogged)
     EXPECT_EQ(Journal.filter(QStringLiteral("update_base")).size(), 2) << "both servers hold other markers";
 }
 
-// Keys of megabytes, and a key and a server's answer with line breaks: each
-// key is refused in one short line, no text from outside writes a line of
+// Keys of megabytes, and a key and a server's answer with line breaks: the
+// keys of a list are refused in one short line, no text from outside writes a line of
 // its own in the log, its file or its window, and neither this round nor the
 // next is held by them.
 TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
@@ -222,7 +222,7 @@ TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
 
     const QStringList lines = form.Worker().LogLines();
     const std::string log = lines.join(QLatin1Char('\n')).left(20000).toStdString();
-    EXPECT_EQ(lines.filter(QString::number(keyLength)).size(), 10) << log;
+    EXPECT_EQ(lines.filter(QString::number(keyLength)).size(), 2) << "a line for each server's list: " << log;
     EXPECT_EQ(lines.filter(QString::number(1 << 20)).size(), 1) << "the barcode's: " << log;
     EXPECT_EQ(lines.filter(QStringLiteral("{F}\\n12:00:00: Ok")).size(), 1) << log;
     EXPECT_EQ(lines.filter(QStringLiteral(": refused\\r\\n12:00:00: Ok")).size(), 1) << log;

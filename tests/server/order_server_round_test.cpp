@@ -543,6 +543,32 @@ TEST_F(OrderServerRound, AFailedListStillLeavesTheBarcodes)
     EXPECT_TRUE(Session.LoadedOrders.isEmpty());
 }
 
+// Keys out of bounds (empty, or far longer than a GUID) go into no request:
+// the first list of a round logs one line for all it refuses, the lists
+// after it in the round none for those again, and the other keys are served.
+TEST_F(OrderServerRound, KeysOutOfBoundsAreRefusedWithOneLineARound)
+{
+    Servers[0]->Orders << QString();
+    for (int i = 0; i < 1000; ++i)
+        Servers[0]->Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
+    AddOrder(0, QStringLiteral("{OK}"), MainMarker);
+    Servers[0]->Barcodes = QStringList{QString(), QStringLiteral("{B}")};
+    Servers[0]->BarcodeInfo.insert(QStringLiteral("{B}"), UnknownUsersBarcode());
+    const QString refused = QStringLiteral("Ошибка: ")
+                            + FillPlaceholders(TranslateText(QStringLiteral("{Ключей отклонено: %s, первый (%s символов): \"%s\"}")),
+                                               {QStringLiteral("1001"), QStringLiteral("0"), QString()});
+    for (const int round : {1, 2}) {
+        Worker->TimerRTimer();
+        EXPECT_EQ(Worker->LogLines().filter(refused).size(), round) << Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(Session.LoadedOrders.size(), 1);
+    for (const char *action : {"offer_get_info_in", "offer_set_info", "barcode_get_info_in", "barcode_set_info"}) {
+        for (const HttpRequest &request : Servers[0]->Requests(QLatin1String(action)))
+            EXPECT_FALSE(FormFields(request).value(QStringLiteral("guid")).isEmpty()) << action;
+    }
+    EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_set_info")).size(), 1);
+}
+
 // A server that lists a new order at every request gives a round no more
 // orders than its first list held: the other server's order and barcodes
 // are served in the same round, and the round ends.

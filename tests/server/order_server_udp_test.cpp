@@ -225,28 +225,24 @@ TEST_F(OrderServerUdp, CallbackPortMapping)
 
 // The worker starts and serves without a mapping when the gateway keeps
 // its discovery, or later a renewal, past the bound; no other call starts
-// while that one runs, and it ends with the worker.
+// while that one runs, and the worker's end waits for it no longer than the
+// bound: the discovery of a gateway that drips its description never ends.
 TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
 {
-    const auto calls = std::make_shared<GatewayCallCount>();
+    const DrippingGateway gateway(Folder.filePath(QStringLiteral("minissdpd.sock")));
     QElapsedTimer clock;
     clock.start();
-    Start(
-        [calls] {
-            StallGatewayCall(*calls);
-            return std::unique_ptr<PortMapping>();
-        },
-        300);
+    Start([path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); }, 300);
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(Worker->UDPCP(), 0);
     EXPECT_TRUE(Worker->LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("300")));
     Worker->TimerRTimer();
-    EXPECT_EQ(calls->Running, 1) << "the discovery goes on past its bound";
-    EXPECT_EQ(calls->Made, 1) << "and no round starts another";
+    EXPECT_EQ(gateway.Requests(), 1) << "the discovery reads the description past its bound, and no round starts another";
+    clock.restart();
     Worker.reset();
-    EXPECT_EQ(calls->Running, 0) << "and ends with the worker";
+    EXPECT_LT(clock.elapsed(), 1500) << "the end leaves the discovery";
 
-    calls->Made = 0;
+    const auto calls = std::make_shared<GatewayCallCount>();
     Start([calls] { return std::make_unique<StalledGateway>(1, calls); }, 300);
     ASSERT_GT(Worker->UDPCP(), 0);
     clock.restart();
@@ -256,7 +252,12 @@ TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
     EXPECT_EQ(calls->Made, 1) << "one renewal, kept; none after it";
     EXPECT_EQ(Worker->UDPCP(), 0) << "a gateway that kept a renewal is not asked again";
     EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
+    clock.restart();
     Worker.reset();
+    EXPECT_LT(clock.elapsed(), 1500);
+    // The renewal left behind ends by itself, the gateway it holds with it.
+    while (calls->Running > 0 && clock.elapsed() < 5000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(calls->Running, 0);
 }
 

@@ -16,6 +16,7 @@
 #include "data/settings/settings_values.h"
 #include "data/maintenance/clear_thread.h"
 #include "foundation/connection_values.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -32,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUdpSocket>
@@ -46,6 +48,25 @@ bool UploadMarked(const QString &Host, const QString &Marker)
 }
 
 } // namespace
+
+// An order in German is answered from the German variant laid over the
+// program's dictionary, the next order in Russian from the program's
+// dictionary again.
+TEST(WorkSessionOrderServer, EachOrdersLanguageLoadsItsDictionary)
+{
+    const auto restore = qScopeGuard([] {
+        LoadLanguageResource(QStringLiteral("LNG"));
+        SetCurrentLanguage(QStringLiteral("ru"));
+    });
+    WorkSessionOrderServer session;
+    session.LoadLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Menge")) << "the variant's own";
+    EXPECT_EQ(TranslateText(QStringLiteral("{Применить}")), QStringLiteral("Anwenden")) << "one the variant lacks";
+    session.LoadLanguage(QStringLiteral("ru"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Количество"));
+    SetCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Anzahl")) << "the program's dictionary";
+}
 
 // The upload from the session's embedded databases: the document carries
 // "Белый" for an empty LamTypes and no pictures; the database copy opens

@@ -17,25 +17,29 @@ namespace {
 // so translated text is rescanned only this many times per call.
 constexpr int MaxRescans = 1024;
 
+// The program's dictionary; the other resources are variants of it.
+constexpr QLatin1String MainResource("LNG");
+
 struct Dictionaries {
     Dictionaries()
     {
-        LoadInto(main, QStringLiteral("LNG"));
+        LoadInto(main, QString(MainResource));
     }
 
     // Reads a resource dictionary into the document; a missing resource or one
     // that is not UTF-8 text leaves the document as it was (texts then show
-    // their keys). The tree reader itself never fails.
-    static void LoadInto(TECXMLParser &document, const QString &name)
+    // their keys) and gives false. The tree reader itself never fails.
+    static bool LoadInto(TECXMLParser &document, const QString &name)
     {
         QFile file(QStringLiteral(":/lang/") + name.toUpper() + QStringLiteral(".xml"));
         if (!file.open(QIODevice::ReadOnly))
-            return;
+            return false;
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8.decode(file.readAll());
         if (utf8.hasError())
-            return;
+            return false;
         document.Root()->SetAsString(text);
+        return true;
     }
 
     QMutex mutex;
@@ -113,7 +117,13 @@ void LoadLanguageResource(const QString &name)
 {
     Dictionaries &state = State();
     QMutexLocker locker(&state.mutex);
-    Dictionaries::LoadInto(state.main, name);
+    if (!Dictionaries::LoadInto(state.main, name) || name.compare(MainResource, Qt::CaseInsensitive) == 0)
+        return;
+    // A variant holds the texts it words otherwise; the rest come from the
+    // program's dictionary.
+    TECXMLParser program;
+    if (Dictionaries::LoadInto(program, QString(MainResource)))
+        state.main.Root()->Merge(program.Root());
 }
 
 QString TranslateKey(const QString &key)

@@ -25,7 +25,9 @@ TECXMLParser &LangDictionary();
 TECXMLParser &LangDictionary2();
 
 // Replaces the main dictionary by the resource dictionary of that name ("LNG",
-// "LNG_AAN"); a missing or unreadable resource leaves it as it was.
+// "LNG_AAN"); a missing or unreadable resource leaves it as it was. A variant
+// ("LNG_AAN") is laid over the program's dictionary "LNG": a key or language
+// it does not translate keeps that one's text.
 void LoadLanguageResource(const QString &name);
 
 // The translation of one key given without braces. A key or language that

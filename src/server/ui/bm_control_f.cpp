@@ -3,6 +3,7 @@
 #include "server/bm_server_f.h"
 #include "server/error_text.h"
 #include "server/order_server_login.h"
+#include "server/order_server_protocol.h"
 #include "server/order_server_session.h"
 #include "server/order_server_units.h"
 #include "server/server_shell_hooks.h"
@@ -383,7 +384,9 @@ void TBMControlF::HandleDatagram(const QByteArray &Datagram)
 {
     const QString text = QString::fromUtf8(Datagram);
     if (text.left(4).compare(QLatin1String("log:"), Qt::CaseInsensitive) == 0) {
-        Log(text.mid(4));
+        // One line as the worker writes it: a datagram's line breaks would
+        // forge lines of their own.
+        Log(OneLineText(text.mid(4), OrderServerWorker::MaxLogLineLength));
         FLastServerActivity = FSetup.Now();
     }
     if (text.left(7).compare(QLatin1String("status:"), Qt::CaseInsensitive) == 0)

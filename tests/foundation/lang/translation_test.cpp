@@ -127,14 +127,23 @@ TEST_F(Translation, ResourceDictionaries)
     SetCurrentLanguage(QStringLiteral("ua"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Закрыть}")), QStringLiteral("Закрити"));
 
+    // The variant's own wording wins; what it lacks comes from the program's
+    // dictionary, German and the other languages alike.
     LoadLanguageResource(QStringLiteral("lng_aan"));
     SetCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Menge"));
     EXPECT_EQ(TranslateText(QStringLiteral("{Заказ}")), QStringLiteral("Auftrag"));
-    EXPECT_EQ(TranslateText(QStringLiteral("{Применить}")), QStringLiteral("Применить"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Применить}")), QStringLiteral("Anwenden"));
+    SetCurrentLanguage(QStringLiteral("en"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Файл}")), QStringLiteral("File"));
+    LoadLanguageResource(QStringLiteral("LNG"));
+    SetCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Anzahl"));
+    LoadLanguageResource(QStringLiteral("lng_aan"));
 
     // A dictionary that is not there leaves the loaded one in place.
     LoadLanguageResource(QStringLiteral("NOSUCH"));
-    EXPECT_EQ(TranslateText(QStringLiteral("{Цена}")), QStringLiteral("Preis"));
+    EXPECT_EQ(TranslateText(QStringLiteral("{Количество}")), QStringLiteral("Menge"));
 }
 
 // What a translation keeps of its key, printed so that a difference reads
