@@ -125,7 +125,10 @@ TEST_P(UserRoadLayout, TheLibraryThePanelAndTheOrderShowTheirTextsWhole)
                     SaveScreenshot(*designer, QStringLiteral("user_road_library_%1.png").arg(language));
                 EXPECT_TRUE(DM->Models->Locate(QStringLiteral("NAME"),
                                                QStringLiteral("Окно: глухое + поворотно-откидное 1200 x 1400")));
+                // "Загрузить модель из базы?" asks with OK and Cancel.
+                messages.Answer = mrOk;
                 editor.Action(QStringLiteral("LoadModelA"))->trigger();
+                messages.Answer = mrYes;
                 WhenModalShows<TCtrl>([&](TCtrl *panel) {
                     Type(Named<QSpinBox>(*panel, "SpinEditQty"), QStringLiteral("60"));
                     auto *calculate = Named<QToolButton>(*panel, "ButtonCP");
