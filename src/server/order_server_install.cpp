@@ -16,7 +16,7 @@
 namespace {
 
 // The values the control panel keeps for the worker.
-const char *const WorkerValues[] = {"User", "Server", "Base", "SUser", "SPas"};
+const char *const WorkerValues[] = {"User", "Pas", "Server", "Base", "SUser", "SPas"};
 
 struct Account {
     QString Name;
