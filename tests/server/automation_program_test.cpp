@@ -13,9 +13,7 @@
 #include "shell/first_start.h"
 #include "shell/server_field.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
-#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
