@@ -18,7 +18,8 @@ void InstallServerShellHooks()
     ServerShellHooks &hooks = ServerShell();
     hooks.LoginWindowOpen = [] { return LoginF != nullptr; };
     hooks.ShownLoginAccount = [] {
-        return LoginAccount{LoginF->UUser->currentText(), LoginF->UServer->currentText(), LoginF->UBase->value()};
+        return LoginAccount{LoginF->UUser->currentText(), LoginF->UServer->currentText(), LoginF->UBase->value(),
+                            LoginF->UPsw->text()};
     };
     hooks.SetLoginUser = [](const QString &User) { LoginF->UUser->setEditText(User); };
     hooks.SetLoginPassword = [](const QString &Password) { LoginF->UPsw->setText(Password); };

@@ -208,6 +208,10 @@ int RunWindowUntilClosed(QDialog &Window)
 int RunOrderServer(StartMode Mode)
 {
     const TerminationSignals endOnSignals;
+    // The worker has nobody to answer: glued XML nodes go unannounced, and
+    // its offer loads follow the order server's rules.
+    Flags().QuietXMLMerge = true;
+    Flags().ServerOfferLoad = true;
     Flags().ServiceMode = true;
     std::optional<JournalMessages> journal;
     if (Mode == StartMode::OrderServerService)

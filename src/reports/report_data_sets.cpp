@@ -177,8 +177,13 @@ ReportSelections::ReportSelections(TDM &DM, ReportProgress Progress)
         }
     });
     constructions_selected.SetOnMove([this, progress](int Row) {
-        if (FSelection->Root()->SubItemCount() == 0)
+        if (FSelection->Root()->SubItemCount() == 0) {
             CollectPositions();
+            // Selected orders without positions print none (their offer is
+            // still printed and saved); with no order selected the walk fails.
+            if (FSelection->Root()->SubItemCount() == 0 && !FDM.SelectedOffers.isEmpty())
+                return;
+        }
         LocatePosition(Row);
         progress(Row, FSelection->Root()->SubItemCount());
     });

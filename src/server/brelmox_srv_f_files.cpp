@@ -5,6 +5,7 @@
 
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/lang/translation.h"
 #include "foundation/utils/file_helpers.h"
 #include "foundation/utils/picture_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDebug>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -32,7 +34,6 @@
 #include <QTabWidget>
 
 #include <cmath>
-#include <exception>
 
 namespace {
 
@@ -186,18 +187,18 @@ AutomationStatus TBrelmoxSRV::LoadOfferFromFileEx(const QString &FileName, int O
         }
         window.CheckBox1->setChecked(ShowWarnings != 0);
         const auto numbering = ImportNumbering(module, UniNo);
-        // A reading error is the call's, once the loaded orders are selected.
-        std::exception_ptr failure;
+        // A reading error is shown and the call goes on: Value -1 tells the
+        // caller. Where nobody sees the box, the journal keeps the error.
         try {
             const RightsSuspension suspended(module);
             Value = ReadOfferFile(window, FileName);
-        } catch (const Exception &) {
+        } catch (const Exception &error) {
             module.offers->Cancel();
-            failure = std::current_exception();
+            Value = -1;
+            qWarning().noquote() << "Brelmox: LoadOfferFromFileEx:" << TranslateText(error.Message());
+            ShowError(error);
         }
         window.SelectLoadedOffers();
-        if (failure)
-            std::rethrow_exception(failure);
     });
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // The values the control panel keeps for the worker.
-const char *const WorkerValues[] = {"User", "Server", "Base", "SUser", "SPas"};
+const char *const WorkerValues[] = {"User", "Pas", "Server", "Base", "SUser", "SPas"};
 
 struct Account {
     QString Name;
@@ -47,9 +47,11 @@ void CopyWorkerValuesToMachine(const Account &User)
     if (underPkexec && !User.Home.isEmpty())
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, User.Home + QStringLiteral("/.config"));
     QList<std::pair<QString, QString>> values;
+    const bool user = !LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, QStringLiteral("User")).isEmpty();
     for (const char *name : WorkerValues) {
         const QString value = LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, QLatin1String(name));
-        if (!value.isEmpty())
+        // A user's empty password replaces the one of the user before.
+        if (!value.isEmpty() || (user && qstrcmp(name, "Pas") == 0))
             values.append({QLatin1String(name), value});
     }
     if (underPkexec)

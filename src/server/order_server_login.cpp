@@ -1,5 +1,6 @@
 #include "server/order_server_login.h"
 
+#include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -15,6 +16,8 @@ bool LogInOrderServer(const QString &ErrorFolder)
 {
     const ServerShellHooks &login = RequireLoginWindow();
     login.SetLoginUser(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("User")));
+    login.SetLoginPassword(
+        UnscrambleStoredPassword(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Pas"))));
     login.SetLoginServer(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Server")));
     login.SetLoginBase(LoadIntegerFromRegistry(RegistryLocalMachine, OrderServerKey, QStringLiteral("Base"),
                                                login.ShownLoginAccount().Base));

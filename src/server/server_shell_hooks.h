@@ -4,12 +4,13 @@
 
 #include <functional>
 
-// The user, server and base that the login window shows, which the order
-// server's worker logs in with.
+// The user, password, server and base that the login window shows, which
+// the order server's worker logs in with.
 struct LoginAccount {
     QString User;
     QString Server;
     int Base = 0;
+    QString Password;
 };
 
 // The login window, the model-selection window and the working session as

@@ -16,6 +16,7 @@
 #include "offers/exchange/offer_file.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/loaded_offers.h"
+#include "offers/message_list.h"
 #include "offers/offer_updates.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -69,6 +70,7 @@ struct Sent {
     QMap<QString, QString> ClientFields;
     double ActDate = 0; // day number; 0: none
     QByteArray Pages = QByteArrayLiteral("pages");
+    QMap<QString, QString> Mounting; // children of UserMont; none: no element
 
     QByteArray Image() const
     {
@@ -90,6 +92,8 @@ struct Sent {
         TXMLItem *client = root->NamedItem(QStringLiteral("ClientFields"));
         for (auto f = ClientFields.begin(); f != ClientFields.end(); ++f)
             client->NamedItem(f.key())->SetText(f.value());
+        for (auto m = Mounting.begin(); m != Mounting.end(); ++m)
+            root->NamedItem(QStringLiteral("UserMont"))->NamedItem(m.key())->SetText(m.value());
         return OfferFile::Image(CompressBytes(document.SaveToBytes()));
     }
 };
@@ -153,6 +157,7 @@ protected:
         SetOffersReport(nullptr);
         SetAccessGranted(8, false);
         Flags().ServiceMode = false;
+        Flags().ServerOfferLoad = false;
         Calc().BindEnvironment(nullptr);
         DMTest::TearDown();
     }
@@ -626,6 +631,36 @@ TEST_F(OfferExchangeTest, APositionThatFailsIsReportedAndTheOthersLoad)
     ASSERT_EQ(logged.size(), 2);
     EXPECT_TRUE(logged[0].endsWith(QStringLiteral("-2: Расчет прерван"))) << logged[0].toStdString();
     EXPECT_TRUE(logged[1].endsWith(QStringLiteral("-K3: w1 * w2"))) << logged[1].toStdString();
+}
+
+// The order server's load switches the user's own mounting settings off and
+// fills those the user left empty from the sender's, and keeps its failures
+// out of the message log; any other load leaves the settings and logs them.
+TEST_F(OfferExchangeTest, OnlyTheOrderServersLoadTakesTheSentMountingAndLeavesTheLogAlone)
+{
+    Sent sent;
+    sent.Models = {QByteArrayLiteral("a")};
+    sent.Mounting = {{QStringLiteral("MPerV"), QStringLiteral("12")}, {QStringLiteral("DPerV"), QStringLiteral("9")}};
+    TXMLItem *mounting = dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("UserMont"));
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server);
+        mounting->NamedItem(QStringLiteral("Enable"))->SetAsInteger(1);
+        mounting->NamedItem(QStringLiteral("MPerV"))->SetText(QString());
+        mounting->NamedItem(QStringLiteral("DPerV"))->SetText(QStringLiteral("5"));
+        Flags().ServerOfferLoad = server;
+        logged.clear();
+        recalculated.clear();
+        failAt = 1;
+        ASSERT_GT(Load(sent.Image(), OfferExchange::YesToAll, -1), 0);
+        EXPECT_EQ(mounting->NamedItem(QStringLiteral("Enable"))->AsInteger(), server ? 0 : 1);
+        EXPECT_EQ(mounting->NamedItem(QStringLiteral("MPerV"))->Text(), server ? QStringLiteral("12") : QString());
+        EXPECT_EQ(mounting->NamedItem(QStringLiteral("DPerV"))->Text(), QStringLiteral("5"));
+        const QString errorLine = QString::number(MessageList::Error) + u':';
+        EXPECT_EQ(logged.filter(QStringLiteral("Расчет прерван")).size(), server ? 0 : 1) << logged.join(u'|').toStdString();
+        if (!server) {
+            EXPECT_TRUE(logged.first().startsWith(errorLine)) << logged.first().toStdString();
+        }
+    }
 }
 
 TEST_F(OfferExchangeTest, AnOrderRefusedByItsGUIDLeavesNothingOfTheLoadBehind)

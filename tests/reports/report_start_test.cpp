@@ -136,17 +136,19 @@ TEST_F(ReportStartTest, PositionsOfTheSelectedOrdersAreWalkedInOrder)
     EXPECT_EQ(WalkPositions().size(), 3);
 }
 
-TEST_F(ReportStartTest, NoPositionToWalkIsTheTranslatedPositioningError)
+// Selected orders without positions walk none, so their offer still
+// prints; with no order selected the walk is the positioning error.
+TEST_F(ReportStartTest, NoOrderToWalkIsTheTranslatedPositioningErrorAndOrdersWithoutPositionsWalkNone)
 {
-    for (const auto &orders : {std::initializer_list<int>{}, std::initializer_list<int>{2, 4}}) {
-        Select(orders);
-        try {
-            WalkPositions();
-            ADD_FAILURE() << "a walk over nothing went through";
-        } catch (const EDatabaseError &error) {
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("Не обнаружена выделенная запись в наборе данных")))
-                << error.Message().toStdString();
-        }
+    Select({2, 4});
+    EXPECT_TRUE(WalkPositions().isEmpty());
+    Select({});
+    try {
+        WalkPositions();
+        ADD_FAILURE() << "a walk over nothing went through";
+    } catch (const EDatabaseError &error) {
+        EXPECT_TRUE(error.Message().contains(QStringLiteral("Не обнаружена выделенная запись в наборе данных")))
+            << error.Message().toStdString();
     }
     // a template's script walking it stops its report with that message
     Report &main = form->Host().BrelmoxReport();

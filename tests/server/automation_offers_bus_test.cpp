@@ -1,8 +1,10 @@
 // Offer files and statuses through the object on a private session bus, on
 // the orders window of a working session: nobody sees a box of this process,
-// so a file that cannot be read fails its call at once.
+// so a file that cannot be read fails its call at once, or, for the extended
+// load, goes to the journal and gives -1.
 
 #include "automation_bus_support.h"
+#include "journal_lines.h"
 #include "offers_window_support.h"
 
 #include "foundation/lang/translation.h"
@@ -67,8 +69,14 @@ TEST_F(AutomationOffersOnBus, AnOfferFileThatCannotBeReadFailsTheCallWithoutABox
         {"a device that never ends", QStringLiteral("/dev/zero"), TranslateText(QStringLiteral("{Файл слишком велик}"))},
     };
     for (const auto &refused : cases) {
-        QList<QVariantList> calls{{QStringLiteral("LoadOfferFromFileEx"), refused.Path, 0, 0, 1},
-                                  {QStringLiteral("LoadOfferFromFile"), refused.Path}};
+        {
+            const JournalLines journal;
+            const QDBusMessage reply = Automation.Call(QStringLiteral("LoadOfferFromFileEx"), {refused.Path, 0, 0, 1});
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << refused.Case << ": " << reply.errorMessage().toStdString();
+            EXPECT_EQ(reply.arguments().at(0).toInt(), -1) << refused.Case;
+            EXPECT_TRUE(journal.Text().contains(refused.Text)) << refused.Case << ": " << journal.Text().toStdString();
+        }
+        QList<QVariantList> calls{{QStringLiteral("LoadOfferFromFile"), refused.Path}};
         // Every call that takes a path reads no further than its bound.
         if (refused.Path != damaged)
             calls << QVariantList{QStringLiteral("ShowOfferFromFile"), refused.Path};
@@ -119,10 +127,13 @@ TEST_F(AutomationOffersOnBus, EachOfSeveralLoadsInOneSessionReturnsWithoutABox)
     QList<int> made;
     for (const auto &load : loads) {
         const QDBusMessage reply = Automation.Call(QStringLiteral("LoadOfferFromFileEx"), {load.Path, load.Kind, 0, 0});
-        ASSERT_EQ(reply.type(), load.Loads ? QDBusMessage::ReplyMessage : QDBusMessage::ErrorMessage)
-            << load.Path.toStdString() << ": " << reply.errorMessage().toStdString();
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << load.Path.toStdString() << ": "
+                                                            << reply.errorMessage().toStdString();
+        const int id = reply.arguments().at(0).toInt();
         if (load.Loads)
-            made << reply.arguments().at(0).toInt();
+            made << id;
+        else
+            EXPECT_EQ(id, -1);
     }
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QStringLiteral(" / ")).toStdString();
     ASSERT_EQ(made.size(), 2);

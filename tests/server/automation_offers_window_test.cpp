@@ -1,6 +1,7 @@
 // Offer files through the automation object on the orders window of a
 // working session.
 
+#include "journal_lines.h"
 #include "offers_window_support.h"
 
 #include "data/settings/settings_values.h"
@@ -39,20 +40,24 @@ protected:
 
 } // namespace
 
-TEST_F(AutomationOffersWindow, ALoadOfAnyOtherKindGoesToTheCalculationsTabAndADamagedFileFailsWithoutABox)
+// The extended load shows a reading error, where nobody sees a box in the
+// journal, and succeeds with -1; the plain load fails with it.
+TEST_F(AutomationOffersWindow, ALoadOfAnyOtherKindGoesToTheCalculationsTabAndADamagedFileGivesMinusOneWithoutABox)
 {
     for (const int kind : {1, 7}) {
         Window().PageControl1->setCurrentWidget(Window().OTab);
         int value = 0;
+        const JournalLines journal;
         const AutomationStatus status = Object.LoadOfferFromFileEx(Damaged, kind, 0, 1, value);
-        EXPECT_FALSE(status.Succeeded());
-        EXPECT_TRUE(status.Message.contains(QStringLiteral("CRC"))) << status.Message.toStdString();
+        EXPECT_TRUE(status.Succeeded()) << status.Message.toStdString();
+        EXPECT_TRUE(journal.Text().contains(QStringLiteral("CRC"))) << journal.Text().toStdString();
         EXPECT_EQ(value, -1);
         EXPECT_EQ(Window().PageControl1->currentWidget(), Window().PTab) << kind;
         EXPECT_TRUE(Window().CheckBox1->isChecked());
     }
     int value = 0;
-    EXPECT_FALSE(Object.LoadOfferFromFileEx(Damaged, 0, 0, 0, value).Succeeded());
+    EXPECT_TRUE(Object.LoadOfferFromFileEx(Damaged, 0, 0, 0, value).Succeeded());
+    EXPECT_EQ(value, -1);
     EXPECT_EQ(Window().PageControl1->currentWidget(), Window().OTab);
     EXPECT_FALSE(Window().CheckBox1->isChecked());
 
@@ -108,10 +113,11 @@ TEST_F(AutomationOffersWindow, ACopyOfAStoredDocumentIsRefusedBeforeAnythingIsSt
         const QString before = Committed(Orders, stored).toString();
         messages.clear();
         int value = 0;
+        const JournalLines journal;
         const AutomationStatus load = Object.LoadOfferFromFileEx(path, c.Kind, 0, 0, value);
-        EXPECT_FALSE(load.Succeeded());
-        EXPECT_TRUE(load.Message.contains(QStringLiteral("Дублирование GUID заказов не допускается")))
-            << load.Message.toStdString();
+        EXPECT_TRUE(load.Succeeded()) << load.Message.toStdString();
+        EXPECT_TRUE(journal.Text().contains(QStringLiteral("Дублирование GUID заказов не допускается")))
+            << journal.Text().toStdString();
         EXPECT_EQ(value, -1);
         EXPECT_EQ(Committed(Orders, stored).toString(), before);
         EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where guid = ?"),
@@ -168,11 +174,12 @@ TEST_F(AutomationOffersWindow, TheCallersNumberingSetChecksTheLoadedOrderAndTheU
     // The low byte chooses: 0x101 the personal set, 0x100 the common one.
     messages.clear();
     int refused = 0;
-    const AutomationStatus duplicate = Object.LoadOfferFromFileEx(path, 0, 0x101, 0, refused);
-    EXPECT_FALSE(duplicate.Succeeded());
+    {
+        const JournalLines journal;
+        EXPECT_TRUE(Object.LoadOfferFromFileEx(path, 0, 0x101, 0, refused).Succeeded());
+        EXPECT_TRUE(journal.Text().contains(QStringLiteral("Дублирование номеров заказов"))) << journal.Text().toStdString();
+    }
     EXPECT_EQ(refused, -1);
-    EXPECT_TRUE(duplicate.Message.contains(QStringLiteral("Дублирование номеров заказов")))
-        << duplicate.Message.toStdString();
     EXPECT_FALSE(dm->Numbering().Personal);
     EXPECT_FALSE(dm->Numbering().UniqueNumbers);
 

@@ -9,6 +9,7 @@
 #include "server/order_server_protocol.h"
 #include "server/order_server_worker.h"
 
+#include "foundation/utils/password_scrambling.h"
 #include "foundation/utils/registry.h"
 #include "platform/message_dialog.h"
 #include "foundation/utils/command_line.h"
@@ -317,7 +318,8 @@ TEST_F(ControlPanel, TheManualUploadReportsEachServer)
 }
 
 // Without the elevator the program is started plainly; when that start
-// cannot install either (no root), the unit's state shows as it was.
+// cannot install either (no root), the unit's state shows as it was. The
+// session's login is kept for the worker first, its password scrambled.
 TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheStateStays)
 {
     QTemporaryDir folder;
@@ -332,9 +334,15 @@ TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheSta
     setup.WorkerStatusPort = Worker.localPort();
     setup.Program = program;
     setup.Elevator = folder.filePath(QStringLiteral("no-pkexec"));
+    setup.Login = [] { return LoginAccount{QStringLiteral("petrov"), QStringLiteral("host"), 3, QStringLiteral("Fenster-7")}; };
     TBMControlF panel(Manager, setup);
     ASSERT_TRUE(WaitFor([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
     panel.InstallAExecute();
+    const QString key = QStringLiteral("\\Software\\Qel\\BMS");
+    EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("User")), QStringLiteral("petrov"));
+    const QString kept = LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("Pas"));
+    EXPECT_FALSE(kept.contains(QStringLiteral("Fenster")));
+    EXPECT_EQ(UnscrambleStoredPassword(kept), QStringLiteral("Fenster-7"));
     QFile written(calls);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("/install /bms\n/install /bmscontrol\n"));

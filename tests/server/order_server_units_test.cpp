@@ -116,18 +116,23 @@ TEST_F(UnitsTest, InstallCopiesTheWorkersLoginIntoTheMachineScopeAndUninstallRem
                           {{"User", "1"}, {"Server", "\\/data/"}, {"Base", "3"}, {"SUser", "dealer7"}, {"SPas", "~x1"}});
     const CommandLine install({"/install", "/bms"});
     ASSERT_TRUE(OrderServerInstall::Asked(install));
-    EXPECT_EQ(OrderServerInstall(Manager, Root.path()).Run(install, OrderServerUnit::Worker), 0);
-    for (const char *name : {"User", "Server", "Base", "SUser", "SPas"})
-        EXPECT_EQ(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, name),
-                  LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, name))
-            << name;
+    // the second install is for a user without a password
+    for (const char *password : {"*7A", ""}) {
+        SaveStringToRegistry(RegistryCurrentUser, OrderServerKey, "Pas", password);
+        EXPECT_EQ(OrderServerInstall(Manager, Root.path()).Run(install, OrderServerUnit::Worker), 0);
+        for (const char *name : {"User", "Pas", "Server", "Base", "SUser", "SPas"})
+            EXPECT_EQ(LoadStringFromRegistry(RegistryLocalMachine, OrderServerKey, name),
+                      LoadStringFromRegistry(RegistryCurrentUser, OrderServerKey, name))
+                << name << " " << password;
+    }
     EXPECT_TRUE(UnitLines(Root.path(), OrderServerUnit::Worker).contains(
         "ExecStart=" + QCoreApplication::applicationFilePath() + " /bms"));
 
     const CommandLine uninstall({"/uninstall", "/bms"});
     EXPECT_EQ(OrderServerInstall(Manager, Root.path()).Run(uninstall, OrderServerUnit::Worker), 0);
     EXPECT_FALSE(QFile::exists(UnitFolder(Root.path()) + "/BrelmoxMobileServer.service"));
-    EXPECT_EQ(Manager.Calls(), (QStringList{"enable BrelmoxMobileServer.service", "disable BrelmoxMobileServer.service"}));
+    EXPECT_EQ(Manager.Calls(), (QStringList{"enable BrelmoxMobileServer.service", "enable BrelmoxMobileServer.service",
+                                            "disable BrelmoxMobileServer.service"}));
 }
 
 // systemd reads both units as written, where its checker is installed.

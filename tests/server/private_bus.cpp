@@ -4,7 +4,8 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles)
+PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles,
+                       const QList<std::pair<QString, QString>> &Environment)
 {
     QDir().mkpath(FData.filePath(QStringLiteral("dbus-1/services")));
     for (const auto &[name, text] : ServiceFiles) {
@@ -16,6 +17,8 @@ PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), FData.path());
     environment.insert(QStringLiteral("XDG_DATA_DIRS"), FData.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const auto &[name, value] : Environment)
+        environment.insert(name, value);
     FDaemon.setProcessEnvironment(environment);
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});

@@ -12,8 +12,10 @@
 // connections to it under names of their own. The daemon ends with it.
 class PrivateBus {
 public:
-    // ServiceFiles: activation files (name, text) the bus finds from its start.
-    explicit PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles = {});
+    // ServiceFiles: activation files (name, text) the bus finds from its start;
+    // Environment: variables (name, value) of the programs it starts.
+    explicit PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles = {},
+                        const QList<std::pair<QString, QString>> &Environment = {});
     ~PrivateBus();
     PrivateBus(const PrivateBus &) = delete;
     PrivateBus &operator=(const PrivateBus &) = delete;

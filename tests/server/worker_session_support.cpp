@@ -169,7 +169,10 @@ FixtureCatalogueLogin::FixtureCatalogueLogin()
 
 void RunInWorkerSession(FirstStartLogin &Login, const std::function<void()> &Check)
 {
+    // the flags the worker's start sets
     Flags().ServiceMode = true;
+    Flags().ServerOfferLoad = true;
+    Flags().QuietXMLMerge = true;
     {
         MessageLog messages(mrOk);
         if (Login.Window().ConnectAExecute())
@@ -179,6 +182,8 @@ void RunInWorkerSession(FirstStartLogin &Login, const std::function<void()> &Che
         Session().TearDown();
     }
     Flags().ServiceMode = false;
+    Flags().ServerOfferLoad = false;
+    Flags().QuietXMLMerge = false;
     WaitForClearThread();
     FreeBRSRV();
 }

@@ -122,7 +122,7 @@ public:
         dm.AllowOfferInsert = false;
         const Session &session = FExchange.FSession;
         try {
-            if (!FExchange.FErrors.isEmpty() && !Flags().ServiceMode && session.Log)
+            if (!FExchange.FErrors.isEmpty() && !Flags().ServerOfferLoad && session.Log)
                 session.Log(FExchange.FErrors, MessageList::Error);
             if (FExchange.FWarnings.isEmpty())
                 return;
@@ -617,7 +617,7 @@ void OfferExchange::LoadOfferFromXMLFile(const QString &FileName, int &Answer, i
         else if (sentDate != 0.0)
             // the first post would date the order today before its fields arrive
             Of(offers, QStringLiteral("ACTDATE")).SetAsDateTime(OfferFile::DateOfDayNumber(sentDate));
-        if (Flags().ServiceMode && root.IndexOfName(QStringLiteral("UserMont")) >= 0) {
+        if (Flags().ServerOfferLoad && root.IndexOfName(QStringLiteral("UserMont")) >= 0) {
             TXMLItem *mounting = FDM.UserConfigDoc().Root()->NamedItem(QStringLiteral("UserMont"));
             mounting->NamedItem(QStringLiteral("Enable"))->SetAsInteger(0);
             mounting->Merge(root.NamedItem(QStringLiteral("UserMont")));

@@ -220,6 +220,8 @@ void TBMControlF::SaveParams()
         values.append({QStringLiteral("User"), account.User});
         values.append({QStringLiteral("Server"), account.Server});
         values.append({QStringLiteral("Base"), QString::number(account.Base)});
+        // A user with a password is refused without it.
+        values.append({QStringLiteral("Pas"), ScrambleStoredPassword(account.Password)});
     }
     values.append({QStringLiteral("SUser"), EditUser->text()});
     values.append({QStringLiteral("SPas"), ScrambleStoredPassword(EditPassword->text())});
