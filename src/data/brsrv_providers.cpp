@@ -53,6 +53,16 @@ constexpr DesignQuery DesignQueries[] = {
     {"iwqc", dbCutting, "", "dsp_iwqc", true, false, true, true},
 };
 
+// Blob columns that hold pictures (of catalogue records, and each
+// construction's drawing): every data set reads them as picture fields, which
+// also show bitmaps stored behind their 8-byte header, as dealer catalogues
+// carry them.
+const QSet<QString> PictureColumns = {
+    QStringLiteral("CONSTRUCTIONS.CONSTR"), QStringLiteral("GOODS.IMG"),       QStringLiteral("KOMPL.IMG"),
+    QStringLiteral("NOTICE.IMG"),           QStringLiteral("PROFSYS.DSC_IMG"), QStringLiteral("FURN.DSC_IMG"),
+    QStringLiteral("PANETYPES.DSC_IMG"),    QStringLiteral("PRICL.DSC_IMG"),   QStringLiteral("RASSH.DSC_IMG"),
+};
+
 } // namespace
 
 void TBRSRV::CreateDesignQueries()
@@ -93,6 +103,7 @@ void TBRSRV::AddProvider(const QString &ProviderName, const QString &QueryName, 
     provider->SetSQL(query.SQL);
     provider->SetAllowCommandText(true);
     provider->SetUpdateMode(CID > 10 ? UpdateWhere::KeyOnly : UpdateWhere::All);
+    provider->SetPictureColumns(PictureColumns);
     // The commit follows the code's database.
     FbTransaction &transaction = Transaction(CID);
     provider->SetAfterApplyUpdates([&transaction](DataSetProvider &) { CommitTransaction(transaction); });

@@ -13,6 +13,7 @@
 #include "foundation/utils/picture_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/platform_dialogs.h"
@@ -597,8 +598,8 @@ void Tmain::ShowNotice(bool Placeholder)
         return;
     if (!empty) {
         NoticeImage->setToolTip(notices->FieldByName(QStringLiteral("URL"))->AsString());
-        QImage picture;
-        if (picture.loadFromData(notices->FieldByName(QStringLiteral("IMG"))->AsBytes()))
+        // a picture that cannot be read leaves the previous one
+        if (const QImage picture = PictureOf(*notices->FieldByName(QStringLiteral("IMG"))); !picture.isNull())
             NoticeImage->setPixmap(QPixmap::fromImage(picture));
         NoticeTitle->setText(notices->FieldByName(QStringLiteral("Name"))->AsString());
     }

@@ -14,7 +14,9 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/message_dialog.h"
+#include "platform/ui/db_controls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/test_support.h"
 #include "common/widget_support.h"
 
 // The object editor over the catalogue window on embedded databases: the
@@ -210,6 +213,22 @@ TEST_F(ObjectEditorTest, TheCategoryAndPriceSourceArePickedAndThePictureLoadedAn
     EXPECT_EQ(Messages.last(), QStringLiteral("Очистить изображение?"));
     EXPECT_TRUE(form.goods->FieldByName(QStringLiteral("IMG"))->IsNull());
     TempConfigF->ChoosePicture = nullptr;
+}
+
+// A dealer catalogue's bitmap stored behind its 8-byte header is the
+// object's picture, and stays one through a save.
+TEST_F(ObjectEditorTest, APictureStoredBehindTheBitmapHeaderIsShown)
+{
+    const QByteArray stored = HeaderedBitmap(12, 6, qRgb(255, 0, 0));
+    Exec(dbCatalogue, QStringLiteral("update goods set img = ? where id = 11"), {stored});
+    TEditObjectF &form = Edit(11);
+    const auto *box = form.findChild<DBImage *>(QStringLiteral("IMG"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Picture().size(), QSize(12, 6));
+    EXPECT_EQ(box->Picture().pixel(3, 3), qRgb(255, 0, 0));
+    form.OKButton->click();
+    EXPECT_EQ(StoredPicture(Stored(QStringLiteral("select img from goods where id = 11")).toByteArray()).size(),
+              QSize(12, 6));
 }
 
 TEST_F(ObjectEditorTest, CopyingLinksKeepsTheClipboardWithoutSelectionAndRefusesTooMany)

@@ -1,6 +1,9 @@
 #include "common/test_support.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <zlib.h>
@@ -183,4 +186,19 @@ QByteArray DeflatedRepeat(const QByteArray &Head, const QByteArray &Piece, qint6
         PutBigEndian32(output.data() + output.size() - 4, quint32(total));
     }
     return output;
+}
+
+QByteArray HeaderedBitmap(int Width, int Height, unsigned Color)
+{
+    QImage image(Width, Height, QImage::Format_RGB32);
+    image.fill(Color);
+    QByteArray bitmap;
+    QBuffer buffer(&bitmap);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    QByteArray header(8, '\0');
+    qToLittleEndian<quint16>(1, header.data());
+    qToLittleEndian<quint16>(256, header.data() + 2);
+    qToLittleEndian<quint32>(quint32(bitmap.size()), header.data() + 4);
+    return header + bitmap;
 }

@@ -12,6 +12,10 @@ QByteArray ReadFixture(const QString &relativePath);
 // Whole content of a file; empty when there is none or it cannot be read.
 QByteArray ReadFileBytes(const QString &path);
 
+// A Width x Height bitmap filled with Color, stored behind the 8-byte header
+// (16-bit 1, 16-bit 256, 32-bit length of the rest) that dealer catalogues carry.
+QByteArray HeaderedBitmap(int Width, int Height, unsigned Color);
+
 // Runs Work in a child process whose address space may grow by at most
 // ExtraBytes beyond the test's, and returns the message (what()) of the
 // exception it raised there, "" when it raised none. Running out of that

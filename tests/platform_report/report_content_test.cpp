@@ -1,4 +1,6 @@
 #include "platform/report/report.h"
+
+#include "common/test_support.h"
 #include "platform/report/report_data_source.h"
 #include "platform/report/report_errors.h"
 #include "platform/script/script_engine.h"
@@ -176,6 +178,14 @@ TEST_F(OneBand, PicturesComeFromTheTemplateAFileOrAField)
         EXPECT_EQ(error.Arguments().value(0), fromFile.FileName);
     }
     EXPECT_EQ(report.Prepared().PageCount(), 1);
+
+    // A bitmap stored behind its 8-byte header prints as the bitmap.
+    const QByteArray headered = HeaderedBitmap(4, 2, qRgb(0, 255, 0));
+    rows.SetRecordCount(1);
+    rows.SetOnValue([&headered](const QString &) { return QVariant(headered); });
+    Prepare({fromField});
+    ASSERT_TRUE(report.Prepared().Page(0).Objects.value(0).Image);
+    EXPECT_EQ(report.Prepared().Page(0).Objects.value(0).Image->Data, headered.mid(8));
 }
 
 // The begin-document hook runs before the script, the end-document hook after the pages are

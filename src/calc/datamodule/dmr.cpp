@@ -7,6 +7,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 
 #include <QLoggingCategory>
 
@@ -43,7 +44,7 @@ void AddFields(DataSet &DS, const char *Layout)
         const QString name = entry.section(QLatin1Char(':'), 0, 0);
         const QString kind = entry.section(QLatin1Char(':'), 1);
         if (kind == QLatin1String("g"))
-            DS.AddField(std::make_unique<BlobField>(name, FieldType::Graphic));
+            DS.AddField(std::make_unique<TEnhBlobField>(name));
         else if (kind.startsWith(QLatin1Char('s')))
             DS.AddField(std::make_unique<Field>(name, FieldType::WideString, kind.mid(1).toInt()));
         else

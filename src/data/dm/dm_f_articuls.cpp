@@ -10,6 +10,7 @@
 #include "foundation/xml/utility_pas_zlib.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
@@ -279,7 +280,7 @@ void TDM::RepackIMG(Field &Blob)
     if (stored.isEmpty())
         return;
     QImage picture;
-    if (!picture.loadFromData(stored))
+    if (!picture.loadFromData(StoredPictureBytes(stored)))
         return;
     QByteArray bitmap;
     QBuffer buffer(&bitmap);

@@ -5,6 +5,7 @@
 #include "data/maintenance/clear_thread.h"
 #include "data/settings/settings_values.h"
 #include "data/starter_catalogue.h"
+#include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -34,14 +35,6 @@ constexpr std::pair<const char *, const char *> RememberedChoices[] = {
 
 // The row of userparams that holds the second dictionary.
 constexpr int SecondDictionaryRow = 669;
-
-std::unique_ptr<Field> FieldOf(const FieldDef &def)
-{
-    std::unique_ptr<Field> field = IsBlobType(def.DataType) ? std::make_unique<BlobField>(def.Name, def.DataType)
-                                                            : std::make_unique<Field>(def.Name, def.DataType, def.Size);
-    field->SetRequired(def.Required);
-    return field;
-}
 
 void SetLabel(DataSet &DS, const QString &FieldName, const QString &Label)
 {
@@ -456,11 +449,5 @@ void TDM::StartThreads()
 // so that the fields AddFields adds (calculated, lookup) join them.
 void TDM::OpenWithPersistentFields(DataSet &Data, const std::function<void(DataSet &)> &AddFields)
 {
-    Data.Open();
-    const FieldDefList defs = Data.FieldDefs();
-    Data.Close();
-    for (const FieldDef &def : defs)
-        Data.AddField(FieldOf(def));
-    AddFields(Data);
-    Data.Open();
+    ::OpenWithPersistentFields(Data, AddFields);
 }

@@ -12,6 +12,7 @@
 #include "model/geometry/segment_geometry.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 
 #include <QCursor>
@@ -493,7 +494,7 @@ void RenderingPass::PaintPictures(const TXMLItem *Contur, const TXMLItem *Fill)
             continue;
         QImage picture;
         try {
-            picture = QImage::fromData(HexToStream(hex));
+            picture = QImage::fromData(StoredPictureBytes(HexToStream(hex)));
         } catch (const EConvertError &) {
             // A damaged picture is left out; the rest of the drawing stands.
         }

@@ -164,12 +164,8 @@ void OpenWithPersistentFields(DataSet &DS, const std::function<void(DataSet &)> 
     DS.Open();
     const FieldDefList defs = DS.FieldDefs();
     DS.Close();
-    for (const FieldDef &def : defs) {
-        std::unique_ptr<Field> field = IsBlobType(def.DataType) ? std::make_unique<BlobField>(def.Name, def.DataType)
-                                                                 : std::make_unique<Field>(def.Name, def.DataType, def.Size);
-        field->SetRequired(def.Required);
-        DS.AddField(std::move(field));
-    }
+    for (const FieldDef &def : defs)
+        DS.AddField(NewFieldOf(def));
     AddFields(DS);
     DS.Open();
 }

@@ -5,6 +5,7 @@
 #include "foundation/ui/translate_form.h"
 #include "offers/offer_buffer_paste.h"
 #include "offers/view_offers_hooks.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
@@ -81,7 +82,7 @@ void TOfferBufferF::CheckListBox1Click()
     const int row = CheckListBox1->currentRow();
     if (row < 0 || row >= FBuffer.size())
         return;
-    const QImage drawing = QImage::fromData(FPaste.Drawing(FBuffer[row]));
+    const QImage drawing = StoredPicture(FPaste.Drawing(FBuffer[row]));
     Image1->setPixmap(drawing.isNull() ? QPixmap()
                                        : QPixmap::fromImage(drawing.scaled(Image1->size(), Qt::KeepAspectRatio,
                                                                            Qt::SmoothTransformation)));

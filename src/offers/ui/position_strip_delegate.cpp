@@ -1,6 +1,7 @@
 #include "offers/ui/position_strip_delegate.h"
 
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/ui/data_set_model.h"
 
 #include <QListView>
@@ -41,7 +42,7 @@ const QImage *PositionStripDelegate::Drawing(const QModelIndex &Index) const
     const size_t key = qHash(bytes);
     if (QImage *cached = FDrawings.object(key))
         return cached;
-    auto image = std::make_unique<QImage>(QImage::fromData(bytes));
+    auto image = std::make_unique<QImage>(StoredPicture(bytes));
     if (image->isNull())
         return nullptr;
     const int cost = Kilobytes(*image);

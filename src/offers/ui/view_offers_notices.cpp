@@ -10,6 +10,7 @@
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/data_set_model.h"
@@ -160,7 +161,7 @@ void TViewOffersF::ShowNotice(bool SE)
         ImageNotice->setToolTip(url);
         NoticePanelCaption->setToolTip(url);
         // a picture that cannot be read leaves the previous one
-        const QImage picture = QImage::fromData(notices.FieldByName(QStringLiteral("IMG"))->AsBytes());
+        const QImage picture = PictureOf(*notices.FieldByName(QStringLiteral("IMG")));
         if (!picture.isNull())
             ImageNotice->setPixmap(QPixmap::fromImage(picture));
         NoticePanelCaption->setText(notices.FieldByName(QStringLiteral("Name"))->AsString());

@@ -5,6 +5,7 @@
 
 #include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field_value.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/dataset/filter_expression.h"
 #include "platform/errors.h"
 
@@ -26,14 +27,20 @@ FieldType Family(FieldType type)
     }
 }
 
-std::unique_ptr<Field> MakeField(const FieldDef &def)
-{
-    if (IsBlobType(def.DataType))
-        return std::make_unique<BlobField>(def.Name, def.DataType);
-    return std::make_unique<Field>(def.Name, def.DataType, def.Size);
-}
-
 } // namespace
+
+std::unique_ptr<Field> NewFieldOf(const FieldDef &def)
+{
+    std::unique_ptr<Field> field;
+    if (def.DataType == FieldType::Graphic)
+        field = std::make_unique<TEnhBlobField>(def.Name);
+    else if (IsBlobType(def.DataType))
+        field = std::make_unique<BlobField>(def.Name, def.DataType);
+    else
+        field = std::make_unique<Field>(def.Name, def.DataType, def.Size);
+    field->SetRequired(def.Required);
+    return field;
+}
 
 DataSet::DataSet(QObject *owner)
     : QObject(owner)
@@ -171,7 +178,7 @@ void DataSet::BindFields(const FieldDefList &defs)
     if (FFields.Count() == 0 || (FDefaultFields && !reuse)) {
         FFields.Clear();
         for (const FieldDef &def : defs)
-            FFields.Add(MakeField(def));
+            FFields.Add(NewFieldOf(def));
         FDefaultFields = true;
         FHasCalcFields = false;
     }

@@ -25,6 +25,10 @@ enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
 
+// The field of a definition: a picture field for a graphic, a blob field for
+// the other blobs, a plain field otherwise; required as the definition says.
+std::unique_ptr<Field> NewFieldOf(const FieldDef &def);
+
 // A bookmark names a record for as long as it exists; 0 names none.
 using Bookmark = quint64;
 

@@ -172,6 +172,8 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
         FieldDef def;
         def.Name = UniqueName(column.Name, packet.Defs);
         def.DataType = TypeOf(column, source ? source->CharSetId : 0, source != nullptr);
+        if (def.DataType == FieldType::Blob && FPictureColumns.contains(relation + QLatin1Char('.') + origin))
+            def.DataType = FieldType::Graphic;
         def.Size = column.Size;
         def.Required = written && target->Required;
         def.Origin = written ? origin : QString();

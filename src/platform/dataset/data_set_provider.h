@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -62,6 +63,9 @@ public:
     // Key columns separated by ";"; empty: the table's primary key.
     const QString &KeyFields() const { return FKeyFields; }
     void SetKeyFields(const QString &fields) { FKeyFields = fields; }
+    // Blob columns that hold pictures, as "TABLE.COLUMN" in upper case: their
+    // fields come as graphic fields, whatever the statement calls them.
+    void SetPictureColumns(QSet<QString> columns) { FPictureColumns = std::move(columns); }
 
     using ProviderEvent = std::function<void(DataSetProvider &)>;
     const ProviderEvent &AfterApplyUpdates() const { return FAfterApplyUpdates; }
@@ -123,6 +127,7 @@ private:
     UpdateWhere FUpdateMode = UpdateWhere::All;
     QString FUpdateTableName;
     QString FKeyFields;
+    QSet<QString> FPictureColumns;
     QVariantMap FParams;
     UpdateRecordEvent FBeforeUpdateRecord;
     ProviderEvent FAfterApplyUpdates;

@@ -33,6 +33,40 @@ const char *QtFormat(PictureFormat format)
 
 } // namespace
 
+QByteArray StoredPictureBytes(const QByteArray &bytes)
+{
+    return HasBitmapHeader(bytes) ? bytes.mid(BitmapHeaderSize) : bytes;
+}
+
+QImage StoredPicture(const QByteArray &stored)
+{
+    const QByteArray bytes = StoredPictureBytes(stored);
+    const PictureFormat format = PictureFormatOf(bytes);
+    if (format == PictureFormat::None)
+        return QImage();
+    try {
+        return DecodePicture(bytes, QtFormat(format));
+    } catch (const EConvertError &) {
+        return QImage();
+    }
+}
+
+QImage PictureOf(const Field &field)
+{
+    if (const auto *picture = dynamic_cast<const TEnhBlobField *>(&field)) {
+        QImage shown;
+        picture->SaveToPicture(shown);
+        return shown;
+    }
+    if (field.IsNull())
+        return QImage();
+    try {
+        return DecodePicture(field.AsBytes());
+    } catch (const EConvertError &) {
+        return QImage();
+    }
+}
+
 PictureFormat PictureFormatOf(QByteArrayView bytes)
 {
     if (bytes.size() < 2)
@@ -81,9 +115,8 @@ void TEnhBlobField::SaveToStrings(QStringList &strings) const
 
 void TEnhBlobField::SaveToBitmap(QImage &bitmap) const
 {
-    const QByteArray bytes = AsBytes();
     QImage loaded;
-    if (!loaded.loadFromData(HasBitmapHeader(bytes) ? bytes.mid(BitmapHeaderSize) : bytes, "BMP"))
+    if (!loaded.loadFromData(StoredPictureBytes(AsBytes()), "BMP"))
         throw EConvertError(QStringLiteral("{Поле %s не содержит точечного рисунка}"), {FieldName()});
     bitmap = loaded;
 }
@@ -106,19 +139,7 @@ void TEnhBlobField::SaveToAnyImage(QImage &image) const
 
 void TEnhBlobField::SaveToPicture(QImage &picture) const
 {
-    QByteArray bytes = AsBytes();
-    // A bitmap behind its header is a bitmap too.
-    if (HasBitmapHeader(bytes))
-        bytes = bytes.mid(BitmapHeaderSize);
-    QImage loaded;
-    if (const PictureFormat format = PictureFormatOf(bytes); format != PictureFormat::None) {
-        try {
-            loaded = DecodePicture(bytes, QtFormat(format));
-        } catch (const EConvertError &) {
-            loaded = QImage();
-        }
-    }
-    picture = loaded;
+    picture = StoredPicture(AsBytes());
 }
 
 void TEnhBlobField::AssignTo(QImage &bitmap) const

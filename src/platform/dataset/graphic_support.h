@@ -14,6 +14,14 @@ class QImage;
 enum class PictureFormat { None, Icon, Bitmap, Png, Metafile, Jpeg };
 PictureFormat PictureFormatOf(QByteArrayView bytes);
 
+// The bytes of a stored picture without the 8-byte bitmap header that may
+// stand in front of it (16-bit 1, 16-bit 256, 32-bit length of the rest).
+QByteArray StoredPictureBytes(const QByteArray &bytes);
+// A stored picture as a picture field shows it: the header skipped, the
+// format told by the first bytes; an empty image when the format is not
+// recognised or the picture cannot be read.
+QImage StoredPicture(const QByteArray &bytes);
+
 // A blob field holding a picture (or text lines) of catalogue records and
 // constructions. Bitmaps may be stored behind an 8-byte header: 16-bit 1,
 // 16-bit 256, 32-bit length of the rest.
@@ -43,3 +51,8 @@ public:
     // anything else loads as SaveToBitmap.
     void AssignTo(QImage &bitmap) const;
 };
+
+// The picture a field holds: a picture field's as SaveToPicture gives it, any
+// other field's bytes as they decode; an empty image when there is none that
+// can be shown.
+QImage PictureOf(const Field &field);

@@ -1,5 +1,6 @@
 #include "platform/report/report_layout.h"
 
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/report_data_source.h"
@@ -323,7 +324,10 @@ std::shared_ptr<const PreparedImage> ReportLayout::Picture(const ReportObject &p
     QByteArray bytes;
     switch (picture.PictureSource) {
     case ReportPictureSource::Embedded: bytes = picture.Image; break;
-    case ReportPictureSource::Field: bytes = FReport.DataSource(picture.DataSet).Value(picture.Field).toByteArray(); break;
+    // A bitmap stored behind its header prints as the bitmap.
+    case ReportPictureSource::Field:
+        bytes = StoredPictureBytes(FReport.DataSource(picture.DataSet).Value(picture.Field).toByteArray());
+        break;
     case ReportPictureSource::File: {
         if (picture.FileName.isEmpty())
             break;

@@ -4,7 +4,6 @@
 #include "platform/dataset/field_value.h"
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
-#include "platform/metafile_picture.h"
 #include "platform/ui/data_set_model.h"
 #include "platform/ui/data_source.h"
 
@@ -216,18 +215,8 @@ DBImage::DBImage(QWidget *parent)
 
 void DBImage::ShowField()
 {
-    FPicture = QImage();
-    if (const Field *field = FLink.GetField()) {
-        if (const auto *picture = dynamic_cast<const TEnhBlobField *>(field))
-            picture->SaveToPicture(FPicture);
-        else if (!field->IsNull()) {
-            try {
-                FPicture = DecodePicture(field->AsBytes());
-            } catch (const EConvertError &) {
-                FPicture = QImage(); // shown as none
-            }
-        }
-    }
+    const Field *field = FLink.GetField();
+    FPicture = field ? PictureOf(*field) : QImage();
     update();
 }
 

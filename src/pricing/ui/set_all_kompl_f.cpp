@@ -6,6 +6,7 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "pricing/accessories/set_all_kompl.h"
@@ -270,7 +271,7 @@ QWidget *TSetAllKomplF::CreateDescription()
     auto *picture = Named(new QLabel(panel), "ImageKompl");
     picture->setToolTip(Tr("{Изображение}"));
     picture->setAlignment(Qt::AlignCenter);
-    const QImage image = QImage::fromData(kompl.FieldByName(QStringLiteral("IMG"))->AsBytes());
+    const QImage image = PictureOf(*kompl.FieldByName(QStringLiteral("IMG")));
     if (!image.isNull())
         picture->setPixmap(QPixmap::fromImage(image.scaled(300, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     if (OpenableUrl(FInstallation.Url)) {

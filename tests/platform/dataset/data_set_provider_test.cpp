@@ -1,5 +1,6 @@
 #include "data_set_db_support.h"
 
+#include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
@@ -85,6 +86,34 @@ TEST(DataSetProviderTest, ColumnsBecomeFieldsOfTheRightKind)
     auto joined = db.Provider(QStringLiteral("select h.id, c.name from holidays h join clients c on c.id = h.n"));
     auto readOnly = db.Open(*joined);
     EXPECT_TRUE(readOnly->UpdateTable().isEmpty());
+}
+
+TEST(DataSetProviderTest, PictureColumnsComeAsPictureFieldsAndStillWrite)
+{
+    DataSetDatabase db;
+    db.ChangeElsewhere(QStringLiteral("update holidays set img = ? where id = 2"), {QByteArray("BM", 2)});
+    auto provider = db.Provider(QStringLiteral("select id, img, note from holidays order by id"));
+    provider->SetPictureColumns({QStringLiteral("HOLIDAYS.IMG")});
+    auto ds = db.Open(*provider);
+    const Field *picture = ds->FieldByName(QStringLiteral("IMG"));
+    EXPECT_EQ(picture->DataType(), FieldType::Graphic);
+    EXPECT_NE(dynamic_cast<const TEnhBlobField *>(picture), nullptr);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NOTE"))->DataType(), FieldType::WideMemo);
+
+    ASSERT_TRUE(ds->Locate(QStringLiteral("ID"), 2));
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("IMG"))->AsBytes(), QByteArray("BM", 2));
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("IMG"))->SetAsBytes(QByteArray("\x89PNG", 4));
+    ds->Post();
+    EXPECT_EQ(ds->ApplyUpdates(0), 0);
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select img from holidays where id = 2")).toByteArray(),
+              QByteArray("\x89PNG", 4));
+
+    // Another table's blob of the same name stays a plain blob.
+    provider->SetPictureColumns({QStringLiteral("CLIENTS.IMG")});
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("IMG"))->DataType(), FieldType::Blob);
 }
 
 TEST(DataSetProviderTest, ApplyWritesExactlyTheChangedRows)

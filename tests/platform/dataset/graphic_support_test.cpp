@@ -117,3 +117,44 @@ TEST(GraphicSupportTest, BitmapsAndJpegOntoABitmap)
     table.img->AssignTo(lines);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
 }
+
+TEST(GraphicSupportTest, GraphicDefinitionsMakePictureFieldsThatShowHeaderedBitmaps)
+{
+    DataSet ds;
+    ds.FieldDefs().Add(QStringLiteral("IMG"), FieldType::Graphic);
+    ds.FieldDefs().Add(QStringLiteral("DATA"), FieldType::Blob);
+    ds.CreateDataSet();
+    ds.Append();
+    Field &picture = *ds.FieldByName(QStringLiteral("IMG"));
+    Field &plain = *ds.FieldByName(QStringLiteral("DATA"));
+    ASSERT_NE(dynamic_cast<TEnhBlobField *>(&picture), nullptr);
+    EXPECT_EQ(dynamic_cast<TEnhBlobField *>(&plain), nullptr);
+
+    const QByteArray bitmap = Encode(Pattern(12, 6), "BMP");
+    picture.SetAsBytes(WithHeader(bitmap));
+    plain.SetAsBytes(WithHeader(bitmap));
+    EXPECT_EQ(PictureOf(picture).size(), QSize(12, 6));
+    EXPECT_TRUE(PictureOf(plain).isNull()); // a plain blob is decoded as it stands
+    plain.SetAsBytes(bitmap);
+    EXPECT_EQ(PictureOf(plain).size(), QSize(12, 6));
+    picture.Clear();
+    EXPECT_TRUE(PictureOf(picture).isNull());
+
+    // Only a header whose length matches the rest is skipped.
+    QByteArray wrongLength = WithHeader(bitmap);
+    wrongLength[4] = char(wrongLength[4] + 1);
+    const struct {
+        QByteArray stored;
+        QByteArray bytes;
+    } cases[] = {
+        {WithHeader(bitmap), bitmap},
+        {bitmap, bitmap},
+        {wrongLength, wrongLength},
+        {WithHeader(QByteArray()), QByteArray()},
+        {QByteArray("\x01\x00\x00\x01", 4), QByteArray("\x01\x00\x00\x01", 4)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StoredPictureBytes(c.stored), c.bytes) << c.stored.toHex().left(24).constData();
+    EXPECT_EQ(StoredPicture(WithHeader(bitmap)).size(), QSize(12, 6));
+    EXPECT_TRUE(StoredPicture(wrongLength).isNull());
+}
