@@ -54,9 +54,10 @@ QByteArray Template(int Number, const QString &Folder)
 class BenchContext : public ReportHostContext {
 public:
     explicit BenchContext(QString Folder) : FFolder(std::move(Folder)) {}
-    void LoadTemplate(int ID, Report &Target, int, const QString &) override
+    bool LoadTemplate(int ID, Report &Target, int, const QString &) override
     {
         Target.LoadTemplate(Template(ID - 10000, FFolder));
+        return true;
     }
     std::optional<ReportListRow> ReportRow(int) override { return std::nullopt; }
     bool UserInGroups(const QString &) override { return true; }
