@@ -88,16 +88,6 @@ bool OffcutsMissing()
     return quint32(stored) != CRC32OfString(LoadIsProfileList(97));
 }
 
-void ZeroPrices(TXMLItem *Root)
-{
-    for (const char *name : {"PT", "MT", "DMT"})
-        Root->NamedItem(QLatin1String(name))->SetAsFloat(0);
-    TXMLItem *items = Root->NamedItem(QStringLiteral("OfferItems"));
-    for (int i = 0; i < items->SubItemCount(); ++i)
-        for (const char *name : {"PB", "R", "PR", "PM", "PDM"})
-            items->SubItems(i)->NamedItem(QLatin1String(name))->SetAsFloat(0);
-}
-
 // The region of the order's client; 0 when the client is not found.
 int ClientRegion()
 {
@@ -135,6 +125,16 @@ struct MergedLine {
 
 } // namespace
 
+void ZeroOfferPrices(TXMLItem *Root)
+{
+    for (const char *name : {"PT", "MT", "DMT"})
+        Root->NamedItem(QLatin1String(name))->SetAsFloat(0);
+    TXMLItem *items = Root->NamedItem(QStringLiteral("OfferItems"));
+    for (int i = 0; i < items->SubItemCount(); ++i)
+        for (const char *name : {"PB", "R", "PR", "PM", "PDM"})
+            items->SubItems(i)->NamedItem(QLatin1String(name))->SetAsFloat(0);
+}
+
 CurrentDocuments::CurrentDocuments()
     : CurrInfo(Calc().CalcXML)
 {
@@ -148,7 +148,7 @@ void CurrentDocuments::LoadCurrOfferToXML()
     if (PositionField("is97Profile").AsInteger() != 0 && OffcutsMissing())
         AppendWarning(CurrOffer, TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!")));
     if (Module().PricesHidden())
-        ZeroPrices(root);
+        ZeroOfferPrices(root);
     if (root->IndexOfName(QStringLiteral("CRC")) >= 0) {
         TXMLItem *crc = root->NamedItem(QStringLiteral("CRC"));
         const qint64 order = crc->NamedItem(QStringLiteral("OID"))->AsInt64();

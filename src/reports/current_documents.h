@@ -67,6 +67,10 @@ private:
     void ReadInfo();
 };
 
+// The prices of an offer document zeroed for a user who may not see them:
+// the position's totals and each line's prices and discount.
+void ZeroOfferPrices(TXMLItem *Root);
+
 // The manual data text (Base64 of the scrambled, compressed document) into
 // Document; a text that does not decode raises and leaves Document as it was.
 void DecodeManDataToXML(TECXMLParser &Document, const QString &Text);

@@ -145,4 +145,6 @@ void ClientCard::HidePriceGroups()
 {
     GroupBoxDiscounts->hide();
     GroupBoxMargins->hide();
+    // the margins are all their page holds
+    setTabVisible(indexOf(GroupBoxMargins->parentWidget()), false);
 }

@@ -26,7 +26,8 @@ public:
     // controls are hidden); a name labels the discount and margin of its
     // group and the clients' field RS<i>, which is shown then.
     void LabelDiscounts(const std::array<QString, Groups> &Names);
-    // Hides the discounts and the margins from a user barred from prices.
+    // Hides the discounts and the margins, with the margins' page, from a
+    // user barred from prices.
     void HidePriceGroups();
 
     QGroupBox *GroupBoxDiscounts;

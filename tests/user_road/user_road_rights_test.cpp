@@ -53,42 +53,80 @@ QStringList ShownGroupFields(const DataSet &Data, const QString &Prefix)
     return shown;
 }
 
+// The commercial offer (the order button) of the selected orders, as printed.
+QString PrintedOffer(TViewOffersF &Window)
+{
+    NamedAction(Window, "SelectAllA")->trigger();
+    return PrintedText([&Window] { Window.BitBtnOffer->click(); });
+}
+
+bool MarginsPageShown()
+{
+    ClientCard &card = *TempF->PanelClients;
+    return card.isTabVisible(card.indexOf(card.GroupBoxMargins->parentWidget()));
+}
+
 } // namespace
 
-// The first login sees the client card's discounts and margins; after the
-// right "Скрыть цены и скидки" is given, the next login opens the orders
-// window with them hidden, the clients' discounts and margins and the
-// orders' discounts and group margins out of sight, and the sums withdrawn
-// from the column choice.
+// The first login sees the client card's discounts and margins, makes an
+// order whose offer prints the window's price and the sum in words, and
+// leaves the orders window on its message log. After the right "Скрыть цены
+// и скидки" is given, the next login opens the window on the log with the
+// prices already hidden: the card's discounts, margins and margins' page, the
+// clients' discounts and margins and the orders' discounts and group margins
+// are out of sight. On the orders' tab the sums are neither shown nor offered
+// in the column choice, and the offer prints no price and a sum of nothing.
 TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
 {
     InstallUiHandlers();
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrOk);
-    WalkOrdersWindow(login, [](TViewOffersF *) {
+    MessageLog messages(mrYes);
+    double price = 0;
+    const QString noSum = QStringLiteral("Сумма прописью: ноль");
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
         ASSERT_NE(TempF, nullptr);
         EXPECT_FALSE(TempF->PanelClients->GroupBoxDiscounts->isHidden());
         EXPECT_FALSE(TempF->PanelClients->GroupBoxMargins->isHidden());
+        EXPECT_TRUE(MarginsPageShown());
+        AddOrderWithWindow(*window);
+        ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+        price = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+        ASSERT_GT(price, 0);
+        EXPECT_TRUE(window->cxGridOffers->ColumnVisible(QStringLiteral("ZSUM")));
+        const QString offer = PrintedOffer(*window);
+        EXPECT_TRUE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
+        EXPECT_FALSE(offer.contains(noSum)) << offer.toStdString();
+        window->PageControl1->setCurrentWidget(window->TabSheetLog);
     });
 
     StoreUserRights(login.Folder(), QByteArrayLiteral("<Rules><BlockPrices>1</BlockPrices></Rules>"));
     bool walked = false;
-    WalkOrdersWindow(login, [&walked](TViewOffersF *window) {
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
         walked = true;
         EXPECT_TRUE(DM->Rights.PricesHidden());
+        ASSERT_EQ(window->PageControl1->currentWidget(), window->TabSheetLog);
         ASSERT_NE(TempF, nullptr);
         EXPECT_TRUE(TempF->PanelClients->GroupBoxDiscounts->isHidden());
         EXPECT_TRUE(TempF->PanelClients->GroupBoxMargins->isHidden());
+        EXPECT_FALSE(MarginsPageShown());
         for (const auto &[data, prefix] : {std::pair<DataSet *, QString>{DM->Clients, QStringLiteral("RS")},
                                            {DM->Clients, QStringLiteral("I")},
                                            {DM->offers, QStringLiteral("R")},
                                            {DM->offers, QStringLiteral("GI")}})
             EXPECT_EQ(ShownGroupFields(*data, prefix), QStringList()) << prefix.toStdString();
         EXPECT_TRUE(window->Olabel1->isHidden());
-        for (const char *column : {"ZSUM", "ZSUMO", "Debt", "Pays_Sum", "PAY1", "R1", "GI9"})
+
+        window->PageControl1->setCurrentWidget(window->OTab);
+        ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+        for (const char *column : {"ZSUM", "ZSUMO", "ZSUMV", "Debt", "Pays_Sum", "PAY1", "R1", "GI9"}) {
             EXPECT_FALSE(window->cxGridOffers->ColumnCustomizable(QLatin1String(column))) << column;
+            EXPECT_FALSE(window->cxGridOffers->ColumnVisible(QLatin1String(column))) << column;
+        }
         SaveScreenshot(*window, QStringLiteral("user_road_prices_barred.png"));
+        const QString offer = PrintedOffer(*window);
+        EXPECT_FALSE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
+        EXPECT_TRUE(offer.contains(noSum)) << offer.toStdString();
     });
     EXPECT_TRUE(walked) << messages.Texts.join(u'\n').toStdString();
 }

@@ -288,7 +288,7 @@ void TViewOffersF::ApplyRightsToColumns()
     cxGridOffers->SetColumnCustomizable(QStringLiteral("MANAGERNAME"),
                                         !rights->NamedItem(QStringLiteral("BlockManager"))->AsBoolean());
     cxGridOffers->SetColumnCustomizable(QStringLiteral("ClientNameS"), false);
-    if (!rights->NamedItem(QStringLiteral("BlockPrices"))->AsBoolean())
+    if (!DM->PricesHidden())
         return;
     if (OffersHooks().HidePriceGroups)
         OffersHooks().HidePriceGroups();
@@ -313,8 +313,11 @@ void TViewOffersF::ApplyRightsToColumns()
         if (i <= 3)
             withdrawn << QStringLiteral("PAY") + QString::number(i);
     }
-    for (const QString &name : std::as_const(withdrawn))
+    // Withdrawn from the choice alone, a column the layout shows would stay in sight.
+    for (const QString &name : std::as_const(withdrawn)) {
         cxGridOffers->SetColumnCustomizable(name, false);
+        cxGridOffers->SetColumnVisible(name, false);
+    }
 }
 
 void TViewOffersF::ProcessShownColumns()

@@ -983,6 +983,5 @@ void TReportsF::CurrentOfferDocument(TECXMLParser &Document)
         return;
     LoadFromBlob(Document, *DM->constructions->FieldByName(QStringLiteral("OFFER")), 0, 0, 0);
     if (DM->PricesHidden())
-        for (const char *name : {"PT", "MT", "DMT"})
-            Document.Root()->NamedItem(QLatin1String(name))->SetAsFloat(0);
+        ZeroOfferPrices(Document.Root());
 }
