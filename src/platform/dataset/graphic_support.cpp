@@ -123,7 +123,7 @@ void TEnhBlobField::SaveToBitmap(QImage &bitmap) const
 
 void TEnhBlobField::SaveToAnyImage(QImage &image) const
 {
-    const QByteArray bytes = AsBytes();
+    const QByteArray bytes = StoredPictureBytes(AsBytes());
     if (bytes.isEmpty())
         return;
     // A metafile that cannot be drawn says why.
@@ -139,7 +139,14 @@ void TEnhBlobField::SaveToAnyImage(QImage &image) const
 
 void TEnhBlobField::SaveToPicture(QImage &picture) const
 {
-    picture = StoredPicture(AsBytes());
+    picture = QImage();
+    if (PictureFormatOf(StoredPictureBytes(AsBytes())) == PictureFormat::None)
+        return;
+    try {
+        SaveToAnyImage(picture);
+    } catch (const Exception &) {
+        picture = QImage(); // a damaged picture shows as none
+    }
 }
 
 void TEnhBlobField::AssignTo(QImage &bitmap) const
