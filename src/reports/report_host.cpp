@@ -127,6 +127,11 @@ ReportExportFilter *ReportHost::ExportFilter(const QString &Name) const
 
 namespace {
 
+bool NamesTemplateFile(const QString &Name)
+{
+    return Name.endsWith(QLatin1String(".fr3"), Qt::CaseInsensitive) || Name.contains(u'/') || Name.contains(u'\\');
+}
+
 Exception MissingTemplate(int ID, const QString &FileName)
 {
     return Exception(QStringLiteral("{Не найден шаблон отчета} %s"), {QStringLiteral("%1 (%2)").arg(ID).arg(FileName)});
@@ -221,9 +226,10 @@ void ReportHost::RunReport(int ID)
     const QString fileName = GetReportFileName(ID);
     const bool found = FContext.LoadTemplate(ID + 10000, working, ID, fileName);
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
-        // A connected report prints its own file or nothing: a standard
-        // template of the same number in its place would look like it.
-        if (!found && !row->NAME.isEmpty())
+        // A report connected to a template file prints that file or nothing:
+        // a standard template of the same number in its place would look
+        // like it. A list name that is a title keeps the standard template.
+        if (!found && NamesTemplateFile(row->NAME))
             throw MissingTemplate(ID, fileName);
         for (const QString &element : QString(row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
             bool number = false;

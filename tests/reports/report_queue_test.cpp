@@ -146,8 +146,11 @@ TEST_F(ReportQueueTest, AConnectedReportWhoseFileIsMissingSaysSo)
     }
     EXPECT_TRUE(context.shown.isEmpty());
 
-    context.rows = {{1, {QString(), QString(), QString()}}}; // no file of its own: the standard one prints
-    EXPECT_NO_THROW(host.ExecuteStandartReport(1, true));
+    // A list name that is a title, or none, names no file: the standard one prints.
+    for (const QString &title : {QStringLiteral("Раскрой профилей"), QString()}) {
+        context.rows = {{1, {title, QString(), QString()}}};
+        EXPECT_NO_THROW(host.ExecuteStandartReport(1, true)) << title.toStdString();
+    }
 }
 
 TEST_F(ReportQueueTest, QueueingTwiceOrQueueingItselfRunsOnce)

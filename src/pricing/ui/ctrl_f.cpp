@@ -27,6 +27,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -307,6 +308,8 @@ QWidget *TCtrl::CreatePages()
     FArticles = Named(new DBGrid(articles), "DBGrid2");
     FArticles->SetReadOnly(true);
     FArticles->SetDataSource(new DataSource(FArticles));
+    // The article is the grid's one column: it takes the grid's width.
+    FArticles->View()->horizontalHeader()->setStretchLastSection(true);
     articlesLayout->addWidget(FArticles, 1);
     auto *lookup = Named(new DBLookupListBox(articles), "ll1");
     lookup->SetDataSource(FArticles->GetDataSource());
