@@ -17,7 +17,9 @@ using ReportProgress = std::function<void(int Position, int Count)>;
 
 // The data sets templates name, each under its user names, over the data
 // modules' data sets, the main form's logo table and the host's scratch
-// tables VT1 to VT15. offers_table moves the progress bar as it walks.
+// tables VT1 to VT15. offers_table moves the progress bar as it walks. The
+// data modules' sets read no sums, margins or discounts for a user barred
+// from prices.
 class ReportDataSets {
 public:
     ReportDataSets(TDM &DM, TDMr *DMr, DataSet *LogoCD, const std::array<DataSet *, 15> &VT,

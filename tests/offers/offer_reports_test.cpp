@@ -12,6 +12,7 @@
 #include "data/settings/settings_values.h"
 #include "foundation/format_settings.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/combined_calculation.h"
 #include "offers/reports/calc_export.h"
@@ -428,6 +429,26 @@ TEST_F(OfferReportsTest, PriceMatrixCoversTheGridOfSizes)
                                    QStringLiteral("1800x1000 3,1 1801"), QStringLiteral("600x2000 1,2 602"),
                                    QStringLiteral("1200x2000 2,2 1202"), QStringLiteral("1800x2000 3,2 1802")}));
     EXPECT_TRUE(loads.contains(QStringLiteral("11 silent 1800x2000")));
+}
+
+TEST_F(OfferReportsTest, PriceMatrixOfAUserBarredFromPricesHasTheSizesWithoutPrices)
+{
+    Exec(Orders, QStringLiteral("update users set adata = ? where id = ?"),
+         {CompressBytes(QByteArrayLiteral("<Rules><BlockPrices>1</BlockPrices></Rules>")), module->_UserId});
+    dm->ReopenDS(*dm->users);
+    dm->LoadRightsData();
+    ASSERT_TRUE(dm->PricesHidden());
+    Select({1});
+    OfferExports exports(*dm, host, report);
+    exports.PositionTotal = [] { return 601.0; };
+    ASSERT_TRUE(exports.BuildPriceMatrix());
+    TXMLItem *prices = PriceMatrixDoc().Root()->SubItems(0)->NamedItem(QStringLiteral("Prices"));
+    ASSERT_EQ(prices->Count(), 6);
+    for (int i = 0; i < prices->Count(); ++i) {
+        TXMLItem *point = prices->SubItems(i);
+        EXPECT_GT(point->NamedItem(QStringLiteral("X"))->AsInteger(), 0) << i;
+        EXPECT_EQ(point->NamedItem(QStringLiteral("price"))->AsFloat(), 0) << i;
+    }
 }
 
 TEST_F(OfferReportsTest, PriceMatrixIsRefusedWithoutAGrid)

@@ -8,6 +8,7 @@
 
 #include "data/dm/dm_f.h"
 #include "foundation/ui/zk_dict_form_f.h"
+#include "offers/exchange/offers_report_host.h"
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -60,6 +61,16 @@ QString PrintedOffer(TViewOffersF &Window)
     return PrintedText([&Window] { Window.BitBtnOffer->click(); });
 }
 
+// The standard reports that print the orders' and positions' sums: the
+// orders list and the info sheet.
+constexpr int SumReports[] = {14, 28};
+
+// Standard report Number of the selected orders, as printed.
+QString PrintedStandardReport(int Number)
+{
+    return PrintedText([Number] { OffersReport()->ExecuteStandartReport(Number, true); });
+}
+
 bool MarginsPageShown()
 {
     ClientCard &card = *TempF->PanelClients;
@@ -75,7 +86,9 @@ bool MarginsPageShown()
 // prices already hidden: the card's discounts, margins and margins' page, the
 // clients' discounts and margins and the orders' discounts and group margins
 // are out of sight. On the orders' tab the sums are neither shown nor offered
-// in the column choice, and the offer prints no price and a sum of nothing.
+// in the column choice, the offer prints no price and a sum of nothing, and
+// the orders list and the info sheet, which print the sums of the first
+// login, print none.
 TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
 {
     InstallUiHandlers();
@@ -97,6 +110,10 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         const QString offer = PrintedOffer(*window);
         EXPECT_TRUE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
         EXPECT_FALSE(offer.contains(noSum)) << offer.toStdString();
+        for (int report : SumReports) {
+            const QString text = PrintedStandardReport(report);
+            EXPECT_TRUE(PrintsAmount(text, price)) << report << ": " << price << '\n' << text.toStdString();
+        }
         window->PageControl1->setCurrentWidget(window->TabSheetLog);
     });
 
@@ -127,6 +144,11 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         const QString offer = PrintedOffer(*window);
         EXPECT_FALSE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
         EXPECT_TRUE(offer.contains(noSum)) << offer.toStdString();
+        for (int report : SumReports) {
+            const QString text = PrintedStandardReport(report);
+            EXPECT_FALSE(PrintsAmount(text, price)) << report << ": " << price << '\n' << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("№"))) << report << ": printed\n" << text.toStdString();
+        }
     });
     EXPECT_TRUE(walked) << messages.Texts.join(u'\n').toStdString();
 }

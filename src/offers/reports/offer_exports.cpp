@@ -291,7 +291,8 @@ bool OfferExports::AddPositionMatrix()
                     OffersHooks().LoadConstructionFromBase(false);
             }
             TXMLItem *point = prices->New();
-            point->NamedItem(QStringLiteral("price"))->SetAsFloat(total());
+            // the matrix of a user barred from prices keeps its sizes only
+            point->NamedItem(QStringLiteral("price"))->SetAsFloat(FDM.PricesHidden() ? 0.0 : total());
             point->NamedItem(QStringLiteral("X"))->SetAsInteger(width);
             point->NamedItem(QStringLiteral("Y"))->SetAsInteger(height);
             point->NamedItem(QStringLiteral("XT"))->SetAsInteger(i);
