@@ -22,7 +22,7 @@ QString U(const char *Text)
 }
 
 // Slots shared by profiles that are their own object.
-QList<ObjectSlot> ProfileSlots(const QString &N)
+QList<GeneratedObjectName> ProfileSlots(const QString &N)
 {
     return {{1, N}, {-3, N + U("p")}, {-4, N + U("s")}, {-5, N + U("f")}, {-6, N + U("o")},
             {-7, N + U("_chl")}, {-8, N + U("l")}};
@@ -32,7 +32,7 @@ const QString SashParams = QStringLiteral("ШСФ,ВСФ,Штульп,ТипОт
 
 } // namespace
 
-QList<ObjectSlot> RecordObjectSlots(RecordKind Kind, const QString &N, const QString &Mat)
+QList<GeneratedObjectName> RecordObjectSlots(RecordKind Kind, const QString &N, const QString &Mat)
 {
     switch (Kind) {
     case RecordKind::ProfSys:

@@ -15,14 +15,14 @@ enum class RecordKind { ProfSys, Kompl, Articul, Pane, Furn, Pricl, Rassh, Inner
 
 // A generated object name: a positive slot is one of the record's current
 // objects, a negative one an older naming form (the slot is the absolute value).
-struct ObjectSlot {
+struct GeneratedObjectName {
     int Slot;
     QString Name;
 };
 
 // The record's generated object names in slot order. Name is the record's
 // name field; Mat the addition's MAT field.
-QList<ObjectSlot> RecordObjectSlots(RecordKind Kind, const QString &Name, const QString &Mat = QString());
+QList<GeneratedObjectName> RecordObjectSlots(RecordKind Kind, const QString &Name, const QString &Mat = QString());
 
 // What "create" gives a new calculation object of a record.
 struct ObjectPreset {

@@ -13,7 +13,7 @@ namespace {
 QString Slots(RecordKind Kind, const QString &Name, const QString &Mat = QString())
 {
     QStringList shown;
-    for (const ObjectSlot &slot : RecordObjectSlots(Kind, Name, Mat))
+    for (const GeneratedObjectName &slot : RecordObjectSlots(Kind, Name, Mat))
         shown << QString::number(slot.Slot) + QLatin1Char(':') + slot.Name;
     return shown.join(QLatin1Char('|'));
 }

@@ -54,7 +54,7 @@ QStringList GeneratedNames(TConfigF &Window, RecordKind Kind, DataSet &Data)
         editor(Window, Data);
     } else {
         const Field *mat = Data.FindField(QStringLiteral("MAT"));
-        for (const ObjectSlot &slot : RecordObjectSlots(
+        for (const GeneratedObjectName &slot : RecordObjectSlots(
                  Kind, Data.FieldByName(QString::fromLatin1(kind->NameField))->AsString(), mat ? mat->AsString() : QString()))
             table.GlobalObjectNames[GlobalObjectTable::EntryOf(slot.Slot)] = slot.Name;
     }

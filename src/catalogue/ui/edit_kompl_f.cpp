@@ -402,7 +402,7 @@ void TEditKomplF::ComboBoxTipChange()
     RefreshObjects();
 }
 
-QList<ObjectSlot> TEditKomplF::ObjectSlots(const QString &Name) const
+QList<GeneratedObjectName> TEditKomplF::ObjectSlots(const QString &Name) const
 {
     return RecordObjectSlots(RecordKind::Kompl, Name, F(Data(), "MAT").AsString());
 }

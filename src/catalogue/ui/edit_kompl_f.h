@@ -62,7 +62,7 @@ protected:
     void StoreFlags() override;
     void CheckBeforeSave() override;
     // The film objects follow the article MAT.
-    QList<ObjectSlot> ObjectSlots(const QString &Name) const override;
+    QList<GeneratedObjectName> ObjectSlots(const QString &Name) const override;
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:

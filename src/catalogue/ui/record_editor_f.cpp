@@ -388,7 +388,7 @@ void TRecordEditorF::LoadPictureFile(const QString &FileName)
     LoadPictureIntoField(FData, QStringLiteral("dsc_img"), FileName);
 }
 
-QList<ObjectSlot> TRecordEditorF::ObjectSlots(const QString &Name) const
+QList<GeneratedObjectName> TRecordEditorF::ObjectSlots(const QString &Name) const
 {
     return RecordObjectSlots(FTraits.Kind, Name);
 }
@@ -396,7 +396,7 @@ QList<ObjectSlot> TRecordEditorF::ObjectSlots(const QString &Name) const
 void TRecordEditorF::RefreshObjects(const QString &Name)
 {
     GlobalObjects().ClearGlobalObjectNames();
-    for (const ObjectSlot &slot : ObjectSlots(Name))
+    for (const GeneratedObjectName &slot : ObjectSlots(Name))
         RefreshObject(slot.Slot, slot.Name);
 }
 

@@ -116,7 +116,7 @@ protected:
     // A control for a field of the row, added to Form with its caption.
     QWidget *AddFieldControl(QFormLayout *Form, const RecordFieldControl &Control);
     // The generated object names of the record named Name.
-    virtual QList<ObjectSlot> ObjectSlots(const QString &Name) const;
+    virtual QList<GeneratedObjectName> ObjectSlots(const QString &Name) const;
     // The default object of a reference whose DefaultSlot is 0.
     virtual QString DefaultObjectName(const RecordReference &Reference);
     // Runs after the first refresh, before the boxes are built.
