@@ -46,7 +46,7 @@ QStringList Names()
 {
     QStringList names;
     for (int r = 1; r <= Records; ++r)
-        for (const ObjectSlot &slot : RecordObjectSlots(RecordKind::ProfSys, QStringLiteral("СИСТЕМА %1").arg(r * 7)))
+        for (const GeneratedObjectName &slot : RecordObjectSlots(RecordKind::ProfSys, QStringLiteral("СИСТЕМА %1").arg(r * 7)))
             names << slot.Name;
     return names;
 }
