@@ -71,6 +71,20 @@ QString PrintedStandardReport(int Number)
     return PrintedText([Number] { OffersReport()->ExecuteStandartReport(Number, true); });
 }
 
+// The offer and the sum reports print the position's price, or, for a user
+// barred from prices, none of it and a sum of nothing.
+void ExpectPrintedPrices(TViewOffersF &Window, double Price, bool Shown)
+{
+    const QString offer = PrintedOffer(Window);
+    EXPECT_EQ(PrintsAmount(offer, Price), Shown) << Price << '\n' << offer.toStdString();
+    EXPECT_EQ(offer.contains(QStringLiteral("Сумма прописью: ноль")), !Shown) << offer.toStdString();
+    for (int report : SumReports) {
+        const QString text = PrintedStandardReport(report);
+        EXPECT_EQ(PrintsAmount(text, Price), Shown) << report << ": " << Price << '\n' << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("№"))) << report << ": printed\n" << text.toStdString();
+    }
+}
+
 bool MarginsPageShown()
 {
     ClientCard &card = *TempF->PanelClients;
@@ -96,7 +110,6 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
     ASSERT_TRUE(login.Prepared);
     MessageLog messages(mrYes);
     double price = 0;
-    const QString noSum = QStringLiteral("Сумма прописью: ноль");
     WalkOrdersWindow(login, [&](TViewOffersF *window) {
         ASSERT_NE(TempF, nullptr);
         EXPECT_FALSE(TempF->PanelClients->GroupBoxDiscounts->isHidden());
@@ -107,13 +120,7 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         price = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
         ASSERT_GT(price, 0);
         EXPECT_TRUE(window->cxGridOffers->ColumnVisible(QStringLiteral("ZSUM")));
-        const QString offer = PrintedOffer(*window);
-        EXPECT_TRUE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
-        EXPECT_FALSE(offer.contains(noSum)) << offer.toStdString();
-        for (int report : SumReports) {
-            const QString text = PrintedStandardReport(report);
-            EXPECT_TRUE(PrintsAmount(text, price)) << report << ": " << price << '\n' << text.toStdString();
-        }
+        ExpectPrintedPrices(*window, price, true);
         window->PageControl1->setCurrentWidget(window->TabSheetLog);
     });
 
@@ -141,14 +148,7 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
             EXPECT_FALSE(window->cxGridOffers->ColumnVisible(QLatin1String(column))) << column;
         }
         SaveScreenshot(*window, QStringLiteral("user_road_prices_barred.png"));
-        const QString offer = PrintedOffer(*window);
-        EXPECT_FALSE(PrintsAmount(offer, price)) << price << '\n' << offer.toStdString();
-        EXPECT_TRUE(offer.contains(noSum)) << offer.toStdString();
-        for (int report : SumReports) {
-            const QString text = PrintedStandardReport(report);
-            EXPECT_FALSE(PrintsAmount(text, price)) << report << ": " << price << '\n' << text.toStdString();
-            EXPECT_TRUE(text.contains(QStringLiteral("№"))) << report << ": printed\n" << text.toStdString();
-        }
+        ExpectPrintedPrices(*window, price, false);
     });
     EXPECT_TRUE(walked) << messages.Texts.join(u'\n').toStdString();
 }
