@@ -8,6 +8,20 @@
 #include "platform/ui/data_source.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+QByteArray PngPicture()
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
 
 void ConfigWindowTest::TearDown()
 {
