@@ -640,9 +640,12 @@ TEST_F(RecordEditorsTest, PriceImportOptionsComeBackFromTheRegistry)
         // A first run shows the form's own values, not the defaults.
         EXPECT_EQ(first.SE1->value(), 1);
         EXPECT_EQ(first.RadioGroup2->checkedId(), 0);
-        EXPECT_EQ(first.SE_Weight->value(), 14);
+        EXPECT_EQ(first.SE_Weight->value(), 0);
+        EXPECT_EQ(first.SE_Recyclers->value(), 0);
         first.Button1Click();
         EXPECT_EQ(first.SE1->value(), 2);
+        EXPECT_EQ(first.SE_Weight->value(), 14);
+        EXPECT_EQ(first.SE_Recyclers->value(), 7);
         EXPECT_EQ(first.RadioGroup2->checkedId(), 3);
         first.SE5->setValue(12);
         first.EditK->setText(QStringLiteral("12,5"));
