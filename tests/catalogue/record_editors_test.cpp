@@ -582,6 +582,43 @@ TEST_F(RecordEditorsTest, ASavedRenameTakesTheRecordsObjectsAlong)
     EXPECT_EQ(name(42), QStringLiteral("_Конструкция"));
 }
 
+// An emptied name takes no object along: the generated names of an empty
+// name are bare suffixes that every record without a name would share. Named
+// again in the same editor, the objects follow from the name they kept.
+TEST_F(RecordEditorsTest, AnEmptiedNameRenamesNoObject)
+{
+    AddObject(40, QStringLiteral("R58_Конструкция"));
+    AddObject(41, QStringLiteral("R70_Конструкция"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (1, 'R58')"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (2, 'R70')"));
+    OpenRecording();
+    const auto name = [this](int ID) {
+        return Stored(QStringLiteral("select mat_name from goods where id = ?"), {ID}).toString();
+    };
+    const auto save = [this](DataSet &Systems, TEditProfF &Editor, const QString &Name) {
+        // As typing into the name field does.
+        if (Systems.State() == DataSetState::Browse)
+            Systems.Edit();
+        Systems.FieldByName(QStringLiteral("ProfName"))->SetAsString(Name);
+        Messages.clear();
+        EXPECT_TRUE(Editor.BitBtn1Click());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    };
+    {
+        DataSet &systems = EditRow(Data("ds_profsys"), 2);
+        TEditProfF editor(systems);
+        save(systems, editor, QString());
+    }
+    DataSet &systems = EditRow(Data("ds_profsys"), 1);
+    TEditProfF editor(systems);
+    save(systems, editor, QString());
+    EXPECT_EQ(name(40), QStringLiteral("R58_Конструкция"));
+    EXPECT_EQ(name(41), QStringLiteral("R70_Конструкция"));
+    save(systems, editor, QStringLiteral("R90"));
+    EXPECT_EQ(name(40), QStringLiteral("R90_Конструкция"));
+    EXPECT_EQ(name(41), QStringLiteral("R70_Конструкция"));
+}
+
 TEST_F(RecordEditorsTest, LaminationMakesColourVariantsAndAddsLinksAgainOnASecondRun)
 {
     AddObject(90, QStringLiteral("Рама"));
