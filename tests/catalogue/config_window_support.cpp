@@ -4,11 +4,11 @@
 #include "catalogue/ui/config_slots.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/picture_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/ui/data_source.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 
@@ -17,9 +17,7 @@ QByteArray PngPicture()
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(QColor(200, 120, 40));
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
+    BitmapToStream(picture, bytes);
     return bytes;
 }
 

@@ -207,6 +207,28 @@ QList<int> StoredOfferAdditions()
     return additions;
 }
 
+// On the first session's orders window: Заказ -> Новый, Design in the
+// designer of its positions (left by "Выход"), "Добавить в заказ", and
+// Added looks at the order.
+void DesignNewOrder(const std::function<void(TForm1 &, MessageLog &)> &Design,
+                    const std::function<void(MessageLog &)> &Added)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            Design(*designer, messages);
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        Added(messages);
+    });
+}
+
 } // namespace
 
 // A library window with a sill is added; in the designer that stays open the
@@ -215,21 +237,15 @@ QList<int> StoredOfferAdditions()
 // panel's "Предложение" before the order has a position says so.
 TEST(UserRoadAdditions, TheNextLibraryWindowAfterTheAddCarriesNoneOfTheAddedOnesAdditions)
 {
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
     const Sill &sill = Sills[0];
     const QString sillName = QString::fromUtf8(sill.Name);
     int sillID = 0;
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
+    DesignNewOrder(
+        [&](TForm1 &designer, MessageLog &messages) {
             {
                 SCOPED_TRACE("Окно глухое 800 x 1200 from the library, Расчет, Предложение, a sill, Ctrl+D");
-                LoadFromLibrary(*designer, messages, "Окно глухое 800 x 1200");
-                CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                LoadFromLibrary(designer, messages, "Окно глухое 800 x 1200");
+                CalculateAndAdd(designer, [&](TCtrl &panel) {
                     messages.Texts.clear();
                     Named<QToolButton>(panel, "ButtonOffer")->click();
                     EXPECT_EQ(messages.Texts, QStringList{QStringLiteral(
@@ -244,20 +260,19 @@ TEST(UserRoadAdditions, TheNextLibraryWindowAfterTheAddCarriesNoneOfTheAddedOnes
             {
                 SCOPED_TRACE("the designer stays open: Окно поворотно-откидное 700 x 1400 from the library, "
                              "Расчет, Ctrl+D");
-                LoadFromLibrary(*designer, messages, "Окно поворотно-откидное 700 x 1400");
-                CalculateAndAdd(*designer, [&](TCtrl &) { EXPECT_TRUE(ShownLengths().isEmpty()) << Shown(ShownLengths()); });
+                LoadFromLibrary(designer, messages, "Окно поворотно-откидное 700 x 1400");
+                CalculateAndAdd(designer, [&](TCtrl &) { EXPECT_TRUE(ShownLengths().isEmpty()) << Shown(ShownLengths()); });
                 ASSERT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
                 EXPECT_TRUE(StoredOfferAdditions().isEmpty());
                 EXPECT_TRUE(StoredLengths().isEmpty()) << Shown(StoredLengths());
             }
-            LeaveDesigner(*designer);
+        },
+        [&](MessageLog &) {
+            EXPECT_EQ(PositionCount(), 2);
+            DM->constructions->First();
+            const QMap<QString, QString> first{{sillName, QString::fromUtf8(sill.Length)}};
+            EXPECT_EQ(StoredLengths(), first) << Shown(StoredLengths());
         });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(PositionCount(), 2);
-        DM->constructions->First();
-        const QMap<QString, QString> first{{sillName, QString::fromUtf8(sill.Length)}};
-        EXPECT_EQ(StoredLengths(), first) << Shown(StoredLengths());
-    });
 }
 
 namespace {
@@ -323,16 +338,10 @@ QList<long> Measures(const QString &Name)
 // top and both sides of its opening.
 TEST(UserRoadAdditions, EveryStarterAdditionIsPricedOnAStarterWindow)
 {
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            LoadFromLibrary(*designer, messages, "Окно поворотно-откидное 700 x 1400");
-            CalculateAndAdd(*designer, [&](TCtrl &panel) {
+    DesignNewOrder(
+        [](TForm1 &designer, MessageLog &messages) {
+            LoadFromLibrary(designer, messages, "Окно поворотно-откидное 700 x 1400");
+            CalculateAndAdd(designer, [&](TCtrl &panel) {
                 const QList<Addition> additions = CatalogueAdditions();
                 ASSERT_EQ(additions.size(), 6);
                 for (const Addition &addition : additions) {
@@ -354,11 +363,8 @@ TEST(UserRoadAdditions, EveryStarterAdditionIsPricedOnAStarterWindow)
                 // The sash of 584 x 1284, and the opening typed.
                 EXPECT_EQ(Measures(QStringLiteral("Откос ПВХ")), (QList<long>{584 + 2 * 1284, 700 + 2 * 1400}));
             });
-            LeaveDesigner(*designer);
-        });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
-    });
+        },
+        [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
 }
 
 namespace {
@@ -382,23 +388,17 @@ QMap<int, QPair<int, int>> OpeningNumbers(const MaterialList &List)
 // as the calculation numbered them.
 TEST(UserRoadAdditions, TheMergedListOfATwoSashWindowCarriesItsFrameAndSashNumbers)
 {
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            DrawWindowWithImpostAndSash(*designer);
+    DesignNewOrder(
+        [](TForm1 &designer, MessageLog &) {
+            DrawWindowWithImpostAndSash(designer);
             {
                 SCOPED_TRACE("a second sash: tab Створка, Поворотно-откидная левая, click in the left field");
-                TZkImageControlF &editor = designer->ZkImageControlF();
+                TZkImageControlF &editor = designer.ZkImageControlF();
                 ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
                 editor.Action(QStringLiteral("T9"))->trigger();
-                ClickDrawing(*designer, 150, 300);
+                ClickDrawing(designer, 150, 300);
             }
-            CalculateAndAdd(*designer, [](TCtrl &) {
+            CalculateAndAdd(designer, [](TCtrl &) {
                 // The classic designer's rows are numbered by the calculation's line model.
                 EXPECT_EQ(TDM::Hooks().ModelTip(), 7);
                 EXPECT_EQ(TDM::Hooks().CurrentLineModel(), &Calc().LineModel);
@@ -406,9 +406,6 @@ TEST(UserRoadAdditions, TheMergedListOfATwoSashWindowCarriesItsFrameAndSashNumbe
             const QMap<int, QPair<int, int>> numbers = OpeningNumbers(Calc().CalcSpisok);
             const QMap<int, QPair<int, int>> expected{{1, {1, 1}}, {2, {2, 1}}};
             EXPECT_EQ(numbers, expected);
-            LeaveDesigner(*designer);
-        });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
-    });
+        },
+        [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
 }
