@@ -223,8 +223,8 @@ INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 
 INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 0, 'Услуги', 3, 0);
 
 /* Types: 1 a piece by length and width (the dialog asks up to MAXL long and
-   MAXW wide); 5 an item on a sash, or on an opening whose sizes are typed,
-   that its object measures by their width and height (MAXL 7 offers the
+   MAXW wide); 5 an item on a sash, or on an opening of sizes typed by hand,
+   that its object measures by [ШИРИНА] and [ВЫСОТА] (MAXL 7 offers the
    openings that hold a sash); 2 goods or a service of the order. */
 INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, NSID, HIA, TEXTDSC)
   SELECT gen_id(KOMPL_ID, 1), f.ID, TRIM(k.N), k.T, TRIM(k.M), TRIM(k.D), k.L, k.W, 0, k.O, 0, 0, TRIM(k.X)
