@@ -201,7 +201,9 @@ INSERT INTO GOODS (ID, MAT_NAME, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, MATGROUP1, P
 
 /* The additions a dealer sells with a window, each priced by its object
    (the addition's name + "_Объект"): sills and drips by the metre of their
-   length, slopes by the metre, a mosquito net and delivery by the piece. */
+   length, slopes by the metre along the top and both sides of their
+   opening (its width and height), a mosquito net and delivery by the
+   piece. */
 INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRICE_GROUP, PRICE_1, PRICE_2, PRICE_3, PID)
   SELECT gen_id(GOODS_ID, 1), TRIM(o.N) || '_Объект', TRIM(o.A), TRIM(o.E), o.T, TRIM(o.U), 0, 4, o.P, 0, 0, c.ID
   FROM (SELECT 'Подоконник ПВХ 250' N, 'ПД-250' A, '[ДЛИНА]' E, 1000 T, 'м' U, 550 P, 'Доборные элементы' F
@@ -209,7 +211,8 @@ INSERT INTO GOODS (ID, MAT_NAME, ARTICUL, MAT_EXPR, MAT_TYPE, EDIZM, ZGROUP, PRI
         UNION ALL SELECT 'Подоконник ПВХ 400', 'ПД-400', '[ДЛИНА]', 1000, 'м', 800, 'Доборные элементы' FROM RDB$DATABASE
         UNION ALL SELECT 'Отлив оцинкованный 150', 'ОТ-150', '[ДЛИНА]', 1000, 'м', 260, 'Доборные элементы'
                   FROM RDB$DATABASE
-        UNION ALL SELECT 'Откос ПВХ', 'ОК-ПВХ', '[ДЛИНА]', 1000, 'м', 380, 'Доборные элементы' FROM RDB$DATABASE
+        UNION ALL SELECT 'Откос ПВХ', 'ОК-ПВХ', '[ШИРИНА]+2*[ВЫСОТА]', 1000, 'м', 380, 'Доборные элементы'
+                  FROM RDB$DATABASE
         UNION ALL SELECT 'Москитная сетка', 'МС', '1', 1, 'шт', 1200, 'Доборные элементы' FROM RDB$DATABASE
         UNION ALL SELECT 'Доставка', 'ДОСТ', '1', 1, 'шт', 1500, 'Услуги' FROM RDB$DATABASE) o,
        GOODCAT c
@@ -220,8 +223,9 @@ INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 
 INSERT INTO KOMLCAT (ID, PID, NAME, SORTID, HID) VALUES (gen_id(KOMLCAT_ID, 1), 0, 'Услуги', 3, 0);
 
 /* Types: 1 a piece by length and width (the dialog asks up to MAXL long and
-   MAXW wide), 5 a reveal by manual sizes, 4 an item on an opening, 2 goods
-   or a service of the order. */
+   MAXW wide); 5 an item on a sash, or on an opening of sizes typed by hand,
+   that its object measures by [ШИРИНА] and [ВЫСОТА] (MAXL 7 offers the
+   openings that hold a sash); 2 goods or a service of the order. */
 INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, NSID, HIA, TEXTDSC)
   SELECT gen_id(KOMPL_ID, 1), f.ID, TRIM(k.N), k.T, TRIM(k.M), TRIM(k.D), k.L, k.W, 0, k.O, 0, 0, TRIM(k.X)
   FROM (SELECT 'Подоконник ПВХ 250' N, 1 T, 'ПД-250' M, 'подоконник' D, 2500 L, 250 W, 1 O,
@@ -230,9 +234,9 @@ INSERT INTO KOMPL (ID, PID, NAME, TIP, MAT, ZDESC, MAXL, MAXW, DEMONT, SORTID, N
                          'Подоконник ПВХ белый шириной до 400 мм.' FROM RDB$DATABASE
         UNION ALL SELECT 'Отлив оцинкованный 150', 1, 'ОТ-150', 'отлив', 2500, 150, 3, 'Подоконники и отливы',
                          'Отлив из оцинкованной стали с полимерным покрытием.' FROM RDB$DATABASE
-        UNION ALL SELECT 'Откос ПВХ', 5, 'ОК-ПВХ', 'откос', 8, 0, 4, 'Откосы и сетки',
+        UNION ALL SELECT 'Откос ПВХ', 5, 'ОК-ПВХ', 'откос', 7, 0, 4, 'Откосы и сетки',
                          'Откосы из сэндвич-панели ПВХ.' FROM RDB$DATABASE
-        UNION ALL SELECT 'Москитная сетка', 4, 'МС', 'сетка', 8, 0, 5, 'Откосы и сетки',
+        UNION ALL SELECT 'Москитная сетка', 5, 'МС', 'сетка', 7, 0, 5, 'Откосы и сетки',
                          'Рамочная москитная сетка на створку.' FROM RDB$DATABASE
         UNION ALL SELECT 'Доставка', 2, 'ДОСТ', 'услуга', 0, 0, 6, 'Услуги',
                          'Доставка заказа по городу.' FROM RDB$DATABASE) k,

@@ -4,10 +4,22 @@
 #include "catalogue/ui/config_slots.h"
 #include "data/dmc/dmc.h"
 #include "foundation/lang/translation.h"
+#include "foundation/utils/picture_helpers.h"
 #include "platform/dataset/data_set.h"
 #include "platform/ui/data_source.h"
 
 #include <QAction>
+#include <QColor>
+#include <QImage>
+
+QByteArray PngPicture()
+{
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    QByteArray bytes;
+    BitmapToStream(picture, bytes);
+    return bytes;
+}
 
 void ConfigWindowTest::TearDown()
 {

@@ -5,10 +5,15 @@
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/temp_config_f.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <vector>
 
 class QAction;
+
+// A small PNG picture: its signature begins with a byte above 0x7F.
+QByteArray PngPicture();
 
 // The catalogue editor over the embedded databases of DMCTest, with its
 // panel holder; help topics asked for are kept in Topics. Tests put rows in

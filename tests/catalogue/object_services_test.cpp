@@ -219,9 +219,10 @@ TEST_F(ObjectServicesTest, CopyingIntoTheBufferReplacesOrAppendsAndRefusesPastTh
     EXPECT_EQ(ProgramLinkBuffer().Count(), 1);
 }
 
-TEST_F(ObjectServicesTest, ACopyCarriesContentAndPricesButNoSubstitutions)
+TEST_F(ObjectServicesTest, ACopyCarriesContentPictureAndPricesButNoSubstitutions)
 {
     AddObject(60, QStringLiteral("Окно"));
+    Exec(dbCatalogue, QStringLiteral("update goods set img = ? where id = 60"), {PngPicture()});
     AddObject(61, QStringLiteral("Петля"));
     AddObject(62, QStringLiteral("Петля белая"));
     AddLink(130, 60, 61, QStringLiteral("[Цвет]=0"));
@@ -238,6 +239,8 @@ TEST_F(ObjectServicesTest, ACopyCarriesContentAndPricesButNoSubstitutions)
     Trigger("CopyObjectA");
     const int copy = Stored(QStringLiteral("select id from goods where mat_name = 'Окно копия'")).toInt();
     ASSERT_GT(copy, 62) << Messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Stored(QStringLiteral("select img from goods where id = ?"), {copy}).toByteArray().toHex(),
+              PngPicture().toHex());
     EXPECT_EQ(Count(QStringLiteral("select count(*) from links where g_pid = ?"), {copy}), 1);
     EXPECT_EQ(Stored(QStringLiteral("select params || '|' || confexpr || '|' || zrem from links where g_pid = ?"), {copy})
                   .toString(),

@@ -12,6 +12,7 @@
 #include "foundation/office/office_suite.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/utils/keyboard_state.h"
+#include "foundation/utils/registry.h"
 #include "foundation/utils/stored_values.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -95,8 +96,9 @@ protected:
         ASSERT_EQ(Data("ds_goods").RecordCount(), 4);
     }
 
-    // Imports the sheets through the window with the dialog's defaults and
-    // then the choices; the window is opened when it is not.
+    // Imports the sheets through the window with the dialog's defaults (as
+    // it opens without PressDefaults) and then the choices; the window is
+    // opened when it is not.
     void Import(const QList<SheetCells> &Sheets, const Choices &Choose = {}, bool Accept = true)
     {
         if (!window)
@@ -104,10 +106,11 @@ protected:
         const QString path = files.filePath(QStringLiteral("prices%1.ods").arg(++FFiles));
         WritePriceSheets(path, Sheets);
         DMC->OpenDialog2 = [path] { return path; };
-        WhenModal([Choose, Accept](QWidget *modal) {
+        WhenModal([this, Choose, Accept](QWidget *modal) {
             auto *dialog = qobject_cast<TImportPricesF *>(modal);
             ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+            if (PressDefaults)
+                dialog->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
             if (Choose)
                 Choose(*dialog);
             dialog->findChild<QPushButton *>(QString::fromLatin1(Accept ? "BitBtn1" : "BitBtn2"))->click();
@@ -144,6 +147,7 @@ protected:
     }
 
     int Client = 8601;
+    bool PressDefaults = true;
     QTemporaryDir files;
 
 private:
@@ -218,6 +222,29 @@ TEST_F(PriceImportTest, PricesTakeTheExtraMarginAndAnUnfedOrZeroOrTextPriceIsEmp
     EXPECT_EQ(Stored(QStringLiteral("select mat_recyclers from goods where id = 1")).toDouble(), 3.0);
     EXPECT_EQ(Stored(QStringLiteral("select articul from goods where id = 2")).toString(), QStringLiteral("R600"));
     EXPECT_EQ(Data("ds_goods").ChangeCount(), 0);
+}
+
+// The weight and waste columns are not kept between runs: a run whose
+// dialog is only confirmed (the other columns as the last run left them)
+// prices the object and leaves its weight and waste share alone, though the
+// list has numbers where "По умолчанию" would read them.
+TEST_F(PriceImportTest, AConfirmedDialogWritesNoWeightAndNoWasteShare)
+{
+    Exec(dbCatalogue, QStringLiteral("update goods set mat_weight = 1.5, mat_recyclers = 4 where id = 1"));
+    // The last run read names from column C and prices from column H, from row 2.
+    DeleteRegistryKey(RegistryCurrentUser, TImportPricesF::RegistryKey());
+    SaveStringsToRegistry(RegistryCurrentUser, TImportPricesF::RegistryKey(),
+                          {{QStringLiteral("FP1"), QStringLiteral("2")},
+                           {QStringLiteral("FP2"), QStringLiteral("3")},
+                           {QStringLiteral("FP3"), QStringLiteral("8")}});
+    PressDefaults = false;
+    Import({{{QStringLiteral("C2"), QStringLiteral("Рама 60")},
+             {QStringLiteral("G2"), 12.0},
+             {QStringLiteral("H2"), 100.0},
+             {QStringLiteral("N2"), 6.0}}});
+    EXPECT_EQ(Price(1, "P_IN1"), 100.0);
+    EXPECT_EQ(Stored(QStringLiteral("select mat_weight from goods where id = 1")).toDouble(), 1.5);
+    EXPECT_EQ(Stored(QStringLiteral("select mat_recyclers from goods where id = 1")).toDouble(), 4.0);
 }
 
 TEST_F(PriceImportTest, WithoutPriceColumnsTheStoredPricesStayAsTheyWere)

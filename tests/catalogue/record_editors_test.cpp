@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_hooks.h"
 #include "catalogue/object_names.h"
+#include "catalogue/record_objects.h"
 #include "catalogue/ui/config_slots.h"
 #include "catalogue/ui/crlam_pos_f.h"
 #include "catalogue/ui/edit_object_f.h"
@@ -306,6 +307,109 @@ TEST_F(RecordEditorsTest, AGlassUnitStoresItsUniversalParameters)
     panes.Cancel();
 }
 
+namespace {
+
+// A universal-parameter table of one row, packed as the editors store it.
+QByteArray PackedParams(const QString &Name, const QString &Values)
+{
+    DataSet params;
+    CreateKuParams(params);
+    params.Append();
+    params.FieldByName(QStringLiteral("ID"))->SetAsInteger(1);
+    params.FieldByName(QStringLiteral("NAME"))->SetAsString(Name);
+    params.FieldByName(QStringLiteral("VALUES"))->SetAsString(Values);
+    params.Post();
+    DataSet holder;
+    holder.FieldDefs().Add(QStringLiteral("B"), FieldType::Blob);
+    holder.CreateDataSet();
+    holder.Append();
+    StoreKuParams(params, *holder.FieldByName(QStringLiteral("B")));
+    return holder.FieldByName(QStringLiteral("B"))->AsBytes();
+}
+
+// The rows of a packed table as "NAME=VALUES"; unpacking a damaged one raises.
+QStringList UnpackedParams(const QByteArray &Packed)
+{
+    DataSet holder;
+    holder.FieldDefs().Add(QStringLiteral("B"), FieldType::Blob);
+    holder.CreateDataSet();
+    holder.Append();
+    holder.FieldByName(QStringLiteral("B"))->SetValue(Packed);
+    DataSet params;
+    CreateKuParams(params);
+    LoadKuParams(*holder.FieldByName(QStringLiteral("B")), params);
+    QStringList rows;
+    for (params.First(); !params.Eof(); params.Next())
+        rows << params.FieldByName(QStringLiteral("NAME"))->AsString() + u'=' +
+                    params.FieldByName(QStringLiteral("VALUES"))->AsString();
+    return rows;
+}
+
+} // namespace
+
+// A copy saved in its kind's editor keeps the picture byte for byte and a
+// universal-parameter table that unpacks to the same rows.
+TEST_F(RecordEditorsTest, ACopyKeepsItsPictureAndItsParameterTable)
+{
+    const QByteArray picture = PngPicture();
+    ASSERT_EQ(quint8(picture.at(0)), 0x89);
+    const QByteArray packed = PackedParams(QStringLiteral("Цвет"), QStringLiteral("белый;серый"));
+    const struct {
+        const char *Action;
+        const char *Source;
+        const char *Table;
+        const char *Row; // inserts the record of ID 7
+        const char *Picture;
+        const char *Params;
+    } cases[] = {
+        {"CopyKomplA", "ds_kompl", "kompl", "insert into kompl (id, pid, name) values (7, 0, 'Отлив')", "img",
+         "kuparams"},
+        {"CopyPanesA", "ds_panetypes", "panetypes", "insert into panetypes (id, name, w) values (7, '4-16-4', 24)",
+         "dsc_img", "kuparams"},
+        {"ProfSysCopyA", "ds_profsys", "profsys", "insert into profsys (id, profname) values (7, 'R58')", "dsc_img",
+         nullptr},
+        {"CopyProfileA", "ds_articuls", "articuls", "insert into articuls (id, articul) values (7, 'A-60')", nullptr,
+         "kuparams"},
+        {"CopySProfA", "ds_pricl", "pricl", "insert into pricl (id, name) values (7, 'Доборный 20')", "dsc_img",
+         nullptr},
+        {"CopyRashPrA", "ds_rassh", "rassh", "insert into rassh (id, name) values (7, 'Расширитель 40')", "dsc_img",
+         nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Action);
+        const QString table = QString::fromLatin1(c.Table);
+        Exec(dbCatalogue, QString::fromUtf8(c.Row));
+        for (const auto &[column, bytes] : {std::pair{c.Picture, picture}, std::pair{c.Params, packed}}) {
+            if (column)
+                Exec(dbCatalogue,
+                     QStringLiteral("update %1 set %2 = ? where id = 7").arg(table, QString::fromLatin1(column)),
+                     {bytes});
+        }
+        OpenRecording();
+        DataSet &records = Data(c.Source);
+        records.SetFiltered(false);
+        ASSERT_TRUE(records.Locate(QStringLiteral("ID"), 7));
+        WhenModal([](QWidget *editor) { editor->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+        Trigger(c.Action);
+        const auto copied = [&](const char *Column) {
+            return Stored(QStringLiteral("select %1 from %2 where id <> 7").arg(QString::fromLatin1(Column), table))
+                .toByteArray();
+        };
+        ASSERT_EQ(Stored(QStringLiteral("select count(*) from %1").arg(table)).toInt(), 2)
+            << Messages.join(u'|').toStdString();
+        if (c.Picture) {
+            EXPECT_EQ(copied(c.Picture).toHex(), picture.toHex());
+        }
+        if (c.Params) {
+            EXPECT_EQ(UnpackedParams(copied(c.Params)), QStringList{QStringLiteral("Цвет=белый;серый")});
+        }
+        panels.reset();
+        window.reset();
+        delete DMC;
+        DMC = nullptr;
+    }
+}
+
 TEST_F(RecordEditorsTest, ARefusedSaveKeepsTheEditorAndItsRowUntilClosed)
 {
     Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (1, 'R58')"));
@@ -478,10 +582,47 @@ TEST_F(RecordEditorsTest, ASavedRenameTakesTheRecordsObjectsAlong)
     EXPECT_EQ(name(42), QStringLiteral("_Конструкция"));
 }
 
+// An emptied name takes no object along: the generated names of an empty
+// name are bare suffixes that every record without a name would share. Named
+// again in the same editor, the objects follow from the name they kept.
+TEST_F(RecordEditorsTest, AnEmptiedNameRenamesNoObject)
+{
+    AddObject(40, QStringLiteral("R58_Конструкция"));
+    AddObject(41, QStringLiteral("R70_Конструкция"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (1, 'R58')"));
+    Exec(dbCatalogue, QStringLiteral("insert into profsys (id, profname) values (2, 'R70')"));
+    OpenRecording();
+    const auto name = [this](int ID) {
+        return Stored(QStringLiteral("select mat_name from goods where id = ?"), {ID}).toString();
+    };
+    const auto save = [this](DataSet &Systems, TEditProfF &Editor, const QString &Name) {
+        // As typing into the name field does.
+        if (Systems.State() == DataSetState::Browse)
+            Systems.Edit();
+        Systems.FieldByName(QStringLiteral("ProfName"))->SetAsString(Name);
+        Messages.clear();
+        EXPECT_TRUE(Editor.BitBtn1Click());
+        EXPECT_TRUE(Messages.isEmpty()) << Messages.join(u'|').toStdString();
+    };
+    {
+        DataSet &systems = EditRow(Data("ds_profsys"), 2);
+        TEditProfF editor(systems);
+        save(systems, editor, QString());
+    }
+    DataSet &systems = EditRow(Data("ds_profsys"), 1);
+    TEditProfF editor(systems);
+    save(systems, editor, QString());
+    EXPECT_EQ(name(40), QStringLiteral("R58_Конструкция"));
+    EXPECT_EQ(name(41), QStringLiteral("R70_Конструкция"));
+    save(systems, editor, QStringLiteral("R90"));
+    EXPECT_EQ(name(40), QStringLiteral("R90_Конструкция"));
+    EXPECT_EQ(name(41), QStringLiteral("R70_Конструкция"));
+}
+
 TEST_F(RecordEditorsTest, LaminationMakesColourVariantsAndAddsLinksAgainOnASecondRun)
 {
     AddObject(90, QStringLiteral("Рама"));
-    Exec(dbCatalogue, QStringLiteral("update goods set articul = 'П1.' where id = 90"));
+    Exec(dbCatalogue, QStringLiteral("update goods set articul = 'П1.', img = ? where id = 90"), {PngPicture()});
     Exec(dbCatalogue, QStringLiteral("insert into lamtypes (id, name, code) values (1, 'Белый', 0)"));
     Exec(dbCatalogue, QStringLiteral("insert into lamtypes (id, name, code) values (2, 'Дуб', 12)"));
     Exec(dbCatalogue, QStringLiteral("insert into lamtypes (id, name, code) values (3, 'Орех', 14)"));
@@ -511,6 +652,7 @@ TEST_F(RecordEditorsTest, LaminationMakesColourVariantsAndAddsLinksAgainOnASecon
     ASSERT_FALSE(oak.isNull());
     // With the colours the article keeps its points.
     EXPECT_EQ(Stored(QStringLiteral("select articul from goods where id = ?"), {oak}).toString(), QStringLiteral("П1. н Дуб"));
+    EXPECT_EQ(Stored(QStringLiteral("select img from goods where id = ?"), {oak}).toByteArray().toHex(), PngPicture().toHex());
     EXPECT_EQ(Stored(QStringLiteral("select confexpr from links where g_id = ? and g_pid = 90 and ztype = 1"), {oak})
                   .toString(),
               QStringLiteral("[Ламинация]=1 И [Цвет]=12"));
@@ -535,9 +677,12 @@ TEST_F(RecordEditorsTest, PriceImportOptionsComeBackFromTheRegistry)
         // A first run shows the form's own values, not the defaults.
         EXPECT_EQ(first.SE1->value(), 1);
         EXPECT_EQ(first.RadioGroup2->checkedId(), 0);
-        EXPECT_EQ(first.SE_Weight->value(), 14);
+        EXPECT_EQ(first.SE_Weight->value(), 0);
+        EXPECT_EQ(first.SE_Recyclers->value(), 0);
         first.Button1Click();
         EXPECT_EQ(first.SE1->value(), 2);
+        EXPECT_EQ(first.SE_Weight->value(), 14);
+        EXPECT_EQ(first.SE_Recyclers->value(), 7);
         EXPECT_EQ(first.RadioGroup2->checkedId(), 3);
         first.SE5->setValue(12);
         first.EditK->setText(QStringLiteral("12,5"));

@@ -25,6 +25,7 @@
 #include "shell/session_setup.h"
 
 #include <QDoubleSpinBox>
+#include <QListWidget>
 #include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -32,6 +33,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -48,20 +52,28 @@ const Sill Sills[] = {{"Подоконник ПВХ 250", false, "650", "650"},
                       {"Подоконник ПВХ 400", true, "600", "700"},
                       {"Отлив оцинкованный 150", true, "760", "760"}};
 
-// The user picks the addition in the catalogue, types its length, chooses the
-// alignment and presses OK.
-void AddSill(TCtrl &Panel, const Sill &S)
+// The user picks the addition Name in the catalogue, fills its dialog and
+// presses OK.
+void AddAddition(TCtrl &Panel, const QString &Name, const std::function<void(TSetAllKomplF &)> &Fill)
 {
-    ASSERT_TRUE(DM->kompl->Locate(QStringLiteral("NAME"), QString::fromUtf8(S.Name))) << S.Name;
+    ASSERT_TRUE(DM->kompl->Locate(QStringLiteral("NAME"), Name)) << Name.toStdString();
     bool shown = false;
     WhenModalShows<TSetAllKomplF>([&](TSetAllKomplF *dialog) {
         shown = true;
-        Named<QRadioButton>(*dialog, S.AlignToWidth ? "RadioButtonAL1" : "RadioButtonAL0")->click();
-        Type(Named<QDoubleSpinBox>(*dialog, "SpinBoxP1"), QString::fromUtf8(S.Typed));
+        Fill(*dialog);
         Named<QPushButton>(*dialog, "BitBtnOk")->click();
     });
     Panel.Panel().BitBtnAddKomplClick(nullptr);
-    EXPECT_TRUE(shown) << S.Name;
+    EXPECT_TRUE(shown) << Name.toStdString();
+}
+
+// A sill: its length typed and the alignment chosen.
+void AddSill(TCtrl &Panel, const Sill &S)
+{
+    AddAddition(Panel, QString::fromUtf8(S.Name), [&S](TSetAllKomplF &Dialog) {
+        Named<QRadioButton>(Dialog, S.AlignToWidth ? "RadioButtonAL1" : "RadioButtonAL0")->click();
+        Type(Named<QDoubleSpinBox>(Dialog, "SpinBoxP1"), QString::fromUtf8(S.Typed));
+    });
 }
 
 // The length (UQTY) of each addition by its name.
@@ -195,6 +207,28 @@ QList<int> StoredOfferAdditions()
     return additions;
 }
 
+// On the first session's orders window: Заказ -> Новый, Design in the
+// designer of its positions (left by "Выход"), "Добавить в заказ", and
+// Added looks at the order.
+void DesignNewOrder(const std::function<void(TForm1 &, MessageLog &)> &Design,
+                    const std::function<void(MessageLog &)> &Added)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            Design(*designer, messages);
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        Added(messages);
+    });
+}
+
 } // namespace
 
 // A library window with a sill is added; in the designer that stays open the
@@ -203,21 +237,15 @@ QList<int> StoredOfferAdditions()
 // panel's "Предложение" before the order has a position says so.
 TEST(UserRoadAdditions, TheNextLibraryWindowAfterTheAddCarriesNoneOfTheAddedOnesAdditions)
 {
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
     const Sill &sill = Sills[0];
     const QString sillName = QString::fromUtf8(sill.Name);
     int sillID = 0;
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
+    DesignNewOrder(
+        [&](TForm1 &designer, MessageLog &messages) {
             {
                 SCOPED_TRACE("Окно глухое 800 x 1200 from the library, Расчет, Предложение, a sill, Ctrl+D");
-                LoadFromLibrary(*designer, messages, "Окно глухое 800 x 1200");
-                CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                LoadFromLibrary(designer, messages, "Окно глухое 800 x 1200");
+                CalculateAndAdd(designer, [&](TCtrl &panel) {
                     messages.Texts.clear();
                     Named<QToolButton>(panel, "ButtonOffer")->click();
                     EXPECT_EQ(messages.Texts, QStringList{QStringLiteral(
@@ -232,20 +260,111 @@ TEST(UserRoadAdditions, TheNextLibraryWindowAfterTheAddCarriesNoneOfTheAddedOnes
             {
                 SCOPED_TRACE("the designer stays open: Окно поворотно-откидное 700 x 1400 from the library, "
                              "Расчет, Ctrl+D");
-                LoadFromLibrary(*designer, messages, "Окно поворотно-откидное 700 x 1400");
-                CalculateAndAdd(*designer, [&](TCtrl &) { EXPECT_TRUE(ShownLengths().isEmpty()) << Shown(ShownLengths()); });
+                LoadFromLibrary(designer, messages, "Окно поворотно-откидное 700 x 1400");
+                CalculateAndAdd(designer, [&](TCtrl &) { EXPECT_TRUE(ShownLengths().isEmpty()) << Shown(ShownLengths()); });
                 ASSERT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
                 EXPECT_TRUE(StoredOfferAdditions().isEmpty());
                 EXPECT_TRUE(StoredLengths().isEmpty()) << Shown(StoredLengths());
             }
-            LeaveDesigner(*designer);
+        },
+        [&](MessageLog &) {
+            EXPECT_EQ(PositionCount(), 2);
+            DM->constructions->First();
+            const QMap<QString, QString> first{{sillName, QString::fromUtf8(sill.Length)}};
+            EXPECT_EQ(StoredLengths(), first) << Shown(StoredLengths());
         });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(PositionCount(), 2);
-        DM->constructions->First();
-        const QMap<QString, QString> first{{sillName, QString::fromUtf8(sill.Length)}};
-        EXPECT_EQ(StoredLengths(), first) << Shown(StoredLengths());
+}
+
+namespace {
+
+// An addition of the catalogue: its name and type.
+struct Addition {
+    QString Name;
+    int Type = 0;
+};
+
+QList<Addition> CatalogueAdditions()
+{
+    QList<Addition> additions;
+    DataSet &catalogue = *DM->kompl;
+    for (catalogue.First(); !catalogue.Eof(); catalogue.Next())
+        additions.append({catalogue.FieldByName(QStringLiteral("NAME"))->AsString(),
+                          catalogue.FieldByName(QStringLiteral("TIP"))->AsInteger()});
+    return additions;
+}
+
+// The user adds the addition as its dialog asks: a length of 1000, opening 1
+// ticked, or (Manual) the opening's sizes typed; a plain one as it comes.
+void AddAsAsked(TCtrl &Panel, const Addition &A, bool Manual)
+{
+    AddAddition(Panel, A.Name, [&](TSetAllKomplF &Dialog) {
+        if (A.Type == 1)
+            Type(Named<QDoubleSpinBox>(Dialog, "SpinBoxP1"), QStringLiteral("1000"));
+        if (A.Type < 3 || A.Type == 7)
+            return;
+        if (Manual) {
+            Named<QTabWidget>(Dialog, "TabControlPRMan")->setCurrentIndex(1);
+            Type(Named<QDoubleSpinBox>(Dialog, "SpinBoxW"), QStringLiteral("700"));
+            Type(Named<QDoubleSpinBox>(Dialog, "SpinBoxH"), QStringLiteral("1400"));
+            return;
+        }
+        auto *openings = Named<QListWidget>(Dialog, "ListBoxP3");
+        for (int i = 0; i < openings->count(); ++i)
+            openings->item(i)->setCheckState(i == 0 ? Qt::Checked : Qt::Unchecked);
     });
+}
+
+// The measures of the merged list's rows of the objects whose name begins
+// with Name.
+QList<long> Measures(const QString &Name)
+{
+    const MaterialList &list = Calc().CalcSpisok;
+    QList<long> measures;
+    for (int i = 0; i <= list.Last; ++i) {
+        const matlist &row = list.Rows[size_t(i)];
+        if (row.qty != 0 && row.prof.startsWith(Name))
+            measures << std::lround(row.znach);
+    }
+    std::sort(measures.begin(), measures.end());
+    return measures;
+}
+
+} // namespace
+
+// Every addition of the starter catalogue on the library's turn-tilt window,
+// each as its dialog asks (those placed on an opening once on opening 1 and,
+// where the dialog offers it, once on an opening of 700 x 1400 typed by
+// hand), is priced by "Цена" without a message. The slope runs along the
+// top and both sides of its opening.
+TEST(UserRoadAdditions, EveryStarterAdditionIsPricedOnAStarterWindow)
+{
+    DesignNewOrder(
+        [](TForm1 &designer, MessageLog &messages) {
+            LoadFromLibrary(designer, messages, "Окно поворотно-откидное 700 x 1400");
+            CalculateAndAdd(designer, [&](TCtrl &panel) {
+                const QList<Addition> additions = CatalogueAdditions();
+                ASSERT_EQ(additions.size(), 6);
+                for (const Addition &addition : additions) {
+                    AddAsAsked(panel, addition, false);
+                    if (addition.Type == 5 || addition.Type == 9)
+                        AddAsAsked(panel, addition, true);
+                }
+                messages.Texts.clear();
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                EXPECT_GT(ShownPrice(messages.Texts), 0) << messages.Texts.join(u'\n').toStdString();
+                EXPECT_EQ(messages.Texts.size(), 1) << messages.Texts.join(u'\n').toStdString();
+                const TXMLItem *warnings = Calc().CalcMessageList.Root();
+                for (int i = 0; i < warnings->Count(); ++i)
+                    ADD_FAILURE() << warnings->SubItems(i)->NamedItem(QStringLiteral("NAME"))->Text().toStdString();
+                DataSet &lines = *DM->curkompl;
+                for (lines.First(); !lines.Eof(); lines.Next())
+                    EXPECT_GT(lines.FieldByName(QStringLiteral("PPrice"))->AsFloat(), 0)
+                        << lines.FieldByName(QStringLiteral("NAME"))->AsString().toStdString();
+                // The sash of 584 x 1284, and the opening typed.
+                EXPECT_EQ(Measures(QStringLiteral("Откос ПВХ")), (QList<long>{584 + 2 * 1284, 700 + 2 * 1400}));
+            });
+        },
+        [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
 }
 
 namespace {
@@ -269,23 +388,17 @@ QMap<int, QPair<int, int>> OpeningNumbers(const MaterialList &List)
 // as the calculation numbered them.
 TEST(UserRoadAdditions, TheMergedListOfATwoSashWindowCarriesItsFrameAndSashNumbers)
 {
-    InstallUiHandlers();
-    FirstStartLogin login;
-    ASSERT_TRUE(login.Prepared);
-    MessageLog messages(mrYes);
-    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
-        orders->PageControl1->setCurrentWidget(orders->OTab);
-        NamedAction(*orders, "NewOfferA")->trigger();
-        WhenModalShows<TForm1>([&](TForm1 *designer) {
-            DrawWindowWithImpostAndSash(*designer);
+    DesignNewOrder(
+        [](TForm1 &designer, MessageLog &) {
+            DrawWindowWithImpostAndSash(designer);
             {
                 SCOPED_TRACE("a second sash: tab Створка, Поворотно-откидная левая, click in the left field");
-                TZkImageControlF &editor = designer->ZkImageControlF();
+                TZkImageControlF &editor = designer.ZkImageControlF();
                 ClickTab(editor, editor.findChild<QWidget *>(QStringLiteral("TabSheetL2")));
                 editor.Action(QStringLiteral("T9"))->trigger();
-                ClickDrawing(*designer, 150, 300);
+                ClickDrawing(designer, 150, 300);
             }
-            CalculateAndAdd(*designer, [](TCtrl &) {
+            CalculateAndAdd(designer, [](TCtrl &) {
                 // The classic designer's rows are numbered by the calculation's line model.
                 EXPECT_EQ(TDM::Hooks().ModelTip(), 7);
                 EXPECT_EQ(TDM::Hooks().CurrentLineModel(), &Calc().LineModel);
@@ -293,9 +406,6 @@ TEST(UserRoadAdditions, TheMergedListOfATwoSashWindowCarriesItsFrameAndSashNumbe
             const QMap<int, QPair<int, int>> numbers = OpeningNumbers(Calc().CalcSpisok);
             const QMap<int, QPair<int, int>> expected{{1, {1, 1}}, {2, {2, 1}}};
             EXPECT_EQ(numbers, expected);
-            LeaveDesigner(*designer);
-        });
-        NamedAction(*orders, "AddToOfferA")->trigger();
-        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
-    });
+        },
+        [](MessageLog &messages) { EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString(); });
 }

@@ -1,5 +1,6 @@
 // A profile system renamed in the catalogue editor on the real session: the
-// objects named after it follow, so that its windows calculate as before.
+// objects named after it follow, so that its windows calculate as before;
+// records emptied of their names take no object along.
 
 #include "user_road_support.h"
 
@@ -17,10 +18,12 @@
 #include "pricing/ui/ctrl_f.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +108,15 @@ Calculated CalculateWindow(TViewOffersF &Orders)
     return result;
 }
 
+// The user empties the field: its text selected, Backspace, Tab.
+void Erase(QLineEdit *Field)
+{
+    Field->setFocus();
+    Field->selectAll();
+    QTest::keyClick(Field, Qt::Key_Backspace);
+    QTest::keyClick(Field, Qt::Key_Tab);
+}
+
 int StoredObjects(const FirstStartLogin &Login, const QString &Name)
 {
     FbConnection catalogue;
@@ -172,5 +184,51 @@ TEST(UserRoadCatalogueRename, ARenamedProfileSystemsObjectsFollowAndItsWindowsCa
         EXPECT_EQ(after.System, NewSystem);
         EXPECT_EQ(after.Rows, before.Rows);
         EXPECT_DOUBLE_EQ(after.Price, before.Price);
+    });
+}
+
+// Сервис -> Конфигуратор: the addition Откос ПВХ and the fittings system
+// Стандарт each emptied of its name in its editor, OK. Their objects keep
+// their names: none becomes a bare "_Объект" or "_СтворкаВСборе", which
+// every record without a name would claim.
+TEST(UserRoadCatalogueRename, EmptiedNamesLeaveTheirObjectsAsTheyWere)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        messages.Answer = mrOk;
+        messages.Texts.clear();
+        QStringList saved;
+        WhenModalShows<TConfigF>([&](TConfigF *catalogue) {
+            const auto close = qScopeGuard([catalogue] { catalogue->reject(); });
+            const EveryModal<QDialog> editors([&](QDialog *editor) {
+                for (const char *field : {"DBNAME", "DBFURN"}) {
+                    if (auto *name = editor->findChild<QLineEdit *>(QString::fromLatin1(field)))
+                        Erase(name);
+                }
+                Named<QPushButton>(*editor, "BitBtn1")->click();
+                if (editor->result() == QDialog::Accepted)
+                    saved << editor->objectName();
+                else
+                    editor->reject();
+            });
+            // Дополнения: "Показывать все объекты", Откос ПВХ, Редактировать.
+            catalogue->FilterCheckBoxK->click();
+            ASSERT_TRUE(DMC->kompl->Locate(QStringLiteral("NAME"), QStringLiteral("Откос ПВХ")));
+            catalogue->Action(QStringLiteral("EditKomplA"))->trigger();
+            ASSERT_TRUE(DMC->Furn->Locate(QStringLiteral("FURN"), QStringLiteral("Стандарт")));
+            catalogue->Action(QStringLiteral("EditFurnA"))->trigger();
+        });
+        orders->MenuItem14->trigger();
+        messages.Answer = mrYes;
+        EXPECT_EQ(saved, (QStringList{QStringLiteral("EditKomplF"), QStringLiteral("EditFurnF")}))
+            << messages.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(messages.Texts, QStringList{QStringLiteral("Выйти из конфигуратора?")});
+        EXPECT_EQ(StoredObjects(login, QStringLiteral("Откос ПВХ_Объект")), 1);
+        EXPECT_EQ(StoredObjects(login, QStringLiteral("Стандарт_СтворкаВСборе")), 1);
+        EXPECT_EQ(StoredObjects(login, QStringLiteral("_Объект")), 0);
+        EXPECT_EQ(StoredObjects(login, QStringLiteral("_СтворкаВСборе")), 0);
     });
 }

@@ -63,7 +63,7 @@
 
 namespace {
 
-// --- the slots the headers declare -------------------------------------------
+// --- the slots the sources declare -------------------------------------------
 
 QString WithoutComments(QString Text)
 {
@@ -87,33 +87,39 @@ qsizetype Matched(const QString &Text, qsizetype Open, QChar In, QChar Out)
     return Text.size();
 }
 
-QString HeaderText(const QString &Header)
+QString SourceText(const QString &Source)
 {
-    QFile file(QStringLiteral(BRELMOX_SOURCE_DIR "/") + Header);
+    QFile file(QStringLiteral(BRELMOX_SOURCE_DIR "/") + Source);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return WithoutComments(QString::fromUtf8(file.readAll()));
 }
 
-// The names that a header and the project headers it includes give to
-// std::function types: a member of such a type is a slot as well.
-QSet<QString> FunctionAliases(const QString &Header)
+// The names that a source and the project headers it includes give to
+// std::function types and to function pointers: a member of such a type is
+// a slot as well.
+QSet<QString> FunctionAliases(const QString &Source)
 {
     static QMap<QString, QSet<QString>> known;
-    if (const auto found = known.constFind(Header); found != known.constEnd())
+    if (const auto found = known.constFind(Source); found != known.constEnd())
         return *found;
-    known.insert(Header, {}); // an include cycle ends here
-    const QString text = HeaderText(Header);
+    known.insert(Source, {}); // an include cycle ends here
+    const QString text = SourceText(Source);
     static const QRegularExpression alias(QStringLiteral(
-        "\\busing\\s+(\\w+)\\s*=\\s*std::function<|\\btypedef\\s+std::function<[^;]*>\\s*(\\w+)\\s*;"));
+        "\\busing\\s+(\\w+)\\s*=\\s*(?:std::function<|[^;=]*\\(\\s*\\*\\s*\\)\\s*\\()"
+        "|\\btypedef\\s+std::function<[^;]*>\\s*(\\w+)\\s*;"
+        "|\\btypedef\\s+[^;]*\\(\\s*\\*\\s*(\\w+)\\s*\\)\\s*\\("));
     static const QRegularExpression include(QStringLiteral("#include\\s+\"([^\"]+)\""));
     QSet<QString> aliases;
-    for (const QRegularExpressionMatch &match : alias.globalMatch(text))
-        aliases << (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1));
+    for (const QRegularExpressionMatch &match : alias.globalMatch(text)) {
+        for (int group = 1; group <= 3; ++group)
+            if (!match.captured(group).isEmpty())
+                aliases << match.captured(group);
+    }
     for (const QRegularExpressionMatch &match : include.globalMatch(text))
         if (QFile::exists(QStringLiteral(BRELMOX_SOURCE_DIR "/") + match.captured(1)))
             aliases += FunctionAliases(match.captured(1));
-    known.insert(Header, aliases);
+    known.insert(Source, aliases);
     return aliases;
 }
 
@@ -156,18 +162,21 @@ QStringList Declarators(const QString &Text, qsizetype From, qsizetype &End)
     return names;
 }
 
-// The public slots of each struct and class of a header, by the type's name:
+// The public slots of each struct and class of a source, by the type's name:
 // members of std::function types, written out or by an alias, and function
 // pointers.
-QMap<QString, QStringList> DeclaredSlots(const QString &Header)
+QMap<QString, QStringList> DeclaredSlots(const QString &Source)
 {
-    const QString text = HeaderText(Header);
-    EXPECT_FALSE(text.isEmpty()) << qPrintable(Header);
-    const QSet<QString> aliases = FunctionAliases(Header);
-    static const QRegularExpression type(QStringLiteral("\\b(struct|class)\\s+(\\w+)\\s*(?:final\\s*)?(?::[^{;]*)?\\{"));
+    const QString text = SourceText(Source);
+    EXPECT_FALSE(text.isEmpty()) << qPrintable(Source);
+    const QSet<QString> aliases = FunctionAliases(Source);
+    // A nested type defined outside its holder goes by its whole name ("Holder::Part").
+    static const QRegularExpression type(
+        QStringLiteral("\\b(struct|class)\\s+((?:\\w+::)*\\w+)\\s*(?:final\\s*)?(?::(?!:)[^{;]*)?\\{"));
     static const QRegularExpression access(
         QStringLiteral("^\\s*(public|private|protected|signals|Q_SIGNALS)(?:\\s+(?:slots|Q_SLOTS))?\\s*:(?!:)"));
-    static const QRegularExpression word(QStringLiteral("^(?:const\\s+)?(\\w+)\\s+(?=\\w)"));
+    // A type named plainly or within its scope ("Holder::Callback").
+    static const QRegularExpression word(QStringLiteral("^(?:const\\s+)?(?:\\w+::)*(\\w+)\\s+(?=\\w)"));
     static const QRegularExpression pointer(QStringLiteral("^\\(\\s*\\*\\s*(\\w+)\\s*\\)\\s*\\("));
     QMap<QString, QStringList> found;
     for (const QRegularExpressionMatch &match : type.globalMatch(text)) {
@@ -306,11 +315,14 @@ const char *const WindowSeam = "a window's test seam: unset, the window's own di
 const char *const PanelCommand = "a command of the calculation panel: the walk checks each has its handler";
 const char *const PanelValue = "a value of the calculation panel, read when it calculates; a handler only where "
                                "a change must act at once";
+const char *const TableEntry = "an entry of a constant table of its source, made with its functions";
 const struct {
-    const char *Header;
+    const char *Source;
     const char *Type;
     const char *Why;
 } OtherSlotHolders[] = {
+    {"calc/document/calc_document.cpp", "DrawingValue", TableEntry},
+    {"calc/matlist/mat_list_merge.cpp", "CombineRule", "a combining pass's rule, made with its functions"},
     {"catalogue/bulk_writer.h", "BulkWriter", MadeForOneRun},
     {"catalogue/object_names.h", "ObjectRenamer", MadeForOneRun},
     {"catalogue/services/catalogue_conversion.h", "Options", MadeForOneRun},
@@ -319,8 +331,11 @@ const struct {
     {"catalogue/sheets/object_import.h", "ObjectImportProgress", MadeForOneRun},
     {"catalogue/sheets/object_sheet.h", "ObjectBlockHooks", MadeForOneRun},
     {"catalogue/sheets/record_sheets.h", "RecordSheetHooks", MadeForOneRun},
+    {"catalogue/sheets/sheet_import.cpp", "ImportTransaction::Held",
+     "the handlers an import takes from a data set while it holds its writes, and gives back"},
     {"catalogue/ui/temp_config_f.h", "TTempConfigF", WindowSeam},
     {"data/dmc/dmc.h", "TDMC", WindowSeam},
+    {"data/dm_memory_sets.cpp", "MemorySet", TableEntry},
     {"data/network/http_exchange.h", "HttpExchange", MadeForOneRun},
     {"editor/stp_shtlp.h", "TStpShtlp", "made for each shtulp question by its prompt, which fills its help"},
     {"editor/stp_shtlp.h", "StpShtlpPrompt", "the shtulp question's help, filled by the editor's dialogs"},
@@ -338,12 +353,16 @@ const struct {
     {"offers/ui/view_offers_f.h", "TViewOffersF", "the order server's seam: unset, orders store as the window stores them"},
     {"platform/report/export_registry.h", "ReportExportFilterEntry", "an entry of the export registry, made with its maker"},
     {"platform/script/script_tree.h", "ScriptRuntime", MadeForOneRun},
+    {"platform/script/script_tree.h", "ScriptBuiltin", "a built-in script function, registered with its handler"},
     {"platform/ui/db_grid.h", "SummaryItem", MadeForOneRun},
     {"platform/ui/report/report_designer.h", "ReportDesignerHooks", MadeForOneRun},
     {"platform/ui/report/report_preview.h", "ReportPreviewHooks", MadeForOneRun},
     {"platform/ui/report/report_printing.h", "ReportPrintJob", MadeForOneRun},
+    {"platform/ui/report/template_properties.cpp", "Property", TableEntry},
     {"pricing/accessories/set_all_kompl.h", "ClassicOpenings", MadeForOneRun},
+    {"pricing/classic/classic_pages.cpp", "ProfileRemap", MadeForOneRun},
     {"pricing/classic/edge_profile_dialog.h", "EdgeProfileDialog", MadeForOneRun},
+    {"pricing/classic/edge_profile_runs.cpp", "RunKind", MadeForOneRun},
     {"pricing/ui/edge_profile_form.h", "TEdgeProfileForm", "made by the session's factory, which fills its help"},
     {"pricing/ui/order_page.h", "OrderPage", MadeForOneRun},
     {"pricing/ui/panel_mirror.h", "SelectorBox", MadeForOneRun},
@@ -370,6 +389,7 @@ const struct {
     {"production/ui/add_to_man_f.h", "BatchWindowContext", MadeForOneRun},
     {"reports/current_documents.h", "CurrentDocuments",
      "the order server's seams: unset, the message box and the panel's own offer action"},
+    {"reports/custom_functions.cpp", "Registration", "a report function's registration, made with its handler"},
     {"reports/report_sources.h", "ReportSourceTables", MadeForOneRun},
     {"server/order_server_worker.h", "OrderServerWorkerSetup", MadeForOneRun},
     {"server/order_server_worker.h", "OrderServerWorker", MadeForOneRun},
@@ -919,15 +939,16 @@ TEST(UserRoadWiring, EveryHolderOfSlotsIsTheTablesOrNamed)
     for (const auto &[header, type] : HooksStructures)
         known << QString::fromLatin1(header) + u':' + QString::fromLatin1(type);
     for (const auto &holder : OtherSlotHolders)
-        known << QString::fromLatin1(holder.Header) + u':' + QString::fromLatin1(holder.Type);
+        known << QString::fromLatin1(holder.Source) + u':' + QString::fromLatin1(holder.Type);
     const QDir sources(QStringLiteral(BRELMOX_SOURCE_DIR));
     QMap<QString, QStringList> found;
-    for (QDirIterator it(sources.path(), {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    for (QDirIterator it(sources.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                         QDirIterator::Subdirectories);
          it.hasNext();) {
-        const QString header = sources.relativeFilePath(it.next());
-        const QMap<QString, QStringList> types = DeclaredSlots(header);
+        const QString source = sources.relativeFilePath(it.next());
+        const QMap<QString, QStringList> types = DeclaredSlots(source);
         for (auto type = types.cbegin(); type != types.cend(); ++type)
-            found.insert(header + u':' + type.key(), type.value());
+            found.insert(source + u':' + type.key(), type.value());
     }
     for (auto holder = found.cbegin(); holder != found.cend(); ++holder)
         EXPECT_TRUE(known.contains(holder.key()))
@@ -987,6 +1008,7 @@ const std::pair<const char *, const char *> SharedHandlers[] = {
     {"List", "every list of the dictionaries"},
     {"Ordinal", "the running numbers of several lists, called by their own handlers"},
     {"Prices", "the posting of both the currencies and the margins"},
+    {"ProfSysList", "the profile-system test of several lists' filters, called by their own handlers"},
     {"offersView", "the order list's calculated fields, called by offersCalcFields"},
 };
 
@@ -994,9 +1016,10 @@ const std::pair<const char *, const char *> SharedHandlers[] = {
 QStringList DeclaredHandlers(const QString &Header)
 {
     const QString events = QStringList(std::begin(DataSetEventNames), std::end(DataSetEventNames)).join(u'|');
-    const QRegularExpression handler(QStringLiteral("\\bvoid\\s+(\\w+?)(%1)\\s*\\(\\s*DataSet\\s*&").arg(events));
+    // FilterRecord handlers answer whether the record passes.
+    const QRegularExpression handler(QStringLiteral("\\b(?:void|bool)\\s+(\\w+?)(%1)\\s*\\(\\s*DataSet\\s*&").arg(events));
     QStringList found;
-    for (const QRegularExpressionMatch &match : handler.globalMatch(HeaderText(Header)))
+    for (const QRegularExpressionMatch &match : handler.globalMatch(SourceText(Header)))
         found << match.captured(1) + u':' + match.captured(2);
     return found;
 }

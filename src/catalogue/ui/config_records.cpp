@@ -225,9 +225,10 @@ bool TConfigF::AppendCopy(DataSet &Data, const QString &Table)
         values.append({query.Column(i).Name, query.Value(i)});
     query.Close();
     Data.Append();
+    // By value, not as text: pictures and packed parameter tables are bytes.
     for (const auto &[name, value] : values) {
         if (Field *field = Data.FindField(name))
-            field->SetAsString(value.toString());
+            field->SetValue(value);
     }
     Data.FieldByName(QStringLiteral("ID"))->SetAsInteger(DMC->Module().ReserveGID(Table));
     return true;

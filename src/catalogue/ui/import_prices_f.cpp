@@ -78,8 +78,10 @@ TImportPricesF::TImportPricesF(QWidget *parent)
     SE5 = Spin(this, form, "SE5", "{Колонка для валюты EURO}", 0, 0);
     SE6 = Spin(this, form, "SE6", "{Колонка для артикула (обновление)}", 0, 0);
     SE7 = Spin(this, form, "SE7", "{Возможное количество пустых строк}", 1, 1);
-    SE_Weight = Spin(this, form, "SE_Weight", "{Колонка для веса}", 0, 14);
-    SE_Recyclers = Spin(this, form, "SE_Recyclers", "{Колонка для отхода}", 0, 7);
+    // Not stored: each run starts without them, so that a supplier's list
+    // overwrites no weight and no waste share unasked.
+    SE_Weight = Spin(this, form, "SE_Weight", "{Колонка для веса}", 0, 0);
+    SE_Recyclers = Spin(this, form, "SE_Recyclers", "{Колонка для отхода}", 0, 0);
     EditK = new QLineEdit(QStringLiteral("0"), this);
     EditK->setObjectName(QStringLiteral("EditK"));
     form->addRow(QStringLiteral("{Доп. наценка (%)}"), EditK);

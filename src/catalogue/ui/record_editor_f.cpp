@@ -403,7 +403,9 @@ void TRecordEditorF::RefreshObjects(const QString &Name)
 void TRecordEditorF::RenameObjects()
 {
     const QString name = RecordName();
-    if (!FSavedName || *FSavedName == name)
+    // A record without a name owns no objects: the generated names of an
+    // empty name are bare suffixes that every such record would share.
+    if (!FSavedName || FSavedName->trimmed().isEmpty() || name.trimmed().isEmpty() || *FSavedName == name)
         return;
     // The table may show another record by now: the old names first.
     RefreshObjects(*FSavedName);

@@ -140,7 +140,7 @@ private:
     // False when the database refused the row.
     bool Save();
     // After a saved change of the record's name, its generated objects take
-    // the new name.
+    // the new name; an empty name, before or after, renames nothing.
     void RenameObjects();
 
     const RecordEditorTraits &FTraits;
