@@ -1,4 +1,5 @@
 #include "common/peak_memory.h"
+#include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 
@@ -19,14 +20,12 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -691,26 +690,16 @@ TEST_F(OrderServerRound, TheNextStartTakesBackAnImportCutShort)
 // the last one ended; a stream of them is one line in the log.
 TEST_F(OrderServerRound, ACallbackBringsTheNextRoundAfterASecondsRest)
 {
-    const auto rounds = [this] { return Servers[0]->Requests(QStringLiteral("offer_get_list")).size(); };
+    const ListMoments lists(*Servers[0]);
     Worker->TimerRTimer();
     ASSERT_TRUE(TimerR.isActive());
-    QElapsedTimer clock;
-    clock.start();
-    QUdpSocket server;
-    QTimer flood;
-    QObject::connect(&flood, &QTimer::timeout, &server, [&server, port = Worker->CallbackPorts().value(1)] {
-        server.writeDatagram("1", QHostAddress::LocalHost, port);
-    });
-    flood.start(5);
-    while (rounds() == 1 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LT(clock.elapsed(), 3000);
-    while (clock.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    flood.stop();
-
-    EXPECT_LE(rounds(), 3) << "a round a second at most";
+    {
+        const CallbackFlood flood(Worker->CallbackPorts().value(1));
+        // Without a callback the next round comes a minute after the last.
+        ASSERT_TRUE(WaitUntil([&lists] { return lists.Size() == 3; }, 50000));
+    }
+    // A timer may come a little early.
+    EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";
     EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size(), 1);
 }
 

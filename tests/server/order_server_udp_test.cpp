@@ -1,3 +1,4 @@
+#include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 
@@ -19,19 +20,22 @@
 
 namespace {
 
-// The datagrams a socket receives within Milliseconds.
-QStringList Receive(QUdpSocket &Socket, int Milliseconds, int Wanted)
+// The datagrams a socket receives until Wanted came, within Limit.
+QStringList Receive(QUdpSocket &Socket, int Wanted, int Limit = EventWaitLimit)
 {
     QStringList texts;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < Milliseconds && texts.size() < Wanted) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (Socket.hasPendingDatagrams())
-            texts << QString::fromUtf8(Socket.receiveDatagram().data());
-    }
+    WaitUntil(
+        [&] {
+            while (Socket.hasPendingDatagrams())
+                texts << QString::fromUtf8(Socket.receiveDatagram().data());
+            return texts.size() >= Wanted;
+        },
+        Limit);
     return texts;
 }
+
+// What must not come shows within this time, if at all.
+constexpr int Silence = 300;
 
 // A gateway that refuses the first mappings it is asked for.
 class GatewayStub final : public PortMapping {
@@ -116,7 +120,7 @@ TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
     QUdpSocket panel;
     ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, 0));
     panel.writeDatagram("STATUS", QHostAddress::LocalHost, Ports.Status);
-    const QStringList answer = Receive(panel, 3000, 1);
+    const QStringList answer = Receive(panel, 1);
     ASSERT_EQ(answer.size(), 1);
     EXPECT_TRUE(answer.first().startsWith(QStringLiteral("status: <")));
     EXPECT_TRUE(answer.first().contains(QStringLiteral("<RQ>0</RQ>")));
@@ -126,11 +130,11 @@ TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
     QUdpSocket listener;
     ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
     listener.writeDatagram("status ", QHostAddress::LocalHost, Ports.Status);
-    EXPECT_TRUE(Receive(listener, 300, 1).isEmpty());
+    EXPECT_TRUE(Receive(listener, 1, Silence).isEmpty());
     Worker->Log(QStringLiteral("первая"));
     Worker->Log(QStringLiteral("вторая"));
     for (QUdpSocket *client : {&panel, &listener}) {
-        const QStringList lines = Receive(*client, 3000, 2);
+        const QStringList lines = Receive(*client, 2);
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Log: ")) && lines.at(0).endsWith(QStringLiteral(": первая")));
         EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(": вторая")));
@@ -154,14 +158,14 @@ TEST_F(OrderServerUdp, StatusClientsHeardFromLastAreKept)
     }
     // The answer to the last sender's request comes after every registration.
     senders.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
-    ASSERT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
-    ASSERT_EQ(Receive(panel, 3000, 10).size(), 10) << "the panel's status answers";
+    ASSERT_EQ(Receive(*senders.back(), 1).size(), 1);
+    ASSERT_EQ(Receive(panel, 10).size(), 10) << "the panel's status answers";
     Worker->Log(QStringLiteral("всем"));
-    const QStringList heard = Receive(panel, 3000, 1);
+    const QStringList heard = Receive(panel, 1);
     ASSERT_EQ(heard.size(), 1) << "the polling panel was kept";
     EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": всем")));
-    EXPECT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
-    EXPECT_TRUE(Receive(*senders.front(), 300, 1).isEmpty()) << "the oldest one-off sender made room";
+    EXPECT_EQ(Receive(*senders.back(), 1).size(), 1);
+    EXPECT_TRUE(Receive(*senders.front(), 1, Silence).isEmpty()) << "the oldest one-off sender made room";
 }
 
 // The panel asks from its own port: however many senders come from fresh
@@ -172,7 +176,7 @@ TEST_F(OrderServerUdp, ThePanelOnItsPortGetsTheLogThroughAFlood)
     QUdpSocket panel;
     ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, Ports.Panel));
     panel.writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
-    ASSERT_EQ(Receive(panel, 3000, 1).size(), 1);
+    ASSERT_EQ(Receive(panel, 1).size(), 1);
     QUdpSocket sender;
     for (int i = 0; i < 3 * OrderServerWorker::MaxStatusClients; ++i) {
         sender.close();
@@ -180,9 +184,9 @@ TEST_F(OrderServerUdp, ThePanelOnItsPortGetsTheLogThroughAFlood)
         sender.writeDatagram(i % 2 ? "status" : "hello", QHostAddress::LocalHost, Ports.Status);
     }
     // The answer to the last sender's request comes after every registration.
-    ASSERT_EQ(Receive(sender, 3000, 1).size(), 1);
+    ASSERT_EQ(Receive(sender, 1).size(), 1);
     Worker->Log(QStringLiteral("панели"));
-    const QStringList heard = Receive(panel, 3000, 1);
+    const QStringList heard = Receive(panel, 1);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": панели")));
 }
@@ -196,7 +200,7 @@ TEST_F(OrderServerUdp, TheStatusChannelListensOnLoopbackOnly)
     QUdpSocket asker;
     ASSERT_TRUE(asker.bind(QHostAddress(outside), 0));
     asker.writeDatagram("status", QHostAddress(outside), Ports.Status);
-    EXPECT_TRUE(Receive(asker, 300, 1).isEmpty());
+    EXPECT_TRUE(Receive(asker, 1, Silence).isEmpty());
 }
 
 TEST_F(OrderServerUdp, CallbackPortMapping)
