@@ -178,7 +178,9 @@ void OrderServerWorker::MapCallbackPort()
              client = FUDPCA](const std::atomic<bool> &Stop) { return MapOnGateway(discover, local, client, Stop); },
             FSetup.Limits.Gateway);
         if (!mapping) {
-            LogGatewayLate();
+            // Cut short by the program's end, it was not late.
+            if (!FGatewayCalls.Interrupted())
+                LogGatewayLate();
             return;
         }
         FPorts = std::move(mapping->Ports);
@@ -781,7 +783,7 @@ void OrderServerWorker::RenewMapping()
             FSetup.Limits.Gateway);
         // A gateway that keeps a call past the bound is not asked again: each
         // such call holds a thread.
-        if (!renewed) {
+        if (!renewed && !FGatewayCalls.Interrupted()) {
             FPorts.reset();
             FUDPCP = 0;
             LogGatewayLate();

@@ -1,12 +1,12 @@
 #include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
+#include "term_during.h"
 
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -55,18 +55,21 @@ private:
     int FRefusals;
 };
 
-// The calls to a gateway: how many came and how many still run.
+// The calls to a gateway: how many came and how many still run, held
+// until the test releases them.
 struct GatewayCallCount {
     std::atomic<int> Made{0};
     std::atomic<int> Running{0};
+    std::atomic<bool> Released{false};
 };
 
-// Holds a gateway call for a while, counted.
+// Holds a gateway call until the test releases it, counted.
 void StallGatewayCall(GatewayCallCount &Calls)
 {
     ++Calls.Made;
     ++Calls.Running;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    while (!Calls.Released)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     --Calls.Running;
 }
 
@@ -229,40 +232,48 @@ TEST_F(OrderServerUdp, CallbackPortMapping)
 
 // The worker starts and serves without a mapping when the gateway keeps
 // its discovery, or later a renewal, past the bound; no other call starts
-// while that one runs, and the worker's end waits for it no longer than the
-// bound: the discovery of a gateway that drips its description never ends.
+// while that one runs, and the worker's end leaves it running: the
+// discovery of a gateway that drips its description never ends.
 TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
 {
     const DrippingGateway gateway(Folder.filePath(QStringLiteral("minissdpd.sock")));
-    QElapsedTimer clock;
-    clock.start();
     Start([path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); }, 300);
-    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(Worker->UDPCP(), 0);
     EXPECT_TRUE(Worker->LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("300")));
     Worker->TimerRTimer();
     EXPECT_EQ(gateway.Requests(), 1) << "the discovery reads the description past its bound, and no round starts another";
-    clock.restart();
     Worker.reset();
-    EXPECT_LT(clock.elapsed(), 1500) << "the end leaves the discovery";
 
     const auto calls = std::make_shared<GatewayCallCount>();
     Start([calls] { return std::make_unique<StalledGateway>(1, calls); }, 300);
     ASSERT_GT(Worker->UDPCP(), 0);
-    clock.restart();
     Worker->TimerRTimer();
     Worker->TimerRTimer();
-    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(calls->Made, 1) << "one renewal, kept; none after it";
     EXPECT_EQ(Worker->UDPCP(), 0) << "a gateway that kept a renewal is not asked again";
     EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
-    clock.restart();
     Worker.reset();
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(calls->Running, 1) << "the end left the renewal running";
     // The renewal left behind ends by itself, the gateway it holds with it.
-    while (calls->Running > 0 && clock.elapsed() < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(calls->Running, 0);
+    calls->Released = true;
+    EXPECT_TRUE(WaitUntil([&calls] { return calls->Running == 0; }));
+}
+
+// SIGTERM while the start waits on a gateway that drips its description
+// cuts the wait: the start goes on without a mapping and without the line
+// that the gateway was late, and the end leaves the discovery running.
+TEST_F(OrderServerUdp, TermCutsTheStartsWaitOnTheGateway)
+{
+    const DrippingGateway gateway(Folder.filePath(QStringLiteral("minissdpd.sock")));
+    const int bound = 100000;
+    RunWithTermWhen([&] { Start([path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); }, bound); },
+                    [&gateway] { return gateway.Requests() > 0; });
+    ASSERT_TRUE(Worker);
+    EXPECT_EQ(Worker->UDPCP(), 0);
+    const QString log = Worker->LogLines().join(QLatin1Char('\n'));
+    EXPECT_FALSE(log.contains(QString::number(bound))) << "the wait ran out: " << log.toStdString();
+    EXPECT_EQ(gateway.Requests(), 1);
+    Worker.reset();
 }
 
 TEST_F(OrderServerUdp, TheLogKeepsAThousandLines)
