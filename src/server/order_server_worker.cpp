@@ -72,6 +72,13 @@ GatewayMapping MapOnGateway(const std::function<std::unique_ptr<PortMapping>()> 
     return mapping;
 }
 
+// SIGTERM has told the program to end: every request from then on is cut
+// at once, and the round stops at its next step, sending nothing more.
+bool ProgramEnding()
+{
+    return Flags().EndingBySignal;
+}
+
 QString HostOnly(const QString &Host)
 {
     const qsizetype colon = Host.lastIndexOf(QLatin1Char(':'));
@@ -276,10 +283,10 @@ void OrderServerWorker::TimerRTimer()
         qsizetype taken = 0;
         do {
             taken = FRound->Guids.size();
-            for (int slot = 0; slot < 2; ++slot)
+            for (int slot = 0; slot < 2 && !ProgramEnding(); ++slot)
                 ServeSlot(slot);
-        } while (FRound->Guids.size() > taken);
-        if (FRound->OrderHandled) {
+        } while (FRound->Guids.size() > taken && !ProgramEnding());
+        if (FRound->OrderHandled && !ProgramEnding()) {
             Log(QStringLiteral("Очистка базы данных ..."));
             FSession.ClearDatabase();
             Log(QStringLiteral("ok"));
@@ -312,6 +319,8 @@ void OrderServerWorker::ServeSlot(int Slot)
     } catch (const std::exception &error) {
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
     }
+    if (ProgramEnding())
+        return;
     ServeBarcodes(Slot);
     SendDoneDatagram(Slot);
     RenewMapping();
@@ -320,7 +329,7 @@ void OrderServerWorker::ServeSlot(int Slot)
 void OrderServerWorker::ServeOrders(int Slot)
 {
     const QString host = FSetup.Hosts.value(Slot);
-    for (;;) {
+    while (!ProgramEnding()) {
         Log(QStringLiteral("Получение списка заказов от  ") + host + QStringLiteral(" ..."));
         const HttpAnswer answer = PostRequest(Slot, Request(OrderServerAction::OfferGetList));
         FSlotActive[std::size_t(Slot)] = false;
@@ -401,7 +410,9 @@ void OrderServerWorker::HandleOrder(int Slot, const QString &Guid)
     } catch (const std::exception &error) {
         const QString message = ErrorText(error);
         Log(QStringLiteral("Ошибка: ") + message);
-        ReportFailure(Guid, message);
+        // An order cut short by the program's end has not failed.
+        if (!ProgramEnding())
+            ReportFailure(Guid, message);
     }
 }
 
@@ -698,6 +709,8 @@ void OrderServerWorker::ServeBarcodes(int Slot)
         ParseAnswer(list, answer.Body);
         Log(list.Root()->NamedItem(QStringLiteral("result"))->Text());
         for (const QString &guid : AcceptedKeys(ListTexts(*list.Root()->NamedItem(QStringLiteral("Barcodes"))))) {
+            if (ProgramEnding())
+                return;
             try {
                 HandleBarcode(Slot, guid);
             } catch (const std::exception &error) {

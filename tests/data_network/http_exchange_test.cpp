@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,35 @@ TEST(HttpExchange, ARequestEndsAtItsTotalTime)
     const HttpAnswer whole = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/short")));
     EXPECT_FALSE(whole.Cut);
     EXPECT_EQ(whole.Body, QByteArray("abc"));
+}
+
+// The program told to end (SIGTERM quits the application, which ends every
+// event loop) cuts a request under way with a message that says so, nothing
+// of its answer kept; one made after it is cut at once.
+TEST(HttpExchange, TheProgramsEndCutsARequestAndSaysSo)
+{
+    LoopbackHttpServer server([](const HttpRequest &) { return Written(TrickledAnswer(QByteArray(600, 'x'), 100)); });
+    const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/"));
+    HttpExchange client;
+    client.SetTotalTimeout(EventWaitLimit);
+    HttpAnswer answers[2];
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&server] {
+        if (!server.Requests.isEmpty())
+            QCoreApplication::exit(0);
+    });
+    end.start(10);
+    QTimer::singleShot(0, [&] {
+        for (HttpAnswer &answer : answers)
+            answer = client.Get(url);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    for (const HttpAnswer &answer : answers) {
+        EXPECT_TRUE(answer.Cut);
+        EXPECT_TRUE(answer.Body.isEmpty());
+        EXPECT_TRUE(answer.Error.contains(QStringLiteral("Запрос прерван: программа завершается"))) << answer.Error.toStdString();
+    }
 }
 
 // A redirect is followed with its verb and its whole form, files included, a

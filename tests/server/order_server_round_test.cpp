@@ -2,6 +2,7 @@
 #include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
+#include "term_during.h"
 
 #include "server/barcode_station.h"
 #include "server/import_journal.h"
@@ -701,6 +702,44 @@ TEST_F(OrderServerRound, ACallbackBringsTheNextRoundAfterASecondsRest)
     // A timer may come a little early.
     EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";
     EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size(), 1);
+}
+
+// SIGTERM in the middle of a request: the request is cut and logged as
+// stopped, the order it served is not reported as failed, and the round
+// sends nothing after it: no other request, no renewal of the mapping.
+TEST_F(OrderServerRound, TermInTheMiddleOfARequestEndsTheRoundWithoutSendingMore)
+{
+    int mappings = 0;
+    Setup.DiscoverGateway = [&mappings] {
+        class Counted final : public PortMapping {
+        public:
+            explicit Counted(int &Count)
+                : FCount(Count)
+            {
+            }
+            bool AddUdp(int, int, const QString &, const QString &) override { return ++FCount > 0; }
+
+        private:
+            int &FCount;
+        };
+        return std::make_unique<Counted>(mappings);
+    };
+    StartWorker();
+    ASSERT_EQ(mappings, 1);
+    AddOrder(0, QStringLiteral("{CUT}"), MainMarker);
+    AddOrder(1, QStringLiteral("{NEXT}"), MainMarker);
+    Servers[0]->Writers.insert(QStringLiteral("offer_get_info_in"), TrickledAnswer(QByteArray(1000, ' '), 100));
+    Journal.clear();
+    RunWithTermWhen([this] { Worker->TimerRTimer(); },
+                    [this] { return !Servers[0]->Requests(QStringLiteral("offer_get_info_in")).isEmpty(); });
+
+    const std::string log = Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Journal, (QStringList{QStringLiteral("0:offer_get_list"), QStringLiteral("0:offer_get_info_in")})) << log;
+    EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("Запрос прерван: программа завершается")).size(), 1) << log;
+    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral("Ответ сервера не является документом XML")).isEmpty()) << log;
+    EXPECT_EQ(mappings, 1) << "a renewal after the signal";
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
+    EXPECT_EQ(Session.ClearRuns, 0);
 }
 
 TEST_F(OrderServerRound, BarcodeRequests)
