@@ -569,6 +569,40 @@ TEST_F(OrderServerRound, KeysOutOfBoundsAreRefusedWithOneLineARound)
     EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_set_info")).size(), 1);
 }
 
+// A round remembers no more refused keys than its bound: past it one line
+// says so, each list counts again those it could not remember, and the next
+// round starts afresh.
+TEST_F(OrderServerRound, ARoundRemembersItsBoundOfRefusedKeys)
+{
+    Setup.Limits.RememberedRefusals = 4;
+    StartWorker();
+    for (int i = 0; i < 10; ++i)
+        Servers[0]->Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
+    const auto refused = [](int Count) -> QString {
+        return QStringLiteral("Ошибка: ")
+               + FillPlaceholders(TranslateText(QStringLiteral("{Ключей отклонено: %s, первый (%s символов): \"%s\"}")),
+                                  {QString::number(Count), QString::number(MaxRequestKeyLength + 1),
+                                   QString::number(Count == 10 ? 0 : 4).leftJustified(40, u'k') + QStringLiteral("…")});
+    };
+    const QString full = QStringLiteral("Ошибка: ")
+                         + FillPlaceholders(TranslateText(QStringLiteral("{Отклонённых ключей в обходе больше %s, дальше "
+                                                                         "каждый список считает свои заново}")),
+                                            {QStringLiteral("4")});
+    for (const int round : {1, 2}) {
+        AddOrder(0, QStringLiteral("{OK%1}").arg(round), MainMarker);
+        const qsizetype lists = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
+        Worker->TimerRTimer();
+        const QStringList lines = Worker->LogLines();
+        const std::string log = lines.join(QLatin1Char('\n')).toStdString();
+        // Two lists in the first pass, one in the second.
+        ASSERT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_list")).size() - lists, 3) << round << ": " << log;
+        EXPECT_EQ(lines.filter(refused(10)).size(), round) << log;
+        EXPECT_EQ(lines.filter(refused(6)).size(), 2 * round) << "the six not remembered, in each later list: " << log;
+        EXPECT_EQ(lines.filter(full).size(), round) << log;
+    }
+    EXPECT_EQ(Session.LoadedOrders.size(), 2);
+}
+
 // A server that lists a new order at every request gives a round no more
 // orders than its first list held: the other server's order and barcodes
 // are served in the same round, and the round ends.
