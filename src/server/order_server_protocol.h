@@ -126,6 +126,8 @@ constexpr qsizetype MaxRequestKeyLength = 128;
 // control and format characters escaped ("\n", "\u001B"), cut after
 // MaxLength characters with "…". The cost is MaxLength's, not the text's.
 QString OneLineText(const QString &Text, qsizetype MaxLength);
+// Whether OneLineText writes C as an escape.
+bool EscapedInOneLine(QChar C);
 
 // The four items of an order request that the worker reads.
 struct OrderRequestOptions {

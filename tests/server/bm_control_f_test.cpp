@@ -30,7 +30,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
 
@@ -148,19 +148,25 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
     EXPECT_EQ(lines.last(), QStringLiteral("99"));
 }
 
-// A log datagram is one line of the memo, however many line breaks it
-// carries, and no longer than a line of the worker's own.
+// A log datagram is one line of the memo, however many line breaks or
+// other control characters it carries (each shows as its escape, up to six
+// times its size), and no longer than a line of the worker's own.
 TEST_F(ControlPanel, ALogDatagramShowsAsOneLineWithinTheWorkersBound)
 {
     SendToPanel("log: 17:00:00 UTC: fine\n17:00:00 UTC: Ok");
     SendToPanel("log: " + QByteArray(65000, '\n'));
+    SendToPanel("log:" + QByteArray(300, '\x01'));
     SendToPanel("log: after");
     ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
     const QStringList lines = Panel->Memo1->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(2), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
-    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral(" \\n\\n")));
-    EXPECT_LE(lines.at(1).size(), OrderServerWorker::MaxLogLineLength + 1);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(3), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral(" \\n\\n")));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("\\u0001\\u0001")));
+    for (const QString &line : lines) {
+        EXPECT_LE(line.size(), OrderServerWorker::MaxLogLineLength + 1);
+        EXPECT_FALSE(std::any_of(line.cbegin(), line.cend(), EscapedInOneLine)) << line.toStdString();
+    }
 }
 
 // A worker that has sent no log line for ten minutes is killed, its unit
