@@ -5,7 +5,10 @@
 // And the answer of a request read within its bound and time, a 1 MB answer
 // over loopback, against the same answer read whole with readAll. And a
 // worker's round over an order list of 100,000 keys that it refuses (one
-// past the length bound), against reading that list alone.
+// past the length bound), against reading that list alone; a round of 40
+// orders from a server that lists 100,000 new refused keys at every list,
+// with the memory it takes; and the worker's end when the program is told
+// to end while its start waits on a gateway that drips its description.
 
 #include "bench_support.h"
 #include "common/loopback_servers.h"
@@ -18,6 +21,7 @@
 #include "foundation/xml/xml_text_form.h"
 #include "server/order_server_protocol.h"
 #include "server/order_server_worker.h"
+#include "server/port_mapping.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -30,6 +34,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -183,26 +188,33 @@ void PlainRead()
 
 constexpr int RefusedKeys = 100000;
 
-// A worker whose first server lists RefusedKeys keys one character past the
-// bound, and whose second lists nothing.
-struct RefusingRound {
+// A started worker on the fake session, its two servers on loopback.
+struct FakeServersWorker {
     QTemporaryDir Folder;
     FakeOrderServerSession Session{Folder.path() + QLatin1Char('/')};
     QStringList Journal;
     FakeOrderServer Servers[2]{FakeOrderServer(0, Journal), FakeOrderServer(1, Journal)};
     QTimer TimerR;
     std::unique_ptr<OrderServerWorker> Worker;
-    QByteArray List;
-    RefusingRound()
+    FakeServersWorker()
     {
-        for (int i = 0; i < RefusedKeys; ++i)
-            Servers[0].Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
         OrderServerWorkerSetup setup;
         setup.Hosts = {Servers[0].Host(), Servers[1].Host()};
         setup.Ports = FreePorts();
         setup.ResultsFolder = Folder.path() + QStringLiteral("/results/");
         Worker = std::make_unique<OrderServerWorker>(Session, TimerR, setup);
         Worker->FormCreate();
+    }
+};
+
+// A worker whose first server lists RefusedKeys keys one character past the
+// bound, and whose second lists nothing.
+struct RefusingRound : FakeServersWorker {
+    QByteArray List;
+    RefusingRound()
+    {
+        for (int i = 0; i < RefusedKeys; ++i)
+            Servers[0].Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
         List = "<r><result>ok</result><Offers>";
         for (const QString &key : std::as_const(Servers[0].Orders))
             List += "<i>" + key.toUtf8() + "</i>";
@@ -230,6 +242,98 @@ void ParseRefusedList()
         std::abort();
 }
 
+constexpr int FloodedOrders = 40;
+
+// A worker whose first server lists FloodedOrders orders and, at every list,
+// RefusedKeys new keys one past the bound (the set of keys the round has
+// refused is then set by the server alone); the second lists nothing.
+struct FloodingRound : FakeServersWorker {
+    int Made = 0;
+    int Rounds = 0;
+    FloodingRound()
+    {
+        Servers[0].OnList = [this] {
+            QStringList &orders = Servers[0].Orders;
+            orders.removeIf([](const QString &Key) { return Key.size() > MaxRequestKeyLength; });
+            for (int i = 0; i < RefusedKeys; ++i)
+                orders << QString::number(++Made).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
+        };
+    }
+    // A round over FloodedOrders new orders.
+    void Run()
+    {
+        ++Rounds;
+        TECXMLParser order;
+        order.Root()->SetName(QStringLiteral("Offer"));
+        for (int i = 0; i < FloodedOrders; ++i) {
+            const QString guid = QStringLiteral("{R%1-%2}").arg(Rounds).arg(i);
+            Servers[0].Orders.prepend(guid);
+            Servers[0].OrderInfo.insert(guid, OrderInfoAnswer(QString(), QStringLiteral("5"), order));
+        }
+        Worker->TimerRTimer();
+        if (Session.LoadedOrders.size() != Rounds * FloodedOrders)
+            std::abort();
+    }
+};
+
+FloodingRound &TheFloodingRound()
+{
+    static FloodingRound round;
+    return round;
+}
+
+// The round, and the peak of the process's memory over what it held before.
+void RoundOfOrdersAmongNewRefusedKeys(benchmark::State &state)
+{
+    FloodingRound &round = TheFloodingRound();
+    double peak = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const double idle = PeakMemoryMB();
+        round.Run();
+        peak = std::max(peak, PeakMemoryMB() - idle);
+    }
+    state.counters["peak_MB_over_idle"] = peak;
+}
+
+// From the program told to end (QCoreApplication::exit, as SIGTERM's
+// handler ends the loops) while the worker's start waits on a gateway that
+// drips its description, to the worker gone. A wait the quit did not cut
+// would run to the gateway's bound, and an end that waited for the
+// gateway's call as long again.
+void EndWhileTheStartWaitsOnTheGateway(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    FakeOrderServerSession session{folder.path() + QLatin1Char('/')};
+    for (auto _ : state) {
+        const DrippingGateway gateway(folder.filePath(QStringLiteral("minissdpd.sock")));
+        OrderServerWorkerSetup setup;
+        setup.Ports = FreePorts();
+        setup.ResultsFolder = folder.path() + QStringLiteral("/results/");
+        setup.DiscoverGateway = [path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); };
+        QTimer timerR;
+        auto worker = std::make_unique<OrderServerWorker>(session, timerR, setup);
+        std::chrono::steady_clock::time_point quit;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (gateway.Requests() == 0)
+                return;
+            watch.stop();
+            quit = std::chrono::steady_clock::now();
+            QCoreApplication::exit(0);
+        });
+        watch.start(5);
+        QTimer::singleShot(0, [&] {
+            worker->FormCreate();
+            worker.reset();
+            QCoreApplication::exit(0);
+        });
+        QCoreApplication::exec();
+        const std::chrono::duration<double> ending = std::chrono::steady_clock::now() - quit;
+        state.SetIterationTime(ending.count());
+    }
+}
+
 template <void (*Work)()>
 void Run(benchmark::State &state)
 {
@@ -249,6 +353,15 @@ BENCHMARK(Run<BoundedRead>)->Name("BoundedRead1MB")->Unit(benchmark::kMillisecon
 BENCHMARK(Run<PlainRead>)->Name("ReadAll1MB")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<RoundOfRefusedKeys>)->Name("RoundOf100000RefusedKeys")->Unit(benchmark::kMillisecond);
 BENCHMARK(Run<ParseRefusedList>)->Name("ParseListOf100000Keys")->Unit(benchmark::kMillisecond);
+BENCHMARK(RoundOfOrdersAmongNewRefusedKeys)
+    ->Name("RoundOf40OrdersWith100000NewRefusedKeysAList")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(EndWhileTheStartWaitsOnTheGateway)
+    ->Name("EndOnQuitWhileTheStartWaitsOnADrippingGateway")
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void Ratio(const char *What, void (*Codec)(), void (*Floor)())
 {

@@ -1,7 +1,9 @@
 // A datagram of the worker's status channel as the order server's control
 // panel reads it ("log:" lines and "status:" answers), handed to a fresh
 // panel offscreen with a service manager that knows no unit. No crash, no
-// exception; the log keeps its bound.
+// exception; the log keeps the panel's bound.
+#include "server/order_server_protocol.h"
+#include "server/order_server_worker.h"
 #include "server/service_manager.h"
 #include "server/ui/bm_control_f.h"
 
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -61,8 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray datagram(reinterpret_cast<const char *>(data), qsizetype(size));
     panel.PipeClientPipeMessage(datagram);
     panel.PipeClientPipeMessage(datagram);
-    // The log holds the two lines and nothing else.
-    if (panel.Memo1->toPlainText().size() > 2 * datagram.size() + 1)
+    // A log datagram is two lines, each within the worker's bound (and the
+    // "…" of a line cut there), with no control character left: a control
+    // character shows as its escape, six times its size.
+    const QString log = panel.Memo1->toPlainText();
+    if (log.isEmpty())
+        return 0;
+    const QStringList lines = log.split(u'\n');
+    if (lines.size() != 2)
         std::abort();
+    for (const QString &line : lines) {
+        if (line.size() > OrderServerWorker::MaxLogLineLength + 1
+            || std::any_of(line.cbegin(), line.cend(), EscapedInOneLine))
+            std::abort();
+    }
     return 0;
 }

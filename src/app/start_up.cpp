@@ -230,8 +230,8 @@ int RunOrderServer(StartMode Mode)
             WorkSessionOrderServer session;
             TBMServerF worker(session);
             worker.FormCreate();
-            // A signal taken while the start waited (on the network gateway,
-            // say) has found no loop to end: it ends the worker here.
+            // A signal taken during the start (it cuts the start's wait on
+            // the network gateway) ends the worker here, before its loop.
             if (!Flags().EndingBySignal) {
                 worker.TimerR->start(1000);
                 if (Mode == StartMode::OrderServerApp)

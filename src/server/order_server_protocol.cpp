@@ -299,14 +299,19 @@ QStringList ListTexts(const TXMLItem &List)
     return texts;
 }
 
+bool EscapedInOneLine(QChar C)
+{
+    const QChar::Category category = C.category();
+    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
+           || category == QChar::Separator_Paragraph;
+}
+
 QString OneLineText(const QString &Text, qsizetype MaxLength)
 {
     QString line;
     line.reserve(std::min(Text.size(), MaxLength) + 1);
     for (const QChar c : Text) {
-        const QChar::Category category = c.category();
-        const bool escaped = category == QChar::Other_Control || category == QChar::Other_Format
-                             || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+        const bool escaped = EscapedInOneLine(c);
         const QString written =
             !escaped     ? QString()
             : c == u'\n' ? QStringLiteral("\\n")

@@ -90,6 +90,10 @@ struct OrderServerLimits {
     // The network gateway's discovery with the callback port's mapping, and
     // each renewal of that mapping, in milliseconds.
     int Gateway = 8000;
+    // The refused keys a round remembers, a digest of each, so that a list
+    // repeating them logs them no more; past that many a list's refused keys
+    // are counted again in its own line, and the memory stays what it is.
+    qsizetype RememberedRefusals = 100000;
 };
 
 // The document's text compressed, UTF-8 or windows-1251 with its declaration,
@@ -122,6 +126,8 @@ constexpr qsizetype MaxRequestKeyLength = 128;
 // control and format characters escaped ("\n", "\u001B"), cut after
 // MaxLength characters with "…". The cost is MaxLength's, not the text's.
 QString OneLineText(const QString &Text, qsizetype MaxLength);
+// Whether OneLineText writes C as an escape.
+bool EscapedInOneLine(QChar C);
 
 // The four items of an order request that the worker reads.
 struct OrderRequestOptions {

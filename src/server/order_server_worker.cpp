@@ -72,6 +72,45 @@ GatewayMapping MapOnGateway(const std::function<std::unique_ptr<PortMapping>()> 
     return mapping;
 }
 
+// The keys a round has refused, each as a digest of a fixed size and at
+// most Capacity of them: a server that lists new keys without end costs the
+// worker no more memory than that.
+class RefusedKeys {
+public:
+    explicit RefusedKeys(qsizetype Capacity)
+        : FCapacity(Capacity)
+    {
+    }
+    // Whether Key was not counted before: new, or past the capacity.
+    bool Count(const QString &Key)
+    {
+        const size_t digest = qHash(Key, FSeed);
+        if (FDigests.contains(digest))
+            return false;
+        if (FDigests.size() < FCapacity)
+            FDigests.insert(digest);
+        else
+            FOverflowed = true;
+        return true;
+    }
+    // A key found no room.
+    bool Overflowed() const { return FOverflowed; }
+
+private:
+    qsizetype FCapacity;
+    // Random, so that no server can make its keys collide.
+    size_t FSeed = size_t(QRandomGenerator::global()->generate64());
+    QSet<size_t> FDigests;
+    bool FOverflowed = false;
+};
+
+// SIGTERM has told the program to end: every request from then on is cut
+// at once, and the round stops at its next step, sending nothing more.
+bool ProgramEnding()
+{
+    return Flags().EndingBySignal;
+}
+
 QString HostOnly(const QString &Host)
 {
     const qsizetype colon = Host.lastIndexOf(QLatin1Char(':'));
@@ -96,6 +135,10 @@ int &BMRequestType()
 
 // What lives for one round.
 struct OrderServerWorker::Round {
+    explicit Round(qsizetype RememberedRefusals)
+        : Refused(RememberedRefusals)
+    {
+    }
     OrderServerClient IDHttp;
     TECXMLParser Request;
     TECXMLParser Off;
@@ -103,8 +146,9 @@ struct OrderServerWorker::Round {
     // Orders answered with their result or failure: a server listing one
     // again is not served it again before the next round.
     QSet<QString> Answered;
-    // Keys refused as out of bounds, each counted in the log once a round.
-    QSet<QString> Refused;
+    // Keys refused as out of bounds, each counted in the log once a round
+    // while there is room to remember it.
+    RefusedKeys Refused;
     // The orders each server may still give this round, -1 until its first
     // list: a round takes no more than that list held, so that a server
     // listing a new order at every request cannot keep the worker from the
@@ -178,7 +222,9 @@ void OrderServerWorker::MapCallbackPort()
              client = FUDPCA](const std::atomic<bool> &Stop) { return MapOnGateway(discover, local, client, Stop); },
             FSetup.Limits.Gateway);
         if (!mapping) {
-            LogGatewayLate();
+            // Cut short by the program's end, it was not late.
+            if (!FGatewayCalls.Interrupted())
+                LogGatewayLate();
             return;
         }
         FPorts = std::move(mapping->Ports);
@@ -268,16 +314,16 @@ void OrderServerWorker::TimerRTimer()
     FTimerR.stop();
     FCalledBack = false;
     try {
-        FRound = std::make_unique<Round>();
+        FRound = std::make_unique<Round>(FSetup.Limits.RememberedRefusals);
         TakeBackCutShortImport();
         FSession.ShowOrders();
         qsizetype taken = 0;
         do {
             taken = FRound->Guids.size();
-            for (int slot = 0; slot < 2; ++slot)
+            for (int slot = 0; slot < 2 && !ProgramEnding(); ++slot)
                 ServeSlot(slot);
-        } while (FRound->Guids.size() > taken);
-        if (FRound->OrderHandled) {
+        } while (FRound->Guids.size() > taken && !ProgramEnding());
+        if (FRound->OrderHandled && !ProgramEnding()) {
             Log(QStringLiteral("Очистка базы данных ..."));
             FSession.ClearDatabase();
             Log(QStringLiteral("ok"));
@@ -310,6 +356,8 @@ void OrderServerWorker::ServeSlot(int Slot)
     } catch (const std::exception &error) {
         Log(QStringLiteral("Ошибка: ") + ErrorText(error));
     }
+    if (ProgramEnding())
+        return;
     ServeBarcodes(Slot);
     SendDoneDatagram(Slot);
     RenewMapping();
@@ -318,7 +366,7 @@ void OrderServerWorker::ServeSlot(int Slot)
 void OrderServerWorker::ServeOrders(int Slot)
 {
     const QString host = FSetup.Hosts.value(Slot);
-    for (;;) {
+    while (!ProgramEnding()) {
         Log(QStringLiteral("Получение списка заказов от  ") + host + QStringLiteral(" ..."));
         const HttpAnswer answer = PostRequest(Slot, Request(OrderServerAction::OfferGetList));
         FSlotActive[std::size_t(Slot)] = false;
@@ -358,26 +406,31 @@ void OrderServerWorker::ServeOrders(int Slot)
 
 // The keys of a list but those empty or far longer than a GUID: these are
 // refused, each counted once a round in one log line for the list, so that
-// a list costs its length however many keys it refuses.
+// a list costs its length however many keys it refuses. The round's memory
+// of them is bounded, which one line says when a server passes it.
 QStringList OrderServerWorker::AcceptedKeys(const QStringList &Keys)
 {
     QStringList accepted;
     qsizetype refused = 0;
     QString first;
+    const bool overflowed = FRound->Refused.Overflowed();
     for (const QString &key : Keys) {
         if (!key.isEmpty() && key.size() <= MaxRequestKeyLength) {
             accepted << key;
             continue;
         }
-        const qsizetype known = FRound->Refused.size();
-        FRound->Refused.insert(key);
-        if (FRound->Refused.size() > known && refused++ == 0)
+        if (FRound->Refused.Count(key) && refused++ == 0)
             first = key;
     }
     if (refused > 0)
         Log(QStringLiteral("Ошибка: ")
             + FillPlaceholders(TranslateText(QStringLiteral("{Ключей отклонено: %s, первый (%s символов): \"%s\"}")),
                                {QString::number(refused), QString::number(first.size()), OneLineText(first, 40)}));
+    if (!overflowed && FRound->Refused.Overflowed()) {
+        const QString text = QStringLiteral("{Отклонённых ключей в обходе больше %s, дальше каждый список считает свои заново}");
+        Log(QStringLiteral("Ошибка: ")
+            + FillPlaceholders(TranslateText(text), {QString::number(FSetup.Limits.RememberedRefusals)}));
+    }
     return accepted;
 }
 
@@ -399,7 +452,9 @@ void OrderServerWorker::HandleOrder(int Slot, const QString &Guid)
     } catch (const std::exception &error) {
         const QString message = ErrorText(error);
         Log(QStringLiteral("Ошибка: ") + message);
-        ReportFailure(Guid, message);
+        // An order cut short by the program's end has not failed.
+        if (!ProgramEnding())
+            ReportFailure(Guid, message);
     }
 }
 
@@ -696,6 +751,8 @@ void OrderServerWorker::ServeBarcodes(int Slot)
         ParseAnswer(list, answer.Body);
         Log(list.Root()->NamedItem(QStringLiteral("result"))->Text());
         for (const QString &guid : AcceptedKeys(ListTexts(*list.Root()->NamedItem(QStringLiteral("Barcodes"))))) {
+            if (ProgramEnding())
+                return;
             try {
                 HandleBarcode(Slot, guid);
             } catch (const std::exception &error) {
@@ -781,7 +838,7 @@ void OrderServerWorker::RenewMapping()
             FSetup.Limits.Gateway);
         // A gateway that keeps a call past the bound is not asked again: each
         // such call holds a thread.
-        if (!renewed) {
+        if (!renewed && !FGatewayCalls.Interrupted()) {
             FPorts.reset();
             FUDPCP = 0;
             LogGatewayLate();

@@ -65,7 +65,8 @@ int &BMRequestType();
 
 // The order server worker without its window: the polling round, the UDP
 // channels and the log. Everything runs on the main thread but the calls to
-// the network gateway, which are waited for only within their bound.
+// the network gateway, which are waited for (in the event loop) only within
+// their bound.
 class OrderServerWorker : public QObject {
     Q_OBJECT
 public:
@@ -202,6 +203,6 @@ private:
     DeliveredResults FDelivered;
     ImportJournal FImport;
     std::unique_ptr<Round> FRound;
-    // Ends first: the worker's end waits for a gateway call still running.
+    // A call still running when the worker ends is left to finish alone.
     GatewayCalls FGatewayCalls;
 };

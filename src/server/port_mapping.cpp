@@ -1,8 +1,10 @@
 #include "server/port_mapping.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
+#include <QTimer>
 
 #include <miniupnpc/miniupnpc.h>
 #include <miniupnpc/upnpcommands.h>
@@ -59,6 +61,56 @@ std::unique_ptr<PortMapping> DiscoverPortMapping(int Milliseconds, const QString
 std::unique_ptr<PortMapping> DiscoverNetworkGateway()
 {
     return DiscoverPortMapping(1000, qEnvironmentVariable("BRELMOX_MINISSDPD_SOCKET"));
+}
+
+bool GatewayCalls::CallState::Done()
+{
+    const std::lock_guard<std::mutex> lock(Mutex);
+    return Finished;
+}
+
+void GatewayCalls::CallState::End()
+{
+    const std::lock_guard<std::mutex> lock(Mutex);
+    Finished = true;
+    // Queued: the loop lives on the owner's thread; it clears Waiter under
+    // the lock before it goes, and an event still posted goes with it.
+    if (Waiter)
+        QMetaObject::invokeMethod(Waiter, &QEventLoop::quit, Qt::QueuedConnection);
+}
+
+bool GatewayCalls::CallState::SetWaiter(QEventLoop *Loop)
+{
+    const std::lock_guard<std::mutex> lock(Mutex);
+    Waiter = Loop;
+    return !Finished;
+}
+
+bool GatewayCalls::WaitForCall(int Milliseconds)
+{
+    QEventLoop loop;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(Milliseconds);
+    // A loop that the program's end has already told to stop returns at once.
+    if (FCall->SetWaiter(&loop))
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    FCall->SetWaiter(nullptr);
+    const bool ended = FCall->Done();
+    FInterrupted = !ended && bound.isActive();
+    return ended;
+}
+
+void GatewayCalls::Leave()
+{
+    if (!FThread.joinable())
+        return;
+    FCall->Stop = true;
+    if (FCall->Done())
+        FThread.join();
+    else
+        FThread.detach();
 }
 
 QString LocalIPAddress()

@@ -3,14 +3,14 @@
 #include <QString>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <type_traits>
+
+class QEventLoop;
 
 // A UDP port mapping on the network's Internet gateway (UPnP).
 class PortMapping {
@@ -35,29 +35,35 @@ std::unique_ptr<PortMapping> DiscoverNetworkGateway();
 // network with bounds that a slow or hostile gateway can stretch without
 // end: a call past the bound is told to stop at its next step and finishes
 // alone, its result dropped, and no other call starts while it runs. The
-// owner's end waits for it at most the bound once more and then leaves it:
-// the call holds nothing of the owner's, only its own copies.
+// wait runs the event loop, so that a request to end the program (SIGTERM,
+// the window closed: QCoreApplication::exit) cuts it short as well. The
+// owner's end leaves a call still running at once: the call holds nothing
+// of the owner's, only its own copies, and the worker removes no mapping
+// that it would have to wait for.
 class GatewayCalls {
 public:
     GatewayCalls() = default;
     GatewayCalls(const GatewayCalls &) = delete;
     GatewayCalls &operator=(const GatewayCalls &) = delete;
-    ~GatewayCalls() { Finish(FBound); }
+    ~GatewayCalls() { Leave(); }
 
     // A call past its bound still runs.
     bool Busy() const { return FThread.joinable() && !FCall->Done(); }
+    // The last wait was cut short because the program is told to end.
+    bool Interrupted() const { return FInterrupted; }
 
     // Runs Work(Stop) and waits for it at most Milliseconds; Work looks at
-    // Stop between its steps. nullopt when it is late or another call still
-    // runs; an exception of Work is raised here.
+    // Stop between its steps. nullopt when it is late, when the wait was
+    // interrupted or when another call still runs; an exception of Work is
+    // raised here.
     template <typename Call>
     std::optional<std::invoke_result_t<Call, const std::atomic<bool> &>> Run(Call Work, int Milliseconds)
     {
         using Result = std::invoke_result_t<Call, const std::atomic<bool> &>;
+        FInterrupted = false;
         if (Busy())
             return std::nullopt;
-        Finish(0);
-        FBound = Milliseconds;
+        Leave();
         FCall = std::make_shared<CallState>();
         std::packaged_task<Result()> task([call = FCall, Work = std::move(Work)]() mutable { return Work(call->Stop); });
         std::future<Result> result = task.get_future();
@@ -65,7 +71,7 @@ public:
             task();
             call->End();
         });
-        if (result.wait_for(std::chrono::milliseconds(Milliseconds)) != std::future_status::ready) {
+        if (!WaitForCall(Milliseconds)) {
             FCall->Stop = true;
             return std::nullopt;
         }
@@ -78,44 +84,25 @@ private:
     struct CallState {
         std::atomic<bool> Stop{false};
         std::mutex Mutex;
-        std::condition_variable Ended;
         bool Finished = false;
+        // The loop the owner waits in, told when the call ends.
+        QEventLoop *Waiter = nullptr;
 
-        bool Done()
-        {
-            std::lock_guard<std::mutex> lock(Mutex);
-            return Finished;
-        }
-        void End()
-        {
-            {
-                std::lock_guard<std::mutex> lock(Mutex);
-                Finished = true;
-            }
-            Ended.notify_all();
-        }
-        bool WaitEnd(int Milliseconds)
-        {
-            std::unique_lock<std::mutex> lock(Mutex);
-            return Ended.wait_for(lock, std::chrono::milliseconds(Milliseconds), [this] { return Finished; });
-        }
+        bool Done();
+        void End();
+        // Sets the loop to tell; false when the call has already ended.
+        bool SetWaiter(QEventLoop *Loop);
     };
 
-    // Joins the last call once it ends within Milliseconds, else leaves it.
-    void Finish(int Milliseconds)
-    {
-        if (!FThread.joinable())
-            return;
-        FCall->Stop = true;
-        if (FCall->WaitEnd(Milliseconds))
-            FThread.join();
-        else
-            FThread.detach();
-    }
+    // Runs the event loop until the call ends, Milliseconds pass or the
+    // program is told to end; whether the call ended.
+    bool WaitForCall(int Milliseconds);
+    // Joins the last call when it has ended, else leaves it running.
+    void Leave();
 
     std::thread FThread;
     std::shared_ptr<CallState> FCall;
-    int FBound = 0;
+    bool FInterrupted = false;
 };
 
 // The machine's first IPv4 address that is not loopback, else "127.0.0.1".

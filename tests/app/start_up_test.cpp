@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "data_test_support.h"
+#include "server/event_loop_wait.h"
 #include "shell_test_support.h"
 
 #include "data/brsrv.h"
@@ -22,14 +23,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -271,16 +270,6 @@ private:
     QTemporaryDir FHome;
 };
 
-// Waits up to a few seconds for what another thread does.
-bool Eventually(const std::function<bool()> &Done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done() && clock.elapsed() < 10000)
-        QTest::qWait(20);
-    return Done();
-}
-
 } // namespace
 
 // The whole start on a fresh data folder, logging in by itself: a report
@@ -350,7 +339,7 @@ TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
     EXPECT_TRUE(QFile::exists(DefaultDataFolder() + QStringLiteral("BR_1.FDB")));
     EXPECT_EQ(LoginF, nullptr);
     EXPECT_FALSE(Session().Created(SessionSlot::DM));
-    EXPECT_TRUE(Eventually([] { return QFile::exists(TKorvaleInfo::SessionMarker()); }))
+    EXPECT_TRUE(WaitUntil([] { return QFile::exists(TKorvaleInfo::SessionMarker()); }))
         << TKorvaleInfo::SessionMarker().toStdString();
 }
 

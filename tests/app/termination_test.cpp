@@ -1,24 +1,23 @@
 #include "app/termination_signals.h"
 #include "common/loopback_servers.h"
 #include "platform/message_dialog.h"
+#include "server/event_loop_wait.h"
+#include "server/order_server_protocol.h"
 #include "shell/first_start.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 #include <unistd.h>
 
@@ -35,18 +34,6 @@ bool Catches(qint64 pid, int Signal)
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (Signal - 1)) & 1;
     }
     return false;
-}
-
-bool WaitFor(const std::function<bool()> &Condition, int Limit)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!Condition()) {
-        if (waited.elapsed() > Limit)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 // The processor time the process has used, in clock ticks; -1 once it is gone.
@@ -67,7 +54,7 @@ bool Idle(qint64 pid)
     constexpr int Samples = 8;
     const qint64 start = CpuTicks(pid);
     for (int i = 0; i < Samples; ++i) {
-        QThread::msleep(200);
+        RunEventsFor(200);
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly) || stat.readAll().split(')').last().trimmed().front() != 'S')
             return false;
@@ -95,11 +82,11 @@ struct ScratchHome {
     QProcessEnvironment Environment;
 };
 
-// Sends Signal and waits a few seconds for the end; a process that stays is killed.
+// Sends Signal and waits for the end; a process that stays is killed.
 bool EndsOn(QProcess &Program, int Signal)
 {
     kill(pid_t(Program.processId()), Signal);
-    if (Program.waitForFinished(10000))
+    if (Program.waitForFinished(EventWaitLimit))
         return true;
     Program.kill();
     Program.waitForFinished();
@@ -141,7 +128,7 @@ TEST(TerminationSignals, AWindowThatAsksOrStaysOpenDoesNotKeepTheProgram)
         windowLoopEnded = true;
     });
     bool stuck = false;
-    QTimer::singleShot(15000, [&stuck] {
+    QTimer::singleShot(EventWaitLimit, [&stuck] {
         stuck = true;
         QCoreApplication::exit(1);
     });
@@ -171,10 +158,9 @@ TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
         program.start(QStringLiteral(BRELMOX_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
-        EXPECT_TRUE(WaitFor([&] { return Catches(pid, c.signal); }, 20000));
-        EXPECT_TRUE(WaitFor(
-            [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); },
-            60000));
+        EXPECT_TRUE(WaitUntil([&] { return Catches(pid, c.signal); }));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); }));
         ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
         EXPECT_TRUE(EndsOn(program, c.signal));
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
@@ -199,9 +185,9 @@ TEST(TerminationSignals, TermEndsTheWorkingSessionWithoutItsClosingQuestion)
     const auto loggedIn = [&] {
         return QSettings(home.Settings(), QSettings::IniFormat).contains(QStringLiteral("software/qel/brelmox/username"));
     };
-    ASSERT_TRUE(WaitFor(loggedIn, 120000)) << program.readAllStandardError().constData();
+    ASSERT_TRUE(WaitUntil(loggedIn)) << program.readAllStandardError().constData();
     // the session stands open before the user
-    ASSERT_TRUE(WaitFor([&] { return Idle(pid); }, 120000));
+    ASSERT_TRUE(WaitUntil([&] { return Idle(pid); }));
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
     EXPECT_FALSE(QSettings(home.Settings(), QSettings::IniFormat).contains(layouts));
     EXPECT_TRUE(EndsOn(program, SIGTERM));
@@ -211,9 +197,10 @@ TEST(TerminationSignals, TermEndsTheWorkingSessionWithoutItsClosingQuestion)
 }
 
 // The worker's daemon on SIGTERM while its network gateway drips its
-// description: the start gives the gateway its bound, and the end waits for
-// it no longer than that once more, whether the signal comes during the
-// start or after it. Its order servers are a closed port on loopback.
+// description: a signal during the start cuts the start's wait on the
+// gateway, one after it finds the wait run out; either way the end leaves
+// the gateway's call behind and the worker ends cleanly. Its order servers
+// are a closed port on loopback.
 TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
 {
     ScratchHome home;
@@ -224,10 +211,9 @@ TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
         program.start(QStringLiteral(BRELMOX_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted());
         const QString folder = home.DataFolder();
-        ASSERT_TRUE(WaitFor(
-            [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); },
-            60000));
-        ASSERT_TRUE(WaitFor([&] { return Catches(program.processId(), SIGTERM); }, 20000));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); }));
+        ASSERT_TRUE(WaitUntil([&] { return Catches(program.processId(), SIGTERM); }));
         ASSERT_TRUE(EndsOn(program, SIGTERM));
     }
     const QString machineFolder = home.Home.filePath(QStringLiteral("machine"));
@@ -239,7 +225,8 @@ TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
     for (const char *server : {"software/qel/brelmox/orderserver1", "software/qel/brelmox/orderserver2"})
         user.setValue(QLatin1String(server), QStringLiteral("127.0.0.1:9"));
     user.sync();
-    constexpr int bound = 8000;
+    // The start's line on a gateway that did not answer names its bound.
+    const QByteArray late = QByteArray::number(OrderServerLimits().Gateway);
 
     for (const bool started : {false, true}) {
         SCOPED_TRACE(started ? "after the start" : "during the start");
@@ -253,26 +240,22 @@ TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
         worker.start(QStringLiteral(BRELMOX_PROGRAM), {QStringLiteral("/BMS")});
         ASSERT_TRUE(worker.waitForStarted());
         QByteArray log;
-        // The start's log line on the gateway names its bound.
         const auto waited = [&] {
-            worker.waitForReadyRead(100);
             log += worker.readAllStandardError();
-            return worker.state() != QProcess::Running || (started ? log.contains(QByteArray::number(bound))
-                                                                   : gateway.Requests() > 0);
+            return worker.state() != QProcess::Running || (started ? log.contains(late) : gateway.Requests() > 0);
         };
-        ASSERT_TRUE(WaitFor(waited, 120000) && worker.state() == QProcess::Running) << log.constData();
+        ASSERT_TRUE(WaitUntil(waited) && worker.state() == QProcess::Running) << log.constData();
         EXPECT_EQ(gateway.Requests(), 1);
-        QElapsedTimer ending;
-        ending.start();
         kill(pid_t(worker.processId()), SIGTERM);
-        const bool ended = worker.waitForFinished(4 * bound);
+        const bool ended = worker.waitForFinished(EventWaitLimit);
         if (!ended) {
             worker.kill();
             worker.waitForFinished();
         }
         log += worker.readAllStandardError();
         ASSERT_TRUE(ended) << log.constData();
-        EXPECT_LT(ending.elapsed(), (started ? 1 : 2) * bound + bound / 2);
+        EXPECT_EQ(log.count(late), started ? 1 : 0) << "the signal cut the start's wait: " << log.constData();
+        EXPECT_EQ(gateway.Requests(), 1);
         EXPECT_EQ(worker.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(worker.exitCode(), 0) << log.constData();
     }

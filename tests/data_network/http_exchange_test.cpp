@@ -5,14 +5,15 @@
 #include "stand_in_service.h"
 
 #include "common/loopback_servers.h"
+#include "server/event_loop_wait.h"
 
 #include "platform/errors.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QHttpMultiPart>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -100,10 +101,7 @@ TEST(HttpExchange, AnAnswerPastItsBoundIsBrokenOff)
         EXPECT_TRUE(answer.Body.isEmpty()) << what;
         EXPECT_TRUE(answer.Error.contains(QStringLiteral("Ответ сервера слишком велик"))) << what;
         EXPECT_LT(held, 2 * bound) << what;
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunEventsFor(200);
         EXPECT_LT(*sent, 64 * bound) << what << ": the transfer goes on";
     }
 
@@ -121,28 +119,53 @@ TEST(HttpExchange, AnAnswerPastItsBoundIsBrokenOff)
 }
 
 // The silence time-out never ends an answer that trickles; the total time
-// does, with its own message.
+// does, with its own message, long before the answer's end (a minute).
 TEST(HttpExchange, ARequestEndsAtItsTotalTime)
 {
     LoopbackHttpServer server([](const HttpRequest &Request) {
-        return Written(TrickledAnswer(Request.Target == "/short" ? QByteArray("abc") : QByteArray(100, 'x'), 100));
+        return Written(TrickledAnswer(Request.Target == "/short" ? QByteArray("abc") : QByteArray(600, 'x'), 100));
     });
     HttpExchange client;
-    client.SetTimeout(1000);
-    client.SetTotalTimeout(700);
-    QElapsedTimer clock;
-    clock.start();
+    // Many times the time between two bytes.
+    client.SetTimeout(2000);
+    client.SetTotalTimeout(4000);
     const HttpAnswer cut = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/long")));
     EXPECT_TRUE(cut.Cut);
     EXPECT_TRUE(cut.Body.isEmpty());
-    EXPECT_TRUE(cut.Error.contains(QStringLiteral("0.7"))) << cut.Error.toStdString();
-    // A timer may come a little early.
-    EXPECT_GE(clock.elapsed(), 600);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(cut.Error.contains(QStringLiteral("Сервер не ответил за 4 с"))) << cut.Error.toStdString();
 
     const HttpAnswer whole = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/short")));
     EXPECT_FALSE(whole.Cut);
     EXPECT_EQ(whole.Body, QByteArray("abc"));
+}
+
+// The program told to end (SIGTERM quits the application, which ends every
+// event loop) cuts a request under way with a message that says so, nothing
+// of its answer kept; one made after it is cut at once.
+TEST(HttpExchange, TheProgramsEndCutsARequestAndSaysSo)
+{
+    LoopbackHttpServer server([](const HttpRequest &) { return Written(TrickledAnswer(QByteArray(600, 'x'), 100)); });
+    const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/"));
+    HttpExchange client;
+    client.SetTotalTimeout(EventWaitLimit);
+    HttpAnswer answers[2];
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, [&server] {
+        if (!server.Requests.isEmpty())
+            QCoreApplication::exit(0);
+    });
+    end.start(10);
+    QTimer::singleShot(0, [&] {
+        for (HttpAnswer &answer : answers)
+            answer = client.Get(url);
+        QCoreApplication::exit(0);
+    });
+    QCoreApplication::exec();
+    for (const HttpAnswer &answer : answers) {
+        EXPECT_TRUE(answer.Cut);
+        EXPECT_TRUE(answer.Body.isEmpty());
+        EXPECT_TRUE(answer.Error.contains(QStringLiteral("Запрос прерван: программа завершается"))) << answer.Error.toStdString();
+    }
 }
 
 // A redirect is followed with its verb and its whole form, files included, a
@@ -230,9 +253,9 @@ TEST(HttpExchange, RedirectsAreFollowedWithTheWholeFormAFewHopsAtMost)
 }
 
 // Header lines without end, or a chunk-size line without end, are broken off
-// at their bounds long before the request's time: the request fails without
-// a status, and the server sees the client leave at once. The next request
-// is answered.
+// at their bounds, not at the request's time: the request fails without a
+// status, and the server sees the client leave at once. The next request is
+// answered.
 TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
 {
     const std::pair<const char *, std::function<void(QTcpSocket &)> (*)(std::shared_ptr<qint64>)> cases[] = {
@@ -251,29 +274,24 @@ TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
             return Written(writer);
         });
         HttpExchange client;
-        client.SetTotalTimeout(5000);
+        client.SetTotalTimeout(EventWaitLimit);
         const QString base = QStringLiteral("http://") + server.Address();
-        QElapsedTimer clock;
-        clock.start();
         const HttpAnswer answer = client.Get(QUrl(base + QStringLiteral("/")));
-        EXPECT_LT(clock.elapsed(), 2000) << what;
         EXPECT_FALSE(answer.Ok()) << what;
         EXPECT_EQ(answer.Status, 0) << what;
         EXPECT_TRUE(answer.Error.contains(QStringLiteral("Служебная часть ответа сервера слишком велика")))
             << what << ": " << answer.Error.toStdString();
         const qint64 sentAtEnd = *sent;
-        clock.restart();
-        while (clock.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunEventsFor(200);
         EXPECT_LT(*sent, sentAtEnd + (qint64(4) << 20)) << what << ": the transfer goes on";
         EXPECT_EQ(client.Get(QUrl(base + QStringLiteral("/next"))).Body, QByteArray("next")) << what;
     }
 }
 
 // A connection closed in the middle of a line, or short of the body's
-// length, fails the request at once as a closed connection, with time
-// limits or without. A body that runs to the connection's end comes whole,
-// however far past the client's read-ahead it goes.
+// length, fails the request as a closed connection, not at a time limit,
+// with time limits or without. A body that runs to the connection's end
+// comes whole, however far past the client's read-ahead it goes.
 TEST(HttpExchange, AConnectionClosedBeforeTheAnswersEndFailsAtOnce)
 {
     const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -301,10 +319,7 @@ TEST(HttpExchange, AConnectionClosedBeforeTheAnswersEndFailsAtOnce)
                 client.SetTimeout(5000);
                 client.SetTotalTimeout(120000);
             }
-            QElapsedTimer clock;
-            clock.start();
             const HttpAnswer answer = client.Get(QUrl(QStringLiteral("http://") + server.Address() + QStringLiteral("/")));
-            EXPECT_LT(clock.elapsed(), 1000) << what << ", limited " << limited;
             EXPECT_EQ(answer.Status, 0) << what;
             EXPECT_TRUE(answer.Body.isEmpty()) << what;
             EXPECT_TRUE(answer.Error.contains(QStringLiteral("Сервер закрыл соединение")))

@@ -1,11 +1,10 @@
 #include "automation_bus_support.h"
+#include "event_loop_wait.h"
 
 #include "calc/state/calc_state.h"
 #include "server/ole_variant_dbus.h"
 
-#include <QCoreApplication>
 #include <QDBusArgument>
-#include <QElapsedTimer>
 
 QDBusMessage AutomationOnBus::Message(const QString &Method, const QVariantList &Arguments) const
 {
@@ -32,11 +31,7 @@ QDBusPendingCall AutomationOnBus::Send(const QString &Method, const QVariantList
 
 bool AutomationOnBus::Finished(QDBusPendingCall &Pending)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!Pending.isFinished() && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return Pending.isFinished();
+    return WaitUntil([&Pending] { return Pending.isFinished(); });
 }
 
 QVariant AutomationOnBus::Sent(const QVariant &Value)

@@ -2,6 +2,7 @@
 // offscreen): the client logs in through the hidden login window and drives
 // the session's orders window.
 
+#include "event_loop_wait.h"
 #include "private_bus.h"
 #include "worker_session_support.h"
 
@@ -14,10 +15,8 @@
 #include "shell/server_field.h"
 
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -58,16 +57,13 @@ protected:
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         ASSERT_EQ(Call(QStringLiteral("SetLoginData"), {QStringLiteral("1"), QString()}).type(), QDBusMessage::ReplyMessage);
         ASSERT_EQ(Call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
-        QElapsedTimer clock;
-        clock.start();
-        bool started = false;
-        while (!started && clock.elapsed() < 180000) {
-            reply = Call(QStringLiteral("Started"));
-            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-            started = reply.arguments().at(0).toBool();
-            if (!started)
-                QThread::msleep(200);
-        }
+        const bool started = WaitUntil(
+            [&] {
+                reply = Call(QStringLiteral("Started"));
+                return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().at(0).toBool();
+            },
+            180000, 200);
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         ASSERT_TRUE(started);
     }
 

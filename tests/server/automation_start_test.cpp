@@ -1,15 +1,13 @@
 // Start-up as an automation server: the activation file "regserver" writes,
 // and one process for each client that the bus starts through it.
 
+#include "event_loop_wait.h"
 #include "private_bus.h"
 
 #include "server/automation_server.h"
 
-#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 
@@ -28,11 +26,7 @@ QDBusMessage Call(QDBusConnection &Client, const QString &Service, const QString
 
 bool WaitUntilGone(QDBusConnection &Watcher, const QString &Service)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (Watcher.interface()->isServiceRegistered(Service) && clock.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    return !Watcher.interface()->isServiceRegistered(Service);
+    return WaitUntil([&] { return !Watcher.interface()->isServiceRegistered(Service); }, EventWaitLimit, 100);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 #include "fake_service_manager.h"
@@ -16,7 +17,6 @@
 #include "common/widget_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,18 +30,9 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 
 namespace {
-
-bool WaitFor(const std::function<bool()> &Done, int Milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done() && clock.elapsed() < Milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return Done();
-}
 
 QColor TextColour(const QLabel *Label)
 {
@@ -66,7 +57,7 @@ protected:
     // The worker answers the panel's pending status request.
     void Answer(const OrderServerStatus &Status)
     {
-        ASSERT_TRUE(WaitFor([this] { return Worker.hasPendingDatagrams(); }));
+        ASSERT_TRUE(WaitUntil([this] { return Worker.hasPendingDatagrams(); }));
         QByteArray request(int(Worker.pendingDatagramSize()), Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
@@ -101,7 +92,7 @@ TEST_F(ControlPanel, TheUnitsStateShowsInItsColour)
     for (const auto &c : cases) {
         Manager.State = c.State;
         Panel->CreateSVCThread();
-        EXPECT_TRUE(WaitFor([&] { return Panel->LabelStatus->text() == QString::fromUtf8(c.Text); }))
+        EXPECT_TRUE(WaitUntil([&] { return Panel->LabelStatus->text() == QString::fromUtf8(c.Text); }))
             << c.Text << " shows " << Panel->LabelStatus->text().toStdString();
         EXPECT_EQ(TextColour(Panel->LabelStatus), c.Colour) << c.Text;
         EXPECT_EQ(Panel->SVCStatus(), c.State);
@@ -113,7 +104,7 @@ TEST_F(ControlPanel, StatusAnswersFillTheLabelsAndAnUnansweredRequestShowsTheWor
     EXPECT_EQ(Panel->LabelSStatus->text(), QStringLiteral("не работает")) << "until the first answer";
     Panel->Timer2Timer();
     Answer({true, false, 7, 4242});
-    ASSERT_TRUE(WaitFor([this] { return Panel->LabelSStatus->text() == QStringLiteral("работает"); }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->LabelSStatus->text() == QStringLiteral("работает"); }));
     EXPECT_EQ(Panel->LabelQ->text(), QStringLiteral("7"));
     EXPECT_EQ(Panel->LabelS1->text(), QStringLiteral("активен"));
     EXPECT_EQ(TextColour(Panel->LabelS1), QColor(Qt::darkGreen));
@@ -136,7 +127,7 @@ TEST_F(ControlPanel, AStatusAnswerWithAValueThatDoesNotReadChangesNothing)
                                "status: <root><SA2>1</SA2><PID>1e300</PID></root>"})
         SendToPanel(answer);
     SendToPanel("log: after");
-    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText() == QStringLiteral(" after"); }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText() == QStringLiteral(" after"); }));
     EXPECT_EQ(Panel->LabelSStatus->text(), QStringLiteral("не работает"));
     EXPECT_TRUE(Panel->LabelS1->text().isEmpty());
     EXPECT_EQ(Panel->SRVProcessID(), 0);
@@ -146,7 +137,7 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
 {
     SendToPanel("LOG: first");
     SendToPanel("log: second");
-    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().count('\n') == 1; }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 1; }));
     EXPECT_EQ(Panel->Memo1->toPlainText(), QStringLiteral(" second\n first"));
     // The oldest go past a thousand.
     for (int i = 0; i < 1100; ++i)
@@ -157,19 +148,25 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
     EXPECT_EQ(lines.last(), QStringLiteral("99"));
 }
 
-// A log datagram is one line of the memo, however many line breaks it
-// carries, and no longer than a line of the worker's own.
+// A log datagram is one line of the memo, however many line breaks or
+// other control characters it carries (each shows as its escape, up to six
+// times its size), and no longer than a line of the worker's own.
 TEST_F(ControlPanel, ALogDatagramShowsAsOneLineWithinTheWorkersBound)
 {
     SendToPanel("log: 17:00:00 UTC: fine\n17:00:00 UTC: Ok");
     SendToPanel("log: " + QByteArray(65000, '\n'));
+    SendToPanel("log:" + QByteArray(300, '\x01'));
     SendToPanel("log: after");
-    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
     const QStringList lines = Panel->Memo1->toPlainText().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines.at(2), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
-    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral(" \\n\\n")));
-    EXPECT_LE(lines.at(1).size(), OrderServerWorker::MaxLogLineLength + 1);
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines.at(3), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
+    EXPECT_TRUE(lines.at(2).startsWith(QStringLiteral(" \\n\\n")));
+    EXPECT_TRUE(lines.at(1).startsWith(QStringLiteral("\\u0001\\u0001")));
+    for (const QString &line : lines) {
+        EXPECT_LE(line.size(), OrderServerWorker::MaxLogLineLength + 1);
+        EXPECT_FALSE(std::any_of(line.cbegin(), line.cend(), EscapedInOneLine)) << line.toStdString();
+    }
 }
 
 // A worker that has sent no log line for ten minutes is killed, its unit
@@ -183,7 +180,7 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
     Now = Now.addSecs(9 * 60);
     SendToPanel("Log: alive");
-    ASSERT_TRUE(WaitFor([this] { return !Panel->Memo1->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([this] { return !Panel->Memo1->toPlainText().isEmpty(); }));
     Now = Now.addSecs(10 * 60);
     Panel->TimerControlTimer();
     EXPECT_TRUE(Manager.Calls().isEmpty()) << "a log line came ten minutes ago";
@@ -191,7 +188,7 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
     Now = Now.addSecs(61);
     Panel->TimerControlTimer();
-    EXPECT_TRUE(silent.waitForFinished(5000));
+    EXPECT_TRUE(silent.waitForFinished(EventWaitLimit));
     EXPECT_EQ(silent.exitStatus(), QProcess::CrashExit);
     const QString unit = TBMControlF::WorkerUnit();
     EXPECT_EQ(Manager.Calls(), (QStringList{"stop " + unit, "start " + unit}));
@@ -209,10 +206,10 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
 TEST_F(ControlPanel, StartingPollsEverySecondAgain)
 {
-    ASSERT_TRUE(WaitFor([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }, 4000));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
     Panel->StartA->trigger();
     EXPECT_EQ(Panel->SVCThread()->Interval(), TSVCThread::FirstInterval);
-    ASSERT_TRUE(WaitFor([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }, 4000));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
     Panel->StartA->trigger();
     EXPECT_EQ(Panel->SVCThread()->Interval(), TSVCThread::FirstInterval);
     EXPECT_EQ(Manager.Calls().size(), 2);
@@ -230,7 +227,7 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
     setup.ShowBalloon = [&balloons](const QString &Title, const QString &Text) { balloons << Title + ": " + Text; };
     Manager.State = ServiceManager::Running;
     TBMControlF panel(Manager, setup);
-    ASSERT_TRUE(WaitFor([&panel] { return panel.SVCStatus() == ServiceManager::Running; }));
+    ASSERT_TRUE(WaitUntil([&panel] { return panel.SVCStatus() == ServiceManager::Running; }));
     panel.Timer2Timer();
     EXPECT_TRUE(balloons.isEmpty()) << "the start's own request does not count";
 
@@ -245,7 +242,8 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
     panel.Timer2Timer();
     EXPECT_EQ(balloons.size(), 2);
     // The request just sent is answered with both servers down.
-    while (Worker.hasPendingDatagrams() || WaitFor([this] { return Worker.hasPendingDatagrams(); }, 200)) {
+    // Until none comes for a moment.
+    while (Worker.hasPendingDatagrams() || WaitUntil([this] { return Worker.hasPendingDatagrams(); }, 200)) {
         QByteArray request(int(Worker.pendingDatagramSize()), Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
@@ -253,12 +251,12 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
         if (port == panel.StatusPort())
             Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), from, port);
     }
-    ASSERT_TRUE(WaitFor([&panel] { return panel.LabelS2->text() == QStringLiteral("не активен"); }));
+    ASSERT_TRUE(WaitUntil([&panel] { return panel.LabelS2->text() == QStringLiteral("не активен"); }));
     EXPECT_EQ(balloons.size(), 2) << "a warning went out a moment ago";
     Now = Now.addSecs(11 * 60);
     panel.Timer2Timer();
     Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), QHostAddress::LocalHost, panel.StatusPort());
-    ASSERT_TRUE(WaitFor([&balloons] { return balloons.size() == 3; }));
+    ASSERT_TRUE(WaitUntil([&balloons] { return balloons.size() == 3; }));
     EXPECT_EQ(balloons.last(),
               QStringLiteral("Brelmox Mobile Server: Сервера Brelmox Mobile недоступны! Подробности смотрите в журнале!"));
 }
@@ -336,7 +334,7 @@ TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheSta
     setup.Elevator = folder.filePath(QStringLiteral("no-pkexec"));
     setup.Login = [] { return LoginAccount{QStringLiteral("petrov"), QStringLiteral("host"), 3, QStringLiteral("Fenster-7")}; };
     TBMControlF panel(Manager, setup);
-    ASSERT_TRUE(WaitFor([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
+    ASSERT_TRUE(WaitUntil([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
     panel.InstallAExecute();
     const QString key = QStringLiteral("\\Software\\Qel\\BMS");
     EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("User")), QStringLiteral("petrov"));
@@ -346,7 +344,10 @@ TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheSta
     QFile written(calls);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("/install /bms\n/install /bmscontrol\n"));
-    WaitFor([] { return false; }, 1200); // the poller's next look after the install
+    // The poller's second look after the install: the first one's state has come.
+    const int polls = Manager.Polls;
+    ASSERT_TRUE(WaitUntil([&] { return Manager.Polls >= polls + 2; }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(panel.LabelStatus->text(), QStringLiteral("не установлена"));
     EXPECT_EQ(panel.SVCStatus(), ServiceManager::Missing);
 }
@@ -355,15 +356,15 @@ TEST_F(ControlPanel, Screenshots)
 {
     Manager.State = ServiceManager::Running;
     Panel->CreateSVCThread();
-    ASSERT_TRUE(WaitFor([this] { return Panel->SVCStatus() == ServiceManager::Running; }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCStatus() == ServiceManager::Running; }));
     Panel->EditUser->setText(QStringLiteral("dealer7"));
     Panel->EditPassword->setText(QStringLiteral("secret"));
     Answer({true, false, 12, 4242});
-    ASSERT_TRUE(WaitFor([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
     for (const char *line : {"Log: 09:00:01: Получение списка заказов от  orders.brelmox.example ...", "Log: 09:00:02: ok",
                              "Log: 09:00:03: 12: 00:00:14:05"})
         SendToPanel(line);
-    ASSERT_TRUE(WaitFor([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));
+    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));
     Panel->show();
     EXPECT_FALSE(SaveScreenshot(*Panel, QStringLiteral("bm_control.png")).isNull());
 }

@@ -15,7 +15,6 @@
 #include "server/order_server_protocol.h"
 #include "common/widget_support.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QPlainTextEdit>
@@ -198,7 +197,7 @@ TEST_F(BMServerForm, AFailedDatabaseCopySendsNothingAndIsLogged)
 // Keys of megabytes, and a key and a server's answer with line breaks: the
 // keys of a list are refused in one short line, no text from outside writes a line of
 // its own in the log, its file or its window, and neither this round nor the
-// next is held by them.
+// next asks more of the servers for them.
 TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
 {
     Flags().ServiceMode = true;
@@ -214,11 +213,13 @@ TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
     Servers[1]->Barcodes << QString(1 << 20, u'z');
     ResetPeakMemory();
     const double idle = PeakMemoryMB();
-    QElapsedTimer clock;
-    clock.start();
     form.TimerRTimer();
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_LT(PeakMemoryMB() - idle, 300);
+    // The first server's lists: its first, the one after its order, and the
+    // second pass's; the second server's: one a pass.
+    const auto lists = [this](int Slot) { return Servers[Slot]->Requests(QStringLiteral("offer_get_list")).size(); };
+    EXPECT_EQ(lists(0), 3);
+    EXPECT_EQ(lists(1), 2);
 
     const QStringList lines = form.Worker().LogLines();
     const std::string log = lines.join(QLatin1Char('\n')).left(20000).toStdString();
@@ -240,9 +241,9 @@ TEST_F(BMServerForm, KeysAndAnswersFromOutsideStayOneShortLineEach)
 
     for (const auto &server : Servers)
         server->Orders.clear();
-    clock.restart();
     form.TimerRTimer();
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(lists(0), 4);
+    EXPECT_EQ(lists(1), 3);
 }
 
 TEST_F(BMServerForm, Screenshots)

@@ -9,6 +9,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <limits>
+
 QMap<QString, QString> FormFields(const HttpRequest &Request)
 {
     QMap<QString, QString> fields;
@@ -111,4 +114,31 @@ OrderServerPorts FreePorts()
         socket.bind(QHostAddress::LocalHost, 0);
     return {sockets[0].localPort(), sockets[1].localPort(), sockets[2].localPort(), sockets[3].localPort(),
             sockets[4].localPort()};
+}
+
+CallbackFlood::CallbackFlood(quint16 Port)
+{
+    QObject::connect(&FTimer, &QTimer::timeout, &FSocket,
+                     [this, Port] { FSocket.writeDatagram("1", QHostAddress::LocalHost, Port); });
+    FTimer.start(5);
+}
+
+ListMoments::ListMoments(FakeOrderServer &Server)
+    : FServer(Server)
+{
+    FClock.start();
+    FServer.OnList = [this] { FMoments << FClock.elapsed(); };
+}
+
+ListMoments::~ListMoments()
+{
+    FServer.OnList = nullptr;
+}
+
+qint64 ListMoments::ShortestGap() const
+{
+    qint64 shortest = std::numeric_limits<qint64>::max();
+    for (qsizetype i = 1; i < FMoments.size(); ++i)
+        shortest = std::min(shortest, FMoments.at(i) - FMoments.at(i - 1));
+    return shortest;
 }

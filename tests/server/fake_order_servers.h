@@ -2,8 +2,11 @@
 
 #include "common/loopback_servers.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QStringList>
+#include <QTimer>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -65,3 +68,30 @@ QByteArray PayloadAnswer(const QString &Name, const QString &Encoded);
 // Loopback ports free at the moment of the call, for one worker's sockets and
 // the panel's.
 OrderServerPorts FreePorts();
+
+// A server that sends the datagram "1" to a callback port on loopback every
+// 5 ms while it lives.
+class CallbackFlood {
+public:
+    explicit CallbackFlood(quint16 Port);
+
+private:
+    QUdpSocket FSocket;
+    QTimer FTimer;
+};
+
+// The moments (ms of the test's clock) at which a server's order lists came,
+// one a round when no list holds an order.
+class ListMoments {
+public:
+    explicit ListMoments(FakeOrderServer &Server);
+    ~ListMoments();
+    qsizetype Size() const { return FMoments.size(); }
+    // The shortest time between two lists in a row.
+    qint64 ShortestGap() const;
+
+private:
+    FakeOrderServer &FServer;
+    QElapsedTimer FClock;
+    QList<qint64> FMoments;
+};

@@ -11,7 +11,11 @@
 // the panel's poller asks from its own thread.
 class FakeServiceManager : public ServiceManager {
 public:
-    int ServiceGetStatus(const QString &) override { return State; }
+    int ServiceGetStatus(const QString &) override
+    {
+        ++Polls;
+        return State;
+    }
     bool ServiceStart(const QString &Unit) override { return Record(QStringLiteral("start ") + Unit); }
     bool ServiceStop(const QString &Unit) override { return Record(QStringLiteral("stop ") + Unit); }
     qint64 MainProcess(const QString &) override { return MainPID; }
@@ -25,6 +29,8 @@ public:
     }
 
     std::atomic<int> State{Missing};
+    // The state was asked this many times.
+    std::atomic<int> Polls{0};
     std::atomic<qint64> MainPID{0};
 
 private:

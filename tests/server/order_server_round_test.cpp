@@ -1,6 +1,8 @@
 #include "common/peak_memory.h"
+#include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
+#include "term_during.h"
 
 #include "server/barcode_station.h"
 #include "server/import_journal.h"
@@ -19,14 +21,12 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -569,6 +569,40 @@ TEST_F(OrderServerRound, KeysOutOfBoundsAreRefusedWithOneLineARound)
     EXPECT_EQ(Servers[0]->Requests(QStringLiteral("barcode_set_info")).size(), 1);
 }
 
+// A round remembers no more refused keys than its bound: past it one line
+// says so, each list counts again those it could not remember, and the next
+// round starts afresh.
+TEST_F(OrderServerRound, ARoundRemembersItsBoundOfRefusedKeys)
+{
+    Setup.Limits.RememberedRefusals = 4;
+    StartWorker();
+    for (int i = 0; i < 10; ++i)
+        Servers[0]->Orders << QString::number(i).leftJustified(MaxRequestKeyLength + 1, QLatin1Char('k'));
+    const auto refused = [](int Count) -> QString {
+        return QStringLiteral("Ошибка: ")
+               + FillPlaceholders(TranslateText(QStringLiteral("{Ключей отклонено: %s, первый (%s символов): \"%s\"}")),
+                                  {QString::number(Count), QString::number(MaxRequestKeyLength + 1),
+                                   QString::number(Count == 10 ? 0 : 4).leftJustified(40, u'k') + QStringLiteral("…")});
+    };
+    const QString full = QStringLiteral("Ошибка: ")
+                         + FillPlaceholders(TranslateText(QStringLiteral("{Отклонённых ключей в обходе больше %s, дальше "
+                                                                         "каждый список считает свои заново}")),
+                                            {QStringLiteral("4")});
+    for (const int round : {1, 2}) {
+        AddOrder(0, QStringLiteral("{OK%1}").arg(round), MainMarker);
+        const qsizetype lists = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
+        Worker->TimerRTimer();
+        const QStringList lines = Worker->LogLines();
+        const std::string log = lines.join(QLatin1Char('\n')).toStdString();
+        // Two lists in the first pass, one in the second.
+        ASSERT_EQ(Servers[0]->Requests(QStringLiteral("offer_get_list")).size() - lists, 3) << round << ": " << log;
+        EXPECT_EQ(lines.filter(refused(10)).size(), round) << log;
+        EXPECT_EQ(lines.filter(refused(6)).size(), 2 * round) << "the six not remembered, in each later list: " << log;
+        EXPECT_EQ(lines.filter(full).size(), round) << log;
+    }
+    EXPECT_EQ(Session.LoadedOrders.size(), 2);
+}
+
 // A server that lists a new order at every request gives a round no more
 // orders than its first list held: the other server's order and barcodes
 // are served in the same round, and the round ends.
@@ -691,27 +725,55 @@ TEST_F(OrderServerRound, TheNextStartTakesBackAnImportCutShort)
 // the last one ended; a stream of them is one line in the log.
 TEST_F(OrderServerRound, ACallbackBringsTheNextRoundAfterASecondsRest)
 {
-    const auto rounds = [this] { return Servers[0]->Requests(QStringLiteral("offer_get_list")).size(); };
+    const ListMoments lists(*Servers[0]);
     Worker->TimerRTimer();
     ASSERT_TRUE(TimerR.isActive());
-    QElapsedTimer clock;
-    clock.start();
-    QUdpSocket server;
-    QTimer flood;
-    QObject::connect(&flood, &QTimer::timeout, &server, [&server, port = Worker->CallbackPorts().value(1)] {
-        server.writeDatagram("1", QHostAddress::LocalHost, port);
-    });
-    flood.start(5);
-    while (rounds() == 1 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_GE(clock.elapsed(), 900);
-    EXPECT_LT(clock.elapsed(), 3000);
-    while (clock.elapsed() < 2500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    flood.stop();
-
-    EXPECT_LE(rounds(), 3) << "a round a second at most";
+    {
+        const CallbackFlood flood(Worker->CallbackPorts().value(1));
+        // Without a callback the next round comes a minute after the last.
+        ASSERT_TRUE(WaitUntil([&lists] { return lists.Size() == 3; }, 50000));
+    }
+    // A timer may come a little early.
+    EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";
     EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size(), 1);
+}
+
+// SIGTERM in the middle of a request: the request is cut and logged as
+// stopped, the order it served is not reported as failed, and the round
+// sends nothing after it: no other request, no renewal of the mapping.
+TEST_F(OrderServerRound, TermInTheMiddleOfARequestEndsTheRoundWithoutSendingMore)
+{
+    int mappings = 0;
+    Setup.DiscoverGateway = [&mappings] {
+        class Counted final : public PortMapping {
+        public:
+            explicit Counted(int &Count)
+                : FCount(Count)
+            {
+            }
+            bool AddUdp(int, int, const QString &, const QString &) override { return ++FCount > 0; }
+
+        private:
+            int &FCount;
+        };
+        return std::make_unique<Counted>(mappings);
+    };
+    StartWorker();
+    ASSERT_EQ(mappings, 1);
+    AddOrder(0, QStringLiteral("{CUT}"), MainMarker);
+    AddOrder(1, QStringLiteral("{NEXT}"), MainMarker);
+    Servers[0]->Writers.insert(QStringLiteral("offer_get_info_in"), TrickledAnswer(QByteArray(1000, ' '), 100));
+    Journal.clear();
+    RunWithTermWhen([this] { Worker->TimerRTimer(); },
+                    [this] { return !Servers[0]->Requests(QStringLiteral("offer_get_info_in")).isEmpty(); });
+
+    const std::string log = Worker->LogLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Journal, (QStringList{QStringLiteral("0:offer_get_list"), QStringLiteral("0:offer_get_info_in")})) << log;
+    EXPECT_EQ(Worker->LogLines().filter(QStringLiteral("Запрос прерван: программа завершается")).size(), 1) << log;
+    EXPECT_TRUE(Worker->LogLines().filter(QStringLiteral("Ответ сервера не является документом XML")).isEmpty()) << log;
+    EXPECT_EQ(mappings, 1) << "a renewal after the signal";
+    EXPECT_TRUE(Session.LoadedOrders.isEmpty());
+    EXPECT_EQ(Session.ClearRuns, 0);
 }
 
 TEST_F(OrderServerRound, BarcodeRequests)

@@ -1,11 +1,12 @@
+#include "event_loop_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
+#include "term_during.h"
 
 #include "server/order_server_worker.h"
 #include "server/port_mapping.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -19,19 +20,22 @@
 
 namespace {
 
-// The datagrams a socket receives within Milliseconds.
-QStringList Receive(QUdpSocket &Socket, int Milliseconds, int Wanted)
+// The datagrams a socket receives until Wanted came, within Limit.
+QStringList Receive(QUdpSocket &Socket, int Wanted, int Limit = EventWaitLimit)
 {
     QStringList texts;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < Milliseconds && texts.size() < Wanted) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        while (Socket.hasPendingDatagrams())
-            texts << QString::fromUtf8(Socket.receiveDatagram().data());
-    }
+    WaitUntil(
+        [&] {
+            while (Socket.hasPendingDatagrams())
+                texts << QString::fromUtf8(Socket.receiveDatagram().data());
+            return texts.size() >= Wanted;
+        },
+        Limit);
     return texts;
 }
+
+// What must not come shows within this time, if at all.
+constexpr int Silence = 300;
 
 // A gateway that refuses the first mappings it is asked for.
 class GatewayStub final : public PortMapping {
@@ -51,18 +55,21 @@ private:
     int FRefusals;
 };
 
-// The calls to a gateway: how many came and how many still run.
+// The calls to a gateway: how many came and how many still run, held
+// until the test releases them.
 struct GatewayCallCount {
     std::atomic<int> Made{0};
     std::atomic<int> Running{0};
+    std::atomic<bool> Released{false};
 };
 
-// Holds a gateway call for a while, counted.
+// Holds a gateway call until the test releases it, counted.
 void StallGatewayCall(GatewayCallCount &Calls)
 {
     ++Calls.Made;
     ++Calls.Running;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+    while (!Calls.Released)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     --Calls.Running;
 }
 
@@ -116,7 +123,7 @@ TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
     QUdpSocket panel;
     ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, 0));
     panel.writeDatagram("STATUS", QHostAddress::LocalHost, Ports.Status);
-    const QStringList answer = Receive(panel, 3000, 1);
+    const QStringList answer = Receive(panel, 1);
     ASSERT_EQ(answer.size(), 1);
     EXPECT_TRUE(answer.first().startsWith(QStringLiteral("status: <")));
     EXPECT_TRUE(answer.first().contains(QStringLiteral("<RQ>0</RQ>")));
@@ -126,11 +133,11 @@ TEST_F(OrderServerUdp, StatusIsAnsweredAndClientsGetTheLog)
     QUdpSocket listener;
     ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
     listener.writeDatagram("status ", QHostAddress::LocalHost, Ports.Status);
-    EXPECT_TRUE(Receive(listener, 300, 1).isEmpty());
+    EXPECT_TRUE(Receive(listener, 1, Silence).isEmpty());
     Worker->Log(QStringLiteral("первая"));
     Worker->Log(QStringLiteral("вторая"));
     for (QUdpSocket *client : {&panel, &listener}) {
-        const QStringList lines = Receive(*client, 3000, 2);
+        const QStringList lines = Receive(*client, 2);
         ASSERT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("Log: ")) && lines.at(0).endsWith(QStringLiteral(": первая")));
         EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral(": вторая")));
@@ -154,14 +161,14 @@ TEST_F(OrderServerUdp, StatusClientsHeardFromLastAreKept)
     }
     // The answer to the last sender's request comes after every registration.
     senders.back()->writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
-    ASSERT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
-    ASSERT_EQ(Receive(panel, 3000, 10).size(), 10) << "the panel's status answers";
+    ASSERT_EQ(Receive(*senders.back(), 1).size(), 1);
+    ASSERT_EQ(Receive(panel, 10).size(), 10) << "the panel's status answers";
     Worker->Log(QStringLiteral("всем"));
-    const QStringList heard = Receive(panel, 3000, 1);
+    const QStringList heard = Receive(panel, 1);
     ASSERT_EQ(heard.size(), 1) << "the polling panel was kept";
     EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": всем")));
-    EXPECT_EQ(Receive(*senders.back(), 3000, 1).size(), 1);
-    EXPECT_TRUE(Receive(*senders.front(), 300, 1).isEmpty()) << "the oldest one-off sender made room";
+    EXPECT_EQ(Receive(*senders.back(), 1).size(), 1);
+    EXPECT_TRUE(Receive(*senders.front(), 1, Silence).isEmpty()) << "the oldest one-off sender made room";
 }
 
 // The panel asks from its own port: however many senders come from fresh
@@ -172,7 +179,7 @@ TEST_F(OrderServerUdp, ThePanelOnItsPortGetsTheLogThroughAFlood)
     QUdpSocket panel;
     ASSERT_TRUE(panel.bind(QHostAddress::LocalHost, Ports.Panel));
     panel.writeDatagram("status", QHostAddress::LocalHost, Ports.Status);
-    ASSERT_EQ(Receive(panel, 3000, 1).size(), 1);
+    ASSERT_EQ(Receive(panel, 1).size(), 1);
     QUdpSocket sender;
     for (int i = 0; i < 3 * OrderServerWorker::MaxStatusClients; ++i) {
         sender.close();
@@ -180,9 +187,9 @@ TEST_F(OrderServerUdp, ThePanelOnItsPortGetsTheLogThroughAFlood)
         sender.writeDatagram(i % 2 ? "status" : "hello", QHostAddress::LocalHost, Ports.Status);
     }
     // The answer to the last sender's request comes after every registration.
-    ASSERT_EQ(Receive(sender, 3000, 1).size(), 1);
+    ASSERT_EQ(Receive(sender, 1).size(), 1);
     Worker->Log(QStringLiteral("панели"));
-    const QStringList heard = Receive(panel, 3000, 1);
+    const QStringList heard = Receive(panel, 1);
     ASSERT_EQ(heard.size(), 1);
     EXPECT_TRUE(heard.first().endsWith(QStringLiteral(": панели")));
 }
@@ -196,7 +203,7 @@ TEST_F(OrderServerUdp, TheStatusChannelListensOnLoopbackOnly)
     QUdpSocket asker;
     ASSERT_TRUE(asker.bind(QHostAddress(outside), 0));
     asker.writeDatagram("status", QHostAddress(outside), Ports.Status);
-    EXPECT_TRUE(Receive(asker, 300, 1).isEmpty());
+    EXPECT_TRUE(Receive(asker, 1, Silence).isEmpty());
 }
 
 TEST_F(OrderServerUdp, CallbackPortMapping)
@@ -225,40 +232,48 @@ TEST_F(OrderServerUdp, CallbackPortMapping)
 
 // The worker starts and serves without a mapping when the gateway keeps
 // its discovery, or later a renewal, past the bound; no other call starts
-// while that one runs, and the worker's end waits for it no longer than the
-// bound: the discovery of a gateway that drips its description never ends.
+// while that one runs, and the worker's end leaves it running: the
+// discovery of a gateway that drips its description never ends.
 TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
 {
     const DrippingGateway gateway(Folder.filePath(QStringLiteral("minissdpd.sock")));
-    QElapsedTimer clock;
-    clock.start();
     Start([path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); }, 300);
-    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(Worker->UDPCP(), 0);
     EXPECT_TRUE(Worker->LogLines().join(QLatin1Char('\n')).contains(QStringLiteral("300")));
     Worker->TimerRTimer();
     EXPECT_EQ(gateway.Requests(), 1) << "the discovery reads the description past its bound, and no round starts another";
-    clock.restart();
     Worker.reset();
-    EXPECT_LT(clock.elapsed(), 1500) << "the end leaves the discovery";
 
     const auto calls = std::make_shared<GatewayCallCount>();
     Start([calls] { return std::make_unique<StalledGateway>(1, calls); }, 300);
     ASSERT_GT(Worker->UDPCP(), 0);
-    clock.restart();
     Worker->TimerRTimer();
     Worker->TimerRTimer();
-    EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_EQ(calls->Made, 1) << "one renewal, kept; none after it";
     EXPECT_EQ(Worker->UDPCP(), 0) << "a gateway that kept a renewal is not asked again";
     EXPECT_EQ(Worker->InitLoginData().CallbackPort, 0);
-    clock.restart();
     Worker.reset();
-    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_EQ(calls->Running, 1) << "the end left the renewal running";
     // The renewal left behind ends by itself, the gateway it holds with it.
-    while (calls->Running > 0 && clock.elapsed() < 5000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(calls->Running, 0);
+    calls->Released = true;
+    EXPECT_TRUE(WaitUntil([&calls] { return calls->Running == 0; }));
+}
+
+// SIGTERM while the start waits on a gateway that drips its description
+// cuts the wait: the start goes on without a mapping and without the line
+// that the gateway was late, and the end leaves the discovery running.
+TEST_F(OrderServerUdp, TermCutsTheStartsWaitOnTheGateway)
+{
+    const DrippingGateway gateway(Folder.filePath(QStringLiteral("minissdpd.sock")));
+    const int bound = 100000;
+    RunWithTermWhen([&] { Start([path = gateway.SocketPath()] { return DiscoverPortMapping(100, path); }, bound); },
+                    [&gateway] { return gateway.Requests() > 0; });
+    ASSERT_TRUE(Worker);
+    EXPECT_EQ(Worker->UDPCP(), 0);
+    const QString log = Worker->LogLines().join(QLatin1Char('\n'));
+    EXPECT_FALSE(log.contains(QString::number(bound))) << "the wait ran out: " << log.toStdString();
+    EXPECT_EQ(gateway.Requests(), 1);
+    Worker.reset();
 }
 
 TEST_F(OrderServerUdp, TheLogKeepsAThousandLines)

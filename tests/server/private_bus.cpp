@@ -1,5 +1,7 @@
 #include "private_bus.h"
 
+#include "event_loop_wait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -22,7 +24,7 @@ PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles,
     FDaemon.setProcessEnvironment(environment);
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    if (!FDaemon.waitForStarted(10000) || !FDaemon.waitForReadyRead(10000))
+    if (!FDaemon.waitForStarted(EventWaitLimit) || !FDaemon.waitForReadyRead(EventWaitLimit))
         return;
     FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
 }
@@ -32,7 +34,7 @@ PrivateBus::~PrivateBus()
     for (const QString &name : FConnections)
         QDBusConnection::disconnectFromBus(name);
     FDaemon.kill();
-    FDaemon.waitForFinished(10000);
+    FDaemon.waitForFinished(EventWaitLimit);
 }
 
 QDBusConnection PrivateBus::Connect(const QString &Name)

@@ -1,3 +1,4 @@
+#include "event_loop_wait.h"
 #include "fake_order_servers.h"
 #include "fake_service_manager.h"
 #include "worker_session_support.h"
@@ -29,8 +30,6 @@
 #include "platform/message_dialog.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -250,10 +249,7 @@ TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
     bool installable = false;
     RunInSession(login, [&] {
         WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
-            QElapsedTimer clock;
-            clock.start();
-            while (panel->SVCStatus() != ServiceManager::Running && clock.elapsed() < 5000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            WaitUntil([panel] { return panel->SVCStatus() == ServiceManager::Running; });
             state = panel->LabelStatus->text();
             installable = panel->InstallA->isEnabled();
             panel->BitBtnOk->click();

@@ -3,6 +3,7 @@
 // runs again in a network namespace whose only interface is the loopback, so
 // nothing the daemon sends (its gateway search among it) leaves the machine.
 
+#include "event_loop_wait.h"
 #include "fake_order_servers.h"
 #include "worker_session_support.h"
 
@@ -14,7 +15,6 @@
 #include "shell/server_field.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
@@ -96,12 +96,10 @@ struct DaemonHome {
     QTemporaryDir Lock;
 };
 
+// The servers answer the daemon meanwhile.
 bool WaitWhileServing(QProcess &Daemon, const std::function<bool()> &Done, int Limit)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done() && Daemon.state() != QProcess::NotRunning && clock.elapsed() < Limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    WaitUntil([&] { return Done() || Daemon.state() == QProcess::NotRunning; }, Limit);
     return Done();
 }
 

@@ -4,6 +4,7 @@
 // asks for its offer as PDF, and a worker killed in the middle of an order.
 
 #include "common/peak_memory.h"
+#include "event_loop_wait.h"
 #include "fake_order_servers.h"
 #include "worker_session_support.h"
 
@@ -27,7 +28,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -35,7 +35,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
@@ -129,10 +128,8 @@ protected:
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
                                                                  QString::fromLatin1(self->name()))});
-        QElapsedTimer clock;
-        clock.start();
-        while (child.state() != QProcess::NotRunning && clock.elapsed() < 300000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The servers answer it meanwhile.
+        WaitUntil([&child] { return child.state() == QProcess::NotRunning; }, 300000);
         FChild = nullptr;
         if (child.state() != QProcess::NotRunning) {
             child.kill();
@@ -321,10 +318,7 @@ TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
     WithWorker([&](OrderServerWorker &Worker) {
         AddOrder(1, QStringLiteral("{BIG}"), Order);
         Worker.TimerRTimer();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 200)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunEventsFor(200);
 
         const QString log = Log(Worker);
         EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Ответ сервера слишком велик")).size(), 3)
@@ -351,10 +345,7 @@ TEST_F(WorkerSession, AnEndlessChunkedAnswerIsClosedAtItsBound)
         ResetPeakMemory();
         const double idle = PeakMemoryMB();
         Worker.TimerRTimer();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        RunEventsFor(1000);
 
         const double bound = double(Limits.Request.MaxAnswerBytes) / (1 << 20);
         EXPECT_LT(PeakMemoryMB() - idle, 4 * bound);
@@ -426,10 +417,7 @@ TEST_F(WorkerSession, AHeadOrAChunkLineWithoutEndIsClosedAtItsBound)
             ResetPeakMemory();
             const double idle = PeakMemoryMB();
             Worker.TimerRTimer();
-            QElapsedTimer clock;
-            clock.start();
-            while (clock.elapsed() < 500)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            RunEventsFor(500);
 
             EXPECT_LT(PeakMemoryMB() - idle, 8) << what;
             EXPECT_LT(*sent, qint64(8) << 20) << what << ": the transfer goes on";
@@ -445,8 +433,9 @@ TEST_F(WorkerSession, AHeadOrAChunkLineWithoutEndIsClosedAtItsBound)
 }
 
 // An answer dripped a byte at a time never falls silent for the silence
-// time-out, but the request's total time ends it; the other server's order
-// is answered in the same round.
+// time-out, but the request's total time ends it, once a pass (the whole
+// list would take half a minute to come); the other server's order is
+// answered in the same round.
 TEST_F(WorkerSession, ADrippedAnswerEndsAtTheRequestsTotalTime)
 {
     Limits.Request.Timeout = 1000;
@@ -454,15 +443,12 @@ TEST_F(WorkerSession, ADrippedAnswerEndsAtTheRequestsTotalTime)
     Servers[0]->Writers.insert(QStringLiteral("offer_get_list"), TrickledAnswer(list, 400));
     WithWorker([&](OrderServerWorker &Worker) {
         AddOrder(1, QStringLiteral("{SERVED}"), Order);
-        QElapsedTimer clock;
-        clock.start();
         Worker.TimerRTimer();
-        const qint64 round = clock.elapsed();
 
         const QString log = Log(Worker);
         EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Сервер не ответил за 1 с")).size(), 2)
             << "one a pass: " << log.toStdString();
-        EXPECT_LT(round, 25000) << "each dripped list would hold the round " << list.size() * 400 / 1000 << " s";
+        EXPECT_TRUE(Servers[0]->Requests(QStringLiteral("offer_get_info_in")).isEmpty()) << "a dripped list came whole";
         EXPECT_EQ(Worker.RQ(), 1) << log.toStdString();
         const QList<QMap<QString, QString>> results = Results(1, QStringLiteral("{SERVED}"));
         ASSERT_EQ(results.size(), 1);
@@ -476,26 +462,17 @@ TEST_F(WorkerSession, ADrippedAnswerEndsAtTheRequestsTotalTime)
 TEST_F(WorkerSession, ACallbackFloodStillStartsTheRounds)
 {
     WithWorker([&](OrderServerWorker &Worker) {
+        const ListMoments lists(*Servers[0]);
         Worker.TimerRTimer();
         ASSERT_EQ(Worker.CallbackPorts().size(), 4);
-        const qsizetype roundsBefore = Servers[0]->Requests(QStringLiteral("offer_get_list")).size();
-        QUdpSocket flood;
-        QTimer sender;
-        const quint16 port = Worker.CallbackPorts().value(1);
-        QObject::connect(&sender, &QTimer::timeout, &flood,
-                         [&flood, port] { flood.writeDatagram("1", QHostAddress::LocalHost, port); });
-        sender.start(5);
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 3000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        sender.stop();
-
-        const qsizetype rounds = Servers[0]->Requests(QStringLiteral("offer_get_list")).size() - roundsBefore;
-        const qsizetype callbacks = Worker.LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size();
-        EXPECT_GE(rounds, 1) << "no round started";
-        EXPECT_LE(rounds, 3) << "a round a second at most";
-        EXPECT_EQ(callbacks, 1);
+        {
+            const CallbackFlood flood(Worker.CallbackPorts().value(1));
+            // Without a callback the next round comes a minute after the last.
+            ASSERT_TRUE(WaitUntil([&lists] { return lists.Size() == 3; }, 50000)) << Log(Worker).toStdString();
+        }
+        // A timer may come a little early.
+        EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";
+        EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("CallBack from 127.0.0.1:")).size(), 1);
     });
 }
 

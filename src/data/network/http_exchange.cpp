@@ -185,6 +185,10 @@ HttpAnswer HttpExchange::Transfer(Verb Kind, const QUrl &Url, const FormFiller *
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop ended before the reply: the program is told to end (SIGTERM,
+    // its window closed), which ends every loop and each one after at once.
+    if (!reply->isFinished())
+        cut(Exception::Translate(QStringLiteral("{Запрос прерван: программа завершается}")));
     answer.Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader); length.isValid())
         answer.Length = length.toLongLong();

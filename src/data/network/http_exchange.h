@@ -20,8 +20,9 @@ struct ProxyParams;
 // length the answer announced (-1 when none), the body, the file name that
 // Content-Disposition gives after its first "=" and, for a failed request,
 // a message that names the address without its account. Cut tells an answer
-// that the client broke off (past its bound or its time, or a redirect it
-// does not follow): its body is empty whatever its status.
+// that the client broke off (past its bound or its time, a redirect it does
+// not follow, or the program told to end): its body is empty whatever its
+// status.
 struct HttpAnswer {
     int Status = 0;
     qint64 Length = -1;
