@@ -148,11 +148,24 @@ void ReportHost::ExecuteStandartReport(int NO, bool ClearPR)
 
 void ReportHost::RequireTemplate(int NO)
 {
-    const QString fileName = GetReportFileName(NO);
     Report probe;
-    FContext.LoadTemplate(NO + 10000, probe, NO, fileName);
-    if (probe.Template() == ReportTemplate())
-        throw MissingTemplate(NO, fileName);
+    if (!LoadListedTemplate(NO, probe) || probe.Template() == ReportTemplate())
+        throw MissingTemplate(NO, GetReportFileName(NO));
+}
+
+bool ReportHost::LoadListedTemplate(int ID, Report &Target)
+{
+    const QString fileName = GetReportFileName(ID);
+    if (FContext.LoadTemplate(ID + 10000, Target, ID, fileName))
+        return true;
+    // A report connected to a template file prints that file or nothing: a
+    // standard template of the same number in its place would look like it.
+    // A list name that is a title keeps the standard template.
+    const std::optional<ReportListRow> row = FContext.ReportRow(ID);
+    if (!row || !NamesTemplateFile(row->NAME))
+        return true;
+    Target.SetTemplate(ReportTemplate());
+    return false;
 }
 
 void ReportHost::AddReportToQuery(int ID)
@@ -223,14 +236,9 @@ void ReportHost::RunReport(int ID)
     working.SetTemplate(ReportTemplate());
     const int pagesBefore = working.Prepared().PageCount();
 
-    const QString fileName = GetReportFileName(ID);
-    const bool found = FContext.LoadTemplate(ID + 10000, working, ID, fileName);
+    if (!LoadListedTemplate(ID, working))
+        throw MissingTemplate(ID, GetReportFileName(ID));
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
-        // A report connected to a template file prints that file or nothing:
-        // a standard template of the same number in its place would look
-        // like it. A list name that is a title keeps the standard template.
-        if (!found && NamesTemplateFile(row->NAME))
-            throw MissingTemplate(ID, fileName);
         for (const QString &element : QString(row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
             bool number = false;
             const int next = element.trimmed().toInt(&number);

@@ -106,6 +106,10 @@ public:
     // Raises, naming report NO and the file searched for it, when no source
     // holds its template: a report command that would show nothing says so.
     void RequireTemplate(int NO);
+    // The template of report ID into Target from its sources; false, Target
+    // left empty, when the report list connects the report to a template
+    // file that no source holds.
+    bool LoadListedTemplate(int ID, Report &Target);
     void ExecuteReportsQuery(bool ClearPR);
     void AddReportToQuery(int ID);
     void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,

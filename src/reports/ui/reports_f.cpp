@@ -513,7 +513,8 @@ QString TReportsF::GetReportFileName(int ID)
 void TReportsF::UpdateActionByReport(QAction *Action, int ID)
 {
     FHost->BrelmoxReport().SetTemplate(ReportTemplate());
-    LoadRep3(ID + 10000, FHost->BrelmoxReport(), ID, GetReportFileName(ID));
+    // a connected report whose file is missing keeps the caption it was made with
+    FHost->LoadListedTemplate(ID, FHost->BrelmoxReport());
     const Report &source = FHost->BrelmoxReport();
     if (const QVariant name = source.Variable(QStringLiteral("ReportName")); !name.isNull())
         Action->setText(TranslateText(name.toString()));
