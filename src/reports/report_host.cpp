@@ -47,16 +47,19 @@ constexpr BuiltInCommand BuiltInCommands[] = {
 };
 
 // The export filters by their component names, with the extension each
-// writes; a format nobody registered has no filter.
+// writes and whether it starts in the folder offers were loaded from; a
+// format nobody registered has no filter.
 struct FilterName {
     const char *Component;
     const char *Format;
     const char *Extension;
+    bool InLoadFolder;
 };
 constexpr FilterName FilterNames[] = {
-    {"frxPDFExport", "PDF", ".pdf"},     {"frxXLSExport1", "XLS", ".xls"},   {"frxJPEGExport1", "JPEG", ".jpg"},
-    {"frxHTMLExport1", "HTML", ".html"}, {"frxTIFFExport1", "TIFF", ".tif"}, {"frxRTFExport1", "RTF", ".rtf"},
-    {"frxODSExport1", "ODS", ".ods"},    {"frxODTExport1", "ODT", ".odt"},
+    {"frxPDFExport", "PDF", ".pdf", true},      {"frxXLSExport1", "XLS", ".xls", true},
+    {"frxJPEGExport1", "JPEG", ".jpg", true},   {"frxHTMLExport1", "HTML", ".html", true},
+    {"frxTIFFExport1", "TIFF", ".tif", true},   {"frxRTFExport1", "RTF", ".rtf", false},
+    {"frxODSExport1", "ODS", ".ods", false},    {"frxODTExport1", "ODT", ".odt", false},
 };
 
 QString UpperExtension(const QString &FileName)
@@ -383,6 +386,26 @@ void ReportHost::SetExportFNames(const QString &Stem)
     FMail.Address = FContext.ClientEmail();
 }
 
+void ReportHost::SetExportFolder(const QString &Folder)
+{
+    for (const FilterName &name : FilterNames)
+        if (ReportExportFilter *filter = ExportFilter(QString::fromLatin1(name.Component)); filter && name.InLoadFolder)
+            filter->SetDefaultPath(Folder);
+}
+
+void ReportHost::PrepareExport(ReportExportFilter &Filter)
+{
+    for (const auto &[component, own] : FFilters) {
+        if (own->Name() != Filter.Name())
+            continue;
+        if (!own->FileName().isEmpty())
+            Filter.SetFileName(own->FileName());
+        Filter.SetDefaultPath(own->DefaultPath());
+        Filter.SetOnBeginExport([this](ReportExportFilter &started) { ExportBegan(started); });
+        return;
+    }
+}
+
 QString ReportHost::GetReportFileName(int ID)
 {
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID); row && !row->NAME.isEmpty())
@@ -401,7 +424,8 @@ void ReportHost::WritePages(const PreparedReport &Pages, const QString &FileName
         ReportExportFilter &pdf = *ExportFilter(QStringLiteral("frxPDFExport"));
         pdf.SetShowDialog(false);
         pdf.SetShowProgress(false);
-        pdf.SetFileName(FileName);
+        // the file the run registered, wherever the exports of the user start
+        pdf.SetFileName(QFileInfo(FileName).absoluteFilePath());
         struct Restore {
             ReportExportFilter &Filter;
             ~Restore()

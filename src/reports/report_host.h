@@ -115,6 +115,12 @@ public:
     void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,
                              bool HideFile = false);
     void SetExportFNames(const QString &Stem);
+    // The folder the PDF, spreadsheet, JPEG, HTML and TIFF exports start in:
+    // that of the offer files loaded last.
+    void SetExportFolder(const QString &Folder);
+    // Dresses an export of the run's pages in a format the host has a filter
+    // for as that filter: its file name, its folder and the export record.
+    void PrepareExport(ReportExportFilter &Filter);
     // The report list's file name of the ID, or "BrelmoxReport_<ID>.fr3".
     QString GetReportFileName(int ID);
     static void AddPagesTo(Report &Dest, const Report &Source);

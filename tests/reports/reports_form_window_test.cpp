@@ -131,6 +131,45 @@ TEST_F(ReportsFormWindowTest, TheOrdersWindowPrintsTheOfferThroughTheForm)
     EXPECT_EQ(CurrentOrder(), 4);
 }
 
+// Offers loaded from a folder, the report after loading shows them and the
+// user exports it: the export starts in the loaded files' folder, and the
+// file lands there rather than in the working folder.
+TEST_F(ReportsFormWindowTest, AReportExportedAfterALoadLandsInTheFolderOfTheLoadedFiles)
+{
+    for (const char *generator : {"offers_id", "constructions_id"})
+        Exec(Orders, QStringLiteral("set generator ") + QLatin1String(generator) + QStringLiteral(" to 100"));
+    SettingsValues &values = dm->Config.Values();
+    values.Value<bool>(SettingTable::Personal, 67) = true; // nobody is asked for a client
+    values.Value<int>(SettingTable::Personal, 54) = 1;
+    values.Value<int>(SettingTable::Personal, 55) = 2;
+    TXMLItem *afterLoad =
+        dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("Offers"))->NamedItem(QStringLiteral("ReportAfterLoad"));
+    afterLoad->SetAsInteger(14);
+    QStringList messages;
+    const MessageDialogHandler previous =
+        SetMessageDialogHandler([&messages](const QString &Text, TMsgDlgType, TMsgDlgButtons) {
+            messages << Text;
+            return int(mrYes);
+        });
+    const auto restore = qScopeGuard([afterLoad, previous] {
+        afterLoad->SetAsInteger(0);
+        SetMessageDialogHandler(previous);
+        LoadedOffersDoc().Clear();
+    });
+    SetOffersReport(form.get());
+    form->Host().SetSilentReports(false);
+
+    QTemporaryDir incoming;
+    const QString file = incoming.filePath(QStringLiteral("a.bxo"));
+    WriteFile(file, ReadFixture(QStringLiteral("offers/plain.bxo")));
+    const std::shared_ptr<QString> exported = ExportNextPreview();
+    Window().LoadOfferFiles({file}, false);
+    ASSERT_FALSE(exported->isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(QFileInfo(*exported).absolutePath(), QFileInfo(file).absolutePath());
+    EXPECT_TRUE(QFile::exists(*exported));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QFileInfo(*exported).fileName())));
+}
+
 // A connected report is listed under its template's name. One whose file is
 // nowhere keeps its number, never the name of the standard report of that
 // number, which it would not print; a list name that is a title keeps the

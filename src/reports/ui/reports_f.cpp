@@ -693,6 +693,7 @@ void TReportsF::ShowPages(PreparedReport &Pages, const QString &Title)
     ReportPreviewHooks hooks;
     hooks.OnPrinted = [this] { FHost->ReportPrinted(); };
     hooks.SendMail = [this](const PreparedReport &Sent, const QString &Name) { SendPages(Sent, Name); };
+    hooks.PrepareExport = [this](ReportExportFilter &Filter) { FHost->PrepareExport(Filter); };
     ShowPreparedReport(Pages, Title, hooks, ViewOffersF);
 }
 
@@ -701,8 +702,14 @@ void TReportsF::ShowPagesFile(const QString &FileName, const QString &Printer)
     FTREP2->Prepared().LoadFromFile(FileName);
     ReportPreviewHooks hooks;
     hooks.PrinterName = Printer;
+    hooks.PrepareExport = [this](ReportExportFilter &Filter) { FHost->PrepareExport(Filter); };
     ShowPreparedReport(FTREP2->Prepared(), QFileInfo(FileName).completeBaseName(), hooks, ViewOffersF);
     FTREP2->Prepared().Clear();
+}
+
+void TReportsF::SetExportFolder(const QString &Folder)
+{
+    FHost->SetExportFolder(Folder);
 }
 
 void TReportsF::OpenFile(const QString &FileName)
