@@ -217,3 +217,33 @@ TEST_F(HistoryTemplatesTest, HistoryPriceMatrixAndInfoSheetPrintTheSelectedOrder
 }
 
 } // namespace
+
+// An offer exported from its preview records the order's sum and the rate
+// of the offers' currency, its expression evaluated, and the order's history
+// prints them.
+TEST_F(HistoryTemplatesTest, AnExportedOfferRecordsTheCurrencyRateThatTheHistoryPrints)
+{
+    QString &rate = ModelLoad().Hooks.CurrencyRates[1];
+    const auto restore = qScopeGuard([&rate, kept = rate] { rate = kept; });
+    rate = QStringLiteral("-8");
+    const int order = DesignedReportsWorld::OrderIDs().first();
+    World().SelectOrders({order});
+    ReportHost &host = World().Form().Host();
+    host.SetCurrentStandardReport(5);
+    QTemporaryDir folder;
+    const std::shared_ptr<QString> exported = ExportNextPreview(folder.filePath(QStringLiteral("offer.pdf")));
+    host.ExecuteStandartReport(5, true);
+    host.SetCurrentStandardReport(-1);
+    ASSERT_TRUE(QFile::exists(*exported));
+    JoinWriter(WriterThread::Statistics);
+
+    const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
+    const QStringList actions = PrintedTexts(pages, QStringLiteral("Action"));
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.last(), QStringLiteral("Экспорт в PDF"));
+    const QStringList details = PrintedTexts(pages, QStringLiteral("Details")).last().split(u'\n');
+    ASSERT_EQ(details.size(), 3) << details.join(u'|').toStdString();
+    EXPECT_TRUE(details[0].startsWith(QStringLiteral("Сумма заказа: "))) << details[0].toStdString();
+    EXPECT_EQ(details[1], QStringLiteral("Курс: 0.125"));
+    EXPECT_EQ(details[2], QStringLiteral("Формат: TfrxPDFExport"));
+}

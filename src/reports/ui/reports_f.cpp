@@ -107,6 +107,12 @@ QString ItemText(TECXMLParser &Document, const QString &Name)
     return index < 0 ? QString() : root->SubItems(index)->Text();
 }
 
+// The rate of the offers' currency, as the reports' CurrencyValue gives it.
+double OfferCurrencyValue()
+{
+    return EvalRateExpression(ModelLoad().Hooks.CurrencyRates[1]);
+}
+
 void Relocate(DataSet *Set, int ID)
 {
     if (Set && Set->Active() && ID != 0)
@@ -436,7 +442,7 @@ ReportStartValues TReportsF::StartValues()
     }
     const ModelLoaderHooks &currencies = ModelLoad().Hooks;
     values.CurrencyName = CurrencySignOrDefault(currencies.CurrencySigns[1]);
-    values.CurrencyValue = EvalRateExpression(currencies.CurrencyRates[1]);
+    values.CurrencyValue = OfferCurrencyValue();
     values.CurrencyNameEx = CurrencySignOrDefault(currencies.CurrencySigns[2]);
     values.CurrencyValueEx = EvalRateExpression(currencies.CurrencyRates[2]);
     values.FDIR = FStartFolder + u'/';
@@ -724,6 +730,7 @@ void TReportsF::RecordOfferChange(int Action, const QString &ExportName)
     OffersChangeDoc().Clear();
     TXMLItem *change = OffersChangeDoc().Root();
     change->NamedItem(QStringLiteral("OSUM"))->SetText(TextOf(DM->offers, "ZSUM"));
+    change->NamedItem(QStringLiteral("OCUR"))->SetAsFloat(OfferCurrencyValue());
     if (!ExportName.isEmpty())
         change->NamedItem(QStringLiteral("ExportName"))->SetText(ExportName);
     DM->MakeOfferCH(IntegerOf(DM->offers, "ID"), DM->constructions->Active() ? DM->constructions->RecordCount() : 0,
