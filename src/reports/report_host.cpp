@@ -47,16 +47,19 @@ constexpr BuiltInCommand BuiltInCommands[] = {
 };
 
 // The export filters by their component names, with the extension each
-// writes; a format nobody registered has no filter.
+// writes and whether it starts in the folder offers were loaded from; a
+// format nobody registered has no filter.
 struct FilterName {
     const char *Component;
     const char *Format;
     const char *Extension;
+    bool InLoadFolder;
 };
 constexpr FilterName FilterNames[] = {
-    {"frxPDFExport", "PDF", ".pdf"},     {"frxXLSExport1", "XLS", ".xls"},   {"frxJPEGExport1", "JPEG", ".jpg"},
-    {"frxHTMLExport1", "HTML", ".html"}, {"frxTIFFExport1", "TIFF", ".tif"}, {"frxRTFExport1", "RTF", ".rtf"},
-    {"frxODSExport1", "ODS", ".ods"},    {"frxODTExport1", "ODT", ".odt"},
+    {"frxPDFExport", "PDF", ".pdf", true},      {"frxXLSExport1", "XLS", ".xls", true},
+    {"frxJPEGExport1", "JPEG", ".jpg", true},   {"frxHTMLExport1", "HTML", ".html", true},
+    {"frxTIFFExport1", "TIFF", ".tif", true},   {"frxRTFExport1", "RTF", ".rtf", false},
+    {"frxODSExport1", "ODS", ".ods", false},    {"frxODTExport1", "ODT", ".odt", false},
 };
 
 QString UpperExtension(const QString &FileName)
@@ -148,11 +151,24 @@ void ReportHost::ExecuteStandartReport(int NO, bool ClearPR)
 
 void ReportHost::RequireTemplate(int NO)
 {
-    const QString fileName = GetReportFileName(NO);
     Report probe;
-    FContext.LoadTemplate(NO + 10000, probe, NO, fileName);
-    if (probe.Template() == ReportTemplate())
-        throw MissingTemplate(NO, fileName);
+    if (!LoadListedTemplate(NO, probe) || probe.Template() == ReportTemplate())
+        throw MissingTemplate(NO, GetReportFileName(NO));
+}
+
+bool ReportHost::LoadListedTemplate(int ID, Report &Target)
+{
+    const QString fileName = GetReportFileName(ID);
+    if (FContext.LoadTemplate(ID + 10000, Target, ID, fileName))
+        return true;
+    // A report connected to a template file prints that file or nothing: a
+    // standard template of the same number in its place would look like it.
+    // A list name that is a title keeps the standard template.
+    const std::optional<ReportListRow> row = FContext.ReportRow(ID);
+    if (!row || !NamesTemplateFile(row->NAME))
+        return true;
+    Target.SetTemplate(ReportTemplate());
+    return false;
 }
 
 void ReportHost::AddReportToQuery(int ID)
@@ -223,14 +239,9 @@ void ReportHost::RunReport(int ID)
     working.SetTemplate(ReportTemplate());
     const int pagesBefore = working.Prepared().PageCount();
 
-    const QString fileName = GetReportFileName(ID);
-    const bool found = FContext.LoadTemplate(ID + 10000, working, ID, fileName);
+    if (!LoadListedTemplate(ID, working))
+        throw MissingTemplate(ID, GetReportFileName(ID));
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID)) {
-        // A report connected to a template file prints that file or nothing:
-        // a standard template of the same number in its place would look
-        // like it. A list name that is a title keeps the standard template.
-        if (!found && NamesTemplateFile(row->NAME))
-            throw MissingTemplate(ID, fileName);
         for (const QString &element : QString(row->ExecuteAfter + QLatin1Char(',')).split(QLatin1Char(','))) {
             bool number = false;
             const int next = element.trimmed().toInt(&number);
@@ -375,6 +386,26 @@ void ReportHost::SetExportFNames(const QString &Stem)
     FMail.Address = FContext.ClientEmail();
 }
 
+void ReportHost::SetExportFolder(const QString &Folder)
+{
+    for (const FilterName &name : FilterNames)
+        if (ReportExportFilter *filter = ExportFilter(QString::fromLatin1(name.Component)); filter && name.InLoadFolder)
+            filter->SetDefaultPath(Folder);
+}
+
+void ReportHost::PrepareExport(ReportExportFilter &Filter)
+{
+    for (const auto &[component, own] : FFilters) {
+        if (own->Name() != Filter.Name())
+            continue;
+        if (!own->FileName().isEmpty())
+            Filter.SetFileName(own->FileName());
+        Filter.SetDefaultPath(own->DefaultPath());
+        Filter.SetOnBeginExport([this](ReportExportFilter &started) { ExportBegan(started); });
+        return;
+    }
+}
+
 QString ReportHost::GetReportFileName(int ID)
 {
     if (const std::optional<ReportListRow> row = FContext.ReportRow(ID); row && !row->NAME.isEmpty())
@@ -393,7 +424,8 @@ void ReportHost::WritePages(const PreparedReport &Pages, const QString &FileName
         ReportExportFilter &pdf = *ExportFilter(QStringLiteral("frxPDFExport"));
         pdf.SetShowDialog(false);
         pdf.SetShowProgress(false);
-        pdf.SetFileName(FileName);
+        // the file the run registered, wherever the exports of the user start
+        pdf.SetFileName(QFileInfo(FileName).absoluteFilePath());
         struct Restore {
             ReportExportFilter &Filter;
             ~Restore()

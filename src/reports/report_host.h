@@ -106,11 +106,21 @@ public:
     // Raises, naming report NO and the file searched for it, when no source
     // holds its template: a report command that would show nothing says so.
     void RequireTemplate(int NO);
+    // The template of report ID into Target from its sources; false, Target
+    // left empty, when the report list connects the report to a template
+    // file that no source holds.
+    bool LoadListedTemplate(int ID, Report &Target);
     void ExecuteReportsQuery(bool ClearPR);
     void AddReportToQuery(int ID);
     void AddReportFileToSave(const QString &Caption, const QString &FileName, bool ClearBR, bool HideReport = false,
                              bool HideFile = false);
     void SetExportFNames(const QString &Stem);
+    // The folder the PDF, spreadsheet, JPEG, HTML and TIFF exports start in:
+    // that of the offer files loaded last.
+    void SetExportFolder(const QString &Folder);
+    // Dresses an export of the run's pages in a format the host has a filter
+    // for as that filter: its file name, its folder and the export record.
+    void PrepareExport(ReportExportFilter &Filter);
     // The report list's file name of the ID, or "BrelmoxReport_<ID>.fr3".
     QString GetReportFileName(int ID);
     static void AddPagesTo(Report &Dest, const Report &Source);

@@ -27,14 +27,20 @@ struct Calls {
 
 } // namespace
 
+// The folder of the batch, the first file's in name order, is told before
+// any file is read.
 TEST(OfferBatchTest, FilesGoInNameOrderToTheReaderOfTheirKindSharingAnswerAndClient)
 {
     Calls calls;
-    calls.Batch().Run({QStringLiteral("/in/c.BRO"), QStringLiteral("/in/a.bxo"), QStringLiteral("/in/d.txt"),
-                       QStringLiteral("/in/b.brm"), QStringLiteral("/in/e.bxu")},
-                      false);
-    EXPECT_EQ(calls.List, (QStringList{QStringLiteral("xml:/in/a.bxo:7:0"), QStringLiteral("model:/in/b.brm"),
-                                       QStringLiteral("bro:/in/c.BRO:7:5"), QStringLiteral("xml:/in/e.bxu:7:5")}));
+    OfferBatch batch = calls.Batch();
+    batch.Folder = [&calls](const QString &Folder) { calls.List << QStringLiteral("folder:") + Folder; };
+    batch.Run({QStringLiteral("/in/c.BRO"), QStringLiteral("/in/a.bxo"), QStringLiteral("/in/d.txt"),
+               QStringLiteral("/in/b.brm"), QStringLiteral("/in/e.bxu"), QStringLiteral("/mail/z.bxo")},
+              false);
+    EXPECT_EQ(calls.List, (QStringList{QStringLiteral("folder:/in"), QStringLiteral("xml:/in/a.bxo:7:0"),
+                                       QStringLiteral("model:/in/b.brm"),
+                                       QStringLiteral("bro:/in/c.BRO:7:5"), QStringLiteral("xml:/in/e.bxu:7:5"),
+                                       QStringLiteral("xml:/mail/z.bxo:7:5")}));
 }
 
 TEST(OfferBatchTest, NoToAllStopsTheBatchAndNeverPickPassesMinusOne)

@@ -21,6 +21,7 @@ public:
     QByteArray PrepareOfferPages() override { return Pages; }
     void ShowPages(const QByteArray &P) override { Calls << QStringLiteral("show ") + QString::number(P.size()); }
     void ExportPdf(const QByteArray &, const QString &FileName) override { Calls << QStringLiteral("pdf ") + FileName; }
+    void SetExportFolder(const QString &Folder) override { Calls << QStringLiteral("export folder ") + Folder; }
     QByteArray PdfOfPages(const QByteArray &Pages) override
     {
         Calls << QStringLiteral("pdf in memory");

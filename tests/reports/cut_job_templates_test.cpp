@@ -19,6 +19,7 @@
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+#include "platform/report/report_painter.h"
 #include "platform/script/script_engine.h"
 #include "offers/cut_jobs.h"
 #include "reports/barcode_texts.h"
@@ -27,9 +28,64 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QImage>
+#include <QPainter>
 #include <QScopeGuard>
+#include <QtMath>
+
+#include <algorithm>
 
 namespace {
+
+// A label's frame and barcode as a scanner crosses them on paper at 1200
+// dots an inch: the clear runs between the frame's lines and the symbol, and
+// the symbol's narrowest bar or space, which is one module. Pixels.
+struct LabelScan {
+    int LeftQuiet = 0;
+    int RightQuiet = 0;
+    int Module = 0;
+};
+
+LabelScan ScanLabel(const PreparedPage &Page, const QRectF &Frame, const PreparedObject &Code)
+{
+    constexpr double Scale = 1200.0 / 96;
+    // through the bars, above the human-readable line
+    const double y = Code.Rect.top() + Code.Rect.height() / 3;
+    QImage row(qCeil(Page.Size.width() * Scale), 1, QImage::Format_Grayscale8);
+    row.fill(Qt::white);
+    {
+        QPainter painter(&row);
+        painter.translate(0, -y * Scale);
+        PaintPage(painter, Page, Scale);
+    }
+    // the dark runs from just left of the frame to just right of it
+    QList<std::pair<int, int>> dark; // [start, end)
+    const uchar *pixels = row.constScanLine(0);
+    const int from = qMax(0, qFloor((Frame.left() - 2) * Scale));
+    const int to = qMin(row.width(), qCeil((Frame.right() + 2) * Scale));
+    for (int x = from; x < to; ++x) {
+        if (pixels[x] >= 128)
+            continue;
+        if (!dark.isEmpty() && dark.last().second == x)
+            ++dark.last().second;
+        else
+            dark.append({x, x + 1});
+    }
+    LabelScan scan;
+    if (dark.size() < 4) {
+        ADD_FAILURE() << "no symbol between the frame's lines";
+        return scan;
+    }
+    scan.LeftQuiet = dark[1].first - dark[0].second;
+    scan.RightQuiet = dark.last().first - dark[dark.size() - 2].second;
+    scan.Module = row.width();
+    for (qsizetype i = 1; i + 1 < dark.size(); ++i) {
+        scan.Module = qMin(scan.Module, dark[i].second - dark[i].first);
+        if (i + 2 < dark.size())
+            scan.Module = qMin(scan.Module, dark[i + 1].first - dark[i].second);
+    }
+    return scan;
+}
 
 // A job document of the batch "Партия 12-03", of the orders it names.
 TXMLItem *StartJobDocument(const QString &Orders = QString())
@@ -385,6 +441,38 @@ TEST_F(CutJobTemplatesTest, PieceLabelsNameTheirPieces)
               (QStringList{"900 мм", "1316 мм", "1316 мм"}));
     EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).mid(14), QStringList(3, QString()));
     EXPECT_EQ(PrintedTexts(unnamed, QStringLiteral("Code")).mid(0, 14), codes);
+}
+
+// Cut along its frame, a label keeps ten modules of white on either side of
+// its barcode, the quiet zone a scanner needs: with the codes it printed and
+// with the shortest code a piece can carry, whose modules are the widest.
+TEST_F(CutJobTemplatesTest, PieceLabelsKeepTheBarcodesQuietZoneInsideTheirFrames)
+{
+    const PreparedReport &pages = Prepare(QStringLiteral("45"));
+    const PreparedPage &page = pages.Page(0);
+    const QString shortest = IDToBarCodeCRC(QStringLiteral("1_1"), 1);
+    ASSERT_EQ(shortest.size(), 5);
+    int labels = 0;
+    for (const PreparedObject &code : page.Objects) {
+        if (code.Kind != ReportObjectKind::Barcode)
+            continue;
+        const auto frame = std::find_if(page.Objects.begin(), page.Objects.end(), [&code](const PreparedObject &o) {
+            return o.Kind == ReportObjectKind::Shape && o.BandIndex == code.BandIndex;
+        });
+        ASSERT_NE(frame, page.Objects.end());
+        ++labels;
+        for (const QString &text : {code.Text, shortest}) {
+            SCOPED_TRACE(text.toStdString());
+            PreparedPage label = page;
+            label.Objects = {*frame, code};
+            label.Objects.last().Text = text;
+            const LabelScan scan = ScanLabel(label, frame->Rect, label.Objects.last());
+            ASSERT_GT(scan.Module, 3);
+            EXPECT_GE(scan.LeftQuiet, 10 * scan.Module);
+            EXPECT_GE(scan.RightQuiet, 10 * scan.Module);
+        }
+    }
+    EXPECT_EQ(labels, 14);
 }
 
 // A job of the period's first day is in it, one of the day after its end

@@ -5,10 +5,10 @@
 #include "designed_reports_support.h"
 #include "report_test_support.h"
 
-#include "calc/state/calc_environment.h"
-#include "calc/state/calc_state.h"
+#include "calc/model_file/model_reader.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "data/maintenance/writer_threads.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "offers/reports/offer_exports.h"
@@ -18,13 +18,17 @@
 #include "platform/fb/fb_transaction.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
+#include "reports/report_host.h"
 #include "reports/ui/reports_f.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -35,20 +39,13 @@ protected:
     void SetUp() override
     {
         OffersWindowTest::SetUp();
-        for (const char *name : {"LOGO", "i2", "i4"})
-            logo.FieldDefs().Add(QLatin1String(name), FieldType::Blob);
-        logo.CreateDataSet();
-        environment.BindDataSet(QStringLiteral("LogoCD"), &logo);
-        environment.BindDocument(QStringLiteral("GlobalConfigDoc"), &DM->GlobalConfigDoc());
-        environment.BindDocument(QStringLiteral("UserConfigDoc"), &DM->UserConfigDoc());
-        environment.BindSettings(&settings);
-        Calc().BindEnvironment(&environment);
+        calc.emplace(*DM);
         form = std::make_unique<TReportsF>();
     }
     void TearDown() override
     {
         form.reset();
-        Calc().BindEnvironment(nullptr);
+        calc.reset();
         OffersWindowTest::TearDown();
     }
 
@@ -62,9 +59,7 @@ protected:
         return report.Prepared();
     }
 
-    DataSet logo;
-    NoCalcSettings settings;
-    CalcEnvironment environment;
+    std::optional<SessionReportCalc> calc;
     std::unique_ptr<TReportsF> form;
 };
 
@@ -222,3 +217,33 @@ TEST_F(HistoryTemplatesTest, HistoryPriceMatrixAndInfoSheetPrintTheSelectedOrder
 }
 
 } // namespace
+
+// An offer exported from its preview records the order's sum and the rate
+// of the offers' currency, its expression evaluated, and the order's history
+// prints them.
+TEST_F(HistoryTemplatesTest, AnExportedOfferRecordsTheCurrencyRateThatTheHistoryPrints)
+{
+    QString &rate = ModelLoad().Hooks.CurrencyRates[1];
+    const auto restore = qScopeGuard([&rate, kept = rate] { rate = kept; });
+    rate = QStringLiteral("-8");
+    const int order = DesignedReportsWorld::OrderIDs().first();
+    World().SelectOrders({order});
+    ReportHost &host = World().Form().Host();
+    host.SetCurrentStandardReport(5);
+    QTemporaryDir folder;
+    const std::shared_ptr<QString> exported = ExportNextPreview(folder.filePath(QStringLiteral("offer.pdf")));
+    host.ExecuteStandartReport(5, true);
+    host.SetCurrentStandardReport(-1);
+    ASSERT_TRUE(QFile::exists(*exported));
+    JoinWriter(WriterThread::Statistics);
+
+    const PreparedReport &pages = World().Prepare(QStringLiteral("26"));
+    const QStringList actions = PrintedTexts(pages, QStringLiteral("Action"));
+    ASSERT_FALSE(actions.isEmpty());
+    EXPECT_EQ(actions.last(), QStringLiteral("Экспорт в PDF"));
+    const QStringList details = PrintedTexts(pages, QStringLiteral("Details")).last().split(u'\n');
+    ASSERT_EQ(details.size(), 3) << details.join(u'|').toStdString();
+    EXPECT_TRUE(details[0].startsWith(QStringLiteral("Сумма заказа: "))) << details[0].toStdString();
+    EXPECT_EQ(details[1], QStringLiteral("Курс: 0.125"));
+    EXPECT_EQ(details[2], QStringLiteral("Формат: TfrxPDFExport"));
+}

@@ -3,8 +3,6 @@
 #include "../offers/offers_window_support.h"
 #include "report_test_support.h"
 
-#include "calc/state/calc_environment.h"
-#include "calc/state/calc_state.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/ui/db_grid.h"
@@ -12,6 +10,8 @@
 
 #include <QFile>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace {
 
@@ -38,14 +38,7 @@ protected:
             Exec(Orders, note, {21, QStringLiteral("Арка")});
         });
         Window().PageControl1->setCurrentWidget(Window().OTab);
-        for (const char *name : {"LOGO", "i2", "i4"})
-            logo.FieldDefs().Add(QLatin1String(name), FieldType::Blob);
-        logo.CreateDataSet();
-        environment.BindDataSet(QStringLiteral("LogoCD"), &logo);
-        environment.BindDocument(QStringLiteral("GlobalConfigDoc"), &DM->GlobalConfigDoc());
-        environment.BindDocument(QStringLiteral("UserConfigDoc"), &DM->UserConfigDoc());
-        environment.BindSettings(&settings);
-        Calc().BindEnvironment(&environment);
+        calc.emplace(*DM);
         form = std::make_unique<TReportsF>();
         DBGrid &grid = *Window().cxGridOffers;
         grid.ClearSelectedRows();
@@ -57,13 +50,11 @@ protected:
     void TearDown() override
     {
         form.reset();
-        Calc().BindEnvironment(nullptr);
+        calc.reset();
         OffersWindowTest::TearDown();
     }
 
-    DataSet logo;
-    NoCalcSettings settings;
-    CalcEnvironment environment;
+    std::optional<SessionReportCalc> calc;
     std::unique_ptr<TReportsF> form;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/report/export_filter.h"
+#include "platform/report/export_registry.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/report/report_errors.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -258,6 +260,45 @@ TEST_F(ReportQueueTest, ExportNames)
     context.templates[1] = TemplateBytes(QStringLiteral("Счет"));
     host.ExecuteStandartReport(1, true);
     EXPECT_EQ(host.ExportFilter(QStringLiteral("frxPDFExport"))->FileName(), QStringLiteral("Счет-A-7.pdf"));
+}
+
+// The user's exports of a run's pages start in the folder offers were loaded
+// from, under the host's names, and record the offers' exports; a file a
+// report registers by a relative name stays in the working folder, where the
+// run opens it.
+TEST_F(ReportQueueTest, ExportsStartInTheLoadFolderAndRegisteredFilesStayWhereNamed)
+{
+    const QString working = QDir::currentPath();
+    const auto back = qScopeGuard([&working] { QDir::setCurrent(working); });
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString incoming = Path(QStringLiteral("incoming"));
+    ASSERT_TRUE(QDir().mkpath(incoming));
+    host.SetExportFolder(incoming);
+    context.templates[1] = TemplateBytes(QStringLiteral("one"));
+    host.ExecuteStandartReport(1, true);
+    host.SetCurrentStandardReport(5);
+    for (const char *format : {"PDF", "TIFF", "PNG"}) {
+        SCOPED_TRACE(format);
+        const std::unique_ptr<ReportExportFilter> filter = CreateReportExportFilter(QLatin1String(format));
+        filter->SetFileName(QStringLiteral("one") + filter->Extension());
+        host.PrepareExport(*filter);
+        context.events.clear();
+        filter->Export(host.BrelmoxReport());
+        if (QLatin1String(format) == QLatin1String("PNG")) { // no filter of the host's: as the preview named it
+            EXPECT_TRUE(QFile::exists(Path(QStringLiteral("one_1.png"))));
+            EXPECT_TRUE(context.events.isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(QFile::exists(QDir(incoming).filePath(QStringLiteral("A-7") + filter->Extension())));
+        EXPECT_EQ(context.events, QStringList{QStringLiteral("change 8 ") + filter->ClassName()});
+    }
+
+    host.SetCurrentStandardReport(-1);
+    context.templates[1] = SavingTemplate(QStringLiteral("one"), QStringLiteral("own.pdf"), false);
+    host.ExecuteStandartReport(1, true);
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("own.pdf"))));
+    EXPECT_FALSE(QFile::exists(QDir(incoming).filePath(QStringLiteral("own.pdf"))));
+    EXPECT_EQ(context.opened, QStringList{QStringLiteral("own.pdf")});
 }
 
 TEST_F(ReportQueueTest, AFailedRunClosesAndKeepsNothing)

@@ -6,8 +6,6 @@
 
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_reader.h"
-#include "calc/state/calc_environment.h"
-#include "calc/state/calc_state.h"
 #include "foundation/connection_values.h"
 #include "foundation/format_settings.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -31,6 +29,8 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -72,18 +72,13 @@ protected:
         Window().PageControl1->setCurrentWidget(Window().OTab);
         FPreviousFolder = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(program.path()));
-        CreateLogoTable(logo);
-        environment.BindDataSet(QStringLiteral("LogoCD"), &logo);
-        environment.BindDocument(QStringLiteral("GlobalConfigDoc"), &DM->GlobalConfigDoc());
-        environment.BindDocument(QStringLiteral("UserConfigDoc"), &DM->UserConfigDoc());
-        environment.BindSettings(&settings);
-        Calc().BindEnvironment(&environment);
+        calc.emplace(*DM);
         form = std::make_unique<TReportsF>();
     }
     void TearDown() override
     {
         form.reset();
-        Calc().BindEnvironment(nullptr);
+        calc.reset();
         OptResultDoc().Root()->Clear();
         ReportStartHooks() = {};
         ModelLoad().Hooks.CurrencySigns = {};
@@ -114,9 +109,7 @@ protected:
     }
 
     QTemporaryDir program;
-    DataSet logo;
-    NoCalcSettings settings;
-    CalcEnvironment environment;
+    std::optional<SessionReportCalc> calc;
     std::unique_ptr<TReportsF> form;
 
 private:
@@ -302,7 +295,7 @@ TEST_F(ReportStartTest, EveryNamedDataSetIsItsModulesSet)
         "nopanesU_table=noPanesU constructions_arc_buffer=constructions_arc_buffer nusers_table=nusers "
         "statusnp_table=statusnp regions_table=Regions reports_table=Reports VT1_Table=VT1 VT9_Table=VT9 "
         "VT90_Table=VT10 VT95_Table=VT15");
-    logo.setObjectName(QStringLiteral("LogoCD"));
+    calc->Logo().setObjectName(QStringLiteral("LogoCD"));
     Report report;
     form->BrelmoxReportBeginDoc(report);
     for (const QString &pair : pairs.split(u' ')) {
@@ -324,15 +317,15 @@ TEST_F(ReportStartTest, ProgramFolderLogoWinsOverTheConfiguredAndTheUsersOverBot
     DM->GlobalConfigDoc().Root()->NamedItem(QStringLiteral("LogoPNG"))->SetText(hex);
     Report report;
     form->BrelmoxReportBeginDoc(report);
-    EXPECT_EQ(LogoWidth(logo), 2);
+    EXPECT_EQ(LogoWidth(calc->Logo()), 2);
 
     WriteFile(program.filePath(QStringLiteral("Logo.png")), Picture(3));
     form->BrelmoxReportBeginDoc(report);
-    EXPECT_EQ(LogoWidth(logo), 3);
+    EXPECT_EQ(LogoWidth(calc->Logo()), 3);
 
     DM->UserConfigDoc().Root()->NamedItem(QStringLiteral("LogoPNG"))->SetText(QString::fromLatin1(Picture(4).toHex()));
     form->BrelmoxReportBeginDoc(report);
-    EXPECT_EQ(LogoWidth(logo), 4);
+    EXPECT_EQ(LogoWidth(calc->Logo()), 4);
 }
 
 // Files in their order, each replacing the one before; what holds no picture

@@ -1,7 +1,14 @@
 #include "report_test_support.h"
 
+#include "calc/state/calc_state.h"
+#include "data/dm/dm_f.h"
+#include "platform/dataset/field.h"
+#include "common/widget_support.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/report/report_file_dialog.h"
+#include "platform/ui/report/report_preview.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,4 +51,43 @@ std::string Printed(const PreparedReport &Pages, const QString &Name)
             if (object.Name == Name)
                 texts << object.Text;
     return texts.join(u'|').toStdString();
+}
+
+std::shared_ptr<QString> ExportNextPreview(const QString &FileName)
+{
+    auto asked = std::make_shared<QString>();
+    WhenModal([asked, FileName](QWidget *modal) {
+        auto *preview = qobject_cast<ReportPreviewForm *>(modal);
+        if (!preview) {
+            ADD_FAILURE() << "a " << modal->metaObject()->className() << " showed, no report preview";
+            modal->close();
+            return;
+        }
+        const ReportFileQuestion previous = SetReportFileQuestion(
+            [asked, FileName](ReportFileMode, const QString &, const QString &, const QString &Offered) {
+                *asked = FileName.isEmpty() ? Offered : FileName;
+                return *asked;
+            });
+        preview->Preview->findChild<QAction *>(QStringLiteral("ExportPDF"))->trigger();
+        SetReportFileQuestion(previous);
+        preview->accept();
+    });
+    return asked;
+}
+
+SessionReportCalc::SessionReportCalc(TDM &Module)
+{
+    for (const char *name : {"LOGO", "i2", "i4"})
+        FLogo.FieldDefs().Add(QLatin1String(name), FieldType::Blob);
+    FLogo.CreateDataSet();
+    FEnvironment.BindDataSet(QStringLiteral("LogoCD"), &FLogo);
+    FEnvironment.BindDocument(QStringLiteral("GlobalConfigDoc"), &Module.GlobalConfigDoc());
+    FEnvironment.BindDocument(QStringLiteral("UserConfigDoc"), &Module.UserConfigDoc());
+    FEnvironment.BindSettings(&FSettings);
+    Calc().BindEnvironment(&FEnvironment);
+}
+
+SessionReportCalc::~SessionReportCalc()
+{
+    Calc().BindEnvironment(nullptr);
 }

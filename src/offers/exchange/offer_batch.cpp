@@ -34,6 +34,8 @@ OfferFileKind KindOfOfferFile(const QString &FileName)
 void OfferBatch::Run(QStringList Files, bool NeverPick) const
 {
     std::sort(Files.begin(), Files.end());
+    if (Folder && !Files.isEmpty())
+        Folder(QFileInfo(Files.first()).absolutePath());
     int answer = AnswerNo;
     int client = NeverPick ? -1 : 0;
     for (const QString &file : std::as_const(Files)) {

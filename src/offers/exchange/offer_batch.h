@@ -20,6 +20,7 @@ public:
     Reader Older;    // ".bro"
     std::function<void(const QString &FileName)> Model; // ".brm"
     std::function<void(const QString &FileName)> Skipped; // any other file
+    std::function<void(const QString &Folder)> Folder; // of the first file, before any is read
 
     // NeverPick: the client picker is never shown (the readers get -1).
     void Run(QStringList Files, bool NeverPick) const;

@@ -34,6 +34,9 @@ public:
     // Shows a prepared-pages file in the preview, printing to Printer (empty:
     // the default one); by default its bytes go to ShowPages.
     virtual void ShowPagesFile(const QString &FileName, const QString &Printer);
+    // The folder the user's exports of reports start in: that of the offer
+    // files a load took.
+    virtual void SetExportFolder(const QString &Folder) = 0;
     // Writes prepared pages to a PDF file.
     virtual void ExportPdf(const QByteArray &Pages, const QString &FileName) = 0;
     // The PDF document of prepared pages, written into memory.

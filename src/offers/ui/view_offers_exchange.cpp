@@ -214,6 +214,10 @@ void TViewOffersF::LoadOfferFiles(QStringList Files, bool FromAction)
         LoadOfferFromFile(File, Answer, 0, ClientID, newNumbers, currentDate);
     };
     batch.Model = [](const QString &File) { LoadModelFile(File); };
+    batch.Folder = [](const QString &Folder) {
+        if (OffersReport())
+            OffersReport()->SetExportFolder(Folder);
+    };
     batch.Skipped = [this](const QString &File) {
         FMessages->Log(FillPlaceholders(TranslateText(QStringLiteral("{Файл \"%s\" не является файлом заказа}")), {File}),
                        MessageList::Warning);

@@ -30,13 +30,18 @@ bool ReportExportFilter::Export(const Report &report)
     return Export(report.Prepared(), Exception::Translate(report.Variable(QStringLiteral("ReportName")).toString()));
 }
 
+QString ReportExportFilter::FileInDefaultPath() const
+{
+    if (FDefaultPath.isEmpty() || !QFileInfo(FFileName).isRelative())
+        return FFileName;
+    return QDir(FDefaultPath).filePath(FFileName);
+}
+
 QString ReportExportFilter::TargetFileName() const
 {
     if (FFileName.trimmed().isEmpty())
         throw EFileError(QStringLiteral("{Не задано имя файла для экспорта}"));
-    if (FDefaultPath.isEmpty() || !QFileInfo(FFileName).isRelative())
-        return FFileName;
-    return QDir(FDefaultPath).filePath(FFileName);
+    return FileInDefaultPath();
 }
 
 void ReportExportFilter::ExportToFile(const QString &fileName, const PreparedReport &pages, const QString &title)

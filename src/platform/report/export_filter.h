@@ -54,7 +54,10 @@ public:
     // A report's prepared pages, titled by its ReportName variable.
     bool Export(const Report &report);
 
-    // The file written for FileName: in DefaultPath when it names no folder.
+    // FileName in DefaultPath when it names no folder; DefaultPath itself
+    // while there is no name.
+    QString FileInDefaultPath() const;
+    // The file written: FileInDefaultPath, raising while there is no name.
     QString TargetFileName() const;
 
 protected:

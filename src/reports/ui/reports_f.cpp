@@ -107,6 +107,12 @@ QString ItemText(TECXMLParser &Document, const QString &Name)
     return index < 0 ? QString() : root->SubItems(index)->Text();
 }
 
+// The rate of the offers' currency, as the reports' CurrencyValue gives it.
+double OfferCurrencyValue()
+{
+    return EvalRateExpression(ModelLoad().Hooks.CurrencyRates[1]);
+}
+
 void Relocate(DataSet *Set, int ID)
 {
     if (Set && Set->Active() && ID != 0)
@@ -436,7 +442,7 @@ ReportStartValues TReportsF::StartValues()
     }
     const ModelLoaderHooks &currencies = ModelLoad().Hooks;
     values.CurrencyName = CurrencySignOrDefault(currencies.CurrencySigns[1]);
-    values.CurrencyValue = EvalRateExpression(currencies.CurrencyRates[1]);
+    values.CurrencyValue = OfferCurrencyValue();
     values.CurrencyNameEx = CurrencySignOrDefault(currencies.CurrencySigns[2]);
     values.CurrencyValueEx = EvalRateExpression(currencies.CurrencyRates[2]);
     values.FDIR = FStartFolder + u'/';
@@ -513,7 +519,8 @@ QString TReportsF::GetReportFileName(int ID)
 void TReportsF::UpdateActionByReport(QAction *Action, int ID)
 {
     FHost->BrelmoxReport().SetTemplate(ReportTemplate());
-    LoadRep3(ID + 10000, FHost->BrelmoxReport(), ID, GetReportFileName(ID));
+    // a connected report whose file is missing keeps the caption it was made with
+    FHost->LoadListedTemplate(ID, FHost->BrelmoxReport());
     const Report &source = FHost->BrelmoxReport();
     if (const QVariant name = source.Variable(QStringLiteral("ReportName")); !name.isNull())
         Action->setText(TranslateText(name.toString()));
@@ -692,6 +699,7 @@ void TReportsF::ShowPages(PreparedReport &Pages, const QString &Title)
     ReportPreviewHooks hooks;
     hooks.OnPrinted = [this] { FHost->ReportPrinted(); };
     hooks.SendMail = [this](const PreparedReport &Sent, const QString &Name) { SendPages(Sent, Name); };
+    hooks.PrepareExport = [this](ReportExportFilter &Filter) { FHost->PrepareExport(Filter); };
     ShowPreparedReport(Pages, Title, hooks, ViewOffersF);
 }
 
@@ -700,8 +708,14 @@ void TReportsF::ShowPagesFile(const QString &FileName, const QString &Printer)
     FTREP2->Prepared().LoadFromFile(FileName);
     ReportPreviewHooks hooks;
     hooks.PrinterName = Printer;
+    hooks.PrepareExport = [this](ReportExportFilter &Filter) { FHost->PrepareExport(Filter); };
     ShowPreparedReport(FTREP2->Prepared(), QFileInfo(FileName).completeBaseName(), hooks, ViewOffersF);
     FTREP2->Prepared().Clear();
+}
+
+void TReportsF::SetExportFolder(const QString &Folder)
+{
+    FHost->SetExportFolder(Folder);
 }
 
 void TReportsF::OpenFile(const QString &FileName)
@@ -716,6 +730,7 @@ void TReportsF::RecordOfferChange(int Action, const QString &ExportName)
     OffersChangeDoc().Clear();
     TXMLItem *change = OffersChangeDoc().Root();
     change->NamedItem(QStringLiteral("OSUM"))->SetText(TextOf(DM->offers, "ZSUM"));
+    change->NamedItem(QStringLiteral("OCUR"))->SetAsFloat(OfferCurrencyValue());
     if (!ExportName.isEmpty())
         change->NamedItem(QStringLiteral("ExportName"))->SetText(ExportName);
     DM->MakeOfferCH(IntegerOf(DM->offers, "ID"), DM->constructions->Active() ? DM->constructions->RecordCount() : 0,

@@ -122,6 +122,7 @@ public:
     void SetCurrentStandardReport(int NO) override;
     QList<ReportOutputFile> LastRunOutputs() const override;
     void ShowPagesFile(const QString &FileName, const QString &Printer) override;
+    void SetExportFolder(const QString &Folder) override;
     void ClearMainScript() override;
     void LoadMainScript(int ID, int Slot, const QString &FileName) override;
     void AddCustomFunctions() override;

@@ -376,9 +376,11 @@ void ReportPreview::Export(const QString &filterName)
                                     [&](const ReportExportFilterEntry &e) { return e.Name == filterName; });
     const QString description = entry != ReportExportFilters().end() ? entry->Caption : filterName;
     filter->SetFileName(FTitle.isEmpty() ? QString() : FTitle + filter->Extension());
+    if (FHooks.PrepareExport)
+        FHooks.PrepareExport(*filter);
     filter->SetDialog([this, description](ReportExportFilter &target) {
         const QString fileName = AskReportFileName(this, ReportFileMode::Save, description,
-                                                   QLatin1Char('*') + target.Extension(), target.FileName());
+                                                   QLatin1Char('*') + target.Extension(), target.FileInDefaultPath());
         target.SetFileName(fileName);
         return !fileName.isEmpty();
     });

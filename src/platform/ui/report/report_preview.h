@@ -14,6 +14,7 @@ class QMenu;
 class QScrollArea;
 class QSpinBox;
 class QToolBar;
+class ReportExportFilter;
 class ReportPageView;
 
 // What the caller of a preview decides.
@@ -27,6 +28,9 @@ struct ReportPreviewHooks {
     std::function<void()> OnPrinted;
     // Sends the pages by mail; without it there is no mail action.
     std::function<void(const PreparedReport &pages, const QString &title)> SendMail;
+    // Dresses each export's filter once the preview has named its file by
+    // the title: the caller's file name, folder and begin-export hook.
+    std::function<void(ReportExportFilter &filter)> PrepareExport;
 };
 
 // Prepared pages on screen with their tools: paging, zoom, find, print,
