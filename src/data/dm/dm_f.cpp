@@ -4,6 +4,7 @@
 #include "data/settings/proxy_settings.h"
 #include "data/maintenance/check_updates_thread.h"
 #include "data/module_data_sets.h"
+#include "data/schema_lock.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"

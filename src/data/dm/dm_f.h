@@ -21,6 +21,7 @@
 class DataSet;
 class Field;
 struct ProxyParams;
+class SchemaLock;
 class TBRSRV;
 class TCheckUpdatesThread;
 class TECXMLParser;
@@ -322,7 +323,7 @@ public:
     void GetNewOfNo();
     // The checks that keep GUIDs and numbers of orders unique; each raises
     // with the message the user sees. A number GetNewOfNo took from a
-    // maximum is checked when the order is stored (StoreOffers).
+    // maximum is checked under the order-number lock (offersBeforePost).
     void CheckUniqueOfferGUID();
     void CheckUniqueOfferNumber();
     // Calculated fields and posting of offers (the numbering's part).
@@ -440,8 +441,9 @@ public:
     void offersApplyUpdates(int MaxErrors);
     // Applies the pending changes of offers and replays refused ones. A
     // number that GetNewOfNo took from a maximum may have been stored by
-    // another office meanwhile: under the order-number lock, held until the
-    // order is stored, such an order gets the next free number first.
+    // another office meanwhile: the post of such an order takes the
+    // order-number lock, gives it the next free number and checks it; the
+    // lock is held until the order is stored here.
     void StoreOffers(int MaxErrors);
     // The change log of the current data module: MakeOfferCH with the positions.
     void MakeOfferCH(int OID, int CID, int Action);
@@ -669,6 +671,8 @@ private:
     std::optional<MaximumNumber> FMaximumNumber;
     bool MaximumNumberPending() const;
     void RenumberWhenTaken();
+    std::unique_ptr<SchemaLock> FOrderNumbersLock;
+    void ReleaseOrderNumbers();
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;
