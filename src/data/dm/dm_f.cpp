@@ -3,6 +3,7 @@
 #include "data/brsrv.h"
 #include "data/settings/proxy_settings.h"
 #include "data/maintenance/check_updates_thread.h"
+#include "data/dm/offers_change_log.h"
 #include "data/module_data_sets.h"
 #include "data/schema_lock.h"
 #include "foundation/xml/ecxml_parser.h"

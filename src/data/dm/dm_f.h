@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DataSet;
 class Field;
 struct ProxyParams;
 class SchemaLock;
+struct OfferChangeRecord;
 class TBRSRV;
 class TCheckUpdatesThread;
 class TECXMLParser;
@@ -447,6 +449,10 @@ public:
     void StoreOffers(int MaxErrors);
     // The change log of the current data module: MakeOfferCH with the positions.
     void MakeOfferCH(int OID, int CID, int Action);
+    // The record of an order's deletion (action 4), made now from
+    // OffersChangeDoc and written once the database has applied the
+    // deletion (offersAfterDelete); a refused deletion leaves none.
+    void MakeOfferDeletionCH(int OID, int CID);
 
     // The offers file cache: while its counter is above 0, the positions of a
     // visited order come back from a temporary file.
@@ -673,6 +679,8 @@ private:
     void RenumberWhenTaken();
     std::unique_ptr<SchemaLock> FOrderNumbersLock;
     void ReleaseOrderNumbers();
+    std::vector<OfferChangeRecord> FDeletionRecords;
+    void WriteDeletionRecords();
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;
