@@ -11,6 +11,11 @@ QString BatchLevelSuffix(int Level)
     return Level >= 2 && Level <= 5 ? QString::number(Level - 1) : QString();
 }
 
+QString BatchLevelField(int Level, const QString &Kind)
+{
+    return QStringLiteral("Part") + BatchLevelSuffix(Level) + Kind;
+}
+
 namespace {
 
 QString BatchField(int Level)

@@ -13,6 +13,10 @@
 // levels 2 to 5 (tables parts, parts1 .. parts4; order fields PartID,
 // Part1ID .. Part4ID). A level outside 1 to 5 counts as level 1.
 QString BatchLevelSuffix(int Level);
+// The order field of a batch level: Kind "ID", "Name" or "Date" gives PartID,
+// PartName, PartDate on level 1, Part1ID, Part1Name, Part1Date on level 2 and
+// so on.
+QString BatchLevelField(int Level, const QString &Kind);
 
 // Which orders the batches tab lists.
 enum class BatchView {

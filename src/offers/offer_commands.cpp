@@ -84,7 +84,7 @@ void OfferCommands::DeleteAExecute(bool FromUser)
     FDM.CheckUserRights(offers, QStringLiteral("del"), -1);
     const int positions = FDM.constructions->Active() ? FDM.constructions->RecordCount() : 0;
     OffersChangeDoc().Clear();
-    FDM.MakeOfferCH(IntegerOf(offers, "ID"), -positions, 4);
+    FDM.MakeOfferDeletionCH(IntegerOf(offers, "ID"), -positions);
     FDM.AllowOfferDelete = true;
     const auto forbid = qScopeGuard([this] { FDM.AllowOfferDelete = false; });
     ClearRefusals(FDM);

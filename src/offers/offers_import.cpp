@@ -88,8 +88,7 @@ int OffersImport::Import(const QString &FileName)
 int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
 {
     const QVariant number = Source.Value(QStringLiteral("NOTEXT"));
-    if (FbSelectValue(FDM.Module().IBTransactionO(), QStringLiteral("select id from offers where notext = ?"), {number})
-            .isValid())
+    if (ImportedBefore(Source))
         return 0;
 
     TBRSRV &module = FDM.Module();
@@ -130,6 +129,18 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
                   MessageList::Warning);
     }
     return 1;
+}
+
+bool OffersImport::ImportedBefore(const FbStatement &Source)
+{
+    FbTransaction &orders = FDM.Module().IBTransactionO();
+    if (const QString number = Source.Value(QStringLiteral("NOTEXT")).toString(); !number.isEmpty())
+        return FbSelectValue(orders, QStringLiteral("select first 1 id from offers where notext = ?"), {number}).isValid();
+    // a copy keeps the GUID of its source; a source older than GUIDs has none
+    const int guidColumn = Source.ColumnIndex(QStringLiteral("GUID"));
+    const QString guid = guidColumn < 0 ? QString() : Source.Value(guidColumn).toString();
+    return !guid.isEmpty() &&
+           FbSelectValue(orders, QStringLiteral("select first 1 id from offers where guid = ?"), {guid}).isValid();
 }
 
 void OffersImport::ImportPositions(FbStatement &Positions, int SourceID, int OrderID, QStringList &Failed)

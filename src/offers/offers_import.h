@@ -9,11 +9,12 @@ class OfferCommandHost;
 class TDM;
 
 // The orders of another orders database brought into this one: an order
-// whose number text exists here is skipped, so a repeated import adds
-// nothing twice. Orders and positions get fresh IDs; the positions' child
-// tables stay behind (their calculation is made again when opened). An
-// order refused by this database's rules stops the import and leaves
-// nothing of itself behind, its new client included.
+// whose number text exists here, or, without a number text, whose GUID does,
+// is skipped, so a repeated import adds nothing twice. Orders and positions
+// get fresh IDs; the positions' child tables stay behind (their calculation
+// is made again when opened). An order refused by this database's rules
+// stops the import and leaves nothing of itself behind, its new client
+// included.
 class OffersImport {
 public:
     OffersImport(TDM &DM, OfferCommandHost &Host);
@@ -29,6 +30,9 @@ public:
 
 private:
     int ImportOffer(FbStatement &Source, FbStatement &Positions);
+    // Whether the source order is here already: by its number text or,
+    // without one, by its GUID, which its copy keeps.
+    bool ImportedBefore(const FbStatement &Source);
     void ImportPositions(FbStatement &Positions, int SourceID, int OrderID, QStringList &Failed);
     // The client of that name, made when there is none; Created gets the
     // ID of a client made here.

@@ -132,7 +132,7 @@ void SelectOffersByParts(TDM &DM, BatchOrdersHost &Host)
         batches << SelectedBatch{DM.parts->FieldByName(QStringLiteral("ID"))->AsInteger(),
                                  DM.parts->FieldByName(QStringLiteral("NAME"))->AsString()};
     }
-    const QString nameField = QStringLiteral("Part") + BatchLevelSuffix(DM.CurrentBatchStage) + QStringLiteral("Name");
+    const QString nameField = BatchLevelField(DM.CurrentBatchStage, QStringLiteral("Name"));
     const Field *label = DM.offers->FindField(nameField);
     const OfferCondition batchesOrders =
         BatchOrdersCondition(DM.CurrentBatchStage, batches, label ? label->DisplayLabel() : nameField);

@@ -291,7 +291,7 @@ void StatusCommands::UpdatePartsInSelected(int PartID)
     const auto clearSelection = qScopeGuard([this] { FHost.ClearOfferSelection(); });
     FDM.CheckUserRights(*FDM.parts, PartID <= 0 ? QStringLiteral("exclude") : QStringLiteral("include"), -1);
     DataSet &offers = *FDM.offers;
-    const QString batchField = QStringLiteral("Part") + BatchLevelSuffix(FDM.CurrentBatchStage) + QStringLiteral("ID");
+    const QString batchField = BatchLevelField(FDM.CurrentBatchStage, QStringLiteral("ID"));
     const bool allowParts = FDM.Rights.UserRightsDoc()
                                 .Root()
                                 ->NamedItem(QStringLiteral("Tabs"))
@@ -328,6 +328,8 @@ void StatusCommands::AddToPartsFromOffers()
         followOrder();
         return;
     }
+    // the list holds the batches of the level shown: the orders join the batch there
+    const int level = FDM.CurrentBatchStage;
     const QString name = parts.FieldByName(QStringLiteral("NAME"))->AsString();
     const QVariant date = parts.FieldByName(QStringLiteral("ZDATE"))->Value();
     FDM.constructions->Close();
@@ -343,9 +345,9 @@ void StatusCommands::AddToPartsFromOffers()
             FDM.SuspendOfferRefresh = true;
             FDM.SkipOfferApplyOnce = true;
             PostChange(offers, [&](DataSet &Row) {
-                Row.FieldByName(QStringLiteral("PartID"))->SetAsInteger(partID);
-                Row.FieldByName(QStringLiteral("PartName"))->SetAsString(name);
-                Row.FieldByName(QStringLiteral("PartDate"))->SetValue(date);
+                Row.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->SetAsInteger(partID);
+                Row.FieldByName(BatchLevelField(level, QStringLiteral("Name")))->SetAsString(name);
+                Row.FieldByName(BatchLevelField(level, QStringLiteral("Date")))->SetValue(date);
             });
             FHost.ShowProgress(i + 1, count);
         }

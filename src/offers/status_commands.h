@@ -53,8 +53,8 @@ public:
     // Puts the selected orders into batch PartID of the batch level shown
     // (0 or less: takes them out); they become orders (ZType 0).
     void UpdatePartsInSelected(int PartID);
-    // The batch chosen in the batch picker takes the selected orders
-    // (first-level batch with its name and date), applied at once.
+    // The batch chosen in the batch picker takes the selected orders (the
+    // batch, its name and date on the batch level shown), applied at once.
     void AddToPartsFromOffers();
     void DeletePart();
 

@@ -21,7 +21,8 @@ QList<int> SharedProfilesInStock(FbTransaction &Orders, const SharedProfileTest 
 
 void ReplaceStock(FbTransaction &Orders, int HistoryID, int Workshop, const SharedProfileTest &Shared)
 {
-    FbExecute(Orders, QStringLiteral("delete from OstProfiles where ManID = ?"), {Workshop});
+    // a row without a workshop is workshop 0's, as the saving reads it
+    FbExecute(Orders, QStringLiteral("delete from OstProfiles where coalesce(ManID, 0) = ?"), {Workshop});
     for (const int pid : SharedProfilesInStock(Orders, Shared))
         FbExecute(Orders, QStringLiteral("delete from OstProfiles where PID = ?"), {pid});
 

@@ -340,6 +340,8 @@ TEST_F(OfferCommandsTest, UnderAnotherUsersRowLockADeleteFailsClearlyAndKeepsThe
     }
     EXPECT_EQ(CountOf(QStringLiteral("select count(*) from offers where id = ?"), {3}), 1);
     EXPECT_FALSE(dm->AllowOfferDelete);
+    // the history of the order still there tells of no deletion
+    EXPECT_TRUE(ChangeRecords(3).isEmpty());
 }
 
 namespace {

@@ -85,6 +85,19 @@ TEST_F(OffersImportTest, ImportsNewOrdersOnceWithFreshIDsAndTheKnownClient)
     EXPECT_EQ(Value("select count(*) from offers where notext starting with 'S-'").toInt(), 2);
 }
 
+// A document without a number text is known by its GUID, which its copy
+// keeps; another document here without a number text is not it.
+TEST_F(OffersImportTest, ADocumentWithoutANumberTextIsImportedOnce)
+{
+    Exec(Source, QStringLiteral("insert into offers (id, ztype, guid, zrem) values (3, 1, '{C-3}', 'calc')"));
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, zrem) values (73, 1, 'local')"));
+    OffersImport import(*dm, host);
+    EXPECT_EQ(import.Import(OffersImport::DefaultSourceFile()), 2);
+    EXPECT_EQ(import.Import(OffersImport::DefaultSourceFile()), 0);
+    EXPECT_EQ(Value("select count(*) from offers where guid = '{C-3}'").toInt(), 1);
+    EXPECT_EQ(Value("select zrem from offers where guid = '{C-3}'").toString(), QStringLiteral("calc"));
+}
+
 TEST_F(OffersImportTest, AnUnknownClientIsCreatedByName)
 {
     Exec(Source, QStringLiteral("update clients set name = 'Beta' where id = 5"));

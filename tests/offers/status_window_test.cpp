@@ -131,6 +131,32 @@ TEST_F(StatusWindowTest, ABatchLevelListsItsBatchesOfThePeriodAndTheirOrders)
     EXPECT_EQ(ListedIDs(), (QList<int>{4}));
 }
 
+// F4 on the second batch level puts the selected order into the picked
+// batch of that level; its first-level batch stays.
+TEST_F(StatusWindowTest, TheBatchPickerPutsOrdersIntoABatchOfTheLevelShown)
+{
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    Exec(Orders, QStringLiteral("insert into parts1 (id, name, zdate) values (3, 'Цех 1', ?)"), {today});
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    Window().ComboBoxParts->setCurrentIndex(1);
+    Window().ComboBoxPartsChange();
+    Window().RB_Free->click();
+    ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), 1));
+    Window().cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+    QStringList offered;
+    TDM::Hooks().PickDictionaryEntry = [&offered](DataSet &Batches) {
+        offered << Batches.FieldByName(QStringLiteral("NAME"))->AsString();
+        return 3;
+    };
+    Window().AddToPartsFromOffersA->trigger();
+    EXPECT_EQ(offered, QStringList{QStringLiteral("Цех 1")});
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select part1id from offers where id = 1")).toInt(), 3);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select partid from offers where id = 1")).toInt(), 57);
+    Window().RB_Part->click();
+    EXPECT_EQ(ListedIDs(), (QList<int>{1}));
+}
+
 // The load chart follows the calendar filter: a day chosen starts it when
 // it counts from the calendar, and a date kind changes what it counts.
 TEST_F(StatusWindowTest, TheLoadChartFollowsTheCalendarFilter)

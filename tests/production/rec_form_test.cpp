@@ -196,6 +196,34 @@ TEST_F(RecFormTest, SaveAndRestoreFromTheWindow)
     EXPECT_EQ(DM->ostprofiles->RecordCount(), 2); // workshop 3's rows show
 }
 
+// With no workshop chosen, the rows without one (no workshop or 0) are the
+// stock that is saved and restored: each comes back once, the other
+// workshops' rows stay.
+TEST_F(RecFormTest, WithNoWorkshopChosenARestoreReplacesTheRowsWithoutOne)
+{
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, zvalue, zqty) values (4, 12, 700, 1)"));
+    Exec(Orders, QStringLiteral("insert into ostprofiles (id, pid, manid, zvalue, zqty) values (5, 13, 0, 800, 1)"));
+    DM->ostprofiles->Refresh();
+    const auto previous = SetMessageDialogHandler([](const QString &, TMsgDlgType, TMsgDlgButtons) { return int(mrYes); });
+    const auto input = SetInputQueryHandler([](const QString &, const QString &, QString &value) {
+        value = QStringLiteral("без цеха");
+        return true;
+    });
+    Choose(0, 0);
+    window->SaveCurrStockA->trigger();
+    const int entry = Committed(Orders, QStringLiteral("select id from OstProfilesHistory where name = ?"),
+                                {QStringLiteral("без цеха")})
+                          .toInt();
+    window->PageControl1->setCurrentIndex(1);
+    ASSERT_TRUE(DM->OstProfilesHistory->Locate(QStringLiteral("ID"), entry));
+    window->LoadFromHistoryA->trigger();
+    SetInputQueryHandler(input);
+    SetMessageDialogHandler(previous);
+
+    EXPECT_EQ(Stock(*module), QStringList({"1:10@3", "2:11@5", "3:77@5", "101:12@0", "102:13@0"}));
+    EXPECT_EQ(DM->ostprofiles->RecordCount(), 5);
+}
+
 // The remnant stock window over the three rows, workshop 5 chosen.
 class RecFormScreenshots : public RecFormTest {};
 

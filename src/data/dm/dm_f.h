@@ -17,10 +17,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class DataSet;
 class Field;
 struct ProxyParams;
+class SchemaLock;
+struct OfferChangeRecord;
 class TBRSRV;
 class TCheckUpdatesThread;
 class TECXMLParser;
@@ -322,7 +325,7 @@ public:
     void GetNewOfNo();
     // The checks that keep GUIDs and numbers of orders unique; each raises
     // with the message the user sees. A number GetNewOfNo took from a
-    // maximum is checked when the order is stored (StoreOffers).
+    // maximum is checked under the order-number lock (offersBeforePost).
     void CheckUniqueOfferGUID();
     void CheckUniqueOfferNumber();
     // Calculated fields and posting of offers (the numbering's part).
@@ -440,11 +443,16 @@ public:
     void offersApplyUpdates(int MaxErrors);
     // Applies the pending changes of offers and replays refused ones. A
     // number that GetNewOfNo took from a maximum may have been stored by
-    // another office meanwhile: under the order-number lock, held until the
-    // order is stored, such an order gets the next free number first.
+    // another office meanwhile: the post of such an order takes the
+    // order-number lock, gives it the next free number and checks it; the
+    // lock is held until the order is stored here.
     void StoreOffers(int MaxErrors);
     // The change log of the current data module: MakeOfferCH with the positions.
     void MakeOfferCH(int OID, int CID, int Action);
+    // The record of an order's deletion (action 4), made now from
+    // OffersChangeDoc and written once the database has applied the
+    // deletion (offersAfterDelete); a refused deletion leaves none.
+    void MakeOfferDeletionCH(int OID, int CID);
 
     // The offers file cache: while its counter is above 0, the positions of a
     // visited order come back from a temporary file.
@@ -669,6 +677,10 @@ private:
     std::optional<MaximumNumber> FMaximumNumber;
     bool MaximumNumberPending() const;
     void RenumberWhenTaken();
+    std::unique_ptr<SchemaLock> FOrderNumbersLock;
+    void ReleaseOrderNumbers();
+    std::vector<OfferChangeRecord> FDeletionRecords;
+    void WriteDeletionRecords();
     std::unique_ptr<TCheckUpdatesThread> FCheckUpdatesThread;
     bool FReplaying = false;
     int FLastPartID = 0;

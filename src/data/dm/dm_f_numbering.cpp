@@ -10,6 +10,8 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 constexpr SettingTable Common = SettingTable::Catalogue;
@@ -183,39 +185,35 @@ bool TDM::MaximumNumberPending() const
     return id == 0 || offers->RecordUpdateStatus() == UpdateStatus::Inserted;
 }
 
+// Under the order-number lock: a maximum another office stored meanwhile
+// gives the order being posted the next free number.
 void TDM::RenumberWhenTaken()
 {
-    const Field *number = offers->FieldByName(QStringLiteral("NONAKL"));
+    Field *number = offers->FieldByName(QStringLiteral("NONAKL"));
+    Field *text = offers->FieldByName(QStringLiteral("NoText"));
     const int given = number->AsInteger();
-    offers->Edit();
-    try {
-        GetNewOfNo();
-    } catch (...) {
-        offers->Cancel();
-        throw;
-    }
-    if (number->AsInteger() == given) {
-        offers->Cancel();
-        return;
-    }
-    // The order is stored by the caller, with the number it was given first
-    // never stored: nothing to log.
-    LogOfferChanges = false;
-    SkipOfferApplyOnce = true;
-    offers->Post();
+    const QString givenText = text->AsString();
+    GetNewOfNo();
+    if (number->AsInteger() == given)
+        text->SetAsString(givenText);
 }
 
 void TDM::StoreOffers(int MaxErrors)
 {
-    SchemaLock numbers(SchemaLock::OrderNumbers);
-    if (MaximumNumberPending() && offers->ChangeCount() > 0) {
-        numbers.Acquire(FModule.IBDatabaseO());
-        RenumberWhenTaken();
-    }
     FMaximumNumber.reset();
-    offers->ApplyUpdates(MaxErrors);
-    numbers.Release();
+    {
+        // the lock the post of a number from a maximum took ends with its store
+        const auto release = qScopeGuard([this] { ReleaseOrderNumbers(); });
+        offers->ApplyUpdates(MaxErrors);
+    }
     ReApplyUpdates();
+}
+
+void TDM::ReleaseOrderNumbers()
+{
+    if (FOrderNumbersLock)
+        FOrderNumbersLock->Release();
+    FOrderNumbersLock.reset();
 }
 
 void TDM::offersCalcFields(DataSet &DataSet)
@@ -249,7 +247,7 @@ void TDM::CheckUniqueOfferNumber()
 {
     const QString no = offers->FieldByName(QStringLiteral("No"))->AsString();
     if (!IsNumberedKind(offers->FieldByName(QStringLiteral("ZType"))->AsInteger()) || !FNumbering.UniqueNumbers ||
-        no.isEmpty() || MaximumNumberPending())
+        no.isEmpty())
         return;
     QString sql;
     QVariantMap params = {{QStringLiteral("ID"), offers->FieldByName(QStringLiteral("ID"))->AsInteger()}};
@@ -273,9 +271,23 @@ void TDM::CheckUniqueOfferNumber()
 
 void TDM::offersBeforePost(DataSet &DataSet)
 {
-    if (&DataSet == offers) {
-        CheckUniqueOfferGUID();
-        CheckUniqueOfferNumber();
+    if (&DataSet != offers) {
+        offersPostRules(DataSet);
+        return;
     }
-    offersPostRules(DataSet);
+    CheckUniqueOfferGUID();
+    try {
+        // Another office may have stored the same maximum: the number is made
+        // sure of, and checked, under the lock, held until the order is stored.
+        if (MaximumNumberPending()) {
+            FOrderNumbersLock = std::make_unique<SchemaLock>(SchemaLock::OrderNumbers);
+            FOrderNumbersLock->Acquire(FModule.IBDatabaseO());
+            RenumberWhenTaken();
+        }
+        CheckUniqueOfferNumber();
+        offersPostRules(DataSet);
+    } catch (...) {
+        ReleaseOrderNumbers();
+        throw;
+    }
 }

@@ -30,6 +30,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -161,13 +162,14 @@ void TDM::offersBeforeDelete(DataSet &DataSet)
                     {{QStringLiteral("PID"), id}})
             .toInt();
     OffersChangeDoc().Clear();
-    MakeOfferCH(id, positions, 4);
+    MakeOfferDeletionCH(id, positions);
 }
 
 void TDM::offersAfterDelete(DataSet &DataSet)
 {
     DataSet.ApplyUpdates(-1);
     ReApplyUpdates();
+    WriteDeletionRecords();
     if (Hooks().RecalcOffersTotals)
         Hooks().RecalcOffersTotals();
     if (&DataSet == parts)
@@ -579,4 +581,18 @@ void TDM::offersApplyUpdates(int MaxErrors)
 void TDM::MakeOfferCH(int OID, int CID, int Action)
 {
     ::MakeOfferCH(FModule, OID, CID, Action, constructions);
+}
+
+void TDM::MakeOfferDeletionCH(int OID, int CID)
+{
+    FDeletionRecords.push_back(TakeOfferCH(FModule, OID, CID, 4, constructions));
+}
+
+// The records of the orders whose deletion was applied; those of an order
+// still stored go, its deletion was refused.
+void TDM::WriteDeletionRecords()
+{
+    for (const OfferChangeRecord &record : std::exchange(FDeletionRecords, {}))
+        if (!OfferRefersTo(QStringLiteral("ID"), record.OID))
+            WriteOfferCH(FModule, record);
 }

@@ -60,6 +60,11 @@ QString GetWindowsUserName()
 
 void MakeOfferCH(TBRSRV &Module, int OID, int CID, int Action, const DataSet *Positions)
 {
+    WriteOfferCH(Module, TakeOfferCH(Module, OID, CID, Action, Positions));
+}
+
+OfferChangeRecord TakeOfferCH(TBRSRV &Module, int OID, int CID, int Action, const DataSet *Positions)
+{
     TXMLItem *root = OffersChangeDoc().Root();
     Prune(*root);
     root->NamedItem(QStringLiteral("CID"))->SetAsInteger(CID);
@@ -69,9 +74,14 @@ void MakeOfferCH(TBRSRV &Module, int OID, int CID, int Action, const DataSet *Po
     root->NamedItem(QStringLiteral("User"))
         ->SetText(AddStrValue(Module._UserName, GetWindowsUserName(), QStringLiteral("\r")));
     root->NamedItem(QStringLiteral("Host"))->SetText(Connection().ComputerName);
+    return {OID, Module.GetServerTime(), root->GetAsString()};
+}
+
+void WriteOfferCH(TBRSRV &Module, const OfferChangeRecord &Record)
+{
     JoinWriter(WriterThread::Statistics);
-    auto thread = std::make_unique<TStatThread>(ConnectionSettings::Of(Module.IBDataBase44()), OID,
-                                                Module.GetServerTime(), root->GetAsString());
+    auto thread = std::make_unique<TStatThread>(ConnectionSettings::Of(Module.IBDataBase44()), Record.OID,
+                                                Record.When, Record.Text);
     TStatThread *started = thread.get();
     SetWriter(WriterThread::Statistics, std::move(thread));
     started->start();

@@ -22,6 +22,17 @@ TECXMLParser &OffersChangeDoc();
 // Positions, when open, gives CIDNo. Main thread only.
 void MakeOfferCH(TBRSRV &Module, int OID, int CID, int Action, const DataSet *Positions);
 
+// A change record as MakeOfferCH makes it, for writing later.
+struct OfferChangeRecord {
+    int OID = 0;
+    QDateTime When;
+    QString Text;
+};
+// The record of MakeOfferCH, made from OffersChangeDoc but not written.
+OfferChangeRecord TakeOfferCH(TBRSRV &Module, int OID, int CID, int Action, const DataSet *Positions);
+// Writes a record TakeOfferCH made, as MakeOfferCH writes its own.
+void WriteOfferCH(TBRSRV &Module, const OfferChangeRecord &Record);
+
 // The account name of the process; empty when the system has none.
 QString GetWindowsUserName();
 

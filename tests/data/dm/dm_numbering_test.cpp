@@ -169,6 +169,70 @@ TEST_F(DMNumberingTest, DuplicateNumbersAndGUIDsAreRefusedAndTheOrderStaysInInse
     EXPECT_EQ(refusal(), QString());
 }
 
+// A number the numbering gives is checked as a typed one: one that another
+// order shows already is refused, and the order stays unstored in insert.
+TEST_F(DMNumberingTest, AGivenNumberThatAnotherOrderShowsIsRefused)
+{
+    const QString order = QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (?, 0, ?, ?)");
+    Exec(Orders, order, {6, 3, QStringLiteral("A41")});
+    Exec(Orders, order, {7, 2, QStringLiteral("K-1")});
+    const struct Case {
+        const char *name;
+        QList<int> on;
+        QString prefix;
+        QVariant client;
+        QString text;
+    } cases[] = {
+        {"by maximum", {13}, QStringLiteral("A"), {}, QStringLiteral("A41")},
+        {"per client", {10015}, {}, 19, QStringLiteral("K-1")},
+        {"template only", {13, 102201}, QStringLiteral("A41"), {}, QStringLiteral("A41")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int id : {13, 10015, 102201})
+            Set(C, id, false);
+        for (const int id : c.on)
+            Set(C, id, true);
+        Set(C, 52, true);
+        Set(C, 53, true);
+        SetPrefix(c.prefix);
+        dm->UpdateUserNP();
+        NewOrder(0, c.client);
+        dm->GetNewOfNo();
+        ASSERT_EQ(Text(), c.text);
+        try {
+            dm->offers->Post();
+            ADD_FAILURE() << "stored";
+        } catch (const Exception &error) {
+            EXPECT_EQ(error.Message(), QStringLiteral("Дублирование номеров заказов не допускается!\r\r") + c.text);
+        }
+        EXPECT_EQ(dm->offers->State(), DataSetState::Insert);
+        EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from offers where notext = ?"), {c.text}).toInt(), 1);
+    }
+    dm->offers->Cancel();
+}
+
+// Another office stores the same maximum between the numbering and the
+// post: the order takes the next free number and is stored with it.
+TEST_F(DMNumberingTest, AMaximumAnotherOfficeStoredMeanwhileGivesTheNextNumber)
+{
+    Set(C, 13, true);
+    Set(C, 52, true);
+    Set(C, 53, true);
+    SetPrefix(QStringLiteral("A"));
+    dm->UpdateUserNP();
+    NewOrder(0);
+    dm->offers->FieldByName(QStringLiteral("ID"))->SetAsInteger(9);
+    dm->GetNewOfNo();
+    ASSERT_EQ(Text(), QStringLiteral("A41"));
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (8, 0, 41, 'A41')"));
+    dm->offers->Post();
+    EXPECT_EQ(Number(), 42);
+    EXPECT_EQ(Text(), QStringLiteral("A42"));
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select notext from offers where id = 9")).toString(), QStringLiteral("A42"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
 TEST_F(DMNumberingTest, ShownNumberFollowsTextNumbers)
 {
     NewOrder(0);
