@@ -7,7 +7,8 @@
 
 // Keeps a database closed to every attachment while its file is copied or
 // replaced, so that no one writes into it meanwhile, nor goes on writing into
-// a file moved aside. Refuses, naming them, while others are attached. A
+// a file moved aside. Refuses, naming them, while others are attached, or
+// while another program has the file open in its own (embedded) engine. A
 // database found in full shutdown has nobody attached (a run that died
 // half-way leaves it so) and is taken as it is.
 class FbDatabaseShutdown {

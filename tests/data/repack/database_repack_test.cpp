@@ -111,6 +111,41 @@ QByteArray FileHash(const QString &file)
     return hash.result();
 }
 
+// Another program on the database (see attach_child); it ends when it goes
+// out of scope.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QStringList &arguments)
+    {
+        FProcess.start(QStringLiteral(ATTACH_CHILD), arguments);
+        FProcess.waitForStarted();
+    }
+    ~OtherProgram()
+    {
+        FProcess.closeWriteChannel();
+        if (!FProcess.waitForFinished(60000)) {
+            ADD_FAILURE() << "attach_child did not end";
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    // Waits for the program to print that line.
+    bool Printed(const QByteArray &line)
+    {
+        while (!FOutput.contains(QByteArray(line + '\n'))) {
+            if (!FProcess.waitForReadyRead(120000))
+                return false;
+            FOutput += FProcess.readAllStandardOutput();
+        }
+        return true;
+    }
+    qint64 Pid() const { return FProcess.processId(); }
+
+private:
+    QProcess FProcess;
+    QByteArray FOutput;
+};
+
 class Repack : public ::testing::Test {
 protected:
     void SetUp() override
@@ -355,4 +390,26 @@ TEST_F(Repack, KillingTheProcessHalfWayLeavesTheDatabaseWhole)
     repack.RepackAExecute(FBase, false);
     EXPECT_EQ(Rows(FBase), FRows);
     EXPECT_EQ(Rows(FFiles.Old), FRows);
+}
+
+// Another program attached in its own engine keeps the repack from
+// starting; the refusal names it, and the database stays as it was.
+TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
+{
+    {
+        OtherProgram other({QStringLiteral("attach"), FBase});
+        ASSERT_TRUE(other.Printed("ATTACHED"));
+        DatabaseRepack repack;
+        try {
+            repack.RepackAExecute(FBase, false);
+            ADD_FAILURE() << "repacked under another program";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.RawMessage(),
+                      QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
+            EXPECT_TRUE(error.Message().contains(QStringLiteral("attach_child (PID %1)").arg(other.Pid()))) << error.what();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
+    EXPECT_FALSE(QFile::exists(FFiles.Old));
+    EXPECT_EQ(Rows(FBase), FRows);
 }
