@@ -67,17 +67,29 @@ FbDatabaseShutdown::~FbDatabaseShutdown()
     if (!FOwned)
         return;
     try {
-        FService.Online(FFile);
+        WhileInUse([this] { FService.Online(FFile); });
     } catch (const Exception &) {
         // A failure is on its way already; the database stays shut, and
         // the next repack or update takes it as it is.
     }
 }
 
-void FbDatabaseShutdown::Replaced(const QString &movedTo)
+bool FbDatabaseShutdown::Replaced(const QString &movedTo)
 {
     FOwned = false;
-    FService.Online(movedTo);
+    try {
+        WhileInUse([&] { FService.Online(movedTo); });
+    } catch (const Exception &) {
+        return false;
+    }
+    return true;
+}
+
+QString FbDatabaseShutdown::StillShutNote(const QString &movedTo)
+{
+    return FillPlaceholders(Exception::Translate(QStringLiteral("{Прежняя база данных сохранена в файле %s, но осталась "
+                                                                "закрытой для подключений; перепаковка этого файла откроет её}")),
+                            {movedTo});
 }
 
 QStringList FbDatabaseShutdown::OtherAttachments() const

@@ -22,8 +22,12 @@ public:
     FbDatabaseShutdown &operator=(const FbDatabaseShutdown &) = delete;
 
     // The database's file now holds another database; the one kept shut went
-    // to the file MovedTo and is brought online there.
-    void Replaced(const QString &movedTo);
+    // to the file MovedTo and is brought online there. False when it stays
+    // shut there (another program kept the file busy): the replacement
+    // stands all the same, and the next repack of that file takes it as it is.
+    [[nodiscard]] bool Replaced(const QString &movedTo);
+    // What the user is told when Replaced gave false, translated.
+    static QString StillShutNote(const QString &movedTo);
 
 private:
     QStringList OtherAttachments() const;

@@ -328,8 +328,9 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
     const QString backup = ReplaceFile(target, base, Suffix, false, [&values](const QString &File) {
         FbService(QString(), values.DatabaseUser, values.DatabasePassword).Validate(File, FbService::ValidateOption::ReadOnly);
     });
-    if (closed)
-        closed->Replaced(backup);
+    // The new catalogue is in place even when the old one stays shut.
+    if (closed && !closed->Replaced(backup))
+        MessageDlg(FbDatabaseShutdown::StillShutNote(backup), TMsgDlgType::mtWarning, mbOK);
     const QString marker = TBRSRV::GetObnGUI(FModule.wq());
     if (DM)
         DM->LoadedUpdateMarker = marker;

@@ -1,14 +1,24 @@
 // Another program on the database the repack's tests work on:
 //
 //   attach_child attach <database>
-//     attaches, prints "ATTACHED", and detaches and ends when its input closes.
+//     attaches, prints "ATTACHED", and detaches and ends when its input closes;
+//   attach_child open <database> <ms>
+//     holds the file as another program's engine does while it opens the
+//     database (a refused attempt included), prints "OPENING", and lets go
+//     and ends after <ms> milliseconds.
 
 #include "platform/errors.h"
 #include "platform/fb/fb_connection.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QThread>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +49,17 @@ int main(int argc, char **argv)
         connection.Close();
         return 0;
     }
-    std::fprintf(stderr, "usage: attach_child attach <database>\n");
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("open")) {
+        const int file = ::open(QFile::encodeName(arguments[2]).constData(), O_RDWR | O_CLOEXEC);
+        if (file < 0 || ::flock(file, LOCK_EX | LOCK_NB) != 0) {
+            std::perror("attach_child");
+            return 1;
+        }
+        Say("OPENING");
+        QThread::msleep(arguments[3].toULong());
+        ::close(file);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: attach_child attach <database> | open <database> <ms>\n");
     return 2;
 }

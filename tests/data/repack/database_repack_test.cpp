@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // A charset-less domain as old databases have it (its bytes are Windows-1251),
@@ -412,4 +414,52 @@ TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_FALSE(QFile::exists(FFiles.Old));
     EXPECT_EQ(Rows(FBase), FRows);
+}
+
+// Another program that opens the database just as the rebuilt file takes
+// its place (a workstation retrying its login, refused while the database is
+// shut) holds the previous file for a moment. The repack is done all the
+// same: the previous file opens again once the other program lets go; when
+// it does not let go in time, the log says the previous file stays shut, and
+// a repack of that file opens it.
+TEST_F(Repack, AnotherProgramOpeningTheDatabaseAtTheSwapLeavesTheRepackDone)
+{
+    const struct {
+        const char *Case;
+        int HoldMs;
+        QString LastLine;
+    } cases[] = {
+        {"lets go soon", 1000, QStringLiteral("Прежняя база данных сохранена в файле \"") + FFiles.Old + QLatin1Char('"')},
+        {"holds on", 6000,
+         QStringLiteral("Прежняя база данных сохранена в файле \"") + FFiles.Old +
+             QStringLiteral("\", но осталась закрытой для подключений; перепаковка этого файла откроет её")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        std::optional<OtherProgram> other;
+        QStringList log;
+        DatabaseRepack repack;
+        repack.SetLog([&](const QString &line) {
+            log << line;
+            // The last step before the swap.
+            if (!line.startsWith(QStringLiteral("Setting SYNC WRITES MODE")))
+                return;
+            other.emplace(QStringList{QStringLiteral("open"), FBase, QString::number(c.HoldMs)});
+            EXPECT_TRUE(other->Printed("OPENING"));
+        });
+        try {
+            EXPECT_TRUE(repack.RepackAExecute(FBase, false));
+        } catch (const Exception &error) {
+            ADD_FAILURE() << error.what();
+        }
+        other.reset();
+        EXPECT_EQ(Rows(FBase), FRows);
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log[log.size() - 2], c.LastLine) << log.join(QLatin1Char('\n')).toStdString();
+    }
+    // The previous file of the last run stayed shut.
+    EXPECT_THROW(Rows(FFiles.Old), EFbError);
+    const QString old = FFiles.Old;
+    DatabaseRepack().RepackAExecute(old, false);
+    EXPECT_EQ(Rows(old), FRows);
 }
