@@ -104,12 +104,16 @@ QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString
             throw EFileError(QStringLiteral("%s: %s"), {fresh, file.errorString()});
     }
     auto dropFresh = qScopeGuard([&] { QFile::remove(fresh); });
+    // The new file has the rights of the old one: a catalogue its group
+    // shares stays writable for the group.
+    QFileDevice::Permissions permissions = QFile::permissions(Target);
     if (Executable) {
-        QFileDevice::Permissions permissions = QFile::permissions(Target);
         if (!permissions)
             permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        QFile::setPermissions(fresh, permissions | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     }
+    if (permissions)
+        QFile::setPermissions(fresh, permissions);
     if (Check)
         Check(fresh);
     QString backup;
