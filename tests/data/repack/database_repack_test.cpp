@@ -187,6 +187,19 @@ protected:
         }
     }
 
+    // The repack refuses to start while others are attached, naming Holder.
+    void ExpectRefusedNaming(const QString &holder)
+    {
+        try {
+            DatabaseRepack().RepackAExecute(FBase, false);
+            ADD_FAILURE() << "repacked while held by " << holder.toStdString();
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.RawMessage(),
+                      QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
+            EXPECT_TRUE(error.Message().contains(holder)) << error.what();
+        }
+    }
+
     QTemporaryDir FFolder;
     QString FBase;
     RepackFiles FFiles;
@@ -300,21 +313,13 @@ TEST_F(Repack, NoOtherAttachmentWritesWhileTheDatabaseIsRebuilt)
     FbConnection attached;
     attached.SetDatabaseName(FBase);
     insert(attached, RowCount + 1);
-    DatabaseRepack repack;
-    try {
-        repack.RepackAExecute(FBase, false);
-        ADD_FAILURE() << "repacked under an attached connection";
-    } catch (const EDatabaseError &error) {
-        EXPECT_EQ(error.RawMessage(),
-                  QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid())))
-            << error.what();
-    }
+    ExpectRefusedNaming(QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     insert(attached, RowCount + 2);
     attached.Close();
 
     QString refusal;
+    DatabaseRepack repack;
     repack.SetLog([&](const QString &line) {
         if (!line.startsWith(QStringLiteral("Экспорт данных")))
             return;
@@ -401,15 +406,7 @@ TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
     {
         OtherProgram other({QStringLiteral("attach"), FBase});
         ASSERT_TRUE(other.Printed("ATTACHED"));
-        DatabaseRepack repack;
-        try {
-            repack.RepackAExecute(FBase, false);
-            ADD_FAILURE() << "repacked under another program";
-        } catch (const EDatabaseError &error) {
-            EXPECT_EQ(error.RawMessage(),
-                      QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("attach_child (PID %1)").arg(other.Pid()))) << error.what();
-        }
+        ExpectRefusedNaming(QStringLiteral("attach_child (PID %1)").arg(other.Pid()));
     }
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_FALSE(QFile::exists(FFiles.Old));
