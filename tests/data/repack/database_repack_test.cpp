@@ -22,6 +22,8 @@
 
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // A charset-less domain as old databases have it (its bytes are Windows-1251),
@@ -410,6 +412,27 @@ TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
     }
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_FALSE(QFile::exists(FFiles.Old));
+    EXPECT_EQ(Rows(FBase), FRows);
+}
+
+// A program that cannot be found holding the file (here it holds it under
+// another name, a link) still keeps the repack from starting, which says
+// that the database is open in another program.
+TEST_F(Repack, AProgramHoldingTheDatabaseUnseenIsToldAsAnotherProgram)
+{
+    const QString link = FFolder.filePath(QStringLiteral("LINK.FDB"));
+    ASSERT_EQ(::link(QFile::encodeName(FBase).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        OtherProgram other({QStringLiteral("open"), link, QStringLiteral("6000")});
+        ASSERT_TRUE(other.Printed("OPENING"));
+        try {
+            DatabaseRepack().RepackAExecute(FBase, false);
+            ADD_FAILURE() << "repacked while another program held the database";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.RawMessage(), QStringLiteral("{База данных %s открыта другой программой; закройте её и повторите}"));
+        }
+    }
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_EQ(Rows(FBase), FRows);
 }
 
