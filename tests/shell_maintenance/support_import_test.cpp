@@ -238,8 +238,8 @@ TEST_F(SupportImportTest, AnEndlessListingStopsTheArchiverAtTheBound)
 }
 
 // A member whose name could not be a path here is refused in the listing,
-// however short the archive (a million characters pack into a kilobyte),
-// and named in one short line; the archive stays and nothing is unpacked.
+// before the archiver tries to unpack it, and named in one short line; the
+// archive stays and nothing is unpacked.
 TEST_F(SupportImportTest, AMemberNameTooLongForAPathIsRefusedInOneShortLine)
 {
     const struct {
