@@ -36,6 +36,9 @@ COMMIT;
 )");
 constexpr int RowCount = 300;
 
+const QString OthersAttached =
+    QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s");
+
 QString Name(int id)
 {
     return QStringLiteral("Окно ") + QString::number(id);
@@ -189,15 +192,14 @@ protected:
         }
     }
 
-    // The repack refuses to start while others are attached, naming Holder.
-    void ExpectRefusedNaming(const QString &holder)
+    // The repack refuses to start with Message, which names Holder.
+    void ExpectRefused(const QString &message, const QString &holder = {})
     {
         try {
             DatabaseRepack().RepackAExecute(FBase, false);
-            ADD_FAILURE() << "repacked while held by " << holder.toStdString();
+            ADD_FAILURE() << "repacked while the database was held";
         } catch (const EDatabaseError &error) {
-            EXPECT_EQ(error.RawMessage(),
-                      QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
+            EXPECT_EQ(error.RawMessage(), message);
             EXPECT_TRUE(error.Message().contains(holder)) << error.what();
         }
     }
@@ -315,7 +317,7 @@ TEST_F(Repack, NoOtherAttachmentWritesWhileTheDatabaseIsRebuilt)
     FbConnection attached;
     attached.SetDatabaseName(FBase);
     insert(attached, RowCount + 1);
-    ExpectRefusedNaming(QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid()));
+    ExpectRefused(OthersAttached, QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     insert(attached, RowCount + 2);
     attached.Close();
@@ -408,7 +410,7 @@ TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
     {
         OtherProgram other({QStringLiteral("attach"), FBase});
         ASSERT_TRUE(other.Printed("ATTACHED"));
-        ExpectRefusedNaming(QStringLiteral("attach_child (PID %1)").arg(other.Pid()));
+        ExpectRefused(OthersAttached, QStringLiteral("attach_child (PID %1)").arg(other.Pid()));
     }
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_FALSE(QFile::exists(FFiles.Old));
@@ -425,12 +427,7 @@ TEST_F(Repack, AProgramHoldingTheDatabaseUnseenIsToldAsAnotherProgram)
     {
         OtherProgram other({QStringLiteral("open"), link, QStringLiteral("6000")});
         ASSERT_TRUE(other.Printed("OPENING"));
-        try {
-            DatabaseRepack().RepackAExecute(FBase, false);
-            ADD_FAILURE() << "repacked while another program held the database";
-        } catch (const EDatabaseError &error) {
-            EXPECT_EQ(error.RawMessage(), QStringLiteral("{База данных %s открыта другой программой; закройте её и повторите}"));
-        }
+        ExpectRefused(QStringLiteral("{База данных %s открыта другой программой; закройте её и повторите}"));
     }
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     EXPECT_EQ(Rows(FBase), FRows);
