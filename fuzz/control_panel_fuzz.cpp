@@ -2,7 +2,7 @@
 // panel reads it ("log:" lines and "status:" answers), handed to a fresh
 // panel offscreen with a service manager that knows no unit. No crash, no
 // exception; the log keeps the panel's bound.
-#include "server/order_server_protocol.h"
+#include "foundation/utils/text_helpers.h"
 #include "server/order_server_worker.h"
 #include "server/service_manager.h"
 #include "server/ui/bm_control_f.h"

@@ -299,39 +299,6 @@ QStringList ListTexts(const TXMLItem &List)
     return texts;
 }
 
-bool EscapedInOneLine(QChar C)
-{
-    const QChar::Category category = C.category();
-    return category == QChar::Other_Control || category == QChar::Other_Format || category == QChar::Separator_Line
-           || category == QChar::Separator_Paragraph;
-}
-
-QString OneLineText(const QString &Text, qsizetype MaxLength)
-{
-    QString line;
-    line.reserve(std::min(Text.size(), MaxLength) + 1);
-    for (const QChar c : Text) {
-        const bool escaped = EscapedInOneLine(c);
-        const QString written =
-            !escaped     ? QString()
-            : c == u'\n' ? QStringLiteral("\\n")
-            : c == u'\r' ? QStringLiteral("\\r")
-            : c == u'\t' ? QStringLiteral("\\t")
-                         : QStringLiteral("\\u") + QString::number(c.unicode(), 16).rightJustified(4, u'0').toUpper();
-        if (line.size() + (escaped ? written.size() : 1) > MaxLength) {
-            // Not half of a pair.
-            if (!line.isEmpty() && line.back().isHighSurrogate())
-                line.chop(1);
-            return line + QStringLiteral("…");
-        }
-        if (escaped)
-            line += written;
-        else
-            line += c;
-    }
-    return line;
-}
-
 OrderRequestOptions ReadOrderRequestOptions(TXMLItem &Root)
 {
     OrderRequestOptions options;

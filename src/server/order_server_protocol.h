@@ -122,13 +122,6 @@ QStringList ListTexts(const TXMLItem &List);
 // An empty key names nothing and is refused as well.
 constexpr qsizetype MaxRequestKeyLength = 128;
 
-// Text from outside as one log line may carry it: line breaks and the other
-// control and format characters escaped ("\n", "\u001B"), cut after
-// MaxLength characters with "…". The cost is MaxLength's, not the text's.
-QString OneLineText(const QString &Text, qsizetype MaxLength);
-// Whether OneLineText writes C as an escape.
-bool EscapedInOneLine(QChar C);
-
 // The four items of an order request that the worker reads.
 struct OrderRequestOptions {
     bool Pdf = false;

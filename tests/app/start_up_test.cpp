@@ -8,10 +8,13 @@
 #include "foundation/connection_values.h"
 #include "foundation/utils/registry.h"
 #include "foundation/lang/translation.h"
+#include "platform/fb/fb_connection.h"
 #include "platform/message_dialog.h"
 #include "platform/report/prepared_report.h"
+#include "platform/ui/platform_dialogs.h"
 #include "platform/report/report_errors.h"
 #include "foundation/utils/command_line.h"
+#include "shell/fix_base_f.h"
 #include "shell/login_f.h"
 #include "shell/maintenance/diler_updates_f.h"
 #include "shell/maintenance/korvale_info.h"
@@ -24,6 +27,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QFile>
 #include <QSettings>
@@ -409,4 +415,68 @@ TEST(StartUp, TheControlApplicationRunsThePanelWithItsWatchdog)
     EXPECT_TRUE(watchdog);
     EXPECT_FALSE(sessionActions);
     EXPECT_EQ(LoginF, nullptr);
+}
+
+// The repack from the login window, on a catalogue another connection holds:
+// the database service refuses, and closing its error box leaves the program
+// running with the repack window open, its panels enabled again and its log
+// kept; the login window comes back after the repack window. The boxes are
+// the program's own, each answered as it shows, after the one before closed.
+TEST(StartUp, ARepackRefusedByTheDatabaseServiceLeavesTheProgramRunning)
+{
+    FreshHome home;
+    FbConnection holder;
+    QObject scope;
+    QString refusal;
+    QString log;
+    bool repackShown = false;
+    bool panelsEnabled = false;
+    bool loginBack = false;
+    const auto clickOK = [](MessageForm *box) { box->Button(mbOK)->click(); };
+    WhenModalShows<TFixBaseF>([&](TFixBaseF *window) {
+        const QString catalogue = DefaultDataFolder() + QStringLiteral("BRGLOBAL.FDB");
+        holder.SetDatabaseName(catalogue);
+        holder.Open();
+        window->EditBase->setText(catalogue);
+        WhenModalShows<MessageForm>([&, window = QPointer<TFixBaseF>(window)](MessageForm *question) {
+            WhenModalShows<MessageForm>([&, window](MessageForm *error) {
+                refusal = error->Message->text();
+                clickOK(error);
+                QTimer::singleShot(500, &scope, [&, window] {
+                    repackShown = window && window->isVisible();
+                    if (!window)
+                        return;
+                    log = window->MemoStatus->toPlainText();
+                    panelsEnabled = window->Panel1->isEnabled() && window->RepackButton->isEnabled();
+                    window->CloseButton->click();
+                    QTimer::singleShot(500, &scope, [&] {
+                        loginBack = LoginF && LoginF->isVisible();
+                        if (LoginF)
+                            LoginF->close();
+                    });
+                });
+            });
+            clickOK(question);
+        });
+        window->RepackButton->click();
+    });
+    // Once the login window stands, its command "Перепаковка базы".
+    QTimer loginShown;
+    QObject::connect(&loginShown, &QTimer::timeout, &scope, [&loginShown] {
+        if (!LoginF || !LoginF->isVisible())
+            return;
+        loginShown.stop();
+        LoginF->FixBaseA->trigger();
+    });
+    loginShown.start(50);
+    // A program that does not end by itself is ended.
+    QTimer::singleShot(240000, &scope, [] { QCoreApplication::exit(1); });
+
+    EXPECT_EQ(StartUp({}), 0);
+    EXPECT_TRUE(refusal.contains(QStringLiteral("подключены другие пользователи"))) << refusal.toStdString();
+    EXPECT_TRUE(repackShown) << "the program ended with the error box";
+    EXPECT_TRUE(log.contains(QStringLiteral("Начат процесс перепаковки базы данных"))) << log.toStdString();
+    EXPECT_TRUE(panelsEnabled);
+    EXPECT_TRUE(loginBack);
+    holder.Close();
 }

@@ -7,7 +7,7 @@
 
 #include "server/svc_thread.h"
 
-#include "server/order_server_protocol.h"
+#include "foundation/utils/text_helpers.h"
 #include "server/order_server_worker.h"
 
 #include "foundation/utils/password_scrambling.h"

@@ -3,6 +3,7 @@
 
 #include "common/test_support.h"
 
+#include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"

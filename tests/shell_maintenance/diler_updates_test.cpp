@@ -342,6 +342,12 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
     UseSecureService();
     Offer("№99", "3.5.0.34", 404, 200, 200);
 
+    // A catalogue its group shares.
+    const QString catalogue = Connection().DataFolder + QStringLiteral("BRGLOBAL.FDB");
+    const QFileDevice::Permissions shared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    ASSERT_TRUE(QFile::setPermissions(catalogue, shared));
+
     TDilerUpdatesF window(*Module);
     window.ProgramFile = program;
     QStringList restarted;
@@ -351,6 +357,8 @@ TEST_F(UpdateWindowTest, UpdateReplacesBothFilesAndKeepsTheOldOnes)
     window.ButtonUpdateClick();
 
     EXPECT_EQ(TBRSRV::GetObnGUI(Module->wq()), QStringLiteral("offered"));
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(catalogue) & (shared | others | QFileDevice::ExeOwner | QFileDevice::ExeGroup), shared);
     const QStringList oldBases = QDir(Connection().DataFolder).entryList({QStringLiteral("BRGLOBAL.FDB_*")});
     ASSERT_EQ(oldBases.size(), 1);
     // The catalogue moved aside opens as it was.

@@ -35,6 +35,35 @@ void MakeZip(const QString &Folder, const QString &Archive, const QStringList &F
         QFile::remove(Folder + QLatin1Char('/') + file);
 }
 
+// A tar archive with one member of that name, which may be longer than any
+// file system takes: the name comes in a GNU long-name entry ahead of the
+// member's own header.
+QByteArray LongNameTar(const QByteArray &Name, const QByteArray &Content)
+{
+    const auto padded = [](QByteArray data) { return data.append(QByteArray((512 - data.size() % 512) % 512, '\0')); };
+    const auto header = [](const QByteArray &name, qsizetype size, char type) {
+        QByteArray block(512, '\0');
+        const auto put = [&block](qsizetype at, const QByteArray &field) { block.replace(at, field.size(), field); };
+        put(0, name);
+        put(100, "0000644");
+        put(108, "0000000");
+        put(116, "0000000");
+        put(124, QByteArray::number(size, 8).rightJustified(11, '0'));
+        put(136, "00000000000");
+        put(148, "        ");
+        block[156] = type;
+        put(257, QByteArray("ustar  ", 8));
+        int sum = 0;
+        for (const char byte : std::as_const(block))
+            sum += uchar(byte);
+        put(148, QByteArray::number(sum, 8).rightJustified(6, '0') + QByteArray("\0 ", 2));
+        return block;
+    };
+    const QByteArray longName = Name + '\0';
+    return header("././@LongLink", longName.size(), 'L') + padded(longName) + header("member", Content.size(), '0') +
+           padded(Content) + QByteArray(1024, '\0');
+}
+
 class SupportImportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -176,17 +205,22 @@ TEST_F(SupportImportTest, AnArchiveUnpackingPastTheBoundsIsRefusedAndLeavesNothi
 
 // A small archive may list members without end, or a name without end: the
 // listing is read as it comes and the archiver stopped at the first member
-// past the bound, or once the names pass their bytes' bound, long before it
+// past the bound, or once the name is too long for a path, long before it
 // would have ended by itself.
 TEST_F(SupportImportTest, AnEndlessListingStopsTheArchiverAtTheBound)
 {
     WriteFile(Package + QStringLiteral("/endless.zip"), "listed by the stand-in");
     const QByteArray ended = QFile::encodeName(Folder.Path(QStringLiteral("ended")));
-    const std::pair<const char *, const char *> cases[] = {
-        {"members without end", "seq 1 100000000"},
-        {"a name without end", "head -c 400000000 /dev/zero | tr '\\0' a"},
+    const struct {
+        const char *what;
+        const char *listing;
+        QString refusal;
+    } cases[] = {
+        {"members without end", "seq 1 100000000", QStringLiteral("5000 файлов")},
+        {"a name without end", "head -c 400000000 /dev/zero | tr '\\0' a",
+         QStringLiteral("длиннее, чем допускает файловая система")},
     };
-    for (const auto &[what, listing] : cases) {
+    for (const auto &[what, listing, refusal] : cases) {
         const QString archiver = Folder.Path(QStringLiteral("archiver"));
         WriteFile(archiver, QByteArray("#!/bin/sh\n") + listing + "\ntouch '" + ended + "'\n");
         QFile::setPermissions(archiver, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -196,10 +230,72 @@ TEST_F(SupportImportTest, AnEndlessListingStopsTheArchiverAtTheBound)
             import.UnpackArchives();
             ADD_FAILURE() << what << ": the archive was taken";
         } catch (const EFileError &error) {
-            EXPECT_TRUE(error.Message().contains(QStringLiteral("5000 файлов"))) << what << ": " << error.Message().toStdString();
+            EXPECT_TRUE(error.Message().contains(refusal)) << what << ": " << error.Message().toStdString();
         }
         EXPECT_FALSE(QFile::exists(QFile::decodeName(ended))) << what << ": the archiver ran to its end";
         EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/endless.zip"))) << what;
+    }
+}
+
+// A member whose name could not be a path here is refused in the listing,
+// before the archiver tries to unpack it, and named in one short line; the
+// archive stays and nothing is unpacked.
+TEST_F(SupportImportTest, AMemberNameTooLongForAPathIsRefusedInOneShortLine)
+{
+    const struct {
+        const char *Case;
+        QByteArray Name;
+    } cases[] = {
+        {"a name past a name's limit", QByteArray(256, 'n') + ".fr3"},
+        {"a path past a path's limit", QByteArray(200, 'd').append('/').repeated(21) + "order.fr3"},
+        {"a name of a million characters", QByteArray(1000000, 'a')},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        WriteFile(Package + QStringLiteral("/long.zip"), LongNameTar(c.Name, "template"));
+        try {
+            SupportImport(Package, Clients).UnpackArchives();
+            ADD_FAILURE() << "the archive was taken";
+        } catch (const EFileError &error) {
+            const QString message = error.Message();
+            EXPECT_TRUE(message.contains(QStringLiteral("длиннее, чем допускает файловая система: ") +
+                                         QString::fromLatin1(c.Name.left(100))))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains(QLatin1Char('\n')));
+            EXPECT_LT(message.size(), 400);
+        }
+        EXPECT_EQ(QDir(Package).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList({QStringLiteral("long.zip"), QStringLiteral("sub")}));
+    }
+}
+
+// The archiver's complaints name members of any length, one a line: the
+// refusal tells their beginning, in a few short lines.
+TEST_F(SupportImportTest, TheArchiversComplaintsAreToldInAFewShortLines)
+{
+    WriteFile(Package + QStringLiteral("/pack.zip"), "unpacked by the stand-in");
+    const std::pair<const char *, const char *> cases[] = {
+        {"long lines", "for i in $(seq 12); do head -c 200000 /dev/zero | tr '\\0' e >&2; echo >&2; done"},
+        {"many lines", "seq 100000 | sed 's/^/e: /' >&2"},
+    };
+    for (const auto &[what, complaints] : cases) {
+        SCOPED_TRACE(what);
+        const QString archiver = Folder.Path(QStringLiteral("archiver"));
+        WriteFile(archiver, QByteArray("#!/bin/sh\nif [ \"$1\" = -t ]; then echo order.fr3; exit 0; fi\n") + complaints +
+                                "\nexit 1\n");
+        QFile::setPermissions(archiver, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        SupportImport import(Package, Clients);
+        import.ArchiveProgram = archiver;
+        try {
+            import.UnpackArchives();
+            ADD_FAILURE() << "the archive was taken";
+        } catch (const Exception &error) {
+            const QString message = error.Message();
+            EXPECT_TRUE(message.startsWith(archiver + QStringLiteral(": e"))) << message.left(200).toStdString();
+            EXPECT_LE(message.count(QLatin1Char('\n')), 8);
+            EXPECT_LT(message.size(), 2500);
+        }
+        EXPECT_TRUE(QFile::exists(Package + QStringLiteral("/pack.zip")));
     }
 }
 

@@ -174,12 +174,17 @@ void DatabaseRepack::Run(const RepackFiles &files)
     service.SetWriteMode(ServiceName(files.Fix), FbService::WriteMode::Sync);
 
     SwapIn(files);
-    closed.Replaced(files.Old);
+    // The repack is done once the rebuilt file is in place, whether or not
+    // the previous one opens again.
+    const bool oldOnline = closed.Replaced(files.Old);
     Add(QString());
     Add(FillPlaceholders(TranslateText(QStringLiteral("{Процесс перепаковки базы данных \"%s\" завершен}.")),
                          {files.Base}));
     Add(QString());
-    Add(QStringLiteral("{Прежняя база данных сохранена в файле} ") + Quoted(files.Old));
+    if (oldOnline)
+        Add(QStringLiteral("{Прежняя база данных сохранена в файле} ") + Quoted(files.Old));
+    else
+        Add(FbDatabaseShutdown::StillShutNote(Quoted(files.Old)));
     AddElapsed();
 }
 

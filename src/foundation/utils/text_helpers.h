@@ -8,6 +8,13 @@
 bool SameTextUpper(const QString &a, const QString &b);
 // The text without carriage returns and line feeds.
 QString RemoveLineBreaks(const QString &text);
+// Text from outside as one line of a log or a message may carry it: line
+// breaks and the other control and format characters escaped ("\n",
+// "\u001B"), cut after MaxLength characters with "…". The cost is
+// MaxLength's, not the text's.
+QString OneLineText(const QString &Text, qsizetype MaxLength);
+// Whether OneLineText writes C as an escape.
+bool EscapedInOneLine(QChar C);
 // Str followed by Value, with Delimiter between them only when both are non-empty.
 QString AddStrValue(const QString &Str, const QString &Value, const QString &Delimiter);
 // Every occurrence of S1 replaced by S2, case-sensitive, left to right,

@@ -7,7 +7,8 @@
 
 // Keeps a database closed to every attachment while its file is copied or
 // replaced, so that no one writes into it meanwhile, nor goes on writing into
-// a file moved aside. Refuses, naming them, while others are attached. A
+// a file moved aside. Refuses, naming them, while others are attached, or
+// while another program has the file open in its own (embedded) engine. A
 // database found in full shutdown has nobody attached (a run that died
 // half-way leaves it so) and is taken as it is.
 class FbDatabaseShutdown {
@@ -21,8 +22,12 @@ public:
     FbDatabaseShutdown &operator=(const FbDatabaseShutdown &) = delete;
 
     // The database's file now holds another database; the one kept shut went
-    // to the file MovedTo and is brought online there.
-    void Replaced(const QString &movedTo);
+    // to the file MovedTo and is brought online there. False when it stays
+    // shut there (another program kept the file busy): the replacement
+    // stands all the same, and the next repack of that file takes it as it is.
+    [[nodiscard]] bool Replaced(const QString &movedTo);
+    // What the user is told when Replaced gave false, translated.
+    static QString StillShutNote(const QString &movedTo);
 
 private:
     QStringList OtherAttachments() const;

@@ -40,3 +40,12 @@ class EFbConnectionLost : public EFbError {
 public:
     using EFbError::EFbError;
 };
+
+// Another process's engine has the database file open (an embedded program,
+// or a server beside this process's engine): this process cannot open it
+// until that one lets go. A program that only tries to attach holds the file
+// for a moment; one that attached holds it until it detaches.
+class EFbDatabaseInUse : public EFbError {
+public:
+    using EFbError::EFbError;
+};

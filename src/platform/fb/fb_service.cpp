@@ -43,7 +43,10 @@ QByteArray Append(QByteArray request, const fbapi::ParamBlock &more)
 
 [[noreturn]] void RaiseFailed(const fbapi::Status &status, const QString &database)
 {
-    fbapi::Raise(status, QStringLiteral("{Ошибка обслуживания базы данных %s}"), {database});
+    const QString message = QStringLiteral("{Ошибка обслуживания базы данных %s}");
+    if (status.Contains(isc_already_opened))
+        throw EFbDatabaseInUse(message, {database}, status.SqlCode(), status.GdsCode(), status.Text());
+    fbapi::Raise(status, message, {database});
 }
 
 // The text of an answer item (its tag, a 2-byte length, the bytes), never

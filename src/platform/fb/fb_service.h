@@ -12,7 +12,8 @@ using FbHandle = unsigned int;
 // restore, validation and the write mode. An empty server works in this
 // process (embedded engine); otherwise the services of that server are used.
 // Each call runs to the end before it returns; the service's report reaches
-// the output handler line by line as it comes.
+// the output handler line by line as it comes. A database file that another
+// process's engine has open raises EFbDatabaseInUse.
 class FbService {
 public:
     enum class BackupOption {

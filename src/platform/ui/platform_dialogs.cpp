@@ -76,12 +76,23 @@ Result OnMainThread(Show show)
     return result;
 }
 
+// The window a dialog belongs to: the modal window on top, else the active
+// one. Right after another dialog closed no window may be active yet; a
+// dialog without a parent would then be a window of its own, and its
+// closing, with the windows below hidden, would end the program.
+QWidget *DialogParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 // The save dialog starts in the folder last chosen for the same mask.
 QString AskFileNameForSave(const QString &mask, const QString &description, const QString &fileName)
 {
     static QHash<QString, QString> folders;
     const QString start = QDir(folders.value(mask)).filePath(fileName);
-    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), QString(), start,
+    const QString chosen = QFileDialog::getSaveFileName(DialogParent(), QString(), start,
                                                         description + QStringLiteral(" (") + mask + QLatin1Char(')'));
     if (!chosen.isEmpty())
         folders.insert(mask, QFileInfo(chosen).absolutePath());
@@ -188,13 +199,13 @@ void InstallPlatformDialogs()
 {
     SetMessageDialogHandler([](const QString &text, TMsgDlgType type, TMsgDlgButtons buttons) {
         return OnMainThread<int>([&] {
-            MessageForm form(text, type, buttons, QApplication::activeWindow());
+            MessageForm form(text, type, buttons, DialogParent());
             return form.exec();
         });
     });
     SetInputQueryHandler([](const QString &caption, const QString &prompt, QString &value) {
         return OnMainThread<bool>([&] {
-            InputQueryForm form(caption, prompt, value, QApplication::activeWindow());
+            InputQueryForm form(caption, prompt, value, DialogParent());
             if (form.exec() != QDialog::Accepted)
                 return false;
             value = form.Edit->text();

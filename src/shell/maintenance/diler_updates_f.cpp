@@ -104,12 +104,16 @@ QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString
             throw EFileError(QStringLiteral("%s: %s"), {fresh, file.errorString()});
     }
     auto dropFresh = qScopeGuard([&] { QFile::remove(fresh); });
+    // The new file has the rights of the old one: a catalogue its group
+    // shares stays writable for the group.
+    QFileDevice::Permissions permissions = QFile::permissions(Target);
     if (Executable) {
-        QFileDevice::Permissions permissions = QFile::permissions(Target);
         if (!permissions)
             permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-        QFile::setPermissions(fresh, permissions | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        permissions |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     }
+    if (permissions)
+        QFile::setPermissions(fresh, permissions);
     if (Check)
         Check(fresh);
     QString backup;
@@ -328,8 +332,9 @@ void TDilerUpdatesF::UpdateBase(const QString &Suffix)
     const QString backup = ReplaceFile(target, base, Suffix, false, [&values](const QString &File) {
         FbService(QString(), values.DatabaseUser, values.DatabasePassword).Validate(File, FbService::ValidateOption::ReadOnly);
     });
-    if (closed)
-        closed->Replaced(backup);
+    // The new catalogue is in place even when the old one stays shut.
+    if (closed && !closed->Replaced(backup))
+        MessageDlg(FbDatabaseShutdown::StillShutNote(backup), TMsgDlgType::mtWarning, mbOK);
     const QString marker = TBRSRV::GetObnGUI(FModule.wq());
     if (DM)
         DM->LoadedUpdateMarker = marker;

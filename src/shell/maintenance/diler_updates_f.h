@@ -21,9 +21,9 @@ QString NormalisedUpdateAddress(const QString &UpdatesURL);
 // Address + Path with the account as query values, both percent-encoded.
 QUrl UpdateServiceUrl(const QString &Address, const QString &Path, const QString &User, const QString &Password);
 
-// Puts Data in place of the file Target: written beside it, checked by
-// Check (when given), made executable like the old one when Executable, and
-// renamed in; the old file stays under Target + Suffix. Returns the backup's
+// Puts Data in place of the file Target: written beside it with the old
+// file's permissions, checked by Check (when given), made executable when
+// Executable, and renamed in; the old file stays under Target + Suffix. Returns the backup's
 // name (empty when there was no old file). Nothing is replaced when writing
 // or the check fails.
 QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString &Suffix, bool Executable,

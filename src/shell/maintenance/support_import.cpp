@@ -5,6 +5,7 @@
 #include "data/settings/config_blob.h"
 #include "data/settings/maintenance_settings.h"
 #include "foundation/utils/file_helpers.h"
+#include "foundation/utils/text_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/errors.h"
@@ -20,6 +21,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <filesystem>
 #include <system_error>
 
@@ -40,6 +42,31 @@ bool StaysInside(const QString &Member)
         return false;
     const QStringList parts = QString(Member).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     return !parts.contains(QStringLiteral(".."));
+}
+
+// Whether a member's path can be a path on this system: its names no
+// longer than a name may be, the whole shorter than a path may be.
+bool CanBeAPath(QByteArrayView Member)
+{
+    if (Member.size() >= PATH_MAX)
+        return false;
+    for (qsizetype start = 0; start <= Member.size();) {
+        qsizetype end = Member.indexOf('/', start);
+        if (end < 0)
+            end = Member.size();
+        if (end - start > NAME_MAX)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A name from an archive as a message names it: one short line, however
+// long the name.
+QString Named(const QString &Name)
+{
+    constexpr qsizetype MaxNamedLength = 120;
+    return OneLineText(Name, MaxNamedLength);
 }
 
 // The entries of an unpacked folder and the bytes of its regular files.
@@ -144,7 +171,7 @@ void SupportImport::Unpack(const QString &Archive)
         const QString source = QFile::decodeName(raw);
         if (QFile::encodeName(source) != raw)
             throw EFileError(QStringLiteral("{В архиве %s имя файла не в кодировке UTF-8: %s}"),
-                             {Archive, staged.relativeFilePath(source)});
+                             {Archive, Named(staged.relativeFilePath(source))});
         const std::filesystem::file_status status = it->symlink_status(error);
         if (!error && std::filesystem::is_regular_file(status))
             sources << source;
@@ -170,12 +197,18 @@ void SupportImport::CheckMembers(const QString &Archive)
     const qint64 maxListingBytes = MaxUnpackedEntries * MaxMemberPathBytes;
     qint64 listed = 0;
     qint64 members = 0;
+    const auto refuseLongName = [&Archive](QByteArrayView Member) {
+        throw EFileError(QStringLiteral("{В архиве %s имя файла длиннее, чем допускает файловая система: %s}"),
+                         {Archive, Named(QString::fromUtf8(Member))});
+    };
     const auto take = [&](QByteArrayView Line) {
         if (Line.isEmpty())
             return;
+        if (!CanBeAPath(Line))
+            refuseLongName(Line);
         const QString member = QString::fromUtf8(Line);
         if (!StaysInside(member))
-            throw EFileError(QStringLiteral("%s: %s"), {Archive, member});
+            throw EFileError(QStringLiteral("%s: %s"), {Archive, Named(member)});
         CheckUnpacked(Archive, 0, ++members);
     };
     QByteArray pending;
@@ -189,6 +222,9 @@ void SupportImport::CheckMembers(const QString &Archive)
         for (qsizetype end = 0; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
             take(QByteArrayView(pending).sliced(start, end - start));
         pending.remove(0, start);
+        // A name still coming may already be too long for a path.
+        if (pending.size() >= PATH_MAX)
+            refuseLongName(pending);
     });
     take(pending);
 }
@@ -217,19 +253,39 @@ void SupportImport::RunArchiver(const QStringList &Arguments, const std::functio
     if (!process.waitForStarted())
         throw Exception(QStringLiteral("Error in execute %s\n\r%s "), {ArchiveProgram, QStringLiteral("CreateProcess failed.")});
     constexpr int WatchPeriod = 50;
+    // The archiver's complaints name the members, whatever their length:
+    // their beginning is kept, a few short lines of it told.
+    constexpr qsizetype MaxErrorBytes = 4096;
+    constexpr qsizetype MaxErrorLines = 8;
+    constexpr qsizetype MaxErrorLineLength = 200;
+    QByteArray errors;
+    const auto keepErrors = [&] {
+        errors += process.readAllStandardError();
+        errors.truncate(MaxErrorBytes);
+    };
     try {
-        while (!process.waitForFinished(WatchPeriod) && process.state() != QProcess::NotRunning)
+        while (!process.waitForFinished(WatchPeriod) && process.state() != QProcess::NotRunning) {
             Watch(process);
+            keepErrors();
+        }
         // What it wrote last, or all of it when it ended at once.
         Watch(process);
+        keepErrors();
     } catch (...) {
         process.kill();
         process.waitForFinished(-1);
         throw;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw Exception(QStringLiteral("%s: %s"),
-                        {ArchiveProgram, QString::fromLocal8Bit(process.readAllStandardError()).trimmed()});
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        QStringList lines = QString::fromLocal8Bit(errors).trimmed().split(QLatin1Char('\n'));
+        if (lines.size() > MaxErrorLines) {
+            lines.resize(MaxErrorLines);
+            lines << QStringLiteral("…");
+        }
+        for (QString &line : lines)
+            line = OneLineText(line, MaxErrorLineLength);
+        throw Exception(QStringLiteral("%s: %s"), {ArchiveProgram, lines.join(QLatin1Char('\n'))});
+    }
 }
 
 int SupportImport::ReadClientID(const QString &Database)

@@ -35,8 +35,11 @@ public:
     // Steps of Run, for tests.
     // Each archive is checked, unpacked into a staging folder, its regular
     // files moved into the archive's folder, and deleted; an archive with a
-    // member whose path would leave the folder, or one that unpacks past
-    // the bounds above, is refused whole and leaves no staging folder.
+    // member whose path would leave the folder or could not be a path here
+    // (a name or the whole too long), or one that unpacks past the bounds
+    // above, is refused whole and leaves no staging folder. A refusal names
+    // the member, and tells what the archiver complained of, in a few short
+    // lines.
     void UnpackArchives();
     // "ClientID" of the one database's global configuration; 0 when it
     // cannot be read.
@@ -45,8 +48,9 @@ public:
 private:
     void Unpack(const QString &Archive);
     // Reads the archive's listing as the archiver writes it and stops the
-    // archiver at the first member that would leave the folder, the first
-    // past MaxUnpackedEntries or a listing past its byte bound.
+    // archiver at the first member that would leave the folder or could not
+    // be a path, the first past MaxUnpackedEntries or a listing past its
+    // byte bound.
     void CheckMembers(const QString &Archive);
     // Watch is called again and again while the archiver runs and once more
     // after it ended; what it raises stops the archiver.

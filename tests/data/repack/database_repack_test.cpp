@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include <unistd.h>
+
 namespace {
 
 // A charset-less domain as old databases have it (its bytes are Windows-1251),
@@ -31,6 +35,9 @@ CREATE TABLE GOODS (ID INTEGER NOT NULL PRIMARY KEY, NAME DNAME,
 COMMIT;
 )");
 constexpr int RowCount = 300;
+
+const QString OthersAttached =
+    QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s");
 
 QString Name(int id)
 {
@@ -111,6 +118,41 @@ QByteArray FileHash(const QString &file)
     return hash.result();
 }
 
+// Another program on the database (see attach_child); it ends when it goes
+// out of scope.
+class OtherProgram {
+public:
+    explicit OtherProgram(const QStringList &arguments)
+    {
+        FProcess.start(QStringLiteral(ATTACH_CHILD), arguments);
+        FProcess.waitForStarted();
+    }
+    ~OtherProgram()
+    {
+        FProcess.closeWriteChannel();
+        if (!FProcess.waitForFinished(60000)) {
+            ADD_FAILURE() << "attach_child did not end";
+            FProcess.kill();
+            FProcess.waitForFinished();
+        }
+    }
+    // Waits for the program to print that line.
+    bool Printed(const QByteArray &line)
+    {
+        while (!FOutput.contains(QByteArray(line + '\n'))) {
+            if (!FProcess.waitForReadyRead(120000))
+                return false;
+            FOutput += FProcess.readAllStandardOutput();
+        }
+        return true;
+    }
+    qint64 Pid() const { return FProcess.processId(); }
+
+private:
+    QProcess FProcess;
+    QByteArray FOutput;
+};
+
 class Repack : public ::testing::Test {
 protected:
     void SetUp() override
@@ -147,6 +189,18 @@ protected:
             ADD_FAILURE() << "attached to a database left shut";
         } catch (const EFbError &error) {
             EXPECT_TRUE(error.FbMessage().contains(QStringLiteral("shutdown"))) << error.what();
+        }
+    }
+
+    // The repack refuses to start with Message, which names Holder.
+    void ExpectRefused(const QString &message, const QString &holder = {})
+    {
+        try {
+            DatabaseRepack().RepackAExecute(FBase, false);
+            ADD_FAILURE() << "repacked while the database was held";
+        } catch (const EDatabaseError &error) {
+            EXPECT_EQ(error.RawMessage(), message);
+            EXPECT_TRUE(error.Message().contains(holder)) << error.what();
         }
     }
 
@@ -263,21 +317,13 @@ TEST_F(Repack, NoOtherAttachmentWritesWhileTheDatabaseIsRebuilt)
     FbConnection attached;
     attached.SetDatabaseName(FBase);
     insert(attached, RowCount + 1);
-    DatabaseRepack repack;
-    try {
-        repack.RepackAExecute(FBase, false);
-        ADD_FAILURE() << "repacked under an attached connection";
-    } catch (const EDatabaseError &error) {
-        EXPECT_EQ(error.RawMessage(),
-                  QStringLiteral("{К базе данных %s подключены другие пользователи; отключите их и повторите}:\n%s"));
-        EXPECT_TRUE(error.Message().contains(QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid())))
-            << error.what();
-    }
+    ExpectRefused(OthersAttached, QStringLiteral("SYSDBA, PID ") + QString::number(QCoreApplication::applicationPid()));
     EXPECT_FALSE(QFile::exists(FFiles.Copy));
     insert(attached, RowCount + 2);
     attached.Close();
 
     QString refusal;
+    DatabaseRepack repack;
     repack.SetLog([&](const QString &line) {
         if (!line.startsWith(QStringLiteral("Экспорт данных")))
             return;
@@ -355,4 +401,82 @@ TEST_F(Repack, KillingTheProcessHalfWayLeavesTheDatabaseWhole)
     repack.RepackAExecute(FBase, false);
     EXPECT_EQ(Rows(FBase), FRows);
     EXPECT_EQ(Rows(FFiles.Old), FRows);
+}
+
+// Another program attached in its own engine keeps the repack from
+// starting; the refusal names it, and the database stays as it was.
+TEST_F(Repack, AnotherProgramAttachedInItsOwnEngineIsNamed)
+{
+    {
+        OtherProgram other({QStringLiteral("attach"), FBase});
+        ASSERT_TRUE(other.Printed("ATTACHED"));
+        ExpectRefused(OthersAttached, QStringLiteral("attach_child (PID %1)").arg(other.Pid()));
+    }
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
+    EXPECT_FALSE(QFile::exists(FFiles.Old));
+    EXPECT_EQ(Rows(FBase), FRows);
+}
+
+// A program that cannot be found holding the file (here it holds it under
+// another name, a link) still keeps the repack from starting, which says
+// that the database is open in another program.
+TEST_F(Repack, AProgramHoldingTheDatabaseUnseenIsToldAsAnotherProgram)
+{
+    const QString link = FFolder.filePath(QStringLiteral("LINK.FDB"));
+    ASSERT_EQ(::link(QFile::encodeName(FBase).constData(), QFile::encodeName(link).constData()), 0);
+    {
+        OtherProgram other({QStringLiteral("open"), link, QStringLiteral("6000")});
+        ASSERT_TRUE(other.Printed("OPENING"));
+        ExpectRefused(QStringLiteral("{База данных %s открыта другой программой; закройте её и повторите}"));
+    }
+    EXPECT_FALSE(QFile::exists(FFiles.Copy));
+    EXPECT_EQ(Rows(FBase), FRows);
+}
+
+// Another program that opens the database just as the rebuilt file takes
+// its place (a workstation retrying its login, refused while the database is
+// shut) holds the previous file for a moment. The repack is done all the
+// same: the previous file opens again once the other program lets go; when
+// it does not let go in time, the log says the previous file stays shut, and
+// a repack of that file opens it.
+TEST_F(Repack, AnotherProgramOpeningTheDatabaseAtTheSwapLeavesTheRepackDone)
+{
+    const struct {
+        const char *Case;
+        int HoldMs;
+        QString LastLine;
+    } cases[] = {
+        {"lets go soon", 1000, QStringLiteral("Прежняя база данных сохранена в файле \"") + FFiles.Old + QLatin1Char('"')},
+        {"holds on", 6000,
+         QStringLiteral("Прежняя база данных сохранена в файле \"") + FFiles.Old +
+             QStringLiteral("\", но осталась закрытой для подключений; перепаковка этого файла откроет её")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        std::optional<OtherProgram> other;
+        QStringList log;
+        DatabaseRepack repack;
+        repack.SetLog([&](const QString &line) {
+            log << line;
+            // The last step before the swap.
+            if (!line.startsWith(QStringLiteral("Setting SYNC WRITES MODE")))
+                return;
+            other.emplace(QStringList{QStringLiteral("open"), FBase, QString::number(c.HoldMs)});
+            EXPECT_TRUE(other->Printed("OPENING"));
+        });
+        try {
+            EXPECT_TRUE(repack.RepackAExecute(FBase, false));
+        } catch (const Exception &error) {
+            ADD_FAILURE() << error.what();
+        }
+        other.reset();
+        EXPECT_EQ(Rows(FBase), FRows);
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log[log.size() - 2], c.LastLine) << log.join(QLatin1Char('\n')).toStdString();
+    }
+    // The previous file of the last run stayed shut.
+    EXPECT_THROW(Rows(FFiles.Old), EFbError);
+    const QString old = FFiles.Old;
+    DatabaseRepack().RepackAExecute(old, false);
+    EXPECT_EQ(Rows(old), FRows);
 }

@@ -166,7 +166,7 @@ TEST_F(FbServerTest, AShutdownWaitsForNobodyAndLetsNobodyIn)
         const auto closed = shut();
         ASSERT_TRUE(QFile::rename(file, aside));
         ASSERT_TRUE(QFile::rename(FFolder.Template(QStringLiteral("FRESH.FDB")), file));
-        closed->Replaced(aside);
+        EXPECT_TRUE(closed->Replaced(aside));
     }
     EXPECT_EQ(Rows(), 0);
     const auto previous = Connect();
