@@ -55,11 +55,13 @@ void BindModuleDataSets(CalcEnvironment &Environment, TDM *Module)
 // The price settings of the calculation module from the catalogue's
 // settings in force: the price mode, the rates of the three currencies, the
 // coefficients of the price groups 1 to 6 (rows A, B, ... F) and the model
-// margins.
+// margins; and the user's right, which prices every row at 0 for a user
+// barred from prices.
 void LoadCalcPricing()
 {
     if (!DM || !DMr)
         return;
+    DMr->Objects.PricesHidden = DM->PricesHidden();
     static constexpr int GroupRows[] = {1604, 1607, 1605, 1608, 1606, 1609};
     const SettingsValues &values = DM->Values();
     PriceSettings &pricing = DMr->Pricing;

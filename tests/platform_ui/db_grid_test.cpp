@@ -316,6 +316,52 @@ TEST_F(GridTest, LayoutGoesToTheStoreAndComesBack)
     EXPECT_EQ(other.ColumnPosition(QStringLiteral("GONE")), -1);
 }
 
+// A withheld column stays hidden and out of the title's menu on every road
+// that shows columns: shown by name, by a layout, by a reopened data set
+// with or without the kept columns. The layout it stores keeps the
+// visibility the layout gave it, so a grid that does not withhold it shows
+// it again.
+TEST_F(GridTest, AWithheldColumnNeverShowsAndItsLayoutKeepsWhatTheUserLeft)
+{
+    MemoryLayoutStore store;
+    const QString key = QStringLiteral("Grids\\Withheld");
+    grid.SetColumnVisible(QStringLiteral("PID"), false);
+    grid.StoreLayout(store, key);
+    grid.WithholdColumn(QStringLiteral("QTY"));
+    grid.WithholdColumn(QStringLiteral("PID"));
+    const auto expectWithheld = [this](const char *road) {
+        for (const char *column : {"QTY", "PID"}) {
+            EXPECT_FALSE(grid.ColumnVisible(QLatin1String(column))) << road << ": " << column;
+            EXPECT_FALSE(grid.ColumnCustomizable(QLatin1String(column))) << road << ": " << column;
+        }
+        EXPECT_EQ(grid.OfferedColumns(), (QStringList{QStringLiteral("ID"), QStringLiteral("NAME")})) << road;
+    };
+    expectWithheld("withheld");
+    EXPECT_TRUE(grid.ColumnWithheld(QStringLiteral("qty")));
+
+    EXPECT_TRUE(grid.RestoreLayout(store, key));
+    expectWithheld("restored");
+    for (const bool keeps : {true, false}) {
+        grid.SetKeepsColumns(keeps);
+        items->Close();
+        items->CreateDataSet();
+        expectWithheld(keeps ? "reopened, kept" : "reopened");
+    }
+
+    grid.SetColumnVisible(QStringLiteral("PID"), true);
+    expectWithheld("shown by name");
+    grid.SetColumnVisible(QStringLiteral("QTY"), false);
+    grid.StoreLayout(store, key);
+    EXPECT_EQ(store.Keys[key][QStringLiteral("V_PID")], QStringLiteral("1"));
+    EXPECT_EQ(store.Keys[key][QStringLiteral("V_QTY")], QStringLiteral("0"));
+
+    DBGrid other;
+    other.SetDataSource(&source);
+    EXPECT_TRUE(other.RestoreLayout(store, key));
+    EXPECT_TRUE(other.ColumnVisible(QStringLiteral("PID")));
+    EXPECT_FALSE(other.ColumnVisible(QStringLiteral("QTY")));
+}
+
 // A grid that keeps its columns shows them as the user arranged them after
 // its data set closed and opened again; other grids, and a data set that
 // comes back with other fields, lay them out from the fields anew.

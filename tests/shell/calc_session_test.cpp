@@ -17,6 +17,7 @@
 #include "calc/pipeline/calc_product.h"
 #include "calc/stored/new_calc_setup.h"
 #include "calc/stored/recalc_session.h"
+#include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/maintenance/clear_thread.h"
@@ -350,6 +351,30 @@ TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
     });
     EXPECT_EQ(Calc().BaseGroupMargins[3], 0);
     EXPECT_EQ(Calc().GroupPurchaseDiscounts[3], 0);
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The user's right to see prices reaches the calculation when the session
+// starts and whenever the calculation base reloads the rights: a right given
+// meanwhile prices the calculation's rows at 0 from the reload on.
+TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        EXPECT_FALSE(DMr->Objects.PricesHidden);
+        DataSet &users = *DM->users;
+        ASSERT_TRUE(users.Locate(QStringLiteral("ID"), BRSRV->_UserId));
+        users.Edit();
+        users.FieldByName(QStringLiteral("ADATA"))
+            ->SetAsString(QStringLiteral("<Rules><BlockPrices>1</BlockPrices></Rules>"));
+        users.Post();
+        EXPECT_FALSE(DMr->Objects.PricesHidden);
+        DM->RefreshCalcBase();
+        EXPECT_TRUE(DM->PricesHidden());
+        EXPECT_TRUE(DMr->Objects.PricesHidden);
+    });
     WaitForClearThread();
     FreeBRSRV();
 }

@@ -1,12 +1,14 @@
 // What a user's rights and a payment's currency change on the real session:
-// a user barred from prices logs in and sees no discounts, margins or sums;
-// a payment moved to another currency takes that currency's rate.
+// a user barred from prices logs in and sees no discounts, margins or sums,
+// and the calculation prices nothing for that user; a payment moved to
+// another currency takes that currency's rate.
 
 #include "user_road_support.h"
 
 #include "common/widget_support.h"
 
 #include "data/dm/dm_f.h"
+#include "designer/ui/vbm1.h"
 #include "foundation/ui/zk_dict_form_f.h"
 #include "offers/exchange/offers_report_host.h"
 #include "offers/ui/view_offers_f.h"
@@ -16,16 +18,23 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
 #include "platform/ui/db_grid.h"
+#include "pricing/ui/ctrl_f.h"
 #include "shell/client_card.h"
 #include "shell/inp_psw_f.h"
 #include "shell/session_setup.h"
 #include "shell/temp_f.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -91,18 +100,84 @@ bool MarginsPageShown()
     return card.isTabVisible(card.indexOf(card.GroupBoxMargins->parentWidget()));
 }
 
+// What the calculation panel showed of a window's price.
+struct PanelPrice {
+    double Message = 0; // "Цена данной конструкции: ..."
+    QString Caption;    // the panel's price lines
+    double Stored = 0;  // the added position's ZSUMB
+};
+
+// Заказ -> Добавить позиции: a window with an impost and a sash, Расчет,
+// "Расчет цены (R)" in the panel, Ctrl+D.
+PanelPrice AddPricedWindow(TViewOffersF &Window, const MessageLog &Messages)
+{
+    PanelPrice shown;
+    const int before = PositionCount();
+    AddTemplatePosition(Window, [&](TForm1 &designer) {
+        CalculateAndAdd(designer, [&](TCtrl &panel) {
+            Named<QToolButton>(panel, "ButtonPrice0")->click();
+            shown.Message = ShownPrice(Messages.Texts);
+            shown.Caption = Named<QLabel>(panel, "LabelPriceInfo")->text();
+        });
+    });
+    EXPECT_EQ(PositionCount(), before + 1) << Messages.Texts.join(u'\n').toStdString();
+    DM->constructions->Last();
+    shown.Stored = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+    return shown;
+}
+
+// The user opens the column menu of the orders grid: the captions of the
+// columns it offers to show or hide. Item, when given, is chosen from it.
+QStringList ColumnMenu(TViewOffersF &Window, const QString &Item = QString())
+{
+    QHeaderView *header = Window.cxGridOffers->View()->horizontalHeader();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(header, &event);
+    QMenu *menu = Window.HeaderMenu(1);
+    QStringList columns;
+    QAction *chosen = nullptr;
+    for (QAction *item : menu->actions()) {
+        if (item->property("Column").toBool())
+            columns << item->text();
+        if (!Item.isEmpty() && item->text() == Item)
+            chosen = item;
+    }
+    menu->close();
+    if (!Item.isEmpty()) {
+        EXPECT_NE(chosen, nullptr) << Item.toStdString();
+        if (chosen)
+            chosen->trigger();
+    }
+    return columns;
+}
+
+const char *const PaymentColumns[] = {"PAY1", "PAY2", "PAY3"};
+
+bool ColumnShown(const TViewOffersF &Window, const char *Column)
+{
+    return Window.cxGridOffers->ColumnVisible(QLatin1String(Column));
+}
+
 } // namespace
 
-// The first login sees the client card's discounts and margins, makes an
-// order whose offer prints the window's price and the sum in words, and
-// leaves the orders window on its message log. After the right "Скрыть цены
-// и скидки" is given, the next login opens the window on the log with the
-// prices already hidden: the card's discounts, margins and margins' page, the
-// clients' discounts and margins and the orders' discounts and group margins
-// are out of sight. On the orders' tab the sums are neither shown nor offered
-// in the column choice, the offer prints no price and a sum of nothing, and
-// the orders list and the info sheet, which print the sums of the first
-// login, print none.
+// The first login sees the client card's discounts and margins, makes an order
+// whose offer prints the window's price and the sum in words, shows the
+// payment columns (Производство -> Оплаты) and the first discount from the
+// column menu, and leaves the orders window on its message log. After the
+// right "Скрыть цены и скидки" is given, the next login opens the window on
+// the log with the prices already hidden: the card's discounts, margins and
+// margins' page, the clients' discounts and margins and the orders' discounts
+// and group margins are out of sight. On the orders' tab the sums and payments
+// are neither shown, though the layout shows them, nor offered in the column
+// menu. A window the user prices there costs nothing: the panel's price, its
+// price lines, the position and the order's total. The offer prints no price
+// and a sum of nothing, and the orders list and the info sheet, which print
+// the sums of the first login, print none. On the calculations' tab a reset of
+// the columns shows no sum, and Оплаты shows no payments. When the right is
+// taken back, the next login on the same account sees the orders' sums,
+// discount and payments as the first login left them, the calculations' sum as
+// the reset left it and their payments still hidden, and prices a window
+// again.
 TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
 {
     InstallUiHandlers();
@@ -121,6 +196,13 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
         ASSERT_GT(price, 0);
         EXPECT_TRUE(window->cxGridOffers->ColumnVisible(QStringLiteral("ZSUM")));
         ExpectPrintedPrices(*window, price, true);
+        // the payments password, empty until it is set
+        WhenModalShows<TInpPsw>([](TInpPsw *password) { password->BitBtn1->click(); });
+        NamedAction(*window, "ShowPays")->trigger();
+        for (const char *column : PaymentColumns)
+            EXPECT_TRUE(ColumnShown(*window, column)) << column;
+        ColumnMenu(*window, window->cxGridOffers->ColumnCaption(QStringLiteral("R1")));
+        EXPECT_TRUE(ColumnShown(*window, "R1"));
         window->PageControl1->setCurrentWidget(window->TabSheetLog);
     });
 
@@ -143,12 +225,48 @@ TEST(UserRoadRights, AUserBarredFromPricesSeesNoDiscountsMarginsOrSums)
 
         window->PageControl1->setCurrentWidget(window->OTab);
         ASSERT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
-        for (const char *column : {"ZSUM", "ZSUMO", "ZSUMV", "Debt", "Pays_Sum", "PAY1", "R1", "GI9"}) {
+        const QString sum = window->cxGridOffers->ColumnCaption(QStringLiteral("ZSUM"));
+        for (const char *column : {"ZSUM", "ZSUMO", "ZSUMV", "Debt", "Pays_Sum", "PAY1", "PAY2", "PAY3", "R1", "GI9"}) {
             EXPECT_FALSE(window->cxGridOffers->ColumnCustomizable(QLatin1String(column))) << column;
-            EXPECT_FALSE(window->cxGridOffers->ColumnVisible(QLatin1String(column))) << column;
+            EXPECT_FALSE(ColumnShown(*window, column)) << column;
         }
+        EXPECT_FALSE(ColumnMenu(*window).contains(sum));
         SaveScreenshot(*window, QStringLiteral("user_road_prices_barred.png"));
+
+        const PanelPrice barred = AddPricedWindow(*window, messages);
+        EXPECT_EQ(barred.Message, 0) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_EQ(barred.Caption.toStdString(), "Цена позиции: 0.00 руб.");
+        EXPECT_EQ(barred.Stored, 0);
+        EXPECT_DOUBLE_EQ(OrderTotal(), price);
         ExpectPrintedPrices(*window, price, false);
+
+        window->PageControl1->setCurrentWidget(window->PTab);
+        ColumnMenu(*window, QStringLiteral("Сбросить настройки"));
+        EXPECT_FALSE(ColumnShown(*window, "ZSUM"));
+        NamedAction(*window, "ShowPays")->trigger();
+        for (const char *column : PaymentColumns)
+            EXPECT_FALSE(ColumnShown(*window, column)) << column;
+    });
+    EXPECT_TRUE(walked) << messages.Texts.join(u'\n').toStdString();
+
+    StoreUserRights(login.Folder(), QByteArrayLiteral("<Rules/>"));
+    walked = false;
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        walked = true;
+        EXPECT_FALSE(DM->PricesHidden());
+        window->PageControl1->setCurrentWidget(window->PTab);
+        EXPECT_TRUE(ColumnShown(*window, "ZSUM"));
+        for (const char *column : PaymentColumns)
+            EXPECT_FALSE(ColumnShown(*window, column)) << column;
+        window->PageControl1->setCurrentWidget(window->OTab);
+        ASSERT_EQ(PositionCount(), 2) << messages.Texts.join(u'\n').toStdString();
+        for (const char *column : {"ZSUM", "R1", "PAY1", "PAY2", "PAY3"})
+            EXPECT_TRUE(ColumnShown(*window, column)) << column;
+        const PanelPrice priced = AddPricedWindow(*window, messages);
+        EXPECT_GT(priced.Message, 0) << messages.Texts.join(u'\n').toStdString();
+        EXPECT_TRUE(PrintsAmount(priced.Caption, priced.Message)) << priced.Caption.toStdString();
+        EXPECT_DOUBLE_EQ(priced.Stored, price);
+        EXPECT_DOUBLE_EQ(OrderTotal(), 2 * price);
     });
     EXPECT_TRUE(walked) << messages.Texts.join(u'\n').toStdString();
 }

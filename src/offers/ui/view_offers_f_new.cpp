@@ -252,6 +252,9 @@ void TViewOffersF::cxGridOffersDBTableViewOffersPays_SumPropertiesButtonClick()
 
 void TViewOffersF::ShowPaysExecute()
 {
+    // The payments are sums, which a user barred from prices does not see.
+    if (DM && DM->PricesHidden())
+        return;
     if (!CheckAccessPassword(PaysPasswordOperation, QString(), QString()))
         return;
     for (const QString &column : {QStringLiteral("PAY1"), QStringLiteral("PAY2"), QStringLiteral("PAY3")})

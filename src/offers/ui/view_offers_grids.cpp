@@ -100,7 +100,9 @@ void TViewOffersF::ShowDefaultOfferColumns()
     int position = 0;
     for (const OfferColumn &column : DefaultOfferColumns) {
         const Field *field = set ? set->FindField(QLatin1String(column.Name)) : nullptr;
-        if (!field || !cxGridOffers->ColumnCustomizable(field->FieldName()))
+        // A withheld column stays in the default layout, for the users it is not withheld from.
+        if (!field ||
+            !(cxGridOffers->ColumnCustomizable(field->FieldName()) || cxGridOffers->ColumnWithheld(field->FieldName())))
             continue;
         if (column.Caption)
             cxGridOffers->SetColumnCaption(field->FieldName(), TranslateText(QString::fromUtf8(column.Caption)));

@@ -313,11 +313,11 @@ void TViewOffersF::ApplyRightsToColumns()
         if (i <= 3)
             withdrawn << QStringLiteral("PAY") + QString::number(i);
     }
-    // Withdrawn from the choice alone, a column the layout shows would stay in sight.
-    for (const QString &name : std::as_const(withdrawn)) {
-        cxGridOffers->SetColumnCustomizable(name, false);
-        cxGridOffers->SetColumnVisible(name, false);
-    }
+    // Withdrawn from the choice alone, a column the layout shows would stay in
+    // sight; hidden in the layout, it would stay hidden for the next user of
+    // the same account.
+    for (const QString &name : std::as_const(withdrawn))
+        cxGridOffers->WithholdColumn(name);
 }
 
 void TViewOffersF::ProcessShownColumns()
@@ -325,7 +325,9 @@ void TViewOffersF::ProcessShownColumns()
     int shown = 0;
     for (int position = 0; position < cxGridOffers->ColumnCount(); ++position) {
         const Field *field = cxGridOffers->ColumnField(position);
-        if (!field->Visible())
+        // A withheld column's field is hidden by the same right; its layout
+        // keeps what the user left.
+        if (!field->Visible() && !cxGridOffers->ColumnWithheld(field->FieldName()))
             cxGridOffers->SetColumnVisible(field->FieldName(), false);
         if (cxGridOffers->ColumnVisible(field->FieldName()))
             ++shown;

@@ -257,7 +257,42 @@ void DBGrid::SetColumnVisible(const QString &fieldName, bool visible)
 {
     const int column = ColumnOf(fieldName);
     if (column >= 0)
-        FView->setColumnHidden(column, !visible);
+        SetLayoutVisible(column, visible);
+}
+
+bool DBGrid::LayoutVisible(const QString &fieldName) const
+{
+    const auto withheld = FWithheldColumns.constFind(fieldName.toUpper());
+    return withheld != FWithheldColumns.constEnd() ? *withheld : ColumnVisible(fieldName);
+}
+
+void DBGrid::SetLayoutVisible(int column, bool visible)
+{
+    const auto withheld = FWithheldColumns.find(FModel->FieldAt(column)->FieldName().toUpper());
+    if (withheld != FWithheldColumns.end())
+        *withheld = visible;
+    FView->setColumnHidden(column, !visible || withheld != FWithheldColumns.end());
+}
+
+bool DBGrid::ColumnWithheld(const QString &fieldName) const
+{
+    return FWithheldColumns.contains(fieldName.toUpper());
+}
+
+void DBGrid::WithholdColumn(const QString &fieldName)
+{
+    if (ColumnWithheld(fieldName))
+        return;
+    FWithheldColumns.insert(fieldName.toUpper(), ColumnVisible(fieldName));
+    HideWithheldColumns();
+}
+
+void DBGrid::HideWithheldColumns()
+{
+    for (int column = 0; column < ColumnCount(); ++column) {
+        if (ColumnWithheld(FModel->FieldAt(column)->FieldName()))
+            FView->setColumnHidden(column, true);
+    }
 }
 
 QString DBGrid::ColumnCaption(const QString &fieldName) const
@@ -273,7 +308,7 @@ void DBGrid::SetColumnCaption(const QString &fieldName, const QString &caption)
 
 bool DBGrid::ColumnCustomizable(const QString &fieldName) const
 {
-    return ColumnOf(fieldName) >= 0 && !FFixedColumns.contains(fieldName.toUpper());
+    return ColumnOf(fieldName) >= 0 && !FFixedColumns.contains(fieldName.toUpper()) && !ColumnWithheld(fieldName);
 }
 
 void DBGrid::SetColumnCustomizable(const QString &fieldName, bool customizable)
@@ -378,7 +413,7 @@ void DBGrid::InitColumns()
     const int charWidth = FView->fontMetrics().averageCharWidth();
     for (int column = 0; column < ColumnCount(); ++column) {
         const Field *field = FModel->FieldAt(column);
-        FView->setColumnHidden(column, !field->Visible());
+        SetLayoutVisible(column, field->Visible());
         if (field->DisplayWidth() > 0)
             FView->setColumnWidth(column, field->DisplayWidth() * charWidth + 8);
         else
@@ -533,6 +568,8 @@ void DBGrid::RecordsChanged()
         const QStringList fields = ColumnFieldNames();
         if (FKeepsColumns && !fields.isEmpty() && fields == FKeptFields &&
             FView->horizontalHeader()->restoreState(FKeptColumns)) {
+            // columns withheld since the state was kept stay hidden
+            HideWithheldColumns();
             if (const DataSet *dataSet = GetDataSet())
                 FFilter.Prepare(*dataSet);
             KeepWholeNumbers(0, FModel->rowCount() - 1);
@@ -751,7 +788,7 @@ void DBGrid::StoreLayout(LayoutStore &store, const QString &key) const
         const QString name = ColumnField(position)->FieldName();
         values.append({QStringLiteral("W_") + name, QString::number(ColumnWidth(name))});
         values.append({QStringLiteral("P_") + name, QString::number(position)});
-        values.append({QStringLiteral("V_") + name, ColumnVisible(name) ? QStringLiteral("1") : QStringLiteral("0")});
+        values.append({QStringLiteral("V_") + name, LayoutVisible(name) ? QStringLiteral("1") : QStringLiteral("0")});
     }
     if (const DataSet *dataSet = GetDataSet())
         values.append({QStringLiteral("Index"), dataSet->IndexFieldNames()});

@@ -71,6 +71,13 @@ public:
     // Whether the user may show and hide the column from the title's menu.
     bool ColumnCustomizable(const QString &fieldName) const;
     void SetColumnCustomizable(const QString &fieldName, bool customizable);
+    // A withheld column never shows, and the user may not choose it, whatever
+    // its layout says. The visibility its layout gives it is kept apart:
+    // SetColumnVisible and RestoreLayout set that, StoreLayout stores it, so
+    // a layout stored meanwhile still shows the column where it is not
+    // withheld.
+    bool ColumnWithheld(const QString &fieldName) const;
+    void WithholdColumn(const QString &fieldName);
     // The fields the title's menu offers, in column order: the customizable
     // ones that are shown or have a caption of their own (a field named only
     // by its field name is internal and stays out of the user's choice).
@@ -156,6 +163,10 @@ protected:
 private:
     friend class DBGridView;
     int ColumnOf(const QString &fieldName) const;
+    // The visibility the layout gives the column.
+    bool LayoutVisible(const QString &fieldName) const;
+    void SetLayoutVisible(int column, bool visible);
+    void HideWithheldColumns();
     void FollowDataSet(int row);
     void FollowView(const QModelIndex &current, const QModelIndex &previous);
     void ViewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
@@ -184,6 +195,7 @@ private:
     QList<SummaryItem> FSummaries;
     QHash<QString, QStringList> FFooterTexts; // by upper-cased field name
     QSet<QString> FFixedColumns;          // upper-cased names the user may not show or hide
+    QHash<QString, bool> FWithheldColumns; // upper-cased names, with the visibility their layout gives them
     QString FSearchText;
     QElapsedTimer FSearchTimer;
     int FFocusedColumn = -1;
