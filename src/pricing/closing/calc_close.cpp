@@ -73,14 +73,6 @@ public:
         KeepForNextConstruction();
     }
 
-    // The opened position saved at once; the closing then has nothing to save.
-    void SaveNow()
-    {
-        PrepareSave();
-        SavePosition();
-        S.ConstructionChanged = false;
-    }
-
 private:
     PricingPanel &P;
     CalcState &C;
@@ -118,17 +110,13 @@ private:
         if (!S.SilentRecalc)
             save = MessageDlg(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}")),
                               TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
-        if (save)
-            PrepareSave();
+        if (save) {
+            P.CorrectMVls();
+            C.CalcValid = false;
+            C.PriceValid = false;
+            P.Action(QStringLiteral("PrizeCC")).Execute();
+        }
         return save;
-    }
-
-    void PrepareSave()
-    {
-        P.CorrectMVls();
-        C.CalcValid = false;
-        C.PriceValid = false;
-        P.Action(QStringLiteral("PrizeCC")).Execute();
     }
 
     CountedSize Size() const
@@ -283,11 +271,6 @@ private:
 };
 
 } // namespace
-
-void PricingPanel::SaveOpenedPosition()
-{
-    CalcClosing(*this).SaveNow();
-}
 
 void PricingPanel::CalcOnDestroy()
 {
