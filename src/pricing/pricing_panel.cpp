@@ -26,7 +26,7 @@ constexpr ActionDef ActionDefs[] = {
     {"Apply", "{Применить}", ""},
     {"Resul", "{Чертёж}", ""},
     {"FilterP", "FilterP", ""},
-    {"Prize", "", ""},
+    {"Prize", "{Себестоимость}", ""},
     {"KomPred", "{Коммерческое предложение}", ""},
     {"Normalize", "{Уравнять}", ""},
     {"MakeBalRecA", "{Уровнять импост}", ""},

@@ -654,12 +654,10 @@ public:
     // its writer, logs the change and closes the panel. A refusal or failure
     // before the row is applied leaves no row, marks, bar parameters or
     // writer behind; a writer failure afterwards is shown in place of the
-    // success message, the position staying added.
-    // A construction opened from its position is saved in place instead,
-    // after the user's Yes to saving the changes.
+    // success message, the position staying added. A construction opened
+    // from a stored position is added as a new one too: the stored one stays
+    // as it was, and the closing no longer offers to save into it.
     void AddToOfferAExecute(PanelControl *Sender);
-    // Saves the opened position now, as closing the calculation would.
-    void SaveOpenedPosition();
     // What the add and the closing do to the orders database; unset, the
     // main data module's sets.
     PositionSteps *StepsOverride = nullptr;

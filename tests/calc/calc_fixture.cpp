@@ -28,7 +28,8 @@ const QStringList ResultSets = {
     QStringLiteral("profiles"),          QStringLiteral("GMGS"),
     QStringLiteral("panes_images"),      QStringLiteral("constructions_arc"),
     QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
-    QStringLiteral("LogoCD"),
+    QStringLiteral("LogoCD"),            QStringLiteral("constructions_panes"),
+    QStringLiteral("constructions_spanels"), QStringLiteral("constructions_nopanes"),
 };
 
 // The key index of the sets that the main data module keeps sorted.

@@ -165,18 +165,39 @@ TEST(Form4Test, DesignationCodesOfAConstruction)
     state.BindEnvironment(nullptr);
 }
 
-TEST(Form4Test, ResetEmptiesTheStateAndTheResultSets)
+// The sets a report reads after the calculation: none may show the
+// previous construction's rows.
+const char *const ResultSetNames[] = {"constructions_calculation", "constructions_calculationU", "panes_images",
+                                      "constructions_panes",       "constructions_spanels",      "constructions_nopanes",
+                                      "constructions_arc"};
+
+// The main form's picture blobs: the logo and the construction's drawings.
+const char *const DrawingFields[] = {"i2", "i3", "i4", "constructions_img_big", "constructions_addrawing1",
+                                     "constructions_addrawing2", "constructions_addrawing3"};
+
+TEST(Form4Test, ResetEmptiesTheStateTheResultSetsAndTheDrawingsButKeepsTheLogo)
 {
     CalcFixture fixture;
     CalcState &state = Calc();
     state.BindEnvironment(&fixture.Environment());
-    DataSet &results = fixture.Environment().constructions_calculation();
-    AppendRecord(results, [] {});
+    for (const char *name : ResultSetNames)
+        AppendRecord(fixture.Set(QString::fromLatin1(name)), [] {});
+    DataSet &pictures = fixture.Set(QStringLiteral("LogoCD"));
+    AppendRecord(pictures, [&] {
+        pictures.FieldByName(QStringLiteral("i1"))->SetAsBytes(QByteArray("logo"));
+        for (const char *field : DrawingFields)
+            pictures.FieldByName(QString::fromLatin1(field))->SetAsBytes(QByteArray("previous construction"));
+    });
     state.CalcSpisok.Last = 3;
     state.SashCount = 2;
     state.AddCalcMessage(QStringLiteral("old"));
     ResetCalcState();
-    EXPECT_EQ(results.RecordCount(), 0);
+    for (const char *name : ResultSetNames)
+        EXPECT_EQ(fixture.Set(QString::fromLatin1(name)).RecordCount(), 0) << name;
+    EXPECT_EQ(pictures.State(), DataSetState::Browse);
+    EXPECT_EQ(pictures.FieldByName(QStringLiteral("i1"))->AsBytes(), QByteArray("logo"));
+    for (const char *field : DrawingFields)
+        EXPECT_TRUE(pictures.FieldByName(QString::fromLatin1(field))->AsBytes().isEmpty()) << field;
     EXPECT_EQ(state.CalcSpisok.Last, -1);
     EXPECT_EQ(state.SashCount, 0);
     EXPECT_EQ(state.CalcMessageList.Root()->SubItemCount(), 0);

@@ -67,6 +67,7 @@ protected:
         ModelLoad().LoadedModelOrderID = 0;
         ModelLoad().LoadedModelConstructionID = 0;
         OffersChangeDoc().Clear();
+        LastConstructionDoc().Clear();
     }
 
     // Closes; the message of its failure, empty when it ended well.
@@ -113,10 +114,17 @@ struct ModeCase {
 
 class CalcCloseModes : public CalcCloseTest, public ::testing::WithParamInterface<ModeCase> {};
 
+// What the last closing left for the next construction before this one.
+void KeepPreviousConstruction()
+{
+    LastConstructionDoc().LoadFromBytes("<Previous/>");
+}
+
 TEST_P(CalcCloseModes, DecideWhatIsSaved)
 {
     GetParam().Arrange(Recalc());
     Answer = GetParam().Answer;
+    KeepPreviousConstruction();
     EXPECT_EQ(Close(), QString());
     EXPECT_EQ(Calls, GetParam().Calls);
     EXPECT_EQ(Questions, GetParam().Asked ? QStringList{SaveQuestion} : QStringList{});
@@ -124,6 +132,8 @@ TEST_P(CalcCloseModes, DecideWhatIsSaved)
     EXPECT_EQ(Recalc().CalcBufferQty, 2);
     EXPECT_EQ(Recalc().LastAddedQty, 2);
     EXPECT_EQ(Recalc().LastQty, 2);
+    // The next construction repeats this one, saved or not.
+    EXPECT_EQ(LastConstructionDoc().Root()->UpperName(), QStringLiteral("BRELMOXMODELFILE"));
 }
 
 // The change is logged once the position is saved, before the order's post
@@ -183,6 +193,19 @@ INSTANTIATE_TEST_SUITE_P(
         ModeCase{"Recalc", [](RecalcSession &S) { S.RecalcMode = true; }, mrYes, true, Collected}),
     [](const ::testing::TestParamInfo<ModeCase> &Info) { return std::string(Info.param.Name); });
 
+// A new construction left with a discount the pricing refuses: the closing
+// ends, and the next construction repeats the one before.
+TEST_F(CalcCloseTest, AConstructionWithARefusedDiscountClosesAndIsNoneToRepeat)
+{
+    Recalc().ConstructionChanged = false;
+    Panel.State().DiscountLineVisible[1] = true;
+    Panel.State().RR[1] = QStringLiteral("150");
+    KeepPreviousConstruction();
+    EXPECT_EQ(Close(), QString());
+    EXPECT_EQ(Calls, QStringList{QStringLiteral("SaveRedict")});
+    EXPECT_EQ(LastConstructionDoc().Root()->Name(), QStringLiteral("Previous"));
+}
+
 TEST_F(CalcCloseTest, AnInteractiveSaveIsLoggedInTheOrdersWindow)
 {
     QStringList kept;
@@ -220,9 +243,18 @@ class CalcCloseFailures : public CalcCloseTest, public ::testing::WithParamInter
 TEST_P(CalcCloseFailures, AreKeptAndRaisedWithNothingLogged)
 {
     GetParam().Arrange(Steps, Panel.Calc());
+    KeepPreviousConstruction();
     EXPECT_EQ(Close(), GetParam().Message);
     EXPECT_EQ(Calls, GetParam().Calls);
     EXPECT_TRUE(LogLines.isEmpty());
+    // A refused construction is none to repeat.
+    EXPECT_EQ(LastConstructionDoc().Root()->Name(), QStringLiteral("Previous"));
+}
+
+// The checks of the pricing refuse the construction as the real actions do.
+void Refuse(const char *Action, const QString &Message)
+{
+    Ctrl->Action(QString::fromLatin1(Action)).OnExecute = [Message](PanelControl *) { throw Exception(Message); };
 }
 
 void SetNonStandard(CalcState &Calc, const QString &Value)
@@ -255,7 +287,13 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("mixed"), {"PrizeCC", "KomPred", "Uniform"}},
         FailureCase{"Save",
                     [](RecordingSteps &S, CalcState &) { S.Failures[QStringLiteral("Save")] = QStringLiteral("lost"); },
-                    QStringLiteral("lost"), {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Cancel"}}),
+                    QStringLiteral("lost"), {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Cancel"}},
+        FailureCase{"BarsTooShort",
+                    [](RecordingSteps &, CalcState &) { Refuse("PrizeCC", QStringLiteral("bar too short")); },
+                    QStringLiteral("bar too short"), {}},
+        FailureCase{"DiscountAbove100",
+                    [](RecordingSteps &, CalcState &) { Refuse("KomPred", QStringLiteral("discount above 100 %")); },
+                    QStringLiteral("discount above 100 %"), {"PrizeCC"}}),
     [](const ::testing::TestParamInfo<FailureCase> &Info) { return std::string(Info.param.Name); });
 
 TEST_F(CalcCloseTest, APositionSavedAsNewKeepsOnlyTheWarningsOfTheChangeRecord)

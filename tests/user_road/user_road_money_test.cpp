@@ -215,10 +215,11 @@ TEST(UserRoadMoney, ADiscountAbove100IsRefusedAndDoesNotComeBack)
 
 // An order of three windows. The second, opened by a double click on its
 // picture, is built anew from a template before anything is calculated and
-// saved by "Добавить в заказ" in its place; the first is deleted, and the
-// last, opened by Конструкции -> Редактировать, keeps the label the order's
-// numbering gives it: the strip shows each label once, as stored.
-TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
+// added by "Добавить в заказ" as the order's fourth position: the second
+// stays as stored and the designer's exit asks nothing more. The first is
+// deleted, and the last, opened by Конструкции -> Редактировать, is saved in
+// its place. After each step the strip shows each label once, as stored.
+TEST(UserRoadMoney, AnOpenedPositionAddedAgainIsANewPositionAndTheLabelsStayUnique)
 {
     InstallUiHandlers();
     FirstStartLogin login;
@@ -235,11 +236,21 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
         const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
         const QString labels = QStringLiteral("select list(pos) from (select pos from constructions where pid = %1 order by id)")
                                    .arg(order);
+        const auto shownLabels = [] {
+            QStringList shown;
+            for (DM->constructions->First(); !DM->constructions->Eof(); DM->constructions->Next())
+                shown << DM->constructions->FieldByName(QStringLiteral("POS"))->AsString();
+            return shown.join(u',');
+        };
+        const auto sumOf = [](const QString &Label) {
+            EXPECT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), Label)) << Label.toStdString();
+            return DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+        };
         {
             SCOPED_TRACE("double click on K2's picture: the panel at once (Выход), Создать конструкцию по шаблону, "
                          "Расчет, Ctrl+D");
-            ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K2")));
-            const double before = DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat();
+            const double before = sumOf(QStringLiteral("K2"));
+            const QByteArray model = DM->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes();
             int early = -1;
             // The designer is worked in once the panel it opened at once is closed.
             WhenModalShows<TCtrl>([&](TCtrl *opened) {
@@ -251,42 +262,35 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
                         DrawFixedWindow(*designer, QStringLiteral("1000"));
                         early = panels.Count;
                     }
-                    WhenModalShows<TCtrl>([](TCtrl *panel) {
-                        PressShortcut(*panel, Qt::Key_D);
-                        if (panel->isVisible())
-                            Named<QPushButton>(*panel, "BitBtnExit")->click();
-                    });
+                    WhenModalShows<TCtrl>([](TCtrl *panel) { AddToOrder(*panel); });
                     designer->BitBtnCalc->click();
                     LeaveDesigner(*designer);
                 });
             });
+            messages.Texts.clear();
             // the strip's activation, which a double click on the picture gives
             QListView &strip = *window->DBCtrlGrid1;
             Q_EMIT strip.activated(strip.currentIndex());
             EXPECT_EQ(early, 0);
-            EXPECT_TRUE(messages.Texts.contains(QStringLiteral("Сохранить изменения в заказе?")));
-            EXPECT_EQ(PositionCount(), 3);
-            EXPECT_EQ(StoredValue(orders, QStringLiteral("select count(*) from constructions where pid = %1").arg(order))
-                          .toInt(),
-                      3);
-            ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K2")));
-            // a fixed 1000 x 1000 in place of the window with a sash
-            EXPECT_LT(DM->constructions->FieldByName(QStringLiteral("ZSUMB"))->AsFloat(), before);
+            EXPECT_TRUE(messages.Texts.contains(QStringLiteral("Добавить изделие в заказ?")))
+                << messages.Texts.join(u'\n').toStdString();
+            EXPECT_FALSE(messages.Texts.contains(QStringLiteral("Сохранить изменения в заказе?")));
+            EXPECT_EQ(PositionCount(), 4);
+            EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2,K3,K4"));
+            EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2,K3,K4"));
+            // the window with a sash as it was stored, and a fixed 1000 x 1000 beside it
+            EXPECT_EQ(sumOf(QStringLiteral("K2")), before);
+            EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("MODEL"))->AsBytes(), model);
+            EXPECT_LT(sumOf(QStringLiteral("K4")), before);
         }
-        const auto shownLabels = [] {
-            QStringList shown;
-            for (DM->constructions->First(); !DM->constructions->Eof(); DM->constructions->Next())
-                shown << DM->constructions->FieldByName(QStringLiteral("POS"))->AsString();
-            return shown.join(u',');
-        };
         {
             SCOPED_TRACE("K1: Конструкции -> Удалить, OK");
             ASSERT_TRUE(DM->constructions->Locate(QStringLiteral("POS"), QStringLiteral("K1")));
             messages.Answer = mrOk;
             NamedAction(*window, "DeleteConstrA")->trigger();
             messages.Answer = mrYes;
-            EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2"));
-            EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2"));
+            EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2,K3"));
+            EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2,K3"));
         }
         {
             SCOPED_TRACE("the last window: Конструкции -> Редактировать, quantity 2, Выход, Выход, Да");
@@ -298,11 +302,13 @@ TEST(UserRoadMoney, AnOpenedPositionIsChangedInPlaceAndKeepsItsLabel)
             });
             messages.Texts.clear();
             NamedAction(*window, "EditModelA")->trigger();
+            EXPECT_TRUE(messages.Texts.contains(QStringLiteral("Сохранить изменения в заказе?")));
             EXPECT_EQ(DM->constructions->FieldByName(QStringLiteral("QQ"))->AsInteger(), 2)
                 << messages.Texts.join(u'\n').toStdString();
         }
-        EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2"));
-        EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2"));
+        EXPECT_EQ(PositionCount(), 3);
+        EXPECT_EQ(StoredValue(orders, labels).toString(), QStringLiteral("K1,K2,K3"));
+        EXPECT_EQ(shownLabels(), QStringLiteral("K1,K2,K3"));
     });
     login.Window().ConnectA->trigger();
     WaitForClearThread();

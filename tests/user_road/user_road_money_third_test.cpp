@@ -1,11 +1,13 @@
 // The money of a new user's road on the real session, third pass: a price the
-// catalogue editor keeps, sashes and glass units too small to build, and the
-// client's telephone chosen in the calculation panel.
+// catalogue editor keeps, sashes and glass units too small to build, the
+// client's telephone chosen in the calculation panel and the cost the panel
+// shows.
 
 #include "user_road_support.h"
 
 #include "common/widget_support.h"
 
+#include "calc/state/calc_state.h"
 #include "catalogue/ui/config_f.h"
 #include "catalogue/ui/edit_object_f.h"
 #include "data/dmc/dmc.h"
@@ -207,4 +209,52 @@ TEST(UserRoadMoneyThird, AnOrderOptionChargedOnlyAPieceChangesThePriceAndTheOffe
         const QString offer = PdfText(pdf);
         EXPECT_TRUE(offer.contains(QStringLiteral("Опция Вывоз мусора: 500"))) << offer.toStdString();
     });
+}
+
+// In a new order's window: Себестоимость, Цена; a discount of 10 % on
+// "Изделие", Цена, Себестоимость. The cost is what the materials cost,
+// below the price and untouched by the discount, which lowers the price.
+TEST(UserRoadMoneyThird, TheCostButtonShowsTheConstructionsCostWhateverTheDiscount)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString costCaption = QStringLiteral("Себестоимость данной конструкции");
+    double cost = 0;
+    double discountedCost = 0;
+    double summed = 0;
+    double price = 0;
+    double discounted = 0;
+    QString caption;
+    WalkOrdersWindow(login, [&](TViewOffersF *orders) {
+        orders->PageControl1->setCurrentWidget(orders->OTab);
+        NamedAction(*orders, "NewOfferA")->trigger();
+        WhenModalShows<TForm1>([&](TForm1 *designer) {
+            DrawWindowWithImpostAndSash(*designer);
+            CalculateAndAdd(*designer, [&](TCtrl &panel) {
+                auto *costButton = Named<QToolButton>(panel, "BitBtn7");
+                caption = costButton->text();
+                costButton->click();
+                cost = ShownAmount(messages.Texts, costCaption);
+                summed = Calc().MatCostSum;
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                price = ShownPrice(messages.Texts);
+                Type(Named<QLineEdit>(panel, "RR1"), QStringLiteral("10"));
+                Named<QToolButton>(panel, "ButtonPrice0")->click();
+                discounted = ShownPrice(messages.Texts);
+                costButton->click();
+                discountedCost = ShownAmount(messages.Texts, costCaption);
+            });
+            LeaveDesigner(*designer);
+        });
+        NamedAction(*orders, "AddToOfferA")->trigger();
+        EXPECT_EQ(PositionCount(), 1) << messages.Texts.join(u'\n').toStdString();
+    });
+    EXPECT_EQ(caption, QStringLiteral("Себестоимость"));
+    EXPECT_GT(cost, 0) << messages.Texts.join(u'\n').toStdString();
+    EXPECT_NEAR(cost, summed, 0.005);
+    EXPECT_LT(cost, price);
+    EXPECT_LT(discounted, price);
+    EXPECT_EQ(discountedCost, cost);
 }

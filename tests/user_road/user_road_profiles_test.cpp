@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -362,5 +363,71 @@ TEST(UserRoadProfiles, TheProfileSystemListNamesItsColumns)
                           "Минимальный радиус импоста, мм"};
         named.sort();
         EXPECT_EQ(captions, named);
+    });
+}
+
+namespace {
+
+// The model's selector section Section: the name it keeps of Name.
+QString StoredChoice(const QByteArray &Model, const char *Section, const char *Name)
+{
+    TECXMLParser model;
+    ReadModelDocument(Model, model);
+    return model.Root()->NamedItem(QString::fromLatin1(Section))->NamedItem(QString::fromLatin1(Name))->Text();
+}
+
+} // namespace
+
+// Изменить скидки, опции, параметры заказа on an order of a window of the
+// 70 mm system: ПВХ-60 in the dialog's panel, OK. The window is recalculated
+// in the 60 mm system with its first glass unit, 4-16-4, which the dialog
+// showed; the glass unit is nowhere said to be gone, neither in the orders
+// window's log nor in the window opened again, which shows it.
+TEST(UserRoadProfiles, ABulkChangeToAnotherSystemKeepsItsGlassUnitWithoutAWarning)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString gone = QStringLiteral("Стеклопакета \"4-16-4\" больше нет");
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        AddOrderWithWindow(*window);
+        const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        QString offered;
+        WhenModalShows<TChParamsF>([&](TChParamsF *dialog) {
+            const QList<TCtrl *> panels =
+                dialog->ScrollBox->widget()->findChildren<TCtrl *>(QString(), Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(panels.size(), 1);
+            auto *systems = Named<QComboBox>(*panels.first(), "ComboBoxPS");
+            const int index = systems->findText(QStringLiteral("ПВХ-60"));
+            ASSERT_GE(index, 0);
+            systems->setCurrentIndex(index);
+            Q_EMIT systems->activated(index);
+            offered = Named<QComboBox>(*panels.first(), "ComboBoxPaneTypes")->currentText();
+            dialog->BitBtnOk->click();
+        });
+        NamedAction(*window, "SelectAllA")->trigger();
+        messages.Texts.clear();
+        NamedAction(*window, "ChOfferParamsA")->trigger();
+        EXPECT_EQ(offered, QStringLiteral("4-16-4"));
+        const QByteArray model = StoredPositions(login, order).value(0).Model;
+        EXPECT_EQ(StoredChoice(model, "ProfSys", "Name"), QStringLiteral("ПВХ-60"));
+        EXPECT_EQ(StoredChoice(model, "PaneType", "NAME"), QStringLiteral("4-16-4"));
+        const QString log = window->LogBig->toPlainText();
+        EXPECT_FALSE(log.contains(gone)) << log.toStdString();
+        EXPECT_TRUE(messages.Texts.filter(gone).isEmpty()) << messages.Texts.join(u'\n').toStdString();
+
+        SCOPED_TRACE("Конструкции -> Редактировать: the panel, Выход, Выход, Нет");
+        messages.Texts.clear();
+        messages.Answer = mrNo;
+        QString shown;
+        WhenModalShows<TCtrl>([&](TCtrl *panel) {
+            shown = Named<QComboBox>(*panel, "ComboBoxPaneTypes")->currentText();
+            Named<QPushButton>(*panel, "BitBtnExit")->click();
+            WhenModalShows<TForm1>([](TForm1 *designer) { LeaveDesigner(*designer); });
+        });
+        NamedAction(*window, "EditModelA")->trigger();
+        EXPECT_EQ(shown, QStringLiteral("4-16-4"));
+        EXPECT_TRUE(messages.Texts.filter(gone).isEmpty()) << messages.Texts.join(u'\n').toStdString();
     });
 }

@@ -69,11 +69,17 @@ void Type(QWidget *Field, const QString &Text)
     QTest::keyClick(Field, Qt::Key_Tab);
 }
 
+double ShownAmount(const QStringList &Texts, const QString &Caption)
+{
+    const QRegularExpression amount(QLatin1Char('^') + QRegularExpression::escape(Caption) +
+                                    QStringLiteral(": (-?[0-9]+[.,][0-9]+)"));
+    const QRegularExpressionMatch match = amount.match(Texts.value(Texts.size() - 1));
+    return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
+}
+
 double ShownPrice(const QStringList &Texts)
 {
-    static const QRegularExpression price(QStringLiteral("^Цена данной конструкции: (-?[0-9]+[.,][0-9]+)"));
-    const QRegularExpressionMatch match = price.match(Texts.value(Texts.size() - 1));
-    return match.hasMatch() ? match.captured(1).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() : std::nan("");
+    return ShownAmount(Texts, QStringLiteral("Цена данной конструкции"));
 }
 
 void PressShortcut(QWidget &Window, Qt::Key Key)

@@ -69,8 +69,10 @@ void ClickDrawing(TForm1 &Designer, double X, double Y);
 // press the panel's default button).
 void Type(QWidget *Field, const QString &Text);
 
-// The amount a message "{Цена данной конструкции}: 123.45 ..." names; NaN
-// when the last message is no such message.
+// The amount a message "Caption: 123.45 ..." names; NaN when the last
+// message is no such message.
+double ShownAmount(const QStringList &Texts, const QString &Caption);
+// The same of "{Цена данной конструкции}".
 double ShownPrice(const QStringList &Texts);
 
 // The user presses Ctrl+Key in Window once it is active.

@@ -78,6 +78,24 @@ bool StartsHidden(const QString &Name)
            Name.startsWith(QLatin1String("Z_"), Qt::CaseInsensitive);
 }
 
+// The last construction's drawings go with it, so that no report shows them
+// for the next one; i1 holds the main form's logo and stays.
+void ClearConstructionDrawings(DataSet &Pictures)
+{
+    if (!Pictures.Active() || Pictures.IsEmpty())
+        return;
+    Pictures.Edit();
+    try {
+        for (const char *name : {"i2", "i3", "i4", "constructions_img_big", "constructions_addrawing1",
+                                 "constructions_addrawing2", "constructions_addrawing3"})
+            Pictures.FieldByName(QString::fromLatin1(name))->Clear();
+        Pictures.Post();
+    } catch (...) {
+        Pictures.Cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 TForm4 &Form4()
@@ -169,10 +187,14 @@ void ResetCalcState()
     CalcState &state = Calc();
     state.Reset();
     const CalcEnvironment &environment = state.Environment();
-    for (DataSet *set : {&environment.constructions_calculationU(), &environment.constructions_calculation(),
-                         &environment.panes_images(), &environment.constructions_arc()}) {
-        if (set->Active())
-            EmptyClientDataSet(*set);
+    if (environment.HasDataSet(QStringLiteral("LogoCD")))
+        ClearConstructionDrawings(environment.LogoCD());
+    for (const char *name : {"constructions_calculationU", "constructions_calculation", "panes_images",
+                             "constructions_panes", "constructions_spanels", "constructions_nopanes",
+                             "constructions_arc"}) {
+        DataSet &set = environment.NamedDataSet(QString::fromLatin1(name));
+        if (set.Active())
+            EmptyClientDataSet(set);
     }
     LoadDisablePanesFill();
 }

@@ -537,8 +537,12 @@ void LoadConfigSections(CalcPanel &Panel, TXMLItem *Root, bool Force)
 {
     CalcEnvironment &environment = Calc().Environment();
     const QString paneName = Text(Find(Root, "PaneType"), "NAME");
-    Panel.SetItems(PanelSelector::PaneType, {paneName});
-    Panel.SelectItem(PanelSelector::PaneType, 0);
+    {
+        // Judged once the model's profile system is selected, below.
+        const PaneTypeChangeDetached quiet(Panel);
+        Panel.SetItems(PanelSelector::PaneType, {paneName});
+        Panel.SelectItem(PanelSelector::PaneType, 0);
+    }
     Panel.RefreshProfSys();
     if (GroupApplied(1, Force))
         LoadProfSys(Panel, Root);

@@ -756,10 +756,10 @@ public:
     FixedUnitSelection()
         : FState(Calc()),
           FPanel(FState.Panel()),
+          FQuiet(FPanel),
           FIndex(FPanel.State().PaneTypeIndex),
           FKinds(FState.ArticleKindFilter)
     {
-        FPanel.SetPaneTypeChangeAttached(false);
     }
     ~FixedUnitSelection()
     {
@@ -768,7 +768,6 @@ public:
         DataSet &articles = FState.Environment().articuls();
         articles.SetFilter(QString());
         articles.SetFiltered(true);
-        FPanel.SetPaneTypeChangeAttached(true);
     }
     FixedUnitSelection(const FixedUnitSelection &) = delete;
     FixedUnitSelection &operator=(const FixedUnitSelection &) = delete;
@@ -786,6 +785,7 @@ public:
 private:
     CalcState &FState;
     CalcPanel &FPanel;
+    const PaneTypeChangeDetached FQuiet;
     const int FIndex;
     const QSet<int> FKinds;
 };

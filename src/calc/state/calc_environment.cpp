@@ -30,7 +30,8 @@ const QStringList &CalcEnvironment::DataSetNames()
         QStringLiteral("GMGS"), QStringLiteral("panes_images"), QStringLiteral("constructions_arc"),
         QStringLiteral("constructions_calculation"), QStringLiteral("constructions_calculationU"),
         QStringLiteral("LogoCD"), QStringLiteral("OstConstructions"), QStringLiteral("t_pricl_copy"),
-        QStringLiteral("t_rassh_copy"),
+        QStringLiteral("t_rassh_copy"), QStringLiteral("constructions_panes"), QStringLiteral("constructions_spanels"),
+        QStringLiteral("constructions_nopanes"),
     };
     return names;
 }

@@ -281,3 +281,21 @@ public:
     // Makes the panel's form the whole panel again, as after that dialog.
     virtual void RecreateForm() = 0;
 };
+
+// The glass-unit selector's change handler detached for a scope and attached
+// again however it ends: a glass unit selected there is shown without the
+// filter action, which would judge it against selectors not set yet.
+class PaneTypeChangeDetached {
+public:
+    explicit PaneTypeChangeDetached(CalcPanel &Panel)
+        : FPanel(Panel)
+    {
+        FPanel.SetPaneTypeChangeAttached(false);
+    }
+    ~PaneTypeChangeDetached() { FPanel.SetPaneTypeChangeAttached(true); }
+    PaneTypeChangeDetached(const PaneTypeChangeDetached &) = delete;
+    PaneTypeChangeDetached &operator=(const PaneTypeChangeDetached &) = delete;
+
+private:
+    CalcPanel &FPanel;
+};

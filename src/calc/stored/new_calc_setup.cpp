@@ -120,9 +120,13 @@ void ResetPanelDefaults(CalcPanel &Panel, CalcState &State)
     panel.DraftVisible = false;
     panel.PriceInfo.clear();
     panel.Qty = 1;
-    for (int s = 0; s < int(PanelSelector::Count); ++s) {
-        if (!Panel.Items(PanelSelector(s)).isEmpty())
-            Panel.SelectItem(PanelSelector(s), 0);
+    {
+        // The glass unit is judged once the other selectors are set.
+        const PaneTypeChangeDetached quiet(Panel);
+        for (int s = 0; s < int(PanelSelector::Count); ++s) {
+            if (!Panel.Items(PanelSelector(s)).isEmpty())
+                Panel.SelectItem(PanelSelector(s), 0);
+        }
     }
     panel.RR.fill(QString());
     panel.MountingRates.fill(QString());

@@ -61,22 +61,11 @@ void PricingPanel::ConnectClosingActions()
 
 void PricingPanel::AddToOfferAExecute(PanelControl *)
 {
-    RecalcSession &session = Recalc();
-    // A construction opened from its position is that position: it is
-    // changed in place, never added a second time.
-    if (session.LoadingConstructionFromBase) {
-        if (MessageDlg(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}")), TMsgDlgType::mtConfirmation,
-                       mbYes | mbCancel) != mrYes)
-            return;
-        SaveOpenedPosition();
-        session.AddedToOrder = true;
-        FinishAdding(QString());
-        return;
-    }
     if (MessageDlg(TranslateText(QStringLiteral("{Добавить изделие в заказ?}")), TMsgDlgType::mtConfirmation,
                    mbYes | mbCancel) != mrYes)
         return;
     PositionSteps &steps = OrderSteps();
+    RecalcSession &session = Recalc();
 
     steps.CheckAddRights();
     const int orderID = steps.OrderID();

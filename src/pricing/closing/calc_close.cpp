@@ -67,22 +67,10 @@ public:
         const bool save = DecideSave();
         Env.Utypes().Locate(QStringLiteral("name"), P.ComboBoxUTypes.Text());
         CountInBuffer();
-        const bool saved = S.ConstructionChanged && save;
-        if (saved)
+        if (S.ConstructionChanged && save)
             SavePosition();
         P.Action(QStringLiteral("SaveRedict")).Execute();
-        // The order's next construction starts from the last one stored,
-        // never from one left unsaved or refused.
-        if (saved || S.AddedToOrder)
-            SaveModelToXML(P, C.Designer(), LastConstructionDoc());
-    }
-
-    // The opened position saved at once; the closing then has nothing to save.
-    void SaveNow()
-    {
-        PrepareSave();
-        SavePosition();
-        S.ConstructionChanged = false;
+        KeepForNextConstruction();
     }
 
 private:
@@ -122,17 +110,13 @@ private:
         if (!S.SilentRecalc)
             save = MessageDlg(TranslateText(QStringLiteral("{Сохранить изменения в заказе?}")),
                               TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes;
-        if (save)
-            PrepareSave();
+        if (save) {
+            P.CorrectMVls();
+            C.CalcValid = false;
+            C.PriceValid = false;
+            P.Action(QStringLiteral("PrizeCC")).Execute();
+        }
         return save;
-    }
-
-    void PrepareSave()
-    {
-        P.CorrectMVls();
-        C.CalcValid = false;
-        C.PriceValid = false;
-        P.Action(QStringLiteral("PrizeCC")).Execute();
     }
 
     CountedSize Size() const
@@ -269,14 +253,24 @@ private:
         record.Clear();
         record.Root()->NamedItem(QStringLiteral("Warnings"))->CopyFrom(kept.Root());
     }
+
+    // The next construction repeats this one's choices, saved or not. One
+    // whose model the checks refuse (a discount above 100 %) is none to
+    // repeat: the last one kept stays and the closing goes on; a refused
+    // save has raised before.
+    void KeepForNextConstruction()
+    {
+        TECXMLParser model;
+        try {
+            SaveModelToXML(P, C.Designer(), model);
+        } catch (const Exception &) {
+            return;
+        }
+        LastConstructionDoc().Root()->CopyFrom(model.Root());
+    }
 };
 
 } // namespace
-
-void PricingPanel::SaveOpenedPosition()
-{
-    CalcClosing(*this).SaveNow();
-}
 
 void PricingPanel::CalcOnDestroy()
 {

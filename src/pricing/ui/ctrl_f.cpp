@@ -422,6 +422,9 @@ QWidget *TCtrl::CreateRed()
         connect(price, &QToolButton::clicked, this, [this, tag] { ShowErrors([&] { FPanel->ButtonPriceClick(tag); }); });
         strip->addWidget(price);
     }
+    auto *cost = Named(new QToolButton(buttons), "BitBtn7");
+    cost->setDefaultAction(Action(QStringLiteral("Prize")));
+    strip->addWidget(cost);
     auto *offer = Named(new QToolButton(buttons), "ButtonOffer");
     offer->setText(QStringLiteral("{Предложение}"));
     connect(offer, &QToolButton::clicked, this, [this] { ShowErrors([&] { FPanel->ButtonOfferClick(nullptr); }); });
