@@ -6,6 +6,7 @@
 #include "offers/ui/view_offers_f.h"
 
 #include "shell_test_support.h"
+#include "common/event_wait.h"
 
 #include "calc_fixture.h"
 
@@ -407,7 +408,7 @@ TEST(CalcSession, TheProgressWindowGivesTheKeyboardBackWhenItHides)
             ASSERT_TRUE(QTest::qWaitForWindowActive(progress.Window()));
         }
         progress.Hide();
-        QTest::qWait(50);
+        ServeEventsUntil([&panel] { return QApplication::activeWindow() == &panel; });
         EXPECT_EQ(QApplication::activeWindow(), &panel);
     }
 }
