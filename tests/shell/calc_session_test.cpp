@@ -44,7 +44,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -539,8 +539,7 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
         // designer by its title bar, which is the exit of the face shown.
         bool seen = false;
         bool editing = false;
-        QElapsedTimer waited;
-        waited.start();
+        const QDeadlineTimer patience(PatientWait);
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -554,7 +553,7 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
             if (!seen)
                 editing = designer->Logic().OrderEditMode && Recalc().ConstructionChanged;
             seen = true;
-            if (waited.elapsed() < 60000) {
+            if (!patience.hasExpired()) {
                 designer->close();
             } else {
                 ADD_FAILURE() << "the designer stays open";
