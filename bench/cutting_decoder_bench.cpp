@@ -3,11 +3,15 @@
 // international glass-cutting challenge), without and with five defects,
 // over parts drawn with a fixed seed between 100 and 1500 mm a side; one
 // FindPane of the same parts; and a plain shelf placement of the same parts
-// as baseline, its result checked (inside the sheet, nothing overlapping).
-// Target, reported and not a gate: decode time grows at most linearly in
-// genes, and defects cost at most 1.5 times.
+// as baseline, its result checked (inside the sheet, nothing overlapping);
+// and a run stopped as it starts over a stock of two billion sheets that none
+// of its parts fits on.
+// Targets, reported and not gates: decode time grows at most linearly in
+// genes, defects cost at most 1.5 times, and the stopped run ends within a
+// second.
 
 #include "bench_support.h"
+#include "production/cut_input.h"
 #include "production/gen_model.h"
 
 #include <QCoreApplication>
@@ -15,8 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -136,6 +142,42 @@ void BM_ShelfPlacement(benchmark::State &state)
         benchmark::DoNotOptimize(ShelfPlacement(parts).size());
 }
 BENCHMARK(BM_ShelfPlacement)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// 100 parts of 2 x 2 m and a stock of two billion sheets of 1 x 1 m.
+CutInput HugeStockInput()
+{
+    CutInput input;
+    for (int i = 1; i <= 100; ++i) {
+        CutPartRow part;
+        part.DrawNo = i;
+        part.ID = 100 + i;
+        part.X = part.Y = 2000;
+        part.ZQTY = 1;
+        input.Parts.push_back(part);
+    }
+    input.Params.Open = true;
+    input.Params.MAT = QStringLiteral("Стекло 4");
+    input.UseStock = true;
+    input.Stock = {{input.Params.MAT, 1000, 1000, 2000000000, QString(), QString(), QString()}};
+    return input;
+}
+
+// From the start of the run to its end after the stop, the loading left out.
+void BM_StoppedHugeStock(benchmark::State &state)
+{
+    const CutInput input = HugeStockInput();
+    for (auto _ : state) {
+        TGenModel model;
+        model.NoCopy = 1;
+        model.GetInitialData(input);
+        const auto start = std::chrono::steady_clock::now();
+        std::thread run([&model] { model.Execute(); });
+        model.Terminate();
+        run.join();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+BENCHMARK(BM_StoppedHugeStock)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void ReportTargets()
 {

@@ -1,6 +1,7 @@
 #include "platform/metafile_picture.h"
 
 #include "platform/errors.h"
+#include "platform/short_picture.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -70,7 +71,7 @@ QImage DecodePicture(const QByteArray &Bytes, const char *Format)
     if (IsMetafile(Bytes))
         return RenderMetafile(Bytes);
     QImage picture;
-    if (!picture.loadFromData(Bytes, Format))
+    if (!LoadWholePicture(picture, Bytes, Format))
         throw EConvertError(QStringLiteral("{Не удалось прочитать рисунок}"));
     return picture;
 }

@@ -25,7 +25,8 @@ QImage RenderMetafile(const QByteArray &Bytes);
 
 // The picture of the bytes, metafiles included; format names the format of
 // the other pictures (nullptr: Qt tells it). Raises EConvertError with the
-// reason when the bytes hold no picture that can be shown.
+// reason when the bytes hold no picture that can be shown, a damaged one
+// (IsShortPicture) included.
 QImage DecodePicture(const QByteArray &Bytes, const char *Format = nullptr);
 // The picture of a file, as DecodePicture; raises EFileError when the file
 // cannot be read.

@@ -1,9 +1,10 @@
 #include "common/fb_test_server.h"
 
+#include "common/event_wait.h"
 #include "common/shared_template.h"
 
 #include <QDir>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -27,7 +28,6 @@ namespace {
 
 const QString ServerBinary = QStringLiteral("/usr/sbin/firebird");
 const QString IsqlBinary = QStringLiteral("/usr/bin/isql-fb");
-constexpr int StartTimeoutMs = 20000;
 
 // The installation's root folder (Debian: /usr/lib/<multiarch>/firebird/3.0).
 QString InstalledRoot()
@@ -235,9 +235,8 @@ bool FbTestServer::Launch()
     FPid = Spawn(ServerBinary, FirebirdEnvironment(FRoot.path()), FRoot.filePath(QStringLiteral("server.log")));
     if (FPid < 0)
         return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < StartTimeoutMs) {
+    const QDeadlineTimer deadline(PatientWait);
+    while (!deadline.hasExpired()) {
         int status = 0;
         if (waitpid(FPid, &status, WNOHANG) == FPid) {
             FPid = 0;

@@ -202,3 +202,15 @@ QByteArray HeaderedBitmap(int Width, int Height, unsigned Color)
     qToLittleEndian<quint32>(quint32(bitmap.size()), header.data() + 4);
     return header + bitmap;
 }
+
+QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan)
+{
+    const qsizetype frame = Jpeg.indexOf("\xFF\xC0");
+    qToBigEndian<quint16>(quint16(Height), Jpeg.data() + frame + 5);
+    qToBigEndian<quint16>(quint16(Width), Jpeg.data() + frame + 7);
+    if (WithoutScan) {
+        const qsizetype scan = Jpeg.indexOf("\xFF\xDA");
+        Jpeg = Jpeg.left(scan + 2 + qFromBigEndian<quint16>(Jpeg.constData() + scan + 2)) + "\xFF\xD9";
+    }
+    return Jpeg;
+}

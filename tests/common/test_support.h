@@ -16,6 +16,11 @@ QByteArray ReadFileBytes(const QString &path);
 // (16-bit 1, 16-bit 256, 32-bit length of the rest) that dealer catalogues carry.
 QByteArray HeaderedBitmap(int Width, int Height, unsigned Color);
 
+// The JPEG file's frame claiming that size, its first scan cut right behind
+// the scan header when asked: what a damaged file holds, whose reader would
+// make up a whole picture of that size.
+QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan);
+
 // Runs Work in a child process whose address space may grow by at most
 // ExtraBytes beyond the test's, and returns the message (what()) of the
 // exception it raised there, "" when it raised none. Running out of that

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -17,26 +16,21 @@ void TypeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-void WhenModal(std::function<void(QWidget *modal)> answer)
+QObject &PendingModalHooks::Holder()
 {
-    auto *timer = new QTimer;
-    auto *clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, answer = std::move(answer)] {
-        QWidget *modal = QApplication::activeModalWidget();
-        const bool shown = modal && modal->isVisible();
-        if (!shown && clock->elapsed() < 5000)
-            return;
-        const auto run = answer; // the connection goes with the timer
-        timer->stop();
-        timer->deleteLater();
-        delete clock;
-        if (shown)
-            run(modal);
-        else
-            ADD_FAILURE() << "no modal window showed";
-    });
-    timer->start(10);
+    static QObject *holder = [] {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PendingModalHooks);
+        return new QObject;
+    }();
+    return *holder;
+}
+
+void PendingModalHooks::OnTestEnd(const ::testing::TestInfo &)
+{
+    for (QTimer *hook : Holder().findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+        ADD_FAILURE() << "no modal " << qPrintable(hook->objectName()) << " showed";
+        delete hook;
+    }
 }
 
 QString ScreenshotFolder()

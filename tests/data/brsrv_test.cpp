@@ -189,8 +189,13 @@ TEST_F(BrsrvTest, UpdateLabelAndMarkerComeFromTheCatalogueParams)
                                        "insert into params values (-4, '{A1}');"));
     EXPECT_EQ(TBRSRV::GetObnStr(module->wq()), QStringLiteral("№125 ( 2024-01-02 )"));
     EXPECT_EQ(TBRSRV::GetObnGUI(module->iwqg()), QStringLiteral("{A1}"));
+    // The server's clock is this machine's: its time falls within the call,
+    // give or take the server's rounding.
+    const QDateTime before = QDateTime::currentDateTime();
     const QDateTime server = module->GetServerTime();
-    EXPECT_LT(qAbs(server.secsTo(QDateTime::currentDateTime())), 60);
+    const QDateTime after = QDateTime::currentDateTime();
+    EXPECT_LE(before.addSecs(-1), server);
+    EXPECT_LE(server, after.addSecs(1));
 }
 
 TEST_F(BrsrvTest, MaintenanceKeepsOneRowPerIdTheNewestHistoryAndRaisesGenerators)

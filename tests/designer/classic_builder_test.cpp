@@ -3,6 +3,7 @@
 // size labels, the glazing bars drawn by hand, the rotation and the keys.
 
 #include "calc_fixture.h"
+#include "common/event_wait.h"
 
 #include "calc/model_file/model_file_globals.h"
 #include "calc/state/calc_state.h"
@@ -19,8 +20,6 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -504,10 +503,7 @@ TEST_F(ClassicBuilderTest, RightButtonRotatesTheFreeLineUntilTheRelease)
     Window->GlazingBarMode = 1;
     Press(Qt::RightButton, false, {200, 200});
     EXPECT_TRUE(Builder.Rotating());
-    QElapsedTimer timer;
-    timer.start();
-    while (Builder.ToolAngle < 2 && timer.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ServeEventsUntil([this] { return Builder.ToolAngle >= 2; });
     Release();
     EXPECT_FALSE(Builder.MouseHeld);
     EXPECT_FALSE(Builder.Rotating());

@@ -272,10 +272,16 @@ TEST_F(RenderingPassTest, GlassPicturesAreCutToTheOpeningAndBadOnesSkipped)
 {
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const auto encoded = [&red](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, format);
+        return bytes;
+    };
+    const QByteArray png = encoded("PNG");
+    // a damaged file whose reader would make up 4095 x 8000 pixels
+    const QByteArray damaged = JpegClaiming(encoded("JPG"), 4095, 8000, true);
     struct Case {
         QString Hex;
         const char *W;
@@ -287,6 +293,7 @@ TEST_F(RenderingPassTest, GlassPicturesAreCutToTheOpeningAndBadOnesSkipped)
         {QString::fromLatin1(png.toHex()), "-5", SkyBlue},
         {QStringLiteral("0102ZZ"), "100000", SkyBlue},
         {QString(), "100000", SkyBlue},
+        {QString::fromLatin1(damaged.toHex()), "100000", SkyBlue},
     };
     Raise(QStringLiteral("base_window"));
     for (const Case &c : cases) {

@@ -1,11 +1,12 @@
 #include "office_test_support.h"
 
+#include "common/event_wait.h"
+
 #include "foundation/office/office_process.h"
 #include "foundation/office/office_suite.h"
 #include "platform/errors.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -43,14 +43,6 @@ QString ProfileFolderOf(qint64 program)
     return {};
 }
 
-bool WaitFor(const std::function<bool()> &done, int seconds)
-{
-    const QDeadlineTimer deadline(seconds * 1000);
-    while (!done() && !deadline.hasExpired())
-        QThread::msleep(50);
-    return done();
-}
-
 } // namespace
 
 using OfficeProcessTest = OfficeTest;
@@ -76,11 +68,11 @@ TEST_F(OfficeProcessTest, AKilledProgramLeavesNoOfficeAndANewStartRemovesItsProf
                                                                QString::fromLatin1(self->name()))});
     ASSERT_TRUE(program.waitForStarted());
     QByteArray output;
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(ServeEventsUntil([&] {
         program.waitForReadyRead(100);
         output += program.readAllStandardOutput();
         return output.contains(Ready) || program.state() == QProcess::NotRunning;
-    }, 180)) << output.constData();
+    }, std::chrono::minutes(3))) << output.constData();
     ASSERT_TRUE(output.contains(Ready)) << output.constData();
 
     const qint64 pid = program.processId();
@@ -89,7 +81,7 @@ TEST_F(OfficeProcessTest, AKilledProgramLeavesNoOfficeAndANewStartRemovesItsProf
     ASSERT_GT(OfficeProcessesLeft(pid), 0);
     program.kill();
     ASSERT_TRUE(program.waitForFinished());
-    EXPECT_TRUE(WaitFor([pid] { return OfficeProcessesLeft(pid) == 0; }, 5)) << OfficeProcessesLeft(pid);
+    EXPECT_TRUE(ServeEventsUntil([pid] { return OfficeProcessesLeft(pid) == 0; })) << OfficeProcessesLeft(pid);
     EXPECT_TRUE(QFileInfo::exists(profile));
 
     Close(NewSpreadsheet().Calc);
@@ -114,7 +106,7 @@ TEST_F(OfficeProcessTest, AnOfficeWithWindowsHoldsNoneOfTheProgramsFiles)
     ASSERT_TRUE(database.open(QIODevice::WriteOnly));
 
     EXPECT_THROW(OfficeProcess({office, false, 1}, OfficeLocalContext()), EMathError);
-    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(listing); }, 10));
+    ASSERT_TRUE(ServeEventsUntil([&] { return QFileInfo::exists(listing); }));
     QFile files(listing);
     ASSERT_TRUE(files.open(QIODevice::ReadOnly));
     const QByteArray held = files.readAll();

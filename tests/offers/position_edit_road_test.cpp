@@ -5,6 +5,8 @@
 
 #include "stored_position_road.h"
 
+#include "common/event_wait.h"
+
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
 #include "offers/offer_commands.h"
@@ -13,7 +15,7 @@
 #include "pricing/pricing_panel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -45,12 +47,11 @@ protected:
                 return Type == TMsgDlgType::mtConfirmation ? Answer : int(mrOk);
             });
         QTimer exit;
-        QElapsedTimer waited;
-        waited.start();
+        const QDeadlineTimer patience(PatientWait);
         QObject::connect(&exit, &QTimer::timeout, [&] {
             // The panel's own event processing runs this too: wait for its
             // change unless the designer never opens it.
-            if (!Form->isVisible() || (!panelClosed && waited.elapsed() < 30000))
+            if (!Form->isVisible() || (!panelClosed && !patience.hasExpired()))
                 return;
             exit.stop();
             if (panelClosed)

@@ -96,9 +96,13 @@ TEST_F(OneBand, DisplayFormatShapesNumbersAndDates)
 TEST_F(OneBand, DateAndTimeAreToday)
 {
     EXPECT_EQ(Printed(QStringLiteral("[Date]")), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    const QTime before = QTime::currentTime();
     const QTime time = QTime::fromString(Printed(QStringLiteral("[Time]")), QStringLiteral("hh:mm:ss"));
+    const QTime after = QTime::currentTime();
     ASSERT_TRUE(time.isValid());
-    EXPECT_LE(qAbs(time.secsTo(QTime::currentTime())), 5);
+    // The time of the printing, to the second it shows.
+    EXPECT_LE(QTime(before.hour(), before.minute(), before.second()), time);
+    EXPECT_LE(time, after);
     EXPECT_EQ(Printed(QStringLiteral("[Trunc(Time)] [Trunc(Date + Time) = Trunc(Date)]")), QStringLiteral("0 True"));
 
     try {

@@ -1,6 +1,8 @@
 #include "cut_run_support.h"
 
+#include "common/event_wait.h"
 #include "production/cut_result_check.h"
+#include "production/cut_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -52,4 +54,9 @@ void ExpectEachPieceOnce(const TGenModel &model, const CutInput &input)
 {
     const QStringList faults = CutResultFaults(model, input);
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+}
+
+void WaitForRun(const TCutRunner &runner)
+{
+    ASSERT_TRUE(ServeEventsUntil([&runner] { return !runner.Running(); }));
 }

@@ -6,8 +6,6 @@
 #include "production/cut_runner.h"
 #include "production/cut_runner_view.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -71,15 +69,6 @@ protected:
     }
     void TearDown() override { SetMessageDialogHandler(FPrevious); }
 
-    void WaitForRun()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (Runner.Running() && timer.elapsed() < 240000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        ASSERT_FALSE(Runner.Running());
-    }
-
     RecordingView View;
     TCutRunner Runner{View};
     std::vector<Message> Messages;
@@ -106,7 +95,7 @@ TEST_F(CutRunnerTest, NeverMoreModelsSearchThanTheLimitAndEachEndStartsTheNext)
         EXPECT_EQ(View.GaugePanel, QStringLiteral("25"));
         EXPECT_EQ(View.DebugInfo.back(), QStringLiteral("Debug Info: 2-2-8-0-13"));
         EXPECT_TRUE(View.DebugInfo.contains(QStringLiteral("Debug Info: 2-2-8-0-7-27-")));
-        WaitForRun();
+        WaitForRun(Runner);
         EXPECT_EQ(Runner.PeakRunning(), limit);
         EXPECT_EQ(View.Ended.size(), size_t(TCutRunner::ModelCount));
         EXPECT_EQ(Runner.ModelsToFinish, 0);
@@ -118,7 +107,7 @@ TEST_F(CutRunnerTest, NeverMoreModelsSearchThanTheLimitAndEachEndStartsTheNext)
 TEST_F(CutRunnerTest, EqualCompleteModelsShowTheLowestCopyAndOneResult)
 {
     Runner.Start(BarInput);
-    WaitForRun();
+    WaitForRun(Runner);
     ASSERT_NE(Runner.SelectedModel, nullptr);
     EXPECT_EQ(Runner.SelectedModel->NoCopy, 1);
     EXPECT_EQ(Runner.SelectedModel->TotalColLists, 2);
@@ -143,7 +132,7 @@ TEST_F(CutRunnerTest, WhenEveryModelLeavesPiecesTheFirstFinishedStaysShown)
     Runner.SetThreadLimit(1);
     const CutInput input = InputOf({SheetRow(6000, 1, 1)}, {PartRow(3700, 1, 2)});
     Runner.Start(input);
-    WaitForRun();
+    WaitForRun(Runner);
     EXPECT_EQ(Runner.PeakRunning(), 1);
     ASSERT_NE(Runner.SelectedModel, nullptr);
     EXPECT_EQ(Runner.SelectedModel->NoCopy, View.Ended.front());
@@ -160,7 +149,7 @@ TEST_F(CutRunnerTest, StoppingStartsWaitingModelsOnlyToEndThem)
     TGenModel *shownAtStart = Runner.SelectedModel;
     ASSERT_TRUE(Runner.Stop());
     EXPECT_EQ(View.ActionCaptions.back(), TranslateText(QStringLiteral("{Раскрой}")));
-    WaitForRun();
+    WaitForRun(Runner);
     EXPECT_EQ(Runner.SelectedModel, shownAtStart) << "a stopped model is never chosen";
     for (int copy = 1; copy <= TCutRunner::ModelCount; ++copy) {
         const auto &colours = View.Colours[copy];
@@ -182,7 +171,7 @@ TEST_F(CutRunnerTest, AStoppedRunLeavesAStockNoPartFitsOn)
     input.Stock = {{QStringLiteral("Стекло 4"), 1000, 1000, Huge, QString(), QString(), QString()}};
     Runner.Start(input);
     ASSERT_TRUE(Runner.Stop());
-    WaitForRun();
+    WaitForRun(Runner);
     for (const auto &model : Runner.GenModels)
         EXPECT_EQ(model->Panes[1].zqty, Huge) << model->NoCopy;
 }
@@ -192,7 +181,7 @@ TEST_F(CutRunnerTest, AModelThatFailsTurnsRedAndTheRunStillEnds)
     Runner.SetThreadLimit(4);
     Runner.Start(InputOf({SheetRow(6000, 100, 5)}, {PartRow(700, 50, 3)}));
     Runner.GenModels[4]->Panes[1].defect = QStringLiteral("(10)"); // waiting: its first decode fails
-    WaitForRun();
+    WaitForRun(Runner);
     const auto &failed = View.Colours[5];
     ASSERT_GE(failed.size(), 3u);
     EXPECT_EQ(failed[failed.size() - 2], TGenModel::ColourRed);
@@ -212,7 +201,7 @@ TEST_F(CutRunnerTest, AModelThatFailsTurnsRedAndTheRunStillEnds)
 TEST_F(CutRunnerTest, AFailedStartLeavesNothingBehind)
 {
     Runner.Start(BarInput);
-    WaitForRun();
+    WaitForRun(Runner);
     ASSERT_NE(Runner.SelectedModel, nullptr);
     CutInput tooMany = BarInput;
     tooMany.Parts.assign(TGenModel::MaxParts + 1, PartRow(10, 1, 1));
@@ -225,7 +214,7 @@ TEST_F(CutRunnerTest, AFailedStartLeavesNothingBehind)
         EXPECT_EQ(model, nullptr);
 
     Runner.Start(BarInput); // and the next start runs as usual
-    WaitForRun();
+    WaitForRun(Runner);
     ASSERT_NE(Runner.SelectedModel, nullptr);
     EXPECT_EQ(Runner.SelectedModel->TotalColLists, 2);
 }

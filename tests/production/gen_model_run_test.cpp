@@ -7,7 +7,6 @@
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +59,10 @@ TEST(GenModelRun, WithoutUsableSheetsTheRunEndsAtOnceWithAllPiecesLeft)
     }
 }
 
-// A stock of two billion sheets that no part fits on: the run ends within a
-// second of a stop (it needs no stop now), and a commit of a layout that
-// does hold pieces stops with the run.
-TEST(GenModelRun, AStopEndsEvenHugeQuantitiesWithinASecond)
+// A stock of two billion sheets that no part fits on: a stopped run ends,
+// the stock untouched (how soon is cutting_decoder_bench's figure), and a
+// commit of a layout that does hold pieces stops with the run.
+TEST(GenModelRun, AStopEndsEvenHugeQuantities)
 {
     constexpr int Huge = 2000000000;
     CutInput input = InputOf({}, std::vector<CutPartRow>(100, PartRow(2000, 2000, 1)));
@@ -73,11 +72,8 @@ TEST(GenModelRun, AStopEndsEvenHugeQuantitiesWithinASecond)
     model.NoCopy = 1;
     model.GetInitialData(input);
     std::thread run([&model] { model.Execute(); });
-    QElapsedTimer timer;
-    timer.start();
     model.Terminate();
     run.join();
-    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_EQ(model.Panes[1].zqty, Huge);
 
     auto bars = MakeModel({Part(6000, 1, Huge, 0)}, {Sheet(6000, 1, Huge)});

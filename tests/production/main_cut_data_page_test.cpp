@@ -17,9 +17,7 @@
 #include "production/ui/main_cut_f.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -40,15 +38,6 @@ protected:
     {
         DM = nullptr;
         DMTest::TearDown();
-    }
-
-    static void WaitForRun(TMainCut &Form)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (Form.Runner.Running() && timer.elapsed() < 240000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        ASSERT_FALSE(Form.Runner.Running());
     }
 
     // The shown texts of a grid's column, row by row.
@@ -81,7 +70,7 @@ TEST_F(MainCutDataPageTest, TheListsShowTheInputAndARunFromThePageCutsThem)
     EXPECT_EQ(Column(*form.DBGrid2, "DrawNo"), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(Column(*form.DBGrid3, "ZREM"), QStringList{QStringLiteral("Партия 7")});
     EXPECT_TRUE(form.Panel15->text().startsWith(QStringLiteral("Debug Info: 2-2-8-0-"))) << form.Panel15->text().toStdString();
-    WaitForRun(form);
+    WaitForRun(form.Runner);
     EXPECT_FALSE(form.DBGrid1->ReadOnly() || form.DBGrid2->ReadOnly());
 
     // What the lists give back is the input the window cut, switches aside.
@@ -98,7 +87,7 @@ TEST_F(MainCutDataPageTest, TheListsShowTheInputAndARunFromThePageCutsThem)
     parts.FieldByName(QStringLiteral("ZQTY"))->SetAsInteger(2);
     parts.Post();
     form.BitBtn2->click();
-    WaitForRun(form);
+    WaitForRun(form.Runner);
     ASSERT_EQ(form.Input().Parts.size(), 2u);
     EXPECT_EQ(form.Input().Parts[1].ZQTY, 2);
     // Each of the four pieces laid out once, none missing.
@@ -115,7 +104,7 @@ TEST_F(MainCutDataPageTest, TheResultHeaderNamesTheStartUpFolder)
     input.Params.Offer = QStringLiteral("П-12");
     input.Params.OfferDate = QDate(2024, 3, 9);
     form.CutPainExecute(input);
-    WaitForRun(form);
+    WaitForRun(form.Runner);
     QString shown;
     TECXMLParser::SetShowHandler([&shown](TECXMLParser &Document) {
         shown = Document.Root()->NamedItem(QStringLiteral("DefaultPartDir"))->Text();
@@ -132,7 +121,7 @@ TEST_F(MainCutDataPageTest, Screenshots)
     TMainCut form;
     form.CutPainExecute(InputOf({SheetRow(6000, 1, 10), SheetRow(3000, 1, 10)},
                                 {PartRow(1216, 1, 4), PartRow(1416, 1, 4), PartRow(546, 1, 4)}));
-    WaitForRun(form);
+    WaitForRun(form.Runner);
     form.PageControl1->setCurrentIndex(0);
     form.show();
     EXPECT_FALSE(SaveScreenshot(form, QStringLiteral("main_cut_data_lists.png")).isNull());

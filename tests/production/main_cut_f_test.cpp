@@ -11,8 +11,6 @@
 #include "production/ui/main_cut_f.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
@@ -48,11 +46,7 @@ protected:
     void RunToEnd()
     {
         Form.CutPainExecute(BarInput);
-        QElapsedTimer timer;
-        timer.start();
-        while (Form.Runner.Running() && timer.elapsed() < 240000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-        ASSERT_FALSE(Form.Runner.Running());
+        WaitForRun(Form.Runner);
     }
 
     TMainCut Form;
@@ -109,8 +103,7 @@ TEST_F(MainCutTest, TheDataPageSwitchesShapeTheRunsStartedThere)
     Form.CheckBoxNoList->setChecked(true);
     Form.Edit1->setText(QStringLiteral("Рама"));
     Form.BitBtn2->click();
-    while (Form.Runner.Running())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    WaitForRun(Form.Runner);
     const CutInput &started = Form.Input();
     EXPECT_TRUE(started.UseStock);
     EXPECT_TRUE(started.StockFromEnd);
@@ -246,8 +239,7 @@ TEST(MainCutWindow, ARowsWindowNamesItsMaterialAndItsButtons)
         input.Params.Open = true;
         input.Params.MAT = QStringLiteral("ПВХ-70 Рама 66");
         form.CutPainExecute(input);
-        while (form.Runner.Running())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        WaitForRun(form.Runner);
         EXPECT_EQ(form.Edit1->text(), input.Params.MAT);
         for (QPushButton *button : {form.Button1, form.Button2, form.Button3})
             EXPECT_FALSE(button->text().startsWith(QStringLiteral("Button"))) << button->text().toStdString();

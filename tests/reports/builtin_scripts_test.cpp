@@ -3,8 +3,10 @@
 #include "offers/exchange/offers_report_host.h"
 #include "offers/reports/offer_array.h"
 #include "offers/reports/offer_script.h"
+#include "platform/save_file_name.h"
 #include "platform/script/script_engine.h"
 #include "reports/ui/reports_f.h"
+#include "reports/script/scripts_prompt.h"
 #include "reports/ui/script_dialogs.h"
 
 #include <QDate>
@@ -25,9 +27,21 @@ const std::pair<int, const char *> BuiltinScripts[] = {
 };
 
 // The report form as the orders window uses it, with the script library the
-// session installs.
+// session installs while it lives: the session's file dialogs would wait for
+// a user in the tests that run after it in this process.
 struct ScriptForm {
-    ScriptForm() { InstallScriptLibrary(); }
+    ScriptForm()
+        : previousPrompt(CurrentScriptsPrompt()), previousSaveName(SetSaveFileNameHandler({}))
+    {
+        InstallScriptLibrary();
+    }
+    ~ScriptForm()
+    {
+        SetScriptsPrompt(previousPrompt);
+        SetSaveFileNameHandler(previousSaveName);
+    }
+    ScriptForm(const ScriptForm &) = delete;
+    ScriptForm &operator=(const ScriptForm &) = delete;
 
     bool Compile(int Tag, const QString &FileName)
     {
@@ -38,6 +52,8 @@ struct ScriptForm {
     }
     QString Error() const { return host.ScriptErrorMessage() + u' ' + host.ScriptErrorPosition(); }
 
+    ScriptsPrompt *previousPrompt;
+    SaveFileNameHandler previousSaveName;
     TReportsF form;
     OffersReportHost &host = form;
 };

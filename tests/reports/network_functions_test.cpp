@@ -1,4 +1,5 @@
 #include "foundation/xml/utility_pas_zlib.h"
+#include "common/event_wait.h"
 #include "common/loopback_servers.h"
 #include "platform/ansi_code_page.h"
 #include "platform/errors.h"
@@ -9,10 +10,8 @@
 #include "reports/network/sms_gateway.h"
 #include "reports/ui/reports_f.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <functional>
 
@@ -219,9 +218,7 @@ TEST(FPServer, TheBufferGoesInTheAnsiCodePageEndedByOneZeroByte)
 {
     LoopbackSink sink;
     SendBufferToFPServer(QStringLiteral("127.0.0.1"), sink.Port(), QStringLiteral("Чек 1"));
-    QDeadlineTimer deadline(5000);
-    while (sink.Received().isEmpty() && !deadline.hasExpired())
-        QThread::msleep(10);
+    ServeEventsUntil([&sink] { return !sink.Received().isEmpty(); });
     EXPECT_EQ(sink.Received(), TextToAnsi(QStringLiteral("Чек 1")) + QByteArray(1, '\0'));
     EXPECT_THROW(SendBufferToFPServer(QStringLiteral("127.0.0.1"), ClosedPort(), QStringLiteral("x")), Exception);
 }

@@ -6,6 +6,7 @@
 #include "offers/ui/view_offers_f.h"
 
 #include "shell_test_support.h"
+#include "common/event_wait.h"
 
 #include "calc_fixture.h"
 
@@ -44,7 +45,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
@@ -432,7 +433,7 @@ TEST(CalcSession, TheProgressWindowGivesTheKeyboardBackWhenItHides)
             ASSERT_TRUE(QTest::qWaitForWindowActive(progress.Window()));
         }
         progress.Hide();
-        QTest::qWait(50);
+        ServeEventsUntil([&panel] { return QApplication::activeWindow() == &panel; });
         EXPECT_EQ(QApplication::activeWindow(), &panel);
     }
 }
@@ -563,8 +564,7 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
         // designer by its title bar, which is the exit of the face shown.
         bool seen = false;
         bool editing = false;
-        QElapsedTimer waited;
-        waited.start();
+        const QDeadlineTimer patience(PatientWait);
         QTimer user;
         QObject::connect(&user, &QTimer::timeout, [&] {
             QWidget *modal = QApplication::activeModalWidget();
@@ -578,7 +578,7 @@ TEST(CalcSession, EditingAStoredPositionNeverAddsItAgain)
             if (!seen)
                 editing = designer->Logic().OrderEditMode && Recalc().ConstructionChanged;
             seen = true;
-            if (waited.elapsed() < 60000) {
+            if (!patience.hasExpired()) {
                 designer->close();
             } else {
                 ADD_FAILURE() << "the designer stays open";

@@ -13,6 +13,7 @@
 #include "shell/main_containers.h"
 #include "shell/program_info.h"
 #include "shell_test_support.h"
+#include "common/event_wait.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -382,7 +383,7 @@ TEST(MainWindow, TheNoticePanelWalksTheNoticesAndOpensOnlyWebPages)
     EXPECT_EQ(window.TimerHideW->interval(), 60000);
     EXPECT_TRUE(window.GuideLink->isVisible());
     window.TimerHideW->start(1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.GuideLink->isVisible(); }, 2000));
+    EXPECT_TRUE(ServeEventsUntil([&] { return !window.GuideLink->isVisible(); }));
     EXPECT_FALSE(window.LocalWarning->isVisible());
     EXPECT_FALSE(window.AboutLink->isVisible());
     EXPECT_FALSE(window.TimerHideW->isActive());

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "common/widget_support.h"
 #include "platform/message_dialog.h"
 #include "shell/server_path.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
-#include <type_traits>
 
 class TLoginF;
 
@@ -75,57 +72,3 @@ private:
 // Logs in on the prepared data folder, runs Check in the session's orders
 // window and leaves the session again.
 void RunInSession(FirstStartLogin &Login, const std::function<void()> &Check);
-
-// The modal hooks of the running test. A hook still waiting when its test
-// ends fails that test and is dropped, so that it can neither answer a window
-// of a later test nor write to the ended test's variables.
-class PendingModalHooks : public ::testing::EmptyTestEventListener {
-public:
-    static QObject &Holder()
-    {
-        static QObject *holder = [] {
-            ::testing::UnitTest::GetInstance()->listeners().Append(new PendingModalHooks);
-            return new QObject;
-        }();
-        return *holder;
-    }
-
-private:
-    void OnTestEnd(const ::testing::TestInfo &) override
-    {
-        for (QTimer *hook : Holder().findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
-            ADD_FAILURE() << "no modal " << qPrintable(hook->objectName()) << " showed";
-            delete hook;
-        }
-    }
-};
-
-// Runs Answer on the first visible modal window of type Window; waits as long
-// as a first session takes to build its schema.
-template <typename Window = QWidget>
-void WhenModalShows(std::type_identity_t<std::function<void(Window *)>> Answer)
-{
-    auto *timer = new QTimer(&PendingModalHooks::Holder());
-    timer->setObjectName(QString::fromLatin1(Window::staticMetaObject.className()));
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [timer, clock, Answer = std::move(Answer)] {
-        auto *modal = qobject_cast<Window *>(QApplication::activeModalWidget());
-        bool shown = modal && modal->isVisible();
-        // The orders window shows before it lists its first page, and lets
-        // timers run meanwhile: it is walked once the page is there.
-        if constexpr (requires(const Window &window) { window.FirstPageListed(); })
-            shown = shown && modal->FirstPageListed();
-        if (!shown && clock->elapsed() < 300000)
-            return;
-        const auto run = Answer;
-        timer->stop();
-        timer->deleteLater();
-        timer->setParent(nullptr);
-        if (shown)
-            run(modal);
-        else
-            ADD_FAILURE() << "no modal " << Window::staticMetaObject.className() << " showed";
-    });
-    timer->start(50);
-}

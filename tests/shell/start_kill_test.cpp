@@ -1,3 +1,4 @@
+#include "common/event_wait.h"
 #include "common/fb_test_server.h"
 #include "data_test_support.h"
 #include "kill_experiment.h"
@@ -9,12 +10,10 @@
 #include "shell/first_start.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -205,10 +204,7 @@ TEST(StartKills, ALockTableLeftHeldByAKilledProcessDoesNotHangTheNextStart)
     const QString trace = QDir(starts.LockFolder()).filePath(QStringLiteral("fb12_trace"));
     QProcess killed;
     starts.Launch(killed, {QStringLiteral("login"), folder, QStringLiteral("ivanov")});
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(trace) && waited.elapsed() < 20000)
-        QThread::msleep(5);
+    ServeEventsUntil([&trace] { return QFile::exists(trace); });
     killed.kill();
     killed.waitForFinished();
     ASSERT_TRUE(QFile::exists(trace));

@@ -8,6 +8,7 @@
 
 #include "shell_test_support.h"
 
+#include "common/event_wait.h"
 #include "common/test_support.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -18,6 +19,7 @@
 #include "platform/dataset/field.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
@@ -29,13 +31,13 @@
 namespace {
 
 // Closes every modal window but the orders window that stays up for
-// StuckMs, noting its class, so that an unanswered question fails the test
+// minutes, noting its class, so that an unanswered question fails the test
 // instead of hanging it.
 class ModalWatchdog {
 public:
-    explicit ModalWatchdog(int StuckMs = 20000)
+    ModalWatchdog()
     {
-        QObject::connect(&FTimer, &QTimer::timeout, [this, StuckMs] {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
             QWidget *modal = QApplication::activeModalWidget();
             if (!modal || qobject_cast<TViewOffersF *>(modal)) {
                 FSeen = nullptr;
@@ -43,10 +45,10 @@ public:
             }
             if (modal != FSeen) {
                 FSeen = modal;
-                FClock.start();
+                FStuck.setRemainingTime(PatientWait);
                 return;
             }
-            if (FClock.elapsed() < StuckMs)
+            if (!FStuck.hasExpired())
                 return;
             Closed << QString::fromLatin1(modal->metaObject()->className()) + u' ' + modal->windowTitle();
             if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -62,7 +64,7 @@ public:
 private:
     QTimer FTimer;
     QPointer<QWidget> FSeen;
-    QElapsedTimer FClock;
+    QDeadlineTimer FStuck;
 };
 
 void WriteFile(const QString &Path, const QByteArray &Bytes)

@@ -3,6 +3,7 @@
 
 #include "data_test_support.h"
 #include "maintenance_test_support.h"
+#include "common/event_wait.h"
 
 #include "shell/program_info.h"
 
@@ -12,8 +13,6 @@
 #include "foundation/xml/xml_item.h"
 #include "platform/fb/fb_statement.h"
 
-#include <QDeadlineTimer>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +22,7 @@ namespace {
 void RunToEnd(TKorvaleInfo &Thread)
 {
     Thread.start();
-    QDeadlineTimer deadline(20000);
-    while (!Thread.isFinished() && !deadline.hasExpired())
-        QTest::qWait(10);
-    ASSERT_TRUE(Thread.wait(1000));
+    ASSERT_TRUE(ServeEventsUntil([&Thread] { return Thread.isFinished(); }));
 }
 
 // The user's runtime folder, where the session marker lies, in a fresh
@@ -123,7 +119,7 @@ TEST(KorvaleInfo, NothingIsSentWithoutAConfiguredService)
     settings.Set(MakerServiceSetting::InfoService, service.Url());
     StartKorvaleInfo(*module, &reply);
 
-    EXPECT_TRUE(QTest::qWaitFor([&reply] { return !reply.Root()->NamedItem(QStringLiteral("Text"))->Text().isEmpty(); },
-                                20000));
+    EXPECT_TRUE(
+        ServeEventsUntil([&reply] { return !reply.Root()->NamedItem(QStringLiteral("Text"))->Text().isEmpty(); }));
     EXPECT_EQ(service.Requests.size(), 1);
 }

@@ -4,6 +4,7 @@
 
 #include "user_road_support.h"
 
+#include "common/event_wait.h"
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -113,11 +114,11 @@ TEST_P(UserRoadLayout, TheLibraryThePanelAndTheOrderShowTheirTextsWhole)
                                       library->visualRect(library->model()->index(position, name)).center());
                     QLabel *preview = editor.ZkImageModelI;
                     const auto fills = [preview] { return preview->pixmap().size() == preview->size(); };
-                    EXPECT_TRUE(QTest::qWaitFor(fills, 2000))
+                    EXPECT_TRUE(ServeEventsUntil(fills))
                         << preview->pixmap().width() << "x" << preview->pixmap().height() << " in " << preview->width()
                         << "x" << preview->height();
                     designer->resize(designer->size() + QSize(300, 200));
-                    EXPECT_TRUE(QTest::qWaitFor(fills, 2000))
+                    EXPECT_TRUE(ServeEventsUntil(fills))
                         << preview->pixmap().width() << "x" << preview->pixmap().height() << " in " << preview->width()
                         << "x" << preview->height();
                 }

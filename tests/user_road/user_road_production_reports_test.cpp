@@ -5,6 +5,7 @@
 
 #include "user_road_support.h"
 
+#include "common/event_wait.h"
 #include "common/widget_support.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
@@ -182,7 +183,7 @@ TEST(UserRoad, AWindowIsFoundInTheStockOfItsSystemAndPricedInAMatrixOfSizes)
                 shown->accept();
             });
             NamedAction(*window, "MakePriceXYA")->trigger();
-            QTest::qWait(200);
+            ServeEventsUntil([&preview] { return preview.Count > 0; });
             ASSERT_EQ(preview.Count, 1) << messages.Texts.join(u'\n').toStdString();
             const QList<double> prices = Amounts(matrix);
             // 700 x 1500, 1000 x 1500, 700 x 1700, 1000 x 1700

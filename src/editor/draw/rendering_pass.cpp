@@ -14,6 +14,7 @@
 #include "model/zk_image.h"
 #include "platform/dataset/graphic_support.h"
 #include "platform/errors.h"
+#include "platform/short_picture.h"
 
 #include <QCursor>
 #include <QImage>
@@ -494,7 +495,7 @@ void RenderingPass::PaintPictures(const TXMLItem *Contur, const TXMLItem *Fill)
             continue;
         QImage picture;
         try {
-            picture = QImage::fromData(StoredPictureBytes(HexToStream(hex)));
+            LoadWholePicture(picture, StoredPictureBytes(HexToStream(hex)));
         } catch (const EConvertError &) {
             // A damaged picture is left out; the rest of the drawing stands.
         }

@@ -1,22 +1,16 @@
 #pragma once
 
+#include "platform/short_picture.h"
+
 #include <QByteArray>
 #include <QString>
 
 class QImage;
 
 // Pictures held in byte streams (files, blobs, settings) and re-encoded
-// between formats. A stream that holds no picture Qt can read raises
-// EConvertError.
+// between formats. A stream that holds no picture Qt can read, or one that
+// IsShortPicture finds short, raises EConvertError.
 
-// Whether the stream is a picture whose data is shorter than its header
-// promises: a bitmap file (BMP) with fewer pixel bytes than its header gives,
-// or whose run codes end before its last row or paint fewer pixels than it
-// has (skipping the rest by line ends and deltas), or a JPEG file whose scans
-// hold less than a bit for each block of its frame. Qt's readers make up
-// what is missing, so a few bytes could claim a picture of hundreds of
-// megabytes. The conversions below refuse such a picture.
-bool IsShortPicture(const QByteArray &Stream);
 // Decodes the stream's picture (any format) and gives the bitmap that
 // picture as a bitmap file keeps it (without transparency).
 void ConvertImageToBmp(QImage &Bitmap, const QByteArray &Stream);

@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/metafile_picture.h"
+#include "platform/short_picture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -115,10 +116,8 @@ void TEnhBlobField::SaveToStrings(QStringList &strings) const
 
 void TEnhBlobField::SaveToBitmap(QImage &bitmap) const
 {
-    QImage loaded;
-    if (!loaded.loadFromData(StoredPictureBytes(AsBytes()), "BMP"))
+    if (!LoadWholePicture(bitmap, StoredPictureBytes(AsBytes()), "BMP"))
         throw EConvertError(QStringLiteral("{Поле %s не содержит точечного рисунка}"), {FieldName()});
-    bitmap = loaded;
 }
 
 void TEnhBlobField::SaveToAnyImage(QImage &image) const
@@ -131,10 +130,8 @@ void TEnhBlobField::SaveToAnyImage(QImage &image) const
         image = RenderMetafile(bytes);
         return;
     }
-    QImage loaded;
-    if (!loaded.loadFromData(bytes, QtFormat(PictureFormatOf(bytes))))
+    if (!LoadWholePicture(image, bytes, QtFormat(PictureFormatOf(bytes))))
         throw EConvertError(QStringLiteral("{Не удалось прочитать рисунок поля %s}"), {FieldName()});
-    image = loaded;
 }
 
 void TEnhBlobField::SaveToPicture(QImage &picture) const
@@ -157,7 +154,7 @@ void TEnhBlobField::AssignTo(QImage &bitmap) const
         return;
     }
     QImage jpeg;
-    if (!jpeg.loadFromData(bytes, "JPG"))
+    if (!LoadWholePicture(jpeg, bytes, "JPG"))
         throw EConvertError(QStringLiteral("{Не удалось прочитать рисунок поля %s}"), {FieldName()});
     if (bitmap.isNull())
         return;

@@ -40,7 +40,8 @@ public:
     void SaveToBitmap(QImage &bitmap) const;
     // Loads the blob into the image whatever its format, metafiles through
     // their renderer; an empty blob leaves the image as it is. Raises
-    // EConvertError when it cannot be read, saying why for a metafile.
+    // EConvertError when it cannot be read or is damaged (IsShortPicture),
+    // saying why for a metafile.
     void SaveToAnyImage(QImage &image) const;
     // The stored picture, or an empty image when its format is not recognised
     // or it cannot be read.

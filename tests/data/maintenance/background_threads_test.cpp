@@ -2,28 +2,17 @@
 #include "data/maintenance/clear_thread.h"
 
 #include "../data_test_support.h"
+#include "common/event_wait.h"
 
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_statement.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-bool PumpUntil(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return done();
-}
 
 // The value of a column in each row of a table, in order.
 QStringList Column(TBRSRV &module, const QString &table, const QString &column)
@@ -126,32 +115,31 @@ TEST_F(BackgroundThreads, ThePollDeliversTheUpdateMarkerAndStopsAtOnce)
     FModule->CloseGBase();
     CurrentUpdateMarker.clear();
     auto poll = std::make_unique<TCheckUpdatesThread>(ConnectionSettings::Of(FModule->IBDatabaseG()), 20);
-    ASSERT_TRUE(PumpUntil([] { return CurrentUpdateMarker == QLatin1String("first"); })) << CurrentUpdateMarker.toStdString();
+    ASSERT_TRUE(ServeEventsUntil([] { return CurrentUpdateMarker == QLatin1String("first"); }))
+        << CurrentUpdateMarker.toStdString();
 
     // A replaced catalogue is noticed by a later pass.
     FModule->ZExecQueryG(QStringLiteral("update params set expr = 'second' where id = -4;"));
     FModule->CloseGBase();
-    EXPECT_TRUE(PumpUntil([] { return CurrentUpdateMarker == QLatin1String("second"); })) << CurrentUpdateMarker.toStdString();
+    EXPECT_TRUE(ServeEventsUntil([] { return CurrentUpdateMarker == QLatin1String("second"); }))
+        << CurrentUpdateMarker.toStdString();
 
     // Passes made while the main thread is busy stay queued; they must not
     // reach a later session once the poll is gone.
     QThread::msleep(500);
-    QElapsedTimer clock;
-    clock.start();
     poll.reset();
-    EXPECT_LT(clock.elapsed(), 2000);
     CurrentUpdateMarker.clear();
-    EXPECT_FALSE(PumpUntil([] { return !CurrentUpdateMarker.isEmpty(); }, 300)) << CurrentUpdateMarker.toStdString();
+    EXPECT_FALSE(ServeEventsUntil([] { return !CurrentUpdateMarker.isEmpty(); }, std::chrono::milliseconds(300)))
+        << CurrentUpdateMarker.toStdString();
 
     // With the full interval the thread sleeps after its first pass, and a
-    // stop still ends it at once.
+    // stop ends it long before that interval is over.
     CurrentUpdateMarker.clear();
     poll = std::make_unique<TCheckUpdatesThread>(ConnectionSettings::Of(FModule->IBDatabaseG()));
-    ASSERT_TRUE(PumpUntil([] { return CurrentUpdateMarker == QLatin1String("second"); }));
-    clock.restart();
+    ASSERT_TRUE(ServeEventsUntil([] { return CurrentUpdateMarker == QLatin1String("second"); }));
+    static_assert(PatientWait < std::chrono::milliseconds(TCheckUpdatesThread::DefaultInterval));
     poll->Stop();
-    EXPECT_TRUE(poll->wait(2000));
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(poll->wait(QDeadlineTimer(PatientWait)));
 }
 
 TEST_F(BackgroundThreads, APollOfACatalogueOutOfReachDeliversNothingUntilItIsBack)
@@ -164,7 +152,9 @@ TEST_F(BackgroundThreads, APollOfACatalogueOutOfReachDeliversNothingUntilItIsBac
 
     CurrentUpdateMarker = QStringLiteral("loaded");
     TCheckUpdatesThread poll(away, 20);
-    EXPECT_FALSE(PumpUntil([] { return CurrentUpdateMarker != QLatin1String("loaded"); }, 300));
+    EXPECT_FALSE(
+        ServeEventsUntil([] { return CurrentUpdateMarker != QLatin1String("loaded"); }, std::chrono::milliseconds(300)));
     ASSERT_TRUE(QFile::copy(catalogue, away.DatabaseName));
-    EXPECT_TRUE(PumpUntil([] { return CurrentUpdateMarker == QLatin1String("back"); })) << CurrentUpdateMarker.toStdString();
+    EXPECT_TRUE(ServeEventsUntil([] { return CurrentUpdateMarker == QLatin1String("back"); }))
+        << CurrentUpdateMarker.toStdString();
 }

@@ -1,5 +1,6 @@
 #include "foundation/utils/picture_helpers.h"
 
+#include "common/test_support.h"
 #include "platform/errors.h"
 
 #include <QBuffer>
@@ -50,20 +51,6 @@ QByteArray Claiming(QByteArray bitmap, qint32 width, qint32 height)
     qToLittleEndian<qint32>(width, bitmap.data() + 18);
     qToLittleEndian<qint32>(height, bitmap.data() + 22);
     return bitmap;
-}
-
-// The JPEG file's frame claiming that size, its first scan cut right behind
-// the scan header when asked.
-QByteArray JpegClaiming(QByteArray jpeg, int width, int height, bool withoutScan)
-{
-    const qsizetype frame = jpeg.indexOf("\xFF\xC0");
-    qToBigEndian<quint16>(quint16(height), jpeg.data() + frame + 5);
-    qToBigEndian<quint16>(quint16(width), jpeg.data() + frame + 7);
-    if (withoutScan) {
-        const qsizetype scan = jpeg.indexOf("\xFF\xDA");
-        jpeg = jpeg.left(scan + 2 + qFromBigEndian<quint16>(jpeg.constData() + scan + 2)) + "\xFF\xD9";
-    }
-    return jpeg;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/dataset/graphic_support.h"
 
+#include "common/test_support.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 
@@ -157,4 +158,38 @@ TEST(GraphicSupportTest, GraphicDefinitionsMakePictureFieldsThatShowHeaderedBitm
         EXPECT_EQ(StoredPictureBytes(c.stored), c.bytes) << c.stored.toHex().left(24).constData();
     EXPECT_EQ(StoredPicture(WithHeader(bitmap)).size(), QSize(12, 6));
     EXPECT_TRUE(StoredPicture(wrongLength).isNull());
+}
+
+// Damaged files whose readers would make up a picture of 4095 x 8000 pixels
+// (some seconds and hundreds of megabytes each time) from a few hundred
+// bytes: a JPEG file without its scan data and a bitmap whose rows are
+// missing, stored behind its header. Every way a stored picture is shown
+// shows none, and loading one raises.
+TEST(GraphicSupportTest, DamagedPicturesShowAsNone)
+{
+    QByteArray rowsMissing = Encode(Pattern(4, 3), "BMP");
+    qToLittleEndian<qint32>(4095, rowsMissing.data() + 18);
+    qToLittleEndian<qint32>(8000, rowsMissing.data() + 22);
+    const struct {
+        const char *Case;
+        QByteArray Stored;
+    } cases[] = {
+        {"a JPEG without scan data", JpegClaiming(Encode(Pattern(4, 3), "JPG"), 4095, 8000, true)},
+        {"a headered bitmap without its rows", WithHeader(rowsMissing)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        PictureTable table;
+        table.Store(c.Stored);
+        QImage shown = Pattern(4, 4);
+        table.img->SaveToPicture(shown);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_TRUE(PictureOf(*table.img).isNull());
+        EXPECT_TRUE(StoredPicture(c.Stored).isNull());
+        QImage kept = Pattern(3, 3);
+        EXPECT_THROW(table.img->SaveToAnyImage(kept), EConvertError);
+        EXPECT_EQ(kept.size(), QSize(3, 3));
+        QImage bitmap(100, 100, QImage::Format_RGB32);
+        EXPECT_THROW(table.img->AssignTo(bitmap), EConvertError);
+    }
 }

@@ -1,5 +1,7 @@
 #include "fb_test_support.h"
 
+#include "common/event_wait.h"
+
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_file_holders.h"
 #include "platform/fb/fb_script.h"
@@ -70,7 +72,7 @@ TEST(FbConnection, ADatabaseHeldByAnotherProgramNamesThatProgram)
     holder.start(isql, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
     ASSERT_TRUE(holder.waitForStarted());
     const QString named = QStringLiteral("isql-fb (PID %1)").arg(holder.processId());
-    ASSERT_TRUE(PumpEventsUntil([&] { return FileHolders(path).contains(named); }, 10000));
+    ASSERT_TRUE(ServeEventsUntil([&] { return FileHolders(path).contains(named); }));
     auto connection = TestConnection(path);
     QString message;
     try {

@@ -5,9 +5,6 @@
 #include "platform/fb/fb_script.h"
 #include "platform/fb/fb_transaction.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -73,15 +70,4 @@ std::unique_ptr<FbConnection> TestConnection(const QString &database, const QStr
     connection->SetDatabaseName(database);
     connection->SetCharSet(charSet);
     return connection;
-}
-
-bool PumpEventsUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return done();
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include <functional>
 #include <memory>
 
 // A fresh temporary folder for one test. Template() copies the shared test
@@ -23,6 +22,3 @@ private:
 
 // A connection to an existing database file, not yet opened.
 std::unique_ptr<FbConnection> TestConnection(const QString &database, const QString &charSet = QStringLiteral("UTF8"));
-
-// Runs the event loop until done() holds or the time is up; returns done().
-bool PumpEventsUntil(const std::function<bool()> &done, int timeoutMs = 5000);

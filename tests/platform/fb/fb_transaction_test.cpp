@@ -1,5 +1,7 @@
 #include "fb_test_support.h"
 
+#include "common/event_wait.h"
+
 #include "platform/fb/fb_error.h"
 #include "platform/fb/fb_statement.h"
 
@@ -98,13 +100,13 @@ TEST_F(FbTransactionTest, AnIdleTransactionCommits)
     transaction.SetIdleTimer(50);
     InsertRow(transaction, 1);
     ASSERT_TRUE(transaction.Active());
-    EXPECT_TRUE(PumpEventsUntil([&] { return !transaction.Active(); }));
+    EXPECT_TRUE(ServeEventsUntil([&] { return !transaction.Active(); }));
     EXPECT_EQ(CountRows(reader->DefaultTransaction()), 1);
     // Work keeps it going: each statement restarts the wait.
-    transaction.SetIdleTimer(300);
+    transaction.SetIdleTimer(1000);
     InsertRow(transaction, 2);
     for (int i = 0; i < 6; ++i) {
-        PumpEventsUntil([] { return false; }, 100);
+        ServeEventsUntil([] { return false; }, std::chrono::milliseconds(250));
         CountRows(transaction);
     }
     EXPECT_TRUE(transaction.Active());
@@ -117,7 +119,7 @@ TEST_F(FbTransactionTest, AnIdleConnectionClosesAfterCommittingAndReopensOnUse)
     FbStatement insert(transaction, QStringLiteral("insert into all_types (id) values (?)"));
     insert.SetParam(0, 1);
     insert.Execute();
-    EXPECT_TRUE(PumpEventsUntil([&] { return !writer->Connected(); }));
+    EXPECT_TRUE(ServeEventsUntil([&] { return !writer->Connected(); }));
     EXPECT_EQ(CountRows(reader->DefaultTransaction()), 1);
     // The prepared statement survives the reconnection.
     insert.SetParam(0, 2);
