@@ -1,7 +1,7 @@
 #include "app/start_up.h"
 
 #include "data_test_support.h"
-#include "server/event_loop_wait.h"
+#include "common/event_wait.h"
 #include "shell_test_support.h"
 
 #include "data/brsrv.h"
@@ -345,7 +345,7 @@ TEST(StartUp, AutoloadWithABadReportNumberEndsCleanly)
     EXPECT_TRUE(QFile::exists(DefaultDataFolder() + QStringLiteral("BR_1.FDB")));
     EXPECT_EQ(LoginF, nullptr);
     EXPECT_FALSE(Session().Created(SessionSlot::DM));
-    EXPECT_TRUE(WaitUntil([] { return QFile::exists(TKorvaleInfo::SessionMarker()); }))
+    EXPECT_TRUE(ServeEventsUntil([] { return QFile::exists(TKorvaleInfo::SessionMarker()); }))
         << TKorvaleInfo::SessionMarker().toStdString();
 }
 

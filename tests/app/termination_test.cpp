@@ -1,7 +1,7 @@
 #include "app/termination_signals.h"
 #include "common/loopback_servers.h"
 #include "platform/message_dialog.h"
-#include "server/event_loop_wait.h"
+#include "common/event_wait.h"
 #include "server/order_server_protocol.h"
 #include "shell/first_start.h"
 
@@ -54,7 +54,7 @@ bool Idle(qint64 pid)
     constexpr int Samples = 8;
     const qint64 start = CpuTicks(pid);
     for (int i = 0; i < Samples; ++i) {
-        RunEventsFor(200);
+        RunEventsFor(std::chrono::milliseconds(200));
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly) || stat.readAll().split(')').last().trimmed().front() != 'S')
             return false;
@@ -86,7 +86,7 @@ struct ScratchHome {
 bool EndsOn(QProcess &Program, int Signal)
 {
     kill(pid_t(Program.processId()), Signal);
-    if (Program.waitForFinished(EventWaitLimit))
+    if (Program.waitForFinished(PatientWaitMs))
         return true;
     Program.kill();
     Program.waitForFinished();
@@ -128,7 +128,7 @@ TEST(TerminationSignals, AWindowThatAsksOrStaysOpenDoesNotKeepTheProgram)
         windowLoopEnded = true;
     });
     bool stuck = false;
-    QTimer::singleShot(EventWaitLimit, [&stuck] {
+    QTimer::singleShot(PatientWaitMs, [&stuck] {
         stuck = true;
         QCoreApplication::exit(1);
     });
@@ -158,8 +158,8 @@ TEST(TerminationSignals, TheProgramEndsCleanlyOnTermAndInt)
         program.start(QStringLiteral(BRELMOX_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted());
         const qint64 pid = program.processId();
-        EXPECT_TRUE(WaitUntil([&] { return Catches(pid, c.signal); }));
-        EXPECT_TRUE(WaitUntil(
+        EXPECT_TRUE(ServeEventsUntil([&] { return Catches(pid, c.signal); }));
+        EXPECT_TRUE(ServeEventsUntil(
             [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); }));
         ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
         EXPECT_TRUE(EndsOn(program, c.signal));
@@ -185,9 +185,9 @@ TEST(TerminationSignals, TermEndsTheWorkingSessionWithoutItsClosingQuestion)
     const auto loggedIn = [&] {
         return QSettings(home.Settings(), QSettings::IniFormat).contains(QStringLiteral("software/qel/brelmox/username"));
     };
-    ASSERT_TRUE(WaitUntil(loggedIn)) << program.readAllStandardError().constData();
+    ASSERT_TRUE(ServeEventsUntil(loggedIn)) << program.readAllStandardError().constData();
     // the session stands open before the user
-    ASSERT_TRUE(WaitUntil([&] { return Idle(pid); }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return Idle(pid); }));
     ASSERT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().constData();
     EXPECT_FALSE(QSettings(home.Settings(), QSettings::IniFormat).contains(layouts));
     EXPECT_TRUE(EndsOn(program, SIGTERM));
@@ -211,9 +211,9 @@ TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
         program.start(QStringLiteral(BRELMOX_PROGRAM), {});
         ASSERT_TRUE(program.waitForStarted());
         const QString folder = home.DataFolder();
-        ASSERT_TRUE(WaitUntil(
+        ASSERT_TRUE(ServeEventsUntil(
             [&] { return MissingBaseFiles(folder).isEmpty() && !QFile::exists(folder + QStringLiteral(".first-start")); }));
-        ASSERT_TRUE(WaitUntil([&] { return Catches(program.processId(), SIGTERM); }));
+        ASSERT_TRUE(ServeEventsUntil([&] { return Catches(program.processId(), SIGTERM); }));
         ASSERT_TRUE(EndsOn(program, SIGTERM));
     }
     const QString machineFolder = home.Home.filePath(QStringLiteral("machine"));
@@ -244,10 +244,10 @@ TEST(TerminationSignals, TheWorkerEndsOnTermWhileItsGatewayDrips)
             log += worker.readAllStandardError();
             return worker.state() != QProcess::Running || (started ? log.contains(late) : gateway.Requests() > 0);
         };
-        ASSERT_TRUE(WaitUntil(waited) && worker.state() == QProcess::Running) << log.constData();
+        ASSERT_TRUE(ServeEventsUntil(waited) && worker.state() == QProcess::Running) << log.constData();
         EXPECT_EQ(gateway.Requests(), 1);
         kill(pid_t(worker.processId()), SIGTERM);
-        const bool ended = worker.waitForFinished(EventWaitLimit);
+        const bool ended = worker.waitForFinished(PatientWaitMs);
         if (!ended) {
             worker.kill();
             worker.waitForFinished();

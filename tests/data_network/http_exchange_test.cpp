@@ -5,7 +5,7 @@
 #include "stand_in_service.h"
 
 #include "common/loopback_servers.h"
-#include "server/event_loop_wait.h"
+#include "common/event_wait.h"
 
 #include "platform/errors.h"
 
@@ -101,7 +101,7 @@ TEST(HttpExchange, AnAnswerPastItsBoundIsBrokenOff)
         EXPECT_TRUE(answer.Body.isEmpty()) << what;
         EXPECT_TRUE(answer.Error.contains(QStringLiteral("Ответ сервера слишком велик"))) << what;
         EXPECT_LT(held, 2 * bound) << what;
-        RunEventsFor(200);
+        RunEventsFor(std::chrono::milliseconds(200));
         EXPECT_LT(*sent, 64 * bound) << what << ": the transfer goes on";
     }
 
@@ -147,7 +147,7 @@ TEST(HttpExchange, TheProgramsEndCutsARequestAndSaysSo)
     LoopbackHttpServer server([](const HttpRequest &) { return Written(TrickledAnswer(QByteArray(600, 'x'), 100)); });
     const QUrl url(QStringLiteral("http://") + server.Address() + QStringLiteral("/"));
     HttpExchange client;
-    client.SetTotalTimeout(EventWaitLimit);
+    client.SetTotalTimeout(PatientWaitMs);
     HttpAnswer answers[2];
     QTimer end;
     QObject::connect(&end, &QTimer::timeout, [&server] {
@@ -274,7 +274,7 @@ TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
             return Written(writer);
         });
         HttpExchange client;
-        client.SetTotalTimeout(EventWaitLimit);
+        client.SetTotalTimeout(PatientWaitMs);
         const QString base = QStringLiteral("http://") + server.Address();
         const HttpAnswer answer = client.Get(QUrl(base + QStringLiteral("/")));
         EXPECT_FALSE(answer.Ok()) << what;
@@ -282,7 +282,7 @@ TEST(HttpExchange, AHeadOrAChunkLineWithoutEndIsBrokenOffAtItsBound)
         EXPECT_TRUE(answer.Error.contains(QStringLiteral("Служебная часть ответа сервера слишком велика")))
             << what << ": " << answer.Error.toStdString();
         const qint64 sentAtEnd = *sent;
-        RunEventsFor(200);
+        RunEventsFor(std::chrono::milliseconds(200));
         EXPECT_LT(*sent, sentAtEnd + (qint64(4) << 20)) << what << ": the transfer goes on";
         EXPECT_EQ(client.Get(QUrl(base + QStringLiteral("/next"))).Body, QByteArray("next")) << what;
     }

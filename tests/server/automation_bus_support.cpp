@@ -1,5 +1,5 @@
 #include "automation_bus_support.h"
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 
 #include "calc/state/calc_state.h"
 #include "server/ole_variant_dbus.h"
@@ -31,7 +31,7 @@ QDBusPendingCall AutomationOnBus::Send(const QString &Method, const QVariantList
 
 bool AutomationOnBus::Finished(QDBusPendingCall &Pending)
 {
-    return WaitUntil([&Pending] { return Pending.isFinished(); });
+    return ServeEventsUntil([&Pending] { return Pending.isFinished(); });
 }
 
 QVariant AutomationOnBus::Sent(const QVariant &Value)

@@ -2,7 +2,7 @@
 // offscreen): the client logs in through the hidden login window and drives
 // the session's orders window.
 
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "private_bus.h"
 #include "worker_session_support.h"
 
@@ -57,12 +57,12 @@ protected:
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         ASSERT_EQ(Call(QStringLiteral("SetLoginData"), {QStringLiteral("1"), QString()}).type(), QDBusMessage::ReplyMessage);
         ASSERT_EQ(Call(QStringLiteral("Start")).type(), QDBusMessage::ReplyMessage);
-        const bool started = WaitUntil(
+        const bool started = ServeEventsUntil(
             [&] {
                 reply = Call(QStringLiteral("Started"));
                 return reply.type() != QDBusMessage::ReplyMessage || reply.arguments().at(0).toBool();
             },
-            180000, 200);
+            std::chrono::minutes(3));
         ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
         ASSERT_TRUE(started);
     }

@@ -1,7 +1,7 @@
 // Start-up as an automation server: the activation file "regserver" writes,
 // and one process for each client that the bus starts through it.
 
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "private_bus.h"
 
 #include "server/automation_server.h"
@@ -26,7 +26,7 @@ QDBusMessage Call(QDBusConnection &Client, const QString &Service, const QString
 
 bool WaitUntilGone(QDBusConnection &Watcher, const QString &Service)
 {
-    return WaitUntil([&] { return !Watcher.interface()->isServiceRegistered(Service); }, EventWaitLimit, 100);
+    return ServeEventsUntil([&] { return !Watcher.interface()->isServiceRegistered(Service); });
 }
 
 } // namespace

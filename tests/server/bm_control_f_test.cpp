@@ -1,4 +1,4 @@
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 #include "fake_service_manager.h"
@@ -57,7 +57,7 @@ protected:
     // The worker answers the panel's pending status request.
     void Answer(const OrderServerStatus &Status)
     {
-        ASSERT_TRUE(WaitUntil([this] { return Worker.hasPendingDatagrams(); }));
+        ASSERT_TRUE(ServeEventsUntil([this] { return Worker.hasPendingDatagrams(); }));
         QByteArray request(int(Worker.pendingDatagramSize()), Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
@@ -92,7 +92,7 @@ TEST_F(ControlPanel, TheUnitsStateShowsInItsColour)
     for (const auto &c : cases) {
         Manager.State = c.State;
         Panel->CreateSVCThread();
-        EXPECT_TRUE(WaitUntil([&] { return Panel->LabelStatus->text() == QString::fromUtf8(c.Text); }))
+        EXPECT_TRUE(ServeEventsUntil([&] { return Panel->LabelStatus->text() == QString::fromUtf8(c.Text); }))
             << c.Text << " shows " << Panel->LabelStatus->text().toStdString();
         EXPECT_EQ(TextColour(Panel->LabelStatus), c.Colour) << c.Text;
         EXPECT_EQ(Panel->SVCStatus(), c.State);
@@ -104,7 +104,7 @@ TEST_F(ControlPanel, StatusAnswersFillTheLabelsAndAnUnansweredRequestShowsTheWor
     EXPECT_EQ(Panel->LabelSStatus->text(), QStringLiteral("не работает")) << "until the first answer";
     Panel->Timer2Timer();
     Answer({true, false, 7, 4242});
-    ASSERT_TRUE(WaitUntil([this] { return Panel->LabelSStatus->text() == QStringLiteral("работает"); }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->LabelSStatus->text() == QStringLiteral("работает"); }));
     EXPECT_EQ(Panel->LabelQ->text(), QStringLiteral("7"));
     EXPECT_EQ(Panel->LabelS1->text(), QStringLiteral("активен"));
     EXPECT_EQ(TextColour(Panel->LabelS1), QColor(Qt::darkGreen));
@@ -127,7 +127,7 @@ TEST_F(ControlPanel, AStatusAnswerWithAValueThatDoesNotReadChangesNothing)
                                "status: <root><SA2>1</SA2><PID>1e300</PID></root>"})
         SendToPanel(answer);
     SendToPanel("log: after");
-    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText() == QStringLiteral(" after"); }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->Memo1->toPlainText() == QStringLiteral(" after"); }));
     EXPECT_EQ(Panel->LabelSStatus->text(), QStringLiteral("не работает"));
     EXPECT_TRUE(Panel->LabelS1->text().isEmpty());
     EXPECT_EQ(Panel->SRVProcessID(), 0);
@@ -137,7 +137,7 @@ TEST_F(ControlPanel, LogLinesKeepTheirBlankNewestOnTop)
 {
     SendToPanel("LOG: first");
     SendToPanel("log: second");
-    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 1; }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 1; }));
     EXPECT_EQ(Panel->Memo1->toPlainText(), QStringLiteral(" second\n first"));
     // The oldest go past a thousand.
     for (int i = 0; i < 1100; ++i)
@@ -157,7 +157,7 @@ TEST_F(ControlPanel, ALogDatagramShowsAsOneLineWithinTheWorkersBound)
     SendToPanel("log: " + QByteArray(65000, '\n'));
     SendToPanel("log:" + QByteArray(300, '\x01'));
     SendToPanel("log: after");
-    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->Memo1->toPlainText().startsWith(QStringLiteral(" after")); }));
     const QStringList lines = Panel->Memo1->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines.at(3), QStringLiteral(" 17:00:00 UTC: fine\\n17:00:00 UTC: Ok"));
@@ -180,7 +180,7 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
     Now = Now.addSecs(9 * 60);
     SendToPanel("Log: alive");
-    ASSERT_TRUE(WaitUntil([this] { return !Panel->Memo1->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return !Panel->Memo1->toPlainText().isEmpty(); }));
     Now = Now.addSecs(10 * 60);
     Panel->TimerControlTimer();
     EXPECT_TRUE(Manager.Calls().isEmpty()) << "a log line came ten minutes ago";
@@ -188,7 +188,7 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
     Now = Now.addSecs(61);
     Panel->TimerControlTimer();
-    EXPECT_TRUE(silent.waitForFinished(EventWaitLimit));
+    EXPECT_TRUE(silent.waitForFinished(PatientWaitMs));
     EXPECT_EQ(silent.exitStatus(), QProcess::CrashExit);
     const QString unit = TBMControlF::WorkerUnit();
     EXPECT_EQ(Manager.Calls(), (QStringList{"stop " + unit, "start " + unit}));
@@ -206,10 +206,10 @@ TEST_F(ControlPanel, TheWatchdogRestartsASilentWorker)
 
 TEST_F(ControlPanel, StartingPollsEverySecondAgain)
 {
-    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
     Panel->StartA->trigger();
     EXPECT_EQ(Panel->SVCThread()->Interval(), TSVCThread::FirstInterval);
-    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->SVCThread()->Interval() > TSVCThread::FirstInterval; }));
     Panel->StartA->trigger();
     EXPECT_EQ(Panel->SVCThread()->Interval(), TSVCThread::FirstInterval);
     EXPECT_EQ(Manager.Calls().size(), 2);
@@ -227,7 +227,7 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
     setup.ShowBalloon = [&balloons](const QString &Title, const QString &Text) { balloons << Title + ": " + Text; };
     Manager.State = ServiceManager::Running;
     TBMControlF panel(Manager, setup);
-    ASSERT_TRUE(WaitUntil([&panel] { return panel.SVCStatus() == ServiceManager::Running; }));
+    ASSERT_TRUE(ServeEventsUntil([&panel] { return panel.SVCStatus() == ServiceManager::Running; }));
     panel.Timer2Timer();
     EXPECT_TRUE(balloons.isEmpty()) << "the start's own request does not count";
 
@@ -243,7 +243,7 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
     EXPECT_EQ(balloons.size(), 2);
     // The request just sent is answered with both servers down.
     // Until none comes for a moment.
-    while (Worker.hasPendingDatagrams() || WaitUntil([this] { return Worker.hasPendingDatagrams(); }, 200)) {
+    while (Worker.hasPendingDatagrams() || ServeEventsUntil([this] { return Worker.hasPendingDatagrams(); }, std::chrono::milliseconds(200))) {
         QByteArray request(int(Worker.pendingDatagramSize()), Qt::Uninitialized);
         QHostAddress from;
         quint16 port = 0;
@@ -251,12 +251,12 @@ TEST_F(ControlPanel, BalloonsComeAtMostOnceInTenMinutes)
         if (port == panel.StatusPort())
             Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), from, port);
     }
-    ASSERT_TRUE(WaitUntil([&panel] { return panel.LabelS2->text() == QStringLiteral("не активен"); }));
+    ASSERT_TRUE(ServeEventsUntil([&panel] { return panel.LabelS2->text() == QStringLiteral("не активен"); }));
     EXPECT_EQ(balloons.size(), 2) << "a warning went out a moment ago";
     Now = Now.addSecs(11 * 60);
     panel.Timer2Timer();
     Worker.writeDatagram(StatusAnswer({false, false, 0, 1}).toUtf8(), QHostAddress::LocalHost, panel.StatusPort());
-    ASSERT_TRUE(WaitUntil([&balloons] { return balloons.size() == 3; }));
+    ASSERT_TRUE(ServeEventsUntil([&balloons] { return balloons.size() == 3; }));
     EXPECT_EQ(balloons.last(),
               QStringLiteral("Brelmox Mobile Server: Сервера Brelmox Mobile недоступны! Подробности смотрите в журнале!"));
 }
@@ -334,7 +334,7 @@ TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheSta
     setup.Elevator = folder.filePath(QStringLiteral("no-pkexec"));
     setup.Login = [] { return LoginAccount{QStringLiteral("petrov"), QStringLiteral("host"), 3, QStringLiteral("Fenster-7")}; };
     TBMControlF panel(Manager, setup);
-    ASSERT_TRUE(WaitUntil([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
+    ASSERT_TRUE(ServeEventsUntil([&panel] { return panel.LabelStatus->text() == QStringLiteral("не установлена"); }));
     panel.InstallAExecute();
     const QString key = QStringLiteral("\\Software\\Qel\\BMS");
     EXPECT_EQ(LoadStringFromRegistry(RegistryCurrentUser, key, QStringLiteral("User")), QStringLiteral("petrov"));
@@ -346,7 +346,7 @@ TEST_F(ControlPanel, AnInstallWithoutTheElevatorStartsTheProgramPlainlyAndTheSta
     EXPECT_EQ(written.readAll(), QByteArray("/install /bms\n/install /bmscontrol\n"));
     // The poller's second look after the install: the first one's state has come.
     const int polls = Manager.Polls;
-    ASSERT_TRUE(WaitUntil([&] { return Manager.Polls >= polls + 2; }));
+    ASSERT_TRUE(ServeEventsUntil([&] { return Manager.Polls >= polls + 2; }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(panel.LabelStatus->text(), QStringLiteral("не установлена"));
     EXPECT_EQ(panel.SVCStatus(), ServiceManager::Missing);
@@ -356,15 +356,15 @@ TEST_F(ControlPanel, Screenshots)
 {
     Manager.State = ServiceManager::Running;
     Panel->CreateSVCThread();
-    ASSERT_TRUE(WaitUntil([this] { return Panel->SVCStatus() == ServiceManager::Running; }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->SVCStatus() == ServiceManager::Running; }));
     Panel->EditUser->setText(QStringLiteral("dealer7"));
     Panel->EditPassword->setText(QStringLiteral("secret"));
     Answer({true, false, 12, 4242});
-    ASSERT_TRUE(WaitUntil([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->LabelQ->text() == QStringLiteral("12"); }));
     for (const char *line : {"Log: 09:00:01: Получение списка заказов от  orders.brelmox.example ...", "Log: 09:00:02: ok",
                              "Log: 09:00:03: 12: 00:00:14:05"})
         SendToPanel(line);
-    ASSERT_TRUE(WaitUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));
+    ASSERT_TRUE(ServeEventsUntil([this] { return Panel->Memo1->toPlainText().count('\n') == 2; }));
     Panel->show();
     EXPECT_FALSE(SaveScreenshot(*Panel, QStringLiteral("bm_control.png")).isNull());
 }

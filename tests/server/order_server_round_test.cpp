@@ -1,5 +1,5 @@
 #include "common/peak_memory.h"
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 #include "term_during.h"
@@ -731,7 +731,7 @@ TEST_F(OrderServerRound, ACallbackBringsTheNextRoundAfterASecondsRest)
     {
         const CallbackFlood flood(Worker->CallbackPorts().value(1));
         // Without a callback the next round comes a minute after the last.
-        ASSERT_TRUE(WaitUntil([&lists] { return lists.Size() == 3; }, 50000));
+        ASSERT_TRUE(ServeEventsUntil([&lists] { return lists.Size() == 3; }, std::chrono::seconds(50)));
     }
     // A timer may come a little early.
     EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";

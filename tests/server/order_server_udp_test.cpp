@@ -1,4 +1,4 @@
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_server_session.h"
 #include "fake_order_servers.h"
 #include "term_during.h"
@@ -21,10 +21,10 @@
 namespace {
 
 // The datagrams a socket receives until Wanted came, within Limit.
-QStringList Receive(QUdpSocket &Socket, int Wanted, int Limit = EventWaitLimit)
+QStringList Receive(QUdpSocket &Socket, int Wanted, std::chrono::milliseconds Limit = PatientWait)
 {
     QStringList texts;
-    WaitUntil(
+    ServeEventsUntil(
         [&] {
             while (Socket.hasPendingDatagrams())
                 texts << QString::fromUtf8(Socket.receiveDatagram().data());
@@ -35,7 +35,7 @@ QStringList Receive(QUdpSocket &Socket, int Wanted, int Limit = EventWaitLimit)
 }
 
 // What must not come shows within this time, if at all.
-constexpr int Silence = 300;
+constexpr std::chrono::milliseconds Silence{300};
 
 // A gateway that refuses the first mappings it is asked for.
 class GatewayStub final : public PortMapping {
@@ -256,7 +256,7 @@ TEST_F(OrderServerUdp, AGatewayThatDoesNotAnswerHoldsTheWorkerOnlyForItsBound)
     EXPECT_EQ(calls->Running, 1) << "the end left the renewal running";
     // The renewal left behind ends by itself, the gateway it holds with it.
     calls->Released = true;
-    EXPECT_TRUE(WaitUntil([&calls] { return calls->Running == 0; }));
+    EXPECT_TRUE(ServeEventsUntil([&calls] { return calls->Running == 0; }));
 }
 
 // SIGTERM while the start waits on a gateway that drips its description

@@ -1,6 +1,6 @@
 #include "private_bus.h"
 
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,7 @@ PrivateBus::PrivateBus(const QList<std::pair<QString, QString>> &ServiceFiles,
     FDaemon.setProcessEnvironment(environment);
     FDaemon.start(QStringLiteral("dbus-daemon"),
                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-    if (!FDaemon.waitForStarted(EventWaitLimit) || !FDaemon.waitForReadyRead(EventWaitLimit))
+    if (!FDaemon.waitForStarted(PatientWaitMs) || !FDaemon.waitForReadyRead(PatientWaitMs))
         return;
     FAddress = QString::fromUtf8(FDaemon.readLine()).trimmed();
 }
@@ -34,7 +34,7 @@ PrivateBus::~PrivateBus()
     for (const QString &name : FConnections)
         QDBusConnection::disconnectFromBus(name);
     FDaemon.kill();
-    FDaemon.waitForFinished(EventWaitLimit);
+    FDaemon.waitForFinished(PatientWaitMs);
 }
 
 QDBusConnection PrivateBus::Connect(const QString &Name)

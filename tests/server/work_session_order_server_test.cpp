@@ -1,4 +1,4 @@
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_servers.h"
 #include "fake_service_manager.h"
 #include "worker_session_support.h"
@@ -249,7 +249,7 @@ TEST(WorkSessionOrderServer, TheOrdersWindowOpensTheControlPanel)
     bool installable = false;
     RunInSession(login, [&] {
         WhenModalShows<TBMControlF>([&](TBMControlF *panel) {
-            WaitUntil([panel] { return panel->SVCStatus() == ServiceManager::Running; });
+            ServeEventsUntil([panel] { return panel->SVCStatus() == ServiceManager::Running; });
             state = panel->LabelStatus->text();
             installable = panel->InstallA->isEnabled();
             panel->BitBtnOk->click();

@@ -3,7 +3,7 @@
 // runs again in a network namespace whose only interface is the loopback, so
 // nothing the daemon sends (its gateway search among it) leaves the machine.
 
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_servers.h"
 #include "worker_session_support.h"
 
@@ -97,9 +97,9 @@ struct DaemonHome {
 };
 
 // The servers answer the daemon meanwhile.
-bool WaitWhileServing(QProcess &Daemon, const std::function<bool()> &Done, int Limit)
+bool WaitWhileServing(QProcess &Daemon, const std::function<bool()> &Done, std::chrono::milliseconds Limit)
 {
-    WaitUntil([&] { return Done() || Daemon.state() == QProcess::NotRunning; }, Limit);
+    ServeEventsUntil([&] { return Done() || Daemon.state() == QProcess::NotRunning; }, Limit);
     return Done();
 }
 
@@ -153,7 +153,7 @@ TEST(WorkerDaemon, AUserWithAPasswordLogsInWithTheOneInTheWorkersSettingsAndServ
     home.Start(daemon);
     ASSERT_TRUE(daemon.waitForStarted());
     const bool answered = WaitWhileServing(
-        daemon, [&] { return !servers[0].Requests(QStringLiteral("offer_set_info")).isEmpty(); }, 300000);
+        daemon, [&] { return !servers[0].Requests(QStringLiteral("offer_set_info")).isEmpty(); }, std::chrono::minutes(5));
     if (daemon.state() == QProcess::Running)
         kill(pid_t(daemon.processId()), SIGTERM);
     ASSERT_TRUE(daemon.waitForFinished(60000));

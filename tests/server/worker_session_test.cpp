@@ -4,7 +4,7 @@
 // asks for its offer as PDF, and a worker killed in the middle of an order.
 
 #include "common/peak_memory.h"
-#include "event_loop_wait.h"
+#include "common/event_wait.h"
 #include "fake_order_servers.h"
 #include "worker_session_support.h"
 
@@ -129,7 +129,7 @@ protected:
                     {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(self->test_suite_name()),
                                                                  QString::fromLatin1(self->name()))});
         // The servers answer it meanwhile.
-        WaitUntil([&child] { return child.state() == QProcess::NotRunning; }, 300000);
+        ServeEventsUntil([&child] { return child.state() == QProcess::NotRunning; }, std::chrono::minutes(5));
         FChild = nullptr;
         if (child.state() != QProcess::NotRunning) {
             child.kill();
@@ -318,7 +318,7 @@ TEST_F(WorkerSession, AnAnswerPastItsBoundIsBrokenOffAndTheRoundGoesOn)
     WithWorker([&](OrderServerWorker &Worker) {
         AddOrder(1, QStringLiteral("{BIG}"), Order);
         Worker.TimerRTimer();
-        RunEventsFor(200);
+        RunEventsFor(std::chrono::milliseconds(200));
 
         const QString log = Log(Worker);
         EXPECT_EQ(Worker.LogLines().filter(QStringLiteral("Ответ сервера слишком велик")).size(), 3)
@@ -345,7 +345,7 @@ TEST_F(WorkerSession, AnEndlessChunkedAnswerIsClosedAtItsBound)
         ResetPeakMemory();
         const double idle = PeakMemoryMB();
         Worker.TimerRTimer();
-        RunEventsFor(1000);
+        RunEventsFor(std::chrono::milliseconds(1000));
 
         const double bound = double(Limits.Request.MaxAnswerBytes) / (1 << 20);
         EXPECT_LT(PeakMemoryMB() - idle, 4 * bound);
@@ -417,7 +417,7 @@ TEST_F(WorkerSession, AHeadOrAChunkLineWithoutEndIsClosedAtItsBound)
             ResetPeakMemory();
             const double idle = PeakMemoryMB();
             Worker.TimerRTimer();
-            RunEventsFor(500);
+            RunEventsFor(std::chrono::milliseconds(500));
 
             EXPECT_LT(PeakMemoryMB() - idle, 8) << what;
             EXPECT_LT(*sent, qint64(8) << 20) << what << ": the transfer goes on";
@@ -468,7 +468,7 @@ TEST_F(WorkerSession, ACallbackFloodStillStartsTheRounds)
         {
             const CallbackFlood flood(Worker.CallbackPorts().value(1));
             // Without a callback the next round comes a minute after the last.
-            ASSERT_TRUE(WaitUntil([&lists] { return lists.Size() == 3; }, 50000)) << Log(Worker).toStdString();
+            ASSERT_TRUE(ServeEventsUntil([&lists] { return lists.Size() == 3; }, std::chrono::seconds(50))) << Log(Worker).toStdString();
         }
         // A timer may come a little early.
         EXPECT_GE(lists.ShortestGap(), 900) << "a round a second at most";
