@@ -2,6 +2,7 @@
 
 #include "data/brsrv.h"
 #include "foundation/ui/button_edit_delegate.h"
+#include "foundation/ui/v_db_grid.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_statement.h"
@@ -159,6 +160,28 @@ TEST_F(RecFormTest, DeleteOnTheWorkshopColumnClearsItsKey)
     EXPECT_TRUE(DM->ostprofiles->FieldByName(QStringLiteral("MANID"))->IsNull());
     window->close();
     EXPECT_EQ(Stock(*module).at(1), "2:11@-");
+}
+
+// The sort button of a column title sorts the stock; the history grids keep
+// the order of the saved entries and of their rows.
+TEST_F(RecFormTest, OnlyTheStockGridSortsByAColumnTitle)
+{
+    window->show();
+    const auto sortBy = [](TvDBGrid &Grid, const char *Field) {
+        const int column = Grid.Model()->ColumnOf(QLatin1String(Field));
+        ASSERT_GE(column, 0) << Field;
+        Grid.GridOnButton1Click(column);
+    };
+    sortBy(*window->VDBGrid1, "ZQTY");
+    EXPECT_EQ(DM->ostprofiles->IndexFieldNames(), QStringLiteral("ZQTY"));
+
+    window->PageControl1->setCurrentIndex(1);
+    const QString entries = DM->OstProfilesHistory->IndexFieldNames();
+    const QString rows = DM->OstProfilesProfiles->IndexFieldNames();
+    sortBy(*window->VDBGrid2, "NAME");
+    sortBy(*window->VDBGrid3, "ZVALUE");
+    EXPECT_EQ(DM->OstProfilesHistory->IndexFieldNames(), entries);
+    EXPECT_EQ(DM->OstProfilesProfiles->IndexFieldNames(), rows);
 }
 
 TEST_F(RecFormTest, RestoreReplacesTheWorkshopAndTheSharedProfiles)

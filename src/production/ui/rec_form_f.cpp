@@ -9,6 +9,7 @@
 #include "foundation/ui/button_edit_delegate.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
+#include "foundation/ui/v_db_grid.h"
 #include "offers/exchange/offers_report_host.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
@@ -65,9 +66,9 @@ DataSource *SourceOf(DataSet *Data, QObject *Owner)
     return source;
 }
 
-DBGrid *Grid(const char *Name, DataSource *Source, QWidget *Parent)
+TvDBGrid *Grid(const char *Name, DataSource *Source, QWidget *Parent)
 {
-    auto *grid = new DBGrid(Parent);
+    auto *grid = new TvDBGrid(Parent);
     grid->setObjectName(QLatin1String(Name));
     grid->SetDataSource(Source);
     return grid;
@@ -262,8 +263,10 @@ QWidget *TRecFormF::BuildHistoryPage()
     top->addWidget(ActionButton(LoadFromHistoryA, page));
     VDBGrid2 = Grid("VDBGrid2", FHistory, page);
     VDBGrid2->SetReadOnly(true);
+    VDBGrid2->NotChangeSort = true;
     VDBGrid3 = Grid("VDBGrid3", FHistoryRows, page);
     VDBGrid3->SetReadOnly(true);
+    VDBGrid3->NotChangeSort = true;
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(top);
     layout->addWidget(VDBGrid2, 1);

@@ -3,13 +3,13 @@
 #include <QDialog>
 
 class DataSource;
-class DBGrid;
 class DBLookupComboBox;
 class QAction;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class TvDBGrid;
 
 // The remnant stock window: the profile offcuts of the workshops kept by
 // hand, saved as named history entries and restored from them. While it
@@ -39,9 +39,10 @@ public:
     DBLookupComboBox *MansComboBox = nullptr;
     QLineEdit *Edit8 = nullptr;
     QPushButton *CButton = nullptr;
-    DBGrid *VDBGrid1 = nullptr;
-    DBGrid *VDBGrid2 = nullptr;
-    DBGrid *VDBGrid3 = nullptr;
+    TvDBGrid *VDBGrid1 = nullptr;
+    // The history grids keep the order of their entries and rows.
+    TvDBGrid *VDBGrid2 = nullptr;
+    TvDBGrid *VDBGrid3 = nullptr;
     DBLookupComboBox *HistoryComboBox = nullptr;
     QMenu *ColorMenu = nullptr;
     QMenu *CellMenu = nullptr;
