@@ -1,9 +1,11 @@
 #include "shell/calc_session.h"
 
+#include "calc/state/calc_panel.h"
 #include "calc/state/calc_state.h"
 #include "calc/datamodule/dmr.h"
 #include "calc/model_file/model_designer.h"
 #include "calc/model_file/model_reader.h"
+#include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/session_cache.h"
 #include "data/settings/settings_values.h"
@@ -192,6 +194,16 @@ void BindCalcModules()
     hooks.HideProgress = [] { SessionCalcProgress().Hide(); };
     hooks.RecalRSPK = [](arrayofmatlist &List, int Last) { DM->RecalRSPK(List, Last); };
     hooks.RefreshCalcBase = [] { DM->IfRefreshCalcBase(); };
+    // A corner of the classic designer resized: the calculation is out of
+    // date and the panel lays the extenders and special profiles anew along
+    // the new edges, asking nothing.
+    Calc().LineModel.SetOnCornerResized([] {
+        CalcState &calc = Calc();
+        calc.InvalidateResults();
+        ScopedRecalcMode silent(&RecalcSession::ProfilesSilentRun);
+        calc.Panel().Raspr();
+        calc.Panel().PricPr();
+    });
     // The data module numbers rows of the graphic editor by the calculation
     // document and reads the objects of material rows from the catalogue cache.
     DMHooks &moduleHooks = TDM::Hooks();
@@ -235,6 +247,7 @@ void UnbindCalcModules()
     hooks.HideProgress = nullptr;
     hooks.RecalRSPK = nullptr;
     hooks.RefreshCalcBase = nullptr;
+    Calc().LineModel.SetOnCornerResized(nullptr);
     DMHooks &moduleHooks = TDM::Hooks();
     moduleHooks.CalcXML = nullptr;
     moduleHooks.CalcObjectCacheItem = nullptr;

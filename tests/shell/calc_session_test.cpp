@@ -13,6 +13,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/matlist/group_margins.h"
 #include "calc/datamodule/dmr.h"
+#include "calc/model_file/model_file_globals.h"
 #include "calc/model_file/model_reader.h"
 #include "calc/model_file/model_writer.h"
 #include "calc/pipeline/calc_product.h"
@@ -32,6 +33,8 @@
 #include "foundation/format_settings.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/xml/xml_item.h"
+#include "model/line_model/line_model_edits.h"
+#include "../model/line_model/line_model_samples.h"
 #include "offers/new_positions.h"
 #include "offers/view_offers_hooks.h"
 #include "platform/dataset/data_set.h"
@@ -481,6 +484,33 @@ TEST(CalcSession, ThePanelComesAndGoesWithTheSession)
     EXPECT_FALSE(TDM::Hooks().ConstrTypesIndex);
     EXPECT_FALSE(TDM::Hooks().ClearCalculatedState);
     EXPECT_THROW(Calc().Panel(), Exception);
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// A corner of the classic designer resized in the session leaves the
+// calculation out of date and lays the special profiles along the new edges
+// without asking; after the session a resize reaches nothing.
+TEST(CalcSession, AResizedCornerLaysTheProfilesAnewWithoutAsking)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [] {
+        CalcState &calc = Calc();
+        TLineModel &model = calc.LineModel;
+        model.Clear();
+        SetTwoContours(model, 100);
+        ModelFile().SProfile.clear();
+        calc.CalcValid = true;
+        calc.PriceValid = true;
+        ResizeUgolX(model, -2, 0, 500, 600, WithPanel());
+        EXPECT_FALSE(calc.CalcValid);
+        EXPECT_FALSE(calc.PriceValid);
+        const std::vector<SegmentProfileRecord> &laid = ModelFile().SProfile;
+        ASSERT_FALSE(laid.empty());
+        EXPECT_GT(laid.front().Slots[0].L, 0);
+    });
+    EXPECT_FALSE(Calc().LineModel.OnCornerResized());
     WaitForClearThread();
     FreeBRSRV();
 }
