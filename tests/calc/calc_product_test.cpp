@@ -281,6 +281,27 @@ TEST_F(CalcProductTest, RowsTakeTheDesignersModelMarginAndTheUsersGroupMargins)
     EXPECT_GT(priced, 0);
 }
 
+// A laminated product's coloured rows carry the colour's code with its side
+// and the colour's name as the panel shows it.
+TEST_F(CalcProductTest, ColouredRowsOfALaminatedProductCarryTheColoursName)
+{
+    Fixture.LoadPanelVariant(QStringLiteral("panel_laminated.xml"));
+    Run.Databases.Execute(QStringLiteral("BRGLOBAL.FDB"), QStringLiteral("update goods set OptCT = 1"));
+    Run.RestartModule();
+    CalcProduct();
+    ASSERT_TRUE(State.CalcCurrent);
+    int coloured = 0;
+    for (int r = 0; r <= State.CalcSpisok.Last; ++r) {
+        const matlist &row = State.CalcSpisok.Rows[size_t(r)];
+        if (row.color_art.isEmpty())
+            continue;
+        ++coloured;
+        EXPECT_TRUE(row.color_art.startsWith(QStringLiteral("5"))) << row.prof.toStdString();
+        EXPECT_EQ(row.color_name, QStringLiteral("Золотой дуб")) << row.prof.toStdString();
+    }
+    EXPECT_GT(coloured, 0);
+}
+
 // A second entry without a change in between does nothing at all; after a
 // change (CalcCurrent cleared) it calculates again. Through the entry itself.
 TEST_F(CalcProductTest, ASecondEntryWithoutChangeDoesNothing)

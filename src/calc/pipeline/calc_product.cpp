@@ -288,10 +288,12 @@ void ProductCalculation::PanelMessages()
     panel.ShowVNF();
     if (!panel.State().NonRectSashWarning.isEmpty())
         AddCalcWarning(panel.State().NonRectSashWarning);
-    // The rows the walks make carry the order's number and the position.
+    // The rows the walks make carry the order's number, the position and
+    // the name of the colour shown.
     CalcEnvironment &environment = S.Environment();
     DMr->Objects.RowNo = environment.offers().FieldByName(QStringLiteral("No"))->AsString();
     DMr->Objects.RowPos = environment.constructions().FieldByName(QStringLiteral("POS"))->AsString();
+    DMr->Objects.ColorName = state.LamColorName;
     S.MountingTotal = 0;
     Progress(1);
 }
