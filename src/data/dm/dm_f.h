@@ -410,8 +410,6 @@ public:
     // The ZType the orders window shows; offers accepts only that kind.
     int CurrentOfferKind = 0;
     double OfferViewRate = 1.0;
-    // Set by the orders window to let an insert of offers through (its Tag).
-    bool OffersInsertTag = false;
 
     void offersBeforeInsert(DataSet &DataSet);
     void offersBeforeDelete(DataSet &DataSet);
@@ -488,9 +486,6 @@ public:
     QString GetClientName(int ClientID);
     // FullAddr of the current client without a leading "*".
     QString GetClientAddr();
-    // Set by callers that post a client on the program's own initiative: the
-    // name check stays out (the Tag of the client's ID).
-    bool SkipClientNameCheck = false;
     // The batch stage of the orders window (1 to 4) and its table suffix.
     int CurrentBatchStage = 1;
     QString BatchStageSuffix;

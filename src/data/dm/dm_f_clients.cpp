@@ -53,8 +53,7 @@ void TDM::ClientsBeforePost(DataSet &DataSet)
         ftp->SetAsString(id->AsString());
     if (Field *group = DataSet.FieldByName(QStringLiteral("Group_ID")); group->IsNull())
         group->SetAsInteger(FModule._UserGroup);
-    if (!SkipClientNameCheck &&
-        FModule.GetSameClientID(DataSet.FieldByName(QStringLiteral("NAME"))->AsString(), id->AsInteger()) != 0)
+    if (FModule.GetSameClientID(DataSet.FieldByName(QStringLiteral("NAME"))->AsString(), id->AsInteger()) != 0)
         throw EDatabaseError(QStringLiteral("{Дублирование наименований клиентов не допускается}!"));
     const QString password = OfferConfigDoc().Root()->NamedItem(QStringLiteral("ClientsEditPSW"))->Text();
     if (!password.isEmpty() && !CheckAccessPassword(ClientsPasswordOperation, QString(), password))

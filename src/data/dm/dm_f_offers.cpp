@@ -146,7 +146,9 @@ void TDM::InstallOffersHandlers()
 
 void TDM::offersBeforeInsert(DataSet &DataSet)
 {
-    if (!AllowOfferInsert && !OffersInsertTag)
+    // The orders window's marker that lets the next check of offers pass
+    // lets an insert through too.
+    if (!AllowOfferInsert && !RightsCheckSkipPending(DataSet))
         throw EAbort(QString());
     CheckUserRights(DataSet, QStringLiteral("new"), -1);
 }

@@ -136,6 +136,11 @@ void SkipNextRightsCheck(DataSet &D)
     D.setProperty(SkipProperty, true);
 }
 
+bool RightsCheckSkipPending(const DataSet &D)
+{
+    return D.property(SkipProperty).toBool();
+}
+
 // One run of the check on one change: the status and tab it concerns, and
 // the refusal that cancels the change first.
 class RightsChecks::Check {

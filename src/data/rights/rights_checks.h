@@ -95,3 +95,5 @@ private:
 // Lets the next rights check of the data set pass unchecked; every check of
 // it, whatever its outcome, uses the permission up.
 void SkipNextRightsCheck(DataSet &D);
+// Whether the next rights check of D is to pass unchecked.
+bool RightsCheckSkipPending(const DataSet &D);

@@ -282,7 +282,9 @@ TEST_F(RightsChecksTest, SkipsAndSuspensionLetChecksPass)
 {
     Prepare({.Title = "", .User = QStringLiteral("<Tabs><T0><BlockAll>1</BlockAll></T0></Tabs>")});
     SkipNextRightsCheck(offers);
+    EXPECT_TRUE(RightsCheckSkipPending(offers));
     EXPECT_NO_THROW(rights->CheckUserRights(offers, QStringLiteral("del"), -1));
+    EXPECT_FALSE(RightsCheckSkipPending(offers));
     EXPECT_THROW(rights->CheckUserRights(offers, QStringLiteral("del"), -1), ERightsRefused);
     // A check while suspended uses the permission up too.
     rights->SetRightsCheckSuspended(true);
