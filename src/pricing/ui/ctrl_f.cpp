@@ -406,12 +406,14 @@ QWidget *TCtrl::CreateRed()
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}/{Демонтаж}"), box), "CheckBox1"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}"), box), "CheckBox2"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Демонтаж}"), box), "CheckBox3"));
+    // Two rows, so that every caption shows in full in the narrow box: the
+    // price commands, then the cost and the offer.
     auto *buttons = Named(new QWidget(box), "PanelButtonsPr");
-    auto *strip = new QHBoxLayout(buttons);
+    auto *strip = new QGridLayout(buttons);
     strip->setContentsMargins(0, 0, 0, 0);
     auto *calculate = Named(new QToolButton(buttons), "ButtonCP");
     calculate->setDefaultAction(Action(QStringLiteral("CP")));
-    strip->addWidget(calculate);
+    strip->addWidget(calculate, 0, 0);
     // The position's price in the base currency, the offers' and the additional one.
     for (int tag = 0; tag < 3; ++tag) {
         auto *price = Named(new QToolButton(buttons), qPrintable(QStringLiteral("ButtonPrice%1").arg(tag)));
@@ -420,16 +422,16 @@ QWidget *TCtrl::CreateRed()
         else
             price->setText(QStringLiteral("$"));
         connect(price, &QToolButton::clicked, this, [this, tag] { ShowErrors([&] { FPanel->ButtonPriceClick(tag); }); });
-        strip->addWidget(price);
+        strip->addWidget(price, 0, 1 + tag);
     }
     auto *cost = Named(new QToolButton(buttons), "BitBtn7");
     cost->setDefaultAction(Action(QStringLiteral("Prize")));
-    strip->addWidget(cost);
+    strip->addWidget(cost, 1, 0);
     auto *offer = Named(new QToolButton(buttons), "ButtonOffer");
     offer->setText(QStringLiteral("{Предложение}"));
     connect(offer, &QToolButton::clicked, this, [this] { ShowErrors([&] { FPanel->ButtonOfferClick(nullptr); }); });
-    strip->addWidget(offer);
-    strip->addStretch(1);
+    strip->addWidget(offer, 1, 1, 1, 3);
+    strip->setColumnStretch(4, 1);
     layout->addWidget(buttons);
     // The price lines grow below the buttons, so that "Расчет цены" stays
     // where the user clicked it.
