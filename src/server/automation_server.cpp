@@ -60,6 +60,8 @@ AutomationServer::AutomationServer(QDBusConnection Bus, QObject *parent)
     RegisterOleVariantTypes();
     FAdaptor = new BrelmoxSRVDAdaptor(*FObject, this);
     connect(FAdaptor, &BrelmoxSRVDAdaptor::FirstCall, this, &AutomationServer::Serve);
+    FBus.connect(QString(), QStringLiteral("/org/freedesktop/DBus/Local"), QStringLiteral("org.freedesktop.DBus.Local"),
+                 QStringLiteral("Disconnected"), this, SLOT(BusLost()));
 }
 
 AutomationServer::~AutomationServer()
@@ -73,6 +75,11 @@ bool AutomationServer::Start()
     return FBus.registerObject(QString::fromLatin1(BrelmoxSRVDAdaptor::ObjectPath), FAdaptor,
                                QDBusConnection::ExportAllSlots) &&
            FBus.registerService(QString::fromLatin1(AutomationStart::ServiceName));
+}
+
+void AutomationServer::BusLost()
+{
+    Q_EMIT ClientLeft();
 }
 
 void AutomationServer::Serve(const QString &Client)

@@ -16,7 +16,7 @@ class TBrelmoxSRVD;
 // writes the user's activation file and ends; "/automation" (the file's
 // Exec) serves one client: the process owns "brelmox.BrelmoxSRVD" until the
 // first call, then gives the name up so that the next client starts a new
-// process, and ends when its client leaves the bus.
+// process, and ends when its client leaves the bus or the bus ends.
 namespace AutomationStart {
 constexpr const char *ServiceName = "brelmox.BrelmoxSRVD";
 
@@ -45,8 +45,12 @@ public:
     TBrelmoxSRVD &Object() { return *FObject; }
 
 Q_SIGNALS:
-    // The client that called first has left the bus.
+    // The client that called first has left the bus, or the bus itself is
+    // gone and nobody can call any more.
     void ClientLeft();
+
+private Q_SLOTS:
+    void BusLost();
 
 private:
     void Serve(const QString &Client);

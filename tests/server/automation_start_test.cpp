@@ -87,3 +87,31 @@ TEST(AutomationStart, EachClientGetsAProcessOfItsOwnThatEndsWhenTheClientLeaves)
     QDBusConnection::disconnectFromBus(QStringLiteral("second-client"));
     EXPECT_TRUE(WaitUntilGone(watcher, secondProcess));
 }
+
+// A process the bus started and nobody called yet has no client to wait for
+// once the bus ends: it ends with it.
+TEST(AutomationStart, AProcessEndsWithItsBus)
+{
+    std::optional<PrivateBus> bus;
+    bus.emplace(QList<std::pair<QString, QString>>{
+        {QStringLiteral("brelmox.BrelmoxSRVD.service"),
+         AutomationStart::ActivationFileText(QStringLiteral(BRELMOX_AUTOMATION_HELPER))}});
+    if (!bus->Running())
+        GTEST_SKIP() << "dbus-daemon is missing";
+    QDBusConnection client = bus->Connect(QStringLiteral("starter"));
+    const QString service = QString::fromLatin1(AutomationStart::ServiceName);
+    ASSERT_TRUE(client.interface()->startService(service).isValid()) << client.lastError().message().toStdString();
+    const uint pid = client.interface()->servicePid(service);
+    ASSERT_GT(pid, 0u);
+    const QString stat = QStringLiteral("/proc/%1/stat").arg(pid);
+    // Gone, or a zombie that nobody reaps in a container.
+    const auto ended = [&stat] {
+        QFile file(stat);
+        return !file.open(QIODevice::ReadOnly) || file.readAll().contains(") Z ");
+    };
+    ASSERT_FALSE(ended());
+
+    client = QDBusConnection(QString());
+    bus.reset();
+    EXPECT_TRUE(ServeEventsUntil(ended));
+}
