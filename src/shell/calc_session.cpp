@@ -61,7 +61,7 @@ void LoadCalcPricing()
 {
     if (!DM || !DMr)
         return;
-    DMr->Objects.PricesHidden = DM->PricesHidden();
+    Calc().PricesHidden = DM->PricesHidden();
     static constexpr int GroupRows[] = {1604, 1607, 1605, 1608, 1606, 1609};
     const SettingsValues &values = DM->Values();
     PriceSettings &pricing = DMr->Pricing;
