@@ -37,6 +37,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/settings_f.h"
@@ -394,6 +396,35 @@ TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
             EXPECT_EQ(loadedDiscounts(), std::make_pair(QStringLiteral("5"), QString::fromLatin1(hidden ? "2" : "7")))
                 << rights;
         }
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The coefficient of each construction type of the catalogue prices the
+// calculation's rows of that type: the calculation takes them at the login
+// and again whenever the calculation base reloads the catalogue.
+TEST(CalcSession, TheConstructionTypesCoefficientsPriceTheCalculation)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [&login] {
+        const PriceSettings &pricing = DMr->Pricing;
+        const auto expectTheCatalogues = [&pricing] {
+            for (int type = 0; type <= PriceSettings::MaxConstrType; ++type)
+                EXPECT_DOUBLE_EQ(pricing.ConstrTypePriceCoefs[size_t(type)], DM->ConstrTypeK(type)) << type;
+        };
+        expectTheCatalogues();
+        ASSERT_GE(DM->ConstrKindNames.size(), 2);
+        FbConnection catalogue;
+        catalogue.SetDatabaseName(login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
+        catalogue.SetUserName(QStringLiteral("SYSDBA"));
+        FbExecute(catalogue.DefaultTransaction(), QStringLiteral("update constrtypes set K = 1.25 where Name = ?"),
+                  {DM->ConstrKindNames.at(1)});
+        catalogue.DefaultTransaction().Commit();
+        DM->RefreshCalcBase();
+        EXPECT_DOUBLE_EQ(pricing.ConstrTypePriceCoefs[1], 1.25);
+        expectTheCatalogues();
     });
     WaitForClearThread();
     FreeBRSRV();
