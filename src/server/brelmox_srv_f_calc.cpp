@@ -91,8 +91,9 @@ bool TBrelmoxSRV::ReCalcOrRestore(int ID, int Mode, bool NoRules)
     if (Mode == 1) {
         if (!OffersHooks().LoadConstructionFromBase)
             throw Exception(QStringLiteral("{Функция недоступна}: %s"), {QStringLiteral("LoadConstructionFromBase")});
-        calc.StoredRecalculation = NoRules;
-        const auto rules = qScopeGuard([&calc] { calc.StoredRecalculation = false; });
+        // Without rules a refusal is one more of the calculation's messages.
+        calc.CollectRefusals = NoRules;
+        const auto rules = qScopeGuard([&calc] { calc.CollectRefusals = false; });
         try {
             OffersHooks().LoadConstructionFromBase(false);
             // The silent load leaves the calculation to the panel, as the

@@ -56,14 +56,14 @@ void BindModuleDataSets(CalcEnvironment &Environment, TDM *Module)
 
 // The price settings of the calculation module from the catalogue's
 // settings in force: the price mode, the rates of the three currencies, the
-// coefficients of the price groups 1 to 6 (rows A, B, ... F) and the model
-// margins; and the user's right, which prices every row at 0 for a user
-// barred from prices.
+// coefficients of the price groups 1 to 6 (rows A, B, ... F), the model
+// margins and the coefficients of the construction types; and the user's
+// right, which prices every row at 0 for a user barred from prices.
 void LoadCalcPricing()
 {
     if (!DM || !DMr)
         return;
-    DMr->Objects.PricesHidden = DM->PricesHidden();
+    Calc().PricesHidden = DM->PricesHidden();
     static constexpr int GroupRows[] = {1604, 1607, 1605, 1608, 1606, 1609};
     const SettingsValues &values = DM->Values();
     PriceSettings &pricing = DMr->Pricing;
@@ -74,6 +74,8 @@ void LoadCalcPricing()
         pricing.PriceGroupCoefs[size_t(g)] = values.Float(GroupRows[g]);
     for (int kind = 0; kind <= PriceSettings::MaxModelTip; ++kind)
         pricing.ModelMargins[size_t(kind)] = values.ModelCoefficient(kind);
+    for (int type = 0; type <= PriceSettings::MaxConstrType; ++type)
+        pricing.ConstrTypePriceCoefs[size_t(type)] = DM->ConstrTypeK(type);
 }
 
 } // namespace

@@ -265,6 +265,8 @@ void ReturnCalcStateToFresh()
     state.PriceValid = false;
     state.MatPriceSum = state.MatCostSum = state.MatWeightSum = 0;
     state.ConstrSessionActive = false;
+    state.CollectRefusals = false;
+    state.PricesHidden = false;
     for (int k = 0; k <= state.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
         state.CalcRootVars[k].clear();
         state.CalcRootReq[k] = ttipr();

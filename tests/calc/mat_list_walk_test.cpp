@@ -367,11 +367,11 @@ TEST_F(WalkTest, RestrictionAndWarningRules)
         EXPECT_EQ(e.Message(), QStringLiteral("Нельзя 4"));
     }
     // Collected refusals become messages and the walk goes on.
-    Dmr().Objects.CollectRefusals = true;
+    state.CollectRefusals = true;
     EXPECT_EQ(Walked(QStringLiteral("Запрет"), {QStringLiteral("*W=0")}), QStringList{QStringLiteral("Запрет 1x1")});
     ASSERT_EQ(state.CalcMessageList.Root()->SubItemCount(), 1);
     state.CalcMessageList.Clear();
-    Dmr().Objects.CollectRefusals = false;
+    state.CollectRefusals = false;
     // Without reporting, the rows carry the texts and the walk goes on.
     state.ReportRefusals = false;
     MaterialList list;
@@ -481,13 +481,13 @@ TEST_F(WalkTest, OpeningKeywordsPricesHiddenAndObjectNames)
             QStringLiteral("ИЗМЕНИТЬРАЗМЕРПРОЕМА=2.6,ШИРИНА=700,ВЫСОТА=[H]+1,РИСОВАТЬВПРОЕМЕ=1,ШИРИНАРИСУНКА=5")}});
     CalcState &state = Calc();
     TDMr &dmr = Dmr();
-    dmr.Objects.PricesHidden = true;
+    state.PricesHidden = true;
     ttipr req;
     req.nor = 2;
     req.nop = 4;
     MaterialList list;
     Walk(list, QStringLiteral("Проем"), {QStringLiteral("*H=900")}, 1, req);
-    dmr.Objects.PricesHidden = false;
+    state.PricesHidden = false;
     ASSERT_EQ(list.Last, 0);
     EXPECT_EQ(list.Rows[0].prize, 0);
     EXPECT_EQ(list.Rows[0].inprize, 0);

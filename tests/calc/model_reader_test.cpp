@@ -314,7 +314,7 @@ TEST_F(ModelReaderTest, MountingSwitchesFromEitherForm)
     }
 }
 
-TEST_F(ModelReaderTest, PriceSectionFollowsBlockPricesAndTheUsersSwitch)
+TEST_F(ModelReaderTest, PriceSectionFollowsHiddenPricesAndTheUsersSwitch)
 {
     TXMLItem *root = Document(BaseDocument).Root();
     CalcPanelState &panel = Panel.State();
@@ -326,8 +326,8 @@ TEST_F(ModelReaderTest, PriceSectionFollowsBlockPricesAndTheUsersSwitch)
     EXPECT_EQ(panel.RR[0], QStringLiteral("2"));
     EXPECT_FALSE(panel.CheckBoxVirtual);
 
-    // BlockPrices: R0 comes from the document, R1..R9 stay.
-    At(Fixture.Document(QStringLiteral("UserRightsDoc")).Root(), QStringLiteral("BlockPrices"))->SetAsBoolean(true);
+    // Prices hidden from the user: R0 comes from the document, R1..R9 stay.
+    Calc().PricesHidden = true;
     LoadPriceParamsSection(Panel, root, true);
     EXPECT_EQ(panel.RR[0], QStringLiteral("5"));
     EXPECT_EQ(panel.RR[1], QStringLiteral("2"));
@@ -335,7 +335,7 @@ TEST_F(ModelReaderTest, PriceSectionFollowsBlockPricesAndTheUsersSwitch)
 
     // A document without prices sets every discount and rate to 0.
     root->Delete(QStringLiteral("PRICEPARAM"));
-    At(Fixture.Document(QStringLiteral("UserRightsDoc")).Root(), QStringLiteral("BlockPrices"))->SetAsBoolean(false);
+    Calc().PricesHidden = false;
     LoadPriceParamsSection(Panel, root, true);
     EXPECT_EQ(panel.RR[1], QStringLiteral("0"));
     EXPECT_EQ(panel.MountingRates[2], QStringLiteral("0"));

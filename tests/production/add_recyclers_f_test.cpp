@@ -106,6 +106,7 @@ TEST_F(AddRecyclersFTest, AFailedRecalculationClearsTheOffcutModeAndHook)
     DataSet *offered = nullptr;
     OffersHooks().LoadConstructionFromBase = [&](bool) {
         EXPECT_TRUE(Recalc().AddOffcutsMode);
+        EXPECT_TRUE(Recalc().AddingOffcutsToPosition);
         EXPECT_TRUE(Recalc().SilentRecalc);
         EXPECT_TRUE(Recalc().ConstructionChanged);
         EXPECT_TRUE(Recalc().QuietWarnings);
@@ -115,6 +116,7 @@ TEST_F(AddRecyclersFTest, AFailedRecalculationClearsTheOffcutModeAndHook)
     EXPECT_THROW(Form->AddSelectedToPosAExecute(), Exception);
     EXPECT_EQ(offered, Form->recprofiles);
     EXPECT_FALSE(Recalc().AddOffcutsMode);
+    EXPECT_FALSE(Recalc().AddingOffcutsToPosition);
     EXPECT_FALSE(Recalc().SilentRecalc);
     EXPECT_FALSE(Recalc().QuietWarnings);
     EXPECT_FALSE(bool(RecalcHooks().recprofiles));

@@ -4,6 +4,8 @@
 
 #include "stored_position_road.h"
 
+#include "fixture_databases.h"
+
 #include "calc/state/calc_state.h"
 #include "foundation/xml/xml_item.h"
 #include "data/dm/dm_f.h"
@@ -110,4 +112,42 @@ TEST_F(AutomationRecalculation, AStoredWindowIsRecalculatedAndItsListsPanesAndDr
     EXPECT_EQ(calc.ProductQty, 2);
     EXPECT_GT(info.At(63).toDouble(), 0);
     EXPECT_DOUBLE_EQ(info.At(24).toDouble() * 2, info.At(63).toDouble());
+}
+
+// A manufacturing rule of the frame profile refuses the window: the ordinary
+// recalculation fails with its message, the one without rules calculates the
+// window and keeps the message among the calculation's messages.
+TEST_F(AutomationRecalculation, WithoutRulesARefusalBecomesAMessageOfTheCalculation)
+{
+    const QString refusal = QStringLiteral("Профиль рамы запрещен");
+    DataSet &goods = Fixture.Set(QStringLiteral("goods"));
+    ASSERT_TRUE(goods.Locate(QStringLiteral("ID"), 1));
+    goods.Edit();
+    goods.FieldByName(QStringLiteral("Mat_rule"))->SetAsString(QStringLiteral("0"));
+    goods.FieldByName(QStringLiteral("MSG"))->SetAsString(refusal);
+    goods.Post();
+    Road->Calculation->Databases.Execute(FindStoredTable(QStringLiteral("goods"))->File,
+                                         QStringLiteral("update goods set MAT_RULE = '0', MSG = ? where id = 1"),
+                                         {refusal});
+    Road->Calculation->RestartModule();
+    SelectOrder();
+    const auto messages = [] {
+        QStringList texts;
+        TXMLItem *list = Calc().CalcMessageList.Root();
+        for (int i = 0; i < list->Count(); ++i)
+            texts << list->SubItems(i)->NamedItem(QStringLiteral("NAME"))->Text();
+        return texts;
+    };
+
+    bool value = false;
+    const AutomationStatus refused = Object.ReCalcConstruction(GraphicPosition, value);
+    EXPECT_FALSE(refused.Succeeded());
+    EXPECT_TRUE(refused.Message.contains(refusal)) << refused.Message.toStdString();
+
+    const AutomationStatus collected = Object.ReCalcConstructionNoRules(GraphicPosition, value);
+    ASSERT_TRUE(collected.Succeeded()) << collected.Message.toStdString();
+    EXPECT_TRUE(value);
+    EXPECT_TRUE(messages().contains(refusal)) << messages().join(u'|').toStdString();
+    EXPECT_GE(Calc().CalcSpisok.Last, 0);
+    EXPECT_FALSE(Calc().CollectRefusals);
 }

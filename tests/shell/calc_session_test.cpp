@@ -40,6 +40,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_connection.h"
+#include "platform/fb/fb_statement.h"
 #include "pricing/pricing_panel.h"
 #include "pricing/ui/ctrl_f.h"
 #include "shell/settings_f.h"
@@ -361,23 +363,71 @@ TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
 
 // The user's right to see prices reaches the calculation when the session
 // starts and whenever the calculation base reloads the rights: a right given
-// meanwhile prices the calculation's rows at 0 from the reload on.
+// meanwhile prices the calculation's rows at 0 from the reload on, and a
+// model loaded then keeps the panel's discounts. Rights that cannot be read
+// hide the prices the same way.
 TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
 {
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
     RunInSession(login, [] {
-        EXPECT_FALSE(DMr->Objects.PricesHidden);
-        DataSet &users = *DM->users;
-        ASSERT_TRUE(users.Locate(QStringLiteral("ID"), BRSRV->_UserId));
-        users.Edit();
-        users.FieldByName(QStringLiteral("ADATA"))
-            ->SetAsString(QStringLiteral("<Rules><BlockPrices>1</BlockPrices></Rules>"));
-        users.Post();
-        EXPECT_FALSE(DMr->Objects.PricesHidden);
+        EXPECT_FALSE(Calc().PricesHidden);
+        TECXMLParser model;
+        TXMLItem *prices = model.Root()->NamedItem(QStringLiteral("PRICEPARAM"));
+        prices->NamedItem(QStringLiteral("R0"))->SetText(QStringLiteral("5"));
+        prices->NamedItem(QStringLiteral("R1"))->SetText(QStringLiteral("7"));
+        const auto loadedDiscounts = [&model] {
+            CalcPanelState &panel = Calc().Panel().State();
+            panel.RR.fill(QStringLiteral("2"));
+            LoadPriceParamsSection(Calc().Panel(), model.Root(), true);
+            return std::make_pair(panel.RR[0], panel.RR[1]);
+        };
+        EXPECT_EQ(loadedDiscounts(), std::make_pair(QStringLiteral("5"), QStringLiteral("7")));
+
+        const std::pair<const char *, bool> cases[] = {
+            {"<Rules><BlockPrices>1</BlockPrices></Rules>", true}, {"<Rules/>", false}, {"damaged", true}};
+        for (const auto &[rights, hidden] : cases) {
+            DataSet &users = *DM->users;
+            ASSERT_TRUE(users.Locate(QStringLiteral("ID"), BRSRV->_UserId));
+            users.Edit();
+            users.FieldByName(QStringLiteral("ADATA"))->SetAsString(QString::fromLatin1(rights));
+            users.Post();
+            EXPECT_EQ(Calc().PricesHidden, !hidden) << rights;
+            DM->RefreshCalcBase();
+            EXPECT_EQ(DM->PricesHidden(), hidden) << rights;
+            EXPECT_EQ(Calc().PricesHidden, hidden) << rights;
+            EXPECT_EQ(loadedDiscounts(), std::make_pair(QStringLiteral("5"), QString::fromLatin1(hidden ? "2" : "7")))
+                << rights;
+        }
+    });
+    WaitForClearThread();
+    FreeBRSRV();
+}
+
+// The coefficient of each construction type of the catalogue prices the
+// calculation's rows of that type: the calculation takes them at the login
+// and again whenever the calculation base reloads the catalogue.
+TEST(CalcSession, TheConstructionTypesCoefficientsPriceTheCalculation)
+{
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    RunInSession(login, [&login] {
+        const PriceSettings &pricing = DMr->Pricing;
+        const auto expectTheCatalogues = [&pricing] {
+            for (int type = 0; type <= PriceSettings::MaxConstrType; ++type)
+                EXPECT_DOUBLE_EQ(pricing.ConstrTypePriceCoefs[size_t(type)], DM->ConstrTypeK(type)) << type;
+        };
+        expectTheCatalogues();
+        ASSERT_GE(DM->ConstrKindNames.size(), 2);
+        FbConnection catalogue;
+        catalogue.SetDatabaseName(login.Folder() + QStringLiteral("BRGLOBAL.FDB"));
+        catalogue.SetUserName(QStringLiteral("SYSDBA"));
+        FbExecute(catalogue.DefaultTransaction(), QStringLiteral("update constrtypes set K = 1.25 where Name = ?"),
+                  {DM->ConstrKindNames.at(1)});
+        catalogue.DefaultTransaction().Commit();
         DM->RefreshCalcBase();
-        EXPECT_TRUE(DM->PricesHidden());
-        EXPECT_TRUE(DMr->Objects.PricesHidden);
+        EXPECT_DOUBLE_EQ(pricing.ConstrTypePriceCoefs[1], 1.25);
+        expectTheCatalogues();
     });
     WaitForClearThread();
     FreeBRSRV();

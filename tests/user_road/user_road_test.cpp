@@ -22,6 +22,7 @@
 #include "platform/report/prepared_report.h"
 #include "platform/ui/report/report_file_dialog.h"
 #include "platform/ui/report/report_preview.h"
+#include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "model/model_tree.h"
 #include "model/zk_image.h"
@@ -61,6 +62,29 @@
 
 #include <cmath>
 #include <functional>
+
+namespace {
+
+// The actions of an order's change records, oldest first.
+QList<int> ChangeActions(const QString &Orders, int Order)
+{
+    JoinWriter(WriterThread::Statistics);
+    FbConnection base;
+    base.SetDatabaseName(Orders);
+    base.SetUserName(QStringLiteral("SYSDBA"));
+    FbStatement query(base.DefaultTransaction(), QStringLiteral("select data from offers_ch where oid = :OID order by id"));
+    query.SetParam(QStringLiteral("OID"), Order);
+    query.Execute();
+    QList<int> actions;
+    while (query.Fetch()) {
+        TECXMLParser record;
+        record.LoadFromBytesCompressed(query.Value(0).toByteArray(), 0, 0, 0);
+        actions << record.Root()->NamedItem(QStringLiteral("Action"))->AsInteger();
+    }
+    return actions;
+}
+
+} // namespace
 
 // The road of issue 99, step by step as a user walks it; each step names the
 // keys and clicks that stand for the user's.
@@ -177,6 +201,10 @@ TEST(UserRoad, FromANewOrderToItsOfferFileInASecondDataFolder)
             EXPECT_EQ(DM->offers->FieldByName(QStringLiteral("No"))->AsString(), orderNo);
             EXPECT_NEAR(OrderTotal(), orderTotal, 0.01);
             EXPECT_EQ(PositionCount(), 1);
+            // The position came with the file: its history starts as a new
+            // position's, then the order's load.
+            const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+            EXPECT_EQ(ChangeActions(login.Folder() + QStringLiteral("BROFFERS.FDB"), order), (QList<int>{1, -1}));
         });
     }
 }

@@ -179,7 +179,7 @@ void ApplyRestrictionRule(MatListWalkContext &Walk, int n)
         slot.RowRuleMsg = text;
         slot.RowRuleRaise = text;
         if (state.ReportRefusals) {
-            if (Walk.Objects.CollectRefusals) {
+            if (state.CollectRefusals) {
                 state.AddCalcMessage(slot.RowRuleMsg);
                 slot.RowRuleMsg.clear();
                 slot.RowRuleRaise.clear();
@@ -304,7 +304,7 @@ void WriteRow(MatListWalkContext &Walk, int n)
             row.OptNPS = parent->OptNPS;
     }
     Walk.Dmr.TransPrices(row.prize, row.inprize, row.redid, slot.Name);
-    if (objects.PricesHidden) {
+    if (Calc().PricesHidden) {
         row.prize = 0;
         row.inprize = 0;
     }

@@ -106,8 +106,6 @@ public:
 
     // --- set by the engine and its callers -------------------------------
     bool AlwaysCalcOnly = false;      // only links with ВСЕГДАСЧИТАТЬ "1" produce objects
-    bool CollectRefusals = false;     // refusals join CalcMessageList instead of stopping
-    bool PricesHidden = false;        // rows get price and purchase price 0
     bool PiecesOnlyMerge = false;     // the keyword merge takes piece rows only
     bool PurchasePricesReset = false; // the session's first walk has cleared them
     QString RowNo;                    // position number and text of the rows made

@@ -588,9 +588,8 @@ void LoadPriceParamsSection(CalcPanel &Panel, TXMLItem *Root, bool Force)
     CalcState &state = Calc();
     CalcPanelState &panel = Panel.State();
     const TXMLItem *prices = Find(Root, "PRICEPARAM");
-    const bool blockPrices = Flag(state.Environment().UserRightsDoc().Root(), "BlockPrices");
     for (int i = 0; i < 10; ++i) {
-        if (i == 0 || !blockPrices)
+        if (i == 0 || !state.PricesHidden)
             panel.RR[i] = XMLFloatToText(Num(prices, QStringLiteral("R") + QString::number(i)));
     }
     const bool combined = Flag(prices, "MDV");

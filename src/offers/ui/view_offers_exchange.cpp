@@ -100,12 +100,19 @@ OfferExchange TViewOffersF::WindowExchange()
     session.Recalculate = [this] {
         CalcWarnings &warnings = FMessages->Warnings;
         warnings.ClearSummary();
-        // the loaded position is recalculated and saved
+        // the loaded position is recalculated and saved as a new one of the
+        // order, checked against the order's systems, with the client's
+        // discounts and without posting the order, which the reader posts
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
         ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
+        RecalcSession::CloseStepRequests &requests = Recalc().Requests;
+        requests.OfferFile = true;
+        requests.OfferLoad = true;
         Recalc().QuietWarnings = true;
         Calc().ShowCalcWarnings = false;
-        const auto reset = qScopeGuard([&warnings] {
+        const auto reset = qScopeGuard([&warnings, &requests] {
+            requests.OfferFile = false;
+            requests.OfferLoad = false;
             Recalc().QuietWarnings = false;
             Calc().ShowCalcWarnings = true;
             warnings.ClearSummary();

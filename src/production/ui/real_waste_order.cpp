@@ -112,6 +112,7 @@ void RealWasteOrder::AddToOrder(DataSet &recprofiles)
         ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
         ScopedRecalcMode save(&RecalcSession::ConstructionChanged);
         ScopedRecalcMode offcuts(&RecalcSession::AddOffcutsMode);
+        ScopedRecalcMode adding(&RecalcSession::AddingOffcutsToPosition);
         if (OffersHooks().LoadConstructionFromBase)
             OffersHooks().LoadConstructionFromBase(false);
     }
