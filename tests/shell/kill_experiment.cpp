@@ -201,7 +201,9 @@ private:
     }
 
     // One writer, killed at a random moment of its writing; with validation
-    // while writing, gfix starts at a random moment of the writer's life.
+    // while writing, gfix starts at a random moment while the writer has the
+    // database, so that how long the writer takes to start on a busy machine
+    // decides nothing.
     void Write(int window)
     {
         QRandomGenerator &random = *QRandomGenerator::global();
@@ -209,26 +211,23 @@ private:
         Start(writer, FHelper, {QStringLiteral("constructions"), FWork->path() + QLatin1Char('/'), FUser}, FLocks.Next());
         QElapsedTimer clock;
         clock.start();
-        const qint64 validationAt = FSettings.Validate == Validation::WhileWriting ? random.bounded(2500) : -1;
-        QProcess validation;
-        bool validationStarted = false;
-        const auto startValidationWhenDue = [&] {
-            if (validationAt >= 0 && !validationStarted && clock.elapsed() >= validationAt) {
-                StartGfix(validation, {QStringLiteral("-v"), QStringLiteral("-full")}, Database(), FLocks.Next());
-                validationStarted = true;
-            }
-        };
         QByteArray output;
         while (!output.contains("writing\n") && writer.state() != QProcess::NotRunning && clock.elapsed() < ToolTimeout) {
             writer.waitForReadyRead(5);
             output += writer.readAll();
-            startValidationWhenDue();
         }
+        const bool validateWhileWriting = FSettings.Validate == Validation::WhileWriting;
+        QProcess validation;
+        bool validationStarted = false;
         if (output.contains("writing\n")) {
             const qint64 killAt = clock.elapsed() + random.bounded(window + 1);
+            const qint64 validationAt = clock.elapsed() + random.bounded(window + 1);
             while (clock.elapsed() < killAt && writer.state() != QProcess::NotRunning) {
                 QThread::msleep(2);
-                startValidationWhenDue();
+                if (validateWhileWriting && !validationStarted && clock.elapsed() >= validationAt) {
+                    StartGfix(validation, {QStringLiteral("-v"), QStringLiteral("-full")}, Database(), FLocks.Next());
+                    validationStarted = true;
+                }
             }
         }
         if (writer.state() != QProcess::NotRunning) {
@@ -240,8 +239,7 @@ private:
             ++FFigures.WritersRefused;
             Note(QStringLiteral("writer"), QString::fromLocal8Bit(output + writer.readAll()).remove(QStringLiteral("writing")));
         }
-        if (validationAt >= 0) {
-            startValidationWhenDue();
+        if (validateWhileWriting) {
             if (!validationStarted)
                 StartGfix(validation, {QStringLiteral("-v"), QStringLiteral("-full")}, Database(), FLocks.Next());
             const ToolRun run = Finish(validation);

@@ -16,7 +16,7 @@ struct KillSettings {
         Between,
         // "gfix -mend" after each kill: validation that repairs.
         Mend,
-        // "gfix -v -full" at a random moment while the next writer starts or writes.
+        // "gfix -v -full" at a random moment while the next writer has the database.
         WhileWriting,
     };
 
