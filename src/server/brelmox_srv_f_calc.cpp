@@ -4,6 +4,7 @@
 #include "server/session_modules.h"
 
 #include "calc/datamodule/dmr.h"
+#include "calc/document/calc_document.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
@@ -85,6 +86,10 @@ bool TBrelmoxSRV::ReCalcOrRestore(int ID, int Mode, bool NoRules)
     // position it recalculates.
     const ScopedRecalcMode silent(&RecalcSession::SilentRecalc);
     const ScopedRecalcMode recalculated(&RecalcSession::RecalcMode);
+    // Only this construction's elements: a restore registers them without
+    // the pipeline, which would otherwise add them to the last call's.
+    ClearCalcLists(true);
+    const KeptCalcLists kept;
     recalc.QuietWarnings = true;
     calc.ShowCalcWarnings = false;
     const auto quiet = qScopeGuard([&recalc] { recalc.QuietWarnings = false; });

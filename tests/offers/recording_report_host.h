@@ -30,6 +30,8 @@ public:
     QByteArray PrepareReportPages(int NO) override
     {
         Calls << QStringLiteral("pages %1").arg(NO);
+        if (OnPages)
+            OnPages(NO);
         if (NO == FailingReport)
             throw Exception(QStringLiteral("{Нет шаблона}"));
         return ReportPages.value(NO);
@@ -93,4 +95,5 @@ public:
     int OffersMade = 0;
     int Current = -1;
     std::function<void(int NO)> OnReport;
+    std::function<void(int NO)> OnPages;
 };

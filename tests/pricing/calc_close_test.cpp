@@ -169,9 +169,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "SaveRedict"}},
         ModeCase{"OfferLoadPostsNoOrder", [](RecalcSession &S) { S.Requests.OfferLoad = true; }, mrYes, true,
                  {"PrizeCC", "KomPred", "Uniform", "Post", "Save running", "Log 7 42 2", "Watch", "SaveRedict"}},
-        ModeCase{"ApplyNotDeferred", [](RecalcSession &S) { S.DeferApply = false; }, mrYes, true,
-                 {"PrizeCC", "KomPred", "Uniform", "Post", "Apply", "Save running", "Log 7 42 2", "PostOrder", "Watch",
-                  "SaveRedict"}},
         ModeCase{"LoadedFromBase",
                  [](RecalcSession &S) {
                      S.LoadingConstructionFromBase = true;

@@ -7,6 +7,7 @@
 #include "platform/dataset/field.h"
 #include "platform/message_dialog.h"
 #include "production/scan_state.h"
+#include "calc/product/product_constrs.h"
 #include "calc/state/calc_state.h"
 #include "calc/stored/recalc_session.h"
 #include "production/ui/add_recyclers_f.h"
@@ -116,6 +117,27 @@ TEST_F(ProductionRoadTest, StationShowsTheReportOfAScannedLabel)
     EXPECT_EQ(station->ItemType(), 1);
     EXPECT_TRUE(reports.Calls.contains("pages 12"));
     EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from nhistory where oid = 1 and cid = 46")).toInt(), 1);
+    station->close();
+}
+
+// A scan's pass clears what an earlier calculation left in the element
+// lists; the report of the item then calculates its constructions into them
+// together, and once the scan ends a calculation clears them again.
+TEST_F(ProductionRoadTest, TheReportOfAScanKeepsTheElementListsOfItsCalculationsTogether)
+{
+    RegisterCalcElement(QStringLiteral("Z_1"), 0, 0, 0, 100, 0, 0, 1, 0, 100, QString(), QString(), 1, 0, false);
+    QStringList listed;
+    bool kept = false;
+    reports.OnPages = [&listed, &kept](int) {
+        kept = Calc().KeepCalcLists;
+        listed = QStringList(Calc().CalcElements.Names.begin(), Calc().CalcElements.Names.end());
+    };
+    TDraftPreviewF *station = OpenStationAndScanTheLabel();
+    ASSERT_NE(station, nullptr);
+    EXPECT_TRUE(reports.Calls.contains("pages 12"));
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(listed.isEmpty()) << listed.join(u' ').toStdString();
+    EXPECT_FALSE(Calc().KeepCalcLists);
     station->close();
 }
 

@@ -346,6 +346,38 @@ TEST_F(BatchWindowRoad, ProcessingThreeOrdersShowsAJobRowEach)
     EXPECT_TRUE(window->MakeStoreA->isEnabled());
 }
 
+// The batch's constructions are calculated into one set of element lists
+// while the window is open; once it closes, a calculation lists its own
+// elements alone again. The frame's elements are named after their position's
+// ID in base 36: 11 is B, 21 L and 31 V.
+TEST_F(BatchWindowRoad, TheBatchsCalculationsShareTheirElementListsUntilTheWindowCloses)
+{
+    const auto calculatePosition = [this](int Order, int Position) {
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), Order));
+        ASSERT_TRUE(dm->constructions->Locate(QStringLiteral("ID"), Position));
+        calculation->Calculate(fixture->RaiseModel(QStringLiteral("impost_window")));
+    };
+    // Which of the three positions have elements listed.
+    const auto positionsListed = [] {
+        QString positions;
+        for (const char *const position : {"B", "L", "V"})
+            if (std::any_of(Calc().CalcElements.Names.begin(), Calc().CalcElements.Names.end(),
+                            [position](const QString &Name) { return Name.startsWith(QLatin1String(position) + u'_'); }))
+                positions += QLatin1String(position);
+        return positions;
+    };
+    calculatePosition(1, 11);
+    calculatePosition(2, 21);
+    EXPECT_EQ(positionsListed(), QStringLiteral("BL"));
+
+    window.reset();
+    EXPECT_TRUE(Calc().CalcElements.Names.isEmpty());
+    calculatePosition(3, 31);
+    EXPECT_EQ(positionsListed(), QStringLiteral("V"));
+    calculatePosition(1, 11);
+    EXPECT_EQ(positionsListed(), QStringLiteral("B"));
+}
+
 TEST_F(BatchWindowRoad, NoToAMarkedOrderClosesTheJobAndLeavesNoOptimisationStep)
 {
     Exec(Orders, QStringLiteral("update offers set zres3 = '10' where id = 2"));

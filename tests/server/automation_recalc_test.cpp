@@ -6,6 +6,7 @@
 
 #include "fixture_databases.h"
 
+#include "calc/product/product_constrs.h"
 #include "calc/state/calc_state.h"
 #include "foundation/xml/xml_item.h"
 #include "data/dm/dm_f.h"
@@ -150,4 +151,18 @@ TEST_F(AutomationRecalculation, WithoutRulesARefusalBecomesAMessageOfTheCalculat
     EXPECT_TRUE(messages().contains(refusal)) << messages().join(u'|').toStdString();
     EXPECT_GE(Calc().CalcSpisok.Last, 0);
     EXPECT_FALSE(Calc().CollectRefusals);
+}
+
+// Restoring a position by its ID lists its own elements alone: what an
+// earlier calculation left in the element lists is cleared first.
+TEST_F(AutomationRecalculation, ARestoredPositionListsItsOwnElementsAlone)
+{
+    SelectOrder();
+    RegisterCalcElement(QStringLiteral("Z_1"), 0, 0, 0, 100, 0, 0, 1, 0, 100, QString(), QString(), 1, 0, false);
+    bool value = false;
+    const AutomationStatus status = Object.RestoreConstruction(GraphicPosition, value);
+    ASSERT_TRUE(status.Succeeded()) << status.Message.toStdString();
+    EXPECT_TRUE(value);
+    EXPECT_EQ(Calc().CalcElements.Names.indexOf(QStringLiteral("Z_1")), -1);
+    EXPECT_FALSE(Calc().KeepCalcLists);
 }

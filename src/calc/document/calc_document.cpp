@@ -665,3 +665,8 @@ void ClearCalcLists(bool ClearImages)
     if (ClearImages)
         state.Environment().GMGS().EmptyDataSet();
 }
+
+KeptCalcLists::KeptCalcLists()
+    : FKept(Calc().KeepCalcLists, true)
+{
+}

@@ -3,6 +3,7 @@
 #include "data/matlist.h"
 #include "platform/errors.h"
 
+#include <QScopedValueRollback>
 #include <QString>
 
 class DataSet;
@@ -78,3 +79,16 @@ void FillIndCells(DataSet &Profiles);
 // Empties the element registry and ElementProps; with ClearImages also the
 // element images (GMGS) of the environment.
 void ClearCalcLists(bool ClearImages);
+
+// While it lives, each calculation adds its elements and their images to
+// those already listed instead of clearing them first, so a road that
+// calculates several constructions for one output (a production batch, a
+// station's drawing report) keeps them all. The previous state comes back
+// when it ends, so no later calculation inherits it.
+class KeptCalcLists {
+public:
+    KeptCalcLists();
+
+private:
+    QScopedValueRollback<bool> FKept;
+};

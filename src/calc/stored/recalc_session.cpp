@@ -46,7 +46,6 @@ void RecalcSession::Clear()
     CalcOpen = false;
     RecalcMode = false;
     BufferPaste = false;
-    DeferApply = true;
     BatchPrepOpen = false;
     AddedToOrder = false;
     CalcCloseError.clear();

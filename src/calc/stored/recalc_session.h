@@ -95,7 +95,6 @@ struct RecalcSession {
     bool CalcOpen = false;      // a model is in the designer; the close step acts only then
     bool RecalcMode = false;    // MakeRecalc is rebuilding a stored construction
     bool BufferPaste = false;   // positions are pasted from the order buffer
-    bool DeferApply = true;     // the close step leaves the positions' changes pending
     bool BatchPrepOpen = false; // the profile cutting preparation is open
     bool AddedToOrder = false;  // the open calculation was added by the add command
     QString CalcCloseError;     // the message of the last failed closing

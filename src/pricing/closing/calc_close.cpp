@@ -205,8 +205,6 @@ private:
                                 NonStandard(), IDOf(Env.Utypes())});
         try {
             Steps.PostPosition();
-            if (!S.DeferApply)
-                Steps.ApplyPositions();
             Steps.SavePosition(P, false);
             // Logged once the position is saved, and before the order's post,
             // which starts a change record of its own.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calc/document/calc_document.h"
 #include "production/batch_contents.h"
 #include "production/batch_options.h"
 #include "production/cut_job.h"
@@ -166,6 +167,9 @@ private:
     int Workshop() const;
     void BuildOutputControls();
 
+    // The constructions of the batch are calculated into one set of
+    // element lists, from the window's opening to its closing.
+    KeptCalcLists FKeptLists;
     BatchWindowContext FContext;
     BatchContents FContents;
     DataSource *FIDTSource;

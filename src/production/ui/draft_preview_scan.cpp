@@ -80,6 +80,8 @@ bool StationOrderHasUnnamedBatch(const DataSet &Offers)
 
 void TDraftPreviewF::UpdateDraftAExecute()
 {
+    // The pass clears the lists once; the report's constructions then share them.
+    const KeptCalcLists kept;
     MemoError->hide();
     try {
         const QString field = LatinKeys(EditBarCode->text()).trimmed();
