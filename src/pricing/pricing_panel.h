@@ -655,8 +655,8 @@ public:
     // before the row is applied leaves no row, marks, bar parameters or
     // writer behind; a writer failure afterwards is shown in place of the
     // success message, the position staying added. A construction opened
-    // from a stored position is added as a new one too: the stored one stays
-    // as it was, and the closing no longer offers to save into it.
+    // from a stored position is added as a new one too, the stored one
+    // staying as it was.
     void AddToOfferAExecute(PanelControl *Sender);
     // What the add and the closing do to the orders database; unset, the
     // main data module's sets.
