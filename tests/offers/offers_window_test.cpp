@@ -248,15 +248,19 @@ TEST_F(OffersWindowTest, BatchPanelHeightIsClampedToItsTab)
 }
 
 // Each grid's header menu gets the three layout items once, however often
-// it opens.
+// it opens; a right click on the column titles reaches the header's
+// viewport, as a mouse's event does.
 TEST_F(OffersWindowTest, HeaderMenuGetsTheLayoutItemsOnce)
 {
     Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    Window().show();
     for (int grid : {1, 2}) {
-        QHeaderView *header = (grid == 1 ? Window().cxGridOffers : Window().cxGridParts)->View()->horizontalHeader();
+        QWidget *titles =
+            (grid == 1 ? Window().cxGridOffers : Window().cxGridParts)->View()->horizontalHeader()->viewport();
         for (int shown = 0; shown < 2; ++shown) {
-            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), header->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(header, &event);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), titles->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(titles, &event);
+            EXPECT_TRUE(Window().HeaderMenu(grid)->isVisible()) << grid;
             Window().HeaderMenu(grid)->close();
         }
         const QStringList layoutItems = {QStringLiteral("Сохранить настройки"), QStringLiteral("Загрузить настройки"),

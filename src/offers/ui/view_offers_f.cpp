@@ -583,7 +583,9 @@ void TViewOffersF::CreateComponents()
     StdHeaderMenu1 = Named<QMenu>(QStringLiteral("StdHeaderMenu1"), this);
     StdHeaderMenu2 = Named<QMenu>(QStringLiteral("StdHeaderMenu2"), this);
     for (DBGrid *grid : {cxGridOffers, cxGridParts}) {
+        // a mouse's context-menu event goes to the header's viewport
         grid->View()->horizontalHeader()->installEventFilter(this);
+        grid->View()->horizontalHeader()->viewport()->installEventFilter(this);
         grid->SetOnCellDblClick([](DBGrid &Grid) { CXUTIL().cxGridOffersDBTableViewOffersCellDblClick(Grid); });
     }
     setAcceptDrops(true);
@@ -1087,12 +1089,17 @@ bool TViewOffersF::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::Resize && watched == PanelParts->parentWidget()) {
         ApplyBatchPanelHeight();
-    } else if (event->type() == QEvent::ContextMenu && watched == cxGridOffers->View()->horizontalHeader()) {
-        ShowHeaderMenu(1, static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
-    } else if (event->type() == QEvent::ContextMenu && watched == cxGridParts->View()->horizontalHeader()) {
-        ShowHeaderMenu(2, static_cast<QContextMenuEvent *>(event)->globalPos());
-        return true;
+    } else if (event->type() == QEvent::ContextMenu) {
+        const auto titles = [watched](const DBGrid *Grid) {
+            const QHeaderView *header = Grid->View()->horizontalHeader();
+            return watched == header || watched == header->viewport();
+        };
+        for (const int grid : {1, 2}) {
+            if (titles(grid == 1 ? cxGridOffers : cxGridParts)) {
+                ShowHeaderMenu(grid, static_cast<QContextMenuEvent *>(event)->globalPos());
+                return true;
+            }
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
