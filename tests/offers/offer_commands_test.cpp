@@ -140,6 +140,25 @@ TEST_F(OfferCommandsTest, DeletingAnOrderRecordsTheNegativePositionCountBeforeTh
     EXPECT_FALSE(dm->AllowOfferDelete);
 }
 
+// The grid moves to another order: the strip shows that order's positions,
+// not the deleted order's.
+TEST_F(OfferCommandsTest, AfterADeleteThePositionsAreThoseOfTheNewCurrentOrder)
+{
+    for (const int deleted : {2, 1}) {
+        SCOPED_TRACE(deleted);
+        GoTo(deleted);
+        ASSERT_EQ(dm->constructions->FieldByName(QStringLiteral("PID"))->AsInteger(), deleted);
+        OfferCommands(*dm, host).DeleteAExecute(false);
+        ASSERT_FALSE(dm->offers->IsEmpty());
+        const int current = dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        ASSERT_NE(current, deleted);
+        EXPECT_EQ(dm->constructions->RecordCount(),
+                  CountOf(QStringLiteral("select count(*) from constructions where pid = ?"), {current}));
+        for (dm->constructions->First(); !dm->constructions->Eof(); dm->constructions->Next())
+            EXPECT_EQ(dm->constructions->FieldByName(QStringLiteral("PID"))->AsInteger(), current);
+    }
+}
+
 TEST_F(OfferCommandsTest, AnOrderDeletionTheUserCancelsChangesNothing)
 {
     GoTo(2);

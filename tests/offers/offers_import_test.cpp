@@ -87,6 +87,21 @@ TEST_F(OffersImportTest, ImportsNewOrdersOnceWithFreshIDsAndTheKnownClient)
 
 // A document without a number text is known by its GUID, which its copy
 // keeps; another document here without a number text is not it.
+// Each imported order takes its own positions: the strip shows the
+// positions of the order the list ends on, and only those.
+TEST_F(OffersImportTest, AfterTheImportThePositionsAreThoseOfTheCurrentOrder)
+{
+    Exec(Source, QStringLiteral("update offers set notext = 'S-3' where id = 2"));
+    Exec(Source, QStringLiteral("insert into constructions (id, pid, pos) values (21, 2, 'K')"));
+    ASSERT_EQ(OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile()), 2);
+    ASSERT_FALSE(dm->offers->IsEmpty());
+    const int current = dm->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+    EXPECT_EQ(dm->constructions->RecordCount(),
+              Value("select count(*) from constructions where pid = ?", {current}).toInt());
+    for (dm->constructions->First(); !dm->constructions->Eof(); dm->constructions->Next())
+        EXPECT_EQ(dm->constructions->FieldByName(QStringLiteral("PID"))->AsInteger(), current);
+}
+
 TEST_F(OffersImportTest, ADocumentWithoutANumberTextIsImportedOnce)
 {
     Exec(Source, QStringLiteral("insert into offers (id, ztype, guid, zrem) values (3, 1, '{C-3}', 'calc')"));

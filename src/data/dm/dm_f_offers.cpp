@@ -142,6 +142,12 @@ void TDM::InstallOffersHandlers()
     constructions->Events().OnCalcFields = [this](DataSet &DS) { constructionsCalcFields(DS); };
     documents->Events().AfterPost = [this](DataSet &DS) { documentsAfterPost(DS); };
     connect(offers, &DataSet::DataSetScrolled, this, &TDM::ds_offersDataChange);
+    // A delete, an append or a reload moves the current order without a
+    // scroll; a new order is followed once it is posted.
+    connect(offers, &DataSet::DataSetChanged, this, [this] {
+        if (offers->State() != DataSetState::Insert)
+            ds_offersDataChange();
+    });
 }
 
 void TDM::offersBeforeInsert(DataSet &DataSet)
