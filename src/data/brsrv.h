@@ -277,7 +277,9 @@ public:
     // main data module installs them as its source (without one: tab 0).
     int OffersTabNo() const;
     static void SetOffersTabNoSource(std::function<int()> Source);
-    // The batch kind 1 to 5 that the window shows (parts, parts1 .. parts4).
+    // The batch level 1 to 5 that the orders window shows: the one place
+    // that says whose batches the batch list, its rules and commands work
+    // on (data/batch_levels.h names its table and order fields).
     int BatchKind = 1;
     // Raised while the window switches its tab by program: a list with a
     // condition stays empty.

@@ -1,5 +1,6 @@
 #include "data/brsrv.h"
 
+#include "data/batch_levels.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -35,6 +36,12 @@ constexpr const char *OfferColumns[] = {
     "GUID",        "c1_skidding",  "is99profile",
 };
 
+// The batch of each level for its name and date: parts_0 .. parts_4.
+QString LevelAlias(int Level)
+{
+    return QStringLiteral("parts_") + QString::number(Level - 1);
+}
+
 // The head of the list: totals, the first position's choices, client and batches.
 QStringList ListHead()
 {
@@ -47,22 +54,21 @@ QStringList ListHead()
                               "R8", "R9", "PaneTypeID", "utypeid"})
         lines << QStringLiteral(",offers_first.") + QLatin1String(first) + QLatin1Char(' ');
     lines << QStringLiteral(",clients.name as ClientName") << QStringLiteral(",clients.region_id as Clients_Region_ID");
-    for (int n = 0; n <= 4; ++n) {
-        const QString alias = QStringLiteral("parts_") + QString::number(n);
-        const QString label = n == 0 ? QStringLiteral("Part") : QStringLiteral("Part") + QString::number(n);
-        lines << QLatin1Char(',') + alias + QStringLiteral(".name as ") + label + QStringLiteral("Name")
-              << QLatin1Char(',') + alias + QStringLiteral(".zdate as ") + label + QStringLiteral("Date");
+    for (int level = 1; level <= BatchLevelCount; ++level) {
+        const QString alias = LevelAlias(level);
+        lines << QLatin1Char(',') + alias + QStringLiteral(".name as ") + BatchLevelField(level, QStringLiteral("Name"))
+              << QLatin1Char(',') + alias + QStringLiteral(".zdate as ") + BatchLevelField(level, QStringLiteral("Date"));
     }
     for (const char *column : OfferColumns)
         lines << QStringLiteral(", offers.") + QLatin1String(column) + QStringLiteral(" as ") + QLatin1String(column);
     return lines;
 }
 
-// "left join partsS as parts on parts.id=offers.partSID" for the batch suffix S.
-QString BatchJoin(const QString &suffix)
+// The batch of the level shown, joined as "parts".
+QString BatchJoin(int Level)
 {
-    return QStringLiteral("left join parts") + suffix + QStringLiteral(" as parts on parts.id=offers.part") + suffix +
-           QStringLiteral("ID");
+    return QStringLiteral("left join ") + BatchLevelTable(Level) + QStringLiteral(" as parts on parts.id=offers.") +
+           BatchLevelField(Level, QStringLiteral("ID"));
 }
 
 // Every SQL literal of Q ('' inside stands for a quote) whose whole content
@@ -151,7 +157,6 @@ void TBRSRV::ReFilterOffersByQuery(const QString &Q)
 void TBRSRV::ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values)
 {
     QString condition = RewriteQuotedDates(Q);
-    const QString suffix = BatchKind > 1 ? QString::number(BatchKind - 1) : QString();
 
     QStringList lines = ListHead();
     lines << QStringLiteral(" from offers")
@@ -159,10 +164,13 @@ void TBRSRV::ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values)
                             "offers_total.offers_id=offers.id")
           << QStringLiteral("left join offers_first_v3_win1251(offers.id) as offers_first on "
                             "offers_first.offers_id=offers.id")
-          << BatchJoin(suffix) << QStringLiteral("left join clients as clients on clients.id = offers.clientid")
-          << QStringLiteral("left join parts as parts_0 on parts_0.id = offers.partid");
-    for (int n = 1; n <= 4; ++n)
-        lines << QStringLiteral("left join parts%1 as parts_%1 on parts_%1.id = offers.part%1id").arg(n);
+          << BatchJoin(BatchKind) << QStringLiteral("left join clients as clients on clients.id = offers.clientid");
+    for (int level = 1; level <= BatchLevelCount; ++level) {
+        const QString alias = LevelAlias(level);
+        lines << QStringLiteral("left join ") + BatchLevelTable(level) + QStringLiteral(" as ") + alias +
+                     QStringLiteral(" on ") + alias + QStringLiteral(".id = offers.") +
+                     BatchLevelField(level, QStringLiteral("ID"));
+    }
     // A condition on the table's own columns goes inside, before the list's
     // columns take over the names.
     if (condition.toUpper().contains(QLatin1String("OFFERS."))) {
@@ -200,7 +208,7 @@ void TBRSRV::ReFilterOffersByQuery(const QString &Q, const QVariantMap &Values)
         else if (upper.contains(QLatin1String("PARTS.")) || upper.contains(QLatin1String("OFFERS.")))
             // A tab filter on the table's or the batch's columns reaches the
             // orders through their IDs, together with the visibility terms.
-            where = QStringLiteral("where id in (select offers.id from offers ") + BatchJoin(suffix) +
+            where = QStringLiteral("where id in (select offers.id from offers ") + BatchJoin(BatchKind) +
                     QStringLiteral(" where ") + condition + QLatin1Char(')');
         else
             where = QStringLiteral("where ") + condition;

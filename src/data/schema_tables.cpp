@@ -1,5 +1,7 @@
 #include "data/schema_tables.h"
 
+#include "data/batch_levels.h"
+
 // Each layout names only the members it sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -296,8 +298,8 @@ const QList<SchemaTable> &OrdersTables()
 {
     static const QList<SchemaTable> tables = [] {
         QList<SchemaTable> list;
-        for (const char *name : {"parts", "parts1", "parts2", "parts3", "parts4"})
-            list << BatchTable(QString::fromLatin1(name));
+        for (int level = 1; level <= BatchLevelCount; ++level)
+            list << BatchTable(BatchLevelTable(level));
         list << QList<SchemaTable>{
             {.Name = "NHistory",
              .Columns = "ID DID, ZDATE DDATE, OID DID, CID DID, BID DNAME, NOR DID, NOS DID, NOP DID, NOK DID, "

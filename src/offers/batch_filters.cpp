@@ -6,28 +6,9 @@
 
 #include <iterator>
 
-QString BatchLevelSuffix(int Level)
-{
-    return Level >= 2 && Level <= 5 ? QString::number(Level - 1) : QString();
-}
-
-QString BatchLevelField(int Level, const QString &Kind)
-{
-    return QStringLiteral("Part") + BatchLevelSuffix(Level) + Kind;
-}
-
-namespace {
-
-QString BatchField(int Level)
-{
-    return QStringLiteral("PART") + BatchLevelSuffix(Level) + QStringLiteral("ID");
-}
-
-} // namespace
-
 OfferCondition BatchOffersCondition(const BatchViewChoice &Choice, const OfferCondition &Global)
 {
-    const QString field = BatchField(Choice.Level);
+    const QString field = BatchLevelField(Choice.Level, QStringLiteral("ID")).toUpper();
     OfferCondition result;
     switch (Choice.View) {
     case BatchView::Current:
@@ -77,15 +58,20 @@ OfferCondition ProductionDayCondition(int DateKind, const QDate &Day, int Worker
     return result;
 }
 
-QString BatchListSql(int Level)
+QString BatchRowsSql(int Level, const QString &Columns, const QString &Where)
 {
-    const QString suffix = BatchLevelSuffix(Level);
-    const QString owned = QStringLiteral("o.part") + suffix + QStringLiteral("id = parts.id");
+    const QString field = BatchLevelField(Level, QStringLiteral("ID"));
+    const QString owned = QStringLiteral("o.") + field + QStringLiteral(" = parts.id");
     return QStringLiteral("select (select sum(c.q*c.s) from constructions c, offers o where c.pid = o.id and ") + owned +
            QStringLiteral(") as QS, (select sum(c.qq) from constructions c, offers o where c.pid = o.id and ") + owned +
-           QStringLiteral(") as QQ, (select ManID from offers where offers.Part") + suffix +
-           QStringLiteral("ID = parts.id rows 1) as ManID, Parts.* from Parts") + suffix +
-           QStringLiteral(" as Parts where ZDATE >= :DT1 and ZDATE <= :DT2");
+           QStringLiteral(") as QQ, (select ManID from offers where offers.") + field +
+           QStringLiteral(" = parts.id rows 1) as ManID, ") + Columns + QStringLiteral(" from ") + BatchLevelTable(Level) +
+           QStringLiteral(" as Parts where ") + Where;
+}
+
+QString BatchListSql(int Level)
+{
+    return BatchRowsSql(Level, QStringLiteral("Parts.*"), QStringLiteral("ZDATE >= :DT1 and ZDATE <= :DT2"));
 }
 
 QDate BatchDateOf(const BatchDateSource &Source, const QDate &Today)

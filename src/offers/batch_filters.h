@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/batch_levels.h"
 #include "offers/offers_filter.h"
 
 #include <QDate>
@@ -9,14 +10,6 @@
 // The conditions with which the production and batches tabs list their
 // orders, and the batch list of a batch level.
 
-// The table suffix of batch level 1 to 5: empty for level 1, "1" to "4" for
-// levels 2 to 5 (tables parts, parts1 .. parts4; order fields PartID,
-// Part1ID .. Part4ID). A level outside 1 to 5 counts as level 1.
-QString BatchLevelSuffix(int Level);
-// The order field of a batch level: Kind "ID", "Name" or "Date" gives PartID,
-// PartName, PartDate on level 1, Part1ID, Part1Name, Part1Date on level 2 and
-// so on.
-QString BatchLevelField(int Level, const QString &Kind);
 
 // Which orders the batches tab lists.
 enum class BatchView {
@@ -48,6 +41,10 @@ QString ProductionDateColumn(int DateKind);
 // (a bound value) and, when chosen (not 0), the worker and the shift.
 OfferCondition ProductionDayCondition(int DateKind, const QDate &Day, int WorkerID, int ShiftID);
 
+// The batches of a level that meet Where (on the table, named Parts) with
+// their totals QS, QQ and workshop ManID before Columns (the table's
+// columns: "Parts.*" or checked names).
+QString BatchRowsSql(int Level, const QString &Columns, const QString &Where);
 // The batch list of a level with its totals and workshop, for the batches
 // dated from :DT1 to :DT2.
 QString BatchListSql(int Level);

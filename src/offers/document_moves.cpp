@@ -1,5 +1,6 @@
 #include "offers/document_moves.h"
 
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/offers_change_log.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr int MovedAction = 5;
 constexpr int CalculationKind = 1;
-
-// The batch levels of an order: the order's column and the level's table.
-constexpr struct {
-    const char *Column;
-    const char *Table;
-} BatchLevels[] = {{"PartID", "parts"},
-                   {"Part1ID", "parts1"},
-                   {"Part2ID", "parts2"},
-                   {"Part3ID", "parts3"},
-                   {"Part4ID", "parts4"}};
 
 } // namespace
 
@@ -58,9 +49,9 @@ void DocumentMoves::MoveSelected(int Kind, bool NewNumbers)
 void DocumentMoves::MoveCurrent(int Kind, bool NewNumbers)
 {
     DataSet &offers = *FDM.offers;
-    for (const auto &level : BatchLevels)
-        FDM.CheckRecordStatusRights(QLatin1String(level.Table),
-                                    offers.FieldByName(QLatin1String(level.Column))->AsInteger());
+    for (int level = 1; level <= BatchLevelCount; ++level)
+        FDM.CheckRecordStatusRights(BatchLevelTable(level),
+                                    offers.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->AsInteger());
     const int id = offers.FieldByName(QStringLiteral("ID"))->AsInteger();
     const int positions =
         FbSelectValue(FDM.Module().IBTransactionO(), QStringLiteral("select count(*) from constructions where pid = ?"),
@@ -69,8 +60,8 @@ void DocumentMoves::MoveCurrent(int Kind, bool NewNumbers)
     offers.Edit();
     try {
         offers.FieldByName(QStringLiteral("ZType"))->SetAsInteger(Kind);
-        for (const auto &level : BatchLevels)
-            offers.FieldByName(QLatin1String(level.Column))->SetAsInteger(0);
+        for (int level = 1; level <= BatchLevelCount; ++level)
+            offers.FieldByName(BatchLevelField(level, QStringLiteral("ID")))->SetAsInteger(0);
         if (NewNumbers)
             FDM.GetNewOfNo();
         offers.Post();

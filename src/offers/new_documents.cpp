@@ -94,13 +94,14 @@ void NewDocuments::FillNewOffer()
         SetClientInc(FDM);
 }
 
-void NewDocuments::NewPart()
+void NewDocuments::NewPart(const QString &Name)
 {
     DataSet &parts = *FDM.parts;
     parts.Append();
     try {
         Of(parts, QStringLiteral("ID")).SetAsInteger(FDM.Module().ReserveOId(QStringLiteral("parts"), 1));
         Of(parts, QStringLiteral("ZDATE")).SetAsDateTime(Today());
+        Of(parts, QStringLiteral("NAME")).SetAsString(Name);
         parts.Post();
     } catch (...) {
         if (parts.State() == DataSetState::Insert)

@@ -3,6 +3,8 @@
 #include <array>
 #include <functional>
 
+#include <QString>
+
 class TDM;
 
 // The orders window's new order and new production batch.
@@ -25,8 +27,9 @@ public:
     // on into adding positions. Returns the new order's ID. A refused insert
     // or post leaves no order behind.
     int NewOffer(bool FromUser);
-    // Appends and posts a new batch dated today.
-    void NewPart();
+    // Appends and posts a new batch named Name, dated today, to the batch
+    // list (the batches of the level the window shows).
+    void NewPart(const QString &Name);
 
 private:
     void FillNewOffer();

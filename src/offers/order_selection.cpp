@@ -132,10 +132,10 @@ void SelectOffersByParts(TDM &DM, BatchOrdersHost &Host)
         batches << SelectedBatch{DM.parts->FieldByName(QStringLiteral("ID"))->AsInteger(),
                                  DM.parts->FieldByName(QStringLiteral("NAME"))->AsString()};
     }
-    const QString nameField = BatchLevelField(DM.CurrentBatchStage, QStringLiteral("Name"));
+    const QString nameField = BatchLevelField(DM.Module().BatchKind, QStringLiteral("Name"));
     const Field *label = DM.offers->FindField(nameField);
     const OfferCondition batchesOrders =
-        BatchOrdersCondition(DM.CurrentBatchStage, batches, label ? label->DisplayLabel() : nameField);
+        BatchOrdersCondition(DM.Module().BatchKind, batches, label ? label->DisplayLabel() : nameField);
     {
         TBRSRV &module = DM.Module();
         module.SuppressOffersList = true;

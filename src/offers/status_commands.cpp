@@ -15,6 +15,7 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/fb/fb_names.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
@@ -29,11 +30,6 @@ bool Confirmed(const QString &Question, TMsgDlgButtons Buttons = mbYes | mbCance
 {
     const int answer = MessageDlg(Question, TMsgDlgType::mtConfirmation, Buttons);
     return answer == mrYes || answer == mrOk;
-}
-
-int IntegerOf(const DataSet &Set, const char *Name)
-{
-    return Set.FieldByName(QLatin1String(Name))->AsInteger();
 }
 
 // Posts Change on the current row; a failed post cancels its edit.
@@ -219,7 +215,7 @@ void StatusCommands::ChangeProductionStatus(int StatusNPID)
     for (int i = 0; i < FDM.SelectedOffers.size(); ++i) {
         FDM.LocateSelectedOffer(i);
         PostStatus(offers, QStringLiteral("StatusNPID"), StatusNPID);
-        const int partID = IntegerOf(offers, "PartID");
+        const int partID = offers.FieldByName(BatchLevelField(FDM.Module().BatchKind, QStringLiteral("ID")))->AsInteger();
         if (partID > 0)
             UpdateBatchProductionStatus(partID, StatusNPID);
     }
@@ -228,13 +224,14 @@ void StatusCommands::ChangeProductionStatus(int StatusNPID)
     LogDone();
 }
 
-// The order's PartID names a first-level batch, so the rule works on parts
-// whichever batch level the window shows.
+// The batch is the order's batch of the level the window shows.
 void StatusCommands::UpdateBatchProductionStatus(int PartID, int StatusNPID)
 {
+    const int level = FDM.Module().BatchKind;
     FbTransaction &transaction = FDM.Module().IBTransactionO();
     FbStatement distinct(transaction);
-    distinct.Prepare(QStringLiteral("select distinct statusnpid from offers where partid = ?"));
+    distinct.Prepare(QStringLiteral("select distinct statusnpid from offers where ") +
+                     CheckSqlName(BatchLevelField(level, QStringLiteral("ID"))) + QStringLiteral(" = ?"));
     distinct.SetParam(0, PartID);
     distinct.Execute();
     int values = 0;
@@ -244,7 +241,10 @@ void StatusCommands::UpdateBatchProductionStatus(int PartID, int StatusNPID)
     if (values != 1)
         return;
     // a refusal leaves the batch as it was; the order's change is applied already
-    FbExecute(transaction, QStringLiteral("update parts set statusnpid = ? where id = ?"), {StatusNPID, PartID});
+    FbExecute(transaction,
+              QStringLiteral("update ") + CheckSqlName(BatchLevelTable(level)) +
+                  QStringLiteral(" set statusnpid = ? where id = ?"),
+              {StatusNPID, PartID});
     TBRSRV::CommitTransaction(transaction);
 }
 
@@ -291,7 +291,7 @@ void StatusCommands::UpdatePartsInSelected(int PartID)
     const auto clearSelection = qScopeGuard([this] { FHost.ClearOfferSelection(); });
     FDM.CheckUserRights(*FDM.parts, PartID <= 0 ? QStringLiteral("exclude") : QStringLiteral("include"), -1);
     DataSet &offers = *FDM.offers;
-    const QString batchField = BatchLevelField(FDM.CurrentBatchStage, QStringLiteral("ID"));
+    const QString batchField = BatchLevelField(FDM.Module().BatchKind, QStringLiteral("ID"));
     const bool allowParts = FDM.Rights.UserRightsDoc()
                                 .Root()
                                 ->NamedItem(QStringLiteral("Tabs"))
@@ -329,7 +329,8 @@ void StatusCommands::AddToPartsFromOffers()
         return;
     }
     // the list holds the batches of the level shown: the orders join the batch there
-    const int level = FDM.CurrentBatchStage;
+    FDM.CheckUserRights(parts, QStringLiteral("include"), -1);
+    const int level = FDM.Module().BatchKind;
     const QString name = parts.FieldByName(QStringLiteral("NAME"))->AsString();
     const QVariant date = parts.FieldByName(QStringLiteral("ZDATE"))->Value();
     FDM.constructions->Close();

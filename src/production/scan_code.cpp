@@ -1,6 +1,7 @@
 #include "production/scan_code.h"
 
 #include "calc/matlist/form4.h"
+#include "data/batch_levels.h"
 #include "platform/errors.h"
 #include "reports/barcode_texts.h"
 
@@ -108,9 +109,9 @@ ScanCode Batch(const QString &Token)
 {
     const QString third = Token.mid(2, 1);
     const qint64 digit = DecimalNumber(third);
-    ScanCode code{.Kind = ScanKind::Batch, .Code = Token, .BatchTable = QStringLiteral("Parts"), .BatchType = 920};
-    if (digit >= 1 && digit <= 4) {
-        code.BatchTable += third;
+    ScanCode code{.Kind = ScanKind::Batch, .Code = Token, .BatchTable = BatchLevelTable(1), .BatchType = 920};
+    if (digit >= 1 && digit < BatchLevelCount) {
+        code.BatchTable = BatchLevelTable(int(digit) + 1);
         code.BatchType += int(digit);
     }
     code.ID = DecimalNumber(Token.mid(3));

@@ -50,7 +50,7 @@ struct ScanCode {
     int RowNOR = 1;
     // Error, employee, batch or report: the ID the code names.
     qint64 ID = 0;
-    // Batch: its table ("Parts", "Parts1" .. "Parts4") and item type.
+    // Batch: its table (parts, parts1 .. parts4) and item type.
     QString BatchTable{};
     int BatchType = 0;
     // Rack cell: the rack ID and the cell.

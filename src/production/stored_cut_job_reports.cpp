@@ -5,6 +5,7 @@
 #include "foundation/utils/file_helpers.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/batch_filters.h"
 #include "offers/cut_jobs.h"
 #include "offers/loaded_offers.h"
 #include "platform/dataset/data_set.h"
@@ -48,17 +49,9 @@ QString StoredJobBatchSql(const QStringList &FieldNames)
         checked << CheckSqlName(name);
     const QString fields = checked.isEmpty() ? QStringLiteral("Parts.*") : checked.join(QStringLiteral(", "));
     QStringList selects;
-    for (const QString &suffix : {QString(), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                  QStringLiteral("4")}) {
-        const QString owned = QStringLiteral("o.part") + suffix + QStringLiteral("id = parts.id");
-        selects << QStringLiteral("select (select sum(c.q*c.s) from constructions c, offers o where c.pid = o.id and ")
-                       + owned
-                       + QStringLiteral(") as QS, (select sum(c.qq) from constructions c, offers o where c.pid = o.id "
-                                        "and ")
-                       + owned + QStringLiteral(") as QQ, (select ManID from offers where offers.Part") + suffix
-                       + QStringLiteral("ID = parts.id rows 1) as ManID, ") + fields + QStringLiteral(" from Parts")
-                       + suffix + QStringLiteral(" as Parts where parts.id = :id");
-    }
+    // the batch IDs of all levels come from one generator
+    for (int level = 1; level <= BatchLevelCount; ++level)
+        selects << BatchRowsSql(level, fields, QStringLiteral("parts.id = :id"));
     return selects.join(QStringLiteral(" union all "));
 }
 

@@ -6,6 +6,7 @@
 
 #include "calc/datamodule/dmr.h"
 #include "catalogue/ui/config_opening.h"
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dmc/dmc.h"
@@ -13,10 +14,10 @@
 #include "foundation/utils/stored_values.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
+#include "offers/batch_filters.h"
 #include "platform/dataset/data_set.h"
-#include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field.h"
-#include "platform/fb/fb_names.h"
+#include "platform/errors.h"
 #include "reports/script/scripts_cu_db.h"
 
 #include <QDate>
@@ -73,6 +74,19 @@ int PostBatch(DataSet &Parts, const QString &Name, const QDate &Date, bool EditE
     Parts.FieldByName(QStringLiteral("ZDATE"))->SetAsDateTime(QDateTime(Date, QTime(0, 0)));
     Parts.Post();
     return Parts.FieldByName(QStringLiteral("ID"))->AsInteger();
+}
+
+// All batches of the level, which becomes the level the session works on.
+DataSet &OpenBatches(TDM &Module, int Level)
+{
+    DataSet &parts = *Module.parts;
+    Module.Module().BatchKind = Level;
+    parts.Close();
+    parts.SetProviderName(QStringLiteral("dsp_parts"));
+    parts.SetCommandText(BatchRowsSql(Level, QStringLiteral("Parts.*"), QStringLiteral("1 = 1")));
+    parts.ClearParams();
+    parts.Open();
+    return parts;
 }
 
 bool LocateArticul(DataSet &Goods, const QString &Articul)
@@ -174,12 +188,8 @@ AutomationStatus TBrelmoxSRV::ExecQueryG(const QString &Param1, QVariant &Value)
 AutomationStatus TBrelmoxSRV::CreateNewPart(const QString &Param1, int Param2, int Param3, int Param4, int &Value)
 {
     return AutomationCall([&] {
-        DataSet &parts = *MainModule().parts;
         const QDate date = CheckedDate(Param4, Param3, Param2);
-        parts.Close();
-        parts.SetProviderName(QStringLiteral("dsp_parts"));
-        parts.Open();
-        Value = PostBatch(parts, Param1, date, false);
+        Value = PostBatch(OpenBatches(MainModule(), 1), Param1, date, false);
     });
 }
 
@@ -187,30 +197,11 @@ AutomationStatus TBrelmoxSRV::CreateNewPartEx(const QString &Param1, const QStri
                                               int Param5, int &Value)
 {
     return AutomationCall([&] {
-        TDM &module = MainModule();
-        DataSet &parts = *module.parts;
-        const QString table = CheckSqlName(Param1);
+        const int level = BatchLevelOfTable(Param1);
+        if (level == 0)
+            throw EDatabaseError(QStringLiteral("{Таблица %s не является таблицей партий}"), {Param1});
         const QDate date = CheckedDate(Param5, Param4, Param3);
-        const QChar last = table.isEmpty() ? QChar() : table.back();
-        module.BatchStageSuffix = last.isDigit() ? QString(last) : QString();
-        parts.Close();
-        parts.SetCommandText(QStringLiteral("select Parts.*,(select ManID from offers where offers.PartID = parts.id "
-                                            "rows 1), 0 as QQ, 0.0 as QS from ") +
-                             table + QStringLiteral(" as Parts"));
-        parts.ClearParams();
-        parts.SetProviderName(QStringLiteral("dsp_parts"));
-        // The list joins the orders for its manager: its changes go to the
-        // named table, for this call only.
-        DataSetProvider *provider = BRSRV->Provider(QStringLiteral("dsp_parts"));
-        const QString kept = provider ? provider->UpdateTableName() : QString();
-        const auto restore = qScopeGuard([provider, kept] {
-            if (provider)
-                provider->SetUpdateTableName(kept);
-        });
-        if (provider)
-            provider->SetUpdateTableName(table.toUpper());
-        parts.Open();
-        Value = PostBatch(parts, Param2, date, true);
+        Value = PostBatch(OpenBatches(MainModule(), level), Param2, date, true);
     });
 }
 

@@ -77,10 +77,10 @@ TEST(ProductionDayCondition, FiltersTheDayOfTheDateKindAndTheChosenWorkerAndShif
 TEST(BatchList, TheLevelNamesItsTableAndOrderFieldAndTheDatesAreBound)
 {
     const QString second = BatchListSql(2);
-    EXPECT_TRUE(second.contains(QStringLiteral("from Parts1 as Parts where ZDATE >= :DT1 and ZDATE <= :DT2")));
-    EXPECT_TRUE(second.contains(QStringLiteral("o.part1id = parts.id")));
+    EXPECT_TRUE(second.contains(QStringLiteral("from parts1 as Parts where ZDATE >= :DT1 and ZDATE <= :DT2")));
+    EXPECT_TRUE(second.contains(QStringLiteral("o.Part1ID = parts.id")));
     EXPECT_TRUE(second.contains(QStringLiteral("offers.Part1ID = parts.id rows 1")));
-    EXPECT_TRUE(BatchListSql(1).contains(QStringLiteral("from Parts as Parts where")));
+    EXPECT_TRUE(BatchListSql(1).contains(QStringLiteral("from parts as Parts where")));
 }
 
 TEST(BatchDateAndName, FollowWhatTheWindowShows)

@@ -237,12 +237,16 @@ TEST_F(NewOrdersTest, OnlyTheWindowsOwnCommandGoesOnToAddPositions)
     }
 }
 
-TEST_F(NewOrdersTest, ANewBatchIsDatedToday)
+TEST_F(NewOrdersTest, ANewBatchIsDatedTodayWithItsName)
 {
-    Creator().NewPart();
+    if (!dm->parts->Active())
+        dm->parts->Open();
+    Creator().NewPart(QStringLiteral("Май-1"));
     const int id = dm->parts->FieldByName(QStringLiteral("ID"))->AsInteger();
     EXPECT_GT(id, 0);
     EXPECT_EQ(Committed(Orders, QStringLiteral("select zdate from parts where id = ?"), {id}).toDate(), QDate::currentDate());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select name from parts where id = ?"), {id}).toString(),
+              QStringLiteral("Май-1"));
 }
 
 TEST_F(NewOrdersTest, ThePaymentProposedIsWhatTheOrderStillOwes)

@@ -7,7 +7,11 @@
 #include "foundation/lang/translation.h"
 #include "foundation/utils/password_scrambling.h"
 #include "foundation/xml/utility_pas_zlib.h"
+#include "data/batch_levels.h"
+#include "offers/batch_filters.h"
 #include "offers/design_check.h"
+#include "offers/document_moves.h"
+#include "offers/new_documents.h"
 #include "offers/order_selection.h"
 #include "offers/status_commands.h"
 #include "offers/view_offers_hooks.h"
@@ -199,8 +203,6 @@ TEST_F(StatusCommandsTest, ARefusedEnteringPasswordChangesNothingAndReportsNothi
 
 TEST_F(StatusCommandsTest, ABatchTakesTheProductionStatusOnceAllItsOrdersHaveIt)
 {
-    // the batch table of the first level is meant whatever level is shown
-    dm->CurrentBatchStage = 3;
     const QString batchStatus = QStringLiteral("select coalesce(statusnpid, 0) from parts where id = ?");
     SelectOrders({1, 2});
     Commands().ChangeProductionStatus(5);
@@ -223,7 +225,7 @@ TEST_F(StatusCommandsTest, DocumentsPutIntoABatchBecomeOrdersOnTheFieldOfTheLeve
         SCOPED_TRACE(c.Level);
         Exec(Orders, QStringLiteral("update offers set ztype = 2, partid = 0, part2id = 0 where id = 4"));
         ReopenOrders();
-        dm->CurrentBatchStage = c.Level;
+        module->BatchKind = c.Level;
         SelectOrders({4});
         Commands().UpdatePartsInSelected(58);
         EXPECT_EQ(Stored(QStringLiteral("select ") + QLatin1String(c.Field) + QStringLiteral(" from offers where id = ?"), 4)
@@ -287,6 +289,152 @@ TEST_F(StatusCommandsTest, TheBatchPickerPutsTheOrdersIntoTheBatchWithItsNameAtO
     EXPECT_FALSE(dm->SkipOfferApplyOnce);
     EXPECT_FALSE(dm->SuspendOfferRefresh);
     EXPECT_TRUE(dm->constructions->Active());
+}
+
+namespace {
+
+// On each batch level L the batch list of that level (as the window lists it
+// for the period) holds batch 10 + L "Закрыта L", whose status 9 bars its
+// content and its optimisation, and the open batch 20 + L "Открыта L"
+// (status 8). The levels' batches take their IDs from one generator, so no
+// ID of one level is a batch of another's table.
+class BatchLevelsTest : public StatusCommandsTest {
+protected:
+    void SetUp() override
+    {
+        StatusCommandsTest::SetUp();
+        Exec(Catalogue, QStringLiteral("insert into status (id, name, p, adata) values (9, 'Закрыта', 1, ?)"),
+             {CompressBytes(QByteArrayLiteral("<Rules><PartsBlockOffers>1</PartsBlockOffers>"
+                                              "<PartsBlockOpt>1</PartsBlockOpt></Rules>"))});
+        const QDateTime today(QDate::currentDate(), QTime(0, 0));
+        for (int level = 1; level <= BatchLevelCount; ++level) {
+            const QString insert = QStringLiteral("insert into ") + BatchLevelTable(level) +
+                                   QStringLiteral(" (id, name, zdate, statusid) values (?, ?, ?, ?)");
+            Exec(Orders, insert, {Closed(level), QStringLiteral("Закрыта %1").arg(level), today, 9});
+            Exec(Orders, insert, {Open(level), QStringLiteral("Открыта %1").arg(level), today, 8});
+        }
+        dm->status_offers->Close();
+        dm->status_offers->Open();
+        dm->LoadRightsData();
+    }
+    static int Closed(int Level) { return 10 + Level; }
+    static int Open(int Level) { return 20 + Level; }
+    void ShowLevel(int Level)
+    {
+        module->BatchKind = Level;
+        DataSet &parts = *dm->parts;
+        parts.Close();
+        parts.SetCommandText(BatchListSql(Level));
+        parts.SetParam(QStringLiteral("DT1"), QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0)));
+        parts.SetParam(QStringLiteral("DT2"), QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+        parts.Open();
+    }
+    void GoToBatch(int ID) { ASSERT_TRUE(dm->parts->Locate(QStringLiteral("ID"), ID)) << ID; }
+    QVariant OfBatch(int Level, const char *Column, int ID)
+    {
+        return Stored(QStringLiteral("select ") + QLatin1String(Column) + QStringLiteral(" from ") +
+                          BatchLevelTable(Level) + QStringLiteral(" where id = ?"),
+                      ID);
+    }
+    int BatchOfOrder(int Level, int Order)
+    {
+        return Stored(QStringLiteral("select coalesce(") + BatchLevelField(Level, QStringLiteral("ID")) +
+                          QStringLiteral(", 0) from offers where id = ?"),
+                      Order)
+            .toInt();
+    }
+    void ExpectRefused(const std::function<void()> &Step, const char *Message)
+    {
+        try {
+            Step();
+            ADD_FAILURE() << "no refusal: " << Message;
+        } catch (const Exception &error) {
+            EXPECT_TRUE(error.Message().contains(QString::fromUtf8(Message))) << error.Message().toStdString();
+        }
+    }
+};
+
+} // namespace
+
+// Each way into or out of a batch, and its optimisation, asks the rules of
+// the batch's own status on the level shown.
+TEST_F(BatchLevelsTest, TheRulesOfAClosedBatchHoldOnEveryLevel)
+{
+    for (int level = 1; level <= BatchLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        ShowLevel(level);
+        GoToBatch(Closed(level));
+        SelectOrders({4});
+        ExpectRefused([&] { Commands().UpdatePartsInSelected(Closed(level)); }, "не позволяет производить изменения с составом");
+        host.Picked = Closed(level);
+        ExpectRefused([&] { Commands().AddToPartsFromOffers(); }, "не позволяет производить изменения с составом");
+        EXPECT_EQ(BatchOfOrder(level, 4), 0);
+        GoToBatch(Closed(level));
+        ExpectRefused([&] { dm->CheckUserRights(*dm->parts, QStringLiteral("opt"), -1); }, "не позволяет проводить оптимизацию");
+        GoToBatch(Open(level));
+        EXPECT_NO_THROW(dm->CheckUserRights(*dm->parts, QStringLiteral("opt"), -1));
+
+        // an order that sits in the closed batch cannot be moved out of it
+        Exec(Orders, QStringLiteral("update offers set ") + BatchLevelField(level, QStringLiteral("ID")) +
+                         QStringLiteral(" = ? where id = 4"),
+             {Closed(level)});
+        ReopenOrders();
+        SelectOrders({4});
+        ExpectRefused([&] { DocumentMoves(*dm, host).MoveSelected(1, false); }, "не позволяет производить изменения с составом");
+        EXPECT_EQ(BatchOfOrder(level, 4), Closed(level));
+        Exec(Orders, QStringLiteral("update offers set ") + BatchLevelField(level, QStringLiteral("ID")) +
+                         QStringLiteral(" = 0 where id = 4"));
+        ReopenOrders();
+    }
+}
+
+// The batch commands read and write the batch table and the order field of
+// the level shown: the picker, a status, a reserve, the production status
+// the batch takes from its orders, a new batch's name and a delete.
+TEST_F(BatchLevelsTest, EveryBatchCommandWorksOnTheTableOfTheLevelShown)
+{
+    for (int level = 1; level <= BatchLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        ShowLevel(level);
+        host.Picked = Open(level);
+        SelectOrders({4});
+        Commands().AddToPartsFromOffers();
+        EXPECT_EQ(BatchOfOrder(level, 4), Open(level));
+        ASSERT_TRUE(dm->offers->Locate(QStringLiteral("ID"), 4));
+        EXPECT_EQ(dm->offers->FieldByName(BatchLevelField(level, QStringLiteral("Name")))->AsString(),
+                  QStringLiteral("Открыта %1").arg(level));
+
+        SelectBatches({Open(level)});
+        Commands().ChangePartStatus(2);
+        EXPECT_EQ(OfBatch(level, "statusid", Open(level)).toInt(), 2);
+        SetInputQueryHandler([](const QString &, const QString &, QString &value) {
+            value = QStringLiteral("смена 2");
+            return true;
+        });
+        SelectBatches({Open(level)});
+        Commands().FillPartReserve(4, QStringLiteral("{Заполнить} Резерв 4"));
+        SetInputQueryHandler({});
+        EXPECT_EQ(OfBatch(level, "zres4", Open(level)).toString(), QStringLiteral("смена 2"));
+
+        // order 4 is the batch's only order
+        SelectOrders({4});
+        Commands().ChangeProductionStatus(5);
+        EXPECT_EQ(OfBatch(level, "coalesce(statusnpid, 0)", Open(level)).toInt(), 5);
+
+        // a name is unique within its level only
+        EXPECT_THROW(NewDocuments(*dm, {}).NewPart(QStringLiteral("Открыта %1").arg(level)), Exception);
+        const QString other = QStringLiteral("Открыта %1").arg(level % BatchLevelCount + 1);
+        NewDocuments(*dm, {}).NewPart(other);
+        const int made = dm->parts->FieldByName(QStringLiteral("ID"))->AsInteger();
+        EXPECT_EQ(OfBatch(level, "name", made).toString(), other);
+
+        GoToBatch(Open(level));
+        ExpectRefused([&] { Commands().DeletePart(); }, "Удаление не пустых партий не допускается");
+        GoToBatch(made);
+        Commands().DeletePart();
+        EXPECT_FALSE(OfBatch(level, "id", made).isValid());
+        EXPECT_TRUE(OfBatch(level, "id", Open(level)).isValid());
+    }
 }
 
 namespace {
@@ -391,7 +539,7 @@ protected:
             Exec(Orders, QStringLiteral("insert into parts1 (id, name) values (?, ?)"), {id, QStringLiteral("L2-%1").arg(id)});
         for (auto [order, batch] : {std::pair{1, 3}, std::pair{2, 8}, std::pair{4, 9}})
             Exec(Orders, QStringLiteral("update offers set part1id = ? where id = ?"), {batch, order});
-        dm->CurrentBatchStage = 2;
+        module->BatchKind = 2;
         dm->parts->Close();
         dm->parts->SetCommandText(QStringLiteral("select * from parts1"));
         dm->parts->Open();

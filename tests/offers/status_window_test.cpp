@@ -124,7 +124,6 @@ TEST_F(StatusWindowTest, ABatchLevelListsItsBatchesOfThePeriodAndTheirOrders)
     Window().PageControl1->setCurrentWidget(Window().PartsTab);
     Window().ComboBoxParts->setCurrentIndex(1);
     Window().ComboBoxPartsChange();
-    EXPECT_EQ(DM->CurrentBatchStage, 2);
     EXPECT_EQ(BRSRV->BatchKind, 2);
     ASSERT_EQ(DM->parts->RecordCount(), 1);
     EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Цех 1"));
@@ -198,7 +197,6 @@ TEST_F(StatusWindowTest, TheBatchTabOpensOnTheLevelTheBoxShows)
     });
     ASSERT_EQ(Window().ComboBoxParts->currentIndex(), 2);
     Window().PageControl1->setCurrentWidget(Window().PartsTab);
-    EXPECT_EQ(DM->CurrentBatchStage, 3);
     EXPECT_EQ(BRSRV->BatchKind, 3);
     ASSERT_EQ(DM->parts->RecordCount(), 1);
     EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Участок"));

@@ -76,9 +76,9 @@ TEST(ScanCodeTest, EachFormGivesItsKindAndValues)
     EXPECT_EQ(cut.PieceNOR, 3);
     EXPECT_EQ(cut.PieceCQ, 1);
     const ScanCode batch = DecodeScanCode(QStringLiteral("9225"), false);
-    EXPECT_EQ(batch.BatchTable, "Parts2");
+    EXPECT_EQ(batch.BatchTable, "parts2");
     EXPECT_EQ(batch.BatchType, 922);
-    EXPECT_EQ(DecodeScanCode(QStringLiteral("920345"), false).BatchTable, "Parts");
+    EXPECT_EQ(DecodeScanCode(QStringLiteral("920345"), false).BatchTable, "parts");
     const ScanCode rack = DecodeScanCode(QStringLiteral("52412"), false);
     EXPECT_EQ(rack.RackID, 4);
     EXPECT_EQ(rack.Cell, 12);

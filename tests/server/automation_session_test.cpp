@@ -170,16 +170,16 @@ TEST_F(AutomationSession, ABatchIsMadeInTheNamedTableWhoseDigitBecomesTheBatchKi
     int id = 0;
     const AutomationStatus made = Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("Партия 1"), 5, 3, 2024, id);
     ASSERT_TRUE(made.Succeeded()) << made.Message.toStdString();
-    EXPECT_EQ(Dm.BatchStageSuffix, QStringLiteral("3"));
+    EXPECT_EQ(Dm.Module().BatchKind, 4);
     EXPECT_GT(id, 0);
     int again = 0;
     ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts3"), QStringLiteral("партия 1"), 6, 3, 2024, again).Succeeded());
     EXPECT_EQ(again, id);
     EXPECT_EQ(Stored(QStringLiteral("select count(*) from PARTS3 where NAME = 'партия 1' and ZDATE = '2024-03-06'")).toInt(), 1);
     ASSERT_TRUE(Object.CreateNewPartEx(QStringLiteral("parts"), QStringLiteral("Партия 2"), 5, 3, 2024, id).Succeeded());
-    EXPECT_EQ(Dm.BatchStageSuffix, QString());
+    EXPECT_EQ(Dm.Module().BatchKind, 1);
 
-    for (const auto &[table, day, month] : {std::tuple{"parts; drop table x", 1, 1}, {"parts", 30, 2}, {"parts", 1, 70000}}) {
+    for (const auto &[table, day, month] : {std::tuple{"parts; drop table x", 1, 1}, {"offers", 1, 1}, {"parts", 30, 2}, {"parts", 1, 70000}}) {
         const AutomationStatus refused =
             Object.CreateNewPartEx(QString::fromLatin1(table), QStringLiteral("Партия 3"), day, month, 2024, id);
         EXPECT_FALSE(refused.Succeeded()) << table << " " << day << "." << month;

@@ -486,9 +486,6 @@ public:
     QString GetClientName(int ClientID);
     // FullAddr of the current client without a leading "*".
     QString GetClientAddr();
-    // The batch stage of the orders window (1 to 4) and its table suffix.
-    int CurrentBatchStage = 1;
-    QString BatchStageSuffix;
     void partsBeforePost(DataSet &DataSet);
     void partsBeforeDelete(DataSet &DataSet);
     // Raises when another batch of the stage has the current batch's name.

@@ -2,9 +2,11 @@
 
 #include "data/dm/dm_f.h"
 
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "foundation/process_flags.h"
 #include "platform/dataset/data_set.h"
+#include "platform/dataset/data_set_provider.h"
 #include "platform/dataset/field.h"
 #include "platform/fb/fb_names.h"
 
@@ -12,6 +14,14 @@
 
 void TDM::InstallBatchHandlers()
 {
+    // The batch list joins the orders for its totals; its changes go to the
+    // table of the level shown.
+    parts->Events().BeforeOpen = [this, open = parts->Events().BeforeOpen](DataSet &DS) {
+        if (open)
+            open(DS);
+        if (DS.Provider())
+            DS.Provider()->SetUpdateTableName(BatchLevelTable(FModule.BatchKind).toUpper());
+    };
     parts->Events().BeforePost = [this](DataSet &DS) { partsBeforePost(DS); };
     parts->Events().BeforeDelete = [this](DataSet &DS) { partsBeforeDelete(DS); };
     parts->Events().AfterPost = [this](DataSet &DS) { offersAfterPost(DS); };
@@ -19,6 +29,8 @@ void TDM::InstallBatchHandlers()
     parts->Events().AfterRefresh = [this](DataSet &DS) { partsAfterRefresh(DS); };
     parts->Events().AfterApplyUpdates = [this](DataSet &DS) { partsAfterApplyUpdates(DS); };
     connect(parts, &DataSet::DataSetScrolled, this, &TDM::ds_partsDataChange);
+    // a new or deleted batch moves the current one without a scroll
+    connect(parts, &DataSet::DataSetChanged, this, &TDM::ds_partsDataChange);
 }
 
 void TDM::partsBeforePost(DataSet &DataSet)
@@ -44,7 +56,7 @@ void TDM::TestPartnameUnique()
     const QString name = parts->FieldByName(QStringLiteral("NAME"))->AsString();
     if (name.isEmpty())
         return;
-    const QString table = CheckSqlName(QStringLiteral("parts") + BatchStageSuffix);
+    const QString table = CheckSqlName(BatchLevelTable(FModule.BatchKind));
     const QVariant other = SelectValue(
         *iwqo, QStringLiteral("select first 1 id from ") + table + QStringLiteral(" where NAME = :name and id <> :id"),
         {{QStringLiteral("NAME"), name}, {QStringLiteral("ID"), parts->FieldByName(QStringLiteral("ID"))->AsInteger()}});
@@ -55,8 +67,7 @@ void TDM::TestPartnameUnique()
 void TDM::partsBeforeDelete(DataSet &DataSet)
 {
     CheckUserRights(DataSet, QStringLiteral("delete"), -1);
-    BatchStageSuffix = CurrentBatchStage > 1 ? QString::number(CurrentBatchStage - 1) : QString();
-    if (OfferRefersTo(QStringLiteral("part") + BatchStageSuffix + QStringLiteral("id"),
+    if (OfferRefersTo(BatchLevelField(FModule.BatchKind, QStringLiteral("ID")),
                       DataSet.FieldByName(QStringLiteral("ID"))->AsInteger()))
         throw EDatabaseError(QStringLiteral("{Удаление не пустых партий не допускается}!"));
 }

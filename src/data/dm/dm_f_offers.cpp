@@ -4,6 +4,7 @@
 #include "data/dm/dm_f.h"
 
 #include "data/all_or_nothing.h"
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/offers_change_log.h"
 #include "data/dm/session_cache.h"
@@ -445,9 +446,10 @@ void TDM::OffersrefreshCurrentRecord(bool NA, bool PayCodeToo)
         for (const char *name : SummaryTotals)
             copy(QLatin1String(name), QLatin1String(name));
         copy(QStringLiteral("Pays_Sum"), QStringLiteral("Pays_SUM"));
-        for (const char *name : {"PartDate", "Part1Date", "Part2Date", "Part3Date"}) {
-            Field *date = offers->FindField(QLatin1String(name));
-            if (date && !date->IsNull() && date->AsFloat() == 0)
+        // a batch date of day 0 (30.12.1899) is no date
+        for (int level = 1; level <= BatchLevelCount; ++level) {
+            Field *date = offers->FindField(BatchLevelField(level, QStringLiteral("Date")));
+            if (date && !date->IsNull() && date->AsDateTime() == QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
                 date->Clear();
         }
         LogOfferChanges = false;

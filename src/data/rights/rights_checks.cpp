@@ -1,5 +1,6 @@
 #include "data/rights/rights_checks.h"
 
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/settings/settings_values.h"
 #include "foundation/dataset/data_set_helpers.h"
@@ -207,7 +208,9 @@ void RightsChecks::Check::ResolveStatus(int Status)
     if (FStatus < 0) {
         FbTransaction &orders = FOwner.FSources.Module->IBTransactionO();
         if (IsNamed(FD, "parts")) {
-            FStatus = FbSelectValue(orders, QStringLiteral("select statusid from parts where id=?"),
+            // the batch list holds the batches of the level the window shows
+            const QString table = CheckSqlName(BatchLevelTable(FOwner.FSources.Module->BatchKind));
+            FStatus = FbSelectValue(orders, QStringLiteral("select statusid from ") + table + QStringLiteral(" where id=?"),
                                     {CurrentID(&FD)})
                           .toInt();
         } else {

@@ -178,7 +178,7 @@ int TViewOffersF::NewOfferAExecute(bool FromUser)
 void TViewOffersF::NewPartAExecute()
 {
     if (DM)
-        NewDocuments(*DM, {}).NewPart();
+        NewDocuments(*DM, {}).NewPart(QString());
 }
 
 void TViewOffersF::MoveToOffersAExecute()

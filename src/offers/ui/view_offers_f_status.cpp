@@ -323,8 +323,6 @@ void TViewOffersF::ZR0Click(QAction *Item)
 int TViewOffersF::SyncBatchLevel()
 {
     const int level = ComboBoxParts->currentIndex() + 1;
-    DM->CurrentBatchStage = level;
-    DM->BatchStageSuffix = BatchLevelSuffix(level);
     BRSRV->BatchKind = level;
     return level;
 }

@@ -4,6 +4,7 @@
 
 #include "calc/document/calc_document.h"
 #include "calc/state/calc_state.h"
+#include "data/batch_levels.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
 #include "data/dm/dm_hooks.h"
@@ -65,11 +66,9 @@ private:
 // was made after the lists were read, so both are read again.
 bool StationOrderHasUnnamedBatch(const DataSet &Offers)
 {
-    static constexpr const char *Batches[][2] = {{"PartID", "PartName"}, {"Part1ID", "Part1Name"},
-        {"Part2ID", "Part2Name"}, {"Part3ID", "Part3Name"}, {"Part4ID", "Part4Name"}};
-    for (const auto &batch : Batches) {
-        const Field *id = Offers.FindField(QLatin1String(batch[0]));
-        const Field *name = Offers.FindField(QLatin1String(batch[1]));
+    for (int level = 1; level <= BatchLevelCount; ++level) {
+        const Field *id = Offers.FindField(BatchLevelField(level, QStringLiteral("ID")));
+        const Field *name = Offers.FindField(BatchLevelField(level, QStringLiteral("Name")));
         if (id && name && id->AsInteger() > 0 && name->AsString().isEmpty())
             return true;
     }

@@ -151,7 +151,7 @@ TEST_F(DMListRulesTest, BatchNamesAreUniqueAndAProcessedBatchKeepsItsName)
 TEST_F(DMListRulesTest, ABatchWithOrdersOfItsStageStays)
 {
     DataSet &parts = *dm->parts;
-    dm->CurrentBatchStage = 1;
+    module->BatchKind = 1;
     ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
     parts.Delete();
     EXPECT_EQ(Count(QStringLiteral("select count(*) from parts where id = 5")), 0);
@@ -159,10 +159,9 @@ TEST_F(DMListRulesTest, ABatchWithOrdersOfItsStageStays)
     Exec(Orders, QStringLiteral("insert into parts (id, name) values (5, 'Партия 5')"));
     parts.Close();
     parts.Open();
-    dm->CurrentBatchStage = 3;
+    module->BatchKind = 3;
     ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
     EXPECT_THROW(parts.Delete(), EDatabaseError);
-    EXPECT_EQ(dm->BatchStageSuffix, QStringLiteral("2"));
     EXPECT_EQ(Count(QStringLiteral("select count(*) from parts where id = 5")), 1);
 }
 
@@ -257,16 +256,19 @@ TEST_F(DMListRulesTest, TheProductionWindowsSelectorsFilterTheStock)
     EXPECT_EQ(shown(), 2);
 }
 
+// The batch the list opened on is the one whose orders are shown.
 TEST_F(DMListRulesTest, ABatchChosenInTheGridReloadsTheOrdersOnce)
 {
     int reloads = 0;
     TDM::Hooks().ReloadOffers = [&reloads] { ++reloads; };
     DataSet &parts = *dm->parts;
-    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
-    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 6));
-    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 6));
-    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), 5));
-    EXPECT_EQ(reloads, 3);
+    const int first = parts.FieldByName(QStringLiteral("ID"))->AsInteger();
+    const int other = first == 5 ? 6 : 5;
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), first));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), other));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), other));
+    ASSERT_TRUE(parts.Locate(QStringLiteral("ID"), first));
+    EXPECT_EQ(reloads, 2);
 }
 
 TEST_F(DMListRulesTest, ProductionHistoryTextsComeFromTheRequestExport)

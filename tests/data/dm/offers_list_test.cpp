@@ -120,7 +120,7 @@ TEST_F(OffersListTest, ConditionsTabsAndBatchKindsSelectTheOrders)
          "",
          false,
          {1, 4},
-         "where id in (select offers.id from offers left join parts2 as parts on parts.id=offers.part2ID "
+         "where id in (select offers.id from offers left join parts2 as parts on parts.id=offers.Part2ID "
          "where parts.zdate > '2024-01-01')"},
         {"own orders of a table condition",
          "offers.ztype = 0",
@@ -181,7 +181,7 @@ TEST_F(OffersListTest, ConditionsTabsAndBatchKindsSelectTheOrders)
          "",
          false,
          {1},
-         "where id in (select offers.id from offers left join parts as parts on parts.id=offers.partID "
+         "where id in (select offers.id from offers left join parts as parts on parts.id=offers.PartID "
          "where (offers.zrem = 'x') and  CreatorID = 5)"},
         {"a tab filter on the list",
          "",
