@@ -301,6 +301,49 @@ TEST_F(StatusWindowTest, TheSelectionFormSelectsTypedNumbersAndBatchNames)
     EXPECT_FALSE(form.isVisible());
 }
 
+// "Новая партия" beside the batch commands makes a batch of the level the
+// box shows under the name the user gives; the batch list shows it and the
+// selection form finds it by that name.
+TEST_F(StatusWindowTest, ANewBatchIsMadeOnTheLevelShownUnderItsName)
+{
+    Window().PageControl1->setCurrentWidget(Window().PartsTab);
+    Window().ComboBoxParts->setCurrentIndex(1);
+    Window().ComboBoxPartsChange();
+    auto *button = Window().findChild<QPushButton *>(QStringLiteral("BtnNewPartA"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Новая партия"));
+    QString asked;
+    const auto previous = SetInputQueryHandler([&asked](const QString &, const QString &Prompt, QString &Value) {
+        asked = Prompt;
+        Value = QStringLiteral(" Цех-7 ");
+        return true;
+    });
+    button->click();
+    SetInputQueryHandler(previous);
+    EXPECT_EQ(asked, QStringLiteral("Наименование партии"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+    const int id = Committed(Orders, QStringLiteral("select id from parts1 where name = 'Цех-7'")).toInt();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select zdate from parts1 where id = ?"), {id}).toDate(), QDate::currentDate());
+    EXPECT_FALSE(Committed(Orders, QStringLiteral("select id from parts where id = ?"), {id}).isValid());
+    EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("ID"))->AsInteger(), id);
+    // a cancelled name makes no batch
+    SetInputQueryHandler([](const QString &, const QString &, QString &) { return false; });
+    button->click();
+    SetInputQueryHandler(previous);
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select count(*) from parts1")).toInt(), 1);
+
+    TMrkFrm form(QStringLiteral("7"));
+    WhenModal([&](QWidget *) {
+        form.GOP1Items[2]->setChecked(true);
+        form.Memo1->setPlainText(QStringLiteral("Цех-7"));
+        Click(form.BitBtn4);
+        EXPECT_EQ(SelectedIDs(*Window().cxGridParts), QList<int>{id});
+        Click(form.BitBtn1);
+    });
+    Window().SelectOfA->trigger();
+}
+
 TEST_F(StatusWindowTest, TheSelectionFormKeepsItsKindPerClient)
 {
     {

@@ -7,6 +7,7 @@
 
 #include "common/event_wait.h"
 #include "common/widget_support.h"
+#include "data/batch_levels.h"
 #include "data/dm/dm_f.h"
 #include "data/maintenance/clear_thread.h"
 #include "designer/ui/vbm1.h"
@@ -15,6 +16,8 @@
 #include "offers/ui/view_offers_f.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
+#include "platform/message_dialog.h"
+#include "platform/ui/db_grid.h"
 #include "platform/report/prepared_report.h"
 #include "platform/report/report.h"
 #include "platform/ui/report/report_preview.h"
@@ -30,9 +33,12 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -318,4 +324,84 @@ TEST(UserRoad, ABatchProfileRequestPrintsTheJobsProfilesWithTheCompanysDetails)
             EXPECT_NE(titleDe, QStringLiteral("Заявка на профиль"));
         }
     });
+}
+
+// From an empty data folder: an order with a window, and on each of the five
+// batch levels a new batch named by the user, the order put into it from the
+// free orders, the batch's orders optimised and the profile request printed.
+TEST(UserRoad, ABatchIsMadeFilledOptimisedAndPrintedOnEveryLevel)
+{
+    InstallUiHandlers();
+    FirstStartLogin login;
+    ASSERT_TRUE(login.Prepared);
+    MessageLog messages(mrYes);
+    const QString orders = login.Folder() + QStringLiteral("BROFFERS.FDB");
+    WalkOrdersWindow(login, [&](TViewOffersF *window) {
+        window->PageControl1->setCurrentWidget(window->OTab);
+        NamedAction(*window, "NewOfferA")->trigger();
+        AddWindowWithImpostAndSash(*window);
+        const int order = DM->offers->FieldByName(QStringLiteral("ID"))->AsInteger();
+        window->PageControl1->setCurrentWidget(window->PartsTab);
+        for (int level = 1; level <= BatchLevelCount; ++level) {
+            SCOPED_TRACE(level);
+            const QString name = QStringLiteral("Партия %1").arg(level);
+            const QString table = BatchLevelTable(level);
+            window->ComboBoxParts->setCurrentIndex(level - 1);
+            Q_EMIT window->ComboBoxParts->activated(level - 1);
+            {
+                SCOPED_TRACE("Новая партия, named");
+                const auto previous = SetInputQueryHandler([&name](const QString &, const QString &, QString &Value) {
+                    Value = name;
+                    return true;
+                });
+                const auto restore = qScopeGuard([previous] { SetInputQueryHandler(previous); });
+                auto *button = Named<QPushButton>(*window, "BtnNewPartA");
+                ASSERT_NE(button, nullptr);
+                EXPECT_TRUE(button->isVisible());
+                EXPECT_FALSE(button->toolTip().isEmpty());
+                button->click();
+            }
+            const int batch =
+                StoredValue(orders, QStringLiteral("select id from %1 where name = '%2'").arg(table, name)).toInt();
+            ASSERT_GT(batch, 0) << messages.Texts.join(u'\n').toStdString();
+            EXPECT_EQ(DM->parts->FieldByName(QStringLiteral("NAME"))->AsString(), name);
+            {
+                SCOPED_TRACE("Свободные: the order selected, Добавить заказы в партию");
+                window->RB_Free->click();
+                ASSERT_TRUE(DM->offers->Locate(QStringLiteral("ID"), order));
+                window->cxGridOffers->SelectBookmark(DM->offers->GetBookmark(), true);
+                Named<QPushButton>(*window, "BtnAddToPartA")->click();
+                EXPECT_EQ(StoredValue(orders, QStringLiteral("select %1 from offers where id = %2")
+                                                  .arg(BatchLevelField(level, QStringLiteral("ID")))
+                                                  .arg(order))
+                              .toInt(),
+                          batch);
+            }
+            window->RB_Part->click();
+            ASSERT_EQ(DM->offers->RecordCount(), 1);
+            NamedAction(*window, "SelectAllA")->trigger();
+            {
+                SCOPED_TRACE("Оптимизировать выделенные заказы: Обработать, Оптимизация, Заявка на профиль");
+                QString shownBatch;
+                QStringList request;
+                WhenModalShows<TAddToManf>([&](TAddToManf *batchWindow) {
+                    shownBatch = batchWindow->Panel6->text();
+                    batchWindow->MakeBTN->click();
+                    batchWindow->CheckBoxDR->setChecked(true);
+                    batchWindow->MakeBTN->click();
+                    WhenModalShows<ReportPreviewForm>([&request](ReportPreviewForm *preview) {
+                        request = PreviewTexts(*preview);
+                        preview->accept();
+                    });
+                    batchWindow->BitBtn5->click();
+                    batchWindow->done(QDialog::Rejected);
+                });
+                NamedAction(*window, "MoveToManA")->trigger();
+                EXPECT_TRUE(shownBatch.contains(name)) << shownBatch.toStdString();
+                EXPECT_TRUE(request.contains(QStringLiteral("Заявка на профиль"))) << request.join(u'|').toStdString();
+                EXPECT_GE(Amounts(request).size(), 2) << request.join(u'|').toStdString();
+            }
+        }
+    });
+    EXPECT_TRUE(messages.Texts.filter(QStringLiteral("Ошибка")).isEmpty()) << messages.Texts.join(u'\n').toStdString();
 }

@@ -83,7 +83,6 @@ void TViewOffersF::SetupNewDocumentCommands()
 {
     NewOfferA = MakeAction(QStringLiteral("NewOfferA"), QStringLiteral("{Новый} (N)"));
     NewOfferA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    NewPartA = MakeAction(QStringLiteral("NewPartA"), QString());
     MoveToOffersA->setText(QStringLiteral("{Перенести документы}"));
     MoveFromPartA = MakeAction(QStringLiteral("MoveFromPartA"), QStringLiteral("{Удалить заказы из партии}"));
     ManagersA = MakeAction(QStringLiteral("ManagersA"), QStringLiteral("{Менеджеры}"));
@@ -107,7 +106,6 @@ void TViewOffersF::SetupNewDocumentCommands()
     S[0]->addActions({DeleSelctOA});
     S[1]->addActions({ManagersA, MansA, MeasuresA, ShiftA, CurrencyA, CutsA});
     S[2]->addActions({MoveFromPartA, ChInnersA, ShowPays, ShowHideIDA});
-    SParts->addAction(NewPartA);
 
     ConnectCommand(NewOfferA, this, [this] { NewOfferAExecute(true); });
     ConnectCommand(NewPartA, this, [this] { NewPartAExecute(); });
@@ -177,8 +175,17 @@ int TViewOffersF::NewOfferAExecute(bool FromUser)
 
 void TViewOffersF::NewPartAExecute()
 {
-    if (DM)
-        NewDocuments(*DM, {}).NewPart(QString());
+    if (!DM)
+        return;
+    // the batch joins the list of the level the box shows
+    if (const int level = SyncBatchLevel(); FBatchListLevel != level || !DM->parts->Active())
+        LoadBatchList(level);
+    QString name;
+    if (!InputQuery(Text("{Новая партия}"), Text("{Наименование партии}"), name))
+        return;
+    NewDocuments(*DM, {}).NewPart(name.trimmed());
+    cxGridParts->ClearSelectedRows();
+    cxGridParts->SelectBookmark(DM->parts->GetBookmark(), true);
 }
 
 void TViewOffersF::MoveToOffersAExecute()

@@ -149,6 +149,7 @@ void RememberOption(const std::function<void(ViewOffersOptions &)> &Change)
 void TViewOffersF::SetupStatusCommands()
 {
     FStatusHost = new StatusHost(*this, *FMessages);
+    NewPartA = MakeAction(QStringLiteral("NewPartA"), QStringLiteral("{Новая партия}"));
     StatusPartA = MakeAction(QStringLiteral("StatusPartA"), QStringLiteral("{Статус партии}"));
     AddToPartA = MakeAction(QStringLiteral("AddToPartA"), QStringLiteral("{Добавить заказы в партию}"));
     AddToPartsFromOffersA =
@@ -162,7 +163,7 @@ void TViewOffersF::SetupStatusCommands()
     CheckNewDesignA = MakeAction(QStringLiteral("CheckNewDesignA"),
                                  QStringLiteral("{Проверить заказ в новом графическом редакторе}"));
     CheckNewDesignA->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
-    for (QAction *action : {StatusPartA, AddToPartA, DeletePartA})
+    for (QAction *action : {NewPartA, StatusPartA, AddToPartA, DeletePartA})
         action->setToolTip(action->text());
     S[0]->addAction(MakeFiltOnSortA);
     S[2]->addActions({SelectOfA, SelectOffersByPartsA});
@@ -201,7 +202,8 @@ void TViewOffersF::SetupStatusCommands()
     auto *commandsLayout = new QHBoxLayout(commands);
     commandsLayout->setContentsMargins(barLayout->contentsMargins());
     commandsLayout->setSpacing(barLayout->spacing());
-    for (QAction *action : {StatusPartA, AddToPartA, AddToPartsFromOffersA, DeletePartA, SelectOffersByPartsA}) {
+    for (QAction *action :
+         {NewPartA, StatusPartA, AddToPartA, AddToPartsFromOffersA, DeletePartA, SelectOffersByPartsA}) {
         auto *button = new QPushButton(action->text());
         button->setObjectName(QStringLiteral("Btn") + action->objectName());
         button->setToolTip(action->toolTip());
