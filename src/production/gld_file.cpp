@@ -4,8 +4,8 @@
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 #include <cmath>
@@ -92,7 +92,5 @@ QByteArray GldFileText(const CutInput &input, const CutSettings &settings, DataS
 
 void WriteGldFile(const QString &fileName, const QByteArray &text)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName});
+    SaveWholeFile(fileName, text);
 }

@@ -9,9 +9,9 @@
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 #include <limits>
@@ -108,9 +108,7 @@ void SaveDirectionsFile(TDM &DM, const QString &FileName)
             record.NamedItem(QLatin1String(TextColumns[c]))->SetText(rows.Value(c + 1).toString());
         record.NamedItem(QStringLiteral("REGION_ID"))->SetText(rows.IsNull(4) ? QString() : rows.Value(4).toString());
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(XMLDocumentText(root)) < 0 || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FileName, file.errorString()});
+    SaveWholeFile(FileName, XMLDocumentText(root));
 }
 
 void LoadDirectionsFile(TDM &DM, const QString &FileName)

@@ -1,11 +1,12 @@
 #include "reports/pcx_image.h"
 
+#include "platform/whole_file.h"
+
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -109,13 +110,6 @@ QByteArray ReadAll(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {fileName, file.errorString()});
     return file.readAll();
-}
-
-void WriteAll(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
 }
 
 void WriteAll(QIODevice &stream, const QByteArray &bytes)
@@ -272,7 +266,7 @@ void TPCXFile::LoadFromFile(const QString &fileName)
 
 void TPCXFile::SaveToFile(const QString &fileName) const
 {
-    WriteAll(fileName, ToBytes());
+    SaveWholeFile(fileName, ToBytes());
 }
 
 int TPCXImage::PixelFormat() const

@@ -5,10 +5,10 @@
 #include "server/brelmox_srvd_f.h"
 #include "server/ole_variant_dbus.h"
 #include "foundation/utils/command_line.h"
+#include "platform/whole_file.h"
 
 #include <QDBusServiceWatcher>
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace AutomationStart {
@@ -44,10 +44,8 @@ QString ActivationFileText(const QString &Program)
 void WriteActivationFile(const QString &Program)
 {
     const QString path = ActivationFilePath();
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
-        file.write(ActivationFileText(Program).toUtf8()) < 0 || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл}: %s"), {path});
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    SaveWholeFile(path, ActivationFileText(Program).toUtf8());
 }
 
 } // namespace AutomationStart

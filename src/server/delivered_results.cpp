@@ -1,12 +1,12 @@
 #include "server/delivered_results.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -66,14 +66,10 @@ void DeliveredResults::Write(const QString &Name, const Kept &Result)
     for (const OrderServerField &field : Result.Fields)
         fields.append({field.Name, field.Value});
     QDir().mkpath(FFolder);
-    QSaveFile file(FFolder + Name);
-    if (file.open(QIODevice::WriteOnly)) {
+    SaveWholeFile(FFolder + Name, [&](QIODevice &file) {
         QDataStream stream(&file);
         stream << Result.Guid << fields << Result.Owed;
-        if (stream.status() == QDataStream::Ok && file.commit())
-            return;
-    }
-    throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {file.fileName(), file.errorString()});
+    });
 }
 
 bool DeliveredResults::Find(int Slot, const QString &Guid, Kept &Result) const

@@ -1,12 +1,12 @@
 #include "server/import_journal.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 ImportJournal::ImportJournal(QString FileName)
     : FFileName(std::move(FileName))
@@ -16,14 +16,10 @@ ImportJournal::ImportJournal(QString FileName)
 void ImportJournal::Begin(const Import &Started)
 {
     QDir().mkpath(QFileInfo(FFileName).path());
-    QSaveFile file(FFileName);
-    if (file.open(QIODevice::WriteOnly)) {
+    SaveWholeFile(FFileName, [&](QIODevice &file) {
         QDataStream stream(&file);
         stream << qint32(Started.OrderID) << qint32(Started.Slot) << Started.Guid;
-        if (stream.status() == QDataStream::Ok && file.commit())
-            return;
-    }
-    throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FFileName, file.errorString()});
+    });
 }
 
 void ImportJournal::End()

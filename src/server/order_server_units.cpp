@@ -1,8 +1,9 @@
 #include "server/order_server_units.h"
 
+#include "platform/whole_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -91,9 +92,7 @@ void WriteUnitFile(const QString &Root, OrderServerUnit Unit, const OrderServerU
     const QByteArray text = UnitText(Unit, Setup).toUtf8();
     const QString folder = UnitFolder(Root);
     QDir().mkpath(folder);
-    QSaveFile file(folder + QLatin1Char('/') + UnitFileName(Unit));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {file.fileName(), file.errorString()});
+    SaveWholeFile(folder + QLatin1Char('/') + UnitFileName(Unit), text);
 }
 
 void RemoveUnitFile(const QString &Root, OrderServerUnit Unit)

@@ -20,6 +20,7 @@
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <QLocale>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 #include <QScopeGuard>
 #include <QTemporaryFile>
@@ -941,11 +941,11 @@ void OrderServerWorker::AppendToLogFile(const QString &Line)
     if (FLogFileLines >= 2 * MaxLogLines) {
         QStringList kept = FLogLines;
         std::reverse(kept.begin(), kept.end());
-        QSaveFile file(name);
-        if (file.open(QIODevice::WriteOnly)) {
-            file.write(kept.join(QStringLiteral("\r\n")).append(QStringLiteral("\r\n")).toUtf8());
-            if (file.commit())
-                FLogFileLines = int(kept.size());
+        try {
+            SaveWholeFile(name, kept.join(QStringLiteral("\r\n")).append(QStringLiteral("\r\n")).toUtf8());
+            FLogFileLines = int(kept.size());
+        } catch (const EFileError &) {
+            // The log stays as it was; the next line tries again.
         }
         return;
     }

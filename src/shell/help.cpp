@@ -9,13 +9,13 @@
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
 #include "shell/help_archive.h"
+#include "platform/whole_file.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -163,9 +163,7 @@ void HelpService::Download(const QString &FileName)
         throw EFileError(QStringLiteral("{Не удалось загрузить %s}\n%s"),
                          {url.toString(), answer.Error.isEmpty() ? QString::number(answer.Status) : answer.Error});
     QDir().mkpath(FFolder);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(answer.Body) != answer.Body.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {FileName});
+    SaveWholeFile(FileName, answer.Body);
 }
 
 void HelpService::DownloadHelp(const QString &Message)

@@ -1,10 +1,10 @@
 #include "shell/help_archive.h"
 
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -87,9 +87,7 @@ QStringList UnpackHelpArchive(const QByteArray &Archive, const QString &Folder)
     QDir().mkpath(Folder);
     QStringList written;
     for (const auto &[name, content] : files) {
-        QSaveFile file(QDir(Folder).filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-            throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {file.fileName()});
+        SaveWholeFile(QDir(Folder).filePath(name), content);
         written << name;
     }
     return written;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -87,6 +88,24 @@ constexpr qint64 AllocatorReserve = 0;
 }
 
 } // namespace
+
+FullDiskAt::FullDiskAt(qint64 Bytes) : FOldHandler(std::signal(SIGXFSZ, SIG_IGN))
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    FOldSoft = limit.rlim_cur;
+    limit.rlim_cur = rlim_t(Bytes);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+}
+
+FullDiskAt::~FullDiskAt()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(FOldSoft);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, FOldHandler);
+}
 
 QString RefusalWithinMemory(const std::function<void()> &Work, qint64 ExtraBytes)
 {

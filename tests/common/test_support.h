@@ -29,6 +29,21 @@ QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan
 // huge structure first.
 QString RefusalWithinMemory(const std::function<void()> &Work, qint64 ExtraBytes);
 
+// While it lives, no file of this process may grow past Bytes: a write past
+// it fails as on a full disk (EFBIG), without the signal that would end the
+// process. Each test runs in a process of its own, so nothing else sees it.
+class FullDiskAt {
+public:
+    explicit FullDiskAt(qint64 Bytes);
+    ~FullDiskAt();
+    FullDiskAt(const FullDiskAt &) = delete;
+    FullDiskAt &operator=(const FullDiskAt &) = delete;
+
+private:
+    unsigned long long FOldSoft;
+    void (*FOldHandler)(int);
+};
+
 // Head, Count copies of Piece and Tail as one zlib stream (a gzip stream
 // with Gzip), built in the time and memory of its compressed form: whole
 // pieces are deflated once into a block that stands alone and the block is

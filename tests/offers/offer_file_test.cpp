@@ -155,7 +155,7 @@ TEST(OfferFileTest, DamagedPayloadsAreRefusedWithTheirMessage)
     TECXMLParser model;
     model.Root()->NamedItem(QStringLiteral("MODEL"))->SetText(QStringLiteral("0G"));
     EXPECT_THROW(OfferFile::ModelOf(*model.Root()), EDamagedOfferFile);
-    EXPECT_THROW(OfferFile::PagesOfHex(QStringLiteral("ABC")), EDamagedOfferFile);
+    EXPECT_THROW(OfferFile::PagesOfHex(QStringLiteral("ABX")), EDamagedOfferFile);
 }
 
 // Sent dates and the dates of the order's fields are day numbers; one that

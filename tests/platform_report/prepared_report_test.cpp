@@ -150,6 +150,29 @@ TEST(PreparedReportFile, RoundTripsThroughFilesStreamsAndZlib)
     EXPECT_EQ(DumpPages(inflated), DumpPages(report));
 }
 
+// Pages whose XML passes 64 MiB, the size of a long production run's report:
+// what the writer writes, the reader reads.
+TEST(PreparedReportFile, APreparedReportLargerThanSixtyFourMebibytesLoadsAgain)
+{
+    PreparedReport report;
+    const QString longText(512 * 1024, QChar(u'Ж'));
+    for (int i = 0; i < 70; ++i) {
+        PreparedPage page = SamplePage(report, i + 1);
+        page.Objects[2].Text = longText;
+        report.AddPage(page);
+    }
+    ASSERT_GT(report.ToBytes().size(), 64 * 1024 * 1024);
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("Партия.fp3"));
+    report.SaveToFile(fileName);
+    PreparedReport loaded;
+    loaded.LoadFromFile(fileName);
+    ASSERT_EQ(loaded.PageCount(), 70);
+    EXPECT_EQ(loaded.Page(69).Objects[2].Text, longText);
+    EXPECT_EQ(Numbers(loaded), Numbers(report));
+}
+
 struct DamagedFile {
     const char *name;
     QByteArray bytes;
@@ -189,7 +212,7 @@ const DamagedFile DamagedFiles[] = {
     {"WrongRoot", "<?xml version=\"1.0\"?><TfrxPreparedReport><Page/></TfrxPreparedReport>"},
     {"Template", ReadFixture(QStringLiteral("reports/every_object.fr3"))},
     {"UnknownStyle", "<PreparedReport version=\"1\"><Page><Memo style=\"0\"/></Page></PreparedReport>"},
-    {"PastTheCap", DeflatedRepeat("<PreparedReport version=\"1\"><Page>", QByteArray(1 << 20, ' '), 65, "</Page></PreparedReport>")},
+    {"PastTheCap", DeflatedRepeat("<PreparedReport version=\"1\"><Page>", QByteArray(1 << 20, ' '), 257, "</Page></PreparedReport>")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PreparedReportDamage, testing::ValuesIn(DamagedFiles),

@@ -1,3 +1,4 @@
+#include "platform/report/prepared_report.h"
 #include "platform/report/report_errors.h"
 #include "platform/report/report_template.h"
 #include "platform/report/report_xml.h"
@@ -76,6 +77,31 @@ TEST(ReportTemplate, WritesWhatItReads)
     SaveReportTemplateFile(report, fileName);
     EXPECT_EQ(LoadReportTemplateFile(fileName), report);
     EXPECT_THROW(LoadReportTemplateFile(folder.filePath(QStringLiteral("none.fr3"))), EFileError);
+}
+
+// Control characters that XML cannot hold (a pasted manual line break, a form
+// feed, U+0001) come back from a saved template and from prepared pages.
+TEST(ReportTemplate, KeepsControlCharactersThroughTheFile)
+{
+    const QString text = QStringLiteral("Строка 1\vСтрока 2\x01\fконец");
+    ReportTemplate report = EveryObject();
+    report.Pages[0].Bands[0].Objects[0].Text = text;
+    report.Script = QStringLiteral("begin\v ShowMessage('\x01'); end.");
+    report.Variables[0] = {QStringLiteral("Note"), ReportVariableType::String, text};
+    const ReportTemplate read = ReadReportTemplate(WriteReportTemplate(report));
+    EXPECT_EQ(read.Pages[0].Bands[0].Objects[0].Text, text);
+    EXPECT_EQ(read.Script, report.Script);
+    EXPECT_EQ(read.Variables[0].Value, QVariant(text));
+
+    PreparedReport pages;
+    PreparedPage page;
+    PreparedObject memo;
+    memo.Text = text;
+    page.Objects.append(memo);
+    pages.AddPage(page);
+    PreparedReport loaded;
+    loaded.FromBytes(pages.ToFileBytes());
+    EXPECT_EQ(loaded.Page(0).Objects[0].Text, text);
 }
 
 struct BadTemplate {

@@ -1,6 +1,8 @@
 #include "platform/script/script_engine.h"
 #include "platform/script/script_prompt.h"
 
+#include "common/test_support.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -125,6 +127,21 @@ TEST(StandardStream, FilesGoThroughMemoryAndFileStreams)
     EXPECT_EQ(engine.Variable(QStringLiteral("R")).ToString(), QStringLiteral("3xy"));
     EXPECT_EQ(engine.Error()->RawMessage(), QStringLiteral("{Не удалось открыть файл}: %s"));
     EXPECT_EQ(engine.ErrorLine(), 6);
+}
+
+// On a full disk a script's file writes raise, naming the file, and the old
+// file stays whole.
+TEST(StandardFiles, AFullDiskKeepsTheOldFile)
+{
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("l.txt"));
+    ASSERT_EQ(RunBody("L.Add('old'); L.SaveToFile(Folder + '/l.txt');", folder.path()), QString());
+    FullDiskAt full(4096);
+    for (const char *body : {"while L.Count < 1000 do L.Add('xxxxxxxx'); L.SaveToFile(Folder + '/l.txt');",
+                             "while M.Size < 9000 do M.Write('xxxxxxxxxx', 10); M.SaveToFile(Folder + '/l.txt');"})
+        EXPECT_EQ(RunBody(body, folder.path()), QStringLiteral("error: {Не удалось записать файл %1}").arg(fileName))
+            << body;
+    EXPECT_EQ(ReadFileBytes(fileName), QByteArray("old\r\n"));
 }
 
 // Answers as told and records what it was asked.

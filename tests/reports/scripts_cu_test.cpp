@@ -281,6 +281,21 @@ TEST_F(ScriptLibraryTest, RegistryFilesAndBase64)
     EXPECT_EQ(Var("T").ToString(), QStringLiteral("hello"));
 }
 
+// A copy onto the same file, under either spelling of its path, keeps it.
+TEST_F(ScriptLibraryTest, CopyFileOntoItselfKeepsTheFile)
+{
+    QFile source(Path("a.txt"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("abc");
+    source.close();
+    ASSERT_EQ(Run(QStringLiteral("CopyFile('%1/a.txt', '%1/a.txt'); CopyFile('%1/a.txt', '%1/./a.txt');")
+                      .arg(folder.path())),
+              QString());
+    QFile copy(Path("a.txt"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("abc"));
+}
+
 // Answers the glass-cutting dialog as a user would.
 struct PaneCutAnswer : ScriptsPrompt {
     bool ShowPaneCutOptions(const QStringList &Lines, bool, bool, bool, PaneCutChoice &Choice) override

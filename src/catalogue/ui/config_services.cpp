@@ -28,6 +28,7 @@
 #include "platform/message_dialog.h"
 #include "platform/save_file_name.h"
 #include "platform/ui/data_source.h"
+#include "platform/whole_file.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -36,7 +37,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -603,13 +603,6 @@ void TConfigF::MakeBackUpAExecute()
 
 namespace {
 
-void WriteFile(const QString &FileName, const QByteArray &Bytes)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}: %s"), {FileName, file.errorString()});
-}
-
 // The save question, opening in the client's template folder when it exists,
 // else in the program's reports folder: where the report host looks for them.
 QString TemplateFileName(const QString &Name)
@@ -634,7 +627,7 @@ void TConfigF::SaveStandartReportAExecute()
         return;
     const QString file = TemplateFileName(F(reports, "NAME").AsString());
     if (!file.isEmpty())
-        WriteFile(file, templateOf(F(reports, "ID").AsInteger()));
+        SaveWholeFile(file, templateOf(F(reports, "ID").AsInteger()));
 }
 
 void TConfigF::SaveInternalReportAExecute()
@@ -644,5 +637,5 @@ void TConfigF::SaveInternalReportAExecute()
     DataSet &reports = *DM->IntReports;
     const QString file = TemplateFileName(F(reports, "NAME").AsString());
     if (!file.isEmpty())
-        WriteFile(file, F(reports, "REPORT").AsBytes());
+        SaveWholeFile(file, F(reports, "REPORT").AsBytes());
 }

@@ -4,11 +4,11 @@
 #include "foundation/xml/ecxml_parser.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 ConfigBlobResult LoadConfigBlock(TECXMLParser &Document, const QByteArray &Block, int StartKey, int MultKey, int Key)
 {
@@ -41,9 +41,7 @@ QString KeepDamagedConfigBlock(const QString &DocumentName, const QByteArray &Bl
                 return path;
             continue;
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Block) != Block.size() || !file.commit())
-            throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {path, file.errorString()});
+        SaveWholeFile(path, Block);
         return path;
     }
 }

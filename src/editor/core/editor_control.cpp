@@ -9,11 +9,11 @@
 #include "model/zk_image_view.h"
 #include "platform/errors.h"
 #include "platform/message_dialog.h"
+#include "platform/whole_file.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -244,9 +244,7 @@ void EditorControl::SavePicture(const QString &FileName, QSize Size) const
     if (FileName.isEmpty())
         return;
     const QByteArray png = ExportPng(Size);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {FileName});
+    SaveWholeFile(FileName, png);
 }
 
 void EditorControl::CopyPicture(QSize Size) const

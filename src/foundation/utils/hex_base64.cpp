@@ -31,16 +31,15 @@ QString StreamToHex(QByteArrayView bytes)
 
 QByteArray HexToStream(QStringView text)
 {
-    if (text.size() % 2 != 0)
-        RaiseBadHex(text.size() - 1);
-    QByteArray bytes(text.size() / 2, Qt::Uninitialized);
+    QByteArray bytes((text.size() + 1) / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
+        const bool alone = i + 1 == text.size();
+        const int high = alone ? 0 : HexDigit(text[i]);
         if (high < 0)
             RaiseBadHex(i);
-        const int low = HexDigit(text[i + 1]);
+        const int low = HexDigit(text[alone ? i : i + 1]);
         if (low < 0)
-            RaiseBadHex(i + 1);
+            RaiseBadHex(alone ? i : i + 1);
         bytes[i / 2] = char(high << 4 | low);
     }
     return bytes;

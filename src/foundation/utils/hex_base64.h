@@ -10,7 +10,8 @@
 
 // Two upper-case hexadecimal digits per byte.
 QString StreamToHex(QByteArrayView bytes);
-// Reads digits of either case; an odd count or a non-digit raises.
+// Reads digits of either case, an odd last digit as a byte of its own; a
+// non-digit raises.
 QByteArray HexToStream(QStringView text);
 
 // Standard alphabet with "=" padding, without line breaks.

@@ -6,9 +6,9 @@
 #include "foundation/xml/xml_item.h"
 #include "foundation/xml/xml_text_form.h"
 #include "platform/errors.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -94,14 +94,7 @@ void TECXMLParser::SaveToStream(QIODevice &Stream, const QString & /*XSL*/)
 
 void TECXMLParser::SaveToFile(const QString &FileName)
 {
-    // Written beside and renamed over the old file, so a failed save never
-    // leaves a truncated document behind.
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
-    SaveToStream(file);
-    if (!file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s: %s}"), {FileName, file.errorString()});
+    SaveWholeFile(FileName, SaveToBytes());
 }
 
 void TECXMLParser::LoadFromBytes(const QByteArray &bytes)

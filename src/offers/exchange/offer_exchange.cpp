@@ -27,11 +27,11 @@
 #include "platform/fb/fb_statement.h"
 #include "platform/fb/fb_transaction.h"
 #include "platform/message_dialog.h"
+#include "platform/whole_file.h"
 #include "pricing/saving/order_uniformity.h"
 
 #include <QDate>
 #include <QMap>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace {
@@ -53,13 +53,6 @@ Field &Of(DataSet &Set, const QString &Name)
 QDateTime Today()
 {
     return QDate::currentDate().startOfDay();
-}
-
-void WriteWholeFile(const QString &FileName, const QByteArray &Bytes)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Bytes) != Bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {FileName, file.errorString()});
 }
 
 bool IsEmpty(const Field &F)
@@ -214,7 +207,7 @@ void OfferExchange::SaveCurrOfToBXOFile(const QString &FileName)
     WorkStream() = CompressBytes(document.SaveToBytes());
     PackStream() = OfferFile::Image(WorkStream());
     if (!FileName.isEmpty())
-        WriteWholeFile(FileName, PackStream());
+        SaveWholeFile(FileName, PackStream());
     clearOnFailure.dismiss();
 }
 

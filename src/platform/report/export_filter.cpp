@@ -2,10 +2,10 @@
 
 #include "platform/errors.h"
 #include "platform/report/report.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 bool ReportExportFilter::Export(const PreparedReport &pages, const QString &title)
 {
@@ -57,10 +57,5 @@ void ReportExportFilter::Progress(int page, int pageCount) const
 
 void ReportExportFilter::SaveFile(const QString &fileName, const std::function<void(QIODevice &)> &write)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
-    write(file); // an exception drops the temporary file with the QSaveFile
-    if (!file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
+    SaveWholeFile(fileName, write);
 }

@@ -86,10 +86,13 @@ public:
     qsizetype StyleCount() const;
     qsizetype ImageCount() const;
 
-    // The prepared-pages file: UTF-8 XML under PreparedReport; the readers
-    // also take it as a zlib stream. A reader that fails throws
-    // EPreparedReportError and leaves the pages as they were.
+    // The prepared pages as UTF-8 XML under PreparedReport; raises
+    // EFileError when the XML passes PreparedReportSizeLimit, which
+    // no reader would take. Files hold the XML as a zlib stream; the readers
+    // take either form. A reader that fails throws EPreparedReportError and
+    // leaves the pages as they were.
     QByteArray ToBytes() const;
+    QByteArray ToFileBytes() const;
     void FromBytes(const QByteArray &bytes);
     void Save(QIODevice &device) const;
     void Load(QIODevice &device);
@@ -105,5 +108,6 @@ private:
     QHash<QByteArray, std::shared_ptr<const PreparedImage>> FImages;
 };
 
-// Longest a prepared-pages file may be, also once inflated.
-constexpr qint64 PreparedReportSizeLimit = 64 * 1024 * 1024;
+// Longest the XML of prepared pages may be, as a file or once inflated: some
+// ten thousand pages, and a bound on what a hostile file can make us hold.
+constexpr qint64 PreparedReportSizeLimit = 256 * 1024 * 1024;

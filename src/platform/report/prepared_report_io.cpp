@@ -2,9 +2,9 @@
 
 #include "platform/report/report_errors.h"
 #include "platform/report/report_xml.h"
+#include "platform/whole_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -223,7 +223,23 @@ QByteArray PreparedReport::ToBytes() const
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    return text.toUtf8();
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > PreparedReportSizeLimit)
+        throw EFileError(QStringLiteral("{Готовый отчет слишком велик для сохранения: %s страниц}"),
+                         {QString::number(FPages.size())});
+    return bytes;
+}
+
+QByteArray PreparedReport::ToFileBytes() const
+{
+    const QByteArray text = ToBytes();
+    uLongf size = compressBound(uLong(text.size()));
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef *>(bytes.data()), &size, reinterpret_cast<const Bytef *>(text.constData()),
+                  uLong(text.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw std::bad_alloc(); // compress2 fails only for want of memory
+    bytes.truncate(qsizetype(size));
+    return bytes;
 }
 
 void PreparedReport::FromBytes(const QByteArray &bytes)
@@ -235,7 +251,7 @@ void PreparedReport::FromBytes(const QByteArray &bytes)
 
 void PreparedReport::Save(QIODevice &device) const
 {
-    const QByteArray bytes = ToBytes();
+    const QByteArray bytes = ToFileBytes();
     if (device.write(bytes) != bytes.size())
         throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {device.objectName()}, device.errorString());
 }
@@ -247,9 +263,7 @@ void PreparedReport::Load(QIODevice &device)
 
 void PreparedReport::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(ToBytes()) < 0 || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
+    SaveWholeFile(fileName, ToFileBytes());
 }
 
 void PreparedReport::LoadFromFile(const QString &fileName)

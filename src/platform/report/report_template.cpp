@@ -2,10 +2,10 @@
 
 #include "platform/report/report_errors.h"
 #include "platform/report/report_xml.h"
+#include "platform/whole_file.h"
 
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -260,9 +260,16 @@ ReportTemplate ReadReportTemplate(const QByteArray &bytes)
         if (name == u"Variables") {
             ReadVariables(in, report);
         } else if (name == u"Script" && !scriptRead) {
+            const bool encoded = in.Text("encoding") == EncodedTextSuffix;
             report.Script = xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
             if (xml.hasError())
                 in.Fail(xml.errorString());
+            if (encoded) {
+                const std::optional<QString> script = DecodeReportText(report.Script);
+                if (!script)
+                    in.Fail(QStringLiteral("bad base64 in Script"));
+                report.Script = *script;
+            }
             scriptRead = true;
         } else if (name == u"Page") {
             report.Pages.append(ReadPage(in));
@@ -294,13 +301,20 @@ QByteArray WriteReportTemplate(const ReportTemplate &report)
             xml.writeStartElement(QStringLiteral("Variable"));
             xml.writeAttribute(QStringLiteral("name"), variable.Name);
             out.Choice(QStringLiteral("type"), int(variable.Type), VariableTypeNames());
-            xml.writeAttribute(QStringLiteral("value"), VariableText(variable));
+            out.Text(QStringLiteral("value"), VariableText(variable), std::nullopt);
             xml.writeEndElement();
         }
         xml.writeEndElement();
     }
-    if (!report.Script.isEmpty())
-        xml.writeTextElement(QStringLiteral("Script"), report.Script);
+    if (XmlCarriesText(report.Script)) {
+        if (!report.Script.isEmpty())
+            xml.writeTextElement(QStringLiteral("Script"), report.Script);
+    } else {
+        xml.writeStartElement(QStringLiteral("Script"));
+        xml.writeAttribute(QStringLiteral("encoding"), EncodedTextSuffix);
+        xml.writeCharacters(EncodeReportText(report.Script));
+        xml.writeEndElement();
+    }
     for (const ReportPage &page : report.Pages)
         WritePage(out, page);
     xml.writeEndElement();
@@ -318,7 +332,5 @@ ReportTemplate LoadReportTemplateFile(const QString &fileName)
 
 void SaveReportTemplateFile(const ReportTemplate &report, const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(WriteReportTemplate(report)) < 0 || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
+    SaveWholeFile(fileName, WriteReportTemplate(report));
 }

@@ -69,10 +69,43 @@ std::optional<int> ParseReportInteger(QStringView text)
     return Parse<int>(text);
 }
 
-void ReportXmlWriter::Text(const QString &name, const QString &value, const QString &fallback)
+bool XmlCarriesText(QStringView text)
 {
-    if (value != fallback)
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r')
+            return false;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return false;
+        if (QChar::isHighSurrogate(c) && (i + 1 == text.size() || !text[i + 1].isLowSurrogate()))
+            return false;
+        if (QChar::isLowSurrogate(c) && (i == 0 || !text[i - 1].isHighSurrogate()))
+            return false;
+    }
+    return true;
+}
+
+QString EncodeReportText(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+std::optional<QString> DecodeReportText(QStringView encoded)
+{
+    const auto bytes = QByteArray::fromBase64Encoding(encoded.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!bytes)
+        return std::nullopt;
+    return QString::fromUtf8(*bytes);
+}
+
+void ReportXmlWriter::Text(const QString &name, const QString &value, const std::optional<QString> &fallback)
+{
+    if (value == fallback)
+        return;
+    if (XmlCarriesText(value))
         FXml.writeAttribute(name, value);
+    else
+        FXml.writeAttribute(name + EncodedTextSuffix, EncodeReportText(value));
 }
 
 void ReportXmlWriter::Number(const QString &name, double value, double fallback)

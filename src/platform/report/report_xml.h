@@ -22,6 +22,15 @@ std::span<const char *const> VariableTypeNames();
 std::optional<double> ParseReportNumber(QStringView text);
 std::optional<int> ParseReportInteger(QStringView text);
 
+// XML cannot carry control characters other than tab and line breaks, not
+// even as references: a text holding one (a pasted manual line break, a form
+// feed) is written as Base64 of its UTF-8 under the name with this suffix,
+// so that it comes back as it was.
+inline constexpr QLatin1StringView EncodedTextSuffix("Base64");
+bool XmlCarriesText(QStringView text);
+QString EncodeReportText(const QString &text);
+std::optional<QString> DecodeReportText(QStringView encoded);
+
 // Reads the attributes shared by the report files. Every fault throws the
 // error type E with the file's message and the reader's position, so a
 // caller never sees a half-read value.
@@ -65,7 +74,15 @@ public:
     {
         const QXmlStreamAttributes attributes = FXml.attributes();
         const QLatin1StringView key(name);
-        return attributes.hasAttribute(key) ? attributes.value(key).toString() : fallback;
+        if (attributes.hasAttribute(key))
+            return attributes.value(key).toString();
+        const QString encodedKey = key + EncodedTextSuffix;
+        if (!attributes.hasAttribute(encodedKey))
+            return fallback;
+        const std::optional<QString> text = DecodeReportText(attributes.value(encodedKey));
+        if (!text)
+            Fail(QStringLiteral("bad base64 in %1").arg(encodedKey));
+        return *text;
     }
     double Number(const char *name, double fallback = 0) const;
     int Integer(const char *name, int fallback = 0) const;
@@ -87,7 +104,8 @@ class ReportXmlWriter {
 public:
     explicit ReportXmlWriter(QXmlStreamWriter &xml) : FXml(xml) {}
 
-    void Text(const QString &name, const QString &value, const QString &fallback = {});
+    // Without a fallback the value is always written.
+    void Text(const QString &name, const QString &value, const std::optional<QString> &fallback = QString());
     void Number(const QString &name, double value, double fallback);
     void Integer(const QString &name, qint64 value, qint64 fallback);
     void Boolean(const QString &name, bool value, bool fallback);

@@ -3,6 +3,7 @@
 #include "platform/ansi_code_page.h"
 #include "platform/script/script_engine.h"
 #include "platform/script/script_prompt.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -55,13 +56,6 @@ QByteArray ReadFile(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         FileError(fileName);
     return file.readAll();
-}
-
-void WriteFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        FileError(fileName);
 }
 
 // A text file in UTF-8 when it starts with the byte order mark, else in the ANSI code page.
@@ -131,7 +125,7 @@ void RegisterStrings(ScriptEngine &engine)
                       }));
     strings.AddMethod(QStringLiteral("procedure SaveToFile(const FileName: string)"),
                       Method([](void *o, std::vector<ScriptValue> &a) {
-                          WriteFile(a[0].String(), TextToAnsi(ListOf(o).Text()));
+                          SaveWholeFile(a[0].String(), TextToAnsi(ListOf(o).Text()));
                           return ScriptValue();
                       }));
     strings.AddProperty(QStringLiteral("Count"), QStringLiteral("Integer"), ScriptAccess::Read,
@@ -291,7 +285,7 @@ void RegisterStreams(ScriptEngine &engine)
                      }));
     memory.AddMethod(QStringLiteral("procedure SaveToFile(const FileName: string)"),
                      Method([](void *o, std::vector<ScriptValue> &a) {
-                         WriteFile(a[0].String(), static_cast<QBuffer &>(StreamOf(o)).data());
+                         SaveWholeFile(a[0].String(), static_cast<QBuffer &>(StreamOf(o)).data());
                          return ScriptValue();
                      }));
 }

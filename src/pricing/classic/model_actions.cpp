@@ -11,10 +11,10 @@
 #include "pricing/classic/region_picture.h"
 #include "pricing/panel_prompt.h"
 #include "pricing/pricing_panel.h"
+#include "platform/whole_file.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include <cstdlib>
@@ -46,9 +46,7 @@ void PricingPanel::SaveToBmpAExecute(PanelControl *)
         return;
     QByteArray stream;
     BitmapToStream(FCalc.Designer().DrawingPicture(), stream);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stream) != stream.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName});
+    SaveWholeFile(fileName, stream);
     MessageDlg(TranslateText(QStringLiteral("{Чертеж сохранен}.")), TMsgDlgType::mtInformation, mbOK);
 }
 

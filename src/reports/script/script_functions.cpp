@@ -11,6 +11,7 @@
 #include "reports/script/script_canvas.h"
 #include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
+#include "platform/whole_file.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -170,11 +171,7 @@ ScriptValue TFunctions::UserFunc(const QString &name, std::vector<ScriptValue> &
     } else if (name == QLatin1String("SETFONTDIRECTION"))
         static_cast<ScriptBitmap *>(ScriptObjectArg(args, 0, "TBitMap"))->Canvas().SetEscapement(int(args.at(1).ToInteger()));
     else if (name == QLatin1String("SAVEDATASETTOFILE")) {
-        DataSet &data = DataSetArg(args, 0);
-        QFile file(ScriptTextArg(args, 1));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EFileError(QStringLiteral("{Не удалось открыть файл %s: %s}"), {file.fileName(), file.errorString()});
-        data.SaveToStream(file);
+        SaveWholeFile(ScriptTextArg(args, 1), DataSetArg(args, 0).SaveToBytes());
     } else if (name == QLatin1String("LOADDATASETFROMFILE")) {
         DataSet &data = DataSetArg(args, 0);
         QFile file(ScriptTextArg(args, 1));

@@ -12,6 +12,7 @@
 #include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
 #include "reports/script/sum_in_words.h"
+#include "platform/whole_file.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -245,10 +246,12 @@ ScriptValue TFSD::FilesOperations(const QString &name, std::vector<ScriptValue> 
     else if (name == QLatin1String("EOFOFFILE"))
         return FFiles.Eof(Int(args, 0));
     else if (name == QLatin1String("COPYFILE")) {
-        const QString target = ScriptTextArg(args, 1);
+        // Scripts are told nothing of a failed copy; the old target stays whole.
         if (QFileInfo(ScriptTextArg(args, 0)).isFile()) {
-            QFile::remove(target);
-            QFile::copy(ScriptTextArg(args, 0), target);
+            try {
+                CopyWholeFile(ScriptTextArg(args, 0), ScriptTextArg(args, 1));
+            } catch (const EFileError &) {
+            }
         }
     } else if (name == QLatin1String("CREATEDIR")) {
         const QFileInfo folder(ScriptTextArg(args, 0));

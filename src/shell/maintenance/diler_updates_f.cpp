@@ -20,6 +20,7 @@
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/message_dialog.h"
+#include "platform/whole_file.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -98,11 +99,7 @@ QString ReplaceFile(const QString &Target, const QByteArray &Data, const QString
 {
     const QString fresh = Target + QStringLiteral(".new");
     QFile::remove(fresh);
-    {
-        QSaveFile file(fresh);
-        if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
-            throw EFileError(QStringLiteral("%s: %s"), {fresh, file.errorString()});
-    }
+    SaveWholeFile(fresh, Data);
     auto dropFresh = qScopeGuard([&] { QFile::remove(fresh); });
     // The new file has the rights of the old one: a catalogue its group
     // shares stays writable for the group.

@@ -12,12 +12,12 @@
 #include "platform/fb/fb_connection.h"
 #include "platform/fb/fb_service.h"
 #include "platform/fb/fb_statement.h"
+#include "platform/whole_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -28,13 +28,6 @@ QByteArray ReadWhole(const QString &FileName)
     if (!file.open(QIODevice::ReadOnly))
         throw EFileError(QStringLiteral("%s: %s"), {FileName, file.errorString()});
     return file.readAll();
-}
-
-void WriteWhole(const QString &FileName, const QByteArray &Data)
-{
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Data) != Data.size() || !file.commit())
-        throw EFileError(QStringLiteral("%s: %s"), {FileName, file.errorString()});
 }
 
 // The catalogue as one consistent database file: a backup through the
@@ -78,8 +71,8 @@ void GenUpdatesInfo(const QString &Folder, const QString &ProgramFile, const QSt
         connection.Close();
     }
     info.SaveToFile(QDir(output).filePath(QStringLiteral("info.xml")));
-    WriteWhole(QDir(output).filePath(QStringLiteral("brglobal.zlib")), CompressBytes(ConsistentCopy(database)));
-    WriteWhole(QDir(output).filePath(QStringLiteral("brelmox_d.zlib")), CompressBytes(ReadWhole(ProgramFile)));
+    SaveWholeFile(QDir(output).filePath(QStringLiteral("brglobal.zlib")), CompressBytes(ConsistentCopy(database)));
+    SaveWholeFile(QDir(output).filePath(QStringLiteral("brelmox_d.zlib")), CompressBytes(ReadWhole(ProgramFile)));
 }
 
 void RunGenUpdatesInfo()

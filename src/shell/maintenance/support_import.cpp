@@ -215,16 +215,18 @@ void SupportImport::CheckMembers(const QString &Archive)
     RunArchiver({QStringLiteral("-t"), QStringLiteral("-f"), Archive}, [&](QProcess &Process) {
         const QByteArray chunk = Process.readAllStandardOutput();
         listed += chunk.size();
-        if (listed > maxListingBytes)
-            RefuseUnpacking(Archive);
         pending += chunk;
         qsizetype start = 0;
         for (qsizetype end = 0; (end = pending.indexOf('\n', start)) >= 0; start = end + 1)
             take(QByteArrayView(pending).sliced(start, end - start));
         pending.remove(0, start);
-        // A name still coming may already be too long for a path.
+        // A name still coming may already be too long for a path; that says
+        // more than the listing's length, however much a busy machine lets
+        // come at once.
         if (pending.size() >= PATH_MAX)
             refuseLongName(pending);
+        if (listed > maxListingBytes)
+            RefuseUnpacking(Archive);
     });
     take(pending);
 }

@@ -18,6 +18,8 @@ TEST(HexBase64, KnownForms)
 {
     EXPECT_EQ(StreamToHex(QByteArrayView("\x0a\xff\x10", 3)), QStringLiteral("0AFF10"));
     EXPECT_EQ(HexToStream(u"0aFf10"), QByteArray("\x0a\xff\x10", 3));
+    EXPECT_EQ(HexToStream(u"ABC"), QByteArray("\xab\x0c", 2)); // an odd last digit is read alone
+    EXPECT_EQ(HexToStream(u"f"), QByteArray("\x0f", 1));
     EXPECT_EQ(StreamToBase64(QByteArrayView("abcd")), QStringLiteral("YWJjZA=="));
     EXPECT_EQ(Base64ToStream(u"YWJjZA=="), QByteArray("abcd"));
 }
@@ -35,7 +37,7 @@ TEST(HexBase64, RoundTrips)
 
 TEST(HexBase64, DamagedTextRaises)
 {
-    for (const char16_t *text : {u"0", u"ABC", u"0G", u"G0", u"Ж0", u" 0", u"0-"})
+    for (const char16_t *text : {u"G", u"ABX", u"0G", u"G0", u"Ж0", u" 0", u"0-"})
         EXPECT_THROW(HexToStream(text), EConvertError) << QString::fromUtf16(text).toStdString();
     for (const char16_t *text : {u"YWJ", u"YWJjZA", u"YW=j", u"Y@Jj", u"ЖЖЖЖ", u"YWJj\nZA=="})
         EXPECT_THROW(Base64ToStream(text), EConvertError) << QString::fromUtf16(text).toStdString();

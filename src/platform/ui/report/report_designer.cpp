@@ -11,6 +11,7 @@
 #include "platform/ui/report/script_run_guard.h"
 #include "platform/ui/report/template_properties.h"
 #include "platform/script/script_engine.h"
+#include "platform/whole_file.h"
 
 #include <QAction>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -74,13 +74,6 @@ ReportObject NewObject(ReportObjectKind kind)
     case ReportObjectKind::Shape: object.Rect = QRectF(0, 0, 20, 20); break;
     }
     return object;
-}
-
-void WriteWhole(const QString &fileName, const QByteArray &bytes)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw EFileError(QStringLiteral("{Не удалось записать файл %s}"), {fileName}, file.errorString());
 }
 
 } // namespace
@@ -417,7 +410,7 @@ bool ReportDesignerForm::OpenFile(const QString &fileName)
 bool ReportDesignerForm::SaveFile(const QString &fileName)
 {
     try {
-        WriteWhole(fileName, !FModified && !FReadBytes.isEmpty() ? FReadBytes : WriteReportTemplate(FTemplate));
+        SaveWholeFile(fileName, !FModified && !FReadBytes.isEmpty() ? FReadBytes : WriteReportTemplate(FTemplate));
     } catch (const Exception &error) {
         ShowError(error);
         return false;
