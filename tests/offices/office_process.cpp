@@ -209,8 +209,24 @@ QVariant StoredValue(TBRSRV &Module, const QString &Field, int ID)
                          QStringLiteral("select ") + Field + QStringLiteral(" from constructions where id = ?"), {ID});
 }
 
+// Moves the pending edits that an apply stored (their rows left the change
+// log) to those the office takes for stored.
+void TakeStored(DataSet &Positions, QHash<int, double> &Pending, QHash<int, double> &Told)
+{
+    for (auto at = Pending.begin(); at != Pending.end();) {
+        if (Positions.Locate(QStringLiteral("ID"), at.key()) &&
+            Positions.RecordUpdateStatus() != UpdateStatus::Unmodified) {
+            ++at;
+            continue;
+        }
+        Told.insert(at.key(), at.value());
+        at = Pending.erase(at);
+    }
+}
+
 // Edits of the positions of one order through the orders window's apply. What
-// the office was told is kept per position: the value it holds for stored.
+// the office was told is kept per position: the value it holds for stored. A
+// refusal may be of an earlier edit still pending, the new one stored.
 void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString &FieldName)
 {
     DM.offers->Close();
@@ -238,6 +254,11 @@ void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString 
             pending.clear();
             Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
         } catch (const EAbort &refusal) {
+            TakeStored(positions, pending, told);
+            if (!pending.contains(id)) {
+                Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
+                continue;
+            }
             const bool stored = StoredValue(Module, FieldName, id).toDouble() == value;
             Report({QStringLiteral("refused"), QString::number(id), QString::number(value),
                     QString::number(positions.ChangeCount()), stored ? QStringLiteral("stored") : QString(),

@@ -180,7 +180,7 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
         def.Flags = {};
         if (written) {
             def.Flags |= ProviderFlag::InUpdate;
-            if (!IsBlobType(def.DataType))
+            if (!IsBlobType(def.DataType) && !FUncompared.contains(origin))
                 def.Flags |= ProviderFlag::InWhere;
             if (keys.contains(origin))
                 def.Flags |= ProviderFlag::InKey;
@@ -233,6 +233,27 @@ void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &
     }
 }
 
+void DataSetProvider::SetParentRow(const QString &column, const QString &table, const QString &key)
+{
+    FParent = {CheckSqlName(column.toUpper()), CheckSqlName(table.toUpper()), CheckSqlName(key.toUpper())};
+}
+
+bool DataSetProvider::ParentExists(const std::vector<UpdateField> &fields, const RowUpdate &update)
+{
+    if (FParent.Table.isEmpty() || update.Kind == UpdateKind::Delete)
+        return true;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Origin.compare(FParent.Column, Qt::CaseInsensitive) != 0 || IsNullValue(update.NewValues[i]))
+            continue;
+        FbStatement &statement = Run(QStringLiteral("select 1 from %1 where %2 = ?").arg(FParent.Table, FParent.Key),
+                                     {&update.NewValues[i]});
+        const bool found = statement.Fetch();
+        statement.Close();
+        return found;
+    }
+    return true;
+}
+
 ProviderFlag DataSetProvider::UpdateBy() const
 {
     return FUpdateMode == UpdateWhere::KeyOnly ? ProviderFlag::InKey : ProviderFlag::InWhere;
@@ -281,6 +302,8 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
         AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
         break;
     }
+    if (!ParentExists(fields, update))
+        return false;
     FbStatement &statement = Run(sql, params);
     return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
 }

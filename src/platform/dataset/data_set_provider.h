@@ -66,6 +66,14 @@ public:
     // Blob columns that hold pictures, as "TABLE.COLUMN" in upper case: their
     // fields come as graphic fields, whatever the statement calls them.
     void SetPictureColumns(QSet<QString> columns) { FPictureColumns = std::move(columns); }
+    // Columns (upper case) that the table's triggers or the program's own
+    // statements change behind the data sets: an update does not find its
+    // row by them, so such a change is no refusal.
+    void SetUncomparedColumns(QSet<QString> columns) { FUncompared = std::move(columns); }
+    // Rows that belong to a row of another table (Column holds that row's
+    // Key): an insert or update whose parent row is gone finds no row, so no
+    // row is stored without its parent. Names are checked.
+    void SetParentRow(const QString &column, const QString &table, const QString &key);
 
     using ProviderEvent = std::function<void(DataSetProvider &)>;
     const ProviderEvent &AfterApplyUpdates() const { return FAfterApplyUpdates; }
@@ -109,6 +117,8 @@ private:
     const TableMetadata &Metadata(const QString &table);
     FbStatement &Statement(const QString &sql);
     void BindParams(FbStatement &statement, const QVariantMap &params) const;
+    // False when the change names a parent row that does not exist.
+    bool ParentExists(const std::vector<UpdateField> &fields, const RowUpdate &update);
     bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
                  QString &sql);
     // Resolve, waiting a moment for a row that another transaction holds.
@@ -128,6 +138,12 @@ private:
     QString FUpdateTableName;
     QString FKeyFields;
     QSet<QString> FPictureColumns;
+    QSet<QString> FUncompared;
+    struct ParentRow {
+        QString Column;
+        QString Table;
+        QString Key;
+    } FParent;
     QVariantMap FParams;
     UpdateRecordEvent FBeforeUpdateRecord;
     ProviderEvent FAfterApplyUpdates;

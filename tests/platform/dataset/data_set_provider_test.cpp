@@ -234,10 +234,10 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
         int calls;
     };
     const Case cases[] = {
-        {ReconcileAction::Skip, 2, QStringLiteral("mine"), 4, 2},
+        {ReconcileAction::Skip, 2, QStringLiteral("mine"), 77, 2},
         {ReconcileAction::Abort, 2, QStringLiteral("mine"), 4, 1},
         {ReconcileAction::Merge, 0, QStringLiteral("mine"), 77, 2},
-        {ReconcileAction::Correct, 2, QStringLiteral("fixed"), 4, 2},
+        {ReconcileAction::Correct, 2, QStringLiteral("fixed"), 77, 2},
         {ReconcileAction::Cancel, 0, QStringLiteral("h4"), 4, 2},
         {ReconcileAction::Refresh, 0, QStringLiteral("h4"), 77, 2},
     };
@@ -267,6 +267,13 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
         EXPECT_EQ(ds->Locate(QStringLiteral("ID"), 6), c.action != ReconcileAction::Refresh) << int(c.action);
         // Nothing refused reached the database.
         EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("h4"));
+        // A kept change went over the row as it is now: the next apply
+        // stores it beside the other user's change.
+        if (c.action == ReconcileAction::Skip || c.action == ReconcileAction::Correct) {
+            EXPECT_EQ(ds->ApplyUpdates(-1), 1) << int(c.action);
+            EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), c.name);
+            EXPECT_EQ(db.ValueNow(QStringLiteral("select qty from holidays where id = 4")).toDouble(), 77);
+        }
     }
 }
 
