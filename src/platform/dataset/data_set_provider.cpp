@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -209,7 +210,7 @@ void DataSetProvider::Execute(const QString &commandText, const QVariantMap &par
 
 void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &fields,
                                   const std::vector<QVariant> &oldValues, ProviderFlag by, Params &params,
-                                  const QString &table) const
+                                  std::deque<QVariant> &bounds, const QString &table) const
 {
     bool first = true;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -221,6 +222,13 @@ void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &
         sql += field.Origin;
         if (IsNullValue(oldValues[i])) {
             sql += QLatin1String(" is null");
+        } else if (field.DataType == FieldType::DateTime) {
+            // A moment comes to the data set to the millisecond; the database
+            // may keep a finer one within that millisecond.
+            sql += QLatin1String(" >= ? and ") + field.Origin + QLatin1String(" < ?");
+            bounds.push_back(oldValues[i].toDateTime().addMSecs(1));
+            params.push_back(&oldValues[i]);
+            params.push_back(&bounds.back());
         } else {
             sql += QLatin1String(" = ?");
             params.push_back(&oldValues[i]);
@@ -264,6 +272,7 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
                               QString &sql)
 {
     Params params;
+    std::deque<QVariant> bounds;
     sql.clear();
     sql.reserve(128);
     auto written = [&fields](size_t i) {
@@ -295,11 +304,11 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
         }
         if (params.empty())
             return true;
-        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, bounds, table);
         break;
     case UpdateKind::Delete:
         sql += QLatin1String("delete from ") + table;
-        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, bounds, table);
         break;
     }
     if (!ParentExists(fields, update))
@@ -395,7 +404,8 @@ std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &ta
                                    [](const UpdateField &field) { return field.Flags.testFlag(ProviderFlag::InKey); });
     Params params;
     QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name);
-    AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
+    std::deque<QVariant> bounds;
+    AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, bounds, name);
     FbStatement &statement = Run(sql, params);
     if (!statement.Fetch())
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -128,8 +129,10 @@ private:
     // The cached statement for sql, executed with positional parameters.
     FbStatement &Run(const QString &sql, const Params &params);
     ProviderFlag UpdateBy() const;
+    // The conditions that find a row by the values it was loaded with;
+    // bounds keeps values the conditions make, as long as params.
     void AppendWhere(QString &sql, const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
-                     ProviderFlag by, Params &params, const QString &table) const;
+                     ProviderFlag by, Params &params, std::deque<QVariant> &bounds, const QString &table) const;
 
     FbTransaction &FTransaction;
     QString FSQL;

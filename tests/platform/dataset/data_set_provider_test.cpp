@@ -196,6 +196,22 @@ TEST(DataSetProviderTest, KeyOnlyOverwritesWhereAllValuesRefuses)
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 8")).toString(), QStringLiteral("theirs"));
 }
 
+// The database may keep a moment finer than the millisecond a data set
+// reads: the row is still found by it, and a moment changed elsewhere is not.
+TEST(DataSetProviderTest, AMomentFinerThanAMillisecondStillFindsItsRow)
+{
+    DataSetDatabase db;
+    db.ChangeElsewhere(QStringLiteral("update holidays set zdate = '2025-01-02 10:00:00.1234' where id = 4"));
+    auto provider = db.Provider(AllHolidays);
+    auto ds = db.Open(*provider);
+    SetName(*ds, 4, QStringLiteral("mine"));
+    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    db.ChangeElsewhere(QStringLiteral("update holidays set zdate = '2025-01-02 10:00:00.1244' where id = 4"));
+    SetName(*ds, 4, QStringLiteral("again"));
+    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("mine"));
+}
+
 // A row another user holds uncommitted is waited for a moment: held on, the
 // change is refused as a lock conflict; released meanwhile, it is applied.
 TEST(DataSetProviderTest, ARowHeldElsewhereIsWaitedForAMomentThenRefused)
