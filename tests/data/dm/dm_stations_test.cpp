@@ -52,11 +52,10 @@ protected:
         positions.Post();
         return positions.ApplyUpdates(-1);
     }
-    QVariant Stored(const char *Column, int ID = 12)
+    QVariant Stored(const char *Column)
     {
         return Committed(Orders, QStringLiteral("select ") + QLatin1String(Column) +
-                                     QStringLiteral(" from constructions where id = ?"),
-                         {ID});
+                                     QStringLiteral(" from constructions where id = 12"));
     }
 
     ReconcileAction Answer = ReconcileAction::Cancel;
