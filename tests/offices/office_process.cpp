@@ -366,6 +366,29 @@ void KeepRefusedChange(TDM &DM, TBRSRV &Module, int Order, int Other, const QStr
     Report({QStringLiteral("pending"), QString::number(positions.ChangeCount())});
 }
 
+// Reads ORDER; after a line on its input sets FIELD of the order's first
+// position to VALUE and saves it, over the row as it was read.
+void SaveLater(TDM &DM, TBRSRV &Module, int Order, const QString &FieldName, double Value)
+{
+    DM.offers->Close();
+    Module.FilterOffersByID(Order);
+    DM.offers->Open();
+    DataSet &positions = *DM.constructions;
+    positions.First();
+    Report({QStringLiteral("read"), positions.FieldByName(QStringLiteral("ID"))->AsString()});
+    std::string line;
+    std::getline(std::cin, line);
+    positions.Edit();
+    positions.FieldByName(FieldName)->SetAsFloat(Value);
+    positions.Post();
+    try {
+        ApplyOrRaise(DM, positions);
+        Report({QStringLiteral("stored")});
+    } catch (const EAbort &refusal) {
+        Report({QStringLiteral("refused"), refusal.Message()});
+    }
+}
+
 } // namespace
 
 OfficeRun::OfficeRun(const QString &Folder, const QString &Name, const QStringList &Work, int Offices)
@@ -460,6 +483,8 @@ TEST(OfficeProcess, DISABLED_Work)
         HoldRenumbered(session.Module(), work.value(1).toInt());
     else if (kind == QLatin1String("keep"))
         KeepRefusedChange(dm, session.Module(), work.value(1).toInt(), work.value(2).toInt(), work.value(3));
+    else if (kind == QLatin1String("save"))
+        SaveLater(dm, session.Module(), work.value(1).toInt(), work.value(2), work.value(3).toDouble());
     else
         ADD_FAILURE() << "unknown work " << kind.toStdString();
 }
