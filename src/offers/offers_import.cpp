@@ -114,6 +114,8 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
         ImportPositions(Positions, Source.Value(QStringLiteral("ID")).toInt(), orderID, failed);
     } catch (...) {
         // a refused order or position takes back all that was stored of this order
+        if (offers.State() == DataSetState::Insert)
+            offers.Cancel();
         try {
             RemoveStoredOrder(FDM, orderID, createdClient);
         } catch (const Exception &error) {

@@ -120,6 +120,8 @@ TEST_F(OffersImportTest, AClientTheRightsRefuseStopsTheImportOfItsOrder)
     EXPECT_THROW(OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile()), Exception);
     EXPECT_EQ(Value("select count(*) from clients where name = 'Beta'").toInt(), 0);
     EXPECT_EQ(Value("select count(*) from offers").toInt(), before);
+    EXPECT_EQ(dm->offers->State(), DataSetState::Browse);
+    EXPECT_EQ(dm->Clients->State(), DataSetState::Browse);
 }
 
 TEST_F(OffersImportTest, AnOrderRefusedByItsGUIDLeavesNothingBehindItsNewClientIncluded)
