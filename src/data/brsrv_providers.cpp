@@ -38,8 +38,8 @@ constexpr DesignQuery DesignQueries[] = {
     {"wqu", dbPersonal, "", "dsp_wqu", true, false, false, false},
     {"iwqu", dbPersonal, "", "", false, false, false, false},
     {"iwqo", dbOrders, "", "dsp_iwqo", true, false, true, true},
-    {"offers", dbOrders, "", "dsp_offers", true, true, true, false},
-    {"constructions", dbOrders, "select * from constructions", "dsp_constructions", true, true, true, false},
+    {"offers", dbOrders, "", "dsp_offers", true, false, true, false},
+    {"constructions", dbOrders, "select * from constructions", "dsp_constructions", true, false, true, false},
     {"parts", dbOrders, "select 0.0 as QS, 0 as QQ, 0 as ManID, parts.*  from parts", "dsp_parts", true, true, true,
      false},
     {"parts_all", dbOrders,
@@ -83,6 +83,18 @@ void TBRSRV::CreateDesignQueries()
             provider.SetAfterExecute([&transaction](DataSetProvider &) { CommitTransaction(transaction); });
         }
     }
+
+    // Orders and positions are written only over the row as it was read, so
+    // a save of a row that another station changed meanwhile is refused. What
+    // the renumbering trigger, the results writer and the order's summary
+    // statements change behind the data sets is no such change, and a
+    // position is not stored into an order that is gone.
+    DataSetProvider &positions = *Provider(QStringLiteral("dsp_constructions"));
+    positions.SetUncomparedColumns({QStringLiteral("POS"), QStringLiteral("CRCE2")});
+    positions.SetParentRow(QStringLiteral("PID"), QStringLiteral("OFFERS"), QStringLiteral("ID"));
+    Provider(QStringLiteral("dsp_offers"))
+        ->SetUncomparedColumns({QStringLiteral("SPDATE"), QStringLiteral("NONSTANDART"), QStringLiteral("PAYCODE"),
+                                QStringLiteral("IS97PROFILE"), QStringLiteral("IS99PROFILE")});
 
     // Users are added and removed one at a time, each change written at once.
     d->UsersI = std::make_unique<DataSet>();

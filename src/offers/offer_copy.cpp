@@ -176,6 +176,9 @@ int OfferCopy::CopyCurrentOffer()
         Of(offers, "ID").SetAsInteger(orderID);
         Field &number = Of(offers, "NoText");
         number.SetAsString(CopyNoText(number.AsString()));
+        // where numbers are unique the copy cannot keep its source's
+        if (FDM.Numbering().UniqueNumbers)
+            FDM.GetNewOfNo();
         Of(offers, "GUID").SetAsString(QString());
         Of(offers, "Pay_1C").SetAsInteger(0);
         Of(offers, "CreatorID").SetAsInteger(0);

@@ -147,6 +147,9 @@ int OfferSplit::AppendOrder(const QVariantMap &Source, const QString &NoText, in
         }
         if (Field *guid = offers.FindField(QStringLiteral("GUID")))
             guid->Clear();
+        // where numbers are unique a part cannot keep its source's
+        if (FDM.Numbering().UniqueNumbers)
+            FDM.GetNewOfNo();
         offers.Post();
     } catch (...) {
         if (offers.State() == DataSetState::Insert)

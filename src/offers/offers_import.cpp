@@ -114,6 +114,8 @@ int OffersImport::ImportOffer(FbStatement &Source, FbStatement &Positions)
         ImportPositions(Positions, Source.Value(QStringLiteral("ID")).toInt(), orderID, failed);
     } catch (...) {
         // a refused order or position takes back all that was stored of this order
+        if (offers.State() == DataSetState::Insert)
+            offers.Cancel();
         try {
             RemoveStoredOrder(FDM, orderID, createdClient);
         } catch (const Exception &error) {
@@ -176,13 +178,19 @@ int OffersImport::ClientFor(const QString &Name, int &Created)
         return same;
     if (Name.isEmpty())
         return 0;
-    const int id = module.ReserveOId(QStringLiteral("clients"), 1);
-    FbTransaction &transaction = module.IBTransactionO();
-    FbExecute(transaction, QStringLiteral("insert into clients (id, creatorid, name) values (?, ?, ?)"),
-              {id, module._UserId, Name});
-    TBRSRV::CommitTransaction(transaction);
-    Created = id;
-    return id;
+    // A new client passes the clients' rules as one the user adds: its ID,
+    // creator, group and transfer code, the duplicate check and the rights.
+    DataSet &clients = *FDM.Clients;
+    clients.Append();
+    try {
+        Of(clients, "NAME").SetAsString(Name);
+    } catch (...) {
+        clients.Cancel();
+        throw;
+    }
+    PostAppended(FDM, clients);
+    Created = Of(clients, "ID").AsInteger();
+    return Created;
 }
 
 void OffersImport::CopyColumns(const FbStatement &Source, DataSet &Target, QStringList &Failed)

@@ -47,7 +47,7 @@ TEST_F(ProvidersTest, ProvidersAreMadeOnceAndDesignTimeOnesStay)
     ASSERT_NE(offers, nullptr);
     module->CreateProvider(14, QStringLiteral("offers"));
     EXPECT_EQ(module->Provider(QStringLiteral("dsp_offers")), offers);
-    EXPECT_EQ(offers->UpdateMode(), UpdateWhere::KeyOnly);
+    EXPECT_EQ(offers->UpdateMode(), UpdateWhere::All);
 
     EXPECT_EQ(module->Provider(QStringLiteral("dsp_goods")), nullptr);
     module->CreateProvider(1, QStringLiteral("goods"));

@@ -7,6 +7,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/construction_check.h"
 #include "data/brsrv.h"
+#include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
 #include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
@@ -223,6 +224,20 @@ TEST_F(OfferCopyTest, CopyingTwiceGivesIndependentOrders)
         EXPECT_FALSE(positions.contains(source));
     EXPECT_EQ(QSet<int>(positions.begin(), positions.end()).size(), 3);
     EXPECT_EQ(PositionsOf(1), QList<int>{1295});
+}
+
+// Where numbers are unique a copy takes the next number instead of its source's.
+TEST_F(OfferCopyTest, WithUniqueNumbersACopyIsNumberedAnew)
+{
+    for (const int setting : {13, 53})
+        dm->Values().Value<bool>(SettingTable::Catalogue, setting) = true;
+    dm->UpdateUserNP();
+    Select({1});
+    OfferCopy(*dm, host).CopySelectedOffers();
+    const QList<int> copies = LoadedOfferIDs();
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(Value("select nonakl from offers where id = ?", {copies.first()}).toInt(), 21);
+    EXPECT_EQ(PositionsOf(copies.first()).size(), 1);
 }
 
 TEST_F(OfferCopyTest, ADamagedManualDataStopsTheCopyOfThatOrder)

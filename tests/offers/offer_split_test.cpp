@@ -6,6 +6,7 @@
 #include "calc/state/calc_state.h"
 #include "calc/stored/construction_check.h"
 #include "data/brsrv.h"
+#include "data/settings/settings_values.h"
 #include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -179,6 +180,22 @@ TEST_F(OfferSplitTest, ByProfileSystemsTheSourceKeepsTheFirstAndANewOrderTakesTh
     ReadModelDocument(model, moved);
     EXPECT_EQ(moved.Root()->NamedItem(QStringLiteral("CRC"))->NamedItem(QStringLiteral("OID"))->AsInteger(), added);
     EXPECT_EQ(quint32(Value("select crcmodel from constructions where id = 13").toInt()), CRC32OfBuffer(model));
+}
+
+// Where numbers are unique a new part takes the next number; the source
+// keeps its own.
+TEST_F(OfferSplitTest, WithUniqueNumbersANewPartIsNumberedAnew)
+{
+    for (const int setting : {13, 53})
+        dm->Values().Value<bool>(SettingTable::Catalogue, setting) = true;
+    dm->UpdateUserNP();
+    Exec(Orders, QStringLiteral("update constructions set psid = 903 where id = 14"));
+    Split({.ProfSys = true}, {1});
+    const int added = Value("select max(id) from offers").toInt();
+    ASSERT_GT(added, 2);
+    EXPECT_EQ(Positions(added), (QList<int>{13, 14}));
+    EXPECT_EQ(Value("select nonakl from offers where id = ?", {added}).toInt(), 21);
+    EXPECT_EQ(Value("select nonakl from offers where id = 1").toInt(), 10);
 }
 
 TEST_F(OfferSplitTest, ByTwoCriteriaOnlyTheLaminationNamesTheParts)

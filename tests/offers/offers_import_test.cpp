@@ -113,14 +113,30 @@ TEST_F(OffersImportTest, ADocumentWithoutANumberTextIsImportedOnce)
     EXPECT_EQ(Value("select zrem from offers where guid = '{C-3}'").toString(), QStringLiteral("calc"));
 }
 
+// The new client passes the clients' rules as one the user adds.
 TEST_F(OffersImportTest, AnUnknownClientIsCreatedByName)
 {
     Exec(Source, QStringLiteral("update clients set name = 'Beta' where id = 5"));
+    dm->UserConfigDoc().Root()->NamedItem(QStringLiteral("AutoFTPID"))->SetAsBoolean(true);
     OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile());
     const int client = Value("select clientid from offers where notext = 'S-1'").toInt();
     EXPECT_GT(client, 9);
     EXPECT_EQ(Value("select name from clients where id = ?", {client}).toString(), QStringLiteral("Beta"));
     EXPECT_EQ(Value("select creatorid from clients where id = ?", {client}).toInt(), module->_UserId);
+    EXPECT_EQ(Value("select group_id from clients where id = ?", {client}).toInt(), module->_UserGroup);
+    EXPECT_EQ(Value("select ftpid from clients where id = ?", {client}).toString(), QString::number(client));
+}
+
+TEST_F(OffersImportTest, AClientTheRightsRefuseStopsTheImportOfItsOrder)
+{
+    Exec(Source, QStringLiteral("update clients set name = 'Beta' where id = 5"));
+    dm->OfferConfigDoc().Root()->NamedItem(QStringLiteral("ClientsEditPSW"))->SetText(QStringLiteral("secret"));
+    const int before = Value("select count(*) from offers").toInt();
+    EXPECT_THROW(OffersImport(*dm, host).Import(OffersImport::DefaultSourceFile()), Exception);
+    EXPECT_EQ(Value("select count(*) from clients where name = 'Beta'").toInt(), 0);
+    EXPECT_EQ(Value("select count(*) from offers").toInt(), before);
+    EXPECT_EQ(dm->offers->State(), DataSetState::Browse);
+    EXPECT_EQ(dm->Clients->State(), DataSetState::Browse);
 }
 
 TEST_F(OffersImportTest, AnOrderRefusedByItsGUIDLeavesNothingBehindItsNewClientIncluded)

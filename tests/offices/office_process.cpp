@@ -209,8 +209,24 @@ QVariant StoredValue(TBRSRV &Module, const QString &Field, int ID)
                          QStringLiteral("select ") + Field + QStringLiteral(" from constructions where id = ?"), {ID});
 }
 
+// Moves the pending edits that an apply stored (their rows left the change
+// log) to those the office takes for stored.
+void TakeStored(DataSet &Positions, QHash<int, double> &Pending, QHash<int, double> &Told)
+{
+    for (auto at = Pending.begin(); at != Pending.end();) {
+        if (Positions.Locate(QStringLiteral("ID"), at.key()) &&
+            Positions.RecordUpdateStatus() != UpdateStatus::Unmodified) {
+            ++at;
+            continue;
+        }
+        Told.insert(at.key(), at.value());
+        at = Pending.erase(at);
+    }
+}
+
 // Edits of the positions of one order through the orders window's apply. What
-// the office was told is kept per position: the value it holds for stored.
+// the office was told is kept per position: the value it holds for stored. A
+// refusal may be of an earlier edit still pending, the new one stored.
 void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString &FieldName)
 {
     DM.offers->Close();
@@ -238,6 +254,11 @@ void EditPositions(TDM &DM, TBRSRV &Module, int Order, int Count, const QString 
             pending.clear();
             Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
         } catch (const EAbort &refusal) {
+            TakeStored(positions, pending, told);
+            if (!pending.contains(id)) {
+                Report({QStringLiteral("stored"), QString::number(id), QString::number(value)});
+                continue;
+            }
             const bool stored = StoredValue(Module, FieldName, id).toDouble() == value;
             Report({QStringLiteral("refused"), QString::number(id), QString::number(value),
                     QString::number(positions.ChangeCount()), stored ? QStringLiteral("stored") : QString(),
@@ -345,6 +366,29 @@ void KeepRefusedChange(TDM &DM, TBRSRV &Module, int Order, int Other, const QStr
     Report({QStringLiteral("pending"), QString::number(positions.ChangeCount())});
 }
 
+// Reads ORDER; after a line on its input sets FIELD of the order's first
+// position to VALUE and saves it, over the row as it was read.
+void SaveLater(TDM &DM, TBRSRV &Module, int Order, const QString &FieldName, double Value)
+{
+    DM.offers->Close();
+    Module.FilterOffersByID(Order);
+    DM.offers->Open();
+    DataSet &positions = *DM.constructions;
+    positions.First();
+    Report({QStringLiteral("read"), positions.FieldByName(QStringLiteral("ID"))->AsString()});
+    std::string line;
+    std::getline(std::cin, line);
+    positions.Edit();
+    positions.FieldByName(FieldName)->SetAsFloat(Value);
+    positions.Post();
+    try {
+        ApplyOrRaise(DM, positions);
+        Report({QStringLiteral("stored")});
+    } catch (const EAbort &refusal) {
+        Report({QStringLiteral("refused"), refusal.Message()});
+    }
+}
+
 } // namespace
 
 OfficeRun::OfficeRun(const QString &Folder, const QString &Name, const QStringList &Work, int Offices)
@@ -439,6 +483,8 @@ TEST(OfficeProcess, DISABLED_Work)
         HoldRenumbered(session.Module(), work.value(1).toInt());
     else if (kind == QLatin1String("keep"))
         KeepRefusedChange(dm, session.Module(), work.value(1).toInt(), work.value(2).toInt(), work.value(3));
+    else if (kind == QLatin1String("save"))
+        SaveLater(dm, session.Module(), work.value(1).toInt(), work.value(2), work.value(3).toDouble());
     else
         ADD_FAILURE() << "unknown work " << kind.toStdString();
 }

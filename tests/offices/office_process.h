@@ -24,6 +24,8 @@
 //   hold ORDER                   renumbers ORDER uncommitted until a line on its input
 //   keep ORDER OTHER FIELD       changes FIELD of ORDER's last position, goes to
 //                                OTHER and back; after a line on its input applies
+//   save ORDER FIELD VALUE       reads ORDER; after a line on its input sets FIELD
+//                                of its first position to VALUE and saves it
 // Offices started together meet at a barrier before their work.
 class OfficeRun {
 public:

@@ -306,3 +306,35 @@ TEST_F(OfficesTest, AChangeRefusedWhileAnotherOfficeRenumbersTheOrderStaysPendin
     EXPECT_EQ(Committed(changed).toInt(), 7);
     EXPECT_EQ(Committed(QStringLiteral("select r3 from constructions where id = 101")).toInt(), 1);
 }
+
+// Two stations read one position; the first saves the quantity 3, the second
+// then another field or the quantity too: the second is told its save is
+// refused, and the row stays the first's.
+TEST_F(OfficesTest, TheSecondOfTwoStationsSavingOnePositionIsRefused)
+{
+    for (const QString &field : {QStringLiteral("R2"), QStringLiteral("QQ")}) {
+        SCOPED_TRACE(field.toStdString());
+        Exec(QStringLiteral("delete from constructions"));
+        Exec(QStringLiteral("delete from offers"));
+        MakeOrder(1, 1);
+        auto first = Launch(QStringLiteral("1"), {QStringLiteral("save"), QStringLiteral("1"), QStringLiteral("QQ"),
+                                                  QStringLiteral("3")}, 1);
+        auto second = Launch(QStringLiteral("2"), {QStringLiteral("save"), QStringLiteral("1"), field,
+                                                   QStringLiteral("5")}, 1);
+        for (OfficeRun *office : {first.get(), second.get()})
+            ASSERT_EQ(office->WaitFor(QStringLiteral("read"), 60000), QStringList{QStringLiteral("101")})
+                << office->Output().toStdString();
+        for (OfficeRun *office : {first.get(), second.get()}) {
+            office->Tell(QStringLiteral("save"));
+            office->Finish(60000);
+            ExpectWell(*office);
+        }
+        EXPECT_EQ(first->Reports(QStringLiteral("stored")).size(), 1) << first->Output().toStdString();
+        const QList<QStringList> refused = second->Reports(QStringLiteral("refused"));
+        ASSERT_EQ(refused.size(), 1) << second->Output().toStdString();
+        EXPECT_TRUE(refused.first().first().contains(QStringLiteral("изменена другим пользователем")))
+            << refused.first().first().toStdString();
+        EXPECT_EQ(Committed(QStringLiteral("select qq from constructions where id = 101")).toInt(), 3);
+        EXPECT_EQ(Committed(QStringLiteral("select r2 from constructions where id = 101")).toInt(), 0);
+    }
+}

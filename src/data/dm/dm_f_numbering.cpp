@@ -249,6 +249,17 @@ void TDM::CheckUniqueOfferNumber()
     if (!IsNumberedKind(offers->FieldByName(QStringLiteral("ZType"))->AsInteger()) || !FNumbering.UniqueNumbers ||
         no.isEmpty())
         return;
+    // Orders that share a number from before keep it through every other
+    // change: only a new or changed number must be free.
+    if (offers->State() == DataSetState::Edit) {
+        const auto unchanged = [this](const QString &name) {
+            const Field &field = *offers->FieldByName(name);
+            return field.Value() == offers->OldValue(field.Index());
+        };
+        if (unchanged(FNumbering.TextNumbers ? QStringLiteral("NoText") : QStringLiteral("NONAKL")) &&
+            unchanged(QStringLiteral("ZType")) && (!FNumbering.WithinYear || unchanged(QStringLiteral("ACTDATE"))))
+            return;
+    }
     QString sql;
     QVariantMap params = {{QStringLiteral("ID"), offers->FieldByName(QStringLiteral("ID"))->AsInteger()}};
     if (FNumbering.TextNumbers) {

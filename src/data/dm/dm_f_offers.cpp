@@ -429,6 +429,10 @@ void TDM::OffersrefreshCurrentRecord(bool NA, bool PayCodeToo)
     iwqo->SetParam(QStringLiteral("ID"), id);
     iwqo->Open();
     if (!iwqo->IsEmpty()) {
+        // The summary goes over the order as it is stored now: another
+        // station may have saved it since it was read.
+        if (offers->RecordUpdateStatus() == UpdateStatus::Unmodified)
+            offers->RefreshRecord();
         offers->Edit();
         auto copy = [this](const QString &name, const QString &from) {
             Field *target = offers->FindField(name);

@@ -41,6 +41,59 @@ void SetLabel(DataSet *DS, const QString &name, const QString &label)
         field->SetDisplayLabel(label);
 }
 
+// Parent's child of that upper-case name with the given occurrence, or null.
+TXMLItem *NthChild(const TXMLItem &Parent, const QString &UpperName, int Occurrence)
+{
+    int at = -1;
+    for (int n = 0; n <= Occurrence; ++n)
+        if ((at = Parent.IndexOfUpperName(UpperName, at + 1)) < 0)
+            return nullptr;
+    return Parent.SubItems(at);
+}
+
+bool SameTree(const TXMLItem &A, const TXMLItem &B)
+{
+    if (A.Text() != B.Text() || A.Count() != B.Count())
+        return false;
+    for (int i = 0; i < A.Count(); ++i)
+        if (A.SubItems(i)->UpperName() != B.SubItems(i)->UpperName() || !SameTree(*A.SubItems(i), *B.SubItems(i)))
+            return false;
+    return true;
+}
+
+// Puts onto Stored what changed from Read to Now (texts, children added or
+// removed; children match by name and occurrence), so that what another user
+// stored meanwhile stays wherever this session left the read values alone.
+void ApplyOwnChanges(const TXMLItem &Read, const TXMLItem &Now, TXMLItem &Stored)
+{
+    if (Now.Text() != Read.Text())
+        Stored.SetText(Now.Text());
+    QHash<QString, int> occurrences;
+    for (int i = 0; i < Now.Count(); ++i) {
+        const TXMLItem &child = *Now.SubItems(i);
+        const int occurrence = occurrences[child.UpperName()]++;
+        const TXMLItem *read = NthChild(Read, child.UpperName(), occurrence);
+        if (read && SameTree(*read, child))
+            continue;
+        TXMLItem *stored = NthChild(Stored, child.UpperName(), occurrence);
+        if (read && stored)
+            ApplyOwnChanges(*read, child, *stored);
+        else
+            (stored ? stored : Stored.New(child.Name()))->CopyFrom(&child);
+    }
+    occurrences.clear();
+    QList<const TXMLItem *> removed;
+    for (int i = 0; i < Read.Count(); ++i) {
+        const TXMLItem &child = *Read.SubItems(i);
+        const int occurrence = occurrences[child.UpperName()]++;
+        if (!NthChild(Now, child.UpperName(), occurrence))
+            if (const TXMLItem *stored = NthChild(Stored, child.UpperName(), occurrence))
+                removed << stored;
+    }
+    for (const TXMLItem *stored : std::as_const(removed))
+        Stored.Delete(Stored.IndexOf(stored));
+}
+
 } // namespace
 
 TECXMLParser &ClientsConfigDoc()
@@ -253,7 +306,10 @@ void UserConfig::LoadDocument(DataSet &DS, int RowID, TECXMLParser &Document, co
     const QByteArray block = DS.FieldByName(DocumentColumn)->AsBytes();
     switch (LoadConfigBlock(Document, block, ConfigStartKey, ConfigMultKey, ConfigKey)) {
     case ConfigBlobResult::NoDocument: return;
-    case ConfigBlobResult::Loaded: FReportedDamage.remove(Name); return;
+    case ConfigBlobResult::Loaded:
+        FReportedDamage.remove(Name);
+        KeepAsRead(Document, Name);
+        return;
     case ConfigBlobResult::Damaged:
         if (FReportedDamage.value(Name) == block)
             return;
@@ -293,16 +349,39 @@ void UserConfig::SaveUserConfig(bool G, bool U, bool O)
         SaveDocument(TableDataSet(SettingTable::Orders), OfferConfigDoc(), QStringLiteral("OfferConfigDoc"));
 }
 
+void UserConfig::KeepAsRead(TECXMLParser &Document, const QString &Name)
+{
+    auto &read = FAsRead[Name];
+    if (!read)
+        read = std::make_unique<TECXMLParser>();
+    read->Root()->CopyFrom(Document.Root());
+}
+
 void UserConfig::SaveDocument(DataSet &DS, TECXMLParser &Document, const QString &Name)
 {
+    // Another user may have saved the shared document since it was read:
+    // only this session's own changes go onto the stored one.
+    if (DS.Locate(IdField, 0))
+        DS.RefreshRecord();
     if (!MayReplaceStoredBlob(DS, Name))
         return;
+    TECXMLParser stored;
+    const bool merged = DS.Locate(IdField, 0) &&
+                        LoadConfigBlock(stored, DS.FieldByName(DocumentColumn)->AsBytes(), ConfigStartKey,
+                                        ConfigMultKey, ConfigKey) == ConfigBlobResult::Loaded;
+    if (merged) {
+        // A document this session never read counts as read empty.
+        TECXMLParser none;
+        const auto &read = FAsRead[Name];
+        ApplyOwnChanges(read ? *read->Root() : *none.Root(), *Document.Root(), *stored.Root());
+    }
     WriteConfigRow(DS, 0, [&](DataSet &row) {
         Field &b1 = *row.FieldByName(DocumentColumn);
         b1.Clear();
-        SaveToBlob(Document, b1, ConfigStartKey, ConfigMultKey, ConfigKey);
+        SaveToBlob(merged ? stored : Document, b1, ConfigStartKey, ConfigMultKey, ConfigKey);
     });
     FReportedDamage.remove(Name);
+    KeepAsRead(Document, Name);
 }
 
 bool UserConfig::MayReplaceStoredBlob(DataSet &DS, const QString &Name)

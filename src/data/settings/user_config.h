@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 
 class DataSet;
 class SettingsValues;
@@ -85,6 +86,7 @@ private:
     void LoadDocument(DataSet &DS, int RowID, TECXMLParser &Document, const QString &Name);
     void MergeGlobalDefaults();
     void SaveDocument(DataSet &DS, TECXMLParser &Document, const QString &Name);
+    void KeepAsRead(TECXMLParser &Document, const QString &Name);
     bool MayReplaceStoredBlob(DataSet &DS, const QString &Name);
 
     DataSets FSets;
@@ -95,6 +97,8 @@ private:
     // The damaged blocks already reported, by document, so a reload does not
     // report the same damage again.
     QHash<QString, QByteArray> FReportedDamage;
+    // The documents as this session last read or stored them, by name.
+    std::unordered_map<QString, std::unique_ptr<TECXMLParser>> FAsRead;
 };
 
 // The clients of the installation, read from the catalogue's row -1 and

@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <deque>
 
 namespace {
 
@@ -180,7 +181,7 @@ DataPacket DataSetProvider::GetRecords(const QString &commandText, const QVarian
         def.Flags = {};
         if (written) {
             def.Flags |= ProviderFlag::InUpdate;
-            if (!IsBlobType(def.DataType))
+            if (!IsBlobType(def.DataType) && !FUncompared.contains(origin))
                 def.Flags |= ProviderFlag::InWhere;
             if (keys.contains(origin))
                 def.Flags |= ProviderFlag::InKey;
@@ -209,7 +210,7 @@ void DataSetProvider::Execute(const QString &commandText, const QVariantMap &par
 
 void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &fields,
                                   const std::vector<QVariant> &oldValues, ProviderFlag by, Params &params,
-                                  const QString &table) const
+                                  std::deque<QVariant> &bounds, const QString &table) const
 {
     bool first = true;
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -221,6 +222,13 @@ void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &
         sql += field.Origin;
         if (IsNullValue(oldValues[i])) {
             sql += QLatin1String(" is null");
+        } else if (field.DataType == FieldType::DateTime) {
+            // A moment comes to the data set to the millisecond; the database
+            // may keep a finer one within that millisecond.
+            sql += QLatin1String(" >= ? and ") + field.Origin + QLatin1String(" < ?");
+            bounds.push_back(oldValues[i].toDateTime().addMSecs(1));
+            params.push_back(&oldValues[i]);
+            params.push_back(&bounds.back());
         } else {
             sql += QLatin1String(" = ?");
             params.push_back(&oldValues[i]);
@@ -233,6 +241,27 @@ void DataSetProvider::AppendWhere(QString &sql, const std::vector<UpdateField> &
     }
 }
 
+void DataSetProvider::SetParentRow(const QString &column, const QString &table, const QString &key)
+{
+    FParent = {CheckSqlName(column.toUpper()), CheckSqlName(table.toUpper()), CheckSqlName(key.toUpper())};
+}
+
+bool DataSetProvider::ParentExists(const std::vector<UpdateField> &fields, const RowUpdate &update)
+{
+    if (FParent.Table.isEmpty() || update.Kind == UpdateKind::Delete)
+        return true;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i].Origin.compare(FParent.Column, Qt::CaseInsensitive) != 0 || IsNullValue(update.NewValues[i]))
+            continue;
+        FbStatement &statement = Run(QStringLiteral("select 1 from %1 where %2 = ?").arg(FParent.Table, FParent.Key),
+                                     {&update.NewValues[i]});
+        const bool found = statement.Fetch();
+        statement.Close();
+        return found;
+    }
+    return true;
+}
+
 ProviderFlag DataSetProvider::UpdateBy() const
 {
     return FUpdateMode == UpdateWhere::KeyOnly ? ProviderFlag::InKey : ProviderFlag::InWhere;
@@ -243,6 +272,7 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
                               QString &sql)
 {
     Params params;
+    std::deque<QVariant> bounds;
     sql.clear();
     sql.reserve(128);
     auto written = [&fields](size_t i) {
@@ -274,13 +304,15 @@ bool DataSetProvider::Resolve(const QString &table, const std::vector<UpdateFiel
         }
         if (params.empty())
             return true;
-        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, bounds, table);
         break;
     case UpdateKind::Delete:
         sql += QLatin1String("delete from ") + table;
-        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, table);
+        AppendWhere(sql, fields, update.OldValues, UpdateBy(), params, bounds, table);
         break;
     }
+    if (!ParentExists(fields, update))
+        return false;
     FbStatement &statement = Run(sql, params);
     return update.Kind == UpdateKind::Insert || statement.RowsAffected() > 0;
 }
@@ -372,7 +404,8 @@ std::optional<std::vector<QVariant>> DataSetProvider::FetchRow(const QString &ta
                                    [](const UpdateField &field) { return field.Flags.testFlag(ProviderFlag::InKey); });
     Params params;
     QString sql = QStringLiteral("select %1 from %2").arg(columns.join(QStringLiteral(", ")), name);
-    AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, name);
+    std::deque<QVariant> bounds;
+    AppendWhere(sql, fields, oldValues, keyed ? ProviderFlag::InKey : ProviderFlag::InWhere, params, bounds, name);
     FbStatement &statement = Run(sql, params);
     if (!statement.Fetch())
         return std::nullopt;

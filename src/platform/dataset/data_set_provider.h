@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,6 +67,14 @@ public:
     // Blob columns that hold pictures, as "TABLE.COLUMN" in upper case: their
     // fields come as graphic fields, whatever the statement calls them.
     void SetPictureColumns(QSet<QString> columns) { FPictureColumns = std::move(columns); }
+    // Columns (upper case) that the table's triggers or the program's own
+    // statements change behind the data sets: an update does not find its
+    // row by them, so such a change is no refusal.
+    void SetUncomparedColumns(QSet<QString> columns) { FUncompared = std::move(columns); }
+    // Rows that belong to a row of another table (Column holds that row's
+    // Key): an insert or update whose parent row is gone finds no row, so no
+    // row is stored without its parent. Names are checked.
+    void SetParentRow(const QString &column, const QString &table, const QString &key);
 
     using ProviderEvent = std::function<void(DataSetProvider &)>;
     const ProviderEvent &AfterApplyUpdates() const { return FAfterApplyUpdates; }
@@ -109,6 +118,8 @@ private:
     const TableMetadata &Metadata(const QString &table);
     FbStatement &Statement(const QString &sql);
     void BindParams(FbStatement &statement, const QVariantMap &params) const;
+    // False when the change names a parent row that does not exist.
+    bool ParentExists(const std::vector<UpdateField> &fields, const RowUpdate &update);
     bool Resolve(const QString &table, const std::vector<UpdateField> &fields, const RowUpdate &update,
                  QString &sql);
     // Resolve, waiting a moment for a row that another transaction holds.
@@ -118,8 +129,10 @@ private:
     // The cached statement for sql, executed with positional parameters.
     FbStatement &Run(const QString &sql, const Params &params);
     ProviderFlag UpdateBy() const;
+    // The conditions that find a row by the values it was loaded with;
+    // bounds keeps values the conditions make, as long as params.
     void AppendWhere(QString &sql, const std::vector<UpdateField> &fields, const std::vector<QVariant> &oldValues,
-                     ProviderFlag by, Params &params, const QString &table) const;
+                     ProviderFlag by, Params &params, std::deque<QVariant> &bounds, const QString &table) const;
 
     FbTransaction &FTransaction;
     QString FSQL;
@@ -128,6 +141,12 @@ private:
     QString FUpdateTableName;
     QString FKeyFields;
     QSet<QString> FPictureColumns;
+    QSet<QString> FUncompared;
+    struct ParentRow {
+        QString Column;
+        QString Table;
+        QString Key;
+    } FParent;
     QVariantMap FParams;
     UpdateRecordEvent FBeforeUpdateRecord;
     ProviderEvent FAfterApplyUpdates;

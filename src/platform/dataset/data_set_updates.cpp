@@ -162,9 +162,22 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
     const EReconcileError exception(error.Message, error.Context, error.ErrorCode, error.LockConflict);
     const ReconcileAction action =
         FEvents.OnReconcileError ? FEvents.OnReconcileError(*this, exception, kind, record) : ReconcileAction::Skip;
+    // A modification the user keeps over a row that was changed underneath
+    // goes over the row as it is now: the next apply stores it unless the
+    // row changes again, and the same refusal is not asked about again.
+    auto keepOverCurrentRow = [&] {
+        if (!FEvents.OnReconcileError || kind != UpdateKind::Modify || !record.CurrentRow())
+            return;
+        const std::vector<QVariant> &current = *record.CurrentRow();
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (!record.Assigned()[i])
+                row.Values.Set(slots[i], current[i]);
+            row.Original.Set(slots[i], current[i]);
+        }
+    };
 
     switch (action) {
-    case ReconcileAction::Skip:
+    case ReconcileAction::Skip: keepOverCurrentRow(); break;
     case ReconcileAction::Abort: break;
     case ReconcileAction::Merge:
         if (kind == UpdateKind::Modify && record.CurrentRow()) {
@@ -179,6 +192,7 @@ ReconcileAction DataSet::Reconcile(DataRow &row, const UpdateError &error, Updat
     case ReconcileAction::Correct:
         if (kind != UpdateKind::Delete)
             Put(row.Values, slots, record.NewValues());
+        keepOverCurrentRow();
         break;
     case ReconcileAction::Cancel:
         if (FChanges.Reverted(&row))

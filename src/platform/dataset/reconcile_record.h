@@ -14,12 +14,15 @@ class DataSet;
 
 // What a reconcile handler decides for a change the database refused:
 // Skip     leave the change in the change log (the next apply tries again);
+//          with a reconcile handler, a modification whose row still exists
+//          is kept over the row as the database now holds it;
 // Abort    stop reconciling: this and the remaining refused changes stay logged;
 // Merge    take the change as settled: the record keeps its values, fields the
 //          change did not touch take the database's current values, and the
 //          change leaves the log unwritten;
 // Correct  the new values set on the reconcile record replace the record's
-//          values; the change stays logged for the next apply;
+//          values; the change stays logged for the next apply, kept over
+//          the current row as with Skip;
 // Cancel   undo the change: the record gets back the values it was loaded with;
 // Refresh  undo the change and give the record the database's current values
 //          (a record the database no longer has leaves the data set).

@@ -169,6 +169,29 @@ TEST_F(DMNumberingTest, DuplicateNumbersAndGUIDsAreRefusedAndTheOrderStaysInInse
     EXPECT_EQ(refusal(), QString());
 }
 
+// Orders that share a number from before are still saved; a changed number
+// is checked.
+TEST_F(DMNumberingTest, OrdersSharingANumberFromBeforeAreStillSaved)
+{
+    Exec(Orders, QStringLiteral("insert into offers (id, ztype, nonakl, notext) values (6, 0, 40, '40')"));
+    Set(C, 53, true);
+    dm->UpdateUserNP();
+    module->ReFilterOffersByQuery(QStringLiteral("offers.ID in (4, 6)"));
+    dm->offers->Close();
+    dm->offers->Open();
+    DataSet &offers = *dm->offers;
+    ASSERT_TRUE(offers.Locate(QStringLiteral("ID"), 6));
+    offers.Edit();
+    offers.FieldByName(QStringLiteral("ZREM"))->SetAsString(QStringLiteral("changed"));
+    EXPECT_NO_THROW(offers.Post());
+    EXPECT_EQ(Committed(Orders, QStringLiteral("select zrem from offers where id = 6")).toString(),
+              QStringLiteral("changed"));
+    offers.Edit();
+    offers.FieldByName(QStringLiteral("NONAKL"))->SetAsInteger(12);
+    EXPECT_THROW(offers.Post(), EDatabaseError);
+    offers.Cancel();
+}
+
 // A number the numbering gives is checked as a typed one: one that another
 // order shows already is refused, and the order stays unstored in insert.
 TEST_F(DMNumberingTest, AGivenNumberThatAnotherOrderShowsIsRefused)

@@ -374,6 +374,45 @@ TEST_F(UserConfigTest, ProxyComesFromTheStoredConnectionSettings)
     }
 }
 
+// Two users of the shared orders document: each save writes only the
+// saver's own changes onto the document as the other left it.
+TEST_F(UserConfigTest, ASharedDocumentKeepsWhatAnotherUserSavedMeanwhile)
+{
+    const auto expectAll = [](TECXMLParser &document) {
+        EXPECT_EQ(Item(document, QStringLiteral("Kept")), QStringLiteral("1"));
+        EXPECT_EQ(Item(document, QStringLiteral("Group/Mine")), QStringLiteral("a"));
+        EXPECT_EQ(Item(document, QStringLiteral("Group/Theirs")), QStringLiteral("b"));
+        EXPECT_EQ(Item(document, QStringLiteral("Group/Same")), QStringLiteral("b"));
+        EXPECT_EQ(document.Root()->IndexOfName(QStringLiteral("Dropped")), -1);
+        EXPECT_EQ(Item(document, QStringLiteral("Later")), QStringLiteral("c"));
+        EXPECT_EQ(document.Root()->Name(), QStringLiteral("BrelmoxOfferConfig"));
+    };
+    Start();
+    SetItem(config->OfferConfigDoc(), QStringLiteral("Kept"), QStringLiteral("1"));
+    SetItem(config->OfferConfigDoc(), QStringLiteral("Dropped"), QStringLiteral("1"));
+    SetItem(config->OfferConfigDoc(), QStringLiteral("Group/Same"), QStringLiteral("0"));
+    config->SaveUserConfig(false, false, true);
+    {
+        const std::unique_ptr<DataSet> otherRows = OpenBoundDataSet(*module, QStringLiteral("userconfigo"), 14);
+        UserConfig other(UserConfig::DataSets{userconfig.get(), UserConfigU.get(), otherRows.get(), offers, parts});
+        other.LoaduserConfigParams(false);
+
+        SetItem(config->OfferConfigDoc(), QStringLiteral("Group/Mine"), QStringLiteral("a"));
+        SetItem(config->OfferConfigDoc(), QStringLiteral("Group/Same"), QStringLiteral("a"));
+        config->SaveUserConfig(false, false, true);
+        SetItem(other.OfferConfigDoc(), QStringLiteral("Group/Theirs"), QStringLiteral("b"));
+        SetItem(other.OfferConfigDoc(), QStringLiteral("Group/Same"), QStringLiteral("b"));
+        other.OfferConfigDoc().Root()->Delete(QStringLiteral("Dropped"));
+        other.SaveUserConfig(false, false, true);
+    }
+    // The first user's next save brings only what changed since its last.
+    SetItem(config->OfferConfigDoc(), QStringLiteral("Later"), QStringLiteral("c"));
+    config->SaveUserConfig(false, false, true);
+    Reopen();
+    Start();
+    expectAll(config->OfferConfigDoc());
+}
+
 class DamagedConfigTest : public UserConfigTest {
 protected:
     void SetUp() override

@@ -196,6 +196,22 @@ TEST(DataSetProviderTest, KeyOnlyOverwritesWhereAllValuesRefuses)
     EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 8")).toString(), QStringLiteral("theirs"));
 }
 
+// The database may keep a moment finer than the millisecond a data set
+// reads: the row is still found by it, and a moment changed elsewhere is not.
+TEST(DataSetProviderTest, AMomentFinerThanAMillisecondStillFindsItsRow)
+{
+    DataSetDatabase db;
+    db.ChangeElsewhere(QStringLiteral("update holidays set zdate = '2025-01-02 10:00:00.1234' where id = 4"));
+    auto provider = db.Provider(AllHolidays);
+    auto ds = db.Open(*provider);
+    SetName(*ds, 4, QStringLiteral("mine"));
+    EXPECT_EQ(ds->ApplyUpdates(-1), 0);
+    db.ChangeElsewhere(QStringLiteral("update holidays set zdate = '2025-01-02 10:00:00.1244' where id = 4"));
+    SetName(*ds, 4, QStringLiteral("again"));
+    EXPECT_EQ(ds->ApplyUpdates(-1), 1);
+    EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("mine"));
+}
+
 // A row another user holds uncommitted is waited for a moment: held on, the
 // change is refused as a lock conflict; released meanwhile, it is applied.
 TEST(DataSetProviderTest, ARowHeldElsewhereIsWaitedForAMomentThenRefused)
@@ -234,10 +250,10 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
         int calls;
     };
     const Case cases[] = {
-        {ReconcileAction::Skip, 2, QStringLiteral("mine"), 4, 2},
+        {ReconcileAction::Skip, 2, QStringLiteral("mine"), 77, 2},
         {ReconcileAction::Abort, 2, QStringLiteral("mine"), 4, 1},
         {ReconcileAction::Merge, 0, QStringLiteral("mine"), 77, 2},
-        {ReconcileAction::Correct, 2, QStringLiteral("fixed"), 4, 2},
+        {ReconcileAction::Correct, 2, QStringLiteral("fixed"), 77, 2},
         {ReconcileAction::Cancel, 0, QStringLiteral("h4"), 4, 2},
         {ReconcileAction::Refresh, 0, QStringLiteral("h4"), 77, 2},
     };
@@ -267,6 +283,13 @@ TEST(DataSetProviderTest, EachReconcileChoiceDoesWhatItSays)
         EXPECT_EQ(ds->Locate(QStringLiteral("ID"), 6), c.action != ReconcileAction::Refresh) << int(c.action);
         // Nothing refused reached the database.
         EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), QStringLiteral("h4"));
+        // A kept change went over the row as it is now: the next apply
+        // stores it beside the other user's change.
+        if (c.action == ReconcileAction::Skip || c.action == ReconcileAction::Correct) {
+            EXPECT_EQ(ds->ApplyUpdates(-1), 1) << int(c.action);
+            EXPECT_EQ(db.ValueNow(QStringLiteral("select name from holidays where id = 4")).toString(), c.name);
+            EXPECT_EQ(db.ValueNow(QStringLiteral("select qty from holidays where id = 4")).toDouble(), 77);
+        }
     }
 }
 
