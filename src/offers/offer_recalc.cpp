@@ -10,6 +10,7 @@
 #include "data/settings/access_passwords.h"
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/utils/crc32.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -404,6 +405,9 @@ void OfferRecalc::AddToPositionDiscounts(const QList<int> &Groups, double d)
 
 void OfferRecalc::FitToSum(bool ByMargins)
 {
+    // the fitting shows the order's sum and works on its margins or discounts
+    if (MoneyHidden())
+        return;
     if (!Confirmed(QStringLiteral("{В процессе выполнения операции заказ будет пересчитан 3 раза}. {Продолжить?}")))
         return;
     QElapsedTimer timer;

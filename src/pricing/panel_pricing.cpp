@@ -10,6 +10,7 @@
 #include "data/matlist.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/process_flags.h"
 #include "foundation/utils/currency_values.h"
 #include "foundation/utils/keyboard_state.h"
@@ -212,7 +213,7 @@ void PricingPanel::PrizeExecute(PanelControl *)
 {
     PrizeCCExecute(nullptr);
     MessageDlg(TranslateText(QStringLiteral("{Себестоимость данной конструкции}: ")) +
-                   FormatFloat(QStringLiteral("0.00"), FCalc.MatCostSum),
+                   FormatFloat(QStringLiteral("0.00"), MoneyHidden() ? 0.0 : FCalc.MatCostSum),
                TMsgDlgType::mtInformation, mbOK);
 }
 
@@ -293,7 +294,7 @@ PositionPriceMessage PositionPriceText(double PositionTotal, int Tag, const Mate
     if (message.Warning)
         warning = TranslateText(QStringLiteral("{В заказ необходимо добавить обрезки профиля}!"));
     message.Text = TranslateText(QStringLiteral("{Цена данной конструкции}: ")) +
-                   FormatFloat(QStringLiteral("0.00"), PositionTotal * rate) + QLatin1Char(' ') +
+                   FormatFloat(QStringLiteral("0.00"), MoneyHidden() ? 0.0 : PositionTotal * rate) + QLatin1Char(' ') +
                    AddStrValue(sign, warning, QStringLiteral("\r\r"));
     return message;
 }

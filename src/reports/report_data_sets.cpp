@@ -3,14 +3,13 @@
 #include "calc/datamodule/dmr.h"
 #include "data/brsrv.h"
 #include "data/dm/dm_f.h"
+#include "foundation/money_right.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
 #include "platform/errors.h"
 #include "platform/fb/fb_statement.h"
 #include "platform/report/report.h"
-
-#include <QSet>
 
 namespace {
 
@@ -99,53 +98,22 @@ constexpr NamedSet ModuleSets[] = {
     {"reports_table", &TDM::Reports},
 };
 
-// Sums, margins and discounts: of orders, positions and payments, of
-// clients, the catalogue's prices and the totals that templates' own queries
-// give their sums.
-bool IsPriceField(const QString &Name)
-{
-    static const QSet<QString> names = [] {
-        QSet<QString> set{QStringLiteral("ZSUM"),     QStringLiteral("ZSUMO"),    QStringLiteral("ZSUMV"),
-                          QStringLiteral("ZSUMI"),    QStringLiteral("ZSUMB"),    QStringLiteral("ZSUMM"),
-                          QStringLiteral("DEBT"),     QStringLiteral("PAYS_SUM"), QStringLiteral("PAY_1C"),
-                          QStringLiteral("TOTAL"),    QStringLiteral("GOODP_O1"), QStringLiteral("GOODP_O5"),
-                          QStringLiteral("GOODP_I"),  QStringLiteral("GOODP_IN")};
-        for (int i = 1; i <= 9; ++i)
-            for (const char *prefix : {"R", "RS", "GI", "I"})
-                set.insert(QLatin1String(prefix) + QString::number(i));
-        for (int i = 1; i <= 3; ++i)
-            set << QStringLiteral("PAY") + QString::number(i) << QStringLiteral("PRICE_") + QString::number(i);
-        return set;
-    }();
-    return names.contains(Name.toUpper());
-}
-
-// A data module's data set whose price fields read as nothing (0, an empty
-// text) while the logged-in user is barred from prices.
+// A data set whose money fields read as nothing (0, an empty text) while
+// the logged-in user is barred from prices.
 class PriceGuardedSource : public DataSetSource {
 public:
-    PriceGuardedSource(DataSet &Set, QString UserName, const TDM &DM)
-        : DataSetSource(Set, std::move(UserName))
-        , FDM(DM)
-    {
-    }
+    using DataSetSource::DataSetSource;
     QVariant Value(const QString &Field) const override
     {
-        QVariant value = DataSetSource::Value(Field);
-        if (value.isNull() || !FDM.PricesHidden() || !IsPriceField(Field))
-            return value;
-        return QVariant(value.metaType());
+        return ShownValue(Field, DataSetSource::Value(Field));
     }
-
-private:
-    const TDM &FDM;
 };
 
 // A walk over the orders that shows itself on the progress bar.
 class ProgressDataSetSource : public PriceGuardedSource {
 public:
-    ProgressDataSetSource(DataSet &Set, QString UserName, const TDM &DM, ReportProgress Progress)
-        : PriceGuardedSource(Set, std::move(UserName), DM)
+    ProgressDataSetSource(DataSet &Set, QString UserName, ReportProgress Progress)
+        : PriceGuardedSource(Set, std::move(UserName))
         , FProgress(std::move(Progress))
     {
     }
@@ -183,19 +151,15 @@ ReportDataSets::ReportDataSets(TDM &DM, TDMr *DMr, DataSet *LogoCD, const std::a
 {
     const auto add = [this](DataSet *Set, const QString &UserName) {
         if (Set)
-            FSources.push_back(std::make_unique<DataSetSource>(*Set, UserName));
-    };
-    const auto addGuarded = [this, &DM](DataSet *Set, const QString &UserName) {
-        if (Set)
-            FSources.push_back(std::make_unique<PriceGuardedSource>(*Set, UserName, DM));
+            FSources.push_back(std::make_unique<PriceGuardedSource>(*Set, UserName));
     };
     add(LogoCD, QStringLiteral("ds_logo"));
     add(LogoCD, QStringLiteral("globalparams_table"));
     for (const NamedSet &named : ModuleSets)
-        addGuarded(DM.*named.Set, QLatin1String(named.UserName));
-    FSources.push_back(std::make_unique<ProgressDataSetSource>(*DM.offers, QStringLiteral("offers_table"), DM,
+        add(DM.*named.Set, QLatin1String(named.UserName));
+    FSources.push_back(std::make_unique<ProgressDataSetSource>(*DM.offers, QStringLiteral("offers_table"),
                                                                std::move(Progress)));
-    addGuarded(DMr ? DMr->t_parts : nullptr, QStringLiteral("goods_table"));
+    add(DMr ? DMr->t_parts : nullptr, QStringLiteral("goods_table"));
     for (int i = 1; i <= 9; ++i)
         add(VT[size_t(i - 1)], QStringLiteral("VT%1_Table").arg(i));
     for (int i = 10; i <= 15; ++i)

@@ -57,13 +57,11 @@ void BindModuleDataSets(CalcEnvironment &Environment, TDM *Module)
 // The price settings of the calculation module from the catalogue's
 // settings in force: the price mode, the rates of the three currencies, the
 // coefficients of the price groups 1 to 6 (rows A, B, ... F), the model
-// margins and the coefficients of the construction types; and the user's
-// right, which prices every row at 0 for a user barred from prices.
+// margins and the coefficients of the construction types.
 void LoadCalcPricing()
 {
     if (!DM || !DMr)
         return;
-    Calc().PricesHidden = DM->PricesHidden();
     static constexpr int GroupRows[] = {1604, 1607, 1605, 1608, 1606, 1609};
     const SettingsValues &values = DM->Values();
     PriceSettings &pricing = DMr->Pricing;

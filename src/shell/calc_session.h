@@ -63,8 +63,7 @@ private:
 // - BindCalcModules when the main data module exists (and again after the
 //   calculation data module was recreated): the data sets, documents and
 //   settings of Calc().Environment(), the calculation module's price
-//   settings (with the user's right to see prices, which the session loads
-//   before), the calculation's hooks into the session and the model
+//   settings, the calculation's hooks into the session and the model
 //   loader's accessories catalogue;
 // - BindCalcMainForm when the model-selection window exists: the logo data
 //   set, the update marker, the start's decimal separator, the currencies

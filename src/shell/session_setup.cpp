@@ -19,12 +19,14 @@
 #include "foundation/connection_values.h"
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/office/report_office_export.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/progress_f.h"
 #include "foundation/ui/show_xml_f.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/xml/ecxml_parser.h"
+#include "platform/ui/db_grid.h"
 #include "platform/ui/platform_dialogs.h"
 #include "reports/report_start.h"
 #include "reports/ui/script_dialogs.h"
@@ -457,6 +459,8 @@ void InstallUiHandlers()
     InstallScriptLibrary();
     InstallEditorDialogs(ShowHelpTopic);
     RegisterOfficeReportExports();
+    // no grid shows money to a user barred from prices
+    DBGrid::SetWithheldFieldRule([](const Field &Column) { return MoneyWithheld(Column); });
     static InpPswPrompt passwordPrompt;
     SetAccessPasswordPrompt(&passwordPrompt);
     SetDictReserveId([](const QString &TableName) {

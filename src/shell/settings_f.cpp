@@ -4,6 +4,7 @@
 #include "foundation/dataset/data_set_helpers.h"
 #include "foundation/dataset/xml_data_set.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/ui/tab_keys.h"
 #include "foundation/ui/translate_form.h"
 #include "foundation/utils/hex_base64.h"
@@ -318,7 +319,12 @@ Tsettingsf::Tsettingsf(Session Session, QWidget *parent)
     PageControl1->addTab(discounts, QStringLiteral("{Скидки и наценки}"));
     PageControl1->addTab(prices, QStringLiteral("{Ценообразование}"));
     PageControl1->addTab(CreateInstallationTab(), QStringLiteral("{Монтаж}"));
-    PageControl1->setTabVisible(PageControl1->indexOf(MontPage), values.Flag(UserInstallationAllowed));
+    // discounts, margins and mounting rates are prices: a user barred from
+    // them keeps what is stored without seeing it
+    PageControl1->setTabVisible(PageControl1->indexOf(discounts), !MoneyHidden());
+    PageControl1->setTabVisible(PageControl1->indexOf(prices), !MoneyHidden());
+    PageControl1->setTabVisible(PageControl1->indexOf(MontPage),
+                                values.Flag(UserInstallationAllowed) && !MoneyHidden());
     PageControl1->addTab(CreateOrdersTab(), QStringLiteral("{Заказы}"));
     PageControl1->addTab(CreatePositionsTab(), QStringLiteral("{Позиции}"));
     PageControl1->addTab(CreateNumberingTab(), QStringLiteral("{Нумерация}"));

@@ -266,7 +266,6 @@ void ReturnCalcStateToFresh()
     state.MatPriceSum = state.MatCostSum = state.MatWeightSum = 0;
     state.ConstrSessionActive = false;
     state.CollectRefusals = false;
-    state.PricesHidden = false;
     for (int k = 0; k <= state.CalcRootNames.size() + 1 && k <= CalcState::MaxSlot; ++k) {
         state.CalcRootVars[k].clear();
         state.CalcRootReq[k] = ttipr();

@@ -474,23 +474,19 @@ TEST_F(WalkTest, KeywordsMergeRowsByDirectionAndMoveMachiningRows)
     state.LineModel.SetSashCodeByNOS(2, 0);
 }
 
-TEST_F(WalkTest, OpeningKeywordsPricesHiddenAndObjectNames)
+TEST_F(WalkTest, OpeningKeywordsAndObjectNames)
 {
     Goods(185, QStringLiteral("Проем"), 1, QStringLiteral("1"),
           {{QStringLiteral("PARAMS"),
             QStringLiteral("ИЗМЕНИТЬРАЗМЕРПРОЕМА=2.6,ШИРИНА=700,ВЫСОТА=[H]+1,РИСОВАТЬВПРОЕМЕ=1,ШИРИНАРИСУНКА=5")}});
     CalcState &state = Calc();
     TDMr &dmr = Dmr();
-    state.PricesHidden = true;
     ttipr req;
     req.nor = 2;
     req.nop = 4;
     MaterialList list;
     Walk(list, QStringLiteral("Проем"), {QStringLiteral("*H=900")}, 1, req);
-    state.PricesHidden = false;
     ASSERT_EQ(list.Last, 0);
-    EXPECT_EQ(list.Rows[0].prize, 0);
-    EXPECT_EQ(list.Rows[0].inprize, 0);
     ASSERT_EQ(state.OpeningResizeCount, 1);
     const TPaneSize &request = std::as_const(state.OpeningResizeRequests)[1];
     EXPECT_EQ(request.w, 700);

@@ -314,7 +314,7 @@ TEST_F(ModelReaderTest, MountingSwitchesFromEitherForm)
     }
 }
 
-TEST_F(ModelReaderTest, PriceSectionFollowsHiddenPricesAndTheUsersSwitch)
+TEST_F(ModelReaderTest, PriceSectionFollowsTheUsersSwitch)
 {
     TXMLItem *root = Document(BaseDocument).Root();
     CalcPanelState &panel = Panel.State();
@@ -326,16 +326,14 @@ TEST_F(ModelReaderTest, PriceSectionFollowsHiddenPricesAndTheUsersSwitch)
     EXPECT_EQ(panel.RR[0], QStringLiteral("2"));
     EXPECT_FALSE(panel.CheckBoxVirtual);
 
-    // Prices hidden from the user: R0 comes from the document, R1..R9 stay.
-    Calc().PricesHidden = true;
+    // Forced, the document's discounts are taken, whoever loads it.
     LoadPriceParamsSection(Panel, root, true);
     EXPECT_EQ(panel.RR[0], QStringLiteral("5"));
-    EXPECT_EQ(panel.RR[1], QStringLiteral("2"));
+    EXPECT_EQ(panel.RR[1], QStringLiteral("10"));
     EXPECT_TRUE(panel.CheckBoxVirtual);
 
     // A document without prices sets every discount and rate to 0.
     root->Delete(QStringLiteral("PRICEPARAM"));
-    Calc().PricesHidden = false;
     LoadPriceParamsSection(Panel, root, true);
     EXPECT_EQ(panel.RR[1], QStringLiteral("0"));
     EXPECT_EQ(panel.MountingRates[2], QStringLiteral("0"));

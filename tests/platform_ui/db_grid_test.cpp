@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QMap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
@@ -360,6 +361,35 @@ TEST_F(GridTest, AWithheldColumnNeverShowsAndItsLayoutKeepsWhatTheUserLeft)
     EXPECT_TRUE(other.RestoreLayout(store, key));
     EXPECT_TRUE(other.ColumnVisible(QStringLiteral("PID")));
     EXPECT_FALSE(other.ColumnVisible(QStringLiteral("QTY")));
+}
+
+// The grids' one rule withholds a column by its field from every grid
+// that lays its columns out while the rule holds, on every road a withheld
+// column takes; the layout stored meanwhile keeps the column as it was, so a
+// grid made once the rule is gone shows it.
+TEST_F(GridTest, TheGridsRuleWithholdsAColumnByItsFieldsNameFromEveryGrid)
+{
+    const auto restore = qScopeGuard([] { DBGrid::SetWithheldFieldRule({}); });
+    DBGrid::SetWithheldFieldRule([](const Field &Column) { return Column.FieldName() == QLatin1String("QTY"); });
+    MemoryLayoutStore store;
+    const QString key = QStringLiteral("Grids\\Ruled");
+    for (const bool keeps : {true, false}) {
+        DBGrid ruled;
+        ruled.SetKeepsColumns(keeps);
+        ruled.SetDataSource(&source);
+        items->Close();
+        items->CreateDataSet();
+        EXPECT_TRUE(ruled.ColumnWithheld(QStringLiteral("QTY"))) << keeps;
+        EXPECT_FALSE(ruled.ColumnVisible(QStringLiteral("QTY"))) << keeps;
+        EXPECT_FALSE(ruled.OfferedColumns().contains(QStringLiteral("QTY"))) << keeps;
+        ruled.StoreLayout(store, key);
+        EXPECT_EQ(store.Keys[key][QStringLiteral("V_QTY")], QStringLiteral("1")) << keeps;
+    }
+    DBGrid::SetWithheldFieldRule({});
+    DBGrid free;
+    free.SetDataSource(&source);
+    EXPECT_TRUE(free.RestoreLayout(store, key));
+    EXPECT_TRUE(free.ColumnVisible(QStringLiteral("QTY")));
 }
 
 // A grid that keeps its columns shows them as the user arranged them after

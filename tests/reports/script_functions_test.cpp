@@ -1,3 +1,5 @@
+#include "foundation/dataset/xml_blob.h"
+#include "foundation/money_right.h"
 #include "foundation/utils/registry.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -15,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -271,6 +274,49 @@ TEST_F(ScriptViewTest, BadValuesAndMissingFieldsFailAtTheStatement)
         const std::string error = Run(QString::fromUtf8(c.body), QStringLiteral("F: Double;"));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A user barred from prices reads no money through a script: a money field
+// reads as nothing, a document read from a blob (a change record) comes
+// without its sums and prices, and that document is never written back over
+// the stored one. Another user reads them all.
+TEST_F(ScriptViewTest, AUserBarredFromPricesReadsNoMoneyAndWritesNoDocumentBack)
+{
+    DataSet data;
+    data.FieldDefs().Add(QStringLiteral("NAME"), FieldType::WideString, 40);
+    data.FieldDefs().Add(QStringLiteral("ZSUM"), FieldType::Float);
+    data.FieldDefs().Add(QStringLiteral("DATA"), FieldType::Blob);
+    data.CreateDataSet();
+    TECXMLParser change;
+    change.Root()->NamedItem(QStringLiteral("OSUM"))->SetText(QStringLiteral("5264.86"));
+    TXMLItem *params = change.Root()->NamedItem(QStringLiteral("ConstrParams"));
+    params->NamedItem(QStringLiteral("Цена"))->NamedItem(QStringLiteral("V2"))->SetText(QStringLiteral("5264.86"));
+    params->NamedItem(QStringLiteral("Цвет"))->NamedItem(QStringLiteral("V2"))->SetText(QStringLiteral("Белый"));
+    data.Append();
+    data.FieldByName(QStringLiteral("NAME"))->SetAsString(QStringLiteral("Окно"));
+    data.FieldByName(QStringLiteral("ZSUM"))->SetAsFloat(5264.86);
+    SaveToBlob(change, *data.FieldByName(QStringLiteral("DATA")), 0, 0, 0);
+    data.Post();
+    const QByteArray stored = data.FieldByName(QStringLiteral("DATA"))->AsBytes();
+    engine.AddObject(QStringLiteral("Data"), &data, QStringLiteral("TDataSet"));
+    const auto restore = qScopeGuard([] { SetMoneyHidden(false); });
+
+    const QString read = QStringLiteral("N := Data['NAME'].AsString; S := Data['ZSUM'].AsString; "
+                                        "F := Data['ZSUM'].AsFloat;\nVX2.LoadFromBlob(Data.FieldByName['DATA']); "
+                                        "X := VX2.Root.GetAsString;");
+    const QString vars = QStringLiteral("N, S, X: string; F: Double;");
+    for (const bool hidden : {false, true}) {
+        SetMoneyHidden(hidden);
+        ASSERT_EQ(Run(read, vars), "") << hidden;
+        EXPECT_EQ(Var("N").ToString(), QStringLiteral("Окно"));
+        EXPECT_EQ(Var("S").ToString().isEmpty(), hidden);
+        EXPECT_EQ(Var("F").ToDouble(), hidden ? 0 : 5264.86);
+        EXPECT_TRUE(Var("X").ToString().contains(QStringLiteral("Белый")));
+        EXPECT_EQ(Var("X").ToString().contains(QStringLiteral("5264.86")), !hidden) << Var("X").ToString().toStdString();
+    }
+    data.Edit();
+    EXPECT_NE(Run(QStringLiteral("VX2.SaveToBlob(Data.FieldByName['DATA']);")).find("без цен"), std::string::npos);
+    EXPECT_EQ(data.FieldByName(QStringLiteral("DATA"))->AsBytes(), stored);
 }
 
 // A member name that another class also has acts only on its own class.

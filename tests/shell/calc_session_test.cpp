@@ -361,17 +361,15 @@ TEST(CalcSession, TheUsersGroupMarginAndPurchaseDiscountPriceTheCalculation)
     FreeBRSRV();
 }
 
-// The user's right to see prices reaches the calculation when the session
-// starts and whenever the calculation base reloads the rights: a right given
-// meanwhile prices the calculation's rows at 0 from the reload on, and a
-// model loaded then keeps the panel's discounts. Rights that cannot be read
-// hide the prices the same way.
-TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
+// The user's right to see prices hides prices from the user and never
+// changes what the calculation stores: a model loaded after the right was
+// given, taken back or made unreadable, and the calculation base reloaded,
+// keeps the discounts it was stored with.
+TEST(CalcSession, TheUsersRightToSeePricesLeavesTheCalculationsDiscounts)
 {
     FirstStartLogin login;
     ASSERT_TRUE(login.Prepared);
     RunInSession(login, [] {
-        EXPECT_FALSE(Calc().PricesHidden);
         TECXMLParser model;
         TXMLItem *prices = model.Root()->NamedItem(QStringLiteral("PRICEPARAM"));
         prices->NamedItem(QStringLiteral("R0"))->SetText(QStringLiteral("5"));
@@ -382,7 +380,8 @@ TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
             LoadPriceParamsSection(Calc().Panel(), model.Root(), true);
             return std::make_pair(panel.RR[0], panel.RR[1]);
         };
-        EXPECT_EQ(loadedDiscounts(), std::make_pair(QStringLiteral("5"), QStringLiteral("7")));
+        const auto stored = std::make_pair(QStringLiteral("5"), QStringLiteral("7"));
+        EXPECT_EQ(loadedDiscounts(), stored);
 
         const std::pair<const char *, bool> cases[] = {
             {"<Rules><BlockPrices>1</BlockPrices></Rules>", true}, {"<Rules/>", false}, {"damaged", true}};
@@ -392,12 +391,9 @@ TEST(CalcSession, TheCalculationFollowsTheUsersRightToSeePrices)
             users.Edit();
             users.FieldByName(QStringLiteral("ADATA"))->SetAsString(QString::fromLatin1(rights));
             users.Post();
-            EXPECT_EQ(Calc().PricesHidden, !hidden) << rights;
             DM->RefreshCalcBase();
             EXPECT_EQ(DM->PricesHidden(), hidden) << rights;
-            EXPECT_EQ(Calc().PricesHidden, hidden) << rights;
-            EXPECT_EQ(loadedDiscounts(), std::make_pair(QStringLiteral("5"), QString::fromLatin1(hidden ? "2" : "7")))
-                << rights;
+            EXPECT_EQ(loadedDiscounts(), stored) << rights;
         }
     });
     WaitForClearThread();

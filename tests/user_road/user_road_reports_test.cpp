@@ -2,6 +2,7 @@
 // printed documents of a discounted order: the offer, the order's change
 // history and the request for special positions.
 
+#include "user_road_office.h"
 #include "user_road_support.h"
 
 #include "common/widget_support.h"
@@ -32,12 +33,7 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -58,27 +54,6 @@ void PriceAndAdd(TCtrl &Panel, const QString &Discount)
     Type(Named<QLineEdit>(Panel, "RR1"), Discount);
     Named<QToolButton>(Panel, "ButtonPrice0")->click();
     AddToOrder(Panel);
-}
-
-// The spreadsheet a script left open in the office for the user.
-uno::Reference<sheet::XSpreadsheet> LeftOpenSheet(uno::Reference<lang::XComponent> &Document)
-{
-    const uno::Reference<frame::XDesktop2> desktop = frame::Desktop::create(OfficeContext(true));
-    const uno::Reference<container::XEnumeration> open = desktop->getComponents()->createEnumeration();
-    while (open->hasMoreElements()) {
-        const uno::Reference<sheet::XSpreadsheetDocument> book(open->nextElement(), uno::UNO_QUERY);
-        if (!book.is())
-            continue;
-        Document.set(book, uno::UNO_QUERY);
-        const uno::Reference<container::XIndexAccess> sheets(book->getSheets(), uno::UNO_QUERY_THROW);
-        return uno::Reference<sheet::XSpreadsheet>(sheets->getByIndex(0), uno::UNO_QUERY_THROW);
-    }
-    return {};
-}
-
-QString CellText(const uno::Reference<sheet::XSpreadsheet> &Sheet, int Column, int Row)
-{
-    return ToQString(uno::Reference<text::XTextRange>(Sheet->getCellByPosition(Column, Row), uno::UNO_QUERY_THROW)->getString());
 }
 
 } // namespace

@@ -304,10 +304,6 @@ void WriteRow(MatListWalkContext &Walk, int n)
             row.OptNPS = parent->OptNPS;
     }
     Walk.Dmr.TransPrices(row.prize, row.inprize, row.redid, slot.Name);
-    if (Calc().PricesHidden) {
-        row.prize = 0;
-        row.inprize = 0;
-    }
     row.opid = 0;
     for (int p = slot.Parent; p >= 1; p = objects[p].Parent) {
         if (const matlist *parent = parentRow(p)) {

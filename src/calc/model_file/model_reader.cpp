@@ -588,10 +588,8 @@ void LoadPriceParamsSection(CalcPanel &Panel, TXMLItem *Root, bool Force)
     CalcState &state = Calc();
     CalcPanelState &panel = Panel.State();
     const TXMLItem *prices = Find(Root, "PRICEPARAM");
-    for (int i = 0; i < 10; ++i) {
-        if (i == 0 || !state.PricesHidden)
-            panel.RR[i] = XMLFloatToText(Num(prices, QStringLiteral("R") + QString::number(i)));
-    }
+    for (int i = 0; i < 10; ++i)
+        panel.RR[i] = XMLFloatToText(Num(prices, QStringLiteral("R") + QString::number(i)));
     const bool combined = Flag(prices, "MDV");
     const bool mounting = Flag(prices, "MV");
     const bool demounting = Flag(prices, "DV");

@@ -113,9 +113,6 @@ public:
     // The automation's recalculation without rules: a reported refusal joins
     // CalcMessageList and the walk goes on.
     bool CollectRefusals = false;
-    // The user may not see prices (the session's right): rows are priced at
-    // 0 and a loaded model keeps the panel's discounts.
-    bool PricesHidden = false;
     bool ShowCalcWarnings = true;      // the messages may be shown at the end
     bool ProductNoPane = false;        // the product's pane type has no glass unit
     bool KeepCalcLists = false;        // the element registry is kept between calculations

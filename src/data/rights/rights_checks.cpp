@@ -4,6 +4,7 @@
 #include "data/brsrv.h"
 #include "data/settings/settings_values.h"
 #include "foundation/dataset/data_set_helpers.h"
+#include "foundation/money_right.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/utility_pas_zlib.h"
 #include "foundation/xml/xml_item.h"
@@ -324,7 +325,12 @@ RightsChecks::RightsChecks(const Sources &Sources)
 {
 }
 
-RightsChecks::~RightsChecks() = default;
+RightsChecks::~RightsChecks()
+{
+    // the next session's user starts without the right of this one
+    if (FPricesHidden)
+        SetMoneyHidden(false);
+}
 
 void RightsChecks::CheckUserRights(DataSet &D, const QString &Operation, int Status)
 {
@@ -400,4 +406,5 @@ void RightsChecks::LoadUserRights()
     }
     // Rights that cannot be read hide the prices too.
     FPricesHidden = FUserRightsUnreadable || Flag(Child(FUserRightsDoc->Root(), QStringLiteral("BlockPrices")));
+    SetMoneyHidden(FPricesHidden);
 }

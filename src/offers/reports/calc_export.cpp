@@ -6,6 +6,7 @@
 #include "data/dm/dm_f.h"
 #include "data/settings/access_passwords.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/utils/date_format.h"
 #include "offers/combined_calculation.h"
 #include "offers/offer_command_host.h"
@@ -32,6 +33,8 @@ double FloatOf(const DataSet &Set, const char *Name)
 // or a failure of the question means none.
 bool PricesGranted()
 {
+    if (MoneyHidden())
+        return false;
     try {
         return CheckAccessPassword(0, QString(), QString());
     } catch (const Exception &) {

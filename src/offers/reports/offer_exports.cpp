@@ -6,6 +6,7 @@
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/utils/number_text.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
@@ -141,8 +142,10 @@ OfferExports::ExcelData OfferExports::CollectExcelData()
         entry[11] = TextOf(offers, "CONSTRUCTNAME");
         data.OFF[i] = entry;
         OfferArray values(1, data.CFields);
-        for (int f = 0; f < data.CFields; ++f)
-            values[f + 1] = offers.Fields().At(f)->AsString();
+        for (int f = 0; f < data.CFields; ++f) {
+            const Field &field = *offers.Fields().At(f);
+            values[f + 1] = MoneyWithheld(field) ? QString() : field.AsString();
+        }
         data.OFFFull[i] = values;
     });
     return data;

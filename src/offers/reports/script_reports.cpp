@@ -4,6 +4,7 @@
 #include "data/settings/access_passwords.h"
 #include "data/settings/settings_values.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "offers/combined_calculation.h"
 #include "offers/message_list.h"
 #include "offers/offer_command_host.h"
@@ -23,16 +24,18 @@
 
 namespace {
 
+// What the scripts are given of an order: nothing of its money for a user
+// barred from prices.
 QString TextOf(const DataSet &Set, const char *Name)
 {
     const Field *field = Set.FindField(QLatin1String(Name));
-    return field ? field->AsString() : QString();
+    return field && !MoneyWithheld(*field) ? field->AsString() : QString();
 }
 
 double FloatOf(const DataSet &Set, const char *Name)
 {
     const Field *field = Set.FindField(QLatin1String(Name));
-    return field ? field->AsFloat() : 0;
+    return field && !MoneyWithheld(*field) ? field->AsFloat() : 0;
 }
 
 bool Asked(const QString &Question)
@@ -47,6 +50,10 @@ void Run(const std::function<void()> &Hook)
 }
 
 constexpr int ReportPositions = 10;
+
+// The figures' columns that carry money: the discounted price, the cost, the
+// mounting and the costs of the two cost lists.
+constexpr int MoneyFigures[] = {2, 3, 4, 18, 19};
 
 // The figures' sums (column 2) and mounting (column 4) in whole kopecks, the
 // product's row taking what the other rows and the mounting leave of the
@@ -119,6 +126,10 @@ OfferArray ScriptReports::OrderReportEntry()
         matrix.At(1, 18) = figures.Value(1, 18) / count;
     if (const Field *total = offers.FindField(QStringLiteral("ZSUM")))
         SettleToListTotal(matrix, total->AsFloat());
+    if (MoneyHidden())
+        for (int r = 1; r <= ReportDataTable::Rows; ++r)
+            for (const int c : MoneyFigures)
+                matrix.At(r, c) = 0.0;
     entry[3] = matrix;
     entry[5] = int(systems->size());
     OfferArray texts(1, int(systems->size()));

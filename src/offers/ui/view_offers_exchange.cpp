@@ -4,6 +4,7 @@
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "data/settings/settings_values.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/mail/mapi_mail.h"
@@ -68,7 +69,10 @@ bool Choice(int Setting, const char *Question)
 // The description lines of the current order in a letter.
 QStringList OrderLines(const DataSet &Offers)
 {
-    const auto text = [&Offers](const char *Name) { return Offers.FieldByName(QLatin1String(Name))->AsString(); };
+    // a user barred from prices passes on no sum
+    const auto text = [&Offers](const char *Name) {
+        return MoneyWithheld(QLatin1String(Name)) ? QString() : Offers.FieldByName(QLatin1String(Name))->AsString();
+    };
     const QString sign = CurrencySignOrDefault(OffersHooks().CurrencySign ? OffersHooks().CurrencySign() : QString());
     return {text("No"),
             text("ProfName"),

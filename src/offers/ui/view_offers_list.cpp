@@ -304,20 +304,9 @@ void TViewOffersF::ApplyRightsToColumns()
                 field->SetVisible(false);
         }
     }
+    // the sums, payments and discounts of the grid are withheld by the grids'
+    // one rule
     Olabel1->hide();
-    QStringList withdrawn = {QStringLiteral("ZSUM"),  QStringLiteral("ZSUMO"),   QStringLiteral("ZSUMV"),
-                             QStringLiteral("ZSUMI"), QStringLiteral("Debt"),    QStringLiteral("ZSUMB"),
-                             QStringLiteral("PayDATE"), QStringLiteral("Pays_Sum"), QStringLiteral("Pay_1C")};
-    for (int i = 1; i <= 9; ++i) {
-        withdrawn << QStringLiteral("R") + QString::number(i) << QStringLiteral("GI") + QString::number(i);
-        if (i <= 3)
-            withdrawn << QStringLiteral("PAY") + QString::number(i);
-    }
-    // Withdrawn from the choice alone, a column the layout shows would stay in
-    // sight; hidden in the layout, it would stay hidden for the next user of
-    // the same account.
-    for (const QString &name : std::as_const(withdrawn))
-        cxGridOffers->WithholdColumn(name);
 }
 
 void TViewOffersF::ProcessShownColumns()

@@ -274,9 +274,37 @@ void DBGrid::SetLayoutVisible(int column, bool visible)
     FView->setColumnHidden(column, !visible || withheld != FWithheldColumns.end());
 }
 
+namespace {
+
+std::function<bool(const Field &)> &WithheldFieldRule()
+{
+    static std::function<bool(const Field &)> rule;
+    return rule;
+}
+
+} // namespace
+
+void DBGrid::SetWithheldFieldRule(std::function<bool(const Field &)> rule)
+{
+    WithheldFieldRule() = std::move(rule);
+}
+
 bool DBGrid::ColumnWithheld(const QString &fieldName) const
 {
     return FWithheldColumns.contains(fieldName.toUpper());
+}
+
+void DBGrid::WithholdColumnsByRule()
+{
+    const auto &rule = WithheldFieldRule();
+    if (!rule)
+        return;
+    for (int column = 0; column < ColumnCount(); ++column) {
+        const Field &field = *FModel->FieldAt(column);
+        const QString name = field.FieldName().toUpper();
+        if (!FWithheldColumns.contains(name) && rule(field))
+            FWithheldColumns.insert(name, !FView->isColumnHidden(column));
+    }
 }
 
 void DBGrid::WithholdColumn(const QString &fieldName)
@@ -411,6 +439,7 @@ void DBGrid::InitColumns()
 {
     const DataSet *dataSet = GetDataSet();
     const int charWidth = FView->fontMetrics().averageCharWidth();
+    WithholdColumnsByRule();
     for (int column = 0; column < ColumnCount(); ++column) {
         const Field *field = FModel->FieldAt(column);
         SetLayoutVisible(column, field->Visible());
@@ -569,6 +598,7 @@ void DBGrid::RecordsChanged()
         if (FKeepsColumns && !fields.isEmpty() && fields == FKeptFields &&
             FView->horizontalHeader()->restoreState(FKeptColumns)) {
             // columns withheld since the state was kept stay hidden
+            WithholdColumnsByRule();
             HideWithheldColumns();
             if (const DataSet *dataSet = GetDataSet())
                 FFilter.Prepare(*dataSet);

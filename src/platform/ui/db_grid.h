@@ -78,6 +78,9 @@ public:
     // withheld.
     bool ColumnWithheld(const QString &fieldName) const;
     void WithholdColumn(const QString &fieldName);
+    // The rule by which every grid withholds a column by its field when the
+    // grid lays its columns out; none at first.
+    static void SetWithheldFieldRule(std::function<bool(const Field &)> rule);
     // The fields the title's menu offers, in column order: the customizable
     // ones that are shown or have a caption of their own (a field named only
     // by its field name is internal and stays out of the user's choice).
@@ -167,6 +170,7 @@ private:
     bool LayoutVisible(const QString &fieldName) const;
     void SetLayoutVisible(int column, bool visible);
     void HideWithheldColumns();
+    void WithholdColumnsByRule();
     void FollowDataSet(int row);
     void FollowView(const QModelIndex &current, const QModelIndex &previous);
     void ViewSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);

@@ -1,6 +1,7 @@
 #include "pricing/offer/price_info_caption.h"
 
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/utils/currency_values.h"
 
 #include <QStringList>
@@ -8,7 +9,7 @@
 QString PriceInfoCaption(const QString &PriceInfo, bool Current)
 {
     QStringList prices = PriceInfo.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (prices.isEmpty())
+    if (prices.isEmpty() || MoneyHidden())
         return QString();
     QStringList lines;
     if (Current)

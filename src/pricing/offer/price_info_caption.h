@@ -7,5 +7,6 @@
 // blank-separated ("510.38 567.09 "). While Current, the newest is named as
 // the position's price in the base currency and the earlier ones follow as
 // the earlier pricings; otherwise the construction has changed since and
-// every total is an earlier pricing. An empty history gives an empty caption.
+// every total is an earlier pricing. An empty history, or a user barred from
+// prices, gives an empty caption.
 QString PriceInfoCaption(const QString &PriceInfo, bool Current);

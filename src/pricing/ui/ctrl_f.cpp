@@ -6,6 +6,7 @@
 #include "calc/stored/recalc_session.h"
 #include "data/dm/dm_f.h"
 #include "foundation/lang/translation.h"
+#include "foundation/money_right.h"
 #include "foundation/ui/dict_u.h"
 #include "foundation/ui/translate_form.h"
 #include "platform/ui/data_source.h"
@@ -364,7 +365,11 @@ QWidget *TCtrl::CreateRed()
 {
     auto *box = Named(new QGroupBox(QStringLiteral(" {Скидки} "), this), "GroupBoxRed");
     box->setFixedWidth(340);
-    auto *layout = new QVBoxLayout(box);
+    auto *outer = new QVBoxLayout(box);
+    FRedicts = Named(new QWidget(box), "PanelRedicts");
+    outer->addWidget(FRedicts);
+    auto *layout = new QVBoxLayout(FRedicts);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(DiscountRegister(0, box));
     for (const DiscountRow &row : DiscountRows) {
         auto *panel = Named(new QWidget(box), row.Panel);
@@ -406,6 +411,7 @@ QWidget *TCtrl::CreateRed()
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}/{Демонтаж}"), box), "CheckBox1"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Монтаж}"), box), "CheckBox2"));
     layout->addWidget(Named(new QCheckBox(QStringLiteral("{Демонтаж}"), box), "CheckBox3"));
+    layout = outer;
     // Two rows, so that every caption shows in full in the narrow box: the
     // price commands, then the cost and the offer.
     auto *buttons = Named(new QWidget(box), "PanelButtonsPr");
@@ -653,6 +659,7 @@ void TCtrl::showEvent(QShowEvent *event)
         }
         FPanel->FormShow();
     });
+    FRedicts->setVisible(!MoneyHidden());
     // The options dialog as large as its boxes, once the window has laid
     // them out: a form shown for the first time knows their sizes only then.
     if (FWholePanelAgain) {

@@ -91,6 +91,9 @@ private:
     std::unique_ptr<PricingPanel> FPanel;
     std::unique_ptr<PanelMirror> FMirror; // after FPanel: it leaves the panel first
     DBGrid *FArticles = nullptr; // DBGrid2, over the current articles
+    // The discounts and mounting rates of GroupBoxRed, which a user barred
+    // from prices does not see.
+    QWidget *FRedicts = nullptr;
     DBGrid *FAccessories = nullptr; // DBGridCurKompl, over the accessory lines
     QMenu *FServiceMenu = nullptr;
     QSpinBox *FQty = nullptr;

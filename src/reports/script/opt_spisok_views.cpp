@@ -1,5 +1,6 @@
 #include "reports/script/opt_spisok_views.h"
 
+#include "foundation/money_right.h"
 #include "platform/errors.h"
 
 #include <array>
@@ -16,8 +17,10 @@ OptSpisokView ViewOptSpisok(const MaterialList &List, const std::function<bool(c
         if (!(row.qty * row.znach > 0) || !Take(row))
             continue;
         ++view.Count;
+        // the rows' prices, as the report data give them
+        const bool priced = !MoneyHidden();
         const std::array<ScriptValue, 19> values = {
-            qint64(row.id),    row.prof,     row.znach,     qint64(row.redid), row.inprize, row.prize,
+            qint64(row.id),    row.prof,     row.znach,     qint64(row.redid), priced ? row.inprize : 0.0, priced ? row.prize : 0.0,
             row.articul,       qint64(row.qty), row.mat_type, row.matgroup,     row.matgroup1, row.articul,
             row.no,            row.pos,      row.edizm,     row.recyclers,     row.pid,     qint64(row.o_id),
             qint64(row.c_id)};

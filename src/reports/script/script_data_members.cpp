@@ -1,3 +1,4 @@
+#include "foundation/money_right.h"
 #include "platform/dataset/data_set.h"
 #include "platform/dataset/field.h"
 #include "platform/errors.h"
@@ -48,6 +49,13 @@ Field &FieldOf(const ScriptCall &call)
     return *static_cast<Field *>(call.self);
 }
 
+// What a script reads of a field: nothing of a money field for a user barred
+// from prices, as the report's data sources give it.
+bool Withheld(const ScriptCall &call)
+{
+    return MoneyWithheld(FieldOf(call));
+}
+
 ScriptParam &Param(const ScriptCall &call)
 {
     return *static_cast<ScriptParam *>(call.self);
@@ -73,19 +81,24 @@ void AddFieldMembers(TFunctions &functions, ScriptEngine &engine)
     TFunctions::ClassBuilder c(functions, engine, QStringLiteral("TField"), QStringLiteral("TComponent"));
     c.Property(
         QStringLiteral("AsString"), QStringLiteral("String"),
-        [](const ScriptCall &call, const Args &) { return ScriptValue(FieldOf(call).AsString()); },
+        [](const ScriptCall &call, const Args &) {
+            return ScriptValue(Withheld(call) ? QString() : FieldOf(call).AsString());
+        },
         [](const ScriptCall &call, const Args &, const ScriptValue &v) { FieldOf(call).SetAsString(v.ToString()); });
     c.Property(
         QStringLiteral("AsInteger"), QStringLiteral("Integer"),
-        [](const ScriptCall &call, const Args &) { return ScriptValue(FieldOf(call).AsInteger()); },
+        [](const ScriptCall &call, const Args &) { return ScriptValue(Withheld(call) ? 0 : FieldOf(call).AsInteger()); },
         [](const ScriptCall &call, const Args &, const ScriptValue &v) { FieldOf(call).SetAsInteger(int(v.ToInteger())); });
     c.Property(
         QStringLiteral("AsFloat"), QStringLiteral("Real"),
-        [](const ScriptCall &call, const Args &) { return ScriptValue(FieldOf(call).AsFloat()); },
+        [](const ScriptCall &call, const Args &) { return ScriptValue(Withheld(call) ? 0.0 : FieldOf(call).AsFloat()); },
         [](const ScriptCall &call, const Args &, const ScriptValue &v) { FieldOf(call).SetAsFloat(v.ToDouble()); });
     c.Property(
         QStringLiteral("Value"), QStringLiteral("Variant"),
-        [](const ScriptCall &call, const Args &) { return ScriptValue::FromVariant(FieldOf(call).Value()); },
+        [](const ScriptCall &call, const Args &) {
+            const Field &field = FieldOf(call);
+            return ScriptValue::FromVariant(Withheld(call) ? QVariant(field.Value().metaType()) : field.Value());
+        },
         [](const ScriptCall &call, const Args &, const ScriptValue &v) { FieldOf(call).SetValue(v.ToVariant()); });
     c.Property(QStringLiteral("IsNull"), QStringLiteral("Boolean"),
                [](const ScriptCall &call, const Args &) { return ScriptValue(FieldOf(call).IsNull()); });

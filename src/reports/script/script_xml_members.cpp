@@ -1,5 +1,6 @@
 #include "foundation/dataset/xml_blob.h"
 #include "foundation/dataset/xml_data_set.h"
+#include "foundation/money_right.h"
 #include "foundation/xml/ecxml_parser.h"
 #include "foundation/xml/xml_item.h"
 #include "platform/dataset/data_set.h"
@@ -22,6 +23,8 @@ TXMLItem &Item(const ScriptCall &call)
 {
     return *static_cast<TXMLItem *>(call.self);
 }
+
+const QString WithheldMark = QStringLiteral("MoneyWithheld=1");
 
 TECXMLParser &Document(const ScriptCall &call)
 {
@@ -202,12 +205,22 @@ void AddDocumentMembers(TFunctions &functions, ScriptEngine &engine)
         Document(call).Show();
         return None();
     });
+    // A document read for a user barred from prices comes without its money
+    // and is marked, so that it is never written back over the stored one.
     c.Method(QStringLiteral("procedure LoadFromBlob(Field: TField);"), [](const ScriptCall &call, Args &a) {
-        LoadFromBlob(Document(call), FieldArg(a, 0), 0, 0, 0);
+        TECXMLParser &document = Document(call);
+        LoadFromBlob(document, FieldArg(a, 0), 0, 0, 0);
+        if (MoneyHidden()) {
+            WithholdMoneyItems(*document.Root());
+            document.Root()->Params() << WithheldMark;
+        }
         return None();
     });
     c.Method(QStringLiteral("procedure SaveToBlob(Field: TField);"), [](const ScriptCall &call, Args &a) {
-        SaveToBlob(Document(call), FieldArg(a, 0), 0, 0, 0);
+        TECXMLParser &document = Document(call);
+        if (document.Root()->Params().contains(WithheldMark))
+            throw Exception(QStringLiteral("{Документ прочитан без цен и не может быть сохранен}"));
+        SaveToBlob(document, FieldArg(a, 0), 0, 0, 0);
         return None();
     });
     c.Method(QStringLiteral("procedure SaveToStream(MS: TStream);"), [](const ScriptCall &call, Args &a) {

@@ -729,7 +729,9 @@ void TReportsF::RecordOfferChange(int Action, const QString &ExportName)
         return;
     OffersChangeDoc().Clear();
     TXMLItem *change = OffersChangeDoc().Root();
-    change->NamedItem(QStringLiteral("OSUM"))->SetText(TextOf(DM->offers, "ZSUM"));
+    // a user barred from prices printed and passed on no sum
+    if (!DM->PricesHidden())
+        change->NamedItem(QStringLiteral("OSUM"))->SetText(TextOf(DM->offers, "ZSUM"));
     change->NamedItem(QStringLiteral("OCUR"))->SetAsFloat(OfferCurrencyValue());
     if (!ExportName.isEmpty())
         change->NamedItem(QStringLiteral("ExportName"))->SetText(ExportName);
