@@ -11,6 +11,7 @@
 #include "reports/script/script_canvas.h"
 #include "reports/script/script_objects.h"
 #include "reports/script/scripts_prompt.h"
+#include "platform/short_picture.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -374,8 +375,8 @@ void ClearDirectory(const QString &folder)
 
 void InvertImageStream(QIODevice &stream)
 {
-    const QImage image = QImage::fromData(stream.readAll());
-    if (image.isNull())
+    QImage image;
+    if (!LoadWholePicture(image, stream.readAll()))
         throw EConvertError(QStringLiteral("{Неверный формат изображения}"));
     QByteArray png;
     QBuffer target(&png);

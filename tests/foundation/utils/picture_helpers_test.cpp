@@ -195,6 +195,8 @@ TEST(PictureHelpersTest, PicturesShorterThanTheirHeaderPromisesAreRefused)
         {"run codes that jump over rows to the last", WithRuns(runs, QByteArray("\0\2\0\2\4\0\0\1", 8)), true},
         {"a huge picture's rows skipped by deltas", Claiming(WithRuns(runs, deltas + paintFour), 4095, 8000), true},
         {"a huge picture's rows ended at once", Claiming(WithRuns(runs, lineEnds + paintFour), 4095, 8000), true},
+        {"a GIF of one pixel", GifOnScreen(1, 1), false},
+        {"a GIF whose screen claims a huge picture", GifOnScreen(4095, 8000), true},
         {"JPEG", Encoded(Sample(), "JPG"), false},
         {"a flat JPEG, the smallest per pixel", Encoded(flat, "JPG"), false},
         {"a progressive JPEG", progressive, false},
