@@ -20,7 +20,6 @@
 #include "common/test_support.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QButtonGroup>
 #include <QMouseEvent>
@@ -446,10 +445,7 @@ TEST_F(RecordEditorsTest, APictureFileThatIsNoImageIsRefused)
     TEditRasshF editor(expanders);
     QImage small(4, 3, QImage::Format_RGB32);
     small.fill(Qt::red);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    small.save(&buffer, "JPG");
+    const QByteArray jpeg = EncodedPicture(small, "JPG");
     // and damaged pictures that a reader would make 4095 x 8000 pixels of
     for (const QByteArray &contents : {QByteArray("no picture here"), JpegClaiming(jpeg, 4095, 8000, true),
                                        GifOnScreen(4095, 8000)}) {

@@ -215,6 +215,15 @@ QByteArray JpegClaiming(QByteArray Jpeg, int Width, int Height, bool WithoutScan
     return Jpeg;
 }
 
+QByteArray EncodedPicture(const QImage &Picture, const char *Format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Picture.save(&buffer, Format);
+    return bytes;
+}
+
 QByteArray GifOnScreen(quint16 Width, quint16 Height)
 {
     QByteArray gif("GIF89a");
